@@ -1,0 +1,21 @@
+# Every target of the project links tarnel_options: one place for the language
+# standard, the warnings and the Qt defines.
+add_library(tarnel_options INTERFACE)
+target_compile_features(tarnel_options INTERFACE cxx_std_20)
+target_compile_options(tarnel_options INTERFACE
+    $<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:-Wall -Wextra -Werror>)
+target_compile_definitions(tarnel_options INTERFACE
+    QT_NO_KEYWORDS
+    QT_USE_QSTRINGBUILDER
+    QT_DISABLE_DEPRECATED_BEFORE=0x060400)
+target_include_directories(tarnel_options INTERFACE "${PROJECT_SOURCE_DIR}/src")
+
+# Adds every subfolder of the current folder that has its own CMakeLists.txt,
+# so that a subsystem joins the build by creating its folder.
+function(tarnel_add_subsystems)
+    foreach(dir IN LISTS ARGN)
+        if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+            add_subdirectory(${dir})
+        endif()
+    endforeach()
+endfunction()

@@ -1,0 +1,55 @@
+#include "model/paths.h"
+
+#include <QDir>
+#include <QStringList>
+
+namespace tarnel {
+
+QString standardizedPath(const QString &path)
+{
+    QString absolute = path;
+    if (!absolute.startsWith(QLatin1Char('/')))
+        absolute = QDir::currentPath() + QLatin1Char('/') + absolute;
+
+    QStringList kept;
+    const QStringList parts = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (!kept.isEmpty())
+                kept.removeLast();
+            continue;
+        }
+        kept.append(part);
+    }
+    return QLatin1Char('/') + kept.join(QLatin1Char('/'));
+}
+
+bool isSameOrInside(const QString &path, const QString &folder)
+{
+    const QString p = standardizedPath(path);
+    const QString f = standardizedPath(folder);
+    if (p == f)
+        return true;
+    if (f == QLatin1String("/"))
+        return true;
+    return p.startsWith(f) && p.at(f.size()) == QLatin1Char('/');
+}
+
+QString expandTilde(const QString &path, const QString &homePath)
+{
+    if (path == QLatin1String("~"))
+        return homePath;
+    if (path.startsWith(QLatin1String("~/")))
+        return standardizedPath(homePath) + path.mid(1);
+    return path;
+}
+
+QString lastPathComponent(const QString &path)
+{
+    const QString standardized = standardizedPath(path);
+    return standardized.mid(standardized.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+} // namespace tarnel

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace tarnel {
+
+// The standardized form of an absolute path: "." and ".." components removed,
+// repeated slashes collapsed, no trailing slash but for "/" itself. Symbolic
+// links are not resolved. ".." above the root stays at the root.
+// A relative path is first made absolute against the current folder.
+QString standardizedPath(const QString &path);
+
+// True when `path` is `folder` or lies inside it, comparing standardized
+// components (so "/a/bc" is not inside "/a/b").
+bool isSameOrInside(const QString &path, const QString &folder);
+
+// "~" and "~/..." expanded against the given home folder.
+QString expandTilde(const QString &path, const QString &homePath);
+
+// The last path component ("" for "/").
+QString lastPathComponent(const QString &path);
+
+} // namespace tarnel

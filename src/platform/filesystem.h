@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+
+namespace tarnel::platform {
+
+enum class EntryType : quint8 { unknown, regular, directory, symlink, other };
+
+struct FileStatus {
+    EntryType type = EntryType::unknown;
+    qint64 size = 0;           // logical length
+    qint64 allocatedBytes = 0; // blocks really used on disk
+    quint64 device = 0;
+    quint64 inode = 0;
+    quint64 linkCount = 0;
+    qint64 modifiedNs = 0; // nanoseconds since the Unix epoch
+    qint64 changedNs = 0;  // status change time, the closest thing to a creation date
+    bool operator==(const FileStatus &) const = default;
+};
+
+// An open folder. Operations relative to it avoid resolving the whole path
+// again, which is what makes walking large trees cheap.
+struct DirectoryHandle {
+    int fd = -1;
+    QByteArray path;
+    bool isOpen() const { return fd >= 0; }
+};
+
+// Receives one entry of a folder ("." and ".." are skipped). Returning false
+// stops the listing early.
+using EntryCallback = std::function<bool(const char *name, EntryType type)>;
+
+// The engine's only road to the file system. Every call returns 0 or an errno
+// value, never throws. CI runs as root, where permissions cannot make a folder
+// unreadable, so tests inject errors through a subclass instead.
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    virtual int openDirectory(const QByteArray &path, DirectoryHandle &out) const = 0;
+    virtual int openDirectoryAt(const DirectoryHandle &parent, const char *name, DirectoryHandle &out) const = 0;
+    virtual void closeDirectory(DirectoryHandle &handle) const = 0;
+    // Consumes the handle's read position; list a folder once per open.
+    virtual int readEntries(DirectoryHandle &handle, const EntryCallback &onEntry) const = 0;
+    virtual int statusAt(const DirectoryHandle &parent, const char *name, bool followLinks, FileStatus &out) const = 0;
+    virtual int status(const QByteArray &path, bool followLinks, FileStatus &out) const = 0;
+    // The path with every symbolic link resolved; fails when it does not exist.
+    virtual int resolvedPath(const QByteArray &path, QByteArray &out) const = 0;
+    // True when a regular file exists there and the process may execute it.
+    virtual bool isExecutableFile(const QByteArray &path) const = 0;
+};
+
+// The real thing: openat, fdopendir, readdir and fstatat.
+class PosixFileSystem : public FileSystem {
+public:
+    int openDirectory(const QByteArray &path, DirectoryHandle &out) const override;
+    int openDirectoryAt(const DirectoryHandle &parent, const char *name, DirectoryHandle &out) const override;
+    void closeDirectory(DirectoryHandle &handle) const override;
+    int readEntries(DirectoryHandle &handle, const EntryCallback &onEntry) const override;
+    int statusAt(const DirectoryHandle &parent, const char *name, bool followLinks, FileStatus &out) const override;
+    int status(const QByteArray &path, bool followLinks, FileStatus &out) const override;
+    int resolvedPath(const QByteArray &path, QByteArray &out) const override;
+    bool isExecutableFile(const QByteArray &path) const override;
+};
+
+// The process-wide real file system.
+const FileSystem &posixFileSystem();
+
+// Closes the handle when it goes out of scope.
+class ScopedDirectory {
+public:
+    ScopedDirectory(const FileSystem &fs, DirectoryHandle handle) : m_fs(fs), m_handle(std::move(handle)) {}
+    ~ScopedDirectory() { m_fs.closeDirectory(m_handle); }
+    ScopedDirectory(const ScopedDirectory &) = delete;
+    ScopedDirectory &operator=(const ScopedDirectory &) = delete;
+    DirectoryHandle &handle() { return m_handle; }
+
+private:
+    const FileSystem &m_fs;
+    DirectoryHandle m_handle;
+};
+
+// "parent/name" without a doubled slash when the parent is "/".
+QByteArray childPath(const QByteArray &parent, const char *name);
+
+} // namespace tarnel::platform

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStandardPaths>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <map>
+
+namespace tarnel::testing {
+
+// A temporary home folder. While it lives, HOME and the XDG folders point into
+// it, so QStandardPaths and everything built on it stay out of the real home.
+class FakeHome {
+public:
+    FakeHome();
+    ~FakeHome();
+    FakeHome(const FakeHome &) = delete;
+    FakeHome &operator=(const FakeHome &) = delete;
+
+    QString path() const { return m_root; }
+    // Where the application keeps its data inside this home.
+    QString dataFolder() const;
+
+private:
+    void setVariable(const char *name, const QByteArray &value);
+    QTemporaryDir m_temporary;
+    QString m_root;
+    std::map<QByteArray, std::pair<bool, QByteArray>> m_saved;
+};
+
+} // namespace tarnel::testing

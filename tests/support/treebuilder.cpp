@@ -1,0 +1,104 @@
+#include "treebuilder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarnel::testing {
+
+TreeBuilder::TreeBuilder()
+{
+    EXPECT_TRUE(m_temporary.isValid());
+    m_root = QFileInfo(m_temporary.path()).canonicalFilePath();
+}
+
+TreeBuilder::TreeBuilder(const QString &existingRoot)
+{
+    QDir().mkpath(existingRoot);
+    m_root = QFileInfo(existingRoot).canonicalFilePath();
+}
+
+QString TreeBuilder::path(const QString &relative) const
+{
+    if (relative.isEmpty())
+        return m_root;
+    return m_root + QLatin1Char('/') + relative;
+}
+
+void TreeBuilder::makeParent(const QString &relative) const
+{
+    const QString parent = QFileInfo(path(relative)).path();
+    EXPECT_TRUE(QDir().mkpath(parent)) << parent.toStdString();
+}
+
+TreeBuilder &TreeBuilder::folder(const QString &relative)
+{
+    EXPECT_TRUE(QDir().mkpath(path(relative))) << relative.toStdString();
+    return *this;
+}
+
+TreeBuilder &TreeBuilder::file(const QString &relative, qint64 size)
+{
+    return file(relative, QByteArray(size, 'x'));
+}
+
+TreeBuilder &TreeBuilder::file(const QString &relative, const QByteArray &contents)
+{
+    makeParent(relative);
+    QFile f(path(relative));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << relative.toStdString();
+    EXPECT_EQ(f.write(contents), contents.size());
+    f.close();
+    return *this;
+}
+
+TreeBuilder &TreeBuilder::sparseFile(const QString &relative, qint64 size)
+{
+    makeParent(relative);
+    const QByteArray native = QFile::encodeName(path(relative));
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    EXPECT_GE(fd, 0) << relative.toStdString();
+    if (fd >= 0) {
+        EXPECT_EQ(::ftruncate(fd, size), 0);
+        ::close(fd);
+    }
+    return *this;
+}
+
+TreeBuilder &TreeBuilder::symlink(const QString &relative, const QString &target)
+{
+    makeParent(relative);
+    EXPECT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path(relative)).constData()), 0)
+        << relative.toStdString();
+    return *this;
+}
+
+TreeBuilder &TreeBuilder::hardLink(const QString &relative, const QString &existingRelative)
+{
+    makeParent(relative);
+    EXPECT_EQ(::link(QFile::encodeName(path(existingRelative)).constData(),
+                     QFile::encodeName(path(relative)).constData()),
+              0)
+        << relative.toStdString();
+    return *this;
+}
+
+TreeBuilder &TreeBuilder::modified(const QString &relative, const QDateTime &date)
+{
+    const qint64 ms = date.toMSecsSinceEpoch();
+    struct timespec times[2];
+    times[0].tv_sec = static_cast<time_t>(ms / 1000);
+    times[0].tv_nsec = static_cast<long>((ms % 1000) * 1000000);
+    times[1] = times[0];
+    EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path(relative)).constData(), times, AT_SYMLINK_NOFOLLOW), 0)
+        << relative.toStdString();
+    return *this;
+}
+
+} // namespace tarnel::testing

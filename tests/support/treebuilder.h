@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace tarnel::testing {
+
+// Builds small file trees in a temporary folder that is removed afterwards.
+// Paths given to the builder are relative to its root; each call fails the
+// running test on error rather than returning one.
+class TreeBuilder {
+public:
+    TreeBuilder();
+    explicit TreeBuilder(const QString &existingRoot);
+
+    // The root, with symbolic links in the temporary path resolved so that
+    // results compare equal to paths the engine reports.
+    QString root() const { return m_root; }
+    QString path(const QString &relative) const;
+
+    TreeBuilder &folder(const QString &relative);
+    // A regular file of `size` bytes (really written, so it occupies blocks).
+    TreeBuilder &file(const QString &relative, qint64 size = 0);
+    TreeBuilder &file(const QString &relative, const QByteArray &contents);
+    // A file whose logical length is `size` but which occupies (almost) no blocks.
+    TreeBuilder &sparseFile(const QString &relative, qint64 size);
+    TreeBuilder &symlink(const QString &relative, const QString &target);
+    TreeBuilder &hardLink(const QString &relative, const QString &existingRelative);
+    TreeBuilder &modified(const QString &relative, const QDateTime &date);
+
+private:
+    void makeParent(const QString &relative) const;
+    QTemporaryDir m_temporary;
+    QString m_root;
+};
+
+} // namespace tarnel::testing
