@@ -1,0 +1,73 @@
+#pragma once
+
+#include "model/artefactitem.h"
+#include "model/datetext.h"
+#include "platform/filesystem.h"
+#include "scan/artefactrules.h"
+#include "scan/cancellation.h"
+#include "scan/projectcontextresolver.h"
+#include "scan/scanissue.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace tarnel {
+
+// Walks the scan roots for projects and rebuildable artefact folders. Never
+// measures anything and never enters a recognised artefact folder.
+class ProjectScanner final {
+public:
+    struct Progress {
+        QString currentPath;
+        int directoriesVisited = 0;
+        int artefactsFound = 0;
+        bool operator==(const Progress &) const = default;
+    };
+
+    struct Discovery {
+        QList<ProjectContext> projects;  // in the order first met
+        QList<ArtefactItem> artefacts;   // in walk order, each path once
+        QList<ScanIssue> issues;         // in walk order
+    };
+
+    // Called on the walking thread; must not block (the pipeline only queues).
+    using ProgressCallback = std::function<void(const Progress &)>;
+
+    struct Options {
+        int maxDepth = 12;
+        bool followSymlinks = false;
+        bool includeHiddenFolders = false;
+    };
+
+    explicit ProjectScanner(Options options = {}, ProjectContextResolver resolver = ProjectContextResolver(),
+                            Clock clock = systemClock());
+
+    const Options &options() const { return m_options; }
+    const ProjectContextResolver &resolver() const { return m_resolver; }
+
+    // Reports on the first folder, every 64th folder and at the end of each
+    // root that could be listed. Tests `cancel` before each root, at each
+    // folder and before each entry; a cancelled walk returns what it found.
+    Discovery discover(const QStringList &roots, const ProgressCallback &onProgress,
+                       const CancellationToken &cancel = CancellationToken::never()) const;
+
+    ArtefactItem makeArtefactItem(const QString &path, const ArtefactKind &kind,
+                                  const std::optional<ProjectContext> &project,
+                                  const std::optional<QDateTime> &lastModified) const;
+
+private:
+    struct WalkState;
+    void walk(const platform::DirectoryHandle *parent, const QString &path, const QByteArray &name, int depth,
+              const std::optional<ProjectContext> &inherited, bool followLink, WalkState &state) const;
+
+    Options m_options;
+    ProjectContextResolver m_resolver;
+    Clock m_clock;
+};
+
+} // namespace tarnel

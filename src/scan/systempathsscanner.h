@@ -1,0 +1,59 @@
+#pragma once
+
+#include "model/artefactitem.h"
+#include "platform/filesystem.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace tarnel {
+
+// The well-known developer folders under the home folder: Xcode, SwiftPM,
+// package-manager caches and system caches. Reads metadata only and never
+// reports an issue: a missing location is simply not listed.
+class SystemPathsScanner final {
+public:
+    struct Options {
+        bool includeXcode = false;
+        bool includeSwiftPM = false;
+        bool includePackageManagerCaches = false;
+        bool includeOSCaches = false;
+        bool operator==(const Options &) const = default;
+    };
+
+    struct ExistingDirectory {
+        QString path;
+        std::optional<QDateTime> lastModified;
+    };
+
+    // Without a home override the user's home folder ($HOME) is used.
+    explicit SystemPathsScanner(Options options, std::optional<QString> homeOverride = std::nullopt,
+                                const platform::FileSystem &fs = platform::posixFileSystem());
+
+    QString homeFolder() const;
+
+    QList<ArtefactItem> scan() const;
+
+    QList<ArtefactItem> derivedDataItems() const;
+    QList<ArtefactItem> xcodeItems() const;
+    QList<ArtefactItem> swiftPMItems() const;
+    QList<ArtefactItem> packageManagerCacheItems() const;
+    QList<ArtefactItem> osCacheItems() const;
+
+    // The path with its modification date when a folder is there (links are
+    // followed), else nothing.
+    std::optional<ExistingDirectory> existingDirectory(const QString &path) const;
+
+    // "MyApp-<hash of 20+ lowercase letters or digits>" shows as "MyApp".
+    static QString derivedDataDisplayName(const QString &folderName);
+
+private:
+    Options m_options;
+    std::optional<QString> m_homeOverride;
+    const platform::FileSystem *m_fs = nullptr;
+};
+
+} // namespace tarnel
