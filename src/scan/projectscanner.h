@@ -18,6 +18,13 @@
 
 namespace tarnel {
 
+struct ProjectScannerOptions {
+    int maxDepth = 12; // the root is level 0; artefacts are still found one level below
+    bool followSymlinks = false;
+    bool includeHiddenFolders = false; // hidden artefact folders are found either way
+    bool operator==(const ProjectScannerOptions &) const = default;
+};
+
 // Walks the scan roots for projects and rebuildable artefact folders. Never
 // measures anything and never enters a recognised artefact folder.
 class ProjectScanner final {
@@ -38,11 +45,7 @@ public:
     // Called on the walking thread; must not block (the pipeline only queues).
     using ProgressCallback = std::function<void(const Progress &)>;
 
-    struct Options {
-        int maxDepth = 12;
-        bool followSymlinks = false;
-        bool includeHiddenFolders = false;
-    };
+    using Options = ProjectScannerOptions;
 
     explicit ProjectScanner(Options options = {}, ProjectContextResolver resolver = ProjectContextResolver(),
                             Clock clock = systemClock());
@@ -62,8 +65,10 @@ public:
 
 private:
     struct WalkState;
-    void walk(const platform::DirectoryHandle *parent, const QString &path, const QByteArray &name, int depth,
-              const std::optional<ProjectContext> &inherited, bool followLink, WalkState &state) const;
+    // `parent` is null for a root and for a folder reached through a link,
+    // which are opened by path (following the link).
+    void walk(const platform::DirectoryHandle *parent, const QByteArray &path, const char *name, int depth,
+              const std::optional<ProjectContext> &inherited, WalkState &state) const;
 
     Options m_options;
     ProjectContextResolver m_resolver;
