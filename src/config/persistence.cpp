@@ -1,0 +1,228 @@
+#include "config/persistence.h"
+
+#include "model/jsonwriting.h"
+#include "config/payloadreader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace tarnel {
+
+QString PersistencePayloadError::description() const
+{
+    switch (kind) {
+    case Kind::unsupportedSchema:
+        return QStringLiteral("This data was created by a newer Tarnel version (schema %1; supported %2).")
+            .arg(QString::number(found), QString::number(supported));
+    case Kind::writeBlockedAfterLoadFailure:
+        break;
+    }
+    return QStringLiteral("The existing data could not be loaded, so Tarnel left the file unchanged.");
+}
+
+QString dataFolderPath()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/Library/Application Support");
+    return base + QStringLiteral("/Tarnel");
+}
+
+QString defaultStoreFilePath(const QString &fileName)
+{
+    return dataFolderPath() + QLatin1Char('/') + fileName;
+}
+
+namespace persistencetext {
+
+QString unreadableFile(const QString &path, const QString &reason)
+{
+    return QString::fromUtf8("The file “%1” could not be read (%2).").arg(path, reason);
+}
+
+QString notJson(const QString &reason, qint64 offset)
+{
+    return QStringLiteral("The data is not valid JSON (%1 at byte %2).").arg(reason, QString::number(offset));
+}
+
+QString notAnObject(const QString &where)
+{
+    if (where.isEmpty())
+        return QStringLiteral("The data is not a JSON object.");
+    return QString::fromUtf8("The value “%1” is not a JSON object.").arg(where);
+}
+
+QString missingValue(const QString &where)
+{
+    return QString::fromUtf8("The required value “%1” is missing.").arg(where);
+}
+
+QString wrongType(const QString &where, const QString &expected)
+{
+    return QString::fromUtf8("The value “%1” is not %2.").arg(where, expected);
+}
+
+QString invalidValue(const QString &where, const QString &value)
+{
+    return QString::fromUtf8("The value “%1” of “%2” is not one this version knows.").arg(value, where);
+}
+
+QString folderNotCreated(const QString &path, const QString &reason)
+{
+    return QString::fromUtf8("The folder “%1” could not be created (%2).").arg(path, reason);
+}
+
+QString fileNotWritten(const QString &path, const QString &reason)
+{
+    return QString::fromUtf8("The file “%1” could not be written (%2).").arg(path, reason);
+}
+
+} // namespace persistencetext
+
+namespace {
+
+// mkdir -p that reports the errno of the step that failed.
+int makeFolders(const QString &path)
+{
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current = path.startsWith(QLatin1Char('/')) ? QString() : QStringLiteral(".");
+    for (const QString &part : parts) {
+        current += QLatin1Char('/') + part;
+        const QByteArray native = QFile::encodeName(current);
+        if (::mkdir(native.constData(), 0777) == 0)
+            continue;
+        const int error = errno;
+        struct stat st {};
+        if (error == EEXIST && ::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            continue;
+        return error == EEXIST ? ENOTDIR : error;
+    }
+    return 0;
+}
+
+} // namespace
+
+PersistentStore::PersistentStore(Traits traits, const QString &filePath, const platform::FileSystem &fileSystem,
+                                 QObject *parent)
+    : QObject(parent)
+    , m_traits(std::move(traits))
+    , m_fileUrl(filePath.isEmpty() ? defaultStoreFilePath(m_traits.fileName) : filePath)
+    , m_fileSystem(fileSystem)
+{
+}
+
+void PersistentStore::load()
+{
+    if (const std::optional<QString> error = readPayload()) {
+        setHasLoadFailure(true);
+        setPersistenceErrorMessage(m_traits.loadPrefix + *error);
+    }
+    m_isLoading = false;
+    Q_EMIT isLoadingChanged(false);
+}
+
+std::optional<QString> PersistentStore::readPayload()
+{
+    // Only a file that is really absent means "no data yet". Any other answer
+    // (a dangling link, a folder we may not search) is a failure, so that the
+    // first change does not replace a file we never read.
+    platform::FileStatus status;
+    const int statusError = m_fileSystem.status(QFile::encodeName(m_fileUrl), false, status);
+    if (statusError == ENOENT)
+        return std::nullopt;
+    if (statusError != 0)
+        return persistencetext::unreadableFile(m_fileUrl, qt_error_string(statusError));
+
+    QFile file(m_fileUrl);
+    if (!file.open(QIODevice::ReadOnly))
+        return persistencetext::unreadableFile(m_fileUrl, file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return persistencetext::unreadableFile(m_fileUrl, file.errorString());
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return persistencetext::notJson(parseError.errorString(), parseError.offset);
+    if (!document.isObject())
+        return persistencetext::notAnObject(QString());
+
+    // The schema is tested before the rest is decoded: a newer file may hold
+    // shapes this version does not know, and the user should learn why.
+    PayloadReader reader(document.object());
+    const qint64 schema = reader.optionalInteger(QStringLiteral("schemaVersion"), 0);
+    if (reader.failed())
+        return reader.error();
+    if (schema > m_traits.highestSchema)
+        return PersistencePayloadError::unsupportedSchema(schema, m_traits.highestSchema).description();
+
+    if (std::optional<QString> error = applyPayload(document.object()))
+        return error;
+    setHasLoadFailure(false);
+    setPersistenceErrorMessage(std::nullopt);
+    return std::nullopt;
+}
+
+std::optional<QString> PersistentStore::save()
+{
+    if (m_hasLoadFailure)
+        return PersistencePayloadError::writeBlockedAfterLoadFailure().description();
+
+    const QString folder = QFileInfo(m_fileUrl).path();
+    if (const int error = makeFolders(folder))
+        return persistencetext::folderNotCreated(folder, qt_error_string(error));
+
+    const QByteArray bytes = prettyJson(makePayload());
+    QSaveFile file(m_fileUrl);
+    if (!file.open(QIODevice::WriteOnly))
+        return persistencetext::fileNotWritten(m_fileUrl, file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return persistencetext::fileNotWritten(m_fileUrl, reason);
+    }
+    if (!file.commit())
+        return persistencetext::fileNotWritten(m_fileUrl, file.errorString());
+    return std::nullopt;
+}
+
+void PersistentStore::persist()
+{
+    if (m_isLoading)
+        return;
+    if (const std::optional<QString> error = save())
+        setPersistenceErrorMessage(m_traits.savePrefix + *error);
+    else
+        setPersistenceErrorMessage(std::nullopt);
+}
+
+void PersistentStore::dismissPersistenceError()
+{
+    setPersistenceErrorMessage(std::nullopt);
+}
+
+void PersistentStore::setPersistenceErrorMessage(const std::optional<QString> &message)
+{
+    if (m_persistenceErrorMessage == message)
+        return;
+    m_persistenceErrorMessage = message;
+    Q_EMIT persistenceErrorMessageChanged(m_persistenceErrorMessage);
+}
+
+void PersistentStore::setHasLoadFailure(bool hasLoadFailure)
+{
+    if (m_hasLoadFailure == hasLoadFailure)
+        return;
+    m_hasLoadFailure = hasLoadFailure;
+    Q_EMIT hasLoadFailureChanged(m_hasLoadFailure);
+}
+
+} // namespace tarnel
