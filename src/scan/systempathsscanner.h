@@ -43,8 +43,9 @@ public:
     QList<ArtefactItem> packageManagerCacheItems() const;
     QList<ArtefactItem> osCacheItems() const;
 
-    // The path with its modification date when a folder is there (links are
-    // followed), else nothing.
+    // The path with its modification date when a folder is there, else
+    // nothing. A link is not followed: a location that is only a link would
+    // be measured elsewhere and cleaned as the link alone.
     std::optional<ExistingDirectory> existingDirectory(const QString &path) const;
 
     // "MyApp-<hash of 20+ lowercase letters or digits>" shows as "MyApp".

@@ -1,0 +1,282 @@
+#include "scan/systempathsscanner.h"
+
+#include "model/paths.h"
+#include "model/uuidtext.h"
+#include "scan/artefactrules.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+
+namespace tarnel {
+
+namespace {
+
+struct Location {
+    const char *relativePath;
+    ArtefactType type;
+    EcosystemCategory ecosystem;
+    SafetyLevel safety; // when the path is not protected
+    bool selectedUnlessProtected;
+    const char *displayName;
+    const char *reason;
+    const char *rebuildHint; // null: none
+};
+
+const Location derivedDataLocation = {
+    "Library/Developer/Xcode/DerivedData", ArtefactType::derivedData, EcosystemCategory::xcode, SafetyLevel::safe,
+    true, nullptr, "Xcode regenerates this automatically.", "Xcode rebuilds on next build"};
+
+const Location moduleCacheLocation = {
+    "Library/Developer/Xcode/DerivedData/ModuleCache.noindex", ArtefactType::moduleCache, EcosystemCategory::xcode,
+    SafetyLevel::rebuildableButCostly, false, "ModuleCache",
+    "Shared precompiled module cache. Xcode rebuilds it, but the first build afterwards is slower.",
+    "Rebuilt on next compile"};
+
+const Location archivesLocation = {
+    "Library/Developer/Xcode/Archives", ArtefactType::xcodeArchive, EcosystemCategory::xcode, SafetyLevel::protected_,
+    false, "Xcode Archives", "Signed app archives you exported. Protected \u2014 never cleaned automatically.", nullptr};
+
+const Location deviceSupportLocation = {
+    "Library/Developer/Xcode/iOS DeviceSupport", ArtefactType::iosDeviceSupport, EcosystemCategory::xcode,
+    SafetyLevel::reviewFirst, false, "iOS DeviceSupport",
+    "Debug symbols cached per device OS version. Re-downloaded when you next attach that device \u2014 review "
+    "before cleaning.",
+    nullptr};
+
+const Location swiftPMLocations[] = {
+    {"Library/org.swift.swiftpm", ArtefactType::swiftPMMetadata, EcosystemCategory::swiftPM,
+     SafetyLevel::rebuildableButCostly, false, "SwiftPM metadata",
+     "Global SwiftPM state and cached dependencies. Refetched on the next resolve (can be slow).",
+     "swift package resolve"},
+    {"Library/Caches/org.swift.swiftpm", ArtefactType::swiftPMMetadata, EcosystemCategory::swiftPM,
+     SafetyLevel::rebuildableButCostly, false, "SwiftPM cache",
+     "Global SwiftPM download cache. Refetched on the next resolve (can be slow).", "swift package resolve"},
+};
+
+const Location npmLocation = {".npm", ArtefactType::npmCache, EcosystemCategory::node,
+                              SafetyLevel::rebuildableButCostly, false, "npm cache",
+                              "Global npm download cache, shared across every Node project.",
+                              "npm install re-fetches"};
+
+// Yarn keeps its cache in one of two places; the first that exists wins.
+const Location yarnLocations[] = {
+    {"Library/Caches/Yarn", ArtefactType::yarnCache, EcosystemCategory::node, SafetyLevel::rebuildableButCostly, false,
+     "Yarn cache", "Global Yarn download cache, shared across every Node project.", "yarn install re-fetches"},
+    {".yarn/cache", ArtefactType::yarnCache, EcosystemCategory::node, SafetyLevel::rebuildableButCostly, false,
+     "Yarn cache", "Global Yarn download cache, shared across every Node project.", "yarn install re-fetches"},
+};
+
+const Location packageCacheLocations[] = {
+    {".pnpm-store", ArtefactType::pnpmStore, EcosystemCategory::node, SafetyLevel::rebuildableButCostly, false,
+     "pnpm store", "Global pnpm content-addressable store, shared across every Node project.",
+     "pnpm install re-fetches"},
+    {"Library/Caches/pip", ArtefactType::pipCache, EcosystemCategory::python, SafetyLevel::rebuildableButCostly,
+     false, "pip cache", "Global pip download cache, shared across every Python project.", "pip install re-fetches"},
+    {".gradle/caches", ArtefactType::gradleGlobalCache, EcosystemCategory::gradle, SafetyLevel::rebuildableButCostly,
+     false, "Gradle cache", "Global Gradle dependency cache, shared across every Gradle project.",
+     "next Gradle build re-fetches"},
+    {".m2/repository", ArtefactType::mavenRepository, EcosystemCategory::gradle, SafetyLevel::rebuildableButCostly,
+     false, "Maven repository", "Global Maven local repository, shared across every Maven project.",
+     "next Maven build re-fetches"},
+    {".cargo/registry/cache", ArtefactType::cargoCache, EcosystemCategory::rust, SafetyLevel::rebuildableButCostly,
+     false, "cargo cache", "Global cargo registry download cache, shared across every Rust project.",
+     "next cargo build re-fetches"},
+    {"Library/Caches/CocoaPods", ArtefactType::cocoapodsCache, EcosystemCategory::xcode,
+     SafetyLevel::rebuildableButCostly, false, "CocoaPods cache",
+     "Global CocoaPods download cache, shared across every Xcode project using Pods.", "pod install re-fetches"},
+};
+
+const Location osCacheLocations[] = {
+    {"Library/Logs/DiagnosticReports", ArtefactType::diagnosticReports, EcosystemCategory::other, SafetyLevel::safe,
+     true, "DiagnosticReports",
+     "Crash and hang logs written automatically by macOS and apps. Purely disposable.", nullptr},
+    {"Library/Caches/com.apple.dt.Xcode", ArtefactType::xcodeCache, EcosystemCategory::xcode,
+     SafetyLevel::rebuildableButCostly, false, "Xcode cache",
+     "Xcode's own cache. Rebuilt automatically, but the next launch or indexing pass can be slower.",
+     "Rebuilt on next Xcode launch"},
+    {"Library/Caches/Homebrew", ArtefactType::homebrewCache, EcosystemCategory::other,
+     SafetyLevel::rebuildableButCostly, false, "Homebrew cache",
+     "Downloaded bottles and formula archives. `brew cleanup` is the official way to clear this; re-downloaded on "
+     "the next `brew install`.",
+     "brew cleanup / next brew install re-fetches"},
+};
+
+QString joined(const QString &folder, const QString &relative)
+{
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + relative;
+    return folder + QLatin1Char('/') + relative;
+}
+
+ArtefactItem makeItem(const Location &location, const SystemPathsScanner::ExistingDirectory &directory,
+                      const QString &displayName)
+{
+    ArtefactItem item;
+    item.id = newUuid();
+    item.path = directory.path;
+    item.displayName = displayName;
+    item.ecosystem = location.ecosystem;
+    item.artefactType = location.type;
+    item.measurementStatus = MeasurementStatus::pending;
+    item.lastModified = directory.lastModified;
+    item.reason = QString::fromUtf8(location.reason);
+    if (location.rebuildHint)
+        item.rebuildHint = QString::fromUtf8(location.rebuildHint);
+    // Archives are signed exports the user made; they are protected whatever
+    // their path looks like.
+    item.isProtectedByRule = location.type == ArtefactType::xcodeArchive || isProtectedPath(item.path);
+    item.safetyLevel = item.isProtectedByRule ? SafetyLevel::protected_ : location.safety;
+    item.isSelectedByDefault = location.selectedUnlessProtected && !item.isProtectedByRule;
+    item.isRecentlyActive = false;
+    return item;
+}
+
+bool isLowercaseOrNumeric(char32_t codePoint)
+{
+    return QChar::isLower(codePoint) || QChar::isNumber(codePoint);
+}
+
+} // namespace
+
+SystemPathsScanner::SystemPathsScanner(Options options, std::optional<QString> homeOverride,
+                                       const platform::FileSystem &fs)
+    : m_options(options), m_homeOverride(std::move(homeOverride)), m_fs(&fs)
+{
+}
+
+QString SystemPathsScanner::homeFolder() const
+{
+    return standardizedPath(m_homeOverride ? *m_homeOverride : QDir::homePath());
+}
+
+QList<ArtefactItem> SystemPathsScanner::scan() const
+{
+    QList<ArtefactItem> items;
+    if (m_options.includeXcode) {
+        items += derivedDataItems();
+        items += xcodeItems();
+    }
+    if (m_options.includeSwiftPM)
+        items += swiftPMItems();
+    if (m_options.includePackageManagerCaches)
+        items += packageManagerCacheItems();
+    if (m_options.includeOSCaches)
+        items += osCacheItems();
+    return items;
+}
+
+std::optional<SystemPathsScanner::ExistingDirectory> SystemPathsScanner::existingDirectory(const QString &path) const
+{
+    platform::FileStatus status;
+    if (m_fs->status(QFile::encodeName(path), false, status) != 0)
+        return std::nullopt;
+    if (status.type != platform::EntryType::directory)
+        return std::nullopt;
+    return ExistingDirectory{path, QDateTime::fromMSecsSinceEpoch(status.modifiedNs / 1000000, Qt::UTC)};
+}
+
+QString SystemPathsScanner::derivedDataDisplayName(const QString &folderName)
+{
+    const qsizetype dash = folderName.lastIndexOf(QLatin1Char('-'));
+    if (dash < 0)
+        return folderName;
+    const QList<uint> suffix = QStringView(folderName).sliced(dash + 1).toUcs4();
+    if (suffix.size() < 20)
+        return folderName;
+    const bool hashLike = std::all_of(suffix.cbegin(), suffix.cend(),
+                                      [](uint codePoint) { return isLowercaseOrNumeric(char32_t(codePoint)); });
+    return hashLike ? folderName.left(dash) : folderName;
+}
+
+QList<ArtefactItem> SystemPathsScanner::derivedDataItems() const
+{
+    const QString folder = joined(homeFolder(), QString::fromUtf8(derivedDataLocation.relativePath));
+    platform::DirectoryHandle handle;
+    if (m_fs->openDirectory(QFile::encodeName(folder), handle) != 0)
+        return {};
+    platform::ScopedDirectory directory(*m_fs, handle);
+
+    QList<QByteArray> names;
+    const int error = m_fs->readEntries(directory.handle(), [&names](const char *name, platform::EntryType) {
+        if (name[0] != '.')
+            names.append(QByteArray(name));
+        return true;
+    });
+    if (error != 0)
+        return {};
+    // The listing order is the file system's whim; a stable order keeps two
+    // scans of the same folder comparable.
+    std::sort(names.begin(), names.end());
+
+    QList<ArtefactItem> items;
+    for (const QByteArray &name : std::as_const(names)) {
+        platform::FileStatus status;
+        if (m_fs->statusAt(directory.handle(), name.constData(), false, status) != 0)
+            continue;
+        if (status.type != platform::EntryType::directory)
+            continue;
+        const QString childName = QFile::decodeName(name);
+        const ExistingDirectory child{joined(folder, childName),
+                                      QDateTime::fromMSecsSinceEpoch(status.modifiedNs / 1000000, Qt::UTC)};
+        if (childName == QLatin1String("ModuleCache.noindex"))
+            items.append(makeItem(moduleCacheLocation, child, QString::fromUtf8(moduleCacheLocation.displayName)));
+        else
+            items.append(makeItem(derivedDataLocation, child, derivedDataDisplayName(childName)));
+    }
+    return items;
+}
+
+namespace {
+
+template <typename Scanner>
+void appendIfPresent(const Scanner &scanner, const Location &location, QList<ArtefactItem> &items)
+{
+    const QString path = joined(scanner.homeFolder(), QString::fromUtf8(location.relativePath));
+    if (const auto directory = scanner.existingDirectory(path))
+        items.append(makeItem(location, *directory, QString::fromUtf8(location.displayName)));
+}
+
+} // namespace
+
+QList<ArtefactItem> SystemPathsScanner::xcodeItems() const
+{
+    QList<ArtefactItem> items;
+    appendIfPresent(*this, archivesLocation, items);
+    appendIfPresent(*this, deviceSupportLocation, items);
+    return items;
+}
+
+QList<ArtefactItem> SystemPathsScanner::swiftPMItems() const
+{
+    QList<ArtefactItem> items;
+    for (const Location &location : swiftPMLocations)
+        appendIfPresent(*this, location, items);
+    return items;
+}
+
+QList<ArtefactItem> SystemPathsScanner::packageManagerCacheItems() const
+{
+    QList<ArtefactItem> items;
+    appendIfPresent(*this, npmLocation, items);
+    for (const Location &location : yarnLocations) {
+        const qsizetype before = items.size();
+        appendIfPresent(*this, location, items);
+        if (items.size() > before)
+            break;
+    }
+    for (const Location &location : packageCacheLocations)
+        appendIfPresent(*this, location, items);
+    return items;
+}
+
+QList<ArtefactItem> SystemPathsScanner::osCacheItems() const
+{
+    QList<ArtefactItem> items;
+    for (const Location &location : osCacheLocations)
+        appendIfPresent(*this, location, items);
+    return items;
+}
+
+} // namespace tarnel
