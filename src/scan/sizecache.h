@@ -1,0 +1,94 @@
+#pragma once
+
+#include "model/datetext.h"
+#include "platform/filesystem.h"
+#include "scan/cancellation.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace tarnel {
+
+// A cheap fingerprint of one folder: its own attributes plus the names and
+// modification dates of its sub-folders down to `depth` levels. Files are
+// never hashed; they change a stamp only through the date of their folder.
+struct SizeStamp {
+    std::optional<double> modified; // seconds since 2001-01-01T00:00:00Z
+    std::optional<double> created;  // status-change time: Linux keeps no creation date in stat
+    std::optional<quint64> inode;
+    std::optional<qint64> device;
+    qint64 depth = 0;
+    qint64 directoryCount = 0;
+    QString digest; // 64 lowercase hexadecimal digits
+    bool operator==(const SizeStamp &) const = default;
+};
+
+struct SizeCacheEntry {
+    SizeStamp stamp;
+    qint64 bytes = 0;
+    double measuredAt = 0; // seconds since 2001-01-01T00:00:00Z
+    bool operator==(const SizeCacheEntry &) const = default;
+};
+
+// Keyed by the measured folder's path text exactly as the caller gave it.
+using SizeCacheEntries = QHash<QString, SizeCacheEntry>;
+
+namespace sizecache {
+
+inline constexpr int fileVersion = 1;
+inline constexpr qsizetype maximumEntries = 4096;
+inline constexpr double maximumAgeSeconds = 86400;
+inline constexpr int stampDepth = 2;
+inline constexpr int stampBudget = 4096;
+
+// "<data folder>/Tarnel/size-cache.json", the data folder being the XDG data
+// home (~/.local/share) where the system names one, else the home folder's
+// "Library/Application Support". Nothing is created here.
+QString defaultCacheFile();
+
+// A stamp made while the scan is being cancelled covers only part of the walk;
+// it must neither answer from the cache nor be stored, so it says so.
+struct StampOutcome {
+    std::optional<SizeStamp> stamp; // absent when the folder's attributes cannot be read
+    bool cutShort = false;          // the walk stopped because of cancellation
+};
+
+// Lists at most `depth` levels breadth-first and hashes at most `budget`
+// sub-folders; symbolic links are never followed. Tests `cancel` before
+// listing each folder.
+StampOutcome makeStamp(const platform::FileSystem &fs, const QString &folder, int depth = stampDepth,
+                       int budget = stampBudget, const CancellationToken &cancel = CancellationToken::never());
+StampOutcome makeStamp(const platform::FileSystem &fs, const QString &folder, int depth, int budget,
+                       const std::function<bool()> &isCancelled);
+
+// The shortest text that reads back as the same double, always with a
+// decimal point ("1700000000.0", "0.5"). Part of every hashed line.
+QByteArray shortestDecimal(double value);
+
+// Any read or decode problem, or a version other than 1, gives an empty map;
+// nothing is reported.
+SizeCacheEntries load(const QString &file);
+
+// Keeps the newest `maximumEntries` by measuredAt (ties: path ascending).
+void prune(SizeCacheEntries &entries);
+
+// The compact JSON text of the file, slashes escaped as "\/".
+QByteArray encode(const SizeCacheEntries &entries);
+
+// Prunes `entries` in place, then writes the file atomically after creating its
+// folder. Errors are ignored: the next run finds the old file or none.
+void save(const QString &file, SizeCacheEntries &entries);
+
+// JSON forms, exposed for tests.
+QJsonObject toJson(const SizeStamp &stamp);
+std::optional<SizeStamp> stampFromJson(const QJsonObject &object);
+
+} // namespace sizecache
+
+} // namespace tarnel

@@ -1,0 +1,323 @@
+#include "scan/sizeengine.h"
+
+#include "platform/lowpowermode.h"
+#include "scan/treemeasure.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace tarnel {
+
+// The threads that run the fan-out's works, one per allowed concurrent
+// measurement, kept for the engine's life so that thousands of cached folders
+// do not each pay for a thread.
+struct SizeEngine::Workers {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> queue;
+    bool stopping = false;
+    std::vector<std::thread> threads;
+
+    explicit Workers(int count)
+    {
+        threads.reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            threads.emplace_back([this] { loop(); });
+    }
+
+    ~Workers()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        for (std::thread &thread : threads)
+            thread.join();
+    }
+
+    void post(std::function<void()> work)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            queue.push_back(std::move(work));
+        }
+        wake.notify_one();
+    }
+
+    void loop()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return stopping || !queue.empty(); });
+            if (queue.empty())
+                return;
+            std::function<void()> work = std::move(queue.front());
+            queue.pop_front();
+            lock.unlock();
+            work();
+            lock.lock();
+        }
+    }
+};
+
+int SizeEngine::concurrencyLimit(bool lowPowerMode)
+{
+    return lowPowerMode ? 4 : 8;
+}
+
+SizeEngine::Options SizeEngine::scanOptions()
+{
+    Options options;
+    options.maxConcurrent = concurrencyLimit(platform::isLowPowerModeEnabled());
+    options.cacheFile = sizecache::defaultCacheFile();
+    return options;
+}
+
+SizeEngine::SizeEngine(Options options)
+    : m_options(std::move(options)),
+      m_clock(m_options.clock ? m_options.clock : systemClock()),
+      m_fs(m_options.fileSystem ? *m_options.fileSystem : platform::posixFileSystem())
+{
+    m_options.maxConcurrent = std::max(1, m_options.maxConcurrent);
+    if (m_options.cacheFile)
+        m_entries = sizecache::load(*m_options.cacheFile);
+    m_workers = std::make_unique<Workers>(m_options.maxConcurrent);
+    if (!m_options.measure)
+        m_treeMeasurer = std::make_unique<TreeMeasurer>(m_fs, m_options.walkerThreads);
+}
+
+SizeEngine::~SizeEngine() = default;
+
+QHash<QString, Measurement> SizeEngine::measure(const QStringList &paths, const ResultCallback &onResult,
+                                                const CancellationToken &cancel)
+{
+    return run(paths, onResult, RunCancellation(cancel));
+}
+
+QHash<QString, Measurement> SizeEngine::run(const QStringList &paths, const ResultCallback &onResult,
+                                            const RunCancellation &cancel)
+{
+    QHash<QString, Measurement> results;
+    auto deliver = [&](const QString &path, const Measurement &measurement) {
+        results.insert(path, measurement);
+        if (onResult)
+            onResult(path, measurement);
+    };
+
+    QStringList uncached;
+    QStringList candidates;
+    for (const QString &path : paths)
+        (m_entries.contains(path) ? candidates : uncached).append(path);
+
+    // Stamps of every cached folder come first, so unchanged folders are
+    // answered without walking their contents.
+    QHash<QString, Stamp> stamps;
+    runBounded<sizecache::StampOutcome>(
+        candidates,
+        [&](const QString &path) {
+            return sizecache::makeStamp(m_fs, path, sizecache::stampDepth, sizecache::stampBudget,
+                                        [&cancel] { return cancel.isCancelled(); });
+        },
+        [&](const QString &path, sizecache::StampOutcome &&outcome) {
+            // A walk cut short hashed only part of the folder.
+            if (outcome.stamp && !outcome.cutShort)
+                stamps.insert(path, std::move(*outcome.stamp));
+        },
+        cancel);
+
+    QStringList toMeasure = uncached;
+    for (const QString &path : std::as_const(candidates)) {
+        const auto entry = m_entries.constFind(path);
+        const auto stamp = stamps.constFind(path);
+        if (entry != m_entries.cend() && stamp != stamps.cend()) {
+            const double age = secondsSinceReferenceDate(m_clock()) - entry->measuredAt;
+            if (age >= 0 && age <= sizecache::maximumAgeSeconds && *stamp == entry->stamp) {
+                deliver(path, Measurement::ofCachedBytes(entry->bytes));
+                continue;
+            }
+        }
+        toMeasure.append(path);
+    }
+
+    using Measured = std::pair<Measurement, std::optional<Stamp>>;
+    const QHash<QString, Stamp> &madeStamps = stamps;
+    runBounded<Measured>(
+        toMeasure,
+        [&](const QString &path) {
+            // The stamp is taken before the walk: a change during the walk then
+            // shows as a different stamp next time instead of hiding behind it.
+            std::optional<Stamp> stamp;
+            if (const auto made = madeStamps.constFind(path); made != madeStamps.cend()) {
+                stamp = *made;
+            } else {
+                sizecache::StampOutcome outcome = sizecache::makeStamp(
+                    m_fs, path, sizecache::stampDepth, sizecache::stampBudget,
+                    [&cancel] { return cancel.isCancelled(); });
+                if (!outcome.cutShort)
+                    stamp = std::move(outcome.stamp);
+            }
+            const Measurement measurement =
+                m_options.measure ? m_options.measure(path, cancel) : defaultMeasure(path, cancel);
+            return Measured{measurement, std::move(stamp)};
+        },
+        [&](const QString &path, Measured &&measured) {
+            storeMeasurement(path, measured.first, measured.second);
+            deliver(path, measured.first);
+        },
+        cancel);
+
+    saveCache();
+    return results;
+}
+
+void SizeEngine::runBoundedIndexed(qsizetype count, const std::function<void(qsizetype)> &work,
+                                   const std::function<void(qsizetype)> &handler, const RunCancellation &cancel)
+{
+    // Nothing starts once the run is cancelled; it would only be thrown away.
+    if (count == 0 || cancel.isCancelled())
+        return;
+
+    struct Finished {
+        std::mutex mutex;
+        std::condition_variable signal;
+        std::deque<qsizetype> indexes;
+    } finished;
+
+    qsizetype next = 0;
+    qsizetype running = 0;
+    auto start = [&](qsizetype index) {
+        ++running;
+        m_workers->post([&work, &finished, index] {
+            work(index);
+            {
+                const std::lock_guard lock(finished.mutex);
+                finished.indexes.push_back(index);
+            }
+            finished.signal.notify_one();
+        });
+    };
+    auto takeFinished = [&] {
+        std::unique_lock lock(finished.mutex);
+        finished.signal.wait(lock, [&] { return !finished.indexes.empty(); });
+        const qsizetype index = finished.indexes.front();
+        finished.indexes.pop_front();
+        --running;
+        return index;
+    };
+
+    const qsizetype limit = std::min<qsizetype>(m_options.maxConcurrent, count);
+    while (next < limit)
+        start(next++);
+    while (running > 0) {
+        handler(takeFinished());
+        if (cancel.isCancelled())
+            break;
+        if (next < count)
+            start(next++);
+    }
+    // The works still running see the same cancellation; wait for them and
+    // drop what they return.
+    while (running > 0)
+        takeFinished();
+}
+
+Measurement SizeEngine::defaultMeasure(const QString &path, const RunCancellation &cancel) const
+{
+    const TreeTotal total =
+        m_treeMeasurer->measure(QFile::encodeName(path), [&cancel] { return cancel.isCancelled(); });
+    if (total.openError != 0) {
+        // Unreadable is what the user should hear; the folder exists.
+        if (total.openError == EACCES || total.openError == EPERM)
+            return Measurement::ofPermissionDenied();
+        return Measurement::ofFailed();
+    }
+    if (total.cutShort)
+        return Measurement::ofCancelled();
+    if (total.bytes != 0)
+        return Measurement::ofBytes(total.bytes);
+    if (total.errorSeen)
+        return Measurement::ofPermissionDenied();
+    return Measurement::ofBytes(0);
+}
+
+void SizeEngine::storeMeasurement(const QString &path, const Measurement &measurement,
+                                  const std::optional<Stamp> &stamp)
+{
+    if (measurement.kind != Measurement::Kind::bytes || !stamp)
+        return;
+    m_entries.insert(path, CacheEntry{*stamp, measurement.bytes, secondsSinceReferenceDate(m_clock())});
+}
+
+void SizeEngine::saveCache()
+{
+    if (m_options.cacheFile)
+        sizecache::save(*m_options.cacheFile, m_entries);
+}
+
+// --- The stream -------------------------------------------------------------
+
+struct MeasurementStream::State {
+    std::mutex mutex;
+    std::condition_variable signal;
+    std::deque<MeasurementResult> queue;
+    bool ended = false;
+    CancellationToken own;
+    std::thread producer;
+};
+
+MeasurementStream::MeasurementStream(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+
+MeasurementStream::~MeasurementStream()
+{
+    m_state->own.cancel();
+    if (m_state->producer.joinable())
+        m_state->producer.join();
+}
+
+bool MeasurementStream::next(MeasurementResult &out)
+{
+    std::unique_lock lock(m_state->mutex);
+    m_state->signal.wait(lock, [&] { return !m_state->queue.empty() || m_state->ended; });
+    if (m_state->queue.empty())
+        return false;
+    out = std::move(m_state->queue.front());
+    m_state->queue.pop_front();
+    return true;
+}
+
+void MeasurementStream::cancel()
+{
+    m_state->own.cancel();
+}
+
+std::unique_ptr<MeasurementStream> SizeEngine::measurements(const QStringList &paths, const CancellationToken &cancel)
+{
+    auto state = std::make_shared<MeasurementStream::State>();
+    std::unique_ptr<MeasurementStream> stream(new MeasurementStream(state));
+    state->producer = std::thread([this, paths, cancel, state = state.get()] {
+        run(
+            paths,
+            [state](const QString &path, const Measurement &measurement) {
+                {
+                    const std::lock_guard lock(state->mutex);
+                    state->queue.push_back({path, measurement});
+                }
+                state->signal.notify_one();
+            },
+            RunCancellation(cancel, state->own));
+        {
+            const std::lock_guard lock(state->mutex);
+            state->ended = true;
+        }
+        state->signal.notify_all();
+    });
+    return stream;
+}
+
+} // namespace tarnel

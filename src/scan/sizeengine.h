@@ -1,0 +1,202 @@
+#pragma once
+
+#include "model/datetext.h"
+#include "platform/filesystem.h"
+#include "scan/cancellation.h"
+#include "scan/sizecache.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tarnel {
+
+class TreeMeasurer;
+class MeasurementStream;
+
+// The outcome of measuring one folder.
+//  bytes            measured now: allocated bytes of the regular files below it
+//  cachedBytes      answered from a still valid cache entry
+//  permissionDenied nothing counted and the walk met at least one error
+//  failed           the folder could not be opened at all
+//  cancelled        the scan was cancelled before this measurement finished;
+//                   whatever was counted is not a size, and is never cached
+// A scan shows bytes as `calculated`, cachedBytes as `estimated` and the other
+// three as the statuses of the same names.
+struct Measurement {
+    enum class Kind : quint8 { bytes, cachedBytes, permissionDenied, failed, cancelled };
+    Kind kind = Kind::failed;
+    qint64 bytes = 0; // meaningful for bytes and cachedBytes only
+
+    static Measurement ofBytes(qint64 n) { return {Kind::bytes, n}; }
+    static Measurement ofCachedBytes(qint64 n) { return {Kind::cachedBytes, n}; }
+    static Measurement ofPermissionDenied() { return {Kind::permissionDenied, 0}; }
+    static Measurement ofFailed() { return {Kind::failed, 0}; }
+    static Measurement ofCancelled() { return {Kind::cancelled, 0}; }
+
+    bool hasSize() const { return kind == Kind::bytes || kind == Kind::cachedBytes; }
+    bool operator==(const Measurement &other) const
+    {
+        return kind == other.kind && (!hasSize() || bytes == other.bytes);
+    }
+};
+
+struct MeasurementResult {
+    QString path;
+    Measurement measurement;
+    bool operator==(const MeasurementResult &) const = default;
+};
+
+// What a running measurement tests to stop early: the scan's token, or the
+// stream's own when its consumer went away.
+class RunCancellation final {
+public:
+    RunCancellation() = default;
+    explicit RunCancellation(CancellationToken scan, CancellationToken stream = CancellationToken())
+        : m_scan(std::move(scan)), m_stream(std::move(stream))
+    {
+    }
+    bool isCancelled() const { return m_scan.isCancelled() || m_stream.isCancelled(); }
+
+private:
+    CancellationToken m_scan;
+    CancellationToken m_stream;
+};
+
+// Measures one folder; called from several threads at once. It must test
+// `cancel` often and answer `cancelled` when it stopped early because of it.
+using MeasureFunction = std::function<Measurement(const QString &path, const RunCancellation &cancel)>;
+
+// Measures the folders a scan found, answering unchanged ones from the size
+// cache. One engine serves one scan: it loads the cache file when built and
+// writes it back at the end of every measuring run.
+//
+// Not thread-safe: one run at a time, from one thread (the thread that calls
+// measure(), or the producer thread of a stream). The work itself fans out to
+// at most maxConcurrent folders at once, and each folder is walked by a pool
+// of threads shared by those measurements.
+class SizeEngine final {
+public:
+    using Stamp = SizeStamp;
+    using CacheEntry = SizeCacheEntry;
+
+    struct Options {
+        int maxConcurrent = 8; // at least 1
+        std::optional<QString> cacheFile;
+        MeasureFunction measure;                           // empty: the engine's own tree walk
+        Clock clock;                                       // empty: the system clock
+        const platform::FileSystem *fileSystem = nullptr;  // null: the real file system
+        int walkerThreads = 0;                             // 0: chosen from the processor count
+    };
+
+    // 4 in low-power mode, else 8.
+    static int concurrencyLimit(bool lowPowerMode);
+    // What a scan runs with: the limit for the current power mode (read now)
+    // and the default cache file.
+    static Options scanOptions();
+
+    // Loads the cache (an unreadable file gives an empty cache).
+    explicit SizeEngine(Options options);
+    ~SizeEngine();
+    SizeEngine(const SizeEngine &) = delete;
+    SizeEngine &operator=(const SizeEngine &) = delete;
+
+    using ResultCallback = std::function<void(const QString &path, const Measurement &measurement)>;
+
+    // Cache hits first (in input order), then measured folders as they finish.
+    // `onResult` runs on the calling thread, once per result; the next folder
+    // starts only after it returns. The cache file is saved at the end of
+    // every run, also an empty or cancelled one. Returns the last result of
+    // every path.
+    QHash<QString, Measurement> measure(const QStringList &paths, const ResultCallback &onResult,
+                                        const CancellationToken &cancel = CancellationToken::never());
+
+    // The same run on a producer thread of its own, feeding an unbounded queue
+    // so that a slow consumer never holds up the measurements. The engine must
+    // outlive the stream. Cancelling `cancel` (or the stream) ends the run;
+    // the stream then ends after the cache is saved.
+    std::unique_ptr<MeasurementStream> measurements(const QStringList &paths,
+                                                    const CancellationToken &cancel = CancellationToken::never());
+
+    // At most maxConcurrent works at once, started in list order; the next
+    // starts only after the handler has run for a finished one. Handlers run
+    // on the calling thread, in the order the works finish. When `cancel` is
+    // seen after a handler, no further work starts and the values of works
+    // still running are dropped without the handler.
+    template <typename Value>
+    void runBounded(const QStringList &paths, const std::function<Value(const QString &)> &work,
+                    const std::function<void(const QString &, Value &&)> &handler, const RunCancellation &cancel);
+
+    // The engine's own measurement: allocated bytes (st_blocks × 512) of every
+    // regular file below the folder, a hard-linked file once per measurement;
+    // symbolic links are never followed and the folder's own blocks and those
+    // of its sub-folders are not counted.
+    Measurement defaultMeasure(const QString &path, const RunCancellation &cancel) const;
+
+    // Keeps only complete `bytes` results that have a complete stamp.
+    void storeMeasurement(const QString &path, const Measurement &measurement, const std::optional<Stamp> &stamp);
+    void saveCache();
+
+    int maxConcurrent() const { return m_options.maxConcurrent; }
+    const std::optional<QString> &cacheFile() const { return m_options.cacheFile; }
+    const SizeCacheEntries &entries() const { return m_entries; }
+
+private:
+    friend class MeasurementStream;
+    QHash<QString, Measurement> run(const QStringList &paths, const ResultCallback &onResult,
+                                    const RunCancellation &cancel);
+    void runBoundedIndexed(qsizetype count, const std::function<void(qsizetype)> &work,
+                           const std::function<void(qsizetype)> &handler, const RunCancellation &cancel);
+    struct Workers;
+
+    Options m_options;
+    Clock m_clock;
+    const platform::FileSystem &m_fs;
+    SizeCacheEntries m_entries;
+    std::unique_ptr<Workers> m_workers;
+    mutable std::unique_ptr<TreeMeasurer> m_treeMeasurer;
+};
+
+// The consumer's end of SizeEngine::measurements.
+class MeasurementStream final {
+public:
+    ~MeasurementStream(); // cancels the run and waits for it to end
+    MeasurementStream(const MeasurementStream &) = delete;
+    MeasurementStream &operator=(const MeasurementStream &) = delete;
+
+    // Blocks until the next result; false once the run has ended and every
+    // result was taken.
+    bool next(MeasurementResult &out);
+    void cancel();
+
+private:
+    friend class SizeEngine;
+    struct State;
+    explicit MeasurementStream(std::shared_ptr<State> state);
+    std::shared_ptr<State> m_state;
+};
+
+template <typename Value>
+void SizeEngine::runBounded(const QStringList &paths, const std::function<Value(const QString &)> &work,
+                            const std::function<void(const QString &, Value &&)> &handler,
+                            const RunCancellation &cancel)
+{
+    // Each slot is written by one worker and read by the caller only after the
+    // worker has reported it finished.
+    std::vector<std::optional<Value>> values(static_cast<size_t>(paths.size()));
+    runBoundedIndexed(
+        paths.size(), [&](qsizetype index) { values[static_cast<size_t>(index)] = work(paths.at(index)); },
+        [&](qsizetype index) {
+            Value value = std::move(*values[static_cast<size_t>(index)]);
+            values[static_cast<size_t>(index)].reset();
+            handler(paths.at(index), std::move(value));
+        },
+        cancel);
+}
+
+} // namespace tarnel

@@ -1,0 +1,297 @@
+#include "scan/treemeasure.h"
+
+#include "model/saturating.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <unordered_set>
+
+namespace tarnel {
+
+namespace {
+
+// A folder with more files than this hands the rest of its stat calls to idle
+// threads in batches, so one huge flat folder is not left to a single thread.
+constexpr int batchSize = 256;
+
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FileIdentity &) const = default;
+};
+
+struct FileIdentityHash {
+    size_t operator()(const FileIdentity &id) const noexcept
+    {
+        return std::hash<quint64>()(id.inode * 0x9E3779B97F4A7C15ULL ^ id.device);
+    }
+};
+
+} // namespace
+
+struct TreeMeasurer::Job {
+    const std::function<bool()> *isCancelled = nullptr;
+    std::atomic<qint64> bytes{0};
+    std::atomic<bool> errorSeen{false};
+    std::atomic<bool> cutShort{false};
+    std::atomic<int> pending{0};
+
+    // Only files with more than one link go in here, so the set stays small
+    // unless the tree really is full of hard links.
+    std::mutex linkMutex;
+    std::unordered_set<FileIdentity, FileIdentityHash> linkedFiles;
+
+    std::mutex doneMutex;
+    std::condition_variable doneSignal;
+    bool done = false;
+
+    bool cancelled()
+    {
+        if (cutShort.load(std::memory_order_relaxed))
+            return true;
+        if ((*isCancelled)()) {
+            cutShort.store(true, std::memory_order_relaxed);
+            return true;
+        }
+        return false;
+    }
+
+    void add(qint64 amount)
+    {
+        if (amount == 0)
+            return;
+        qint64 current = bytes.load(std::memory_order_relaxed);
+        while (!bytes.compare_exchange_weak(current, saturatingAdd(current, amount), std::memory_order_relaxed)) {
+        }
+    }
+
+    bool firstSighting(const platform::FileStatus &status)
+    {
+        const std::lock_guard lock(linkMutex);
+        return linkedFiles.insert({status.device, status.inode}).second;
+    }
+};
+
+// An open folder, closed when the last task that needs it lets go: a folder
+// waiting on the stack keeps its parent open so it can be opened relative to
+// it, without resolving the whole path again.
+struct TreeMeasurer::Node {
+    const platform::FileSystem *fs = nullptr;
+    platform::DirectoryHandle handle;
+    ~Node() { fs->closeDirectory(handle); }
+};
+
+struct TreeMeasurer::Task {
+    enum class Kind : quint8 { list, open, stat };
+    Kind kind = Kind::list;
+    Job *job = nullptr;
+    std::shared_ptr<Node> node; // list: the folder; open, stat: the parent
+    QByteArray names;           // open: one name; stat: names separated by NUL
+};
+
+TreeMeasurer::TreeMeasurer(const platform::FileSystem &fs, int threads) : m_fs(fs)
+{
+    const int count = threads > 0 ? threads : defaultThreadCount();
+    m_threads.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        m_threads.emplace_back([this] { workerLoop(); });
+}
+
+TreeMeasurer::~TreeMeasurer()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    for (std::thread &thread : m_threads)
+        thread.join();
+}
+
+int TreeMeasurer::defaultThreadCount()
+{
+    // Warm walks are bound by system calls, which scale with cores; a few
+    // more threads than cores also hide the latency of a cold disk.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<int>(std::clamp(cores + cores / 2, 4u, 32u));
+}
+
+TreeTotal TreeMeasurer::measure(const QByteArray &folder, const std::function<bool()> &isCancelled)
+{
+    TreeTotal total;
+    platform::DirectoryHandle handle;
+    if (const int error = m_fs.openDirectory(folder, handle)) {
+        total.openError = error;
+        return total;
+    }
+    auto root = std::make_shared<Node>();
+    root->fs = &m_fs;
+    root->handle = std::move(handle);
+
+    Job job;
+    job.isCancelled = &isCancelled;
+    job.pending.store(1);
+    push(Task{Task::Kind::list, &job, std::move(root), {}});
+    {
+        std::unique_lock lock(job.doneMutex);
+        job.doneSignal.wait(lock, [&] { return job.done; });
+    }
+    total.bytes = job.bytes.load();
+    total.errorSeen = job.errorSeen.load();
+    total.cutShort = job.cutShort.load();
+    return total;
+}
+
+void TreeMeasurer::push(Task &&task)
+{
+    bool wake = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stack.push_back(std::move(task));
+        wake = m_idle > 0;
+    }
+    if (wake)
+        m_wake.notify_one();
+}
+
+void TreeMeasurer::workerLoop()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        while (m_stack.empty() && !m_stopping) {
+            ++m_idle;
+            m_wake.wait(lock);
+            --m_idle;
+        }
+        if (m_stack.empty())
+            return;
+        Task task = std::move(m_stack.back());
+        m_stack.pop_back();
+        lock.unlock();
+        runTask(task);
+        lock.lock();
+    }
+}
+
+void TreeMeasurer::runTask(Task &task)
+{
+    Job &job = *task.job;
+    if (!job.cancelled()) {
+        switch (task.kind) {
+        case Task::Kind::list:
+            listDirectory(job, task.node);
+            break;
+        case Task::Kind::open: {
+            platform::DirectoryHandle handle;
+            if (m_fs.openDirectoryAt(task.node->handle, task.names.constData(), handle) != 0) {
+                job.errorSeen.store(true, std::memory_order_relaxed);
+                break;
+            }
+            auto child = std::make_shared<Node>();
+            child->fs = &m_fs;
+            child->handle = std::move(handle);
+            task.node.reset(); // the parent may close before the child is listed
+            listDirectory(job, child);
+            break;
+        }
+        case Task::Kind::stat:
+            statBatch(job, task.node, task.names.constData(), static_cast<size_t>(task.names.size()));
+            break;
+        }
+    }
+    // Let go of descriptors before the job can be seen finished.
+    task.node.reset();
+    task.names.clear();
+    finish(job, 1);
+}
+
+void TreeMeasurer::finish(Job &job, int count)
+{
+    if (job.pending.fetch_sub(count, std::memory_order_acq_rel) == count) {
+        // Signalled under the lock: the waiter cannot return (and destroy the
+        // job) before this thread is done touching it.
+        const std::lock_guard lock(job.doneMutex);
+        job.done = true;
+        job.doneSignal.notify_all();
+    }
+}
+
+void TreeMeasurer::listDirectory(Job &job, const std::shared_ptr<Node> &node)
+{
+    QByteArray batch;
+    int batched = 0;
+    auto flushBatch = [&](bool toOthers) {
+        if (batched == 0)
+            return;
+        if (toOthers) {
+            job.pending.fetch_add(1, std::memory_order_relaxed);
+            push(Task{Task::Kind::stat, &job, node, std::move(batch)});
+            batch = QByteArray();
+        } else {
+            statBatch(job, node, batch.constData(), static_cast<size_t>(batch.size()));
+            batch.clear();
+        }
+        batched = 0;
+    };
+
+    const int error = m_fs.readEntries(node->handle, [&](const char *name, platform::EntryType type) {
+        if (job.cancelled())
+            return false;
+        switch (type) {
+        case platform::EntryType::directory:
+            job.pending.fetch_add(1, std::memory_order_relaxed);
+            push(Task{Task::Kind::open, &job, node, QByteArray(name)});
+            break;
+        case platform::EntryType::regular:
+        case platform::EntryType::unknown:
+            batch.append(name, static_cast<qsizetype>(std::strlen(name)) + 1);
+            if (++batched >= batchSize) {
+                bool othersIdle = false;
+                {
+                    const std::lock_guard lock(m_mutex);
+                    othersIdle = m_idle > 0;
+                }
+                flushBatch(othersIdle);
+            }
+            break;
+        case platform::EntryType::symlink:
+        case platform::EntryType::other:
+            break; // links are not followed; devices, pipes and sockets hold no data
+        }
+        return true;
+    });
+    if (error != 0)
+        job.errorSeen.store(true, std::memory_order_relaxed);
+    flushBatch(false);
+}
+
+void TreeMeasurer::statBatch(Job &job, const std::shared_ptr<Node> &node, const char *names, size_t length)
+{
+    qint64 sum = 0;
+    platform::FileStatus status;
+    const char *end = names + length;
+    for (const char *name = names; name < end; name += std::strlen(name) + 1) {
+        if (job.cancelled())
+            break;
+        // An entry that vanished or cannot be inspected is skipped without
+        // counting as an error: it was listed, so its folder is readable.
+        if (m_fs.statusAt(node->handle, name, false, status) != 0)
+            continue;
+        if (status.type == platform::EntryType::regular) {
+            if (status.linkCount > 1 && !job.firstSighting(status))
+                continue;
+            sum = saturatingAdd(sum, status.allocatedBytes);
+        } else if (status.type == platform::EntryType::directory) {
+            // The listing could not tell its type.
+            job.pending.fetch_add(1, std::memory_order_relaxed);
+            push(Task{Task::Kind::open, &job, node, QByteArray(name)});
+        }
+    }
+    job.add(sum);
+}
+
+} // namespace tarnel

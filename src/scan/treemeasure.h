@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/filesystem.h"
+
+#include <QByteArray>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tarnel {
+
+// What one walk of a folder tree found.
+struct TreeTotal {
+    qint64 bytes = 0;        // allocated bytes of the regular files counted
+    int openError = 0;       // errno when the folder itself could not be opened
+    bool errorSeen = false;  // a folder below could not be opened or listed
+    bool cutShort = false;   // the walk stopped early because it was cancelled
+};
+
+// Adds up st_blocks × 512 of every regular file below a folder, with a pool
+// of threads that share one stack of folders, so that a single large tree is
+// walked by all of them at once and several walks can share the pool.
+//
+// Symbolic links are never followed; a file with more than one link is
+// counted once per walk (by device and inode); folders themselves add
+// nothing. Folders wait on the stack unopened, holding their parent open, and
+// the stack is taken from the top, so the number of open descriptors stays
+// proportional to depth times threads rather than to the width of the tree.
+class TreeMeasurer final {
+public:
+    // `threads` 0 picks a count from the processor count.
+    explicit TreeMeasurer(const platform::FileSystem &fs, int threads = 0);
+    ~TreeMeasurer();
+    TreeMeasurer(const TreeMeasurer &) = delete;
+    TreeMeasurer &operator=(const TreeMeasurer &) = delete;
+
+    // Blocks until the walk is done; callable from several threads at once.
+    // `isCancelled` is tested before every entry and must be cheap.
+    TreeTotal measure(const QByteArray &folder, const std::function<bool()> &isCancelled);
+
+    int threadCount() const { return static_cast<int>(m_threads.size()); }
+    static int defaultThreadCount();
+
+    struct Job;
+    struct Node;
+    struct Task;
+
+private:
+    void workerLoop();
+    void push(Task &&task);
+    void runTask(Task &task);
+    void listDirectory(Job &job, const std::shared_ptr<Node> &node);
+    void statBatch(Job &job, const std::shared_ptr<Node> &node, const char *names, size_t length);
+    void finish(Job &job, int count);
+
+    const platform::FileSystem &m_fs;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<Task> m_stack;
+    int m_idle = 0;
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
+};
+
+} // namespace tarnel
