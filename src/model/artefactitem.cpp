@@ -1,0 +1,198 @@
+#include "model/artefactitem.h"
+
+#include "model/datetext.h"
+#include "model/digest.h"
+#include "model/jsonreading.h"
+#include "model/jsonwriting.h"
+#include "model/paths.h"
+#include "model/uuidtext.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QStringList>
+
+namespace tarnel {
+
+namespace {
+
+// "/" first, then each segment, so that "/" itself is one component.
+QStringList pathComponents(const QString &standardized)
+{
+    QStringList components{QStringLiteral("/")};
+    components.append(standardized.split(QLatin1Char('/'), Qt::SkipEmptyParts));
+    return components;
+}
+
+template <typename T>
+size_t hashOptional(const std::optional<T> &value, size_t seed)
+{
+    return value ? qHashMulti(seed, true, *value) : ::qHash(false, seed);
+}
+
+QString urlText(const QString &path) { return pathToUrlText(path); }
+
+} // namespace
+
+QString ProjectContext::projectRoot() const
+{
+    return standardizedPath(repositoryPath.value_or(projectPath));
+}
+
+std::optional<QString> ProjectContext::relativePath() const
+{
+    const QString base = projectRoot();
+    const QString project = standardizedPath(projectPath);
+    if (base == project)
+        return std::nullopt;
+    const QStringList baseComponents = pathComponents(base);
+    const QStringList projectComponents = pathComponents(project);
+    if (baseComponents.size() >= projectComponents.size())
+        return std::nullopt;
+    for (qsizetype i = 0; i < baseComponents.size(); ++i) {
+        if (baseComponents.at(i) != projectComponents.at(i))
+            return std::nullopt;
+    }
+    return projectComponents.mid(baseComponents.size()).join(QLatin1Char('/'));
+}
+
+std::optional<QString> ArtefactItem::projectRoot() const
+{
+    if (!project)
+        return std::nullopt;
+    return project->projectRoot();
+}
+
+QString repositoryId(const QString &folderPath)
+{
+    return sha256Hex(standardizedPath(folderPath).toUtf8());
+}
+
+QJsonObject toJson(const ProjectContext &project)
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("projectName"), project.projectName);
+    object.insert(QStringLiteral("projectPath"), pathToUrlText(project.projectPath));
+    insertOptional(object, QStringLiteral("repositoryPath"), project.repositoryPath, urlText);
+    insertOptional(object, QStringLiteral("subprojectPath"), project.subprojectPath, urlText);
+    QJsonArray ecosystems;
+    for (EcosystemCategory ecosystem : project.detectedEcosystems)
+        ecosystems.append(toJson(ecosystem));
+    object.insert(QStringLiteral("detectedEcosystems"), ecosystems);
+    insertOptional(object, QStringLiteral("packageManager"), project.packageManager, [](const QString &s) { return s; });
+    insertOptional(object, QStringLiteral("lockfilePath"), project.lockfilePath, urlText);
+    insertOptional(object, QStringLiteral("lastModified"), project.lastModified, isoDateText);
+    object.insert(QStringLiteral("isRecentlyActive"), project.isRecentlyActive);
+    return object;
+}
+
+Result<ProjectContext> projectContextFromJson(const QJsonObject &object)
+{
+    ProjectContext project;
+    TARNEL_READ_OR_FAIL(project.projectName, requiredString(object, QStringLiteral("projectName")));
+    TARNEL_READ_OR_FAIL(project.projectPath, requiredPath(object, QStringLiteral("projectPath")));
+    TARNEL_READ_OR_FAIL(project.repositoryPath, optionalPath(object, QStringLiteral("repositoryPath")));
+    TARNEL_READ_OR_FAIL(project.subprojectPath, optionalPath(object, QStringLiteral("subprojectPath")));
+    QJsonArray ecosystems;
+    TARNEL_READ_OR_FAIL(ecosystems, requiredArray(object, QStringLiteral("detectedEcosystems")));
+    for (const QJsonValue &value : ecosystems) {
+        const Result<EcosystemCategory> ecosystem = enumFromJson<EcosystemCategory>(value);
+        if (!ecosystem)
+            return fail(ecosystem.error());
+        project.detectedEcosystems.insert(*ecosystem);
+    }
+    TARNEL_READ_OR_FAIL(project.packageManager, optionalString(object, QStringLiteral("packageManager")));
+    TARNEL_READ_OR_FAIL(project.lockfilePath, optionalPath(object, QStringLiteral("lockfilePath")));
+    TARNEL_READ_OR_FAIL(project.lastModified, optionalDate(object, QStringLiteral("lastModified")));
+    TARNEL_READ_OR_FAIL(project.isRecentlyActive, requiredBool(object, QStringLiteral("isRecentlyActive")));
+    return project;
+}
+
+QJsonObject toJson(const ArtefactItem &item)
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("id"), uuidText(item.id));
+    object.insert(QStringLiteral("path"), pathToUrlText(item.path));
+    object.insert(QStringLiteral("displayName"), item.displayName);
+    object.insert(QStringLiteral("ecosystem"), toJson(item.ecosystem));
+    object.insert(QStringLiteral("artefactType"), toJson(item.artefactType));
+    if (item.project)
+        object.insert(QStringLiteral("project"), toJson(*item.project));
+    if (item.sizeBytes)
+        object.insert(QStringLiteral("sizeBytes"), *item.sizeBytes);
+    object.insert(QStringLiteral("measurementStatus"), toJson(item.measurementStatus));
+    object.insert(QStringLiteral("safetyLevel"), toJson(item.safetyLevel));
+    insertOptional(object, QStringLiteral("lastModified"), item.lastModified, isoDateText);
+    object.insert(QStringLiteral("reason"), item.reason);
+    insertOptional(object, QStringLiteral("rebuildHint"), item.rebuildHint, [](const QString &s) { return s; });
+    insertOptional(object, QStringLiteral("riskNote"), item.riskNote, [](const QString &s) { return s; });
+    object.insert(QStringLiteral("isRecentlyActive"), item.isRecentlyActive);
+    object.insert(QStringLiteral("isSelectedByDefault"), item.isSelectedByDefault);
+    object.insert(QStringLiteral("isProtectedByRule"), item.isProtectedByRule);
+    return object;
+}
+
+Result<ArtefactItem> artefactItemFromJson(const QJsonObject &object)
+{
+    ArtefactItem item;
+    TARNEL_READ_OR_FAIL(item.id, requiredUuid(object, QStringLiteral("id")));
+    TARNEL_READ_OR_FAIL(item.path, requiredPath(object, QStringLiteral("path")));
+    TARNEL_READ_OR_FAIL(item.displayName, requiredString(object, QStringLiteral("displayName")));
+    {
+        const QJsonValue value = object.value(QStringLiteral("ecosystem"));
+        TARNEL_READ_OR_FAIL(item.ecosystem, enumFromJson<EcosystemCategory>(value));
+    }
+    {
+        const QJsonValue value = object.value(QStringLiteral("artefactType"));
+        TARNEL_READ_OR_FAIL(item.artefactType, enumFromJson<ArtefactType>(value));
+    }
+    if (!isAbsent(object, QStringLiteral("project"))) {
+        QJsonObject projectObject;
+        TARNEL_READ_OR_FAIL(projectObject, requiredObject(object, QStringLiteral("project")));
+        TARNEL_READ_OR_FAIL(item.project, projectContextFromJson(projectObject));
+    }
+    TARNEL_READ_OR_FAIL(item.sizeBytes, optionalInteger(object, QStringLiteral("sizeBytes")));
+    {
+        const QJsonValue value = object.value(QStringLiteral("measurementStatus"));
+        TARNEL_READ_OR_FAIL(item.measurementStatus, enumFromJson<MeasurementStatus>(value));
+    }
+    {
+        const QJsonValue value = object.value(QStringLiteral("safetyLevel"));
+        TARNEL_READ_OR_FAIL(item.safetyLevel, enumFromJson<SafetyLevel>(value));
+    }
+    TARNEL_READ_OR_FAIL(item.lastModified, optionalDate(object, QStringLiteral("lastModified")));
+    TARNEL_READ_OR_FAIL(item.reason, requiredString(object, QStringLiteral("reason")));
+    TARNEL_READ_OR_FAIL(item.rebuildHint, optionalString(object, QStringLiteral("rebuildHint")));
+    TARNEL_READ_OR_FAIL(item.riskNote, optionalString(object, QStringLiteral("riskNote")));
+    TARNEL_READ_OR_FAIL(item.isRecentlyActive, requiredBool(object, QStringLiteral("isRecentlyActive")));
+    TARNEL_READ_OR_FAIL(item.isSelectedByDefault, requiredBool(object, QStringLiteral("isSelectedByDefault")));
+    TARNEL_READ_OR_FAIL(item.isProtectedByRule, requiredBool(object, QStringLiteral("isProtectedByRule")));
+    return item;
+}
+
+size_t qHash(const ProjectContext &project, size_t seed) noexcept
+{
+    size_t hash = qHashMulti(seed, project.projectName, project.projectPath, project.isRecentlyActive);
+    hash = hashOptional(project.repositoryPath, hash);
+    hash = hashOptional(project.subprojectPath, hash);
+    hash = hashOptional(project.packageManager, hash);
+    hash = hashOptional(project.lockfilePath, hash);
+    hash = hashOptional(project.lastModified, hash);
+    for (EcosystemCategory ecosystem : project.detectedEcosystems)
+        hash = qHash(ecosystem, hash);
+    return hash;
+}
+
+size_t qHash(const ArtefactItem &item, size_t seed) noexcept
+{
+    size_t hash = qHashMulti(seed, item.id, item.path, item.displayName, item.ecosystem, item.artefactType,
+                             item.measurementStatus, item.safetyLevel, item.reason, item.isRecentlyActive,
+                             item.isSelectedByDefault, item.isProtectedByRule);
+    hash = hashOptional(item.project, hash);
+    hash = hashOptional(item.sizeBytes, hash);
+    hash = hashOptional(item.lastModified, hash);
+    hash = hashOptional(item.rebuildHint, hash);
+    hash = hashOptional(item.riskNote, hash);
+    return hash;
+}
+
+} // namespace tarnel

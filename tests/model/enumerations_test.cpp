@@ -1,0 +1,91 @@
+#include "model/enumerations.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+using namespace tarnel;
+
+namespace {
+
+template <typename E>
+void expectEveryRawValueParsesBack(qsizetype expectedCount)
+{
+    const QList<E> &cases = allCases<E>();
+    ASSERT_EQ(cases.size(), expectedCount);
+    QSet<QString> raws;
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(static_cast<qsizetype>(cases.at(i)), i) << "cases are listed in declaration order";
+        const QString raw = rawValue(cases.at(i));
+        raws.insert(raw);
+        EXPECT_EQ(enumFromRawValue<E>(raw), cases.at(i)) << raw.toStdString();
+    }
+    EXPECT_EQ(raws.size(), expectedCount);
+}
+
+template <typename E>
+void expectUniqueTitles()
+{
+    QSet<QString> titles;
+    for (E value : allCases<E>()) {
+        EXPECT_FALSE(title(value).isEmpty());
+        titles.insert(title(value));
+    }
+    EXPECT_EQ(titles.size(), allCases<E>().size());
+}
+
+} // namespace
+
+TEST(Enumerations, EveryRawValueParsesBackToItsOwnCase)
+{
+    expectEveryRawValueParsesBack<ArtefactType>(47);
+    expectEveryRawValueParsesBack<EcosystemCategory>(10);
+    expectEveryRawValueParsesBack<SafetyLevel>(4);
+    expectEveryRawValueParsesBack<MeasurementStatus>(8);
+    expectEveryRawValueParsesBack<GroupingMode>(3);
+    EXPECT_EQ(allCases<ArtefactType>().first(), ArtefactType::derivedData);
+    EXPECT_EQ(allCases<ArtefactType>().last(), ArtefactType::other);
+    EXPECT_EQ(rawValue(SafetyLevel::protected_), QStringLiteral("protected"));
+}
+
+TEST(Enumerations, ParsingIsExactAndCaseSensitive)
+{
+    for (const char *text : {"DerivedData", "derivedData ", " derivedData", "deriveddata", "", "derived Data"})
+        EXPECT_FALSE(enumFromRawValue<ArtefactType>(QString::fromLatin1(text)).has_value()) << text;
+    EXPECT_FALSE(enumFromRawValue<SafetyLevel>(QStringLiteral("Protected")).has_value());
+    EXPECT_FALSE(enumFromRawValue<SafetyLevel>(QStringLiteral("protected_")).has_value());
+    // A raw value of another enumeration is not a value of this one.
+    EXPECT_FALSE(enumFromRawValue<EcosystemCategory>(QStringLiteral("nodeModules")).has_value());
+    EXPECT_FALSE(enumFromRawValue<MeasurementStatus>(QStringLiteral("Measured")).has_value());
+}
+
+TEST(Enumerations, TitlesAreUniqueWithinEachEnumeration)
+{
+    expectUniqueTitles<ArtefactType>();
+    expectUniqueTitles<EcosystemCategory>();
+    expectUniqueTitles<SafetyLevel>();
+    expectUniqueTitles<MeasurementStatus>();
+    expectUniqueTitles<GroupingMode>();
+    EXPECT_NE(title(ArtefactType::swiftBuild), title(ArtefactType::build));
+    EXPECT_EQ(title(MeasurementStatus::measuring), QStringLiteral("Measuring\u2026"));
+    EXPECT_EQ(shortTitle(SafetyLevel::rebuildableButCostly), QStringLiteral("Costly"));
+}
+
+TEST(Enumerations, OnlyEstimatedAndCalculatedSizesAreKnown)
+{
+    for (MeasurementStatus status : allCases<MeasurementStatus>()) {
+        const bool expected = status == MeasurementStatus::estimated || status == MeasurementStatus::calculated;
+        EXPECT_EQ(hasSize(status), expected) << rawValue(status).toStdString();
+    }
+}
+
+TEST(Enumerations, JsonHoldsTheRawValueAndRefusesAnythingElse)
+{
+    EXPECT_EQ(toJson(ArtefactType::nodeModules), QJsonValue(QStringLiteral("nodeModules")));
+    EXPECT_EQ(*enumFromJson<SafetyLevel>(QJsonValue(QStringLiteral("protected"))), SafetyLevel::protected_);
+    EXPECT_EQ(*enumFromJson<EcosystemCategory>(QJsonValue(QStringLiteral("other"))), EcosystemCategory::other);
+    EXPECT_FALSE(enumFromJson<SafetyLevel>(QJsonValue(QStringLiteral("unknown"))));
+    EXPECT_FALSE(enumFromJson<SafetyLevel>(QJsonValue(0)));
+    EXPECT_FALSE(enumFromJson<SafetyLevel>(QJsonValue(QJsonValue::Null)));
+    EXPECT_FALSE(enumFromJson<SafetyLevel>(QJsonValue(QJsonValue::Undefined)));
+}

@@ -1,0 +1,214 @@
+#include "model/scanresult.h"
+
+#include "modelfixtures.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace tarnel;
+using tarnel::testing::makeItem;
+using tarnel::testing::makeProject;
+
+namespace {
+
+void expectSameResult(const ScanResult &a, const ScanResult &b)
+{
+    EXPECT_EQ(a.artefacts, b.artefacts);
+    EXPECT_EQ(a.projects, b.projects);
+    EXPECT_EQ(a.totalProjectCount, b.totalProjectCount);
+    EXPECT_EQ(a.totalReclaimableBytes, b.totalReclaimableBytes);
+    EXPECT_EQ(a.safeBytes, b.safeBytes);
+    EXPECT_EQ(a.reviewBytes, b.reviewBytes);
+    EXPECT_EQ(a.protectedBytes, b.protectedBytes);
+    EXPECT_EQ(a.measuredBytes, b.measuredBytes);
+}
+
+ScanResult withFixedFigures(QList<ArtefactItem> artefacts)
+{
+    ScanResult result;
+    result.artefacts = std::move(artefacts);
+    result.projects = {makeProject(QStringLiteral("/dev/a"))};
+    result.totalProjectCount = 37;
+    result.safeBytes = 1000;
+    result.reviewBytes = 2000;
+    result.protectedBytes = 3000;
+    result.totalReclaimableBytes = 3000;
+    result.measuredBytes = 4242;
+    return result;
+}
+
+} // namespace
+
+TEST(ScanResult, EmptyResultEncodesEightKeysAndDecodesBack)
+{
+    const QJsonObject object = toJson(ScanResult::empty());
+    EXPECT_EQ(object.keys().size(), 8);
+    EXPECT_EQ(object.value(QStringLiteral("artefacts")), QJsonValue(QJsonArray()));
+    EXPECT_EQ(object.value(QStringLiteral("measuredBytes")), QJsonValue(0));
+    const Result<ScanResult> read = scanResultFromJson(object);
+    ASSERT_TRUE(read) << read.error().toStdString();
+    expectSameResult(*read, ScanResult::empty());
+    EXPECT_EQ(&ScanResult::empty(), &ScanResult::empty());
+}
+
+TEST(ScanResult, TotalsCountPresentSizesByLevelWhateverTheStatus)
+{
+    const QList<ArtefactItem> artefacts = {
+        makeItem(SafetyLevel::safe, 100),
+        makeItem(SafetyLevel::rebuildableButCostly, 100),
+        makeItem(SafetyLevel::reviewFirst, 100),
+        makeItem(SafetyLevel::protected_, std::nullopt),
+        makeItem(SafetyLevel::reviewFirst, 50, MeasurementStatus::failed),
+        makeItem(SafetyLevel::safe, std::nullopt, MeasurementStatus::calculated),
+    };
+    const ScanResult result = ScanResult::build(artefacts, {}, 0, 0);
+    EXPECT_EQ(result.safeBytes, 200);
+    EXPECT_EQ(result.reviewBytes, 150);
+    EXPECT_EQ(result.protectedBytes, 0);
+    EXPECT_EQ(result.totalReclaimableBytes, 350);
+    EXPECT_EQ(result.sumOfSizes([](const ArtefactItem &item) { return item.safetyLevel != SafetyLevel::safe; }), 250);
+}
+
+TEST(ScanResult, IncrementalTotalsAgreeWithTotalsFromScratch)
+{
+    // Items arrive pending without size, then are measured one by one in a
+    // random order; some measurements fail, some cached sizes are replaced.
+    std::mt19937 random(7);
+    QList<ArtefactItem> artefacts;
+    for (int i = 0; i < 200; ++i) {
+        const SafetyLevel level = allCases<SafetyLevel>().at(i % 4);
+        artefacts.append(makeItem(level, i % 5 == 0 ? std::optional<qint64>(i * 10) : std::nullopt,
+                                  i % 5 == 0 ? MeasurementStatus::estimated : MeasurementStatus::pending));
+    }
+    ScanTotals running = ScanTotals::of(artefacts);
+    std::vector<int> order(artefacts.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), random);
+    for (int index : order) {
+        ArtefactItem measured = artefacts.at(index);
+        if (index % 7 == 0) {
+            measured.measurementStatus = MeasurementStatus::failed;
+            measured.sizeBytes.reset();
+        } else {
+            measured.measurementStatus = MeasurementStatus::calculated;
+            measured.sizeBytes = std::uniform_int_distribution<qint64>(0, 1'000'000'000'000)(random);
+        }
+        running.replace(artefacts.at(index), measured);
+        artefacts[index] = measured;
+        ASSERT_EQ(running, ScanTotals::of(artefacts));
+    }
+    ScanResult result;
+    result.artefacts = artefacts;
+    result.setTotals(running);
+    expectSameResult(result, ScanResult::build(artefacts, {}, 0, 0));
+}
+
+TEST(ScanResult, RemovingRecomputesTotalsFromTheKeptArtefactsOnly)
+{
+    const ArtefactItem a = makeItem(SafetyLevel::safe, 10);
+    const ArtefactItem b = makeItem(SafetyLevel::reviewFirst, 20);
+    const ArtefactItem c = makeItem(SafetyLevel::protected_, 30);
+    const ScanResult fixed = withFixedFigures({a, b, c});
+
+    const ScanResult none = fixed.removing({});
+    EXPECT_EQ(none.artefacts, fixed.artefacts);
+    EXPECT_EQ(none.totals(), (ScanTotals{10, 20, 30}));
+    EXPECT_EQ(none.totalReclaimableBytes, 30);
+
+    const ScanResult some = fixed.removing({b.id, newUuid()});
+    EXPECT_EQ(some.artefacts, (QList<ArtefactItem>{a, c}));
+    EXPECT_EQ(some.totals(), (ScanTotals{10, 0, 30}));
+
+    const ScanResult all = fixed.removing({a.id, b.id, c.id});
+    EXPECT_TRUE(all.artefacts.isEmpty());
+    EXPECT_EQ(all.totals(), ScanTotals{});
+    EXPECT_EQ(all.totalReclaimableBytes, 0);
+    EXPECT_EQ(all.projects, fixed.projects);
+    EXPECT_EQ(all.totalProjectCount, 37);
+    EXPECT_EQ(all.measuredBytes, 4242);
+}
+
+TEST(ScanResult, CancellingUnmeasuredKeepsEveryTotal)
+{
+    const ScanResult fixed = withFixedFigures({
+        makeItem(SafetyLevel::safe, 5, MeasurementStatus::measuring),
+        makeItem(SafetyLevel::safe, std::nullopt, MeasurementStatus::pending),
+        makeItem(SafetyLevel::safe, 7, MeasurementStatus::estimated),
+        makeItem(SafetyLevel::safe, std::nullopt, MeasurementStatus::failed),
+    });
+    const ScanResult cancelled = fixed.cancellingUnmeasured();
+    const MeasurementStatus expectedStatus[] = {MeasurementStatus::cancelled, MeasurementStatus::cancelled,
+                                                MeasurementStatus::estimated, MeasurementStatus::failed};
+    const std::optional<qint64> expectedSize[] = {std::nullopt, std::nullopt, 7, std::nullopt};
+    ASSERT_EQ(cancelled.artefacts.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(cancelled.artefacts.at(i).measurementStatus, expectedStatus[i]) << i;
+        EXPECT_EQ(cancelled.artefacts.at(i).sizeBytes, expectedSize[i]) << i;
+        EXPECT_EQ(cancelled.artefacts.at(i).id, fixed.artefacts.at(i).id);
+    }
+    EXPECT_EQ(cancelled.totals(), fixed.totals());
+    EXPECT_EQ(cancelled.totalReclaimableBytes, fixed.totalReclaimableBytes);
+    EXPECT_EQ(cancelled.measuredBytes, fixed.measuredBytes);
+    EXPECT_EQ(fixed.artefacts.at(0).measurementStatus, MeasurementStatus::measuring) << "input unchanged";
+}
+
+TEST(ScanResult, ProjectCountIsTheNumberOfDistinctRoots)
+{
+    ArtefactItem inRepository = makeItem(SafetyLevel::safe, 1);
+    inRepository.project = makeProject(QStringLiteral("/dev/shop/apps/api"), QStringLiteral("/dev/shop"));
+    ArtefactItem alone = makeItem(SafetyLevel::safe, 1);
+    alone.project = makeProject(QStringLiteral("/dev/tool/"));
+    const QList<ProjectContext> projects = {
+        makeProject(QStringLiteral("/dev/shop/apps/web"), QStringLiteral("/dev/shop/")),
+        makeProject(QStringLiteral("/dev/shop")),
+        makeProject(QStringLiteral("/dev/tool")),
+    };
+    EXPECT_EQ(countProjectRoots(projects, {inRepository, alone, makeItem(SafetyLevel::safe, 1)}), 2);
+    EXPECT_EQ(countProjectRoots({}, {}), 0);
+}
+
+TEST(ScanResultJson, RoundTripsAndKeepsStoredFigures)
+{
+    ArtefactItem item = makeItem(SafetyLevel::safe, 10);
+    item.project = makeProject(QStringLiteral("/dev/a"));
+    const ScanResult fixed = withFixedFigures({item, makeItem(SafetyLevel::reviewFirst, std::nullopt)});
+    const QByteArray text = QJsonDocument(toJson(fixed)).toJson();
+    const Result<ScanResult> read = scanResultFromJson(QJsonDocument::fromJson(text).object());
+    ASSERT_TRUE(read) << read.error().toStdString();
+    expectSameResult(*read, fixed);
+}
+
+TEST(ScanResultJson, OneBadMemberFailsTheWholeResult)
+{
+    const ScanResult fixed = withFixedFigures({makeItem(SafetyLevel::safe, 10), makeItem(SafetyLevel::safe, 20)});
+    const QJsonObject complete = toJson(fixed);
+
+    for (const QString &key : complete.keys()) {
+        QJsonObject missing = complete;
+        missing.remove(key);
+        EXPECT_FALSE(scanResultFromJson(missing)) << key.toStdString();
+    }
+
+    const auto withArtefactMember = [&](const QString &key, const QJsonValue &value) {
+        QJsonArray artefacts = complete.value(QStringLiteral("artefacts")).toArray();
+        QJsonObject second = artefacts.at(1).toObject();
+        second.insert(key, value);
+        artefacts.replace(1, second);
+        QJsonObject object = complete;
+        object.insert(QStringLiteral("artefacts"), artefacts);
+        return scanResultFromJson(object);
+    };
+    EXPECT_FALSE(withArtefactMember(QStringLiteral("safetyLevel"), QStringLiteral("unknown")));
+    EXPECT_TRUE(withArtefactMember(QStringLiteral("ecosystem"), QStringLiteral("other")));
+
+    QJsonObject notAnObject = complete;
+    notAnObject.insert(QStringLiteral("projects"), QJsonArray{QStringLiteral("/dev/a")});
+    EXPECT_FALSE(scanResultFromJson(notAnObject));
+    QJsonObject fraction = complete;
+    fraction.insert(QStringLiteral("safeBytes"), 1.5);
+    EXPECT_FALSE(scanResultFromJson(fraction));
+}
