@@ -1,0 +1,128 @@
+#include "model/formatting.h"
+
+#include <QDate>
+
+#include <array>
+#include <cstdlib>
+
+namespace tarnel {
+
+namespace {
+
+constexpr std::array<const char *, 5> units = {"kB", "MB", "GB", "TB", "PB"};
+
+constexpr quint64 powerOfTen(int exponent)
+{
+    quint64 value = 1;
+    for (int i = 0; i < exponent; ++i)
+        value *= 10;
+    return value;
+}
+
+// Halves go to the even neighbour, as the platform's number formatter does.
+quint64 roundedQuotientHalfToEven(quint64 dividend, quint64 divisor)
+{
+    const quint64 quotient = dividend / divisor;
+    const quint64 remainder = dividend % divisor;
+    const quint64 twice = remainder * 2; // remainder < divisor <= 10^14: no overflow
+    if (twice > divisor || (twice == divisor && quotient % 2 == 1))
+        return quotient + 1;
+    return quotient;
+}
+
+QString byteCountText(qint64 bytes, const QLocale &locale)
+{
+    const QString number = locale.toString(bytes);
+    return std::llabs(bytes) == 1 ? number + QStringLiteral(" byte") : number + QStringLiteral(" bytes");
+}
+
+QString unitText(qint64 count, int delta, const char *singular)
+{
+    // Full unit names: "1 day", "3 days".
+    const qint64 magnitude = std::llabs(count);
+    QString text = QString::number(magnitude) + QLatin1Char(' ') + QLatin1String(singular);
+    if (magnitude != 1)
+        text += QLatin1Char('s');
+    return delta < 0 ? text + QStringLiteral(" ago") : QStringLiteral("in ") + text;
+}
+
+} // namespace
+
+QLocale byteFormattingLocale()
+{
+    // The application ships in English only, so its preferred localization
+    // is always the development language.
+    return QLocale(QStringLiteral("en"));
+}
+
+QString formatBytes(std::optional<qint64> bytes, std::optional<QLocale> locale)
+{
+    if (!bytes)
+        return QStringLiteral("\u2014");
+    const QLocale inLocale = locale.value_or(byteFormattingLocale());
+    const qint64 count = *bytes;
+    if (count >= -999 && count <= 999)
+        return byteCountText(count, inLocale);
+
+    // Work on the exact magnitude: 2^63 fits an unsigned 64-bit value, and
+    // doubles would misplace the unit switch and the halves.
+    const quint64 magnitude = count < 0 ? quint64(0) - quint64(count) : quint64(count);
+
+    // Unit k (0 = kB) divides by 10^(3k+3). Move on while the value is at
+    // least 999.95 of the current unit: magnitude >= 99995 * 10^(3k+1).
+    int unit = 0;
+    while (unit < int(units.size()) - 1 && magnitude >= 99995 * powerOfTen(3 * unit + 1))
+        ++unit;
+
+    const quint64 tenths = roundedQuotientHalfToEven(magnitude, powerOfTen(3 * unit + 2));
+    const quint64 whole = tenths / 10;
+    const quint64 fraction = tenths % 10;
+
+    QString text;
+    if (count < 0)
+        text += inLocale.negativeSign();
+    text += inLocale.toString(qulonglong(whole));
+    if (fraction != 0)
+        text += inLocale.decimalPoint() + inLocale.toString(qulonglong(fraction));
+    return text + QLatin1Char(' ') + QLatin1String(units.at(unit));
+}
+
+QString relativeDateText(const QDateTime &date, const QDateTime &reference)
+{
+    const QDateTime target = date.toLocalTime();
+    const QDateTime base = reference.toLocalTime();
+    const int direction = base <= target ? 1 : -1;
+    const QDateTime earlier = direction > 0 ? base : target;
+    const QDateTime later = direction > 0 ? target : base;
+
+    qint64 months = (qint64(later.date().year()) - earlier.date().year()) * 12
+                    + (later.date().month() - earlier.date().month());
+    if (months > 0 && earlier.addMonths(int(months)) > later)
+        --months;
+    if (months >= 12)
+        return unitText(months / 12, direction, "year");
+    if (months >= 1)
+        return unitText(months, direction, "month");
+
+    const qint64 seconds = earlier.secsTo(later);
+    const qint64 days = seconds / 86400;
+    if (days >= 7)
+        return unitText(days / 7, direction, "week");
+    if (days >= 1)
+        return unitText(days, direction, "day");
+    if (seconds >= 3600)
+        return unitText(seconds / 3600, direction, "hour");
+    if (seconds >= 60)
+        return unitText(seconds / 60, direction, "minute");
+    // The present moment reads "in 0 seconds", as the platform formatter has it.
+    return unitText(seconds, seconds == 0 ? 1 : direction, "second");
+}
+
+QString modifiedDateText(const std::optional<QDateTime> &date, const QDateTime &now)
+{
+    if (!date || !date->isValid())
+        return QStringLiteral("Modified date unknown");
+    return QStringLiteral("Modified ") + relativeDateText(*date, now);
+}
+
+} // namespace tarnel

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+#include <optional>
+
+namespace tarnel {
+
+// A byte count as short decimal text: "1.5 MB", "999.9 kB", "512 bytes".
+// Units are powers of 1000 ("kB" to "PB"), at most one fraction digit,
+// rounded half to even on the exact count; a value that would round to 1000
+// of one unit shows as 1 of the next. An absent count is "—". Callers pass
+// no locale; sizes then follow the application's language.
+QString formatBytes(std::optional<qint64> bytes, std::optional<QLocale> locale = std::nullopt);
+
+// The locale sizes are formatted in: the application's language (English),
+// not the user's region settings.
+QLocale byteFormattingLocale();
+
+// "Modified 3 days ago", "Modified in 2 hours", or "Modified date unknown".
+// `now` is the reference date (callers pass the current time).
+QString modifiedDateText(const std::optional<QDateTime> &date, const QDateTime &now);
+
+// The relative text alone ("3 days ago", "in 1 week", "in 0 seconds"), in
+// full unit names, choosing the largest calendar unit that is at least one.
+QString relativeDateText(const QDateTime &date, const QDateTime &reference);
+
+} // namespace tarnel
