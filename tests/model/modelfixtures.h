@@ -4,6 +4,14 @@
 #include "model/uuidtext.h"
 
 #include <QDateTime>
+#include <QString>
+#include <QUuid>
+
+#include <ostream>
+
+// Readable failure messages for Qt values.
+inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QUuid &uuid, std::ostream *out) { *out << uuid.toString().toStdString(); }
 
 namespace tarnel::testing {
 

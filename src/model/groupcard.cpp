@@ -1,0 +1,153 @@
+#include "model/groupcard.h"
+
+#include "model/paths.h"
+#include "model/saturating.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <array>
+
+namespace tarnel {
+
+namespace {
+
+const QString systemKey = QStringLiteral("system");
+const QString systemTitle = QStringLiteral("System");
+
+QString footnoteFor(bool someSelectedByDefault, bool someRecentlyActive)
+{
+    if (someSelectedByDefault) {
+        return someRecentlyActive ? QStringLiteral("Recently active. Review before cleaning.")
+                                  : QStringLiteral("Stale workspace. Safe artefacts available to select.");
+    }
+    return someRecentlyActive ? QStringLiteral("Recently active. Select intentionally before cleaning.")
+                              : QStringLiteral("Generated artefacts that can be recreated.");
+}
+
+// Ties go to the level listed first (safe, costly, review, protected).
+SafetyLevel firstLargest(const std::array<qint64, 4> &values)
+{
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < values.size(); ++i) {
+        if (values[i] > values[best])
+            best = i;
+    }
+    return static_cast<SafetyLevel>(best);
+}
+
+GroupCard makeCard(const QList<const ArtefactItem *> &members, GroupingMode mode, const QString &key)
+{
+    GroupCard card;
+    card.id = rawValue(mode) + QLatin1Char(':') + key;
+
+    std::array<qint64, 4> bytes{};
+    std::array<qint64, 4> counts{};
+    bool allSizesKnown = true;
+    bool someSelectedByDefault = false;
+    QSet<QString> projectFolders;
+
+    for (const ArtefactItem *item : members) {
+        const auto level = static_cast<std::size_t>(item->safetyLevel);
+        if (item->sizeBytes)
+            bytes[level] = saturatingAdd(bytes[level], *item->sizeBytes);
+        ++counts[level];
+        allSizesKnown = allSizesKnown && hasSize(item->measurementStatus);
+        card.ecosystemMix.insert(item->ecosystem);
+        if (item->project)
+            projectFolders.insert(standardizedPath(item->project->projectPath));
+        if (item->lastModified && (!card.lastModified || *item->lastModified > *card.lastModified))
+            card.lastModified = item->lastModified;
+        card.containsRecentlyActive = card.containsRecentlyActive || item->isRecentlyActive;
+        someSelectedByDefault = someSelectedByDefault || item->isSelectedByDefault;
+        card.itemIDs.append(item->id);
+    }
+
+    card.safeBytes = bytes[0];
+    card.costlyBytes = bytes[1];
+    card.reviewBytes = bytes[2];
+    card.protectedBytes = bytes[3];
+    if (allSizesKnown)
+        card.reclaimableBytes = saturatingAdd(saturatingAdd(card.safeBytes, card.costlyBytes), card.reviewBytes);
+
+    const SafetyLevel byBytes = firstLargest(bytes);
+    card.dominantSafety = allSizesKnown && bytes[static_cast<std::size_t>(byBytes)] > 0 ? byBytes
+                                                                                        : firstLargest(counts);
+
+    QList<const ArtefactItem *> bySize = members;
+    std::stable_sort(bySize.begin(), bySize.end(), [](const ArtefactItem *a, const ArtefactItem *b) {
+        return a->sizeBytes.value_or(0) > b->sizeBytes.value_or(0);
+    });
+    for (qsizetype i = 0; i < std::min<qsizetype>(4, bySize.size()); ++i)
+        card.topArtefacts.append({bySize.at(i)->displayName, bySize.at(i)->sizeBytes});
+
+    card.subprojectCount = projectFolders.size();
+    card.footnote = footnoteFor(someSelectedByDefault, card.containsRecentlyActive);
+
+    if (mode == GroupingMode::project) {
+        const std::optional<QString> root = members.first()->projectRoot();
+        card.projectRootPath = root;
+        card.title = root ? lastPathComponent(*root) : systemTitle;
+    } else {
+        card.title = key;
+    }
+    return card;
+}
+
+} // namespace
+
+QString projectCardName(const ArtefactItem &item)
+{
+    if (!item.project)
+        return systemTitle;
+    return lastPathComponent(item.project->projectRoot());
+}
+
+QString groupKey(const ArtefactItem &item, GroupingMode mode)
+{
+    switch (mode) {
+    case GroupingMode::project:
+        return item.project ? item.project->projectRoot() : systemKey;
+    case GroupingMode::ecosystem:
+        return title(item.ecosystem);
+    case GroupingMode::artefactType:
+        return title(item.artefactType);
+    }
+    return systemKey;
+}
+
+QList<GroupCard> GroupCard::build(const QList<ArtefactItem> &items, GroupingMode mode)
+{
+    QList<QString> keys; // in order of first appearance
+    QHash<QString, QList<const ArtefactItem *>> members;
+    for (const ArtefactItem &item : items) {
+        const QString key = groupKey(item, mode);
+        auto found = members.find(key);
+        if (found == members.end()) {
+            keys.append(key);
+            found = members.insert(key, {});
+        }
+        found->append(&item);
+    }
+
+    QList<GroupCard> cards;
+    cards.reserve(keys.size());
+    for (const QString &key : keys)
+        cards.append(makeCard(members.value(key), mode, key));
+
+    std::sort(cards.begin(), cards.end(), [](const GroupCard &a, const GroupCard &b) {
+        const qint64 aBytes = a.reclaimableBytes.value_or(-1);
+        const qint64 bBytes = b.reclaimableBytes.value_or(-1);
+        if (aBytes != bBytes)
+            return aBytes > bBytes;
+        if (const int byTitle = a.title.compare(b.title, Qt::CaseInsensitive); byTitle != 0)
+            return byTitle < 0;
+        if (const int exactTitle = a.title.compare(b.title); exactTitle != 0)
+            return exactTitle < 0;
+        return a.id < b.id;
+    });
+    return cards;
+}
+
+} // namespace tarnel

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "model/artefactitem.h"
+#include "model/enumerations.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+#include <set>
+
+namespace tarnel {
+
+// One of the largest members of a card.
+struct GroupCardArtefact {
+    QString name;
+    std::optional<qint64> bytes;
+
+    bool operator==(const GroupCardArtefact &) const = default;
+};
+
+// One card of the overview: a repository (or project), an ecosystem or an
+// artefact type, depending on the grouping mode.
+struct GroupCard {
+    // The mode's raw value, ":" and the group key: "project:/Users/dev/shop",
+    // "project:system", "ecosystem:Node", "artefactType:node_modules".
+    QString id;
+    // The root's last path component, "System", or the ecosystem or type title.
+    QString title;
+    // The project root of a project card; absent for the System card and in
+    // the other modes.
+    std::optional<QString> projectRootPath;
+    // safe + costly + review, present only when every member's size is known.
+    std::optional<qint64> reclaimableBytes;
+    SafetyLevel dominantSafety = SafetyLevel::safe;
+    QList<GroupCardArtefact> topArtefacts; // at most four, largest first
+    std::set<EcosystemCategory> ecosystemMix;
+    qint64 subprojectCount = 0; // distinct project folders among the members
+    qint64 safeBytes = 0;
+    qint64 costlyBytes = 0;
+    qint64 reviewBytes = 0;
+    qint64 protectedBytes = 0;
+    std::optional<QDateTime> lastModified; // the latest among the members
+    bool containsRecentlyActive = false;
+    QString footnote;
+    QList<QUuid> itemIDs; // in member order
+
+    bool operator==(const GroupCard &) const = default;
+
+    // The cards of one grouping mode, largest reclaimable bytes first; cards
+    // without reclaimable bytes come after every card with them (0 included).
+    // Equal cards are ordered by title (ignoring case, then exactly), then by
+    // id, so the order never depends on hashing.
+    static QList<GroupCard> build(const QList<ArtefactItem> &items, GroupingMode mode);
+};
+
+// The name an item's project card carries: "System" for an item without a
+// project, else the last path component of its project root.
+QString projectCardName(const ArtefactItem &item);
+
+// The group key of an item in a grouping mode (see GroupCard::id).
+QString groupKey(const ArtefactItem &item, GroupingMode mode);
+
+} // namespace tarnel
