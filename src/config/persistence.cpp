@@ -72,7 +72,7 @@ QString wrongType(const QString &where, const QString &expected)
 
 QString invalidValue(const QString &where, const QString &value)
 {
-    return QString::fromUtf8("The value “%1” of “%2” is not one this version knows.").arg(value, where);
+    return QString::fromUtf8("The value “%1” of “%2” is not valid.").arg(value, where);
 }
 
 QString folderNotCreated(const QString &path, const QString &reason)
@@ -136,7 +136,7 @@ std::optional<QString> PersistentStore::readPayload()
     // first change does not replace a file we never read.
     platform::FileStatus status;
     const int statusError = m_fileSystem.status(QFile::encodeName(m_fileUrl), false, status);
-    if (statusError == ENOENT)
+    if (statusError == ENOENT || statusError == ENOTDIR)
         return std::nullopt;
     if (statusError != 0)
         return persistencetext::unreadableFile(m_fileUrl, qt_error_string(statusError));

@@ -1,0 +1,484 @@
+#include "config/ignorerule.h"
+
+#include "config/payloadreader.h"
+#include "model/datetext.h"
+#include "model/paths.h"
+#include "model/uuidtext.h"
+#include "platform/filesystem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHashFunctions>
+#include <QUrl>
+
+#include <array>
+#include <cerrno>
+#include <pwd.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace tarnel {
+
+namespace {
+
+struct KindRow {
+    IgnoreRule::Kind kind;
+    const char *raw;
+};
+
+constexpr std::array<KindRow, 4> kindTable{{
+    {IgnoreRule::Kind::folder, "folder"},
+    {IgnoreRule::Kind::project, "project"},
+    {IgnoreRule::Kind::artefactType, "artefactType"},
+    {IgnoreRule::Kind::pathPattern, "pathPattern"},
+}};
+
+// ---- Paths ---------------------------------------------------------------
+
+// "~", "~/…" and "~user/…" expanded; a name that is no user stays as it is.
+QString expandTildeInValue(const QString &value)
+{
+    if (!value.startsWith(QLatin1Char('~')))
+        return value;
+    const qsizetype slash = value.indexOf(QLatin1Char('/'));
+    const QString name = value.mid(1, slash < 0 ? -1 : slash - 1);
+    if (name.isEmpty())
+        return expandTilde(value, QDir::homePath());
+
+    const QByteArray nativeName = QFile::encodeName(name);
+    long bufferSize = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<size_t>(bufferSize > 0 ? bufferSize : 16384));
+    struct passwd entry {};
+    struct passwd *found = nullptr;
+    while (::getpwnam_r(nativeName.constData(), &entry, buffer.data(), buffer.size(), &found) == ERANGE
+           && buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (!found || !found->pw_dir)
+        return value;
+    const QString home = QFile::decodeName(found->pw_dir);
+    return slash < 0 ? home : home + value.mid(slash);
+}
+
+bool isFileSystemPath(const QString &path)
+{
+    return path.startsWith(QLatin1Char('/'));
+}
+
+// Docker objects carry "docker://local/<kind>" in place of a path.
+bool isPseudoUrl(const QString &path)
+{
+    return path.contains(QLatin1String("://"));
+}
+
+// The path of a pseudo URL such as "docker://local/volumes" ("/volumes").
+QString urlPath(const QString &text)
+{
+    const QString path = QUrl(text).path();
+    return path.isEmpty() ? QStringLiteral("/") : path;
+}
+
+// The root "/" first, then each segment of the standardized path.
+QList<QString> componentsOf(const QString &standardized)
+{
+    QList<QString> components{QStringLiteral("/")};
+    components.append(standardized.split(QLatin1Char('/'), Qt::SkipEmptyParts));
+    return components;
+}
+
+// Symbolic links replaced by their targets in the part of the path that
+// exists; a missing tail is kept as it stands.
+QString resolvingSymlinks(const QString &standardized)
+{
+    const platform::FileSystem &fileSystem = platform::posixFileSystem();
+    QString existing = standardized;
+    QString tail;
+    while (true) {
+        QByteArray resolved;
+        const int error = fileSystem.resolvedPath(QFile::encodeName(existing), resolved);
+        if (error == 0)
+            return standardizedPath(QFile::decodeName(resolved) + tail);
+        if (existing == QLatin1String("/"))
+            return standardized;
+        const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
+        tail = existing.mid(slash) + tail;
+        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
+    }
+}
+
+// Components for the folder tests: standardized, links resolved, and in one
+// Unicode normalization form so that canonically equivalent names compare
+// equal. A pseudo URL is neither standardized further nor resolved.
+QList<QString> folderTestComponents(const QString &path)
+{
+    QList<QString> components;
+    if (isFileSystemPath(path))
+        components = componentsOf(resolvingSymlinks(standardizedPath(path)));
+    else if (isPseudoUrl(path))
+        components = componentsOf(standardizedPath(urlPath(path)));
+    for (QString &component : components)
+        component = component.normalized(QString::NormalizationForm_C);
+    return components;
+}
+
+bool startsWithComponents(const QList<QString> &candidate, const QList<QString> &folder)
+{
+    if (folder.isEmpty() || candidate.size() < folder.size())
+        return false;
+    for (qsizetype i = 0; i < folder.size(); ++i) {
+        if (candidate.at(i) != folder.at(i))
+            return false;
+    }
+    return true;
+}
+
+// ---- Globs -------------------------------------------------------------------
+
+using Folded = std::u32string;
+
+Folded folded(const QString &text)
+{
+    Folded result;
+    result.reserve(static_cast<size_t>(text.size()));
+    for (const char32_t codePoint : text.toUcs4())
+        result.push_back(QChar::toCaseFolded(codePoint));
+    return result;
+}
+
+// "*" is any run of characters, "?" exactly one, anything else itself, over
+// case-folded code points. Components hold no "/", so the classes need not
+// exclude it. Two pointers with one back-track point: linear in practice,
+// never worse than the product of the two lengths.
+bool globMatchesFolded(const Folded &pattern, const Folded &text)
+{
+    size_t p = 0;
+    size_t t = 0;
+    size_t starP = Folded::npos;
+    size_t starT = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == U'*') {
+            starP = p++;
+            starT = t;
+        } else if (p < pattern.size() && (pattern[p] == U'?' || pattern[p] == text[t])) {
+            ++p;
+            ++t;
+        } else if (starP != Folded::npos) {
+            p = starP + 1;
+            t = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == U'*')
+        ++p;
+    return p == pattern.size();
+}
+
+struct PatternPiece {
+    bool anyComponents = false; // exactly "**": zero or more whole components
+    Folded glob;
+};
+
+PatternPiece pieceOf(const QString &text)
+{
+    return PatternPiece{text == QLatin1String("**"), folded(text)};
+}
+
+// "**" pieces absorb any number of components, every other piece exactly one,
+// so the two-pointer wildcard walk is exact here: on a mismatch only the
+// latest "**" needs to take one more component. O(|pattern| × |components|).
+bool piecesMatch(const std::vector<PatternPiece> &pattern, const std::vector<Folded> &components)
+{
+    size_t p = 0;
+    size_t c = 0;
+    size_t starP = std::u32string::npos;
+    size_t starC = 0;
+    while (c < components.size()) {
+        if (p < pattern.size() && pattern[p].anyComponents) {
+            starP = p++;
+            starC = c;
+        } else if (p < pattern.size() && globMatchesFolded(pattern[p].glob, components[c])) {
+            ++p;
+            ++c;
+        } else if (starP != std::u32string::npos) {
+            p = starP + 1;
+            c = ++starC;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p].anyComponents)
+        ++p;
+    return p == pattern.size();
+}
+
+bool isHorizontalSpace(QChar c)
+{
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
+
+QString trimmedHorizontalSpace(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isHorizontalSpace(text.at(begin)))
+        ++begin;
+    while (end > begin && isHorizontalSpace(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+struct CompiledPattern {
+    bool matchesNothing = true;
+    bool wholePath = false;
+    std::vector<PatternPiece> pieces;
+};
+
+CompiledPattern compilePattern(const QString &pattern)
+{
+    const QString p = trimmedHorizontalSpace(expandTildeInValue(pattern));
+    CompiledPattern compiled;
+    if (p.isEmpty())
+        return compiled;
+    compiled.matchesNothing = false;
+    compiled.wholePath = p.contains(QLatin1Char('/'));
+    if (compiled.wholePath) {
+        for (const QString &piece : p.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+            compiled.pieces.push_back(pieceOf(piece));
+    } else {
+        compiled.pieces.push_back(PatternPiece{false, folded(p)});
+    }
+    return compiled;
+}
+
+// Components for path patterns: standardized, links not resolved, the root
+// left out.
+std::vector<Folded> patternComponentsOf(const QString &path)
+{
+    QString standardized;
+    if (isFileSystemPath(path))
+        standardized = standardizedPath(path);
+    else if (isPseudoUrl(path))
+        standardized = standardizedPath(urlPath(path));
+    std::vector<Folded> components;
+    for (const QString &component : standardized.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        components.push_back(folded(component));
+    return components;
+}
+
+bool compiledPatternMatches(const CompiledPattern &pattern, const QString &path)
+{
+    if (pattern.matchesNothing)
+        return false;
+    const std::vector<Folded> components = patternComponentsOf(path);
+    if (pattern.wholePath)
+        return piecesMatch(pattern.pieces, components);
+    for (const Folded &component : components) {
+        if (globMatchesFolded(pattern.pieces.front().glob, component))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// What matching needs of a rule's kind and value, worked out when the rule is
+// made and never changed afterwards, so copies share it across threads.
+struct IgnoreRule::Compiled {
+    // Folder and project rules: the resolved folder, or none when the value
+    // is empty or not an absolute path after tilde expansion.
+    std::optional<QList<QString>> folder;
+    // Project rules: the value in one normalization form, for the name test.
+    QString projectName;
+    CompiledPattern pattern;
+};
+
+QList<IgnoreRule::Kind> IgnoreRule::allKinds()
+{
+    QList<Kind> kinds;
+    for (const KindRow &row : kindTable)
+        kinds.append(row.kind);
+    return kinds;
+}
+
+QString IgnoreRule::rawValue(Kind kind)
+{
+    for (const KindRow &row : kindTable) {
+        if (row.kind == kind)
+            return QString::fromLatin1(row.raw);
+    }
+    return QString();
+}
+
+std::optional<IgnoreRule::Kind> IgnoreRule::kindFromRawValue(const QString &raw)
+{
+    for (const KindRow &row : kindTable) {
+        if (raw == QLatin1String(row.raw))
+            return row.kind;
+    }
+    return std::nullopt;
+}
+
+IgnoreRule::IgnoreRule(Kind kind, QString value, std::optional<QString> label, QDateTime createdAt, bool enabled,
+                       QUuid id)
+    : m_id(id)
+    , m_kind(kind)
+    , m_value(std::move(value))
+    , m_label(std::move(label))
+    , m_createdAt(std::move(createdAt))
+    , m_enabled(enabled)
+{
+    auto compiled = std::make_shared<Compiled>();
+    switch (m_kind) {
+    case Kind::folder:
+    case Kind::project: {
+        // A relative or empty value would be resolved against the current
+        // folder, which for a desktop application is often "/": one such rule
+        // would hide everything. It matches no folder instead.
+        const QString expanded = expandTildeInValue(m_value);
+        if (isFileSystemPath(expanded))
+            compiled->folder = folderTestComponents(expanded);
+        compiled->projectName = m_value.normalized(QString::NormalizationForm_C);
+        break;
+    }
+    case Kind::pathPattern:
+        compiled->pattern = compilePattern(m_value);
+        break;
+    case Kind::artefactType:
+        break;
+    }
+    m_compiled = std::move(compiled);
+}
+
+bool IgnoreRule::operator==(const IgnoreRule &other) const
+{
+    return m_id == other.m_id && m_kind == other.m_kind && m_value == other.m_value && m_label == other.m_label
+           && m_createdAt == other.m_createdAt && m_enabled == other.m_enabled;
+}
+
+bool IgnoreRule::matches(const ArtefactItem &artefact) const
+{
+    switch (m_kind) {
+    case Kind::folder:
+        return m_compiled->folder && startsWithComponents(folderTestComponents(artefact.path), *m_compiled->folder);
+    case Kind::project:
+        return matchesProject(artefact);
+    case Kind::artefactType:
+        return tarnel::rawValue(artefact.artefactType) == m_value;
+    case Kind::pathPattern:
+        return compiledPatternMatches(m_compiled->pattern, artefact.path);
+    }
+    return false;
+}
+
+bool IgnoreRule::matchesProject(const ArtefactItem &artefact) const
+{
+    if (!artefact.project)
+        return false;
+    const ProjectContext &project = *artefact.project;
+    if (QString::compare(project.projectName.normalized(QString::NormalizationForm_C), m_compiled->projectName,
+                         Qt::CaseInsensitive)
+        == 0)
+        return true;
+    if (!m_compiled->folder)
+        return false;
+    if (startsWithComponents(folderTestComponents(project.projectPath), *m_compiled->folder))
+        return true;
+    return project.repositoryPath
+           && startsWithComponents(folderTestComponents(*project.repositoryPath), *m_compiled->folder);
+}
+
+bool IgnoreRule::pathPatternMatches(const QString &path, const QString &pattern)
+{
+    return compiledPatternMatches(compilePattern(pattern), path);
+}
+
+bool IgnoreRule::componentsMatch(const QList<QString> &pattern, const QList<QString> &components)
+{
+    std::vector<PatternPiece> pieces;
+    for (const QString &piece : pattern)
+        pieces.push_back(pieceOf(piece));
+    std::vector<Folded> foldedComponents;
+    for (const QString &component : components)
+        foldedComponents.push_back(folded(component));
+    return piecesMatch(pieces, foldedComponents);
+}
+
+bool IgnoreRule::globMatches(const QString &pattern, const QString &text)
+{
+    return globMatchesFolded(folded(pattern), folded(text));
+}
+
+size_t qHash(const IgnoreRule &rule, size_t seed) noexcept
+{
+    return qHashMulti(seed, rule.id(), static_cast<int>(rule.kind()), rule.value(), rule.label().value_or(QString()),
+                      rule.label().has_value(), rule.createdAt(), rule.enabled());
+}
+
+QDateTime distantPast()
+{
+    return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+}
+
+QJsonObject toJson(const IgnoreRule &rule)
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("id"), uuidText(rule.id()));
+    object.insert(QStringLiteral("kind"), IgnoreRule::rawValue(rule.kind()));
+    object.insert(QStringLiteral("value"), rule.value());
+    if (rule.label())
+        object.insert(QStringLiteral("label"), *rule.label());
+    object.insert(QStringLiteral("createdAt"), isoDateText(rule.createdAt()));
+    object.insert(QStringLiteral("enabled"), rule.enabled());
+    return object;
+}
+
+std::optional<IgnoreRule> readIgnoreRule(PayloadReader &reader)
+{
+    const std::optional<QString> idText = reader.optionalString(QStringLiteral("id"));
+    const QString kindText = reader.requiredString(QStringLiteral("kind"));
+    const QString value = reader.requiredString(QStringLiteral("value"));
+    const std::optional<QString> label = reader.optionalString(QStringLiteral("label"));
+    const std::optional<QString> createdText = reader.optionalString(QStringLiteral("createdAt"));
+    const bool enabled = reader.optionalBool(QStringLiteral("enabled"), true);
+    if (reader.failed())
+        return std::nullopt;
+
+    // A rule without an id gets a fresh one on every read, until the file is
+    // written again with it.
+    QUuid id = QUuid::createUuid();
+    if (idText) {
+        const std::optional<QUuid> parsed = parseUuidText(*idText);
+        if (!parsed) {
+            reader.failInvalidValue(QStringLiteral("id"), *idText);
+            return std::nullopt;
+        }
+        id = *parsed;
+    }
+    const std::optional<IgnoreRule::Kind> kind = IgnoreRule::kindFromRawValue(kindText);
+    if (!kind) {
+        reader.failInvalidValue(QStringLiteral("kind"), kindText);
+        return std::nullopt;
+    }
+    QDateTime createdAt = distantPast();
+    if (createdText) {
+        const std::optional<QDateTime> parsed = parseIsoDate(*createdText);
+        if (!parsed) {
+            reader.failWrongType(QStringLiteral("createdAt"), QStringLiteral("an ISO 8601 date"));
+            return std::nullopt;
+        }
+        createdAt = *parsed;
+    }
+    return IgnoreRule(*kind, value, label, createdAt, enabled, id);
+}
+
+Result<IgnoreRule> ignoreRuleFromJson(const QJsonObject &object)
+{
+    PayloadReader reader(object);
+    std::optional<IgnoreRule> rule = readIgnoreRule(reader);
+    if (!rule)
+        return fail(reader.error().value_or(QString()));
+    return *rule;
+}
+
+} // namespace tarnel

@@ -1,0 +1,221 @@
+#include "config/ignorerule.h"
+#include "support/fakehome.h"
+#include "support/treebuilder.h"
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+using namespace tarnel;
+using tarnel::testing::FakeHome;
+using tarnel::testing::TreeBuilder;
+using Kind = IgnoreRule::Kind;
+
+namespace {
+
+struct ProjectSpec {
+    const char *name;
+    const char *path;
+    const char *repository = nullptr;
+};
+
+struct MatchCase {
+    Kind kind;
+    QString value;
+    QString path;
+    std::optional<ProjectSpec> project;
+    bool expected;
+    const char *note;
+};
+
+// "{H}" stands for the fake home folder in values and paths.
+QString withHome(QString text, const QString &home)
+{
+    return text.replace(QStringLiteral("{H}"), home);
+}
+
+ArtefactItem itemAt(const QString &path, ArtefactType type = ArtefactType::other)
+{
+    ArtefactItem item;
+    item.id = QUuid::createUuid();
+    item.path = path;
+    item.displayName = path.section(QLatin1Char('/'), -1);
+    item.artefactType = type;
+    return item;
+}
+
+const QString nfcCafe = QString::fromUtf8("caf\u00e9");
+const QString nfdCafe = QString::fromUtf8("cafe\u0301");
+
+TEST(IgnoreRuleMatching, TableOfKindsValuesAndPaths)
+{
+    FakeHome home;
+    const QString h = home.path();
+    // {H}/link points at {H}/Volumes/dev; {H}/devlink/app points into it too.
+    TreeBuilder tree(h);
+    tree.folder(QStringLiteral("Volumes/dev/app/build"))
+        .symlink(QStringLiteral("link"), h + QStringLiteral("/Volumes/dev"))
+        .folder(QStringLiteral("Projects/") + nfcCafe);
+
+    const std::vector<MatchCase> cases = {
+        {Kind::pathPattern, "node_modules", "{H}/app/node_modules", {}, true, "component name"},
+        {Kind::pathPattern, "NODE_MODULES", "{H}/app/node_modules", {}, true, "case-insensitive"},
+        {Kind::pathPattern, "node_modules", "{H}/node_modules/pkg/build", {}, true, "any component, not only the last"},
+        {Kind::pathPattern, "*.xcarchive", "{H}/Library/Developer/Xcode/Archives/2024-05-01/App 1.xcarchive", {}, true, "star"},
+        {Kind::pathPattern, "build?", "/p/build1", {}, true, "question mark"},
+        {Kind::pathPattern, "build?", "/p/build12", {}, false, "one character only"},
+        {Kind::pathPattern, "a.b", "/p/aXb", {}, false, "a dot is literal"},
+        {Kind::pathPattern, "a+(b)[c]", "/p/A+(B)[C]", {}, true, "regular-expression characters are literal"},
+        {Kind::pathPattern, "*", "/any/item", {}, true, "star alone"},
+        {Kind::pathPattern, "", "/any/item", {}, false, "empty pattern"},
+        {Kind::pathPattern, " \t ", "/any/item", {}, false, "spaces only"},
+        {Kind::pathPattern, "  node_modules\t", "/a/node_modules", {}, true, "spaces trimmed"},
+        {Kind::pathPattern, "**/node_modules", "{H}/app/node_modules", {}, true, "double star then name"},
+        {Kind::pathPattern, "**/node_modules", "{H}/app/node_modules/x", {}, false, "the last component must match"},
+        {Kind::pathPattern, "node_modules/", "{H}/app/node_modules", {}, false, "a separator covers the whole path"},
+        {Kind::pathPattern, "~/Projects/**", "{H}/Projects", {}, true, "double star matches zero components"},
+        {Kind::pathPattern, "~/Projects/**", "{H}/Projects/app/build", {}, true, "double star matches several"},
+        {Kind::pathPattern, "/p/**/build/**/x", "/p/a/build/b/c/x", {}, true, "two double stars"},
+        {Kind::pathPattern, "/p/**/build/**/x", "/p/a/b/c/x", {}, false, "two double stars, middle missing"},
+        {Kind::pathPattern, "/p/a**b", "/p/aXYb", {}, true, "double star inside a component is a star"},
+        {Kind::pathPattern, "/Users/*/app/build", "/Users/ana/app/build", {}, true, "star in a whole-path pattern"},
+        {Kind::pathPattern, "//Users//ana/", "/Users/ana", {}, true, "empty pieces dropped"},
+        {Kind::pathPattern, "**/", "/any/item", {}, true, "double star alone"},
+        {Kind::pathPattern, "/", "/any/item", {}, false, "no components"},
+        {Kind::pathPattern, "volumes", "docker://local/volumes", {}, true, "Docker pseudo URL"},
+        {Kind::pathPattern, "~/link/**", "{H}/Volumes/dev/app", {}, false, "patterns do not resolve links"},
+        {Kind::pathPattern, "/p/./q/../r", "/p/r", {}, false, "the pattern is not standardized"},
+        {Kind::pathPattern, "/p/r", "/p/./q/../r/", {}, true, "the path is standardized"},
+        {Kind::folder, "~/Projects/app", "{H}/Projects/app/node_modules", {}, true, "below the folder"},
+        {Kind::folder, "~/Projects/app", "{H}/Projects/app", {}, true, "a folder contains itself"},
+        {Kind::folder, "~/Projects/app/", "{H}/Projects/app/build", {}, true, "trailing separator ignored"},
+        {Kind::folder, "~/Projects/app", "{H}/Projects/application/build", {}, false, "prefix of a name"},
+        {Kind::folder, "~/Projects/app", "{H}/projects/app/build", {}, false, "case-sensitive"},
+        {Kind::folder, "/", "/any/item", {}, true, "the root contains everything"},
+        {Kind::folder, "~/link", "{H}/Volumes/dev/app/build", {}, true, "link in the rule resolved"},
+        {Kind::folder, "~/Volumes/dev", "{H}/link/app/build", {}, true, "link in the item resolved"},
+        {Kind::folder, "{H}/link/../Volumes/dev", "{H}/Volumes/dev/app", {}, true, "dot-dot standardized before resolving"},
+        {Kind::folder, "~/Projects/" + nfdCafe, "{H}/Projects/" + nfcCafe + "/build", {}, true, "canonical equivalence"},
+        {Kind::folder, "~/Projects/" + nfcCafe, "{H}/Projects/" + nfdCafe + "/x", {}, true, "canonical equivalence, other way"},
+        {Kind::folder, "", "/any/item", {}, false, "mended: an empty folder matches nothing"},
+        {Kind::folder, "Projects", "/Projects/x", {}, false, "mended: a relative folder matches nothing"},
+        {Kind::folder, ".", "/x", {}, false, "mended: the current folder is never meant"},
+        {Kind::folder, "~nosuchuser-tarnel/x", "/x", {}, false, "mended: an unknown user's home stays relative"},
+        {Kind::project, "myapp", "/p/MyApp/node_modules", ProjectSpec{"MyApp", "/p/MyApp"}, true, "name, case-insensitive"},
+        {Kind::project, nfdCafe.toUpper(), "/p/x", ProjectSpec{"caf\u00e9", "/p/x"}, true, "name, canonical equivalence"},
+        {Kind::project, "~/Projects/mono", "{H}/Projects/mono/packages/web/dist", ProjectSpec{"web", "{H}/Projects/mono/packages/web"}, true, "project path inside the folder"},
+        {Kind::project, "/Users/ana/Projects/mono", "/x", ProjectSpec{"other", "/Users/ana/Projects/other", "/Users/ana/Projects/mono"}, true, "repository path"},
+        {Kind::project, "/Users/ana/Projects/mono", "/Users/ana/Projects/mono/x", ProjectSpec{"other", "/Users/ana/Projects/other"}, false, "the item path is not tested"},
+        {Kind::project, "MyApp", "/p/MyApp/node_modules", {}, false, "an item without a project"},
+        {Kind::project, "", "/p/x", ProjectSpec{"x", "/p/x"}, false, "mended: an empty project value matches no folder"},
+        {Kind::project, "p", "/p/x", ProjectSpec{"x", "/p"}, false, "mended: a relative project value matches no folder"},
+        {Kind::project, "app", "/p/x", ProjectSpec{"App", "/p/App"}, true, "mended rule still compares names"},
+        {Kind::artefactType, "nodeModules", "/p/node_modules", {}, true, "raw value"},
+        {Kind::artefactType, "NodeModules", "/p/node_modules", {}, false, "raw value, exact"},
+        {Kind::artefactType, " nodeModules", "/p/node_modules", {}, false, "raw value, not trimmed"},
+    };
+
+    for (const MatchCase &c : cases) {
+        ArtefactItem item = itemAt(withHome(c.path, h), ArtefactType::nodeModules);
+        if (c.project) {
+            ProjectContext project;
+            project.projectName = QString::fromUtf8(c.project->name);
+            project.projectPath = withHome(QString::fromUtf8(c.project->path), h);
+            if (c.project->repository)
+                project.repositoryPath = withHome(QString::fromUtf8(c.project->repository), h);
+            item.project = project;
+        }
+        const IgnoreRule rule(c.kind, withHome(c.value, h));
+        EXPECT_EQ(rule.matches(item), c.expected)
+            << c.note << ": " << IgnoreRule::rawValue(c.kind).toStdString() << " '" << rule.value().toStdString()
+            << "' against " << item.path.toStdString();
+        if (c.kind == Kind::pathPattern) {
+            EXPECT_EQ(IgnoreRule::pathPatternMatches(item.path, rule.value()), c.expected) << c.note;
+        }
+    }
+}
+
+TEST(IgnoreRuleMatching, DoubleStarPatternAgainstDeepPathFinishesAtOnce)
+{
+    // Trying every split for each "**" would take about C(60, 20) steps here.
+    QString pattern;
+    for (int i = 0; i < 20; ++i)
+        pattern += QStringLiteral("/**/a");
+    pattern += QStringLiteral("/**/b");
+    QString path;
+    for (int i = 0; i < 60; ++i)
+        path += QStringLiteral("/a");
+    path += QStringLiteral("/c");
+
+    EXPECT_FALSE(IgnoreRule::pathPatternMatches(path, pattern));
+    EXPECT_TRUE(IgnoreRule::pathPatternMatches(path + QStringLiteral("/b"), pattern));
+    const QString stars = QStringLiteral("*a*a*a*a*a*a*a*a*a*a*a*a*b");
+    EXPECT_FALSE(IgnoreRule::globMatches(stars, QString(200, QLatin1Char('a'))));
+}
+
+TEST(IgnoreRuleMatching, ComponentsAndGlobsDirectly)
+{
+    using L = QList<QString>;
+    EXPECT_TRUE(IgnoreRule::componentsMatch({}, {}));
+    EXPECT_FALSE(IgnoreRule::componentsMatch({}, L{"a"}));
+    EXPECT_TRUE(IgnoreRule::componentsMatch(L{"**"}, {}));
+    EXPECT_TRUE(IgnoreRule::componentsMatch(L{"**", "**", "b"}, L{"a", "b"}));
+    EXPECT_FALSE(IgnoreRule::componentsMatch(L{"a", "**"}, L{"b"}));
+    EXPECT_TRUE(IgnoreRule::componentsMatch(L{"*", "**", "c?"}, L{"a", "b", "cd"}));
+    EXPECT_TRUE(IgnoreRule::globMatches(QStringLiteral("*"), QString()));
+    EXPECT_FALSE(IgnoreRule::globMatches(QStringLiteral("?"), QString()));
+    EXPECT_TRUE(IgnoreRule::globMatches(QStringLiteral("?"), QString::fromUtf8("\U0001F600")));
+    EXPECT_TRUE(IgnoreRule::globMatches(QStringLiteral("\u00c9T\u00c9"), QStringLiteral("\u00e9t\u00e9")));
+}
+
+TEST(IgnoreRuleJson, RoundTripAndDefaultsOfMissingKeys)
+{
+    const QDateTime created(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC);
+    const IgnoreRule labelled(Kind::folder, QStringLiteral("~/a"), QStringLiteral("a"), created, false);
+    const QJsonObject json = toJson(labelled);
+    EXPECT_EQ(json.value(QStringLiteral("createdAt")).toString(), QStringLiteral("2026-03-01T09:30:00Z"));
+    EXPECT_EQ(json.value(QStringLiteral("id")).toString(), labelled.id().toString(QUuid::WithoutBraces).toUpper());
+    const Result<IgnoreRule> back = ignoreRuleFromJson(json);
+    ASSERT_TRUE(back) << back.error().toStdString();
+    EXPECT_EQ(*back, labelled);
+
+    const IgnoreRule unlabelled(Kind::pathPattern, QStringLiteral("*.log"));
+    EXPECT_FALSE(toJson(unlabelled).contains(QStringLiteral("label")));
+
+    const QJsonObject minimal{{"kind", "artefactType"}, {"value", "nodeModules"}, {"label", QJsonValue()}};
+    const Result<IgnoreRule> first = ignoreRuleFromJson(minimal);
+    const Result<IgnoreRule> second = ignoreRuleFromJson(minimal);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first->id(), second->id()) << "a rule without id gets a fresh one on every read";
+    EXPECT_TRUE(first->enabled());
+    EXPECT_FALSE(first->label());
+    EXPECT_EQ(first->createdAt(), distantPast());
+    EXPECT_EQ(toJson(*first).value(QStringLiteral("createdAt")).toString(), QStringLiteral("0001-01-01T00:00:00Z"));
+
+    const QJsonObject refused[] = {
+        {{"value", "x"}},
+        {{"kind", "folder"}},
+        {{"kind", "Folder"}, {"value", "x"}},
+        {{"kind", "folder"}, {"value", 3}},
+        {{"kind", "folder"}, {"value", "x"}, {"enabled", "yes"}},
+        {{"kind", "folder"}, {"value", "x"}, {"id", "not-a-uuid"}},
+        {{"kind", "folder"}, {"value", "x"}, {"createdAt", "yesterday"}},
+    };
+    for (const QJsonObject &object : refused)
+        EXPECT_FALSE(ignoreRuleFromJson(object)) << QJsonDocument(object).toJson().toStdString();
+}
+
+TEST(IgnoreRuleJson, EqualityTakesEveryField)
+{
+    const QDateTime created(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC);
+    const QUuid id = QUuid::createUuid();
+    const IgnoreRule rule(Kind::folder, QStringLiteral("/a"), std::nullopt, created, true, id);
+    EXPECT_EQ(rule, IgnoreRule(Kind::folder, QStringLiteral("/a"), std::nullopt, created, true, id));
+    EXPECT_NE(rule, IgnoreRule(Kind::folder, QStringLiteral("/a"), std::nullopt, created, true));
+    EXPECT_NE(rule, IgnoreRule(Kind::project, QStringLiteral("/a"), std::nullopt, created, true, id));
+    EXPECT_NE(rule, IgnoreRule(Kind::folder, QStringLiteral("/a"), QStringLiteral("a"), created, true, id));
+    EXPECT_NE(rule, IgnoreRule(Kind::folder, QStringLiteral("/a"), std::nullopt, created, false, id));
+    EXPECT_EQ(qHash(rule), qHash(IgnoreRule(Kind::folder, QStringLiteral("/a"), std::nullopt, created, true, id)));
+}
+
+} // namespace
