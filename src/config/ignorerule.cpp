@@ -293,6 +293,21 @@ struct IgnoreRule::Compiled {
     CompiledPattern pattern;
 };
 
+// The artefact's paths as the folder tests need them, resolved on first use
+// and only for the one artefact being tested; never shared between threads.
+struct IgnoreRule::ResolvedPaths {
+    std::optional<QList<QString>> path;
+    std::optional<QList<QString>> projectPath;
+    std::optional<QList<QString>> repositoryPath;
+
+    const QList<QString> &of(std::optional<QList<QString>> &slot, const QString &text)
+    {
+        if (!slot)
+            slot = folderTestComponents(text);
+        return *slot;
+    }
+};
+
 QList<IgnoreRule::Kind> IgnoreRule::allKinds()
 {
     QList<Kind> kinds;
@@ -358,11 +373,34 @@ bool IgnoreRule::operator==(const IgnoreRule &other) const
 
 bool IgnoreRule::matches(const ArtefactItem &artefact) const
 {
+    ResolvedPaths resolved;
+    return matches(artefact, resolved);
+}
+
+bool IgnoreRule::matchesProject(const ArtefactItem &artefact) const
+{
+    ResolvedPaths resolved;
+    return matchesProject(artefact, resolved);
+}
+
+bool IgnoreRule::anyMatches(const QList<IgnoreRule> &rules, const ArtefactItem &artefact)
+{
+    ResolvedPaths resolved;
+    for (const IgnoreRule &rule : rules) {
+        if (rule.matches(artefact, resolved))
+            return true;
+    }
+    return false;
+}
+
+bool IgnoreRule::matches(const ArtefactItem &artefact, ResolvedPaths &resolved) const
+{
     switch (m_kind) {
     case Kind::folder:
-        return m_compiled->folder && startsWithComponents(folderTestComponents(artefact.path), *m_compiled->folder);
+        return m_compiled->folder
+               && startsWithComponents(resolved.of(resolved.path, artefact.path), *m_compiled->folder);
     case Kind::project:
-        return matchesProject(artefact);
+        return matchesProject(artefact, resolved);
     case Kind::artefactType:
         return tarnel::rawValue(artefact.artefactType) == m_value;
     case Kind::pathPattern:
@@ -371,7 +409,7 @@ bool IgnoreRule::matches(const ArtefactItem &artefact) const
     return false;
 }
 
-bool IgnoreRule::matchesProject(const ArtefactItem &artefact) const
+bool IgnoreRule::matchesProject(const ArtefactItem &artefact, ResolvedPaths &resolved) const
 {
     if (!artefact.project)
         return false;
@@ -382,10 +420,11 @@ bool IgnoreRule::matchesProject(const ArtefactItem &artefact) const
         return true;
     if (!m_compiled->folder)
         return false;
-    if (startsWithComponents(folderTestComponents(project.projectPath), *m_compiled->folder))
+    if (startsWithComponents(resolved.of(resolved.projectPath, project.projectPath), *m_compiled->folder))
         return true;
     return project.repositoryPath
-           && startsWithComponents(folderTestComponents(*project.repositoryPath), *m_compiled->folder);
+           && startsWithComponents(resolved.of(resolved.repositoryPath, *project.repositoryPath),
+                                   *m_compiled->folder);
 }
 
 bool IgnoreRule::pathPatternMatches(const QString &path, const QString &pattern)

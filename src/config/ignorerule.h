@@ -51,6 +51,9 @@ public:
     // The per-kind test; `enabled` is not looked at.
     bool matches(const ArtefactItem &artefact) const;
     bool matchesProject(const ArtefactItem &artefact) const;
+    // True when one of the rules matches. Resolves the artefact's paths at
+    // most once for all the rules, where matches() would for each folder rule.
+    static bool anyMatches(const QList<IgnoreRule> &rules, const ArtefactItem &artefact);
 
     // A glob over path components: "*" and "?" within one component, "**" for
     // zero or more whole components. Without "/" it tests every component.
@@ -59,8 +62,12 @@ public:
     static bool globMatches(const QString &pattern, const QString &text);
 
     struct Compiled;
+    struct ResolvedPaths;
 
 private:
+    bool matches(const ArtefactItem &artefact, ResolvedPaths &resolved) const;
+    bool matchesProject(const ArtefactItem &artefact, ResolvedPaths &resolved) const;
+
     QUuid m_id;
     Kind m_kind;
     QString m_value;

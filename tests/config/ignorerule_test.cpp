@@ -135,6 +135,28 @@ TEST(IgnoreRuleMatching, TableOfKindsValuesAndPaths)
     }
 }
 
+TEST(IgnoreRuleMatching, AnyMatchesAgreesWithTheRulesOneByOne)
+{
+    TreeBuilder tree;
+    tree.folder(QStringLiteral("real/app")).symlink(QStringLiteral("link"), tree.path(QStringLiteral("real")));
+    const QList<IgnoreRule> rules{
+        IgnoreRule(Kind::artefactType, QStringLiteral("dsym")),
+        IgnoreRule(Kind::folder, tree.path(QStringLiteral("elsewhere"))),
+        IgnoreRule(Kind::project, tree.path(QStringLiteral("real"))),
+    };
+    ArtefactItem inside = itemAt(tree.path(QStringLiteral("link/app/build")));
+    ProjectContext project;
+    project.projectName = QStringLiteral("app");
+    project.projectPath = tree.path(QStringLiteral("link/app"));
+    inside.project = project;
+    const ArtefactItem outside = itemAt(tree.path(QStringLiteral("other/build")));
+
+    EXPECT_TRUE(IgnoreRule::anyMatches(rules, inside));
+    EXPECT_FALSE(IgnoreRule::anyMatches(rules, outside));
+    EXPECT_FALSE(IgnoreRule::anyMatches({}, inside));
+    EXPECT_TRUE(IgnoreRule::anyMatches({IgnoreRule(Kind::folder, tree.path(QStringLiteral("real")))}, inside));
+}
+
 TEST(IgnoreRuleMatching, DoubleStarPatternAgainstDeepPathFinishesAtOnce)
 {
     // Trying every split for each "**" would take about C(60, 20) steps here.
