@@ -137,28 +137,16 @@ Result<ArtefactItem> artefactItemFromJson(const QJsonObject &object)
     TARNEL_READ_OR_FAIL(item.id, requiredUuid(object, QStringLiteral("id")));
     TARNEL_READ_OR_FAIL(item.path, requiredPath(object, QStringLiteral("path")));
     TARNEL_READ_OR_FAIL(item.displayName, requiredString(object, QStringLiteral("displayName")));
-    {
-        const QJsonValue value = object.value(QStringLiteral("ecosystem"));
-        TARNEL_READ_OR_FAIL(item.ecosystem, enumFromJson<EcosystemCategory>(value));
-    }
-    {
-        const QJsonValue value = object.value(QStringLiteral("artefactType"));
-        TARNEL_READ_OR_FAIL(item.artefactType, enumFromJson<ArtefactType>(value));
-    }
+    TARNEL_READ_OR_FAIL(item.ecosystem, requiredEnum<EcosystemCategory>(object, QStringLiteral("ecosystem")));
+    TARNEL_READ_OR_FAIL(item.artefactType, requiredEnum<ArtefactType>(object, QStringLiteral("artefactType")));
     if (!isAbsent(object, QStringLiteral("project"))) {
         QJsonObject projectObject;
         TARNEL_READ_OR_FAIL(projectObject, requiredObject(object, QStringLiteral("project")));
         TARNEL_READ_OR_FAIL(item.project, projectContextFromJson(projectObject));
     }
     TARNEL_READ_OR_FAIL(item.sizeBytes, optionalInteger(object, QStringLiteral("sizeBytes")));
-    {
-        const QJsonValue value = object.value(QStringLiteral("measurementStatus"));
-        TARNEL_READ_OR_FAIL(item.measurementStatus, enumFromJson<MeasurementStatus>(value));
-    }
-    {
-        const QJsonValue value = object.value(QStringLiteral("safetyLevel"));
-        TARNEL_READ_OR_FAIL(item.safetyLevel, enumFromJson<SafetyLevel>(value));
-    }
+    TARNEL_READ_OR_FAIL(item.measurementStatus, requiredEnum<MeasurementStatus>(object, QStringLiteral("measurementStatus")));
+    TARNEL_READ_OR_FAIL(item.safetyLevel, requiredEnum<SafetyLevel>(object, QStringLiteral("safetyLevel")));
     TARNEL_READ_OR_FAIL(item.lastModified, optionalDate(object, QStringLiteral("lastModified")));
     TARNEL_READ_OR_FAIL(item.reason, requiredString(object, QStringLiteral("reason")));
     TARNEL_READ_OR_FAIL(item.rebuildHint, optionalString(object, QStringLiteral("rebuildHint")));

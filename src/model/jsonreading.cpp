@@ -134,7 +134,9 @@ QString pathToUrlText(const QString &path)
 std::optional<QString> pathFromUrlText(const QString &text)
 {
     const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid())
+    // Our writer percent-encodes "?" and "#", so a query or fragment means the
+    // text is not a location we stored; dropping it would name another file.
+    if (!url.isValid() || url.hasQuery() || url.hasFragment())
         return std::nullopt;
     if (url.scheme() == QLatin1String("file")) {
         // A host would make this a network share, which no scan produces.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/enumerations.h"
+#include "model/jsonwriting.h"
 #include "model/result.h"
 
 #include <QDateTime>
@@ -41,6 +43,19 @@ QString pathToUrlText(const QString &path);
 std::optional<QString> pathFromUrlText(const QString &text);
 Result<QString> requiredPath(const QJsonObject &object, const QString &key);
 Result<std::optional<QString>> optionalPath(const QJsonObject &object, const QString &key);
+
+// An enumeration member, read by `enumFromJson<E>`: missing, null or not a
+// raw value fails.
+template <typename E>
+Result<E> requiredEnum(const QJsonObject &object, const QString &key)
+{
+    if (isAbsent(object, key))
+        return fail(QStringLiteral("The member \u201C%1\u201D is missing.").arg(key));
+    Result<E> value = enumFromJson<E>(object.value(key));
+    if (!value)
+        return fail(QStringLiteral("The member \u201C%1\u201D: %2").arg(key, value.error()));
+    return value;
+}
 
 } // namespace tarnel
 
