@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QFont>
+
+#include <functional>
+#include <optional>
+
+namespace orv {
+
+class ORVTransition;
+
+enum class ORVButtonVariant { primary, secondary, ghost, danger };
+enum class ORVButtonSize { sm, md, lg };
+
+struct ORVButtonMetrics {
+    int horizontalPadding = 0;
+    int minimumHeight = 0;
+};
+
+ORVButtonMetrics buttonMetrics(ORVButtonSize size);
+qreal buttonCornerRadius(ORVButtonVariant variant);
+// The fill at rest and under the pointer; pressing never changes it.
+QColor buttonFillColor(ORVButtonVariant variant, bool hovered);
+QColor buttonTextColor(ORVButtonVariant variant);
+
+constexpr qreal kButtonPressedScale = 0.95;
+constexpr qreal kButtonDisabledOpacity = 0.4;
+constexpr qreal kFocusRingWidth = 2;
+constexpr qreal kFocusRingOffset = 2; // the ring's centre line runs this far outside the edge
+// The widget keeps this much room around the button's body so the focus ring
+// (which reaches offset + width / 2 outside the edge) is painted, not clipped.
+constexpr int kButtonRingMargin = int(kFocusRingOffset + kFocusRingWidth / 2);
+
+// The widget size for a label of labelSize: the body (label plus padding, at
+// least the minimum height) plus the ring margin on every side.
+QSize buttonSizeForLabel(QSize labelSize, ORVButtonSize size);
+
+// The kit's push button: four variants, three sizes, hover, press, keyboard
+// focus ring and a dimmed disabled look.
+class ORVButton final : public QAbstractButton {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ORVButton)
+public:
+    ORVButton(ORVButtonVariant variant, ORVButtonSize size, const QString &text, QWidget *parent = nullptr);
+    ORVButton(ORVButtonVariant variant, ORVButtonSize size, const QString &text, std::function<void()> action,
+              QWidget *parent = nullptr);
+
+    static QFont labelFont(ORVButtonSize size);
+
+    ORVButtonVariant variant() const { return m_variant; }
+    ORVButtonSize buttonSize() const { return m_size; }
+
+    // A symbol drawn before the text, by its platform name.
+    void setSymbol(const QString &symbolName);
+    QString symbol() const { return m_symbol; }
+    // A label font of the caller's own; padding and minimum height still
+    // follow the size.
+    void setLabelFont(const std::optional<QFont> &font);
+
+    QRectF bodyRect() const;
+    bool isHovered() const { return m_hovered; }
+    // Where the transitions stand now: fill colour and scale.
+    QColor currentFillColor() const;
+    qreal currentScale() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QFont effectiveLabelFont() const;
+    QSize labelSize() const;
+
+    ORVButtonVariant m_variant;
+    ORVButtonSize m_size;
+    QString m_symbol;
+    std::optional<QFont> m_labelFont;
+    bool m_hovered = false;
+    ORVTransition *m_hoverTransition;
+    ORVTransition *m_pressTransition;
+};
+
+} // namespace orv

@@ -1,0 +1,83 @@
+#include "kits/ui/emptystate.h"
+
+#include "kits/ui/button.h"
+#include "kits/ui/fonts.h"
+#include "kits/ui/tokens.h"
+#include "platform/symbols/symbols.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+namespace orv {
+
+namespace {
+
+QLabel *makeCentredText(const QString &text, const QFont &font, const QColor &color)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+//   ┌──────────────── fills the offered space ────────────────┐
+//   │ xl                                                       │
+//   │                        [symbol 32]                       │
+//   │                          md                              │
+//   │                 Title (Inter 20 italic)                  │
+//   │                          md                              │
+//   │          body (Inter 14, at most 360 wide, centred)      │
+//   │                          md + sm                         │
+//   │                      [ primary md ]                      │
+//   │                                                       xl │
+//   └──────────────────────────────────────────────────────────┘
+ORVEmptyState::ORVEmptyState(const std::optional<QString> &icon, const QString &title,
+                             const std::optional<QString> &body, std::optional<Action> action, QWidget *parent)
+    : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(ORVSpacing::xl, ORVSpacing::xl, ORVSpacing::xl, ORVSpacing::xl);
+    layout->setSpacing(ORVSpacing::md);
+    layout->addStretch(1);
+
+    if (icon) {
+        m_icon = new QLabel;
+        m_icon->setObjectName(QStringLiteral("ORVEmptyState.icon"));
+        const qreal ratio = devicePixelRatioF();
+        const QImage image = tarnel::platform::renderSymbol(
+            *icon, ORVColors::textTertiary, QSize(kEmptyStateSymbolSize, kEmptyStateSymbolSize), ratio);
+        m_icon->setPixmap(QPixmap::fromImage(image));
+        m_icon->setFixedSize(kEmptyStateSymbolSize, kEmptyStateSymbolSize);
+        layout->addWidget(m_icon, 0, Qt::AlignHCenter);
+    }
+
+    m_title = makeCentredText(title, ORVFonts::display(20, QFont::Normal, true), ORVColors::textPrimary);
+    m_title->setObjectName(QStringLiteral("ORVEmptyState.title"));
+    layout->addWidget(m_title);
+
+    if (body) {
+        m_body = makeCentredText(*body, ORVFonts::bodyText(), ORVColors::textSecondary);
+        m_body->setObjectName(QStringLiteral("ORVEmptyState.body"));
+        m_body->setMaximumWidth(kEmptyStateBodyMaxWidth);
+        layout->addWidget(m_body, 0, Qt::AlignHCenter);
+    }
+
+    if (action) {
+        m_button = new ORVButton(ORVButtonVariant::primary, ORVButtonSize::md, action->label, action->onTap);
+        m_button->setObjectName(QStringLiteral("ORVEmptyState.action"));
+        layout->addSpacing(ORVSpacing::sm);
+        layout->addWidget(m_button, 0, Qt::AlignHCenter);
+    }
+    layout->addStretch(1);
+}
+
+} // namespace orv
