@@ -1,0 +1,330 @@
+#include "scan/projectscanner.h"
+
+#include "support/fakeclock.h"
+#include "support/faultyfilesystem.h"
+#include "support/treebuilder.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+using namespace tarnel;
+using namespace tarnel::testing;
+
+namespace {
+
+ProjectScanner scannerWith(ProjectScanner::Options options = {}, const platform::FileSystem &fs =
+                                                                     platform::posixFileSystem(),
+                           double window = 0, Clock clock = systemClock())
+{
+    return ProjectScanner(options, ProjectContextResolver(window, fs), std::move(clock));
+}
+
+QStringList artefactPaths(const ProjectScanner::Discovery &discovery, const QString &root)
+{
+    QStringList paths;
+    for (const ArtefactItem &item : discovery.artefacts)
+        paths.append(item.path.mid(root.size() + 1));
+    paths.sort();
+    return paths;
+}
+
+const ArtefactItem *itemAt(const ProjectScanner::Discovery &discovery, const QString &path)
+{
+    for (const ArtefactItem &item : discovery.artefacts) {
+        if (item.path == path)
+            return &item;
+    }
+    return nullptr;
+}
+
+struct Recorder {
+    QList<ProjectScanner::Progress> reports;
+    ProjectScanner::ProgressCallback callback()
+    {
+        return [this](const ProjectScanner::Progress &progress) { reports.append(progress); };
+    }
+    QList<int> counts() const
+    {
+        QList<int> list;
+        for (const auto &report : reports)
+            list.append(report.directoriesVisited);
+        return list;
+    }
+};
+
+} // namespace
+
+TEST(ProjectScanner, FindsArtefactsWithTheirProjectAndSafety)
+{
+    TreeBuilder tree;
+    tree.file(QStringLiteral("web/package.json"))
+        .file(QStringLiteral("web/pnpm-lock.yaml"))
+        .folder(QStringLiteral("web/node_modules/left-pad/node_modules"))
+        .folder(QStringLiteral("web/.next"))
+        .folder(QStringLiteral("web/src/components"))
+        .file(QStringLiteral("ios/Podfile.lock"))
+        .folder(QStringLiteral("ios/Pods"))
+        .folder(QStringLiteral("ios2/Pods"))
+        .folder(QStringLiteral("loose/node_modules"))
+        .file(QStringLiteral("backup/app/package.json"))
+        .file(QStringLiteral("backup/app/package-lock.json"))
+        .folder(QStringLiteral("backup/app/node_modules"))
+        .file(QStringLiteral("coverage"));
+    const QString root = tree.root();
+    const ProjectScanner::Discovery discovery = scannerWith().discover({root}, {});
+
+    EXPECT_EQ(artefactPaths(discovery, root),
+              (QStringList{QStringLiteral("backup/app/node_modules"), QStringLiteral("ios/Pods"),
+                           QStringLiteral("ios2/Pods"), QStringLiteral("loose/node_modules"),
+                           QStringLiteral("web/.next"), QStringLiteral("web/node_modules")}));
+    EXPECT_TRUE(discovery.issues.isEmpty());
+    ASSERT_EQ(discovery.projects.size(), 2);
+
+    const ArtefactItem *web = itemAt(discovery, tree.path(QStringLiteral("web/node_modules")));
+    ASSERT_TRUE(web);
+    EXPECT_EQ(web->rebuildHint, QStringLiteral("pnpm install"));
+    EXPECT_EQ(web->safetyLevel, SafetyLevel::safe);
+    EXPECT_TRUE(web->isSelectedByDefault);
+    EXPECT_EQ(web->displayName, QStringLiteral("node_modules"));
+    EXPECT_EQ(web->measurementStatus, MeasurementStatus::pending);
+    EXPECT_FALSE(web->sizeBytes.has_value());
+    EXPECT_TRUE(web->lastModified.has_value());
+    ASSERT_TRUE(web->project.has_value());
+    EXPECT_EQ(web->project->projectPath, tree.path(QStringLiteral("web")));
+
+    const ArtefactItem *loose = itemAt(discovery, tree.path(QStringLiteral("loose/node_modules")));
+    ASSERT_TRUE(loose);
+    EXPECT_EQ(loose->rebuildHint, QStringLiteral("npm install"));
+    EXPECT_EQ(loose->safetyLevel, SafetyLevel::reviewFirst);
+    EXPECT_FALSE(loose->project.has_value());
+    EXPECT_FALSE(loose->isSelectedByDefault);
+
+    EXPECT_EQ(itemAt(discovery, tree.path(QStringLiteral("ios/Pods")))->safetyLevel, SafetyLevel::safe);
+    EXPECT_EQ(itemAt(discovery, tree.path(QStringLiteral("ios2/Pods")))->safetyLevel, SafetyLevel::reviewFirst);
+
+    const ArtefactItem *guarded = itemAt(discovery, tree.path(QStringLiteral("backup/app/node_modules")));
+    EXPECT_EQ(guarded->safetyLevel, SafetyLevel::protected_);
+    EXPECT_TRUE(guarded->isProtectedByRule);
+    EXPECT_FALSE(guarded->isSelectedByDefault);
+}
+
+TEST(ProjectScanner, RecentlyActiveProjectKeepsSafetyButIsNotSelected)
+{
+    FakeClock clock;
+    TreeBuilder tree;
+    tree.file(QStringLiteral("app/Cargo.toml")).folder(QStringLiteral("app/target"));
+    tree.modified(QStringLiteral("app"), clock.now().addSecs(-3600));
+    const ProjectScanner scanner = scannerWith({}, platform::posixFileSystem(), 86400, clock.clock());
+    const ProjectScanner::Discovery discovery = scanner.discover({tree.root()}, {});
+    ASSERT_EQ(discovery.artefacts.size(), 1);
+    const ArtefactItem &item = discovery.artefacts.first();
+    EXPECT_EQ(item.safetyLevel, SafetyLevel::safe);
+    EXPECT_TRUE(item.isRecentlyActive);
+    EXPECT_FALSE(item.isSelectedByDefault);
+    EXPECT_EQ(item.riskNote,
+              QStringLiteral("This project changed recently, so Tarnel leaves it out of the safe recommendation set."));
+
+    clock.advance(86400);
+    const ProjectScanner::Discovery later = scanner.discover({tree.root()}, {});
+    EXPECT_FALSE(later.artefacts.first().isRecentlyActive);
+    EXPECT_TRUE(later.artefacts.first().isSelectedByDefault);
+    EXPECT_FALSE(later.artefacts.first().riskNote.has_value());
+}
+
+TEST(ProjectScanner, DepthLimitListsTheLastLevelButEntersNoDeeper)
+{
+    TreeBuilder tree;
+    QString level12;
+    for (int level = 1; level <= 12; ++level)
+        level12 += QStringLiteral("l%1/").arg(level);
+    tree.folder(level12 + QStringLiteral("node_modules"))
+        .folder(level12 + QStringLiteral("l13/node_modules"));
+    Recorder recorder;
+    const ProjectScanner::Discovery discovery = scannerWith().discover({tree.root()}, recorder.callback());
+    EXPECT_EQ(artefactPaths(discovery, tree.root()), QStringList{level12 + QStringLiteral("node_modules")});
+    // The root and twelve levels are counted; level 13 is neither counted nor listed.
+    ASSERT_FALSE(recorder.reports.isEmpty());
+    EXPECT_EQ(recorder.reports.last().directoriesVisited, 13);
+
+    ProjectScanner::Options shallow;
+    shallow.maxDepth = 0;
+    const ProjectScanner::Discovery rootOnly = scannerWith(shallow).discover({tree.root()}, {});
+    EXPECT_TRUE(rootOnly.artefacts.isEmpty());
+}
+
+TEST(ProjectScanner, HiddenAndNeverDescendFolders)
+{
+    TreeBuilder tree;
+    tree.folder(QStringLiteral(".cache/tool/node_modules"))
+        .folder(QStringLiteral("app/.venv/lib/node_modules"))
+        .folder(QStringLiteral(".git/node_modules"))
+        .folder(QStringLiteral("x/.hg/node_modules"))
+        .folder(QStringLiteral("x/.svn/node_modules"))
+        .folder(QStringLiteral("x/DerivedData/node_modules"));
+    const QString root = tree.root();
+
+    EXPECT_EQ(artefactPaths(scannerWith().discover({root}, {}), root), QStringList{QStringLiteral("app/.venv")});
+
+    ProjectScanner::Options hidden;
+    hidden.includeHiddenFolders = true;
+    EXPECT_EQ(artefactPaths(scannerWith(hidden).discover({root}, {}), root),
+              (QStringList{QStringLiteral(".cache/tool/node_modules"), QStringLiteral("app/.venv")}));
+}
+
+TEST(ProjectScanner, RootNamedLikeAnArtefactIsWalked)
+{
+    TreeBuilder tree;
+    tree.folder(QStringLiteral("node_modules/pkg/node_modules"));
+    const QString root = tree.path(QStringLiteral("node_modules"));
+    EXPECT_EQ(artefactPaths(scannerWith().discover({root}, {}), root), QStringList{QStringLiteral("pkg/node_modules")});
+}
+
+TEST(ProjectScanner, ProgressOnFirstEverySixtyFourthAndEndOfRoot)
+{
+    TreeBuilder tree;
+    for (int i = 0; i < 129; ++i)
+        tree.folder(QStringLiteral("big/d%1").arg(i, 3, 10, QLatin1Char('0')));
+    tree.folder(QStringLiteral("small/node_modules"));
+    Recorder recorder;
+    scannerWith().discover({tree.path(QStringLiteral("big")), tree.path(QStringLiteral("small"))},
+                           recorder.callback());
+    // 130 folders in the first root, then the second root's one folder
+    // continues the count.
+    EXPECT_EQ(recorder.counts(), (QList<int>{1, 64, 128, 130, 131}));
+    EXPECT_EQ(recorder.reports.at(0).currentPath, tree.path(QStringLiteral("big")));
+    EXPECT_EQ(recorder.reports.at(3).currentPath, tree.path(QStringLiteral("big")));
+    EXPECT_EQ(recorder.reports.at(4).currentPath, tree.path(QStringLiteral("small")));
+    EXPECT_EQ(recorder.reports.at(4).artefactsFound, 1);
+    EXPECT_EQ(recorder.reports.at(3).artefactsFound, 0);
+}
+
+TEST(ProjectScanner, OverlappingRootsListEveryArtefactAndProjectOnce)
+{
+    TreeBuilder tree;
+    tree.file(QStringLiteral("dev/web/package.json"))
+        .folder(QStringLiteral("dev/web/node_modules"))
+        .folder(QStringLiteral("dev/web/src/coverage"))
+        .folder(QStringLiteral("dev/api/target"));
+    const QString dev = tree.path(QStringLiteral("dev"));
+    const QString web = tree.path(QStringLiteral("dev/web"));
+    const QStringList expected{QStringLiteral("api/target"), QStringLiteral("web/node_modules"),
+                               QStringLiteral("web/src/coverage")};
+
+    for (const QStringList &roots : {QStringList{dev, web}, QStringList{web, dev}, QStringList{dev, dev + "/", web + "/."}}) {
+        Recorder recorder;
+        const ProjectScanner::Discovery discovery = scannerWith().discover(roots, recorder.callback());
+        EXPECT_EQ(artefactPaths(discovery, dev), expected) << roots.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(discovery.projects.size(), 1);
+        // Each folder is listed once: dev, web, web/src, api.
+        EXPECT_EQ(recorder.reports.last().directoriesVisited, 4);
+    }
+}
+
+TEST(ProjectScanner, UnreadableFoldersBecomeIssues)
+{
+    TreeBuilder tree;
+    tree.folder(QStringLiteral("a/b/c/node_modules"))
+        .folder(QStringLiteral("a/b/d/node_modules"))
+        .folder(QStringLiteral("other/node_modules"));
+    FaultyFileSystem fs;
+    fs.fail(FaultyFileSystem::Operation::open, tree.path(QStringLiteral("a/b/c")), EACCES);
+    fs.fail(FaultyFileSystem::Operation::read, tree.path(QStringLiteral("other")), EIO);
+    fs.fail(FaultyFileSystem::Operation::open, tree.path(QStringLiteral("gone")), ENOENT);
+
+    Recorder recorder;
+    const ProjectScanner::Discovery discovery =
+        scannerWith({}, fs).discover({tree.root(), tree.path(QStringLiteral("gone"))}, recorder.callback());
+    EXPECT_EQ(artefactPaths(discovery, tree.root()), QStringList{QStringLiteral("a/b/d/node_modules")});
+    ASSERT_EQ(discovery.issues.size(), 3);
+
+    QHash<QString, ScanIssue> byPath;
+    for (const ScanIssue &issue : discovery.issues)
+        byPath.insert(issue.path, issue);
+    const ScanIssue deep = byPath.value(tree.path(QStringLiteral("a/b/c")));
+    EXPECT_EQ(deep.kind, ScanIssue::Kind::unreadableDirectory);
+    EXPECT_EQ(deep.message, QString::fromLocal8Bit(std::strerror(EACCES)));
+    EXPECT_FALSE(deep.id.isNull());
+    EXPECT_EQ(byPath.value(tree.path(QStringLiteral("other"))).kind, ScanIssue::Kind::unreadableDirectory);
+    EXPECT_EQ(byPath.value(tree.path(QStringLiteral("other"))).message, QString::fromLocal8Bit(std::strerror(EIO)));
+    EXPECT_EQ(byPath.value(tree.path(QStringLiteral("gone"))).kind, ScanIssue::Kind::unreadableRoot);
+    EXPECT_NE(discovery.issues.at(0).id, discovery.issues.at(1).id);
+
+    // The unreadable root is counted but gives no closing progress.
+    EXPECT_EQ(recorder.reports.last().currentPath, tree.root());
+}
+
+TEST(ProjectScanner, LinksToFoldersAreFollowedOnlyWhenAsked)
+{
+    TreeBuilder tree;
+    tree.folder(QStringLiteral("elsewhere/deps"))
+        .folder(QStringLiteral("elsewhere/tool/target"))
+        .folder(QStringLiteral("root/app"))
+        .symlink(QStringLiteral("root/app/node_modules"), tree.path(QStringLiteral("elsewhere/deps")))
+        .symlink(QStringLiteral("root/linked"), tree.path(QStringLiteral("elsewhere/tool")));
+    const QString root = tree.path(QStringLiteral("root"));
+
+    EXPECT_TRUE(scannerWith().discover({root}, {}).artefacts.isEmpty());
+
+    ProjectScanner::Options follow;
+    follow.followSymlinks = true;
+    EXPECT_EQ(artefactPaths(scannerWith(follow).discover({root}, {}), root),
+              (QStringList{QStringLiteral("app/node_modules"), QStringLiteral("linked/target")}));
+
+    // Two links to one folder: it is one artefact, measured once.
+    tree.symlink(QStringLiteral("root/app2/node_modules"), tree.path(QStringLiteral("elsewhere/deps")));
+    const ProjectScanner::Discovery twice = scannerWith(follow).discover({root}, {});
+    EXPECT_EQ(twice.artefacts.size(), 2);
+}
+
+TEST(ProjectScanner, FollowedLinkLoopIsEnteredOnce)
+{
+    TreeBuilder tree;
+    tree.folder(QStringLiteral("root/a/node_modules"))
+        .symlink(QStringLiteral("root/a/up"), QStringLiteral(".."))
+        .symlink(QStringLiteral("root/a/self"), QStringLiteral("."))
+        .symlink(QStringLiteral("root/again"), tree.path(QStringLiteral("root/a")));
+    const QString root = tree.path(QStringLiteral("root"));
+    ProjectScanner::Options follow;
+    follow.followSymlinks = true;
+    Recorder recorder;
+    const ProjectScanner::Discovery discovery = scannerWith(follow).discover({root}, recorder.callback());
+    // The folder is reached as "a" or through "again", whichever the listing
+    // gives first, and listed once.
+    ASSERT_EQ(discovery.artefacts.size(), 1);
+    EXPECT_TRUE(discovery.artefacts.first().path.endsWith(QStringLiteral("/node_modules")));
+    // root and a; every link leads back to one of them.
+    EXPECT_EQ(recorder.reports.last().directoriesVisited, 2);
+}
+
+TEST(ProjectScanner, CancellationStopsTheWalk)
+{
+    TreeBuilder tree;
+    for (int i = 0; i < 100; ++i)
+        tree.folder(QStringLiteral("r/p%1/node_modules").arg(i));
+
+    CancellationToken before;
+    before.cancel();
+    Recorder none;
+    const ProjectScanner::Discovery nothing = scannerWith().discover({tree.root()}, none.callback(), before);
+    EXPECT_TRUE(nothing.artefacts.isEmpty());
+    EXPECT_TRUE(none.reports.isEmpty());
+
+    CancellationToken during;
+    int reports = 0;
+    const ProjectScanner::Discovery partial = scannerWith().discover(
+        {tree.path(QStringLiteral("r")), tree.path(QStringLiteral("r/p1"))},
+        [&](const ProjectScanner::Progress &progress) {
+            ++reports;
+            if (progress.directoriesVisited == 64)
+                during.cancel();
+        },
+        during);
+    EXPECT_EQ(reports, 2); // no closing report and no second root
+    // The root is folder 1; folders 2 to 63 each gave their node_modules,
+    // folder 64 stopped before its first entry.
+    EXPECT_EQ(partial.artefacts.size(), 62);
+}

@@ -1,0 +1,220 @@
+#include "scan/systempathsscanner.h"
+
+#include "support/fakehome.h"
+#include "support/treebuilder.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarnel;
+using namespace tarnel::testing;
+
+namespace {
+
+SystemPathsScanner::Options allOn()
+{
+    SystemPathsScanner::Options options;
+    options.includeXcode = true;
+    options.includeSwiftPM = true;
+    options.includePackageManagerCaches = true;
+    options.includeOSCaches = true;
+    return options;
+}
+
+QStringList displayNames(const QList<ArtefactItem> &items)
+{
+    QStringList names;
+    for (const ArtefactItem &item : items)
+        names.append(item.displayName);
+    return names;
+}
+
+} // namespace
+
+TEST(SystemPaths, NothingEnabledOrNothingPresentGivesNoItems)
+{
+    TreeBuilder home;
+    home.folder(QStringLiteral(".npm")).folder(QStringLiteral("Library/Caches/Homebrew"));
+    EXPECT_TRUE(SystemPathsScanner({}, home.root()).scan().isEmpty());
+
+    TreeBuilder empty;
+    SystemPathsScanner::Options os;
+    os.includeOSCaches = true;
+    EXPECT_TRUE(SystemPathsScanner(os, empty.root()).scan().isEmpty());
+    EXPECT_TRUE(SystemPathsScanner(allOn(), empty.path(QStringLiteral("missing"))).scan().isEmpty());
+}
+
+TEST(SystemPaths, DerivedDataChildrenBecomeItems)
+{
+    TreeBuilder home;
+    const QString dd = QStringLiteral("Library/Developer/Xcode/DerivedData/");
+    home.folder(dd + QStringLiteral("MyApp-abcdefghijklmnopqrstuvwxyz"))
+        .folder(dd + QStringLiteral("Tool-abc"))
+        .folder(dd + QStringLiteral("App-ABCDEFGHIJKLMNOPQRSTUVWXYZ"))
+        .folder(dd + QStringLiteral("ModuleCache.noindex"))
+        .folder(dd + QStringLiteral(".tmp"))
+        .file(dd + QStringLiteral("info.plist"));
+    SystemPathsScanner::Options xcode;
+    xcode.includeXcode = true;
+    const QList<ArtefactItem> items = SystemPathsScanner(xcode, home.root()).derivedDataItems();
+    ASSERT_EQ(items.size(), 4);
+    for (const ArtefactItem &item : items) {
+        SCOPED_TRACE(item.path.toStdString());
+        EXPECT_TRUE(item.path.startsWith(home.path(dd)));
+        EXPECT_EQ(item.measurementStatus, MeasurementStatus::pending);
+        EXPECT_FALSE(item.sizeBytes.has_value());
+        EXPECT_FALSE(item.project.has_value());
+        EXPECT_FALSE(item.riskNote.has_value());
+        EXPECT_FALSE(item.isRecentlyActive);
+        EXPECT_TRUE(item.lastModified.has_value());
+        EXPECT_EQ(item.ecosystem, EcosystemCategory::xcode);
+        if (item.artefactType == ArtefactType::moduleCache) {
+            EXPECT_EQ(item.displayName, QStringLiteral("ModuleCache"));
+            EXPECT_EQ(item.safetyLevel, SafetyLevel::rebuildableButCostly);
+            EXPECT_FALSE(item.isSelectedByDefault);
+        } else {
+            EXPECT_EQ(item.artefactType, ArtefactType::derivedData);
+            EXPECT_EQ(item.safetyLevel, SafetyLevel::safe);
+            EXPECT_TRUE(item.isSelectedByDefault);
+            EXPECT_EQ(item.reason, QStringLiteral("Xcode regenerates this automatically."));
+        }
+    }
+    QStringList names = displayNames(items);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("App-ABCDEFGHIJKLMNOPQRSTUVWXYZ"), QStringLiteral("ModuleCache"),
+                                  QStringLiteral("MyApp"), QStringLiteral("Tool-abc")}));
+}
+
+TEST(SystemPaths, DerivedDataDisplayNames)
+{
+    const struct {
+        const char *folder;
+        const char *shown;
+    } cases[] = {
+        {"MyApp-abcdefghijklmnopqrstuvwxyz", "MyApp"},
+        {"My-Tool-abcdefghijklmnopqrstuvwxyz", "My-Tool"},
+        {"App-abcdefghij0123456789", "App"},  // exactly 20
+        {"App-abcdefghij012345678", "App-abcdefghij012345678"}, // 19
+        {"App-abcdefghij01234567_9", "App-abcdefghij01234567_9"},
+        {"-abcdefghijklmnopqrstuvwxyz", ""},
+        {"NoDash", "NoDash"},
+        {"App-abcdefghijklmnopqrstuvwxyz-", "App-abcdefghijklmnopqrstuvwxyz-"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SystemPathsScanner::derivedDataDisplayName(QString::fromUtf8(c.folder)), QString::fromUtf8(c.shown))
+            << c.folder;
+}
+
+TEST(SystemPaths, EveryLocationInGroupOrder)
+{
+    TreeBuilder home;
+    const char *folders[] = {
+        "Library/Developer/Xcode/DerivedData/App-abcdefghijklmnopqrstuvwxyz",
+        "Library/Developer/Xcode/Archives",
+        "Library/Developer/Xcode/iOS DeviceSupport",
+        "Library/org.swift.swiftpm",
+        "Library/Caches/org.swift.swiftpm",
+        ".npm",
+        "Library/Caches/Yarn",
+        ".yarn/cache",
+        ".pnpm-store",
+        "Library/Caches/pip",
+        ".gradle/caches",
+        ".m2/repository",
+        ".cargo/registry/cache",
+        "Library/Caches/CocoaPods",
+        "Library/Logs/DiagnosticReports",
+        "Library/Caches/com.apple.dt.Xcode",
+        "Library/Caches/Homebrew",
+    };
+    for (const char *folder : folders)
+        home.folder(QString::fromUtf8(folder));
+
+    const QList<ArtefactItem> items = SystemPathsScanner(allOn(), home.root()).scan();
+    EXPECT_EQ(displayNames(items),
+              (QStringList{QStringLiteral("App"), QStringLiteral("Xcode Archives"), QStringLiteral("iOS DeviceSupport"),
+                           QStringLiteral("SwiftPM metadata"), QStringLiteral("SwiftPM cache"),
+                           QStringLiteral("npm cache"), QStringLiteral("Yarn cache"), QStringLiteral("pnpm store"),
+                           QStringLiteral("pip cache"), QStringLiteral("Gradle cache"),
+                           QStringLiteral("Maven repository"), QStringLiteral("cargo cache"),
+                           QStringLiteral("CocoaPods cache"), QStringLiteral("DiagnosticReports"),
+                           QStringLiteral("Xcode cache"), QStringLiteral("Homebrew cache")}));
+
+    // Both Yarn places exist: the Library one wins.
+    EXPECT_EQ(items.at(6).path, home.path(QStringLiteral("Library/Caches/Yarn")));
+    const ArtefactItem &archives = items.at(1);
+    EXPECT_EQ(archives.safetyLevel, SafetyLevel::protected_);
+    EXPECT_TRUE(archives.isProtectedByRule);
+    EXPECT_FALSE(archives.isSelectedByDefault);
+    EXPECT_EQ(archives.reason,
+              QStringLiteral("Signed app archives you exported. Protected \u2014 never cleaned automatically."));
+    EXPECT_FALSE(archives.rebuildHint.has_value());
+    EXPECT_EQ(items.at(2).safetyLevel, SafetyLevel::reviewFirst);
+    EXPECT_EQ(items.at(9).artefactType, ArtefactType::gradleGlobalCache);
+    EXPECT_EQ(items.at(10).artefactType, ArtefactType::mavenRepository);
+    EXPECT_EQ(items.at(10).ecosystem, EcosystemCategory::gradle);
+    EXPECT_EQ(items.at(13).safetyLevel, SafetyLevel::safe);
+    EXPECT_TRUE(items.at(13).isSelectedByDefault);
+    EXPECT_EQ(items.at(15).rebuildHint, QStringLiteral("brew cleanup / next brew install re-fetches"));
+    for (const ArtefactItem &item : items) {
+        if (item.artefactType != ArtefactType::xcodeArchive) {
+            EXPECT_FALSE(item.isProtectedByRule) << item.path.toStdString();
+        }
+    }
+}
+
+TEST(SystemPaths, OnlyRealFoldersCount)
+{
+    TreeBuilder home;
+    home.file(QStringLiteral(".npm"), 10)
+        .folder(QStringLiteral("real-pip"))
+        .symlink(QStringLiteral("Library/Caches/pip"), home.path(QStringLiteral("real-pip")))
+        .folder(QStringLiteral(".yarn/cache"));
+    SystemPathsScanner::Options caches;
+    caches.includePackageManagerCaches = true;
+    const QList<ArtefactItem> items = SystemPathsScanner(caches, home.root()).scan();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.first().displayName, QStringLiteral("Yarn cache"));
+    EXPECT_EQ(items.first().path, home.path(QStringLiteral(".yarn/cache")));
+}
+
+TEST(SystemPaths, XcodeArchivesWithoutDerivedData)
+{
+    TreeBuilder home;
+    home.folder(QStringLiteral("Library/Developer/Xcode/Archives"));
+    SystemPathsScanner::Options xcode;
+    xcode.includeXcode = true;
+    const QList<ArtefactItem> items = SystemPathsScanner(xcode, home.root()).scan();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.first().displayName, QStringLiteral("Xcode Archives"));
+    EXPECT_EQ(items.first().safetyLevel, SafetyLevel::protected_);
+}
+
+TEST(SystemPaths, HomeUnderAProtectedFolderProtectsEverything)
+{
+    TreeBuilder volume;
+    TreeBuilder home(volume.path(QStringLiteral("Backup/dev")));
+    home.folder(QStringLiteral("Library/Developer/Xcode/DerivedData/App-abcdefghijklmnopqrstuvwxyz"))
+        .folder(QStringLiteral(".npm"))
+        .folder(QStringLiteral("Library/Logs/DiagnosticReports"));
+    const QList<ArtefactItem> items = SystemPathsScanner(allOn(), home.root()).scan();
+    ASSERT_EQ(items.size(), 3);
+    for (const ArtefactItem &item : items) {
+        EXPECT_EQ(item.safetyLevel, SafetyLevel::protected_) << item.path.toStdString();
+        EXPECT_TRUE(item.isProtectedByRule);
+        EXPECT_FALSE(item.isSelectedByDefault);
+    }
+}
+
+TEST(SystemPaths, DefaultHomeIsTheUsersHome)
+{
+    FakeHome fake;
+    TreeBuilder home(fake.path());
+    home.folder(QStringLiteral(".gradle/caches"));
+    SystemPathsScanner::Options caches;
+    caches.includePackageManagerCaches = true;
+    const SystemPathsScanner scanner(caches);
+    EXPECT_EQ(scanner.homeFolder(), home.root());
+    const QList<ArtefactItem> items = scanner.scan();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.first().path, home.path(QStringLiteral(".gradle/caches")));
+}
