@@ -1,8 +1,7 @@
 #include "scan/scanissue.h"
 
+#include "model/jsonreading.h"
 #include "model/uuidtext.h"
-
-#include <QUrl>
 
 namespace tarnel {
 
@@ -43,7 +42,7 @@ QJsonObject toJson(const ScanIssue &issue)
 {
     QJsonObject object;
     object.insert(QStringLiteral("id"), uuidText(issue.id));
-    object.insert(QStringLiteral("path"), QString::fromUtf8(QUrl::fromLocalFile(issue.path).toEncoded()));
+    object.insert(QStringLiteral("path"), pathToUrlText(issue.path));
     object.insert(QStringLiteral("kind"), scanIssueKindRawValue(issue.kind));
     object.insert(QStringLiteral("message"), issue.message);
     return object;
@@ -51,29 +50,16 @@ QJsonObject toJson(const ScanIssue &issue)
 
 Result<ScanIssue> scanIssueFromJson(const QJsonObject &object)
 {
-    const QJsonValue id = object.value(QStringLiteral("id"));
-    const QJsonValue path = object.value(QStringLiteral("path"));
-    const QJsonValue kind = object.value(QStringLiteral("kind"));
-    const QJsonValue message = object.value(QStringLiteral("message"));
-    if (!id.isString() || !path.isString() || !kind.isString() || !message.isString())
-        return fail(QStringLiteral("A scan issue is missing its id, path, kind or message."));
-
     ScanIssue issue;
-    const std::optional<QUuid> uuid = parseUuidText(id.toString());
-    if (!uuid)
-        return fail(QStringLiteral("A scan issue has an id that is not a UUID."));
-    issue.id = *uuid;
-
-    const QUrl url(path.toString(), QUrl::StrictMode);
-    if (!url.isValid() || !url.isLocalFile())
-        return fail(QStringLiteral("A scan issue has a path that is not a file URL."));
-    issue.path = url.toLocalFile();
-
-    const std::optional<ScanIssue::Kind> parsedKind = scanIssueKindFromRawValue(kind.toString());
+    TARNEL_READ_OR_FAIL(issue.id, requiredUuid(object, QStringLiteral("id")));
+    TARNEL_READ_OR_FAIL(issue.path, requiredPath(object, QStringLiteral("path")));
+    QString kind;
+    TARNEL_READ_OR_FAIL(kind, requiredString(object, QStringLiteral("kind")));
+    const std::optional<ScanIssue::Kind> parsedKind = scanIssueKindFromRawValue(kind);
     if (!parsedKind)
-        return fail(QStringLiteral("A scan issue has an unknown kind."));
+        return fail(QStringLiteral("The member \u201Ckind\u201D is not a kind of scan issue."));
     issue.kind = *parsedKind;
-    issue.message = message.toString();
+    TARNEL_READ_OR_FAIL(issue.message, requiredString(object, QStringLiteral("message")));
     return issue;
 }
 
