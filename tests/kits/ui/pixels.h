@@ -37,7 +37,10 @@ inline QImage renderOn(QWidget *widget, const QColor &background = ORVColors::ba
 {
     if (!widget->testAttribute(Qt::WA_WState_Polished))
         widget->ensurePolished();
-    widget->resize(widget->size().isEmpty() ? widget->sizeHint() : widget->size());
+    // A widget nobody sized yet takes its size hint, not the 640 × 480 every
+    // top-level starts with.
+    if (!widget->testAttribute(Qt::WA_Resized))
+        widget->resize(widget->sizeHint());
     QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(background);
     widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
@@ -80,6 +83,10 @@ protected:
 } // namespace orv::testing
 
 #define EXPECT_COLOR_NEAR(actual, expected, tolerance)                                                              \
-    EXPECT_LE(::orv::testing::colorDistance((actual), (expected)), (tolerance))                                    \
-        << "actual " << qPrintable((actual).name(QColor::HexArgb)) << " expected "                                 \
-        << qPrintable((expected).name(QColor::HexArgb))
+    do {                                                                                                           \
+        const QColor actualColor_(actual);                                                                         \
+        const QColor expectedColor_(expected);                                                                     \
+        EXPECT_LE(::orv::testing::colorDistance(actualColor_, expectedColor_), (tolerance))                        \
+            << "actual " << qPrintable(actualColor_.name(QColor::HexArgb)) << " expected "                         \
+            << qPrintable(expectedColor_.name(QColor::HexArgb));                                                   \
+    } while (false)
