@@ -1,1 +1,195 @@
+#include "kits/ui/presenter.h"
+#include "pixels.h"
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMimeData>
+#include <QPointer>
+#include <QTest>
+
 #include <gtest/gtest.h>
+
+using namespace orv;
+using orv::testing::KitTest;
+
+namespace {
+
+class Presenter : public KitTest {
+protected:
+    // Builds a labelled view and counts how often it was asked for.
+    std::function<QWidget *()> content(const QString &text)
+    {
+        return [this, text] {
+            ++builds;
+            return new QLabel(text);
+        };
+    }
+    int builds = 0;
+    ORVSatelliteWindowPresenter presenter;
+};
+
+struct Identity final : ORVSatelliteIdentity {
+    QString displayName() const override { return QStringLiteral("Tarnel <beta>"); }
+};
+
+} // namespace
+
+TEST_F(Presenter, OneWindowPerIdAndPresentingAgainBringsItToTheFront)
+{
+    presenter.present(QStringLiteral("support"), QStringLiteral("Support"), QSize(540, 480), false,
+                      content(QStringLiteral("first")));
+    QWidget *window = presenter.window(QStringLiteral("support"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    window->hide();
+
+    presenter.present(QStringLiteral("support"), QStringLiteral("Other title"), QSize(100, 100), true,
+                      content(QStringLiteral("second")));
+    EXPECT_EQ(presenter.window(QStringLiteral("support")), window);
+    EXPECT_EQ(builds, 1) << "the second call's content must never be built";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Support"));
+    EXPECT_EQ(window->size(), QSize(540, 480));
+    ASSERT_NE(window->findChild<QLabel *>(), nullptr);
+    EXPECT_EQ(window->findChild<QLabel *>()->text(), QStringLiteral("first"));
+
+    presenter.present(QStringLiteral("about-app"), QStringLiteral("About Tarnel"), QSize(480, 540), false,
+                      content(QStringLiteral("about")));
+    EXPECT_NE(presenter.window(QStringLiteral("about-app")), window);
+    EXPECT_EQ(builds, 2);
+}
+
+TEST_F(Presenter, ClosedWindowLeavesTheRegistryAtOnceSoTheIdIsNotRevived)
+{
+    presenter.present(QStringLiteral("support"), QStringLiteral("Support"), QSize(540, 480), false,
+                      content(QStringLiteral("first")));
+    QPointer<QWidget> first = presenter.window(QStringLiteral("support"));
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->close());
+    // No event loop has run: the entry is gone as soon as the close is accepted.
+    EXPECT_EQ(presenter.window(QStringLiteral("support")), nullptr);
+
+    presenter.present(QStringLiteral("support"), QStringLiteral("Support"), QSize(540, 480), false,
+                      content(QStringLiteral("fresh")));
+    QWidget *second = presenter.window(QStringLiteral("support"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first.data());
+    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(second->findChild<QLabel *>()->text(), QStringLiteral("fresh"));
+
+    // Later event processing neither drops the new window nor opens another.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qWait(10);
+    EXPECT_FALSE(first) << "the closed window is released";
+    EXPECT_EQ(presenter.window(QStringLiteral("support")), second);
+    presenter.present(QStringLiteral("support"), QStringLiteral("Support"), QSize(540, 480), false,
+                      content(QStringLiteral("third")));
+    EXPECT_EQ(builds, 2);
+}
+
+TEST_F(Presenter, FixedOrResizableWindowOfExactlyTheGivenSize)
+{
+    presenter.present(QStringLiteral("fixed"), QStringLiteral("Fixed"), QSize(480, 540), false, content({}));
+    QWidget *fixed = presenter.window(QStringLiteral("fixed"));
+    EXPECT_EQ(fixed->size(), QSize(480, 540));
+    EXPECT_EQ(fixed->minimumSize(), fixed->maximumSize());
+    EXPECT_FALSE(fixed->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(fixed->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(fixed->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+
+    presenter.present(QStringLiteral("free"), QStringLiteral("Free"), QSize(300, 200), true, content({}));
+    QWidget *free = presenter.window(QStringLiteral("free"));
+    EXPECT_EQ(free->size(), QSize(300, 200));
+    EXPECT_EQ(free->minimumSize(), QSize(300, 200));
+    EXPECT_GT(free->maximumWidth(), 300);
+    EXPECT_TRUE(free->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(free->findChild<QLabel *>()->minimumSize(), QSize(300, 200));
+}
+
+TEST_F(Presenter, WindowKeepsTheAccentOfThePackCurrentWhenItWasBuilt)
+{
+    presenter.present(QStringLiteral("before"), QStringLiteral("Before"), QSize(200, 200), false, content({}));
+    ORVBrandPack::registerPack(QStringLiteral("tarnel"), QStringLiteral("Tarnel"), 0x5E7A9C, 0xD6A642, std::nullopt,
+                               std::nullopt, std::nullopt);
+    presenter.present(QStringLiteral("after"), QStringLiteral("After"), QSize(200, 200), false, content({}));
+    EXPECT_EQ(presenter.window(QStringLiteral("before"))->palette().color(QPalette::Highlight), colorFromHex(0x9C9487));
+    EXPECT_EQ(presenter.window(QStringLiteral("after"))->palette().color(QPalette::Highlight), colorFromHex(0x5E7A9C));
+    const QImage grab = presenter.window(QStringLiteral("after"))->grab().toImage();
+    EXPECT_EQ(grab.pixelColor(2, 2).rgb(), ORVColors::background.rgb());
+}
+
+TEST_F(Presenter, KitAboutWindowShowsTheNameVerbatimAndTheKitVersion)
+{
+    presenter.openAbout(Identity());
+    QWidget *about = presenter.window(QStringLiteral("about"));
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->windowTitle(), QStringLiteral("About"));
+    EXPECT_EQ(about->size(), QSize(420, 480));
+    auto *name = about->findChild<QLabel *>(QStringLiteral("ORVAbout.name"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QStringLiteral("Tarnel <beta>"));
+    EXPECT_EQ(name->textFormat(), Qt::PlainText);
+    auto *version = about->findChild<QLabel *>(QStringLiteral("ORVAbout.version"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->text(), QStringLiteral("ORV Labs · v0.1.0"));
+}
+
+TEST_F(Presenter, CopyPutsOnlyThePlainTextOnTheClipboardAndThePanelClosesAfterOneAndAHalfSeconds)
+{
+    auto *mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<b>old</b>"));
+    QGuiApplication::clipboard()->setMimeData(mime);
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(presenter.copyDiagnostics({QStringLiteral("Tarnel 1.0 (42)\nLinux")}));
+    const QMimeData *now = QGuiApplication::clipboard()->mimeData();
+    EXPECT_EQ(now->text(), QStringLiteral("Tarnel 1.0 (42)\nLinux"));
+    EXPECT_FALSE(now->hasHtml());
+
+    QPointer<QWidget> panel = presenter.copiedPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->size(), ORVSatelliteWindowPresenter::kCopiedPanelSize);
+    EXPECT_NE(panel->findChild<QLabel *>(), nullptr);
+    EXPECT_EQ(panel->findChild<QLabel *>()->text(), QStringLiteral("Copied"));
+
+    QTest::qWait(1000);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }, 3000));
+    EXPECT_GE(clock.elapsed(), ORVSatelliteWindowPresenter::kCopiedPanelMilliseconds);
+    EXPECT_EQ(presenter.copiedPanel(), panel.data()) << "the closed panel is kept until the next copy";
+}
+
+TEST_F(Presenter, SecondCopyReplacesTheFirstPanelAndItsTimer)
+{
+    ASSERT_TRUE(presenter.copyDiagnostics({QStringLiteral("one")}));
+    QPointer<QWidget> first = presenter.copiedPanel();
+    QTest::qWait(800);
+    ASSERT_TRUE(presenter.copyDiagnostics({QStringLiteral("two")}));
+    QPointer<QWidget> second = presenter.copiedPanel();
+    EXPECT_FALSE(first) << "the first panel goes when the second is shown";
+    QTest::qWait(900);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->isVisible()) << "the first panel's timer must not close the second";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !second->isVisible(); }, 3000));
+}
+
+TEST_F(Presenter, ClipboardThatDropsTheTextGetsNoCopiedPanel)
+{
+    QString stored = QStringLiteral("something else");
+    presenter.setClipboardAccess({[](const QString &) {}, [&stored] { return stored; }});
+    EXPECT_FALSE(presenter.copyDiagnostics({QStringLiteral("diagnostics")}));
+    EXPECT_EQ(presenter.copiedPanel(), nullptr);
+
+    presenter.setClipboardAccess({[&stored](const QString &text) { stored = text; }, [&stored] { return stored; }});
+    EXPECT_TRUE(presenter.copyDiagnostics({QStringLiteral("diagnostics")}));
+    EXPECT_NE(presenter.copiedPanel(), nullptr);
+}
+
+TEST_F(Presenter, SharedPresenterIsOneInstance)
+{
+    EXPECT_EQ(&ORVSatelliteWindowPresenter::shared(), &ORVSatelliteWindowPresenter::shared());
+}
