@@ -132,6 +132,25 @@ bool isProjectMarkerName(QStringView name)
     return name == QLatin1String(".git") || isXcodeMarkerName(name) || markerEcosystem(name).has_value();
 }
 
+bool isProjectMarkerName(QByteArrayView utf8Name)
+{
+    // The walk asks this for every entry, files included; comparing bytes
+    // avoids decoding each name. Every marker name is ASCII.
+    static const QList<QByteArray> names = [] {
+        QList<QByteArray> list{QByteArrayLiteral(".git")};
+        for (const ProjectMarkerRule &rule : projectMarkerEcosystems())
+            list.append(rule.name.toUtf8());
+        return list;
+    }();
+    if (utf8Name.endsWith(QByteArrayView(".xcodeproj")) || utf8Name.endsWith(QByteArrayView(".xcworkspace")))
+        return true;
+    for (const QByteArray &name : names) {
+        if (utf8Name == QByteArrayView(name))
+            return true;
+    }
+    return false;
+}
+
 const QList<LockfileRule> &lockfilePackageManagers()
 {
     static const QList<LockfileRule> table = {

@@ -44,6 +44,7 @@ std::optional<EcosystemCategory> markerEcosystem(QStringView name);
 // Any name that marks a project: a table entry, an Xcode project or
 // workspace, or ".git".
 bool isProjectMarkerName(QStringView name);
+bool isProjectMarkerName(QByteArrayView utf8Name);
 bool isXcodeMarkerName(QStringView name);
 
 // Lockfiles in the order they are looked for.

@@ -119,13 +119,13 @@ ProjectScanner::Discovery ProjectScanner::discover(const QStringList &roots, con
     for (const QString &root : std::as_const(uniqueRoots)) {
         if (state.cancelled())
             break;
-        walk(nullptr, QFile::encodeName(root), nullptr, 0, std::nullopt, state);
+        walk(nullptr, QFile::encodeName(root), nullptr, 0, nullptr, state);
     }
     return std::move(state.discovery);
 }
 
 void ProjectScanner::walk(const DirectoryHandle *parent, const QByteArray &path, const char *name, int depth,
-                          const std::optional<ProjectContext> &inherited, WalkState &state) const
+                          const ProjectContext *inherited, WalkState &state) const
 {
     const platform::FileSystem &fs = m_resolver.fileSystem();
     if (state.cancelled() || depth > m_options.maxDepth)
@@ -151,16 +151,23 @@ void ProjectScanner::walk(const DirectoryHandle *parent, const QByteArray &path,
     if (state.directoriesVisited == 1 || state.directoriesVisited % progressInterval == 0)
         state.report(path);
 
+    // One listing serves both the project markers and the walk. Files are
+    // only looked at for their names; folders (and entries whose type the
+    // listing does not tell) are kept for the walk.
     std::vector<Entry> entries;
+    QStringList markers;
     int listError = openError;
     if (listError == 0) {
-        listError = fs.readEntries(directory.handle(), [&entries](const char *entryName, EntryType type) {
-            entries.push_back(Entry{QByteArray(entryName), type});
+        listError = fs.readEntries(directory.handle(), [&entries, &markers](const char *entryName, EntryType type) {
+            const QByteArrayView nameView(entryName);
+            if (isProjectMarkerName(nameView))
+                markers.append(QFile::decodeName(entryName));
+            if (type != EntryType::regular && type != EntryType::other)
+                entries.push_back(Entry{QByteArray(entryName), type});
             return true;
         });
     }
-    // One listing serves both the project markers and the walk; a folder
-    // that cannot be listed is no project.
+    // A folder that cannot be listed is no project.
     if (listError != 0) {
         ScanIssue issue;
         issue.id = newUuid();
@@ -171,22 +178,17 @@ void ProjectScanner::walk(const DirectoryHandle *parent, const QByteArray &path,
         return;
     }
 
-    const QString folderPath = QFile::decodeName(path);
-    std::optional<ProjectContext> inForce = inherited;
-    QStringList markers;
-    for (const Entry &entry : entries) {
-        const QString entryName = QFile::decodeName(entry.name);
-        if (isProjectMarkerName(entryName))
-            markers.append(entryName);
-    }
+    const ProjectContext *inForce = inherited;
+    std::optional<ProjectContext> own;
     if (!markers.isEmpty()) {
-        ProjectContext context = m_resolver.resolve(folderPath, markers, m_clock());
+        const QString folderPath = QFile::decodeName(path);
+        own = m_resolver.resolve(folderPath, markers, m_clock());
         const QString key = standardizedPath(folderPath);
         if (!state.visitedProjects.contains(key)) {
             state.visitedProjects.insert(key);
-            state.discovery.projects.append(context);
+            state.discovery.projects.append(*own);
         }
-        inForce = std::move(context);
+        inForce = &*own;
     }
 
     const QByteArrayView folderName = lastComponent(path);
@@ -225,8 +227,9 @@ void ProjectScanner::walk(const DirectoryHandle *parent, const QByteArray &path,
                 continue;
             state.artefactPaths.insert(itemPath);
             state.artefactIdentities.insert(identity);
-            state.discovery.artefacts.append(
-                makeArtefactItem(itemPath, *kind, inForce, dateFromNanoseconds(status.modifiedNs)));
+            state.discovery.artefacts.append(makeArtefactItem(
+                itemPath, *kind, inForce ? std::optional<ProjectContext>(*inForce) : std::nullopt,
+                dateFromNanoseconds(status.modifiedNs)));
             continue;
         }
         if (isNeverDescendName(QByteArrayView(entry.name)))

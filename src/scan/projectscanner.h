@@ -68,7 +68,7 @@ private:
     // `parent` is null for a root and for a folder reached through a link,
     // which are opened by path (following the link).
     void walk(const platform::DirectoryHandle *parent, const QByteArray &path, const char *name, int depth,
-              const std::optional<ProjectContext> &inherited, WalkState &state) const;
+              const ProjectContext *inherited, WalkState &state) const;
 
     Options m_options;
     ProjectContextResolver m_resolver;

@@ -114,6 +114,12 @@ TEST(ArtefactRules, ProjectMarkers)
     EXPECT_FALSE(isProjectMarkerName(u"App.XCODEPROJ"));
     EXPECT_FALSE(isProjectMarkerName(u".gitignore"));
     EXPECT_FALSE(isProjectMarkerName(u"go.sum"));
+    // The walk's byte form agrees.
+    EXPECT_TRUE(isProjectMarkerName(QByteArrayView("App.xcworkspace")));
+    EXPECT_TRUE(isProjectMarkerName(QByteArrayView("Cargo.toml")));
+    EXPECT_TRUE(isProjectMarkerName(QByteArrayView(".git")));
+    EXPECT_FALSE(isProjectMarkerName(QByteArrayView("cargo.toml")));
+    EXPECT_FALSE(isProjectMarkerName(QByteArrayView(".gitignore")));
     EXPECT_EQ(projectMarkerEcosystems().size(), 11);
     ASSERT_EQ(lockfilePackageManagers().size(), 5);
     EXPECT_EQ(lockfilePackageManagers().first().name, QStringLiteral("pnpm-lock.yaml"));
