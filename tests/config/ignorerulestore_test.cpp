@@ -240,6 +240,17 @@ TEST(IgnoreRuleStore, DanglingLinkInPlaceOfTheFileIsNotReplaced)
     EXPECT_FALSE(QFile::exists(tree.path(QStringLiteral("elsewhere/ignore-rules.json"))));
 }
 
+TEST(IgnoreRuleStore, FolderInPlaceOfTheFileIsAFailedLoad)
+{
+    TreeBuilder tree;
+    tree.file(QStringLiteral("ignore-rules.json/keep"), QByteArray("x"));
+    IgnoreRuleStore store(tree.path(QStringLiteral("ignore-rules.json")));
+    EXPECT_TRUE(store.hasLoadFailure());
+    store.add(IgnoreRule(Kind::folder, QStringLiteral("/x")));
+    EXPECT_EQ(store.persistenceErrorMessage(), blockedMessage);
+    EXPECT_EQ(fileBytes(tree.path(QStringLiteral("ignore-rules.json/keep"))), QByteArray("x"));
+}
+
 TEST(IgnoreRuleStore, FailedSaveShowsItsReasonAndTheNextGoodSaveClearsIt)
 {
     TreeBuilder tree;
