@@ -146,10 +146,9 @@ Folded folded(const QString &text)
 }
 
 // "*" is any run of characters, "?" exactly one, anything else itself, over
-// case-folded code points. Components hold no "/", so the classes need not
-// exclude it. Two pointers with one back-track point: linear in practice,
-// never worse than the product of the two lengths.
-bool globMatchesFolded(const Folded &pattern, const Folded &text)
+// case-folded code points. Two pointers with one back-track point: linear in
+// practice, never worse than the product of the two lengths.
+bool segmentMatches(const Folded &pattern, const Folded &text)
 {
     size_t p = 0;
     size_t t = 0;
@@ -172,6 +171,36 @@ bool globMatchesFolded(const Folded &pattern, const Folded &text)
     while (p < pattern.size() && pattern[p] == U'*')
         ++p;
     return p == pattern.size();
+}
+
+std::vector<Folded> splitAtSlashes(const Folded &text)
+{
+    std::vector<Folded> segments(1);
+    for (const char32_t c : text) {
+        if (c == U'/')
+            segments.emplace_back();
+        else
+            segments.back().push_back(c);
+    }
+    return segments;
+}
+
+// The wildcards never stand for "/", so each "/" of the text must meet a "/"
+// of the pattern and the pieces between them match one by one. Path
+// components hold no "/", which keeps this to one segmentMatches call.
+bool globMatchesFolded(const Folded &pattern, const Folded &text)
+{
+    if (pattern.find(U'/') == Folded::npos && text.find(U'/') == Folded::npos)
+        return segmentMatches(pattern, text);
+    const std::vector<Folded> patternSegments = splitAtSlashes(pattern);
+    const std::vector<Folded> textSegments = splitAtSlashes(text);
+    if (patternSegments.size() != textSegments.size())
+        return false;
+    for (size_t i = 0; i < patternSegments.size(); ++i) {
+        if (!segmentMatches(patternSegments[i], textSegments[i]))
+            return false;
+    }
+    return true;
 }
 
 struct PatternPiece {

@@ -188,6 +188,9 @@ TEST(IgnoreRuleMatching, ComponentsAndGlobsDirectly)
     EXPECT_FALSE(IgnoreRule::globMatches(QStringLiteral("?"), QString()));
     EXPECT_TRUE(IgnoreRule::globMatches(QStringLiteral("?"), QString::fromUtf8("\U0001F600")));
     EXPECT_TRUE(IgnoreRule::globMatches(QStringLiteral("\u00c9T\u00c9"), QStringLiteral("\u00e9t\u00e9")));
+    EXPECT_FALSE(IgnoreRule::globMatches(QStringLiteral("a*"), QStringLiteral("ab/c"))) << "a star never spans a slash";
+    EXPECT_FALSE(IgnoreRule::globMatches(QStringLiteral("a?c"), QStringLiteral("a/c")));
+    EXPECT_TRUE(IgnoreRule::globMatches(QStringLiteral("a*/c?"), QStringLiteral("AB/cd")));
 }
 
 TEST(IgnoreRuleJson, RoundTripAndDefaultsOfMissingKeys)
