@@ -67,8 +67,8 @@ ORVEmptyState::ORVEmptyState(const std::optional<QString> &icon, const QString &
     if (body) {
         m_body = makeCentredText(*body, ORVFonts::bodyText(), ORVColors::textSecondary);
         m_body->setObjectName(QStringLiteral("ORVEmptyState.body"));
-        m_body->setMaximumWidth(kEmptyStateBodyMaxWidth);
         layout->addWidget(m_body, 0, Qt::AlignHCenter);
+        fitBody();
     }
 
     if (action) {
@@ -78,6 +78,25 @@ ORVEmptyState::ORVEmptyState(const std::optional<QString> &icon, const QString &
         layout->addWidget(m_button, 0, Qt::AlignHCenter);
     }
     layout->addStretch(1);
+}
+
+void ORVEmptyState::fitBody()
+{
+    // A wrapped label in a box layout is laid out at its unwrapped size hint
+    // and cut off; pinning its width (at most 360) and the height that width
+    // needs makes it wrap where the design says.
+    if (!m_body)
+        return;
+    const int available = width() - 2 * ORVSpacing::xl;
+    const int bodyWidth = std::max(1, std::min(kEmptyStateBodyMaxWidth, available));
+    m_body->setFixedWidth(bodyWidth);
+    m_body->setFixedHeight(m_body->heightForWidth(bodyWidth));
+}
+
+void ORVEmptyState::resizeEvent(QResizeEvent *event)
+{
+    fitBody();
+    QWidget::resizeEvent(event);
 }
 
 } // namespace orv

@@ -34,7 +34,12 @@ public:
     QLabel *bodyLabel() const { return m_body; }     // null without a body
     ORVButton *actionButton() const { return m_button; } // null without an action
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void fitBody();
+
     QLabel *m_icon = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_body = nullptr;

@@ -85,6 +85,9 @@ QLineEdit *makeFieldInput(const QString &placeholder, QWidget *parent)
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, ORVColors::textPrimary);
     palette.setColor(QPalette::PlaceholderText, ORVColors::textTertiary);
+    palette.setColor(QPalette::Disabled, QPalette::Text, ORVColors::textTertiary);
+    palette.setColor(QPalette::Highlight, withOpacity(ORVColors::accent(), 0.5));
+    palette.setColor(QPalette::HighlightedText, ORVColors::textPrimary);
     input->setPalette(palette);
     input->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return input;

@@ -8,6 +8,10 @@
 
 namespace orv {
 
+namespace {
+constexpr int kFocusInset = 2;
+}
+
 ORVPlainButton::ORVPlainButton(const QString &text, const QColor &color, QWidget *parent)
     : QAbstractButton(parent)
     , m_color(color)
@@ -37,17 +41,25 @@ QSize ORVPlainButton::sizeHint() const
         width += m_symbolSide + (text().isEmpty() ? 0 : ORVSpacing::xs);
         height = std::max(height, m_symbolSide);
     }
-    return {width, height};
+    // Room for the keyboard focus ring around the label.
+    return {width + 2 * kFocusInset, height + 2 * kFocusInset};
 }
 
-//   [symbol] text — no bezel, no fill
+//   ┌ 2 ─────────────────────┐  accent ring only with keyboard focus
+//   │  [symbol] xs text       │  no bezel, no fill
+//   └─────────────────────────┘
 void ORVPlainButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
         painter.setOpacity(0.4);
-    QRectF box = rect();
+    if (hasFocus()) {
+        QPen ring(ORVColors::accent(), 1);
+        painter.setPen(ring);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), ORVRadius::sm, ORVRadius::sm);
+    }
+    QRectF box = QRectF(rect()).adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset);
     if (!m_symbol.isEmpty()) {
         const QRectF symbolBox(box.left(), box.center().y() - m_symbolSide / 2.0, m_symbolSide, m_symbolSide);
         tarnel::platform::paintSymbol(painter, symbolBox, m_symbol, m_color);
