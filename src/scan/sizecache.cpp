@@ -125,7 +125,11 @@ StampOutcome makeStamp(const platform::FileSystem &fs, const QString &folder, in
     SizeStamp stamp;
     stamp.modified = referenceSeconds(own.modifiedNs);
     stamp.created = referenceSeconds(own.changedNs);
-    stamp.inode = own.inode;
+    // JSON keeps integers exactly only up to qint64; a larger file number
+    // (overlay file systems set high bits) is left out rather than written
+    // as a rounded double that would never match again.
+    if (own.inode <= static_cast<quint64>(std::numeric_limits<qint64>::max()))
+        stamp.inode = own.inode;
     stamp.device = static_cast<qint64>(own.device);
     stamp.depth = depth;
     stamp.directoryCount = count;
@@ -140,8 +144,8 @@ QJsonObject toJson(const SizeStamp &stamp)
     insertOptional(object, QStringLiteral("modified"), stamp.modified, [](double v) { return QJsonValue(v); });
     insertOptional(object, QStringLiteral("created"), stamp.created, [](double v) { return QJsonValue(v); });
     insertOptional(object, QStringLiteral("inode"), stamp.inode, [](quint64 v) {
-        // Beyond qint64 the JSON reader keeps only a double; such a stamp
-        // simply never matches again, which costs a measurement, not a size.
+        // Stamps made here never hold more than qint64; one read from an
+        // older file may, and then goes out as the double it came in as.
         if (v <= static_cast<quint64>(std::numeric_limits<qint64>::max()))
             return QJsonValue(static_cast<qint64>(v));
         return QJsonValue(static_cast<double>(v));
@@ -186,9 +190,13 @@ std::optional<quint64> unsignedInteger(const QJsonValue &value)
     if (!value.isDouble())
         return std::nullopt;
     const double d = value.toDouble();
-    // 2^64 is exactly representable; anything from it up does not fit.
-    if (!std::isfinite(d) || d < 0 || d >= 18446744073709551616.0 || d != std::floor(d))
+    // The reader keeps integers beyond qint64 only as doubles, and 2^64 - 1
+    // itself reads as 2^64: accept up to there, clamped.
+    constexpr double twoToThe64 = 18446744073709551616.0;
+    if (!std::isfinite(d) || d < 0 || d > twoToThe64 || d != std::floor(d))
         return std::nullopt;
+    if (d == twoToThe64)
+        return std::numeric_limits<quint64>::max();
     return static_cast<quint64>(d);
 }
 

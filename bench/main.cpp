@@ -1,0 +1,149 @@
+// tarnel-bench: generates benchmark trees and runs the size engine or the
+// whole scan over them, printing what it measured and how long it took.
+
+#include "scancommand.h"
+#include "treegenerator.h"
+
+#include "model/paths.h"
+#include "scan/sizeengine.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStringList>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+void printUsage()
+{
+    std::fputs("usage:\n"
+               "  tarnel-bench generate --shape deep|wide|devtree --out DIR\n"
+               "  tarnel-bench measure [--workers N] [--cache FILE] DIR...\n"
+               "  tarnel-bench scan [--cache FILE] [--home DIR] [--locations] [--simulators] [--docker] ROOT...\n",
+               stderr);
+}
+
+int runGenerate(const QStringList &arguments)
+{
+    QString shape;
+    QString out;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--shape") && i + 1 < arguments.size())
+            shape = arguments.at(++i);
+        else if (argument == QLatin1String("--out") && i + 1 < arguments.size())
+            out = arguments.at(++i);
+        else {
+            printUsage();
+            return 2;
+        }
+    }
+    if (shape.isEmpty() || out.isEmpty()) {
+        printUsage();
+        return 2;
+    }
+    return tarnel::bench::generateTree(shape, out);
+}
+
+const char *statusText(tarnel::Measurement::Kind kind)
+{
+    using Kind = tarnel::Measurement::Kind;
+    switch (kind) {
+    case Kind::bytes:
+        return "calculated";
+    case Kind::cachedBytes:
+        return "estimated";
+    case Kind::permissionDenied:
+        return "permissionDenied";
+    case Kind::failed:
+        return "failed";
+    case Kind::cancelled:
+        return "cancelled";
+    }
+    return "failed";
+}
+
+long peakResidentKilobytes()
+{
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+int runMeasure(const QStringList &arguments)
+{
+    int workers = 0;
+    QString cache;
+    QStringList folders;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--workers") && i + 1 < arguments.size()) {
+            bool ok = false;
+            workers = arguments.at(++i).toInt(&ok);
+            if (!ok || workers < 1) {
+                std::fputs("measure: --workers takes a positive number\n", stderr);
+                return 2;
+            }
+        } else if (argument == QLatin1String("--cache") && i + 1 < arguments.size()) {
+            cache = arguments.at(++i);
+        } else if (argument.startsWith(QLatin1String("--"))) {
+            printUsage();
+            return 2;
+        } else {
+            folders.append(tarnel::standardizedPath(argument));
+        }
+    }
+    if (folders.isEmpty()) {
+        printUsage();
+        return 2;
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    // As a scan builds it: the power mode decides the fan-out; the cache file
+    // only when one is named, so that repeated runs stay comparable.
+    tarnel::SizeEngine::Options options = tarnel::SizeEngine::scanOptions();
+    options.cacheFile.reset();
+    if (!cache.isEmpty())
+        options.cacheFile = cache;
+    options.walkerThreads = workers;
+    tarnel::SizeEngine engine(options);
+    const QHash<QString, tarnel::Measurement> results = engine.measure(folders, {});
+    const qint64 elapsed = timer.elapsed();
+
+    for (const QString &folder : std::as_const(folders)) {
+        const tarnel::Measurement measurement = results.value(folder);
+        const QByteArray path = QFile::encodeName(folder);
+        if (measurement.hasSize())
+            std::printf("%lld\t%s\t%s\n", static_cast<long long>(measurement.bytes), statusText(measurement.kind),
+                        path.constData());
+        else
+            std::printf("-\t%s\t%s\n", statusText(measurement.kind), path.constData());
+    }
+    std::printf("elapsed_ms=%lld\npeak_rss_kb=%ld\n", static_cast<long long>(elapsed), peakResidentKilobytes());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.isEmpty()) {
+        printUsage();
+        return 2;
+    }
+    const QString command = arguments.takeFirst();
+    if (command == QLatin1String("generate"))
+        return runGenerate(arguments);
+    if (command == QLatin1String("measure"))
+        return runMeasure(arguments);
+    if (command == QLatin1String("scan"))
+        return runScanCommand(arguments);
+    printUsage();
+    return 2;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace tarnel::bench {
+
+// Writes the benchmark trees. Files are small (one block each) so that a tree
+// of hundreds of thousands of files is written in seconds.
+//  deep     12 levels of folders, 2 sub-folders and 100 files each (4,095 folders, 409,500 files)
+//  wide     500 folders of 500 files
+//  devtree  a developer's folder of many projects: pnpm projects hard-linked
+//           into a shared store, Rust, Python, Gradle and Swift projects,
+//           monorepos with a nested repository; about 5,000 artefact folders
+// Returns 0 on success, else prints the failure and returns 1. The output
+// folder must not exist yet or be empty.
+int generateTree(const QString &shape, const QString &outputFolder);
+
+} // namespace tarnel::bench

@@ -1,0 +1,332 @@
+#include "scan/sizecache.h"
+
+#include "model/digest.h"
+#include "support/faultyfilesystem.h"
+#include "support/treebuilder.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace sizecache = tarnel::sizecache;
+using tarnel::SizeCacheEntries;
+using tarnel::SizeCacheEntry;
+using tarnel::SizeStamp;
+using tarnel::testing::FaultyFileSystem;
+using tarnel::testing::TreeBuilder;
+namespace platform = tarnel::platform;
+
+namespace {
+
+const platform::FileSystem &fs()
+{
+    return platform::posixFileSystem();
+}
+
+QByteArray line(const TreeBuilder &tree, const QString &stamped, const QString &relative)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(QFile::encodeName(tree.path(stamped + relative)).constData(), &st), 0);
+    const double seconds = static_cast<double>(st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec) / 1e9;
+    return QFile::encodeName(relative) + '\x01' + sizecache::shortestDecimal(seconds) + '\n';
+}
+
+QString digestOf(const QList<QByteArray> &lines)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QByteArray &l : lines)
+        hash.addData(l);
+    return tarnel::hexEncodeDigest(hash.result()).join(QString());
+}
+
+SizeStamp stampOf(const QString &folder, int depth = 2, int budget = 4096)
+{
+    const sizecache::StampOutcome outcome = sizecache::makeStamp(fs(), folder, depth, budget);
+    EXPECT_TRUE(outcome.stamp.has_value());
+    EXPECT_FALSE(outcome.cutShort);
+    return outcome.stamp.value_or(SizeStamp{});
+}
+
+const QDateTime past(QDate(2025, 6, 1), QTime(8, 0), Qt::UTC);
+
+} // namespace
+
+TEST(SizeStamp, HashesTwoLevelsOfSubFoldersInSortedBreadthFirstOrder)
+{
+    TreeBuilder tree;
+    for (const char *top : {"c", "a", "b"})
+        for (const char *inner : {"y", "x"})
+            tree.folder(QStringLiteral("s/%1/%2").arg(QLatin1String(top), QLatin1String(inner)));
+    tree.folder("s/a/x/third-level").file("s/a/file.txt", 10).file("s/top-file.txt", 10);
+    tree.modified("s/b", QDateTime::fromMSecsSinceEpoch(1700000000500, Qt::UTC));
+
+    const SizeStamp stamp = stampOf(tree.path("s"));
+    EXPECT_EQ(stamp.directoryCount, 9);
+    EXPECT_EQ(stamp.depth, 2);
+    QList<QByteArray> lines;
+    for (const char *top : {"/a", "/b", "/c"})
+        lines.append(line(tree, "s", QLatin1String(top)));
+    for (const char *second : {"/a/x", "/a/y", "/b/x", "/b/y", "/c/x", "/c/y"})
+        lines.append(line(tree, "s", QLatin1String(second)));
+    EXPECT_EQ(stamp.digest, digestOf(lines));
+    EXPECT_TRUE(lines[1].endsWith("\x01" "1700000000.5\n"));
+
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(tree.path("s")).constData(), &st), 0);
+    EXPECT_EQ(stamp.inode, static_cast<quint64>(st.st_ino));
+    EXPECT_EQ(stamp.device, static_cast<qint64>(st.st_dev));
+    EXPECT_DOUBLE_EQ(stamp.modified.value(), static_cast<double>(st.st_mtim.tv_sec - 978307200)
+                                                 + static_cast<double>(st.st_mtim.tv_nsec) / 1e9);
+}
+
+TEST(SizeStamp, BudgetStopsTheWalkAtTheFirstFolderBeyondIt)
+{
+    TreeBuilder tree;
+    for (int i = 0; i < 8; ++i)
+        tree.folder(QStringLiteral("s/d%1/inner").arg(i));
+    FaultyFileSystem counting;
+    const sizecache::StampOutcome outcome = sizecache::makeStamp(counting, tree.path("s"), 2, 5);
+    ASSERT_TRUE(outcome.stamp);
+    EXPECT_EQ(outcome.stamp->directoryCount, 6);
+    QList<QByteArray> lines;
+    for (int i = 0; i < 5; ++i)
+        lines.append(line(tree, "s", QStringLiteral("/d%1").arg(i)));
+    EXPECT_EQ(outcome.stamp->digest, digestOf(lines));
+    EXPECT_EQ(counting.openCount(), 1); // the second level is never listed
+}
+
+TEST(SizeStamp, RealBudgetOnFiveThousandSubFolders)
+{
+    TreeBuilder tree;
+    for (int i = 0; i < 5000; ++i)
+        tree.folder(QStringLiteral("s/%1").arg(i, 4, 10, QLatin1Char('0')));
+    EXPECT_EQ(stampOf(tree.path("s")).directoryCount, 4097);
+}
+
+TEST(SizeStamp, DepthZeroListsNothing)
+{
+    TreeBuilder tree;
+    tree.folder("s/a/b");
+    const SizeStamp stamp = stampOf(tree.path("s"), 0);
+    EXPECT_EQ(stamp.directoryCount, 0);
+    EXPECT_EQ(stamp.digest, tarnel::sha256Hex(QByteArray()));
+}
+
+TEST(SizeStamp, UnreadableFolderHasNoStampAndUnlistableSubFolderIsSkipped)
+{
+    TreeBuilder tree;
+    tree.folder("s/a/x").folder("s/b/y");
+    FaultyFileSystem faulty;
+    faulty.fail(FaultyFileSystem::Operation::status, tree.path("s"), EACCES);
+    EXPECT_FALSE(sizecache::makeStamp(faulty, tree.path("s")).stamp);
+
+    FaultyFileSystem unlistable;
+    unlistable.fail(FaultyFileSystem::Operation::read, tree.path("s/a"), EIO);
+    const sizecache::StampOutcome outcome = sizecache::makeStamp(unlistable, tree.path("s"));
+    ASSERT_TRUE(outcome.stamp);
+    EXPECT_EQ(outcome.stamp->directoryCount, 3); // a, b and b/y
+}
+
+TEST(SizeStamp, WhatChangesAStampAndWhatDoesNot)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TreeBuilder &)> change;
+        bool changesModified;
+        bool changesDigest;
+    };
+    const Case cases[] = {
+        {"new file directly inside", [](TreeBuilder &t) { t.file("s/new.txt", 1); }, true, false},
+        {"new file in a first-level folder", [](TreeBuilder &t) { t.file("s/a/new.txt", 1); }, false, true},
+        {"new file in a second-level folder", [](TreeBuilder &t) { t.file("s/a/b/new.txt", 1); }, false, true},
+        {"new file three levels down", [](TreeBuilder &t) { t.file("s/a/b/c/new.txt", 1); }, false, false},
+        {"file rewritten in place", [](TreeBuilder &t) { t.file("s/a/existing.txt", QByteArray("changed")); }, false,
+         false},
+        {"hidden sub-folder added", [](TreeBuilder &t) { t.folder("s/a/.hidden"); }, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TreeBuilder tree;
+        tree.folder("s/a/b/c").file("s/a/existing.txt", QByteArray("original"));
+        for (const char *folder : {"s/a/b/c", "s/a/b", "s/a", "s"})
+            tree.modified(QLatin1String(folder), past);
+        const SizeStamp before = stampOf(tree.path("s"));
+        c.change(tree);
+        const SizeStamp after = stampOf(tree.path("s"));
+        EXPECT_EQ(before.modified != after.modified, c.changesModified);
+        EXPECT_EQ(before.digest != after.digest, c.changesDigest);
+    }
+}
+
+TEST(SizeStamp, SymbolicLinkToAFolderIsNeitherHashedNorCounted)
+{
+    TreeBuilder tree;
+    tree.folder("s/real").folder("elsewhere/inner");
+    const SizeStamp without = stampOf(tree.path("s"));
+    tree.symlink("s/link", tree.path("elsewhere"));
+    const SizeStamp with = stampOf(tree.path("s"));
+    EXPECT_EQ(with.directoryCount, 1);
+    EXPECT_EQ(with.digest, without.digest);
+}
+
+TEST(SizeStamp, ShortestDecimalAlwaysHasAFraction)
+{
+    struct Case {
+        double value;
+        const char *text;
+    };
+    const Case cases[] = {
+        {1700000000.0, "1700000000.0"}, {0.0, "0.0"}, {0.5, "0.5"}, {1700000000.123456, "1700000000.123456"},
+        {1234.25, "1234.25"},           {-2.5, "-2.5"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(sizecache::shortestDecimal(c.value), QByteArray(c.text)) << c.text;
+}
+
+// --- the file -------------------------------------------------------------------------------
+
+namespace {
+
+SizeCacheEntry sampleEntry(double measuredAt, qint64 bytes = 4096)
+{
+    SizeCacheEntry entry;
+    entry.stamp.modified = 787000000.123456;
+    entry.stamp.created = 786000000.5;
+    entry.stamp.inode = 1234567;
+    entry.stamp.device = 66306;
+    entry.stamp.depth = 2;
+    entry.stamp.directoryCount = 17;
+    entry.stamp.digest = tarnel::sha256Hex("x");
+    entry.bytes = bytes;
+    entry.measuredAt = measuredAt;
+    return entry;
+}
+
+void writeFile(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(SizeCacheFile, RoundTripsCompactWithEscapedSlashesAndReferenceDates)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("nested/Tarnel/size-cache.json");
+    SizeCacheEntries entries;
+    entries.insert("/home/dev/app/node_modules", sampleEntry(787000100.25));
+    SizeCacheEntry large = sampleEntry(787000200.0, 9000000000LL);
+    large.stamp.created.reset();
+    entries.insert("/home/dev/app/target", large);
+
+    SizeCacheEntries saved = entries;
+    sizecache::save(file, saved);
+    const QByteArray text = readFile(file);
+    EXPECT_FALSE(text.contains(' '));
+    EXPECT_FALSE(text.contains('\n'));
+    EXPECT_TRUE(text.contains(R"("\/home\/dev\/app\/node_modules")"));
+    EXPECT_FALSE(text.contains("\"/home"));
+    EXPECT_TRUE(text.contains(R"("version":1)"));
+    EXPECT_TRUE(text.contains(R"("measuredAt":787000100.25)"));
+
+    const SizeCacheEntries loaded = sizecache::load(file);
+    ASSERT_EQ(loaded.size(), 2);
+    EXPECT_EQ(loaded.value("/home/dev/app/node_modules"), entries.value("/home/dev/app/node_modules"));
+    const SizeCacheEntry target = loaded.value("/home/dev/app/target");
+    EXPECT_FALSE(target.stamp.created);
+    EXPECT_EQ(target.bytes, 9000000000LL);
+    EXPECT_EQ(target, large);
+}
+
+TEST(SizeCacheFile, ReadsUnescapedSlashesAndNullOptionals)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("size-cache.json");
+    writeFile(file, R"({"version":1,"entries":{"/a/b":{"stamp":{"modified":null,"depth":2,"directoryCount":0,)"
+                    R"("digest":"abc"},"bytes":12,"measuredAt":5,"extra":true}},"other":1})");
+    const SizeCacheEntries loaded = sizecache::load(file);
+    ASSERT_EQ(loaded.keys(), QStringList{"/a/b"});
+    EXPECT_FALSE(loaded.value("/a/b").stamp.modified);
+    EXPECT_EQ(loaded.value("/a/b").bytes, 12);
+}
+
+TEST(SizeCacheFile, AnyReadOrDecodeProblemGivesAnEmptyCache)
+{
+    const QByteArray good = R"({"stamp":{"depth":2,"directoryCount":0,"digest":"d"},"bytes":1,"measuredAt":1})";
+    struct Case {
+        const char *name;
+        QByteArray contents;
+    };
+    const Case cases[] = {
+        {"not JSON", "{nope"},
+        {"an array", "[]"},
+        {"version 2", R"({"version":2,"entries":{}})"},
+        {"version missing", R"({"entries":{}})"},
+        {"entries missing", R"({"version":1})"},
+        {"entry without stamp", R"({"version":1,"entries":{"/ok":)" + good + R"(,"/bad":{"bytes":1,"measuredAt":1}}})"},
+        {"bytes not an integer", R"({"version":1,"entries":{"/x":{"stamp":{"depth":2,"directoryCount":0,"digest":"d"},"bytes":1.5,"measuredAt":1}}})"},
+        {"digest not a string", R"({"version":1,"entries":{"/x":{"stamp":{"depth":2,"directoryCount":0,"digest":7},"bytes":1,"measuredAt":1}}})"},
+        {"negative inode", R"({"version":1,"entries":{"/x":{"stamp":{"inode":-1,"depth":2,"directoryCount":0,"digest":"d"},"bytes":1,"measuredAt":1}}})"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("size-cache.json");
+        writeFile(file, c.contents);
+        EXPECT_TRUE(sizecache::load(file).isEmpty());
+    }
+    QTemporaryDir dir;
+    EXPECT_TRUE(sizecache::load(dir.filePath("missing.json")).isEmpty());
+    EXPECT_TRUE(sizecache::load(dir.path()).isEmpty()); // a folder, not a file
+}
+
+TEST(SizeCacheFile, PrunesToTheNewestEntriesWithPathsBreakingTies)
+{
+    SizeCacheEntries entries;
+    for (int i = 0; i < 4096; ++i)
+        entries.insert(QStringLiteral("/p/%1").arg(i, 5, 10, QLatin1Char('0')), sampleEntry(1000.0 + i));
+    SizeCacheEntries exact = entries;
+    sizecache::prune(exact);
+    EXPECT_EQ(exact.size(), 4096);
+
+    // Two entries share the oldest date: the greater path goes.
+    entries.insert("/p/00000-twin", sampleEntry(1000.0));
+    QTemporaryDir dir;
+    const QString file = dir.filePath("size-cache.json");
+    sizecache::save(file, entries);
+    EXPECT_EQ(entries.size(), 4096);
+    EXPECT_TRUE(entries.contains("/p/00000"));
+    EXPECT_FALSE(entries.contains("/p/00000-twin"));
+    const SizeCacheEntries loaded = sizecache::load(file);
+    EXPECT_EQ(loaded.size(), 4096);
+    EXPECT_FALSE(loaded.contains("/p/00000-twin"));
+}
+
+TEST(SizeCacheFile, WriteErrorsAreIgnored)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("plain-file"), "x");
+    SizeCacheEntries entries;
+    entries.insert("/a", sampleEntry(1));
+    sizecache::save(dir.filePath("plain-file/Tarnel/size-cache.json"), entries); // parent is a file
+    EXPECT_EQ(readFile(dir.filePath("plain-file")), QByteArray("x"));
+}
+
+TEST(SizeCacheFile, DefaultLocationIsTheDataFolder)
+{
+    EXPECT_TRUE(sizecache::defaultCacheFile().endsWith(QLatin1String("/Tarnel/size-cache.json")));
+}

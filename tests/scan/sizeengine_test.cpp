@@ -1,0 +1,648 @@
+#include "scan/sizeengine.h"
+
+#include "platform/lowpowermode.h"
+#include "support/fakeclock.h"
+#include "support/faultyfilesystem.h"
+#include "support/treebuilder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+
+using tarnel::CancellationToken;
+using tarnel::Measurement;
+using tarnel::RunCancellation;
+using tarnel::SizeEngine;
+using tarnel::testing::FakeClock;
+using tarnel::testing::FaultyFileSystem;
+using tarnel::testing::TreeBuilder;
+namespace platform = tarnel::platform;
+
+namespace {
+
+qint64 allocatedBytes(const QString &path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return static_cast<qint64>(st.st_blocks) * 512;
+}
+
+SizeEngine::Options engineOptions(const platform::FileSystem *fs = nullptr, int maxConcurrent = 8)
+{
+    SizeEngine::Options options;
+    options.maxConcurrent = maxConcurrent;
+    options.fileSystem = fs;
+    options.walkerThreads = 4;
+    return options;
+}
+
+struct Delivery {
+    QString path;
+    Measurement measurement;
+};
+
+std::vector<Delivery> measureAll(SizeEngine &engine, const QStringList &paths,
+                                 const CancellationToken &cancel = CancellationToken::never())
+{
+    std::vector<Delivery> deliveries;
+    engine.measure(
+        paths, [&](const QString &path, const Measurement &m) { deliveries.push_back({path, m}); }, cancel);
+    return deliveries;
+}
+
+Measurement measureOne(const QString &path, const platform::FileSystem *fs = nullptr)
+{
+    SizeEngine engine(engineOptions(fs));
+    const std::vector<Delivery> deliveries = measureAll(engine, {path});
+    EXPECT_EQ(deliveries.size(), 1u);
+    return deliveries.empty() ? Measurement() : deliveries.front().measurement;
+}
+
+} // namespace
+
+TEST(SizeEngineMeasure, CountsAllocatedBytesOfRegularFilesOnly)
+{
+    TreeBuilder outside;
+    outside.file("big.bin", 200000).folder("elsewhere").file("elsewhere/more.bin", 300000);
+    TreeBuilder tree;
+    tree.file("a.txt", 1000)
+        .file("sub/b.bin", 70000)
+        .file("sub/deeper/c.bin", 5000)
+        .file(".hidden/d.bin", 9000)
+        .file("empty.txt", 0)
+        .sparseFile("sparse.img", 50 * 1024 * 1024)
+        .symlink("link-to-file", outside.path("big.bin"))
+        .symlink("link-to-folder", outside.path("elsewhere"))
+        .folder("empty-folder");
+    ::mkfifo(QFile::encodeName(tree.path("pipe")).constData(), 0600);
+
+    qint64 expected = 0;
+    for (const char *file : {"a.txt", "sub/b.bin", "sub/deeper/c.bin", ".hidden/d.bin", "empty.txt", "sparse.img"})
+        expected += allocatedBytes(tree.path(QString::fromLatin1(file)));
+    // A sparse file counts by the blocks it really uses, not its length.
+    EXPECT_LT(allocatedBytes(tree.path("sparse.img")), 1024 * 1024);
+
+    EXPECT_EQ(measureOne(tree.root()), Measurement::ofBytes(expected));
+}
+
+TEST(SizeEngineMeasure, HardLinkedFileCountsOncePerMeasuredFolderNotOncePerPath)
+{
+    TreeBuilder tree;
+    tree.file("store/blob", 64000)
+        .hardLink("project-a/node_modules/x/blob", "store/blob")
+        .hardLink("project-a/node_modules/y/blob", "store/blob")
+        .hardLink("project-a/node_modules/z/blob", "store/blob")
+        .hardLink("project-b/node_modules/x/blob", "store/blob")
+        .file("project-a/node_modules/own.js", 3000);
+    const qint64 blob = allocatedBytes(tree.path("store/blob"));
+    const qint64 own = allocatedBytes(tree.path("project-a/node_modules/own.js"));
+
+    SizeEngine engine(engineOptions());
+    const QString a = tree.path("project-a/node_modules");
+    const QString b = tree.path("project-b/node_modules");
+    const auto results = engine.measure({a, b}, {});
+    EXPECT_EQ(results.value(a), Measurement::ofBytes(blob + own));
+    // Each measured folder holds the file, so each counts it.
+    EXPECT_EQ(results.value(b), Measurement::ofBytes(blob));
+}
+
+TEST(SizeEngineMeasure, FolderOfOnlyLinksAndEmptyFoldersIsZeroBytes)
+{
+    TreeBuilder tree;
+    tree.file("target.bin", 10000).folder("f/empty/deeper").folder("f/other").symlink("f/link", tree.path("target.bin"));
+    EXPECT_EQ(measureOne(tree.path("f")), Measurement::ofBytes(0));
+}
+
+TEST(SizeEngineMeasure, ReadErrorsGiveTheStatusOfWhatWasCounted)
+{
+    struct Case {
+        const char *name;
+        FaultyFileSystem::Operation operation;
+        const char *failingPath; // relative to the tree
+        int error;
+        const char *measured;    // relative to the tree
+        enum { counted, zero, denied, failed } expect;
+    };
+    const Case cases[] = {
+        {"root cannot be opened for lack of rights", FaultyFileSystem::Operation::open, "only-sub", EACCES, "only-sub",
+         Case::denied},
+        {"root does not exist", FaultyFileSystem::Operation::open, "only-sub", ENOENT, "only-sub", Case::failed},
+        {"root cannot be listed", FaultyFileSystem::Operation::read, "only-sub", EIO, "only-sub", Case::denied},
+        {"only sub-folder unreadable, nothing counted", FaultyFileSystem::Operation::open, "only-sub/locked", EACCES,
+         "only-sub", Case::denied},
+        {"sub-folder unreadable, siblings counted", FaultyFileSystem::Operation::open, "mixed/locked", EACCES, "mixed",
+         Case::counted},
+        {"sub-folder listing fails, siblings counted", FaultyFileSystem::Operation::read, "mixed/locked", EIO, "mixed",
+         Case::counted},
+        {"a file that cannot be inspected is skipped silently", FaultyFileSystem::Operation::status,
+         "only-sub/locked/secret.bin", EACCES, "only-sub", Case::zero},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TreeBuilder tree;
+        tree.file("only-sub/locked/secret.bin", 8000).file("mixed/visible.bin", 12000).file("mixed/locked/x.bin", 4000);
+        FaultyFileSystem fs;
+        fs.fail(c.operation, tree.path(QString::fromLatin1(c.failingPath)), c.error);
+        const Measurement result = measureOne(tree.path(QString::fromLatin1(c.measured)), &fs);
+        switch (c.expect) {
+        case Case::counted:
+            EXPECT_EQ(result, Measurement::ofBytes(allocatedBytes(tree.path("mixed/visible.bin"))));
+            break;
+        case Case::zero:
+            EXPECT_EQ(result, Measurement::ofBytes(0));
+            break;
+        case Case::denied:
+            EXPECT_EQ(result, Measurement::ofPermissionDenied());
+            break;
+        case Case::failed:
+            EXPECT_EQ(result, Measurement::ofFailed());
+            break;
+        }
+    }
+}
+
+TEST(SizeEngineMeasure, EmptyListDeliversNothingAndStillWritesTheCache)
+{
+    QTemporaryDir dir;
+    const QString cacheFile = dir.filePath("data/Tarnel/size-cache.json");
+    SizeEngine::Options options = engineOptions();
+    options.cacheFile = cacheFile;
+    SizeEngine engine(options);
+    EXPECT_TRUE(engine.measure({}, [](const QString &, const Measurement &) { ADD_FAILURE(); }).isEmpty());
+    QFile file(cacheFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray(R"({"entries":{},"version":1})"));
+}
+
+TEST(SizeEngineMeasure, PathListedTwiceIsMeasuredAndDeliveredTwice)
+{
+    TreeBuilder tree;
+    tree.file("x/a.bin", 5000);
+    SizeEngine engine(engineOptions());
+    const std::vector<Delivery> deliveries = measureAll(engine, {tree.path("x"), tree.path("x")});
+    ASSERT_EQ(deliveries.size(), 2u);
+    EXPECT_EQ(deliveries[0].path, tree.path("x"));
+    EXPECT_EQ(deliveries[1].path, tree.path("x"));
+    EXPECT_EQ(deliveries[0].measurement, deliveries[1].measurement);
+}
+
+// --- the bounded fan-out ---------------------------------------------------------------
+
+namespace {
+
+// Holds every stat of a gated folder (the first thing a measurement does)
+// until the test lets it through, and logs starts and handled results in one
+// sequence so their order can be checked without any timing.
+class GateFileSystem final : public platform::PosixFileSystem {
+public:
+    explicit GateFileSystem(QStringList gated) : m_gated(std::move(gated)) {}
+
+    int status(const QByteArray &path, bool followLinks, platform::FileStatus &out) const override
+    {
+        const QString name = QFile::decodeName(path);
+        if (m_gated.contains(name)) {
+            std::unique_lock lock(m_mutex);
+            m_log.append(QStringLiteral("start ") + name);
+            m_waiting.append(name);
+            m_running++;
+            m_maxRunning = std::max(m_maxRunning, m_running);
+            m_changed.notify_all();
+            m_changed.wait(lock, [&] { return m_released.contains(name); });
+            m_released.removeOne(name);
+            m_running--;
+        }
+        return PosixFileSystem::status(path, followLinks, out);
+    }
+
+    void logResult(const QString &path)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_log.append(QStringLiteral("result ") + path);
+        m_changed.notify_all();
+    }
+
+    // Waits until `count` folders are held, then lets the oldest go.
+    QString releaseOldestWhenHolding(qsizetype count)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_waiting.size() >= count; });
+        const QString name = m_waiting.takeFirst();
+        m_released.append(name);
+        m_changed.notify_all();
+        return name;
+    }
+
+    QStringList log() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_log;
+    }
+    int maxRunning() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_maxRunning;
+    }
+
+private:
+    QStringList m_gated;
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    mutable QStringList m_log;
+    mutable QStringList m_waiting;
+    mutable QStringList m_released;
+    mutable int m_running = 0;
+    mutable int m_maxRunning = 0;
+};
+
+} // namespace
+
+TEST(SizeEngineFanOut, RunsAtMostTheLimitAndStartsTheNextOnlyAfterAHandledResult)
+{
+    TreeBuilder tree;
+    QStringList folders;
+    for (int i = 0; i < 10; ++i) {
+        const QString name = QStringLiteral("f%1").arg(i);
+        tree.file(name + "/data.bin", 100);
+        folders.append(tree.path(name));
+    }
+    GateFileSystem fs(folders);
+    SizeEngine engine(engineOptions(&fs, 4));
+
+    std::thread run([&] { engine.measure(folders, [&](const QString &path, const Measurement &) { fs.logResult(path); }); });
+    for (int released = 0; released < 10; ++released)
+        fs.releaseOldestWhenHolding(std::min(4, 10 - released));
+    run.join();
+
+    EXPECT_EQ(fs.maxRunning(), 4);
+    const QStringList log = fs.log();
+    ASSERT_EQ(log.size(), 20);
+    // The first four of the list start before anything is handled (the
+    // threads may reach the file system in any order).
+    QStringList firstStarts = log.mid(0, 4);
+    firstStarts.sort();
+    QStringList expectedStarts;
+    for (int i = 0; i < 4; ++i)
+        expectedStarts.append(QStringLiteral("start ") + folders[i]);
+    EXPECT_EQ(firstStarts.join('\n').toStdString(), expectedStarts.join('\n').toStdString());
+    // Every later start follows one more handled result.
+    int results = 0;
+    int starts = 0;
+    for (const QString &entry : log) {
+        if (entry.startsWith(QLatin1String("result"))) {
+            ++results;
+        } else {
+            ++starts;
+            EXPECT_LE(starts, 4 + results) << entry.toStdString();
+        }
+    }
+}
+
+TEST(SizeEngineFanOut, CancellationStopsNewStartsAndDropsRunningResults)
+{
+    TreeBuilder tree;
+    QStringList folders;
+    for (int i = 0; i < 6; ++i) {
+        const QString name = QStringLiteral("f%1").arg(i);
+        tree.file(name + "/data.bin", 100);
+        folders.append(tree.path(name));
+    }
+    QTemporaryDir dir;
+    GateFileSystem fs(folders);
+    SizeEngine::Options options = engineOptions(&fs, 2);
+    options.cacheFile = dir.filePath("size-cache.json");
+    SizeEngine engine(options);
+    CancellationToken cancel;
+
+    std::vector<Delivery> deliveries;
+    std::thread run([&] {
+        engine.measure(
+            folders,
+            [&](const QString &path, const Measurement &m) {
+                deliveries.push_back({path, m});
+                cancel.cancel(); // the scan is cancelled while the second folder is in flight
+            },
+            cancel);
+    });
+    fs.releaseOldestWhenHolding(2);
+    fs.releaseOldestWhenHolding(1);
+    run.join();
+
+    ASSERT_EQ(deliveries.size(), 1u);
+    EXPECT_TRUE(deliveries[0].path == folders[0] || deliveries[0].path == folders[1]);
+    // Nothing beyond the first two ever started.
+    EXPECT_EQ(fs.log().filter(QStringLiteral("start ")).size(), 2);
+    // The cache is still written, with the one complete measurement.
+    EXPECT_TRUE(QFile::exists(options.cacheFile.value()));
+    EXPECT_EQ(tarnel::sizecache::load(options.cacheFile.value()).keys(), QStringList{deliveries[0].path});
+}
+
+// --- cancellation never becomes a size ---------------------------------------------
+
+namespace {
+
+// Cancels the scan when the walk opens a given folder, so the walk is cut
+// short at a known point: the folder's first entry sees the cancellation.
+class CancellingFileSystem final : public platform::PosixFileSystem {
+public:
+    CancellingFileSystem(CancellationToken token, QByteArray trigger)
+        : m_token(std::move(token)), m_trigger(std::move(trigger))
+    {
+    }
+    int openDirectoryAt(const platform::DirectoryHandle &parent, const char *name,
+                        platform::DirectoryHandle &out) const override
+    {
+        if (platform::childPath(parent.path, name) == m_trigger)
+            m_token.cancel();
+        return PosixFileSystem::openDirectoryAt(parent, name, out);
+    }
+
+private:
+    CancellationToken m_token;
+    QByteArray m_trigger;
+};
+
+} // namespace
+
+TEST(SizeEngineCancellation, CutShortMeasurementIsCancelledAndNeverCached)
+{
+    TreeBuilder tree;
+    for (int i = 0; i < 30; ++i)
+        tree.file(QStringLiteral("big/f%1.bin").arg(i), 5000).file(QStringLiteral("big/sub/g%1.bin").arg(i), 5000);
+    QTemporaryDir dir;
+    CancellationToken cancel;
+    CancellingFileSystem fs(cancel, QFile::encodeName(tree.path("big/sub")));
+    SizeEngine::Options options = engineOptions(&fs, 1);
+    options.cacheFile = dir.filePath("size-cache.json");
+    {
+        SizeEngine engine(options);
+        const std::vector<Delivery> deliveries = measureAll(engine, {tree.path("big")}, cancel);
+        ASSERT_EQ(deliveries.size(), 1u);
+        EXPECT_EQ(deliveries[0].measurement, Measurement::ofCancelled());
+        EXPECT_TRUE(engine.entries().isEmpty());
+    }
+    EXPECT_TRUE(tarnel::sizecache::load(options.cacheFile.value()).isEmpty());
+    EXPECT_TRUE(QFile::exists(options.cacheFile.value()));
+}
+
+TEST(SizeEngineCancellation, CancelledBeforeTheRunStartsNothing)
+{
+    TreeBuilder tree;
+    tree.file("a/x.bin", 100);
+    FaultyFileSystem fs;
+    SizeEngine engine(engineOptions(&fs));
+    CancellationToken cancel;
+    cancel.cancel();
+    EXPECT_TRUE(measureAll(engine, {tree.path("a")}, cancel).empty());
+    EXPECT_EQ(fs.openCount(), 0);
+}
+
+// --- the stream ---------------------------------------------------------------------------
+
+TEST(SizeEngineStream, DeliversEveryResultThenEnds)
+{
+    TreeBuilder tree;
+    QStringList folders;
+    for (int i = 0; i < 12; ++i) {
+        tree.file(QStringLiteral("p%1/a.bin").arg(i), 1000 * (i + 1));
+        folders.append(tree.path(QStringLiteral("p%1").arg(i)));
+    }
+    SizeEngine engine(engineOptions(nullptr, 3));
+    auto stream = engine.measurements(folders);
+    QStringList seen;
+    tarnel::MeasurementResult result;
+    while (stream->next(result)) {
+        EXPECT_EQ(result.measurement.kind, Measurement::Kind::bytes);
+        seen.append(result.path);
+    }
+    seen.sort();
+    folders.sort();
+    EXPECT_EQ(seen, folders);
+    EXPECT_FALSE(stream->next(result));
+}
+
+TEST(SizeEngineStream, CancellingFromAnotherThreadEndsAWaitingConsumer)
+{
+    TreeBuilder tree;
+    QStringList folders;
+    for (int i = 0; i < 3; ++i) {
+        tree.file(QStringLiteral("f%1/data.bin").arg(i), 100);
+        folders.append(tree.path(QStringLiteral("f%1").arg(i)));
+    }
+    GateFileSystem fs(folders);
+    SizeEngine engine(engineOptions(&fs, 3));
+    CancellationToken cancel;
+    auto stream = engine.measurements(folders, cancel);
+
+    // The consumer waits for a result that cannot come until the gate opens;
+    // the "GUI thread" cancels and then lets the held walks finish.
+    std::thread gui([&] {
+        fs.releaseOldestWhenHolding(3);
+        cancel.cancel();
+        fs.releaseOldestWhenHolding(2);
+        fs.releaseOldestWhenHolding(1);
+    });
+    std::vector<tarnel::MeasurementResult> results;
+    tarnel::MeasurementResult result;
+    while (stream->next(result))
+        results.push_back(result);
+    gui.join();
+    // At most the one result handled before the cancellation was seen.
+    EXPECT_LE(results.size(), 1u);
+    stream.reset();
+}
+
+TEST(SizeEngineStream, DroppingTheStreamMidRunStopsIt)
+{
+    TreeBuilder tree;
+    for (int i = 0; i < 200; ++i)
+        tree.file(QStringLiteral("big/d%1/f.bin").arg(i), 1000);
+    SizeEngine engine(engineOptions(nullptr, 2));
+    auto stream = engine.measurements({tree.path("big"), tree.path("big"), tree.path("big")});
+    stream.reset(); // must neither hang nor crash
+    SUCCEED();
+}
+
+// --- the cache as the engine uses it ---------------------------------------------------
+
+namespace {
+
+struct CachedRun {
+    std::vector<Delivery> deliveries;
+    int opens = 0;
+};
+
+CachedRun runWithCache(const QString &cacheFile, const QStringList &paths, const FakeClock &clock)
+{
+    FaultyFileSystem fs;
+    SizeEngine::Options options = engineOptions(&fs);
+    options.cacheFile = cacheFile;
+    options.clock = clock.clock();
+    SizeEngine engine(options);
+    CachedRun run;
+    run.deliveries = measureAll(engine, paths);
+    run.opens = fs.openCount();
+    return run;
+}
+
+} // namespace
+
+TEST(SizeEngineCache, UnchangedFolderIsAnsweredFromTheCacheWithoutWalkingIt)
+{
+    TreeBuilder tree;
+    tree.file("proj/target/debug/deps/a.rlib", 30000)
+        .file("proj/target/debug/deps/b.rlib", 20000)
+        .file("proj/target/release/c.rlib", 10000)
+        .file("proj/target/release/d/e/f/g.o", 4000);
+    QTemporaryDir dir;
+    const QString cacheFile = dir.filePath("size-cache.json");
+    FakeClock clock;
+    const QString target = tree.path("proj/target");
+
+    const CachedRun first = runWithCache(cacheFile, {target}, clock);
+    ASSERT_EQ(first.deliveries.size(), 1u);
+    ASSERT_EQ(first.deliveries[0].measurement.kind, Measurement::Kind::bytes);
+
+    clock.advance(3600);
+    const CachedRun second = runWithCache(cacheFile, {target}, clock);
+    ASSERT_EQ(second.deliveries.size(), 1u);
+    EXPECT_EQ(second.deliveries[0].measurement, Measurement::ofCachedBytes(first.deliveries[0].measurement.bytes));
+    // Only the stamp's two levels were opened: target and its two sub-folders.
+    EXPECT_EQ(second.opens, 3);
+    EXPECT_LT(second.opens, first.opens);
+}
+
+TEST(SizeEngineCache, ValidityByAgeAndStamp)
+{
+    struct Case {
+        const char *name;
+        qint64 advanceMs;
+        bool changeSubfolder;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"a day old exactly", 86400000, false, true},
+        {"a millisecond past a day", 86400001, false, false},
+        {"dated in the future", -1000, false, false},
+        {"young but a sub-folder changed", 1000, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TreeBuilder tree;
+        tree.file("a/sub/x.bin", 5000).file("b/y.bin", 7000);
+        const QDateTime past(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC);
+        tree.modified("a/sub", past);
+        QTemporaryDir dir;
+        const QString cacheFile = dir.filePath("size-cache.json");
+        FakeClock clock;
+        runWithCache(cacheFile, {tree.path("a"), tree.path("b")}, clock);
+
+        clock.set(clock.now().addMSecs(c.advanceMs));
+        if (c.changeSubfolder)
+            tree.file("a/sub/new.bin", 100);
+        const CachedRun run = runWithCache(cacheFile, {tree.path("a"), tree.path("b")}, clock);
+        ASSERT_EQ(run.deliveries.size(), 2u);
+        const Measurement::Kind expectedA = c.hit ? Measurement::Kind::cachedBytes : Measurement::Kind::bytes;
+        const bool bHit = c.advanceMs >= 0 && c.advanceMs <= 86400000;
+        const Measurement::Kind expectedB = bHit ? Measurement::Kind::cachedBytes : Measurement::Kind::bytes;
+        for (const Delivery &d : run.deliveries)
+            EXPECT_EQ(d.measurement.kind, d.path == tree.path("a") ? expectedA : expectedB) << d.path.toStdString();
+        // Cache hits reach the caller before any measured result.
+        if (expectedA != expectedB) {
+            EXPECT_EQ(run.deliveries[0].measurement.kind, Measurement::Kind::cachedBytes);
+        }
+    }
+}
+
+TEST(SizeEngineCache, HitKeepsItsMeasuredAtAndMissReplacesTheEntry)
+{
+    TreeBuilder tree;
+    tree.file("a/x.bin", 5000);
+    QTemporaryDir dir;
+    const QString cacheFile = dir.filePath("size-cache.json");
+    FakeClock clock;
+    runWithCache(cacheFile, {tree.path("a")}, clock);
+    const double firstMeasuredAt = tarnel::sizecache::load(cacheFile).value(tree.path("a")).measuredAt;
+    EXPECT_DOUBLE_EQ(firstMeasuredAt, tarnel::secondsSinceReferenceDate(clock.now()));
+
+    clock.advance(600);
+    runWithCache(cacheFile, {tree.path("a")}, clock);
+    EXPECT_DOUBLE_EQ(tarnel::sizecache::load(cacheFile).value(tree.path("a")).measuredAt, firstMeasuredAt);
+
+    clock.advance(86400);
+    runWithCache(cacheFile, {tree.path("a")}, clock);
+    EXPECT_DOUBLE_EQ(tarnel::sizecache::load(cacheFile).value(tree.path("a")).measuredAt,
+                     tarnel::secondsSinceReferenceDate(clock.now()));
+}
+
+TEST(SizeEngineCache, OnlyCompleteByteMeasurementsWithAStampAreStored)
+{
+    TreeBuilder tree;
+    tree.file("ok/x.bin", 5000).file("denied/locked/y.bin", 100);
+    FaultyFileSystem fs;
+    fs.fail(FaultyFileSystem::Operation::open, tree.path("denied/locked"), EACCES);
+    QTemporaryDir dir;
+    SizeEngine::Options options = engineOptions(&fs);
+    options.cacheFile = dir.filePath("size-cache.json");
+    SizeEngine engine(options);
+    const auto results = engine.measure({tree.path("ok"), tree.path("denied"), tree.path("missing")}, {});
+    EXPECT_EQ(results.value(tree.path("denied")), Measurement::ofPermissionDenied());
+    EXPECT_EQ(results.value(tree.path("missing")), Measurement::ofFailed());
+    EXPECT_EQ(engine.entries().keys(), QStringList{tree.path("ok")});
+}
+
+TEST(SizeEngineCache, NoCacheFileReadsAndWritesNothing)
+{
+    TreeBuilder tree;
+    tree.file("a/x.bin", 5000);
+    SizeEngine engine(engineOptions());
+    for (int i = 0; i < 4100; ++i)
+        engine.storeMeasurement(QStringLiteral("/p/%1").arg(i), Measurement::ofBytes(i), tarnel::SizeStamp{});
+    engine.saveCache();
+    EXPECT_EQ(engine.entries().size(), 4100);
+}
+
+// --- low-power mode ------------------------------------------------------------------------
+
+TEST(LowPowerMode, ReadsThePlatformProfileOrThePowerDaemonState)
+{
+    struct Case {
+        const char *name;
+        const char *profile;  // nullptr: no such file
+        const char *daemon;   // nullptr: no such file
+        bool expected;
+    };
+    const Case cases[] = {
+        {"no sources", nullptr, nullptr, false},
+        {"platform profile low-power", "low-power\n", nullptr, true},
+        {"platform profile balanced", "balanced\n", nullptr, false},
+        {"daemon power-saver", nullptr, "[State]\nProfile=power-saver\nCpuDriver=amd_pstate\n", true},
+        {"daemon balanced", "performance\n", "[State]\nProfile=balanced\n", false},
+        {"profile key outside its section", nullptr, "[Other]\nProfile=power-saver\n", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        platform::PowerProfileSources sources;
+        sources.platformProfileFile = dir.filePath("platform_profile");
+        sources.powerProfilesStateFile = dir.filePath("state.ini");
+        for (const auto &[file, text] : {std::pair{sources.platformProfileFile, c.profile},
+                                          std::pair{sources.powerProfilesStateFile, c.daemon}}) {
+            if (!text)
+                continue;
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(text);
+        }
+        EXPECT_EQ(platform::isLowPowerModeEnabled(sources), c.expected);
+    }
+    EXPECT_EQ(SizeEngine::concurrencyLimit(true), 4);
+    EXPECT_EQ(SizeEngine::concurrencyLimit(false), 8);
+}
