@@ -108,7 +108,7 @@ ProjectScanner::Discovery ProjectScanner::discover(const QStringList &roots, con
         if (!uniqueRoots.contains(standardized))
             uniqueRoots.append(standardized);
     }
-    if (uniqueRoots.size() > 1 && !state.trackEveryFolder) {
+    if (uniqueRoots.size() > 1) {
         for (const QString &root : std::as_const(uniqueRoots)) {
             FileStatus status;
             if (fs.status(QFile::encodeName(root), true, status) == 0)
@@ -139,11 +139,16 @@ void ProjectScanner::walk(const DirectoryHandle *parent, const QByteArray &path,
         FileStatus self;
         if (fs.statusAt(directory.handle(), ".", false, self) == 0) {
             const FolderIdentity identity = identityOf(self);
-            if (state.trackEveryFolder || state.rootIdentities.contains(identity)) {
-                if (state.listedFolders.contains(identity))
-                    return;
+            const bool isRoot = state.rootIdentities.contains(identity);
+            if (state.listedFolders.contains(identity))
+                return;
+            if (state.trackEveryFolder || isRoot)
                 state.listedFolders.insert(identity);
-            }
+            // Another root met inside this one is walked here, once, with
+            // the project in force, and gets the full depth of a root so
+            // that nothing its own walk would have found is lost.
+            if (isRoot)
+                depth = 0;
         }
     }
 

@@ -224,6 +224,33 @@ TEST(ProjectScanner, OverlappingRootsListEveryArtefactAndProjectOnce)
     }
 }
 
+TEST(ProjectScanner, RootInsideAnotherRootKeepsItsFullDepth)
+{
+    TreeBuilder tree;
+    tree.file(QStringLiteral("outer/package.json"))
+        .folder(QStringLiteral("outer/x/inner/a/b/node_modules"))
+        .folder(QStringLiteral("outer/x/y/z/node_modules"));
+    ProjectScanner::Options shallow;
+    shallow.maxDepth = 2;
+    const QString outer = tree.path(QStringLiteral("outer"));
+    const QString inner = tree.path(QStringLiteral("outer/x/inner"));
+    for (const QStringList &roots : {QStringList{outer, inner}, QStringList{inner, outer}}) {
+        Recorder recorder;
+        const ProjectScanner::Discovery discovery = scannerWith(shallow).discover(roots, recorder.callback());
+        // outer/x/y/z is beyond the outer root's depth; inner/a/b is within
+        // the inner root's own.
+        EXPECT_EQ(artefactPaths(discovery, outer), QStringList{QStringLiteral("x/inner/a/b/node_modules")});
+        // outer, x, y, inner, a, b: each listed once.
+        EXPECT_EQ(recorder.reports.last().directoriesVisited, 6);
+    }
+    // Met inside the outer root first, the inner root's artefacts keep the
+    // outer project.
+    const ProjectScanner::Discovery outerFirst = scannerWith(shallow).discover({outer, inner}, {});
+    ASSERT_EQ(outerFirst.artefacts.size(), 1);
+    ASSERT_TRUE(outerFirst.artefacts.first().project.has_value());
+    EXPECT_EQ(outerFirst.artefacts.first().project->projectPath, outer);
+}
+
 TEST(ProjectScanner, UnreadableFoldersBecomeIssues)
 {
     TreeBuilder tree;
