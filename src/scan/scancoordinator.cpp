@@ -1,0 +1,622 @@
+#include "scan/scancoordinator.h"
+
+#include "model/paths.h"
+#include "model/saturating.h"
+#include "scan/dockeradapter.h"
+#include "scan/simulatoradapter.h"
+#include "scan/systempathsscanner.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QPromise>
+#include <QStringDecoder>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace tarnel {
+
+namespace {
+
+// How long a waiting worker sleeps before it looks at the cancellation
+// token again.
+constexpr std::chrono::milliseconds waitSlice(50);
+
+// How many updates may wait in the receiver's event queue. The worker runs
+// ahead of the receiver by at most this many, which bounds the memory that
+// queued interim results hold when the GUI thread is busy.
+constexpr qint64 deliveryWindow = 64;
+
+// Interim results are built in a small ring of item lists. While the receiver
+// holds one list, the worker brings another up to date in place, so that an
+// interim result after every measured item costs a few item writes instead
+// of a copy of every item.
+constexpr int listRingSize = 4;
+
+// Discovery progress from the walking thread to the scan thread: unbounded,
+// so the walk never waits for the receiver.
+class ProgressQueue {
+public:
+    void push(const ProjectScanner::Progress &progress)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_values.push_back(progress);
+        }
+        m_signal.notify_one();
+    }
+
+    void close()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_closed = true;
+        }
+        m_signal.notify_one();
+    }
+
+    // The next value; none once the queue is closed and empty, or at once
+    // when the scan is cancelled.
+    std::optional<ProjectScanner::Progress> pop(const CancellationToken &cancellation)
+    {
+        std::unique_lock lock(m_mutex);
+        while (m_values.empty() && !m_closed) {
+            if (cancellation.isCancelled())
+                return std::nullopt;
+            m_signal.wait_for(lock, waitSlice);
+        }
+        if (m_values.empty() || cancellation.isCancelled())
+            return std::nullopt;
+        ProjectScanner::Progress progress = std::move(m_values.front());
+        m_values.pop_front();
+        return progress;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_signal;
+    std::deque<ProjectScanner::Progress> m_values;
+    bool m_closed = false;
+};
+
+// Shared by the worker and the receiver: how many updates the receiver has
+// handed on, and whether it still can.
+struct DeliveryChannel {
+    std::mutex mutex;
+    std::condition_variable signal;
+    qint64 delivered = 0;
+    bool receiverGone = false;
+
+    void markDelivered()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            ++delivered;
+        }
+        signal.notify_all();
+    }
+
+    void markGone()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            receiverGone = true;
+        }
+        signal.notify_all();
+    }
+
+    // True once `count` updates were delivered; false when the receiver is
+    // gone or the scan was cancelled first.
+    bool waitForDelivered(qint64 count, const CancellationToken &cancellation)
+    {
+        std::unique_lock lock(mutex);
+        while (delivered < count) {
+            if (receiverGone || cancellation.isCancelled())
+                return false;
+            signal.wait_for(lock, waitSlice);
+        }
+        return !receiverGone;
+    }
+
+    bool isGone()
+    {
+        const std::lock_guard lock(mutex);
+        return receiverGone;
+    }
+};
+
+// Lives on the caller's thread and hands each update to the callback there.
+class UpdateReceiver final : public QObject {
+public:
+    UpdateReceiver(QObject *context, ScanCoordinator::UpdateCallback callback,
+                   std::shared_ptr<DeliveryChannel> channel)
+        : m_context(context), m_callback(std::move(callback)), m_channel(std::move(channel))
+    {
+        if (context) {
+            connect(context, &QObject::destroyed, this, [channel = m_channel] { channel->markGone(); });
+        } else {
+            m_channel->markGone();
+        }
+    }
+
+    void dispatch(ScanUpdate &update)
+    {
+        {
+            // The update is moved out and destroyed before the worker hears of
+            // it, so the worker finds the item list free again.
+            const ScanUpdate local = std::move(update);
+            if (!m_context) {
+                m_channel->markGone();
+                return;
+            }
+            if (m_callback)
+                m_callback(local);
+        }
+        m_channel->markDelivered();
+    }
+
+private:
+    QPointer<QObject> m_context;
+    ScanCoordinator::UpdateCallback m_callback;
+    std::shared_ptr<DeliveryChannel> m_channel;
+};
+
+// The worker's side of the delivery.
+class UpdateSender {
+public:
+    UpdateSender(UpdateReceiver *receiver, std::shared_ptr<DeliveryChannel> channel, CancellationToken cancellation)
+        : m_receiver(receiver), m_channel(std::move(channel)), m_cancellation(std::move(cancellation))
+    {
+    }
+
+    ~UpdateSender()
+    {
+        // Queued after every update, so the receiver goes only after them.
+        m_receiver->deleteLater();
+    }
+
+    // Posts one update; false when nothing more should be sent (cancelled,
+    // or the receiver's owner is gone).
+    bool send(ScanUpdate update)
+    {
+        if (m_cancellation.isCancelled() || m_channel->isGone())
+            return false;
+        if (!m_channel->waitForDelivered(m_posted - deliveryWindow, m_cancellation))
+            return false;
+        ++m_posted;
+        UpdateReceiver *receiver = m_receiver;
+        QMetaObject::invokeMethod(
+            receiver, [receiver, update = std::move(update)]() mutable { receiver->dispatch(update); },
+            Qt::QueuedConnection);
+        return true;
+    }
+
+    qint64 posted() const { return m_posted; }
+    bool waitForDelivered(qint64 count) { return m_channel->waitForDelivered(count, m_cancellation); }
+
+private:
+    UpdateReceiver *m_receiver;
+    std::shared_ptr<DeliveryChannel> m_channel;
+    CancellationToken m_cancellation;
+    qint64 m_posted = 0;
+};
+
+// The item list of the scan as it is measured, with the ring of lists that
+// interim results are built from.
+class MeasuredItems {
+public:
+    struct Change {
+        qsizetype index;
+        MeasurementStatus status;
+        std::optional<qint64> sizeBytes;
+    };
+
+    MeasuredItems(QList<ArtefactItem> items) : m_items(std::move(items)) { m_totals = ScanTotals::of(m_items); }
+
+    const QList<ArtefactItem> &items() const { return m_items; }
+    QList<ArtefactItem> takeItems() { return std::move(m_items); }
+    const ScanTotals &totals() const { return m_totals; }
+
+    void apply(const Change &change)
+    {
+        ArtefactItem &item = m_items[change.index];
+        const ArtefactItem before = item;
+        item.measurementStatus = change.status;
+        item.sizeBytes = change.sizeBytes;
+        m_totals.replace(before, item);
+        m_changes.push_back(change);
+    }
+
+    // A list for the next interim result, holding every change so far. It
+    // waits (cancellably) until the receiver has moved past the result that
+    // last used that list; a list that someone still holds is copied.
+    std::optional<QList<ArtefactItem>> nextList(UpdateSender &sender)
+    {
+        Slot &slot = m_ring[m_nextSlot];
+        m_nextSlot = (m_nextSlot + 1) % listRingSize;
+        if (!slot.initialised) {
+            slot.items = m_items;
+            slot.items.detach();
+            slot.applied = m_changes.size();
+            slot.initialised = true;
+        } else {
+            if (slot.supersededAt > 0 && !sender.waitForDelivered(slot.supersededAt))
+                return std::nullopt;
+            for (size_t i = slot.applied; i < m_changes.size(); ++i) {
+                const Change &change = m_changes[i];
+                ArtefactItem &item = slot.items[change.index];
+                item.measurementStatus = change.status;
+                item.sizeBytes = change.sizeBytes;
+            }
+            slot.applied = m_changes.size();
+        }
+        return slot.items;
+    }
+
+    // Records that the list handed out last went out as update number
+    // `updateNumber` (counting from 1), which supersedes the one before.
+    void sent(qint64 updateNumber)
+    {
+        const int current = (m_nextSlot + listRingSize - 1) % listRingSize;
+        const int previous = (current + listRingSize - 1) % listRingSize;
+        m_ring[previous].supersededAt = updateNumber;
+        m_ring[current].supersededAt = 0;
+    }
+
+    void markPendingCancelled()
+    {
+        for (ArtefactItem &item : m_items) {
+            if (item.measurementStatus == MeasurementStatus::pending)
+                item.measurementStatus = MeasurementStatus::cancelled;
+        }
+    }
+
+private:
+    struct Slot {
+        QList<ArtefactItem> items;
+        size_t applied = 0;
+        qint64 supersededAt = 0; // 0: still the receiver's latest, or never sent
+        bool initialised = false;
+    };
+
+    QList<ArtefactItem> m_items;
+    ScanTotals m_totals;
+    std::vector<Change> m_changes;
+    Slot m_ring[listRingSize];
+    int m_nextSlot = 0;
+};
+
+QThreadPool &scanThreads()
+{
+    // Scans block on the file system and on tools for a long time; they get
+    // threads of their own rather than the global pool's.
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setObjectName(QStringLiteral("tarnel-scan"));
+        p->setMaxThreadCount(8);
+        return p;
+    }();
+    return *pool;
+}
+
+std::optional<QString> strictUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+QString ScanProgress::discoveringPhase()
+{
+    return QStringLiteral("Discovering projects\u2026");
+}
+
+QString ScanProgress::measuringPhase()
+{
+    return QStringLiteral("Measuring artefacts\u2026");
+}
+
+ScanCoordinator::ScanCoordinator(ProjectScanner scanner, Options options, QList<IgnoreRule> ignoreRules,
+                                 Environment environment)
+    : m_scanner(std::move(scanner)), m_options(options), m_ignoreRules(std::move(ignoreRules)),
+      m_environment(std::move(environment))
+{
+}
+
+QList<ArtefactItem> ScanCoordinator::applyIgnoreRules(const QList<ArtefactItem> &items) const
+{
+    if (m_ignoreRules.isEmpty())
+        return items;
+    QList<ArtefactItem> kept;
+    kept.reserve(items.size());
+    for (const ArtefactItem &item : items) {
+        const bool ignored = std::any_of(m_ignoreRules.cbegin(), m_ignoreRules.cend(),
+                                         [&](const IgnoreRule &rule) { return rule.matches(item); });
+        if (!ignored)
+            kept.append(item);
+    }
+    return kept;
+}
+
+ScanResult ScanCoordinator::buildResult(const QList<ProjectContext> &projects, const QList<ArtefactItem> &items,
+                                        qint64 measuredBytes)
+{
+    return ScanResult::build(items, projects, countProjectRoots(projects, items), measuredBytes);
+}
+
+QList<ArtefactItem> ScanCoordinator::withoutOverlaps(const QList<ArtefactItem> &items)
+{
+    std::set<QString> kept; // standardized paths, sorted so a folder's descendants are adjacent
+    QHash<QString, qsizetype> indexOfPath;
+    std::vector<bool> dropped(static_cast<size_t>(items.size()), false);
+
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QString path = standardizedPath(items.at(i).path);
+
+        bool covered = false;
+        for (QString ancestor = path;;) {
+            if (kept.count(ancestor)) {
+                covered = true;
+                break;
+            }
+            if (ancestor == QLatin1String("/"))
+                break;
+            const qsizetype slash = ancestor.lastIndexOf(QLatin1Char('/'));
+            ancestor = slash <= 0 ? QStringLiteral("/") : ancestor.left(slash);
+        }
+        if (covered) {
+            dropped[static_cast<size_t>(i)] = true;
+            continue;
+        }
+
+        const QString prefix = path == QLatin1String("/") ? path : path + QLatin1Char('/');
+        auto inside = kept.lower_bound(prefix);
+        while (inside != kept.end() && inside->startsWith(prefix)) {
+            dropped[static_cast<size_t>(indexOfPath.value(*inside))] = true;
+            indexOfPath.remove(*inside);
+            inside = kept.erase(inside);
+        }
+        kept.insert(path);
+        indexOfPath.insert(path, i);
+    }
+
+    QList<ArtefactItem> result;
+    result.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (!dropped[static_cast<size_t>(i)])
+            result.append(items.at(i));
+    }
+    return result;
+}
+
+class ScanCoordinator::Run {
+public:
+    Run(const ScanCoordinator &coordinator, QStringList roots, QList<ScanIssue> issues, UpdateSender &sender,
+        CancellationToken cancellation)
+        : m_coordinator(coordinator), m_roots(std::move(roots)), m_issues(std::move(issues)), m_sender(sender),
+          m_cancellation(std::move(cancellation))
+    {
+    }
+
+    ScanOutcome execute();
+
+private:
+    ProjectScanner::Discovery discover();
+    QList<ArtefactItem> furtherItems();
+    QList<ArtefactItem> dockerItems();
+    void sendProgress(std::optional<QString> path, qint64 found, qint64 measured)
+    {
+        if (m_delivering)
+            m_delivering = m_sender.send(ScanUpdate{ScanProgress{
+                path ? ScanProgress::discoveringPhase() : ScanProgress::measuringPhase(), std::move(path), found,
+                measured}});
+    }
+
+    const ScanCoordinator &m_coordinator;
+    QStringList m_roots;
+    QList<ScanIssue> m_issues;
+    UpdateSender &m_sender;
+    CancellationToken m_cancellation;
+    bool m_delivering = true;
+};
+
+ProjectScanner::Discovery ScanCoordinator::Run::discover()
+{
+    ProgressQueue queue;
+    ProjectScanner::Discovery discovery;
+    std::thread walker([&] {
+        discovery = m_coordinator.m_scanner.discover(
+            m_roots, [&queue](const ProjectScanner::Progress &progress) { queue.push(progress); }, m_cancellation);
+        queue.close();
+    });
+    while (const std::optional<ProjectScanner::Progress> progress = queue.pop(m_cancellation)) {
+        if (!m_delivering)
+            continue;
+        m_delivering = m_sender.send(ScanUpdate{ScanProgress{ScanProgress::discoveringPhase(),
+                                                             progress->currentPath, progress->artefactsFound, 0}});
+    }
+    walker.join();
+    return discovery;
+}
+
+QList<ArtefactItem> ScanCoordinator::Run::furtherItems()
+{
+    const Options &options = m_coordinator.m_options;
+    const Environment &environment = m_coordinator.m_environment;
+    QList<ArtefactItem> items;
+    if ((options.scanXcode || options.scanSwiftPM || options.scanPackageManagerCaches || options.scanOSCaches)
+        && !m_cancellation.isCancelled()) {
+        const SystemPathsScanner locations(
+            SystemPathsScanner::Options{options.scanXcode, options.scanSwiftPM, options.scanPackageManagerCaches,
+                                        options.scanOSCaches},
+            environment.homeOverride);
+        items += locations.scan();
+    }
+    if (options.scanSimulators && !m_cancellation.isCancelled())
+        items += SimulatorAdapter(environment.simulatorTool).scan(m_cancellation);
+    return items;
+}
+
+QList<ArtefactItem> ScanCoordinator::Run::dockerItems()
+{
+    if (!m_coordinator.m_options.scanDocker || m_cancellation.isCancelled())
+        return {};
+    const DockerAdapter docker(m_coordinator.m_environment.dockerPaths);
+    if (!docker.isAvailable(m_cancellation))
+        return {};
+    const std::optional<QByteArray> output = docker.run(
+        {QStringLiteral("system"), QStringLiteral("df"), QStringLiteral("--format"), QStringLiteral("{{json .}}")},
+        m_cancellation);
+    if (!output)
+        return {};
+    const std::optional<QString> text = strictUtf8(*output);
+    if (!text)
+        return {};
+    return DockerAdapter::makeItems(*text);
+}
+
+ScanOutcome ScanCoordinator::Run::execute()
+{
+    // 1. Discovery, its progress handed on as it comes.
+    const ProjectScanner::Discovery discovery = discover();
+    QList<ScanIssue> issues = m_issues + discovery.issues;
+    if (m_cancellation.isCancelled())
+        return ScanOutcome{ScanResult::empty(), issues, true};
+
+    // 2. Further sources, then the ignore rules, each list on its own.
+    const QList<ArtefactItem> further = furtherItems();
+    const QList<ArtefactItem> docker = m_coordinator.applyIgnoreRules(dockerItems());
+    const QList<ArtefactItem> measuredList = withoutOverlaps(
+        m_coordinator.applyIgnoreRules(discovery.artefacts) + m_coordinator.applyIgnoreRules(further));
+
+    const qint64 total = measuredList.size() + docker.size();
+    qint64 dockerBytes = 0;
+    for (const ArtefactItem &item : docker)
+        dockerBytes = saturatingAdd(dockerBytes, item.sizeBytes.value_or(0));
+
+    QHash<QString, qsizetype> indexOfPath;
+    indexOfPath.reserve(measuredList.size());
+    QStringList paths;
+    paths.reserve(measuredList.size());
+    for (qsizetype i = 0; i < measuredList.size(); ++i) {
+        indexOfPath.insert(measuredList.at(i).path, i);
+        paths.append(measuredList.at(i).path);
+    }
+
+    // The project count cannot change while sizes arrive: it is counted once.
+    MeasuredItems items(measuredList + docker);
+    const qint64 projectCount = countProjectRoots(discovery.projects, items.items());
+    auto resultOf = [&](QList<ArtefactItem> list, qint64 measuredBytes) {
+        ScanResult result;
+        result.artefacts = std::move(list);
+        result.projects = discovery.projects;
+        result.totalProjectCount = projectCount;
+        result.setTotals(items.totals());
+        result.measuredBytes = measuredBytes;
+        return result;
+    };
+    auto sendInterim = [&](qint64 measuredBytes) {
+        if (!m_delivering)
+            return;
+        std::optional<QList<ArtefactItem>> list = items.nextList(m_sender);
+        if (!list) {
+            m_delivering = false;
+            return;
+        }
+        m_delivering = m_sender.send(ScanUpdate{resultOf(std::move(*list), measuredBytes)});
+        if (m_delivering)
+            items.sent(m_sender.posted());
+    };
+    auto cancelledOutcome = [&](qint64 measuredBytes) {
+        items.markPendingCancelled();
+        return ScanOutcome{resultOf(items.takeItems(), saturatingAdd(measuredBytes, dockerBytes)), issues, true};
+    };
+
+    if (m_cancellation.isCancelled())
+        return cancelledOutcome(0);
+
+    // 3. Measuring: every file-system item through the size engine; Docker's
+    // own figures are never measured.
+    sendProgress(std::nullopt, total, 0);
+    sendInterim(dockerBytes);
+
+    SizeEngine::Options engineOptions = m_coordinator.m_environment.sizeEngineOptions
+        ? m_coordinator.m_environment.sizeEngineOptions()
+        : SizeEngine::scanOptions();
+    SizeEngine engine(std::move(engineOptions));
+    qint64 measured = 0;
+    {
+        const std::unique_ptr<MeasurementStream> stream = engine.measurements(paths, m_cancellation);
+        MeasurementResult pair;
+        while (stream->next(pair)) {
+            if (m_cancellation.isCancelled())
+                break;
+            const qsizetype index = indexOfPath.value(pair.path, -1);
+            if (index < 0)
+                continue;
+            MeasuredItems::Change change{index, MeasurementStatus::failed, std::nullopt};
+            switch (pair.measurement.kind) {
+            case Measurement::Kind::bytes:
+                change.status = MeasurementStatus::calculated;
+                change.sizeBytes = pair.measurement.bytes;
+                measured = saturatingAdd(measured, pair.measurement.bytes);
+                break;
+            case Measurement::Kind::cachedBytes:
+                change.status = MeasurementStatus::estimated;
+                change.sizeBytes = pair.measurement.bytes;
+                measured = saturatingAdd(measured, pair.measurement.bytes);
+                break;
+            case Measurement::Kind::permissionDenied:
+                change.status = MeasurementStatus::permissionDenied;
+                break;
+            case Measurement::Kind::failed:
+                change.status = MeasurementStatus::failed;
+                break;
+            case Measurement::Kind::cancelled:
+                // A cut-short walk is not a size.
+                change.status = MeasurementStatus::cancelled;
+                break;
+            }
+            items.apply(change);
+            sendProgress(std::nullopt, total, measured);
+            sendInterim(saturatingAdd(measured, dockerBytes));
+        }
+    }
+    if (m_cancellation.isCancelled())
+        return cancelledOutcome(measured);
+
+    const qint64 finalBytes = saturatingAdd(measured, dockerBytes);
+    sendProgress(std::nullopt, total, finalBytes);
+    return ScanOutcome{resultOf(items.takeItems(), finalBytes), issues, m_cancellation.isCancelled()};
+}
+
+QFuture<ScanOutcome> ScanCoordinator::run(const QStringList &roots, const QList<ScanIssue> &issues, QObject *context,
+                                          UpdateCallback onUpdate, CancellationToken cancellation) const
+{
+    auto channel = std::make_shared<DeliveryChannel>();
+    auto *receiver = new UpdateReceiver(context, std::move(onUpdate), channel);
+    if (context)
+        receiver->moveToThread(context->thread());
+
+    return QtConcurrent::run(&scanThreads(), [coordinator = *this, roots, issues, receiver, channel,
+                                              cancellation](QPromise<ScanOutcome> &promise) {
+        UpdateSender sender(receiver, channel, cancellation);
+        Run run(coordinator, roots, issues, sender, cancellation);
+        promise.addResult(run.execute());
+    });
+}
+
+} // namespace tarnel

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "config/ignorerule.h"
+#include "model/scanresult.h"
+#include "platform/toolpaths.h"
+#include "scan/cancellation.h"
+#include "scan/projectscanner.h"
+#include "scan/scanissue.h"
+#include "scan/sizeengine.h"
+
+#include <QFuture>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <variant>
+
+namespace tarnel {
+
+// What the scan session shows while a scan runs.
+struct ScanProgress {
+    QString phase;
+    std::optional<QString> currentPath;
+    qint64 artefactsFound = 0;
+    qint64 measuredBytes = 0;
+
+    bool operator==(const ScanProgress &) const = default;
+
+    static QString discoveringPhase(); // "Discovering projects…"
+    static QString measuringPhase();   // "Measuring artefacts…"
+};
+
+// One update handed to the caller: a progress value or a complete interim
+// result of the scan so far.
+struct ScanUpdate {
+    std::variant<ScanProgress, ScanResult> value;
+
+    const ScanProgress *progress() const { return std::get_if<ScanProgress>(&value); }
+    const ScanResult *interimResult() const { return std::get_if<ScanResult>(&value); }
+};
+
+struct ScanOutcome {
+    ScanResult result;
+    QList<ScanIssue> issues; // the issues given to run(), then the walk's
+    bool wasCancelled = false;
+};
+
+// Where the further sources and the size engine of a scan look. A scan of
+// the application uses the defaults; tests and the benchmark point them at
+// fixtures.
+struct ScanEnvironment {
+    std::optional<QString> homeOverride; // for the developer locations
+    QString simulatorTool = platform::simulatorToolPath();
+    platform::DockerToolPaths dockerPaths = platform::dockerToolPaths();
+    // Empty: SizeEngine::scanOptions(), read when measuring begins.
+    std::function<SizeEngine::Options()> sizeEngineOptions;
+};
+
+// One scan, from roots to a ScanResult: discovery, the enabled further
+// sources (developer locations, unavailable simulators, Docker), the ignore
+// rules, and the size engine. A value built once per scan; it keeps no state
+// between runs.
+class ScanCoordinator final {
+public:
+    struct Options {
+        bool scanXcode = false;
+        bool scanSwiftPM = false;
+        bool scanPackageManagerCaches = false;
+        bool scanOSCaches = false;
+        bool scanSimulators = false;
+        bool scanDocker = false;
+        bool operator==(const Options &) const = default;
+    };
+
+    using Environment = ScanEnvironment;
+
+    using UpdateCallback = std::function<void(const ScanUpdate &)>;
+
+    ScanCoordinator(ProjectScanner scanner, Options options, QList<IgnoreRule> ignoreRules,
+                    Environment environment = Environment());
+
+    const ProjectScanner &scanner() const { return m_scanner; }
+    const Options &options() const { return m_options; }
+    const QList<IgnoreRule> &ignoreRules() const { return m_ignoreRules; }
+
+    // Starts the scan on a worker thread and returns at once. Every update
+    // reaches `onUpdate` on `context`'s thread, in order, one at a time;
+    // updates stop when `context` is destroyed. The future ends with the
+    // outcome after the last update was posted.
+    //
+    // Cancelling `cancellation` stops the scan at the next directory, source
+    // or item (and kills a running docker or xcrun); the outcome then says
+    // wasCancelled and no further update is delivered. The worker never waits
+    // on `context`'s thread once cancelled, so cancelling and then waiting
+    // for the future on that thread cannot deadlock. Waiting there without
+    // cancelling can: the scan paces itself by the updates its receiver has
+    // taken, so that thread must keep its event loop running.
+    QFuture<ScanOutcome> run(const QStringList &roots, const QList<ScanIssue> &issues, QObject *context,
+                             UpdateCallback onUpdate, CancellationToken cancellation = CancellationToken()) const;
+
+    // The items no rule matches, in order.
+    QList<ArtefactItem> applyIgnoreRules(const QList<ArtefactItem> &items) const;
+
+    // Totals by the totals rule; the project count over the given projects
+    // and the projects of the items.
+    static ScanResult buildResult(const QList<ProjectContext> &projects, const QList<ArtefactItem> &items,
+                                  qint64 measuredBytes);
+
+    // Items in order, without those at or below a path already kept, and
+    // without earlier kept items that a later one contains: one folder's
+    // bytes are never listed twice, and a clean never meets a folder that an
+    // earlier move already took away.
+    static QList<ArtefactItem> withoutOverlaps(const QList<ArtefactItem> &items);
+
+private:
+    class Run;
+
+    ProjectScanner m_scanner;
+    Options m_options;
+    QList<IgnoreRule> m_ignoreRules;
+    Environment m_environment;
+};
+
+} // namespace tarnel

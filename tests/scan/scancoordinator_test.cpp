@@ -1,0 +1,451 @@
+#include "scan/scancoordinator.h"
+
+#include "support/fakeexecutable.h"
+#include "support/treebuilder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace tarnel;
+using namespace tarnel::testing;
+
+namespace {
+
+struct Collected {
+    QList<ScanUpdate> updates;
+    ScanOutcome outcome;
+
+    QList<ScanProgress> progress() const
+    {
+        QList<ScanProgress> list;
+        for (const ScanUpdate &update : updates) {
+            if (update.progress())
+                list.append(*update.progress());
+        }
+        return list;
+    }
+    QList<ScanResult> interimResults() const
+    {
+        QList<ScanResult> list;
+        for (const ScanUpdate &update : updates) {
+            if (update.interimResult())
+                list.append(*update.interimResult());
+        }
+        return list;
+    }
+    // "p" for a progress value and "r" for an interim result, in order.
+    QString shape() const
+    {
+        QString text;
+        for (const ScanUpdate &update : updates)
+            text += update.progress() ? QLatin1Char('p') : QLatin1Char('r');
+        return text;
+    }
+};
+
+void drainEvents()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Runs a scan the way the session does: updates arrive on this (the GUI)
+// thread while its event loop runs.
+Collected runToEnd(const ScanCoordinator &coordinator, const QStringList &roots, const QList<ScanIssue> &issues = {},
+                   CancellationToken token = CancellationToken(),
+                   const std::function<void(const ScanUpdate &)> &onEach = {})
+{
+    Collected collected;
+    QObject context;
+    QFuture<ScanOutcome> future = coordinator.run(
+        roots, issues, &context,
+        [&](const ScanUpdate &update) {
+            collected.updates.append(update);
+            if (onEach)
+                onEach(update);
+        },
+        token);
+    QElapsedTimer timer;
+    timer.start();
+    while (!future.isFinished() && timer.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(future.isFinished());
+    future.waitForFinished();
+    drainEvents();
+    collected.outcome = future.result();
+    return collected;
+}
+
+FakeBehaviour printing(const QByteArray &output, int exitCode = 0)
+{
+    FakeBehaviour behaviour;
+    behaviour.standardOutput = output;
+    behaviour.exitCode = exitCode;
+    return behaviour;
+}
+
+const QByteArray dockerDf = "{\"Type\":\"Images\",\"TotalCount\":\"4\",\"Reclaimable\":\"1.5kB (10%)\"}\n"
+                            "{\"Type\":\"Local Volumes\",\"Reclaimable\":\"500B\"}\n";
+
+class ScanCoordinatorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_tree.folder(QStringLiteral("app"))
+            .file(QStringLiteral("app/package.json"), QByteArray("{}"))
+            .file(QStringLiteral("app/node_modules/a/index.js"), 40000)
+            .file(QStringLiteral("lib/Cargo.toml"), QByteArray("[package]"))
+            .file(QStringLiteral("lib/target/debug/app"), 80000)
+            .file(QStringLiteral("site/package.json"), QByteArray("{}"))
+            .file(QStringLiteral("site/dist/main.js"), 4000);
+    }
+
+    ScanEnvironment environment(MeasureFunction measure = {}) const
+    {
+        ScanEnvironment environment;
+        environment.homeOverride = m_home.root();
+        environment.simulatorTool = m_tools.filePath(QStringLiteral("xcrun"));
+        environment.dockerPaths = platform::DockerToolPaths{{m_tools.filePath(QStringLiteral("docker"))}, QString()};
+        const QString cacheFile = m_tools.filePath(QStringLiteral("size-cache.json"));
+        environment.sizeEngineOptions = [measure, cacheFile] {
+            SizeEngine::Options options;
+            options.maxConcurrent = 8;
+            options.cacheFile = cacheFile;
+            options.measure = measure;
+            return options;
+        };
+        return environment;
+    }
+
+    ScanCoordinator coordinator(ScanCoordinator::Options options = {}, QList<IgnoreRule> rules = {},
+                                MeasureFunction measure = {}) const
+    {
+        return ScanCoordinator(ProjectScanner(), options, std::move(rules), environment(std::move(measure)));
+    }
+
+    void installDocker(const QByteArray &df = dockerDf) const
+    {
+        writeFakeExecutable(m_tools.filePath(QStringLiteral("docker")),
+                            {{QStringLiteral("version --format {{.Server.Version}}"), printing("24.0\n")},
+                             {QStringLiteral("system df --format {{json .}}"), printing(df)}});
+    }
+
+    static const ArtefactItem *find(const QList<ArtefactItem> &items, const QString &path)
+    {
+        for (const ArtefactItem &item : items) {
+            if (item.path == path)
+                return &item;
+        }
+        return nullptr;
+    }
+
+    TreeBuilder m_tree;
+    TreeBuilder m_home;
+    QTemporaryDir m_tools;
+};
+
+ScanIssue givenIssue()
+{
+    return ScanIssue{QUuid::createUuid(), QStringLiteral("/gone"), ScanIssue::Kind::bookmarkAccess,
+                     QStringLiteral("The folder could not be opened.")};
+}
+
+} // namespace
+
+TEST_F(ScanCoordinatorTest, EndToEndUpdatesComeInOrderAndDockerIsNeverMeasured)
+{
+    installDocker();
+    ScanCoordinator::Options options;
+    options.scanDocker = true;
+    const ScanIssue issue = givenIssue();
+    const Collected run = runToEnd(coordinator(options), {m_tree.root()}, {issue});
+
+    // Discovery progress first, then the start of measuring and the first
+    // interim result, a progress and a result per item, and a last progress.
+    const QString shape = run.shape();
+    const qsizetype discoveryCount = shape.indexOf(QLatin1Char('r')) - 1;
+    ASSERT_GE(discoveryCount, 1);
+    EXPECT_EQ(shape, QString(discoveryCount, QLatin1Char('p')) + QStringLiteral("pr") + QStringLiteral("prprpr")
+                         + QStringLiteral("p"));
+
+    const QList<ScanProgress> progress = run.progress();
+    for (qsizetype i = 0; i < discoveryCount; ++i) {
+        EXPECT_EQ(progress.at(i).phase, QStringLiteral("Discovering projects\u2026"));
+        EXPECT_TRUE(progress.at(i).currentPath.has_value());
+        EXPECT_EQ(progress.at(i).measuredBytes, 0);
+    }
+    EXPECT_EQ(progress.at(discoveryCount - 1).artefactsFound, 3);
+    const QList<ScanProgress> measuring = progress.mid(discoveryCount);
+    ASSERT_EQ(measuring.size(), 5);
+    EXPECT_EQ(measuring.first(), (ScanProgress{QStringLiteral("Measuring artefacts\u2026"), std::nullopt, 5, 0}));
+
+    // Docker's bytes: in every interim result, never in the progress while
+    // measuring, and in the last progress.
+    const qint64 dockerBytes = 1500 + 500;
+    const QList<ScanResult> interim = run.interimResults();
+    ASSERT_EQ(interim.size(), 4);
+    EXPECT_EQ(interim.first().measuredBytes, dockerBytes);
+    EXPECT_EQ(interim.first().artefacts.size(), 5);
+    for (qsizetype i = 1; i < interim.size(); ++i) {
+        EXPECT_EQ(interim.at(i).measuredBytes, measuring.at(i).measuredBytes + dockerBytes);
+        // Each interim result is a value of its own: the i-th shows exactly
+        // i measured items even though later ones were measured since.
+        qsizetype measuredItems = 0;
+        for (const ArtefactItem &item : interim.at(i).artefacts)
+            measuredItems += item.measurementStatus == MeasurementStatus::calculated && !item.isDockerObject();
+        EXPECT_EQ(measuredItems, i);
+        EXPECT_EQ(interim.at(i).safeBytes, ScanTotals::of(interim.at(i).artefacts).safeBytes);
+        EXPECT_EQ(interim.at(i).reviewBytes, ScanTotals::of(interim.at(i).artefacts).reviewBytes);
+    }
+    EXPECT_EQ(interim.first().protectedBytes, 500);
+
+    const ScanOutcome &outcome = run.outcome;
+    EXPECT_FALSE(outcome.wasCancelled);
+    ASSERT_FALSE(outcome.issues.isEmpty());
+    EXPECT_EQ(outcome.issues.first(), issue);
+    const ScanResult &result = outcome.result;
+    ASSERT_EQ(result.artefacts.size(), 5);
+    EXPECT_EQ(result.artefacts.at(3).path, QStringLiteral("docker://local/images"));
+    EXPECT_EQ(result.artefacts.at(4).path, QStringLiteral("docker://local/volumes"));
+    qint64 diskBytes = 0;
+    for (const ArtefactItem &item : result.artefacts.mid(0, 3)) {
+        EXPECT_EQ(item.measurementStatus, MeasurementStatus::calculated) << item.path.toStdString();
+        ASSERT_TRUE(item.sizeBytes.has_value());
+        EXPECT_GT(*item.sizeBytes, 0);
+        diskBytes += *item.sizeBytes;
+    }
+    EXPECT_EQ(result.measuredBytes, diskBytes + dockerBytes);
+    EXPECT_EQ(measuring.last().measuredBytes, diskBytes + dockerBytes);
+    EXPECT_EQ(measuring.at(3).measuredBytes, diskBytes);
+    EXPECT_EQ(result.totalProjectCount, 3);
+    EXPECT_EQ(result.projects.size(), 3);
+    EXPECT_EQ(result.totals(), ScanTotals::of(result.artefacts));
+}
+
+TEST_F(ScanCoordinatorTest, NoRootsAndNoSourcesGiveAnEmptyCompleteScan)
+{
+    const Collected run = runToEnd(coordinator(), {});
+    EXPECT_EQ(run.shape(), QStringLiteral("prp"));
+    const ScanProgress empty{QStringLiteral("Measuring artefacts\u2026"), std::nullopt, 0, 0};
+    EXPECT_EQ(run.progress(), (QList<ScanProgress>{empty, empty}));
+    EXPECT_TRUE(run.interimResults().first().artefacts.isEmpty());
+    EXPECT_FALSE(run.outcome.wasCancelled);
+    EXPECT_TRUE(run.outcome.result.artefacts.isEmpty());
+    EXPECT_EQ(run.outcome.result.measuredBytes, 0);
+}
+
+TEST_F(ScanCoordinatorTest, DockerMissingOrFailingAddsNothing)
+{
+    ScanCoordinator::Options options;
+    options.scanDocker = true;
+    // No docker at all.
+    EXPECT_EQ(runToEnd(coordinator(options), {m_tree.root()}).outcome.result.artefacts.size(), 3);
+
+    // The daemon does not answer: version fails.
+    writeFakeExecutable(m_tools.filePath(QStringLiteral("docker")), printing("", 1));
+    EXPECT_EQ(runToEnd(coordinator(options), {m_tree.root()}).outcome.result.artefacts.size(), 3);
+
+    // Output that is not UTF-8.
+    installDocker(QByteArray("{\"Type\":\"Images\",\"Reclaimable\":\"1GB\"}\n\xff\xfe"));
+    EXPECT_EQ(runToEnd(coordinator(options), {m_tree.root()}).outcome.result.artefacts.size(), 3);
+}
+
+TEST_F(ScanCoordinatorTest, IgnoredArtefactLeavesItsProjectCounted)
+{
+    const QList<IgnoreRule> rules = {IgnoreRule(IgnoreRule::Kind::artefactType, QStringLiteral("rustTarget")),
+                                     IgnoreRule(IgnoreRule::Kind::pathPattern, QStringLiteral("images"))};
+    installDocker();
+    ScanCoordinator::Options options;
+    options.scanDocker = true;
+    const ScanResult result = runToEnd(coordinator(options, rules), {m_tree.root()}).outcome.result;
+    EXPECT_EQ(find(result.artefacts, m_tree.path(QStringLiteral("lib/target"))), nullptr);
+    EXPECT_EQ(find(result.artefacts, QStringLiteral("docker://local/images")), nullptr);
+    EXPECT_NE(find(result.artefacts, QStringLiteral("docker://local/volumes")), nullptr);
+    EXPECT_EQ(result.artefacts.size(), 3);
+    EXPECT_EQ(result.projects.size(), 3);
+    EXPECT_EQ(result.totalProjectCount, 3);
+}
+
+TEST_F(ScanCoordinatorTest, OverlappingRootsAndLocationsListEachFolderOnce)
+{
+    // A root at the home folder finds ~/.gradle; the developer locations
+    // then add ~/.gradle/caches, which lies inside it.
+    m_home.file(QStringLiteral("build.gradle"), QByteArray("//"))
+        .file(QStringLiteral(".gradle/caches/modules/a.jar"), 30000)
+        .file(QStringLiteral(".npm/_cacache/index"), 2000)
+        .file(QStringLiteral("app/package.json"), QByteArray("{}"))
+        .file(QStringLiteral("app/node_modules/x.js"), 1000);
+    ScanCoordinator::Options options;
+    options.scanPackageManagerCaches = true;
+    const Collected run = runToEnd(coordinator(options), {m_home.root(), m_home.path(QStringLiteral("app"))});
+    const ScanResult &result = run.outcome.result;
+
+    QStringList paths;
+    for (const ArtefactItem &item : result.artefacts) {
+        paths.append(item.path);
+        EXPECT_EQ(item.measurementStatus, MeasurementStatus::calculated) << item.path.toStdString();
+    }
+    // Discovery's items in walk order, then the developer locations.
+    ASSERT_EQ(paths.size(), 3);
+    EXPECT_EQ(paths.last(), m_home.path(QStringLiteral(".npm")));
+    paths.sort();
+    EXPECT_EQ(paths.join(QLatin1Char('\n')).toStdString(),
+              (QStringList{m_home.path(QStringLiteral(".gradle")), m_home.path(QStringLiteral(".npm")),
+                           m_home.path(QStringLiteral("app/node_modules"))})
+                  .join(QLatin1Char('\n'))
+                  .toStdString());
+    EXPECT_EQ(run.progress().last().artefactsFound, 3);
+    EXPECT_EQ(result.safeBytes + result.reviewBytes + result.protectedBytes, result.measuredBytes);
+}
+
+TEST(ScanOverlaps, LaterItemsInsideOrAroundKeptOnesAreDropped)
+{
+    auto item = [](const char *path) {
+        ArtefactItem i;
+        i.path = QString::fromUtf8(path);
+        return i;
+    };
+    struct Case {
+        const char *name;
+        QStringList input;
+        QStringList kept;
+    };
+    const Case cases[] = {
+        {"disjoint", {"/a/x", "/a/y", "/b"}, {"/a/x", "/a/y", "/b"}},
+        {"inside an earlier one", {"/h/.gradle", "/h/.gradle/caches"}, {"/h/.gradle"}},
+        {"the same folder twice", {"/a/node_modules", "/a/node_modules/", "/a/./node_modules"}, {"/a/node_modules"}},
+        {"a sibling sharing a prefix", {"/a/b", "/a/b-c", "/a/bc"}, {"/a/b", "/a/b-c", "/a/bc"}},
+        {"around earlier ones", {"/c/Yarn/v6/p/node_modules", "/c/Yarn/v6/q/node_modules", "/c/x", "/c/Yarn"},
+         {"/c/x", "/c/Yarn"}},
+        {"the root covers all", {"/a", "/", "/b"}, {"/"}},
+    };
+    for (const Case &c : cases) {
+        QList<ArtefactItem> items;
+        for (const QString &path : c.input)
+            items.append(item(path.toUtf8().constData()));
+        QStringList kept;
+        for (const ArtefactItem &i : ScanCoordinator::withoutOverlaps(items))
+            kept.append(i.path);
+        EXPECT_EQ(kept, c.kept) << c.name;
+    }
+}
+
+TEST_F(ScanCoordinatorTest, CancelledDuringDiscoveryGivesTheEmptyResult)
+{
+    CancellationToken token;
+    token.cancel();
+    const ScanIssue issue = givenIssue();
+    const Collected run = runToEnd(coordinator(), {m_tree.root()}, {issue}, token);
+    EXPECT_TRUE(run.outcome.wasCancelled);
+    EXPECT_TRUE(run.outcome.result.artefacts.isEmpty());
+    EXPECT_TRUE(run.outcome.result.projects.isEmpty());
+    EXPECT_EQ(run.outcome.issues, QList<ScanIssue>{issue});
+    EXPECT_TRUE(run.updates.isEmpty());
+}
+
+TEST_F(ScanCoordinatorTest, CancelledWhileMeasuringMarksTheRestCancelled)
+{
+    installDocker();
+    const QString quick = m_tree.path(QStringLiteral("lib/target"));
+    // One folder answers at once; the others only give up when cancelled.
+    MeasureFunction measure = [quick](const QString &path, const RunCancellation &cancel) {
+        if (path == quick)
+            return Measurement::ofBytes(1234);
+        while (!cancel.isCancelled())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return Measurement::ofCancelled();
+    };
+    ScanCoordinator::Options options;
+    options.scanDocker = true;
+    CancellationToken token;
+    const Collected run = runToEnd(coordinator(options, {}, measure), {m_tree.root()}, {}, token,
+                                   [token](const ScanUpdate &update) {
+                                       const ScanResult *result = update.interimResult();
+                                       if (result && result->measuredBytes > 2000)
+                                           token.cancel();
+                                   });
+    const ScanOutcome &outcome = run.outcome;
+    EXPECT_TRUE(outcome.wasCancelled);
+    ASSERT_EQ(outcome.result.artefacts.size(), 5);
+    for (const ArtefactItem &item : outcome.result.artefacts) {
+        if (item.isDockerObject()) {
+            EXPECT_EQ(item.measurementStatus, MeasurementStatus::calculated);
+        } else if (item.path == quick) {
+            EXPECT_EQ(item.measurementStatus, MeasurementStatus::calculated);
+            EXPECT_EQ(item.sizeBytes, 1234);
+        } else {
+            EXPECT_EQ(item.measurementStatus, MeasurementStatus::cancelled) << item.path.toStdString();
+            EXPECT_FALSE(item.sizeBytes.has_value());
+        }
+    }
+    EXPECT_EQ(outcome.result.measuredBytes, 1234 + 2000);
+    // Nothing arrives after the update that saw the cancel.
+    EXPECT_EQ(run.shape().right(2), QStringLiteral("pr"));
+}
+
+TEST_F(ScanCoordinatorTest, CancelThenWaitOnTheGuiThreadDoesNotDeadlock)
+{
+    // Many quick items: the worker soon has more updates in flight than the
+    // receiver, whose thread is blocked here, will ever take.
+    for (int i = 0; i < 200; ++i)
+        m_tree.file(QStringLiteral("many/p%1/package.json").arg(i), QByteArray("{}"))
+            .folder(QStringLiteral("many/p%1/node_modules").arg(i));
+    std::atomic_int measured = 0;
+    MeasureFunction measure = [&measured](const QString &, const RunCancellation &) {
+        ++measured;
+        return Measurement::ofBytes(1);
+    };
+    QObject context;
+    int delivered = 0;
+    CancellationToken token;
+    QFuture<ScanOutcome> future = coordinator({}, {}, measure).run(
+        {m_tree.root()}, {}, &context, [&delivered](const ScanUpdate &) { ++delivered; }, token);
+    QElapsedTimer timer;
+    timer.start();
+    while (measured.load() < 80 && timer.elapsed() < 20000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    token.cancel();
+    future.waitForFinished();
+    EXPECT_TRUE(future.result().wasCancelled);
+    EXPECT_LT(timer.elapsed(), 20000);
+    drainEvents();
+    EXPECT_GT(delivered, 0);
+
+    // Cancelled while the receiver's thread waits for a hung docker client.
+    FakeBehaviour hang;
+    hang.hang = true;
+    writeFakeExecutable(m_tools.filePath(QStringLiteral("docker")), hang);
+    ScanCoordinator::Options options;
+    options.scanDocker = true;
+    CancellationToken second;
+    QFuture<ScanOutcome> hung = coordinator(options).run({m_tree.root()}, {}, &context, {}, second);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    second.cancel();
+    hung.waitForFinished();
+    EXPECT_TRUE(hung.result().wasCancelled);
+    drainEvents();
+}
+
+TEST_F(ScanCoordinatorTest, UpdatesStopWhenTheReceiverIsGone)
+{
+    auto context = std::make_unique<QObject>();
+    int delivered = 0;
+    QFuture<ScanOutcome> future = coordinator().run({m_tree.root()}, {}, context.get(),
+                                                    [&delivered](const ScanUpdate &) { ++delivered; });
+    context.reset();
+    QElapsedTimer timer;
+    timer.start();
+    while (!future.isFinished() && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    drainEvents();
+    EXPECT_TRUE(future.isFinished());
+    EXPECT_EQ(delivered, 0);
+    EXPECT_FALSE(future.result().wasCancelled);
+    EXPECT_EQ(future.result().result.artefacts.size(), 3);
+}
