@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/datetext.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -22,6 +24,10 @@ QLocale byteFormattingLocale();
 // "Modified 3 days ago", "Modified in 2 hours", or "Modified date unknown".
 // `now` is the reference date (callers pass the current time).
 QString modifiedDateText(const std::optional<QDateTime> &date, const QDateTime &now);
+inline QString modifiedDateText(const std::optional<QDateTime> &date, const Clock &clock)
+{
+    return modifiedDateText(date, clock());
+}
 
 // The relative text alone ("3 days ago", "in 1 week", "in 0 seconds"), in
 // full unit names, choosing the largest calendar unit that is at least one.

@@ -92,4 +92,7 @@ TEST(ModifiedDateText, AbsentDateIsUnknownWhateverTheReference)
 {
     EXPECT_EQ(modifiedDateText(std::nullopt, QDateTime::currentDateTimeUtc()), QStringLiteral("Modified date unknown"));
     EXPECT_EQ(modifiedDateText(std::nullopt, QDateTime()), QStringLiteral("Modified date unknown"));
+    const QDateTime now(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC);
+    const Clock clock = [now] { return now; };
+    EXPECT_EQ(modifiedDateText(now.addDays(-2), clock), QStringLiteral("Modified 2 days ago"));
 }
