@@ -13,6 +13,10 @@
 namespace orv {
 
 namespace {
+// Size table: padding and minimum height of the body.
+constexpr ORVButtonMetrics kSmallMetrics{ORVSpacing::md, 24};
+constexpr ORVButtonMetrics kMediumMetrics{ORVSpacing::lg, 32};
+constexpr ORVButtonMetrics kLargeMetrics{20, 40};
 constexpr qreal kHoverOpacity = 0.85;
 constexpr qreal kSecondaryHoverOpacity = 0.95;
 constexpr int kSymbolSpacing = ORVSpacing::xs;
@@ -22,11 +26,11 @@ ORVButtonMetrics buttonMetrics(ORVButtonSize size)
 {
     switch (size) {
     case ORVButtonSize::sm:
-        return {ORVSpacing::md, 24};
+        return kSmallMetrics;
     case ORVButtonSize::md:
-        return {ORVSpacing::lg, 32};
+        return kMediumMetrics;
     case ORVButtonSize::lg:
-        return {20, 40};
+        return kLargeMetrics;
     }
     return {};
 }
@@ -207,7 +211,7 @@ void ORVButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
-        painter.setOpacity(kButtonDisabledOpacity);
+        painter.setOpacity(kDisabledOpacity);
 
     const QRectF body = bodyRect();
     const qreal scale = currentScale();

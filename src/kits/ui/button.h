@@ -26,7 +26,6 @@ QColor buttonFillColor(ORVButtonVariant variant, bool hovered);
 QColor buttonTextColor(ORVButtonVariant variant);
 
 constexpr qreal kButtonPressedScale = 0.95;
-constexpr qreal kButtonDisabledOpacity = 0.4;
 constexpr qreal kFocusRingWidth = 2;
 constexpr qreal kFocusRingOffset = 2; // the ring's centre line runs this far outside the edge
 // The widget keeps this much room around the button's body so the focus ring

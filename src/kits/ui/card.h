@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kits/ui/tokens.h"
+
 #include <QWidget>
 
 class QVBoxLayout;
@@ -15,7 +17,7 @@ class ORVCard final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ORVCard)
 public:
-    explicit ORVCard(int padding = 16, bool hover = false, QWidget *content = nullptr, QWidget *parent = nullptr);
+    explicit ORVCard(int padding = ORVSpacing::lg, bool hover = false, QWidget *content = nullptr, QWidget *parent = nullptr);
 
     int padding() const { return m_padding; }
     bool hoverEnabled() const { return m_hover; }

@@ -12,6 +12,9 @@ class QPainter;
 
 namespace orv {
 
+// A disabled control, ring and fill included, is drawn at this opacity.
+constexpr qreal kDisabledOpacity = 0.4;
+
 // A rounded rectangle. Qt draws circular corners; the platform's continuous
 // corner curve is a close enough stand-in at these radii.
 QPainterPath roundedPath(const QRectF &rect, qreal radius);

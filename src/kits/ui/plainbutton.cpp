@@ -1,5 +1,6 @@
 #include "kits/ui/plainbutton.h"
 
+#include "kits/ui/painting.h"
 #include "kits/ui/tokens.h"
 #include "platform/symbols/symbols.h"
 
@@ -53,7 +54,7 @@ void ORVPlainButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
-        painter.setOpacity(0.4);
+        painter.setOpacity(kDisabledOpacity);
     if (hasFocus()) {
         QPen ring(ORVColors::accent(), 1);
         painter.setPen(ring);

@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -84,8 +85,12 @@ ORVSatelliteWindowPresenter::~ORVSatelliteWindowPresenter() = default;
 
 ORVSatelliteWindowPresenter &ORVSatelliteWindowPresenter::shared()
 {
-    static ORVSatelliteWindowPresenter presenter;
-    return presenter;
+    // Owned by the application object, so its windows are deleted while the
+    // application still exists rather than by a static destructor after it.
+    static QPointer<ORVSatelliteWindowPresenter> presenter;
+    if (!presenter)
+        presenter = new ORVSatelliteWindowPresenter(QCoreApplication::instance());
+    return *presenter;
 }
 
 void ORVSatelliteWindowPresenter::setClipboardAccess(ORVClipboardAccess access)

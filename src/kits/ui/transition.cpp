@@ -19,8 +19,8 @@ ORVTransition::ORVTransition(QWidget *target, double seconds)
 
 void ORVTransition::setTarget(qreal target)
 {
-    if (qFuzzyCompare(target + 1, m_target + 1) && m_animation.state() != QAbstractAnimation::Running
-        && qFuzzyCompare(m_value + 1, target + 1))
+    const bool running = m_animation.state() == QAbstractAnimation::Running;
+    if (target == m_target && (running || m_value == target))
         return;
     m_target = target;
     m_animation.stop();
