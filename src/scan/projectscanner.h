@@ -56,6 +56,9 @@ public:
     // Reports on the first folder, every 64th folder and at the end of each
     // root that could be listed. Tests `cancel` before each root, at each
     // folder and before each entry; a cancelled walk returns what it found.
+    // Each folder is listed at most once, however the roots overlap or links
+    // (when followed) lead back, so no artefact is listed twice; a root met
+    // inside another root is walked where it is met, with a root's depth.
     Discovery discover(const QStringList &roots, const ProgressCallback &onProgress,
                        const CancellationToken &cancel = CancellationToken::never()) const;
 
