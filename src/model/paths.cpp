@@ -5,8 +5,40 @@
 
 namespace tarnel {
 
+namespace {
+
+// Most paths handed around are standardized already; recognising them in one
+// pass spares the split and join, which dominate grouping thousands of items.
+bool isStandardized(const QString &path)
+{
+    const qsizetype size = path.size();
+    if (size == 0 || path.at(0) != QLatin1Char('/'))
+        return false;
+    if (size == 1)
+        return true;
+    if (path.at(size - 1) == QLatin1Char('/'))
+        return false;
+    qsizetype segmentStart = 1;
+    for (qsizetype i = 1; i <= size; ++i) {
+        if (i < size && path.at(i) != QLatin1Char('/'))
+            continue;
+        const qsizetype length = i - segmentStart;
+        if (length == 0)
+            return false;
+        if (path.at(segmentStart) == QLatin1Char('.')
+            && (length == 1 || (length == 2 && path.at(segmentStart + 1) == QLatin1Char('.'))))
+            return false;
+        segmentStart = i + 1;
+    }
+    return true;
+}
+
+} // namespace
+
 QString standardizedPath(const QString &path)
 {
+    if (isStandardized(path))
+        return path;
     QString absolute = path;
     if (!absolute.startsWith(QLatin1Char('/')))
         absolute = QDir::currentPath() + QLatin1Char('/') + absolute;

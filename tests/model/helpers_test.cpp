@@ -64,6 +64,8 @@ TEST(Paths, StandardizationRemovesDotsAndTrailingSlashes)
         {"/", "/"},           {"/a/b/", "/a/b"},         {"/a/./b", "/a/b"},   {"/a/../b", "/b"},
         {"/..", "/"},         {"//a//b", "/a/b"},        {"/a/b/..", "/a"},    {"/a/b/../../..", "/"},
         {"/a/.../b", "/a/.../b"},
+        {"/a/.", "/a"},       {"/a/..", "/"},            {"/.", "/"},          {"/./", "/"},
+        {"/.a/b.", "/.a/b."}, {"/a../..b", "/a../..b"},  {"/a/b", "/a/b"},     {"/a//", "/a"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(standardizedPath(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c.input;
