@@ -278,6 +278,22 @@ TEST_F(BadgeAndCard, CardPadsItsContentAndFillsWithPanel2)
     EXPECT_COLOR_NEAR(pixel(renderOn(&card), QPoint(0, 0)), ORVColors::background, 2);
 }
 
+TEST_F(BadgeAndCard, CardWithoutPaddingRoundsOffItsContentsCorners)
+{
+    auto *fill = new QLabel;
+    fill->setAutoFillBackground(true);
+    QPalette palette = fill->palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    fill->setPalette(palette);
+    ORVCard card(0, false, fill);
+    card.resize(200, 80);
+    card.show();
+    const QImage image = renderOn(&card);
+    EXPECT_COLOR_NEAR(pixel(image, QPoint(100, 40)), Qt::red, 0);
+    EXPECT_COLOR_NEAR(pixel(image, QPoint(0, 0)), ORVColors::background, 2);
+    EXPECT_COLOR_NEAR(pixel(image, QPoint(199, 79)), ORVColors::background, 2);
+}
+
 using Rows = KitTest;
 
 TEST_F(Rows, ListRowKeepsItsMinimumHeightAndDrawsTheSeparatorOnlyWhenAsked)
