@@ -79,9 +79,20 @@ SizeEngine::Options engineOptions(const std::optional<QString> &cacheFile)
     return options;
 }
 
+// Processor time of every thread of the process so far: on a busy machine a
+// steadier figure of the pipeline's own cost than the wall clock.
+qint64 processorMs()
+{
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return (static_cast<qint64>(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
 struct Baseline {
     qint64 discoveryMs = 0;
     qint64 measureMs = 0;
+    qint64 processorMs = 0;
 };
 
 // Discovery alone, then the size engine alone over what it found, the way a
@@ -89,6 +100,7 @@ struct Baseline {
 Baseline runBaseline(const ScanArguments &arguments)
 {
     Baseline baseline;
+    const qint64 processorStart = processorMs();
     QElapsedTimer timer;
     timer.start();
     const ProjectScanner::Discovery discovery = defaultScanner().discover(arguments.roots, {});
@@ -110,6 +122,7 @@ Baseline runBaseline(const ScanArguments &arguments)
     SizeEngine engine(engineOptions(cacheCopy));
     engine.measure(paths, [](const QString &, const Measurement &) {});
     baseline.measureMs = timer.elapsed();
+    baseline.processorMs = processorMs() - processorStart;
     return baseline;
 }
 
@@ -155,6 +168,7 @@ int runScanCommand(const QStringList &arguments)
     qint64 progressCount = 0;
     qint64 interimCount = 0;
     qint64 discoveryDoneMs = -1;
+    const qint64 processorStart = processorMs();
     QElapsedTimer timer;
     timer.start();
     QFuture<ScanOutcome> future = coordinator.run(parsed->roots, {}, &receiver, [&](const ScanUpdate &update) {
@@ -176,6 +190,7 @@ int runScanCommand(const QStringList &arguments)
         loop.exec();
     QCoreApplication::processEvents(); // updates queued before the end
     const qint64 totalMs = timer.elapsed();
+    const qint64 totalProcessorMs = processorMs() - processorStart;
     const ScanOutcome outcome = future.result();
 
     const QByteArray json = QJsonDocument(toJson(outcome.result)).toJson(QJsonDocument::Indented);
@@ -185,21 +200,27 @@ int runScanCommand(const QStringList &arguments)
     std::fprintf(stderr,
                  "artefacts=%lld\nprojects=%lld\nissues=%lld\nmeasured_bytes=%lld\n"
                  "progress_updates=%lld\ninterim_results=%lld\n"
-                 "discovery_ms=%lld\nmeasurement_ms=%lld\ntotal_ms=%lld\n",
+                 "discovery_ms=%lld\nmeasurement_ms=%lld\ntotal_ms=%lld\ncpu_ms=%lld\n",
                  static_cast<long long>(outcome.result.artefacts.size()),
                  static_cast<long long>(outcome.result.totalProjectCount),
                  static_cast<long long>(outcome.issues.size()), static_cast<long long>(outcome.result.measuredBytes),
                  static_cast<long long>(progressCount), static_cast<long long>(interimCount),
                  static_cast<long long>(discoveryMs), static_cast<long long>(totalMs - discoveryMs),
-                 static_cast<long long>(totalMs));
+                 static_cast<long long>(totalMs), static_cast<long long>(totalProcessorMs));
     if (baseline) {
         const qint64 sum = baseline->discoveryMs + baseline->measureMs;
-        std::fprintf(stderr, "baseline_discovery_ms=%lld\nbaseline_measurement_ms=%lld\nbaseline_total_ms=%lld\n",
+        std::fprintf(stderr,
+                     "baseline_discovery_ms=%lld\nbaseline_measurement_ms=%lld\nbaseline_total_ms=%lld\n"
+                     "baseline_cpu_ms=%lld\n",
                      static_cast<long long>(baseline->discoveryMs), static_cast<long long>(baseline->measureMs),
-                     static_cast<long long>(sum));
+                     static_cast<long long>(sum), static_cast<long long>(baseline->processorMs));
         if (sum > 0)
             std::fprintf(stderr, "pipeline_overhead_percent=%.1f\n",
                          100.0 * (static_cast<double>(totalMs) / static_cast<double>(sum) - 1.0));
+        if (baseline->processorMs > 0)
+            std::fprintf(stderr, "pipeline_cpu_overhead_percent=%.1f\n",
+                         100.0 * (static_cast<double>(totalProcessorMs) / static_cast<double>(baseline->processorMs)
+                                  - 1.0));
     }
     std::fprintf(stderr, "peak_rss_kb=%ld\n", peakResidentKilobytes());
     return 0;

@@ -88,28 +88,24 @@ private:
     bool m_closed = false;
 };
 
-// Shared by the worker and the receiver: how many updates the receiver has
-// handed on, and whether it still can.
+class UpdateReceiver;
+
+// Shared by the worker and the receiver: the updates not yet handed on, how
+// many were, and whether the receiver still can take any.
 struct DeliveryChannel {
     std::mutex mutex;
     std::condition_variable signal;
+    std::deque<ScanUpdate> pending;
+    bool drainPosted = false;
     qint64 delivered = 0;
     bool receiverGone = false;
-
-    void markDelivered()
-    {
-        {
-            const std::lock_guard lock(mutex);
-            ++delivered;
-        }
-        signal.notify_all();
-    }
 
     void markGone()
     {
         {
             const std::lock_guard lock(mutex);
             receiverGone = true;
+            pending.clear();
         }
         signal.notify_all();
     }
@@ -126,20 +122,17 @@ struct DeliveryChannel {
         }
         return !receiverGone;
     }
-
-    bool isGone()
-    {
-        const std::lock_guard lock(mutex);
-        return receiverGone;
-    }
 };
 
-// Lives on the caller's thread and hands each update to the callback there.
+// Lives on the caller's thread and hands each update to the callback there,
+// one at a time and in order. One posted event drains what has piled up, so a
+// busy receiver is not woken once per update.
 class UpdateReceiver final : public QObject {
 public:
     UpdateReceiver(QObject *context, ScanCoordinator::UpdateCallback callback,
-                   std::shared_ptr<DeliveryChannel> channel)
-        : m_context(context), m_callback(std::move(callback)), m_channel(std::move(channel))
+                   std::shared_ptr<DeliveryChannel> channel, CancellationToken cancellation)
+        : m_context(context), m_callback(std::move(callback)), m_channel(std::move(channel)),
+          m_cancellation(std::move(cancellation))
     {
         if (context) {
             connect(context, &QObject::destroyed, this, [channel = m_channel] { channel->markGone(); });
@@ -148,26 +141,68 @@ public:
         }
     }
 
-    void dispatch(ScanUpdate &update)
+    void drain()
     {
+        // Only what is there now: updates that keep arriving must not keep
+        // the thread from its other events.
+        qsizetype available = 0;
         {
-            // The update is moved out and destroyed before the worker hears of
-            // it, so the worker finds the item list free again.
-            const ScanUpdate local = std::move(update);
+            const std::lock_guard lock(m_channel->mutex);
+            available = static_cast<qsizetype>(m_channel->pending.size());
+        }
+        for (qsizetype i = 0; i < available; ++i) {
             if (!m_context) {
                 m_channel->markGone();
                 return;
             }
-            if (m_callback)
-                m_callback(local);
+            // Whoever cancelled wants nothing more, not even what was queued.
+            if (m_cancellation.isCancelled()) {
+                const std::lock_guard lock(m_channel->mutex);
+                m_channel->pending.clear();
+                m_channel->drainPosted = false;
+                return;
+            }
+            {
+                // Taken out and destroyed before the worker hears of it, so
+                // the worker finds the item list it used free again.
+                std::optional<ScanUpdate> update;
+                {
+                    const std::lock_guard lock(m_channel->mutex);
+                    if (m_channel->pending.empty())
+                        break;
+                    update = std::move(m_channel->pending.front());
+                    m_channel->pending.pop_front();
+                }
+                if (m_callback)
+                    m_callback(*update);
+            }
+            {
+                const std::lock_guard lock(m_channel->mutex);
+                ++m_channel->delivered;
+            }
+            m_channel->signal.notify_all();
         }
-        m_channel->markDelivered();
+
+        bool more = false;
+        {
+            const std::lock_guard lock(m_channel->mutex);
+            more = !m_channel->pending.empty();
+            m_channel->drainPosted = more;
+        }
+        if (more)
+            postDrain();
+    }
+
+    void postDrain()
+    {
+        QMetaObject::invokeMethod(this, &UpdateReceiver::drain, Qt::QueuedConnection);
     }
 
 private:
     QPointer<QObject> m_context;
     ScanCoordinator::UpdateCallback m_callback;
     std::shared_ptr<DeliveryChannel> m_channel;
+    CancellationToken m_cancellation;
 };
 
 // The worker's side of the delivery.
@@ -180,23 +215,30 @@ public:
 
     ~UpdateSender()
     {
-        // Queued after every update, so the receiver goes only after them.
+        // Queued after every drain, so the receiver goes only after them.
         m_receiver->deleteLater();
     }
 
-    // Posts one update; false when nothing more should be sent (cancelled,
+    // Queues one update; false when nothing more should be sent (cancelled,
     // or the receiver's owner is gone).
     bool send(ScanUpdate update)
     {
-        if (m_cancellation.isCancelled() || m_channel->isGone())
+        if (m_cancellation.isCancelled())
             return false;
-        if (!m_channel->waitForDelivered(m_posted - deliveryWindow, m_cancellation))
+        if (m_posted >= deliveryWindow && !m_channel->waitForDelivered(m_posted - deliveryWindow, m_cancellation))
             return false;
+        bool postDrain = false;
+        {
+            const std::lock_guard lock(m_channel->mutex);
+            if (m_channel->receiverGone)
+                return false;
+            m_channel->pending.push_back(std::move(update));
+            postDrain = !m_channel->drainPosted;
+            m_channel->drainPosted = true;
+        }
         ++m_posted;
-        UpdateReceiver *receiver = m_receiver;
-        QMetaObject::invokeMethod(
-            receiver, [receiver, update = std::move(update)]() mutable { receiver->dispatch(update); },
-            Qt::QueuedConnection);
+        if (postDrain)
+            m_receiver->postDrain();
         return true;
     }
 
@@ -607,7 +649,7 @@ QFuture<ScanOutcome> ScanCoordinator::run(const QStringList &roots, const QList<
                                           UpdateCallback onUpdate, CancellationToken cancellation) const
 {
     auto channel = std::make_shared<DeliveryChannel>();
-    auto *receiver = new UpdateReceiver(context, std::move(onUpdate), channel);
+    auto *receiver = new UpdateReceiver(context, std::move(onUpdate), channel, cancellation);
     if (context)
         receiver->moveToThread(context->thread());
 

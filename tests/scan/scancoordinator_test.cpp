@@ -364,11 +364,16 @@ TEST_F(ScanCoordinatorTest, CancelledWhileMeasuringMarksTheRestCancelled)
     ScanCoordinator::Options options;
     options.scanDocker = true;
     CancellationToken token;
+    qsizetype seen = 0;
+    qsizetype cancelledAt = -1;
     const Collected run = runToEnd(coordinator(options, {}, measure), {m_tree.root()}, {}, token,
-                                   [token](const ScanUpdate &update) {
+                                   [&](const ScanUpdate &update) {
+                                       ++seen;
                                        const ScanResult *result = update.interimResult();
-                                       if (result && result->measuredBytes > 2000)
+                                       if (result && result->measuredBytes > 2000 && cancelledAt < 0) {
                                            token.cancel();
+                                           cancelledAt = seen;
+                                       }
                                    });
     const ScanOutcome &outcome = run.outcome;
     EXPECT_TRUE(outcome.wasCancelled);
@@ -385,8 +390,8 @@ TEST_F(ScanCoordinatorTest, CancelledWhileMeasuringMarksTheRestCancelled)
         }
     }
     EXPECT_EQ(outcome.result.measuredBytes, 1234 + 2000);
-    // Nothing arrives after the update that saw the cancel.
-    EXPECT_EQ(run.shape().right(2), QStringLiteral("pr"));
+    // Nothing arrives after the update during which the cancel came.
+    EXPECT_EQ(seen, cancelledAt);
 }
 
 TEST_F(ScanCoordinatorTest, CancelThenWaitOnTheGuiThreadDoesNotDeadlock)
@@ -415,7 +420,8 @@ TEST_F(ScanCoordinatorTest, CancelThenWaitOnTheGuiThreadDoesNotDeadlock)
     EXPECT_TRUE(future.result().wasCancelled);
     EXPECT_LT(timer.elapsed(), 20000);
     drainEvents();
-    EXPECT_GT(delivered, 0);
+    // What was queued before the cancel is dropped, not handed on late.
+    EXPECT_EQ(delivered, 0);
 
     // Cancelled while the receiver's thread waits for a hung docker client.
     FakeBehaviour hang;
