@@ -13,8 +13,10 @@ class CancellationToken final {
 public:
     CancellationToken() : m_flag(std::make_shared<std::atomic_bool>(false)) {}
 
-    bool isCancelled() const { return m_flag->load(std::memory_order_relaxed); }
-    void cancel() const { m_flag->store(true, std::memory_order_relaxed); }
+    // Release/acquire: whatever the canceller wrote before cancel() is seen
+    // by a worker that sees the flag.
+    bool isCancelled() const { return m_flag->load(std::memory_order_acquire); }
+    void cancel() const { m_flag->store(true, std::memory_order_release); }
 
     // A token no one can cancel, for callers that never stop early.
     static CancellationToken never() { return CancellationToken(); }
