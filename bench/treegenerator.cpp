@@ -402,6 +402,8 @@ void pythonProject(Writer &w, const std::string &project)
         fileRun(w, info, "meta", 4, p);
     }
 
+    w.folder(project + "/.pytest_cache");
+    w.folder(project + "/.pytest_cache/v");
     fileRun(w, project + "/.pytest_cache/v/cache", "entry", 3, 30);
     w.file(project + "/.pytest_cache/README.md", 300);
     w.folder(project + "/.mypy_cache");
