@@ -97,6 +97,7 @@ struct DeliveryChannel {
     std::condition_variable signal;
     std::deque<ScanUpdate> pending;
     bool drainPosted = false;
+    bool senderFinished = false;
     qint64 delivered = 0;
     bool receiverGone = false;
 
@@ -151,16 +152,14 @@ public:
             available = static_cast<qsizetype>(m_channel->pending.size());
         }
         for (qsizetype i = 0; i < available; ++i) {
-            if (!m_context) {
-                m_channel->markGone();
-                return;
-            }
-            // Whoever cancelled wants nothing more, not even what was queued.
-            if (m_cancellation.isCancelled()) {
+            // Whoever cancelled wants nothing more, not even what was queued;
+            // an owner that is gone cannot take it.
+            if (!m_context || m_cancellation.isCancelled()) {
                 const std::lock_guard lock(m_channel->mutex);
                 m_channel->pending.clear();
-                m_channel->drainPosted = false;
-                return;
+                if (!m_context)
+                    m_channel->receiverGone = true;
+                break;
             }
             {
                 // Taken out and destroyed before the worker hears of it, so
@@ -184,13 +183,18 @@ public:
         }
 
         bool more = false;
+        bool finished = false;
         {
             const std::lock_guard lock(m_channel->mutex);
             more = !m_channel->pending.empty();
             m_channel->drainPosted = more;
+            finished = !more && m_channel->senderFinished;
         }
+        m_channel->signal.notify_all();
         if (more)
             postDrain();
+        else if (finished)
+            deleteLater();
     }
 
     void postDrain()
@@ -215,8 +219,16 @@ public:
 
     ~UpdateSender()
     {
-        // Queued after every drain, so the receiver goes only after them.
-        m_receiver->deleteLater();
+        // The receiver goes once it has handed on everything: now when it is
+        // idle, else at the end of its last drain.
+        bool idle = false;
+        {
+            const std::lock_guard lock(m_channel->mutex);
+            m_channel->senderFinished = true;
+            idle = !m_channel->drainPosted;
+        }
+        if (idle)
+            m_receiver->deleteLater();
     }
 
     // Queues one update; false when nothing more should be sent (cancelled,
@@ -657,7 +669,10 @@ QFuture<ScanOutcome> ScanCoordinator::run(const QStringList &roots, const QList<
                                               cancellation](QPromise<ScanOutcome> &promise) {
         UpdateSender sender(receiver, channel, cancellation);
         Run run(coordinator, roots, issues, sender, cancellation);
-        promise.addResult(run.execute());
+        ScanOutcome outcome = run.execute();
+        // The outcome comes after the last update, never before it.
+        sender.waitForDelivered(sender.posted());
+        promise.addResult(std::move(outcome));
     });
 }
 

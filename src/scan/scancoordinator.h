@@ -89,7 +89,7 @@ public:
     // Starts the scan on a worker thread and returns at once. Every update
     // reaches `onUpdate` on `context`'s thread, in order, one at a time;
     // updates stop when `context` is destroyed. The future ends with the
-    // outcome after the last update was posted.
+    // outcome after the last update was handed on.
     //
     // Cancelling `cancellation` stops the scan at the next directory, source
     // or item (and kills a running docker or xcrun); the outcome then says

@@ -455,3 +455,34 @@ TEST_F(ScanCoordinatorTest, UpdatesStopWhenTheReceiverIsGone)
     EXPECT_FALSE(future.result().wasCancelled);
     EXPECT_EQ(future.result().result.artefacts.size(), 3);
 }
+
+TEST_F(ScanCoordinatorTest, TheOutcomeArrivesAfterTheLastUpdate)
+{
+    // As the session consumes it: the outcome through a continuation on the
+    // GUI thread, which must find every update already handed on.
+    for (int i = 0; i < 40; ++i)
+        m_tree.file(QStringLiteral("more/p%1/package.json").arg(i), QByteArray("{}"))
+            .file(QStringLiteral("more/p%1/node_modules/x.js").arg(i), 100);
+    QObject context;
+    qsizetype updates = 0;
+    qsizetype updatesAtOutcome = -1;
+    std::optional<ScanProgress> lastProgress;
+    coordinator()
+        .run({m_tree.root()}, {}, &context,
+             [&](const ScanUpdate &update) {
+                 ++updates;
+                 if (update.progress())
+                     lastProgress = *update.progress();
+             })
+        .then(&context, [&](const ScanOutcome &outcome) {
+            updatesAtOutcome = updates;
+            EXPECT_EQ(lastProgress->measuredBytes, outcome.result.measuredBytes);
+        });
+    QElapsedTimer timer;
+    timer.start();
+    while (updatesAtOutcome < 0 && timer.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    drainEvents();
+    EXPECT_EQ(updatesAtOutcome, updates);
+    EXPECT_GT(updates, 80);
+}
