@@ -195,10 +195,10 @@ void SizeEngine::runBoundedIndexed(qsizetype count, const std::function<void(qsi
         ++running;
         m_workers->post([&work, &finished, index] {
             work(index);
-            {
-                const std::lock_guard lock(finished.mutex);
-                finished.indexes.push_back(index);
-            }
+            // Signalled under the lock: once the caller has seen the last
+            // index it destroys `finished`, so nothing may touch it after.
+            const std::lock_guard lock(finished.mutex);
+            finished.indexes.push_back(index);
             finished.signal.notify_one();
         });
     };
