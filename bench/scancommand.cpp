@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -34,8 +35,8 @@ void printScanUsage()
 {
     std::fputs("usage: tarnel-bench scan [--cache FILE] [--home DIR] [--locations] [--simulators] [--docker]\n"
                "                         [--baseline] ROOT...\n"
-               "  --baseline  also time discovery alone and measurement alone over the same folders,\n"
-               "              and print the pipeline's overhead over their sum\n",
+               "  --baseline  also time discovery alone and measurement alone over the same folders\n"
+               "              (three rounds in turn, medians) and print the pipeline's overhead\n",
                stderr);
 }
 
@@ -133,6 +134,74 @@ long peakResidentKilobytes()
     return usage.ru_maxrss;
 }
 
+struct PipelineRun {
+    ScanOutcome outcome;
+    qint64 discoveryMs = 0; // until measuring began, as the receiver saw it
+    qint64 totalMs = 0;
+    qint64 processorMs = 0;
+    qint64 progressCount = 0;
+    qint64 interimCount = 0;
+};
+
+PipelineRun runPipeline(const ScanArguments &arguments)
+{
+    ScanCoordinator::Options options;
+    options.scanXcode = options.scanSwiftPM = options.scanPackageManagerCaches = options.scanOSCaches =
+        arguments.locations;
+    options.scanSimulators = arguments.simulators;
+    options.scanDocker = arguments.docker;
+    ScanEnvironment environment;
+    environment.homeOverride = arguments.home;
+    const std::optional<QString> cacheFile = arguments.cacheFile;
+    environment.sizeEngineOptions = [cacheFile] { return engineOptions(cacheFile); };
+    const ScanCoordinator coordinator(defaultScanner(), options, {}, environment);
+
+    // The receiver behaves like the scan session: it keeps the latest
+    // progress and interim result and drops the previous ones.
+    PipelineRun run;
+    QObject receiver;
+    ScanProgress latestProgress;
+    ScanResult latestResult;
+    qint64 discoveryDoneMs = -1;
+    const qint64 processorStart = processorMs();
+    QElapsedTimer timer;
+    timer.start();
+    QFuture<ScanOutcome> future = coordinator.run(arguments.roots, {}, &receiver, [&](const ScanUpdate &update) {
+        if (const ScanProgress *progress = update.progress()) {
+            if (discoveryDoneMs < 0 && progress->phase == ScanProgress::measuringPhase())
+                discoveryDoneMs = timer.elapsed();
+            latestProgress = *progress;
+            ++run.progressCount;
+        } else if (const ScanResult *result = update.interimResult()) {
+            latestResult = *result;
+            ++run.interimCount;
+        }
+    });
+    QFutureWatcher<ScanOutcome> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcher<ScanOutcome>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    if (!future.isFinished())
+        loop.exec();
+    run.totalMs = timer.elapsed();
+    run.processorMs = processorMs() - processorStart;
+    run.discoveryMs = discoveryDoneMs < 0 ? run.totalMs : discoveryDoneMs;
+    run.outcome = future.result();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return run;
+}
+
+qint64 median(QList<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+void printValue(const char *name, qint64 value)
+{
+    std::fprintf(stderr, "%s=%lld\n", name, static_cast<long long>(value));
+}
+
 } // namespace
 
 int runScanCommand(const QStringList &arguments)
@@ -143,83 +212,54 @@ int runScanCommand(const QStringList &arguments)
         return 2;
     }
 
-    std::optional<Baseline> baseline;
-    if (parsed->baseline) {
-        defaultScanner().discover(parsed->roots, {}); // warms the file-system caches for both runs
-        baseline = runBaseline(*parsed);
+    // With a baseline, both are run in turn several times and the medians
+    // compared, so that neither gets the warmer file-system caches.
+    const int rounds = parsed->baseline ? 3 : 1;
+    if (parsed->baseline)
+        defaultScanner().discover(parsed->roots, {});
+    QList<qint64> discovery, measurement, total, processor;
+    QList<qint64> baseDiscovery, baseMeasurement, baseTotal, baseProcessor;
+    PipelineRun run;
+    for (int round = 0; round < rounds; ++round) {
+        if (parsed->baseline) {
+            const Baseline baseline = runBaseline(*parsed);
+            baseDiscovery.append(baseline.discoveryMs);
+            baseMeasurement.append(baseline.measureMs);
+            baseTotal.append(baseline.discoveryMs + baseline.measureMs);
+            baseProcessor.append(baseline.processorMs);
+        }
+        run = runPipeline(*parsed);
+        discovery.append(run.discoveryMs);
+        measurement.append(run.totalMs - run.discoveryMs);
+        total.append(run.totalMs);
+        processor.append(run.processorMs);
     }
 
-    ScanCoordinator::Options options;
-    options.scanXcode = options.scanSwiftPM = options.scanPackageManagerCaches = options.scanOSCaches =
-        parsed->locations;
-    options.scanSimulators = parsed->simulators;
-    options.scanDocker = parsed->docker;
-    ScanEnvironment environment;
-    environment.homeOverride = parsed->home;
-    const std::optional<QString> cacheFile = parsed->cacheFile;
-    environment.sizeEngineOptions = [cacheFile] { return engineOptions(cacheFile); };
-    const ScanCoordinator coordinator(defaultScanner(), options, {}, environment);
-
-    // The receiver behaves like the scan session: it keeps the latest
-    // progress and interim result and drops the previous ones.
-    QObject receiver;
-    ScanProgress latestProgress;
-    ScanResult latestResult;
-    qint64 progressCount = 0;
-    qint64 interimCount = 0;
-    qint64 discoveryDoneMs = -1;
-    const qint64 processorStart = processorMs();
-    QElapsedTimer timer;
-    timer.start();
-    QFuture<ScanOutcome> future = coordinator.run(parsed->roots, {}, &receiver, [&](const ScanUpdate &update) {
-        if (const ScanProgress *progress = update.progress()) {
-            if (discoveryDoneMs < 0 && progress->phase == ScanProgress::measuringPhase())
-                discoveryDoneMs = timer.elapsed();
-            latestProgress = *progress;
-            ++progressCount;
-        } else if (const ScanResult *result = update.interimResult()) {
-            latestResult = *result;
-            ++interimCount;
-        }
-    });
-    QFutureWatcher<ScanOutcome> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcher<ScanOutcome>::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    if (!future.isFinished())
-        loop.exec();
-    QCoreApplication::processEvents(); // updates queued before the end
-    const qint64 totalMs = timer.elapsed();
-    const qint64 totalProcessorMs = processorMs() - processorStart;
-    const ScanOutcome outcome = future.result();
-
-    const QByteArray json = QJsonDocument(toJson(outcome.result)).toJson(QJsonDocument::Indented);
+    const ScanResult &result = run.outcome.result;
+    const QByteArray json = QJsonDocument(toJson(result)).toJson(QJsonDocument::Indented);
     std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
 
-    const qint64 discoveryMs = discoveryDoneMs < 0 ? totalMs : discoveryDoneMs;
-    std::fprintf(stderr,
-                 "artefacts=%lld\nprojects=%lld\nissues=%lld\nmeasured_bytes=%lld\n"
-                 "progress_updates=%lld\ninterim_results=%lld\n"
-                 "discovery_ms=%lld\nmeasurement_ms=%lld\ntotal_ms=%lld\ncpu_ms=%lld\n",
-                 static_cast<long long>(outcome.result.artefacts.size()),
-                 static_cast<long long>(outcome.result.totalProjectCount),
-                 static_cast<long long>(outcome.issues.size()), static_cast<long long>(outcome.result.measuredBytes),
-                 static_cast<long long>(progressCount), static_cast<long long>(interimCount),
-                 static_cast<long long>(discoveryMs), static_cast<long long>(totalMs - discoveryMs),
-                 static_cast<long long>(totalMs), static_cast<long long>(totalProcessorMs));
-    if (baseline) {
-        const qint64 sum = baseline->discoveryMs + baseline->measureMs;
-        std::fprintf(stderr,
-                     "baseline_discovery_ms=%lld\nbaseline_measurement_ms=%lld\nbaseline_total_ms=%lld\n"
-                     "baseline_cpu_ms=%lld\n",
-                     static_cast<long long>(baseline->discoveryMs), static_cast<long long>(baseline->measureMs),
-                     static_cast<long long>(sum), static_cast<long long>(baseline->processorMs));
-        if (sum > 0)
+    printValue("artefacts", result.artefacts.size());
+    printValue("projects", result.totalProjectCount);
+    printValue("issues", run.outcome.issues.size());
+    printValue("measured_bytes", result.measuredBytes);
+    printValue("progress_updates", run.progressCount);
+    printValue("interim_results", run.interimCount);
+    printValue("discovery_ms", median(discovery));
+    printValue("measurement_ms", median(measurement));
+    printValue("total_ms", median(total));
+    printValue("cpu_ms", median(processor));
+    if (parsed->baseline) {
+        printValue("baseline_discovery_ms", median(baseDiscovery));
+        printValue("baseline_measurement_ms", median(baseMeasurement));
+        printValue("baseline_total_ms", median(baseTotal));
+        printValue("baseline_cpu_ms", median(baseProcessor));
+        if (median(baseTotal) > 0)
             std::fprintf(stderr, "pipeline_overhead_percent=%.1f\n",
-                         100.0 * (static_cast<double>(totalMs) / static_cast<double>(sum) - 1.0));
-        if (baseline->processorMs > 0)
+                         100.0 * (static_cast<double>(median(total)) / static_cast<double>(median(baseTotal)) - 1.0));
+        if (median(baseProcessor) > 0)
             std::fprintf(stderr, "pipeline_cpu_overhead_percent=%.1f\n",
-                         100.0 * (static_cast<double>(totalProcessorMs) / static_cast<double>(baseline->processorMs)
+                         100.0 * (static_cast<double>(median(processor)) / static_cast<double>(median(baseProcessor))
                                   - 1.0));
     }
     std::fprintf(stderr, "peak_rss_kb=%ld\n", peakResidentKilobytes());

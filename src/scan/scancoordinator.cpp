@@ -283,7 +283,11 @@ public:
     void apply(const Change &change)
     {
         ArtefactItem &item = m_items[change.index];
-        const ArtefactItem before = item;
+        // Only the safety level and the size count for the totals; a full
+        // copy of the item would cost more than everything else here.
+        ArtefactItem before;
+        before.safetyLevel = item.safetyLevel;
+        before.sizeBytes = item.sizeBytes;
         item.measurementStatus = change.status;
         item.sizeBytes = change.sizeBytes;
         m_totals.replace(before, item);
@@ -362,6 +366,17 @@ QThreadPool &scanThreads()
     return *pool;
 }
 
+// Paths from the walk are already in standard form; checking that is much
+// cheaper than building the form again for thousands of items.
+QString standardForm(const QString &path)
+{
+    const bool plain = path.startsWith(QLatin1Char('/')) && (path.size() == 1 || !path.endsWith(QLatin1Char('/')))
+        && !path.contains(QLatin1String("//")) && !path.contains(QLatin1String("/./"))
+        && !path.contains(QLatin1String("/../")) && !path.endsWith(QLatin1String("/."))
+        && !path.endsWith(QLatin1String("/.."));
+    return plain ? path : standardizedPath(path);
+}
+
 std::optional<QString> strictUtf8(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -418,7 +433,7 @@ QList<ArtefactItem> ScanCoordinator::withoutOverlaps(const QList<ArtefactItem> &
     std::vector<bool> dropped(static_cast<size_t>(items.size()), false);
 
     for (qsizetype i = 0; i < items.size(); ++i) {
-        const QString path = standardizedPath(items.at(i).path);
+        const QString path = standardForm(items.at(i).path);
 
         bool covered = false;
         for (QString ancestor = path;;) {
