@@ -49,6 +49,17 @@ QStringList ProjectContextResolver::markers(const QString &folder) const
 ProjectContext ProjectContextResolver::resolve(const QString &folder, const QStringList &markers,
                                                const QDateTime &now) const
 {
+    KnownFolder known;
+    for (const LockfileRule &rule : lockfilePackageManagers())
+        known.lockfileNamesListed.append(rule.name);
+    known.repositoryPath = repositoryRoot(folder);
+    known.modificationDate = modificationDate(folder);
+    return resolve(folder, markers, now, known);
+}
+
+ProjectContext ProjectContextResolver::resolve(const QString &folder, const QStringList &markers, const QDateTime &now,
+                                               const KnownFolder &known) const
+{
     ProjectContext context;
     for (const QString &marker : markers) {
         if (const std::optional<EcosystemCategory> ecosystem = markerEcosystem(marker))
@@ -58,6 +69,9 @@ ProjectContext ProjectContextResolver::resolve(const QString &folder, const QStr
     }
 
     for (const LockfileRule &rule : lockfilePackageManagers()) {
+        if (!known.lockfileNamesListed.contains(rule.name))
+            continue;
+        // Listed is not enough: a dangling link names no lockfile.
         const QString candidate = appendComponent(folder, rule.name);
         platform::FileStatus status;
         if (m_fs->status(QFile::encodeName(candidate), true, status) == 0) {
@@ -67,8 +81,8 @@ ProjectContext ProjectContextResolver::resolve(const QString &folder, const QStr
         }
     }
 
-    context.repositoryPath = repositoryRoot(folder);
-    context.lastModified = modificationDate(folder);
+    context.repositoryPath = known.repositoryPath;
+    context.lastModified = known.modificationDate;
     if (context.lastModified) {
         const double age = static_cast<double>(context.lastModified->msecsTo(now)) / 1000.0;
         context.isRecentlyActive = age < m_recentActivityWindow;

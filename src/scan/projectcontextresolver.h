@@ -28,6 +28,17 @@ public:
     // `folder` is kept as given for projectPath; comparisons use its
     // standardized form.
     ProjectContext resolve(const QString &folder, const QStringList &markers, const QDateTime &now) const;
+    // What a walk already learnt about a folder from listing it and its
+    // parents, so that resolving it needs (almost) no further look-ups.
+    struct KnownFolder {
+        QStringList lockfileNamesListed; // lockfile names present in the listing
+        std::optional<QString> repositoryPath;
+        std::optional<QDateTime> modificationDate;
+    };
+    // The same answer as resolve() for a folder the caller has just listed.
+    ProjectContext resolve(const QString &folder, const QStringList &markers, const QDateTime &now,
+                           const KnownFolder &known) const;
+
     // The nearest folder at or above `folder` holding anything named ".git".
     std::optional<QString> repositoryRoot(const QString &folder) const;
     // The folder entry's own modification time.

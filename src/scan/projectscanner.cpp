@@ -47,6 +47,21 @@ struct Entry {
     EntryType type;
 };
 
+bool isLockfileName(QByteArrayView name)
+{
+    static const QList<QByteArray> names = [] {
+        QList<QByteArray> list;
+        for (const LockfileRule &rule : lockfilePackageManagers())
+            list.append(rule.name.toUtf8());
+        return list;
+    }();
+    for (const QByteArray &lockfile : names) {
+        if (name == QByteArrayView(lockfile))
+            return true;
+    }
+    return false;
+}
+
 QByteArrayView lastComponent(const QByteArray &path)
 {
     const qsizetype slash = path.lastIndexOf('/');
@@ -119,13 +134,16 @@ ProjectScanner::Discovery ProjectScanner::discover(const QStringList &roots, con
     for (const QString &root : std::as_const(uniqueRoots)) {
         if (state.cancelled())
             break;
-        walk(nullptr, QFile::encodeName(root), nullptr, 0, nullptr, state);
+        const qsizetype slash = root.lastIndexOf(QLatin1Char('/'));
+        const QString parentFolder = slash <= 0 ? QStringLiteral("/") : root.left(slash);
+        walk(nullptr, QFile::encodeName(root), nullptr, 0, nullptr, m_resolver.repositoryRoot(parentFolder), state);
     }
     return std::move(state.discovery);
 }
 
 void ProjectScanner::walk(const DirectoryHandle *parent, const QByteArray &path, const char *name, int depth,
-                          const ProjectContext *inherited, WalkState &state) const
+                          const ProjectContext *inherited, const std::optional<QString> &repository,
+                          WalkState &state) const
 {
     const platform::FileSystem &fs = m_resolver.fileSystem();
     if (state.cancelled() || depth > m_options.maxDepth)
@@ -135,21 +153,30 @@ void ProjectScanner::walk(const DirectoryHandle *parent, const QByteArray &path,
     const int openError = parent ? fs.openDirectoryAt(*parent, name, opened) : fs.openDirectory(path, opened);
     platform::ScopedDirectory directory(fs, opened);
 
-    if (openError == 0 && (state.trackEveryFolder || !state.rootIdentities.isEmpty())) {
-        FileStatus self;
-        if (fs.statusAt(directory.handle(), ".", false, self) == 0) {
-            const FolderIdentity identity = identityOf(self);
-            const bool isRoot = state.rootIdentities.contains(identity);
-            if (state.listedFolders.contains(identity))
-                return;
-            if (state.trackEveryFolder || isRoot)
-                state.listedFolders.insert(identity);
-            // Another root met inside this one is walked here, once, with
-            // the project in force, and gets the full depth of a root so
-            // that nothing its own walk would have found is lost.
-            if (isRoot)
-                depth = 0;
+    // The folder's own status serves both its identity and, for a project,
+    // its modification date.
+    std::optional<FileStatus> self;
+    const auto selfStatus = [&]() -> const std::optional<FileStatus> & {
+        if (!self && openError == 0) {
+            FileStatus status;
+            if (fs.statusAt(directory.handle(), ".", false, status) == 0)
+                self = status;
         }
+        return self;
+    };
+
+    if (openError == 0 && (state.trackEveryFolder || !state.rootIdentities.isEmpty()) && selfStatus()) {
+        const FolderIdentity identity = identityOf(*self);
+        const bool isRoot = state.rootIdentities.contains(identity);
+        if (state.listedFolders.contains(identity))
+            return;
+        if (state.trackEveryFolder || isRoot)
+            state.listedFolders.insert(identity);
+        // Another root met inside this one is walked here, once, with the
+        // project in force, and gets the full depth of a root so that
+        // nothing its own walk would have found is lost.
+        if (isRoot)
+            depth = 0;
     }
 
     ++state.directoriesVisited;
@@ -161,12 +188,18 @@ void ProjectScanner::walk(const DirectoryHandle *parent, const QByteArray &path,
     // listing does not tell) are kept for the walk.
     std::vector<Entry> entries;
     QStringList markers;
+    QStringList lockfiles;
+    bool holdsGit = false;
     int listError = openError;
     if (listError == 0) {
-        listError = fs.readEntries(directory.handle(), [&entries, &markers](const char *entryName, EntryType type) {
+        listError = fs.readEntries(directory.handle(), [&](const char *entryName, EntryType type) {
             const QByteArrayView nameView(entryName);
-            if (isProjectMarkerName(nameView))
+            if (isProjectMarkerName(nameView)) {
                 markers.append(QFile::decodeName(entryName));
+                holdsGit = holdsGit || nameView == QByteArrayView(".git");
+            }
+            if (isLockfileName(nameView))
+                lockfiles.append(QFile::decodeName(entryName));
             if (type != EntryType::regular && type != EntryType::other)
                 entries.push_back(Entry{QByteArray(entryName), type});
             return true;
@@ -183,11 +216,22 @@ void ProjectScanner::walk(const DirectoryHandle *parent, const QByteArray &path,
         return;
     }
 
+    // The file-system root is never a repository root.
+    std::optional<QString> ownRepository;
+    if (holdsGit && path != "/")
+        ownRepository = QFile::decodeName(path);
+    const std::optional<QString> &repositoryInForce = ownRepository ? ownRepository : repository;
+
     const ProjectContext *inForce = inherited;
     std::optional<ProjectContext> own;
     if (!markers.isEmpty()) {
         const QString folderPath = QFile::decodeName(path);
-        own = m_resolver.resolve(folderPath, markers, m_clock());
+        ProjectContextResolver::KnownFolder known;
+        known.lockfileNamesListed = lockfiles;
+        known.repositoryPath = repositoryInForce;
+        if (selfStatus())
+            known.modificationDate = dateFromNanoseconds(self->modifiedNs);
+        own = m_resolver.resolve(folderPath, markers, m_clock(), known);
         const QString key = standardizedPath(folderPath);
         if (!state.visitedProjects.contains(key)) {
             state.visitedProjects.insert(key);
@@ -246,7 +290,7 @@ void ProjectScanner::walk(const DirectoryHandle *parent, const QByteArray &path,
         // A link is opened by its path so that it is followed; ordinary
         // folders are opened relative to this one and never through a link.
         walk(throughLink ? nullptr : &directory.handle(), childPath, entry.name.constData(), depth + 1, inForce,
-             state);
+             repositoryInForce, state);
     }
 
     if (depth == 0)

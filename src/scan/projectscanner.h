@@ -70,8 +70,10 @@ private:
     struct WalkState;
     // `parent` is null for a root and for a folder reached through a link,
     // which are opened by path (following the link).
+    // `repository` is the nearest folder above holding ".git", known from
+    // the listings on the way down instead of climbing for every project.
     void walk(const platform::DirectoryHandle *parent, const QByteArray &path, const char *name, int depth,
-              const ProjectContext *inherited, WalkState &state) const;
+              const ProjectContext *inherited, const std::optional<QString> &repository, WalkState &state) const;
 
     Options m_options;
     ProjectContextResolver m_resolver;
