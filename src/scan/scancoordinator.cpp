@@ -486,12 +486,16 @@ private:
     ProjectScanner::Discovery discover();
     QList<ArtefactItem> furtherItems();
     QList<ArtefactItem> dockerItems();
-    void sendProgress(std::optional<QString> path, qint64 found, qint64 measured)
+    // Once a send fails (cancelled, or no one left to receive) nothing more
+    // is sent.
+    void send(ScanUpdate update)
     {
         if (m_delivering)
-            m_delivering = m_sender.send(ScanUpdate{ScanProgress{
-                path ? ScanProgress::discoveringPhase() : ScanProgress::measuringPhase(), std::move(path), found,
-                measured}});
+            m_delivering = m_sender.send(std::move(update));
+    }
+    void sendMeasuringProgress(qint64 total, qint64 measuredBytes)
+    {
+        send(ScanUpdate{ScanProgress{ScanProgress::measuringPhase(), std::nullopt, total, measuredBytes}});
     }
 
     const ScanCoordinator &m_coordinator;
@@ -511,12 +515,8 @@ ProjectScanner::Discovery ScanCoordinator::Run::discover()
             m_roots, [&queue](const ProjectScanner::Progress &progress) { queue.push(progress); }, m_cancellation);
         queue.close();
     });
-    while (const std::optional<ProjectScanner::Progress> progress = queue.pop(m_cancellation)) {
-        if (!m_delivering)
-            continue;
-        m_delivering = m_sender.send(ScanUpdate{ScanProgress{ScanProgress::discoveringPhase(),
-                                                             progress->currentPath, progress->artefactsFound, 0}});
-    }
+    while (const std::optional<ProjectScanner::Progress> progress = queue.pop(m_cancellation))
+        send(ScanUpdate{ScanProgress{ScanProgress::discoveringPhase(), progress->currentPath, progress->artefactsFound, 0}});
     walker.join();
     return discovery;
 }
@@ -619,7 +619,7 @@ ScanOutcome ScanCoordinator::Run::execute()
 
     // 3. Measuring: every file-system item through the size engine; Docker's
     // own figures are never measured.
-    sendProgress(std::nullopt, total, 0);
+    sendMeasuringProgress(total, 0);
     sendInterim(dockerBytes);
 
     SizeEngine::Options engineOptions = m_coordinator.m_environment.sizeEngineOptions
@@ -660,7 +660,7 @@ ScanOutcome ScanCoordinator::Run::execute()
                 break;
             }
             items.apply(change);
-            sendProgress(std::nullopt, total, measured);
+            sendMeasuringProgress(total, measured);
             sendInterim(saturatingAdd(measured, dockerBytes));
         }
     }
@@ -668,7 +668,7 @@ ScanOutcome ScanCoordinator::Run::execute()
         return cancelledOutcome(measured);
 
     const qint64 finalBytes = saturatingAdd(measured, dockerBytes);
-    sendProgress(std::nullopt, total, finalBytes);
+    sendMeasuringProgress(total, finalBytes);
     return ScanOutcome{resultOf(items.takeItems(), finalBytes), issues, m_cancellation.isCancelled()};
 }
 
