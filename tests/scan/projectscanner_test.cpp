@@ -112,6 +112,40 @@ TEST(ProjectScanner, FindsArtefactsWithTheirProjectAndSafety)
     EXPECT_FALSE(guarded->isSelectedByDefault);
 }
 
+TEST(ProjectScanner, ProjectsKnowTheirRepositoryAboveAndBelowTheRoot)
+{
+    TreeBuilder tree;
+    tree.folder(QStringLiteral("shop/.git"))
+        .file(QStringLiteral("shop/apps/web/package.json"))
+        .file(QStringLiteral("shop/apps/web/bun.lock"))
+        .folder(QStringLiteral("shop/apps/web/node_modules"))
+        .file(QStringLiteral("shop/vendor/lib/.git"), QByteArray("gitdir: x\n"))
+        .file(QStringLiteral("shop/vendor/lib/go.mod"))
+        .folder(QStringLiteral("shop/vendor/lib/build"));
+    const QString shop = tree.path(QStringLiteral("shop"));
+    // Rooted at the repository, and rooted below it (found by climbing).
+    for (const QString &root : {shop, tree.path(QStringLiteral("shop/apps")), tree.root()}) {
+        SCOPED_TRACE(root.toStdString());
+        const ProjectScanner::Discovery discovery = scannerWith().discover({root}, {});
+        const ArtefactItem *web = itemAt(discovery, tree.path(QStringLiteral("shop/apps/web/node_modules")));
+        ASSERT_TRUE(web && web->project);
+        EXPECT_EQ(web->project->repositoryPath, shop);
+        EXPECT_EQ(web->project->subprojectPath, tree.path(QStringLiteral("shop/apps/web")));
+        EXPECT_EQ(web->project->packageManager, QStringLiteral("bun"));
+        EXPECT_EQ(web->rebuildHint, QStringLiteral("bun install"));
+        if (root == tree.path(QStringLiteral("shop/apps")))
+            continue;
+        const ArtefactItem *lib = itemAt(discovery, tree.path(QStringLiteral("shop/vendor/lib/build")));
+        ASSERT_TRUE(lib && lib->project);
+        EXPECT_EQ(lib->project->repositoryPath, tree.path(QStringLiteral("shop/vendor/lib")));
+        EXPECT_FALSE(lib->project->subprojectPath.has_value());
+        // Each project's record equals what the resolver alone says.
+        const ProjectContextResolver resolver;
+        const QString libPath = tree.path(QStringLiteral("shop/vendor/lib"));
+        EXPECT_EQ(*lib->project, resolver.resolve(libPath, resolver.markers(libPath), QDateTime::currentDateTimeUtc()));
+    }
+}
+
 TEST(ProjectScanner, RecentlyActiveProjectKeepsSafetyButIsNotSelected)
 {
     FakeClock clock;
