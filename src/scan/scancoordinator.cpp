@@ -535,7 +535,7 @@ QList<ArtefactItem> ScanCoordinator::Run::furtherItems()
         items += locations.scan();
     }
     if (options.scanSimulators && !m_cancellation.isCancelled())
-        items += SimulatorAdapter(environment.simulatorTool).scan(m_cancellation);
+        items += SimulatorAdapter(environment.simulatorTool, environment.homeOverride).scan(m_cancellation);
     return items;
 }
 

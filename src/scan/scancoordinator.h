@@ -52,7 +52,7 @@ struct ScanOutcome {
 // the application uses the defaults; tests and the benchmark point them at
 // fixtures.
 struct ScanEnvironment {
-    std::optional<QString> homeOverride; // for the developer locations
+    std::optional<QString> homeOverride; // for the developer locations and the simulator folders
     QString simulatorTool = platform::simulatorToolPath();
     platform::DockerToolPaths dockerPaths = platform::dockerToolPaths();
     // Empty: SizeEngine::scanOptions(), read when measuring begins.

@@ -486,3 +486,55 @@ TEST_F(ScanCoordinatorTest, TheOutcomeArrivesAfterTheLastUpdate)
     EXPECT_EQ(updatesAtOutcome, updates);
     EXPECT_GT(updates, 80);
 }
+
+TEST_F(ScanCoordinatorTest, MeasurementsBecomeStatusesAndOnlySizesCount)
+{
+    const QString failed = m_tree.path(QStringLiteral("app/node_modules"));
+    const QString denied = m_tree.path(QStringLiteral("site/dist"));
+    MeasureFunction measure = [failed, denied](const QString &path, const RunCancellation &) {
+        if (path == failed)
+            return Measurement::ofFailed();
+        if (path == denied)
+            return Measurement::ofPermissionDenied();
+        return Measurement::ofBytes(700);
+    };
+    const ScanResult result = runToEnd(coordinator({}, {}, measure), {m_tree.root()}).outcome.result;
+    ASSERT_EQ(result.artefacts.size(), 3);
+    EXPECT_EQ(find(result.artefacts, failed)->measurementStatus, MeasurementStatus::failed);
+    EXPECT_FALSE(find(result.artefacts, failed)->sizeBytes.has_value());
+    EXPECT_EQ(find(result.artefacts, denied)->measurementStatus, MeasurementStatus::permissionDenied);
+    EXPECT_EQ(find(result.artefacts, m_tree.path(QStringLiteral("lib/target")))->sizeBytes, 700);
+    EXPECT_EQ(result.measuredBytes, 700);
+    EXPECT_EQ(result.totals(), ScanTotals::of(result.artefacts));
+
+    // A second scan of the unchanged tree answers from the size cache.
+    const ScanResult first = runToEnd(coordinator(), {m_tree.root()}).outcome.result;
+    const ScanResult second = runToEnd(coordinator(), {m_tree.root()}).outcome.result;
+    ASSERT_EQ(second.artefacts.size(), 3);
+    for (const ArtefactItem &item : second.artefacts) {
+        EXPECT_EQ(item.measurementStatus, MeasurementStatus::estimated) << item.path.toStdString();
+        EXPECT_EQ(item.sizeBytes, find(first.artefacts, item.path)->sizeBytes);
+    }
+    EXPECT_EQ(second.measuredBytes, first.measuredBytes);
+}
+
+TEST_F(ScanCoordinatorTest, UnavailableSimulatorsAreMeasuredLikeFolders)
+{
+    const QString udid = QStringLiteral("0D1C2B3A-0000-4000-8000-000000000001");
+    m_home.file(QStringLiteral("Library/Developer/CoreSimulator/Devices/%1/data/disk.img").arg(udid), 9000);
+    writeFakeExecutable(m_tools.filePath(QStringLiteral("xcrun")),
+                        {{QStringLiteral("--find simctl"), printing("/bin/simctl")},
+                         {QStringLiteral("simctl list devices --json"),
+                          printing(QStringLiteral(R"({"devices": {"r": [{"name": "Old", "udid": "%1", "isAvailable": false}]}})")
+                                       .arg(udid)
+                                       .toUtf8())}});
+    ScanCoordinator::Options options;
+    options.scanSimulators = true;
+    const ScanResult result = runToEnd(coordinator(options), {}).outcome.result;
+    ASSERT_EQ(result.artefacts.size(), 1);
+    const ArtefactItem &device = result.artefacts.first();
+    EXPECT_EQ(device.path, m_home.path(QStringLiteral("Library/Developer/CoreSimulator/Devices/") + udid));
+    EXPECT_EQ(device.measurementStatus, MeasurementStatus::calculated);
+    EXPECT_GE(device.sizeBytes.value_or(0), 9000);
+    EXPECT_EQ(result.safeBytes, device.sizeBytes.value_or(-1));
+}
