@@ -2,6 +2,7 @@
 
 #include "model/digest.h"
 #include "model/jsonwriting.h"
+#include "scan/treemeasure.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -75,22 +77,45 @@ StampOutcome makeStamp(const platform::FileSystem &fs, const QString &folder, in
     QCryptographicHash hash(QCryptographicHash::Sha256);
     qint64 count = 0;
     bool stop = false;
-    std::vector<QByteArray> current{folderPath};
+    // The stamped folder stays open so that its sub-folders (the second
+    // level, all the engine ever lists) open relative to it; deeper levels,
+    // only reached with a larger depth, open by path.
+    std::optional<platform::ScopedDirectory> root;
+    struct Folder {
+        QByteArray path;
+        QByteArray nameInRoot; // set for the stamped folder's own sub-folders
+    };
+    std::vector<Folder> current{{folderPath, {}}};
     for (int level = 1; level <= depth && !current.empty() && !stop; ++level) {
-        std::vector<QByteArray> next;
-        for (const QByteArray &path : current) {
+        std::vector<Folder> next;
+        for (const Folder &folder : current) {
             if (isCancelled()) {
                 outcome.cutShort = true;
                 stop = true;
                 break;
             }
             platform::DirectoryHandle handle;
-            if (fs.openDirectory(path, handle) != 0)
+            int openError = 0;
+            if (level == 1)
+                openError = fs.openDirectory(folder.path, handle);
+            else if (!folder.nameInRoot.isEmpty() && root)
+                openError = fs.openDirectoryAt(root->handle(), folder.nameInRoot.constData(), handle);
+            else
+                openError = fs.openDirectory(folder.path, handle);
+            if (openError != 0)
                 continue;
-            platform::ScopedDirectory directory(fs, handle);
+            std::optional<platform::ScopedDirectory> ownedHere;
+            platform::DirectoryHandle *listed = nullptr;
+            if (level == 1) {
+                root.emplace(fs, handle);
+                listed = &root->handle();
+            } else {
+                ownedHere.emplace(fs, handle);
+                listed = &ownedHere->handle();
+            }
             std::vector<QByteArray> names;
             // Files never enter a stamp, so they need not even be inspected.
-            const int listError = fs.readEntries(directory.handle(), [&](const char *name, platform::EntryType type) {
+            const int listError = listEntriesOnce(fs, *listed, [&](const char *name, platform::EntryType type) {
                 if (type == platform::EntryType::directory || type == platform::EntryType::unknown)
                     names.emplace_back(name);
                 return true;
@@ -100,7 +125,7 @@ StampOutcome makeStamp(const platform::FileSystem &fs, const QString &folder, in
             std::sort(names.begin(), names.end());
             for (const QByteArray &name : names) {
                 platform::FileStatus status;
-                if (fs.statusAt(directory.handle(), name.constData(), false, status) != 0)
+                if (fs.statusAt(*listed, name.constData(), false, status) != 0)
                     continue;
                 if (status.type != platform::EntryType::directory)
                     continue;
@@ -108,13 +133,13 @@ StampOutcome makeStamp(const platform::FileSystem &fs, const QString &folder, in
                     stop = true;
                     break;
                 }
-                QByteArray childPath = platform::childPath(path, name.constData());
+                QByteArray childPath = platform::childPath(folder.path, name.constData());
                 QByteArray line = childPath.mid(folderPath.size());
                 line.append('\x01');
                 line.append(shortestDecimal(unixSeconds(status.modifiedNs)));
                 line.append('\n');
                 hash.addData(line);
-                next.push_back(std::move(childPath));
+                next.push_back({std::move(childPath), level == 1 ? name : QByteArray()});
             }
             if (stop)
                 break;
@@ -296,20 +321,136 @@ void prune(SizeCacheEntries &entries)
         entries.remove(order[i].second);
 }
 
+namespace {
+
+// The file is written by hand: a QJsonObject keeps its keys in one sorted
+// array, so filling one with thousands of entries moves memory quadratically,
+// and the cache is written at the end of every scan.
+
+void appendJsonString(QByteArray &out, const QString &text)
+{
+    out.append('"');
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        switch (c) {
+        case '"':
+            out.append("\\\"");
+            break;
+        case '\\':
+            out.append("\\\\");
+            break;
+        case '/':
+            out.append("\\/");
+            break;
+        case '\b':
+            out.append("\\b");
+            break;
+        case '\f':
+            out.append("\\f");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        case '\r':
+            out.append("\\r");
+            break;
+        case '\t':
+            out.append("\\t");
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+                out.append(escaped);
+            } else {
+                out.append(c);
+            }
+        }
+    }
+    out.append('"');
+}
+
+void appendNumber(QByteArray &out, double value)
+{
+    // Dates are always finite; a broken clock must still not break the file.
+    if (!std::isfinite(value))
+        value = 0;
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, static_cast<qsizetype>(result.ptr - buffer));
+}
+
+template <typename Integer>
+void appendInteger(QByteArray &out, Integer value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, static_cast<qsizetype>(result.ptr - buffer));
+}
+
+void appendStamp(QByteArray &out, const SizeStamp &stamp)
+{
+    // Keys in ascending order, as the JSON writer would put them.
+    out.append('{');
+    if (stamp.created) {
+        out.append("\"created\":");
+        appendNumber(out, *stamp.created);
+        out.append(',');
+    }
+    out.append("\"depth\":");
+    appendInteger(out, stamp.depth);
+    if (stamp.device) {
+        out.append(",\"device\":");
+        appendInteger(out, *stamp.device);
+    }
+    out.append(",\"digest\":");
+    appendJsonString(out, stamp.digest);
+    out.append(",\"directoryCount\":");
+    appendInteger(out, stamp.directoryCount);
+    if (stamp.inode) {
+        out.append(",\"inode\":");
+        // Stamps made here never hold more than qint64; one read from an
+        // older file may, and goes out as the double it came in as.
+        if (*stamp.inode <= static_cast<quint64>(std::numeric_limits<qint64>::max()))
+            appendInteger(out, *stamp.inode);
+        else
+            appendNumber(out, static_cast<double>(*stamp.inode));
+    }
+    if (stamp.modified) {
+        out.append(",\"modified\":");
+        appendNumber(out, *stamp.modified);
+    }
+    out.append('}');
+}
+
+} // namespace
+
 QByteArray encode(const SizeCacheEntries &entries)
 {
-    QJsonObject entriesObject;
-    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
-        QJsonObject entry;
-        entry.insert(QStringLiteral("stamp"), toJson(it.value().stamp));
-        entry.insert(QStringLiteral("bytes"), it.value().bytes);
-        entry.insert(QStringLiteral("measuredAt"), it.value().measuredAt);
-        entriesObject.insert(it.key(), entry);
+    QStringList keys = entries.keys();
+    keys.sort();
+    QByteArray out;
+    out.reserve(64 + entries.size() * 320);
+    out.append("{\"entries\":{");
+    bool first = true;
+    for (const QString &key : std::as_const(keys)) {
+        const SizeCacheEntry &entry = *entries.constFind(key);
+        if (!first)
+            out.append(',');
+        first = false;
+        appendJsonString(out, key);
+        out.append(":{\"bytes\":");
+        appendInteger(out, entry.bytes);
+        out.append(",\"measuredAt\":");
+        appendNumber(out, entry.measuredAt);
+        out.append(",\"stamp\":");
+        appendStamp(out, entry.stamp);
+        out.append('}');
     }
-    QJsonObject root;
-    root.insert(QStringLiteral("version"), fileVersion);
-    root.insert(QStringLiteral("entries"), entriesObject);
-    return compactJson(root, SlashEscaping::escape);
+    out.append("},\"version\":");
+    appendInteger(out, fileVersion);
+    out.append('}');
+    return out;
 }
 
 void save(const QString &file, SizeCacheEntries &entries)

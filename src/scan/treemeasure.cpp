@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <unordered_set>
 
 namespace tarnel {
@@ -31,7 +32,50 @@ struct FileIdentityHash {
     }
 };
 
+platform::EntryType typeFromDirent(unsigned char type)
+{
+    switch (type) {
+    case DT_REG:
+        return platform::EntryType::regular;
+    case DT_DIR:
+        return platform::EntryType::directory;
+    case DT_LNK:
+        return platform::EntryType::symlink;
+    case DT_UNKNOWN:
+        return platform::EntryType::unknown;
+    default:
+        return platform::EntryType::other;
+    }
+}
+
 } // namespace
+
+int listEntriesOnce(const platform::FileSystem &fs, platform::DirectoryHandle &handle,
+                    const platform::EntryCallback &onEntry)
+{
+#if defined(__linux__)
+    if (&fs == &platform::posixFileSystem()) {
+        alignas(struct dirent64) char buffer[32768];
+        for (;;) {
+            const ssize_t length = ::getdents64(handle.fd, buffer, sizeof buffer);
+            if (length < 0)
+                return errno;
+            if (length == 0)
+                return 0;
+            for (ssize_t offset = 0; offset < length;) {
+                const auto *entry = reinterpret_cast<const struct dirent64 *>(buffer + offset);
+                offset += entry->d_reclen;
+                const char *name = entry->d_name;
+                if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                    continue;
+                if (!onEntry(name, typeFromDirent(entry->d_type)))
+                    return 0;
+            }
+        }
+    }
+#endif
+    return fs.readEntries(handle, onEntry);
+}
 
 struct TreeMeasurer::Job {
     const std::function<bool()> *isCancelled = nullptr;
@@ -238,7 +282,7 @@ void TreeMeasurer::listDirectory(Job &job, const std::shared_ptr<Node> &node)
         batched = 0;
     };
 
-    const int error = m_fs.readEntries(node->handle, [&](const char *name, platform::EntryType type) {
+    const int error = listEntriesOnce(m_fs, node->handle, [&](const char *name, platform::EntryType type) {
         if (job.cancelled())
             return false;
         switch (type) {

@@ -330,3 +330,32 @@ TEST(SizeCacheFile, DefaultLocationIsTheDataFolder)
 {
     EXPECT_TRUE(sizecache::defaultCacheFile().endsWith(QLatin1String("/Tarnel/size-cache.json")));
 }
+
+TEST(SizeCacheFile, HandWrittenEncodingReadsAsTheJsonWriterWouldWriteIt)
+{
+    SizeCacheEntries entries;
+    entries.insert(QStringLiteral("/odd \"quoted\" back\\slash\ttab\nline/ünïcødé/😀"), sampleEntry(787000100.125));
+    SizeCacheEntry sparse = sampleEntry(1.0e9, 0);
+    sparse.stamp.modified.reset();
+    sparse.stamp.created.reset();
+    sparse.stamp.inode.reset();
+    sparse.stamp.device.reset();
+    entries.insert(QStringLiteral("/plain"), sparse);
+
+    QJsonObject expectedEntries;
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        QJsonObject entry;
+        entry.insert("stamp", sizecache::toJson(it.value().stamp));
+        entry.insert("bytes", it.value().bytes);
+        entry.insert("measuredAt", it.value().measuredAt);
+        expectedEntries.insert(it.key(), entry);
+    }
+    const QJsonObject expected{{"version", 1}, {"entries", expectedEntries}};
+
+    const QByteArray encoded = sizecache::encode(entries);
+    QJsonParseError error;
+    const QJsonDocument parsed = QJsonDocument::fromJson(encoded, &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << encoded.constData();
+    EXPECT_EQ(parsed.object(), expected);
+    EXPECT_FALSE(QByteArray(encoded).replace("\\/", "").contains('/')); // every slash escaped
+}
