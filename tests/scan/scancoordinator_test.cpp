@@ -1,6 +1,7 @@
 #include "scan/scancoordinator.h"
 
 #include "support/fakeexecutable.h"
+#include "support/faultyfilesystem.h"
 #include "support/treebuilder.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <thread>
 
 using namespace tarnel;
@@ -148,6 +150,35 @@ protected:
     TreeBuilder m_tree;
     TreeBuilder m_home;
     QTemporaryDir m_tools;
+};
+
+// Opening one folder waits until the scan is cancelled.
+class StallingFileSystem final : public platform::PosixFileSystem {
+public:
+    StallingFileSystem(const QString &folder, CancellationToken token)
+        : m_folder(folder.toUtf8()), m_token(std::move(token))
+    {
+    }
+    int openDirectoryAt(const platform::DirectoryHandle &parent, const char *name,
+                        platform::DirectoryHandle &out) const override
+    {
+        stallAt(platform::childPath(parent.path, name));
+        return PosixFileSystem::openDirectoryAt(parent, name, out);
+    }
+    int openDirectory(const QByteArray &path, platform::DirectoryHandle &out) const override
+    {
+        stallAt(path);
+        return PosixFileSystem::openDirectory(path, out);
+    }
+
+private:
+    void stallAt(const QByteArray &path) const
+    {
+        while (path == m_folder && !m_token.isCancelled())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    QByteArray m_folder;
+    CancellationToken m_token;
 };
 
 ScanIssue givenIssue()
@@ -347,6 +378,36 @@ TEST_F(ScanCoordinatorTest, CancelledDuringDiscoveryGivesTheEmptyResult)
     EXPECT_TRUE(run.outcome.result.projects.isEmpty());
     EXPECT_EQ(run.outcome.issues, QList<ScanIssue>{issue});
     EXPECT_TRUE(run.updates.isEmpty());
+}
+
+TEST_F(ScanCoordinatorTest, WalkIssuesFollowTheGivenOnes)
+{
+    m_tree.file(QStringLiteral("locked/package.json"), QByteArray("{}"));
+    FaultyFileSystem fs;
+    fs.fail(FaultyFileSystem::Operation::open, m_tree.path(QStringLiteral("locked")), EACCES);
+    const ScanCoordinator scan(ProjectScanner(ProjectScanner::Options{}, ProjectContextResolver(0, fs)), {}, {},
+                               environment());
+    const ScanIssue given = givenIssue();
+    const ScanOutcome outcome = runToEnd(scan, {m_tree.root()}, {given}).outcome;
+    ASSERT_EQ(outcome.issues.size(), 2);
+    EXPECT_EQ(outcome.issues.at(0), given);
+    EXPECT_EQ(outcome.issues.at(1).path, m_tree.path(QStringLiteral("locked")));
+    EXPECT_EQ(outcome.issues.at(1).kind, ScanIssue::Kind::unreadableDirectory);
+    EXPECT_EQ(outcome.result.artefacts.size(), 3);
+
+    // Cancelled at the first progress of the walk, which then stalls until
+    // it sees the cancel: nothing found is kept.
+    CancellationToken token;
+    const StallingFileSystem stalling(m_tree.path(QStringLiteral("site")), token);
+    const ScanCoordinator stalled(ProjectScanner(ProjectScanner::Options{}, ProjectContextResolver(0, stalling)), {},
+                                  {}, environment());
+    const Collected cancelled = runToEnd(stalled, {m_tree.root()}, {given}, token,
+                                         [token](const ScanUpdate &) { token.cancel(); });
+    EXPECT_TRUE(cancelled.outcome.wasCancelled);
+    EXPECT_TRUE(cancelled.outcome.result.artefacts.isEmpty());
+    EXPECT_TRUE(cancelled.outcome.result.projects.isEmpty());
+    EXPECT_EQ(cancelled.outcome.issues.first(), given);
+    EXPECT_EQ(cancelled.shape(), QStringLiteral("p"));
 }
 
 TEST_F(ScanCoordinatorTest, CancelledWhileMeasuringMarksTheRestCancelled)
