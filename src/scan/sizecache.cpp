@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -184,124 +185,418 @@ QJsonObject toJson(const SizeStamp &stamp)
 
 namespace {
 
-// Absent or null reads as absent; anything else must be a number.
-bool readOptionalNumber(const QJsonObject &object, const QString &key, std::optional<double> &out)
-{
-    if (isAbsent(object, key))
-        return true;
-    const QJsonValue value = object.value(key);
-    if (!value.isDouble())
-        return false;
-    out = value.toDouble();
-    return true;
-}
+// A reader for exactly this file's shape. The general JSON document model
+// spends most of a second scan's cache load building values that are thrown
+// away at once; this one reads the text in one pass. It accepts what the JSON
+// grammar accepts (any key order, unknown keys and values of any kind skipped,
+// either form of slash) and fails the whole file on anything else.
+class CacheReader {
+public:
+    explicit CacheReader(const QByteArray &text) : m_p(text.constData()), m_end(m_p + text.size()) {}
 
-bool readRequiredInteger(const QJsonObject &object, const QString &key, qint64 &out)
-{
-    const std::optional<qint64> value = exactInteger(object.value(key));
-    if (!value)
-        return false;
-    out = *value;
-    return true;
-}
-
-std::optional<quint64> unsignedInteger(const QJsonValue &value)
-{
-    if (const std::optional<qint64> exact = exactInteger(value)) {
-        if (*exact < 0)
+    std::optional<SizeCacheEntries> read()
+    {
+        SizeCacheEntries entries;
+        std::optional<qint64> version;
+        bool haveEntries = false;
+        const bool ok = object([&](const QByteArray &key) {
+            if (key == "version") {
+                Number n;
+                if (!number(n) || !(version = n.exactInteger()))
+                    return false;
+                return true;
+            }
+            if (key == "entries") {
+                haveEntries = true;
+                return entriesObject(entries);
+            }
+            return skipValue(0);
+        });
+        skipSpace();
+        if (!ok || m_p != m_end || !haveEntries || !version || *version != fileVersion)
             return std::nullopt;
-        return static_cast<quint64>(*exact);
+        return entries;
     }
-    if (!value.isDouble())
-        return std::nullopt;
-    const double d = value.toDouble();
-    // The reader keeps integers beyond qint64 only as doubles, and 2^64 - 1
-    // itself reads as 2^64: accept up to there, clamped.
-    constexpr double twoToThe64 = 18446744073709551616.0;
-    if (!std::isfinite(d) || d < 0 || d > twoToThe64 || d != std::floor(d))
-        return std::nullopt;
-    if (d == twoToThe64)
-        return std::numeric_limits<quint64>::max();
-    return static_cast<quint64>(d);
-}
 
-std::optional<SizeCacheEntry> entryFromJson(const QJsonValue &value)
-{
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject object = value.toObject();
-    const QJsonValue stampValue = object.value(QStringLiteral("stamp"));
-    if (!stampValue.isObject())
-        return std::nullopt;
-    std::optional<SizeStamp> stamp = stampFromJson(stampValue.toObject());
-    if (!stamp)
-        return std::nullopt;
-    SizeCacheEntry entry;
-    entry.stamp = std::move(*stamp);
-    if (!readRequiredInteger(object, QStringLiteral("bytes"), entry.bytes))
-        return std::nullopt;
-    const QJsonValue measuredAt = object.value(QStringLiteral("measuredAt"));
-    if (!measuredAt.isDouble())
-        return std::nullopt;
-    entry.measuredAt = measuredAt.toDouble();
-    return entry;
-}
+private:
+    struct Number {
+        bool integral = false; // written without fraction or exponent, and fits 64 bits
+        bool negative = false;
+        quint64 magnitude = 0;
+        double value = 0;
+
+        std::optional<qint64> exactInteger() const
+        {
+            if (integral) {
+                if (!negative && magnitude <= static_cast<quint64>(std::numeric_limits<qint64>::max()))
+                    return static_cast<qint64>(magnitude);
+                if (negative && magnitude <= static_cast<quint64>(std::numeric_limits<qint64>::max()) + 1)
+                    return static_cast<qint64>(0 - magnitude);
+                return std::nullopt;
+            }
+            if (!std::isfinite(value) || value != std::trunc(value) || value >= 9223372036854775808.0
+                || value < -9223372036854775808.0)
+                return std::nullopt;
+            return static_cast<qint64>(value);
+        }
+
+        std::optional<quint64> exactUnsigned() const
+        {
+            if (integral)
+                return negative && magnitude != 0 ? std::nullopt : std::optional<quint64>(magnitude);
+            // Beyond 64 bits a reader only has a double; 2^64 - 1 reads as 2^64.
+            constexpr double twoToThe64 = 18446744073709551616.0;
+            if (!std::isfinite(value) || value < 0 || value > twoToThe64 || value != std::floor(value))
+                return std::nullopt;
+            if (value == twoToThe64)
+                return std::numeric_limits<quint64>::max();
+            return static_cast<quint64>(value);
+        }
+    };
+
+    void skipSpace()
+    {
+        while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
+            ++m_p;
+    }
+
+    bool consume(char c)
+    {
+        skipSpace();
+        if (m_p < m_end && *m_p == c) {
+            ++m_p;
+            return true;
+        }
+        return false;
+    }
+
+    bool peekIs(char c)
+    {
+        skipSpace();
+        return m_p < m_end && *m_p == c;
+    }
+
+    bool literal(const char *word)
+    {
+        const size_t length = std::strlen(word);
+        if (static_cast<size_t>(m_end - m_p) < length || std::memcmp(m_p, word, length) != 0)
+            return false;
+        m_p += length;
+        return true;
+    }
+
+    bool null()
+    {
+        skipSpace();
+        return literal("null");
+    }
+
+    static void appendUtf8(QByteArray &out, char32_t code)
+    {
+        if (code < 0x80) {
+            out.append(static_cast<char>(code));
+        } else if (code < 0x800) {
+            out.append(static_cast<char>(0xC0 | (code >> 6)));
+            out.append(static_cast<char>(0x80 | (code & 0x3F)));
+        } else if (code < 0x10000) {
+            out.append(static_cast<char>(0xE0 | (code >> 12)));
+            out.append(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.append(static_cast<char>(0x80 | (code & 0x3F)));
+        } else {
+            out.append(static_cast<char>(0xF0 | (code >> 18)));
+            out.append(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+            out.append(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.append(static_cast<char>(0x80 | (code & 0x3F)));
+        }
+    }
+
+    bool hex4(char32_t &out)
+    {
+        if (m_end - m_p < 4)
+            return false;
+        out = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = *m_p++;
+            out <<= 4;
+            if (c >= '0' && c <= '9')
+                out |= static_cast<char32_t>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                out |= static_cast<char32_t>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                out |= static_cast<char32_t>(c - 'A' + 10);
+            else
+                return false;
+        }
+        return true;
+    }
+
+    // The string's UTF-8 bytes, escapes resolved.
+    bool string(QByteArray &out)
+    {
+        out.clear();
+        if (!consume('"'))
+            return false;
+        for (;;) {
+            const char *run = m_p;
+            while (m_p < m_end && *m_p != '"' && *m_p != '\\' && static_cast<unsigned char>(*m_p) >= 0x20)
+                ++m_p;
+            out.append(run, m_p - run);
+            if (m_p >= m_end || static_cast<unsigned char>(*m_p) < 0x20)
+                return false;
+            if (*m_p++ == '"')
+                return true;
+            if (m_p >= m_end)
+                return false;
+            const char escape = *m_p++;
+            switch (escape) {
+            case '"': out.append('"'); break;
+            case '\\': out.append('\\'); break;
+            case '/': out.append('/'); break;
+            case 'b': out.append('\b'); break;
+            case 'f': out.append('\f'); break;
+            case 'n': out.append('\n'); break;
+            case 'r': out.append('\r'); break;
+            case 't': out.append('\t'); break;
+            case 'u': {
+                char32_t code = 0;
+                if (!hex4(code))
+                    return false;
+                if (code >= 0xD800 && code < 0xDC00 && m_end - m_p >= 6 && m_p[0] == '\\' && m_p[1] == 'u') {
+                    const char *save = m_p;
+                    m_p += 2;
+                    char32_t low = 0;
+                    if (hex4(low) && low >= 0xDC00 && low < 0xE000)
+                        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                    else
+                        m_p = save;
+                }
+                if (code >= 0xD800 && code < 0xE000)
+                    code = 0xFFFD; // a lone surrogate
+                appendUtf8(out, code);
+                break;
+            }
+            default:
+                return false;
+            }
+        }
+    }
+
+    bool number(Number &out)
+    {
+        skipSpace();
+        const char *start = m_p;
+        if (m_p < m_end && *m_p == '-')
+            ++m_p;
+        const char *digits = m_p;
+        if (m_p >= m_end || *m_p < '0' || *m_p > '9')
+            return false;
+        if (*m_p == '0')
+            ++m_p;
+        else
+            while (m_p < m_end && *m_p >= '0' && *m_p <= '9')
+                ++m_p;
+        const char *integerEnd = m_p;
+        bool integral = true;
+        if (m_p < m_end && *m_p == '.') {
+            integral = false;
+            ++m_p;
+            const char *fraction = m_p;
+            while (m_p < m_end && *m_p >= '0' && *m_p <= '9')
+                ++m_p;
+            if (m_p == fraction)
+                return false;
+        }
+        if (m_p < m_end && (*m_p == 'e' || *m_p == 'E')) {
+            integral = false;
+            ++m_p;
+            if (m_p < m_end && (*m_p == '+' || *m_p == '-'))
+                ++m_p;
+            const char *exponent = m_p;
+            while (m_p < m_end && *m_p >= '0' && *m_p <= '9')
+                ++m_p;
+            if (m_p == exponent)
+                return false;
+        }
+        out = Number();
+        out.negative = *start == '-';
+        if (integral) {
+            const auto parsed = std::from_chars(digits, integerEnd, out.magnitude);
+            out.integral = parsed.ec == std::errc();
+        }
+        const auto parsed = std::from_chars(start, m_p, out.value);
+        if (parsed.ec == std::errc::invalid_argument)
+            return false;
+        if (parsed.ec == std::errc::result_out_of_range)
+            out.value = out.negative ? -HUGE_VAL : HUGE_VAL;
+        return true;
+    }
+
+    bool optionalNumber(std::optional<double> &out)
+    {
+        if (null()) {
+            out.reset();
+            return true;
+        }
+        Number n;
+        if (!number(n))
+            return false;
+        out = n.value;
+        return true;
+    }
+
+    bool integer(qint64 &out)
+    {
+        Number n;
+        if (!number(n))
+            return false;
+        const std::optional<qint64> value = n.exactInteger();
+        if (!value)
+            return false;
+        out = *value;
+        return true;
+    }
+
+    template <typename OnMember>
+    bool object(OnMember &&onMember)
+    {
+        if (!consume('{'))
+            return false;
+        if (consume('}'))
+            return true;
+        QByteArray key;
+        for (;;) {
+            if (!string(key) || !consume(':') || !onMember(key))
+                return false;
+            if (consume(','))
+                continue;
+            return consume('}');
+        }
+    }
+
+    bool skipValue(int depth)
+    {
+        if (depth > 64)
+            return false;
+        skipSpace();
+        if (m_p >= m_end)
+            return false;
+        QByteArray ignored;
+        switch (*m_p) {
+        case '{':
+            return object([&](const QByteArray &) { return skipValue(depth + 1); });
+        case '[':
+            ++m_p;
+            if (consume(']'))
+                return true;
+            for (;;) {
+                if (!skipValue(depth + 1))
+                    return false;
+                if (consume(','))
+                    continue;
+                return consume(']');
+            }
+        case '"':
+            return string(ignored);
+        case 't':
+            return literal("true");
+        case 'f':
+            return literal("false");
+        case 'n':
+            return literal("null");
+        default: {
+            Number n;
+            return number(n);
+        }
+        }
+    }
+
+    bool stampObject(SizeStamp &stamp)
+    {
+        bool depth = false, count = false, digest = false;
+        QByteArray text;
+        const bool ok = object([&](const QByteArray &key) {
+            if (key == "modified")
+                return optionalNumber(stamp.modified);
+            if (key == "created")
+                return optionalNumber(stamp.created);
+            if (key == "inode") {
+                stamp.inode.reset();
+                if (null())
+                    return true;
+                Number n;
+                return number(n) && (stamp.inode = n.exactUnsigned()).has_value();
+            }
+            if (key == "device") {
+                stamp.device.reset();
+                if (null())
+                    return true;
+                Number n;
+                return number(n) && (stamp.device = n.exactInteger()).has_value();
+            }
+            if (key == "depth")
+                return depth = integer(stamp.depth);
+            if (key == "directoryCount")
+                return count = integer(stamp.directoryCount);
+            if (key == "digest") {
+                if (!string(text))
+                    return false;
+                stamp.digest = QString::fromUtf8(text);
+                return digest = true;
+            }
+            return skipValue(0);
+        });
+        return ok && depth && count && digest;
+    }
+
+    bool entryObject(SizeCacheEntry &entry)
+    {
+        bool stamp = false, bytes = false, measuredAt = false;
+        const bool ok = object([&](const QByteArray &key) {
+            if (key == "stamp") {
+                entry.stamp = SizeStamp();
+                return stamp = stampObject(entry.stamp);
+            }
+            if (key == "bytes")
+                return bytes = integer(entry.bytes);
+            if (key == "measuredAt") {
+                Number n;
+                if (!number(n))
+                    return false;
+                entry.measuredAt = n.value;
+                return measuredAt = true;
+            }
+            return skipValue(0);
+        });
+        return ok && stamp && bytes && measuredAt;
+    }
+
+    bool entriesObject(SizeCacheEntries &entries)
+    {
+        entries.clear();
+        if (!peekIs('{'))
+            return false;
+        return object([&](const QByteArray &key) {
+            SizeCacheEntry entry;
+            if (!entryObject(entry))
+                return false;
+            entries.insert(QString::fromUtf8(key), std::move(entry));
+            return true;
+        });
+    }
+
+    const char *m_p;
+    const char *m_end;
+};
 
 } // namespace
-
-std::optional<SizeStamp> stampFromJson(const QJsonObject &object)
-{
-    SizeStamp stamp;
-    if (!readOptionalNumber(object, QStringLiteral("modified"), stamp.modified)
-        || !readOptionalNumber(object, QStringLiteral("created"), stamp.created))
-        return std::nullopt;
-    if (!isAbsent(object, QStringLiteral("inode"))) {
-        stamp.inode = unsignedInteger(object.value(QStringLiteral("inode")));
-        if (!stamp.inode)
-            return std::nullopt;
-    }
-    if (!isAbsent(object, QStringLiteral("device"))) {
-        stamp.device = exactInteger(object.value(QStringLiteral("device")));
-        if (!stamp.device)
-            return std::nullopt;
-    }
-    if (!readRequiredInteger(object, QStringLiteral("depth"), stamp.depth)
-        || !readRequiredInteger(object, QStringLiteral("directoryCount"), stamp.directoryCount))
-        return std::nullopt;
-    const QJsonValue digest = object.value(QStringLiteral("digest"));
-    if (!digest.isString())
-        return std::nullopt;
-    stamp.digest = digest.toString();
-    return stamp;
-}
 
 SizeCacheEntries load(const QString &file)
 {
     QFile input(file);
     if (file.isEmpty() || !input.open(QIODevice::ReadOnly))
         return {};
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(input.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return {};
-    const QJsonObject root = document.object();
-    const std::optional<qint64> version = exactInteger(root.value(QStringLiteral("version")));
-    if (!version || *version != fileVersion)
-        return {};
-    const QJsonValue entriesValue = root.value(QStringLiteral("entries"));
-    if (!entriesValue.isObject())
-        return {};
-    const QJsonObject entriesObject = entriesValue.toObject();
-    SizeCacheEntries entries;
-    entries.reserve(entriesObject.size());
-    for (auto it = entriesObject.begin(); it != entriesObject.end(); ++it) {
-        std::optional<SizeCacheEntry> entry = entryFromJson(it.value());
-        // One bad entry makes the whole file unreadable, like any decoding error.
-        if (!entry)
-            return {};
-        entries.insert(it.key(), std::move(*entry));
-    }
-    return entries;
+    // Any problem anywhere, one bad entry included, leaves the cache empty.
+    return CacheReader(input.readAll()).read().value_or(SizeCacheEntries());
 }
 
 void prune(SizeCacheEntries &entries)

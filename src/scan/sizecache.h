@@ -85,9 +85,8 @@ QByteArray encode(const SizeCacheEntries &entries);
 // folder. Errors are ignored: the next run finds the old file or none.
 void save(const QString &file, SizeCacheEntries &entries);
 
-// JSON forms, exposed for tests.
+// The stamp as a JSON object, as the file holds it.
 QJsonObject toJson(const SizeStamp &stamp);
-std::optional<SizeStamp> stampFromJson(const QJsonObject &object);
 
 } // namespace sizecache
 

@@ -359,3 +359,55 @@ TEST(SizeCacheFile, HandWrittenEncodingReadsAsTheJsonWriterWouldWriteIt)
     EXPECT_EQ(parsed.object(), expected);
     EXPECT_FALSE(QByteArray(encoded).replace("\\/", "").contains('/')); // every slash escaped
 }
+
+TEST(SizeCacheFile, ReaderFollowsTheJsonGrammar)
+{
+    const QByteArray stamp = R"({"depth":2,"directoryCount":0,"digest":"d"})";
+    auto file = [&](const QByteArray &entry) -> QByteArray { return R"({"version":1,"entries":{"\/a":)" + entry + "}}"; };
+    struct Case {
+        const char *name;
+        QByteArray text;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"plain", file(R"({"stamp":)" + stamp + R"(,"bytes":1,"measuredAt":1})"), true},
+        {"spaces and line breaks everywhere",
+         " {\n \"entries\" : { \"/a\" : { \"measuredAt\" : 1.5e3 ,\t\"bytes\" : 1 , \"stamp\" : " + stamp
+             + " } } ,\r\n \"version\" : 1 } \n",
+         true},
+        {"unknown members of every kind",
+         file(R"({"x":[1,{"y":[true,false,null]},"s"],"stamp":)" + stamp + R"(,"bytes":1,"measuredAt":1,"z":-0.5e-3})"),
+         true},
+        {"integral bytes written with a fraction", file(R"({"stamp":)" + stamp + R"(,"bytes":2.0,"measuredAt":1})"),
+         true},
+        {"largest file number", file(R"({"stamp":{"inode":18446744073709551615,"depth":2,"directoryCount":0,"digest":"d"},"bytes":1,"measuredAt":1})"), true},
+        {"trailing garbage", file(R"({"stamp":)" + stamp + R"(,"bytes":1,"measuredAt":1})") + "x", false},
+        {"truncated", file(R"({"stamp":)" + stamp + R"(,"bytes":1,"measuredAt":1})").chopped(1), false},
+        {"trailing comma", file(R"({"stamp":)" + stamp + R"(,"bytes":1,"measuredAt":1,})"), false},
+        {"leading zero", file(R"({"stamp":)" + stamp + R"(,"bytes":01,"measuredAt":1})"), false},
+        {"bare fraction point", file(R"({"stamp":)" + stamp + R"(,"bytes":1,"measuredAt":1.})"), false},
+        {"bad escape", R"({"version":1,"entries":{"\q":{"stamp":)" + stamp + R"(,"bytes":1,"measuredAt":1}}})", false},
+        {"raw line break inside a string", "{\"version\":1,\"entries\":{\"a\nb\":{\"stamp\":" + stamp + ",\"bytes\":1,\"measuredAt\":1}}}", false},
+        {"measuredAt null", file(R"({"stamp":)" + stamp + R"(,"bytes":1,"measuredAt":null})"), false},
+        {"bytes beyond qint64", file(R"({"stamp":)" + stamp + R"(,"bytes":9223372036854775808,"measuredAt":1})"), false},
+        {"version as text", R"({"version":"1","entries":{}})", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("size-cache.json");
+        writeFile(path, c.text);
+        const SizeCacheEntries loaded = sizecache::load(path);
+        EXPECT_EQ(!loaded.isEmpty(), c.loads) << c.text.constData();
+        // The general JSON reader agrees about what is JSON at all.
+        if (c.loads) {
+            EXPECT_FALSE(QJsonDocument::fromJson(c.text).isNull());
+        }
+    }
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("size-cache.json");
+    writeFile(path, R"({"version":1,"entries":{"\/caf\u00e9\/\ud83d\ude00":{"stamp":)" + stamp
+                        + R"(,"bytes":-7,"measuredAt":1}}})");
+    EXPECT_EQ(sizecache::load(path).keys(), QStringList{QStringLiteral("/café/😀")});
+}
