@@ -1,5 +1,6 @@
 #include "scan/sizecache.h"
 
+#include "config/persistence.h"
 #include "model/digest.h"
 #include "model/jsonwriting.h"
 #include "scan/treemeasure.h"
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <charconv>
@@ -42,10 +42,7 @@ double referenceSeconds(qint64 nanoseconds)
 
 QString defaultCacheFile()
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/Library/Application Support");
-    return base + QStringLiteral("/Tarnel/size-cache.json");
+    return defaultStoreFilePath(QStringLiteral("size-cache.json"));
 }
 
 QByteArray shortestDecimal(double value)

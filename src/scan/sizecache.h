@@ -47,9 +47,8 @@ inline constexpr double maximumAgeSeconds = 86400;
 inline constexpr int stampDepth = 2;
 inline constexpr int stampBudget = 4096;
 
-// "<data folder>/Tarnel/size-cache.json", the data folder being the XDG data
-// home (~/.local/share) where the system names one, else the home folder's
-// "Library/Application Support". Nothing is created here.
+// "size-cache.json" in the folder where every store keeps its file
+// (~/.local/share/Tarnel on Linux). Nothing is created here.
 QString defaultCacheFile();
 
 // A stamp made while the scan is being cancelled covers only part of the walk;
