@@ -1,6 +1,7 @@
 #include "scan/sizecache.h"
 
 #include "model/digest.h"
+#include "support/fakehome.h"
 #include "support/faultyfilesystem.h"
 #include "support/treebuilder.h"
 
@@ -328,7 +329,8 @@ TEST(SizeCacheFile, WriteErrorsAreIgnored)
 
 TEST(SizeCacheFile, DefaultLocationIsTheDataFolder)
 {
-    EXPECT_TRUE(sizecache::defaultCacheFile().endsWith(QLatin1String("/Tarnel/size-cache.json")));
+    const tarnel::testing::FakeHome home;
+    EXPECT_EQ(sizecache::defaultCacheFile(), home.dataFolder() + QStringLiteral("/size-cache.json"));
 }
 
 TEST(SizeCacheFile, HandWrittenEncodingReadsAsTheJsonWriterWouldWriteIt)
