@@ -31,9 +31,9 @@ namespace {
 // token again.
 constexpr std::chrono::milliseconds waitSlice(50);
 
-// How many updates may wait in the receiver's event queue. The worker runs
-// ahead of the receiver by at most this many, which bounds the memory that
-// queued interim results hold when the GUI thread is busy.
+// How many updates may wait for the receiver. The worker runs ahead of the
+// receiver by at most this many, which bounds the memory that waiting
+// interim results hold while the GUI thread is busy.
 constexpr qint64 deliveryWindow = 64;
 
 // Interim results are built in a small ring of item lists. While the receiver
