@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -84,10 +85,16 @@ struct TreeMeasurer::Job {
     std::atomic<bool> cutShort{false};
     std::atomic<int> pending{0};
 
-    // Only files with more than one link go in here, so the set stays small
-    // unless the tree really is full of hard links.
-    std::mutex linkMutex;
-    std::unordered_set<FileIdentity, FileIdentityHash> linkedFiles;
+    // Only files with more than one link go in here, so the sets stay small
+    // unless the tree really is full of hard links, as a pnpm node_modules
+    // is; then every thread of the walk meets them, so the set is split in
+    // shards that each have their own lock.
+    static constexpr size_t linkShards = 16;
+    struct LinkShard {
+        std::mutex mutex;
+        std::unordered_set<FileIdentity, FileIdentityHash> files;
+    };
+    std::array<LinkShard, linkShards> linkedFiles;
 
     std::mutex doneMutex;
     std::condition_variable doneSignal;
@@ -115,8 +122,10 @@ struct TreeMeasurer::Job {
 
     bool firstSighting(const platform::FileStatus &status)
     {
-        const std::lock_guard lock(linkMutex);
-        return linkedFiles.insert({status.device, status.inode}).second;
+        const FileIdentity id{status.device, status.inode};
+        LinkShard &shard = linkedFiles[FileIdentityHash()(id) % linkShards];
+        const std::lock_guard lock(shard.mutex);
+        return shard.files.insert(id).second;
     }
 };
 
