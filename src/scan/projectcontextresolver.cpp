@@ -74,7 +74,7 @@ ProjectContext ProjectContextResolver::resolve(const QString &folder, const QStr
         // Listed is not enough: a dangling link names no lockfile.
         const QString candidate = appendComponent(folder, rule.name);
         platform::FileStatus status;
-        if (m_fs->status(QFile::encodeName(candidate), true, status) == 0) {
+        if (known.lockfileNamesVerified || m_fs->status(QFile::encodeName(candidate), true, status) == 0) {
             context.lockfilePath = candidate;
             context.packageManager = rule.packageManager;
             break;

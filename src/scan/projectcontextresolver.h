@@ -32,6 +32,7 @@ public:
     // parents, so that resolving it needs (almost) no further look-ups.
     struct KnownFolder {
         QStringList lockfileNamesListed; // lockfile names present in the listing
+        bool lockfileNamesVerified = false; // each listed name was found to exist
         std::optional<QString> repositoryPath;
         std::optional<QDateTime> modificationDate;
     };

@@ -6,6 +6,11 @@
 #include <QFile>
 #include <QSet>
 
+#include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace tarnel {
@@ -42,9 +47,33 @@ QDateTime dateFromNanoseconds(qint64 ns)
     return QDateTime::fromMSecsSinceEpoch(ns / 1000000, Qt::UTC);
 }
 
-struct Entry {
+// How many folders may be listed ahead of the walk. Each holds an open
+// descriptor until the walk leaves it, so this also bounds descriptors.
+constexpr int maxListedAhead = 256;
+constexpr unsigned maxReadAheadThreads = 7;
+
+// A folder entry the walk may look at: folders only, files are dropped while
+// listing.
+struct Child {
     QByteArray name;
-    EntryType type;
+    bool throughLink = false;
+    std::optional<ArtefactKind> kind;
+    bool statusRead = false; // for a recognised artefact folder
+    FileStatus status;
+};
+
+// Everything the walk needs from one folder, read in one go so that it can be
+// read ahead on another thread.
+struct FolderListing {
+    DirectoryHandle handle; // open until the walk leaves the folder
+    int error = 0;          // of opening or listing
+    bool skipped = false;   // the scan was cancelled before a helper got to it
+    std::optional<FileStatus> self;
+    QStringList markers;
+    QStringList lockfiles; // listed lockfile names that exist
+    bool holdsGit = false;
+    bool podfileLockExists = false;
+    std::vector<Child> children; // in listing order
 };
 
 bool isLockfileName(QByteArrayView name)
@@ -92,6 +121,7 @@ struct ProjectScanner::WalkState {
     QSet<FolderIdentity> artefactIdentities;
 
     bool cancelled() const { return cancel->isCancelled(); }
+    bool tracksIdentities() const { return trackEveryFolder || !rootIdentities.isEmpty(); }
 
     void report(const QByteArray &path)
     {
@@ -99,6 +129,301 @@ struct ProjectScanner::WalkState {
             (*onProgress)(Progress{QFile::decodeName(path), directoriesVisited,
                                    static_cast<int>(discovery.artefacts.size())});
     }
+};
+
+struct ProjectScanner::ListingTask {
+    enum class State { pending, running, done, abandoned };
+    State state = State::pending; // guarded by the reader's mutex
+    bool readAhead = false;       // listed by a helper and not yet taken
+    bool released = false;
+    const DirectoryHandle *parent = nullptr; // null: opened by its path, following a link
+    QByteArray path;
+    QByteArray name;
+    int depth = 0; // as far as the lister knows; the walk may give a nested root a fresh depth
+    FolderListing listing;
+    // One per child, for the children to be entered: made by whoever lists
+    // this folder, or by the walk when the lister could not know.
+    std::vector<std::shared_ptr<ListingTask>> childTasks;
+};
+
+// The walk itself stays on the calling thread, in order; what costs time is
+// listing folders, so helper threads list ahead, deeper and deeper, the
+// folders the walk will enter while it works through the ones before. The
+// walk lists a folder itself when no helper has started on it yet. Links are
+// never listed ahead, so a link loop cannot run away from the walk.
+class ProjectScanner::ReadAhead {
+public:
+    ReadAhead(const platform::FileSystem &fs, const ProjectScannerOptions &options, bool wantIdentity,
+              const CancellationToken &cancel)
+        : m_fs(fs), m_options(options), m_wantIdentity(wantIdentity), m_cancel(cancel)
+    {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const unsigned helpers = std::min(maxReadAheadThreads, cores - 1);
+        for (unsigned i = 0; i < helpers; ++i)
+            m_threads.emplace_back([this] { helperLoop(); });
+    }
+
+    ~ReadAhead()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_workAvailable.notify_all();
+        for (std::thread &thread : m_threads)
+            thread.join();
+    }
+
+    ReadAhead(const ReadAhead &) = delete;
+    ReadAhead &operator=(const ReadAhead &) = delete;
+
+    static std::shared_ptr<ListingTask> task(const DirectoryHandle *parent, QByteArray path, QByteArray name,
+                                             int depth)
+    {
+        auto task = std::make_shared<ListingTask>();
+        task->parent = parent;
+        task->path = std::move(path);
+        task->name = std::move(name);
+        task->depth = depth;
+        return task;
+    }
+
+    // Tasks the walk made itself; it lists the first one at once.
+    void offer(const std::vector<std::shared_ptr<ListingTask>> &tasks)
+    {
+        if (tasks.size() > 1)
+            push(tasks, 1);
+    }
+
+    ListingTask &take(ListingTask &task)
+    {
+        std::unique_lock lock(m_mutex);
+        if (task.state == ListingTask::State::pending) {
+            task.state = ListingTask::State::running;
+            lock.unlock();
+            list(task, true);
+            lock.lock();
+            task.state = ListingTask::State::done;
+            return task;
+        }
+        waitWhileRunning(lock, task);
+        settle(task);
+        return task;
+    }
+
+    // The walk is done with the folder (or never got to it). Everything read
+    // ahead below it is released too; a helper still listing is waited for,
+    // and only then are the descriptors closed.
+    void release(ListingTask &task)
+    {
+        if (task.released)
+            return;
+        {
+            std::unique_lock lock(m_mutex);
+            if (task.state == ListingTask::State::pending)
+                task.state = ListingTask::State::abandoned;
+            waitWhileRunning(lock, task);
+            settle(task);
+        }
+        task.released = true;
+        for (const std::shared_ptr<ListingTask> &child : task.childTasks) {
+            if (child)
+                release(*child);
+        }
+        m_fs.closeDirectory(task.listing.handle);
+    }
+
+    // The children the walk enters, in listing order; null for the others.
+    bool entersChild(const Child &child, int depth) const
+    {
+        if (child.kind || isNeverDescendName(QByteArrayView(child.name)))
+            return false;
+        if (!m_options.includeHiddenFolders && child.name.startsWith('.'))
+            return false;
+        return depth + 1 <= m_options.maxDepth;
+    }
+
+private:
+    void push(const std::vector<std::shared_ptr<ListingTask>> &tasks, size_t skipFirst)
+    {
+        if (m_threads.empty() || tasks.size() <= skipFirst)
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            // Helpers take the newest task first: the first child of the
+            // deepest folder listed, which is what the walk reaches next.
+            for (auto it = tasks.rbegin(); it != tasks.rend() - qsizetype(skipFirst); ++it)
+                m_stack.push_back(*it);
+        }
+        const size_t count = tasks.size() - skipFirst;
+        if (count >= m_threads.size())
+            m_workAvailable.notify_all();
+        else
+            for (size_t i = 0; i < count; ++i)
+                m_workAvailable.notify_one();
+    }
+
+    void waitWhileRunning(std::unique_lock<std::mutex> &lock, ListingTask &task)
+    {
+        while (task.state == ListingTask::State::running) {
+            m_walkWaits = true;
+            m_taskDone.wait(lock);
+        }
+        m_walkWaits = false;
+    }
+
+    void settle(ListingTask &task)
+    {
+        if (!task.readAhead)
+            return;
+        task.readAhead = false;
+        --m_listedAhead;
+        m_workAvailable.notify_one();
+    }
+
+    void helperLoop()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_workAvailable.wait(lock, [this] {
+                return m_stopping || (!m_stack.empty() && m_listedAhead < maxListedAhead);
+            });
+            if (m_stopping)
+                return;
+            const std::shared_ptr<ListingTask> task = std::move(m_stack.back());
+            m_stack.pop_back();
+            if (task->state != ListingTask::State::pending)
+                continue;
+            task->state = ListingTask::State::running;
+            lock.unlock();
+            if (m_cancel.isCancelled())
+                task->listing.skipped = true;
+            else
+                list(*task, false);
+            lock.lock();
+            task->state = ListingTask::State::done;
+            task->readAhead = true;
+            ++m_listedAhead;
+            if (m_walkWaits)
+                m_taskDone.notify_all();
+        }
+    }
+
+    void list(ListingTask &task, bool byWalk)
+    {
+        FolderListing &listing = task.listing;
+        DirectoryHandle handle;
+        listing.error = task.parent ? m_fs.openDirectoryAt(*task.parent, task.name.constData(), handle)
+                                    : m_fs.openDirectory(task.path, handle);
+        if (listing.error != 0)
+            return;
+        listing.handle = handle;
+
+        const auto readSelf = [&] {
+            FileStatus status;
+            if (m_fs.statusAt(listing.handle, ".", false, status) == 0)
+                listing.self = status;
+        };
+        if (m_wantIdentity)
+            readSelf();
+
+        struct Raw {
+            QByteArray name;
+            EntryType type;
+        };
+        std::vector<Raw> raw;
+        QList<QByteArray> lockfileNames;
+        listing.error = m_fs.readEntries(listing.handle, [&](const char *entryName, EntryType type) {
+            const QByteArrayView nameView(entryName);
+            if (isProjectMarkerName(nameView)) {
+                listing.markers.append(QFile::decodeName(entryName));
+                listing.holdsGit = listing.holdsGit || nameView == QByteArrayView(".git");
+            }
+            if (isLockfileName(nameView))
+                lockfileNames.append(QByteArray(entryName));
+            if (type != EntryType::regular && type != EntryType::other)
+                raw.push_back(Raw{QByteArray(entryName), type});
+            return true;
+        });
+        if (listing.error != 0)
+            return;
+
+        if (!listing.markers.isEmpty() && !listing.self)
+            readSelf();
+        for (const QByteArray &name : std::as_const(lockfileNames)) {
+            // Listed is not enough: a dangling link names no lockfile.
+            FileStatus status;
+            if (m_fs.statusAt(listing.handle, name.constData(), true, status) == 0)
+                listing.lockfiles.append(QFile::decodeName(name));
+        }
+
+        const QByteArrayView folderName = lastComponent(task.path);
+        bool holdsPods = false;
+        for (Raw &entry : raw) {
+            EntryType type = entry.type;
+            bool throughLink = false;
+            if (type == EntryType::unknown) {
+                FileStatus status;
+                if (m_fs.statusAt(listing.handle, entry.name.constData(), false, status) != 0)
+                    continue;
+                type = status.type;
+            }
+            if (type == EntryType::symlink) {
+                if (!m_options.followSymlinks)
+                    continue;
+                FileStatus target;
+                if (m_fs.statusAt(listing.handle, entry.name.constData(), true, target) != 0)
+                    continue;
+                type = target.type;
+                throughLink = true;
+            }
+            if (type != EntryType::directory)
+                continue;
+            Child child;
+            child.name = std::move(entry.name);
+            child.throughLink = throughLink;
+            child.kind = matchArtefactRule(QByteArrayView(child.name), folderName);
+            if (child.kind) {
+                child.statusRead =
+                    m_fs.statusAt(listing.handle, child.name.constData(), throughLink, child.status) == 0;
+                holdsPods = holdsPods || child.kind->type == ArtefactType::cocoapods;
+            }
+            listing.children.push_back(std::move(child));
+        }
+        if (holdsPods) {
+            FileStatus status;
+            listing.podfileLockExists = m_fs.statusAt(listing.handle, "Podfile.lock", true, status) == 0;
+        }
+
+        // Read ahead into the folders below. A cancelled scan stops here.
+        task.childTasks.resize(listing.children.size());
+        if (m_threads.empty() || m_cancel.isCancelled())
+            return;
+        std::vector<std::shared_ptr<ListingTask>> ahead;
+        for (size_t i = 0; i < listing.children.size(); ++i) {
+            const Child &child = listing.children[i];
+            if (child.throughLink || !entersChild(child, task.depth))
+                continue;
+            task.childTasks[i] = ReadAhead::task(&listing.handle, platform::childPath(task.path, child.name.constData()),
+                                                 child.name, task.depth + 1);
+            ahead.push_back(task.childTasks[i]);
+        }
+        push(ahead, byWalk ? 1 : 0);
+    }
+
+    const platform::FileSystem &m_fs;
+    const ProjectScannerOptions m_options;
+    const bool m_wantIdentity;
+    const CancellationToken m_cancel;
+
+    std::mutex m_mutex;
+    std::condition_variable m_workAvailable;
+    std::condition_variable m_taskDone;
+    std::vector<std::shared_ptr<ListingTask>> m_stack;
+    int m_listedAhead = 0;
+    bool m_walkWaits = false;
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
 };
 
 ProjectScanner::ProjectScanner(Options options, ProjectContextResolver resolver, Clock clock)
@@ -131,42 +456,32 @@ ProjectScanner::Discovery ProjectScanner::discover(const QStringList &roots, con
         }
     }
 
+    ReadAhead reader(fs, m_options, state.tracksIdentities(), cancel);
     for (const QString &root : std::as_const(uniqueRoots)) {
         if (state.cancelled())
             break;
         const qsizetype slash = root.lastIndexOf(QLatin1Char('/'));
         const QString parentFolder = slash <= 0 ? QStringLiteral("/") : root.left(slash);
-        walk(nullptr, QFile::encodeName(root), nullptr, 0, nullptr, m_resolver.repositoryRoot(parentFolder), state);
+        const std::shared_ptr<ListingTask> task = ReadAhead::task(nullptr, QFile::encodeName(root), QByteArray(), 0);
+        walk(reader, *task, 0, nullptr, m_resolver.repositoryRoot(parentFolder), state);
+        reader.release(*task);
     }
     return std::move(state.discovery);
 }
 
-void ProjectScanner::walk(const DirectoryHandle *parent, const QByteArray &path, const char *name, int depth,
-                          const ProjectContext *inherited, const std::optional<QString> &repository,
-                          WalkState &state) const
+void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const ProjectContext *inherited,
+                          const std::optional<QString> &repository, WalkState &state) const
 {
-    const platform::FileSystem &fs = m_resolver.fileSystem();
     if (state.cancelled() || depth > m_options.maxDepth)
         return;
+    reader.take(task);
+    const FolderListing &listing = task.listing;
+    if (listing.skipped)
+        return;
+    const QByteArray &path = task.path;
 
-    DirectoryHandle opened;
-    const int openError = parent ? fs.openDirectoryAt(*parent, name, opened) : fs.openDirectory(path, opened);
-    platform::ScopedDirectory directory(fs, opened);
-
-    // The folder's own status serves both its identity and, for a project,
-    // its modification date.
-    std::optional<FileStatus> self;
-    const auto selfStatus = [&]() -> const std::optional<FileStatus> & {
-        if (!self && openError == 0) {
-            FileStatus status;
-            if (fs.statusAt(directory.handle(), ".", false, status) == 0)
-                self = status;
-        }
-        return self;
-    };
-
-    if (openError == 0 && (state.trackEveryFolder || !state.rootIdentities.isEmpty()) && selfStatus()) {
-        const FolderIdentity identity = identityOf(*self);
+    if (listing.error == 0 && state.tracksIdentities() && listing.self) {
+        const FolderIdentity identity = identityOf(*listing.self);
         const bool isRoot = state.rootIdentities.contains(identity);
         if (state.listedFolders.contains(identity))
             return;
@@ -183,55 +498,34 @@ void ProjectScanner::walk(const DirectoryHandle *parent, const QByteArray &path,
     if (state.directoriesVisited == 1 || state.directoriesVisited % progressInterval == 0)
         state.report(path);
 
-    // One listing serves both the project markers and the walk. Files are
-    // only looked at for their names; folders (and entries whose type the
-    // listing does not tell) are kept for the walk.
-    std::vector<Entry> entries;
-    QStringList markers;
-    QStringList lockfiles;
-    bool holdsGit = false;
-    int listError = openError;
-    if (listError == 0) {
-        listError = fs.readEntries(directory.handle(), [&](const char *entryName, EntryType type) {
-            const QByteArrayView nameView(entryName);
-            if (isProjectMarkerName(nameView)) {
-                markers.append(QFile::decodeName(entryName));
-                holdsGit = holdsGit || nameView == QByteArrayView(".git");
-            }
-            if (isLockfileName(nameView))
-                lockfiles.append(QFile::decodeName(entryName));
-            if (type != EntryType::regular && type != EntryType::other)
-                entries.push_back(Entry{QByteArray(entryName), type});
-            return true;
-        });
-    }
     // A folder that cannot be listed is no project.
-    if (listError != 0) {
+    if (listing.error != 0) {
         ScanIssue issue;
         issue.id = newUuid();
         issue.path = QFile::decodeName(path);
         issue.kind = depth == 0 ? ScanIssue::Kind::unreadableRoot : ScanIssue::Kind::unreadableDirectory;
-        issue.message = qt_error_string(listError);
+        issue.message = qt_error_string(listing.error);
         state.discovery.issues.append(issue);
         return;
     }
 
     // The file-system root is never a repository root.
     std::optional<QString> ownRepository;
-    if (holdsGit && path != "/")
+    if (listing.holdsGit && path != "/")
         ownRepository = QFile::decodeName(path);
     const std::optional<QString> &repositoryInForce = ownRepository ? ownRepository : repository;
 
     const ProjectContext *inForce = inherited;
     std::optional<ProjectContext> own;
-    if (!markers.isEmpty()) {
+    if (!listing.markers.isEmpty()) {
         const QString folderPath = QFile::decodeName(path);
         ProjectContextResolver::KnownFolder known;
-        known.lockfileNamesListed = lockfiles;
+        known.lockfileNamesListed = listing.lockfiles;
+        known.lockfileNamesVerified = true;
         known.repositoryPath = repositoryInForce;
-        if (selfStatus())
-            known.modificationDate = dateFromNanoseconds(self->modifiedNs);
-        own = m_resolver.resolve(folderPath, markers, m_clock(), known);
+        if (listing.self)
+            known.modificationDate = dateFromNanoseconds(listing.self->modifiedNs);
+        own = m_resolver.resolve(folderPath, listing.markers, m_clock(), known);
         const QString key = standardizedPath(folderPath);
         if (!state.visitedProjects.contains(key)) {
             state.visitedProjects.insert(key);
@@ -240,57 +534,51 @@ void ProjectScanner::walk(const DirectoryHandle *parent, const QByteArray &path,
         inForce = &*own;
     }
 
-    const QByteArrayView folderName = lastComponent(path);
-    for (const Entry &entry : entries) {
+    // Links, and folders the lister did not expect to enter (a nested root
+    // walked with a fresh depth), get their tasks here.
+    const std::vector<Child> &children = listing.children;
+    std::vector<std::shared_ptr<ListingTask>> &tasks = task.childTasks;
+    tasks.resize(children.size());
+    std::vector<std::shared_ptr<ListingTask>> late;
+    for (size_t i = 0; i < children.size(); ++i) {
+        const Child &child = children[i];
+        if (tasks[i] || !reader.entersChild(child, depth))
+            continue;
+        // A link is opened by its path so that it is followed; ordinary
+        // folders are opened relative to this one and never through a link.
+        tasks[i] = ReadAhead::task(child.throughLink ? nullptr : &listing.handle,
+                                   platform::childPath(path, child.name.constData()), child.name, depth + 1);
+        late.push_back(tasks[i]);
+    }
+    reader.offer(late);
+
+    for (size_t i = 0; i < children.size(); ++i) {
         if (state.cancelled())
             return;
-
-        EntryType type = entry.type;
-        bool throughLink = false;
-        if (type == EntryType::unknown) {
-            FileStatus status;
-            if (fs.statusAt(directory.handle(), entry.name.constData(), false, status) != 0)
+        const Child &child = children[i];
+        if (child.kind) {
+            if (!child.statusRead)
                 continue;
-            type = status.type;
-        }
-        if (type == EntryType::symlink) {
-            if (!m_options.followSymlinks)
-                continue;
-            FileStatus target;
-            if (fs.statusAt(directory.handle(), entry.name.constData(), true, target) != 0)
-                continue;
-            type = target.type;
-            throughLink = true;
-        }
-        if (type != EntryType::directory)
-            continue;
-
-        const QByteArray childPath = platform::childPath(path, entry.name.constData());
-        if (std::optional<ArtefactKind> kind = matchArtefactRule(QByteArrayView(entry.name), folderName)) {
-            FileStatus status;
-            if (fs.statusAt(directory.handle(), entry.name.constData(), throughLink, status) != 0)
-                continue;
-            const QString itemPath = QFile::decodeName(childPath);
-            const FolderIdentity identity = identityOf(status);
+            const QString itemPath = QFile::decodeName(platform::childPath(path, child.name.constData()));
+            const FolderIdentity identity = identityOf(child.status);
             if (state.artefactPaths.contains(itemPath) || state.artefactIdentities.contains(identity))
                 continue;
             state.artefactPaths.insert(itemPath);
             state.artefactIdentities.insert(identity);
-            state.discovery.artefacts.append(makeArtefactItem(
-                itemPath, *kind, inForce ? std::optional<ProjectContext>(*inForce) : std::nullopt,
-                dateFromNanoseconds(status.modifiedNs)));
+            const bool lockfileExists = child.kind->type == ArtefactType::cocoapods
+                                            ? listing.podfileLockExists
+                                            : inForce && inForce->lockfilePath.has_value();
+            state.discovery.artefacts.append(
+                buildItem(itemPath, *child.kind, inForce ? std::optional<ProjectContext>(*inForce) : std::nullopt,
+                          dateFromNanoseconds(child.status.modifiedNs), lockfileExists));
             continue;
         }
-        if (isNeverDescendName(QByteArrayView(entry.name)))
+        if (!tasks[i] || !reader.entersChild(child, depth))
             continue;
-        if (!m_options.includeHiddenFolders && entry.name.startsWith('.'))
-            continue;
-        if (depth + 1 > m_options.maxDepth)
-            continue;
-        // A link is opened by its path so that it is followed; ordinary
-        // folders are opened relative to this one and never through a link.
-        walk(throughLink ? nullptr : &directory.handle(), childPath, entry.name.constData(), depth + 1, inForce,
-             repositoryInForce, state);
+        walk(reader, *tasks[i], depth + 1, inForce, repositoryInForce, state);
+        // Done with that subtree: its descriptors can go now rather than
+        // when this folder is left.
+        reader.release(*tasks[i]);
     }
 
     if (depth == 0)
@@ -313,7 +601,13 @@ ArtefactItem ProjectScanner::makeArtefactItem(const QString &path, const Artefac
     } else {
         lockfileExists = project && project->lockfilePath.has_value();
     }
+    return buildItem(path, kind, project, lastModified, lockfileExists);
+}
 
+ArtefactItem ProjectScanner::buildItem(const QString &path, const ArtefactKind &kind,
+                                       const std::optional<ProjectContext> &project,
+                                       const std::optional<QDateTime> &lastModified, bool lockfileExists) const
+{
     ArtefactItem item;
     item.id = newUuid();
     item.path = path;

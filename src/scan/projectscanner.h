@@ -68,12 +68,14 @@ public:
 
 private:
     struct WalkState;
-    // `parent` is null for a root and for a folder reached through a link,
-    // which are opened by path (following the link).
+    class ReadAhead;
+    struct ListingTask;
     // `repository` is the nearest folder above holding ".git", known from
     // the listings on the way down instead of climbing for every project.
-    void walk(const platform::DirectoryHandle *parent, const QByteArray &path, const char *name, int depth,
-              const ProjectContext *inherited, const std::optional<QString> &repository, WalkState &state) const;
+    void walk(ReadAhead &reader, ListingTask &task, int depth, const ProjectContext *inherited,
+              const std::optional<QString> &repository, WalkState &state) const;
+    ArtefactItem buildItem(const QString &path, const ArtefactKind &kind, const std::optional<ProjectContext> &project,
+                           const std::optional<QDateTime> &lastModified, bool lockfileExists) const;
 
     Options m_options;
     ProjectContextResolver m_resolver;
