@@ -528,12 +528,25 @@ TEST_F(ScanCoordinatorTest, TheOutcomeArrivesAfterTheLastUpdate)
     qsizetype updates = 0;
     qsizetype updatesAtOutcome = -1;
     std::optional<ScanProgress> lastProgress;
+    // Kept like the session keeps it: only the latest, so the pipeline
+    // updates its item lists in place; each result must still be exact.
+    ScanResult latest;
+    qsizetype interimCount = 0;
+    qsizetype wrongResults = 0;
     coordinator()
         .run({m_tree.root()}, {}, &context,
              [&](const ScanUpdate &update) {
                  ++updates;
                  if (update.progress())
                      lastProgress = *update.progress();
+                 if (const ScanResult *result = update.interimResult()) {
+                     latest = *result;
+                     qsizetype measured = 0;
+                     for (const ArtefactItem &item : latest.artefacts)
+                         measured += item.measurementStatus == MeasurementStatus::calculated;
+                     wrongResults += measured != interimCount || latest.totals() != ScanTotals::of(latest.artefacts);
+                     ++interimCount;
+                 }
              })
         .then(&context, [&](const ScanOutcome &outcome) {
             updatesAtOutcome = updates;
@@ -546,6 +559,8 @@ TEST_F(ScanCoordinatorTest, TheOutcomeArrivesAfterTheLastUpdate)
     drainEvents();
     EXPECT_EQ(updatesAtOutcome, updates);
     EXPECT_GT(updates, 80);
+    EXPECT_EQ(interimCount, 44);
+    EXPECT_EQ(wrongResults, 0);
 }
 
 TEST_F(ScanCoordinatorTest, MeasurementsBecomeStatusesAndOnlySizesCount)
