@@ -22,6 +22,9 @@ struct ProjectScannerOptions {
     int maxDepth = 12; // the root is level 0; artefacts are still found one level below
     bool followSymlinks = false;
     bool includeHiddenFolders = false; // hidden artefact folders are found either way
+    // Threads that list folders ahead of the walk; -1: one less than the
+    // cores, at most 7. The result is the same for any number.
+    int readAheadThreads = -1;
     bool operator==(const ProjectScannerOptions &) const = default;
 };
 

@@ -4,6 +4,7 @@
 #include "support/faultyfilesystem.h"
 #include "support/treebuilder.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -427,4 +428,86 @@ TEST(ScanIssueJson, RoundTripsAndRejectsDamagedRecords)
             broken.insert(QString::fromLatin1(d.key), d.value);
         EXPECT_FALSE(scanIssueFromJson(broken).hasValue()) << d.key;
     }
+}
+
+namespace {
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+}
+
+} // namespace
+
+TEST(ProjectScanner, ReadingAheadChangesNothingAndLeaksNoDescriptor)
+{
+    TreeBuilder tree;
+    for (int team = 0; team < 6; ++team) {
+        for (int project = 0; project < 12; ++project) {
+            const QString base = QStringLiteral("code/team%1/p%2/").arg(team).arg(project);
+            tree.file(base + (project % 2 ? QStringLiteral("package.json") : QStringLiteral("Cargo.toml")))
+                .folder(base + (project % 2 ? QStringLiteral("node_modules") : QStringLiteral("target")))
+                .folder(base + QStringLiteral("src/a/b/coverage"))
+                .folder(base + QStringLiteral("src/c/d"));
+            if (project % 3 == 0)
+                tree.file(base + QStringLiteral("pnpm-lock.yaml"));
+        }
+        tree.folder(QStringLiteral("code/team%1/.git").arg(team));
+    }
+    tree.symlink(QStringLiteral("code/team0/p1/src/loop"), tree.path(QStringLiteral("code")));
+    FaultyFileSystem fs;
+    fs.fail(FaultyFileSystem::Operation::open, tree.path(QStringLiteral("code/team2/p3/src/c")), EACCES);
+    fs.fail(FaultyFileSystem::Operation::read, tree.path(QStringLiteral("code/team4/p7/src")), EIO);
+    const QStringList roots{tree.path(QStringLiteral("code")), tree.path(QStringLiteral("code/team3"))};
+
+    const auto run = [&](int threads, bool follow, QList<ProjectScanner::Progress> &reports) {
+        ProjectScanner::Options options;
+        options.readAheadThreads = threads;
+        options.followSymlinks = follow;
+        return scannerWith(options, fs).discover(roots, [&reports](const ProjectScanner::Progress &progress) {
+            reports.append(progress);
+        });
+    };
+    const int descriptorsBefore = openDescriptors();
+    for (bool follow : {false, true}) {
+        QList<ProjectScanner::Progress> alone;
+        QList<ProjectScanner::Progress> helped;
+        const ProjectScanner::Discovery one = run(0, follow, alone);
+        const ProjectScanner::Discovery many = run(7, follow, helped);
+        ASSERT_EQ(one.artefacts.size(), 2 * 6 * 12 - 1);
+        ASSERT_EQ(many.artefacts.size(), one.artefacts.size());
+        for (qsizetype i = 0; i < one.artefacts.size(); ++i) {
+            ArtefactItem a = one.artefacts.at(i);
+            ArtefactItem b = many.artefacts.at(i);
+            b.id = a.id;
+            EXPECT_EQ(a, b) << a.path.toStdString();
+        }
+        EXPECT_EQ(one.projects, many.projects);
+        ASSERT_EQ(one.issues.size(), 2);
+        ASSERT_EQ(many.issues.size(), 2);
+        for (qsizetype i = 0; i < one.issues.size(); ++i) {
+            EXPECT_EQ(one.issues.at(i).path, many.issues.at(i).path);
+            EXPECT_EQ(one.issues.at(i).message, many.issues.at(i).message);
+        }
+        EXPECT_EQ(alone, helped);
+    }
+
+    // Cancelled midway, with helpers far ahead of the walk.
+    CancellationToken cancel;
+    ProjectScanner::Options options;
+    options.readAheadThreads = 7;
+    const ProjectScanner::Discovery partial = scannerWith(options, fs).discover(
+        roots,
+        [&cancel](const ProjectScanner::Progress &progress) {
+            if (progress.directoriesVisited >= 64)
+                cancel.cancel();
+        },
+        cancel);
+    EXPECT_LT(partial.artefacts.size(), 2 * 6 * 12 - 1);
+    // Only the injected faults: folders the helpers skipped once the scan
+    // was cancelled are no issues.
+    for (const ScanIssue &issue : partial.issues)
+        EXPECT_TRUE(issue.path.endsWith(QStringLiteral("/src/c")) || issue.path.endsWith(QStringLiteral("p7/src")))
+            << issue.path.toStdString();
+    EXPECT_EQ(openDescriptors(), descriptorsBefore);
 }
