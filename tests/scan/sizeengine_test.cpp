@@ -114,6 +114,37 @@ TEST(SizeEngineMeasure, HardLinkedFileCountsOncePerMeasuredFolderNotOncePerPath)
     EXPECT_EQ(results.value(b), Measurement::ofBytes(blob));
 }
 
+TEST(SizeEngineMeasure, LargeFlatFolderAndDeepChainAreCountedExactlyAndLeaveNoDescriptorOpen)
+{
+    auto openDescriptors = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size(); };
+    TreeBuilder tree;
+    qint64 expected = 0;
+    // Enough files in one folder for its stat calls to be shared out in batches.
+    for (int i = 0; i < 3000; ++i)
+        tree.file(QStringLiteral("flat/f%1").arg(i), 1 + (i % 5) * 1000);
+    for (int i = 0; i < 3000; i += 7)
+        tree.hardLink(QStringLiteral("flat/link%1").arg(i), QStringLiteral("flat/f%1").arg(i));
+    for (int i = 0; i < 3000; ++i)
+        expected += allocatedBytes(tree.path(QStringLiteral("flat/f%1").arg(i)));
+    // A chain of folders deeper than the walker has threads, with a sibling
+    // waiting at every level.
+    QString chain = QStringLiteral("flat/chain");
+    for (int depth = 0; depth < 120; ++depth) {
+        tree.file(chain + "/sibling/s.bin", 100);
+        expected += allocatedBytes(tree.path(chain + "/sibling/s.bin"));
+        chain += QStringLiteral("/d");
+    }
+    tree.file(chain + "/bottom.bin", 9000);
+    expected += allocatedBytes(tree.path(chain + "/bottom.bin"));
+
+    const qsizetype before = openDescriptors();
+    for (int round = 0; round < 3; ++round) {
+        SizeEngine engine(engineOptions());
+        EXPECT_EQ(engine.measure({tree.path("flat")}, {}).value(tree.path("flat")), Measurement::ofBytes(expected));
+    }
+    EXPECT_EQ(openDescriptors(), before);
+}
+
 TEST(SizeEngineMeasure, FolderOfOnlyLinksAndEmptyFoldersIsZeroBytes)
 {
     TreeBuilder tree;
