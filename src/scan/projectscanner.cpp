@@ -158,8 +158,9 @@ public:
         : m_fs(fs), m_options(options), m_wantIdentity(wantIdentity), m_cancel(cancel)
     {
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        const unsigned helpers = options.readAheadThreads >= 0 ? unsigned(options.readAheadThreads)
-                                                               : std::min(maxReadAheadThreads, cores - 1);
+        const unsigned helpers = options.readAheadThreads >= 0
+                                     ? std::min(unsigned(options.readAheadThreads), 4 * maxReadAheadThreads)
+                                     : std::min(maxReadAheadThreads, cores - 1);
         for (unsigned i = 0; i < helpers; ++i)
             m_threads.emplace_back([this] { helperLoop(); });
     }
