@@ -120,6 +120,36 @@ struct ProjectScanner::WalkState {
     QSet<QString> artefactPaths;
     QSet<FolderIdentity> artefactIdentities;
 
+    // With several roots one may lie inside an artefact folder another root
+    // lists; the folder is measured whole, so nothing inside it is listed
+    // as well (its bytes would count twice).
+    QStringList walkedRoots;
+    bool rootsMayNest = false;
+
+    bool isInsideListedArtefact(const QString &path) const
+    {
+        for (qsizetype slash = path.lastIndexOf(QLatin1Char('/')); slash > 0;
+             slash = path.lastIndexOf(QLatin1Char('/'), slash - 1)) {
+            if (artefactPaths.contains(path.left(slash)))
+                return true;
+        }
+        return false;
+    }
+
+    void addArtefact(ArtefactItem item)
+    {
+        if (rootsMayNest) {
+            const QString folder = item.path;
+            const bool holdsEarlierRoot = std::any_of(walkedRoots.cbegin(), walkedRoots.cend(), [&](const QString &root) {
+                return root != folder && isSameOrInside(root, folder);
+            });
+            if (holdsEarlierRoot)
+                discovery.artefacts.removeIf(
+                    [&](const ArtefactItem &earlier) { return isSameOrInside(earlier.path, folder); });
+        }
+        discovery.artefacts.append(std::move(item));
+    }
+
     bool cancelled() const { return cancel->isCancelled(); }
     bool tracksIdentities() const { return trackEveryFolder || !rootIdentities.isEmpty(); }
 
@@ -458,10 +488,15 @@ ProjectScanner::Discovery ProjectScanner::discover(const QStringList &roots, con
         }
     }
 
+    state.rootsMayNest = uniqueRoots.size() > 1;
+
     ReadAhead reader(fs, m_options, state.tracksIdentities(), cancel);
     for (const QString &root : std::as_const(uniqueRoots)) {
         if (state.cancelled())
             break;
+        if (state.rootsMayNest && (state.artefactPaths.contains(root) || state.isInsideListedArtefact(root)))
+            continue;
+        state.walkedRoots.append(root);
         const qsizetype slash = root.lastIndexOf(QLatin1Char('/'));
         const QString parentFolder = slash <= 0 ? QStringLiteral("/") : root.left(slash);
         const std::shared_ptr<ListingTask> task = ReadAhead::task(nullptr, QFile::encodeName(root), QByteArray(), 0);
@@ -565,12 +600,14 @@ void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const
             const FolderIdentity identity = identityOf(child.status);
             if (state.artefactPaths.contains(itemPath) || state.artefactIdentities.contains(identity))
                 continue;
+            if (state.rootsMayNest && state.isInsideListedArtefact(itemPath))
+                continue;
             state.artefactPaths.insert(itemPath);
             state.artefactIdentities.insert(identity);
             const bool lockfileExists = child.kind->type == ArtefactType::cocoapods
                                             ? listing.podfileLockExists
                                             : inForce && inForce->lockfilePath.has_value();
-            state.discovery.artefacts.append(
+            state.addArtefact(
                 buildItem(itemPath, *child.kind, inForce ? std::optional<ProjectContext>(*inForce) : std::nullopt,
                           dateFromNanoseconds(child.status.modifiedNs), lockfileExists));
             continue;

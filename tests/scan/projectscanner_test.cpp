@@ -259,6 +259,23 @@ TEST(ProjectScanner, OverlappingRootsListEveryArtefactAndProjectOnce)
     }
 }
 
+TEST(ProjectScanner, RootInsideAnArtefactFolderAddsNothingCountedTwice)
+{
+    TreeBuilder tree;
+    tree.file(QStringLiteral("app/package.json"))
+        .folder(QStringLiteral("app/node_modules/pkg/node_modules/dep"))
+        .folder(QStringLiteral("app/node_modules/pkg/coverage"))
+        .folder(QStringLiteral("app/target"));
+    const QString app = tree.path(QStringLiteral("app"));
+    const QString pkg = tree.path(QStringLiteral("app/node_modules/pkg"));
+    for (const QStringList &roots : {QStringList{app, pkg}, QStringList{pkg, app}}) {
+        SCOPED_TRACE(roots.first().toStdString());
+        const ProjectScanner::Discovery discovery = scannerWith().discover(roots, {});
+        // node_modules holds everything found inside it; it is measured whole.
+        EXPECT_EQ(artefactPaths(discovery, app), (QStringList{QStringLiteral("node_modules"), QStringLiteral("target")}));
+    }
+}
+
 TEST(ProjectScanner, RootInsideAnotherRootKeepsItsFullDepth)
 {
     TreeBuilder tree;
