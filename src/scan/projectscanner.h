@@ -61,7 +61,10 @@ public:
     // folder and before each entry; a cancelled walk returns what it found.
     // Each folder is listed at most once, however the roots overlap or links
     // (when followed) lead back, so no artefact is listed twice; a root met
-    // inside another root is walked where it is met, with a root's depth.
+    // inside another root is walked where it is met, with a root's depth,
+    // and nothing inside a listed artefact folder is listed as well. Helper
+    // threads list folders ahead; the walk and its callback stay on the
+    // calling thread.
     Discovery discover(const QStringList &roots, const ProgressCallback &onProgress,
                        const CancellationToken &cancel = CancellationToken::never()) const;
 
