@@ -21,13 +21,13 @@ struct SizeEngine::Workers {
     std::condition_variable wake;
     std::deque<std::function<void()>> queue;
     bool stopping = false;
-    std::vector<std::thread> threads;
+    std::vector<std::unique_ptr<WorkerThread>> threads;
 
     explicit Workers(int count)
     {
         threads.reserve(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i)
-            threads.emplace_back([this] { loop(); });
+            threads.push_back(std::make_unique<WorkerThread>([this] { loop(); }));
     }
 
     ~Workers()
@@ -37,8 +37,7 @@ struct SizeEngine::Workers {
             stopping = true;
         }
         wake.notify_all();
-        for (std::thread &thread : threads)
-            thread.join();
+        threads.clear();
     }
 
     void post(std::function<void()> work)

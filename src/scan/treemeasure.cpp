@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <thread>
 #include <unordered_set>
 
 namespace tarnel {
@@ -50,6 +51,31 @@ platform::EntryType typeFromDirent(unsigned char type)
 }
 
 } // namespace
+
+WorkerThread::WorkerThread(std::function<void()> body) : m_body(std::move(body))
+{
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 1024 * 1024);
+    int error = pthread_create(&m_thread, &attributes, &WorkerThread::run, this);
+    pthread_attr_destroy(&attributes);
+    if (error != 0)
+        error = pthread_create(&m_thread, nullptr, &WorkerThread::run, this);
+    // Without its threads the engine could never finish a measurement.
+    if (error != 0)
+        qFatal("Cannot start a worker thread: %s", std::strerror(error));
+}
+
+WorkerThread::~WorkerThread()
+{
+    pthread_join(m_thread, nullptr);
+}
+
+void *WorkerThread::run(void *self)
+{
+    static_cast<WorkerThread *>(self)->m_body();
+    return nullptr;
+}
 
 int listEntriesOnce(const platform::FileSystem &fs, platform::DirectoryHandle &handle,
                     const platform::EntryCallback &onEntry)
@@ -151,7 +177,7 @@ TreeMeasurer::TreeMeasurer(const platform::FileSystem &fs, int threads) : m_fs(f
     const int count = threads > 0 ? threads : defaultThreadCount();
     m_threads.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
-        m_threads.emplace_back([this] { workerLoop(); });
+        m_threads.push_back(std::make_unique<WorkerThread>([this] { workerLoop(); }));
 }
 
 TreeMeasurer::~TreeMeasurer()
@@ -161,8 +187,7 @@ TreeMeasurer::~TreeMeasurer()
         m_stopping = true;
     }
     m_wake.notify_all();
-    for (std::thread &thread : m_threads)
-        thread.join();
+    m_threads.clear();
 }
 
 int TreeMeasurer::defaultThreadCount()

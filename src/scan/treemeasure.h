@@ -8,10 +8,26 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <pthread.h>
 #include <vector>
 
 namespace tarnel {
+
+// A joinable thread with a 1 MiB stack. The engine starts some twenty per
+// scan, and mapping and unmapping the default 8 MiB stacks showed in the
+// time of short scans; none of them needs deep recursion.
+class WorkerThread final {
+public:
+    explicit WorkerThread(std::function<void()> body);
+    ~WorkerThread(); // waits for the body to return
+    WorkerThread(const WorkerThread &) = delete;
+    WorkerThread &operator=(const WorkerThread &) = delete;
+
+private:
+    static void *run(void *self);
+    std::function<void()> m_body;
+    pthread_t m_thread{};
+};
 
 // Lists a folder opened just before, once. On the real file system this
 // reads the descriptor with getdents64 directly: no duplicate descriptor,
@@ -71,7 +87,7 @@ private:
     std::vector<Task> m_stack;
     int m_idle = 0;
     bool m_stopping = false;
-    std::vector<std::thread> m_threads;
+    std::vector<std::unique_ptr<WorkerThread>> m_threads;
 };
 
 } // namespace tarnel
