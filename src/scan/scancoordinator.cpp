@@ -17,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -39,7 +40,7 @@ constexpr qint64 deliveryWindow = 64;
 // Interim results are built in a small ring of item lists. While the receiver
 // holds one list, the worker brings another up to date in place, so that an
 // interim result after every measured item costs a few item writes instead
-// of a copy of every item.
+// of a copy of every item. Lists are made as needed, at most this many.
 constexpr int listRingSize = 4;
 
 // Discovery progress from the walking thread to the scan thread: unbounded,
@@ -255,6 +256,11 @@ public:
     }
 
     qint64 posted() const { return m_posted; }
+    qint64 delivered() const
+    {
+        const std::lock_guard lock(m_channel->mutex);
+        return m_channel->delivered;
+    }
     bool waitForDelivered(qint64 count) { return m_channel->waitForDelivered(count, m_cancellation); }
 
 private:
@@ -294,29 +300,37 @@ public:
         m_changes.push_back(change);
     }
 
-    // A list for the next interim result, holding every change so far. It
-    // waits (cancellably) until the receiver has moved past the result that
-    // last used that list; a list that someone still holds is copied.
+    // A list for the next interim result, holding every change so far: a
+    // list the receiver has moved past, else a new one while the ring is not
+    // full, else the oldest once the receiver has moved past it (waiting
+    // cancellably). A list someone still holds is copied on the first write.
     std::optional<QList<ArtefactItem>> nextList(UpdateSender &sender)
     {
-        Slot &slot = m_ring[m_nextSlot];
-        m_nextSlot = (m_nextSlot + 1) % listRingSize;
-        if (!slot.initialised) {
+        const qint64 delivered = sender.delivered();
+        int chosen = oldestSuperseded(delivered);
+        if (chosen < 0 && m_slots.size() < listRingSize) {
+            Slot slot;
             slot.items = m_items;
             slot.items.detach();
             slot.applied = m_changes.size();
-            slot.initialised = true;
-        } else {
-            if (slot.supersededAt > 0 && !sender.waitForDelivered(slot.supersededAt))
-                return std::nullopt;
-            for (size_t i = slot.applied; i < m_changes.size(); ++i) {
-                const Change &change = m_changes[i];
-                ArtefactItem &item = slot.items[change.index];
-                item.measurementStatus = change.status;
-                item.sizeBytes = change.sizeBytes;
-            }
-            slot.applied = m_changes.size();
+            m_slots.push_back(std::move(slot));
+            m_handedOut = static_cast<int>(m_slots.size()) - 1;
+            return m_slots.back().items;
         }
+        if (chosen < 0) {
+            chosen = oldestSuperseded(std::numeric_limits<qint64>::max());
+            if (chosen < 0 || !sender.waitForDelivered(m_slots[static_cast<size_t>(chosen)].supersededAt))
+                return std::nullopt;
+        }
+        Slot &slot = m_slots[static_cast<size_t>(chosen)];
+        for (size_t i = slot.applied; i < m_changes.size(); ++i) {
+            const Change &change = m_changes[i];
+            ArtefactItem &item = slot.items[change.index];
+            item.measurementStatus = change.status;
+            item.sizeBytes = change.sizeBytes;
+        }
+        slot.applied = m_changes.size();
+        m_handedOut = chosen;
         return slot.items;
     }
 
@@ -324,10 +338,10 @@ public:
     // `updateNumber` (counting from 1), which supersedes the one before.
     void sent(qint64 updateNumber)
     {
-        const int current = (m_nextSlot + listRingSize - 1) % listRingSize;
-        const int previous = (current + listRingSize - 1) % listRingSize;
-        m_ring[previous].supersededAt = updateNumber;
-        m_ring[current].supersededAt = 0;
+        if (m_latest >= 0)
+            m_slots[static_cast<size_t>(m_latest)].supersededAt = updateNumber;
+        m_latest = m_handedOut;
+        m_slots[static_cast<size_t>(m_latest)].supersededAt = 0;
     }
 
     void markPendingCancelled()
@@ -341,16 +355,29 @@ public:
 private:
     struct Slot {
         QList<ArtefactItem> items;
-        size_t applied = 0;
-        qint64 supersededAt = 0; // 0: still the receiver's latest, or never sent
-        bool initialised = false;
+        size_t applied = 0;       // how many of m_changes it holds
+        qint64 supersededAt = 0;  // the update that replaced it; 0 while it is the latest or unsent
     };
+
+    // The slot superseded longest ago by an update numbered at most `limit`.
+    int oldestSuperseded(qint64 limit) const
+    {
+        int chosen = -1;
+        for (size_t i = 0; i < m_slots.size(); ++i) {
+            const qint64 at = m_slots[i].supersededAt;
+            if (at > 0 && at <= limit
+                && (chosen < 0 || at < m_slots[static_cast<size_t>(chosen)].supersededAt))
+                chosen = static_cast<int>(i);
+        }
+        return chosen;
+    }
 
     QList<ArtefactItem> m_items;
     ScanTotals m_totals;
     std::vector<Change> m_changes;
-    Slot m_ring[listRingSize];
-    int m_nextSlot = 0;
+    std::vector<Slot> m_slots;
+    int m_handedOut = -1; // the slot of the list handed out last
+    int m_latest = -1;    // the slot of the latest interim result sent
 };
 
 QThreadPool &scanThreads()
@@ -405,19 +432,15 @@ ScanCoordinator::ScanCoordinator(ProjectScanner scanner, Options options, QList<
 {
 }
 
-QList<ArtefactItem> ScanCoordinator::applyIgnoreRules(const QList<ArtefactItem> &items) const
+QList<ArtefactItem> ScanCoordinator::applyIgnoreRules(QList<ArtefactItem> items) const
 {
     if (m_ignoreRules.isEmpty())
         return items;
-    QList<ArtefactItem> kept;
-    kept.reserve(items.size());
-    for (const ArtefactItem &item : items) {
-        const bool ignored = std::any_of(m_ignoreRules.cbegin(), m_ignoreRules.cend(),
-                                         [&](const IgnoreRule &rule) { return rule.matches(item); });
-        if (!ignored)
-            kept.append(item);
-    }
-    return kept;
+    items.removeIf([this](const ArtefactItem &item) {
+        return std::any_of(m_ignoreRules.cbegin(), m_ignoreRules.cend(),
+                           [&](const IgnoreRule &rule) { return rule.matches(item); });
+    });
+    return items;
 }
 
 ScanResult ScanCoordinator::buildResult(const QList<ProjectContext> &projects, const QList<ArtefactItem> &items,
@@ -426,7 +449,10 @@ ScanResult ScanCoordinator::buildResult(const QList<ProjectContext> &projects, c
     return ScanResult::build(items, projects, countProjectRoots(projects, items), measuredBytes);
 }
 
-QList<ArtefactItem> ScanCoordinator::withoutOverlaps(const QList<ArtefactItem> &items)
+namespace {
+
+// Which items withoutOverlaps leaves out, by index.
+std::vector<bool> overlappingItems(const QList<ArtefactItem> &items)
 {
     std::set<QString> kept; // standardized paths, sorted so a folder's descendants are adjacent
     QHash<QString, qsizetype> indexOfPath;
@@ -462,14 +488,33 @@ QList<ArtefactItem> ScanCoordinator::withoutOverlaps(const QList<ArtefactItem> &
         indexOfPath.insert(path, i);
     }
 
-    QList<ArtefactItem> result;
-    result.reserve(items.size());
+    return dropped;
+}
+
+// Removes the items whose flag is set, moving the rest; a list nobody else
+// holds is not copied.
+void removeFlagged(QList<ArtefactItem> &items, const std::vector<bool> &flags)
+{
+    qsizetype kept = 0;
     for (qsizetype i = 0; i < items.size(); ++i) {
-        if (!dropped[static_cast<size_t>(i)])
-            result.append(items.at(i));
+        if (flags[static_cast<size_t>(i)])
+            continue;
+        if (kept != i)
+            items[kept] = std::move(items[i]);
+        ++kept;
     }
+    items.resize(kept);
+}
+
+} // namespace
+
+QList<ArtefactItem> ScanCoordinator::withoutOverlaps(const QList<ArtefactItem> &items)
+{
+    QList<ArtefactItem> result = items;
+    removeFlagged(result, overlappingItems(items));
     return result;
 }
+
 
 class ScanCoordinator::Run {
 public:
@@ -560,33 +605,36 @@ QList<ArtefactItem> ScanCoordinator::Run::dockerItems()
 ScanOutcome ScanCoordinator::Run::execute()
 {
     // 1. Discovery, its progress handed on as it comes.
-    const ProjectScanner::Discovery discovery = discover();
+    ProjectScanner::Discovery discovery = discover();
     QList<ScanIssue> issues = m_issues + discovery.issues;
     if (m_cancellation.isCancelled())
         return ScanOutcome{ScanResult::empty(), issues, true};
 
-    // 2. Further sources, then the ignore rules, each list on its own.
-    const QList<ArtefactItem> further = furtherItems();
+    // 2. Further sources, then the ignore rules, each list on its own. Items
+    // are heavy to copy, so the one list is filtered in place and moved on.
+    QList<ArtefactItem> list = m_coordinator.applyIgnoreRules(std::move(discovery.artefacts));
+    list.append(m_coordinator.applyIgnoreRules(furtherItems()));
     const QList<ArtefactItem> docker = m_coordinator.applyIgnoreRules(dockerItems());
-    const QList<ArtefactItem> measuredList = withoutOverlaps(
-        m_coordinator.applyIgnoreRules(discovery.artefacts) + m_coordinator.applyIgnoreRules(further));
+    removeFlagged(list, overlappingItems(list));
 
-    const qint64 total = measuredList.size() + docker.size();
+    const qsizetype measuredCount = list.size();
+    const qint64 total = measuredCount + docker.size();
     qint64 dockerBytes = 0;
     for (const ArtefactItem &item : docker)
         dockerBytes = saturatingAdd(dockerBytes, item.sizeBytes.value_or(0));
 
     QHash<QString, qsizetype> indexOfPath;
-    indexOfPath.reserve(measuredList.size());
+    indexOfPath.reserve(measuredCount);
     QStringList paths;
-    paths.reserve(measuredList.size());
-    for (qsizetype i = 0; i < measuredList.size(); ++i) {
-        indexOfPath.insert(measuredList.at(i).path, i);
-        paths.append(measuredList.at(i).path);
+    paths.reserve(measuredCount);
+    for (qsizetype i = 0; i < measuredCount; ++i) {
+        indexOfPath.insert(list.at(i).path, i);
+        paths.append(list.at(i).path);
     }
+    list.append(docker);
 
     // The project count cannot change while sizes arrive: it is counted once.
-    MeasuredItems items(measuredList + docker);
+    MeasuredItems items(std::move(list));
     const qint64 projectCount = countProjectRoots(discovery.projects, items.items());
     auto resultOf = [&](QList<ArtefactItem> list, qint64 measuredBytes) {
         ScanResult result;

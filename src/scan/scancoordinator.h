@@ -102,7 +102,7 @@ public:
                              UpdateCallback onUpdate, CancellationToken cancellation = CancellationToken()) const;
 
     // The items no rule matches, in order.
-    QList<ArtefactItem> applyIgnoreRules(const QList<ArtefactItem> &items) const;
+    QList<ArtefactItem> applyIgnoreRules(QList<ArtefactItem> items) const;
 
     // Totals by the totals rule; the project count over the given projects
     // and the projects of the items.
