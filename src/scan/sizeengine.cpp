@@ -87,8 +87,6 @@ SizeEngine::SizeEngine(Options options)
     if (m_options.cacheFile)
         m_entries = sizecache::load(*m_options.cacheFile);
     m_workers = std::make_unique<Workers>(m_options.maxConcurrent);
-    if (!m_options.measure)
-        m_treeMeasurer = std::make_unique<TreeMeasurer>(m_fs, m_options.walkerThreads);
 }
 
 SizeEngine::~SizeEngine() = default;
@@ -228,6 +226,8 @@ void SizeEngine::runBoundedIndexed(qsizetype count, const std::function<void(qsi
 
 Measurement SizeEngine::defaultMeasure(const QString &path, const RunCancellation &cancel) const
 {
+    std::call_once(m_treeMeasurerStarted,
+                   [this] { m_treeMeasurer = std::make_unique<TreeMeasurer>(m_fs, m_options.walkerThreads); });
     const TreeTotal total =
         m_treeMeasurer->measure(QFile::encodeName(path), [&cancel] { return cancel.isCancelled(); });
     if (total.openError != 0) {

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -159,6 +160,8 @@ private:
     const platform::FileSystem &m_fs;
     SizeCacheEntries m_entries;
     std::unique_ptr<Workers> m_workers;
+    // Started on the first walk: a re-scan answered from the cache needs none.
+    mutable std::once_flag m_treeMeasurerStarted;
     mutable std::unique_ptr<TreeMeasurer> m_treeMeasurer;
 };
 
