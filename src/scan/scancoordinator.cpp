@@ -636,9 +636,9 @@ ScanOutcome ScanCoordinator::Run::execute()
     // The project count cannot change while sizes arrive: it is counted once.
     MeasuredItems items(std::move(list));
     const qint64 projectCount = countProjectRoots(discovery.projects, items.items());
-    auto resultOf = [&](QList<ArtefactItem> list, qint64 measuredBytes) {
+    auto resultOf = [&](QList<ArtefactItem> artefacts, qint64 measuredBytes) {
         ScanResult result;
-        result.artefacts = std::move(list);
+        result.artefacts = std::move(artefacts);
         result.projects = discovery.projects;
         result.totalProjectCount = projectCount;
         result.setTotals(items.totals());
@@ -648,12 +648,12 @@ ScanOutcome ScanCoordinator::Run::execute()
     auto sendInterim = [&](qint64 measuredBytes) {
         if (!m_delivering)
             return;
-        std::optional<QList<ArtefactItem>> list = items.nextList(m_sender);
-        if (!list) {
+        std::optional<QList<ArtefactItem>> artefacts = items.nextList(m_sender);
+        if (!artefacts) {
             m_delivering = false;
             return;
         }
-        m_delivering = m_sender.send(ScanUpdate{resultOf(std::move(*list), measuredBytes)});
+        m_delivering = m_sender.send(ScanUpdate{resultOf(std::move(*artefacts), measuredBytes)});
         if (m_delivering)
             items.sent(m_sender.posted());
     };
