@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QStringDecoder>
+#include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -250,8 +251,16 @@ public:
             m_channel->drainPosted = true;
         }
         ++m_posted;
-        if (postDrain)
-            m_receiver->postDrain();
+        if (postDrain) {
+            // A caller that waits for the future before the pool has started
+            // the scan runs it on its own thread (Qt lets a waiting thread
+            // take the task over); the receiver is then handed each update
+            // at once instead of waiting for an event loop that cannot run.
+            if (QThread::currentThread() == m_receiver->thread())
+                m_receiver->drain();
+            else
+                m_receiver->postDrain();
+        }
         return true;
     }
 
