@@ -1,6 +1,5 @@
 #include "scan/sizeengine.h"
 
-#include "platform/lowpowermode.h"
 #include "scan/treemeasure.h"
 
 #include <QFile>
@@ -70,10 +69,10 @@ int SizeEngine::concurrencyLimit(bool lowPowerMode)
     return lowPowerMode ? 4 : 8;
 }
 
-SizeEngine::Options SizeEngine::scanOptions()
+SizeEngine::Options SizeEngine::scanOptions(const platform::LowPowerProbe &lowPowerMode)
 {
     Options options;
-    options.maxConcurrent = concurrencyLimit(platform::isLowPowerModeEnabled());
+    options.maxConcurrent = concurrencyLimit(lowPowerMode ? lowPowerMode() : platform::isLowPowerModeEnabled());
     options.cacheFile = sizecache::defaultCacheFile();
     return options;
 }

@@ -2,6 +2,7 @@
 
 #include "model/datetext.h"
 #include "platform/filesystem.h"
+#include "platform/lowpowermode.h"
 #include "scan/cancellation.h"
 #include "scan/sizecache.h"
 
@@ -97,9 +98,9 @@ public:
 
     // 4 in low-power mode, else 8.
     static int concurrencyLimit(bool lowPowerMode);
-    // What a scan runs with: the limit for the current power mode (read now)
-    // and the default cache file.
-    static Options scanOptions();
+    // What a scan runs with: the limit for the power mode the probe reports
+    // now (the system's when none is given) and the default cache file.
+    static Options scanOptions(const platform::LowPowerProbe &lowPowerMode = {});
 
     // Loads the cache (an unreadable file gives an empty cache).
     explicit SizeEngine(Options options);

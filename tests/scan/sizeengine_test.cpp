@@ -674,6 +674,6 @@ TEST(LowPowerMode, ReadsThePlatformProfileOrThePowerDaemonState)
         }
         EXPECT_EQ(platform::isLowPowerModeEnabled(sources), c.expected);
     }
-    EXPECT_EQ(SizeEngine::concurrencyLimit(true), 4);
-    EXPECT_EQ(SizeEngine::concurrencyLimit(false), 8);
+    EXPECT_EQ(SizeEngine::scanOptions([] { return true; }).maxConcurrent, 4);
+    EXPECT_EQ(SizeEngine::scanOptions([] { return false; }).maxConcurrent, 8);
 }
