@@ -423,6 +423,27 @@ TEST(SizeEngineCancellation, CutShortMeasurementIsCancelledAndNeverCached)
     EXPECT_TRUE(QFile::exists(options.cacheFile.value()));
 }
 
+TEST(SizeEngineCancellation, StampCutShortIsNeverStored)
+{
+    TreeBuilder tree;
+    tree.folder("x/a/inner").folder("x/b/inner").file("x/a/inner/f.bin", 100);
+    QTemporaryDir dir;
+    CancellationToken cancel;
+    // The stamp lists x, then x/a, and finds the scan cancelled before x/b.
+    CancellingFileSystem fs(cancel, QFile::encodeName(tree.path("x/a")));
+    SizeEngine::Options options = engineOptions(&fs, 1);
+    options.cacheFile = dir.filePath("size-cache.json");
+    // A measure function that finishes whatever happens, so only the stamp
+    // decides whether the size may be kept.
+    options.measure = [](const QString &, const RunCancellation &) { return Measurement::ofBytes(42); };
+    SizeEngine engine(options);
+    const std::vector<Delivery> deliveries = measureAll(engine, {tree.path("x")}, cancel);
+    ASSERT_EQ(deliveries.size(), 1u);
+    EXPECT_EQ(deliveries[0].measurement, Measurement::ofBytes(42));
+    EXPECT_TRUE(engine.entries().isEmpty());
+    EXPECT_TRUE(tarnel::sizecache::load(options.cacheFile.value()).isEmpty());
+}
+
 TEST(SizeEngineCancellation, CancelledBeforeTheRunStartsNothing)
 {
     TreeBuilder tree;
