@@ -614,3 +614,47 @@ TEST_F(ScanCoordinatorTest, UnavailableSimulatorsAreMeasuredLikeFolders)
     EXPECT_GE(device.sizeBytes.value_or(0), 9000);
     EXPECT_EQ(result.safeBytes, device.sizeBytes.value_or(-1));
 }
+
+TEST_F(ScanCoordinatorTest, WaitingBeforeTheScanStartedRunsItHereWithoutDeadlock)
+{
+    // Every scan thread busy: the next scan's task waits in the pool, and
+    // waiting for its future makes this thread take the task over.
+    std::atomic_int blocked = 0;
+    std::atomic_bool release = false;
+    MeasureFunction hold = [&](const QString &, const RunCancellation &) {
+        ++blocked;
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return Measurement::ofBytes(1);
+    };
+    TreeBuilder small;
+    small.file(QStringLiteral("p/package.json"), QByteArray("{}")).folder(QStringLiteral("p/node_modules"));
+    QObject context;
+    QList<QFuture<ScanOutcome>> busy;
+    constexpr int poolSize = 8; // the scan thread pool's size
+    for (int i = 0; i < poolSize; ++i)
+        busy.append(coordinator({}, {}, hold).run({small.root()}, {}, &context, {}));
+    QElapsedTimer timer;
+    timer.start();
+    while (blocked.load() < poolSize && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_EQ(blocked.load(), poolSize);
+
+    for (int i = 0; i < 60; ++i)
+        m_tree.file(QStringLiteral("many/p%1/package.json").arg(i), QByteArray("{}"))
+            .folder(QStringLiteral("many/p%1/node_modules").arg(i));
+    int delivered = 0;
+    QFuture<ScanOutcome> waited = coordinator().run({m_tree.root()}, {}, &context,
+                                                     [&delivered](const ScanUpdate &) { ++delivered; });
+    waited.waitForFinished();
+    EXPECT_FALSE(waited.result().wasCancelled);
+    EXPECT_EQ(waited.result().result.artefacts.size(), 63);
+    EXPECT_GT(delivered, 64 * 2);
+
+    release = true;
+    for (QFuture<ScanOutcome> &future : busy) {
+        while (!future.isFinished())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    drainEvents();
+}
