@@ -24,8 +24,10 @@ class MeasurementStream;
 // The outcome of measuring one folder.
 //  bytes            measured now: allocated bytes of the regular files below it
 //  cachedBytes      answered from a still valid cache entry
-//  permissionDenied nothing counted and the walk met at least one error
-//  failed           the folder could not be opened at all
+//  permissionDenied nothing counted and the walk met at least one error, or
+//                   the folder itself may not be opened (EACCES, EPERM)
+//  failed           the folder could not be opened for any other reason
+//                   (missing, not a folder)
 //  cancelled        the scan was cancelled before this measurement finished;
 //                   whatever was counted is not a size, and is never cached
 // A scan shows bytes as `calculated`, cachedBytes as `estimated` and the other
