@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -170,7 +171,17 @@ struct TreeMeasurer::Task {
     Job *job = nullptr;
     std::shared_ptr<Node> node; // list: the folder; open, stat: the parent
     QByteArray names;           // open: one name; stat: names separated by NUL
+    int deferrals = 0;          // open: times it waited for a free descriptor
 };
+
+namespace {
+
+// A folder that cannot be opened because the process is out of descriptors
+// waits for other walks to close theirs instead of going uncounted; only
+// after this many tries is it counted as an unreadable folder.
+constexpr int maximumDeferrals = 1000;
+
+} // namespace
 
 TreeMeasurer::TreeMeasurer(const platform::FileSystem &fs, int threads) : m_fs(fs)
 {
@@ -236,6 +247,25 @@ void TreeMeasurer::push(Task &&task)
         m_wake.notify_one();
 }
 
+void TreeMeasurer::defer(Task &&task)
+{
+    const int deferrals = task.deferrals;
+    bool wake = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stack.push_front(std::move(task));
+        wake = m_idle > 0;
+    }
+    if (wake)
+        m_wake.notify_one();
+    // Give the walks that hold descriptors time to finish a folder; about a
+    // second in all before the folder counts as unreadable.
+    if (deferrals > 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    else
+        std::this_thread::yield();
+}
+
 void TreeMeasurer::workerLoop()
 {
     std::unique_lock lock(m_mutex);
@@ -265,7 +295,12 @@ void TreeMeasurer::runTask(Task &task)
             break;
         case Task::Kind::open: {
             platform::DirectoryHandle handle;
-            if (m_fs.openDirectoryAt(task.node->handle, task.names.constData(), handle) != 0) {
+            if (const int error = m_fs.openDirectoryAt(task.node->handle, task.names.constData(), handle)) {
+                if ((error == EMFILE || error == ENFILE) && task.deferrals < maximumDeferrals) {
+                    ++task.deferrals;
+                    defer(std::move(task)); // still pending: the job is not finished
+                    return;
+                }
                 job.errorSeen.store(true, std::memory_order_relaxed);
                 break;
             }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -76,6 +77,7 @@ public:
 private:
     void workerLoop();
     void push(Task &&task);
+    void defer(Task &&task);
     void runTask(Task &task);
     void listDirectory(Job &job, const std::shared_ptr<Node> &node);
     void statBatch(Job &job, const std::shared_ptr<Node> &node, const char *names, size_t length);
@@ -84,7 +86,7 @@ private:
     const platform::FileSystem &m_fs;
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::vector<Task> m_stack;
+    std::deque<Task> m_stack; // taken from the back; deferred work waits at the front
     int m_idle = 0;
     bool m_stopping = false;
     std::vector<std::unique_ptr<WorkerThread>> m_threads;

@@ -200,6 +200,37 @@ TEST(SizeEngineMeasure, ReadErrorsGiveTheStatusOfWhatWasCounted)
     }
 }
 
+TEST(SizeEngineMeasure, FolderMetWhileOutOfDescriptorsIsCountedOnceSomeAreFree)
+{
+    // Every sub-folder fails to open three times for want of descriptors.
+    class ShortOfDescriptors final : public platform::PosixFileSystem {
+    public:
+        int openDirectoryAt(const platform::DirectoryHandle &parent, const char *name,
+                            platform::DirectoryHandle &out) const override
+        {
+            {
+                const std::lock_guard lock(m_mutex);
+                if (m_failures[platform::childPath(parent.path, name)]++ < 3)
+                    return EMFILE;
+            }
+            return PosixFileSystem::openDirectoryAt(parent, name, out);
+        }
+
+    private:
+        mutable std::mutex m_mutex;
+        mutable QHash<QByteArray, int> m_failures;
+    };
+    TreeBuilder tree;
+    qint64 expected = 0;
+    for (int i = 0; i < 20; ++i) {
+        const QString file = QStringLiteral("root/d%1/e/f.bin").arg(i);
+        tree.file(file, 3000);
+        expected += allocatedBytes(tree.path(file));
+    }
+    ShortOfDescriptors fs;
+    EXPECT_EQ(measureOne(tree.path("root"), &fs), Measurement::ofBytes(expected));
+}
+
 TEST(SizeEngineMeasure, EmptyListDeliversNothingAndStillWritesTheCache)
 {
     QTemporaryDir dir;
