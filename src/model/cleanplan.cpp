@@ -2,6 +2,7 @@
 
 #include "model/cleanoutcome.h"
 #include "model/datetext.h"
+#include "model/jsonreading.h"
 #include "model/jsonwriting.h"
 #include "model/paths.h"
 #include "model/saturating.h"
@@ -23,16 +24,6 @@ bool isProtected(const ArtefactItem &item)
 QByteArray codePointKey(const QString &text)
 {
     return text.normalized(QString::NormalizationForm_C).toUtf8();
-}
-
-std::optional<QString> optionalString(const QJsonObject &object, const QString &key, bool &ok)
-{
-    if (isAbsent(object, key))
-        return std::nullopt;
-    const QJsonValue value = object.value(key);
-    if (!value.isString())
-        ok = false;
-    return value.toString();
 }
 
 } // namespace
@@ -146,55 +137,43 @@ Result<QByteArray> CleanPlanExport::encoded() const
 
 Result<CleanPlanExport> cleanPlanExportFromJson(const QJsonObject &object)
 {
-    const QString corrupt = QStringLiteral("The clean plan is not in the expected form.");
     CleanPlanExport plan;
-    const auto integer = [&object](const char *key) { return exactInteger(object.value(QLatin1String(key))); };
-    const auto schema = integer("schemaVersion");
-    const auto selected = integer("selectedCount");
-    const auto total = integer("totalBytes");
-    const auto safe = integer("safeCount");
-    const auto costly = integer("costlyCount");
-    const auto review = integer("reviewCount");
-    const auto excluded = integer("protectedExcludedCount");
-    const auto date = parseIsoDate(object.value(QStringLiteral("exportedAt")).toString());
-    if (!schema || !selected || !total || !safe || !costly || !review || !excluded || !date
-        || !object.value(QStringLiteral("items")).isArray())
-        return fail(corrupt);
-    plan.schemaVersion = static_cast<int>(*schema);
-    plan.exportedAt = *date;
-    plan.selectedCount = *selected;
-    plan.totalBytes = *total;
-    plan.safeCount = static_cast<int>(*safe);
-    plan.costlyCount = static_cast<int>(*costly);
-    plan.reviewCount = static_cast<int>(*review);
-    plan.protectedExcludedCount = static_cast<int>(*excluded);
+    qint64 schema = 0;
+    qint64 safe = 0;
+    qint64 costly = 0;
+    qint64 review = 0;
+    qint64 excluded = 0;
+    QJsonArray items;
+    TARNEL_READ_OR_FAIL(schema, requiredInteger(object, QStringLiteral("schemaVersion")));
+    TARNEL_READ_OR_FAIL(plan.exportedAt, requiredDate(object, QStringLiteral("exportedAt")));
+    TARNEL_READ_OR_FAIL(plan.selectedCount, requiredInteger(object, QStringLiteral("selectedCount")));
+    TARNEL_READ_OR_FAIL(plan.totalBytes, requiredInteger(object, QStringLiteral("totalBytes")));
+    TARNEL_READ_OR_FAIL(safe, requiredInteger(object, QStringLiteral("safeCount")));
+    TARNEL_READ_OR_FAIL(costly, requiredInteger(object, QStringLiteral("costlyCount")));
+    TARNEL_READ_OR_FAIL(review, requiredInteger(object, QStringLiteral("reviewCount")));
+    TARNEL_READ_OR_FAIL(excluded, requiredInteger(object, QStringLiteral("protectedExcludedCount")));
+    TARNEL_READ_OR_FAIL(items, requiredArray(object, QStringLiteral("items")));
+    plan.schemaVersion = static_cast<int>(schema);
+    plan.safeCount = static_cast<int>(safe);
+    plan.costlyCount = static_cast<int>(costly);
+    plan.reviewCount = static_cast<int>(review);
+    plan.protectedExcludedCount = static_cast<int>(excluded);
 
-    for (const QJsonValue &value : object.value(QStringLiteral("items")).toArray()) {
+    for (const QJsonValue &value : std::as_const(items)) {
         if (!value.isObject())
-            return fail(corrupt);
+            return fail(QStringLiteral("An entry of \u201Citems\u201D is not an object."));
         const QJsonObject entry = value.toObject();
-        bool ok = true;
         CleanPlanExport::Item item;
-        for (const char *key : {"displayName", "path", "artefactType", "safetyLevel", "reason"}) {
-            if (!entry.value(QLatin1String(key)).isString())
-                ok = false;
-        }
-        item.displayName = entry.value(QStringLiteral("displayName")).toString();
-        item.path = entry.value(QStringLiteral("path")).toString();
-        item.artefactType = entry.value(QStringLiteral("artefactType")).toString();
-        item.safetyLevel = entry.value(QStringLiteral("safetyLevel")).toString();
-        item.reason = entry.value(QStringLiteral("reason")).toString();
-        item.projectName = optionalString(entry, QStringLiteral("projectName"), ok);
-        item.repositoryName = optionalString(entry, QStringLiteral("repositoryName"), ok);
-        item.subprojectPath = optionalString(entry, QStringLiteral("subprojectPath"), ok);
-        item.rebuildHint = optionalString(entry, QStringLiteral("rebuildHint"), ok);
-        if (!isAbsent(entry, QStringLiteral("sizeBytes"))) {
-            item.sizeBytes = exactInteger(entry.value(QStringLiteral("sizeBytes")));
-            if (!item.sizeBytes)
-                ok = false;
-        }
-        if (!ok)
-            return fail(corrupt);
+        TARNEL_READ_OR_FAIL(item.displayName, requiredString(entry, QStringLiteral("displayName")));
+        TARNEL_READ_OR_FAIL(item.path, requiredString(entry, QStringLiteral("path")));
+        TARNEL_READ_OR_FAIL(item.artefactType, requiredString(entry, QStringLiteral("artefactType")));
+        TARNEL_READ_OR_FAIL(item.projectName, optionalString(entry, QStringLiteral("projectName")));
+        TARNEL_READ_OR_FAIL(item.repositoryName, optionalString(entry, QStringLiteral("repositoryName")));
+        TARNEL_READ_OR_FAIL(item.subprojectPath, optionalString(entry, QStringLiteral("subprojectPath")));
+        TARNEL_READ_OR_FAIL(item.sizeBytes, optionalInteger(entry, QStringLiteral("sizeBytes")));
+        TARNEL_READ_OR_FAIL(item.safetyLevel, requiredString(entry, QStringLiteral("safetyLevel")));
+        TARNEL_READ_OR_FAIL(item.rebuildHint, optionalString(entry, QStringLiteral("rebuildHint")));
+        TARNEL_READ_OR_FAIL(item.reason, requiredString(entry, QStringLiteral("reason")));
         plan.items.append(item);
     }
     return plan;

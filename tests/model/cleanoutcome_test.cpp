@@ -2,6 +2,7 @@
 #include "model/cleanplan.h"
 #include "model/cleanresult.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -231,6 +232,14 @@ TEST(CleanPlan, ExportDropsUnselectableItemsOrdersByPathAndEncodesExactly)
     CleanPlanExport wholeSeconds = plan;
     wholeSeconds.exportedAt = QDateTime(QDate(2026, 3, 1), QTime(9, 30, 15), Qt::UTC);
     EXPECT_EQ(*decoded, wholeSeconds);
+
+    QJsonObject broken = toJson(plan);
+    QJsonArray entries = broken.value(QStringLiteral("items")).toArray();
+    QJsonObject entry = entries.at(0).toObject();
+    entry.remove(QStringLiteral("reason"));
+    entries.replace(0, entry);
+    broken.insert(QStringLiteral("items"), entries);
+    EXPECT_FALSE(cleanPlanExportFromJson(broken).hasValue());
 }
 
 TEST(CleanPlan, PathsOrderByCodePointsNotUtf16Units)
