@@ -131,8 +131,9 @@ int runMeasure(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
-    QStringList arguments = QCoreApplication::arguments().mid(1);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
     if (arguments.isEmpty()) {
         printUsage();
         return 2;
@@ -142,8 +143,12 @@ int main(int argc, char **argv)
         return runGenerate(arguments);
     if (command == QLatin1String("measure"))
         return runMeasure(arguments);
-    if (command == QLatin1String("scan"))
+    if (command == QLatin1String("scan")) {
+        // Only the scan delivers its updates through an event loop; the other
+        // commands are timed and need no application object.
+        QCoreApplication application(argc, argv);
         return runScanCommand(arguments);
+    }
     printUsage();
     return 2;
 }
