@@ -13,6 +13,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -61,8 +62,58 @@ StampOutcome makeStamp(const platform::FileSystem &fs, const QString &folder, in
     return makeStamp(fs, folder, depth, budget, [&cancel] { return cancel.isCancelled(); });
 }
 
+namespace {
+
+struct StampChild {
+    QByteArray path;
+    QByteArray nameInRoot; // set for the stamped folder's own sub-folders
+    QByteArray line;
+};
+
+struct StampListing {
+    std::vector<StampChild> children; // in path order
+};
+
+// One folder of a stamp walk: its sub-folders in path order, each with the
+// line it adds to the hash. Files never enter a stamp, so they are not even
+// inspected. A folder that cannot be opened or listed adds nothing.
+StampListing listStampFolder(const platform::FileSystem &fs, const QByteArray &stampedPath,
+                             platform::DirectoryHandle &handle, const QByteArray &folderPath, bool childrenOfRoot)
+{
+    StampListing listing;
+    std::vector<QByteArray> names;
+    const int listError = listEntriesOnce(fs, handle, [&](const char *name, platform::EntryType type) {
+        if (type == platform::EntryType::directory || type == platform::EntryType::unknown)
+            names.emplace_back(name);
+        return true;
+    });
+    if (listError != 0)
+        return listing;
+    std::sort(names.begin(), names.end());
+    listing.children.reserve(names.size());
+    for (const QByteArray &name : names) {
+        platform::FileStatus status;
+        if (fs.statusAt(handle, name.constData(), false, status) != 0)
+            continue;
+        if (status.type != platform::EntryType::directory)
+            continue; // symbolic links among them, whatever they point to
+        StampChild child;
+        child.path = platform::childPath(folderPath, name.constData());
+        child.line = child.path.mid(stampedPath.size());
+        child.line.append('\x01');
+        child.line.append(shortestDecimal(unixSeconds(status.modifiedNs)));
+        child.line.append('\n');
+        if (childrenOfRoot)
+            child.nameInRoot = name;
+        listing.children.push_back(std::move(child));
+    }
+    return listing;
+}
+
+} // namespace
+
 StampOutcome makeStamp(const platform::FileSystem &fs, const QString &folder, int depth, int budget,
-                       const std::function<bool()> &isCancelled)
+                       const std::function<bool()> &isCancelled, const ParallelFor &parallel)
 {
     StampOutcome outcome;
     const QByteArray folderPath = QFile::encodeName(folder);
@@ -75,74 +126,82 @@ StampOutcome makeStamp(const platform::FileSystem &fs, const QString &folder, in
     QCryptographicHash hash(QCryptographicHash::Sha256);
     qint64 count = 0;
     bool stop = false;
+    // Feeds one folder's sub-folders to the hash in order; false once the
+    // budget is spent.
+    std::vector<StampChild> next;
+    auto take = [&](StampListing &listing) {
+        for (StampChild &child : listing.children) {
+            if (++count > budget)
+                return false;
+            hash.addData(child.line);
+            next.push_back(std::move(child));
+        }
+        return true;
+    };
+
     // The stamped folder stays open so that its sub-folders (the second
     // level, all the engine ever lists) open relative to it; deeper levels,
     // only reached with a larger depth, open by path.
     std::optional<platform::ScopedDirectory> root;
-    struct Folder {
-        QByteArray path;
-        QByteArray nameInRoot; // set for the stamped folder's own sub-folders
-    };
-    std::vector<Folder> current{{folderPath, {}}};
-    for (int level = 1; level <= depth && !current.empty() && !stop; ++level) {
-        std::vector<Folder> next;
-        for (const Folder &folder : current) {
-            if (isCancelled()) {
+    if (depth >= 1) {
+        if (isCancelled()) {
+            outcome.cutShort = true;
+            stop = true;
+        } else {
+            platform::DirectoryHandle handle;
+            if (fs.openDirectory(folderPath, handle) == 0) {
+                root.emplace(fs, handle);
+                StampListing listing = listStampFolder(fs, folderPath, root->handle(), folderPath, true);
+                stop = !take(listing);
+            }
+        }
+    }
+
+    // Below the first level the folders are listed side by side when the
+    // caller lends threads, a chunk at a time so that a spent budget stops
+    // the listing early; they are hashed in the same order either way.
+    constexpr size_t chunk = 64;
+    for (int level = 2; level <= depth && !next.empty() && !stop; ++level) {
+        const std::vector<StampChild> current = std::move(next);
+        next.clear();
+        for (size_t first = 0; first < current.size() && !stop; first += chunk) {
+            const size_t size = std::min(chunk, current.size() - first);
+            std::vector<StampListing> listings(size);
+            std::atomic<bool> cancelled{false};
+            auto listOne = [&](size_t i) {
+                if (isCancelled()) {
+                    cancelled.store(true);
+                    return;
+                }
+                const StampChild &folderEntry = current[first + i];
+                platform::DirectoryHandle handle;
+                const int openError = !folderEntry.nameInRoot.isEmpty() && root
+                    ? fs.openDirectoryAt(root->handle(), folderEntry.nameInRoot.constData(), handle)
+                    : fs.openDirectory(folderEntry.path, handle);
+                if (openError != 0)
+                    return;
+                platform::ScopedDirectory directory(fs, handle);
+                listings[i] = listStampFolder(fs, folderPath, directory.handle(), folderEntry.path, false);
+            };
+            // Handing a few folders to other threads costs more than it saves.
+            if (parallel && size >= 16) {
+                parallel(size, listOne);
+            } else {
+                for (size_t i = 0; i < size && !cancelled.load(); ++i)
+                    listOne(i);
+            }
+            if (cancelled.load()) {
                 outcome.cutShort = true;
                 stop = true;
                 break;
             }
-            platform::DirectoryHandle handle;
-            int openError = 0;
-            if (level == 1)
-                openError = fs.openDirectory(folder.path, handle);
-            else if (!folder.nameInRoot.isEmpty() && root)
-                openError = fs.openDirectoryAt(root->handle(), folder.nameInRoot.constData(), handle);
-            else
-                openError = fs.openDirectory(folder.path, handle);
-            if (openError != 0)
-                continue;
-            std::optional<platform::ScopedDirectory> ownedHere;
-            platform::DirectoryHandle *listed = nullptr;
-            if (level == 1) {
-                root.emplace(fs, handle);
-                listed = &root->handle();
-            } else {
-                ownedHere.emplace(fs, handle);
-                listed = &ownedHere->handle();
-            }
-            std::vector<QByteArray> names;
-            // Files never enter a stamp, so they need not even be inspected.
-            const int listError = listEntriesOnce(fs, *listed, [&](const char *name, platform::EntryType type) {
-                if (type == platform::EntryType::directory || type == platform::EntryType::unknown)
-                    names.emplace_back(name);
-                return true;
-            });
-            if (listError != 0)
-                continue;
-            std::sort(names.begin(), names.end());
-            for (const QByteArray &name : names) {
-                platform::FileStatus status;
-                if (fs.statusAt(*listed, name.constData(), false, status) != 0)
-                    continue;
-                if (status.type != platform::EntryType::directory)
-                    continue;
-                if (++count > budget) {
+            for (StampListing &listing : listings) {
+                if (!take(listing)) {
                     stop = true;
                     break;
                 }
-                QByteArray childPath = platform::childPath(folder.path, name.constData());
-                QByteArray line = childPath.mid(folderPath.size());
-                line.append('\x01');
-                line.append(shortestDecimal(unixSeconds(status.modifiedNs)));
-                line.append('\n');
-                hash.addData(line);
-                next.push_back({std::move(childPath), level == 1 ? name : QByteArray()});
             }
-            if (stop)
-                break;
         }
-        current = std::move(next);
     }
 
     SizeStamp stamp;

@@ -63,8 +63,11 @@ struct StampOutcome {
 // listing each folder.
 StampOutcome makeStamp(const platform::FileSystem &fs, const QString &folder, int depth = stampDepth,
                        int budget = stampBudget, const CancellationToken &cancel = CancellationToken::never());
+// Runs job(0) … job(count - 1), possibly side by side, and returns when all
+// have returned.
+using ParallelFor = std::function<void(size_t count, const std::function<void(size_t)> &job)>;
 StampOutcome makeStamp(const platform::FileSystem &fs, const QString &folder, int depth, int budget,
-                       const std::function<bool()> &isCancelled);
+                       const std::function<bool()> &isCancelled, const ParallelFor &parallel = {});
 
 // The shortest text that reads back as the same double, always with a
 // decimal point ("1700000000.0", "0.5"). Part of every hashed line.

@@ -118,7 +118,7 @@ QHash<QString, Measurement> SizeEngine::run(const QStringList &paths, const Resu
         candidates,
         [&](const QString &path) {
             return sizecache::makeStamp(m_fs, path, sizecache::stampDepth, sizecache::stampBudget,
-                                        [&cancel] { return cancel.isCancelled(); });
+                                        [&cancel] { return cancel.isCancelled(); }, stampLister());
         },
         [&](const QString &path, sizecache::StampOutcome &&outcome) {
             // A walk cut short hashed only part of the folder.
@@ -154,7 +154,7 @@ QHash<QString, Measurement> SizeEngine::run(const QStringList &paths, const Resu
             } else {
                 sizecache::StampOutcome outcome = sizecache::makeStamp(
                     m_fs, path, sizecache::stampDepth, sizecache::stampBudget,
-                    [&cancel] { return cancel.isCancelled(); });
+                    [&cancel] { return cancel.isCancelled(); }, stampLister());
                 if (!outcome.cutShort)
                     stamp = std::move(outcome.stamp);
             }
@@ -223,10 +223,23 @@ void SizeEngine::runBoundedIndexed(qsizetype count, const std::function<void(qsi
         takeFinished();
 }
 
-Measurement SizeEngine::defaultMeasure(const QString &path, const RunCancellation &cancel) const
+TreeMeasurer &SizeEngine::treeMeasurer() const
 {
     std::call_once(m_treeMeasurerStarted,
                    [this] { m_treeMeasurer = std::make_unique<TreeMeasurer>(m_fs, m_options.walkerThreads); });
+    return *m_treeMeasurer;
+}
+
+sizecache::ParallelFor SizeEngine::stampLister() const
+{
+    // A folder with hundreds of sub-folders is listed by the walking threads
+    // together; the stamp's hash still takes them in order.
+    return [this](size_t count, const std::function<void(size_t)> &job) { treeMeasurer().forEach(count, job); };
+}
+
+Measurement SizeEngine::defaultMeasure(const QString &path, const RunCancellation &cancel) const
+{
+    treeMeasurer();
     const TreeTotal total =
         m_treeMeasurer->measure(QFile::encodeName(path), [&cancel] { return cancel.isCancelled(); });
     if (total.openError != 0) {

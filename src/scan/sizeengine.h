@@ -156,6 +156,8 @@ private:
                                     const RunCancellation &cancel);
     void runBoundedIndexed(qsizetype count, const std::function<void(qsizetype)> &work,
                            const std::function<void(qsizetype)> &handler, const RunCancellation &cancel);
+    TreeMeasurer &treeMeasurer() const;
+    sizecache::ParallelFor stampLister() const;
     struct Workers;
 
     Options m_options;

@@ -166,12 +166,14 @@ struct TreeMeasurer::Node {
 };
 
 struct TreeMeasurer::Task {
-    enum class Kind : quint8 { list, open, stat };
+    enum class Kind : quint8 { list, open, stat, call };
     Kind kind = Kind::list;
     Job *job = nullptr;
     std::shared_ptr<Node> node; // list: the folder; open, stat: the parent
     QByteArray names;           // open: one name; stat: names separated by NUL
     int deferrals = 0;          // open: times it waited for a free descriptor
+    const std::function<void(size_t)> *call = nullptr; // call: what to run
+    size_t index = 0;                                  // call: with which index
 };
 
 namespace {
@@ -233,6 +235,30 @@ TreeTotal TreeMeasurer::measure(const QByteArray &folder, const std::function<bo
     total.errorSeen = job.errorSeen.load();
     total.cutShort = job.cutShort.load();
     return total;
+}
+
+void TreeMeasurer::forEach(size_t count, const std::function<void(size_t)> &job)
+{
+    if (count == 0)
+        return;
+    const std::function<bool()> never = [] { return false; };
+    Job done;
+    done.isCancelled = &never;
+    done.pending.store(static_cast<int>(count));
+    {
+        const std::lock_guard lock(m_mutex);
+        for (size_t i = 0; i < count; ++i) {
+            Task task;
+            task.kind = Task::Kind::call;
+            task.job = &done;
+            task.call = &job;
+            task.index = i;
+            m_stack.push_back(std::move(task));
+        }
+    }
+    m_wake.notify_all();
+    std::unique_lock lock(done.doneMutex);
+    done.doneSignal.wait(lock, [&] { return done.done; });
 }
 
 void TreeMeasurer::push(Task &&task)
@@ -313,6 +339,9 @@ void TreeMeasurer::runTask(Task &task)
         }
         case Task::Kind::stat:
             statBatch(job, task.node, task.names.constData(), static_cast<size_t>(task.names.size()));
+            break;
+        case Task::Kind::call:
+            (*task.call)(task.index);
             break;
         }
     }

@@ -67,6 +67,11 @@ public:
     // `isCancelled` is tested before every entry and must be cheap.
     TreeTotal measure(const QByteArray &folder, const std::function<bool()> &isCancelled);
 
+    // Runs job(0) … job(count - 1) on the walking threads and returns when
+    // all have returned; lends the pool to other walks, such as the listings
+    // of a stamp.
+    void forEach(size_t count, const std::function<void(size_t)> &job);
+
     int threadCount() const { return static_cast<int>(m_threads.size()); }
     static int defaultThreadCount();
 

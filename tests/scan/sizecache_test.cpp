@@ -1,6 +1,7 @@
 #include "scan/sizecache.h"
 
 #include "model/digest.h"
+#include "scan/treemeasure.h"
 #include "support/fakehome.h"
 #include "support/faultyfilesystem.h"
 #include "support/treebuilder.h"
@@ -412,4 +413,29 @@ TEST(SizeCacheFile, ReaderFollowsTheJsonGrammar)
     writeFile(path, R"({"version":1,"entries":{"\/caf\u00e9\/\ud83d\ude00":{"stamp":)" + stamp
                         + R"(,"bytes":-7,"measuredAt":1}}})");
     EXPECT_EQ(sizecache::load(path).keys(), QStringList{QStringLiteral("/café/😀")});
+}
+
+TEST(SizeStamp, ListingSideBySideGivesTheSameStampAsOneByOne)
+{
+    TreeBuilder tree;
+    for (int i = 0; i < 150; ++i) {
+        tree.folder(QStringLiteral("s/d%1").arg(i));
+        for (int j = 0; j < i % 4; ++j)
+            tree.folder(QStringLiteral("s/d%1/e%2/deeper").arg(QString::number(i), QString::number(j)));
+    }
+    tarnel::TreeMeasurer pool(fs(), 4);
+    const sizecache::ParallelFor parallel = [&](size_t count, const std::function<void(size_t)> &job) {
+        pool.forEach(count, job);
+    };
+    const auto never = [] { return false; };
+    // Budgets that end in the first level, inside the second level across a
+    // chunk boundary, and never.
+    for (const int budget : {100, 230, 4096}) {
+        SCOPED_TRACE(budget);
+        const sizecache::StampOutcome one = sizecache::makeStamp(fs(), tree.path("s"), 2, budget, never);
+        const sizecache::StampOutcome side = sizecache::makeStamp(fs(), tree.path("s"), 2, budget, never, parallel);
+        ASSERT_TRUE(one.stamp && side.stamp);
+        EXPECT_EQ(*one.stamp, *side.stamp);
+        EXPECT_EQ(side.stamp->directoryCount, std::min(budget + 1, 150 + 223));
+    }
 }

@@ -460,8 +460,25 @@ TEST(SizeEngineCancellation, StampCutShortIsNeverStored)
     tree.folder("x/a/inner").folder("x/b/inner").file("x/a/inner/f.bin", 100);
     QTemporaryDir dir;
     CancellationToken cancel;
-    // The stamp lists x, then x/a, and finds the scan cancelled before x/b.
-    CancellingFileSystem fs(cancel, QFile::encodeName(tree.path("x/a")));
+    // The scan is cancelled as the stamp reads the folder's attributes, so
+    // the stamp's walk stops before it lists anything.
+    class CancelOnStatus final : public platform::PosixFileSystem {
+    public:
+        CancelOnStatus(CancellationToken token, QByteArray trigger)
+            : m_token(std::move(token)), m_trigger(std::move(trigger))
+        {
+        }
+        int status(const QByteArray &path, bool followLinks, platform::FileStatus &out) const override
+        {
+            if (path == m_trigger)
+                m_token.cancel();
+            return PosixFileSystem::status(path, followLinks, out);
+        }
+
+    private:
+        CancellationToken m_token;
+        QByteArray m_trigger;
+    } fs(cancel, QFile::encodeName(tree.path("x")));
     SizeEngine::Options options = engineOptions(&fs, 1);
     options.cacheFile = dir.filePath("size-cache.json");
     // A measure function that finishes whatever happens, so only the stamp
