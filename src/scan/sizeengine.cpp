@@ -72,7 +72,12 @@ int SizeEngine::concurrencyLimit(bool lowPowerMode)
 SizeEngine::Options SizeEngine::scanOptions(const platform::LowPowerProbe &lowPowerMode)
 {
     Options options;
-    options.maxConcurrent = concurrencyLimit(lowPowerMode ? lowPowerMode() : platform::isLowPowerModeEnabled());
+    const bool savingPower = lowPowerMode ? lowPowerMode() : platform::isLowPowerModeEnabled();
+    options.maxConcurrent = concurrencyLimit(savingPower);
+    // The walking threads are halved with the fan-out: a machine saving power
+    // should not have every core busy with one scan.
+    if (savingPower)
+        options.walkerThreads = std::max(2, TreeMeasurer::defaultThreadCount() / 2);
     options.cacheFile = sizecache::defaultCacheFile();
     return options;
 }

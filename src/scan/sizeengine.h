@@ -101,7 +101,8 @@ public:
     // 4 in low-power mode, else 8.
     static int concurrencyLimit(bool lowPowerMode);
     // What a scan runs with: the limit for the power mode the probe reports
-    // now (the system's when none is given) and the default cache file.
+    // now (the system's when none is given; half the walking threads too when
+    // saving power) and the default cache file.
     static Options scanOptions(const platform::LowPowerProbe &lowPowerMode = {});
 
     // Loads the cache (an unreadable file gives an empty cache).

@@ -745,4 +745,6 @@ TEST(LowPowerMode, ReadsThePlatformProfileOrThePowerDaemonState)
     }
     EXPECT_EQ(SizeEngine::scanOptions([] { return true; }).maxConcurrent, 4);
     EXPECT_EQ(SizeEngine::scanOptions([] { return false; }).maxConcurrent, 8);
+    EXPECT_EQ(SizeEngine::scanOptions([] { return false; }).walkerThreads, 0); // chosen from the cores
+    EXPECT_GE(SizeEngine::scanOptions([] { return true; }).walkerThreads, 2);
 }
