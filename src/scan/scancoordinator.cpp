@@ -445,10 +445,8 @@ QList<ArtefactItem> ScanCoordinator::applyIgnoreRules(QList<ArtefactItem> items)
 {
     if (m_ignoreRules.isEmpty())
         return items;
-    items.removeIf([this](const ArtefactItem &item) {
-        return std::any_of(m_ignoreRules.cbegin(), m_ignoreRules.cend(),
-                           [&](const IgnoreRule &rule) { return rule.matches(item); });
-    });
+    // anyMatches resolves an item's paths once for all the rules.
+    items.removeIf([this](const ArtefactItem &item) { return IgnoreRule::anyMatches(m_ignoreRules, item); });
     return items;
 }
 
