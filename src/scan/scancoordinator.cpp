@@ -402,17 +402,6 @@ QThreadPool &scanThreads()
     return *pool;
 }
 
-// Paths from the walk are already in standard form; checking that is much
-// cheaper than building the form again for thousands of items.
-QString standardForm(const QString &path)
-{
-    const bool plain = path.startsWith(QLatin1Char('/')) && (path.size() == 1 || !path.endsWith(QLatin1Char('/')))
-        && !path.contains(QLatin1String("//")) && !path.contains(QLatin1String("/./"))
-        && !path.contains(QLatin1String("/../")) && !path.endsWith(QLatin1String("/."))
-        && !path.endsWith(QLatin1String("/.."));
-    return plain ? path : standardizedPath(path);
-}
-
 std::optional<QString> strictUtf8(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -466,7 +455,7 @@ std::vector<bool> overlappingItems(const QList<ArtefactItem> &items)
     std::vector<bool> dropped(static_cast<size_t>(items.size()), false);
 
     for (qsizetype i = 0; i < items.size(); ++i) {
-        const QString path = standardForm(items.at(i).path);
+        const QString path = standardizedPath(items.at(i).path);
 
         bool covered = false;
         for (QString ancestor = path;;) {
