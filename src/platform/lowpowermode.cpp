@@ -50,9 +50,4 @@ bool isLowPowerModeEnabled(const PowerProfileSources &sources)
            || daemonStateSavesPower(readSmallFile(sources.powerProfilesStateFile));
 }
 
-LowPowerProbe systemLowPowerProbe()
-{
-    return [] { return isLowPowerModeEnabled(); };
-}
-
 } // namespace tarnel::platform

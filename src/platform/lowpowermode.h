@@ -21,6 +21,5 @@ bool isLowPowerModeEnabled(const PowerProfileSources &sources = PowerProfileSour
 
 // Injectable form for code that decides once per run.
 using LowPowerProbe = std::function<bool()>;
-LowPowerProbe systemLowPowerProbe();
 
 } // namespace tarnel::platform
