@@ -65,6 +65,11 @@ constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
 
 } // namespace
 
+QDateTime modificationDate(const FileStatus &status)
+{
+    return QDateTime::fromMSecsSinceEpoch(status.modifiedNs / 1000000, Qt::UTC);
+}
+
 QByteArray childPath(const QByteArray &parent, const char *name)
 {
     QByteArray path;

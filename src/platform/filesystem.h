@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QtGlobal>
 
 #include <functional>
@@ -21,6 +22,9 @@ struct FileStatus {
     qint64 changedNs = 0;  // status change time, the closest thing to a creation date
     bool operator==(const FileStatus &) const = default;
 };
+
+// The modification time as a UTC date, to the millisecond.
+QDateTime modificationDate(const FileStatus &status);
 
 // An open folder. Operations relative to it avoid resolving the whole path
 // again, which is what makes walking large trees cheap.

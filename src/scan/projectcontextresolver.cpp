@@ -9,11 +9,6 @@ namespace tarnel {
 
 namespace {
 
-QDateTime dateFromNanoseconds(qint64 ns)
-{
-    return QDateTime::fromMSecsSinceEpoch(ns / 1000000, Qt::UTC);
-}
-
 QString appendComponent(const QString &folder, const QString &name)
 {
     if (folder.endsWith(QLatin1Char('/')))
@@ -119,7 +114,7 @@ std::optional<QDateTime> ProjectContextResolver::modificationDate(const QString 
     platform::FileStatus status;
     if (m_fs->status(QFile::encodeName(folder), true, status) != 0)
         return std::nullopt;
-    return dateFromNanoseconds(status.modifiedNs);
+    return platform::modificationDate(status);
 }
 
 } // namespace tarnel

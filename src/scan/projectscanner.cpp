@@ -42,11 +42,6 @@ FolderIdentity identityOf(const FileStatus &status)
     return {status.device, status.inode};
 }
 
-QDateTime dateFromNanoseconds(qint64 ns)
-{
-    return QDateTime::fromMSecsSinceEpoch(ns / 1000000, Qt::UTC);
-}
-
 // How many folders may be listed ahead of the walk. Each holds an open
 // descriptor until the walk leaves it, so this also bounds descriptors.
 constexpr int maxListedAhead = 256;
@@ -561,7 +556,7 @@ void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const
         known.lockfileNamesVerified = true;
         known.repositoryPath = repositoryInForce;
         if (listing.self)
-            known.modificationDate = dateFromNanoseconds(listing.self->modifiedNs);
+            known.modificationDate = platform::modificationDate(*listing.self);
         own = m_resolver.resolve(folderPath, listing.markers, m_clock(), known);
         const QString key = standardizedPath(folderPath);
         if (!state.visitedProjects.contains(key)) {
@@ -609,7 +604,7 @@ void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const
                                             : inForce && inForce->lockfilePath.has_value();
             state.addArtefact(
                 buildItem(itemPath, *child.kind, inForce ? std::optional<ProjectContext>(*inForce) : std::nullopt,
-                          dateFromNanoseconds(child.status.modifiedNs), lockfileExists));
+                          platform::modificationDate(child.status), lockfileExists));
             continue;
         }
         if (!tasks[i] || !reader.entersChild(child, depth))

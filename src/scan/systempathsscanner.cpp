@@ -174,7 +174,7 @@ std::optional<SystemPathsScanner::ExistingDirectory> SystemPathsScanner::existin
         return std::nullopt;
     if (status.type != platform::EntryType::directory)
         return std::nullopt;
-    return ExistingDirectory{path, QDateTime::fromMSecsSinceEpoch(status.modifiedNs / 1000000, Qt::UTC)};
+    return ExistingDirectory{path, platform::modificationDate(status)};
 }
 
 QString SystemPathsScanner::derivedDataDisplayName(const QString &folderName)
@@ -218,8 +218,7 @@ QList<ArtefactItem> SystemPathsScanner::derivedDataItems() const
         if (status.type != platform::EntryType::directory)
             continue;
         const QString childName = QFile::decodeName(name);
-        const ExistingDirectory child{joined(folder, childName),
-                                      QDateTime::fromMSecsSinceEpoch(status.modifiedNs / 1000000, Qt::UTC)};
+        const ExistingDirectory child{joined(folder, childName), platform::modificationDate(status)};
         if (childName == QLatin1String("ModuleCache.noindex"))
             items.append(makeItem(moduleCacheLocation, child, QString::fromUtf8(moduleCacheLocation.displayName)));
         else
