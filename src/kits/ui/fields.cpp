@@ -167,10 +167,7 @@ ORVTextField::ORVTextField(const std::optional<QString> &label, const std::optio
     column->addWidget(m_errorLabel);
 
     connect(m_input, &QLineEdit::textChanged, this, &ORVTextField::textChanged);
-    m_error = std::nullopt;
     setError(error);
-    if (!error)
-        m_errorLabel->setVisible(false);
 }
 
 QString ORVTextField::text() const
