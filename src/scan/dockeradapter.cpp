@@ -1,5 +1,6 @@
 #include "scan/dockeradapter.h"
 
+#include "model/jsonreading.h"
 #include "model/uuidtext.h"
 #include "platform/filesystem.h"
 #include "scan/toolprocess.h"
@@ -67,17 +68,6 @@ struct DFRow {
     std::optional<QString> reclaimable;
 };
 
-bool optionalString(const QJsonObject &object, const QString &key, std::optional<QString> &out)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull())
-        return true;
-    if (!value.isString())
-        return false;
-    out = value.toString();
-    return true;
-}
-
 std::optional<DFRow> decodeRow(const QString &line)
 {
     QJsonParseError error;
@@ -88,15 +78,12 @@ std::optional<DFRow> decodeRow(const QString &line)
     const QJsonValue type = object.value(QStringLiteral("Type"));
     if (!type.isString())
         return std::nullopt;
-    DFRow row;
-    row.type = type.toString();
-    std::optional<QString> unused;
-    if (!optionalString(object, QStringLiteral("TotalCount"), row.totalCount)
-        || !optionalString(object, QStringLiteral("Active"), unused)
-        || !optionalString(object, QStringLiteral("Size"), unused)
-        || !optionalString(object, QStringLiteral("Reclaimable"), row.reclaimable))
+    const Result<std::optional<QString>> totalCount = optionalString(object, QStringLiteral("TotalCount"));
+    const Result<std::optional<QString>> reclaimable = optionalString(object, QStringLiteral("Reclaimable"));
+    if (!totalCount || !optionalString(object, QStringLiteral("Active"))
+        || !optionalString(object, QStringLiteral("Size")) || !reclaimable)
         return std::nullopt;
-    return row;
+    return DFRow{type.toString(), *totalCount, *reclaimable};
 }
 
 struct RowKind {

@@ -1,5 +1,6 @@
 #include "scan/simulatoradapter.h"
 
+#include "model/jsonreading.h"
 #include "model/paths.h"
 #include "model/uuidtext.h"
 #include "scan/toolprocess.h"
@@ -19,25 +20,21 @@ std::optional<SimulatorAdapter::Device> decodeDevice(const QJsonValue &value)
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject object = value.toObject();
-    const QJsonValue name = object.value(QStringLiteral("name"));
-    const QJsonValue udid = object.value(QStringLiteral("udid"));
-    if (!name.isString() || !udid.isString())
+    const Result<QString> name = requiredString(object, QStringLiteral("name"));
+    const Result<QString> udid = requiredString(object, QStringLiteral("udid"));
+    const Result<std::optional<QString>> dataPath = optionalString(object, QStringLiteral("dataPath"));
+    if (!name || !udid || !dataPath)
         return std::nullopt;
 
     SimulatorAdapter::Device device;
-    device.name = name.toString();
-    device.udid = udid.toString();
+    device.name = *name;
+    device.udid = *udid;
+    device.dataPath = *dataPath;
 
     const QJsonValue available = object.value(QStringLiteral("isAvailable"));
     if (available.isBool())
         device.isAvailable = available.toBool();
     else if (!available.isUndefined() && !available.isNull())
-        return std::nullopt;
-
-    const QJsonValue dataPath = object.value(QStringLiteral("dataPath"));
-    if (dataPath.isString())
-        device.dataPath = dataPath.toString();
-    else if (!dataPath.isUndefined() && !dataPath.isNull())
         return std::nullopt;
     return device;
 }
