@@ -96,6 +96,10 @@ struct RowKind {
 
 std::optional<RowKind> rowKind(const QString &type)
 {
+    // Docker has called the volumes row both names.
+    static const RowKind volumes{u"volumes", ArtefactType::dockerVolume, SafetyLevel::protected_, true,
+                                 u"Docker volumes hold real data and are Protected \u2014 Tarnel never cleans "
+                                 u"them. Shown for inspection only."};
     static const QList<QPair<QString, RowKind>> table = {
         {QStringLiteral("Build Cache"),
          {u"build-cache", ArtefactType::dockerBuildCache, SafetyLevel::rebuildableButCostly, false,
@@ -109,14 +113,8 @@ std::optional<RowKind> rowKind(const QString &type)
          {u"containers", ArtefactType::dockerContainer, SafetyLevel::reviewFirst, false,
           u"Space held by stopped Docker containers, as Docker reports it. Worth reviewing before pruning. "
           u"Inspection only \u2014 Tarnel can't move Docker objects to Trash."}},
-        {QStringLiteral("Local Volumes"),
-         {u"volumes", ArtefactType::dockerVolume, SafetyLevel::protected_, true,
-          u"Docker volumes hold real data and are Protected \u2014 Tarnel never cleans them. Shown for "
-          u"inspection only."}},
-        {QStringLiteral("Volumes"),
-         {u"volumes", ArtefactType::dockerVolume, SafetyLevel::protected_, true,
-          u"Docker volumes hold real data and are Protected \u2014 Tarnel never cleans them. Shown for "
-          u"inspection only."}},
+        {QStringLiteral("Local Volumes"), volumes},
+        {QStringLiteral("Volumes"), volumes},
     };
     for (const auto &[name, kind] : table) {
         if (name == type)
