@@ -10,6 +10,7 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <limits>
 
 namespace tarnel {
 
@@ -24,6 +25,18 @@ bool isProtected(const ArtefactItem &item)
 QByteArray codePointKey(const QString &text)
 {
     return text.normalized(QString::NormalizationForm_C).toUtf8();
+}
+
+// The counts are held as int; a stored number beyond that range would be cut
+// to some other count, so it is refused instead.
+Result<int> requiredCount(const QJsonObject &object, const QString &key)
+{
+    const Result<qint64> number = requiredInteger(object, key);
+    if (!number)
+        return fail(number.error());
+    if (*number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max())
+        return fail(QStringLiteral("The member \u201C%1\u201D is out of range.").arg(key));
+    return static_cast<int>(*number);
 }
 
 } // namespace
@@ -138,26 +151,16 @@ Result<QByteArray> CleanPlanExport::encoded() const
 Result<CleanPlanExport> cleanPlanExportFromJson(const QJsonObject &object)
 {
     CleanPlanExport plan;
-    qint64 schema = 0;
-    qint64 safe = 0;
-    qint64 costly = 0;
-    qint64 review = 0;
-    qint64 excluded = 0;
     QJsonArray items;
-    TARNEL_READ_OR_FAIL(schema, requiredInteger(object, QStringLiteral("schemaVersion")));
+    TARNEL_READ_OR_FAIL(plan.schemaVersion, requiredCount(object, QStringLiteral("schemaVersion")));
     TARNEL_READ_OR_FAIL(plan.exportedAt, requiredDate(object, QStringLiteral("exportedAt")));
     TARNEL_READ_OR_FAIL(plan.selectedCount, requiredInteger(object, QStringLiteral("selectedCount")));
     TARNEL_READ_OR_FAIL(plan.totalBytes, requiredInteger(object, QStringLiteral("totalBytes")));
-    TARNEL_READ_OR_FAIL(safe, requiredInteger(object, QStringLiteral("safeCount")));
-    TARNEL_READ_OR_FAIL(costly, requiredInteger(object, QStringLiteral("costlyCount")));
-    TARNEL_READ_OR_FAIL(review, requiredInteger(object, QStringLiteral("reviewCount")));
-    TARNEL_READ_OR_FAIL(excluded, requiredInteger(object, QStringLiteral("protectedExcludedCount")));
+    TARNEL_READ_OR_FAIL(plan.safeCount, requiredCount(object, QStringLiteral("safeCount")));
+    TARNEL_READ_OR_FAIL(plan.costlyCount, requiredCount(object, QStringLiteral("costlyCount")));
+    TARNEL_READ_OR_FAIL(plan.reviewCount, requiredCount(object, QStringLiteral("reviewCount")));
+    TARNEL_READ_OR_FAIL(plan.protectedExcludedCount, requiredCount(object, QStringLiteral("protectedExcludedCount")));
     TARNEL_READ_OR_FAIL(items, requiredArray(object, QStringLiteral("items")));
-    plan.schemaVersion = static_cast<int>(schema);
-    plan.safeCount = static_cast<int>(safe);
-    plan.costlyCount = static_cast<int>(costly);
-    plan.reviewCount = static_cast<int>(review);
-    plan.protectedExcludedCount = static_cast<int>(excluded);
 
     for (const QJsonValue &value : std::as_const(items)) {
         if (!value.isObject())

@@ -240,6 +240,11 @@ TEST(CleanPlan, ExportDropsUnselectableItemsOrdersByPathAndEncodesExactly)
     entries.replace(0, entry);
     broken.insert(QStringLiteral("items"), entries);
     EXPECT_FALSE(cleanPlanExportFromJson(broken).hasValue());
+
+    // A count beyond the range of int is refused, never cut to another count.
+    QJsonObject tooMany = toJson(plan);
+    tooMany.insert(QStringLiteral("safeCount"), qint64(1) << 32 | 1);
+    EXPECT_FALSE(cleanPlanExportFromJson(tooMany).hasValue());
 }
 
 TEST(CleanPlan, PathsOrderByCodePointsNotUtf16Units)
