@@ -13,7 +13,6 @@
 #include <QStringList>
 
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
@@ -64,13 +63,6 @@ const char *statusText(tarnel::Measurement::Kind kind)
         return "cancelled";
     }
     return "failed";
-}
-
-long peakResidentKilobytes()
-{
-    struct rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 int runMeasure(const QStringList &arguments)

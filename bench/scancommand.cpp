@@ -127,13 +127,6 @@ Baseline runBaseline(const ScanArguments &arguments)
     return baseline;
 }
 
-long peakResidentKilobytes()
-{
-    struct rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 struct PipelineRun {
     ScanOutcome outcome;
     qint64 discoveryMs = 0; // until measuring began, as the receiver saw it
@@ -264,4 +257,11 @@ int runScanCommand(const QStringList &arguments)
     }
     std::fprintf(stderr, "peak_rss_kb=%ld\n", peakResidentKilobytes());
     return 0;
+}
+
+long peakResidentKilobytes()
+{
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }

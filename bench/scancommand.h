@@ -8,3 +8,6 @@
 // the word "scan". Called from main() with a QCoreApplication already
 // created (do not create another). Returns the process exit code.
 int runScanCommand(const QStringList &arguments);
+
+// The process's peak resident memory so far, in kilobytes.
+long peakResidentKilobytes();
