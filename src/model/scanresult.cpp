@@ -1,6 +1,7 @@
 #include "model/scanresult.h"
 
 #include "model/jsonreading.h"
+#include "model/saturating.h"
 
 #include <QJsonArray>
 
@@ -20,14 +21,6 @@ qint64 *totalFor(ScanTotals &totals, SafetyLevel level)
         return &totals.protectedBytes;
     }
     return &totals.protectedBytes;
-}
-
-qint64 saturatingSubtract(qint64 a, qint64 b)
-{
-    qint64 difference = 0;
-    if (__builtin_sub_overflow(a, b, &difference))
-        return b < 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    return difference;
 }
 
 } // namespace
