@@ -9,19 +9,10 @@
 
 #include <QHash>
 #include <QJsonArray>
-#include <QStringList>
 
 namespace tarnel {
 
 namespace {
-
-// "/" first, then each segment, so that "/" itself is one component.
-QStringList pathComponents(const QString &standardized)
-{
-    QStringList components{QStringLiteral("/")};
-    components.append(standardized.split(QLatin1Char('/'), Qt::SkipEmptyParts));
-    return components;
-}
 
 template <typename T>
 size_t hashOptional(const std::optional<T> &value, size_t seed)
@@ -42,17 +33,11 @@ std::optional<QString> ProjectContext::relativePath() const
 {
     const QString base = projectRoot();
     const QString project = standardizedPath(projectPath);
-    if (base == project)
+    if (base == project || !isSameOrInside(project, base))
         return std::nullopt;
-    const QStringList baseComponents = pathComponents(base);
-    const QStringList projectComponents = pathComponents(project);
-    if (baseComponents.size() >= projectComponents.size())
-        return std::nullopt;
-    for (qsizetype i = 0; i < baseComponents.size(); ++i) {
-        if (baseComponents.at(i) != projectComponents.at(i))
-            return std::nullopt;
-    }
-    return projectComponents.mid(baseComponents.size()).join(QLatin1Char('/'));
+    // Both are standardized, so what follows the root and its slash is the
+    // relative path; the root "/" has no slash of its own after it.
+    return project.mid(base == QLatin1String("/") ? 1 : base.size() + 1);
 }
 
 std::optional<QString> ArtefactItem::projectRoot() const
