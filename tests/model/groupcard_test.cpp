@@ -9,15 +9,9 @@
 
 using namespace tarnel;
 using tarnel::testing::makeItem;
-using tarnel::testing::makeProject;
+using tarnel::testing::inProject;
 
 namespace {
-
-ArtefactItem inProject(ArtefactItem item, const QString &projectPath, std::optional<QString> repository = std::nullopt)
-{
-    item.project = makeProject(projectPath, std::move(repository));
-    return item;
-}
 
 QStringList idsOf(const QList<GroupCard> &cards)
 {

@@ -42,4 +42,12 @@ inline ProjectContext makeProject(const QString &projectPath, std::optional<QStr
     return project;
 }
 
+// The item moved into a project at projectPath.
+inline ArtefactItem inProject(ArtefactItem item, const QString &projectPath,
+                              std::optional<QString> repositoryPath = std::nullopt)
+{
+    item.project = makeProject(projectPath, std::move(repositoryPath));
+    return item;
+}
+
 } // namespace tarnel::testing
