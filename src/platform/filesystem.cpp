@@ -23,22 +23,6 @@ EntryType typeFromMode(mode_t mode)
     return EntryType::other;
 }
 
-EntryType typeFromDirent(unsigned char type)
-{
-    switch (type) {
-    case DT_REG:
-        return EntryType::regular;
-    case DT_DIR:
-        return EntryType::directory;
-    case DT_LNK:
-        return EntryType::symlink;
-    case DT_UNKNOWN:
-        return EntryType::unknown;
-    default:
-        return EntryType::other;
-    }
-}
-
 qint64 nanoseconds(const struct timespec &ts)
 {
     return static_cast<qint64>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
@@ -64,6 +48,22 @@ void fill(const struct stat &st, FileStatus &out)
 constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
 
 } // namespace
+
+EntryType typeFromDirent(unsigned char type)
+{
+    switch (type) {
+    case DT_REG:
+        return EntryType::regular;
+    case DT_DIR:
+        return EntryType::directory;
+    case DT_LNK:
+        return EntryType::symlink;
+    case DT_UNKNOWN:
+        return EntryType::unknown;
+    default:
+        return EntryType::other;
+    }
+}
 
 QDateTime modificationDate(const FileStatus &status)
 {

@@ -91,4 +91,7 @@ private:
 // "parent/name" without a doubled slash when the parent is "/".
 QByteArray childPath(const QByteArray &parent, const char *name);
 
+// The entry type a listing's d_type gives (DT_UNKNOWN: unknown).
+EntryType typeFromDirent(unsigned char type);
+
 } // namespace tarnel::platform

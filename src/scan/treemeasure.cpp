@@ -35,22 +35,6 @@ struct FileIdentityHash {
     }
 };
 
-platform::EntryType typeFromDirent(unsigned char type)
-{
-    switch (type) {
-    case DT_REG:
-        return platform::EntryType::regular;
-    case DT_DIR:
-        return platform::EntryType::directory;
-    case DT_LNK:
-        return platform::EntryType::symlink;
-    case DT_UNKNOWN:
-        return platform::EntryType::unknown;
-    default:
-        return platform::EntryType::other;
-    }
-}
-
 } // namespace
 
 WorkerThread::WorkerThread(std::function<void()> body) : m_body(std::move(body))
@@ -96,7 +80,7 @@ int listEntriesOnce(const platform::FileSystem &fs, platform::DirectoryHandle &h
                 const char *name = entry->d_name;
                 if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
                     continue;
-                if (!onEntry(name, typeFromDirent(entry->d_type)))
+                if (!onEntry(name, platform::typeFromDirent(entry->d_type)))
                     return 0;
             }
         }
