@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -17,6 +19,12 @@ inline std::optional<QByteArray> fileBytes(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return file.readAll();
+}
+
+// The file's JSON object; empty when it cannot be read or holds no object.
+inline QJsonObject fileObject(const QString &path)
+{
+    return QJsonDocument::fromJson(fileBytes(path).value_or(QByteArray())).object();
 }
 
 inline void writeFileBytes(const QString &path, const QByteArray &bytes)

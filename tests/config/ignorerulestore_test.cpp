@@ -11,6 +11,7 @@
 using namespace tarnel;
 using tarnel::testing::FakeHome;
 using tarnel::testing::fileBytes;
+using tarnel::testing::fileObject;
 using tarnel::testing::TreeBuilder;
 using tarnel::testing::writeFileBytes;
 using Kind = IgnoreRule::Kind;
@@ -19,11 +20,6 @@ namespace {
 
 const QString blockedMessage = QStringLiteral(
     "Ignore rules could not be saved: The existing data could not be loaded, so Tarnel left the file unchanged.");
-
-QJsonObject fileObject(const QString &path)
-{
-    return QJsonDocument::fromJson(fileBytes(path).value_or(QByteArray())).object();
-}
 
 struct Counters {
     int hook = 0;
