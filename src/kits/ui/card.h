@@ -2,6 +2,7 @@
 
 #include "kits/ui/tokens.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -46,7 +47,8 @@ private:
     bool m_hover;
     bool m_hovered = false;
     QVBoxLayout *m_layout;
-    QWidget *m_content = nullptr;
+    // Guarded: the content is a child, and whoever built it may delete it.
+    QPointer<QWidget> m_content;
     ORVTransition *m_hoverTransition;
 };
 

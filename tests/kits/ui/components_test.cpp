@@ -294,6 +294,18 @@ TEST_F(BadgeAndCard, CardWithoutPaddingRoundsOffItsContentsCorners)
     EXPECT_COLOR_NEAR(pixel(image, QPoint(199, 79)), ORVColors::background, 2);
 }
 
+TEST_F(BadgeAndCard, CardOutlivesContentDeletedByItsOwner)
+{
+    ORVCard card(0, false, fixedLabel(20));
+    card.resize(200, 80);
+    card.show();
+    delete card.content();
+    EXPECT_EQ(card.content(), nullptr);
+    card.resize(220, 90); // clips the content's corners, if any
+    card.setContent(fixedLabel(20));
+    EXPECT_NE(card.content(), nullptr);
+}
+
 using Rows = KitTest;
 
 TEST_F(Rows, ListRowKeepsItsMinimumHeightAndDrawsTheSeparatorOnlyWhenAsked)
