@@ -21,12 +21,6 @@ bool isProtected(const ArtefactItem &item)
     return item.isProtectedByRule || item.safetyLevel == SafetyLevel::protected_;
 }
 
-// Code-point order of the composed text: UTF-16 order differs beyond the BMP.
-QByteArray codePointKey(const QString &text)
-{
-    return text.normalized(QString::NormalizationForm_C).toUtf8();
-}
-
 // The counts are held as int; a stored number beyond that range would be cut
 // to some other count, so it is refused instead.
 Result<int> requiredCount(const QJsonObject &object, const QString &key)

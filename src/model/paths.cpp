@@ -78,6 +78,11 @@ QString expandTilde(const QString &path, const QString &homePath)
     return path;
 }
 
+QByteArray codePointKey(const QString &text)
+{
+    return text.normalized(QString::NormalizationForm_C).toUtf8();
+}
+
 QString lastPathComponent(const QString &path)
 {
     const QString standardized = standardizedPath(path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace tarnel {
@@ -16,6 +17,11 @@ bool isSameOrInside(const QString &path, const QString &folder);
 
 // "~" and "~/..." expanded against the given home folder.
 QString expandTilde(const QString &path, const QString &homePath);
+
+// The sort key of text order: the UTF-8 bytes of the composed (NFC) text,
+// whose byte order is the order of Unicode code points. QString's own
+// comparison is UTF-16 order, which differs beyond the BMP.
+QByteArray codePointKey(const QString &text);
 
 // The last path component ("" for "/").
 QString lastPathComponent(const QString &path);
