@@ -1,0 +1,119 @@
+#include "session/scanconfiguration.h"
+
+#include "config/ignorerulestore.h"
+#include "config/settingsstore.h"
+#include "model/digest.h"
+#include "model/jsonwriting.h"
+#include "model/paths.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace tarnel {
+
+namespace {
+
+// Rules sort by the kind's raw name, not its declaration order, so the kinds
+// come out as artefactType, folder, pathPattern, project.
+bool ruleOrderLess(const IgnoreRule &a, const IgnoreRule &b)
+{
+    const QByteArray kindA = codePointKey(IgnoreRule::rawValue(a.kind()));
+    const QByteArray kindB = codePointKey(IgnoreRule::rawValue(b.kind()));
+    if (kindA != kindB)
+        return kindA < kindB;
+    return codePointKey(a.value()) < codePointKey(b.value());
+}
+
+} // namespace
+
+bool textOrderLess(const QString &a, const QString &b)
+{
+    return codePointKey(a) < codePointKey(b);
+}
+
+ScanConfigurationSnapshot ScanConfigurationSnapshot::capture(const SettingsStore &settings,
+                                                             const IgnoreRuleStore &rules, const QStringList &roots)
+{
+    ScanConfigurationSnapshot snapshot;
+    snapshot.rootPaths = roots;
+    snapshot.includeHiddenFolders = settings.includeHiddenFolders();
+    snapshot.followSymlinks = settings.followSymlinks();
+    snapshot.protectRecentlyActive = settings.protectRecentlyActive();
+    snapshot.recentActivityWindow = settings.recentActivityWindow();
+    snapshot.scanXcode = settings.scanXcode();
+    snapshot.scanSwiftPM = settings.scanSwiftPM();
+    snapshot.scanPackageManagerCaches = settings.scanPackageManagerCaches();
+    snapshot.scanOSCaches = settings.scanOSCaches();
+    snapshot.scanSimulators = settings.scanSimulators();
+    snapshot.scanDocker = settings.scanDocker();
+    snapshot.ignoreRules = rules.enabledRules();
+    return snapshot.normalized();
+}
+
+ScanConfigurationSnapshot ScanConfigurationSnapshot::normalized() const
+{
+    ScanConfigurationSnapshot snapshot = *this;
+    snapshot.rootPaths.clear();
+    for (const QString &root : rootPaths)
+        snapshot.rootPaths.append(standardizedPath(root));
+    std::stable_sort(snapshot.rootPaths.begin(), snapshot.rootPaths.end(), textOrderLess);
+
+    snapshot.ignoreRules.clear();
+    for (const IgnoreRule &rule : ignoreRules) {
+        if (rule.enabled())
+            snapshot.ignoreRules.append(rule);
+    }
+    std::stable_sort(snapshot.ignoreRules.begin(), snapshot.ignoreRules.end(), ruleOrderLess);
+    return snapshot;
+}
+
+QByteArray ScanConfigurationSnapshot::fingerprintPayload() const
+{
+    QJsonArray rules;
+    for (const IgnoreRule &rule : ignoreRules) {
+        rules.append(QJsonObject{{QStringLiteral("kind"), IgnoreRule::rawValue(rule.kind())},
+                                 {QStringLiteral("value"), rule.value()}});
+    }
+    const QJsonObject payload{
+        {QStringLiteral("rootPaths"), QJsonArray::fromStringList(rootPaths)},
+        {QStringLiteral("includeHiddenFolders"), includeHiddenFolders},
+        {QStringLiteral("followSymlinks"), followSymlinks},
+        {QStringLiteral("protectRecentlyActive"), protectRecentlyActive},
+        {QStringLiteral("recentActivityWindow"), rawValue(recentActivityWindow)},
+        {QStringLiteral("scanXcode"), scanXcode},
+        {QStringLiteral("scanSwiftPM"), scanSwiftPM},
+        {QStringLiteral("scanPackageManagerCaches"), scanPackageManagerCaches},
+        {QStringLiteral("scanOSCaches"), scanOSCaches},
+        {QStringLiteral("scanSimulators"), scanSimulators},
+        {QStringLiteral("scanDocker"), scanDocker},
+        {QStringLiteral("ignoreRules"), rules},
+    };
+    return compactJson(payload, SlashEscaping::escape);
+}
+
+QString ScanConfigurationSnapshot::fingerprint() const
+{
+    return sha256Hex(fingerprintPayload());
+}
+
+ScanCoordinator ScanConfigurationSnapshot::makeScanPlan(ScanEnvironment environment, Clock clock) const
+{
+    ProjectScannerOptions scannerOptions;
+    scannerOptions.maxDepth = 12;
+    scannerOptions.followSymlinks = followSymlinks;
+    scannerOptions.includeHiddenFolders = includeHiddenFolders;
+    const auto window = static_cast<double>(recentActivitySeconds(recentActivityWindow, protectRecentlyActive));
+    ScanCoordinator::Options options;
+    options.scanXcode = scanXcode;
+    options.scanSwiftPM = scanSwiftPM;
+    options.scanPackageManagerCaches = scanPackageManagerCaches;
+    options.scanOSCaches = scanOSCaches;
+    options.scanSimulators = scanSimulators;
+    options.scanDocker = scanDocker;
+    return ScanCoordinator(ProjectScanner(scannerOptions, ProjectContextResolver(window), std::move(clock)), options,
+                           ignoreRules, std::move(environment));
+}
+
+} // namespace tarnel

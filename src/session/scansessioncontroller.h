@@ -1,0 +1,203 @@
+#pragma once
+
+#include "model/scanresult.h"
+#include "scan/scancoordinator.h"
+#include "scan/scanissue.h"
+#include "session/scanconfiguration.h"
+#include "session/scangrowth.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tarnel {
+
+class ScanSnapshotStore;
+class ScanHistoryStore;
+struct ScanSnapshot;
+
+// The proof that the result on screen comes from a completed live scan and
+// that nothing has invalidated it since. Holders only test for its presence.
+struct ScanWriteAuthorization {
+    QUuid sessionID;
+    bool operator==(const ScanWriteAuthorization &) const = default;
+};
+
+// Owns the scan result every screen shows and decides whether it may be acted
+// upon. Runs one scan at a time, takes updates only from the scan it started
+// last, saves the result as the snapshot the next launch restores and records
+// completed scans in the scan history. Lives on the GUI thread; every
+// property signals only on a real change, except `result`, which signals on
+// every assignment (a scan result has no cheap equality).
+//
+// Every operation that awaits a store checks afterwards that no newer scan,
+// reset or restore has taken over (the session generation), and works only
+// with what it captured before the await.
+class ScanSessionController final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ScanSessionController)
+
+public:
+    // Starts a scan in place of ScanCoordinator::run on the configuration's
+    // plan. Tests inject a scripted engine here.
+    using ScanStarter = std::function<QFuture<ScanOutcome>(const QStringList &roots, const QList<ScanIssue> &issues,
+                                                           QObject *context, ScanCoordinator::UpdateCallback onUpdate,
+                                                           CancellationToken cancellation)>;
+
+    // The configuration a snapshot records.
+    struct SnapshotConfiguration {
+        QStringList rootPaths;
+        QString fingerprint;
+        bool operator==(const SnapshotConfiguration &) const = default;
+    };
+
+    // `configuration` gives the active fingerprint and the roots of a session
+    // built with a result on screen. A session never holds an authorisation
+    // before a live scan completes, whatever the initial result (the sample
+    // dataset must never be cleanable).
+    ScanSessionController(ScanResult initialResult, std::shared_ptr<ScanSnapshotStore> snapshotStore,
+                          std::shared_ptr<ScanHistoryStore> historyStore, bool persistsSnapshots,
+                          std::optional<ScanConfigurationSnapshot> configuration = std::nullopt,
+                          QObject *parent = nullptr);
+    // Cancels a running scan: nothing could receive its outcome.
+    ~ScanSessionController() override;
+
+    // Where scans of the real engine look (home, tools, size-engine options).
+    void setScanEnvironment(ScanEnvironment environment) { m_environment = std::move(environment); }
+    void setScanStarter(ScanStarter starter) { m_starter = std::move(starter); }
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+
+    const ScanResult &result() const { return m_result; }
+    bool hasScanned() const { return m_hasScanned; }
+    bool isScanning() const { return m_isScanning; }
+    const std::optional<ScanProgress> &progress() const { return m_progress; }
+    const QList<ScanIssue> &issues() const { return m_issues; }
+    const QStringList &roots() const { return m_roots; } // folder paths
+    const std::optional<QDateTime> &lastScanDate() const { return m_lastScanDate; }
+    const std::optional<QString> &freshnessMessage() const { return m_freshnessMessage; }
+    const std::optional<QString> &snapshotErrorMessage() const { return m_snapshotErrorMessage; }
+    const std::optional<QString> &growthHistoryErrorMessage() const { return m_growthHistoryErrorMessage; }
+    const ScanGrowthState &growthState() const { return m_growthState; }
+    const std::optional<ScanWriteAuthorization> &authorization() const { return m_authorization; }
+    const std::shared_ptr<ScanSnapshotStore> &snapshotStore() const { return m_snapshotStore; }
+    const std::shared_ptr<ScanHistoryStore> &historyStore() const { return m_historyStore; }
+    bool persistsSnapshots() const { return m_persistsSnapshots; }
+    const std::optional<QString> &activeFingerprint() const { return m_activeFingerprint; }
+    const std::optional<QUuid> &currentHistoryRecordID() const { return m_currentHistoryRecordID; }
+    bool hasSuccessfulSnapshot() const { return m_hasSuccessfulSnapshot; }
+    const std::optional<QUuid> &activeScanID() const { return m_activeScanID; }
+
+    bool hasWriteAuthorization() const { return m_authorization.has_value(); }
+
+    // The owner's direct writes: issues and hasScanned when a scan of the
+    // saved roots starts or none of them can be scanned; result, growth state
+    // and history record when ignore rules are applied to the result.
+    void setIssues(const QList<ScanIssue> &issues);
+    void setHasScanned(bool value);
+    void setResult(const ScanResult &result);
+    void setGrowthState(const ScanGrowthState &state);
+    void setCurrentHistoryRecordID(const std::optional<QUuid> &id);
+
+    // Finishes after the outcome was applied and, when it was, persisted; at
+    // once when the configuration has no roots. A superseded scan finishes
+    // once its task has returned, with nothing applied.
+    QFuture<void> startScan(const ScanConfigurationSnapshot &configuration, const QList<ScanIssue> &issues);
+    // Keeps the partial result; the partial snapshot is written behind any
+    // store operation already queued. Nothing when no scan runs.
+    void cancelScan();
+    // Replaces the session's state with `result` (the sample data, or the
+    // empty result), stopping any running scan.
+    void resetSession(const ScanResult &result);
+    // Withdraws the authorisation with `message` (shown only when there is a
+    // result to speak of) and calls onInvalidated.
+    void invalidate(const QString &message);
+    // The scan configuration changed: a result of another configuration may
+    // no longer be acted upon.
+    void configurationDidChange(const ScanConfigurationSnapshot &configuration);
+
+    // Shows the saved scan of the last run, never with an authorisation, and
+    // its growth. Reads nothing unless the session is empty and idle.
+    QFuture<void> restoreSavedScan(const ScanConfigurationSnapshot &configuration);
+    // Takes the cleaned artefacts out of the result and saves it again.
+    QFuture<void> applyCleanedResult(const QSet<QUuid> &removedIDs);
+
+    // Called synchronously by invalidate() and cancelScan(); the owner empties
+    // the selection and drops a pending clean here.
+    std::function<void()> onInvalidated;
+
+Q_SIGNALS:
+    void resultChanged(const tarnel::ScanResult &result);
+    void hasScannedChanged(bool value);
+    void isScanningChanged(bool value);
+    void progressChanged(const std::optional<tarnel::ScanProgress> &progress);
+    void issuesChanged(const QList<tarnel::ScanIssue> &issues);
+    void rootsChanged(const QStringList &roots);
+    void lastScanDateChanged(const std::optional<QDateTime> &date);
+    void freshnessMessageChanged(const std::optional<QString> &message);
+    void snapshotErrorMessageChanged(const std::optional<QString> &message);
+    void growthHistoryErrorMessageChanged(const std::optional<QString> &message);
+    void growthStateChanged(const tarnel::ScanGrowthState &state);
+    void authorizationChanged(const std::optional<tarnel::ScanWriteAuthorization> &authorization);
+    void activeFingerprintChanged(const std::optional<QString> &fingerprint);
+    void currentHistoryRecordIDChanged(const std::optional<QUuid> &id);
+    void hasSuccessfulSnapshotChanged(bool value);
+    void activeScanIDChanged(const std::optional<QUuid> &id);
+
+private:
+    struct RunningScan;
+
+    template <typename T, typename Signal>
+    void assign(T &field, const T &value, Signal changed);
+
+    void handleScanUpdate(const QUuid &scanID, const ScanUpdate &update);
+    QFuture<void> finishScan(const ScanOutcome &outcome, const QUuid &scanID,
+                             const ScanConfigurationSnapshot &configuration);
+    QFuture<void> persistCompletedScan(const ScanConfigurationSnapshot &configuration);
+    QFuture<void> persistPartialScan(const SnapshotConfiguration &configuration);
+    QFuture<void> restoreGrowthState(const QUuid &historyRecordID);
+    ScanSnapshot makeSnapshot(bool complete, const SnapshotConfiguration &configuration) const;
+    void stopRunningScan();
+    QDateTime now() const;
+
+    ScanResult m_result;
+    bool m_hasScanned = false;
+    bool m_isScanning = false;
+    std::optional<ScanProgress> m_progress;
+    QList<ScanIssue> m_issues;
+    QStringList m_roots;
+    std::optional<QDateTime> m_lastScanDate;
+    std::optional<QString> m_freshnessMessage;
+    std::optional<QString> m_snapshotErrorMessage;
+    std::optional<QString> m_growthHistoryErrorMessage;
+    ScanGrowthState m_growthState;
+    std::optional<ScanWriteAuthorization> m_authorization;
+    const std::shared_ptr<ScanSnapshotStore> m_snapshotStore;
+    const std::shared_ptr<ScanHistoryStore> m_historyStore;
+    const bool m_persistsSnapshots;
+    std::optional<QString> m_activeFingerprint;
+    std::optional<QUuid> m_currentHistoryRecordID;
+    bool m_hasSuccessfulSnapshot = false;
+    std::optional<QUuid> m_activeScanID;
+
+    std::unique_ptr<RunningScan> m_scanTask;
+    // The fingerprint of the configuration the owner last told us about, so
+    // that a scan completing after a change grants nothing.
+    std::optional<QString> m_latestFingerprint;
+    // Bumped by a start, a reset and an applied restore: a step that resumes
+    // after an await with another generation leaves the state alone.
+    quint64 m_generation = 0;
+    ScanEnvironment m_environment;
+    ScanStarter m_starter; // empty: the plan's own run()
+    Clock m_clock = systemClock();
+};
+
+} // namespace tarnel
