@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+namespace orv {
+
+// The update kit's errors. The first four carry a message of their own; each
+// describes itself as one full sentence for people.
+class ORVFlarionError final {
+public:
+    enum class Case {
+        updateCheckFailed,
+        updateDownloadFailed,
+        updateInstallFailed,
+        unknown,
+        invalidProductSlug,
+        invalidProductDisplayName,
+        invalidAppcastURL,
+        flarionUnavailable,
+        cancelled,
+    };
+    static constexpr int kCaseCount = 9;
+
+    static ORVFlarionError updateCheckFailed(QString message) { return {Case::updateCheckFailed, std::move(message)}; }
+    static ORVFlarionError updateDownloadFailed(QString message) { return {Case::updateDownloadFailed, std::move(message)}; }
+    static ORVFlarionError updateInstallFailed(QString message) { return {Case::updateInstallFailed, std::move(message)}; }
+    static ORVFlarionError unknown(QString message) { return {Case::unknown, std::move(message)}; }
+    static ORVFlarionError invalidProductSlug() { return {Case::invalidProductSlug, {}}; }
+    static ORVFlarionError invalidProductDisplayName() { return {Case::invalidProductDisplayName, {}}; }
+    static ORVFlarionError invalidAppcastURL() { return {Case::invalidAppcastURL, {}}; }
+    static ORVFlarionError flarionUnavailable() { return {Case::flarionUnavailable, {}}; }
+    static ORVFlarionError cancelled() { return {Case::cancelled, {}}; }
+
+    Case errorCase() const { return m_case; }
+    bool hasMessage() const;
+    // Empty for the cases without a message.
+    const QString &message() const { return m_message; }
+
+    // The prefix and the message, which is appended unchanged: an empty
+    // message keeps the prefix's trailing blank.
+    QString errorDescription() const;
+
+    bool operator==(const ORVFlarionError &) const = default;
+
+private:
+    ORVFlarionError(Case errorCase, QString message) : m_case(errorCase), m_message(std::move(message)) {}
+    Case m_case;
+    QString m_message;
+};
+
+} // namespace orv
