@@ -47,24 +47,6 @@ int runGenerate(const QStringList &arguments)
     return tarnel::bench::generateTree(shape, out);
 }
 
-const char *statusText(tarnel::Measurement::Kind kind)
-{
-    using Kind = tarnel::Measurement::Kind;
-    switch (kind) {
-    case Kind::bytes:
-        return "calculated";
-    case Kind::cachedBytes:
-        return "estimated";
-    case Kind::permissionDenied:
-        return "permissionDenied";
-    case Kind::failed:
-        return "failed";
-    case Kind::cancelled:
-        return "cancelled";
-    }
-    return "failed";
-}
-
 int runMeasure(const QStringList &arguments)
 {
     int workers = 0;
@@ -109,11 +91,12 @@ int runMeasure(const QStringList &arguments)
     for (const QString &folder : std::as_const(folders)) {
         const tarnel::Measurement measurement = results.value(folder);
         const QByteArray path = QFile::encodeName(folder);
+        const QByteArray status = tarnel::rawValue(tarnel::measurementStatus(measurement.kind)).toLatin1();
         if (measurement.hasSize())
-            std::printf("%lld\t%s\t%s\n", static_cast<long long>(measurement.bytes), statusText(measurement.kind),
+            std::printf("%lld\t%s\t%s\n", static_cast<long long>(measurement.bytes), status.constData(),
                         path.constData());
         else
-            std::printf("-\t%s\t%s\n", statusText(measurement.kind), path.constData());
+            std::printf("-\t%s\t%s\n", status.constData(), path.constData());
     }
     std::printf("elapsed_ms=%lld\npeak_rss_kb=%ld\n", static_cast<long long>(elapsed), peakResidentKilobytes());
     return 0;

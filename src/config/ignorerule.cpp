@@ -22,18 +22,6 @@ namespace tarnel {
 
 namespace {
 
-struct KindRow {
-    IgnoreRule::Kind kind;
-    const char *raw;
-};
-
-constexpr std::array<KindRow, 4> kindTable{{
-    {IgnoreRule::Kind::folder, "folder"},
-    {IgnoreRule::Kind::project, "project"},
-    {IgnoreRule::Kind::artefactType, "artefactType"},
-    {IgnoreRule::Kind::pathPattern, "pathPattern"},
-}};
-
 // ---- Paths ---------------------------------------------------------------
 
 // "~", "~/…" and "~user/…" expanded; a name that is no user stays as it is.
@@ -337,32 +325,6 @@ struct IgnoreRule::ResolvedPaths {
     }
 };
 
-QList<IgnoreRule::Kind> IgnoreRule::allKinds()
-{
-    QList<Kind> kinds;
-    for (const KindRow &row : kindTable)
-        kinds.append(row.kind);
-    return kinds;
-}
-
-QString IgnoreRule::rawValue(Kind kind)
-{
-    for (const KindRow &row : kindTable) {
-        if (row.kind == kind)
-            return QString::fromLatin1(row.raw);
-    }
-    return QString();
-}
-
-std::optional<IgnoreRule::Kind> IgnoreRule::kindFromRawValue(const QString &raw)
-{
-    for (const KindRow &row : kindTable) {
-        if (raw == QLatin1String(row.raw))
-            return row.kind;
-    }
-    return std::nullopt;
-}
-
 IgnoreRule::IgnoreRule(Kind kind, QString value, std::optional<QString> label, QDateTime createdAt, bool enabled,
                        QUuid id)
     : m_id(id)
@@ -492,7 +454,7 @@ QJsonObject toJson(const IgnoreRule &rule)
 {
     QJsonObject object;
     object.insert(QStringLiteral("id"), uuidText(rule.id()));
-    object.insert(QStringLiteral("kind"), IgnoreRule::rawValue(rule.kind()));
+    object.insert(QStringLiteral("kind"), rawValue(rule.kind()));
     object.insert(QStringLiteral("value"), rule.value());
     if (rule.label())
         object.insert(QStringLiteral("label"), *rule.label());
@@ -523,7 +485,7 @@ std::optional<IgnoreRule> readIgnoreRule(PayloadReader &reader)
         }
         id = *parsed;
     }
-    const std::optional<IgnoreRule::Kind> kind = IgnoreRule::kindFromRawValue(kindText);
+    const std::optional<IgnoreRule::Kind> kind = enumFromRawValue<IgnoreRule::Kind>(kindText);
     if (!kind) {
         reader.failInvalidValue(QStringLiteral("kind"), kindText);
         return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/artefactitem.h"
+#include "model/enumtable.h"
 #include "model/result.h"
 
 #include <QDateTime>
@@ -25,10 +26,6 @@ class PayloadReader;
 class IgnoreRule {
 public:
     enum class Kind { folder, project, artefactType, pathPattern };
-
-    static QList<Kind> allKinds();
-    static QString rawValue(Kind kind);
-    static std::optional<Kind> kindFromRawValue(const QString &raw);
 
     IgnoreRule(Kind kind, QString value, std::optional<QString> label = std::nullopt,
                QDateTime createdAt = QDateTime::currentDateTimeUtc(), bool enabled = true,
@@ -76,6 +73,18 @@ private:
     bool m_enabled = true;
     std::shared_ptr<const Compiled> m_compiled;
 };
+
+template <>
+struct EnumTable<IgnoreRule::Kind> {
+    static constexpr const char *noun = "kind of ignore rule";
+    static constexpr EnumRow<IgnoreRule::Kind> rows[] = {
+        {IgnoreRule::Kind::folder, "folder"},
+        {IgnoreRule::Kind::project, "project"},
+        {IgnoreRule::Kind::artefactType, "artefactType"},
+        {IgnoreRule::Kind::pathPattern, "pathPattern"},
+    };
+};
+static_assert(enumTableIsComplete<IgnoreRule::Kind>(4));
 
 size_t qHash(const IgnoreRule &rule, size_t seed = 0) noexcept;
 

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QList>
-#include <QString>
-
-#include <optional>
+#include "model/enumtable.h"
 
 namespace tarnel {
 
@@ -11,14 +8,29 @@ namespace tarnel {
 // of the safe recommendations. Stored in settings.json by its raw value.
 enum class RecentActivityWindow { h24, h48, d7, off };
 
-QList<RecentActivityWindow> allRecentActivityWindows();
-QString rawValue(RecentActivityWindow window);
-// "24 hours", "48 hours", "7 days", "Off".
-QString title(RecentActivityWindow window);
-// Exact, case-sensitive; any other text is no window.
-std::optional<RecentActivityWindow> recentActivityWindowFromRawValue(const QString &raw);
+struct RecentActivityWindowRow {
+    RecentActivityWindow value;
+    const char *raw;
+    const char *title;
+    qint64 seconds;
+};
+
+template <>
+struct EnumTable<RecentActivityWindow> {
+    static constexpr const char *noun = "recent-activity window";
+    static constexpr RecentActivityWindowRow rows[] = {
+        {RecentActivityWindow::h24, "h24", "24 hours", 86400},
+        {RecentActivityWindow::h48, "h48", "48 hours", 172800},
+        {RecentActivityWindow::d7, "d7", "7 days", 604800},
+        {RecentActivityWindow::off, "off", "Off", 0},
+    };
+};
+static_assert(enumTableIsComplete<RecentActivityWindow>(4));
 
 // The window a scan uses, in seconds: 0 when the protection is off.
-qint64 recentActivitySeconds(RecentActivityWindow window, bool protectRecentlyActive);
+inline qint64 recentActivitySeconds(RecentActivityWindow window, bool protectRecentlyActive)
+{
+    return protectRecentlyActive ? enumRow(window).seconds : 0;
+}
 
 } // namespace tarnel

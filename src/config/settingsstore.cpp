@@ -264,7 +264,7 @@ std::optional<QString> SettingsStore::applyPayload(const QJsonObject &payload)
     const bool protect = reader.optionalBool(keyProtect, true);
     RecentActivityWindow window = RecentActivityWindow::h48;
     if (const std::optional<QString> raw = reader.optionalString(keyWindow)) {
-        if (const std::optional<RecentActivityWindow> parsed = recentActivityWindowFromRawValue(*raw))
+        if (const std::optional<RecentActivityWindow> parsed = enumFromRawValue<RecentActivityWindow>(*raw))
             window = *parsed;
         else
             reader.failInvalidValue(keyWindow, *raw);

@@ -1,20 +1,13 @@
 #pragma once
 
-#include "model/result.h"
+#include "model/enumtable.h"
 
-#include <QHashFunctions>
-#include <QJsonValue>
-#include <QList>
 #include <QString>
-
-#include <optional>
 
 namespace tarnel {
 
-// The vocabulary of the artefact model. Each enumeration is described by one
-// table in enumerations.cpp (raw value, display texts); parsing, JSON and
-// every screen read that table. The raw value of a case is its case name and
-// is the only form that is ever stored. Case order is the order pickers list.
+// The vocabulary of the artefact model, each enumeration with its table (see
+// enumtable.h). The raw value of a case is its case name.
 
 enum class ArtefactType {
     derivedData,
@@ -108,54 +101,138 @@ enum class GroupingMode {
     artefactType,
 };
 
-// Raw values (the stored form and the identity of a case).
-QString rawValue(ArtefactType value);
-QString rawValue(EcosystemCategory value);
-QString rawValue(SafetyLevel value);
-QString rawValue(MeasurementStatus value);
-QString rawValue(GroupingMode value);
+template <>
+struct EnumTable<ArtefactType> {
+    static constexpr const char *noun = "artefact type";
+    static constexpr EnumRow<ArtefactType> rows[] = {
+        {ArtefactType::derivedData, "derivedData", "DerivedData"},
+        {ArtefactType::moduleCache, "moduleCache", "ModuleCache"},
+        {ArtefactType::xcodeArchive, "xcodeArchive", "Xcode Archives"},
+        {ArtefactType::dsym, "dsym", "dSYM"},
+        {ArtefactType::iosDeviceSupport, "iosDeviceSupport", "iOS DeviceSupport"},
+        {ArtefactType::coreSimulatorUnavailableDevice, "coreSimulatorUnavailableDevice", "Unavailable Simulators"},
+        {ArtefactType::coreSimulatorRuntime, "coreSimulatorRuntime", "Simulator Runtimes"},
+        {ArtefactType::nodeModules, "nodeModules", "node_modules"},
+        {ArtefactType::nextCache, "nextCache", ".next/cache"},
+        {ArtefactType::turboCache, "turboCache", ".turbo"},
+        {ArtefactType::viteCache, "viteCache", ".vite"},
+        {ArtefactType::nuxtCache, "nuxtCache", ".nuxt"},
+        {ArtefactType::swiftBuild, "swiftBuild", ".build"},
+        {ArtefactType::swiftPMMetadata, "swiftPMMetadata", ".swiftpm"},
+        {ArtefactType::gradleProjectBuild, "gradleProjectBuild", "Gradle build"},
+        {ArtefactType::gradleGlobalCache, "gradleGlobalCache", "Gradle cache"},
+        {ArtefactType::dockerBuildCache, "dockerBuildCache", "Docker build cache"},
+        {ArtefactType::dockerImage, "dockerImage", "Docker images"},
+        {ArtefactType::dockerContainer, "dockerContainer", "Docker containers"},
+        {ArtefactType::dockerVolume, "dockerVolume", "Docker volumes"},
+        {ArtefactType::rustTarget, "rustTarget", "target"},
+        {ArtefactType::cargoCache, "cargoCache", "cargo cache"},
+        {ArtefactType::pythonVenv, "pythonVenv", ".venv"},
+        {ArtefactType::goBuildCache, "goBuildCache", "Go build cache"},
+        {ArtefactType::npmCache, "npmCache", "npm cache"},
+        {ArtefactType::yarnCache, "yarnCache", "Yarn cache"},
+        {ArtefactType::pnpmStore, "pnpmStore", "pnpm store"},
+        {ArtefactType::pipCache, "pipCache", "pip cache"},
+        {ArtefactType::mavenRepository, "mavenRepository", "Maven repository"},
+        {ArtefactType::cocoapodsCache, "cocoapodsCache", "CocoaPods cache"},
+        {ArtefactType::dist, "dist", "dist"},
+        {ArtefactType::build, "build", "build"},
+        {ArtefactType::coverage, "coverage", "coverage"},
+        {ArtefactType::cocoapods, "cocoapods", "Pods"},
+        {ArtefactType::carthageBuild, "carthageBuild", "Carthage/Build"},
+        {ArtefactType::pycache, "pycache", "__pycache__"},
+        {ArtefactType::pytestCache, "pytestCache", ".pytest_cache"},
+        {ArtefactType::mypyCache, "mypyCache", ".mypy_cache"},
+        {ArtefactType::ruffCache, "ruffCache", ".ruff_cache"},
+        {ArtefactType::expoCache, "expoCache", ".expo"},
+        {ArtefactType::expoSharedCache, "expoSharedCache", ".expo-shared"},
+        {ArtefactType::parcelCache, "parcelCache", ".parcel-cache"},
+        {ArtefactType::svelteKitCache, "svelteKitCache", ".svelte-kit"},
+        {ArtefactType::diagnosticReports, "diagnosticReports", "DiagnosticReports"},
+        {ArtefactType::xcodeCache, "xcodeCache", "Xcode cache"},
+        {ArtefactType::homebrewCache, "homebrewCache", "Homebrew cache"},
+        {ArtefactType::other, "other", "Other"},
+    };
+};
+static_assert(enumTableIsComplete<ArtefactType>(47));
 
-// Exactly one raw value, compared case-sensitively; anything else (a title,
-// surrounding blanks, the empty text) gives no value. Instantiated for the
-// five enumerations above.
-template <typename E>
-std::optional<E> enumFromRawValue(const QString &text);
+template <>
+struct EnumTable<EcosystemCategory> {
+    static constexpr const char *noun = "ecosystem";
+    static constexpr EnumRow<EcosystemCategory> rows[] = {
+        {EcosystemCategory::xcode, "xcode", "Xcode", "hammer"},
+        {EcosystemCategory::node, "node", "Node", "shippingbox"},
+        {EcosystemCategory::swiftPM, "swiftPM", "SwiftPM", "swift"},
+        {EcosystemCategory::simulator, "simulator", "Simulators", "iphone"},
+        {EcosystemCategory::docker, "docker", "Docker", "cube.box"},
+        {EcosystemCategory::gradle, "gradle", "Gradle", "g.circle"},
+        {EcosystemCategory::rust, "rust", "Rust", "gearshape.2"},
+        {EcosystemCategory::python, "python", "Python", "chevron.left.forwardslash.chevron.right"},
+        {EcosystemCategory::go, "go", "Go", "g.square"},
+        {EcosystemCategory::other, "other", "Other", "square.dashed"},
+    };
+};
+static_assert(enumTableIsComplete<EcosystemCategory>(10));
 
-// All cases in table order.
-template <typename E>
-const QList<E> &allCases();
+struct SafetyRow {
+    SafetyLevel value;
+    const char *raw;
+    const char *title;
+    const char *shortTitle;
+};
 
-// Display texts.
-QString title(ArtefactType value);
-QString title(EcosystemCategory value);
-QString symbolName(EcosystemCategory value);
-QString title(SafetyLevel value);
-QString shortTitle(SafetyLevel value);
-QString title(MeasurementStatus value); // the label shown in place of an unknown size
-QString title(GroupingMode value);
+template <>
+struct EnumTable<SafetyLevel> {
+    static constexpr const char *noun = "safety level";
+    static constexpr SafetyRow rows[] = {
+        {SafetyLevel::safe, "safe", "Safe", "Safe"},
+        {SafetyLevel::rebuildableButCostly, "rebuildableButCostly", "Rebuildable but Costly", "Costly"},
+        {SafetyLevel::reviewFirst, "reviewFirst", "Review First", "Review"},
+        {SafetyLevel::protected_, "protected", "Protected", "Protected"},
+    };
+};
+static_assert(enumTableIsComplete<SafetyLevel>(4));
+
+inline QString shortTitle(SafetyLevel value) { return QString::fromUtf8(enumRow(value).shortTitle); }
+
+// The title of a status is the label shown in place of an unknown size.
+struct MeasurementStatusRow {
+    MeasurementStatus value;
+    const char *raw;
+    const char *title;
+    bool hasSize;
+};
+
+template <>
+struct EnumTable<MeasurementStatus> {
+    static constexpr const char *noun = "measurement status";
+    static constexpr MeasurementStatusRow rows[] = {
+        {MeasurementStatus::pending, "pending", "Pending", false},
+        {MeasurementStatus::measuring, "measuring", "Measuring\u2026", false},
+        {MeasurementStatus::estimated, "estimated", "Estimated", true},
+        {MeasurementStatus::calculated, "calculated", "Measured", true},
+        {MeasurementStatus::permissionDenied, "permissionDenied", "Permission needed", false},
+        {MeasurementStatus::skipped, "skipped", "Skipped", false},
+        {MeasurementStatus::cancelled, "cancelled", "Cancelled", false},
+        {MeasurementStatus::failed, "failed", "Failed", false},
+    };
+};
+static_assert(enumTableIsComplete<MeasurementStatus>(8));
 
 // True for exactly `estimated` and `calculated`. Looks at the status only:
 // an item whose status is not size-known is shown by its label even when it
 // carries a size.
-bool hasSize(MeasurementStatus value);
+inline bool hasSize(MeasurementStatus value) { return enumRow(value).hasSize; }
 
-// JSON: a string holding the raw value. Reading anything else is a data
-// corruption that the caller turns into a failure of the whole document.
-QJsonValue toJson(ArtefactType value);
-QJsonValue toJson(EcosystemCategory value);
-QJsonValue toJson(SafetyLevel value);
-QJsonValue toJson(MeasurementStatus value);
-
-// Instantiated for ArtefactType, EcosystemCategory, SafetyLevel and
-// MeasurementStatus.
-template <typename E>
-Result<E> enumFromJson(const QJsonValue &value);
-
-// Qt 6.4 has no qHash for scoped enumerations.
-inline size_t qHash(ArtefactType value, size_t seed = 0) noexcept { return ::qHash(static_cast<int>(value), seed); }
-inline size_t qHash(EcosystemCategory value, size_t seed = 0) noexcept { return ::qHash(static_cast<int>(value), seed); }
-inline size_t qHash(SafetyLevel value, size_t seed = 0) noexcept { return ::qHash(static_cast<int>(value), seed); }
-inline size_t qHash(MeasurementStatus value, size_t seed = 0) noexcept { return ::qHash(static_cast<int>(value), seed); }
-inline size_t qHash(GroupingMode value, size_t seed = 0) noexcept { return ::qHash(static_cast<int>(value), seed); }
+template <>
+struct EnumTable<GroupingMode> {
+    static constexpr const char *noun = "grouping mode";
+    static constexpr EnumRow<GroupingMode> rows[] = {
+        {GroupingMode::project, "project", "Project"},
+        {GroupingMode::ecosystem, "ecosystem", "Ecosystem"},
+        {GroupingMode::artefactType, "artefactType", "Artefact Type"},
+    };
+};
+static_assert(enumTableIsComplete<GroupingMode>(3));
 
 } // namespace tarnel

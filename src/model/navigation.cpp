@@ -6,24 +6,6 @@ namespace tarnel {
 
 namespace {
 
-struct FilterRow {
-    OverviewSafetyFilter value;
-    const char *raw;
-    const char *title;
-};
-
-constexpr FilterRow filterRows[] = {
-    {OverviewSafetyFilter::all, "all", "All"},
-    {OverviewSafetyFilter::safe, "safe", "Safe"},
-    {OverviewSafetyFilter::review, "review", "Review"},
-    {OverviewSafetyFilter::protectedItems, "protectedItems", "Protected"},
-};
-
-const FilterRow &rowOf(OverviewSafetyFilter value)
-{
-    return filterRows[static_cast<std::size_t>(value)];
-}
-
 template <typename T>
 size_t hashOptional(const std::optional<T> &value, size_t seed)
 {
@@ -31,31 +13,6 @@ size_t hashOptional(const std::optional<T> &value, size_t seed)
 }
 
 } // namespace
-
-QString rawValue(OverviewSafetyFilter value) { return QString::fromLatin1(rowOf(value).raw); }
-QString title(OverviewSafetyFilter value) { return QString::fromLatin1(rowOf(value).title); }
-
-template <>
-std::optional<OverviewSafetyFilter> enumFromRawValue<OverviewSafetyFilter>(const QString &text)
-{
-    for (const FilterRow &row : filterRows) {
-        if (text == QLatin1String(row.raw))
-            return row.value;
-    }
-    return std::nullopt;
-}
-
-template <>
-const QList<OverviewSafetyFilter> &allCases<OverviewSafetyFilter>()
-{
-    static const QList<OverviewSafetyFilter> cases = [] {
-        QList<OverviewSafetyFilter> list;
-        for (const FilterRow &row : filterRows)
-            list.append(row.value);
-        return list;
-    }();
-    return cases;
-}
 
 bool admits(OverviewSafetyFilter filter, SafetyLevel level)
 {

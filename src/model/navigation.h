@@ -22,19 +22,19 @@ enum class OverviewSafetyFilter {
     protectedItems,
 };
 
-QString rawValue(OverviewSafetyFilter value);
-QString title(OverviewSafetyFilter value);
+template <>
+struct EnumTable<OverviewSafetyFilter> {
+    static constexpr const char *noun = "safety filter";
+    static constexpr EnumRow<OverviewSafetyFilter> rows[] = {
+        {OverviewSafetyFilter::all, "all", "All"},
+        {OverviewSafetyFilter::safe, "safe", "Safe"},
+        {OverviewSafetyFilter::review, "review", "Review"},
+        {OverviewSafetyFilter::protectedItems, "protectedItems", "Protected"},
+    };
+};
+static_assert(enumTableIsComplete<OverviewSafetyFilter>(4));
+
 bool admits(OverviewSafetyFilter filter, SafetyLevel level);
-
-template <>
-std::optional<OverviewSafetyFilter> enumFromRawValue<OverviewSafetyFilter>(const QString &text);
-template <>
-const QList<OverviewSafetyFilter> &allCases<OverviewSafetyFilter>();
-
-inline size_t qHash(OverviewSafetyFilter value, size_t seed = 0) noexcept
-{
-    return ::qHash(static_cast<int>(value), seed);
-}
 
 // The overview's artefacts under a filter: the result itself for `all`, else
 // the result without the artefacts the filter does not admit, its totals

@@ -680,28 +680,10 @@ ScanOutcome ScanCoordinator::Run::execute()
             const qsizetype index = indexOfPath.value(pair.path, -1);
             if (index < 0)
                 continue;
-            MeasuredItems::Change change{index, MeasurementStatus::failed, std::nullopt};
-            switch (pair.measurement.kind) {
-            case Measurement::Kind::bytes:
-                change.status = MeasurementStatus::calculated;
+            MeasuredItems::Change change{index, measurementStatus(pair.measurement.kind), std::nullopt};
+            if (pair.measurement.hasSize()) {
                 change.sizeBytes = pair.measurement.bytes;
                 measured = saturatingAdd(measured, pair.measurement.bytes);
-                break;
-            case Measurement::Kind::cachedBytes:
-                change.status = MeasurementStatus::estimated;
-                change.sizeBytes = pair.measurement.bytes;
-                measured = saturatingAdd(measured, pair.measurement.bytes);
-                break;
-            case Measurement::Kind::permissionDenied:
-                change.status = MeasurementStatus::permissionDenied;
-                break;
-            case Measurement::Kind::failed:
-                change.status = MeasurementStatus::failed;
-                break;
-            case Measurement::Kind::cancelled:
-                // A cut-short walk is not a size.
-                change.status = MeasurementStatus::cancelled;
-                break;
             }
             items.apply(change);
             sendMeasuringProgress(total, measured);

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "model/enumtable.h"
 #include "model/result.h"
 
 #include <QJsonObject>
 #include <QString>
 #include <QUuid>
-
-#include <optional>
 
 namespace tarnel {
 
@@ -22,8 +21,16 @@ struct ScanIssue {
     bool operator==(const ScanIssue &) const = default;
 };
 
-QString scanIssueKindRawValue(ScanIssue::Kind kind);
-std::optional<ScanIssue::Kind> scanIssueKindFromRawValue(const QString &text);
+template <>
+struct EnumTable<ScanIssue::Kind> {
+    static constexpr const char *noun = "kind of scan issue";
+    static constexpr EnumRow<ScanIssue::Kind> rows[] = {
+        {ScanIssue::Kind::bookmarkAccess, "bookmarkAccess"},
+        {ScanIssue::Kind::unreadableRoot, "unreadableRoot"},
+        {ScanIssue::Kind::unreadableDirectory, "unreadableDirectory"},
+    };
+};
+static_assert(enumTableIsComplete<ScanIssue::Kind>(3));
 
 // "path" is written as a file URL; all four keys are required on reading.
 QJsonObject toJson(const ScanIssue &issue);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/datetext.h"
+#include "model/enumerations.h"
 #include "platform/filesystem.h"
 #include "platform/lowpowermode.h"
 #include "scan/cancellation.h"
@@ -30,8 +31,7 @@ class MeasurementStream;
 //                   (missing, not a folder)
 //  cancelled        the scan was cancelled before this measurement finished;
 //                   whatever was counted is not a size, and is never cached
-// A scan shows bytes as `calculated`, cachedBytes as `estimated` and the other
-// three as the statuses of the same names.
+// The status a scan shows for each kind is in the kind's table below.
 struct Measurement {
     enum class Kind : quint8 { bytes, cachedBytes, permissionDenied, failed, cancelled };
     Kind kind = Kind::failed;
@@ -49,6 +49,28 @@ struct Measurement {
         return kind == other.kind && (!hasSize() || bytes == other.bytes);
     }
 };
+
+struct MeasurementKindRow {
+    Measurement::Kind value;
+    const char *raw;
+    MeasurementStatus status;
+};
+
+template <>
+struct EnumTable<Measurement::Kind> {
+    static constexpr const char *noun = "kind of measurement";
+    static constexpr MeasurementKindRow rows[] = {
+        {Measurement::Kind::bytes, "bytes", MeasurementStatus::calculated},
+        {Measurement::Kind::cachedBytes, "cachedBytes", MeasurementStatus::estimated},
+        {Measurement::Kind::permissionDenied, "permissionDenied", MeasurementStatus::permissionDenied},
+        {Measurement::Kind::failed, "failed", MeasurementStatus::failed},
+        // A cut-short walk is not a size.
+        {Measurement::Kind::cancelled, "cancelled", MeasurementStatus::cancelled},
+    };
+};
+static_assert(enumTableIsComplete<Measurement::Kind>(5));
+
+inline MeasurementStatus measurementStatus(Measurement::Kind kind) { return enumRow(kind).status; }
 
 struct MeasurementResult {
     QString path;

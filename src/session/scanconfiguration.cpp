@@ -19,8 +19,8 @@ namespace {
 // come out as artefactType, folder, pathPattern, project.
 bool ruleOrderLess(const IgnoreRule &a, const IgnoreRule &b)
 {
-    const QByteArray kindA = codePointKey(IgnoreRule::rawValue(a.kind()));
-    const QByteArray kindB = codePointKey(IgnoreRule::rawValue(b.kind()));
+    const QByteArray kindA = codePointKey(rawValue(a.kind()));
+    const QByteArray kindB = codePointKey(rawValue(b.kind()));
     if (kindA != kindB)
         return kindA < kindB;
     return codePointKey(a.value()) < codePointKey(b.value());
@@ -73,7 +73,7 @@ QByteArray ScanConfigurationSnapshot::fingerprintPayload() const
 {
     QJsonArray rules;
     for (const IgnoreRule &rule : ignoreRules) {
-        rules.append(QJsonObject{{QStringLiteral("kind"), IgnoreRule::rawValue(rule.kind())},
+        rules.append(QJsonObject{{QStringLiteral("kind"), rawValue(rule.kind())},
                                  {QStringLiteral("value"), rule.value()}});
     }
     const QJsonObject payload{

@@ -127,7 +127,7 @@ TEST(IgnoreRuleMatching, TableOfKindsValuesAndPaths)
         }
         const IgnoreRule rule(c.kind, withHome(c.value, h));
         EXPECT_EQ(rule.matches(item), c.expected)
-            << c.note << ": " << IgnoreRule::rawValue(c.kind).toStdString() << " '" << rule.value().toStdString()
+            << c.note << ": " << rawValue(c.kind).toStdString() << " '" << rule.value().toStdString()
             << "' against " << item.path.toStdString();
         if (c.kind == Kind::pathPattern) {
             EXPECT_EQ(IgnoreRule::pathPatternMatches(item.path, rule.value()), c.expected) << c.note;

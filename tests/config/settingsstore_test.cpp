@@ -244,14 +244,14 @@ TEST(SettingsStore, EveryAssignmentSavesScanSettingsAnnounceSignalsOnlyOnChange)
 
 TEST(SettingsStore, RecentActivityWindowTable)
 {
-    EXPECT_EQ(allRecentActivityWindows(), (QList<RecentActivityWindow>{RecentActivityWindow::h24, RecentActivityWindow::h48,
+    EXPECT_EQ(allCases<RecentActivityWindow>(), (QList<RecentActivityWindow>{RecentActivityWindow::h24, RecentActivityWindow::h48,
                                                                        RecentActivityWindow::d7, RecentActivityWindow::off}));
     EXPECT_EQ(title(RecentActivityWindow::h24), QStringLiteral("24 hours"));
     EXPECT_EQ(title(RecentActivityWindow::d7), QStringLiteral("7 days"));
     EXPECT_EQ(title(RecentActivityWindow::off), QStringLiteral("Off"));
-    for (RecentActivityWindow window : allRecentActivityWindows())
-        EXPECT_EQ(recentActivityWindowFromRawValue(rawValue(window)), window);
-    EXPECT_FALSE(recentActivityWindowFromRawValue(QStringLiteral("D7")));
+    for (RecentActivityWindow window : allCases<RecentActivityWindow>())
+        EXPECT_EQ(enumFromRawValue<RecentActivityWindow>(rawValue(window)), window);
+    EXPECT_FALSE(enumFromRawValue<RecentActivityWindow>(QStringLiteral("D7")));
     EXPECT_EQ(recentActivitySeconds(RecentActivityWindow::h48, true), 172800);
     EXPECT_EQ(recentActivitySeconds(RecentActivityWindow::d7, false), 0);
     EXPECT_EQ(recentActivitySeconds(RecentActivityWindow::off, true), 0);

@@ -89,3 +89,22 @@ TEST(Enumerations, JsonHoldsTheRawValueAndRefusesAnythingElse)
     EXPECT_FALSE(enumFromJson<SafetyLevel>(QJsonValue(QJsonValue::Null)));
     EXPECT_FALSE(enumFromJson<SafetyLevel>(QJsonValue(QJsonValue::Undefined)));
 }
+
+TEST(Enumerations, ErrorsNameTheEnumerationAndTheText)
+{
+    const Result<ArtefactType> unknown = enumFromJson<ArtefactType>(QJsonValue(QStringLiteral("nodemodules")));
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.error(), QStringLiteral("Unknown artefact type \u201Cnodemodules\u201D."));
+    const Result<GroupingMode> notText = enumFromJson<GroupingMode>(QJsonValue(2));
+    ASSERT_FALSE(notText);
+    EXPECT_EQ(notText.error(), QStringLiteral("Expected a text for the grouping mode."));
+}
+
+TEST(Enumerations, CasesHashAsKeysOfQtContainers)
+{
+    QSet<EcosystemCategory> seen;
+    for (EcosystemCategory value : allCases<EcosystemCategory>())
+        seen.insert(value);
+    seen.insert(EcosystemCategory::docker);
+    EXPECT_EQ(seen.size(), 10);
+}

@@ -425,7 +425,7 @@ TEST(ScanIssueJson, RoundTripsAndRejectsDamagedRecords)
 
     for (const auto &kind : {ScanIssue::Kind::bookmarkAccess, ScanIssue::Kind::unreadableRoot,
                              ScanIssue::Kind::unreadableDirectory})
-        EXPECT_EQ(scanIssueKindFromRawValue(scanIssueKindRawValue(kind)), kind);
+        EXPECT_EQ(enumFromRawValue<ScanIssue::Kind>(rawValue(kind)), kind);
 
     const struct {
         const char *key;

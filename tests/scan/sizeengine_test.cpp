@@ -68,6 +68,17 @@ Measurement measureOne(const QString &path, const platform::FileSystem *fs = nul
 
 } // namespace
 
+TEST(SizeEngineMeasure, EveryKindShowsAStatusThatAgreesWhetherItIsASize)
+{
+    for (Measurement::Kind kind : tarnel::allCases<Measurement::Kind>()) {
+        const Measurement measurement{kind, 1};
+        EXPECT_EQ(tarnel::hasSize(tarnel::measurementStatus(kind)), measurement.hasSize())
+            << tarnel::rawValue(kind).toStdString();
+    }
+    EXPECT_EQ(tarnel::measurementStatus(Measurement::Kind::bytes), tarnel::MeasurementStatus::calculated);
+    EXPECT_EQ(tarnel::measurementStatus(Measurement::Kind::cachedBytes), tarnel::MeasurementStatus::estimated);
+}
+
 TEST(SizeEngineMeasure, CountsAllocatedBytesOfRegularFilesOnly)
 {
     TreeBuilder outside;
