@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+namespace tarnel {
+
+enum class DownloadItemKind {
+    installer,
+    archive,
+};
+
+// The age limits offered for filtering; the raw value is a number of days.
+enum class DownloadAgeThreshold {
+    thirty,
+    sixty,
+    ninety,
+};
+
+// Which date a row shows. `accessed` is never a display date: opening a file
+// is not when it arrived.
+enum class DownloadDateKind {
+    downloaded,
+    added,
+    accessed,
+    created,
+    modified,
+};
+
+QString rawValue(DownloadItemKind value);
+QString rawValue(DownloadDateKind value);
+int rawValue(DownloadAgeThreshold value);
+// Exactly 30, 60 or 90.
+std::optional<DownloadAgeThreshold> downloadAgeThresholdFromRawValue(int days);
+
+struct DownloadDisplayDate {
+    DownloadDateKind kind = DownloadDateKind::modified;
+    QDateTime date;
+    bool operator==(const DownloadDisplayDate &) const = default;
+};
+
+// One supported file lying directly in the scanned folder. Paths are
+// absolute path text, as the folder listing gave them.
+struct DownloadReportItem {
+    QUuid id; // fresh for every scan
+    QString path;
+    QString displayName;
+    DownloadItemKind kind = DownloadItemKind::archive;
+    QString fileExtension; // lower case, no leading dot, possibly "tar.gz"
+    qint64 sizeBytes = 0;
+    std::optional<QDateTime> downloadedAt;
+    std::optional<QDateTime> addedAt;
+    std::optional<QDateTime> accessedAt;
+    std::optional<QDateTime> createdAt;
+    std::optional<QDateTime> modifiedAt;
+    // "device:inode"; the cleaner compares it to notice a replaced file.
+    std::optional<QString> resourceIdentifier;
+    // Present only when another item of the same report has the same key.
+    std::optional<QString> likelyCopyGroupID;
+
+    bool operator==(const DownloadReportItem &) const = default;
+
+    // The first known of the download, added, creation and modification dates.
+    std::optional<DownloadDisplayDate> displayDate() const;
+};
+
+// A supported file whose metadata could not be read; it is not in the items.
+struct DownloadReportIssue {
+    QUuid id;
+    std::optional<QString> filename;
+    QString message;
+    bool operator==(const DownloadReportIssue &) const = default;
+};
+
+using DownloadReportItems = QList<DownloadReportItem>;
+
+// One scan of the Downloads folder. Deliberately without equality: two scans
+// of an unchanged folder are still two reports.
+struct DownloadReport {
+    QUuid id;
+    QDateTime scannedAt;
+    QString root;
+    DownloadReportItems items; // sorted by display name
+    QList<DownloadReportIssue> issues; // in listing order
+
+    DownloadReportItems installers() const;
+    DownloadReportItems archives() const;
+    // Items whose display-date fallback lies at or before `now` minus `days`
+    // whole days (no calendar arithmetic); undated items are in neither view.
+    DownloadReportItems itemsOlderThan(qint64 days, const QDateTime &now) const;
+    DownloadReportItems recentItems(qint64 days, const QDateTime &now) const;
+    DownloadReportItems notAccessedItems(qint64 days, const QDateTime &now) const;
+    // Items sharing a group id, each group in name order, groups ordered by
+    // their first member's name.
+    QList<DownloadReportItems> likelyCopyGroups() const;
+};
+
+struct DownloadClassification {
+    DownloadItemKind kind = DownloadItemKind::archive;
+    QString fileExtension;
+    bool operator==(const DownloadClassification &) const = default;
+};
+
+// Installers and archives by the end of the name; absent for anything else,
+// in-progress downloads included.
+std::optional<DownloadClassification> classifyDownload(const QString &name);
+
+// The name without its extension and copy markers ("Copy of …", "… (2)",
+// "… copy 3"), lower case and in NFC, so that copies of one download agree.
+QString likelyCopyBaseName(const QString &name, const QString &fileExtension);
+
+// "base|extension|size": files share it only when all three agree.
+QString likelyCopyKey(const QString &name, const QString &fileExtension, qint64 sizeBytes);
+
+// The order a file manager lists names in: case-insensitive, locale-aware,
+// runs of digits by value ("file2" before "file10"). Returns <0, 0 or >0.
+class FileNameOrder {
+public:
+    FileNameOrder();
+    ~FileNameOrder();
+    FileNameOrder(const FileNameOrder &) = delete;
+    FileNameOrder &operator=(const FileNameOrder &) = delete;
+
+    int compare(const QString &a, const QString &b) const;
+    bool operator()(const QString &a, const QString &b) const { return compare(a, b) < 0; }
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// Case-insensitive order with digit runs compared by value, for where the
+// collator cannot compare numbers itself.
+int naturalCompare(const QString &a, const QString &b);
+
+} // namespace tarnel

@@ -1,0 +1,59 @@
+#include "platform/entrytimes.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace tarnel::platform {
+
+namespace {
+
+QDateTime dateFrom(qint64 seconds, qint64 nanoseconds)
+{
+    return QDateTime::fromMSecsSinceEpoch(seconds * 1000 + nanoseconds / 1'000'000, Qt::UTC);
+}
+
+EntryType typeFromMode(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return EntryType::regular;
+    if (S_ISDIR(mode))
+        return EntryType::directory;
+    if (S_ISLNK(mode))
+        return EntryType::symlink;
+    return EntryType::other;
+}
+
+} // namespace
+
+int readEntryTimes(const QByteArray &path, EntryTimes &out)
+{
+    out = EntryTimes{};
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0)
+        return errno;
+    out.type = typeFromMode(st.st_mode);
+    out.size = static_cast<qint64>(st.st_size);
+    out.device = static_cast<quint64>(st.st_dev);
+    out.inode = static_cast<quint64>(st.st_ino);
+#if defined(__APPLE__)
+    out.accessedAt = dateFrom(st.st_atimespec.tv_sec, st.st_atimespec.tv_nsec);
+    out.modifiedAt = dateFrom(st.st_mtimespec.tv_sec, st.st_mtimespec.tv_nsec);
+    out.createdAt = dateFrom(st.st_birthtimespec.tv_sec, st.st_birthtimespec.tv_nsec);
+#else
+    out.accessedAt = dateFrom(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+    out.modifiedAt = dateFrom(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    // lstat has no birth time; statx reports one where the file system keeps it.
+    struct statx sx {};
+    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, STATX_BTIME, &sx) == 0
+        && (sx.stx_mask & STATX_BTIME) != 0) {
+        // The entry may have been replaced between the two calls; a birth time
+        // is only taken from the same file.
+        if (sx.stx_ino == out.inode)
+            out.createdAt = dateFrom(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
+    }
+#endif
+    return 0;
+}
+
+} // namespace tarnel::platform
