@@ -1,0 +1,73 @@
+#include "platform/bundleinfo.h"
+#include "support/fakebundleinfo.h"
+#include "support/treebuilder.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarnel;
+using tarnel::testing::FakeBundleInfo;
+using tarnel::testing::TreeBuilder;
+using platform::ResourceBundleInfo;
+namespace keys = platform::bundlekeys;
+
+TEST(BundleInfo, BuiltInValuesCarryTheProjectVersionAsText)
+{
+    const ResourceBundleInfo info{QString()};
+    EXPECT_EQ(info.text(keys::shortVersion), QStringLiteral(TARNEL_PROJECT_VERSION));
+    const std::optional<QString> build = info.text(keys::buildNumber);
+    ASSERT_TRUE(build.has_value());
+    EXPECT_FALSE(build->isEmpty());
+    EXPECT_FALSE(info.value(QStringLiteral("NoSuchKey")).has_value());
+}
+
+TEST(BundleInfo, OverrideFileReplacesAddsAndRemovesValuesAndIsReadAtEveryCall)
+{
+    TreeBuilder tree;
+    const QString path = tree.path(QStringLiteral("bundle-info.json"));
+    tree.file(QStringLiteral("bundle-info.json"),
+              QByteArray(R"({"CFBundleVersion": 412, "TarnelUpdateFeedURL": "https://example.org/feed.xml",
+                             "CFBundleShortVersionString": null})"));
+    const ResourceBundleInfo info(path);
+
+    EXPECT_EQ(info.value(keys::buildNumber), QVariant(412.0));
+    // A number where text is wanted counts as absent to text readers.
+    EXPECT_FALSE(info.text(keys::buildNumber).has_value());
+    EXPECT_EQ(info.text(keys::updateFeedUrl), QStringLiteral("https://example.org/feed.xml"));
+    EXPECT_FALSE(info.value(keys::shortVersion).has_value());
+
+    tree.file(QStringLiteral("bundle-info.json"), QByteArray(R"({"CFBundleVersion": "413"})"));
+    EXPECT_EQ(info.text(keys::buildNumber), QStringLiteral("413"));
+    EXPECT_EQ(info.text(keys::shortVersion), QStringLiteral(TARNEL_PROJECT_VERSION));
+}
+
+TEST(BundleInfo, UnusableOverrideFileLeavesTheBuiltInValues)
+{
+    struct Case {
+        const char *name;
+        QByteArray contents;
+    };
+    const Case cases[] = {
+        {"not JSON", QByteArray("{\"CFBundleShortVersionString\": ")},
+        {"an array", QByteArray("[\"9.9.9\"]")},
+        {"too big", "{\"CFBundleShortVersionString\": \"9.9.9\", \"padding\": \"" + QByteArray(70 * 1024, 'x') + "\"}"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TreeBuilder tree;
+        tree.file(QStringLiteral("bundle-info.json"), c.contents);
+        const ResourceBundleInfo info(tree.path(QStringLiteral("bundle-info.json")));
+        EXPECT_EQ(info.text(keys::shortVersion), QStringLiteral(TARNEL_PROJECT_VERSION));
+    }
+    const ResourceBundleInfo missing(QStringLiteral("/nonexistent/bundle-info.json"));
+    EXPECT_EQ(missing.text(keys::shortVersion), QStringLiteral(TARNEL_PROJECT_VERSION));
+}
+
+TEST(BundleInfo, FakeAnswersWhatItWasLastGiven)
+{
+    FakeBundleInfo fake({{QStringLiteral("CFBundleVersion"), QVariant(7)}});
+    EXPECT_FALSE(fake.text(QStringLiteral("CFBundleVersion")).has_value());
+    fake.set(QStringLiteral("CFBundleVersion"), QStringLiteral("8"));
+    EXPECT_EQ(fake.text(QStringLiteral("CFBundleVersion")), QStringLiteral("8"));
+    fake.remove(QStringLiteral("CFBundleVersion"));
+    EXPECT_FALSE(fake.value(QStringLiteral("CFBundleVersion")).has_value());
+}
