@@ -1,0 +1,138 @@
+#include "shell/apptheme.h"
+
+#include "kits/ui/fonts.h"
+#include "kits/ui/tokens.h"
+#include "model/enumerations.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace tarnel {
+
+namespace {
+
+// White at a fraction of opacity, kept at 16-bit precision so 0.05 is not
+// rounded to 13/255 before anyone draws with it.
+constexpr QColor translucentWhite(double opacity)
+{
+    return QColor(QColor::Rgb, ushort(opacity * 0xFFFF + 0.5), 0xFFFF, 0xFFFF, 0xFFFF);
+}
+
+// Each font is built once, on its first read, and shared after that. The
+// copy is never destroyed: a QFont outliving the application object at exit
+// would be torn down after the font database it refers to.
+const QFont *interFont(int pixelSize, QFont::Weight weight)
+{
+    return new QFont(orv::ORVFonts::display(pixelSize, weight, false));
+}
+
+} // namespace
+
+QColor AppTheme::background() { return orv::ORVColors::background; }
+QColor AppTheme::panel() { return orv::ORVColors::panel; }
+QColor AppTheme::panel2() { return orv::ORVColors::panel2; }
+QColor AppTheme::panel3() { return orv::colorFromHex(0x23272E); }
+QColor AppTheme::white5() { return translucentWhite(0.05); }
+QColor AppTheme::white7() { return translucentWhite(0.07); }
+QColor AppTheme::white12() { return translucentWhite(0.12); }
+QColor AppTheme::textPrimary() { return orv::ORVColors::textPrimary; }
+QColor AppTheme::textSecondary() { return orv::ORVColors::textSecondary; }
+QColor AppTheme::textTertiary() { return orv::ORVColors::textTertiary; }
+QColor AppTheme::safe() { return orv::colorFromHex(0x5FBF8B); }
+QColor AppTheme::costly() { return orv::colorFromHex(0xE0B25C); }
+QColor AppTheme::review() { return orv::colorFromHex(0xDB9457); }
+QColor AppTheme::protectedColor() { return orv::colorFromHex(0xC97A7A); }
+
+QColor AppTheme::accent()
+{
+    // The resource is compiled in; should it ever go missing, the brand's
+    // accent is the same colour.
+    static const QColor accent = namedColor(QStringLiteral("AccentColor")).value_or(orv::colorFromHex(0x5E7A9C));
+    return accent;
+}
+
+QColor AppTheme::color(SafetyLevel level)
+{
+    switch (level) {
+    case SafetyLevel::safe:
+        return safe();
+    case SafetyLevel::rebuildableButCostly:
+        return costly();
+    case SafetyLevel::reviewFirst:
+        return review();
+    case SafetyLevel::protected_:
+        return protectedColor();
+    }
+    return protectedColor();
+}
+
+QFont AppTheme::largeTitleFont()
+{
+    static const QFont *font = interFont(30, QFont::DemiBold);
+    return *font;
+}
+
+QFont AppTheme::titleFont()
+{
+    static const QFont *font = interFont(22, QFont::DemiBold);
+    return *font;
+}
+
+QFont AppTheme::headlineFont()
+{
+    static const QFont *font = interFont(20, QFont::DemiBold);
+    return *font;
+}
+
+QFont AppTheme::subheadlineFont()
+{
+    static const QFont *font = interFont(15, QFont::DemiBold);
+    return *font;
+}
+
+QFont AppTheme::bodyFont()
+{
+    static const QFont *font = interFont(13, QFont::Normal);
+    return *font;
+}
+
+QFont AppTheme::captionFont()
+{
+    static const QFont *font = interFont(12, QFont::Normal);
+    return *font;
+}
+
+QFont AppTheme::labelFont()
+{
+    static const QFont *font = interFont(11, QFont::Medium);
+    return *font;
+}
+
+QFont AppTheme::monoFont()
+{
+    static const QFont *font = new QFont(orv::ORVFonts::mono(12, QFont::Normal));
+    return *font;
+}
+
+QLinearGradient AppTheme::backgroundGradient(const QRectF &area)
+{
+    QLinearGradient gradient(QPointF(area.center().x(), area.top()), QPointF(area.center().x(), area.bottom()));
+    gradient.setColorAt(0, QColor::fromRgb(gradientTop));
+    gradient.setColorAt(1, QColor::fromRgb(gradientBottom));
+    return gradient;
+}
+
+std::optional<QColor> namedColor(const QString &name)
+{
+    // Reads a compiled-in resource, never a file of the user's.
+    QFile file(QStringLiteral(":/tarnel/colors/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QString text = QString::fromUtf8(file.read(64)).trimmed();
+    static const QRegularExpression hexColor(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+    if (!hexColor.match(text).hasMatch())
+        return std::nullopt;
+    return QColor::fromString(text);
+}
+
+} // namespace tarnel

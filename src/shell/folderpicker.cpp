@@ -1,0 +1,108 @@
+#include "shell/folderpicker.h"
+
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+
+#include <vector>
+
+namespace tarnel {
+
+namespace {
+
+ScanFolderChooser &installedChooser()
+{
+    static ScanFolderChooser chooser = runScanFolderDialog;
+    return chooser;
+}
+
+// The dialog's own grid has no row for a message; move every item one row
+// down and put the message in the first.
+void addMessageAbove(QFileDialog &dialog, QLabel *message)
+{
+    auto *grid = qobject_cast<QGridLayout *>(dialog.layout());
+    if (!grid) {
+        // Without the grid the message still shows, below the rest.
+        if (dialog.layout())
+            dialog.layout()->addWidget(message);
+        return;
+    }
+    struct Placed {
+        QLayoutItem *item;
+        int row, column, rowSpan, columnSpan;
+    };
+    std::vector<Placed> placed;
+    for (int index = grid->count() - 1; index >= 0; --index) {
+        int row = 0, column = 0, rowSpan = 1, columnSpan = 1;
+        grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+        placed.push_back({grid->takeAt(index), row, column, rowSpan, columnSpan});
+    }
+    const int columns = std::max(1, grid->columnCount());
+    grid->addWidget(message, 0, 0, 1, columns);
+    for (const Placed &entry : placed)
+        grid->addItem(entry.item, entry.row + 1, entry.column, entry.rowSpan, entry.columnSpan);
+}
+
+} // namespace
+
+QString scanFolderPrompt()
+{
+    return QStringLiteral("Scan");
+}
+
+QString scanFolderMessage()
+{
+    return QStringLiteral("Choose a development folder to scan. Tarnel scans it locally and never uploads file "
+                          "names, paths, or contents.");
+}
+
+std::optional<QString> chooseScanFolder(QWidget *parent)
+{
+    const ScanFolderChooser chooser = installedChooser();
+    return chooser ? chooser(parent) : runScanFolderDialog(parent);
+}
+
+ScopedScanFolderChooser::ScopedScanFolderChooser(ScanFolderChooser chooser)
+    : m_previous(std::exchange(installedChooser(), std::move(chooser)))
+{
+}
+
+ScopedScanFolderChooser::~ScopedScanFolderChooser()
+{
+    installedChooser() = std::move(m_previous);
+}
+
+std::unique_ptr<QFileDialog> makeScanFolderDialog(QWidget *parent)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    // Qt's own panel on every platform: the native ones take no message.
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    // Read-only: the panel offers no new folder, rename or delete.
+    dialog->setOption(QFileDialog::ReadOnly, true);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setLabelText(QFileDialog::Accept, scanFolderPrompt());
+    dialog->setWindowModality(Qt::ApplicationModal);
+
+    auto *message = new QLabel(dialog.get());
+    message->setObjectName(QStringLiteral("scanFolderMessage"));
+    message->setTextFormat(Qt::PlainText);
+    message->setText(scanFolderMessage());
+    message->setWordWrap(true);
+    addMessageAbove(*dialog, message);
+    return dialog;
+}
+
+std::optional<QString> runScanFolderDialog(QWidget *parent)
+{
+    const std::unique_ptr<QFileDialog> dialog = makeScanFolderDialog(parent);
+    if (dialog->exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList chosen = dialog->selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return std::nullopt;
+    return chosen.first();
+}
+
+} // namespace tarnel

@@ -1,0 +1,146 @@
+#pragma once
+
+// The small pieces every screen shares, so that panels, banners, badges and
+// pills look the same everywhere. Each holds only what its creator passes in
+// and reports a dismissal through the callback it was given.
+
+#include "shell/pillgeometry.h"
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPainter;
+class QToolButton;
+
+namespace tarnel {
+
+enum class SafetyLevel;
+
+// The rounded, filled panel with a 1-pixel hairline of white at 7 % inside
+// its edge, behind nearly every card, row group and banner. No shadow.
+void paintGlassPanel(QPainter &painter, const QRectF &rect, qreal radius, const QColor &fill);
+
+class GlassPanel : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(GlassPanel)
+public:
+    GlassPanel(qreal radius, const QColor &fill, QWidget *parent = nullptr);
+
+    qreal radius() const { return m_radius; }
+    QColor fill() const { return m_fill; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void setFillColor(const QColor &fill) { m_fill = fill; update(); }
+
+private:
+    qreal m_radius;
+    QColor m_fill;
+};
+
+// Wraps `content` in a new glass panel, edge to edge, and returns the panel
+// for the caller to place.
+GlassPanel *glassPanel(QWidget *content, qreal radius, const QColor &fill);
+
+enum class NoticeBannerKind { success, failure };
+
+// The report of a finished or failed clean. Pressing the dismiss button only
+// calls onDismiss; the owner removes the notice and the banner.
+class CleanOperationNoticeBanner final : public GlassPanel {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CleanOperationNoticeBanner)
+public:
+    CleanOperationNoticeBanner(NoticeBannerKind kind, const QString &title, const QString &message,
+                               std::function<void()> onDismiss, QWidget *parent = nullptr);
+
+    NoticeBannerKind kind() const { return m_kind; }
+    QString iconSymbol() const;
+    QColor iconColor() const;
+
+private:
+    NoticeBannerKind m_kind;
+};
+
+// A store's last save or load error, until the user dismisses it.
+class PersistenceErrorBanner final : public GlassPanel {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PersistenceErrorBanner)
+public:
+    PersistenceErrorBanner(const QString &message, std::function<void()> onDismiss, QWidget *parent = nullptr);
+};
+
+// A capsule of an optional icon and an optional text, painted in one
+// foreground colour over a fill and an optional inside border.
+class CapsuleView : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CapsuleView)
+public:
+    struct Style {
+        std::optional<QString> symbol; // a symbol image drawn at iconSide
+        bool dot = false;              // a filled circle in place of a symbol
+        qreal iconSide = 10;
+        QString text;                  // shown verbatim; empty for none
+        QColor foreground;
+        QColor fill;
+        std::optional<QColor> border; // 1 pixel, inside the capsule
+        PillMetrics metrics;
+    };
+
+    explicit CapsuleView(Style style, QWidget *parent = nullptr);
+
+    const Style &style() const { return m_style; }
+    PillLayout pillLayout() const;
+    // The capsule in widget coordinates: the size hint, centred.
+    QRectF capsuleRect() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    Style m_style;
+};
+
+// The coloured capsule naming a safety level; compact shows the icon alone.
+class SafetyBadge final : public CapsuleView {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SafetyBadge)
+public:
+    explicit SafetyBadge(SafetyLevel level, bool compact = false, QWidget *parent = nullptr);
+
+    SafetyLevel level() const { return m_level; }
+    bool isCompact() const { return m_compact; }
+
+    static QString symbolFor(SafetyLevel level);
+
+private:
+    SafetyLevel m_level;
+    bool m_compact;
+};
+
+// A neutral capsule with a short text and an optional symbol.
+class InfoPill final : public CapsuleView {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(InfoPill)
+public:
+    explicit InfoPill(const QString &text, const std::optional<QString> &systemImage = std::nullopt,
+                      QWidget *parent = nullptr);
+};
+
+// The accent capsule "Recently active"; a fill and no border.
+class RecentlyActivePill final : public CapsuleView {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RecentlyActivePill)
+public:
+    explicit RecentlyActivePill(QWidget *parent = nullptr);
+};
+
+} // namespace tarnel

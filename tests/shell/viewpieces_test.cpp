@@ -1,0 +1,306 @@
+#include "kits/ui/pixels.h"
+#include "model/enumerations.h"
+#include "shell/apptheme.h"
+#include "shell/viewpieces.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace tarnel;
+using orv::testing::composite;
+using orv::testing::renderOn;
+
+namespace {
+
+const QString kMarkup = QStringLiteral("<b>/Users/me/<i>project</i></b> &amp; more");
+
+QColor at(const QColor &color, qreal opacity)
+{
+    QColor result = color;
+    result.setAlphaF(opacity);
+    return result;
+}
+
+// A banner laid out at a given width, the way a column would hold it.
+std::unique_ptr<QWidget> hostAtWidth(QWidget *content, int width)
+{
+    auto host = std::make_unique<QWidget>();
+    auto *layout = new QVBoxLayout(host.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    layout->addStretch();
+    host->resize(width, 600);
+    host->show();
+    host->layout()->activate();
+    return host;
+}
+
+TEST(NoticeBanner, KindGivesIconAndColor)
+{
+    struct Case {
+        NoticeBannerKind kind;
+        QString symbol;
+        QColor color;
+    };
+    const Case cases[] = {
+        {NoticeBannerKind::success, QStringLiteral("checkmark.circle.fill"), AppTheme::safe()},
+        {NoticeBannerKind::failure, QStringLiteral("exclamationmark.triangle.fill"), AppTheme::review()},
+    };
+    for (const Case &c : cases) {
+        CleanOperationNoticeBanner banner(c.kind, QStringLiteral("Title"), QStringLiteral("Message"), {});
+        EXPECT_EQ(banner.iconSymbol(), c.symbol);
+        EXPECT_EQ(banner.iconColor(), c.color);
+        EXPECT_EQ(banner.objectName(), QStringLiteral("CleanOperationNoticeBanner"));
+
+        // Inside the panel, away from its border and content: the tone at 8 %.
+        banner.resize(500, 90);
+        const QImage image = renderOn(&banner, AppTheme::background());
+        EXPECT_COLOR_NEAR(image.pixelColor(4, 45), composite(at(c.color, 0.08), AppTheme::background()), 2);
+        // The icon is drawn in the tone.
+        auto *icon = banner.findChild<QLabel *>(QStringLiteral("noticeIcon"));
+        ASSERT_NE(icon, nullptr);
+        const QImage iconImage = icon->pixmap().toImage();
+        bool toneFound = false;
+        for (int y = 0; y < iconImage.height() && !toneFound; ++y)
+            for (int x = 0; x < iconImage.width() && !toneFound; ++x)
+                toneFound = iconImage.pixelColor(x, y).alpha() == 255
+                    && orv::testing::colorDistance(iconImage.pixelColor(x, y), c.color) <= 2;
+        EXPECT_TRUE(toneFound);
+    }
+}
+
+TEST(NoticeBanner, ShowsTitleAndMessageAsPlainText)
+{
+    CleanOperationNoticeBanner banner(NoticeBannerKind::success, kMarkup, kMarkup, {});
+    for (const char *name : {"noticeTitle", "noticeMessage"}) {
+        auto *label = banner.findChild<QLabel *>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->text(), kMarkup);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
+    PersistenceErrorBanner error(kMarkup, {});
+    auto *label = error.findChild<QLabel *>(QStringLiteral("persistenceErrorMessage"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), kMarkup);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+}
+
+TEST(NoticeBanner, LongMessageWrapsAndTheBannerGrows)
+{
+    const QString sentence = QStringLiteral("Moved 12 items to the Trash, but 3 could not be moved. ");
+    auto *shortBanner =
+        new CleanOperationNoticeBanner(NoticeBannerKind::failure, QStringLiteral("Clean"), sentence, {});
+    auto *longBanner =
+        new CleanOperationNoticeBanner(NoticeBannerKind::failure, QStringLiteral("Clean"), sentence.repeated(8), {});
+    const auto shortHost = hostAtWidth(shortBanner, 480);
+    const auto longHost = hostAtWidth(longBanner, 480);
+
+    auto *message = longBanner->findChild<QLabel *>(QStringLiteral("noticeMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->wordWrap());
+    EXPECT_GT(message->height(), 3 * QFontMetrics(message->font()).height()) << "wraps onto several lines";
+    EXPECT_GE(message->height(), message->heightForWidth(message->width())) << "never cut short";
+    EXPECT_GT(longBanner->height(), shortBanner->height());
+    EXPECT_LE(longBanner->width(), 480);
+}
+
+TEST(NoticeBanner, DismissCallsBackOnceAndLeavesTheBanner)
+{
+    int calls = 0;
+    CleanOperationNoticeBanner notice(NoticeBannerKind::success, QStringLiteral("Done"), QStringLiteral("Moved."),
+                                      [&calls] { ++calls; });
+    PersistenceErrorBanner error(QStringLiteral("Settings could not be saved: disk full"), [&calls] { calls += 10; });
+    struct Case {
+        QWidget *banner;
+        int expected;
+        QString accessibleName;
+    };
+    const Case cases[] = {
+        {&notice, 1, QStringLiteral("Dismiss cleaning notice")},
+        {&error, 11, QStringLiteral("Dismiss persistence error")},
+    };
+    for (const Case &c : cases) {
+        c.banner->show();
+        auto *button = c.banner->findChild<QToolButton *>(QStringLiteral("dismissButton"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->toolTip(), QStringLiteral("Dismiss"));
+        EXPECT_EQ(button->accessibleName(), c.accessibleName);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(calls, c.expected);
+        EXPECT_TRUE(c.banner->isVisible());
+    }
+}
+
+TEST(PersistenceErrorBanner, CostlyIconAndFill)
+{
+    PersistenceErrorBanner banner(QStringLiteral("Ignore rules could not be saved"), {});
+    EXPECT_EQ(banner.objectName(), QStringLiteral("PersistenceErrorBanner"));
+    EXPECT_NE(banner.findChild<QLabel *>(QStringLiteral("persistenceErrorIcon")), nullptr);
+    banner.resize(500, 80);
+    const QImage image = renderOn(&banner, AppTheme::background());
+    EXPECT_COLOR_NEAR(image.pixelColor(4, 40), composite(at(AppTheme::costly(), 0.08), AppTheme::background()), 2);
+}
+
+TEST(GlassPanel, FillAndInsideHairline)
+{
+    const QColor fill = AppTheme::panel2();
+    struct Case {
+        qreal radius;
+        bool cornerPainted;
+    };
+    for (const Case c : {Case{0, true}, Case{16, false}}) {
+        SCOPED_TRACE(c.radius);
+        GlassPanel panel(c.radius, fill);
+        panel.resize(120, 80);
+        const QImage image = renderOn(&panel, AppTheme::background());
+        const QColor hairline = composite(AppTheme::white7(), fill);
+        EXPECT_COLOR_NEAR(image.pixelColor(60, 0), hairline, 1);
+        EXPECT_COLOR_NEAR(image.pixelColor(0, 40), hairline, 1);
+        EXPECT_COLOR_NEAR(image.pixelColor(60, 1), fill, 1);
+        EXPECT_COLOR_NEAR(image.pixelColor(60, 40), fill, 1);
+        // Radius 0 is a plain rectangle: its corner is painted too.
+        const QColor corner = c.cornerPainted ? hairline : AppTheme::background();
+        EXPECT_COLOR_NEAR(image.pixelColor(0, 0), corner, 1);
+    }
+}
+
+TEST(SafetyBadge, LevelGivesSymbolLabelAndColor)
+{
+    struct Case {
+        SafetyLevel level;
+        QString symbol;
+        QString label;
+    };
+    const Case cases[] = {
+        {SafetyLevel::safe, QStringLiteral("checkmark.seal"), QStringLiteral("Safe")},
+        {SafetyLevel::rebuildableButCostly, QStringLiteral("clock.arrow.circlepath"), QStringLiteral("Costly")},
+        {SafetyLevel::reviewFirst, QStringLiteral("eye"), QStringLiteral("Review")},
+        {SafetyLevel::protected_, QStringLiteral("lock"), QStringLiteral("Protected")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label.toStdString());
+        SafetyBadge badge(c.level);
+        const QColor tone = AppTheme::color(c.level);
+        EXPECT_EQ(badge.style().symbol, c.symbol);
+        EXPECT_EQ(badge.style().text, c.label);
+        EXPECT_EQ(badge.style().foreground, tone);
+        EXPECT_EQ(badge.accessibleName(), c.label);
+
+        const QImage image = renderOn(&badge, AppTheme::background());
+        const QColor fill = composite(at(tone, 0.14), AppTheme::background());
+        const int middle = image.width() / 2;
+        EXPECT_COLOR_NEAR(image.pixelColor(middle, 2), fill, 2);
+        EXPECT_COLOR_NEAR(image.pixelColor(middle, 0), composite(at(tone, 0.22), fill), 2);
+    }
+}
+
+TEST(SafetyBadge, CompactShowsTheIconAloneWithNarrowerMargins)
+{
+    SafetyBadge full(SafetyLevel::protected_, false);
+    SafetyBadge compact(SafetyLevel::protected_, true);
+    EXPECT_TRUE(compact.style().text.isEmpty());
+    EXPECT_EQ(compact.accessibleName(), QStringLiteral("Protected"));
+
+    const PillLayout compactLayout = compact.pillLayout();
+    EXPECT_EQ(compactLayout.iconRect.left(), 6);
+    EXPECT_EQ(compactLayout.size.width() - compactLayout.iconRect.right(), 6);
+    EXPECT_TRUE(compactLayout.textRect.isNull());
+
+    const PillLayout fullLayout = full.pillLayout();
+    EXPECT_EQ(fullLayout.iconRect.left(), 9);
+    EXPECT_EQ(fullLayout.size.width() - fullLayout.textRect.right(), 9);
+    EXPECT_EQ(fullLayout.textRect.left() - fullLayout.iconRect.right(), 5);
+    EXPECT_LT(compact.sizeHint().width(), full.sizeHint().width());
+    EXPECT_EQ(compact.sizeHint().height(), 10 + 2 * 4) << "the icon and the top and bottom margins";
+}
+
+TEST(PillGeometry, PartsCentredBetweenMargins)
+{
+    const PillLayout both = layOutPill(QSizeF(10, 10), QSizeF(40, 14), PillMetrics{8, 4, 5});
+    EXPECT_EQ(both.size, QSizeF(8 + 10 + 5 + 40 + 8, 22));
+    EXPECT_EQ(both.iconRect, QRectF(8, 6, 10, 10));
+    EXPECT_EQ(both.textRect, QRectF(23, 4, 40, 14));
+
+    const PillLayout textOnly = layOutPill(QSizeF(), QSizeF(40, 14), PillMetrics{8, 4, 5});
+    EXPECT_EQ(textOnly.size, QSizeF(56, 22)) << "no spacing without an icon";
+    EXPECT_TRUE(textOnly.iconRect.isNull());
+}
+
+TEST(Pills, InfoPillHasABorderAndRecentlyActiveNone)
+{
+    InfoPill withSymbol(QStringLiteral("3 projects"), QStringLiteral("folder"));
+    InfoPill plain(QStringLiteral("3 projects"));
+    EXPECT_EQ(plain.objectName(), QStringLiteral("InfoPill"));
+    EXPECT_EQ(withSymbol.pillLayout().iconRect.left(), 8);
+    EXPECT_EQ(plain.pillLayout().textRect.left(), 8) << "same margins without a symbol";
+    EXPECT_EQ(plain.sizeHint().height(), withSymbol.sizeHint().height());
+
+    const QImage info = renderOn(&plain, AppTheme::background());
+    const QColor infoFill = composite(AppTheme::white5(), AppTheme::background());
+    EXPECT_COLOR_NEAR(info.pixelColor(info.width() / 2, 2), infoFill, 1);
+    EXPECT_COLOR_NEAR(info.pixelColor(info.width() / 2, 0), composite(AppTheme::white7(), infoFill), 1);
+    EXPECT_NE(info.pixelColor(info.width() / 2, 0), info.pixelColor(info.width() / 2, 2));
+
+    RecentlyActivePill recent;
+    EXPECT_EQ(recent.objectName(), QStringLiteral("RecentlyActivePill"));
+    EXPECT_EQ(recent.style().text, QStringLiteral("Recently active"));
+    EXPECT_FALSE(recent.style().border.has_value());
+    const QImage image = renderOn(&recent, AppTheme::background());
+    const QColor fill = composite(at(AppTheme::accent(), 0.16), AppTheme::background());
+    EXPECT_COLOR_NEAR(image.pixelColor(image.width() / 2, 0), fill, 1);
+    EXPECT_COLOR_NEAR(image.pixelColor(image.width() / 2, 2), fill, 1);
+    // The dot: 6 × 6 in the accent, 8 from the leading edge.
+    const QRectF dot = recent.pillLayout().iconRect;
+    EXPECT_EQ(dot.size(), QSizeF(6, 6));
+    EXPECT_COLOR_NEAR(image.pixelColor(dot.center().toPoint()), AppTheme::accent(), 2);
+}
+
+TEST(ViewPiecesGallery, WritesASheet)
+{
+    QWidget sheet;
+    sheet.setAutoFillBackground(true);
+    QPalette palette = sheet.palette();
+    palette.setColor(QPalette::Window, AppTheme::background());
+    sheet.setPalette(palette);
+    auto *layout = new QVBoxLayout(&sheet);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(16);
+    layout->addWidget(new CleanOperationNoticeBanner(
+        NoticeBannerKind::success, QStringLiteral("Cleaning complete"),
+        QStringLiteral("Moved 14 items (3.2 GB) to the Trash. You can restore them from the Trash."), {}));
+    layout->addWidget(new CleanOperationNoticeBanner(
+        NoticeBannerKind::failure, QStringLiteral("Some items were not moved"),
+        QStringLiteral("2 items could not be moved to the Trash because they changed since the scan. "
+                       "Scan again before cleaning them. <b>Markup stays text</b>."),
+        {}));
+    layout->addWidget(new PersistenceErrorBanner(
+        QStringLiteral("Settings could not be saved: No space left on device"), {}));
+    auto *badges = new QHBoxLayout;
+    for (SafetyLevel level : {SafetyLevel::safe, SafetyLevel::rebuildableButCostly, SafetyLevel::reviewFirst,
+                              SafetyLevel::protected_})
+        badges->addWidget(new SafetyBadge(level));
+    for (SafetyLevel level : {SafetyLevel::safe, SafetyLevel::protected_})
+        badges->addWidget(new SafetyBadge(level, true));
+    badges->addWidget(new InfoPill(QStringLiteral("pnpm"), QStringLiteral("shippingbox")));
+    badges->addWidget(new InfoPill(QStringLiteral("3 subprojects")));
+    badges->addWidget(new RecentlyActivePill);
+    badges->addStretch();
+    layout->addLayout(badges);
+    auto *panel = new GlassPanel(12, AppTheme::panel());
+    panel->setMinimumHeight(60);
+    layout->addWidget(panel);
+    sheet.resize(640, 420);
+    sheet.show();
+    layout->activate();
+
+    const QString folder = QStringLiteral(TARNEL_GALLERY_DIR);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(sheet.grab().save(folder + QStringLiteral("/shell-pieces.png")));
+}
+
+} // namespace
