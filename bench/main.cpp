@@ -2,6 +2,7 @@
 // whole scan over them, printing what it measured and how long it took.
 
 #include "scancommand.h"
+#include "sessioncommands.h"
 #include "treegenerator.h"
 
 #include "model/paths.h"
@@ -21,7 +22,10 @@ void printUsage()
     std::fputs("usage:\n"
                "  tarnel-bench generate --shape deep|wide|devtree --out DIR\n"
                "  tarnel-bench measure [--workers N] [--cache FILE] DIR...\n"
-               "  tarnel-bench scan [--cache FILE] [--home DIR] [--locations] [--simulators] [--docker] ROOT...\n",
+               "  tarnel-bench scan [--cache FILE] [--home DIR] [--locations] [--simulators] [--docker] ROOT...\n"
+               "  tarnel-bench snapshot --items N\n"
+               "  tarnel-bench history --records N --projects M\n"
+               "  tarnel-bench session ROOT...\n",
                stderr);
 }
 
@@ -118,6 +122,14 @@ int main(int argc, char **argv)
         return runGenerate(arguments);
     if (command == QLatin1String("measure"))
         return runMeasure(arguments);
+    if (command == QLatin1String("snapshot"))
+        return runSnapshotCommand(arguments);
+    if (command == QLatin1String("history"))
+        return runHistoryCommand(arguments);
+    if (command == QLatin1String("session")) {
+        QCoreApplication application(argc, argv);
+        return runSessionCommand(arguments);
+    }
     if (command == QLatin1String("scan")) {
         // Only the scan delivers its updates through an event loop; the other
         // commands are timed and need no application object.

@@ -5,6 +5,15 @@
 
 namespace tarnel {
 
+std::optional<QString> scanIssuePathFromText(const QString &text)
+{
+    if (std::optional<QString> path = pathFromUrlText(text))
+        return path;
+    if (text.isEmpty() || text.contains(QLatin1Char('/')) || text.contains(QLatin1Char(':')))
+        return std::nullopt;
+    return text;
+}
+
 QJsonObject toJson(const ScanIssue &issue)
 {
     QJsonObject object;
@@ -19,7 +28,12 @@ Result<ScanIssue> scanIssueFromJson(const QJsonObject &object)
 {
     ScanIssue issue;
     TARNEL_READ_OR_FAIL(issue.id, requiredUuid(object, QStringLiteral("id")));
-    TARNEL_READ_OR_FAIL(issue.path, requiredPath(object, QStringLiteral("path")));
+    QString path;
+    TARNEL_READ_OR_FAIL(path, requiredString(object, QStringLiteral("path")));
+    const std::optional<QString> parsedPath = scanIssuePathFromText(path);
+    if (!parsedPath)
+        return fail(QStringLiteral("The member \u201Cpath\u201D is not a file URL."));
+    issue.path = *parsedPath;
     QString kind;
     TARNEL_READ_OR_FAIL(kind, requiredString(object, QStringLiteral("kind")));
     const std::optional<ScanIssue::Kind> parsedKind = enumFromRawValue<ScanIssue::Kind>(kind);

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUuid>
 
+#include <optional>
+
 namespace tarnel {
 
 // A folder that could not be read. It never stops a scan; the overview lists it.
@@ -32,7 +34,13 @@ struct EnumTable<ScanIssue::Kind> {
 };
 static_assert(enumTableIsComplete<ScanIssue::Kind>(3));
 
-// "path" is written as a file URL; all four keys are required on reading.
+// The path of an issue as stored: a file URL, or the plain label that stands
+// in for a root whose folder could not be found again ("Access needs to be
+// re-granted"), which holds neither "/" nor ":" and so names no location.
+std::optional<QString> scanIssuePathFromText(const QString &text);
+
+// "path" is written as a file URL (a label as it stands); all four keys are
+// required on reading.
 QJsonObject toJson(const ScanIssue &issue);
 Result<ScanIssue> scanIssueFromJson(const QJsonObject &object);
 

@@ -1,0 +1,524 @@
+#include "session/fastjson.h"
+
+#include "model/datetext.h"
+#include "model/jsonreading.h"
+#include "model/uuidtext.h"
+
+#include <rapidjson/error/en.h>
+
+#include <QStringDecoder>
+
+#include <cmath>
+#include <string>
+
+namespace tarnel::fastjson {
+
+namespace {
+
+QString missing(const char *key)
+{
+    return QStringLiteral("The member \u201C%1\u201D is missing.").arg(QLatin1String(key));
+}
+
+QString wrongType(const char *key, const char *expected)
+{
+    return QStringLiteral("The member \u201C%1\u201D is not %2.").arg(QLatin1String(key), QLatin1String(expected));
+}
+
+std::optional<qint64> exactInteger(const Value &value)
+{
+    if (value.IsInt64())
+        return value.GetInt64();
+    if (!value.IsDouble())
+        return std::nullopt;
+    const double number = value.GetDouble();
+    if (!std::isfinite(number) || number != std::trunc(number))
+        return std::nullopt;
+    if (number >= 9223372036854775808.0 || number < -9223372036854775808.0)
+        return std::nullopt;
+    return static_cast<qint64>(number);
+}
+
+
+// Text conversions of the hot loop. Each handles the common form itself and
+// leaves anything unusual to the model's own helper, so both always agree on
+// what a value means.
+
+std::string &scratch()
+{
+    thread_local std::string buffer;
+    buffer.clear();
+    return buffer;
+}
+
+void appendUtf8(std::string &out, const QString &text)
+{
+    const QChar *data = text.constData();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    for (; i < size; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c >= 0x80)
+            break;
+        out.push_back(static_cast<char>(c));
+    }
+    if (i < size) {
+        const QByteArray rest = QStringView(data + i, size - i).toUtf8();
+        out.append(rest.constData(), static_cast<size_t>(rest.size()));
+    }
+}
+
+bool isUnreservedPathByte(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+        || c == '_' || c == '~' || c == '/';
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date, and back (H. Hinnant's
+// civil calendar algorithms).
+qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<qint64>(doe) - 719468;
+}
+
+void civilFromDays(qint64 z, qint64 &y, unsigned &m, unsigned &d)
+{
+    z += 719468;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    y = static_cast<qint64>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y += m <= 2;
+}
+
+void appendDigits(std::string &out, qint64 value, int width)
+{
+    char digits[8];
+    for (int i = width - 1; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    out.append(digits, static_cast<size_t>(width));
+}
+
+} // namespace
+
+void configure(Writer &writer)
+{
+    writer.SetIndent(' ', 2);
+}
+
+void writeKey(Writer &writer, const char *key)
+{
+    writer.Key(key);
+}
+
+void writeString(Writer &writer, const QString &text)
+{
+    std::string &utf8 = scratch();
+    appendUtf8(utf8, text);
+    writer.String(utf8.data(), static_cast<rapidjson::SizeType>(utf8.size()));
+}
+
+void writeString(Writer &writer, const char *text)
+{
+    writer.String(text);
+}
+
+void writeDate(Writer &writer, const QDateTime &date)
+{
+    const std::string text = dateText(date);
+    writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+}
+
+void writeUuid(Writer &writer, const QUuid &uuid)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const QByteArray bytes = uuid.toRfc4122();
+    char text[36];
+    int at = 0;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            text[at++] = '-';
+        const auto byte = static_cast<unsigned char>(bytes.at(i));
+        text[at++] = digits[byte >> 4];
+        text[at++] = digits[byte & 0xF];
+    }
+    writer.String(text, 36);
+}
+
+void writePath(Writer &writer, const QString &path)
+{
+    const std::string text = urlText(path);
+    writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+}
+
+std::string dateText(const QDateTime &date)
+{
+    if (!date.isValid())
+        return isoDateText(date).toStdString();
+    // Whole seconds, rounded down like the model's helper (also before 1970).
+    const qint64 milliseconds = date.toMSecsSinceEpoch();
+    const qint64 seconds = milliseconds >= 0 ? milliseconds / 1000 : -((-milliseconds + 999) / 1000);
+    const qint64 days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
+    const qint64 secondOfDay = seconds - days * 86400;
+    qint64 year = 0;
+    unsigned month = 0;
+    unsigned day = 0;
+    civilFromDays(days, year, month, day);
+    if (year < 0 || year > 9999)
+        return isoDateText(date).toStdString();
+    std::string out;
+    out.reserve(20);
+    appendDigits(out, year, 4);
+    out.push_back('-');
+    appendDigits(out, month, 2);
+    out.push_back('-');
+    appendDigits(out, day, 2);
+    out.push_back('T');
+    appendDigits(out, secondOfDay / 3600, 2);
+    out.push_back(':');
+    appendDigits(out, secondOfDay / 60 % 60, 2);
+    out.push_back(':');
+    appendDigits(out, secondOfDay % 60, 2);
+    out.push_back('Z');
+    return out;
+}
+
+std::optional<QDateTime> dateFromText(const char *text, size_t size)
+{
+    // "YYYY-MM-DDTHH:MM:SSZ", the form every file of ours holds.
+    auto number = [&](size_t at, size_t width) {
+        int value = 0;
+        for (size_t i = at; i < at + width; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    if (size == 20 && text[4] == '-' && text[7] == '-' && text[10] == 'T' && text[13] == ':' && text[16] == ':'
+        && text[19] == 'Z') {
+        const int year = number(0, 4);
+        const int month = number(5, 2);
+        const int day = number(8, 2);
+        const int hour = number(11, 2);
+        const int minute = number(14, 2);
+        const int second = number(17, 2);
+        if (year >= 0 && month >= 1 && month <= 12 && day >= 1 && hour >= 0 && hour <= 23 && minute >= 0
+            && minute <= 59 && second >= 0 && second <= 59 && QDate::isValid(year, month, day)) {
+            const qint64 days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+            return QDateTime::fromSecsSinceEpoch(days * 86400 + hour * 3600 + minute * 60 + second, Qt::UTC);
+        }
+    }
+    return parseIsoDate(QString::fromUtf8(text, static_cast<qsizetype>(size)));
+}
+
+std::string urlText(const QString &path)
+{
+    if (!path.startsWith(QLatin1Char('/')))
+        return pathToUrlText(path).toStdString();
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string &utf8 = scratch();
+    appendUtf8(utf8, path);
+    std::string out = "file://";
+    out.reserve(utf8.size() + 16);
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (isUnreservedPathByte(byte)) {
+            out.push_back(c);
+        } else {
+            out.push_back('%');
+            out.push_back(digits[byte >> 4]);
+            out.push_back(digits[byte & 0xF]);
+        }
+    }
+    return out;
+}
+
+std::optional<QString> pathFromUrl(const char *text, size_t size)
+{
+    // file:///path with percent escapes and nothing a URL reader would treat
+    // specially; anything else goes to the model's reader.
+    static constexpr char prefix[] = "file:///";
+    const size_t prefixSize = sizeof(prefix) - 1;
+    if (size >= prefixSize && std::char_traits<char>::compare(text, prefix, prefixSize) == 0) {
+        std::string &decoded = scratch();
+        bool plain = true;
+        for (size_t i = prefixSize - 1; i < size && plain; ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            if (isUnreservedPathByte(byte)) {
+                decoded.push_back(text[i]);
+            } else if (byte == '%' && i + 2 < size && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+                const char value = static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+                plain = value != '\0';
+                decoded.push_back(value);
+                i += 2;
+            } else {
+                plain = false;
+            }
+        }
+        if (plain) {
+            QStringDecoder toUtf16(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            QString path = toUtf16(QByteArrayView(decoded.data(), static_cast<qsizetype>(decoded.size())));
+            if (!toUtf16.hasError())
+                return path;
+        }
+    }
+    return pathFromUrlText(QString::fromUtf8(text, static_cast<qsizetype>(size)));
+}
+
+std::optional<QUuid> uuidFromText(const char *text, size_t size)
+{
+    if (size != 36)
+        return std::nullopt;
+    for (size_t i = 0; i < 36; ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? text[i] != '-' : hexValue(text[i]) < 0)
+            return std::nullopt;
+    }
+    return QUuid::fromString(QLatin1StringView(text, 36));
+}
+
+Result<bool> parseInPlace(rapidjson::Document &document, QByteArray &bytes)
+{
+    document.ParseInsitu(bytes.data());
+    if (document.HasParseError()) {
+        return fail(QStringLiteral("The data is not valid JSON (%1 at byte %2).")
+                        .arg(QString::fromUtf8(rapidjson::GetParseError_En(document.GetParseError())),
+                             QString::number(document.GetErrorOffset())));
+    }
+    return true;
+}
+
+const Value *member(const Value &object, const char *key)
+{
+    const auto found = object.FindMember(key);
+    if (found == object.MemberEnd() || found->value.IsNull())
+        return nullptr;
+    return &found->value;
+}
+
+QString text(const Value &string)
+{
+    return QString::fromUtf8(string.GetString(), static_cast<qsizetype>(string.GetStringLength()));
+}
+
+Result<QString> requiredString(const Value &object, const char *key)
+{
+    const Value *value = member(object, key);
+    if (!value)
+        return fail(missing(key));
+    if (!value->IsString())
+        return fail(wrongType(key, "a text"));
+    return text(*value);
+}
+
+Result<std::optional<QString>> optionalString(const Value &object, const char *key)
+{
+    if (!member(object, key))
+        return std::optional<QString>();
+    Result<QString> value = requiredString(object, key);
+    if (!value)
+        return fail(value.error());
+    return std::optional<QString>(std::move(*value));
+}
+
+Result<bool> requiredBool(const Value &object, const char *key)
+{
+    const Value *value = member(object, key);
+    if (!value)
+        return fail(missing(key));
+    if (!value->IsBool())
+        return fail(wrongType(key, "true or false"));
+    return value->GetBool();
+}
+
+Result<qint64> requiredInteger(const Value &object, const char *key)
+{
+    const Value *value = member(object, key);
+    if (!value)
+        return fail(missing(key));
+    const std::optional<qint64> number = exactInteger(*value);
+    if (!number)
+        return fail(wrongType(key, "a whole number"));
+    return *number;
+}
+
+Result<std::optional<qint64>> optionalInteger(const Value &object, const char *key)
+{
+    if (!member(object, key))
+        return std::optional<qint64>();
+    const Result<qint64> value = requiredInteger(object, key);
+    if (!value)
+        return fail(value.error());
+    return std::optional<qint64>(*value);
+}
+
+Result<QUuid> requiredUuid(const Value &object, const char *key)
+{
+    const Value *value = member(object, key);
+    if (!value)
+        return fail(missing(key));
+    if (!value->IsString())
+        return fail(wrongType(key, "a text"));
+    const std::optional<QUuid> uuid = uuidFromText(value->GetString(), value->GetStringLength());
+    if (!uuid)
+        return fail(wrongType(key, "a UUID"));
+    return *uuid;
+}
+
+Result<std::optional<QUuid>> optionalUuid(const Value &object, const char *key)
+{
+    if (!member(object, key))
+        return std::optional<QUuid>();
+    const Result<QUuid> value = requiredUuid(object, key);
+    if (!value)
+        return fail(value.error());
+    return std::optional<QUuid>(*value);
+}
+
+Result<QDateTime> requiredDate(const Value &object, const char *key)
+{
+    const Value *value = member(object, key);
+    if (!value)
+        return fail(missing(key));
+    if (!value->IsString())
+        return fail(wrongType(key, "a text"));
+    const std::optional<QDateTime> date = dateFromText(value->GetString(), value->GetStringLength());
+    if (!date)
+        return fail(wrongType(key, "an ISO 8601 date"));
+    return *date;
+}
+
+Result<std::optional<QDateTime>> optionalDate(const Value &object, const char *key)
+{
+    if (!member(object, key))
+        return std::optional<QDateTime>();
+    const Result<QDateTime> value = requiredDate(object, key);
+    if (!value)
+        return fail(value.error());
+    return std::optional<QDateTime>(*value);
+}
+
+Result<QString> requiredPath(const Value &object, const char *key)
+{
+    const Value *value = member(object, key);
+    if (!value)
+        return fail(missing(key));
+    if (!value->IsString())
+        return fail(wrongType(key, "a text"));
+    std::optional<QString> path = pathFromUrl(value->GetString(), value->GetStringLength());
+    if (!path)
+        return fail(wrongType(key, "a file URL"));
+    return std::move(*path);
+}
+
+Result<std::optional<QString>> optionalPath(const Value &object, const char *key)
+{
+    if (!member(object, key))
+        return std::optional<QString>();
+    Result<QString> value = requiredPath(object, key);
+    if (!value)
+        return fail(value.error());
+    return std::optional<QString>(std::move(*value));
+}
+
+Result<const Value *> requiredArray(const Value &object, const char *key)
+{
+    const Value *value = member(object, key);
+    if (!value)
+        return fail(missing(key));
+    if (!value->IsArray())
+        return fail(wrongType(key, "a list"));
+    return value;
+}
+
+Result<const Value *> requiredObject(const Value &object, const char *key)
+{
+    const Value *value = member(object, key);
+    if (!value)
+        return fail(missing(key));
+    if (!value->IsObject())
+        return fail(wrongType(key, "an object"));
+    return value;
+}
+
+Result<QString> Interner::requiredString(const Value &object, const char *key)
+{
+    const Value *value = member(object, key);
+    if (!value)
+        return fail(missing(key));
+    if (!value->IsString())
+        return fail(wrongType(key, "a text"));
+    const std::string_view bytes(value->GetString(), value->GetStringLength());
+    auto found = m_texts.find(bytes);
+    if (found == m_texts.end())
+        found = m_texts.emplace(bytes, text(*value)).first;
+    return found->second;
+}
+
+Result<std::optional<QString>> Interner::optionalString(const Value &object, const char *key)
+{
+    if (!member(object, key))
+        return std::optional<QString>();
+    Result<QString> value = requiredString(object, key);
+    if (!value)
+        return fail(value.error());
+    return std::optional<QString>(std::move(*value));
+}
+
+Result<QString> Interner::requiredPath(const Value &object, const char *key)
+{
+    const Value *value = member(object, key);
+    if (!value)
+        return fail(missing(key));
+    if (!value->IsString())
+        return fail(wrongType(key, "a text"));
+    const std::string_view bytes(value->GetString(), value->GetStringLength());
+    auto found = m_paths.find(bytes);
+    if (found == m_paths.end()) {
+        std::optional<QString> path = pathFromUrl(bytes.data(), bytes.size());
+        if (!path)
+            return fail(wrongType(key, "a file URL"));
+        found = m_paths.emplace(bytes, std::move(*path)).first;
+    }
+    return found->second;
+}
+
+Result<std::optional<QString>> Interner::optionalPath(const Value &object, const char *key)
+{
+    if (!member(object, key))
+        return std::optional<QString>();
+    Result<QString> value = requiredPath(object, key);
+    if (!value)
+        return fail(value.error());
+    return std::optional<QString>(std::move(*value));
+}
+
+QString atIndex(const char *list, rapidjson::SizeType index, const QString &error)
+{
+    return QStringLiteral("%1[%2]: %3").arg(QLatin1String(list), QString::number(index), error);
+}
+
+} // namespace tarnel::fastjson

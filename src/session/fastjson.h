@@ -1,0 +1,120 @@
+#pragma once
+
+// RapidJSON for the session's large files: a saved scan holds every artefact
+// of a scan, tens of megabytes, which Qt's JSON classes parse and build too
+// slowly and with too much memory. These helpers keep the same value forms
+// and the same strict rules as the model's Qt readers (model/jsonreading.h).
+
+#include "model/result.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QUuid>
+
+#include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace tarnel::fastjson {
+
+using Value = rapidjson::Value;
+
+// The bytes a writer produces, with every "/" written as "\/": a slash only
+// occurs inside strings in JSON text, so this is exact. Grows in place, so a
+// large file is built in one buffer without a second copy.
+class EscapingOutput final {
+public:
+    using Ch = char;
+    explicit EscapingOutput(qsizetype expectedSize = 4096) { m_bytes.resize(expectedSize); }
+
+    void Put(char c)
+    {
+        if (m_size + 2 > m_bytes.size())
+            m_bytes.resize(m_bytes.size() * 2);
+        char *data = m_bytes.data();
+        if (c == '/')
+            data[m_size++] = '\\';
+        data[m_size++] = c;
+    }
+    void Flush() {}
+
+    QByteArray take()
+    {
+        m_bytes.truncate(m_size);
+        return std::move(m_bytes);
+    }
+
+private:
+    QByteArray m_bytes;
+    qsizetype m_size = 0;
+};
+
+using Writer = rapidjson::PrettyWriter<EscapingOutput>;
+
+// A pretty writer with two-space indentation.
+void configure(Writer &writer);
+
+void writeKey(Writer &writer, const char *key);
+void writeString(Writer &writer, const QString &text);
+void writeString(Writer &writer, const char *text);
+void writeDate(Writer &writer, const QDateTime &date);
+void writeUuid(Writer &writer, const QUuid &uuid);
+void writePath(Writer &writer, const QString &path);
+
+// The value forms of our files, without the allocations of the model's
+// helpers; each falls back to them for anything but the common form.
+std::string dateText(const QDateTime &date);                     // isoDateText
+std::optional<QDateTime> dateFromText(const char *text, size_t size); // parseIsoDate
+std::string urlText(const QString &path);                        // pathToUrlText
+std::optional<QString> pathFromUrl(const char *text, size_t size); // pathFromUrlText
+std::optional<QUuid> uuidFromText(const char *text, size_t size);  // parseUuidText
+
+// Parses `bytes` in place (the buffer is changed). Fails with the parser's
+// message and the byte offset.
+Result<bool> parseInPlace(rapidjson::Document &document, QByteArray &bytes);
+
+// The member, or nullptr when it is missing or null (both read as absent).
+const Value *member(const Value &object, const char *key);
+
+Result<QString> requiredString(const Value &object, const char *key);
+Result<std::optional<QString>> optionalString(const Value &object, const char *key);
+Result<bool> requiredBool(const Value &object, const char *key);
+Result<qint64> requiredInteger(const Value &object, const char *key);
+Result<std::optional<qint64>> optionalInteger(const Value &object, const char *key);
+Result<QUuid> requiredUuid(const Value &object, const char *key);
+Result<std::optional<QUuid>> optionalUuid(const Value &object, const char *key);
+Result<QDateTime> requiredDate(const Value &object, const char *key);
+Result<std::optional<QDateTime>> optionalDate(const Value &object, const char *key);
+Result<QString> requiredPath(const Value &object, const char *key);
+Result<std::optional<QString>> optionalPath(const Value &object, const char *key);
+Result<const Value *> requiredArray(const Value &object, const char *key);
+Result<const Value *> requiredObject(const Value &object, const char *key);
+
+QString text(const Value &string);
+
+// Hands out one shared QString per distinct text, so the texts that thousands
+// of artefacts repeat (their project's paths and names, reasons and hints)
+// are converted and stored once. Keys point into the parsed buffer, which
+// must outlive the interner.
+class Interner final {
+public:
+    Result<QString> requiredString(const Value &object, const char *key);
+    Result<std::optional<QString>> optionalString(const Value &object, const char *key);
+    Result<QString> requiredPath(const Value &object, const char *key);
+    Result<std::optional<QString>> optionalPath(const Value &object, const char *key);
+
+private:
+    std::unordered_map<std::string_view, QString> m_texts;
+    std::unordered_map<std::string_view, QString> m_paths;
+};
+
+// "projects[3]: " + error, the path of a failure inside a list.
+QString atIndex(const char *list, rapidjson::SizeType index, const QString &error);
+
+} // namespace tarnel::fastjson

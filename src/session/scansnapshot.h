@@ -1,0 +1,65 @@
+#pragma once
+
+#include "model/enumtable.h"
+#include "model/result.h"
+#include "model/scanresult.h"
+#include "scan/scanissue.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <optional>
+
+namespace tarnel {
+
+// The saved scan: the result on screen with what it was scanned with, kept
+// in scan-snapshot.json so that the next launch shows it again.
+struct ScanSnapshot {
+    enum class Completion { complete, partial };
+
+    static constexpr qint64 currentSchemaVersion = 2;
+
+    qint64 schemaVersion = currentSchemaVersion;
+    QDateTime capturedAt;
+    QStringList rootPaths; // standardized, in text order
+    QString configurationFingerprint;
+    Completion completion = Completion::complete;
+    std::optional<QUuid> historyRecordID; // only a complete scan has one
+    ScanResult result;
+    QList<ScanIssue> issues;
+};
+
+template <>
+struct EnumTable<ScanSnapshot::Completion> {
+    static constexpr const char *noun = "completion";
+    static constexpr EnumRow<ScanSnapshot::Completion> rows[] = {
+        {ScanSnapshot::Completion::complete, "complete"},
+        {ScanSnapshot::Completion::partial, "partial"},
+    };
+};
+static_assert(enumTableIsComplete<ScanSnapshot::Completion>(2));
+
+// Why saved bytes could not be turned back into a snapshot.
+struct ScanSnapshotDecodeError {
+    enum class Kind { corrupt, unsupportedSchema };
+    Kind kind = Kind::corrupt;
+    QString description; // for the user
+    qint64 foundSchema = 0; // unsupportedSchema only
+};
+
+// "The saved scan was created by a newer Tarnel version (schema 3; supported 2)."
+QString unsupportedSnapshotSchemaText(qint64 found, qint64 supported);
+
+// Pretty-printed UTF-8 JSON with sorted keys, dates in whole seconds, slashes
+// escaped; the schema version is written as the snapshot holds it.
+QByteArray encodeScanSnapshot(const ScanSnapshot &snapshot);
+
+// Refuses a schema above 2 before reading anything else; there is no lower
+// bound. Takes the bytes by value because they are parsed in place.
+Result<ScanSnapshot, ScanSnapshotDecodeError> decodeScanSnapshot(QByteArray bytes);
+
+} // namespace tarnel

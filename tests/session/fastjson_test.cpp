@@ -1,0 +1,71 @@
+#include "model/datetext.h"
+#include "model/jsonreading.h"
+#include "model/uuidtext.h"
+#include "session/fastjson.h"
+
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace tarnel;
+
+// The fast value forms must mean exactly what the model's helpers mean: a
+// file written by one is read by the other.
+
+TEST(FastJsonTest, PathsRoundTripAndAgreeWithTheModelsUrlReader)
+{
+    const char *paths[] = {
+        "/", "/Users/dev/shop", "/Users/dev/a b/c", "/tmp/100%/x", "/tmp/what?#now", "/tmp/caf\u00e9/\u65e5\u672c",
+        "/tmp/emoji \U0001F600", "/tmp/semi;colon=eq&amp+plus", "/tmp/back\\slash", "/tmp/%41", "/a/b/",
+    };
+    for (const char *raw : paths) {
+        const QString path = QString::fromUtf8(raw);
+        const std::string url = fastjson::urlText(path);
+        EXPECT_EQ(pathFromUrlText(QString::fromStdString(url)), path) << raw;
+        EXPECT_EQ(fastjson::pathFromUrl(url.data(), url.size()), path) << raw;
+        const QByteArray modelUrl = pathToUrlText(path).toUtf8();
+        EXPECT_EQ(fastjson::pathFromUrl(modelUrl.constData(), static_cast<size_t>(modelUrl.size())), path) << raw;
+    }
+    // What the model refuses stays refused.
+    for (const char *url : {"file://host/x", "http://x/y", "file:///a?q", "file:///a#f", "relative/x", "file:///%zz"}) {
+        EXPECT_EQ(fastjson::pathFromUrl(url, std::strlen(url)), pathFromUrlText(QString::fromUtf8(url))) << url;
+    }
+    const char *nul = "file:///a%00b";
+    EXPECT_EQ(fastjson::pathFromUrl(nul, std::strlen(nul)), pathFromUrlText(QString::fromUtf8(nul)));
+    // Percent escapes that are not UTF-8 are left to the model's reader.
+    const char *latin1 = "file:///caf%E9";
+    EXPECT_EQ(fastjson::pathFromUrl(latin1, std::strlen(latin1)), pathFromUrlText(QString::fromUtf8(latin1)));
+}
+
+TEST(FastJsonTest, DatesAgreeWithTheModelsIsoForms)
+{
+    const QDateTime dates[] = {
+        QDateTime(QDate(2026, 3, 1), QTime(9, 30, 15, 999), Qt::UTC),
+        QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC),
+        QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 500), Qt::UTC),
+        QDateTime(QDate(2000, 2, 29), QTime(12, 0), Qt::UTC),
+        QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC),
+        QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC),
+        QDateTime(QDate(2026, 7, 1), QTime(2, 0), QTimeZone(7200)),
+    };
+    for (const QDateTime &date : dates) {
+        const std::string text = fastjson::dateText(date);
+        EXPECT_EQ(QString::fromStdString(text), isoDateText(date)) << text;
+        EXPECT_EQ(fastjson::dateFromText(text.data(), text.size()), parseIsoDate(isoDateText(date))) << text;
+    }
+    for (const char *text : {"2026-02-30T00:00:00Z", "2026-13-01T00:00:00Z", "2026-01-01T24:00:00Z",
+                             "2026-03-01T09:30:00+02:00", "2026-03-01T09:30:00.250Z", "2026-03-01T09:30:00", "x"}) {
+        EXPECT_EQ(fastjson::dateFromText(text, std::strlen(text)), parseIsoDate(QString::fromUtf8(text))) << text;
+    }
+}
+
+TEST(FastJsonTest, UuidsAreStrictLikeTheModels)
+{
+    for (const char *text : {"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0", "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0",
+                             "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}", "0F1E2D3C4B5A69788796A5B4C3D2E1F0",
+                             "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1FG", ""}) {
+        EXPECT_EQ(fastjson::uuidFromText(text, std::strlen(text)), parseUuidText(QString::fromUtf8(text))) << text;
+    }
+}
