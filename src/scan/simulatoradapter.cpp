@@ -155,11 +155,11 @@ std::optional<QString> SimulatorAdapter::deviceUDID(const ArtefactItem &item)
     return name;
 }
 
-bool SimulatorAdapter::deleteDevice(const QString &udid) const
+bool SimulatorAdapter::deleteDevice(const QString &udid, const CancellationToken &cancellation) const
 {
     if (!parseUuidText(udid))
         return false;
-    return runXcrun({QStringLiteral("simctl"), QStringLiteral("delete"), udid}).has_value();
+    return runXcrun({QStringLiteral("simctl"), QStringLiteral("delete"), udid}, cancellation).has_value();
 }
 
 } // namespace tarnel

@@ -36,8 +36,9 @@ public:
     static std::optional<QString> deviceUDID(const ArtefactItem &item);
 
     // False at once for a text that is not a UUID; otherwise true exactly
-    // when the delete command exits with status 0.
-    bool deleteDevice(const QString &udid) const;
+    // when the delete command exits with status 0. A cancelled token kills a
+    // tool that hangs, so quitting never waits on it.
+    bool deleteDevice(const QString &udid, const CancellationToken &cancellation = CancellationToken::never()) const;
 
     std::optional<QByteArray> runXcrun(const QStringList &arguments,
                                        const CancellationToken &cancellation = CancellationToken::never()) const;

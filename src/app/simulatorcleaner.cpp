@@ -1,0 +1,76 @@
+#include "app/simulatorcleaner.h"
+
+#include "platform/toolpaths.h"
+#include "scan/simulatoradapter.h"
+
+namespace tarnel {
+
+namespace {
+
+QString notADevice()
+{
+    return QStringLiteral("Not an unavailable simulator device \u2014 skipped.");
+}
+
+} // namespace
+
+SimulatorCleaner::SimulatorCleaner(DeviceDeletion deleteDevice) : m_delete(std::move(deleteDevice)) {}
+
+DeviceDeletion SimulatorCleaner::defaultDelete(const QString &toolPath)
+{
+    return [toolPath](const QString &udid, const CancellationToken &cancellation) {
+        return SimulatorAdapter(toolPath).deleteDevice(udid, cancellation);
+    };
+}
+
+DeviceDeletion SimulatorCleaner::defaultDelete()
+{
+    return defaultDelete(platform::simulatorToolPath());
+}
+
+Result<CleanItemResults, TarnelCleanRefusalReason>
+SimulatorCleaner::cleanItems(const QList<ArtefactItem> &items, bool isAuthorized,
+                             const AuthorizationCheck &stillAuthorized, const CancellationToken &cancellation) const
+{
+    if (!isAuthorized)
+        return Failure<TarnelCleanRefusalReason>{TarnelCleanRefusalReason::freshScanRequired};
+    CleanItemResults results;
+    results.reserve(items.size());
+    bool authorized = true;
+    for (const ArtefactItem &item : items) {
+        if (authorized && stillAuthorized && !stillAuthorized())
+            authorized = false;
+        if (authorized) {
+            results.append(cleanItem(item, cancellation));
+        } else {
+            CleanItemResult result = cleanItemResult(item, CleanItemOutcome::skippedProtected(cleantext::freshScanRequired()));
+            result.repositoryName.reset();
+            result.subprojectPath.reset();
+            results.append(result);
+        }
+    }
+    return results;
+}
+
+CleanItemResult SimulatorCleaner::cleanItem(const ArtefactItem &item, const CancellationToken &cancellation) const
+{
+    const auto outcome = [&item](CleanItemOutcome value) {
+        CleanItemResult result = cleanItemResult(item, std::move(value));
+        // A device belongs to no repository.
+        result.repositoryName.reset();
+        result.subprojectPath.reset();
+        return result;
+    };
+    if (item.isProtectedByRule || item.safetyLevel == SafetyLevel::protected_)
+        return outcome(CleanItemOutcome::skippedProtected(QStringLiteral("Protected item \u2014 never removed.")));
+    if (item.artefactType != ArtefactType::coreSimulatorUnavailableDevice)
+        return outcome(CleanItemOutcome::skippedProtected(notADevice()));
+    const std::optional<QString> udid = SimulatorAdapter::deviceUDID(item);
+    if (!udid)
+        return outcome(CleanItemOutcome::skippedProtected(notADevice()));
+    if (m_delete && m_delete(*udid, cancellation))
+        return outcome(CleanItemOutcome::removedViaCommand(QStringLiteral("simctl")));
+    return outcome(CleanItemOutcome::failed(QStringLiteral("simctl could not remove this simulator device.")));
+}
+
+} // namespace tarnel

@@ -1,0 +1,160 @@
+#include "app/trashcleaner.h"
+
+#include "scan/artefactrules.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace tarnel {
+
+namespace cleantext {
+QString dockerObject()
+{
+    return QStringLiteral("Docker object \u2014 inspection only, never moved to Trash.");
+}
+QString protectedItem()
+{
+    return QStringLiteral("Protected item \u2014 never moved to Trash.");
+}
+QString itemGone()
+{
+    return QStringLiteral("The item changed or disappeared since the scan. Scan again before cleaning.");
+}
+QString itemChanged()
+{
+    return QStringLiteral("The item changed since the scan. Scan again before cleaning.");
+}
+QString freshScanRequired()
+{
+    return QStringLiteral("Run a fresh scan before moving anything to Trash.");
+}
+} // namespace cleantext
+
+namespace {
+
+constexpr qint64 modificationToleranceNs = 1'000'000'000;
+
+// Dates further apart than the tolerance mean the item was written since the
+// scan; exactly one second apart still counts as unchanged.
+bool changedSinceScan(const QDateTime &scanned, qint64 currentNs)
+{
+    const qint64 scannedNs = scanned.toMSecsSinceEpoch() * 1'000'000;
+    const qint64 difference = currentNs > scannedNs ? currentNs - scannedNs : scannedNs - currentNs;
+    return difference > modificationToleranceNs;
+}
+
+// Opens the item's folder without following a link in its place: a folder
+// swapped for a link after the scan is refused (ELOOP), not walked through.
+int openParentWithoutFollowing(const platform::FileSystem &fs, const QByteArray &parentPath,
+                               platform::DirectoryHandle &out)
+{
+    if (parentPath == "/")
+        return fs.openDirectory(parentPath, out);
+    const qsizetype slash = parentPath.lastIndexOf('/');
+    const QByteArray grandparent = slash == 0 ? QByteArray("/") : parentPath.left(slash);
+    platform::DirectoryHandle above;
+    if (int error = fs.openDirectory(grandparent, above); error != 0)
+        return error;
+    platform::ScopedDirectory scoped(fs, above);
+    return fs.openDirectoryAt(scoped.handle(), parentPath.mid(slash + 1).constData(), out);
+}
+
+} // namespace
+
+QString trashFailureReason(const platform::TrashError &error)
+{
+    switch (error.code) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("There is not enough free disk space to move this item to Trash. Free some space and try again.");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return QStringLiteral("macOS denied access to this item. Re-grant folder access in Settings and scan again.");
+    case ENOENT:
+        return cleantext::itemGone();
+    case ESTALE:
+    case ELOOP:
+        return cleantext::itemChanged();
+    default:
+        return error.description;
+    }
+}
+
+TrashCleaner::TrashCleaner(const platform::FileSystem &fileSystem, platform::TrashOperation trashOperation)
+    : m_fs(fileSystem), m_trashOperation(std::move(trashOperation))
+{
+}
+
+Result<CleanItemResults, TarnelCleanRefusalReason> TrashCleaner::cleanItems(const QList<ArtefactItem> &items,
+                                                                           bool isAuthorized,
+                                                                           const AuthorizationCheck &stillAuthorized) const
+{
+    if (!isAuthorized)
+        return Failure<TarnelCleanRefusalReason>{TarnelCleanRefusalReason::freshScanRequired};
+    CleanItemResults results;
+    results.reserve(items.size());
+    bool authorized = true;
+    for (const ArtefactItem &item : items) {
+        // Once the result on screen is no longer current, nothing more moves.
+        if (authorized && stillAuthorized && !stillAuthorized())
+            authorized = false;
+        if (authorized)
+            results.append(cleanItem(item));
+        else
+            results.append(cleanItemResult(item, CleanItemOutcome::skippedProtected(cleantext::freshScanRequired())));
+    }
+    return results;
+}
+
+CleanItemResult TrashCleaner::cleanItem(const ArtefactItem &item) const
+{
+    const auto outcome = [&item](CleanItemOutcome value) { return cleanItemResult(item, std::move(value)); };
+    if (item.isDockerObject())
+        return outcome(CleanItemOutcome::skippedProtected(cleantext::dockerObject()));
+    if (item.isProtectedByRule || item.safetyLevel == SafetyLevel::protected_ || isProtectedPath(item.path))
+        return outcome(CleanItemOutcome::skippedProtected(cleantext::protectedItem()));
+
+    const QByteArray path = QFile::encodeName(item.path);
+    const qsizetype slash = path.lastIndexOf('/');
+    if (!path.startsWith('/') || QFile::decodeName(path) != item.path || slash == path.size() - 1)
+        return outcome(CleanItemOutcome::failed(cleantext::itemGone()));
+    const QByteArray parentPath = slash == 0 ? QByteArray("/") : path.left(slash);
+    const QByteArray name = path.mid(slash + 1);
+
+    // The checks look at the item through its opened parent, and the move is
+    // told which file they saw: a file put in its place meanwhile, or a
+    // parent swapped for a link, is refused rather than moved.
+    platform::DirectoryHandle handle;
+    if (int error = openParentWithoutFollowing(m_fs, parentPath, handle); error != 0) {
+        if (error == ENOENT || error == ENOTDIR)
+            return outcome(CleanItemOutcome::failed(cleantext::itemGone()));
+        return outcome(CleanItemOutcome::failed(trashFailureReason(platform::TrashError{error, QString()})));
+    }
+    platform::ScopedDirectory parent(m_fs, handle);
+
+    platform::FileStatus target;
+    // Following links: a dangling link counts as gone.
+    if (int error = m_fs.statusAt(parent.handle(), name.constData(), true, target); error != 0) {
+        if (error == ENOENT || error == ENOTDIR || error == ELOOP)
+            return outcome(CleanItemOutcome::failed(cleantext::itemGone()));
+        return outcome(CleanItemOutcome::failed(trashFailureReason(platform::TrashError{error, QString()})));
+    }
+    if (item.lastModified && item.lastModified->isValid() && target.modifiedNs != 0
+        && changedSinceScan(*item.lastModified, target.modifiedNs))
+        return outcome(CleanItemOutcome::failed(cleantext::itemChanged()));
+
+    platform::FileStatus own;
+    if (int error = m_fs.statusAt(parent.handle(), name.constData(), false, own); error != 0)
+        return outcome(CleanItemOutcome::failed(cleantext::itemGone()));
+
+    const platform::TrashResult moved =
+        m_trashOperation(platform::TrashRequest{item.path, platform::FileIdentity{own.device, own.inode}});
+    if (!moved)
+        return outcome(CleanItemOutcome::failed(trashFailureReason(moved.error())));
+    return outcome(CleanItemOutcome::movedToTrash(*moved));
+}
+
+} // namespace tarnel

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "model/artefactitem.h"
+#include "model/cleanoutcome.h"
+#include "model/result.h"
+#include "platform/filesystem.h"
+#include "platform/trash.h"
+
+#include <functional>
+
+namespace tarnel {
+
+// Tells a batch, before each item, whether the result it was started from
+// is still the one the user may act on. Read off the GUI thread.
+using AuthorizationCheck = std::function<bool()>;
+
+// Moves the artefacts of a clean to the Trash, one at a time, after checking
+// each again against the protection rules and the disk. A problem with one
+// item is that item's outcome; it never stops the batch.
+class TrashCleaner final {
+public:
+    TrashCleaner(const platform::FileSystem &fileSystem, platform::TrashOperation trashOperation);
+
+    // Refused as a whole without an authorisation. The check is asked again
+    // before every item: once it fails, the rest are skipped untouched.
+    Result<CleanItemResults, TarnelCleanRefusalReason> cleanItems(const QList<ArtefactItem> &items, bool isAuthorized,
+                                                                  const AuthorizationCheck &stillAuthorized) const;
+    CleanItemResult cleanItem(const ArtefactItem &item) const;
+
+private:
+    const platform::FileSystem &m_fs;
+    platform::TrashOperation m_trashOperation;
+};
+
+// The user's sentence for a move the Trash refused.
+QString trashFailureReason(const platform::TrashError &error);
+
+namespace cleantext {
+QString dockerObject();
+QString protectedItem();
+QString itemGone();
+QString itemChanged();
+QString freshScanRequired();
+} // namespace cleantext
+
+} // namespace tarnel

@@ -1,0 +1,340 @@
+#include "app/simulatorcleaner.h"
+#include "app/trashcleaner.h"
+
+#include "support/fakeexecutable.h"
+#include "support/treebuilder.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <thread>
+
+using namespace tarnel;
+using tarnel::testing::FakeBehaviour;
+using tarnel::testing::TreeBuilder;
+
+namespace {
+
+ArtefactItem artefactAt(const QString &path)
+{
+    ArtefactItem item;
+    item.id = QUuid::createUuid();
+    item.path = path;
+    item.displayName = QFileInfo(path).fileName();
+    item.ecosystem = EcosystemCategory::node;
+    item.artefactType = ArtefactType::nodeModules;
+    item.sizeBytes = 10;
+    item.measurementStatus = MeasurementStatus::calculated;
+    item.safetyLevel = SafetyLevel::safe;
+    return item;
+}
+
+// Moves into a folder of its own and records what it was asked.
+struct RecordingTrash {
+    QString folder;
+    QList<platform::TrashRequest> requests;
+    std::optional<platform::TrashError> failure;
+    bool reportsLocation = true;
+
+    platform::TrashOperation operation()
+    {
+        return [this](const platform::TrashRequest &request) -> platform::TrashResult {
+            requests.append(request);
+            if (failure)
+                return Failure<platform::TrashError>{*failure};
+            QString target = folder + QLatin1Char('/') + QFileInfo(request.path).fileName();
+            if (QFileInfo::exists(target))
+                target += QLatin1Char('.') + QString::number(requests.size());
+            if (!QDir().rename(request.path, target))
+                return Failure<platform::TrashError>{platform::TrashError{EIO, QStringLiteral("rename failed")}};
+            return reportsLocation ? std::optional<QString>(target) : std::nullopt;
+        };
+    }
+};
+
+class TrashCleanerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        trash.folder = trashFolder.path();
+        tree.folder(QStringLiteral("shop/node_modules")).file(QStringLiteral("shop/node_modules/a.js"), 10);
+    }
+    TrashCleaner cleaner() { return TrashCleaner(platform::posixFileSystem(), trash.operation()); }
+    ArtefactItem nodeModules() { return artefactAt(tree.path(QStringLiteral("shop/node_modules"))); }
+
+    TreeBuilder tree;
+    QTemporaryDir trashFolder;
+    RecordingTrash trash;
+};
+
+} // namespace
+
+TEST_F(TrashCleanerTest, ProtectionChecksComeFirstAndTouchNothing)
+{
+    struct Case {
+        const char *name;
+        std::function<void(ArtefactItem &)> change;
+        QString reason;
+    };
+    const QString docker = QStringLiteral("Docker object \u2014 inspection only, never moved to Trash.");
+    const QString protectedText = QStringLiteral("Protected item \u2014 never moved to Trash.");
+    const Case cases[] = {
+        {"docker object, also protected", [](ArtefactItem &item) {
+             item.ecosystem = EcosystemCategory::docker;
+             item.isProtectedByRule = true;
+         }, docker},
+        {"protected by a rule", [](ArtefactItem &item) { item.isProtectedByRule = true; }, protectedText},
+        {"protected level", [](ArtefactItem &item) { item.safetyLevel = SafetyLevel::protected_; }, protectedText},
+        {"protected and vanished", [](ArtefactItem &item) {
+             item.safetyLevel = SafetyLevel::protected_;
+             item.path += QStringLiteral("-gone");
+         }, protectedText},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ArtefactItem item = nodeModules();
+        c.change(item);
+        const CleanItemResult result = cleaner().cleanItem(item);
+        EXPECT_EQ(result.outcome, CleanItemOutcome::skippedProtected(c.reason));
+    }
+    EXPECT_TRUE(trash.requests.isEmpty());
+}
+
+TEST_F(TrashCleanerTest, AReleaseFolderIsProtectedWhateverTheItemSays)
+{
+    tree.folder(QStringLiteral("app/Release/build"));
+    const CleanItemResult result = cleaner().cleanItem(artefactAt(tree.path(QStringLiteral("app/Release/build"))));
+    EXPECT_EQ(result.outcome.kind, CleanItemOutcome::Kind::skippedProtected);
+    EXPECT_TRUE(QFileInfo::exists(tree.path(QStringLiteral("app/Release/build"))));
+}
+
+TEST_F(TrashCleanerTest, ModificationDatesWithinOneSecondPassAndFurtherApartFail)
+{
+    const QDateTime onDisk = QDateTime(QDate(2025, 3, 1), QTime(12, 0, 0), Qt::UTC);
+    struct Case {
+        const char *name;
+        std::optional<qint64> scanOffsetMs; // none: the scan recorded no date
+        bool moved;
+    };
+    const Case cases[] = {
+        {"same", 0, true},
+        {"one second later", 1000, true},
+        {"one second earlier", -1000, true},
+        {"one and a half seconds later", 1500, false},
+        {"one and a half seconds earlier", -1500, false},
+        {"no scan date", std::nullopt, true},
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("p%1/build").arg(index++);
+        tree.folder(name).modified(name, onDisk);
+        ArtefactItem item = artefactAt(tree.path(name));
+        if (c.scanOffsetMs)
+            item.lastModified = onDisk.addMSecs(*c.scanOffsetMs);
+        const CleanItemResult result = cleaner().cleanItem(item);
+        if (c.moved)
+            EXPECT_EQ(result.outcome.kind, CleanItemOutcome::Kind::movedToTrash);
+        else
+            EXPECT_EQ(result.outcome,
+                      CleanItemOutcome::failed(QStringLiteral("The item changed since the scan. Scan again before cleaning.")));
+        EXPECT_EQ(QFileInfo::exists(tree.path(name)), !c.moved);
+    }
+}
+
+TEST_F(TrashCleanerTest, GoneItemsAndDanglingLinksFailAsDisappeared)
+{
+    tree.symlink(QStringLiteral("shop/dangling"), QStringLiteral("nowhere"));
+    const QString gone = QStringLiteral("The item changed or disappeared since the scan. Scan again before cleaning.");
+    EXPECT_EQ(cleaner().cleanItem(artefactAt(tree.path(QStringLiteral("shop/missing")))).outcome,
+              CleanItemOutcome::failed(gone));
+    EXPECT_EQ(cleaner().cleanItem(artefactAt(tree.path(QStringLiteral("shop/dangling")))).outcome,
+              CleanItemOutcome::failed(gone));
+    EXPECT_TRUE(trash.requests.isEmpty());
+}
+
+TEST_F(TrashCleanerTest, TheMoveIsToldWhichFileTheChecksSaw)
+{
+    const ArtefactItem item = nodeModules();
+    const QFileInfo before(item.path);
+    platform::FileStatus status;
+    ASSERT_EQ(platform::posixFileSystem().status(QFile::encodeName(item.path), false, status), 0);
+
+    const CleanItemResult result = cleaner().cleanItem(item);
+
+    ASSERT_EQ(trash.requests.size(), 1);
+    EXPECT_EQ(trash.requests[0].path, item.path);
+    EXPECT_EQ(trash.requests[0].expectedIdentity, (platform::FileIdentity{status.device, status.inode}));
+    EXPECT_EQ(result.outcome, CleanItemOutcome::movedToTrash(trash.folder + QStringLiteral("/node_modules")));
+    EXPECT_EQ(result.sizeBytes, 10);
+}
+
+TEST_F(TrashCleanerTest, AFolderSwappedForALinkIsRefusedNotWalkedThrough)
+{
+    const ArtefactItem item = nodeModules();
+    tree.folder(QStringLiteral("elsewhere/node_modules"));
+    ASSERT_TRUE(QDir().rename(tree.path(QStringLiteral("shop")), tree.path(QStringLiteral("shop-moved"))));
+    tree.symlink(QStringLiteral("shop"), tree.path(QStringLiteral("elsewhere")));
+
+    const CleanItemResult result = cleaner().cleanItem(item);
+
+    EXPECT_EQ(result.outcome.kind, CleanItemOutcome::Kind::failed);
+    EXPECT_TRUE(trash.requests.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(tree.path(QStringLiteral("elsewhere/node_modules"))));
+}
+
+TEST_F(TrashCleanerTest, TrashErrorsBecomeTheirReasons)
+{
+    struct Case {
+        int code;
+        QString reason;
+    };
+    const Case cases[] = {
+        {ENOSPC, QStringLiteral("There is not enough free disk space to move this item to Trash. Free some space and try again.")},
+        {EACCES, QStringLiteral("macOS denied access to this item. Re-grant folder access in Settings and scan again.")},
+        {EPERM, QStringLiteral("macOS denied access to this item. Re-grant folder access in Settings and scan again.")},
+        {ENOENT, QStringLiteral("The item changed or disappeared since the scan. Scan again before cleaning.")},
+        {EXDEV, QStringLiteral("No Trash on this disk.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        trash.failure = platform::TrashError{c.code, QStringLiteral("No Trash on this disk.")};
+        EXPECT_EQ(cleaner().cleanItem(nodeModules()).outcome, CleanItemOutcome::failed(c.reason));
+    }
+}
+
+TEST_F(TrashCleanerTest, AMoveWithoutALocationIsStillMoved)
+{
+    trash.reportsLocation = false;
+    EXPECT_EQ(cleaner().cleanItem(nodeModules()).outcome, CleanItemOutcome::movedToTrash());
+}
+
+TEST_F(TrashCleanerTest, ABatchWithoutAuthorisationIsRefusedAndTouchesNothing)
+{
+    const auto refused = cleaner().cleanItems({nodeModules()}, false, {});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), TarnelCleanRefusalReason::freshScanRequired);
+    EXPECT_TRUE(trash.requests.isEmpty());
+
+    const auto empty = cleaner().cleanItems({}, true, {});
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->isEmpty());
+}
+
+TEST_F(TrashCleanerTest, AuthorisationWithdrawnMidBatchSkipsTheRestInsteadOfMovingThem)
+{
+    tree.folder(QStringLiteral("b/build")).folder(QStringLiteral("c/build"));
+    const QList<ArtefactItem> items{nodeModules(), artefactAt(tree.path(QStringLiteral("b/build"))),
+                                    artefactAt(tree.path(QStringLiteral("c/build")))};
+    int asked = 0;
+    // Still current for the first item only.
+    const auto results = cleaner().cleanItems(items, true, [&asked] { return ++asked <= 1; });
+
+    ASSERT_TRUE(results);
+    ASSERT_EQ(results->size(), 3);
+    EXPECT_EQ((*results)[0].outcome.kind, CleanItemOutcome::Kind::movedToTrash);
+    for (int i = 1; i < 3; ++i)
+        EXPECT_EQ((*results)[i].outcome,
+                  CleanItemOutcome::skippedProtected(QStringLiteral("Run a fresh scan before moving anything to Trash.")));
+    EXPECT_EQ(trash.requests.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(tree.path(QStringLiteral("c/build"))));
+}
+
+// Simulator cleaner ---------------------------------------------------------
+
+namespace {
+
+const QString deviceUDID = QStringLiteral("5A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9");
+
+ArtefactItem device(const QString &udid = deviceUDID)
+{
+    ArtefactItem item = artefactAt(QStringLiteral("/home/u/Library/Developer/CoreSimulator/Devices/") + udid);
+    item.ecosystem = EcosystemCategory::simulator;
+    item.artefactType = ArtefactType::coreSimulatorUnavailableDevice;
+    item.sizeBytes = 2048;
+    ProjectContext project;
+    project.projectName = QStringLiteral("ios-app");
+    project.projectPath = QStringLiteral("/work/mono/ios-app");
+    project.repositoryPath = QStringLiteral("/work/mono");
+    project.subprojectPath = QStringLiteral("/work/mono/ios-app");
+    item.project = project;
+    return item;
+}
+
+} // namespace
+
+TEST(SimulatorCleaner, RunsTheToolOnlyForRealUnprotectedDevices)
+{
+    QTemporaryDir folder;
+    const QString xcrun = folder.filePath(QStringLiteral("xcrun"));
+    tarnel::testing::writeFakeExecutable(xcrun, FakeBehaviour{});
+    const SimulatorCleaner cleaner(SimulatorCleaner::defaultDelete(xcrun));
+
+    ArtefactItem protectedDevice = device();
+    protectedDevice.isProtectedByRule = true;
+    ArtefactItem derivedData = device();
+    derivedData.artefactType = ArtefactType::derivedData;
+    const ArtefactItem notAUUID = device(QStringLiteral("iPhone 15"));
+    const QString notADevice = QStringLiteral("Not an unavailable simulator device \u2014 skipped.");
+
+    EXPECT_EQ(cleaner.cleanItem(protectedDevice).outcome,
+              CleanItemOutcome::skippedProtected(QStringLiteral("Protected item \u2014 never removed.")));
+    EXPECT_EQ(cleaner.cleanItem(derivedData).outcome, CleanItemOutcome::skippedProtected(notADevice));
+    EXPECT_EQ(cleaner.cleanItem(notAUUID).outcome, CleanItemOutcome::skippedProtected(notADevice));
+    EXPECT_TRUE(tarnel::testing::recordedCalls(xcrun).isEmpty());
+
+    const CleanItemResult removed = cleaner.cleanItem(device());
+    EXPECT_EQ(removed.outcome, CleanItemOutcome::removedViaCommand(QStringLiteral("simctl")));
+    EXPECT_EQ(removed.sizeBytes, 2048);
+    EXPECT_EQ(removed.projectName, QStringLiteral("ios-app"));
+    EXPECT_EQ(removed.repositoryName, std::nullopt);
+    EXPECT_EQ(removed.subprojectPath, std::nullopt);
+    EXPECT_EQ(tarnel::testing::recordedCalls(xcrun),
+              (QList<QStringList>{{QStringLiteral("simctl"), QStringLiteral("delete"), deviceUDID}}));
+}
+
+TEST(SimulatorCleaner, AToolThatFailsFailsThatDeviceOnly)
+{
+    QTemporaryDir folder;
+    const QString xcrun = folder.filePath(QStringLiteral("xcrun"));
+    tarnel::testing::writeFakeExecutable(xcrun, FakeBehaviour{{}, {}, 1});
+    const SimulatorCleaner cleaner(SimulatorCleaner::defaultDelete(xcrun));
+
+    const auto results = cleaner.cleanItems({device(), device()}, true, {});
+    ASSERT_TRUE(results);
+    ASSERT_EQ(results->size(), 2);
+    for (const CleanItemResult &result : *results)
+        EXPECT_EQ(result.outcome, CleanItemOutcome::failed(QStringLiteral("simctl could not remove this simulator device.")));
+
+    const auto refused = cleaner.cleanItems({device()}, false, {});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(tarnel::testing::recordedCalls(xcrun).size(), 2);
+}
+
+TEST(SimulatorCleaner, AHungToolEndsWhenTheOwnerCancels)
+{
+    QTemporaryDir folder;
+    const QString xcrun = folder.filePath(QStringLiteral("xcrun"));
+    tarnel::testing::writeFakeExecutable(xcrun, FakeBehaviour{{}, {}, 0, 0, true});
+    const SimulatorCleaner cleaner(SimulatorCleaner::defaultDelete(xcrun));
+    const CancellationToken teardown;
+
+    std::optional<CleanItemResult> result;
+    QElapsedTimer timer;
+    timer.start();
+    std::thread worker([&] { result = cleaner.cleanItem(device(), teardown); });
+    QThread::msleep(300);
+    teardown.cancel();
+    worker.join();
+
+    EXPECT_LT(timer.elapsed(), 10'000);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->outcome.kind, CleanItemOutcome::Kind::failed);
+}
