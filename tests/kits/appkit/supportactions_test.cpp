@@ -1,0 +1,88 @@
+#include "appkitfixtures.h"
+#include "kits/appkit/supportactions.h"
+#include "support/recordingdesktop.h"
+
+#include <gtest/gtest.h>
+
+using namespace orv;
+using namespace orv::testing;
+using tarnel::testing::RecordingClipboard;
+using tarnel::testing::RecordingUrlOpener;
+
+namespace {
+
+struct Recorded {
+    std::shared_ptr<RecordingUrlOpener> opener = std::make_shared<RecordingUrlOpener>();
+    std::shared_ptr<RecordingClipboard> clipboard = std::make_shared<RecordingClipboard>();
+    ORVSupportActions actions(const ORVAppIdentity &identity, std::optional<ORVAppDiagnostics> diagnostics) const
+    {
+        return ORVSupportActions(identity, std::move(diagnostics), opener, clipboard);
+    }
+};
+
+} // namespace
+
+TEST(SupportActions, EachOperationOpensItsLinkOnceOrNothingWhenAbsent)
+{
+    using Operation = void (ORVSupportActions::*)() const;
+    struct Case {
+        const char *name;
+        Operation operation;
+        const char *withEverything;
+        const char *withRequiredOnly; // null: nothing opens
+    };
+    const Case cases[] = {
+        {"support", &ORVSupportActions::openSupport, "https://orv.example/support", "https://orv.example/support"},
+        {"website", &ORVSupportActions::openWebsite, "https://orv.example/products/tarnel", "https://orv.example/products/tarnel"},
+        {"documentation", &ORVSupportActions::openDocumentation, "https://orv.example/products/tarnel/docs", nullptr},
+        {"privacy", &ORVSupportActions::openPrivacy, "https://orv.example/privacy", nullptr},
+        {"terms", &ORVSupportActions::openTerms, "https://orv.example/terms", nullptr},
+    };
+    for (const Case &c : cases) {
+        Recorded full;
+        (full.actions(fullIdentity(), makeDiagnostics()).*c.operation)();
+        EXPECT_EQ(full.opener->opened, QList<QUrl>{url(c.withEverything)}) << c.name;
+
+        Recorded bare;
+        (bare.actions(makeIdentity(makeLinks(false)), std::nullopt).*c.operation)();
+        EXPECT_EQ(bare.opener->opened, c.withRequiredOnly ? QList<QUrl>{url(c.withRequiredOnly)} : QList<QUrl>{}) << c.name;
+        EXPECT_TRUE(bare.clipboard->written.isEmpty());
+    }
+}
+
+TEST(SupportActions, ContactByEmailPrefersTheFullSupportMail)
+{
+    const ORVAppIdentity identity = fullIdentity();
+    const ORVAppDiagnostics diagnostics = makeDiagnostics();
+
+    Recorded withDiagnostics;
+    withDiagnostics.actions(identity, diagnostics).contactByEmail();
+    ASSERT_EQ(withDiagnostics.opener->opened.size(), 1);
+    EXPECT_EQ(withDiagnostics.opener->opened.first(),
+              identity.links().supportMailtoURL(ORVDiagnosticInfoBuilder::buildMailSubject(identity, diagnostics),
+                                                ORVDiagnosticInfoBuilder::buildMailBody(identity, diagnostics)));
+
+    Recorded withoutDiagnostics;
+    withoutDiagnostics.actions(identity, std::nullopt).contactByEmail();
+    EXPECT_EQ(withoutDiagnostics.opener->opened, QList<QUrl>{url("mailto:help@orv.example")});
+
+    for (const bool withRecord : {false, true}) {
+        Recorded noAddress;
+        noAddress.actions(makeIdentity(makeLinks(true)), withRecord ? std::optional(diagnostics) : std::nullopt)
+            .contactByEmail();
+        EXPECT_TRUE(noAddress.opener->opened.isEmpty());
+    }
+}
+
+TEST(SupportActions, CopyDiagnosticsWritesTheTextOnceOrNothing)
+{
+    const ORVAppIdentity identity = fullIdentity();
+    Recorded with;
+    with.actions(identity, makeDiagnostics()).copyDiagnostics();
+    EXPECT_EQ(with.clipboard->written, QStringList{ORVDiagnosticInfoBuilder::buildText(identity, makeDiagnostics())});
+    EXPECT_TRUE(with.opener->opened.isEmpty());
+
+    Recorded without;
+    without.actions(identity, std::nullopt).copyDiagnostics();
+    EXPECT_TRUE(without.clipboard->written.isEmpty());
+}
