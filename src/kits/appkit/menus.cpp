@@ -1,0 +1,102 @@
+#include "kits/appkit/menus.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace orv {
+
+namespace {
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("ORVHelpMenu", text);
+}
+
+// Sends an editing command to the focus widget when it has the slot (line
+// and text editors, spin boxes); anything else ignores it.
+void sendToFocusWidget(const char *slot)
+{
+    if (QWidget *focus = QApplication::focusWidget())
+        QMetaObject::invokeMethod(focus, slot);
+}
+
+} // namespace
+
+ORVHelpMenu::ORVHelpMenu(ORVAppIdentity identity, std::shared_ptr<ORVAppOpeningURLs> urlOpener)
+    : m_identity(std::move(identity))
+    , m_urlOpener(std::move(urlOpener))
+{
+}
+
+void ORVHelpMenu::addTo(QMenu *menu) const
+{
+    if (!menu)
+        return;
+    const auto add = [&](const QString &title, const QUrl &url, const char *name) {
+        QAction *action = menu->addAction(title);
+        action->setObjectName(QStringLiteral("ORVHelpMenu.") + QLatin1StringView(name));
+        QObject::connect(action, &QAction::triggered, action, [opener = m_urlOpener, url] {
+            if (opener)
+                opener->open(url);
+        });
+    };
+    const ORVAppLinks &links = m_identity.links();
+    add(translated("%1 Help").arg(m_identity.productDisplayName()), links.supportURL(), "help");
+    add(translated("Open Website"), links.websiteURL(), "website");
+    if (const std::optional<QUrl> mail = links.contactEmailURL())
+        add(translated("Contact Support"), *mail, "contact");
+}
+
+QMenu *helpMenuOf(QMenuBar *menuBar)
+{
+    const QList<QAction *> actions = menuBar->actions();
+    for (QAction *action : actions) {
+        QMenu *menu = action->menu();
+        if (menu && (menu->objectName() == u"help" || QString(menu->title()).remove(u'&') == u"Help"))
+            return menu;
+    }
+    QMenu *help = menuBar->addMenu(QCoreApplication::translate("ORVHelpMenu", "&Help"));
+    help->setObjectName(QStringLiteral("help"));
+    return help;
+}
+
+void ORVStandardEditMenu::install(QMenuBar *menuBar)
+{
+    if (!menuBar)
+        return;
+    const QList<QAction *> actions = menuBar->actions();
+    for (QAction *action : actions) {
+        if (action->menu() && action->menu()->objectName() == itemIdentifier())
+            return;
+    }
+    auto *edit = new QMenu(QStringLiteral("Edit"), menuBar);
+    edit->setObjectName(itemIdentifier());
+    struct Command {
+        const char *title;
+        QKeySequence::StandardKey key;
+        const char *slot;
+    };
+    const Command commands[] = {
+        {"Cut", QKeySequence::Cut, "cut"},
+        {"Copy", QKeySequence::Copy, "copy"},
+        {"Paste", QKeySequence::Paste, "paste"},
+        {nullptr, QKeySequence::UnknownKey, nullptr},
+        {"Select All", QKeySequence::SelectAll, "selectAll"},
+    };
+    for (const Command &command : commands) {
+        if (!command.title) {
+            edit->addSeparator();
+            continue;
+        }
+        QAction *action = edit->addAction(QString::fromLatin1(command.title));
+        action->setObjectName(QStringLiteral("ORVStandardEditMenu.") + QLatin1StringView(command.slot));
+        action->setShortcut(QKeySequence(command.key));
+        QObject::connect(action, &QAction::triggered, action, [slot = command.slot] { sendToFocusWidget(slot); });
+    }
+    menuBar->addMenu(edit);
+}
+
+} // namespace orv

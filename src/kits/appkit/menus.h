@@ -1,0 +1,46 @@
+#pragma once
+
+#include "kits/appkit/identity.h"
+#include "kits/appkit/supportactions.h"
+
+#include <QString>
+
+#include <memory>
+
+class QMenu;
+class QMenuBar;
+
+namespace orv {
+
+// The product's help commands: its help (the support page), its website and,
+// with a contact address, a support e-mail. Actions are named
+// "ORVHelpMenu.help", ".website" and ".contact".
+class ORVHelpMenu {
+public:
+    ORVHelpMenu(ORVAppIdentity identity, std::shared_ptr<ORVAppOpeningURLs> urlOpener);
+
+    // Appends the commands to the given menu, usually the Help menu.
+    void addTo(QMenu *menu) const;
+
+private:
+    ORVAppIdentity m_identity;
+    std::shared_ptr<ORVAppOpeningURLs> m_urlOpener;
+};
+
+// A standard Edit menu (Cut, Copy, Paste, Select All) with the standard key
+// sequences, whose commands go to the widget that has the keyboard focus.
+struct ORVStandardEditMenu {
+    ORVStandardEditMenu() = delete;
+
+    // The object name that marks the kit's Edit menu.
+    static QString itemIdentifier() { return QStringLiteral("ORVStandardEditMenu"); }
+
+    // Appends the Edit menu after every menu already in the bar, once: a bar
+    // that already holds the marked menu is left as it is.
+    static void install(QMenuBar *menuBar);
+};
+
+// The menu bar's Help menu, made when the bar has none.
+QMenu *helpMenuOf(QMenuBar *menuBar);
+
+} // namespace orv

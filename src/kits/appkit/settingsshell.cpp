@@ -1,0 +1,125 @@
+#include "kits/appkit/settingsshell.h"
+
+#include "kits/appkit/aboutview.h"
+#include "kits/appkit/diagnosticsview.h"
+#include "kits/appkit/supportview.h"
+#include "kits/appkit/updateviews.h"
+#include "kits/ui/fonts.h"
+#include "kits/ui/tokens.h"
+#include "platform/symbols/symbols.h"
+
+#include <QCoreApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QTabBar>
+
+namespace orv {
+
+namespace {
+
+struct SectionRow {
+    ORVSettingsSection section;
+    const char *raw;
+};
+
+// One row per case, in declaration order.
+constexpr std::array<SectionRow, 5> kSectionRows{{
+    {ORVSettingsSection::general, "general"},
+    {ORVSettingsSection::updates, "updates"},
+    {ORVSettingsSection::support, "support"},
+    {ORVSettingsSection::about, "about"},
+    {ORVSettingsSection::diagnostics, "diagnostics"},
+}};
+static_assert(kSectionRows[0].section == ORVSettingsSection::general);
+static_assert(kSectionRows[4].section == ORVSettingsSection::diagnostics);
+
+QIcon symbolIcon(const char *symbol)
+{
+    constexpr int side = 16;
+    return QIcon(QPixmap::fromImage(
+        tarnel::platform::renderSymbol(QString::fromLatin1(symbol), ORVColors::textSecondary, QSize(side, side), 2.0)));
+}
+
+} // namespace
+
+const std::set<ORVSettingsSection> &ORVSettingsSections::defaultSections()
+{
+    static const std::set<ORVSettingsSection> sections{ORVSettingsSection::updates, ORVSettingsSection::support,
+                                                       ORVSettingsSection::about};
+    return sections;
+}
+
+const std::array<ORVSettingsSection, 5> &ORVSettingsSections::allCases()
+{
+    static const std::array<ORVSettingsSection, 5> cases = [] {
+        std::array<ORVSettingsSection, 5> all{};
+        for (std::size_t i = 0; i < kSectionRows.size(); ++i)
+            all[i] = kSectionRows[i].section;
+        return all;
+    }();
+    return cases;
+}
+
+QString ORVSettingsSections::rawValue(ORVSettingsSection section)
+{
+    for (const SectionRow &row : kSectionRows) {
+        if (row.section == section)
+            return QString::fromLatin1(row.raw);
+    }
+    return {};
+}
+
+std::optional<ORVSettingsSection> ORVSettingsSections::fromRawValue(const QString &raw)
+{
+    for (const SectionRow &row : kSectionRows) {
+        if (raw == QLatin1StringView(row.raw))
+            return row.section;
+    }
+    return std::nullopt;
+}
+
+ORVAppSettingsView::ORVAppSettingsView(const ORVAppIdentity &identity, AnyORVUpdateManager *updates,
+                                       const std::optional<ORVAppDiagnostics> &diagnostics,
+                                       const std::set<ORVSettingsSection> &sections, QWidget *parent)
+    : QTabWidget(parent)
+    , m_updates(updates)
+{
+    setObjectName(QStringLiteral("ORVAppSettingsView"));
+    setMinimumSize(kMinimumSize);
+    setDocumentMode(true);
+    // The tab bar in the kit's dark look rather than the style's light one.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, ORVColors::background);
+    palette.setColor(QPalette::Base, ORVColors::background);
+    palette.setColor(QPalette::Button, ORVColors::panel);
+    palette.setColor(QPalette::ButtonText, ORVColors::textPrimary);
+    palette.setColor(QPalette::WindowText, ORVColors::textPrimary);
+    palette.setColor(QPalette::Light, ORVColors::panel2);
+    palette.setColor(QPalette::Midlight, ORVColors::panel2);
+    palette.setColor(QPalette::Mid, ORVColors::line);
+    palette.setColor(QPalette::Dark, ORVColors::line);
+    palette.setColor(QPalette::Shadow, ORVColors::background);
+    setPalette(palette);
+    setAutoFillBackground(true);
+    tabBar()->setFont(ORVFonts::bodyText());
+    const auto has = [&](ORVSettingsSection section) { return sections.count(section) > 0; };
+    const auto add = [this](QWidget *page, ORVSettingsSection section, const char *title, const char *symbol) {
+        page->setObjectName(QStringLiteral("ORVAppSettingsView.") + ORVSettingsSections::rawValue(section));
+        addTab(page, symbolIcon(symbol), QCoreApplication::translate("ORVAppSettingsView", title));
+    };
+    if (has(ORVSettingsSection::updates))
+        add(new ORVUpdatesView(identity, updates), ORVSettingsSection::updates, "Updates", "arrow.down.circle");
+    if (has(ORVSettingsSection::support)) {
+        ORVSupportActions actions(identity, diagnostics, std::make_shared<DefaultURLOpener>(),
+                                  std::make_shared<DefaultClipboardWriter>());
+        add(new ORVSupportView(std::move(actions)), ORVSettingsSection::support, "Support", "lifepreserver");
+    }
+    if (has(ORVSettingsSection::about))
+        add(new ORVAboutView(identity, diagnostics, std::make_shared<DefaultURLOpener>()), ORVSettingsSection::about,
+            "About", "info.circle");
+    if (has(ORVSettingsSection::diagnostics) && diagnostics)
+        add(new ORVDiagnosticsView(identity, *diagnostics, std::make_shared<DefaultClipboardWriter>()),
+            ORVSettingsSection::diagnostics, "Diagnostics", "stethoscope");
+}
+
+} // namespace orv

@@ -1,0 +1,79 @@
+#include "appkitfixtures.h"
+#include "kits/appkit/aboutview.h"
+#include "kits/appkit/supportview.h"
+#include "kits/appkit/windows.h"
+#include "kits/ui/pixels.h"
+#include "kits/ui/presenter.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+using namespace orv;
+using namespace orv::testing;
+
+namespace {
+
+class Windows : public KitTest {
+protected:
+    ORVSatelliteWindowPresenter presenter;
+};
+
+QString versionShown(QWidget *window)
+{
+    const auto *label = window->findChild<QLabel *>(QStringLiteral("ORVAboutView.version"));
+    return label ? label->text() : QString();
+}
+
+} // namespace
+
+TEST_F(Windows, AboutAndSupportOpenAtTheirFixedSizesAndTitles)
+{
+    openAbout(presenter, fullIdentity(), makeDiagnostics());
+    openSupport(presenter, fullIdentity(), makeDiagnostics());
+    QWidget *about = presenter.window(QStringLiteral("about-app"));
+    QWidget *support = presenter.window(QStringLiteral("support"));
+    ASSERT_NE(about, nullptr);
+    ASSERT_NE(support, nullptr);
+    EXPECT_NE(about, support);
+    EXPECT_EQ(about->windowTitle(), QStringLiteral("About Tarnel"));
+    EXPECT_EQ(support->windowTitle(), QStringLiteral("Support"));
+    EXPECT_EQ(about->size(), kAboutAppWindowSize);
+    EXPECT_EQ(support->size(), kSupportWindowSize);
+    for (QWidget *window : {about, support}) {
+        EXPECT_EQ(window->minimumSize(), window->maximumSize());
+        EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    }
+    EXPECT_NE(about->findChild<ORVAboutView *>(), nullptr);
+    EXPECT_NE(support->findChild<ORVSupportView *>(), nullptr);
+    // The UI kit's own About window is a different one.
+    EXPECT_EQ(presenter.window(QStringLiteral("about")), nullptr);
+}
+
+TEST_F(Windows, SecondOpenKeepsTheFirstWindowAndItsDiagnostics)
+{
+    openAbout(presenter, fullIdentity(), makeDiagnostics(QStringLiteral("1.0")));
+    QWidget *first = presenter.window(QStringLiteral("about-app"));
+    openAbout(presenter, fullIdentity(), makeDiagnostics(QStringLiteral("2.0")));
+    EXPECT_EQ(presenter.window(QStringLiteral("about-app")), first);
+    EXPECT_EQ(versionShown(first), QStringLiteral("Version 1.0 (Build 312)"));
+
+    first->close();
+    QCoreApplication::processEvents();
+    openAbout(presenter, fullIdentity(), makeDiagnostics(QStringLiteral("2.0")));
+    EXPECT_EQ(versionShown(presenter.window(QStringLiteral("about-app"))), QStringLiteral("Version 2.0 (Build 312)"));
+}
+
+TEST_F(Windows, AboutWindowFactoryIsNamedAfterTheSlugAndNeverSmallerThan320By280)
+{
+    const ORVAboutWindow scene(fullIdentity(), makeDiagnostics());
+    EXPECT_EQ(scene.id(), QStringLiteral("orv.appkit.about.tarnel"));
+    EXPECT_EQ(scene.title(), QStringLiteral("About Tarnel"));
+    const std::unique_ptr<QWidget> window = scene.makeWindow();
+    EXPECT_EQ(window->objectName(), scene.id());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("About Tarnel"));
+    window->resize(100, 100);
+    EXPECT_GE(window->width(), 320);
+    EXPECT_GE(window->height(), 280);
+    EXPECT_EQ(versionShown(window.get()), QStringLiteral("Version 1.4.2 (Build 312)"));
+}
