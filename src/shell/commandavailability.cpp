@@ -1,0 +1,107 @@
+#include "shell/commandavailability.h"
+
+#include <QCoreApplication>
+
+#include <iterator>
+
+namespace tarnel {
+
+namespace {
+
+constexpr MenuCommandRow kRows[] = {
+    {MenuCommand::overview, "Navigate", "Overview", "navigateOverviewAction", Qt::CTRL | Qt::Key_1},
+    {MenuCommand::review, "Navigate", "Review", "navigateReviewAction", Qt::CTRL | Qt::Key_2},
+    {MenuCommand::history, "Navigate", "History", "navigateHistoryAction", Qt::CTRL | Qt::Key_3},
+    {MenuCommand::settings, "Navigate", "Settings", "navigateSettingsAction", Qt::CTRL | Qt::Key_4},
+    {MenuCommand::scan, "Scan", "Scan", "scanAction", Qt::CTRL | Qt::Key_R},
+    {MenuCommand::cancelScan, "Scan", "Cancel Scan", "cancelScanAction", Qt::CTRL | Qt::Key_Period},
+    {MenuCommand::selectSafe, "Clean Plan", "Select Safe", "selectSafeAction", Qt::CTRL | Qt::SHIFT | Qt::Key_A},
+    {MenuCommand::clearSelection, "Clean Plan", "Clear Selection", "clearSelectionAction",
+     Qt::CTRL | Qt::ALT | Qt::Key_A},
+};
+
+static_assert(std::size(kRows) == 8);
+static_assert(kRows[0].command == MenuCommand::overview && kRows[7].command == MenuCommand::clearSelection);
+
+bool isNavigation(MenuCommand command)
+{
+    return sectionOf(command).has_value();
+}
+
+} // namespace
+
+CommandAvailability CommandAvailability::of(const std::optional<CommandState> &state)
+{
+    if (!state)
+        return {};
+    const CommandState &s = *state;
+    CommandAvailability availability;
+    availability.canScan = s.hasCompletedOnboarding && !s.isScanning && (s.hasSavedRoots || s.hasSessionRoots);
+    availability.canSelectSafe = s.hasCompletedOnboarding && s.selectedSection == AppSection::review
+        && s.hasWriteAuthorization && !s.isCleaning && !s.safeDefaultItemIDs.isEmpty()
+        && !s.selectedItemIDs.contains(s.safeDefaultItemIDs);
+    availability.canClearSelection = !s.selectedItemIDs.isEmpty() && !s.isCleaning;
+    return availability;
+}
+
+std::span<const MenuCommandRow> menuCommandRows()
+{
+    return kRows;
+}
+
+const MenuCommandRow &menuCommandRow(MenuCommand command)
+{
+    return kRows[static_cast<int>(command)];
+}
+
+std::optional<AppSection> sectionOf(MenuCommand command)
+{
+    switch (command) {
+    case MenuCommand::overview:
+        return AppSection::overview;
+    case MenuCommand::review:
+        return AppSection::review;
+    case MenuCommand::history:
+        return AppSection::history;
+    case MenuCommand::settings:
+        return AppSection::settings;
+    default:
+        return std::nullopt;
+    }
+}
+
+MenuItemState menuItemState(MenuCommand command, const std::optional<CommandState> &state)
+{
+    const MenuCommandRow &row = menuCommandRow(command);
+    // The section names are shown as they stand; the other titles are
+    // translatable.
+    MenuItemState item;
+    item.title = isNavigation(command) ? QString::fromLatin1(row.title)
+                                       : QCoreApplication::translate("TarnelCommands", row.title);
+    const CommandAvailability availability = CommandAvailability::of(state);
+    if (isNavigation(command)) {
+        item.enabled = state && state->hasCompletedOnboarding;
+        return item;
+    }
+    switch (command) {
+    case MenuCommand::scan:
+        if (state && state->hasScanned)
+            item.title = QCoreApplication::translate("TarnelCommands", "Scan Again");
+        item.enabled = availability.canScan;
+        break;
+    case MenuCommand::cancelScan:
+        item.enabled = state && state->isScanning;
+        break;
+    case MenuCommand::selectSafe:
+        item.enabled = availability.canSelectSafe;
+        break;
+    case MenuCommand::clearSelection:
+        item.enabled = availability.canClearSelection;
+        break;
+    default:
+        break;
+    }
+    return item;
+}
+
+} // namespace tarnel

@@ -1,0 +1,151 @@
+#include "shell/detailhost.h"
+
+#include "kits/ui/emptystate.h"
+#include "shell/apptheme.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace tarnel {
+
+namespace {
+
+constexpr int kNoticeSideMargin = 24;
+constexpr int kNoticeTopMargin = 12;
+
+} // namespace
+
+DetailScreen detailScreenFor(bool hasCleanResult, AppSection section)
+{
+    if (hasCleanResult)
+        return DetailScreen::cleaningResult;
+    switch (section) {
+    case AppSection::overview:
+        return DetailScreen::overview;
+    case AppSection::review:
+        return DetailScreen::review;
+    case AppSection::history:
+        return DetailScreen::history;
+    case AppSection::settings:
+        return DetailScreen::settings;
+    }
+    return DetailScreen::overview;
+}
+
+QString objectNameFor(DetailScreen screen)
+{
+    switch (screen) {
+    case DetailScreen::cleaningResult:
+        return QStringLiteral("CleaningResultView");
+    case DetailScreen::overview:
+        return QStringLiteral("OverviewView");
+    case DetailScreen::review:
+        return QStringLiteral("ReviewView");
+    case DetailScreen::history:
+        return QStringLiteral("HistoryView");
+    case DetailScreen::settings:
+        return QStringLiteral("SettingsView");
+    }
+    return {};
+}
+
+QWidget *makePlaceholderScreen(DetailScreen screen)
+{
+    struct Placeholder {
+        const char *symbol;
+        const char *title;
+    };
+    const Placeholder placeholder = [screen]() -> Placeholder {
+        switch (screen) {
+        case DetailScreen::cleaningResult:
+            return {"checkmark.circle", "Cleaning Results"};
+        case DetailScreen::overview:
+            return {"square.grid.2x2", "Overview"};
+        case DetailScreen::review:
+            return {"checklist", "Review"};
+        case DetailScreen::history:
+            return {"clock.arrow.circlepath", "History"};
+        case DetailScreen::settings:
+            return {"gearshape", "Settings"};
+        }
+        return {"square.grid.2x2", ""};
+    }();
+    auto *state = new orv::ORVEmptyState(QString::fromLatin1(placeholder.symbol),
+                                         QString::fromLatin1(placeholder.title),
+                                         QStringLiteral("This screen is on its way."), std::nullopt);
+    state->setObjectName(QStringLiteral("placeholder-") + objectNameFor(screen));
+    return state;
+}
+
+NoticeSlot::NoticeSlot(std::function<void()> onDismiss, QWidget *parent)
+    : QWidget(parent)
+    , m_onDismiss(std::move(onDismiss))
+{
+    setObjectName(QStringLiteral("noticeSlot"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kNoticeSideMargin, kNoticeTopMargin, kNoticeSideMargin, 0);
+    layout->setSpacing(0);
+    setVisible(false);
+}
+
+void NoticeSlot::setNotice(const std::optional<NoticeContent> &notice)
+{
+    if (m_notice == notice && (m_banner || !notice))
+        return;
+    m_notice = notice;
+    if (m_banner) {
+        layout()->removeWidget(m_banner);
+        delete m_banner;
+    }
+    if (notice) {
+        m_banner = new CleanOperationNoticeBanner(notice->kind, notice->title, notice->message, m_onDismiss, this);
+        layout()->addWidget(m_banner);
+    }
+    // Hidden, the slot takes no space in the column.
+    setVisible(notice.has_value());
+}
+
+DetailHost::DetailHost(DetailScreenBuilder builder, std::function<void()> onDismissNotice, QWidget *parent)
+    : QWidget(parent)
+    , m_builder(std::move(builder))
+{
+    setObjectName(QStringLiteral("detailHost"));
+    setMinimumSize(minimumScreenWidth, minimumScreenHeight);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_notice = new NoticeSlot(std::move(onDismissNotice));
+    column->addWidget(m_notice);
+    m_screenArea = new QVBoxLayout;
+    m_screenArea->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_screenArea, 1);
+}
+
+void DetailHost::showScreen(DetailScreen screen)
+{
+    if (m_shown == screen && m_screen)
+        return;
+    m_shown = screen;
+    if (m_screen) {
+        m_screenArea->removeWidget(m_screen);
+        // Deleted later: the old screen may be the sender of the change that
+        // brought us here.
+        m_screen->hide();
+        m_screen->deleteLater();
+    }
+    QWidget *built = m_builder ? m_builder(screen) : nullptr;
+    if (!built)
+        built = makePlaceholderScreen(screen);
+    m_screen = built;
+    ++m_builds;
+    m_screenArea->addWidget(built);
+    built->show();
+}
+
+void DetailHost::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), AppTheme::backgroundGradient(QRectF(rect())));
+}
+
+} // namespace tarnel

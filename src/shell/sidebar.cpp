@@ -1,0 +1,159 @@
+#include "shell/sidebar.h"
+
+#include "kits/ui/tokens.h"
+#include "platform/symbols/symbols.h"
+#include "shell/apptheme.h"
+#include "shell/branding.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace tarnel {
+
+namespace {
+
+constexpr int kHeaderIconSide = 18;
+constexpr qreal kHeaderIconRadius = 4;
+constexpr int kRowIconSide = 16;
+
+class HeaderIcon final : public QWidget {
+public:
+    HeaderIcon()
+    {
+        setObjectName(QStringLiteral("sidebarHeaderIcon"));
+        setFixedSize(kHeaderIconSide, kHeaderIconSide);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        paintAccentSquare(painter, QRectF(rect()), kHeaderIconRadius);
+    }
+};
+
+QWidget *makeHeader()
+{
+    auto *header = new QWidget;
+    header->setObjectName(QStringLiteral("sidebarHeader"));
+    header->setAccessibleName(QStringLiteral("Tarnel sidebar"));
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(8);
+    row->addWidget(new HeaderIcon, 0, Qt::AlignVCenter);
+    auto *name = new QLabel(QString(TarnelProduct::displayName));
+    name->setObjectName(QStringLiteral("sidebarHeaderTitle"));
+    name->setTextFormat(Qt::PlainText);
+    name->setFont(AppTheme::subheadlineFont());
+    QPalette palette = name->palette();
+    palette.setColor(QPalette::WindowText, AppTheme::textPrimary());
+    name->setPalette(palette);
+    row->addWidget(name, 1, Qt::AlignVCenter);
+    return header;
+}
+
+QIcon rowIcon(AppSection section)
+{
+    QIcon icon;
+    for (QIcon::Mode mode : {QIcon::Normal, QIcon::Selected})
+        icon.addPixmap(QPixmap::fromImage(platform::renderSymbol(Sidebar::symbolFor(section), AppTheme::textPrimary(),
+                                                                 QSize(kRowIconSide, kRowIconSide), 2.0)),
+                       mode);
+    return icon;
+}
+
+} // namespace
+
+Sidebar::Sidebar(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Sidebar"));
+    setMinimumWidth(minimumColumnWidth);
+    setMaximumWidth(maximumColumnWidth);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeHeader());
+
+    m_list = new QListWidget;
+    m_list->setObjectName(QStringLiteral("sidebarList"));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setIconSize(QSize(kRowIconSide, kRowIconSide));
+    m_list->setFont(AppTheme::bodyFont());
+    m_list->setStyleSheet(QStringLiteral(
+        "QListWidget { background: transparent; outline: none; padding: 0 8px; }"
+        "QListWidget::item { padding: 6px 6px; border-radius: 6px; color: %1; }"
+        "QListWidget::item:selected { background: %2; color: %1; }"
+        "QListWidget::item:hover:!selected { background: %3; }")
+                              .arg(AppTheme::textPrimary().name(), orv::withOpacity(AppTheme::accent(), 0.45).name(QColor::HexArgb),
+                                   AppTheme::white5().name(QColor::HexArgb)));
+    for (AppSection section : allCases<AppSection>()) {
+        // The titles are shown as they stand, not translated.
+        auto *item = new QListWidgetItem(rowIcon(section), title(section), m_list);
+        item->setData(Qt::UserRole, rawValue(section));
+    }
+    column->addWidget(m_list, 1);
+
+    connect(m_list, &QListWidget::currentRowChanged, this, &Sidebar::rowChanged);
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
+        // A selection is always required: Ctrl+click cannot empty it.
+        if (!m_updating && m_list->selectedItems().isEmpty())
+            markSelected();
+    });
+    markSelected();
+}
+
+QString Sidebar::symbolFor(AppSection section)
+{
+    switch (section) {
+    case AppSection::overview:
+        return QStringLiteral("square.grid.2x2");
+    case AppSection::review:
+        return QStringLiteral("checklist");
+    case AppSection::history:
+        return QStringLiteral("clock.arrow.circlepath");
+    case AppSection::settings:
+        return QStringLiteral("gearshape");
+    }
+    return {};
+}
+
+void Sidebar::setSelectedSection(AppSection section)
+{
+    m_selected = section;
+    markSelected();
+}
+
+void Sidebar::rowChanged(int row)
+{
+    if (m_updating || row < 0 || row >= allCases<AppSection>().size())
+        return;
+    const AppSection chosen = allCases<AppSection>().at(row);
+    if (chosen == m_selected) {
+        markSelected();
+        return;
+    }
+    Q_EMIT sectionChosen(chosen);
+    // The owner answers with setSelectedSection; when it does not take the
+    // choice, the row goes back to the section it keeps.
+    markSelected();
+}
+
+void Sidebar::markSelected()
+{
+    m_updating = true;
+    const int row = int(allCases<AppSection>().indexOf(m_selected));
+    m_list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    for (int index = 0; index < m_list->count(); ++index)
+        m_list->item(index)->setData(Qt::AccessibleDescriptionRole,
+                                     index == row ? QStringLiteral("Selected") : QString());
+    m_updating = false;
+}
+
+} // namespace tarnel
