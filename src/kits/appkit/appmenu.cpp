@@ -7,25 +7,6 @@
 
 namespace orv {
 
-namespace {
-
-struct SectionRow {
-    ORVAppMenuSection section;
-    const char *raw;
-};
-
-// One row per case, in declaration order.
-constexpr std::array<SectionRow, 4> kSectionRows{{
-    {ORVAppMenuSection::about, "about"},
-    {ORVAppMenuSection::updates, "updates"},
-    {ORVAppMenuSection::support, "support"},
-    {ORVAppMenuSection::diagnostics, "diagnostics"},
-}};
-static_assert(kSectionRows[0].section == ORVAppMenuSection::about);
-static_assert(kSectionRows[3].section == ORVAppMenuSection::diagnostics);
-
-} // namespace
-
 const std::set<ORVAppMenuSection> &ORVAppMenuSections::defaultSections()
 {
     static const std::set<ORVAppMenuSection> sections{ORVAppMenuSection::about, ORVAppMenuSection::updates,
@@ -33,29 +14,19 @@ const std::set<ORVAppMenuSection> &ORVAppMenuSections::defaultSections()
     return sections;
 }
 
-const std::array<ORVAppMenuSection, 4> &ORVAppMenuSections::allCases()
+const QList<ORVAppMenuSection> &ORVAppMenuSections::allCases()
 {
-    static const std::array<ORVAppMenuSection, 4> cases{ORVAppMenuSection::about, ORVAppMenuSection::updates,
-                                                        ORVAppMenuSection::support, ORVAppMenuSection::diagnostics};
-    return cases;
+    return tarnel::allCases<ORVAppMenuSection>();
 }
 
 QString ORVAppMenuSections::rawValue(ORVAppMenuSection section)
 {
-    for (const SectionRow &row : kSectionRows) {
-        if (row.section == section)
-            return QString::fromLatin1(row.raw);
-    }
-    return {};
+    return tarnel::rawValue(section);
 }
 
 std::optional<ORVAppMenuSection> ORVAppMenuSections::fromRawValue(const QString &raw)
 {
-    for (const SectionRow &row : kSectionRows) {
-        if (raw == QLatin1StringView(row.raw))
-            return row.section;
-    }
-    return std::nullopt;
+    return tarnel::enumFromRawValue<ORVAppMenuSection>(raw);
 }
 
 ORVAppMenu::ORVAppMenu(ORVAppIdentity identity, AnyORVUpdateManager *updates, std::weak_ptr<ORVCommandActions> actions,

@@ -3,6 +3,7 @@
 #include "kits/appkit/identity.h"
 #include "kits/appkit/supportactions.h"
 #include "kits/appkit/updatemanager.h"
+#include "model/enumtable.h"
 
 #include <QPointer>
 
@@ -18,10 +19,26 @@ namespace orv {
 
 enum class ORVAppMenuSection { about, updates, support, diagnostics };
 
+} // namespace orv
+
+template <>
+struct tarnel::EnumTable<orv::ORVAppMenuSection> {
+    static constexpr const char *noun = "menu section";
+    static constexpr EnumRow<orv::ORVAppMenuSection> rows[] = {
+        {orv::ORVAppMenuSection::about, "about"},
+        {orv::ORVAppMenuSection::updates, "updates"},
+        {orv::ORVAppMenuSection::support, "support"},
+        {orv::ORVAppMenuSection::diagnostics, "diagnostics"},
+    };
+};
+static_assert(tarnel::enumTableIsComplete<orv::ORVAppMenuSection>(4));
+
+namespace orv {
+
 struct ORVAppMenuSections {
     ORVAppMenuSections() = delete;
     static const std::set<ORVAppMenuSection> &defaultSections(); // about, updates, support
-    static const std::array<ORVAppMenuSection, 4> &allCases();
+    static const QList<ORVAppMenuSection> &allCases();
     static QString rawValue(ORVAppMenuSection section);
     static std::optional<ORVAppMenuSection> fromRawValue(const QString &raw);
 };

@@ -17,22 +17,6 @@ namespace orv {
 
 namespace {
 
-struct SectionRow {
-    ORVSettingsSection section;
-    const char *raw;
-};
-
-// One row per case, in declaration order.
-constexpr std::array<SectionRow, 5> kSectionRows{{
-    {ORVSettingsSection::general, "general"},
-    {ORVSettingsSection::updates, "updates"},
-    {ORVSettingsSection::support, "support"},
-    {ORVSettingsSection::about, "about"},
-    {ORVSettingsSection::diagnostics, "diagnostics"},
-}};
-static_assert(kSectionRows[0].section == ORVSettingsSection::general);
-static_assert(kSectionRows[4].section == ORVSettingsSection::diagnostics);
-
 QIcon symbolIcon(const char *symbol)
 {
     constexpr int side = 16;
@@ -49,33 +33,19 @@ const std::set<ORVSettingsSection> &ORVSettingsSections::defaultSections()
     return sections;
 }
 
-const std::array<ORVSettingsSection, 5> &ORVSettingsSections::allCases()
+const QList<ORVSettingsSection> &ORVSettingsSections::allCases()
 {
-    static const std::array<ORVSettingsSection, 5> cases = [] {
-        std::array<ORVSettingsSection, 5> all{};
-        for (std::size_t i = 0; i < kSectionRows.size(); ++i)
-            all[i] = kSectionRows[i].section;
-        return all;
-    }();
-    return cases;
+    return tarnel::allCases<ORVSettingsSection>();
 }
 
 QString ORVSettingsSections::rawValue(ORVSettingsSection section)
 {
-    for (const SectionRow &row : kSectionRows) {
-        if (row.section == section)
-            return QString::fromLatin1(row.raw);
-    }
-    return {};
+    return tarnel::rawValue(section);
 }
 
 std::optional<ORVSettingsSection> ORVSettingsSections::fromRawValue(const QString &raw)
 {
-    for (const SectionRow &row : kSectionRows) {
-        if (raw == QLatin1StringView(row.raw))
-            return row.section;
-    }
-    return std::nullopt;
+    return tarnel::enumFromRawValue<ORVSettingsSection>(raw);
 }
 
 ORVAppSettingsView::ORVAppSettingsView(const ORVAppIdentity &identity, AnyORVUpdateManager *updates,
@@ -103,23 +73,23 @@ ORVAppSettingsView::ORVAppSettingsView(const ORVAppIdentity &identity, AnyORVUpd
     setAutoFillBackground(true);
     tabBar()->setFont(ORVFonts::bodyText());
     const auto has = [&](ORVSettingsSection section) { return sections.count(section) > 0; };
-    const auto add = [this](QWidget *page, ORVSettingsSection section, const char *title, const char *symbol) {
+    const auto add = [this](QWidget *page, ORVSettingsSection section) {
+        const auto &row = tarnel::enumRow(section);
         page->setObjectName(QStringLiteral("ORVAppSettingsView.") + ORVSettingsSections::rawValue(section));
-        addTab(page, symbolIcon(symbol), QCoreApplication::translate("ORVAppSettingsView", title));
+        addTab(page, symbolIcon(row.symbol), QCoreApplication::translate("ORVAppSettingsView", row.title));
     };
     if (has(ORVSettingsSection::updates))
-        add(new ORVUpdatesView(identity, updates), ORVSettingsSection::updates, "Updates", "arrow.down.circle");
+        add(new ORVUpdatesView(identity, updates), ORVSettingsSection::updates);
     if (has(ORVSettingsSection::support)) {
         ORVSupportActions actions(identity, diagnostics, std::make_shared<DefaultURLOpener>(),
                                   std::make_shared<DefaultClipboardWriter>());
-        add(new ORVSupportView(std::move(actions)), ORVSettingsSection::support, "Support", "lifepreserver");
+        add(new ORVSupportView(std::move(actions)), ORVSettingsSection::support);
     }
     if (has(ORVSettingsSection::about))
-        add(new ORVAboutView(identity, diagnostics, std::make_shared<DefaultURLOpener>()), ORVSettingsSection::about,
-            "About", "info.circle");
+        add(new ORVAboutView(identity, diagnostics, std::make_shared<DefaultURLOpener>()), ORVSettingsSection::about);
     if (has(ORVSettingsSection::diagnostics) && diagnostics)
         add(new ORVDiagnosticsView(identity, *diagnostics, std::make_shared<DefaultClipboardWriter>()),
-            ORVSettingsSection::diagnostics, "Diagnostics", "stethoscope");
+            ORVSettingsSection::diagnostics);
 }
 
 } // namespace orv

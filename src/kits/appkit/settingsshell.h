@@ -3,6 +3,7 @@
 #include "kits/appkit/diagnostics.h"
 #include "kits/appkit/identity.h"
 #include "kits/appkit/updatemanager.h"
+#include "model/enumtable.h"
 
 #include <QPointer>
 #include <QTabWidget>
@@ -17,10 +18,28 @@ namespace orv {
 // pane of the kit's own.
 enum class ORVSettingsSection { general, updates, support, about, diagnostics };
 
+} // namespace orv
+
+// Raw value, and the tab's title and symbol for the sections that have one.
+template <>
+struct tarnel::EnumTable<orv::ORVSettingsSection> {
+    static constexpr const char *noun = "settings section";
+    static constexpr EnumRow<orv::ORVSettingsSection> rows[] = {
+        {orv::ORVSettingsSection::general, "general"},
+        {orv::ORVSettingsSection::updates, "updates", "Updates", "arrow.down.circle"},
+        {orv::ORVSettingsSection::support, "support", "Support", "lifepreserver"},
+        {orv::ORVSettingsSection::about, "about", "About", "info.circle"},
+        {orv::ORVSettingsSection::diagnostics, "diagnostics", "Diagnostics", "stethoscope"},
+    };
+};
+static_assert(tarnel::enumTableIsComplete<orv::ORVSettingsSection>(5));
+
+namespace orv {
+
 struct ORVSettingsSections {
     ORVSettingsSections() = delete;
     static const std::set<ORVSettingsSection> &defaultSections(); // updates, support, about
-    static const std::array<ORVSettingsSection, 5> &allCases();
+    static const QList<ORVSettingsSection> &allCases();
     static QString rawValue(ORVSettingsSection section);
     // Exactly the raw values, letter case included.
     static std::optional<ORVSettingsSection> fromRawValue(const QString &raw);

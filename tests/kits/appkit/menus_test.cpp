@@ -150,7 +150,7 @@ TEST_F(Menus, AppMenuSectionsChooseItemsInAFixedOrder)
     }
     EXPECT_EQ(ORVAppMenuSections::fromRawValue(QStringLiteral("about")), S::about);
     EXPECT_EQ(ORVAppMenuSections::fromRawValue(QStringLiteral("About")), std::nullopt);
-    EXPECT_EQ(ORVAppMenuSections::allCases(), (std::array<S, 4>{S::about, S::updates, S::support, S::diagnostics}));
+    EXPECT_EQ(ORVAppMenuSections::allCases(), (QList<S>{S::about, S::updates, S::support, S::diagnostics}));
 }
 
 TEST_F(Menus, AppMenuInstallsIntoTheHelpMenuOnLinux)

@@ -4,6 +4,7 @@
 #include "kits/appkit/settingsshell.h"
 #include "kits/appkit/supportview.h"
 #include "kits/appkit/updateviews.h"
+#include "kits/appkit/viewparts.h"
 #include "kits/ui/badge.h"
 #include "kits/ui/brandpack.h"
 #include "kits/ui/brandviews.h"
@@ -12,6 +13,7 @@
 #include "kits/ui/pixels.h"
 #include "support/fakebundleinfo.h"
 #include "support/recordingdesktop.h"
+#include "support/treebuilder.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -335,4 +337,17 @@ TEST_F(Views, DiagnosticsCopyWritesExactlyTheTextShownEachPress)
     QTest::mouseClick(view.copyButton(), Qt::LeftButton);
     QTest::mouseClick(view.copyButton(), Qt::LeftButton);
     EXPECT_EQ(clipboard->written, (QStringList{shown, shown}));
+}
+
+TEST_F(Views, BrandingIconNameIsLookedUpAmongResourcesOnlyNeverAsAPath)
+{
+    tarnel::testing::TreeBuilder tree;
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(tree.path(QStringLiteral("icon.png"))));
+    const QString absolute = tree.path(QStringLiteral("icon"));
+    for (const QString &name : {absolute, tree.path(QStringLiteral("icon.png")), QStringLiteral("../icon"),
+                                QStringLiteral("..\\icon"), QStringLiteral(".hidden")})
+        EXPECT_TRUE(appkit::resourceImageNamed(name).isNull()) << name.toStdString();
+    EXPECT_TRUE(appkit::resourceImageNamed(QStringLiteral("no-such-icon")).isNull());
 }
