@@ -156,11 +156,11 @@ QString percentEncodedForMail(const QString &text)
         const bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-'
                              || b == '.' || b == '_' || b == '~';
         if (unreserved) {
-            encoded += QChar(b);
+            encoded += QLatin1Char(char(b));
         } else {
             encoded += u'%';
-            encoded += QChar(hex[b >> 4]);
-            encoded += QChar(hex[b & 0x0F]);
+            encoded += QLatin1Char(hex[b >> 4]);
+            encoded += QLatin1Char(hex[b & 0x0F]);
         }
     }
     return encoded;
