@@ -2,6 +2,7 @@
 #include "kits/appkit/diagnostics.h"
 #include "platform/systemfacts.h"
 #include "support/fakebundleinfo.h"
+#include "support/fakesystemfacts.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +10,6 @@ using namespace orv;
 using namespace orv::testing;
 
 namespace {
-
-class FixedSystem final : public tarnel::platform::SystemFacts {
-public:
-    QString operatingSystemName() const override { return QStringLiteral("Linux"); }
-    QString operatingSystemVersion() const override { return QStringLiteral("6.1.0"); }
-    QString architecture() const override { return QStringLiteral("arm64"); }
-};
 
 // The system line's label of this build.
 QString os()
@@ -30,7 +24,7 @@ TEST(Diagnostics, MakeReadsTheBundleAtEveryCallAndCountsNumbersAsAbsent)
     const ORVAppIdentity identity = fullIdentity();
     tarnel::testing::FakeBundleInfo bundle({{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.4.2")},
                                             {QStringLiteral("CFBundleVersion"), QVariant(312)}});
-    const FixedSystem system;
+    const tarnel::testing::FakeSystemFacts system;
     const QUrl feed = url("https://downloads.orv.example/tarnel/appcast.xml");
 
     const ORVAppDiagnostics first = ORVAppDiagnostics::make(identity, QStringLiteral("Up to date"), feed, bundle, system);

@@ -86,3 +86,12 @@ TEST(SupportActions, CopyDiagnosticsWritesTheTextOnceOrNothing)
     without.actions(identity, std::nullopt).copyDiagnostics();
     EXPECT_TRUE(without.clipboard->written.isEmpty());
 }
+
+TEST(SupportActions, DefaultOpenerRefusesEverySchemeButHttpsAndMail)
+{
+    // Refused links never reach the desktop, so nothing is started here.
+    DefaultURLOpener opener;
+    for (const char *link : {"file:///etc/hosts", "javascript:alert(1)", "smb://server/share", "ftp://orv.example/",
+                             "x-terminal-emulator:/bin/sh", "http://localhost:8000/"})
+        EXPECT_FALSE(opener.open(url(link))) << link;
+}
