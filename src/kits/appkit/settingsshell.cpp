@@ -52,7 +52,6 @@ ORVAppSettingsView::ORVAppSettingsView(const ORVAppIdentity &identity, AnyORVUpd
                                        const std::optional<ORVAppDiagnostics> &diagnostics,
                                        const std::set<ORVSettingsSection> &sections, QWidget *parent)
     : QTabWidget(parent)
-    , m_updates(updates)
 {
     setObjectName(QStringLiteral("ORVAppSettingsView"));
     setMinimumSize(kMinimumSize);

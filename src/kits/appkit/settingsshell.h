@@ -5,7 +5,6 @@
 #include "kits/appkit/updatemanager.h"
 #include "model/enumtable.h"
 
-#include <QPointer>
 #include <QTabWidget>
 
 #include <array>
@@ -57,9 +56,6 @@ public:
     ORVAppSettingsView(const ORVAppIdentity &identity, AnyORVUpdateManager *updates,
                        const std::optional<ORVAppDiagnostics> &diagnostics, const std::set<ORVSettingsSection> &sections,
                        QWidget *parent = nullptr);
-
-private:
-    QPointer<AnyORVUpdateManager> m_updates;
 };
 
 } // namespace orv

@@ -19,6 +19,7 @@ namespace {
 constexpr int kRowHeight = 48;
 constexpr int kSymbolFrame = 20;
 constexpr int kSymbolSide = 16;
+constexpr int kChevronSide = 12;
 
 struct RowSpec {
     const char *operation;
@@ -48,8 +49,8 @@ ORVListRow *makeRow(const RowSpec &spec, const ORVSupportActions &actions)
     auto *symbol = new appkit::SymbolImage(QString::fromLatin1(spec.symbol), ORVColors::textSecondary, kSymbolFrame,
                                            kSymbolSide, button);
     QLabel *text = appkit::makeLabel(title, ORVFonts::bodyText(), ORVColors::textPrimary, button);
-    auto *chevron = new appkit::SymbolImage(QStringLiteral("chevron.right"), ORVColors::textTertiary, kSymbolSide / 2 + 4,
-                                            kSymbolSide / 2 + 4, button);
+    auto *chevron = new appkit::SymbolImage(QStringLiteral("chevron.right"), ORVColors::textTertiary, kChevronSide,
+                                            kChevronSide, button);
     for (QWidget *part : {static_cast<QWidget *>(symbol), static_cast<QWidget *>(text), static_cast<QWidget *>(chevron)})
         appkit::passClicksThrough(part);
     label->addWidget(symbol, 0, Qt::AlignVCenter);
