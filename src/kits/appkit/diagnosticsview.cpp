@@ -38,10 +38,12 @@ ORVDiagnosticsView::ORVDiagnosticsView(ORVAppIdentity identity, ORVAppDiagnostic
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette palette = m_text->palette();
-    palette.setColor(QPalette::Base, ORVColors::panel);
+    // The card's own fill shows through, so the text sits on the card.
+    palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, ORVColors::textPrimary);
     palette.setColor(QPalette::Highlight, ORVColors::accent());
     m_text->setPalette(palette);
+    m_text->viewport()->setAutoFillBackground(false);
     m_text->setPlainText(ORVDiagnosticInfoBuilder::buildText(m_identity, m_diagnostics));
     m_text->document()->setDocumentMargin(0);
 

@@ -167,7 +167,9 @@ ORVUpdatesView::ORVUpdatesView(const ORVAppIdentity &identity, AnyORVUpdateManag
     , m_canCheck(updates && updates->canCheckForUpdates())
     , m_lastCheck(updates ? updates->lastCheckDate() : std::nullopt)
     , m_status(new ORVUpdateStatusView(m_state, m_lastCheck))
-    , m_check(new ORVButton(ORVButtonVariant::secondary, ORVButtonSize::lg,
+    // The kit's secondary fill is the card's own, so on the card only the
+    // primary look shows the button's shape.
+    , m_check(new ORVButton(ORVButtonVariant::primary, ORVButtonSize::lg,
                             QCoreApplication::translate("ORVUpdatesView", "Check for Updates\u2026")))
     , m_busy(new BusyIndicator)
 {
