@@ -88,9 +88,9 @@ QString resolvingSymlinks(const QString &standardized)
             return standardizedPath(QFile::decodeName(resolved) + tail);
         if (existing == QLatin1String("/"))
             return standardized;
-        const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
-        tail = existing.mid(slash) + tail;
-        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
+        const QString parent = parentPath(existing);
+        tail = existing.mid(parent == QLatin1String("/") ? 0 : parent.size()) + tail;
+        existing = parent;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/jsonwriting.h"
 #include "config/payloadreader.h"
+#include "platform/datafolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,17 +29,9 @@ QString PersistencePayloadError::description() const
     return QStringLiteral("The existing data could not be loaded, so Tarnel left the file unchanged.");
 }
 
-QString dataFolderPath()
-{
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/Library/Application Support");
-    return base + QStringLiteral("/Tarnel");
-}
-
 QString defaultStoreFilePath(const QString &fileName)
 {
-    return dataFolderPath() + QLatin1Char('/') + fileName;
+    return platform::dataFilePath(fileName);
 }
 
 namespace persistencetext {

@@ -31,11 +31,7 @@ struct PersistencePayloadError {
     bool operator==(const PersistencePayloadError &) const = default;
 };
 
-// Where the stores keep their files: "Tarnel" inside the system's data
-// location (~/.local/share on Linux, ~/Library/Application Support on macOS),
-// or inside "Library/Application Support" of the home folder when the system
-// names none. Nothing is created here; the first save creates the folder.
-QString dataFolderPath();
+// The store's file in the data folder (platform/datafolder.h).
 QString defaultStoreFilePath(const QString &fileName);
 
 // Texts of the problems met while reading a store's file, built here so that

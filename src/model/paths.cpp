@@ -89,4 +89,11 @@ QString lastPathComponent(const QString &path)
     return standardized.mid(standardized.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+QString parentPath(const QString &path)
+{
+    const QString standardized = standardizedPath(path);
+    const qsizetype slash = standardized.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : standardized.left(slash);
+}
+
 } // namespace tarnel

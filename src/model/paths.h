@@ -26,4 +26,8 @@ QByteArray codePointKey(const QString &text);
 // The last path component ("" for "/").
 QString lastPathComponent(const QString &path);
 
+// The folder that holds the standardized path: "/a" for "/a/b", "/" for "/a"
+// and for "/" itself.
+QString parentPath(const QString &path);
+
 } // namespace tarnel

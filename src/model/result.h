@@ -37,6 +37,29 @@ private:
     std::variant<T, E> m_state;
 };
 
+// Success that carries no value, or an error: `Result<void>` is returned by
+// operations whose caller needs the reason when they fail (a write, a move).
+// `return {};` succeeds; `return fail(...)` fails.
+template <typename E>
+class [[nodiscard]] Result<void, E> {
+public:
+    Result() = default;
+    static Result failure(E error)
+    {
+        Result result;
+        result.m_error = std::move(error);
+        return result;
+    }
+
+    bool hasValue() const { return !m_error.has_value(); }
+    explicit operator bool() const { return hasValue(); }
+
+    const E &error() const { return *m_error; }
+
+private:
+    std::optional<E> m_error;
+};
+
 // Wraps an error so that `return Failure{...}` converts to any Result<T, E>.
 template <typename E>
 struct Failure {

@@ -100,8 +100,7 @@ std::optional<QString> ProjectContextResolver::repositoryRoot(const QString &fol
         // by that name counts, even a link.
         if (m_fs->status(QFile::encodeName(current + QLatin1String("/.git")), false, status) == 0)
             return current;
-        const qsizetype slash = current.lastIndexOf(QLatin1Char('/'));
-        const QString parent = slash <= 0 ? QStringLiteral("/") : current.left(slash);
+        const QString parent = parentPath(current);
         if (parent == current)
             break;
         current = parent;

@@ -492,8 +492,7 @@ ProjectScanner::Discovery ProjectScanner::discover(const QStringList &roots, con
         if (state.rootsMayNest && (state.artefactPaths.contains(root) || state.isInsideListedArtefact(root)))
             continue;
         state.walkedRoots.append(root);
-        const qsizetype slash = root.lastIndexOf(QLatin1Char('/'));
-        const QString parentFolder = slash <= 0 ? QStringLiteral("/") : root.left(slash);
+        const QString parentFolder = parentPath(root);
         const std::shared_ptr<ListingTask> task = ReadAhead::task(nullptr, QFile::encodeName(root), QByteArray(), 0);
         walk(reader, *task, 0, nullptr, m_resolver.repositoryRoot(parentFolder), state);
         reader.release(*task);
@@ -625,9 +624,7 @@ ArtefactItem ProjectScanner::makeArtefactItem(const QString &path, const Artefac
 {
     bool lockfileExists = false;
     if (kind.type == ArtefactType::cocoapods) {
-        const QString standardized = standardizedPath(path);
-        const qsizetype slash = standardized.lastIndexOf(QLatin1Char('/'));
-        const QString parentFolder = slash <= 0 ? QStringLiteral("/") : standardized.left(slash);
+        const QString parentFolder = parentPath(path);
         const QString lockfile = parentFolder == QLatin1String("/") ? QStringLiteral("/Podfile.lock")
                                                                      : parentFolder + QLatin1String("/Podfile.lock");
         FileStatus status;

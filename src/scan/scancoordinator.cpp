@@ -465,8 +465,7 @@ std::vector<bool> overlappingItems(const QList<ArtefactItem> &items)
             }
             if (ancestor == QLatin1String("/"))
                 break;
-            const qsizetype slash = ancestor.lastIndexOf(QLatin1Char('/'));
-            ancestor = slash <= 0 ? QStringLiteral("/") : ancestor.left(slash);
+            ancestor = parentPath(ancestor);
         }
         if (covered) {
             dropped[static_cast<size_t>(i)] = true;

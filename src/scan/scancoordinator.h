@@ -77,6 +77,17 @@ public:
 
     using Environment = ScanEnvironment;
 
+    // Receives each update of a running scan on the context's thread.
+    //
+    // The scan waits for its receiver: it runs at most 64 updates ahead of
+    // what the callback has taken, so a slow callback slows the scan itself.
+    // Keep it O(1): store the latest progress and the latest interim result,
+    // each replacing the one before, and leave heavier work to a coalescing
+    // timer. An interim result's item list is shared with the scan, which
+    // writes the next measurements into a list once the receiver has let go
+    // of it: keep no older interim result (the scan would have to copy every
+    // item) and never modify the one you keep in place (that copies every
+    // item on the receiver's thread); read it, or replace it whole.
     using UpdateCallback = std::function<void(const ScanUpdate &)>;
 
     ScanCoordinator(ProjectScanner scanner, Options options, QList<IgnoreRule> ignoreRules,

@@ -125,8 +125,8 @@ std::optional<ArtefactItem> SimulatorAdapter::makeItem(const Device &device) con
         + device.udid;
     if (device.dataPath && device.dataPath->startsWith(QLatin1Char('/'))) {
         const QString dataPath = standardizedPath(*device.dataPath);
-        const QString parent = dataPath.left(dataPath.lastIndexOf(QLatin1Char('/')));
-        if (!parent.isEmpty() && lastPathComponent(parent) == device.udid)
+        const QString parent = parentPath(dataPath);
+        if (lastPathComponent(parent) == device.udid)
             path = parent;
     }
 

@@ -1,8 +1,8 @@
 #include "scan/sizecache.h"
 
-#include "config/persistence.h"
 #include "model/digest.h"
 #include "model/jsonwriting.h"
+#include "platform/datafolder.h"
 #include "scan/treemeasure.h"
 
 #include <QCryptographicHash>
@@ -42,7 +42,7 @@ double referenceSeconds(qint64 nanoseconds)
 
 QString defaultCacheFile()
 {
-    return defaultStoreFilePath(QStringLiteral("size-cache.json"));
+    return platform::dataFilePath(QStringLiteral("size-cache.json"));
 }
 
 QByteArray shortestDecimal(double value)

@@ -3,6 +3,7 @@
 #include "model/digest.h"
 #include "model/jsonwriting.h"
 #include "model/paths.h"
+#include "model/result.h"
 #include "model/saturating.h"
 #include "model/uuidtext.h"
 
@@ -83,6 +84,18 @@ TEST(Paths, ContainmentComparesWholeComponents)
     EXPECT_EQ(expandTilde(QStringLiteral("~other"), QStringLiteral("/home/u")), QStringLiteral("~other"));
 }
 
+TEST(Paths, ParentPathStopsAtTheRoot)
+{
+    const struct {
+        const char *input;
+        const char *expected;
+    } cases[] = {
+        {"/a/b/c", "/a/b"}, {"/a", "/"}, {"/", "/"}, {"/a/b/", "/a"}, {"/a/./b/../c", "/a"}, {"//a", "/"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(parentPath(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c.input;
+}
+
 TEST(JsonWriting, SortedKeysEscapedSlashesAndExactIntegers)
 {
     QJsonObject object;
@@ -104,4 +117,18 @@ TEST(Saturating, SumsStopAtTheLimits)
     EXPECT_EQ(saturatingAdd(max - 1, 5), max);
     EXPECT_EQ(saturatingAdd(std::numeric_limits<qint64>::min(), -1), std::numeric_limits<qint64>::min());
     EXPECT_EQ(saturatingAdd(40, 2), 42);
+}
+
+TEST(Result, VoidResultCarriesOnlyTheReasonOfAFailure)
+{
+    auto removeTwice = [](bool present) -> Result<void> {
+        if (!present)
+            return fail(QStringLiteral("No such file"));
+        return {};
+    };
+    const Result<void> done = removeTwice(true);
+    EXPECT_TRUE(done);
+    const Result<void> failed = removeTwice(false);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), QStringLiteral("No such file"));
 }

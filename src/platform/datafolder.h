@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace tarnel::platform {
+
+// Where Tarnel keeps its own files: "Tarnel" inside the system's data
+// location (~/.local/share on Linux, ~/Library/Application Support on macOS),
+// or inside "Library/Application Support" of the home folder when the system
+// names none. Nothing is created here; the first write creates the folder.
+QString dataFolderPath();
+
+// A file of that name directly inside the data folder.
+QString dataFilePath(const QString &fileName);
+
+} // namespace tarnel::platform
