@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/enumtable.h"
 #include "model/result.h"
 
 #include <QByteArray>
@@ -29,6 +30,21 @@ struct FetchError {
 };
 
 using FetchResult = Result<QByteArray, FetchError>;
+
+} // namespace tarnel::updatefeed
+
+template <>
+struct tarnel::EnumTable<tarnel::updatefeed::FetchError::Kind> {
+    using Kind = tarnel::updatefeed::FetchError::Kind;
+    static constexpr const char *noun = "fetch error";
+    static constexpr EnumRow<Kind> rows[] = {
+        {Kind::invalidUrl, "invalidUrl"},
+        {Kind::failed, "failed"},
+    };
+};
+static_assert(tarnel::enumTableIsComplete<tarnel::updatefeed::FetchError::Kind>(2));
+
+namespace tarnel::updatefeed {
 
 // Downloads one feed at a time over https. It sends the address as given and
 // a plain User-Agent and nothing else: no cookies, no cache, no query of its

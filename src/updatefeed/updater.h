@@ -2,6 +2,7 @@
 
 #include "updatefeed/feed.h"
 #include "updatefeed/feedfetcher.h"
+#include "model/enumtable.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -20,6 +21,22 @@ struct CheckOutcome {
     bool scheduled = false;     // the timer started it and nobody joined it
     QDateTime startedAt;
 };
+
+} // namespace tarnel::updatefeed
+
+template <>
+struct tarnel::EnumTable<tarnel::updatefeed::CheckOutcome::Kind> {
+    using Kind = tarnel::updatefeed::CheckOutcome::Kind;
+    static constexpr const char *noun = "check outcome";
+    static constexpr EnumRow<Kind> rows[] = {
+        {Kind::updateFound, "updateFound"},
+        {Kind::noUpdateFound, "noUpdateFound"},
+        {Kind::failed, "failed"},
+    };
+};
+static_assert(tarnel::enumTableIsComplete<tarnel::updatefeed::CheckOutcome::Kind>(3));
+
+namespace tarnel::updatefeed {
 
 struct UserUpdateState {
     bool userInitiated = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kits/updates/flarionconfig.h"
+#include "model/enumtable.h"
 #include "updatefeed/updater.h"
 
 #include <QObject>
@@ -20,6 +21,21 @@ class ORVFlarionManager;
 // application (no Dock icon, no menu bar) defers scheduled update alerts.
 enum class ORVActivationPolicy { regular, accessory, prohibited };
 using ActivationPolicyProvider = std::function<ORVActivationPolicy()>;
+} // namespace orv
+
+template <>
+struct tarnel::EnumTable<orv::ORVActivationPolicy> {
+    static constexpr const char *noun = "activation policy";
+    static constexpr EnumRow<orv::ORVActivationPolicy> rows[] = {
+        {orv::ORVActivationPolicy::regular, "regular"},
+        {orv::ORVActivationPolicy::accessory, "accessory"},
+        {orv::ORVActivationPolicy::prohibited, "prohibited"},
+    };
+};
+static_assert(tarnel::enumTableIsComplete<orv::ORVActivationPolicy>(3));
+
+namespace orv {
+
 // The running application's policy. A Qt application has a window and a
 // menu bar of its own, so it is always regular, on Linux and on macOS.
 ORVActivationPolicy currentActivationPolicy();

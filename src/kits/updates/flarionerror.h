@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/enumtable.h"
+
 #include <QString>
 
 namespace orv {
@@ -19,7 +21,6 @@ public:
         flarionUnavailable,
         cancelled,
     };
-    static constexpr int kCaseCount = 9;
 
     static ORVFlarionError updateCheckFailed(QString message) { return {Case::updateCheckFailed, std::move(message)}; }
     static ORVFlarionError updateDownloadFailed(QString message) { return {Case::updateDownloadFailed, std::move(message)}; }
@@ -48,4 +49,30 @@ private:
     QString m_message;
 };
 
+// Each case's raw value and text: the prefix when the case carries a message,
+// else the whole sentence.
+struct FlarionErrorRow {
+    ORVFlarionError::Case value;
+    const char *raw;
+    const char *text;
+    bool hasMessage;
+};
 } // namespace orv
+
+template <>
+struct tarnel::EnumTable<orv::ORVFlarionError::Case> {
+    using Case = orv::ORVFlarionError::Case;
+    static constexpr const char *noun = "update error";
+    static constexpr orv::FlarionErrorRow rows[] = {
+        {Case::updateCheckFailed, "updateCheckFailed", "Update check failed: ", true},
+        {Case::updateDownloadFailed, "updateDownloadFailed", "Update download failed: ", true},
+        {Case::updateInstallFailed, "updateInstallFailed", "Update installation failed: ", true},
+        {Case::unknown, "unknown", "Update failed: ", true},
+        {Case::invalidProductSlug, "invalidProductSlug", "The update product slug is invalid.", false},
+        {Case::invalidProductDisplayName, "invalidProductDisplayName", "The update product display name is invalid.", false},
+        {Case::invalidAppcastURL, "invalidAppcastURL", "The update feed URL is invalid.", false},
+        {Case::flarionUnavailable, "flarionUnavailable", "The update system is unavailable.", false},
+        {Case::cancelled, "cancelled", "The update was cancelled.", false},
+    };
+};
+static_assert(tarnel::enumTableIsComplete<orv::ORVFlarionError::Case>(9));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kits/updates/flarionerror.h"
+#include "model/enumtable.h"
 
 #include <QString>
 
@@ -67,4 +68,29 @@ private:
     std::optional<ORVFlarionError> m_error;
 };
 
+// Each case's raw value, its badge text (`title`) and its status text where
+// the payload does not change it.
+struct FlarionStateRow {
+    ORVFlarionState::Case value;
+    const char *raw;
+    const char *title;
+    const char *status;
+};
 } // namespace orv
+
+template <>
+struct tarnel::EnumTable<orv::ORVFlarionState::Case> {
+    using Case = orv::ORVFlarionState::Case;
+    static constexpr const char *noun = "update state";
+    static constexpr orv::FlarionStateRow rows[] = {
+        {Case::updateAvailable, "updateAvailable", "Update available", "Update available"},
+        {Case::downloading, "downloading", "Downloading…", "Downloading…"},
+        {Case::readyToInstall, "readyToInstall", "Ready to install", "Ready to install"},
+        {Case::failed, "failed", "Update failed", "Update failed"},
+        {Case::idle, "idle", "Updates", "Idle"},
+        {Case::checking, "checking", "Checking…", "Checking…"},
+        {Case::noUpdateAvailable, "noUpdateAvailable", "Up to date", "Up to date"},
+        {Case::installing, "installing", "Installing…", "Installing…"},
+    };
+};
+static_assert(tarnel::enumTableIsComplete<orv::ORVFlarionState::Case>(8));

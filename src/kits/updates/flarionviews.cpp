@@ -83,18 +83,11 @@ QString flarionLastCheckText(const QDateTime &date, const QLocale &locale)
 QString ORVFlarionSettingsView::statusText(const ORVFlarionState &state)
 {
     using Case = ORVFlarionState::Case;
-    switch (state.stateCase()) {
-    case Case::updateAvailable:
-        return state.version() ? localized("Update available (") + *state.version() + u')' : localized("Update available");
-    case Case::downloading: return localized("Downloading…");
-    case Case::readyToInstall: return localized("Ready to install");
-    case Case::failed: return state.error()->errorDescription();
-    case Case::idle: return localized("Idle");
-    case Case::checking: return localized("Checking…");
-    case Case::noUpdateAvailable: return localized("Up to date");
-    case Case::installing: return localized("Installing…");
-    }
-    return {};
+    if (state.stateCase() == Case::updateAvailable && state.version())
+        return localized("Update available (") + *state.version() + u')';
+    if (state.stateCase() == Case::failed && state.error())
+        return state.error()->errorDescription();
+    return localized(tarnel::enumRow(state.stateCase()).status);
 }
 
 ORVFlarionSettingsView::ORVFlarionSettingsView(ORVFlarionManager *manager, QWidget *parent)
@@ -158,18 +151,7 @@ void ORVFlarionSettingsView::refresh()
 
 QString ORVFlarionUpdateBadge::label(const ORVFlarionState &state)
 {
-    using Case = ORVFlarionState::Case;
-    switch (state.stateCase()) {
-    case Case::updateAvailable: return localized("Update available");
-    case Case::downloading: return localized("Downloading…");
-    case Case::readyToInstall: return localized("Ready to install");
-    case Case::failed: return localized("Update failed");
-    case Case::idle: return localized("Updates");
-    case Case::checking: return localized("Checking…");
-    case Case::noUpdateAvailable: return localized("Up to date");
-    case Case::installing: return localized("Installing…");
-    }
-    return {};
+    return localized(tarnel::enumRow(state.stateCase()).title);
 }
 
 ORVFlarionUpdateBadge::ORVFlarionUpdateBadge(ORVFlarionManager *manager, QWidget *parent)
