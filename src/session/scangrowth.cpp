@@ -1,13 +1,9 @@
 #include "session/scangrowth.h"
 
 #include "model/artefactitem.h"
-#include "model/datetext.h"
-#include "model/jsonreading.h"
 #include "model/paths.h"
 #include "model/saturating.h"
-#include "model/uuidtext.h"
 
-#include <QJsonArray>
 #include <QSet>
 
 #include <algorithm>
@@ -125,64 +121,6 @@ ScanGrowthComparison growthComparison(const ScanHistoryRecord &current, const Sc
                                  ? ScanGrowthChange::comparable(current.totalDetectedBytes, baseline.totalDetectedBytes)
                                  : ScanGrowthChange::notComparable();
     return comparison;
-}
-
-QJsonObject toJson(const ScanHistoryProject &project)
-{
-    return QJsonObject{
-        {QStringLiteral("detectedBytes"), project.detectedBytes},
-        {QStringLiteral("displayName"), project.displayName},
-        {QStringLiteral("isComparable"), project.isComparable},
-        {QStringLiteral("repositoryID"), project.repositoryID},
-    };
-}
-
-Result<ScanHistoryProject> scanHistoryProjectFromJson(const QJsonObject &object)
-{
-    ScanHistoryProject project;
-    TARNEL_READ_OR_FAIL(project.detectedBytes, requiredInteger(object, QStringLiteral("detectedBytes")));
-    TARNEL_READ_OR_FAIL(project.displayName, requiredString(object, QStringLiteral("displayName")));
-    TARNEL_READ_OR_FAIL(project.isComparable, requiredBool(object, QStringLiteral("isComparable")));
-    TARNEL_READ_OR_FAIL(project.repositoryID, requiredString(object, QStringLiteral("repositoryID")));
-    return project;
-}
-
-QJsonObject toJson(const ScanHistoryRecord &record)
-{
-    QJsonArray projects;
-    for (const ScanHistoryProject &project : record.projects)
-        projects.append(toJson(project));
-    return QJsonObject{
-        {QStringLiteral("capturedAt"), isoDateText(record.capturedAt)},
-        {QStringLiteral("configurationFingerprint"), record.configurationFingerprint},
-        {QStringLiteral("id"), uuidText(record.id)},
-        {QStringLiteral("isTotalComparable"), record.isTotalComparable},
-        {QStringLiteral("projects"), projects},
-        {QStringLiteral("totalDetectedBytes"), record.totalDetectedBytes},
-    };
-}
-
-Result<ScanHistoryRecord> scanHistoryRecordFromJson(const QJsonObject &object)
-{
-    ScanHistoryRecord record;
-    TARNEL_READ_OR_FAIL(record.capturedAt, requiredDate(object, QStringLiteral("capturedAt")));
-    TARNEL_READ_OR_FAIL(record.configurationFingerprint,
-                        requiredString(object, QStringLiteral("configurationFingerprint")));
-    TARNEL_READ_OR_FAIL(record.id, requiredUuid(object, QStringLiteral("id")));
-    TARNEL_READ_OR_FAIL(record.isTotalComparable, requiredBool(object, QStringLiteral("isTotalComparable")));
-    TARNEL_READ_OR_FAIL(record.totalDetectedBytes, requiredInteger(object, QStringLiteral("totalDetectedBytes")));
-    QJsonArray projects;
-    TARNEL_READ_OR_FAIL(projects, requiredArray(object, QStringLiteral("projects")));
-    record.projects.reserve(projects.size());
-    for (qsizetype i = 0; i < projects.size(); ++i) {
-        if (!projects.at(i).isObject())
-            return fail(QStringLiteral("projects[%1] is not an object.").arg(i));
-        const Result<ScanHistoryProject> project = scanHistoryProjectFromJson(projects.at(i).toObject());
-        if (!project)
-            return fail(QStringLiteral("projects[%1]: %2").arg(QString::number(i), project.error()));
-        record.projects.append(*project);
-    }
-    return record;
 }
 
 } // namespace tarnel

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "model/result.h"
 #include "model/scanresult.h"
 
 #include <QDateTime>
 #include <QHash>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -118,10 +116,5 @@ ScanHistoryMatch matchHistoryRecord(const ScanHistoryRecord &record, const QList
 // A record read back from an edited file may repeat a repository id: the
 // first entry of each id counts, the others are ignored.
 ScanGrowthComparison growthComparison(const ScanHistoryRecord &current, const ScanHistoryRecord &baseline);
-
-QJsonObject toJson(const ScanHistoryProject &project);
-Result<ScanHistoryProject> scanHistoryProjectFromJson(const QJsonObject &object);
-QJsonObject toJson(const ScanHistoryRecord &record);
-Result<ScanHistoryRecord> scanHistoryRecordFromJson(const QJsonObject &object);
 
 } // namespace tarnel

@@ -3,6 +3,7 @@
 #include "model/scanresult.h"
 #include "scan/scancoordinator.h"
 #include "scan/scanissue.h"
+#include "scan/scanstarter.h"
 #include "session/scanconfiguration.h"
 #include "session/scangrowth.h"
 
@@ -47,12 +48,6 @@ class ScanSessionController final : public QObject {
     Q_DISABLE_COPY_MOVE(ScanSessionController)
 
 public:
-    // Starts a scan in place of ScanCoordinator::run on the configuration's
-    // plan. Tests inject a scripted engine here.
-    using ScanStarter = std::function<QFuture<ScanOutcome>(const QStringList &roots, const QList<ScanIssue> &issues,
-                                                           QObject *context, ScanCoordinator::UpdateCallback onUpdate,
-                                                           CancellationToken cancellation)>;
-
     // The configuration a snapshot records.
     struct SnapshotConfiguration {
         QStringList rootPaths;
@@ -73,6 +68,7 @@ public:
 
     // Where scans of the real engine look (home, tools, size-engine options).
     void setScanEnvironment(ScanEnvironment environment) { m_environment = std::move(environment); }
+    // Runs each scan's plan; tests hand in a scripted engine.
     void setScanStarter(ScanStarter starter) { m_starter = std::move(starter); }
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
@@ -158,14 +154,22 @@ private:
     template <typename T, typename Signal>
     void assign(T &field, const T &value, Signal changed);
 
+    // Each asynchronous step calls `done` once it has finished, also when it
+    // dropped its work; a step whose object is gone never calls it, which
+    // cancels the caller's future.
+    using Done = std::function<void()>;
+
     void handleScanUpdate(const QUuid &scanID, const ScanUpdate &update);
-    QFuture<void> finishScan(const ScanOutcome &outcome, const QUuid &scanID,
-                             const ScanConfigurationSnapshot &configuration);
-    QFuture<void> persistCompletedScan(const ScanConfigurationSnapshot &configuration);
-    QFuture<void> persistPartialScan(const SnapshotConfiguration &configuration);
-    QFuture<void> restoreGrowthState(const QUuid &historyRecordID);
+    void finishScan(const ScanOutcome &outcome, const QUuid &scanID, const ScanConfigurationSnapshot &configuration,
+                    Done done);
+    void persistCompletedScan(const ScanConfigurationSnapshot &configuration, Done done);
+    void persistPartialScan(const SnapshotConfiguration &configuration, Done done);
+    void restoreGrowthState(const QUuid &historyRecordID, Done done);
+    void applyRestoredSnapshot(const ScanSnapshot &snapshot, Done done);
     ScanSnapshot makeSnapshot(bool complete, const SnapshotConfiguration &configuration) const;
+    SnapshotConfiguration currentSnapshotConfiguration() const;
     void stopRunningScan();
+    bool isEmptyAndIdle() const;
     QDateTime now() const;
 
     ScanResult m_result;
@@ -196,7 +200,7 @@ private:
     // after an await with another generation leaves the state alone.
     quint64 m_generation = 0;
     ScanEnvironment m_environment;
-    ScanStarter m_starter; // empty: the plan's own run()
+    ScanStarter m_starter = defaultScanStarter();
     Clock m_clock = systemClock();
 };
 

@@ -202,19 +202,3 @@ TEST(ScanGrowthTest, RecordThatRepeatsARepositoryIdCountsTheFirstEntry)
     ASSERT_EQ(comparison.removedProjects.size(), 1);
     EXPECT_EQ(comparison.removedProjects[0].previousBytes, 1);
 }
-
-TEST(ScanGrowthTest, RecordJsonRoundTripsAndRequiresEveryKey)
-{
-    const ScanHistoryRecord original{QUuid::createUuid(), day1, QStringLiteral("ab"), 42, false,
-                                     {project(QStringLiteral("x"), 42, false)}};
-    const Result<ScanHistoryRecord> back = scanHistoryRecordFromJson(toJson(original));
-    ASSERT_TRUE(back) << back.error().toStdString();
-    EXPECT_EQ(*back, original);
-
-    for (const char *key : {"capturedAt", "configurationFingerprint", "id", "isTotalComparable", "projects",
-                            "totalDetectedBytes"}) {
-        QJsonObject object = toJson(original);
-        object.remove(QLatin1String(key));
-        EXPECT_FALSE(scanHistoryRecordFromJson(object)) << key;
-    }
-}

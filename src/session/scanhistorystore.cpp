@@ -1,0 +1,206 @@
+#include "session/scanhistorystore.h"
+
+#include "model/jsonreading.h"
+#include "model/paths.h"
+#include "platform/datafolder.h"
+#include "session/fastjson.h"
+#include "session/storefiles.h"
+
+namespace tarnel {
+
+namespace fj = fastjson;
+
+namespace {
+
+// The whole file is read and rewritten at every recording: 30 records of
+// thousands of repositories each, so RapidJSON rather than Qt's classes.
+
+QByteArray encodeArchive(qint64 schemaVersion, const QList<ScanHistoryRecord> &records)
+{
+    qsizetype projects = 0;
+    for (const ScanHistoryRecord &record : records)
+        projects += record.projects.size();
+    fj::EscapingOutput output(4096 + records.size() * 512 + projects * 256);
+    fj::Writer w(output);
+    fj::configure(w);
+    w.StartObject();
+    fj::writeKey(w, "records");
+    w.StartArray();
+    for (const ScanHistoryRecord &record : records) {
+        w.StartObject();
+        fj::writeKey(w, "capturedAt");
+        fj::writeDate(w, record.capturedAt);
+        fj::writeKey(w, "configurationFingerprint");
+        fj::writeString(w, record.configurationFingerprint);
+        fj::writeKey(w, "id");
+        fj::writeUuid(w, record.id);
+        fj::writeKey(w, "isTotalComparable");
+        w.Bool(record.isTotalComparable);
+        fj::writeKey(w, "projects");
+        w.StartArray();
+        for (const ScanHistoryProject &project : record.projects) {
+            w.StartObject();
+            fj::writeKey(w, "detectedBytes");
+            w.Int64(project.detectedBytes);
+            fj::writeKey(w, "displayName");
+            fj::writeString(w, project.displayName);
+            fj::writeKey(w, "isComparable");
+            w.Bool(project.isComparable);
+            fj::writeKey(w, "repositoryID");
+            fj::writeString(w, project.repositoryID);
+            w.EndObject();
+        }
+        w.EndArray();
+        fj::writeKey(w, "totalDetectedBytes");
+        w.Int64(record.totalDetectedBytes);
+        w.EndObject();
+    }
+    w.EndArray();
+    fj::writeKey(w, "schemaVersion");
+    w.Int64(schemaVersion);
+    w.EndObject();
+    return output.take();
+}
+
+Result<ScanHistoryProject> readProject(fj::Interner &strings, const fj::Value &object)
+{
+    if (!object.IsObject())
+        return fail(QStringLiteral("The project is not an object."));
+    ScanHistoryProject project;
+    TARNEL_READ_OR_FAIL(project.detectedBytes, fj::requiredInteger(object, "detectedBytes"));
+    TARNEL_READ_OR_FAIL(project.displayName, strings.requiredString(object, "displayName"));
+    TARNEL_READ_OR_FAIL(project.isComparable, fj::requiredBool(object, "isComparable"));
+    TARNEL_READ_OR_FAIL(project.repositoryID, strings.requiredString(object, "repositoryID"));
+    return project;
+}
+
+Result<ScanHistoryRecord> readRecord(fj::Interner &strings, const fj::Value &object)
+{
+    if (!object.IsObject())
+        return fail(QStringLiteral("The record is not an object."));
+    ScanHistoryRecord record;
+    TARNEL_READ_OR_FAIL(record.capturedAt, fj::requiredDate(object, "capturedAt"));
+    TARNEL_READ_OR_FAIL(record.configurationFingerprint, strings.requiredString(object, "configurationFingerprint"));
+    TARNEL_READ_OR_FAIL(record.id, fj::requiredUuid(object, "id"));
+    TARNEL_READ_OR_FAIL(record.isTotalComparable, fj::requiredBool(object, "isTotalComparable"));
+    TARNEL_READ_OR_FAIL(record.totalDetectedBytes, fj::requiredInteger(object, "totalDetectedBytes"));
+    const fj::Value *projects = nullptr;
+    TARNEL_READ_OR_FAIL(projects, fj::requiredArray(object, "projects"));
+    record.projects.reserve(projects->Size());
+    for (rapidjson::SizeType i = 0; i < projects->Size(); ++i) {
+        Result<ScanHistoryProject> project = readProject(strings, (*projects)[i]);
+        if (!project)
+            return fail(fj::atIndex("projects", i, project.error()));
+        record.projects.append(std::move(*project));
+    }
+    return record;
+}
+
+// The records of the file, oldest first; a newer schema is refused before
+// the records are looked at.
+Result<QList<ScanHistoryRecord>> decodeArchive(QByteArray bytes)
+{
+    rapidjson::Document document;
+    if (const Result<bool> parsed = fj::parseInPlace(document, bytes); !parsed)
+        return fail(parsed.error());
+    if (!document.IsObject())
+        return fail(QStringLiteral("The data is not a JSON object."));
+    qint64 schema = 0;
+    TARNEL_READ_OR_FAIL(schema, fj::requiredInteger(document, "schemaVersion"));
+    if (schema > ScanHistoryStore::currentSchemaVersion)
+        return fail(unsupportedHistorySchemaText(schema, ScanHistoryStore::currentSchemaVersion));
+    const fj::Value *array = nullptr;
+    TARNEL_READ_OR_FAIL(array, fj::requiredArray(document, "records"));
+    fj::Interner strings;
+    QList<ScanHistoryRecord> records;
+    records.reserve(array->Size());
+    for (rapidjson::SizeType i = 0; i < array->Size(); ++i) {
+        Result<ScanHistoryRecord> record = readRecord(strings, (*array)[i]);
+        if (!record)
+            return fail(fj::atIndex("records", i, record.error()));
+        records.append(std::move(*record));
+    }
+    return records;
+}
+
+} // namespace
+
+QString unsupportedHistorySchemaText(qint64 found, qint64 supported)
+{
+    return QStringLiteral("The scan history was created by a newer Tarnel version (schema %1; supported %2).")
+        .arg(QString::number(found), QString::number(supported));
+}
+
+ScanHistoryStore::ScanHistoryStore(const QString &filePath, const platform::FileSystem &fileSystem)
+    : m_fileUrl(filePath.isEmpty() ? defaultFileUrl() : filePath)
+    , m_fileSystem(fileSystem)
+    , m_worker(QStringLiteral("Scan history"))
+{
+}
+
+QString ScanHistoryStore::defaultFileUrl()
+{
+    return platform::dataFilePath(QStringLiteral("scan-history.json"));
+}
+
+QFuture<Result<ScanHistoryMatch>> ScanHistoryStore::recordScan(ScanHistoryRecord record)
+{
+    return m_worker.run([this, record = std::move(record)] { return recordScanNow(record); });
+}
+
+QFuture<Result<std::optional<ScanHistoryMatch>>> ScanHistoryStore::loadGrowthMatch(QUuid recordID)
+{
+    return m_worker.run([this, recordID] { return loadGrowthMatchNow(recordID); });
+}
+
+Result<ScanHistoryMatch> ScanHistoryStore::recordScanNow(const ScanHistoryRecord &record) const
+{
+    // A lenient read: a file that cannot be used is moved aside and a new
+    // history started, so that one bad file never stops recording.
+    QList<ScanHistoryRecord> records;
+    if (storefiles::presence(m_fileSystem, m_fileUrl) != storefiles::Presence::missing) {
+        Result<QByteArray> bytes = storefiles::readWholeFile(m_fileSystem, m_fileUrl);
+        Result<QList<ScanHistoryRecord>> decoded =
+            bytes ? decodeArchive(std::move(*bytes)) : Result<QList<ScanHistoryRecord>>::failure(bytes.error());
+        if (decoded) {
+            records = std::move(*decoded);
+        } else {
+            const QString destination = storefiles::asidePath(m_fileUrl, QStringLiteral("scan-history.invalid-"));
+            if (const Result<void> moved = storefiles::moveAside(m_fileSystem, m_fileUrl, destination); !moved)
+                return fail(moved.error());
+        }
+    }
+
+    records.removeIf([&](const ScanHistoryRecord &kept) { return kept.id == record.id; });
+    records.append(record);
+    if (records.size() > recordLimit)
+        records.remove(0, records.size() - recordLimit);
+
+    if (const Result<void> folder = storefiles::makeFolders(m_fileSystem, parentPath(m_fileUrl)); !folder)
+        return fail(folder.error());
+    if (const Result<void> written =
+            storefiles::writeAtomically(m_fileSystem, m_fileUrl, encodeArchive(currentSchemaVersion, records));
+        !written)
+        return fail(written.error());
+    return matchHistoryRecord(records.constLast(), records);
+}
+
+Result<std::optional<ScanHistoryMatch>> ScanHistoryStore::loadGrowthMatchNow(const QUuid &recordID) const
+{
+    using Found = std::optional<ScanHistoryMatch>;
+    if (storefiles::presence(m_fileSystem, m_fileUrl) == storefiles::Presence::missing)
+        return Found();
+    Result<QByteArray> bytes = storefiles::readWholeFile(m_fileSystem, m_fileUrl);
+    if (!bytes)
+        return fail(bytes.error());
+    const Result<QList<ScanHistoryRecord>> records = decodeArchive(std::move(*bytes));
+    if (!records)
+        return fail(records.error());
+    for (const ScanHistoryRecord &record : *records) {
+        if (record.id == recordID)
+            return Found(matchHistoryRecord(record, *records));
+    }
+    return Found();
+}
+
+} // namespace tarnel

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "model/result.h"
+#include "platform/filesystem.h"
+#include "platform/serialworker.h"
+#include "session/scangrowth.h"
+
+#include <QFuture>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace tarnel {
+
+// "The scan history was created by a newer Tarnel version (schema 2; supported 1)."
+QString unsupportedHistorySchemaText(qint64 found, qint64 supported);
+
+// Keeps the records of the last 30 completed scans in scan-history.json,
+// oldest first, and answers the growth match of a recorded or restored scan.
+// Reads the file afresh for every operation; operations run one at a time
+// on the store's own thread.
+class ScanHistoryStore final {
+public:
+    static constexpr qint64 currentSchemaVersion = 1;
+    static constexpr qsizetype recordLimit = 30;
+
+    // An empty path chooses scan-history.json in the data folder.
+    explicit ScanHistoryStore(const QString &filePath = QString(),
+                              const platform::FileSystem &fileSystem = platform::posixFileSystem());
+    ScanHistoryStore(const ScanHistoryStore &) = delete;
+    ScanHistoryStore &operator=(const ScanHistoryStore &) = delete;
+
+    static QString defaultFileUrl();
+    const QString &fileUrl() const { return m_fileUrl; }
+
+    // Appends the record (replacing one with its id), keeps the last 30 by
+    // position and matches it. An unreadable or newer file is moved aside
+    // first and a new history started.
+    QFuture<Result<ScanHistoryMatch>> recordScan(ScanHistoryRecord record);
+    // The match of the record with that id, or none when the history does not
+    // hold it. Never changes or moves the file; an unreadable one fails.
+    QFuture<Result<std::optional<ScanHistoryMatch>>> loadGrowthMatch(QUuid recordID);
+
+    // The same, on the calling thread.
+    Result<ScanHistoryMatch> recordScanNow(const ScanHistoryRecord &record) const;
+    Result<std::optional<ScanHistoryMatch>> loadGrowthMatchNow(const QUuid &recordID) const;
+
+private:
+    const QString m_fileUrl;
+    const platform::FileSystem &m_fileSystem;
+    platform::SerialWorker m_worker;
+};
+
+} // namespace tarnel

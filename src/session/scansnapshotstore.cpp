@@ -1,0 +1,66 @@
+#include "session/scansnapshotstore.h"
+
+#include "platform/datafolder.h"
+#include "model/paths.h"
+#include "session/storefiles.h"
+
+namespace tarnel {
+
+ScanSnapshotStore::ScanSnapshotStore(const QString &filePath, const platform::FileSystem &fileSystem)
+    : m_fileUrl(filePath.isEmpty() ? defaultFileUrl() : filePath)
+    , m_fileSystem(fileSystem)
+    , m_worker(QStringLiteral("Saved scan"))
+{
+}
+
+QString ScanSnapshotStore::defaultFileUrl()
+{
+    return platform::dataFilePath(QStringLiteral("scan-snapshot.json"));
+}
+
+QFuture<ScanSnapshotLoadResult> ScanSnapshotStore::loadSnapshot()
+{
+    return m_worker.run([this] { return loadNow(); });
+}
+
+QFuture<Result<void>> ScanSnapshotStore::saveSnapshot(ScanSnapshot snapshot)
+{
+    return m_worker.run([this, snapshot = std::move(snapshot)] { return saveNow(snapshot); });
+}
+
+ScanSnapshotLoadResult ScanSnapshotStore::loadNow() const
+{
+    if (storefiles::presence(m_fileSystem, m_fileUrl) == storefiles::Presence::missing)
+        return ScanSnapshotLoadResult::missing();
+    Result<QByteArray> bytes = storefiles::readWholeFile(m_fileSystem, m_fileUrl);
+    if (!bytes)
+        return ScanSnapshotLoadResult::failed(QStringLiteral("The saved scan could not be read: ") + bytes.error());
+
+    auto decoded = decodeScanSnapshot(std::move(*bytes));
+    if (decoded)
+        return ScanSnapshotLoadResult::loaded(std::move(*decoded));
+
+    const QString destination = storefiles::asidePath(m_fileUrl, QStringLiteral("scan-snapshot.invalid-"));
+    const Result<void> moved = storefiles::moveAside(m_fileSystem, m_fileUrl, destination);
+    if (!moved) {
+        return ScanSnapshotLoadResult::failed(QStringLiteral("The saved scan is invalid and could not be moved aside: ")
+                                              + moved.error());
+    }
+    const ScanSnapshotDecodeError &error = decoded.error();
+    return ScanSnapshotLoadResult::isolated(
+        {error.kind == ScanSnapshotDecodeError::Kind::unsupportedSchema
+             ? ScanSnapshotIsolationIssue::Kind::unsupportedSchema
+             : ScanSnapshotIsolationIssue::Kind::corrupt,
+         destination,
+         QStringLiteral("The saved scan could not be restored: ") + error.description
+             + QStringLiteral(" The invalid file was moved aside.")});
+}
+
+Result<void> ScanSnapshotStore::saveNow(const ScanSnapshot &snapshot) const
+{
+    if (const Result<void> folder = storefiles::makeFolders(m_fileSystem, parentPath(m_fileUrl)); !folder)
+        return folder;
+    return storefiles::writeAtomically(m_fileSystem, m_fileUrl, encodeScanSnapshot(snapshot));
+}
+
+} // namespace tarnel

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "model/result.h"
+#include "platform/filesystem.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace tarnel::storefiles {
+
+// The file operations of the session's two stores, through the file-system
+// seam, with each failure turned into the text users see after a prefix.
+
+enum class Presence { missing, present, unknown };
+// `unknown`: the test itself failed (the read that follows says why).
+Presence presence(const platform::FileSystem &fs, const QString &path);
+
+Result<QByteArray> readWholeFile(const platform::FileSystem &fs, const QString &path);
+// Creates the folder with every missing parent; an existing folder is fine.
+Result<void> makeFolders(const platform::FileSystem &fs, const QString &folder);
+// The new content replaces the old whole, or the old file stays untouched.
+Result<void> writeAtomically(const platform::FileSystem &fs, const QString &path, const QByteArray &bytes);
+// A rename within one folder that never replaces an existing file.
+Result<void> moveAside(const platform::FileSystem &fs, const QString &from, const QString &to);
+
+// "<folder>/<prefix><UUID>.json" beside `path`, with a fresh upper-case UUID.
+QString asidePath(const QString &path, const QString &prefix);
+
+} // namespace tarnel::storefiles

@@ -1,0 +1,264 @@
+#include "model/sampledata.h"
+#include "session/scanhistorystore.h"
+#include "session/scansnapshotstore.h"
+#include "sessionfixtures.h"
+#include "support/futurewait.h"
+#include "support/treebuilder.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+using namespace tarnel;
+using tarnel::testing::TreeBuilder;
+using tarnel::testing::waitForFuture;
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList asideFiles(const QString &folder, const QString &prefix)
+{
+    return QDir(folder).entryList({prefix + QStringLiteral("*.json")}, QDir::Files);
+}
+
+ScanSnapshot snapshotOf(const ScanResult &result)
+{
+    ScanSnapshot snapshot;
+    snapshot.capturedAt = QDateTime(QDate(2026, 3, 1), QTime(9, 30, 5, 400), Qt::UTC);
+    snapshot.rootPaths = {QStringLiteral("/Users/dev")};
+    snapshot.configurationFingerprint = QString(64, QLatin1Char('c'));
+    snapshot.historyRecordID = QUuid::createUuid();
+    snapshot.result = result;
+    return snapshot;
+}
+
+template <typename T>
+T awaited(QFuture<T> future)
+{
+    EXPECT_TRUE(waitForFuture(future));
+    return future.result();
+}
+
+ScanHistoryRecord record(const QString &fingerprint, qint64 total = 10)
+{
+    ScanHistoryRecord made;
+    made.id = QUuid::createUuid();
+    made.capturedAt = QDateTime(QDate(2026, 3, 1), QTime(9, 30, 5, 700), Qt::UTC);
+    made.configurationFingerprint = fingerprint;
+    made.totalDetectedBytes = total;
+    made.projects = {ScanHistoryProject{QString(64, QLatin1Char('a')), QStringLiteral("shop"), total, true}};
+    return made;
+}
+
+} // namespace
+
+TEST(ScanSnapshotStoreTest, MissingFileLoadsAsMissingAndCreatesNothing)
+{
+    TreeBuilder tree;
+    ScanSnapshotStore store(tree.path(QStringLiteral("data/scan-snapshot.json")));
+    EXPECT_EQ(awaited(store.loadSnapshot()).kind, ScanSnapshotLoadResult::Kind::missing);
+    EXPECT_FALSE(QFileInfo::exists(tree.path(QStringLiteral("data"))));
+}
+
+TEST(ScanSnapshotStoreTest, SaveCreatesTheFolderChainAndReplacesTheFileWhole)
+{
+    TreeBuilder tree;
+    const QString path = tree.path(QStringLiteral("a/b/c/scan-snapshot.json"));
+    ScanSnapshotStore store(path);
+    ASSERT_TRUE(awaited(store.saveSnapshot(snapshotOf(demoScanResult()))));
+    ScanSnapshot second = snapshotOf(ScanResult());
+    second.completion = ScanSnapshot::Completion::partial;
+    second.historyRecordID.reset();
+    ASSERT_TRUE(awaited(store.saveSnapshot(second)));
+
+    const ScanSnapshotLoadResult loaded = awaited(store.loadSnapshot());
+    ASSERT_EQ(loaded.kind, ScanSnapshotLoadResult::Kind::loaded);
+    EXPECT_EQ(loaded.snapshot->completion, ScanSnapshot::Completion::partial);
+    EXPECT_FALSE(loaded.snapshot->historyRecordID);
+    EXPECT_TRUE(loaded.snapshot->result.artefacts.isEmpty());
+    EXPECT_EQ(loaded.snapshot->capturedAt, QDateTime(QDate(2026, 3, 1), QTime(9, 30, 5), Qt::UTC));
+    EXPECT_EQ(QDir(tree.path(QStringLiteral("a/b/c"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("scan-snapshot.json")});
+}
+
+TEST(ScanSnapshotStoreTest, UndecodableFilesAreMovedAsideOneFileEach)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        ScanSnapshotIsolationIssue::Kind kind;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"newer schema", QByteArrayLiteral("{\"schemaVersion\": 3}"), ScanSnapshotIsolationIssue::Kind::unsupportedSchema,
+         "The saved scan could not be restored: The saved scan was created by a newer Tarnel version (schema 3; "
+         "supported 2). The invalid file was moved aside."},
+        {"not JSON", QByteArrayLiteral("garbage"), ScanSnapshotIsolationIssue::Kind::corrupt, nullptr},
+        {"no schema", QByteArrayLiteral("{}"), ScanSnapshotIsolationIssue::Kind::corrupt, nullptr},
+    };
+    for (const Case &c : cases) {
+        TreeBuilder tree;
+        // A custom file name still names the moved file after the snapshot.
+        const QString path = tree.path(QStringLiteral("mine.json"));
+        ScanSnapshotStore store(path);
+        for (int round = 1; round <= 2; ++round) {
+            tree.file(QStringLiteral("mine.json"), c.bytes);
+            const ScanSnapshotLoadResult loaded = awaited(store.loadSnapshot());
+            ASSERT_EQ(loaded.kind, ScanSnapshotLoadResult::Kind::isolated) << c.name;
+            EXPECT_EQ(loaded.issue->kind, c.kind) << c.name;
+            if (c.message) {
+                EXPECT_EQ(loaded.issue->message, QString::fromUtf8(c.message));
+            }
+            EXPECT_TRUE(loaded.issue->message.endsWith(QStringLiteral(" The invalid file was moved aside.")));
+            ASSERT_TRUE(loaded.issue->quarantinedURL);
+            EXPECT_EQ(readBytes(*loaded.issue->quarantinedURL), c.bytes) << c.name;
+            EXPECT_EQ(asideFiles(tree.root(), QStringLiteral("scan-snapshot.invalid-")).size(), round) << c.name;
+            EXPECT_EQ(awaited(store.loadSnapshot()).kind, ScanSnapshotLoadResult::Kind::missing) << c.name;
+        }
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^scan-snapshot\\.invalid-[0-9A-F-]{36}\\.json$"))
+                        .match(asideFiles(tree.root(), QStringLiteral("scan-snapshot.invalid-")).first())
+                        .hasMatch());
+    }
+}
+
+TEST(ScanSnapshotStoreTest, FileThatCannotBeReadStaysWithAMessage)
+{
+    TreeBuilder tree;
+    tree.folder(QStringLiteral("scan-snapshot.json")); // a folder where the file should be
+    ScanSnapshotStore store(tree.path(QStringLiteral("scan-snapshot.json")));
+    const ScanSnapshotLoadResult loaded = awaited(store.loadSnapshot());
+    ASSERT_EQ(loaded.kind, ScanSnapshotLoadResult::Kind::failed);
+    EXPECT_TRUE(loaded.message.startsWith(QStringLiteral("The saved scan could not be read: "))) << loaded.message.toStdString();
+    EXPECT_TRUE(QFileInfo(tree.path(QStringLiteral("scan-snapshot.json"))).isDir());
+}
+
+TEST(ScanHistoryStoreTest, FirstRecordingCreatesTheFileAndAwaitsABaseline)
+{
+    TreeBuilder tree;
+    const QString path = tree.path(QStringLiteral("data/scan-history.json"));
+    ScanHistoryStore store(path);
+    const ScanHistoryRecord first = record(QStringLiteral("A"));
+    const Result<ScanHistoryMatch> match = awaited(store.recordScan(first));
+    ASSERT_TRUE(match) << match.error().toStdString();
+    EXPECT_TRUE(match->isAwaitingBaseline());
+
+    const QJsonObject file = QJsonDocument::fromJson(readBytes(path)).object();
+    EXPECT_EQ(file.value(QStringLiteral("schemaVersion")).toInt(), 1);
+    const QJsonArray records = file.value(QStringLiteral("records")).toArray();
+    ASSERT_EQ(records.size(), 1);
+    const QJsonObject stored = records.at(0).toObject();
+    EXPECT_EQ(stored.value(QStringLiteral("capturedAt")).toString(), QStringLiteral("2026-03-01T09:30:05Z"));
+    EXPECT_EQ(stored.value(QStringLiteral("id")).toString(), first.id.toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(stored.keys(), (QStringList{QStringLiteral("capturedAt"), QStringLiteral("configurationFingerprint"),
+                                          QStringLiteral("id"), QStringLiteral("isTotalComparable"),
+                                          QStringLiteral("projects"), QStringLiteral("totalDetectedBytes")}));
+}
+
+TEST(ScanHistoryStoreTest, KeepsTheLast30ByPositionAndMatchesABA)
+{
+    TreeBuilder tree;
+    ScanHistoryStore store(tree.path(QStringLiteral("scan-history.json")));
+    const ScanHistoryRecord a1 = record(QStringLiteral("A"), 100);
+    ASSERT_TRUE(awaited(store.recordScan(a1)));
+    ASSERT_TRUE(awaited(store.recordScan(record(QStringLiteral("B")))));
+    const ScanHistoryRecord a2 = record(QStringLiteral("A"), 150);
+    const Result<ScanHistoryMatch> aba = awaited(store.recordScan(a2));
+    ASSERT_TRUE(aba && !aba->isAwaitingBaseline());
+    EXPECT_EQ(aba->comparison->totalChange, ScanGrowthChange::comparable(150, 100));
+    // Restored dates carry whole seconds.
+    EXPECT_EQ(aba->comparison->baselineDate, QDateTime(QDate(2026, 3, 1), QTime(9, 30, 5), Qt::UTC));
+
+    // Recording an id again moves it to the end.
+    ScanHistoryRecord again = a1;
+    again.totalDetectedBytes = 170;
+    const Result<ScanHistoryMatch> rerecorded = awaited(store.recordScan(again));
+    ASSERT_TRUE(rerecorded && !rerecorded->isAwaitingBaseline());
+    EXPECT_EQ(rerecorded->comparison->totalChange, ScanGrowthChange::comparable(170, 150));
+
+    // 29 more of B push the A records out; whatever their dates, by position.
+    for (int i = 0; i < 29; ++i) {
+        ScanHistoryRecord b = record(QStringLiteral("B"));
+        b.capturedAt = b.capturedAt.addYears(-i);
+        ASSERT_TRUE(awaited(store.recordScan(b)));
+    }
+    const Result<std::optional<ScanHistoryMatch>> gone = awaited(store.loadGrowthMatch(a2.id));
+    ASSERT_TRUE(gone);
+    EXPECT_FALSE(*gone);
+    const Result<std::optional<ScanHistoryMatch>> kept = awaited(store.loadGrowthMatch(again.id));
+    ASSERT_TRUE(kept && *kept);
+    EXPECT_TRUE((*kept)->isAwaitingBaseline()); // its baseline has left the history
+    EXPECT_TRUE(awaited(store.recordScan(record(QStringLiteral("C")))));
+    const QJsonObject file =
+        QJsonDocument::fromJson(readBytes(tree.path(QStringLiteral("scan-history.json")))).object();
+    EXPECT_EQ(file.value(QStringLiteral("records")).toArray().size(), 30);
+}
+
+TEST(ScanHistoryStoreTest, UnusableFilesFailARestoreAndAreMovedAsideByARecording)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        const char *restoreError;
+    };
+    const Case cases[] = {
+        {"not JSON", QByteArrayLiteral("nope"), nullptr},
+        {"newer schema", QByteArrayLiteral("{\"schemaVersion\": 2, \"records\": []}"),
+         "The scan history was created by a newer Tarnel version (schema 2; supported 1)."},
+        {"record without isTotalComparable",
+         QByteArrayLiteral("{\"schemaVersion\": 1, \"records\": [{\"capturedAt\": \"2026-03-01T09:30:00Z\", "
+                           "\"configurationFingerprint\": \"A\", \"id\": \"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0\", "
+                           "\"projects\": [], \"totalDetectedBytes\": 1}]}"),
+         nullptr},
+    };
+    for (const Case &c : cases) {
+        TreeBuilder tree;
+        tree.file(QStringLiteral("scan-history.json"), c.bytes);
+        ScanHistoryStore store(tree.path(QStringLiteral("scan-history.json")));
+        const Result<std::optional<ScanHistoryMatch>> restored =
+            awaited(store.loadGrowthMatch(QUuid::createUuid()));
+        ASSERT_FALSE(restored) << c.name;
+        if (c.restoreError) {
+            EXPECT_EQ(restored.error(), QString::fromUtf8(c.restoreError));
+        }
+        EXPECT_EQ(readBytes(tree.path(QStringLiteral("scan-history.json"))), c.bytes) << c.name;
+
+        const Result<ScanHistoryMatch> recorded = awaited(store.recordScan(record(QStringLiteral("A"))));
+        ASSERT_TRUE(recorded) << c.name;
+        EXPECT_TRUE(recorded->isAwaitingBaseline());
+        const QStringList aside = asideFiles(tree.root(), QStringLiteral("scan-history.invalid-"));
+        ASSERT_EQ(aside.size(), 1) << c.name;
+        EXPECT_EQ(readBytes(tree.path(aside.first())), c.bytes);
+    }
+}
+
+TEST(ScanHistoryStoreTest, SchemaZeroReadsLikeOneAndAMissingFileOrIdMatchesNothing)
+{
+    TreeBuilder tree;
+    const QString path = tree.path(QStringLiteral("scan-history.json"));
+    ScanHistoryStore store(path);
+    const Result<std::optional<ScanHistoryMatch>> none = awaited(store.loadGrowthMatch(QUuid::createUuid()));
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(*none);
+
+    const ScanHistoryRecord first = record(QStringLiteral("A"));
+    ASSERT_TRUE(awaited(store.recordScan(first)));
+    QJsonObject file = QJsonDocument::fromJson(readBytes(path)).object();
+    file.insert(QStringLiteral("schemaVersion"), 0);
+    tree.file(QStringLiteral("scan-history.json"), QJsonDocument(file).toJson());
+    const Result<std::optional<ScanHistoryMatch>> found = awaited(store.loadGrowthMatch(first.id));
+    ASSERT_TRUE(found && *found);
+    const Result<ScanHistoryMatch> second = awaited(store.recordScan(record(QStringLiteral("A"))));
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(second->isAwaitingBaseline());
+    EXPECT_TRUE(asideFiles(tree.root(), QStringLiteral("scan-history.invalid-")).isEmpty());
+}
