@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/enumtable.h"
 #include "model/scanresult.h"
 
 #include <QDateTime>
@@ -52,6 +53,17 @@ struct ScanGrowthChange {
     bool operator==(const ScanGrowthChange &) const = default;
 };
 
+template <>
+struct EnumTable<ScanGrowthChange::Kind> {
+    static constexpr const char *noun = "growth change";
+    static constexpr EnumRow<ScanGrowthChange::Kind> rows[] = {
+        {ScanGrowthChange::Kind::comparable, "comparable"},
+        {ScanGrowthChange::Kind::newProject, "new"},
+        {ScanGrowthChange::Kind::notComparable, "notComparable"},
+    };
+};
+static_assert(enumTableIsComplete<ScanGrowthChange::Kind>(3));
+
 // A repository of the baseline that the current scan no longer has.
 struct RemovedScanProject {
     QString repositoryID;
@@ -100,6 +112,17 @@ struct ScanGrowthState {
 
     bool operator==(const ScanGrowthState &) const = default;
 };
+
+template <>
+struct EnumTable<ScanGrowthState::Kind> {
+    static constexpr const char *noun = "growth state";
+    static constexpr EnumRow<ScanGrowthState::Kind> rows[] = {
+        {ScanGrowthState::Kind::unavailable, "unavailable"},
+        {ScanGrowthState::Kind::compared, "compared"},
+        {ScanGrowthState::Kind::awaitingBaseline, "awaitingBaseline"},
+    };
+};
+static_assert(enumTableIsComplete<ScanGrowthState::Kind>(3));
 
 // The history record of a scan. Only the artefacts of `result` are read.
 ScanHistoryRecord makeHistoryRecord(const QUuid &id, const QDateTime &capturedAt, const QString &fingerprint,

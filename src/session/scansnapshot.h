@@ -51,6 +51,16 @@ struct ScanSnapshotDecodeError {
     qint64 foundSchema = 0; // unsupportedSchema only
 };
 
+template <>
+struct EnumTable<ScanSnapshotDecodeError::Kind> {
+    static constexpr const char *noun = "snapshot decoding error";
+    static constexpr EnumRow<ScanSnapshotDecodeError::Kind> rows[] = {
+        {ScanSnapshotDecodeError::Kind::corrupt, "corrupt"},
+        {ScanSnapshotDecodeError::Kind::unsupportedSchema, "unsupportedSchema"},
+    };
+};
+static_assert(enumTableIsComplete<ScanSnapshotDecodeError::Kind>(2));
+
 // "The saved scan was created by a newer Tarnel version (schema 3; supported 2)."
 QString unsupportedSnapshotSchemaText(qint64 found, qint64 supported);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/enumtable.h"
 #include "model/result.h"
 #include "platform/filesystem.h"
 #include "platform/serialworker.h"
@@ -22,6 +23,16 @@ struct ScanSnapshotIsolationIssue {
     bool operator==(const ScanSnapshotIsolationIssue &) const = default;
 };
 
+template <>
+struct EnumTable<ScanSnapshotIsolationIssue::Kind> {
+    static constexpr const char *noun = "isolation kind";
+    static constexpr EnumRow<ScanSnapshotIsolationIssue::Kind> rows[] = {
+        {ScanSnapshotIsolationIssue::Kind::corrupt, "corrupt"},
+        {ScanSnapshotIsolationIssue::Kind::unsupportedSchema, "unsupportedSchema"},
+    };
+};
+static_assert(enumTableIsComplete<ScanSnapshotIsolationIssue::Kind>(2));
+
 // What loading the snapshot found.
 struct ScanSnapshotLoadResult {
     enum class Kind {
@@ -43,6 +54,18 @@ struct ScanSnapshotLoadResult {
     static ScanSnapshotLoadResult failed(QString message) { return {Kind::failed, std::nullopt, {}, std::move(message)}; }
     static ScanSnapshotLoadResult missing() { return {}; }
 };
+
+template <>
+struct EnumTable<ScanSnapshotLoadResult::Kind> {
+    static constexpr const char *noun = "snapshot load result";
+    static constexpr EnumRow<ScanSnapshotLoadResult::Kind> rows[] = {
+        {ScanSnapshotLoadResult::Kind::loaded, "loaded"},
+        {ScanSnapshotLoadResult::Kind::isolated, "isolated"},
+        {ScanSnapshotLoadResult::Kind::failed, "failed"},
+        {ScanSnapshotLoadResult::Kind::missing, "missing"},
+    };
+};
+static_assert(enumTableIsComplete<ScanSnapshotLoadResult::Kind>(4));
 
 // Owns scan-snapshot.json: validates what it reads, moves a file it cannot
 // decode out of the way so that the next save starts clean, and writes
