@@ -4,10 +4,15 @@
 #include "scancommand.h"
 
 #include "model/paths.h"
-#include "session/scansnapshot.h"
+#include "session/scanhistorystore.h"
+#include "session/scansessioncontroller.h"
+#include "session/scansnapshotstore.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -101,53 +106,180 @@ int runSnapshotCommand(const QStringList &arguments)
     snapshot.result = largeResult(*items);
     const long generatedRss = peakResidentKilobytes();
 
-    std::printf("generated cpu=%lld\n", processorMs());
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("scan-snapshot.json"));
+    ScanSnapshotStore store(folder.filePath(QStringLiteral("scan-snapshot.json")));
     QElapsedTimer timer;
     timer.start();
-    {
-        const QByteArray bytes = encodeScanSnapshot(snapshot);
-        std::printf("encode_ms=%lld cpu=%lld\n", timer.elapsed(), processorMs());
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            return 1;
-    }
+    qint64 processor = processorMs();
+    QFuture<Result<void>> saved = store.saveSnapshot(std::move(snapshot));
+    saved.waitForFinished();
     const qint64 saveMs = timer.elapsed();
-    std::printf("saved cpu=%lld\n", processorMs());
-    snapshot = ScanSnapshot();
-    timer.restart();
-    qint64 loaded = 0;
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return 1;
-        QByteArray all = file.readAll();
-        std::printf("read_ms=%lld cpu=%lld\n", timer.elapsed(), processorMs());
-        const auto decoded = decodeScanSnapshot(std::move(all));
-        if (!decoded) {
-            std::fprintf(stderr, "load failed: %s\n", qPrintable(decoded.error().description));
-            return 1;
-        }
-        loaded = decoded->result.artefacts.size();
+    const qint64 saveCpuMs = processorMs() - processor;
+    if (!saved.result()) {
+        std::fprintf(stderr, "save failed: %s\n", qPrintable(saved.result().error()));
+        return 1;
     }
+    snapshot = ScanSnapshot();
+
+    timer.restart();
+    processor = processorMs();
+    QFuture<ScanSnapshotLoadResult> loaded = store.loadSnapshot();
+    loaded.waitForFinished();
     const qint64 loadMs = timer.elapsed();
-    std::printf("loaded cpu=%lld\n", processorMs());
-    printValue("items", loaded);
-    printValue("file_bytes", QFile(path).size());
+    const qint64 loadCpuMs = processorMs() - processor;
+    const ScanSnapshotLoadResult result = loaded.result();
+    if (result.kind != ScanSnapshotLoadResult::Kind::loaded) {
+        std::fprintf(stderr, "load failed: %s\n", qPrintable(result.message));
+        return 1;
+    }
+    printValue("items", result.snapshot->result.artefacts.size());
+    printValue("file_bytes", QFile(store.fileUrl()).size());
     printValue("save_ms", saveMs);
+    printValue("save_cpu_ms", saveCpuMs);
     printValue("load_ms", loadMs);
+    printValue("load_cpu_ms", loadCpuMs);
     printValue("generated_rss_kb", generatedRss);
     printValue("peak_rss_kb", peakResidentKilobytes());
     return 0;
 }
 
-int runHistoryCommand(const QStringList &)
+namespace {
+
+ScanHistoryRecord historyRecord(qint64 projects, int index)
 {
-    return 2;
+    ScanHistoryRecord record;
+    record.id = QUuid::createUuid();
+    record.capturedAt = QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC).addDays(index);
+    // Two configurations in turn, so the match walks back over the other one.
+    record.configurationFingerprint = QString(64, index % 2 == 0 ? QLatin1Char('a') : QLatin1Char('b'));
+    record.isTotalComparable = true;
+    for (qint64 i = 0; i < projects; ++i) {
+        const QString path = QStringLiteral("/Users/developer/Projects/repository-%1").arg(i);
+        const qint64 bytes = 1000000 + i * 977 + index * 13;
+        record.projects.append(ScanHistoryProject{makeRepositoryID(path), lastPathComponent(path), bytes, true});
+        record.totalDetectedBytes += bytes;
+    }
+    std::sort(record.projects.begin(), record.projects.end(),
+              [](const ScanHistoryProject &a, const ScanHistoryProject &b) { return a.repositoryID < b.repositoryID; });
+    return record;
 }
 
-int runSessionCommand(const QStringList &)
+} // namespace
+
+int runHistoryCommand(const QStringList &arguments)
 {
-    return 2;
+    const std::optional<qint64> records = numberAfter(arguments, "--records");
+    const std::optional<qint64> projects = numberAfter(arguments, "--projects");
+    if (!records || !projects) {
+        std::fputs("usage: tarnel-bench history --records N --projects M\n", stderr);
+        return 2;
+    }
+    QTemporaryDir folder;
+    ScanHistoryStore store(folder.filePath(QStringLiteral("scan-history.json")));
+    for (int i = 0; i < *records; ++i) {
+        if (!store.recordScanNow(historyRecord(*projects, i)))
+            return 1;
+    }
+    const ScanHistoryRecord latest = historyRecord(*projects, static_cast<int>(*records));
+
+    QElapsedTimer timer;
+    timer.start();
+    QFuture<Result<ScanHistoryMatch>> recorded = store.recordScan(latest);
+    recorded.waitForFinished();
+    const qint64 recordMs = timer.elapsed();
+    if (!recorded.result() || recorded.result()->isAwaitingBaseline()) {
+        std::fputs("recording found no baseline\n", stderr);
+        return 1;
+    }
+    timer.restart();
+    QFuture<Result<std::optional<ScanHistoryMatch>>> match = store.loadGrowthMatch(latest.id);
+    match.waitForFinished();
+    const qint64 matchMs = timer.elapsed();
+    if (!match.result() || !*match.result()) {
+        std::fputs("restoring found no match\n", stderr);
+        return 1;
+    }
+    printValue("records", *records);
+    printValue("projects_per_record", *projects);
+    printValue("file_bytes", QFile(store.fileUrl()).size());
+    printValue("record_scan_ms", recordMs);
+    printValue("load_growth_match_ms", matchMs);
+    printValue("peak_rss_kb", peakResidentKilobytes());
+    return 0;
+}
+
+namespace {
+
+template <typename T>
+void waitRunningEvents(const QFuture<T> &future)
+{
+    QFutureWatcher<T> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    if (!future.isFinished())
+        loop.exec();
+}
+
+qint64 median(QList<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+} // namespace
+
+int runSessionCommand(const QStringList &arguments)
+{
+    if (arguments.isEmpty() || arguments.first().startsWith(QLatin1String("--"))) {
+        std::fputs("usage: tarnel-bench session ROOT...\n", stderr);
+        return 2;
+    }
+    ScanConfigurationSnapshot configuration;
+    configuration.rootPaths = arguments;
+    configuration.scanXcode = configuration.scanSwiftPM = configuration.scanPackageManagerCaches = false;
+    configuration.scanOSCaches = configuration.scanSimulators = configuration.scanDocker = false;
+    configuration = configuration.normalized();
+
+    // In turn for three rounds, so that neither gets the warmer caches; the
+    // direct run keeps the latest interim result the way the session does.
+    QList<qint64> direct, session;
+    qint64 artefacts = 0;
+    configuration.makeScanPlan().scanner().discover(configuration.rootUrls(), {});
+    for (int round = 0; round < 3; ++round) {
+        {
+            QObject receiver;
+            ScanResult latest;
+            QElapsedTimer timer;
+            timer.start();
+            QFuture<ScanOutcome> run =
+                configuration.makeScanPlan().run(configuration.rootUrls(), {}, &receiver, [&](const ScanUpdate &update) {
+                    if (const ScanResult *interim = update.interimResult())
+                        latest = *interim;
+                });
+            waitRunningEvents(run);
+            direct.append(timer.elapsed());
+            artefacts = run.result().result.artefacts.size();
+        }
+        {
+            QTemporaryDir folder;
+            ScanSessionController controller(
+                ScanResult::empty(),
+                std::make_shared<ScanSnapshotStore>(folder.filePath(QStringLiteral("scan-snapshot.json"))),
+                std::make_shared<ScanHistoryStore>(folder.filePath(QStringLiteral("scan-history.json"))), false);
+            QElapsedTimer timer;
+            timer.start();
+            waitRunningEvents(controller.startScan(configuration, {}));
+            session.append(timer.elapsed());
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    printValue("artefacts", artefacts);
+    printValue("scan_ms", median(direct));
+    printValue("session_ms", median(session));
+    if (median(direct) > 0)
+        std::printf("session_overhead_percent=%.1f\n",
+                    100.0 * (static_cast<double>(median(session)) / static_cast<double>(median(direct)) - 1.0));
+    printValue("peak_rss_kb", peakResidentKilobytes());
+    return 0;
 }
