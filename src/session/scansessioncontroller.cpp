@@ -172,9 +172,14 @@ QFuture<void> ScanSessionController::startScan(const ScanConfigurationSnapshot &
                   m_scanTask->cancellation);
 
     auto [future, done] = promised();
+    // A scan whose future was cancelled without an outcome ends as a
+    // cancelled scan that found nothing, so the session never stays scanning.
     scan.then(this, [this, scanID, configuration, done](const ScanOutcome &outcome) {
-        finishScan(outcome, scanID, configuration, done);
-    });
+            finishScan(outcome, scanID, configuration, done);
+        })
+        .onCanceled(this, [this, scanID, configuration, done] {
+            finishScan(ScanOutcome{ScanResult::empty(), {}, true}, scanID, configuration, done);
+        });
     return future;
 }
 

@@ -9,6 +9,7 @@
 #include "support/treebuilder.h"
 
 #include <QCoreApplication>
+#include <QPromise>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -559,4 +560,23 @@ TEST(ScanSessionControllerTest, RestoredPartialOrUnlinkedSnapshotsHaveNoGrowth)
     EXPECT_EQ(stale.session->currentHistoryRecordID(), unlinked.historyRecordID);
     EXPECT_EQ(stale.session->growthState(), ScanGrowthState::unavailable());
     EXPECT_FALSE(stale.session->growthHistoryErrorMessage());
+}
+
+TEST(ScanSessionControllerTest, ScanWhoseFutureIsCancelledWithoutAnOutcomeEndsTheScan)
+{
+    Fixture f;
+    f.session->setScanStarter([](const ScanCoordinator &, const QStringList &, const QList<ScanIssue> &, QObject *,
+                                 ScanCoordinator::UpdateCallback, CancellationToken) {
+        QPromise<ScanOutcome> promise;
+        promise.start();
+        promise.future().cancel();
+        promise.finish();
+        return promise.future();
+    });
+    const ScanResult shown = resultOf({artefact(QStringLiteral("/w/a"), 5)});
+    f.session->setResult(shown);
+    ASSERT_TRUE(waitForFuture(f.session->startScan(configuration({QStringLiteral("/w")}), {})));
+    EXPECT_FALSE(f.session->isScanning());
+    EXPECT_EQ(f.session->freshnessMessage(), didNotFinish);
+    EXPECT_EQ(f.session->result().artefacts, shown.artefacts);
 }
