@@ -38,7 +38,15 @@ FeedFetcher::FeedFetcher(FetchOptions options, QObject *parent)
     m_network.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
 }
 
-FeedFetcher::~FeedFetcher() = default;
+FeedFetcher::~FeedFetcher()
+{
+    // The access manager outlives this body; a download it aborts while it
+    // goes must not call back into an owner that is being destroyed.
+    for (QNetworkReply *reply : m_network.findChildren<QNetworkReply *>()) {
+        reply->disconnect();
+        reply->abort();
+    }
+}
 
 QString FeedFetcher::invalidUrlMessage() { return text("The update feed URL is invalid."); }
 
@@ -109,7 +117,8 @@ void FeedFetcher::fetch(const QUrl &url, std::function<void(const FetchResult &)
     });
     deadline->start(m_options.timeout);
 
-    connect(reply, &QNetworkReply::finished, this, [reply, transfer, done = std::move(done)] {
+    connect(reply, &QNetworkReply::finished, this, [reply, transfer, deadline, done = std::move(done)] {
+        deadline->stop();
         reply->deleteLater();
         if (!transfer->failure) {
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

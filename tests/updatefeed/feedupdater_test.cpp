@@ -175,6 +175,20 @@ TEST_F(FeedUpdaterTest, ACheckAskedForWhileOneRunsJoinsIt)
     EXPECT_EQ(driver.calls, QStringList{"found 120 user"});
 }
 
+TEST_F(FeedUpdaterTest, AnUpdaterDestroyedDuringACheckReportsNothingAndDoesNotCrash)
+{
+    LoopbackResponder::Answer slow;
+    slow.delay = 100ms;
+    slow.body = feedXml(feedItemXml("120", "1.2"));
+    responder.setAnswer("/appcast.xml", slow);
+    auto updater = makeUpdater();
+    updater->checkForUpdates();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !responder.requests().isEmpty(); }, 5'000));
+    updater.reset();
+    QTest::qWait(300);
+    EXPECT_TRUE(driver.calls.isEmpty());
+}
+
 TEST_F(FeedUpdaterTest, ReportsEachOutcomeAndShowsWhatTheUserShouldSee)
 {
     LoopbackResponder::Answer broken;
