@@ -112,11 +112,11 @@ TEST(FeedFetcher, ServerFailuresBecomeMessages)
     serverError.body = "boom";
     responder.setAnswer("/broken", serverError);
     LoopbackResponder::Answer slow;
-    slow.delay = 3s;
+    slow.delay = 5s;
     slow.body = "<rss/>";
     responder.setAnswer("/slow", slow);
     LoopbackResponder::Answer trickling;
-    trickling.body = QByteArray(400, 'x');
+    trickling.body = QByteArray(1000, 'x'); // 2 s in all
     trickling.trickleBytes = 10;
     trickling.trickleInterval = 20ms;
     responder.setAnswer("/trickle", trickling);
@@ -125,22 +125,26 @@ TEST(FeedFetcher, ServerFailuresBecomeMessages)
     responder.setAnswer("/oversize", oversize);
     oversize.omitContentLength = true;
     responder.setAnswer("/oversize-unannounced", oversize);
-    FeedFetcher fetcher(loopbackOptions(300ms));
+    // Only the answers that are meant to be too slow meet the short time-out,
+    // so a busy machine cannot turn another case into a time-out.
+    FeedFetcher patient(loopbackOptions(10s));
+    FeedFetcher impatient(loopbackOptions(300ms));
 
     const struct {
         const char *path;
+        FeedFetcher *fetcher;
         QString message;
     } cases[] = {
-        {"/missing", "The update server answered with HTTP status 404."},
-        {"/broken", "The update server answered with HTTP status 500."},
-        {"/slow", "The update server did not answer in time."},
-        {"/trickle", "The update server did not answer in time."},
-        {"/oversize", "The update feed is larger than 1 MiB."},
-        {"/oversize-unannounced", "The update feed is larger than 1 MiB."},
+        {"/missing", &patient, "The update server answered with HTTP status 404."},
+        {"/broken", &patient, "The update server answered with HTTP status 500."},
+        {"/slow", &impatient, "The update server did not answer in time."},
+        {"/trickle", &impatient, "The update server did not answer in time."},
+        {"/oversize", &patient, "The update feed is larger than 1 MiB."},
+        {"/oversize-unannounced", &patient, "The update feed is larger than 1 MiB."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
-        const auto result = fetchNow(fetcher, responder.url(c.path));
+        const auto result = fetchNow(*c.fetcher, responder.url(c.path));
         ASSERT_TRUE(result && !*result);
         EXPECT_EQ(result->error().kind, FetchError::Kind::failed);
         EXPECT_EQ(result->error().message, c.message);

@@ -41,7 +41,7 @@ protected:
         responder.setBody("/doctype/appcast.xml", "<!DOCTYPE rss [<!ENTITY a \"b\">]><rss/>");
         responder.setRedirect("/moved/appcast.xml", "http://updates.invalid/tarnel/appcast.xml");
         LoopbackResponder::Answer slow;
-        slow.delay = 2s;
+        slow.delay = 5s;
         responder.setAnswer("/slow/appcast.xml", slow);
     }
     ~FlarionNetworkTest() override
@@ -51,11 +51,11 @@ protected:
                 window->close();
     }
 
-    std::unique_ptr<ORVFlarionManager> makeManager(const QString &feedPath)
+    std::unique_ptr<ORVFlarionManager> makeManager(const QString &feedPath, std::chrono::milliseconds timeout = 10s)
     {
         FlarionStandardControllerOptions options;
         options.allowLoopbackHttp = true;
-        options.timeout = 400ms;
+        options.timeout = timeout;
         options.urlOpener = opener;
         const ORVFlarionConfig config = tarnelUpdateConfig(responder.url(feedPath));
         return std::make_unique<ORVFlarionManager>(
@@ -92,7 +92,8 @@ TEST_F(FlarionNetworkTest, ACheckThroughTheUpdateLayerEndsInAResultState)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
-        auto manager = makeManager(c.path);
+        // Only the answer meant to be too slow meets a short time-out.
+        auto manager = makeManager(c.path, QString(c.path).startsWith("/slow") ? 400ms : 10s);
         manager->start();
         manager->checkForUpdates();
         EXPECT_EQ(manager->state(), ORVFlarionState::checking());
@@ -131,7 +132,10 @@ TEST_F(FlarionNetworkTest, TheSwitchTurnsEveryCheckOff)
         manager->start();
         manager->checkForUpdatesInBackground();
         manager->checkForUpdates();
-        QTest::qWait(300);
+        if (switchedOff)
+            QTest::qWait(300);
+        else
+            EXPECT_TRUE(QTest::qWaitFor([&] { return manager->canCheckForUpdates(); }, 10'000));
         EXPECT_EQ(manager->updater()->updaterController() == nullptr, switchedOff);
         EXPECT_EQ(responder.connectionCount() - before, switchedOff ? 0 : 1);
     }
