@@ -122,6 +122,37 @@ QLinearGradient AppTheme::backgroundGradient(const QRectF &area)
     return gradient;
 }
 
+QPalette darkPalette()
+{
+    QPalette palette;
+    const auto set = [&palette](QPalette::ColorRole role, const QColor &color) {
+        palette.setColor(QPalette::All, role, color);
+    };
+    set(QPalette::Window, AppTheme::background());
+    set(QPalette::WindowText, AppTheme::textPrimary());
+    set(QPalette::Base, AppTheme::panel());
+    set(QPalette::AlternateBase, AppTheme::panel2());
+    set(QPalette::ToolTipBase, AppTheme::panel2());
+    set(QPalette::ToolTipText, AppTheme::textPrimary());
+    set(QPalette::PlaceholderText, AppTheme::textTertiary());
+    set(QPalette::Text, AppTheme::textPrimary());
+    set(QPalette::Button, AppTheme::panel2());
+    set(QPalette::ButtonText, AppTheme::textPrimary());
+    set(QPalette::BrightText, Qt::white);
+    set(QPalette::Light, AppTheme::panel3());
+    set(QPalette::Midlight, AppTheme::panel3());
+    set(QPalette::Mid, AppTheme::panel2());
+    set(QPalette::Dark, AppTheme::background());
+    set(QPalette::Shadow, Qt::black);
+    set(QPalette::Highlight, AppTheme::accent());
+    set(QPalette::HighlightedText, Qt::white);
+    set(QPalette::Link, AppTheme::accent());
+    set(QPalette::LinkVisited, AppTheme::accent());
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, AppTheme::textTertiary());
+    return palette;
+}
+
 std::optional<QColor> namedColor(const QString &name)
 {
     // Reads a compiled-in resource, never a file of the user's.

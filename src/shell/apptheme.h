@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QFont>
 #include <QLinearGradient>
+#include <QPalette>
 #include <QRectF>
 #include <QString>
 
@@ -56,6 +57,10 @@ struct AppTheme {
     // on every call.
     static QLinearGradient backgroundGradient(const QRectF &area);
 };
+
+// The dark palette of the application's windows (on the Fusion style), with
+// the accent as its highlight.
+QPalette darkPalette();
 
 // A colour from the application's named colour resources (":/tarnel/colors/"),
 // each a file holding one "#RRGGBB"; nothing when the name is unknown or the
