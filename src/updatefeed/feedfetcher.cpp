@@ -70,6 +70,8 @@ void FeedFetcher::fetch(const QUrl &url, std::function<void(const FetchResult &)
 
     QNetworkRequest request(url);
     request.setRawHeader("User-Agent", m_options.userAgent.toUtf8());
+    // Qt would send the system's language otherwise; the feed is the same for everyone.
+    request.setRawHeader("Accept-Language", "*");
     // Redirects are checked one by one against the same rule as the first address.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);

@@ -46,9 +46,9 @@ static_assert(tarnel::enumTableIsComplete<tarnel::updatefeed::FetchError::Kind>(
 
 namespace tarnel::updatefeed {
 
-// Downloads one feed at a time over https. It sends the address as given and
-// a plain User-Agent and nothing else: no cookies, no cache, no query of its
-// own. A redirect is followed only to an address it would accept at first,
+// Downloads a feed over https. It sends the address as given and a plain
+// User-Agent and nothing about the user: no cookies, no language, no cache,
+// no query of its own. A redirect is followed only to an address it would accept at first,
 // and a body over kMaxFeedBytes is cut off and refused.
 class FeedFetcher final : public QObject {
     Q_OBJECT

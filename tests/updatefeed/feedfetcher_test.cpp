@@ -51,7 +51,13 @@ TEST(FeedFetcher, ReturnsTheBodyAndSendsOnlyTheAddressAndAPlainUserAgent)
     EXPECT_EQ(request.method, "GET");
     EXPECT_EQ(request.target, "/tarnel/appcast.xml");
     EXPECT_EQ(request.header("User-Agent"), "Tarnel/1.4");
-    EXPECT_TRUE(request.header("Cookie").isEmpty());
+    EXPECT_EQ(request.header("Accept-Language"), "*") << "the user's language stays here";
+    QStringList names;
+    for (const auto &header : request.headers)
+        names << QString::fromLatin1(header.first).toLower();
+    names.sort();
+    EXPECT_EQ(names, QStringList({"accept-encoding", "accept-language", "cache-control", "connection", "host",
+                                  "pragma", "user-agent"}));
 }
 
 TEST(FeedFetcher, RefusesAddressesThatAreNotHttpsWithoutConnecting)
