@@ -9,52 +9,11 @@
 
 namespace tarnel {
 
-QString rawValue(DownloadItemKind value)
+std::optional<DownloadAgeThreshold> downloadAgeThresholdFromDays(int days)
 {
-    switch (value) {
-    case DownloadItemKind::installer:
-        return QStringLiteral("installer");
-    case DownloadItemKind::archive:
-        return QStringLiteral("archive");
-    }
-    return {};
-}
-
-QString rawValue(DownloadDateKind value)
-{
-    switch (value) {
-    case DownloadDateKind::downloaded:
-        return QStringLiteral("downloaded");
-    case DownloadDateKind::added:
-        return QStringLiteral("added");
-    case DownloadDateKind::accessed:
-        return QStringLiteral("accessed");
-    case DownloadDateKind::created:
-        return QStringLiteral("created");
-    case DownloadDateKind::modified:
-        return QStringLiteral("modified");
-    }
-    return {};
-}
-
-int rawValue(DownloadAgeThreshold value)
-{
-    switch (value) {
-    case DownloadAgeThreshold::thirty:
-        return 30;
-    case DownloadAgeThreshold::sixty:
-        return 60;
-    case DownloadAgeThreshold::ninety:
-        return 90;
-    }
-    return 0;
-}
-
-std::optional<DownloadAgeThreshold> downloadAgeThresholdFromRawValue(int days)
-{
-    for (auto threshold : {DownloadAgeThreshold::thirty, DownloadAgeThreshold::sixty, DownloadAgeThreshold::ninety}) {
-        if (rawValue(threshold) == days)
-            return threshold;
+    for (const auto &row : EnumTable<DownloadAgeThreshold>::rows) {
+        if (row.days == days)
+            return row.value;
     }
     return std::nullopt;
 }

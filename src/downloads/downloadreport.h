@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/enumtable.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -32,11 +34,49 @@ enum class DownloadDateKind {
     modified,
 };
 
-QString rawValue(DownloadItemKind value);
-QString rawValue(DownloadDateKind value);
-int rawValue(DownloadAgeThreshold value);
+template <>
+struct EnumTable<DownloadItemKind> {
+    static constexpr const char *noun = "Downloads item kind";
+    static constexpr EnumRow<DownloadItemKind> rows[] = {
+        {DownloadItemKind::installer, "installer"},
+        {DownloadItemKind::archive, "archive"},
+    };
+};
+static_assert(enumTableIsComplete<DownloadItemKind>(2));
+
+struct DownloadAgeThresholdRow {
+    DownloadAgeThreshold value;
+    const char *raw; // the number of days, as text
+    int days;
+};
+
+template <>
+struct EnumTable<DownloadAgeThreshold> {
+    static constexpr const char *noun = "Downloads age threshold";
+    static constexpr DownloadAgeThresholdRow rows[] = {
+        {DownloadAgeThreshold::thirty, "30", 30},
+        {DownloadAgeThreshold::sixty, "60", 60},
+        {DownloadAgeThreshold::ninety, "90", 90},
+    };
+};
+static_assert(enumTableIsComplete<DownloadAgeThreshold>(3));
+
+inline int days(DownloadAgeThreshold value) { return enumRow(value).days; }
 // Exactly 30, 60 or 90.
-std::optional<DownloadAgeThreshold> downloadAgeThresholdFromRawValue(int days);
+std::optional<DownloadAgeThreshold> downloadAgeThresholdFromDays(int days);
+
+template <>
+struct EnumTable<DownloadDateKind> {
+    static constexpr const char *noun = "Downloads date kind";
+    static constexpr EnumRow<DownloadDateKind> rows[] = {
+        {DownloadDateKind::downloaded, "downloaded"},
+        {DownloadDateKind::added, "added"},
+        {DownloadDateKind::accessed, "accessed"},
+        {DownloadDateKind::created, "created"},
+        {DownloadDateKind::modified, "modified"},
+    };
+};
+static_assert(enumTableIsComplete<DownloadDateKind>(5));
 
 struct DownloadDisplayDate {
     DownloadDateKind kind = DownloadDateKind::modified;

@@ -223,9 +223,11 @@ TEST(FileNameOrder, FallbackComparisonMatchesTheCollator)
 
 TEST(DownloadAgeThreshold, AcceptsExactlyThirtySixtyAndNinetyDays)
 {
-    EXPECT_EQ(downloadAgeThresholdFromRawValue(30), DownloadAgeThreshold::thirty);
-    EXPECT_EQ(downloadAgeThresholdFromRawValue(60), DownloadAgeThreshold::sixty);
-    EXPECT_EQ(downloadAgeThresholdFromRawValue(90), DownloadAgeThreshold::ninety);
+    EXPECT_EQ(allCases<DownloadAgeThreshold>(),
+              (QList{DownloadAgeThreshold::thirty, DownloadAgeThreshold::sixty, DownloadAgeThreshold::ninety}));
+    EXPECT_EQ(downloadAgeThresholdFromDays(30), DownloadAgeThreshold::thirty);
+    EXPECT_EQ(downloadAgeThresholdFromDays(60), DownloadAgeThreshold::sixty);
+    EXPECT_EQ(downloadAgeThresholdFromDays(90), DownloadAgeThreshold::ninety);
     for (int days : {0, 29, 31, 45, -30, 120})
-        EXPECT_FALSE(downloadAgeThresholdFromRawValue(days).has_value()) << days;
+        EXPECT_FALSE(downloadAgeThresholdFromDays(days).has_value()) << days;
 }
