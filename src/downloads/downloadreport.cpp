@@ -275,4 +275,26 @@ int FileNameOrder::compare(const QString &a, const QString &b) const
     return d->comparesNumbers ? d->collator.compare(a, b) : naturalCompare(a, b);
 }
 
+std::vector<qsizetype> FileNameOrder::stableOrder(const QStringList &names) const
+{
+    std::vector<qsizetype> order(static_cast<size_t>(names.size()));
+    for (qsizetype i = 0; i < names.size(); ++i)
+        order[static_cast<size_t>(i)] = i;
+    if (!d->comparesNumbers) {
+        std::stable_sort(order.begin(), order.end(),
+                         [&](qsizetype a, qsizetype b) { return naturalCompare(names.at(a), names.at(b)) < 0; });
+        return order;
+    }
+    // A sort key per name costs one pass of the collator; comparing keys is
+    // then a byte comparison.
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(order.size());
+    for (const QString &name : names)
+        keys.push_back(d->collator.sortKey(name));
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]) < 0;
+    });
+    return order;
+}
+
 } // namespace tarnel

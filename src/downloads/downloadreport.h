@@ -4,11 +4,13 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QUuid>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tarnel {
 
@@ -168,6 +170,9 @@ public:
 
     int compare(const QString &a, const QString &b) const;
     bool operator()(const QString &a, const QString &b) const { return compare(a, b) < 0; }
+    // The positions of `names` in this order; equal names keep their places.
+    // Faster than sorting with compare() when there are many names.
+    std::vector<qsizetype> stableOrder(const QStringList &names) const;
 
 private:
     struct Private;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 namespace tarnel::platform {
 
@@ -53,6 +54,32 @@ int readEntryTimes(const QByteArray &path, EntryTimes &out)
             out.createdAt = dateFrom(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
     }
 #endif
+    return 0;
+}
+
+int readExtendedAttribute(const QByteArray &path, const QByteArray &name, QByteArray &out)
+{
+    out.clear();
+#if defined(__APPLE__)
+    const ssize_t size = ::getxattr(path.constData(), name.constData(), nullptr, 0, 0, 0);
+#else
+    const ssize_t size = ::getxattr(path.constData(), name.constData(), nullptr, 0);
+#endif
+    if (size < 0)
+        return errno;
+    QByteArray value(static_cast<qsizetype>(size), '\0');
+    if (size > 0) {
+#if defined(__APPLE__)
+        const ssize_t read = ::getxattr(path.constData(), name.constData(), value.data(), value.size(), 0, 0);
+#else
+        const ssize_t read = ::getxattr(path.constData(), name.constData(), value.data(), value.size());
+#endif
+        if (read < 0)
+            return errno == ERANGE ? EAGAIN : errno;
+        if (read != size)
+            return EAGAIN;
+    }
+    out = std::move(value);
     return 0;
 }
 

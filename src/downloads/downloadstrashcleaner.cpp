@@ -1,0 +1,141 @@
+#include "downloads/downloadstrashcleaner.h"
+
+#include "model/paths.h"
+#include "platform/filesystem.h"
+#include "platform/serialworker.h"
+
+#include <QFile>
+
+#include <cerrno>
+
+namespace tarnel {
+
+namespace {
+
+const QString outsideText = QStringLiteral("Outside the scanned Downloads folder \u2014 never moved to Trash.");
+const QString unsupportedText = QStringLiteral("Unsupported Downloads item \u2014 never moved to Trash.");
+const QString notPlainText = QStringLiteral("Only regular, visible files can be moved from this report.");
+const QString changedText =
+    QStringLiteral("The file changed since the Downloads report. Refresh before moving it to Trash.");
+const QString replacedText =
+    QStringLiteral("The file was replaced since the Downloads report. Refresh before moving it to Trash.");
+
+// The path with links resolved where it exists, else as it stands.
+QString resolved(const QString &path)
+{
+    QByteArray out;
+    if (platform::posixFileSystem().resolvedPath(QFile::encodeName(path), out) == 0)
+        return QFile::decodeName(out);
+    return path;
+}
+
+QString parentOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+constexpr qint64 dateToleranceMs = 1000;
+
+} // namespace
+
+QString downloadsTrashFailureReason(int code, const QString &description)
+{
+    switch (code) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral(
+            "macOS denied access to this Downloads item. Check Privacy & Security and refresh the report.");
+    case ENOENT:
+        return QStringLiteral("The file disappeared since the Downloads report. Refresh and try again.");
+    default:
+        return description;
+    }
+}
+
+DownloadsTrashCleaner::DownloadsTrashCleaner(DownloadsScanner::MetadataReader metadataReader,
+                                             platform::TrashOperation trashOperation)
+    : m_operations(std::make_shared<const Operations>(Operations{std::move(metadataReader), std::move(trashOperation)}))
+    , m_worker(std::make_unique<platform::SerialWorker>(QStringLiteral("Downloads Trash cleaner")))
+{
+}
+
+DownloadsTrashCleaner::~DownloadsTrashCleaner() = default;
+
+QFuture<DownloadsMoveResult> DownloadsTrashCleaner::trashDownloads(
+    DownloadReportItems items, QString root, QUuid reportID, std::optional<DownloadsReportAuthorization> authorization)
+{
+    return m_worker->run([operations = m_operations, items = std::move(items), root = std::move(root), reportID,
+                          authorization]() -> DownloadsMoveResult {
+        if (!authorization || authorization->reportID != reportID)
+            return DownloadsMoveResult::failure(TarnelCleanRefusalReason::freshScanRequired);
+        CleanItemResults results;
+        results.reserve(items.size());
+        for (const auto &item : items)
+            results.append(trash(*operations, item, root));
+        return results;
+    });
+}
+
+CleanItemResult DownloadsTrashCleaner::trashDownload(const DownloadReportItem &item, const QString &root) const
+{
+    return trash(*m_operations, item, root);
+}
+
+CleanItemResult DownloadsTrashCleaner::trash(const Operations &operations, const DownloadReportItem &item,
+                                             const QString &root)
+{
+    CleanItemResult result;
+    result.id = item.id;
+    result.path = item.path;
+    result.displayName = item.displayName;
+    result.artefactType = ArtefactType::other;
+    result.sizeBytes = item.sizeBytes;
+    auto decided = [&](CleanItemOutcome outcome) {
+        result.outcome = std::move(outcome);
+        return result;
+    };
+
+    const QString filePath = standardizedPath(item.path);
+    // Only the parent is resolved: a link lying in the folder under the
+    // item's name passes here and is refused as not a plain file below.
+    const QString resolvedParent = resolved(parentOf(filePath));
+    if (resolvedParent != resolved(standardizedPath(root)))
+        return decided(CleanItemOutcome::skippedProtected(outsideText));
+
+    const QString name = lastPathComponent(filePath);
+    const auto classification = classifyDownload(name);
+    if (!classification || classification->kind != item.kind || classification->fileExtension != item.fileExtension)
+        return decided(CleanItemOutcome::skippedProtected(unsupportedText));
+
+    const auto current = operations.metadataReader(filePath);
+    if (!current)
+        return decided(CleanItemOutcome::failed(
+            downloadsTrashFailureReason(current.error().code, current.error().description)));
+    if (!current->isRegularFile || current->isDirectory || current->isSymbolicLink || current->isHidden)
+        return decided(CleanItemOutcome::skippedProtected(notPlainText));
+    if (current->sizeBytes != item.sizeBytes)
+        return decided(CleanItemOutcome::failed(changedText));
+    if (item.modifiedAt && current->modifiedAt
+        && std::abs(item.modifiedAt->msecsTo(*current->modifiedAt)) > dateToleranceMs)
+        return decided(CleanItemOutcome::failed(changedText));
+    if (item.resourceIdentifier && current->resourceIdentifier && *item.resourceIdentifier != *current->resourceIdentifier)
+        return decided(CleanItemOutcome::failed(replacedText));
+
+    // The move names the folder the check resolved and the identity the
+    // check saw: a folder swapped for a link, or a file replaced, after the
+    // checks is refused by the Trash rather than taking another file.
+    platform::TrashRequest request;
+    request.path = resolvedParent == u'/' ? QString(u'/' + name) : QString(resolvedParent + u'/' + name);
+    request.expectedIdentity = current->identity;
+    const auto moved = operations.trashOperation(request);
+    if (!moved) {
+        if (moved.error().code == ESTALE)
+            return decided(CleanItemOutcome::failed(replacedText));
+        return decided(CleanItemOutcome::failed(
+            downloadsTrashFailureReason(moved.error().code, moved.error().description)));
+    }
+    return decided(CleanItemOutcome::movedToTrash(moved.value()));
+}
+
+} // namespace tarnel

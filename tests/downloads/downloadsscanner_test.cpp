@@ -1,0 +1,216 @@
+#include "downloads/downloadsscanner.h"
+
+#include "model/paths.h"
+#include "support/fakeclock.h"
+#include "support/futurewait.h"
+#include "support/treebuilder.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <mutex>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+using namespace tarnel;
+using namespace tarnel::testing;
+
+namespace {
+
+QStringList names(const DownloadReportItems &items)
+{
+    QStringList result;
+    for (const auto &item : items)
+        result.append(item.displayName);
+    return result;
+}
+
+DownloadsScanResult scanWith(DownloadsScanner &scanner, const QString &root)
+{
+    auto future = scanner.scanDownloads(root);
+    EXPECT_TRUE(waitForFuture(future));
+    return future.result();
+}
+
+// The metadata reader, counting whom it was asked about.
+struct RecordingMetadataReader {
+    std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
+    std::shared_ptr<QStringList> asked = std::make_shared<QStringList>();
+    std::shared_ptr<QHash<QString, int>> failures = std::make_shared<QHash<QString, int>>();
+
+    DownloadsScanner::MetadataReader reader() const
+    {
+        return [*this](const QString &path) -> Result<DownloadFileMetadata, DownloadsFileError> {
+            {
+                std::lock_guard lock(*mutex);
+                asked->append(lastPathComponent(path));
+            }
+            if (const int error = failures->value(lastPathComponent(path)))
+                return Result<DownloadFileMetadata, DownloadsFileError>::failure(
+                    DownloadsFileError{error, qt_error_string(error)});
+            return DownloadsScanner::readDownloadMetadata(path);
+        };
+    }
+};
+
+} // namespace
+
+TEST(DownloadsScanner, EmptyFolderGivesAnEmptyReportStampedByTheClock)
+{
+    TreeBuilder tree;
+    FakeClock clock;
+    DownloadsScanner scanner(clock.clock());
+    const auto result = scanWith(scanner, tree.root());
+    ASSERT_TRUE(result.hasValue());
+    EXPECT_TRUE(result->items.isEmpty());
+    EXPECT_TRUE(result->issues.isEmpty());
+    EXPECT_EQ(result->scannedAt, clock.now());
+    EXPECT_EQ(result->root, tree.root());
+    EXPECT_FALSE(result->id.isNull());
+}
+
+TEST(DownloadsScanner, LeavesOutFoldersLinksHiddenAndUnsupportedNamesWithoutAnIssue)
+{
+    TreeBuilder tree;
+    tree.folder(QStringLiteral("Tools.dmg"))
+        .file(QStringLiteral("Old.zip/inner.zip"), 10)
+        .file(QStringLiteral("Real.pkg"), 10)
+        .symlink(QStringLiteral("Setup.pkg"), QStringLiteral("Real.pkg"))
+        .file(QStringLiteral(".cache.zip"), 10)
+        .file(QStringLiteral("notes.txt"), 10)
+        .file(QStringLiteral("movie.zip.part"), 10);
+    RecordingMetadataReader recording;
+    (*recording.failures)[QStringLiteral("notes.txt")] = EACCES;
+    DownloadsScanner scanner(FakeClock().clock(), {.directory = {}, .metadata = recording.reader(), .downloadDate = {}});
+
+    const auto result = scanWith(scanner, tree.root());
+    ASSERT_TRUE(result.hasValue());
+    EXPECT_EQ(names(result->items), QStringList{QStringLiteral("Real.pkg")});
+    EXPECT_TRUE(result->issues.isEmpty());
+    // Unsupported and hidden names are never looked at; subfolders never entered.
+    recording.asked->sort();
+    EXPECT_EQ(*recording.asked, (QStringList{u"Old.zip"_qs, u"Real.pkg"_qs, u"Setup.pkg"_qs, u"Tools.dmg"_qs}));
+}
+
+TEST(DownloadsScanner, AFileWhoseMetadataCannotBeReadBecomesOneIssue)
+{
+    TreeBuilder tree;
+    tree.file(QStringLiteral("Setup.pkg"), 10).file(QStringLiteral("Other.zip"), 20);
+    RecordingMetadataReader recording;
+    (*recording.failures)[QStringLiteral("Setup.pkg")] = EACCES;
+    DownloadsScanner scanner(FakeClock().clock(), {.directory = {}, .metadata = recording.reader(), .downloadDate = {}});
+
+    const auto result = scanWith(scanner, tree.root());
+    ASSERT_TRUE(result.hasValue());
+    EXPECT_EQ(names(result->items), QStringList{QStringLiteral("Other.zip")});
+    ASSERT_EQ(result->issues.size(), 1);
+    EXPECT_EQ(result->issues[0].filename, QStringLiteral("Setup.pkg"));
+    EXPECT_EQ(result->issues[0].message, qt_error_string(EACCES));
+    EXPECT_FALSE(result->issues[0].id.isNull());
+}
+
+TEST(DownloadsScanner, SortsByNameWithNumbersByValue)
+{
+    TreeBuilder tree;
+    tree.file(QStringLiteral("file10.zip"), 1).file(QStringLiteral("File2.zip"), 2).file(QStringLiteral("file1.zip"), 3);
+    DownloadsScanner scanner(FakeClock().clock());
+    const auto result = scanWith(scanner, tree.root());
+    ASSERT_TRUE(result.hasValue());
+    EXPECT_EQ(names(result->items), (QStringList{u"file1.zip"_qs, u"File2.zip"_qs, u"file10.zip"_qs}));
+}
+
+TEST(DownloadsScanner, GroupsEqualSizedCopiesAndNotASizeOneByteOff)
+{
+    TreeBuilder tree;
+    tree.sparseFile(QStringLiteral("Tool.dmg"), 5'000'000)
+        .sparseFile(QStringLiteral("Tool (1).dmg"), 5'000'000)
+        .sparseFile(QStringLiteral("Tool copy.dmg"), 5'000'000)
+        .sparseFile(QStringLiteral("Tool (2).dmg"), 4'999'999)
+        .file(QStringLiteral("Alone.zip"), 10);
+    DownloadsScanner scanner(FakeClock().clock());
+    const auto result = scanWith(scanner, tree.root());
+    ASSERT_TRUE(result.hasValue());
+    QHash<QString, std::optional<QString>> groups;
+    for (const auto &item : result->items)
+        groups.insert(item.displayName, item.likelyCopyGroupID);
+    const auto shared = std::optional<QString>(QStringLiteral("tool|dmg|5000000"));
+    EXPECT_EQ(groups.value(QStringLiteral("Tool.dmg")), shared);
+    EXPECT_EQ(groups.value(QStringLiteral("Tool (1).dmg")), shared);
+    EXPECT_EQ(groups.value(QStringLiteral("Tool copy.dmg")), shared);
+    EXPECT_EQ(groups.value(QStringLiteral("Tool (2).dmg")), std::nullopt);
+    EXPECT_EQ(groups.value(QStringLiteral("Alone.zip")), std::nullopt);
+    ASSERT_EQ(result->likelyCopyGroups().size(), 1);
+    EXPECT_EQ(result->likelyCopyGroups()[0].size(), 3);
+}
+
+TEST(DownloadsScanner, AnUnreachableRootFailsAsUnavailable)
+{
+    TreeBuilder tree;
+    tree.file(QStringLiteral("a-file.zip"), 1);
+    DownloadsScanner scanner(FakeClock().clock());
+    for (const QString &root : {tree.path(QStringLiteral("missing")), tree.path(QStringLiteral("a-file.zip")),
+                                QStringLiteral("relative/Downloads"), QString()}) {
+        SCOPED_TRACE(root.toStdString());
+        const auto result = scanWith(scanner, root);
+        ASSERT_FALSE(result.hasValue());
+        EXPECT_EQ(result.error(), DownloadsScanError::unavailableDirectory);
+    }
+    EXPECT_EQ(description(DownloadsScanError::unavailableDirectory),
+              QStringLiteral("The Downloads folder is unavailable. Check macOS privacy access and try again."));
+}
+
+TEST(DownloadsScanner, DefaultReadersReportSizeDatesIdentityAndLinkedRoot)
+{
+    TreeBuilder tree;
+    const QDateTime modified(QDate(2025, 6, 1), QTime(12, 0, 0, 250), Qt::UTC);
+    tree.file(QStringLiteral("real/Setup.pkg"), 1234)
+        .modified(QStringLiteral("real/Setup.pkg"), modified)
+        .symlink(QStringLiteral("Downloads"), tree.path(QStringLiteral("real")));
+    DownloadsScanner scanner(FakeClock().clock());
+    const QString root = tree.path(QStringLiteral("Downloads"));
+    const auto result = scanWith(scanner, root);
+    ASSERT_TRUE(result.hasValue());
+    ASSERT_EQ(result->items.size(), 1);
+    const auto &item = result->items[0];
+    EXPECT_EQ(item.path, root + QStringLiteral("/Setup.pkg"));
+    EXPECT_EQ(item.kind, DownloadItemKind::installer);
+    EXPECT_EQ(item.fileExtension, QStringLiteral("pkg"));
+    EXPECT_EQ(item.sizeBytes, 1234);
+    EXPECT_EQ(item.modifiedAt, modified);
+    EXPECT_TRUE(item.accessedAt.has_value());
+    EXPECT_FALSE(item.addedAt.has_value());
+
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(item.path).constData(), &st), 0);
+    EXPECT_EQ(item.resourceIdentifier,
+              QString::number(static_cast<quint64>(st.st_dev)) + u':' + QString::number(static_cast<quint64>(st.st_ino)));
+}
+
+TEST(DownloadsScanner, DefaultReaderTakesTheDownloadDateFromTheQuarantineAttribute)
+{
+    TreeBuilder tree;
+    tree.file(QStringLiteral("Setup.pkg"), 10).file(QStringLiteral("Plain.zip"), 10).file(QStringLiteral("Odd.zip"), 10);
+    const QByteArray attribute = "0083;65a1b2c3;Agent;";
+    const QByteArray path = QFile::encodeName(tree.path(QStringLiteral("Setup.pkg")));
+    if (::setxattr(path.constData(), "user.com.apple.quarantine", attribute.constData(), attribute.size(), 0) != 0)
+        GTEST_SKIP() << "this file system refuses user attributes: " << std::strerror(errno);
+    const QByteArray odd = "0083;not-hex;Agent";
+    ASSERT_EQ(::setxattr(QFile::encodeName(tree.path(QStringLiteral("Odd.zip"))).constData(),
+                         "user.com.apple.quarantine", odd.constData(), odd.size(), 0),
+              0);
+
+    EXPECT_EQ(DownloadsScanner::quarantineDownloadDate(tree.path(QStringLiteral("Setup.pkg"))),
+              QDateTime(QDate(2024, 1, 12), QTime(21, 44, 35), Qt::UTC));
+    EXPECT_EQ(DownloadsScanner::quarantineDownloadDate(tree.path(QStringLiteral("Plain.zip"))), std::nullopt);
+    EXPECT_EQ(DownloadsScanner::quarantineDownloadDate(tree.path(QStringLiteral("Odd.zip"))), std::nullopt);
+    EXPECT_EQ(DownloadsScanner::quarantineDownloadDate(tree.path(QStringLiteral("missing.zip"))), std::nullopt);
+
+    DownloadsScanner scanner(FakeClock().clock());
+    const auto result = scanWith(scanner, tree.root());
+    ASSERT_TRUE(result.hasValue());
+    ASSERT_EQ(result->items.size(), 3);
+    EXPECT_EQ(result->items[2].displayName, QStringLiteral("Setup.pkg"));
+    EXPECT_EQ(result->items[2].displayDate()->kind, DownloadDateKind::downloaded);
+}
