@@ -1,6 +1,7 @@
 // tarnel-bench: generates benchmark trees and runs the size engine or the
 // whole scan over them, printing what it measured and how long it took.
 
+#include "downloadscommand.h"
 #include "scancommand.h"
 #include "sessioncommands.h"
 #include "treegenerator.h"
@@ -20,12 +21,13 @@ namespace {
 void printUsage()
 {
     std::fputs("usage:\n"
-               "  tarnel-bench generate --shape deep|wide|devtree --out DIR\n"
+               "  tarnel-bench generate --shape deep|wide|devtree|downloads --out DIR\n"
                "  tarnel-bench measure [--workers N] [--cache FILE] DIR...\n"
                "  tarnel-bench scan [--cache FILE] [--home DIR] [--locations] [--simulators] [--docker] ROOT...\n"
                "  tarnel-bench snapshot --items N\n"
                "  tarnel-bench history --records N --projects M\n"
-               "  tarnel-bench session ROOT...\n",
+               "  tarnel-bench session ROOT...\n"
+               "  tarnel-bench downloads DIR\n",
                stderr);
 }
 
@@ -130,6 +132,8 @@ int main(int argc, char **argv)
         QCoreApplication application(argc, argv);
         return runSessionCommand(arguments);
     }
+    if (command == QLatin1String("downloads"))
+        return runDownloadsCommand(arguments);
     if (command == QLatin1String("scan")) {
         // Only the scan delivers its updates through an event loop; the other
         // commands are timed and need no application object.

@@ -532,6 +532,47 @@ void generateDevtree(Writer &w, const std::string &root, std::vector<std::functi
     }
 }
 
+// --- downloads -------------------------------------------------------------------
+
+// A Downloads folder of 10,000 entries: 5,000 installers and archives, a
+// quarter of them in groups of likely copies, and 5,000 entries the report
+// leaves out (other names, folders and links with supported names, hidden
+// files).
+void generateDownloads(Writer &w, const std::string &root, std::vector<std::function<void()>> &jobs)
+{
+    w.folder(root);
+    static const char *const extensions[] = {".dmg", ".zip", ".tar.gz", ".pkg", ".7z"};
+    jobs.push_back([&w, root] {
+        // 3,750 files that stand alone.
+        for (int i = 0; i < 3750; ++i)
+            w.file(root + "/" + numbered("Release ", i) + extensions[i % 5], smallSize(i) + 1);
+        // 1,250 copies: 250 originals, each with four copies of the same size.
+        for (int i = 0; i < 250; ++i) {
+            const std::string base = numbered("Installer ", i);
+            const std::string ext = extensions[i % 5];
+            const size_t size = smallSize(i) + 100;
+            w.file(root + "/" + base + ext, size);
+            w.file(root + "/" + base + " (1)" + ext, size);
+            w.file(root + "/" + base + " copy" + ext, size);
+            w.file(root + "/Copy of " + base + ext, size);
+            w.file(root + "/" + base + " copy 2" + ext, size);
+        }
+    });
+    jobs.push_back([&w, root] {
+        for (int i = 0; i < 4000; ++i)
+            w.file(root + "/" + numbered("photo ", i) + (i % 2 ? ".jpg" : ".zip.part"), smallSize(i));
+        for (int i = 0; i < 400; ++i) {
+            const std::string folder = root + "/" + numbered("Bundle ", i) + (i % 2 ? ".dmg" : ".app");
+            w.folder(folder);
+            w.file(folder + "/inside.zip", 10);
+        }
+        for (int i = 0; i < 300; ++i)
+            w.symlink(numbered("Release ", i) + extensions[i % 5], root + "/" + numbered("Shortcut ", i) + ".pkg");
+        for (int i = 0; i < 300; ++i)
+            w.file(root + "/" + numbered(".hidden ", i) + ".zip", 10);
+    });
+}
+
 } // namespace
 
 int generateTree(const QString &shape, const QString &outputFolder)
@@ -555,8 +596,11 @@ int generateTree(const QString &shape, const QString &outputFolder)
         generateWide(writer, root, jobs);
     else if (shape == QLatin1String("devtree"))
         generateDevtree(writer, root, jobs);
+    else if (shape == QLatin1String("downloads"))
+        generateDownloads(writer, root, jobs);
     else {
-        std::fprintf(stderr, "generate: unknown shape \"%s\" (deep, wide or devtree)\n", qPrintable(shape));
+        std::fprintf(stderr, "generate: unknown shape \"%s\" (deep, wide, devtree or downloads)\n",
+                     qPrintable(shape));
         return 1;
     }
     runJobs(jobs);
