@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <mutex>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -186,12 +187,27 @@ TEST(DownloadsScanner, DefaultReadersReportSizeDatesIdentityAndLinkedRoot)
     ASSERT_EQ(::stat(QFile::encodeName(item.path).constData(), &st), 0);
     EXPECT_EQ(item.resourceIdentifier,
               QString::number(static_cast<quint64>(st.st_dev)) + u':' + QString::number(static_cast<quint64>(st.st_ino)));
+
+#if defined(__linux__)
+    // The creation date is the birth time where the file system keeps one, else absent.
+    struct statx sx {};
+    ASSERT_EQ(::statx(AT_FDCWD, QFile::encodeName(item.path).constData(), 0, STATX_BTIME, &sx), 0);
+    if (sx.stx_mask & STATX_BTIME) {
+        EXPECT_EQ(item.createdAt, QDateTime::fromMSecsSinceEpoch(sx.stx_btime.tv_sec * 1000LL + sx.stx_btime.tv_nsec / 1000000,
+                                                                 Qt::UTC));
+    } else {
+        EXPECT_FALSE(item.createdAt.has_value());
+    }
+#endif
 }
 
 TEST(DownloadsScanner, DefaultReaderTakesTheDownloadDateFromTheQuarantineAttribute)
 {
     TreeBuilder tree;
     tree.file(QStringLiteral("Setup.pkg"), 10).file(QStringLiteral("Plain.zip"), 10).file(QStringLiteral("Odd.zip"), 10);
+#if !defined(__linux__)
+    GTEST_SKIP() << "writes the attribute with Linux's setxattr";
+#endif
     const QByteArray attribute = "0083;65a1b2c3;Agent;";
     const QByteArray path = QFile::encodeName(tree.path(QStringLiteral("Setup.pkg")));
     if (::setxattr(path.constData(), "user.com.apple.quarantine", attribute.constData(), attribute.size(), 0) != 0)
