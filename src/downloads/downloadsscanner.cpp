@@ -9,11 +9,8 @@
 
 #include <QFile>
 #include <QHash>
-#include <QThread>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 #include <vector>
 
 namespace tarnel {
@@ -44,40 +41,6 @@ DownloadsScanResult DownloadsScanner::scanNow(const QString &root) const
     return scan(*m_setup, root);
 }
 
-namespace {
-
-// Runs work(0) … work(count - 1), spread over a few threads when there is
-// enough of it. Metadata reads of a large folder are independent system calls
-// that wait on the file system, so they overlap well.
-void forEachIndex(size_t count, const std::function<void(size_t)> &work)
-{
-    constexpr size_t perThread = 256;
-    constexpr size_t batch = 32;
-    const size_t threads =
-        std::min({static_cast<size_t>(std::max(1, QThread::idealThreadCount())), size_t{8}, count / perThread});
-    if (threads <= 1) {
-        for (size_t i = 0; i < count; ++i)
-            work(i);
-        return;
-    }
-    std::atomic<size_t> next{0};
-    auto drain = [&] {
-        for (size_t start = next.fetch_add(batch); start < count; start = next.fetch_add(batch)) {
-            for (size_t i = start; i < std::min(start + batch, count); ++i)
-                work(i);
-        }
-    };
-    std::vector<std::thread> helpers;
-    helpers.reserve(threads - 1);
-    for (size_t t = 1; t < threads; ++t)
-        helpers.emplace_back(drain);
-    drain();
-    for (auto &helper : helpers)
-        helper.join();
-}
-
-} // namespace
-
 DownloadsScanResult DownloadsScanner::scan(const Setup &setup, const QString &root)
 {
     if (root.isEmpty() || !root.startsWith(u'/'))
@@ -106,17 +69,19 @@ DownloadsScanResult DownloadsScanner::scan(const Setup &setup, const QString &ro
         std::optional<DownloadReportIssue> issue;
         QString key;
     };
+    // One thread on purpose: spreading the reads of one folder over several
+    // threads measured slower (they contend for the same directory).
     std::vector<Outcome> outcomes(candidates.size());
-    forEachIndex(candidates.size(), [&](size_t index) {
+    for (size_t index = 0; index < candidates.size(); ++index) {
         const Candidate &candidate = candidates[index];
         Outcome &outcome = outcomes[index];
         const auto metadata = setup.readers.metadata(candidate.path);
         if (!metadata) {
             outcome.issue = DownloadReportIssue{newUuid(), candidate.name, metadata.error().description};
-            return;
+            continue;
         }
         if (!metadata->isRegularFile || metadata->isDirectory || metadata->isSymbolicLink || metadata->isHidden)
-            return;
+            continue;
         DownloadReportItem item;
         item.id = newUuid();
         item.path = candidate.path;
@@ -132,7 +97,7 @@ DownloadsScanResult DownloadsScanner::scan(const Setup &setup, const QString &ro
         item.resourceIdentifier = metadata->resourceIdentifier;
         outcome.key = likelyCopyKey(candidate.name, candidate.classification.fileExtension, metadata->sizeBytes);
         outcome.item = std::move(item);
-    });
+    }
 
     // Issues in listing order; a key marks a likely copy only when at least
     // two kept files share it.

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <sys/sysmacros.h>
+#endif
 #include <sys/xattr.h>
 
 namespace tarnel::platform {
@@ -30,6 +33,28 @@ EntryType typeFromMode(mode_t mode)
 int readEntryTimes(const QByteArray &path, EntryTimes &out)
 {
     out = EntryTimes{};
+#if defined(__linux__)
+    // One statx call gives everything, the birth time included where the file
+    // system keeps one; lstat stays as the fallback for kernels without it.
+    struct statx sx {};
+    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT,
+                STATX_BASIC_STATS | STATX_BTIME, &sx)
+        == 0) {
+        out.type = typeFromMode(sx.stx_mode);
+        out.size = static_cast<qint64>(sx.stx_size);
+        out.device = static_cast<quint64>(makedev(sx.stx_dev_major, sx.stx_dev_minor));
+        out.inode = static_cast<quint64>(sx.stx_ino);
+        if (sx.stx_mask & STATX_ATIME)
+            out.accessedAt = dateFrom(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
+        if (sx.stx_mask & STATX_MTIME)
+            out.modifiedAt = dateFrom(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
+        if (sx.stx_mask & STATX_BTIME)
+            out.createdAt = dateFrom(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
+        return 0;
+    }
+    if (errno != ENOSYS && errno != EPERM)
+        return errno;
+#endif
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0)
         return errno;
@@ -44,15 +69,6 @@ int readEntryTimes(const QByteArray &path, EntryTimes &out)
 #else
     out.accessedAt = dateFrom(st.st_atim.tv_sec, st.st_atim.tv_nsec);
     out.modifiedAt = dateFrom(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-    // lstat has no birth time; statx reports one where the file system keeps it.
-    struct statx sx {};
-    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, STATX_BTIME, &sx) == 0
-        && (sx.stx_mask & STATX_BTIME) != 0) {
-        // The entry may have been replaced between the two calls; a birth time
-        // is only taken from the same file.
-        if (sx.stx_ino == out.inode)
-            out.createdAt = dateFrom(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
-    }
 #endif
     return 0;
 }

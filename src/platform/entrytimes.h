@@ -25,7 +25,8 @@ struct EntryTimes {
     std::optional<QDateTime> addedAt;
 };
 
-// lstat plus, on Linux, statx for the birth time. Returns 0 or an errno value.
+// statx on Linux (lstat where the kernel lacks it), lstat elsewhere. Returns
+// 0 or an errno value.
 int readEntryTimes(const QByteArray &path, EntryTimes &out);
 
 // The value of one extended attribute, following a link as the system does:
