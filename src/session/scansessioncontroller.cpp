@@ -177,8 +177,8 @@ QFuture<void> ScanSessionController::startScan(const ScanConfigurationSnapshot &
     scan.then(this, [this, scanID, configuration, done](const ScanOutcome &outcome) {
             finishScan(outcome, scanID, configuration, done);
         })
-        .onCanceled(this, [this, scanID, configuration, done] {
-            finishScan(ScanOutcome{ScanResult::empty(), {}, true}, scanID, configuration, done);
+        .onCanceled(this, [this, scanID, configuration, issues, done] {
+            finishScan(ScanOutcome{ScanResult::empty(), issues, true}, scanID, configuration, done);
         });
     return future;
 }
