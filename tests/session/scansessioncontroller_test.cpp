@@ -135,12 +135,16 @@ TEST(ScanSessionControllerTest, CompletedScansGrantFreshAuthorisationsAndAreReco
     ScanProgress progress{ScanProgress::measuringPhase(), QStringLiteral("/w/a"), 1, 0};
     const ScanResult interim = resultOf({artefact(QStringLiteral("/w/a/x"), std::nullopt, MeasurementStatus::pending)});
     int resultSignals = 0;
+    int progressSignals = 0;
     QObject::connect(f.session.get(), &ScanSessionController::resultChanged, [&] { ++resultSignals; });
-    f.engine.latest().sendProgress(progress).sendInterimResult(interim);
+    QObject::connect(f.session.get(), &ScanSessionController::progressChanged, [&] { ++progressSignals; });
+    // An equal progress causes no signal; every interim result does.
+    f.engine.latest().sendProgress(progress).sendProgress(progress).sendInterimResult(interim).sendInterimResult(interim);
     spin();
     EXPECT_EQ(f.session->progress(), progress);
     EXPECT_EQ(f.session->result().artefacts, interim.artefacts);
-    EXPECT_EQ(resultSignals, 1);
+    EXPECT_EQ(progressSignals, 1);
+    EXPECT_EQ(resultSignals, 2);
 
     f.clock.advance(60);
     const ScanResult final = resultOf({artefact(QStringLiteral("/w/a/x"), 500)});
