@@ -1,11 +1,15 @@
 #include "platform/filesystem.h"
 
+#include <QRandomGenerator>
+
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace tarnel::platform {
@@ -47,7 +51,73 @@ void fill(const struct stat &st, FileStatus &out)
 
 constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
 
+// Writes everything, going on after a short write or an interrupt.
+int writeAll(int fd, const QByteArray &contents)
+{
+    const char *data = contents.constData();
+    qint64 left = contents.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += written;
+        left -= written;
+    }
+    return 0;
+}
+
+// Writes the content to a file just created, syncs and closes it. On failure
+// the file is removed again through `removeAgain`.
+template <typename Remove>
+int fillNewFile(int fd, const QByteArray &contents, Remove removeAgain)
+{
+    int error = writeAll(fd, contents);
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        removeAgain();
+    return error;
+}
+
+int renameEntry(int fromFd, const char *from, int toFd, const char *to, FileSystem::RenameMode mode)
+{
+    int rc = 0;
+    if (mode == FileSystem::RenameMode::replace) {
+        rc = ::renameat(fromFd, from, toFd, to);
+    } else {
+#if defined(__APPLE__)
+        rc = ::renameatx_np(fromFd, from, toFd, to, RENAME_EXCL);
+#else
+        rc = ::renameat2(fromFd, from, toFd, to, RENAME_NOREPLACE);
+#endif
+    }
+    return rc == 0 ? 0 : errno;
+}
+
 } // namespace
+
+int FileSystem::makePath(const QByteArray &path, unsigned mode) const
+{
+    QByteArray current = path.startsWith('/') ? QByteArray() : QByteArray(".");
+    for (const QByteArray &part : path.split('/')) {
+        if (part.isEmpty())
+            continue;
+        current += '/' + part;
+        const int error = makeDirectory(current, mode);
+        if (error == 0)
+            continue;
+        FileStatus existing;
+        if (error == EEXIST && status(current, true, existing) == 0 && existing.type == EntryType::directory)
+            continue;
+        return error == EEXIST ? ENOTDIR : error;
+    }
+    return 0;
+}
 
 EntryType typeFromDirent(unsigned char type)
 {
@@ -178,6 +248,173 @@ bool PosixFileSystem::isExecutableFile(const QByteArray &path) const
     if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     return ::access(path.constData(), X_OK) == 0;
+}
+
+int PosixFileSystem::openDirectoryNoFollow(const QByteArray &path, DirectoryHandle &out) const
+{
+    const int fd = ::open(path.constData(), directoryFlags);
+    if (fd < 0)
+        return errno;
+    out.fd = fd;
+    out.path = path;
+    return 0;
+}
+
+int PosixFileSystem::readFile(const QByteArray &path, QByteArray &out, qint64 maxBytes) const
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    QByteArray bytes;
+    int error = 0;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        error = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        error = EISDIR;
+    } else {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                error = errno;
+                break;
+            }
+            if (got == 0)
+                break;
+            if (bytes.size() + got > maxBytes) {
+                error = EFBIG;
+                break;
+            }
+            bytes.append(buffer, got);
+        }
+    }
+    ::close(fd);
+    if (error == 0)
+        out = std::move(bytes);
+    return error;
+}
+
+int PosixFileSystem::readExtendedAttribute(const QByteArray &path, const QByteArray &name, QByteArray &out) const
+{
+    // The value can change between asking for its size and reading it.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+#if defined(__APPLE__)
+        const ssize_t size = ::getxattr(path.constData(), name.constData(), nullptr, 0, 0, XATTR_NOFOLLOW);
+#else
+        const ssize_t size = ::lgetxattr(path.constData(), name.constData(), nullptr, 0);
+#endif
+        if (size < 0)
+            return errno;
+        QByteArray value(size, Qt::Uninitialized);
+#if defined(__APPLE__)
+        const ssize_t got = ::getxattr(path.constData(), name.constData(), value.data(), value.size(), 0, XATTR_NOFOLLOW);
+#else
+        const ssize_t got = ::lgetxattr(path.constData(), name.constData(), value.data(), static_cast<size_t>(size));
+#endif
+        if (got < 0) {
+            if (errno == ERANGE)
+                continue;
+            return errno;
+        }
+        value.truncate(got);
+        out = std::move(value);
+        return 0;
+    }
+    return ERANGE;
+}
+
+int PosixFileSystem::makeDirectory(const QByteArray &path, unsigned mode) const
+{
+    return ::mkdir(path.constData(), static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::makeDirectoryAt(const DirectoryHandle &parent, const char *name, unsigned mode) const
+{
+    return ::mkdirat(parent.fd, name, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::rename(const QByteArray &from, const QByteArray &to, RenameMode mode) const
+{
+    return renameEntry(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), mode);
+}
+
+int PosixFileSystem::renameAt(const DirectoryHandle &fromParent, const char *fromName, const DirectoryHandle &toParent,
+                              const char *toName, RenameMode mode) const
+{
+    return renameEntry(fromParent.fd, fromName, toParent.fd, toName, mode);
+}
+
+int PosixFileSystem::createExclusive(const QByteArray &path, const QByteArray &contents, unsigned mode) const
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          static_cast<mode_t>(mode));
+    if (fd < 0)
+        return errno;
+    return fillNewFile(fd, contents, [&] { ::unlink(path.constData()); });
+}
+
+int PosixFileSystem::createExclusiveAt(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
+                                       unsigned mode) const
+{
+    const int fd = ::openat(parent.fd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            static_cast<mode_t>(mode));
+    if (fd < 0)
+        return errno;
+    return fillNewFile(fd, contents, [&] { ::unlinkat(parent.fd, name, 0); });
+}
+
+int PosixFileSystem::writeAtomically(const QByteArray &path, const QByteArray &contents) const
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    const QByteArray name = path.mid(slash + 1);
+    if (name.isEmpty())
+        return EISDIR;
+
+    // A new file beside the target (same folder, so the rename cannot cross
+    // file systems), named so that it cannot clash with another writer.
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary = folder + (folder.endsWith('/') ? "" : "/") + '.' + name + ".tmp-"
+            + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return errno;
+    }
+    if (fd < 0)
+        return EEXIST;
+    // The replacement keeps the permissions the file had.
+    struct stat existing;
+    if (::lstat(path.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
+        ::fchmod(fd, existing.st_mode & 07777);
+    if (const int error = fillNewFile(fd, contents, [&] { ::unlink(temporary.constData()); }))
+        return error;
+    if (::rename(temporary.constData(), path.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return error;
+    }
+    // The rename itself reaches the disk with the folder.
+    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+    return 0;
+}
+
+int PosixFileSystem::unlink(const QByteArray &path) const
+{
+    return ::unlink(path.constData()) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::unlinkAt(const DirectoryHandle &parent, const char *name) const
+{
+    return ::unlinkat(parent.fd, name, 0) == 0 ? 0 : errno;
 }
 
 const FileSystem &posixFileSystem()

@@ -56,6 +56,56 @@ public:
     virtual int resolvedPath(const QByteArray &path, QByteArray &out) const = 0;
     // True when a regular file exists there and the process may execute it.
     virtual bool isExecutableFile(const QByteArray &path) const = 0;
+
+    // Opens the folder without following a link in its last component
+    // (ELOOP or ENOTDIR when it is one), for places where a link planted by
+    // someone else must not redirect what we do there.
+    virtual int openDirectoryNoFollow(const QByteArray &path, DirectoryHandle &out) const = 0;
+
+    // The whole content of a regular file, refused with EFBIG beyond
+    // `maxBytes`.
+    virtual int readFile(const QByteArray &path, QByteArray &out, qint64 maxBytes = defaultReadLimit) const = 0;
+    // The value of one extended attribute of the entry itself (a link is not
+    // followed); ENODATA (ENOATTR on macOS) when it has none by that name.
+    virtual int readExtendedAttribute(const QByteArray &path, const QByteArray &name, QByteArray &out) const = 0;
+
+    // One folder; EEXIST when anything is there already. The mode is
+    // narrowed by the process's umask as usual.
+    virtual int makeDirectory(const QByteArray &path, unsigned mode) const = 0;
+    virtual int makeDirectoryAt(const DirectoryHandle &parent, const char *name, unsigned mode) const = 0;
+    // "mkdir -p": every missing folder of the path, each made with `mode`.
+    // A folder that exists (reached through links or not) is fine; anything
+    // else in the way gives ENOTDIR. Built on makeDirectory and status, so a
+    // fault injected there shows here too.
+    int makePath(const QByteArray &path, unsigned mode = 0777) const;
+
+    // Moves an entry within one file system (EXDEV across file systems:
+    // nothing is ever copied). `noReplace` refuses with EEXIST when the
+    // destination exists, atomically.
+    enum class RenameMode { replace, noReplace };
+    virtual int rename(const QByteArray &from, const QByteArray &to, RenameMode mode) const = 0;
+    virtual int renameAt(const DirectoryHandle &fromParent, const char *fromName, const DirectoryHandle &toParent,
+                         const char *toName, RenameMode mode) const = 0;
+
+    // Creates a file that must not exist yet (EEXIST otherwise, also for a
+    // dangling link) and writes `contents` to disk before returning. A file
+    // left half written is removed again.
+    virtual int createExclusive(const QByteArray &path, const QByteArray &contents, unsigned mode = 0666) const = 0;
+    virtual int createExclusiveAt(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
+                                  unsigned mode = 0666) const = 0;
+    // Replaces the file's content all at once: written to a new file beside
+    // it, synced, then renamed over it, so a reader sees the old content or
+    // the new, never a part. A file that is a symbolic link is replaced by a
+    // regular file, not written through.
+    virtual int writeAtomically(const QByteArray &path, const QByteArray &contents) const = 0;
+
+    // Removes a file or link (never a folder: EISDIR).
+    virtual int unlink(const QByteArray &path) const = 0;
+    virtual int unlinkAt(const DirectoryHandle &parent, const char *name) const = 0;
+
+    // 64 MiB: far above any of our own files, so only something that is not
+    // one is refused.
+    static constexpr qint64 defaultReadLimit = qint64(64) * 1024 * 1024;
 };
 
 // The real thing: openat, fdopendir, readdir and fstatat.
@@ -69,6 +119,20 @@ public:
     int status(const QByteArray &path, bool followLinks, FileStatus &out) const override;
     int resolvedPath(const QByteArray &path, QByteArray &out) const override;
     bool isExecutableFile(const QByteArray &path) const override;
+    int openDirectoryNoFollow(const QByteArray &path, DirectoryHandle &out) const override;
+    int readFile(const QByteArray &path, QByteArray &out, qint64 maxBytes = defaultReadLimit) const override;
+    int readExtendedAttribute(const QByteArray &path, const QByteArray &name, QByteArray &out) const override;
+    int makeDirectory(const QByteArray &path, unsigned mode) const override;
+    int makeDirectoryAt(const DirectoryHandle &parent, const char *name, unsigned mode) const override;
+    int rename(const QByteArray &from, const QByteArray &to, RenameMode mode) const override;
+    int renameAt(const DirectoryHandle &fromParent, const char *fromName, const DirectoryHandle &toParent,
+                 const char *toName, RenameMode mode) const override;
+    int createExclusive(const QByteArray &path, const QByteArray &contents, unsigned mode = 0666) const override;
+    int createExclusiveAt(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
+                          unsigned mode = 0666) const override;
+    int writeAtomically(const QByteArray &path, const QByteArray &contents) const override;
+    int unlink(const QByteArray &path) const override;
+    int unlinkAt(const DirectoryHandle &parent, const char *name) const override;
 };
 
 // The process-wide real file system.

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <map>
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
 
 using namespace tarnel;
 using tarnel::testing::FaultyFileSystem;
@@ -77,4 +81,220 @@ TEST(FaultyFileSystem, InjectsErrorsByPathAndOperation)
     EXPECT_EQ(error, 0);
     platform::FileStatus status;
     EXPECT_EQ(fs.status(QFile::encodeName(tree.path(QStringLiteral("open/inner.txt"))), false, status), EIO);
+}
+
+namespace {
+
+QByteArray native(const TreeBuilder &tree, const char *relative)
+{
+    return QFile::encodeName(tree.path(QString::fromUtf8(relative)));
+}
+
+QByteArray contentOf(const TreeBuilder &tree, const char *relative)
+{
+    QByteArray bytes;
+    EXPECT_EQ(platform::posixFileSystem().readFile(native(tree, relative), bytes), 0) << relative;
+    return bytes;
+}
+
+bool exists(const TreeBuilder &tree, const char *relative)
+{
+    platform::FileStatus status;
+    return platform::posixFileSystem().status(native(tree, relative), false, status) == 0;
+}
+
+unsigned modeOf(const TreeBuilder &tree, const char *relative)
+{
+    struct stat st {};
+    ::lstat(native(tree, relative).constData(), &st);
+    return st.st_mode & 07777;
+}
+
+} // namespace
+
+TEST(PosixFileSystem, MakePathMakesWhatIsMissingAndRefusesAFileInTheWay)
+{
+    TreeBuilder tree;
+    tree.folder(QStringLiteral("real")).symlink(QStringLiteral("via"), QStringLiteral("real"))
+        .file(QStringLiteral("plain"), 3);
+    const platform::FileSystem &fs = platform::posixFileSystem();
+    EXPECT_EQ(fs.makePath(native(tree, "a/b/c"), 0700), 0);
+    EXPECT_EQ(modeOf(tree, "a/b"), 0700u);
+    EXPECT_EQ(fs.makePath(native(tree, "a/b/c")), 0) << "all there already";
+    EXPECT_EQ(fs.makePath(native(tree, "via/inner")), 0) << "a link to a folder is a folder on the way";
+    EXPECT_TRUE(exists(tree, "real/inner"));
+    EXPECT_EQ(fs.makePath(native(tree, "plain/inner")), ENOTDIR);
+    EXPECT_EQ(fs.makeDirectory(native(tree, "a"), 0755), EEXIST);
+}
+
+TEST(PosixFileSystem, RenameWithoutReplacingLeavesBothWhenTheDestinationExists)
+{
+    TreeBuilder tree;
+    tree.file(QStringLiteral("from.txt"), QByteArray("new")).file(QStringLiteral("to.txt"), QByteArray("old"))
+        .folder(QStringLiteral("sub"));
+    const platform::FileSystem &fs = platform::posixFileSystem();
+    using Mode = platform::FileSystem::RenameMode;
+    EXPECT_EQ(fs.rename(native(tree, "from.txt"), native(tree, "to.txt"), Mode::noReplace), EEXIST);
+    EXPECT_EQ(contentOf(tree, "from.txt"), "new");
+    EXPECT_EQ(contentOf(tree, "to.txt"), "old");
+
+    platform::DirectoryHandle root;
+    ASSERT_EQ(fs.openDirectory(QFile::encodeName(tree.root()), root), 0);
+    platform::ScopedDirectory rootScope(fs, root);
+    platform::DirectoryHandle sub;
+    ASSERT_EQ(fs.openDirectoryAt(rootScope.handle(), "sub", sub), 0);
+    platform::ScopedDirectory subScope(fs, sub);
+    EXPECT_EQ(fs.renameAt(rootScope.handle(), "from.txt", subScope.handle(), "moved.txt", Mode::noReplace), 0);
+    EXPECT_EQ(contentOf(tree, "sub/moved.txt"), "new");
+    EXPECT_FALSE(exists(tree, "from.txt"));
+
+    EXPECT_EQ(fs.rename(native(tree, "sub/moved.txt"), native(tree, "to.txt"), Mode::replace), 0);
+    EXPECT_EQ(contentOf(tree, "to.txt"), "new");
+}
+
+TEST(PosixFileSystem, ExclusiveCreationRefusesAnythingThere)
+{
+    TreeBuilder tree;
+    tree.file(QStringLiteral("taken"), 1).symlink(QStringLiteral("dangling"), QStringLiteral("nowhere"))
+        .folder(QStringLiteral("info"));
+    const platform::FileSystem &fs = platform::posixFileSystem();
+    EXPECT_EQ(fs.createExclusive(native(tree, "taken"), "x"), EEXIST);
+    EXPECT_EQ(fs.createExclusive(native(tree, "dangling"), "x"), EEXIST);
+    EXPECT_FALSE(exists(tree, "nowhere")) << "never created through a link";
+    EXPECT_EQ(fs.createExclusive(native(tree, "fresh"), "[Trash Info]\n", 0600), 0);
+    EXPECT_EQ(contentOf(tree, "fresh"), "[Trash Info]\n");
+    EXPECT_EQ(modeOf(tree, "fresh"), 0600u);
+
+    platform::DirectoryHandle info;
+    ASSERT_EQ(fs.openDirectoryNoFollow(native(tree, "info"), info), 0);
+    platform::ScopedDirectory scope(fs, info);
+    EXPECT_EQ(fs.createExclusiveAt(scope.handle(), "a.trashinfo", "data"), 0);
+    EXPECT_EQ(fs.createExclusiveAt(scope.handle(), "a.trashinfo", "data"), EEXIST);
+    EXPECT_EQ(contentOf(tree, "info/a.trashinfo"), "data");
+    EXPECT_EQ(fs.unlinkAt(scope.handle(), "a.trashinfo"), 0);
+    EXPECT_FALSE(exists(tree, "info/a.trashinfo"));
+}
+
+TEST(PosixFileSystem, AtomicWriteReplacesTheContentKeepsTheModeAndLeavesNothingBeside)
+{
+    TreeBuilder tree;
+    tree.file(QStringLiteral("data/settings.json"), QByteArray("old")).file(QStringLiteral("elsewhere"), QByteArray("keep"))
+        .symlink(QStringLiteral("data/link.json"), QStringLiteral("../elsewhere"));
+    ::chmod(native(tree, "data/settings.json").constData(), 0600);
+    const platform::FileSystem &fs = platform::posixFileSystem();
+    EXPECT_EQ(fs.writeAtomically(native(tree, "data/settings.json"), "new content"), 0);
+    EXPECT_EQ(contentOf(tree, "data/settings.json"), "new content");
+    EXPECT_EQ(modeOf(tree, "data/settings.json"), 0600u);
+    EXPECT_EQ(fs.writeAtomically(native(tree, "data/fresh.json"), QByteArray()), 0);
+    EXPECT_EQ(contentOf(tree, "data/fresh.json"), QByteArray());
+    EXPECT_EQ(fs.writeAtomically(native(tree, "data/link.json"), "replaced"), 0);
+    EXPECT_EQ(contentOf(tree, "elsewhere"), "keep") << "a link is replaced, never written through";
+    EXPECT_EQ(fs.writeAtomically(native(tree, "missing/file.json"), "x"), ENOENT);
+
+    std::map<QByteArray, platform::EntryType> entries = list(fs, tree.path(QStringLiteral("data")));
+    EXPECT_EQ(entries.size(), 3u) << "no temporary file is left beside";
+}
+
+TEST(PosixFileSystem, ReadsRefuseFoldersAndOversizedFilesAndUnlinkRefusesFolders)
+{
+    TreeBuilder tree;
+    tree.file(QStringLiteral("big"), 5000).folder(QStringLiteral("folder")).folder(QStringLiteral("real"))
+        .symlink(QStringLiteral("link"), QStringLiteral("real"));
+    const platform::FileSystem &fs = platform::posixFileSystem();
+    QByteArray bytes("unchanged");
+    EXPECT_EQ(fs.readFile(native(tree, "big"), bytes, 4999), EFBIG);
+    EXPECT_EQ(bytes, "unchanged");
+    EXPECT_EQ(fs.readFile(native(tree, "big"), bytes, 5000), 0);
+    EXPECT_EQ(bytes.size(), 5000);
+    EXPECT_EQ(fs.readFile(native(tree, "folder"), bytes), EISDIR);
+    EXPECT_EQ(fs.readFile(native(tree, "missing"), bytes), ENOENT);
+    EXPECT_NE(fs.unlink(native(tree, "folder")), 0);
+    EXPECT_TRUE(exists(tree, "folder"));
+    EXPECT_EQ(fs.unlink(native(tree, "link")), 0);
+    EXPECT_TRUE(exists(tree, "real")) << "the link goes, not its target";
+
+    platform::DirectoryHandle handle;
+    EXPECT_NE(fs.openDirectoryNoFollow(native(tree, "link"), handle), 0);
+    tree.symlink(QStringLiteral("link"), QStringLiteral("real"));
+    EXPECT_NE(fs.openDirectoryNoFollow(native(tree, "link"), handle), 0);
+    EXPECT_EQ(fs.openDirectory(native(tree, "link"), handle), 0) << "the following form still follows";
+    fs.closeDirectory(handle);
+}
+
+TEST(PosixFileSystem, ReadsAnExtendedAttributeOfTheEntryItself)
+{
+    TreeBuilder tree;
+    tree.file(QStringLiteral("download.zip"), 10).file(QStringLiteral("plain"), 1);
+    const QByteArray path = native(tree, "download.zip");
+    const QByteArray value("0081;5f000000;Browser;");
+    if (::setxattr(path.constData(), "user.test.origin", value.constData(), static_cast<size_t>(value.size()), 0) != 0)
+        GTEST_SKIP() << "this file system keeps no user attributes: " << errno;
+    const platform::FileSystem &fs = platform::posixFileSystem();
+    QByteArray read;
+    EXPECT_EQ(fs.readExtendedAttribute(path, "user.test.origin", read), 0);
+    EXPECT_EQ(read, value);
+    EXPECT_EQ(fs.readExtendedAttribute(native(tree, "plain"), "user.test.origin", read), ENODATA);
+    EXPECT_EQ(fs.readExtendedAttribute(native(tree, "missing"), "user.test.origin", read), ENOENT);
+}
+
+TEST(FaultyFileSystem, FailsEachWriteWithTheChosenErrnoAndChangesNothing)
+{
+    using Operation = FaultyFileSystem::Operation;
+    using Mode = platform::FileSystem::RenameMode;
+    struct Case {
+        const char *name;
+        Operation operation;
+        const char *failingPath;
+        int error;
+        std::function<int(const platform::FileSystem &, const TreeBuilder &)> act;
+        const char *mustStillExist; // nullptr: nothing to check
+        const char *mustNotExist;
+    };
+    const Case cases[] = {
+        {"rename across file systems", Operation::rename, "trash/files/a.txt", EXDEV,
+         [](const platform::FileSystem &fs, const TreeBuilder &t) {
+             return fs.rename(native(t, "a.txt"), native(t, "trash/files/a.txt"), Mode::noReplace);
+         },
+         "a.txt", "trash/files/a.txt"},
+        {"rename refused", Operation::rename, "a.txt", EPERM,
+         [](const platform::FileSystem &fs, const TreeBuilder &t) {
+             return fs.rename(native(t, "a.txt"), native(t, "b.txt"), Mode::replace);
+         },
+         "a.txt", "b.txt"},
+        {"folder not allowed", Operation::makeDirectory, "trash/info", EACCES,
+         [](const platform::FileSystem &fs, const TreeBuilder &t) { return fs.makePath(native(t, "trash/info/x")); },
+         nullptr, "trash/info"},
+        {"disk full on an atomic write", Operation::write, "a.txt", ENOSPC,
+         [](const platform::FileSystem &fs, const TreeBuilder &t) { return fs.writeAtomically(native(t, "a.txt"), "new"); },
+         "a.txt", nullptr},
+        {"exclusive file already there", Operation::create, "info/a.trashinfo", EEXIST,
+         [](const platform::FileSystem &fs, const TreeBuilder &t) {
+             return fs.createExclusive(native(t, "info/a.trashinfo"), "x");
+         },
+         nullptr, "info/a.trashinfo"},
+        {"unlink of a vanished file", Operation::unlink, "a.txt", ENOENT,
+         [](const platform::FileSystem &fs, const TreeBuilder &t) { return fs.unlink(native(t, "a.txt")); },
+         "a.txt", nullptr},
+        {"unreadable file", Operation::readFile, "a.txt", EACCES,
+         [](const platform::FileSystem &fs, const TreeBuilder &t) {
+             QByteArray bytes;
+             return fs.readFile(native(t, "a.txt"), bytes);
+         },
+         "a.txt", nullptr},
+    };
+    for (const Case &c : cases) {
+        TreeBuilder tree;
+        tree.file(QStringLiteral("a.txt"), QByteArray("old")).folder(QStringLiteral("trash/files"))
+            .folder(QStringLiteral("info"));
+        FaultyFileSystem fs;
+        fs.fail(c.operation, tree.path(QString::fromUtf8(c.failingPath)), c.error);
+        EXPECT_EQ(c.act(fs, tree), c.error) << c.name;
+        if (c.mustStillExist) {
+            EXPECT_EQ(contentOf(tree, c.mustStillExist), "old") << c.name;
+        }
+        if (c.mustNotExist) {
+            EXPECT_FALSE(exists(tree, c.mustNotExist)) << c.name;
+        }
+        EXPECT_EQ(c.act(platform::posixFileSystem(), tree), 0) << c.name << ": the real call succeeds";
+    }
 }

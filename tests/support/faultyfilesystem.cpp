@@ -4,6 +4,8 @@
 
 namespace tarnel::testing {
 
+using platform::childPath;
+
 void FaultyFileSystem::fail(Operation operation, const QString &path, int error)
 {
     m_failures[static_cast<int>(operation)].insert(QFile::encodeName(path), error);
@@ -26,7 +28,7 @@ int FaultyFileSystem::openDirectoryAt(const platform::DirectoryHandle &parent, c
                                       platform::DirectoryHandle &out) const
 {
     ++m_opens;
-    if (const int error = injected(Operation::open, platform::childPath(parent.path, name)))
+    if (const int error = injected(Operation::open, childPath(parent.path, name)))
         return error;
     return PosixFileSystem::openDirectoryAt(parent, name, out);
 }
@@ -41,7 +43,7 @@ int FaultyFileSystem::readEntries(platform::DirectoryHandle &handle, const platf
 int FaultyFileSystem::statusAt(const platform::DirectoryHandle &parent, const char *name, bool followLinks,
                                platform::FileStatus &out) const
 {
-    if (const int error = injected(Operation::status, platform::childPath(parent.path, name)))
+    if (const int error = injected(Operation::status, childPath(parent.path, name)))
         return error;
     return PosixFileSystem::statusAt(parent, name, followLinks, out);
 }
@@ -51,6 +53,97 @@ int FaultyFileSystem::status(const QByteArray &path, bool followLinks, platform:
     if (const int error = injected(Operation::status, path))
         return error;
     return PosixFileSystem::status(path, followLinks, out);
+}
+
+int FaultyFileSystem::openDirectoryNoFollow(const QByteArray &path, platform::DirectoryHandle &out) const
+{
+    ++m_opens;
+    if (const int error = injected(Operation::open, path))
+        return error;
+    return PosixFileSystem::openDirectoryNoFollow(path, out);
+}
+
+int FaultyFileSystem::readFile(const QByteArray &path, QByteArray &out, qint64 maxBytes) const
+{
+    if (const int error = injected(Operation::readFile, path))
+        return error;
+    return PosixFileSystem::readFile(path, out, maxBytes);
+}
+
+int FaultyFileSystem::readExtendedAttribute(const QByteArray &path, const QByteArray &name, QByteArray &out) const
+{
+    if (const int error = injected(Operation::readAttribute, path))
+        return error;
+    return PosixFileSystem::readExtendedAttribute(path, name, out);
+}
+
+int FaultyFileSystem::makeDirectory(const QByteArray &path, unsigned mode) const
+{
+    if (const int error = injected(Operation::makeDirectory, path))
+        return error;
+    return PosixFileSystem::makeDirectory(path, mode);
+}
+
+int FaultyFileSystem::makeDirectoryAt(const platform::DirectoryHandle &parent, const char *name, unsigned mode) const
+{
+    if (const int error = injected(Operation::makeDirectory, childPath(parent.path, name)))
+        return error;
+    return PosixFileSystem::makeDirectoryAt(parent, name, mode);
+}
+
+int FaultyFileSystem::rename(const QByteArray &from, const QByteArray &to, RenameMode mode) const
+{
+    if (const int error = injected(Operation::rename, from))
+        return error;
+    if (const int error = injected(Operation::rename, to))
+        return error;
+    return PosixFileSystem::rename(from, to, mode);
+}
+
+int FaultyFileSystem::renameAt(const platform::DirectoryHandle &fromParent, const char *fromName,
+                               const platform::DirectoryHandle &toParent, const char *toName, RenameMode mode) const
+{
+    if (const int error = injected(Operation::rename, childPath(fromParent.path, fromName)))
+        return error;
+    if (const int error = injected(Operation::rename, childPath(toParent.path, toName)))
+        return error;
+    return PosixFileSystem::renameAt(fromParent, fromName, toParent, toName, mode);
+}
+
+int FaultyFileSystem::createExclusive(const QByteArray &path, const QByteArray &contents, unsigned mode) const
+{
+    if (const int error = injected(Operation::create, path))
+        return error;
+    return PosixFileSystem::createExclusive(path, contents, mode);
+}
+
+int FaultyFileSystem::createExclusiveAt(const platform::DirectoryHandle &parent, const char *name,
+                                        const QByteArray &contents, unsigned mode) const
+{
+    if (const int error = injected(Operation::create, childPath(parent.path, name)))
+        return error;
+    return PosixFileSystem::createExclusiveAt(parent, name, contents, mode);
+}
+
+int FaultyFileSystem::writeAtomically(const QByteArray &path, const QByteArray &contents) const
+{
+    if (const int error = injected(Operation::write, path))
+        return error;
+    return PosixFileSystem::writeAtomically(path, contents);
+}
+
+int FaultyFileSystem::unlink(const QByteArray &path) const
+{
+    if (const int error = injected(Operation::unlink, path))
+        return error;
+    return PosixFileSystem::unlink(path);
+}
+
+int FaultyFileSystem::unlinkAt(const platform::DirectoryHandle &parent, const char *name) const
+{
+    if (const int error = injected(Operation::unlink, childPath(parent.path, name)))
+        return error;
+    return PosixFileSystem::unlinkAt(parent, name);
 }
 
 } // namespace tarnel::testing

@@ -9,12 +9,29 @@
 
 namespace tarnel::testing {
 
-// The real file system with errors injected by path. CI runs as root, so this
-// is how tests get folders that cannot be opened or read and files that cannot
-// be inspected.
+// The real file system with errors injected by operation and path. CI runs
+// as root, where modes cannot make a folder unreadable or a write fail, so
+// this is how tests get folders that cannot be opened or read, files that
+// cannot be inspected, and writes, moves and removals that fail with a
+// chosen errno (EXDEV, EACCES, EPERM, ENOSPC, EEXIST, ENOENT, ...).
+//
+// A path is the full path of the entry the operation acts on: for the *At
+// calls the opened folder's path joined with the name; a rename fails when
+// either its source or its destination is the chosen path.
 class FaultyFileSystem final : public platform::PosixFileSystem {
 public:
-    enum class Operation { open, read, status };
+    enum class Operation {
+        open,           // openDirectory, openDirectoryAt, openDirectoryNoFollow
+        read,           // readEntries of the folder
+        status,         // status, statusAt
+        readFile,
+        readAttribute,  // readExtendedAttribute
+        makeDirectory,  // makeDirectory, makeDirectoryAt (and so each step of makePath)
+        rename,         // rename, renameAt
+        create,         // createExclusive, createExclusiveAt
+        write,          // writeAtomically
+        unlink,         // unlink, unlinkAt
+    };
 
     void fail(Operation operation, const QString &path, int error);
 
@@ -28,10 +45,25 @@ public:
     int statusAt(const platform::DirectoryHandle &parent, const char *name, bool followLinks,
                  platform::FileStatus &out) const override;
     int status(const QByteArray &path, bool followLinks, platform::FileStatus &out) const override;
+    int openDirectoryNoFollow(const QByteArray &path, platform::DirectoryHandle &out) const override;
+    int readFile(const QByteArray &path, QByteArray &out, qint64 maxBytes = defaultReadLimit) const override;
+    int readExtendedAttribute(const QByteArray &path, const QByteArray &name, QByteArray &out) const override;
+    int makeDirectory(const QByteArray &path, unsigned mode) const override;
+    int makeDirectoryAt(const platform::DirectoryHandle &parent, const char *name, unsigned mode) const override;
+    int rename(const QByteArray &from, const QByteArray &to, RenameMode mode) const override;
+    int renameAt(const platform::DirectoryHandle &fromParent, const char *fromName,
+                 const platform::DirectoryHandle &toParent, const char *toName, RenameMode mode) const override;
+    int createExclusive(const QByteArray &path, const QByteArray &contents, unsigned mode = 0666) const override;
+    int createExclusiveAt(const platform::DirectoryHandle &parent, const char *name, const QByteArray &contents,
+                          unsigned mode = 0666) const override;
+    int writeAtomically(const QByteArray &path, const QByteArray &contents) const override;
+    int unlink(const QByteArray &path) const override;
+    int unlinkAt(const platform::DirectoryHandle &parent, const char *name) const override;
 
 private:
+    static constexpr int operationCount = static_cast<int>(Operation::unlink) + 1;
     int injected(Operation operation, const QByteArray &path) const;
-    QHash<QByteArray, int> m_failures[3];
+    QHash<QByteArray, int> m_failures[operationCount];
     mutable std::atomic<int> m_opens{0};
 };
 
