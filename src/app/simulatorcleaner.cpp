@@ -19,7 +19,7 @@ SimulatorCleaner::SimulatorCleaner(DeviceDeletion deleteDevice) : m_delete(std::
 DeviceDeletion SimulatorCleaner::defaultDelete(const QString &toolPath)
 {
     return [toolPath](const QString &udid, const CancellationToken &cancellation) {
-        return SimulatorAdapter(toolPath).deleteDevice(udid, cancellation);
+        return SimulatorAdapter(toolPath).deleteDevice(udid, cancellation).hasValue();
     };
 }
 

@@ -4,7 +4,7 @@
 #include "model/artefactitem.h"
 #include "model/cleanoutcome.h"
 #include "model/result.h"
-#include "scan/cancellation.h"
+#include "platform/cancellation.h"
 
 #include <QString>
 

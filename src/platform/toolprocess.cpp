@@ -1,19 +1,67 @@
-#include "scan/toolprocess.h"
+#include "platform/toolprocess.h"
 
+#include "platform/filesystem.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 
-namespace tarnel {
+namespace tarnel::platform {
 
 namespace {
+
 // Short enough that a cancel is noticed at once, long enough not to spin.
 constexpr int waitSliceMs = 50;
+
+ToolResult failure(ToolFailure::Kind kind, const QString &program, int code = 0)
+{
+    return ToolResult::failure(ToolFailure{kind, program, code});
+}
+
+// Why a program cannot be started, before QProcess tries: QProcess reports
+// both as "failed to start" and keeps the errno to itself.
+std::optional<ToolFailure::Kind> startProblem(const QString &program)
+{
+    const QString located = program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+    if (located.isEmpty())
+        return ToolFailure::Kind::notFound;
+    FileStatus status;
+    if (posixFileSystem().status(QFile::encodeName(located), true, status) != 0)
+        return ToolFailure::Kind::notFound;
+    if (!posixFileSystem().isExecutableFile(QFile::encodeName(located)))
+        return ToolFailure::Kind::notExecutable;
+    return std::nullopt;
+}
+
 } // namespace
 
-std::optional<QByteArray> runTool(const QString &program, const QStringList &arguments,
-                                  const CancellationToken &cancellation)
+QString ToolFailure::description() const
+{
+    switch (kind) {
+    case Kind::notFound:
+        return QString::fromUtf8("“%1” could not be found.").arg(program);
+    case Kind::notExecutable:
+        return QString::fromUtf8("“%1” is not a program that can be run.").arg(program);
+    case Kind::exitCode:
+        return QString::fromUtf8("“%1” ended with exit code %2.").arg(program, QString::number(code));
+    case Kind::killedBySignal:
+        return QString::fromUtf8("“%1” was stopped by signal %2.").arg(program, QString::number(code));
+    case Kind::timedOut:
+        return QString::fromUtf8("“%1” did not finish in time.").arg(program);
+    case Kind::cancelled:
+        break;
+    }
+    return QString::fromUtf8("“%1” was stopped because the operation was cancelled.").arg(program);
+}
+
+ToolResult runTool(const QString &program, const QStringList &arguments, const CancellationToken &cancellation,
+                   const ToolOptions &options)
 {
     if (cancellation.isCancelled())
-        return std::nullopt;
+        return failure(ToolFailure::Kind::cancelled, program);
+    if (const std::optional<ToolFailure::Kind> problem = startProblem(program))
+        return failure(*problem, program);
 
     QProcess process;
     process.setProgram(program);
@@ -22,23 +70,28 @@ std::optional<QByteArray> runTool(const QString &program, const QStringList &arg
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(-1))
-        return std::nullopt;
+        return failure(startProblem(program).value_or(ToolFailure::Kind::notExecutable), program);
 
+    const QDeadlineTimer deadline = options.timeout ? QDeadlineTimer(*options.timeout) : QDeadlineTimer::Forever;
     // Waiting also moves standard output into the process's buffer, so a
     // large answer cannot fill the pipe while we wait.
     while (!process.waitForFinished(waitSliceMs)) {
         if (process.state() == QProcess::NotRunning)
             break;
-        if (cancellation.isCancelled()) {
+        const bool cancelled = cancellation.isCancelled();
+        if (cancelled || deadline.hasExpired()) {
             process.kill();
             process.waitForFinished(-1);
-            return std::nullopt;
+            return failure(cancelled ? ToolFailure::Kind::cancelled : ToolFailure::Kind::timedOut, program);
         }
     }
 
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return std::nullopt;
+    // Qt reports the signal's number as the exit code of a crash.
+    if (process.exitStatus() != QProcess::NormalExit)
+        return failure(ToolFailure::Kind::killedBySignal, program, process.exitCode());
+    if (process.exitCode() != 0)
+        return failure(ToolFailure::Kind::exitCode, program, process.exitCode());
     return process.readAllStandardOutput();
 }
 
-} // namespace tarnel
+} // namespace tarnel::platform

@@ -1,23 +1,46 @@
 #pragma once
 
-#include "scan/cancellation.h"
+#include "model/result.h"
+#include "platform/cancellation.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 
-namespace tarnel {
+namespace tarnel::platform {
+
+// Why a tool gave no output. Each cleaner shows one of these per item.
+struct ToolFailure {
+    enum class Kind { notFound, notExecutable, exitCode, killedBySignal, timedOut, cancelled };
+
+    Kind kind = Kind::notFound;
+    QString program;
+    int code = 0; // the exit code or the signal number
+
+    // One sentence: "“xcrun” ended with exit code 3."
+    QString description() const;
+
+    bool operator==(const ToolFailure &) const = default;
+};
+
+using ToolResult = Result<QByteArray, ToolFailure>;
+
+struct ToolOptions {
+    // None: the tool may take as long as it likes (a cancel still stops it).
+    std::optional<std::chrono::milliseconds> timeout;
+};
 
 // Runs a command-line tool directly (no shell) and returns what it printed on
-// standard output, but only when it ran to a normal exit with status 0; a
-// tool that cannot start, crashes or exits with another status gives none.
-// Standard error goes to the null device, so a chatty tool cannot stall on a
-// full pipe. There is no time-out, but a cancelled token kills the tool:
-// a hung daemon client must not keep a cancelled scan alive for ever.
+// standard output when it ran to a normal exit with status 0, and otherwise
+// why not. Standard error goes to the null device, so a chatty tool cannot
+// stall on a full pipe. A cancelled token or the time-out kills the tool: a
+// hung daemon client must not keep a cancelled scan alive for ever.
 // Create and call it on the thread that should wait; QProcess stays there.
-std::optional<QByteArray> runTool(const QString &program, const QStringList &arguments,
-                                  const CancellationToken &cancellation = CancellationToken::never());
+ToolResult runTool(const QString &program, const QStringList &arguments,
+                   const CancellationToken &cancellation = CancellationToken::never(),
+                   const ToolOptions &options = {});
 
-} // namespace tarnel
+} // namespace tarnel::platform

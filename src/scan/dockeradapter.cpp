@@ -3,7 +3,7 @@
 #include "model/jsonreading.h"
 #include "model/uuidtext.h"
 #include "platform/filesystem.h"
-#include "scan/toolprocess.h"
+#include "platform/toolprocess.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -161,7 +161,11 @@ std::optional<QByteArray> DockerAdapter::run(const QStringList &arguments, const
     const std::optional<Executable> executable = locateExecutable();
     if (!executable)
         return std::nullopt;
-    return runTool(executable->program, executable->leadingArguments + arguments, cancellation);
+    platform::ToolResult output
+        = platform::runTool(executable->program, executable->leadingArguments + arguments, cancellation);
+    if (!output)
+        return std::nullopt;
+    return std::move(output).value();
 }
 
 bool DockerAdapter::isAvailable(const CancellationToken &cancellation) const

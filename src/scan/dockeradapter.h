@@ -2,7 +2,7 @@
 
 #include "model/artefactitem.h"
 #include "platform/toolpaths.h"
-#include "scan/cancellation.h"
+#include "platform/cancellation.h"
 
 #include <QByteArray>
 #include <QList>

@@ -4,7 +4,7 @@
 #include "model/datetext.h"
 #include "platform/filesystem.h"
 #include "scan/artefactrules.h"
-#include "scan/cancellation.h"
+#include "platform/cancellation.h"
 #include "scan/projectcontextresolver.h"
 #include "scan/scanissue.h"
 

@@ -3,7 +3,7 @@
 #include "config/ignorerule.h"
 #include "model/scanresult.h"
 #include "platform/toolpaths.h"
-#include "scan/cancellation.h"
+#include "platform/cancellation.h"
 #include "scan/projectscanner.h"
 #include "scan/scanissue.h"
 #include "scan/sizeengine.h"

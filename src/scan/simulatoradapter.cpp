@@ -3,7 +3,7 @@
 #include "model/jsonreading.h"
 #include "model/paths.h"
 #include "model/uuidtext.h"
-#include "scan/toolprocess.h"
+#include "platform/toolprocess.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -51,22 +51,22 @@ QString SimulatorAdapter::homeFolder() const
     return m_homeFolder ? *m_homeFolder : QDir::homePath();
 }
 
-std::optional<QByteArray> SimulatorAdapter::runXcrun(const QStringList &arguments,
-                                                     const CancellationToken &cancellation) const
+platform::ToolResult SimulatorAdapter::runXcrun(const QStringList &arguments,
+                                               const CancellationToken &cancellation) const
 {
-    return runTool(m_toolPath, arguments, cancellation);
+    return platform::runTool(m_toolPath, arguments, cancellation);
 }
 
 bool SimulatorAdapter::isSimctlAvailable(const CancellationToken &cancellation) const
 {
-    return runXcrun({QStringLiteral("--find"), QStringLiteral("simctl")}, cancellation).has_value();
+    return runXcrun({QStringLiteral("--find"), QStringLiteral("simctl")}, cancellation).hasValue();
 }
 
 QList<ArtefactItem> SimulatorAdapter::scan(const CancellationToken &cancellation) const
 {
     if (!isSimctlAvailable(cancellation))
         return {};
-    const std::optional<QByteArray> output = runXcrun(
+    const platform::ToolResult output = runXcrun(
         {QStringLiteral("simctl"), QStringLiteral("list"), QStringLiteral("devices"), QStringLiteral("--json")},
         cancellation);
     if (!output)
@@ -155,11 +155,14 @@ std::optional<QString> SimulatorAdapter::deviceUDID(const ArtefactItem &item)
     return name;
 }
 
-bool SimulatorAdapter::deleteDevice(const QString &udid, const CancellationToken &cancellation) const
+Result<void> SimulatorAdapter::deleteDevice(const QString &udid, const CancellationToken &cancellation) const
 {
     if (!parseUuidText(udid))
-        return false;
-    return runXcrun({QStringLiteral("simctl"), QStringLiteral("delete"), udid}, cancellation).has_value();
+        return fail(QString::fromUtf8("“%1” is not a simulator device identifier.").arg(udid));
+    const platform::ToolResult deleted = runXcrun({QStringLiteral("simctl"), QStringLiteral("delete"), udid}, cancellation);
+    if (!deleted)
+        return fail(deleted.error().description());
+    return {};
 }
 
 } // namespace tarnel

@@ -2,7 +2,8 @@
 
 #include "model/artefactitem.h"
 #include "platform/toolpaths.h"
-#include "scan/cancellation.h"
+#include "platform/toolprocess.h"
+#include "platform/cancellation.h"
 
 #include <QByteArray>
 #include <QList>
@@ -35,13 +36,15 @@ public:
     // The device folder's name when it is a UUID, unchanged; else none.
     static std::optional<QString> deviceUDID(const ArtefactItem &item);
 
-    // False at once for a text that is not a UUID; otherwise true exactly
-    // when the delete command exits with status 0. A cancelled token kills a
-    // tool that hangs, so quitting never waits on it.
-    bool deleteDevice(const QString &udid, const CancellationToken &cancellation = CancellationToken::never()) const;
+    // Refused at once for a text that is not a UUID; otherwise done exactly
+    // when the delete command exits with status 0, else the tool's failure
+    // in a sentence. A cancelled token kills a tool that hangs, so quitting
+    // never waits on it.
+    Result<void> deleteDevice(const QString &udid,
+                              const CancellationToken &cancellation = CancellationToken::never()) const;
 
-    std::optional<QByteArray> runXcrun(const QStringList &arguments,
-                                       const CancellationToken &cancellation = CancellationToken::never()) const;
+    platform::ToolResult runXcrun(const QStringList &arguments,
+                                  const CancellationToken &cancellation = CancellationToken::never()) const;
     bool isSimctlAvailable(const CancellationToken &cancellation = CancellationToken::never()) const;
 
     // The devices of `simctl list devices --json`, runtimes in ascending key

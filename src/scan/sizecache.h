@@ -2,7 +2,7 @@
 
 #include "model/datetext.h"
 #include "platform/filesystem.h"
-#include "scan/cancellation.h"
+#include "platform/cancellation.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -4,7 +4,7 @@
 #include "model/enumerations.h"
 #include "platform/filesystem.h"
 #include "platform/lowpowermode.h"
-#include "scan/cancellation.h"
+#include "platform/cancellation.h"
 #include "scan/sizecache.h"
 
 #include <QHash>

@@ -161,11 +161,15 @@ TEST_F(SimulatorAdapterTest, DeleteRunsTheToolOnlyForAUuid)
     writeFakeExecutable(tool(), {{QStringLiteral("simctl delete ") + udidA, printing("")},
                                  {QStringLiteral("simctl delete ") + udidB, printing("", 1)}});
     EXPECT_TRUE(adapter().deleteDevice(udidA));
-    EXPECT_FALSE(adapter().deleteDevice(udidB));
+    const Result<void> refused = adapter().deleteDevice(udidB);
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().endsWith(QStringLiteral("ended with exit code 1."))) << qPrintable(refused.error());
     EXPECT_FALSE(adapter().deleteDevice(QStringLiteral("not-a-uuid")));
     EXPECT_FALSE(adapter().deleteDevice(QStringLiteral("-") + udidA));
     EXPECT_EQ(recordedCalls(tool()).size(), 2);
-    EXPECT_FALSE(SimulatorAdapter(m_dir.filePath(QStringLiteral("missing"))).deleteDevice(udidA));
+    const Result<void> missing = SimulatorAdapter(m_dir.filePath(QStringLiteral("missing"))).deleteDevice(udidA);
+    ASSERT_FALSE(missing);
+    EXPECT_TRUE(missing.error().endsWith(QStringLiteral("could not be found."))) << qPrintable(missing.error());
 }
 
 TEST_F(SimulatorAdapterTest, FloodAndHangOfTheTool)
