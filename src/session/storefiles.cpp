@@ -4,9 +4,6 @@
 #include "model/uuidtext.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QDir>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -15,9 +12,26 @@ namespace tarnel::storefiles {
 
 namespace {
 
+// A saved scan of a large folder runs to tens of megabytes, above the file
+// system's default limit for our own files.
+constexpr qint64 readLimit = qint64(1024) * 1024 * 1024;
+
+// The system's text for an errno, as a sentence.
 QString describe(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.');
+}
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+Result<void> succeeded(int error)
+{
+    if (error != 0)
+        return fail(describe(error));
+    return {};
 }
 
 } // namespace
@@ -25,43 +39,33 @@ QString describe(int error)
 Presence presence(const platform::FileSystem &fs, const QString &path)
 {
     platform::FileStatus status;
-    const int error = fs.status(QFile::encodeName(path), false, status);
+    const int error = fs.status(native(path), false, status);
     if (error == 0)
         return Presence::present;
     return error == ENOENT || error == ENOTDIR ? Presence::missing : Presence::unknown;
 }
 
-Result<QByteArray> readWholeFile(const platform::FileSystem &, const QString &path)
+Result<QByteArray> readWholeFile(const platform::FileSystem &fs, const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(file.errorString());
+    QByteArray bytes;
+    if (const int error = fs.readFile(native(path), bytes, readLimit); error != 0)
+        return fail(describe(error));
     return bytes;
 }
 
-Result<void> makeFolders(const platform::FileSystem &, const QString &folder)
+Result<void> makeFolders(const platform::FileSystem &fs, const QString &folder)
 {
-    if (!QDir().mkpath(folder))
-        return fail(QStringLiteral("The folder could not be created."));
-    return {};
+    return succeeded(fs.makePath(native(folder)));
 }
 
-Result<void> writeAtomically(const platform::FileSystem &, const QString &path, const QByteArray &bytes)
+Result<void> writeAtomically(const platform::FileSystem &fs, const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return fail(file.errorString());
-    return {};
+    return succeeded(fs.writeAtomically(native(path), bytes));
 }
 
-Result<void> moveAside(const platform::FileSystem &, const QString &from, const QString &to)
+Result<void> moveAside(const platform::FileSystem &fs, const QString &from, const QString &to)
 {
-    if (!QFile::rename(from, to))
-        return fail(describe(errno));
-    return {};
+    return succeeded(fs.rename(native(from), native(to), platform::FileSystem::RenameMode::noReplace));
 }
 
 QString asidePath(const QString &path, const QString &prefix)

@@ -4,6 +4,7 @@
 #include "session/scansnapshotstore.h"
 #include "sessionfixtures.h"
 #include "support/fakeclock.h"
+#include "support/faultyfilesystem.h"
 #include "support/futurewait.h"
 #include "support/scriptedscanengine.h"
 #include "support/treebuilder.h"
@@ -13,6 +14,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace tarnel;
 using tarnel::testing::expectSameResult;
@@ -583,4 +586,28 @@ TEST(ScanSessionControllerTest, ScanWhoseFutureIsCancelledWithoutAnOutcomeEndsTh
     EXPECT_FALSE(f.session->isScanning());
     EXPECT_EQ(f.session->freshnessMessage(), didNotFinish);
     EXPECT_EQ(f.session->result().artefacts, shown.artefacts);
+}
+
+TEST(ScanSessionControllerTest, FailedHistoryWriteStillSavesTheSnapshotWithoutALink)
+{
+    TreeBuilder tree;
+    tarnel::testing::FaultyFileSystem fs;
+    const QString historyPath = tree.path(QStringLiteral("scan-history.json"));
+    fs.fail(tarnel::testing::FaultyFileSystem::Operation::write, historyPath, ENOSPC);
+    auto snapshots = std::make_shared<ScanSnapshotStore>(tree.path(QStringLiteral("scan-snapshot.json")));
+    ScanSessionController session(ScanResult::empty(), snapshots, std::make_shared<ScanHistoryStore>(historyPath, fs),
+                                  true);
+    ScriptedScanEngine engine;
+    session.setScanStarter(engine.starter());
+    QFuture<void> started = session.startScan(configuration({QStringLiteral("/w")}), {});
+    engine.latest().finish(resultOf({artefact(QStringLiteral("/w/a"), 5)}));
+    ASSERT_TRUE(waitForFuture(started));
+    EXPECT_TRUE(session.hasWriteAuthorization());
+    EXPECT_EQ(session.growthState(), ScanGrowthState::unavailable());
+    EXPECT_TRUE(session.growthHistoryErrorMessage().value_or(QString()).startsWith(
+        QStringLiteral("Scan growth history could not be saved: ")));
+    EXPECT_TRUE(session.hasSuccessfulSnapshot());
+    const ScanSnapshotLoadResult saved = snapshots->loadNow();
+    ASSERT_EQ(saved.kind, ScanSnapshotLoadResult::Kind::loaded);
+    EXPECT_FALSE(saved.snapshot->historyRecordID);
 }

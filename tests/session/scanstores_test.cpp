@@ -2,6 +2,7 @@
 #include "session/scanhistorystore.h"
 #include "session/scansnapshotstore.h"
 #include "sessionfixtures.h"
+#include "support/faultyfilesystem.h"
 #include "support/futurewait.h"
 #include "support/treebuilder.h"
 
@@ -13,6 +14,8 @@
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace tarnel;
 using tarnel::testing::TreeBuilder;
@@ -261,4 +264,65 @@ TEST(ScanHistoryStoreTest, SchemaZeroReadsLikeOneAndAMissingFileOrIdMatchesNothi
     ASSERT_TRUE(second);
     EXPECT_FALSE(second->isAwaitingBaseline());
     EXPECT_TRUE(asideFiles(tree.root(), QStringLiteral("scan-history.invalid-")).isEmpty());
+}
+
+TEST(ScanSnapshotStoreTest, FailuresThroughTheFileSystemBecomeMessagesAndLeaveTheFile)
+{
+    TreeBuilder tree;
+    const QString path = tree.path(QStringLiteral("scan-snapshot.json"));
+    tree.file(QStringLiteral("scan-snapshot.json"), QByteArray("garbage"));
+    tarnel::testing::FaultyFileSystem fs;
+    ScanSnapshotStore store(path, fs);
+
+    fs.fail(tarnel::testing::FaultyFileSystem::Operation::readFile, path, EIO);
+    ScanSnapshotLoadResult loaded = awaited(store.loadSnapshot());
+    ASSERT_EQ(loaded.kind, ScanSnapshotLoadResult::Kind::failed);
+    EXPECT_TRUE(loaded.message.startsWith(QStringLiteral("The saved scan could not be read: "))) << loaded.message.toStdString();
+    EXPECT_EQ(readBytes(path), QByteArray("garbage"));
+
+    tarnel::testing::FaultyFileSystem noMove;
+    noMove.fail(tarnel::testing::FaultyFileSystem::Operation::rename, path, EACCES);
+    ScanSnapshotStore stuck(path, noMove);
+    loaded = awaited(stuck.loadSnapshot());
+    ASSERT_EQ(loaded.kind, ScanSnapshotLoadResult::Kind::failed);
+    EXPECT_TRUE(loaded.message.startsWith(QStringLiteral("The saved scan is invalid and could not be moved aside: ")));
+    EXPECT_EQ(readBytes(path), QByteArray("garbage"));
+    EXPECT_TRUE(asideFiles(tree.root(), QStringLiteral("scan-snapshot.invalid-")).isEmpty());
+
+    tarnel::testing::FaultyFileSystem full;
+    full.fail(tarnel::testing::FaultyFileSystem::Operation::write, path, ENOSPC);
+    ScanSnapshotStore noSpace(path, full);
+    const Result<void> saved = awaited(noSpace.saveSnapshot(snapshotOf(demoScanResult())));
+    ASSERT_FALSE(saved);
+    EXPECT_FALSE(saved.error().isEmpty());
+    EXPECT_EQ(readBytes(path), QByteArray("garbage"));
+
+    tarnel::testing::FaultyFileSystem noFolder;
+    const QString nested = tree.path(QStringLiteral("new/scan-snapshot.json"));
+    noFolder.fail(tarnel::testing::FaultyFileSystem::Operation::makeDirectory, tree.path(QStringLiteral("new")), EACCES);
+    ScanSnapshotStore unplaced(nested, noFolder);
+    EXPECT_FALSE(awaited(unplaced.saveSnapshot(snapshotOf(ScanResult()))));
+    EXPECT_FALSE(QFileInfo::exists(nested));
+}
+
+TEST(ScanHistoryStoreTest, FailuresThroughTheFileSystemFailTheRecordingAndKeepTheFile)
+{
+    TreeBuilder tree;
+    const QString path = tree.path(QStringLiteral("scan-history.json"));
+    tree.file(QStringLiteral("scan-history.json"), QByteArray("nope"));
+
+    tarnel::testing::FaultyFileSystem noMove;
+    noMove.fail(tarnel::testing::FaultyFileSystem::Operation::rename, path, EACCES);
+    ScanHistoryStore stuck(path, noMove);
+    EXPECT_FALSE(awaited(stuck.recordScan(record(QStringLiteral("A")))));
+    EXPECT_EQ(readBytes(path), QByteArray("nope"));
+
+    ScanHistoryStore store(path);
+    ASSERT_TRUE(awaited(store.recordScan(record(QStringLiteral("A")))));
+    const QByteArray before = readBytes(path);
+    tarnel::testing::FaultyFileSystem full;
+    full.fail(tarnel::testing::FaultyFileSystem::Operation::write, path, ENOSPC);
+    ScanHistoryStore noSpace(path, full);
+    EXPECT_FALSE(awaited(noSpace.recordScan(record(QStringLiteral("A")))));
+    EXPECT_EQ(readBytes(path), before);
 }
