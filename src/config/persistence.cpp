@@ -2,18 +2,14 @@
 
 #include "model/jsonwriting.h"
 #include "config/payloadreader.h"
+#include "model/paths.h"
 #include "platform/datafolder.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSaveFile>
-#include <QStandardPaths>
 
 #include <cerrno>
-#include <sys/stat.h>
 
 namespace tarnel {
 
@@ -80,29 +76,6 @@ QString fileNotWritten(const QString &path, const QString &reason)
 
 } // namespace persistencetext
 
-namespace {
-
-// mkdir -p that reports the errno of the step that failed.
-int makeFolders(const QString &path)
-{
-    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString current = path.startsWith(QLatin1Char('/')) ? QString() : QStringLiteral(".");
-    for (const QString &part : parts) {
-        current += QLatin1Char('/') + part;
-        const QByteArray native = QFile::encodeName(current);
-        if (::mkdir(native.constData(), 0777) == 0)
-            continue;
-        const int error = errno;
-        struct stat st {};
-        if (error == EEXIST && ::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode))
-            continue;
-        return error == EEXIST ? ENOTDIR : error;
-    }
-    return 0;
-}
-
-} // namespace
-
 PersistentStore::PersistentStore(Traits traits, const QString &filePath, const platform::FileSystem &fileSystem,
                                  QObject *parent)
     : QObject(parent)
@@ -134,12 +107,9 @@ std::optional<QString> PersistentStore::readPayload()
     if (statusError != 0)
         return persistencetext::unreadableFile(m_fileUrl, qt_error_string(statusError));
 
-    QFile file(m_fileUrl);
-    if (!file.open(QIODevice::ReadOnly))
-        return persistencetext::unreadableFile(m_fileUrl, file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return persistencetext::unreadableFile(m_fileUrl, file.errorString());
+    QByteArray bytes;
+    if (const int readError = m_fileSystem.readFile(QFile::encodeName(m_fileUrl), bytes))
+        return persistencetext::unreadableFile(m_fileUrl, qt_error_string(readError));
 
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
@@ -169,21 +139,12 @@ std::optional<QString> PersistentStore::save()
     if (m_hasLoadFailure)
         return PersistencePayloadError::writeBlockedAfterLoadFailure().description();
 
-    const QString folder = QFileInfo(m_fileUrl).path();
-    if (const int error = makeFolders(folder))
+    const QString folder = parentPath(m_fileUrl);
+    if (const int error = m_fileSystem.makePath(QFile::encodeName(folder)))
         return persistencetext::folderNotCreated(folder, qt_error_string(error));
 
-    const QByteArray bytes = prettyJson(makePayload());
-    QSaveFile file(m_fileUrl);
-    if (!file.open(QIODevice::WriteOnly))
-        return persistencetext::fileNotWritten(m_fileUrl, file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return persistencetext::fileNotWritten(m_fileUrl, reason);
-    }
-    if (!file.commit())
-        return persistencetext::fileNotWritten(m_fileUrl, file.errorString());
+    if (const int error = m_fileSystem.writeAtomically(QFile::encodeName(m_fileUrl), prettyJson(makePayload())))
+        return persistencetext::fileNotWritten(m_fileUrl, qt_error_string(error));
     return std::nullopt;
 }
 

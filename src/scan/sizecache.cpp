@@ -2,14 +2,12 @@
 
 #include "model/digest.h"
 #include "model/jsonwriting.h"
+#include "model/paths.h"
 #include "platform/datafolder.h"
 #include "scan/treemeasure.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <atomic>
@@ -28,14 +26,29 @@ namespace {
 constexpr qint64 referenceEpochSeconds = 978307200;
 constexpr qint64 nanosecondsPerSecond = 1000000000;
 
+// Seconds since `epochSeconds`, built from the whole seconds and the
+// nanoseconds apart: a nanosecond count since 1970 needs more bits than a
+// double has, so converting it first would round x.25 to x.2499998. This way
+// every time a double can hold exactly comes out exactly.
+double secondsSince(qint64 nanoseconds, qint64 epochSeconds)
+{
+    qint64 seconds = nanoseconds / nanosecondsPerSecond;
+    qint64 fraction = nanoseconds % nanosecondsPerSecond;
+    if (fraction < 0) {
+        fraction += nanosecondsPerSecond;
+        --seconds;
+    }
+    return static_cast<double>(seconds - epochSeconds) + static_cast<double>(fraction) / 1e9;
+}
+
 double unixSeconds(qint64 nanoseconds)
 {
-    return static_cast<double>(nanoseconds) / 1e9;
+    return secondsSince(nanoseconds, 0);
 }
 
 double referenceSeconds(qint64 nanoseconds)
 {
-    return static_cast<double>(nanoseconds - referenceEpochSeconds * nanosecondsPerSecond) / 1e9;
+    return secondsSince(nanoseconds, referenceEpochSeconds);
 }
 
 } // namespace
@@ -645,13 +658,13 @@ private:
 
 } // namespace
 
-SizeCacheEntries load(const QString &file)
+SizeCacheEntries load(const QString &file, const platform::FileSystem &fs)
 {
-    QFile input(file);
-    if (file.isEmpty() || !input.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (file.isEmpty() || fs.readFile(QFile::encodeName(file), bytes) != 0)
         return {};
     // Any problem anywhere, one bad entry included, leaves the cache empty.
-    return CacheReader(input.readAll()).read().value_or(SizeCacheEntries());
+    return CacheReader(bytes).read().value_or(SizeCacheEntries());
 }
 
 void prune(SizeCacheEntries &entries)
@@ -803,19 +816,13 @@ QByteArray encode(const SizeCacheEntries &entries)
     return out;
 }
 
-void save(const QString &file, SizeCacheEntries &entries)
+void save(const QString &file, SizeCacheEntries &entries, const platform::FileSystem &fs)
 {
     prune(entries);
     const QByteArray bytes = encode(entries);
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QSaveFile output(file);
-    if (!output.open(QIODevice::WriteOnly))
+    if (fs.makePath(QFile::encodeName(parentPath(file))) != 0)
         return;
-    if (output.write(bytes) != bytes.size()) {
-        output.cancelWriting();
-        return;
-    }
-    output.commit();
+    fs.writeAtomically(QFile::encodeName(file), bytes);
 }
 
 } // namespace tarnel::sizecache

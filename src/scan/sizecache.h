@@ -75,7 +75,7 @@ QByteArray shortestDecimal(double value);
 
 // Any read or decode problem, or a version other than 1, gives an empty map;
 // nothing is reported.
-SizeCacheEntries load(const QString &file);
+SizeCacheEntries load(const QString &file, const platform::FileSystem &fs = platform::posixFileSystem());
 
 // Keeps the newest `maximumEntries` by measuredAt (ties: path ascending).
 void prune(SizeCacheEntries &entries);
@@ -85,7 +85,8 @@ QByteArray encode(const SizeCacheEntries &entries);
 
 // Prunes `entries` in place, then writes the file atomically after creating its
 // folder. Errors are ignored: the next run finds the old file or none.
-void save(const QString &file, SizeCacheEntries &entries);
+void save(const QString &file, SizeCacheEntries &entries,
+          const platform::FileSystem &fs = platform::posixFileSystem());
 
 // The stamp as a JSON object, as the file holds it.
 QJsonObject toJson(const SizeStamp &stamp);

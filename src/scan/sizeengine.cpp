@@ -89,7 +89,7 @@ SizeEngine::SizeEngine(Options options)
 {
     m_options.maxConcurrent = std::max(1, m_options.maxConcurrent);
     if (m_options.cacheFile)
-        m_entries = sizecache::load(*m_options.cacheFile);
+        m_entries = sizecache::load(*m_options.cacheFile, m_fs);
     m_workers = std::make_unique<Workers>(m_options.maxConcurrent);
 }
 
@@ -273,7 +273,7 @@ void SizeEngine::storeMeasurement(const QString &path, const Measurement &measur
 void SizeEngine::saveCache()
 {
     if (m_options.cacheFile)
-        sizecache::save(*m_options.cacheFile, m_entries);
+        sizecache::save(*m_options.cacheFile, m_entries, m_fs);
 }
 
 // --- The stream -------------------------------------------------------------

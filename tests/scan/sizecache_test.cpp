@@ -35,7 +35,7 @@ QByteArray line(const TreeBuilder &tree, const QString &stamped, const QString &
 {
     struct stat st {};
     EXPECT_EQ(::lstat(QFile::encodeName(tree.path(stamped + relative)).constData(), &st), 0);
-    const double seconds = static_cast<double>(st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec) / 1e9;
+    const double seconds = static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
     return QFile::encodeName(relative) + '\x01' + sizecache::shortestDecimal(seconds) + '\n';
 }
 
@@ -438,4 +438,38 @@ TEST(SizeStamp, ListingSideBySideGivesTheSameStampAsOneByOne)
         EXPECT_EQ(*one.stamp, *side.stamp);
         EXPECT_EQ(side.stamp->directoryCount, std::min(budget + 1, 150 + 223));
     }
+}
+
+TEST(SizeStamp, ModificationTimeAQuarterPastASecondIsNotRoundedDown)
+{
+    TreeBuilder tree;
+    tree.folder("s/a");
+    tree.modified("s", QDateTime::fromMSecsSinceEpoch(1700000000250, Qt::UTC))
+        .modified("s/a", QDateTime::fromMSecsSinceEpoch(1700000000250, Qt::UTC));
+    const SizeStamp stamp = stampOf(tree.path("s"));
+    // Both values are exact in a double, so they must come out exactly.
+    EXPECT_EQ(stamp.modified.value(), 721692800.25);
+    EXPECT_EQ(stamp.digest, digestOf({QByteArray("/a\x01" "1700000000.25\n")}));
+}
+
+TEST(SizeCacheFile, AFailedWriteKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Tarnel/size-cache.json");
+    SizeCacheEntries entries;
+    entries.insert("/a", sampleEntry(1));
+    sizecache::save(file, entries);
+    const QByteArray before = readFile(file);
+    ASSERT_FALSE(before.isEmpty());
+
+    FaultyFileSystem full;
+    full.fail(FaultyFileSystem::Operation::write, file, ENOSPC);
+    entries.insert("/b", sampleEntry(2));
+    sizecache::save(file, entries, full);
+    EXPECT_EQ(readFile(file), before);
+    EXPECT_EQ(sizecache::load(file, full).keys(), QStringList{QStringLiteral("/a")});
+
+    FaultyFileSystem unreadable;
+    unreadable.fail(FaultyFileSystem::Operation::readFile, file, EACCES);
+    EXPECT_TRUE(sizecache::load(file, unreadable).isEmpty());
 }
