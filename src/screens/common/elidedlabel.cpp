@@ -1,0 +1,88 @@
+#include "screens/common/elidedlabel.h"
+
+#include "kits/ui/tokens.h"
+#include "platform/gui/clipboardwriter.h"
+#include "screens/common/plaintext.h"
+
+#include <QAction>
+#include <QPainter>
+
+namespace tarnel {
+
+namespace {
+
+platform::ClipboardWriter &systemClipboard()
+{
+    static platform::SystemClipboardWriter writer;
+    return writer;
+}
+
+} // namespace
+
+ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
+    : QFrame(parent)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::ClickFocus);
+    auto *copy = new QAction(tr("Copy"), this);
+    copy->setObjectName(QStringLiteral("elided-label-copy"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, this, &ElidedLabel::copyFullText);
+    addAction(copy);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, orv::ORVColors::textPrimary);
+    setPalette(palette);
+    setText(text);
+}
+
+void ElidedLabel::setText(const QString &text)
+{
+    if (m_text == text)
+        return;
+    m_text = text;
+    setToolTip(plainTextToolTip(text));
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+QString ElidedLabel::displayedText() const
+{
+    // A line break in a path would otherwise start a second line nobody sees.
+    QString oneLine = m_text;
+    oneLine.replace(QLatin1Char('\n'), QChar(0x21B5));
+    return fontMetrics().elidedText(oneLine, Qt::ElideMiddle, contentsRect().width());
+}
+
+void ElidedLabel::copyFullText() const
+{
+    (m_clipboard ? *m_clipboard : systemClipboard()).write(m_text);
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    return QSize(fontMetrics().horizontalAdvance(m_text) + margins.left() + margins.right(),
+                 fontMetrics().height() + margins.top() + margins.bottom());
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    // Shrinks down to the ellipsis; the text gives way, not the layout.
+    const QMargins margins = contentsMargins();
+    return QSize(fontMetrics().horizontalAdvance(QChar(0x2026)) + margins.left() + margins.right(),
+                 fontMetrics().height() + margins.top() + margins.bottom());
+}
+
+void ElidedLabel::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.setFont(font());
+    painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, displayedText());
+}
+
+} // namespace tarnel

@@ -1,0 +1,77 @@
+#include "screens/common/toggleswitch.h"
+
+#include "kits/ui/fonts.h"
+#include "kits/ui/tokens.h"
+#include "screens/common/switchgeometry.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tarnel {
+
+ToggleSwitch::ToggleSwitch(const QString &title, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_title(title)
+{
+    setCheckable(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(title);
+    setFont(orv::ORVFonts::caption());
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize ToggleSwitch::sizeHint() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    const int titleWidth = m_title.isEmpty() ? 0 : metrics.horizontalAdvance(m_title) + int(switchTitleGap);
+    return QSize(titleWidth + int(switchTrackSize.width()),
+                 std::max(metrics.height(), int(switchTrackSize.height()) + 2));
+}
+
+QSize ToggleSwitch::minimumSizeHint() const
+{
+    return QSize(int(switchTrackSize.width()), sizeHint().height());
+}
+
+bool ToggleSwitch::hitButton(const QPoint &pos) const
+{
+    return rect().contains(pos);
+}
+
+//  ┌──────────────────────────────────────────┐
+//  │ Title (caption, primary text)   (════●)  │  track 32 × 18 at the trailing
+//  └──────────────────────────────────────────┘  edge; accent when on
+void ToggleSwitch::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(0.5);
+
+    const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
+    if (!m_title.isEmpty()) {
+        painter.setFont(font());
+        painter.setPen(orv::ORVColors::textPrimary);
+        const QRectF titleRect = switchTitleRect(bounds);
+        const QString shown = fontMetrics().elidedText(m_title, Qt::ElideRight, int(titleRect.width()));
+        painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    }
+
+    const QRectF track = switchTrackRect(bounds);
+    const qreal radius = track.height() / 2;
+    painter.setPen(isChecked() ? Qt::NoPen : QPen(orv::ORVColors::line, 1));
+    painter.setBrush(isChecked() ? orv::ORVColors::accent() : orv::ORVColors::panel2);
+    painter.drawRoundedRect(track, radius, radius);
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(isChecked() ? QColor(Qt::white) : orv::ORVColors::textSecondary);
+    painter.drawEllipse(switchKnobRect(track, isChecked()));
+
+    if (hasFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(orv::withOpacity(orv::ORVColors::accent(), 0.8), 1.5));
+        painter.drawRoundedRect(track.adjusted(-1, -1, 1, 1), radius + 1, radius + 1);
+    }
+}
+
+} // namespace tarnel

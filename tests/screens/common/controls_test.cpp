@@ -1,0 +1,234 @@
+#include "screens/common/confirmationbox.h"
+#include "screens/common/elidedlabel.h"
+#include "screens/common/plaintext.h"
+#include "screens/common/segmentedcontrol.h"
+#include "screens/common/switchgeometry.h"
+#include "screens/common/toggleswitch.h"
+#include "support/recordingdesktop.h"
+
+#include "kits/ui/tokens.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace tarnel;
+
+namespace {
+
+int colorDistance(const QColor &a, const QColor &b)
+{
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+// A point of the track away from the knob and the rounded ends.
+QColor trackColor(ToggleSwitch &toggle)
+{
+    const QImage image = toggle.grab().toImage();
+    const QRectF track = switchTrackRect(QRectF(toggle.rect()).adjusted(1, 1, -1, -1));
+    const qreal x = toggle.isChecked() ? track.left() + 7 : track.right() - 7;
+    const qreal scale = image.devicePixelRatio();
+    return image.pixelColor(QPointF(x * scale, track.center().y() * scale).toPoint());
+}
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+TEST(ToggleSwitch, TrackTakesTheAccentOnlyWhenOn)
+{
+    ToggleSwitch toggle(QStringLiteral("Xcode DerivedData"));
+    toggle.resize(toggle.sizeHint());
+    EXPECT_GT(colorDistance(trackColor(toggle), orv::ORVColors::accent()), 20);
+    EXPECT_LE(colorDistance(trackColor(toggle), orv::ORVColors::panel2), 6);
+    toggle.setChecked(true);
+    EXPECT_LE(colorDistance(trackColor(toggle), orv::ORVColors::accent()), 6);
+}
+
+TEST(ToggleSwitch, SpaceAndClicksToggleAndTheTitleNamesIt)
+{
+    ToggleSwitch toggle(QStringLiteral("Docker & containers"));
+    toggle.resize(toggle.sizeHint());
+    EXPECT_EQ(toggle.accessibleName(), QStringLiteral("Docker & containers"));
+    // The title never turns into a mnemonic.
+    EXPECT_TRUE(toggle.text().isEmpty());
+    EXPECT_EQ(toggle.focusPolicy(), Qt::StrongFocus);
+
+    QSignalSpy toggled(&toggle, &QAbstractButton::toggled);
+    QTest::keyClick(&toggle, Qt::Key_Space);
+    EXPECT_TRUE(toggle.isChecked());
+    // A click on the title toggles too, not only one on the track.
+    QTest::mouseClick(&toggle, Qt::LeftButton, {}, QPoint(4, toggle.height() / 2));
+    EXPECT_FALSE(toggle.isChecked());
+    EXPECT_EQ(toggled.count(), 2);
+}
+
+TEST(SegmentedControl, OneSegmentIsSelectedAndArrowKeysMoveWithinTheEnds)
+{
+    SegmentedControl control;
+    control.addSegment(QStringLiteral("Treemap"), QStringLiteral("view-treemap"));
+    control.addSegment(QStringLiteral("List"), QStringLiteral("view-list"));
+    control.addSegment(QStringLiteral("Doughnut"), QStringLiteral("view-doughnut"));
+    control.resize(control.sizeHint());
+    EXPECT_EQ(control.currentIndex(), 0);
+
+    QSignalSpy changed(&control, &SegmentedControl::currentIndexChanged);
+    struct Step {
+        int key;
+        int expected;
+    };
+    const Step steps[] = {
+        {Qt::Key_Left, 0}, {Qt::Key_Right, 1}, {Qt::Key_Right, 2}, {Qt::Key_Right, 2},
+        {Qt::Key_Home, 0}, {Qt::Key_End, 2},   {Qt::Key_Up, 1},    {Qt::Key_Down, 2},
+    };
+    for (const Step &step : steps) {
+        QTest::keyClick(&control, Qt::Key(step.key));
+        EXPECT_EQ(control.currentIndex(), step.expected) << "key " << step.key;
+    }
+    // Only real moves are announced: Left at the start and Right at the end are not.
+    EXPECT_EQ(changed.count(), 6);
+
+    auto *list = control.findChild<QAbstractButton *>(QStringLiteral("view-list"));
+    ASSERT_NE(list, nullptr);
+    QTest::mouseClick(list, Qt::LeftButton);
+    EXPECT_EQ(control.currentIndex(), 1);
+    int checked = 0;
+    for (int i = 0; i < control.count(); ++i)
+        checked += control.segment(i)->isChecked() ? 1 : 0;
+    EXPECT_EQ(checked, 1);
+    // Clicking the selected segment again keeps it selected.
+    QTest::mouseClick(list, Qt::LeftButton);
+    EXPECT_TRUE(list->isChecked());
+    EXPECT_EQ(changed.count(), 7);
+}
+
+TEST(ElidedLabel, ShortensInTheMiddleAndKeepsTheFullTextForTooltipAndCopy)
+{
+    const QString path = QStringLiteral("/home/dev/<b>Work</b>/client-a/very/deep/folder/node_modules");
+    ElidedLabel label(path);
+    label.resize(120, label.sizeHint().height());
+    const QString shown = label.displayedText();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("/ho"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("les"))) << shown.toStdString();
+    EXPECT_EQ(label.text(), path);
+    EXPECT_TRUE(label.toolTip().contains(QStringLiteral("&lt;b&gt;Work&lt;/b&gt;")));
+
+    label.resize(label.sizeHint().width() + 10, label.height());
+    EXPECT_EQ(label.displayedText(), path);
+
+    tarnel::testing::RecordingClipboard clipboard;
+    label.setClipboardWriter(&clipboard);
+    auto *copy = label.findChild<QAction *>(QStringLiteral("elided-label-copy"));
+    ASSERT_NE(copy, nullptr);
+    label.resize(40, label.height());
+    copy->trigger();
+    EXPECT_EQ(clipboard.written, QStringList{path});
+}
+
+TEST(PlainText, OutsideTextIsShownAsWritten)
+{
+    QLabel label;
+    label.setTextFormat(Qt::AutoText);
+    const QString name = QStringLiteral("<i>client</i> & <b>co</b>");
+    setPlainText(&label, name);
+    EXPECT_EQ(label.textFormat(), Qt::PlainText);
+    EXPECT_EQ(label.text(), name);
+    // Rendered as rich text the tags would vanish and the label be narrower.
+    EXPECT_GE(label.sizeHint().width(), label.fontMetrics().horizontalAdvance(name));
+
+    const QString tip = plainTextToolTip(QStringLiteral("a <b>b</b>\nc"));
+    EXPECT_TRUE(Qt::mightBeRichText(tip));
+    EXPECT_TRUE(tip.contains(QStringLiteral("&lt;b&gt;")));
+    EXPECT_TRUE(plainTextToolTip(QString()).isEmpty());
+}
+
+TEST(ConfirmationBox, OpensWithoutBlockingAndReportsTheButtonChosen)
+{
+    QWidget parent;
+    parent.show();
+    const Confirmation confirmation{
+        QStringLiteral("delete-record-confirmation"),
+        QStringLiteral("Delete"),
+        QStringLiteral("Delete <b>the record</b>?"),
+        QStringLiteral("Folder <i>x</i> stays in the Trash."),
+        {{QStringLiteral("Delete"), QMessageBox::DestructiveRole, QStringLiteral("confirm-delete")},
+         {QStringLiteral("Cancel"), QMessageBox::RejectRole, QStringLiteral("cancel-delete")}},
+        1,
+        1,
+    };
+
+    struct Answer {
+        const char *name;
+        std::function<void(QMessageBox *)> act;
+        int expected;
+    };
+    const Answer answers[] = {
+        {"confirm button", [](QMessageBox *box) {
+             QTest::mouseClick(box->findChild<QPushButton *>(QStringLiteral("confirm-delete")), Qt::LeftButton);
+         }, 0},
+        {"cancel button", [](QMessageBox *box) {
+             QTest::mouseClick(box->findChild<QPushButton *>(QStringLiteral("cancel-delete")), Qt::LeftButton);
+         }, 1},
+        {"Escape", [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Escape); }, 1},
+        {"Return presses the default button", [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Return); }, 1},
+    };
+    for (const Answer &answer : answers) {
+        SCOPED_TRACE(answer.name);
+        QList<int> chosen;
+        QPointer<QMessageBox> box = openConfirmation(&parent, confirmation, [&](int index) { chosen.append(index); });
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(box->objectName(), QStringLiteral("delete-record-confirmation"));
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        auto *informative = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+        ASSERT_NE(informative, nullptr);
+        EXPECT_EQ(informative->textFormat(), Qt::PlainText);
+        EXPECT_EQ(box->buttonRole(box->findChild<QPushButton *>(QStringLiteral("confirm-delete"))),
+                  QMessageBox::DestructiveRole);
+
+        answer.act(box);
+        EXPECT_EQ(chosen, QList<int>{answer.expected});
+        flushDeletes();
+        EXPECT_TRUE(box.isNull());
+    }
+}
+
+TEST(CommonControls, Screenshot)
+{
+    QWidget panel;
+    panel.setAutoFillBackground(true);
+    QPalette palette = panel.palette();
+    palette.setColor(QPalette::Window, orv::ORVColors::background);
+    panel.setPalette(palette);
+    auto *column = new QVBoxLayout(&panel);
+    auto *off = new ToggleSwitch(QStringLiteral("Docker"));
+    auto *on = new ToggleSwitch(QStringLiteral("Xcode DerivedData"));
+    on->setChecked(true);
+    auto *segments = new SegmentedControl;
+    segments->addSegment(QStringLiteral("Treemap"), QStringLiteral("a"));
+    segments->addSegment(QStringLiteral("List"), QStringLiteral("b"));
+    segments->addSegment(QStringLiteral("Doughnut"), QStringLiteral("c"));
+    segments->setCurrentIndex(1);
+    auto *path = new ElidedLabel(QStringLiteral("/home/dev/Work/client-a/very/deep/folder/node_modules"));
+    column->addWidget(off);
+    column->addWidget(on);
+    column->addWidget(segments);
+    column->addWidget(path);
+    panel.resize(220, panel.sizeHint().height());
+    const QString folder = QStringLiteral(TARNEL_SCREENSHOT_DIR);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(panel.grab().save(folder + QStringLiteral("/common-controls.png")));
+}
