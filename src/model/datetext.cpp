@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarnel {
@@ -15,9 +16,25 @@ const QDateTime &referenceDate()
 }
 } // namespace
 
+const QDateTime &earliestStorableDate()
+{
+    static const QDateTime date(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+    return date;
+}
+
+const QDateTime &latestStorableDate()
+{
+    static const QDateTime date(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC);
+    return date;
+}
+
 QString isoDateText(const QDateTime &date)
 {
-    const QDateTime utc = date.toUTC();
+    if (!date.isValid())
+        return QString();
+    // Qt writes no text at all outside years 0-9999, which would make the
+    // whole file unreadable on the next start.
+    const QDateTime utc = std::clamp(date.toUTC(), earliestStorableDate(), latestStorableDate());
     const QDateTime whole = utc.addMSecs(-(utc.time().msec()));
     return whole.toString(Qt::ISODate);
 }
@@ -35,7 +52,12 @@ std::optional<QDateTime> parseIsoDate(const QString &text)
     if (date.timeSpec() == Qt::LocalTime)
         return std::nullopt;
     QDateTime utc = date.toUTC();
-    return utc.addMSecs(-(utc.time().msec()));
+    utc = utc.addMSecs(-(utc.time().msec()));
+    // A zone offset can carry a date past either end of the range the
+    // writer can write back ("9999-12-31T23:30:00-05:00" is in year 10000).
+    if (utc < earliestStorableDate() || utc > latestStorableDate())
+        return std::nullopt;
+    return utc;
 }
 
 QString fileNameTimestamp(const QDateTime &date)

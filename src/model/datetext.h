@@ -8,11 +8,18 @@
 
 namespace tarnel {
 
-// ISO 8601 in UTC with whole seconds: "2026-03-01T09:30:00Z".
+// The range of dates a stored file can hold: four-digit years in UTC.
+const QDateTime &earliestStorableDate(); // 0001-01-01T00:00:00Z
+const QDateTime &latestStorableDate();   // 9999-12-31T23:59:59Z
+
+// ISO 8601 in UTC with whole seconds: "2026-03-01T09:30:00Z". A date outside
+// the storable range is written as the nearer end of it; an invalid date as "".
 QString isoDateText(const QDateTime &date);
 
 // Accepts ISO 8601 with a "Z" or a numeric offset, with or without fractional
-// seconds; the result is UTC, truncated to whole seconds.
+// seconds; the result is UTC, truncated to whole seconds. A date whose UTC
+// form lies outside the storable range is refused, so that every date read
+// is written back as text this reads again.
 std::optional<QDateTime> parseIsoDate(const QString &text);
 
 // "yyyyMMdd-HHmmss" in the POSIX locale, in the local time zone, for file names.

@@ -186,7 +186,7 @@ std::string dateText(const QDateTime &date)
     unsigned month = 0;
     unsigned day = 0;
     civilFromDays(days, year, month, day);
-    if (year < 0 || year > 9999)
+    if (year < 1 || year > 9999)
         return isoDateText(date).toStdString();
     std::string out;
     out.reserve(20);

@@ -47,6 +47,45 @@ TEST(DateText, IsoDatesAreWholeSecondUtcAndRoundTrip)
     EXPECT_FALSE(parseIsoDate(QStringLiteral("2026-03-01T09:30:15")).has_value());
 }
 
+TEST(DateText, DatesFarFromTodayInAnotherZoneNoLongerWriteBackAsEmptyText)
+{
+    // Each text is either refused on reading or written back as text that
+    // reads as the same date: an empty "createdAt" made a whole rules file
+    // unreadable on the next start.
+    const struct {
+        const char *text;
+        const char *written; // nullptr: refused
+    } cases[] = {
+        {"9999-12-31T23:30:00-05:00", nullptr},
+        {"0001-01-01T00:30:00+01:00", nullptr},
+        {"9999-12-31T24:00:00Z", nullptr},
+        {"0000-06-01T00:00:00Z", nullptr},
+        {"9999-12-31T23:59:59Z", "9999-12-31T23:59:59Z"},
+        {"9999-12-31T23:59:59.999Z", "9999-12-31T23:59:59Z"},
+        {"9999-12-31T18:59:59-05:00", "9999-12-31T23:59:59Z"},
+        {"0001-01-01T01:00:00+01:00", "0001-01-01T00:00:00Z"},
+        {"0001-01-01T00:00:00Z", "0001-01-01T00:00:00Z"},
+        {"1969-12-31T23:59:59.500Z", "1969-12-31T23:59:59Z"},
+        {"2026-01-01T10:00:00+14:00", "2025-12-31T20:00:00Z"},
+        {"2026-12-31T24:00:00Z", "2027-01-01T00:00:00Z"},
+    };
+    for (const auto &c : cases) {
+        const std::optional<QDateTime> date = parseIsoDate(QString::fromLatin1(c.text));
+        if (!c.written) {
+            EXPECT_FALSE(date.has_value()) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(date.has_value()) << c.text;
+        EXPECT_EQ(isoDateText(*date), QString::fromLatin1(c.written)) << c.text;
+        EXPECT_EQ(parseIsoDate(isoDateText(*date)), date) << c.text;
+    }
+
+    // A date that comes from elsewhere (a file's time) is written as the
+    // nearer end of the range rather than as nothing.
+    EXPECT_EQ(isoDateText(QDateTime(QDate(30000, 1, 1), QTime(0, 0), Qt::UTC)), QStringLiteral("9999-12-31T23:59:59Z"));
+    EXPECT_EQ(isoDateText(QDateTime(QDate(-1, 12, 31), QTime(12, 0), Qt::UTC)), QStringLiteral("0001-01-01T00:00:00Z"));
+}
+
 TEST(DateText, ReferenceSecondsCountFrom2001AndRejectNonsense)
 {
     const QDateTime date(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC);

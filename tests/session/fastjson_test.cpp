@@ -49,6 +49,8 @@ TEST(FastJsonTest, DatesAgreeWithTheModelsIsoForms)
         QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC),
         QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC),
         QDateTime(QDate(2026, 7, 1), QTime(2, 0), QTimeZone(7200)),
+        QDateTime(QDate(-1, 12, 31), QTime(23, 0), Qt::UTC),
+        QDateTime(QDate(10000, 1, 1), QTime(4, 30), Qt::UTC),
     };
     for (const QDateTime &date : dates) {
         const std::string text = fastjson::dateText(date);
