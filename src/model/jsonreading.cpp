@@ -4,6 +4,7 @@
 #include "model/jsonwriting.h"
 #include "model/uuidtext.h"
 
+#include <QStringDecoder>
 #include <QUrl>
 
 namespace tarnel {
@@ -128,22 +129,33 @@ QString pathToUrlText(const QString &path)
 {
     if (!path.startsWith(QLatin1Char('/')))
         return path;
-    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    // Encoded by hand: QUrl takes a path that starts with "//" for a host
+    // and a share, which the reader refuses.
+    return QLatin1String("file://") + QString::fromLatin1(path.toUtf8().toPercentEncoding("/"));
 }
 
 std::optional<QString> pathFromUrlText(const QString &text)
 {
+    // A NUL ends a path in every C call: "/tmp/a%00b" would act on /tmp/a.
+    if (text.contains(QChar(0)))
+        return std::nullopt;
     const QUrl url(text, QUrl::StrictMode);
     // Our writer percent-encodes "?" and "#", so a query or fragment means the
     // text is not a location we stored; dropping it would name another file.
     if (!url.isValid() || url.hasQuery() || url.hasFragment())
         return std::nullopt;
     if (url.scheme() == QLatin1String("file")) {
-        // A host would make this a network share, which no scan produces.
-        if (!url.host().isEmpty())
+        // Any other host would make this a network share, which no scan produces.
+        if (!url.host().isEmpty() && url.host() != QLatin1String("localhost"))
             return std::nullopt;
-        const QString path = url.toLocalFile();
-        if (!path.startsWith(QLatin1Char('/')))
+        const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        if (bytes.contains('\0'))
+            return std::nullopt;
+        // Escapes that are not UTF-8 name a file whose name no path of ours
+        // can hold; decoding them would name another file.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString path = decoder(bytes);
+        if (decoder.hasError() || !path.startsWith(QLatin1Char('/')))
             return std::nullopt;
         return path;
     }

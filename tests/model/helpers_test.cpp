@@ -1,6 +1,7 @@
 #include <QJsonDocument>
 #include "model/datetext.h"
 #include "model/digest.h"
+#include "model/jsonreading.h"
 #include "model/jsonwriting.h"
 #include "model/paths.h"
 #include "model/result.h"
@@ -84,6 +85,47 @@ TEST(DateText, DatesFarFromTodayInAnotherZoneNoLongerWriteBackAsEmptyText)
     // nearer end of the range rather than as nothing.
     EXPECT_EQ(isoDateText(QDateTime(QDate(30000, 1, 1), QTime(0, 0), Qt::UTC)), QStringLiteral("9999-12-31T23:59:59Z"));
     EXPECT_EQ(isoDateText(QDateTime(QDate(-1, 12, 31), QTime(12, 0), Qt::UTC)), QStringLiteral("0001-01-01T00:00:00Z"));
+}
+
+TEST(StoredPaths, PathsThatDidNotRoundTripOrHeldANulAreRefusedAndTheRestWriteBackIdentically)
+{
+    const struct {
+        const char *text;
+        const char *path; // nullptr: refused
+    } cases[] = {
+        // Once read as "//host/x" and written as "file://host/x", which reads as a share.
+        {"file:////host/x", "//host/x"},
+        {"file://localhost/x", "/x"},
+        {"file://LOCALHOST/x%20y", "/x y"},
+        {"file:/a", "/a"},
+        {"file:///a%2Fb", "/a/b"},
+        {"file:///a/./b/", "/a/./b/"},
+        {"file:///caf%C3%A9;x=1", "/caf\u00e9;x=1"},
+        {"file:///%EF%BF%BD", "/\uFFFD"},
+        {"docker://local/images", "docker://local/images"},
+        // Every C call reads this as /tmp/a.
+        {"file:///tmp/a%00b", nullptr},
+        {"file:///%00", nullptr},
+        {"file://host/x", nullptr},
+        // Not UTF-8: no path of ours can name that file.
+        {"file:///%FF", nullptr},
+        {"file:///caf%E9", nullptr},
+        {"file:a", nullptr},
+        {"file:///a?b", nullptr},
+    };
+    for (const auto &c : cases) {
+        const std::optional<QString> path = pathFromUrlText(QString::fromUtf8(c.text));
+        if (!c.path) {
+            EXPECT_FALSE(path.has_value()) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(path.has_value()) << c.text;
+        EXPECT_EQ(*path, QString::fromUtf8(c.path)) << c.text;
+        const QString written = pathToUrlText(*path);
+        EXPECT_EQ(pathFromUrlText(written), path) << c.text << " written as " << written.toStdString();
+        EXPECT_EQ(pathToUrlText(*pathFromUrlText(written)), written) << c.text;
+    }
+    EXPECT_FALSE(pathFromUrlText(QStringLiteral("docker://local/a") + QChar(0)).has_value());
 }
 
 TEST(DateText, ReferenceSecondsCountFrom2001AndRejectNonsense)
