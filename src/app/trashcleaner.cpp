@@ -3,9 +3,12 @@
 #include "scan/artefactrules.h"
 
 #include <QFile>
+#include <QtNumeric>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 
 namespace tarnel {
 
@@ -40,8 +43,15 @@ constexpr qint64 modificationToleranceNs = 1'000'000'000;
 // scan; exactly one second apart still counts as unchanged.
 bool changedSinceScan(const QDateTime &scanned, qint64 currentNs)
 {
-    const qint64 scannedNs = scanned.toMSecsSinceEpoch() * 1'000'000;
-    const qint64 difference = currentNs > scannedNs ? currentNs - scannedNs : scannedNs - currentNs;
+    // A scanned date past 2262 has no nanosecond count; it is held as the
+    // nearest one, as the file system's times are.
+    qint64 scannedNs = 0;
+    if (qMulOverflow(scanned.toMSecsSinceEpoch(), qint64(1'000'000), &scannedNs))
+        scannedNs = scanned.toMSecsSinceEpoch() < 0 ? std::numeric_limits<qint64>::min()
+                                                    : std::numeric_limits<qint64>::max();
+    qint64 difference = 0;
+    if (qSubOverflow(std::max(currentNs, scannedNs), std::min(currentNs, scannedNs), &difference))
+        return true;
     return difference > modificationToleranceNs;
 }
 

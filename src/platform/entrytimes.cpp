@@ -1,6 +1,9 @@
 #include "platform/entrytimes.h"
 
+#include <QtNumeric>
+
 #include <cerrno>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #if defined(__linux__)
@@ -12,9 +15,14 @@ namespace tarnel::platform {
 
 namespace {
 
+// A date holds any millisecond count; one past 64 bits is held as the
+// nearest that fits instead of overflowing.
 QDateTime dateFrom(qint64 seconds, qint64 nanoseconds)
 {
-    return QDateTime::fromMSecsSinceEpoch(seconds * 1000 + nanoseconds / 1'000'000, Qt::UTC);
+    qint64 ms = 0;
+    if (qMulOverflow(seconds, qint64(1000), &ms) || qAddOverflow(ms, nanoseconds / 1'000'000, &ms))
+        ms = seconds < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
 
 EntryType typeFromMode(mode_t mode)

@@ -1,11 +1,13 @@
 #include "platform/filesystem.h"
 
 #include <QRandomGenerator>
+#include <QtNumeric>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,9 +29,16 @@ EntryType typeFromMode(mode_t mode)
     return EntryType::other;
 }
 
+// Nanoseconds since 1970 fit 64 bits only between 1677 and 2262. A time
+// beyond is held as the nearest one that fits, so that a project dated in
+// the far future still reads as future rather than wrapping round to 1715.
 qint64 nanoseconds(const struct timespec &ts)
 {
-    return static_cast<qint64>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+    qint64 ns = 0;
+    if (qMulOverflow(static_cast<qint64>(ts.tv_sec), qint64(1'000'000'000), &ns)
+        || qAddOverflow(ns, static_cast<qint64>(ts.tv_nsec), &ns))
+        return ts.tv_sec < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return ns;
 }
 
 void fill(const struct stat &st, FileStatus &out)

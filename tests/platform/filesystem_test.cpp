@@ -1,3 +1,4 @@
+#include "platform/entrytimes.h"
 #include "platform/filesystem.h"
 #include "support/faultyfilesystem.h"
 #include "support/treebuilder.h"
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <limits>
 #include <map>
 
 #include <sys/stat.h>
@@ -64,6 +66,36 @@ TEST(PosixFileSystem, ListsEntriesWithTheirTypesAndSizes)
     ASSERT_EQ(fs.openDirectoryAt(scoped.handle(), "sub", child), 0);
     EXPECT_EQ(child.path, QFile::encodeName(tree.path(QStringLiteral("sub"))));
     fs.closeDirectory(child);
+}
+
+TEST(PosixFileSystem, ModificationTimesPast2262NoLongerWrapIntoThePast)
+{
+    // Nanoseconds since 1970 run out in April 2262. A later time once
+    // wrapped round to 1715, which made a project look long inactive.
+    const QDateTime future(QDate(2300, 1, 1), QTime(0, 0), Qt::UTC);
+    const QDateTime today(QDate(2026, 12, 14), QTime(9, 30, 15, 250), Qt::UTC);
+    const QDateTime lastNanosecondDate = QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::max() / 1'000'000, Qt::UTC);
+    TreeBuilder tree;
+    tree.file(QStringLiteral("future")).modified(QStringLiteral("future"), future);
+    tree.file(QStringLiteral("today")).modified(QStringLiteral("today"), today);
+
+    const struct {
+        const char *name;
+        QDateTime exact;
+        QDateTime asStatus;
+    } cases[] = {
+        {"future", future, lastNanosecondDate},
+        {"today", today, today},
+    };
+    for (const auto &c : cases) {
+        const QByteArray path = QFile::encodeName(tree.path(QString::fromLatin1(c.name)));
+        platform::FileStatus status;
+        ASSERT_EQ(platform::posixFileSystem().status(path, false, status), 0) << c.name;
+        EXPECT_EQ(platform::modificationDate(status), c.asStatus) << c.name;
+        platform::EntryTimes times;
+        ASSERT_EQ(platform::readEntryTimes(path, times), 0) << c.name;
+        EXPECT_EQ(times.modifiedAt, c.exact) << c.name;
+    }
 }
 
 TEST(FaultyFileSystem, InjectsErrorsByPathAndOperation)
