@@ -118,7 +118,7 @@ QHash<QString, Measurement> SizeEngine::run(const QStringList &paths, const Resu
 
     // Stamps of every cached folder come first, so unchanged folders are
     // answered without walking their contents.
-    QHash<QString, Stamp> stamps;
+    QHash<QString, SizeStamp> stamps;
     runBounded<sizecache::StampOutcome>(
         candidates,
         [&](const QString &path) {
@@ -146,14 +146,14 @@ QHash<QString, Measurement> SizeEngine::run(const QStringList &paths, const Resu
         toMeasure.append(path);
     }
 
-    using Measured = std::pair<Measurement, std::optional<Stamp>>;
-    const QHash<QString, Stamp> &madeStamps = stamps;
+    using Measured = std::pair<Measurement, std::optional<SizeStamp>>;
+    const QHash<QString, SizeStamp> &madeStamps = stamps;
     runBounded<Measured>(
         toMeasure,
         [&](const QString &path) {
             // The stamp is taken before the walk: a change during the walk then
             // shows as a different stamp next time instead of hiding behind it.
-            std::optional<Stamp> stamp;
+            std::optional<SizeStamp> stamp;
             if (const auto made = madeStamps.constFind(path); made != madeStamps.cend()) {
                 stamp = *made;
             } else {
@@ -263,11 +263,11 @@ Measurement SizeEngine::defaultMeasure(const QString &path, const RunCancellatio
 }
 
 void SizeEngine::storeMeasurement(const QString &path, const Measurement &measurement,
-                                  const std::optional<Stamp> &stamp)
+                                  const std::optional<SizeStamp> &stamp)
 {
     if (measurement.kind != Measurement::Kind::bytes || !stamp)
         return;
-    m_entries.insert(path, CacheEntry{*stamp, measurement.bytes, secondsSinceReferenceDate(m_clock())});
+    m_entries.insert(path, SizeCacheEntry{*stamp, measurement.bytes, secondsSinceReferenceDate(m_clock())});
 }
 
 void SizeEngine::saveCache()

@@ -108,9 +108,6 @@ using MeasureFunction = std::function<Measurement(const QString &path, const Run
 // of threads shared by those measurements.
 class SizeEngine final {
 public:
-    using Stamp = SizeStamp;
-    using CacheEntry = SizeCacheEntry;
-
     struct Options {
         int maxConcurrent = 8; // at least 1
         std::optional<QString> cacheFile;
@@ -166,7 +163,7 @@ public:
     Measurement defaultMeasure(const QString &path, const RunCancellation &cancel) const;
 
     // Keeps only complete `bytes` results that have a complete stamp.
-    void storeMeasurement(const QString &path, const Measurement &measurement, const std::optional<Stamp> &stamp);
+    void storeMeasurement(const QString &path, const Measurement &measurement, const std::optional<SizeStamp> &stamp);
     void saveCache();
 
     int maxConcurrent() const { return m_options.maxConcurrent; }

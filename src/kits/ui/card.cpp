@@ -45,7 +45,7 @@ QColor ORVCard::borderColor() const
                      m_hoverTransition->value());
 }
 
-void ORVCard::hoverChanged(bool hovering)
+void ORVCard::setHovered(bool hovering)
 {
     if (!m_hover || m_hovered == hovering)
         return;
@@ -55,13 +55,13 @@ void ORVCard::hoverChanged(bool hovering)
 
 void ORVCard::enterEvent(QEnterEvent *event)
 {
-    hoverChanged(true);
+    setHovered(true);
     QWidget::enterEvent(event);
 }
 
 void ORVCard::leaveEvent(QEvent *event)
 {
-    hoverChanged(false);
+    setHovered(false);
     QWidget::leaveEvent(event);
 }
 

@@ -31,8 +31,9 @@ public:
     // The current border colour (mid-way while the hover transition runs).
     QColor borderColor() const;
 
-    // Runs with the new pointer state when the pointer enters or leaves.
-    void hoverChanged(bool hovering);
+    // Sets the pointer state; entering and leaving the card call it, and
+    // the border follows through the hover transition.
+    void setHovered(bool hovering);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
