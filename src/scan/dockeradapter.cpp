@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QSet>
 
 #include <charconv>
 #include <cmath>
@@ -178,6 +179,10 @@ bool DockerAdapter::isAvailable(const CancellationToken &cancellation) const
 QList<ArtefactItem> DockerAdapter::makeItems(const QString &text)
 {
     QList<ArtefactItem> items;
+    // Each kind is one pseudo location: a repeated row would count the same
+    // bytes again, so the first row of a kind that gives an item is the
+    // only one.
+    QSet<QString> kindsMet;
     const QStringList lines = splitLines(text);
     for (const QString &rawLine : lines) {
         const QString line = trimmedHorizontal(rawLine);
@@ -187,7 +192,7 @@ QList<ArtefactItem> DockerAdapter::makeItems(const QString &text)
         if (!row)
             continue;
         const std::optional<RowKind> kind = rowKind(row->type);
-        if (!kind || !row->reclaimable)
+        if (!kind || !row->reclaimable || kindsMet.contains(QString::fromUtf16(kind->slug)))
             continue;
         const QStringList pieces = row->reclaimable->split(QLatin1Char('('), Qt::SkipEmptyParts);
         const QString sizeText = pieces.isEmpty() ? *row->reclaimable : pieces.first();
@@ -210,6 +215,7 @@ QList<ArtefactItem> DockerAdapter::makeItems(const QString &text)
         item.isSelectedByDefault = false;
         item.isProtectedByRule = kind->protectedByRule;
         items.append(item);
+        kindsMet.insert(QString::fromUtf16(kind->slug));
     }
     return items;
 }

@@ -112,7 +112,7 @@ TEST(DockerItems, RowsBecomeInspectionOnlyItems)
         "not json\n"
         "[\"Images\"]\n");
     const QList<ArtefactItem> items = DockerAdapter::makeItems(text);
-    ASSERT_EQ(items.size(), 5);
+    ASSERT_EQ(items.size(), 4);
 
     const ArtefactItem &images = items.at(0);
     EXPECT_EQ(images.path, QStringLiteral("docker://local/images"));
@@ -133,19 +133,40 @@ TEST(DockerItems, RowsBecomeInspectionOnlyItems)
     EXPECT_EQ(items.at(1).sizeBytes, 2500);
     EXPECT_EQ(items.at(1).riskNote, QStringLiteral("1 object reported by Docker."));
 
-    for (int i : {2, 3}) {
-        EXPECT_EQ(items.at(i).path, QStringLiteral("docker://local/volumes"));
-        EXPECT_EQ(items.at(i).safetyLevel, SafetyLevel::protected_);
-        EXPECT_TRUE(items.at(i).isProtectedByRule);
-        EXPECT_EQ(items.at(i).artefactType, ArtefactType::dockerVolume);
-    }
+    // Both names of the volumes row are one kind; the first row gives the item.
+    EXPECT_EQ(items.at(2).path, QStringLiteral("docker://local/volumes"));
+    EXPECT_EQ(items.at(2).safetyLevel, SafetyLevel::protected_);
+    EXPECT_TRUE(items.at(2).isProtectedByRule);
+    EXPECT_EQ(items.at(2).artefactType, ArtefactType::dockerVolume);
     EXPECT_EQ(items.at(2).sizeBytes, 3400000000);
-    EXPECT_EQ(items.at(3).sizeBytes, 12);
 
-    EXPECT_EQ(items.at(4).path, QStringLiteral("docker://local/build-cache"));
-    EXPECT_EQ(items.at(4).safetyLevel, SafetyLevel::rebuildableButCostly);
-    EXPECT_EQ(items.at(4).sizeBytes, 800000000);
+    EXPECT_EQ(items.at(3).path, QStringLiteral("docker://local/build-cache"));
+    EXPECT_EQ(items.at(3).safetyLevel, SafetyLevel::rebuildableButCostly);
+    EXPECT_EQ(items.at(3).sizeBytes, 800000000);
     EXPECT_NE(items.at(0).id, items.at(1).id);
+}
+
+TEST(DockerItems, RepeatedRowsOfOneKindNoLongerCountTheSameBytesAgain)
+{
+    QString text;
+    for (int i = 0; i < 3; ++i)
+        text += QStringLiteral("{\"Type\":\"Images\",\"Reclaimable\":\"1GB\"}\n");
+    text += QStringLiteral("{\"Type\":\"Images\",\"Reclaimable\":\"7GB\"}\n"
+                           "{\"Type\":\"Volumes\",\"Reclaimable\":\"2GB\"}\n"
+                           "{\"Type\":\"Local Volumes\",\"Reclaimable\":\"5GB\"}\n");
+    for (int i = 0; i < 20000; ++i)
+        text += QStringLiteral("{\"Type\":\"Containers\",\"Reclaimable\":\"%1MB\"}\n").arg(i + 1);
+
+    const QList<ArtefactItem> items = DockerAdapter::makeItems(text);
+    QStringList paths;
+    QList<qint64> sizes;
+    for (const ArtefactItem &item : items) {
+        paths.append(item.path);
+        sizes.append(item.sizeBytes.value_or(-1));
+    }
+    EXPECT_EQ(paths, (QStringList{QStringLiteral("docker://local/images"), QStringLiteral("docker://local/volumes"),
+                                  QStringLiteral("docker://local/containers")}));
+    EXPECT_EQ(sizes, (QList<qint64>{1000000000, 2000000000, 1000000}));
 }
 
 TEST_F(DockerAdapterTest, LocatesTheFirstExecutableCandidateElseEnv)
