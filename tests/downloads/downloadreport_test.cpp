@@ -193,13 +193,24 @@ TEST(DownloadReport, LikelyCopyGroupsAreSortedByNameWithinAndAcross)
     EXPECT_EQ(names(groups[1]), (QStringList{u"zed (1).zip"_qs, u"Zed.zip"_qs}));
 }
 
-TEST(FileNameOrder, ComparesCaseInsensitivelyWithNumbersByValue)
+TEST(FileNameOrder, ComparesCaseInsensitivelyWithNumbersByValueInEveryLocale)
 {
-    const FileNameOrder order;
-    QStringList list{u"file10.zip"_qs, u"File2.zip"_qs, u"file1.zip"_qs};
-    std::stable_sort(list.begin(), list.end(), std::cref(order));
-    EXPECT_EQ(list, (QStringList{u"file1.zip"_qs, u"File2.zip"_qs, u"file10.zip"_qs}));
-    EXPECT_EQ(order.compare(u"Setup.pkg"_qs, u"setup.pkg"_qs), 0);
+    // The C locale takes our own comparison, the others the collator.
+    const QLocale saved;
+    for (const char *name : {"C", "en_US", "de_DE", "sv_SE"}) {
+        SCOPED_TRACE(name);
+        QLocale::setDefault(QLocale(QLatin1String(name)));
+        const FileNameOrder order;
+        const QStringList names{u"file10.zip"_qs, u"File2.zip"_qs, u"file1.zip"_qs, u"FILE1.zip"_qs};
+        QStringList sorted;
+        for (const qsizetype index : order.stableOrder(names))
+            sorted.append(names.at(index));
+        // Equal names keep their places.
+        EXPECT_EQ(sorted, (QStringList{u"file1.zip"_qs, u"FILE1.zip"_qs, u"File2.zip"_qs, u"file10.zip"_qs}));
+        EXPECT_LT(order.compare(u"Tool 9.dmg"_qs, u"tool 10.dmg"_qs), 0);
+        EXPECT_EQ(order.compare(u"Setup.pkg"_qs, u"setup.pkg"_qs), 0);
+    }
+    QLocale::setDefault(saved);
 }
 
 TEST(FileNameOrder, FallbackComparisonMatchesTheCollator)
