@@ -201,7 +201,9 @@ namespace tarnel {
 std::optional<QDateTime> DownloadsScanner::quarantineDownloadDate(const QString &path)
 {
     QByteArray value;
-    if (path.isEmpty() || platform::readExtendedAttribute(QFile::encodeName(path), quarantineAttributeName(), value) != 0
+    if (path.isEmpty()
+        || platform::posixFileSystem().readExtendedAttribute(QFile::encodeName(path), quarantineAttributeName(), value)
+               != 0
         || value.isEmpty())
         return std::nullopt;
     return parseQuarantineDownloadDate(value);

@@ -9,7 +9,6 @@
 #if defined(__linux__)
 #include <sys/sysmacros.h>
 #endif
-#include <sys/xattr.h>
 
 namespace tarnel::platform {
 
@@ -78,32 +77,6 @@ int readEntryTimes(const QByteArray &path, EntryTimes &out)
     out.accessedAt = dateFrom(st.st_atim.tv_sec, st.st_atim.tv_nsec);
     out.modifiedAt = dateFrom(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
 #endif
-    return 0;
-}
-
-int readExtendedAttribute(const QByteArray &path, const QByteArray &name, QByteArray &out)
-{
-    out.clear();
-#if defined(__APPLE__)
-    const ssize_t size = ::getxattr(path.constData(), name.constData(), nullptr, 0, 0, 0);
-#else
-    const ssize_t size = ::getxattr(path.constData(), name.constData(), nullptr, 0);
-#endif
-    if (size < 0)
-        return errno;
-    QByteArray value(static_cast<qsizetype>(size), '\0');
-    if (size > 0) {
-#if defined(__APPLE__)
-        const ssize_t read = ::getxattr(path.constData(), name.constData(), value.data(), value.size(), 0, 0);
-#else
-        const ssize_t read = ::getxattr(path.constData(), name.constData(), value.data(), value.size());
-#endif
-        if (read < 0)
-            return errno == ERANGE ? EAGAIN : errno;
-        if (read != size)
-            return EAGAIN;
-    }
-    out = std::move(value);
     return 0;
 }
 

@@ -29,11 +29,4 @@ struct EntryTimes {
 // 0 or an errno value.
 int readEntryTimes(const QByteArray &path, EntryTimes &out);
 
-// The value of one extended attribute, following a link as the system does:
-// asks for the size, then reads exactly that many bytes. Returns 0 or an
-// errno value (ENODATA when the attribute is missing, ENOTSUP where the file
-// system keeps none); a value that changed length between the two calls is
-// EAGAIN.
-int readExtendedAttribute(const QByteArray &path, const QByteArray &name, QByteArray &out);
-
 } // namespace tarnel::platform
