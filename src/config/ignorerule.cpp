@@ -1,7 +1,7 @@
 #include "config/ignorerule.h"
 
-#include "config/payloadreader.h"
 #include "model/datetext.h"
+#include "model/jsonreading.h"
 #include "model/paths.h"
 #include "model/uuidtext.h"
 #include "platform/filesystem.h"
@@ -463,52 +463,43 @@ QJsonObject toJson(const IgnoreRule &rule)
     return object;
 }
 
-std::optional<IgnoreRule> readIgnoreRule(PayloadReader &reader)
+Result<IgnoreRule> ignoreRuleFromJson(const JsonRecord &object)
 {
-    const std::optional<QString> idText = reader.optionalString(QStringLiteral("id"));
-    const QString kindText = reader.requiredString(QStringLiteral("kind"));
-    const QString value = reader.requiredString(QStringLiteral("value"));
-    const std::optional<QString> label = reader.optionalString(QStringLiteral("label"));
-    const std::optional<QString> createdText = reader.optionalString(QStringLiteral("createdAt"));
-    const bool enabled = reader.optionalBool(QStringLiteral("enabled"), true);
-    if (reader.failed())
-        return std::nullopt;
+    // Every member is read before any is interpreted, so the first member in
+    // this order that is wrong is the one the error names.
+    std::optional<QString> idText;
+    QString kindText;
+    QString value;
+    std::optional<QString> label;
+    std::optional<QString> createdText;
+    std::optional<bool> enabled;
+    TARNEL_READ_OR_FAIL(idText, optionalString(object, QStringLiteral("id")));
+    TARNEL_READ_OR_FAIL(kindText, requiredString(object, QStringLiteral("kind")));
+    TARNEL_READ_OR_FAIL(value, requiredString(object, QStringLiteral("value")));
+    TARNEL_READ_OR_FAIL(label, optionalString(object, QStringLiteral("label")));
+    TARNEL_READ_OR_FAIL(createdText, optionalString(object, QStringLiteral("createdAt")));
+    TARNEL_READ_OR_FAIL(enabled, optionalBool(object, QStringLiteral("enabled")));
 
     // A rule without an id gets a fresh one on every read, until the file is
     // written again with it.
     QUuid id = QUuid::createUuid();
     if (idText) {
         const std::optional<QUuid> parsed = parseUuidText(*idText);
-        if (!parsed) {
-            reader.failInvalidValue(QStringLiteral("id"), *idText);
-            return std::nullopt;
-        }
+        if (!parsed)
+            return fail(jsontext::invalidValue(object.where(QStringLiteral("id")), *idText));
         id = *parsed;
     }
     const std::optional<IgnoreRule::Kind> kind = enumFromRawValue<IgnoreRule::Kind>(kindText);
-    if (!kind) {
-        reader.failInvalidValue(QStringLiteral("kind"), kindText);
-        return std::nullopt;
-    }
+    if (!kind)
+        return fail(jsontext::invalidValue(object.where(QStringLiteral("kind")), kindText));
     QDateTime createdAt = distantPast();
     if (createdText) {
         const std::optional<QDateTime> parsed = parseIsoDate(*createdText);
-        if (!parsed) {
-            reader.failWrongType(QStringLiteral("createdAt"), QStringLiteral("an ISO 8601 date"));
-            return std::nullopt;
-        }
+        if (!parsed)
+            return fail(jsontext::wrongType(object.where(QStringLiteral("createdAt")), QStringLiteral("an ISO 8601 date")));
         createdAt = *parsed;
     }
-    return IgnoreRule(*kind, value, label, createdAt, enabled, id);
-}
-
-Result<IgnoreRule> ignoreRuleFromJson(const QJsonObject &object)
-{
-    PayloadReader reader(object);
-    std::optional<IgnoreRule> rule = readIgnoreRule(reader);
-    if (!rule)
-        return fail(reader.error().value_or(QString()));
-    return *rule;
+    return IgnoreRule(*kind, value, label, createdAt, enabled.value_or(true), id);
 }
 
 } // namespace tarnel

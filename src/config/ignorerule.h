@@ -2,6 +2,7 @@
 
 #include "model/artefactitem.h"
 #include "model/enumtable.h"
+#include "model/jsonreading.h"
 #include "model/result.h"
 
 #include <QDateTime>
@@ -14,8 +15,6 @@
 #include <optional>
 
 namespace tarnel {
-
-class PayloadReader;
 
 // A rule that hides artefacts from scan results. `matches` is the one test
 // both the scan pipeline (off the GUI thread) and the application state use,
@@ -92,8 +91,6 @@ size_t qHash(const IgnoreRule &rule, size_t seed = 0) noexcept;
 QDateTime distantPast();
 
 QJsonObject toJson(const IgnoreRule &rule);
-Result<IgnoreRule> ignoreRuleFromJson(const QJsonObject &object);
-// The same, for a rule inside a store's file: errors name its place there.
-std::optional<IgnoreRule> readIgnoreRule(PayloadReader &reader);
+Result<IgnoreRule> ignoreRuleFromJson(const JsonRecord &object);
 
 } // namespace tarnel

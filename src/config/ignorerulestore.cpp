@@ -1,6 +1,6 @@
 #include "config/ignorerulestore.h"
 
-#include "config/payloadreader.h"
+#include "model/jsonreading.h"
 
 #include <QJsonArray>
 
@@ -91,19 +91,11 @@ void IgnoreRuleStore::announce()
 
 std::optional<QString> IgnoreRuleStore::applyPayload(const QJsonObject &payload)
 {
-    PayloadReader reader(payload);
-    const QJsonArray array = reader.optionalArray(keyRules);
-    QList<IgnoreRule> rules;
-    for (qsizetype i = 0; i < array.size() && !reader.failed(); ++i) {
-        PayloadReader element = reader.element(keyRules, array, i);
-        if (element.failed())
-            break;
-        if (std::optional<IgnoreRule> rule = readIgnoreRule(element))
-            rules.append(*rule);
-    }
-    if (reader.failed())
-        return reader.error();
-    setRules(rules);
+    const Result<QList<IgnoreRule>> rules =
+        readObjectList<IgnoreRule>(payload, keyRules, ignoreRuleFromJson, ListPresence::optional);
+    if (!rules)
+        return rules.error();
+    setRules(*rules);
     return std::nullopt;
 }
 

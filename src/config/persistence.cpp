@@ -1,7 +1,7 @@
 #include "config/persistence.h"
 
 #include "model/jsonwriting.h"
-#include "config/payloadreader.h"
+#include "model/jsonreading.h"
 #include "model/paths.h"
 #include "platform/datafolder.h"
 
@@ -40,28 +40,6 @@ QString unreadableFile(const QString &path, const QString &reason)
 QString notJson(const QString &reason, qint64 offset)
 {
     return QStringLiteral("The data is not valid JSON (%1 at byte %2).").arg(reason, QString::number(offset));
-}
-
-QString notAnObject(const QString &where)
-{
-    if (where.isEmpty())
-        return QStringLiteral("The data is not a JSON object.");
-    return QString::fromUtf8("The value “%1” is not a JSON object.").arg(where);
-}
-
-QString missingValue(const QString &where)
-{
-    return QString::fromUtf8("The required value “%1” is missing.").arg(where);
-}
-
-QString wrongType(const QString &where, const QString &expected)
-{
-    return QString::fromUtf8("The value “%1” is not %2.").arg(where, expected);
-}
-
-QString invalidValue(const QString &where, const QString &value)
-{
-    return QString::fromUtf8("The value “%1” of “%2” is not valid.").arg(value, where);
 }
 
 QString folderNotCreated(const QString &path, const QString &reason)
@@ -116,14 +94,14 @@ std::optional<QString> PersistentStore::readPayload()
     if (parseError.error != QJsonParseError::NoError)
         return persistencetext::notJson(parseError.errorString(), parseError.offset);
     if (!document.isObject())
-        return persistencetext::notAnObject(QString());
+        return jsontext::notAnObject(QString());
 
     // The schema is tested before the rest is decoded: a newer file may hold
     // shapes this version does not know, and the user should learn why.
-    PayloadReader reader(document.object());
-    const qint64 schema = reader.optionalInteger(QStringLiteral("schemaVersion"), 0);
-    if (reader.failed())
-        return reader.error();
+    const Result<std::optional<qint64>> schemaRead = optionalInteger(document.object(), QStringLiteral("schemaVersion"));
+    if (!schemaRead)
+        return schemaRead.error();
+    const qint64 schema = schemaRead->value_or(0);
     if (schema > m_traits.highestSchema)
         return PersistencePayloadError::unsupportedSchema(schema, m_traits.highestSchema).description();
 

@@ -39,10 +39,6 @@ QString defaultStoreFilePath(const QString &fileName);
 namespace persistencetext {
 QString unreadableFile(const QString &path, const QString &reason);
 QString notJson(const QString &reason, qint64 offset);
-QString notAnObject(const QString &where);
-QString missingValue(const QString &where);
-QString wrongType(const QString &where, const QString &expected);
-QString invalidValue(const QString &where, const QString &value);
 QString folderNotCreated(const QString &path, const QString &reason);
 QString fileNotWritten(const QString &path, const QString &reason);
 } // namespace persistencetext

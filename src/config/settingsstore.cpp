@@ -1,6 +1,6 @@
 #include "config/settingsstore.h"
 
-#include "config/payloadreader.h"
+#include "model/jsonreading.h"
 #include "model/paths.h"
 #include "model/uuidtext.h"
 
@@ -39,6 +39,22 @@ struct StoredRoot {
     QUuid id;
     QByteArray bookmark;
 };
+
+Result<StoredRoot> readStoredRoot(const JsonRecord &object)
+{
+    QString idText;
+    QString bookmarkText;
+    TARNEL_READ_OR_FAIL(idText, requiredString(object, QStringLiteral("id")));
+    TARNEL_READ_OR_FAIL(bookmarkText, requiredString(object, QStringLiteral("bookmark")));
+    const std::optional<QUuid> id = parseUuidText(idText);
+    if (!id)
+        return fail(jsontext::invalidValue(object.where(QStringLiteral("id")), idText));
+    const QByteArray::FromBase64Result bookmark =
+        QByteArray::fromBase64Encoding(bookmarkText.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!bookmark)
+        return fail(jsontext::wrongType(object.where(QStringLiteral("bookmark")), QStringLiteral("Base64 text")));
+    return StoredRoot{*id, *bookmark};
+}
 
 } // namespace
 
@@ -234,52 +250,46 @@ QList<QString> SettingsStore::suggestedScanRoots() const
 
 std::optional<QString> SettingsStore::applyPayload(const QJsonObject &payload)
 {
-    PayloadReader reader(payload);
-    const QString rootsKey = QStringLiteral("roots");
-    const QJsonArray rootsArray = reader.optionalArray(rootsKey);
-    QList<StoredRoot> stored;
-    for (qsizetype i = 0; i < rootsArray.size() && !reader.failed(); ++i) {
-        PayloadReader element = reader.element(rootsKey, rootsArray, i);
-        const QString idText = element.requiredString(QStringLiteral("id"));
-        const QString bookmarkText = element.requiredString(QStringLiteral("bookmark"));
-        if (element.failed())
-            break;
-        const std::optional<QUuid> id = parseUuidText(idText);
-        if (!id) {
-            element.failInvalidValue(QStringLiteral("id"), idText);
-            break;
-        }
-        const QByteArray::FromBase64Result bookmark = QByteArray::fromBase64Encoding(
-            bookmarkText.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        if (!bookmark) {
-            element.failWrongType(QStringLiteral("bookmark"), QStringLiteral("Base64 text"));
-            break;
-        }
-        stored.append(StoredRoot{*id, *bookmark});
-    }
+    const Result<QList<StoredRoot>> storedRead =
+        readObjectList<StoredRoot>(payload, QStringLiteral("roots"), readStoredRoot, ListPresence::optional);
+    if (!storedRead)
+        return storedRead.error();
+    const QList<StoredRoot> &stored = *storedRead;
 
-    const bool onboarding = reader.optionalBool(keyOnboarding, false);
-    const bool hidden = reader.optionalBool(keyHidden, false);
-    const bool symlinks = reader.optionalBool(keySymlinks, false);
-    const bool protect = reader.optionalBool(keyProtect, true);
+    std::optional<QString> error;
+    const auto readBool = [&](const QString &key, bool fallback) {
+        if (error)
+            return fallback;
+        const Result<std::optional<bool>> value = optionalBool(payload, key);
+        if (!value) {
+            error = value.error();
+            return fallback;
+        }
+        return value->value_or(fallback);
+    };
+    const bool onboarding = readBool(keyOnboarding, false);
+    const bool hidden = readBool(keyHidden, false);
+    const bool symlinks = readBool(keySymlinks, false);
+    const bool protect = readBool(keyProtect, true);
     RecentActivityWindow window = RecentActivityWindow::h48;
-    if (const std::optional<QString> raw = reader.optionalString(keyWindow)) {
-        if (const std::optional<RecentActivityWindow> parsed = enumFromRawValue<RecentActivityWindow>(*raw))
-            window = *parsed;
+    if (!error) {
+        const Result<std::optional<RecentActivityWindow>> read = optionalEnum<RecentActivityWindow>(payload, keyWindow);
+        if (read)
+            window = read->value_or(window);
         else
-            reader.failInvalidValue(keyWindow, *raw);
+            error = read.error();
     }
-    const bool xcode = reader.optionalBool(keyXcode, true);
-    const bool swiftPM = reader.optionalBool(keySwiftPM, true);
-    const bool packageCaches = reader.optionalBool(keyPackageCaches, true);
-    const bool osCaches = reader.optionalBool(keyOSCaches, true);
-    const bool simulators = reader.optionalBool(keySimulators, true);
-    const bool docker = reader.optionalBool(keyDocker, false);
-    const bool downloads = reader.optionalBool(keyDownloads, false);
-    const bool confirmReview = reader.optionalBool(keyConfirmReview, true);
-    const bool showReport = reader.optionalBool(keyShowReport, true);
-    if (reader.failed())
-        return reader.error();
+    const bool xcode = readBool(keyXcode, true);
+    const bool swiftPM = readBool(keySwiftPM, true);
+    const bool packageCaches = readBool(keyPackageCaches, true);
+    const bool osCaches = readBool(keyOSCaches, true);
+    const bool simulators = readBool(keySimulators, true);
+    const bool docker = readBool(keyDocker, false);
+    const bool downloads = readBool(keyDownloads, false);
+    const bool confirmReview = readBool(keyConfirmReview, true);
+    const bool showReport = readBool(keyShowReport, true);
+    if (error)
+        return error;
 
     QList<ScanRoot> roots;
     for (const StoredRoot &entry : std::as_const(stored)) {

@@ -70,7 +70,7 @@ QJsonObject toJson(const ProjectContext &project)
     return object;
 }
 
-Result<ProjectContext> projectContextFromJson(const QJsonObject &object)
+Result<ProjectContext> projectContextFromJson(const JsonRecord &object)
 {
     ProjectContext project;
     TARNEL_READ_OR_FAIL(project.projectName, requiredString(object, QStringLiteral("projectName")));
@@ -79,10 +79,14 @@ Result<ProjectContext> projectContextFromJson(const QJsonObject &object)
     TARNEL_READ_OR_FAIL(project.subprojectPath, optionalPath(object, QStringLiteral("subprojectPath")));
     QJsonArray ecosystems;
     TARNEL_READ_OR_FAIL(ecosystems, requiredArray(object, QStringLiteral("detectedEcosystems")));
-    for (const QJsonValue &value : ecosystems) {
-        const Result<EcosystemCategory> ecosystem = enumFromJson<EcosystemCategory>(value);
+    for (qsizetype i = 0; i < ecosystems.size(); ++i) {
+        const QString place = object.where(QStringLiteral("detectedEcosystems[%1]").arg(i));
+        const QJsonValue value = ecosystems.at(i);
+        if (!value.isString())
+            return fail(jsontext::wrongType(place, QStringLiteral("a string")));
+        const std::optional<EcosystemCategory> ecosystem = enumFromRawValue<EcosystemCategory>(value.toString());
         if (!ecosystem)
-            return fail(ecosystem.error());
+            return fail(jsontext::invalidValue(place, value.toString()));
         project.detectedEcosystems.insert(*ecosystem);
     }
     TARNEL_READ_OR_FAIL(project.packageManager, optionalString(object, QStringLiteral("packageManager")));
@@ -116,7 +120,7 @@ QJsonObject toJson(const ArtefactItem &item)
     return object;
 }
 
-Result<ArtefactItem> artefactItemFromJson(const QJsonObject &object)
+Result<ArtefactItem> artefactItemFromJson(const JsonRecord &object)
 {
     ArtefactItem item;
     TARNEL_READ_OR_FAIL(item.id, requiredUuid(object, QStringLiteral("id")));
@@ -124,10 +128,11 @@ Result<ArtefactItem> artefactItemFromJson(const QJsonObject &object)
     TARNEL_READ_OR_FAIL(item.displayName, requiredString(object, QStringLiteral("displayName")));
     TARNEL_READ_OR_FAIL(item.ecosystem, requiredEnum<EcosystemCategory>(object, QStringLiteral("ecosystem")));
     TARNEL_READ_OR_FAIL(item.artefactType, requiredEnum<ArtefactType>(object, QStringLiteral("artefactType")));
-    if (!isAbsent(object, QStringLiteral("project"))) {
-        QJsonObject projectObject;
-        TARNEL_READ_OR_FAIL(projectObject, requiredObject(object, QStringLiteral("project")));
-        TARNEL_READ_OR_FAIL(item.project, projectContextFromJson(projectObject));
+    if (!object.isAbsent(QStringLiteral("project"))) {
+        const Result<JsonRecord> projectObject = requiredObject(object, QStringLiteral("project"));
+        if (!projectObject)
+            return fail(projectObject.error());
+        TARNEL_READ_OR_FAIL(item.project, projectContextFromJson(*projectObject));
     }
     TARNEL_READ_OR_FAIL(item.sizeBytes, optionalInteger(object, QStringLiteral("sizeBytes")));
     TARNEL_READ_OR_FAIL(item.measurementStatus, requiredEnum<MeasurementStatus>(object, QStringLiteral("measurementStatus")));

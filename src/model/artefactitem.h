@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/enumerations.h"
+#include "model/jsonreading.h"
 #include "model/result.h"
 
 #include <QDateTime>
@@ -74,10 +75,10 @@ struct ArtefactItem {
 QString repositoryId(const QString &folderPath);
 
 QJsonObject toJson(const ProjectContext &project);
-Result<ProjectContext> projectContextFromJson(const QJsonObject &object);
+Result<ProjectContext> projectContextFromJson(const JsonRecord &object);
 
 QJsonObject toJson(const ArtefactItem &item);
-Result<ArtefactItem> artefactItemFromJson(const QJsonObject &object);
+Result<ArtefactItem> artefactItemFromJson(const JsonRecord &object);
 
 size_t qHash(const ProjectContext &project, size_t seed = 0) noexcept;
 size_t qHash(const ArtefactItem &item, size_t seed = 0) noexcept;

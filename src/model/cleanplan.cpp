@@ -23,14 +23,30 @@ bool isProtected(const ArtefactItem &item)
 
 // The counts are held as int; a stored number beyond that range would be cut
 // to some other count, so it is refused instead.
-Result<int> requiredCount(const QJsonObject &object, const QString &key)
+Result<int> requiredCount(const JsonRecord &object, const QString &key)
 {
     const Result<qint64> number = requiredInteger(object, key);
     if (!number)
         return fail(number.error());
     if (*number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max())
-        return fail(QStringLiteral("The member \u201C%1\u201D is out of range.").arg(key));
+        return fail(jsontext::invalidValue(object.where(key), QString::number(*number)));
     return static_cast<int>(*number);
+}
+
+Result<CleanPlanExport::Item> readPlanItem(const JsonRecord &object)
+{
+    CleanPlanExport::Item item;
+    TARNEL_READ_OR_FAIL(item.displayName, requiredString(object, QStringLiteral("displayName")));
+    TARNEL_READ_OR_FAIL(item.path, requiredString(object, QStringLiteral("path")));
+    TARNEL_READ_OR_FAIL(item.artefactType, requiredString(object, QStringLiteral("artefactType")));
+    TARNEL_READ_OR_FAIL(item.projectName, optionalString(object, QStringLiteral("projectName")));
+    TARNEL_READ_OR_FAIL(item.repositoryName, optionalString(object, QStringLiteral("repositoryName")));
+    TARNEL_READ_OR_FAIL(item.subprojectPath, optionalString(object, QStringLiteral("subprojectPath")));
+    TARNEL_READ_OR_FAIL(item.sizeBytes, optionalInteger(object, QStringLiteral("sizeBytes")));
+    TARNEL_READ_OR_FAIL(item.safetyLevel, requiredString(object, QStringLiteral("safetyLevel")));
+    TARNEL_READ_OR_FAIL(item.rebuildHint, optionalString(object, QStringLiteral("rebuildHint")));
+    TARNEL_READ_OR_FAIL(item.reason, requiredString(object, QStringLiteral("reason")));
+    return item;
 }
 
 } // namespace
@@ -142,10 +158,9 @@ Result<QByteArray> CleanPlanExport::encoded() const
     return prettyJson(toJson(*this), SlashEscaping::escape);
 }
 
-Result<CleanPlanExport> cleanPlanExportFromJson(const QJsonObject &object)
+Result<CleanPlanExport> cleanPlanExportFromJson(const JsonRecord &object)
 {
     CleanPlanExport plan;
-    QJsonArray items;
     TARNEL_READ_OR_FAIL(plan.schemaVersion, requiredCount(object, QStringLiteral("schemaVersion")));
     TARNEL_READ_OR_FAIL(plan.exportedAt, requiredDate(object, QStringLiteral("exportedAt")));
     TARNEL_READ_OR_FAIL(plan.selectedCount, requiredInteger(object, QStringLiteral("selectedCount")));
@@ -154,25 +169,7 @@ Result<CleanPlanExport> cleanPlanExportFromJson(const QJsonObject &object)
     TARNEL_READ_OR_FAIL(plan.costlyCount, requiredCount(object, QStringLiteral("costlyCount")));
     TARNEL_READ_OR_FAIL(plan.reviewCount, requiredCount(object, QStringLiteral("reviewCount")));
     TARNEL_READ_OR_FAIL(plan.protectedExcludedCount, requiredCount(object, QStringLiteral("protectedExcludedCount")));
-    TARNEL_READ_OR_FAIL(items, requiredArray(object, QStringLiteral("items")));
-
-    for (const QJsonValue &value : std::as_const(items)) {
-        if (!value.isObject())
-            return fail(QStringLiteral("An entry of \u201Citems\u201D is not an object."));
-        const QJsonObject entry = value.toObject();
-        CleanPlanExport::Item item;
-        TARNEL_READ_OR_FAIL(item.displayName, requiredString(entry, QStringLiteral("displayName")));
-        TARNEL_READ_OR_FAIL(item.path, requiredString(entry, QStringLiteral("path")));
-        TARNEL_READ_OR_FAIL(item.artefactType, requiredString(entry, QStringLiteral("artefactType")));
-        TARNEL_READ_OR_FAIL(item.projectName, optionalString(entry, QStringLiteral("projectName")));
-        TARNEL_READ_OR_FAIL(item.repositoryName, optionalString(entry, QStringLiteral("repositoryName")));
-        TARNEL_READ_OR_FAIL(item.subprojectPath, optionalString(entry, QStringLiteral("subprojectPath")));
-        TARNEL_READ_OR_FAIL(item.sizeBytes, optionalInteger(entry, QStringLiteral("sizeBytes")));
-        TARNEL_READ_OR_FAIL(item.safetyLevel, requiredString(entry, QStringLiteral("safetyLevel")));
-        TARNEL_READ_OR_FAIL(item.rebuildHint, optionalString(entry, QStringLiteral("rebuildHint")));
-        TARNEL_READ_OR_FAIL(item.reason, requiredString(entry, QStringLiteral("reason")));
-        plan.items.append(item);
-    }
+    TARNEL_READ_OR_FAIL(plan.items, readObjectList<CleanPlanExport::Item>(object, QStringLiteral("items"), readPlanItem));
     return plan;
 }
 

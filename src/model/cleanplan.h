@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/artefactitem.h"
+#include "model/jsonreading.h"
 #include "model/result.h"
 
 #include <QByteArray>
@@ -67,6 +68,6 @@ CleanPlanExport makeCleanPlanExport(const QList<ArtefactItem> &selected, const Q
                                     const QDateTime &exportedAt);
 
 QJsonObject toJson(const CleanPlanExport &plan);
-Result<CleanPlanExport> cleanPlanExportFromJson(const QJsonObject &object);
+Result<CleanPlanExport> cleanPlanExportFromJson(const JsonRecord &object);
 
 } // namespace tarnel

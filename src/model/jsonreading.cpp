@@ -9,120 +9,175 @@
 
 namespace tarnel {
 
+QString JsonRecord::where(const QString &key) const
+{
+    return m_place.isEmpty() ? key : m_place + QLatin1Char('.') + key;
+}
+
+namespace jsontext {
+
+QString missing(const QString &where)
+{
+    return QStringLiteral("The required value \u201C%1\u201D is missing.").arg(where);
+}
+
+QString wrongType(const QString &where, const QString &expected)
+{
+    return QStringLiteral("The value \u201C%1\u201D is not %2.").arg(where, expected);
+}
+
+QString invalidValue(const QString &where, const QString &value)
+{
+    return QStringLiteral("The value \u201C%1\u201D of \u201C%2\u201D is not valid.").arg(value, where);
+}
+
+QString notAnObject(const QString &where)
+{
+    if (where.isEmpty())
+        return QStringLiteral("The data is not a JSON object.");
+    return wrongType(where, QStringLiteral("a JSON object"));
+}
+
+} // namespace jsontext
+
 namespace {
 
-QString missing(const QString &key)
+// The member's value when present, nothing when absent, or the error of a
+// required member that is absent.
+template <typename Check>
+auto readMember(const JsonRecord &record, const QString &key, bool required, const char *expected, Check check)
+    -> Result<std::optional<typename decltype(check(QJsonValue()))::value_type>>
 {
-    return QStringLiteral("The member \u201C%1\u201D is missing.").arg(key);
+    using T = typename decltype(check(QJsonValue()))::value_type;
+    if (record.isAbsent(key)) {
+        if (required)
+            return fail(jsontext::missing(record.where(key)));
+        return std::optional<T>();
+    }
+    std::optional<T> value = check(record.value(key));
+    if (!value)
+        return fail(jsontext::wrongType(record.where(key), QLatin1String(expected)));
+    return value;
 }
 
-QString wrongType(const QString &key, const char *expected)
+template <typename T>
+Result<T> requiredOf(Result<std::optional<T>> read)
 {
-    return QStringLiteral("The member \u201C%1\u201D is not %2.").arg(key, QLatin1String(expected));
+    if (!read)
+        return fail(read.error());
+    return std::move(**read);
 }
+
+std::optional<QString> stringOf(const QJsonValue &value)
+{
+    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+}
+
+std::optional<bool> boolOf(const QJsonValue &value)
+{
+    return value.isBool() ? std::optional<bool>(value.toBool()) : std::nullopt;
+}
+
+std::optional<QJsonArray> arrayOf(const QJsonValue &value)
+{
+    return value.isArray() ? std::optional<QJsonArray>(value.toArray()) : std::nullopt;
+}
+
+std::optional<QDateTime> dateOf(const QJsonValue &value)
+{
+    return value.isString() ? parseIsoDate(value.toString()) : std::nullopt;
+}
+
+std::optional<QString> pathOf(const QJsonValue &value)
+{
+    return value.isString() ? pathFromUrlText(value.toString()) : std::nullopt;
+}
+
+constexpr const char *aString = "a string";
 
 } // namespace
 
-Result<QString> requiredString(const QJsonObject &object, const QString &key)
+Result<QString> requiredString(const JsonRecord &record, const QString &key)
 {
-    if (isAbsent(object, key))
-        return fail(missing(key));
-    const QJsonValue value = object.value(key);
-    if (!value.isString())
-        return fail(wrongType(key, "a text"));
-    return value.toString();
+    return requiredOf(readMember(record, key, true, aString, stringOf));
 }
 
-Result<std::optional<QString>> optionalString(const QJsonObject &object, const QString &key)
+Result<std::optional<QString>> optionalString(const JsonRecord &record, const QString &key)
 {
-    if (isAbsent(object, key))
-        return std::optional<QString>();
-    const QJsonValue value = object.value(key);
-    if (!value.isString())
-        return fail(wrongType(key, "a text"));
-    return std::optional<QString>(value.toString());
+    return readMember(record, key, false, aString, stringOf);
 }
 
-Result<bool> requiredBool(const QJsonObject &object, const QString &key)
+Result<bool> requiredBool(const JsonRecord &record, const QString &key)
 {
-    if (isAbsent(object, key))
-        return fail(missing(key));
-    const QJsonValue value = object.value(key);
-    if (!value.isBool())
-        return fail(wrongType(key, "true or false"));
-    return value.toBool();
+    return requiredOf(readMember(record, key, true, "a boolean", boolOf));
 }
 
-Result<qint64> requiredInteger(const QJsonObject &object, const QString &key)
+Result<std::optional<bool>> optionalBool(const JsonRecord &record, const QString &key)
 {
-    if (isAbsent(object, key))
-        return fail(missing(key));
-    const std::optional<qint64> number = exactInteger(object.value(key));
-    if (!number)
-        return fail(wrongType(key, "a whole number"));
-    return *number;
+    return readMember(record, key, false, "a boolean", boolOf);
 }
 
-Result<std::optional<qint64>> optionalInteger(const QJsonObject &object, const QString &key)
+Result<qint64> requiredInteger(const JsonRecord &record, const QString &key)
 {
-    if (isAbsent(object, key))
-        return std::optional<qint64>();
-    const std::optional<qint64> number = exactInteger(object.value(key));
-    if (!number)
-        return fail(wrongType(key, "a whole number"));
-    return number;
+    return requiredOf(readMember(record, key, true, "an integer", exactInteger));
 }
 
-Result<QJsonObject> requiredObject(const QJsonObject &object, const QString &key)
+Result<std::optional<qint64>> optionalInteger(const JsonRecord &record, const QString &key)
 {
-    if (isAbsent(object, key))
-        return fail(missing(key));
-    const QJsonValue value = object.value(key);
+    return readMember(record, key, false, "an integer", exactInteger);
+}
+
+Result<JsonRecord> requiredObject(const JsonRecord &record, const QString &key)
+{
+    if (record.isAbsent(key))
+        return fail(jsontext::missing(record.where(key)));
+    const QJsonValue value = record.value(key);
     if (!value.isObject())
-        return fail(wrongType(key, "an object"));
-    return value.toObject();
+        return fail(jsontext::notAnObject(record.where(key)));
+    return JsonRecord(value.toObject(), record.where(key));
 }
 
-Result<QJsonArray> requiredArray(const QJsonObject &object, const QString &key)
+Result<QJsonArray> requiredArray(const JsonRecord &record, const QString &key)
 {
-    if (isAbsent(object, key))
-        return fail(missing(key));
-    const QJsonValue value = object.value(key);
-    if (!value.isArray())
-        return fail(wrongType(key, "a list"));
-    return value.toArray();
+    return requiredOf(readMember(record, key, true, "an array", arrayOf));
 }
 
-Result<QUuid> requiredUuid(const QJsonObject &object, const QString &key)
+Result<QJsonArray> optionalArray(const JsonRecord &record, const QString &key)
 {
-    const Result<QString> text = requiredString(object, key);
+    Result<std::optional<QJsonArray>> array = readMember(record, key, false, "an array", arrayOf);
+    if (!array)
+        return fail(array.error());
+    return array->value_or(QJsonArray());
+}
+
+Result<std::optional<QUuid>> optionalUuid(const JsonRecord &record, const QString &key)
+{
+    const Result<std::optional<QString>> text = optionalString(record, key);
     if (!text)
         return fail(text.error());
-    const std::optional<QUuid> uuid = parseUuidText(*text);
+    if (!*text)
+        return std::optional<QUuid>();
+    const std::optional<QUuid> uuid = parseUuidText(**text);
     if (!uuid)
-        return fail(wrongType(key, "a UUID"));
-    return *uuid;
+        return fail(jsontext::invalidValue(record.where(key), **text));
+    return uuid;
 }
 
-Result<QDateTime> requiredDate(const QJsonObject &object, const QString &key)
+Result<QUuid> requiredUuid(const JsonRecord &record, const QString &key)
 {
-    const Result<QString> text = requiredString(object, key);
-    if (!text)
-        return fail(text.error());
-    const std::optional<QDateTime> date = parseIsoDate(*text);
-    if (!date)
-        return fail(wrongType(key, "an ISO 8601 date"));
-    return *date;
+    if (record.isAbsent(key))
+        return fail(jsontext::missing(record.where(key)));
+    return requiredOf(optionalUuid(record, key));
 }
 
-Result<std::optional<QDateTime>> optionalDate(const QJsonObject &object, const QString &key)
+Result<QDateTime> requiredDate(const JsonRecord &record, const QString &key)
 {
-    if (isAbsent(object, key))
-        return std::optional<QDateTime>();
-    const Result<QDateTime> date = requiredDate(object, key);
-    if (!date)
-        return fail(date.error());
-    return std::optional<QDateTime>(*date);
+    return requiredOf(readMember(record, key, true, "an ISO 8601 date", dateOf));
+}
+
+Result<std::optional<QDateTime>> optionalDate(const JsonRecord &record, const QString &key)
+{
+    return readMember(record, key, false, "an ISO 8601 date", dateOf);
 }
 
 QString pathToUrlText(const QString &path)
@@ -164,25 +219,14 @@ std::optional<QString> pathFromUrlText(const QString &text)
     return std::nullopt;
 }
 
-Result<QString> requiredPath(const QJsonObject &object, const QString &key)
+Result<QString> requiredPath(const JsonRecord &record, const QString &key)
 {
-    const Result<QString> text = requiredString(object, key);
-    if (!text)
-        return fail(text.error());
-    const std::optional<QString> path = pathFromUrlText(*text);
-    if (!path)
-        return fail(wrongType(key, "a file URL"));
-    return *path;
+    return requiredOf(readMember(record, key, true, "a file URL", pathOf));
 }
 
-Result<std::optional<QString>> optionalPath(const QJsonObject &object, const QString &key)
+Result<std::optional<QString>> optionalPath(const JsonRecord &record, const QString &key)
 {
-    if (isAbsent(object, key))
-        return std::optional<QString>();
-    const Result<QString> path = requiredPath(object, key);
-    if (!path)
-        return fail(path.error());
-    return std::optional<QString>(*path);
+    return readMember(record, key, false, "a file URL", pathOf);
 }
 
 } // namespace tarnel

@@ -132,34 +132,13 @@ QJsonObject toJson(const ScanResult &result)
     return object;
 }
 
-Result<ScanResult> scanResultFromJson(const QJsonObject &object)
+Result<ScanResult> scanResultFromJson(const JsonRecord &object)
 {
     ScanResult result;
-    QJsonArray artefacts;
-    TARNEL_READ_OR_FAIL(artefacts, requiredArray(object, QStringLiteral("artefacts")));
-    result.artefacts.reserve(artefacts.size());
-    for (qsizetype i = 0; i < artefacts.size(); ++i) {
-        const QJsonValue value = artefacts.at(i);
-        if (!value.isObject())
-            return fail(QStringLiteral("Artefact %1 is not an object.").arg(i + 1));
-        Result<ArtefactItem> item = artefactItemFromJson(value.toObject());
-        if (!item)
-            return fail(QStringLiteral("Artefact %1: %2").arg(QString::number(i + 1), item.error()));
-        result.artefacts.append(std::move(*item));
-    }
-
-    QJsonArray projects;
-    TARNEL_READ_OR_FAIL(projects, requiredArray(object, QStringLiteral("projects")));
-    result.projects.reserve(projects.size());
-    for (qsizetype i = 0; i < projects.size(); ++i) {
-        const QJsonValue value = projects.at(i);
-        if (!value.isObject())
-            return fail(QStringLiteral("Project %1 is not an object.").arg(i + 1));
-        Result<ProjectContext> project = projectContextFromJson(value.toObject());
-        if (!project)
-            return fail(QStringLiteral("Project %1: %2").arg(QString::number(i + 1), project.error()));
-        result.projects.append(std::move(*project));
-    }
+    TARNEL_READ_OR_FAIL(result.artefacts,
+                        readObjectList<ArtefactItem>(object, QStringLiteral("artefacts"), artefactItemFromJson));
+    TARNEL_READ_OR_FAIL(result.projects,
+                        readObjectList<ProjectContext>(object, QStringLiteral("projects"), projectContextFromJson));
 
     TARNEL_READ_OR_FAIL(result.totalProjectCount, requiredInteger(object, QStringLiteral("totalProjectCount")));
     TARNEL_READ_OR_FAIL(result.totalReclaimableBytes, requiredInteger(object, QStringLiteral("totalReclaimableBytes")));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/artefactitem.h"
+#include "model/jsonreading.h"
 #include "model/result.h"
 #include "model/saturating.h"
 
@@ -92,6 +93,6 @@ qint64 countProjectRoots(const QList<ProjectContext> &projects, const QList<Arte
 
 // All eight members are required; reading never recomputes the totals.
 QJsonObject toJson(const ScanResult &result);
-Result<ScanResult> scanResultFromJson(const QJsonObject &object);
+Result<ScanResult> scanResultFromJson(const JsonRecord &object);
 
 } // namespace tarnel

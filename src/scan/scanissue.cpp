@@ -24,7 +24,7 @@ QJsonObject toJson(const ScanIssue &issue)
     return object;
 }
 
-Result<ScanIssue> scanIssueFromJson(const QJsonObject &object)
+Result<ScanIssue> scanIssueFromJson(const JsonRecord &object)
 {
     ScanIssue issue;
     TARNEL_READ_OR_FAIL(issue.id, requiredUuid(object, QStringLiteral("id")));
@@ -32,14 +32,9 @@ Result<ScanIssue> scanIssueFromJson(const QJsonObject &object)
     TARNEL_READ_OR_FAIL(path, requiredString(object, QStringLiteral("path")));
     const std::optional<QString> parsedPath = scanIssuePathFromText(path);
     if (!parsedPath)
-        return fail(QStringLiteral("The member \u201Cpath\u201D is not a file URL."));
+        return fail(jsontext::wrongType(object.where(QStringLiteral("path")), QStringLiteral("a file URL")));
     issue.path = *parsedPath;
-    QString kind;
-    TARNEL_READ_OR_FAIL(kind, requiredString(object, QStringLiteral("kind")));
-    const std::optional<ScanIssue::Kind> parsedKind = enumFromRawValue<ScanIssue::Kind>(kind);
-    if (!parsedKind)
-        return fail(QStringLiteral("The member \u201Ckind\u201D is not a kind of scan issue."));
-    issue.kind = *parsedKind;
+    TARNEL_READ_OR_FAIL(issue.kind, requiredEnum<ScanIssue::Kind>(object, QStringLiteral("kind")));
     TARNEL_READ_OR_FAIL(issue.message, requiredString(object, QStringLiteral("message")));
     return issue;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/enumtable.h"
+#include "model/jsonreading.h"
 #include "model/result.h"
 
 #include <QJsonObject>
@@ -42,6 +43,6 @@ std::optional<QString> scanIssuePathFromText(const QString &text);
 // "path" is written as a file URL (a label as it stands); all four keys are
 // required on reading.
 QJsonObject toJson(const ScanIssue &issue);
-Result<ScanIssue> scanIssueFromJson(const QJsonObject &object);
+Result<ScanIssue> scanIssueFromJson(const JsonRecord &object);
 
 } // namespace tarnel
