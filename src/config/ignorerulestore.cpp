@@ -85,8 +85,8 @@ void IgnoreRuleStore::setRules(const QList<IgnoreRule> &rules)
 
 void IgnoreRuleStore::announce()
 {
-    if (!isLoading() && onRulesChange)
-        onRulesChange();
+    if (!isLoading())
+        Q_EMIT rulesAssigned();
 }
 
 std::optional<QString> IgnoreRuleStore::applyPayload(const QJsonObject &payload)

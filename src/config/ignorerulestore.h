@@ -7,13 +7,11 @@
 #include <QList>
 #include <QObject>
 
-#include <functional>
-
 namespace tarnel {
 
 // The user's ignore rules, newest first, kept in ignore-rules.json. Every
-// operation that gets past its early stop saves the file and then calls
-// onRulesChange; rulesChanged fires only when the list really changed.
+// operation that gets past its early stop saves the file and then emits
+// rulesAssigned; rulesChanged fires only when the list really changed.
 class IgnoreRuleStore final : public PersistentStore {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(IgnoreRuleStore)
@@ -36,10 +34,10 @@ public:
     void remove(const QUuid &id);
     void setEnabled(const QUuid &id, bool enabled);
 
-    // Installed by the application state; never called while loading.
-    std::function<void()> onRulesChange;
-
 Q_SIGNALS:
+    // After every operation that got past its early stop, whether or not the
+    // list changed; never while loading.
+    void rulesAssigned();
     void rulesChanged(const QList<tarnel::IgnoreRule> &rules);
 
 protected:

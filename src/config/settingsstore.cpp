@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QJsonArray>
 
+#include <tuple>
+#include <type_traits>
+
 namespace tarnel {
 
 namespace {
@@ -18,22 +21,6 @@ const PersistentStore::Traits settingsTraits{
     QStringLiteral("Settings could not be loaded: "),
     QStringLiteral("Settings could not be saved: "),
 };
-
-// Keys of settings.json besides "schemaVersion" and "roots".
-const QString keyOnboarding = QStringLiteral("hasCompletedOnboarding");
-const QString keyHidden = QStringLiteral("includeHiddenFolders");
-const QString keySymlinks = QStringLiteral("followSymlinks");
-const QString keyProtect = QStringLiteral("protectRecentlyActive");
-const QString keyWindow = QStringLiteral("recentActivityWindow");
-const QString keyXcode = QStringLiteral("scanXcode");
-const QString keySwiftPM = QStringLiteral("scanSwiftPM");
-const QString keyPackageCaches = QStringLiteral("scanPackageManagerCaches");
-const QString keyOSCaches = QStringLiteral("scanOSCaches");
-const QString keySimulators = QStringLiteral("scanSimulators");
-const QString keyDocker = QStringLiteral("scanDocker");
-const QString keyDownloads = QStringLiteral("downloadsReportEnabled");
-const QString keyConfirmReview = QStringLiteral("requireConfirmationForReviewItems");
-const QString keyShowReport = QStringLiteral("showReportAfterCleaning");
 
 struct StoredRoot {
     QUuid id;
@@ -58,6 +45,79 @@ Result<StoredRoot> readStoredRoot(const JsonRecord &object)
 
 } // namespace
 
+// Every stored setting besides "schemaVersion" and "roots", in the order they
+// are read: key, member, default, change signal, and whether it is part of
+// the scan configuration (assigning it emits scanConfigurationAssigned).
+struct SettingsStore::Table {
+    template <typename T>
+    struct Row {
+        const char *key;
+        T SettingsStore::*member;
+        T defaultValue;
+        void (SettingsStore::*changed)(T);
+        bool isScanConfiguration;
+
+        QString keyText() const { return QString::fromLatin1(key); }
+    };
+    using S = SettingsStore;
+    using Window = RecentActivityWindow;
+
+    static constexpr std::tuple rows{
+        Row<bool>{"hasCompletedOnboarding", &S::m_hasCompletedOnboarding, false, &S::hasCompletedOnboardingChanged, false},
+        Row<bool>{"includeHiddenFolders", &S::m_includeHiddenFolders, false, &S::includeHiddenFoldersChanged, true},
+        Row<bool>{"followSymlinks", &S::m_followSymlinks, false, &S::followSymlinksChanged, true},
+        Row<bool>{"protectRecentlyActive", &S::m_protectRecentlyActive, true, &S::protectRecentlyActiveChanged, true},
+        Row<Window>{"recentActivityWindow", &S::m_recentActivityWindow, Window::h48, &S::recentActivityWindowChanged, true},
+        Row<bool>{"scanXcode", &S::m_scanXcode, true, &S::scanXcodeChanged, true},
+        Row<bool>{"scanSwiftPM", &S::m_scanSwiftPM, true, &S::scanSwiftPMChanged, true},
+        Row<bool>{"scanPackageManagerCaches", &S::m_scanPackageManagerCaches, true, &S::scanPackageManagerCachesChanged,
+                  true},
+        Row<bool>{"scanOSCaches", &S::m_scanOSCaches, true, &S::scanOSCachesChanged, true},
+        Row<bool>{"scanSimulators", &S::m_scanSimulators, true, &S::scanSimulatorsChanged, true},
+        Row<bool>{"scanDocker", &S::m_scanDocker, false, &S::scanDockerChanged, true},
+        Row<bool>{"downloadsReportEnabled", &S::m_downloadsReportEnabled, false, &S::downloadsReportEnabledChanged, false},
+        Row<bool>{"requireConfirmationForReviewItems", &S::m_requireConfirmationForReviewItems, true,
+                  &S::requireConfirmationForReviewItemsChanged, false},
+        Row<bool>{"showReportAfterCleaning", &S::m_showReportAfterCleaning, true, &S::showReportAfterCleaningChanged,
+                  false},
+    };
+
+    template <typename F>
+    static void forEach(F &&f)
+    {
+        std::apply([&f](const auto &...row) { (f(row), ...); }, rows);
+    }
+
+    // Stops at the first row for which `f` returns false; false if it did.
+    template <typename F>
+    static bool allOf(F &&f)
+    {
+        return std::apply([&f](const auto &...row) { return (f(row) && ...); }, rows);
+    }
+};
+
+namespace {
+
+template <typename T>
+Result<std::optional<T>> readSetting(const JsonRecord &payload, const QString &key)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return optionalBool(payload, key);
+    else
+        return optionalEnum<T>(payload, key);
+}
+
+template <typename T>
+QJsonValue settingJson(T value)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return value;
+    else
+        return toJson(value);
+}
+
+} // namespace
+
 QString SettingsStore::defaultFileUrl()
 {
     return defaultStoreFilePath(settingsTraits.fileName);
@@ -68,25 +128,32 @@ SettingsStore::SettingsStore(const QString &filePath, const platform::BookmarkSe
     : PersistentStore(settingsTraits, filePath, fileSystem, parent)
     , m_bookmarks(bookmarks)
 {
+    Table::forEach([this](const auto &row) { this->*row.member = row.defaultValue; });
     load();
 }
 
 template <typename T>
-void SettingsStore::assign(T &field, T value, void (SettingsStore::*changed)(T), Announce announceChange)
+void SettingsStore::assign(T SettingsStore::*member, T value)
 {
-    if (field != value) {
-        field = value;
-        Q_EMIT(this->*changed)(value);
-    }
-    persist();
-    if (announceChange == Announce::yes)
-        announce();
+    Table::forEach([&](const auto &row) {
+        if constexpr (std::is_same_v<decltype(row.member), T SettingsStore::*>) {
+            if (row.member != member)
+                return;
+            if (this->*member != value) {
+                this->*member = value;
+                Q_EMIT(this->*row.changed)(value);
+            }
+            persist();
+            if (row.isScanConfiguration)
+                announce();
+        }
+    });
 }
 
 void SettingsStore::announce()
 {
-    if (!isLoading() && onScanConfigurationChange)
-        onScanConfigurationChange();
+    if (!isLoading())
+        Q_EMIT scanConfigurationAssigned();
 }
 
 void SettingsStore::setScanRoots(const QList<ScanRoot> &roots)
@@ -99,73 +166,72 @@ void SettingsStore::setScanRoots(const QList<ScanRoot> &roots)
 
 void SettingsStore::setHasCompletedOnboarding(bool value)
 {
-    assign(m_hasCompletedOnboarding, value, &SettingsStore::hasCompletedOnboardingChanged, Announce::no);
+    assign(&SettingsStore::m_hasCompletedOnboarding, value);
 }
 
 void SettingsStore::setIncludeHiddenFolders(bool value)
 {
-    assign(m_includeHiddenFolders, value, &SettingsStore::includeHiddenFoldersChanged, Announce::yes);
+    assign(&SettingsStore::m_includeHiddenFolders, value);
 }
 
 void SettingsStore::setFollowSymlinks(bool value)
 {
-    assign(m_followSymlinks, value, &SettingsStore::followSymlinksChanged, Announce::yes);
+    assign(&SettingsStore::m_followSymlinks, value);
 }
 
 void SettingsStore::setProtectRecentlyActive(bool value)
 {
-    assign(m_protectRecentlyActive, value, &SettingsStore::protectRecentlyActiveChanged, Announce::yes);
+    assign(&SettingsStore::m_protectRecentlyActive, value);
 }
 
 void SettingsStore::setRecentActivityWindow(RecentActivityWindow value)
 {
-    assign(m_recentActivityWindow, value, &SettingsStore::recentActivityWindowChanged, Announce::yes);
+    assign(&SettingsStore::m_recentActivityWindow, value);
 }
 
 void SettingsStore::setScanXcode(bool value)
 {
-    assign(m_scanXcode, value, &SettingsStore::scanXcodeChanged, Announce::yes);
+    assign(&SettingsStore::m_scanXcode, value);
 }
 
 void SettingsStore::setScanSwiftPM(bool value)
 {
-    assign(m_scanSwiftPM, value, &SettingsStore::scanSwiftPMChanged, Announce::yes);
+    assign(&SettingsStore::m_scanSwiftPM, value);
 }
 
 void SettingsStore::setScanPackageManagerCaches(bool value)
 {
-    assign(m_scanPackageManagerCaches, value, &SettingsStore::scanPackageManagerCachesChanged, Announce::yes);
+    assign(&SettingsStore::m_scanPackageManagerCaches, value);
 }
 
 void SettingsStore::setScanOSCaches(bool value)
 {
-    assign(m_scanOSCaches, value, &SettingsStore::scanOSCachesChanged, Announce::yes);
+    assign(&SettingsStore::m_scanOSCaches, value);
 }
 
 void SettingsStore::setScanSimulators(bool value)
 {
-    assign(m_scanSimulators, value, &SettingsStore::scanSimulatorsChanged, Announce::yes);
+    assign(&SettingsStore::m_scanSimulators, value);
 }
 
 void SettingsStore::setScanDocker(bool value)
 {
-    assign(m_scanDocker, value, &SettingsStore::scanDockerChanged, Announce::yes);
+    assign(&SettingsStore::m_scanDocker, value);
 }
 
 void SettingsStore::setDownloadsReportEnabled(bool value)
 {
-    assign(m_downloadsReportEnabled, value, &SettingsStore::downloadsReportEnabledChanged, Announce::no);
+    assign(&SettingsStore::m_downloadsReportEnabled, value);
 }
 
 void SettingsStore::setRequireConfirmationForReviewItems(bool value)
 {
-    assign(m_requireConfirmationForReviewItems, value, &SettingsStore::requireConfirmationForReviewItemsChanged,
-           Announce::no);
+    assign(&SettingsStore::m_requireConfirmationForReviewItems, value);
 }
 
 void SettingsStore::setShowReportAfterCleaning(bool value)
 {
-    assign(m_showReportAfterCleaning, value, &SettingsStore::showReportAfterCleaningChanged, Announce::no);
+    assign(&SettingsStore::m_showReportAfterCleaning, value);
 }
 
 void SettingsStore::addScanRoot(const QString &folder)
@@ -256,38 +322,15 @@ std::optional<QString> SettingsStore::applyPayload(const QJsonObject &payload)
         return storedRead.error();
     const QList<StoredRoot> &stored = *storedRead;
 
+    // Every value is checked before any is assigned: a damaged file changes
+    // nothing.
     std::optional<QString> error;
-    const auto readBool = [&](const QString &key, bool fallback) {
-        if (error)
-            return fallback;
-        const Result<std::optional<bool>> value = optionalBool(payload, key);
-        if (!value) {
+    Table::allOf([&](const auto &row) {
+        using T = std::remove_cvref_t<decltype(row.defaultValue)>;
+        if (const auto value = readSetting<T>(payload, row.keyText()); !value)
             error = value.error();
-            return fallback;
-        }
-        return value->value_or(fallback);
-    };
-    const bool onboarding = readBool(keyOnboarding, false);
-    const bool hidden = readBool(keyHidden, false);
-    const bool symlinks = readBool(keySymlinks, false);
-    const bool protect = readBool(keyProtect, true);
-    RecentActivityWindow window = RecentActivityWindow::h48;
-    if (!error) {
-        const Result<std::optional<RecentActivityWindow>> read = optionalEnum<RecentActivityWindow>(payload, keyWindow);
-        if (read)
-            window = read->value_or(window);
-        else
-            error = read.error();
-    }
-    const bool xcode = readBool(keyXcode, true);
-    const bool swiftPM = readBool(keySwiftPM, true);
-    const bool packageCaches = readBool(keyPackageCaches, true);
-    const bool osCaches = readBool(keyOSCaches, true);
-    const bool simulators = readBool(keySimulators, true);
-    const bool docker = readBool(keyDocker, false);
-    const bool downloads = readBool(keyDownloads, false);
-    const bool confirmReview = readBool(keyConfirmReview, true);
-    const bool showReport = readBool(keyShowReport, true);
+        return !error;
+    });
     if (error)
         return error;
 
@@ -300,20 +343,10 @@ std::optional<QString> SettingsStore::applyPayload(const QJsonObject &payload)
             roots.append(ScanRoot{entry.id, entry.bookmark, std::nullopt, true});
     }
     setScanRoots(roots);
-    setHasCompletedOnboarding(onboarding);
-    setIncludeHiddenFolders(hidden);
-    setFollowSymlinks(symlinks);
-    setProtectRecentlyActive(protect);
-    setRecentActivityWindow(window);
-    setScanXcode(xcode);
-    setScanSwiftPM(swiftPM);
-    setScanPackageManagerCaches(packageCaches);
-    setScanOSCaches(osCaches);
-    setScanSimulators(simulators);
-    setScanDocker(docker);
-    setDownloadsReportEnabled(downloads);
-    setRequireConfirmationForReviewItems(confirmReview);
-    setShowReportAfterCleaning(showReport);
+    Table::forEach([&](const auto &row) {
+        using T = std::remove_cvref_t<decltype(row.defaultValue)>;
+        assign(row.member, readSetting<T>(payload, row.keyText())->value_or(row.defaultValue));
+    });
     return std::nullopt;
 }
 
@@ -329,20 +362,7 @@ QJsonObject SettingsStore::makePayload() const
     QJsonObject payload;
     payload.insert(QStringLiteral("schemaVersion"), highestSchemaVersion);
     payload.insert(QStringLiteral("roots"), roots);
-    payload.insert(keyOnboarding, m_hasCompletedOnboarding);
-    payload.insert(keyHidden, m_includeHiddenFolders);
-    payload.insert(keySymlinks, m_followSymlinks);
-    payload.insert(keyProtect, m_protectRecentlyActive);
-    payload.insert(keyWindow, rawValue(m_recentActivityWindow));
-    payload.insert(keyXcode, m_scanXcode);
-    payload.insert(keySwiftPM, m_scanSwiftPM);
-    payload.insert(keyPackageCaches, m_scanPackageManagerCaches);
-    payload.insert(keyOSCaches, m_scanOSCaches);
-    payload.insert(keySimulators, m_scanSimulators);
-    payload.insert(keyDocker, m_scanDocker);
-    payload.insert(keyDownloads, m_downloadsReportEnabled);
-    payload.insert(keyConfirmReview, m_requireConfirmationForReviewItems);
-    payload.insert(keyShowReport, m_showReportAfterCleaning);
+    Table::forEach([&](const auto &row) { payload.insert(row.keyText(), settingJson(this->*row.member)); });
     return payload;
 }
 

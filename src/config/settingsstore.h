@@ -9,14 +9,14 @@
 #include <QList>
 #include <QObject>
 
-#include <functional>
-
 namespace tarnel {
 
 // The scan roots and options of the whole application, kept in settings.json.
 // Every setter writes the file on every assignment, also of an equal value;
-// the ten scan settings and the root operations then call
-// onScanConfigurationChange. Signals fire only on a real change.
+// the ten scan settings and the root operations then emit
+// scanConfigurationAssigned. The other signals fire only on a real change.
+// Each setting (key, member, default, signal, whether it is part of the scan
+// configuration) is described once, in the table in settingsstore.cpp.
 class SettingsStore final : public PersistentStore {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SettingsStore)
@@ -78,10 +78,10 @@ public:
     // roots yet.
     QList<QString> suggestedScanRoots() const;
 
-    // Installed by the application state; never called while loading.
-    std::function<void()> onScanConfigurationChange;
-
 Q_SIGNALS:
+    // After every assignment of a scan setting or operation on the roots,
+    // whether or not the value changed; never while loading.
+    void scanConfigurationAssigned();
     void scanRootsChanged(const QList<tarnel::ScanRoot> &roots);
     void hasCompletedOnboardingChanged(bool value);
     void includeHiddenFoldersChanged(bool value);
@@ -103,27 +103,28 @@ protected:
     QJsonObject makePayload() const override;
 
 private:
-    enum class Announce { no, yes };
+    struct Table;
     template <typename T>
-    void assign(T &field, T value, void (SettingsStore::*changed)(T), Announce announce);
+    void assign(T SettingsStore::*member, T value);
     void announce();
 
     const platform::BookmarkService &m_bookmarks;
     QList<ScanRoot> m_scanRoots;
-    bool m_hasCompletedOnboarding = false;
-    bool m_includeHiddenFolders = false;
-    bool m_followSymlinks = false;
-    bool m_protectRecentlyActive = true;
-    RecentActivityWindow m_recentActivityWindow = RecentActivityWindow::h48;
-    bool m_scanXcode = true;
-    bool m_scanSwiftPM = true;
-    bool m_scanPackageManagerCaches = true;
-    bool m_scanOSCaches = true;
-    bool m_scanSimulators = true;
-    bool m_scanDocker = false;
-    bool m_downloadsReportEnabled = false;
-    bool m_requireConfirmationForReviewItems = true;
-    bool m_showReportAfterCleaning = true;
+    // Defaults are in the settings table.
+    bool m_hasCompletedOnboarding{};
+    bool m_includeHiddenFolders{};
+    bool m_followSymlinks{};
+    bool m_protectRecentlyActive{};
+    RecentActivityWindow m_recentActivityWindow{};
+    bool m_scanXcode{};
+    bool m_scanSwiftPM{};
+    bool m_scanPackageManagerCaches{};
+    bool m_scanOSCaches{};
+    bool m_scanSimulators{};
+    bool m_scanDocker{};
+    bool m_downloadsReportEnabled{};
+    bool m_requireConfirmationForReviewItems{};
+    bool m_showReportAfterCleaning{};
 };
 
 } // namespace tarnel

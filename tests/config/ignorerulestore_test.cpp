@@ -28,7 +28,7 @@ struct Counters {
 
 void count(IgnoreRuleStore &store, Counters &counters)
 {
-    store.onRulesChange = [&counters] { ++counters.hook; };
+    QObject::connect(&store, &IgnoreRuleStore::rulesAssigned, &store, [&counters] { ++counters.hook; });
     QObject::connect(&store, &IgnoreRuleStore::rulesChanged, &store, [&counters] { ++counters.signal; });
 }
 
@@ -258,7 +258,7 @@ TEST(IgnoreRuleStore, FailedSaveShowsItsReasonAndTheNextGoodSaveClearsIt)
     count(store, counters);
 
     store.add(IgnoreRule(Kind::folder, QStringLiteral("/x")));
-    EXPECT_EQ(counters.hook, 1) << "the hook runs after a failed save too";
+    EXPECT_EQ(counters.hook, 1) << "rulesAssigned is emitted after a failed save too";
     EXPECT_TRUE(store.persistenceErrorMessage().value_or(QString()).startsWith(
         QStringLiteral("Ignore rules could not be saved: The folder “%1” could not be created")
             .arg(tree.path(QStringLiteral("blocker")))))

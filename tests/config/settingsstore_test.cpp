@@ -182,7 +182,7 @@ TEST(SettingsStore, UnusableFilesAreRefusedAndNeverRewritten)
         writeFileBytes(path, c.bytes);
         SettingsStore store(path);
         int hooks = 0;
-        store.onScanConfigurationChange = [&hooks] { ++hooks; };
+        QObject::connect(&store, &SettingsStore::scanConfigurationAssigned, &store, [&hooks] { ++hooks; });
         EXPECT_TRUE(store.hasLoadFailure()) << c.name;
         const QString message = store.persistenceErrorMessage().value_or(QString());
         if (c.message.endsWith(QLatin1Char('.'))) {
@@ -212,7 +212,7 @@ TEST(SettingsStore, EveryAssignmentSavesScanSettingsAnnounceSignalsOnlyOnChange)
     const QString path = tree.path(QStringLiteral("settings.json"));
     SettingsStore store(path);
     int hooks = 0;
-    store.onScanConfigurationChange = [&hooks] { ++hooks; };
+    QObject::connect(&store, &SettingsStore::scanConfigurationAssigned, &store, [&hooks] { ++hooks; });
     for (const BoolSetting &setting : boolSettings) {
         int signals = 0;
         const QMetaObject::Connection connection =
@@ -265,7 +265,7 @@ TEST(SettingsStoreRoots, AddedOnceRemovedAndAnnounced)
     SettingsStore store(path);
     int hooks = 0;
     int signals = 0;
-    store.onScanConfigurationChange = [&hooks] { ++hooks; };
+    QObject::connect(&store, &SettingsStore::scanConfigurationAssigned, &store, [&hooks] { ++hooks; });
     QObject::connect(&store, &SettingsStore::scanRootsChanged, &store, [&signals] { ++signals; });
 
     store.addScanRoot(tree.path(QStringLiteral("code/app")));
@@ -346,7 +346,7 @@ TEST(SettingsStoreRoots, RegrantReplacesBookmarkAndUrlInPlace)
     replaceFolder(tree, QStringLiteral("a"));
     SettingsStore store(path);
     int hooks = 0;
-    store.onScanConfigurationChange = [&hooks] { ++hooks; };
+    QObject::connect(&store, &SettingsStore::scanConfigurationAssigned, &store, [&hooks] { ++hooks; });
     const ScanRoot stale = store.scanRoots().at(0);
     ASSERT_TRUE(stale.isStale);
 
