@@ -102,8 +102,9 @@ TEST_F(FlarionViewsTest, SettingsViewShowsTheManagerAndDisablesItsButtonWhileACh
         finishedCheck(CheckOutcome::Kind::failed, std::nullopt, "<b>offline</b>"));
     EXPECT_EQ(child(view, "statusValue")->text(), "Update check failed: <b>offline</b>");
     EXPECT_EQ(child(view, "statusValue")->textFormat(), Qt::PlainText);
-    QTest::qWait(50); // the layout runs from the event loop
-    EXPECT_GE(child(view, "statusValue")->width(), child(view, "statusValue")->sizeHint().width())
+    // The layout runs from the event loop; a busy machine may need more than one turn.
+    auto *status = child(view, "statusValue");
+    EXPECT_TRUE(QTest::qWaitFor([status] { return status->width() >= status->sizeHint().width(); }, 5000))
         << "a long status widens the form instead of being cut";
     EXPECT_TRUE(button->isEnabled());
     view.grab().save(QDir::temp().filePath("flarion-settings-failed.png"));
