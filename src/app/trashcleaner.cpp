@@ -98,6 +98,11 @@ TrashCleaner::TrashCleaner(const platform::FileSystem &fileSystem, platform::Tra
 {
 }
 
+platform::TrashOperation TrashCleaner::defaultTrashOperation()
+{
+    return platform::systemTrashOperation();
+}
+
 Result<CleanItemResults, TarnelCleanRefusalReason> TrashCleaner::cleanItems(const QList<ArtefactItem> &items,
                                                                            bool isAuthorized,
                                                                            const AuthorizationCheck &stillAuthorized) const

@@ -27,6 +27,10 @@ public:
                                                                   const AuthorizationCheck &stillAuthorized) const;
     CleanItemResult cleanItem(const ArtefactItem &item) const;
 
+    // The system's Trash: the one operation that moves a user's item, which
+    // the Downloads cleaner is given too.
+    static platform::TrashOperation defaultTrashOperation();
+
 private:
     const platform::FileSystem &m_fs;
     platform::TrashOperation m_trashOperation;

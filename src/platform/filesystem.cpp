@@ -49,6 +49,8 @@ void fill(const struct stat &st, FileStatus &out)
     out.device = static_cast<quint64>(st.st_dev);
     out.inode = static_cast<quint64>(st.st_ino);
     out.linkCount = static_cast<quint64>(st.st_nlink);
+    out.permissions = static_cast<quint32>(st.st_mode & 07777);
+    out.ownerId = static_cast<quint32>(st.st_uid);
 #if defined(__APPLE__)
     out.modifiedNs = nanoseconds(st.st_mtimespec);
     out.changedNs = nanoseconds(st.st_ctimespec);

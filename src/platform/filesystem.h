@@ -20,7 +20,12 @@ struct FileStatus {
     quint64 linkCount = 0;
     qint64 modifiedNs = 0; // nanoseconds since the Unix epoch
     qint64 changedNs = 0;  // status change time, the closest thing to a creation date
+    quint32 permissions = 0; // the mode's permission bits, set-id and sticky bits included
+    quint32 ownerId = 0;
     bool operator==(const FileStatus &) const = default;
+
+    // A shared folder whose entries only their owners may rename or remove.
+    bool isSticky() const { return (permissions & 01000) != 0; }
 };
 
 // The modification time as a UTC date, to the millisecond.

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "model/result.h"
+#include "platform/filesystem.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
@@ -41,5 +43,44 @@ using TrashResult = Result<std::optional<QString>, TrashError>;
 // nothing is ever lost on the way. The one road by which a user's file
 // leaves its place.
 using TrashOperation = std::function<TrashResult(const TrashRequest &request)>;
+
+// Where this user's Trash folders are.
+struct TrashEnvironment {
+    QString homeTrashPath; // "$XDG_DATA_HOME/Trash"; empty when the system names no data folder
+    uint userId = 0;
+    // From the environment at the time of the call.
+    static TrashEnvironment current();
+};
+
+// The freedesktop.org Trash, which every Linux file manager shows and can
+// restore from: the home Trash for items on the home's file system, else the
+// top folder's ".Trash/$uid" (a sticky, real folder) or ".Trash-$uid". The
+// item is renamed into place, never copied, after its ".trashinfo" has been
+// created exclusively; an item that no Trash on its own file system can take
+// stays where it is (EXDEV).
+class FreedesktopTrash final {
+public:
+    FreedesktopTrash(const FileSystem &fileSystem, TrashEnvironment environment,
+                     std::function<QDateTime()> clock = &QDateTime::currentDateTime);
+
+    TrashResult moveToTrash(const TrashRequest &request) const;
+
+private:
+    struct Location {
+        QByteArray trashPath;
+        QByteArray topFolder; // empty for the home Trash, whose records hold absolute paths
+    };
+    Result<Location, TrashError> trashFor(const QByteArray &parentPath, quint64 itemDevice) const;
+
+    const FileSystem &m_fs;
+    TrashEnvironment m_environment;
+    std::function<QDateTime()> m_clock;
+};
+
+// The Trash of this platform through the real file system.
+TrashOperation systemTrashOperation();
+// The folder of the home Trash that holds the moved items ("files"), when it
+// exists; never created.
+std::optional<QString> homeTrashFilesFolder(const FileSystem &fileSystem = posixFileSystem());
 
 } // namespace tarnel::platform

@@ -1,0 +1,254 @@
+#include "platform/trash.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarnel::platform {
+
+namespace {
+
+constexpr mode_t privateFolderMode = 0700;
+
+TrashError errorFor(int code)
+{
+    return TrashError{code, QString::fromLocal8Bit(std::strerror(code))};
+}
+
+TrashError errorFor(int code, const QString &description)
+{
+    return TrashError{code, description};
+}
+
+QString pathText(const QByteArray &path)
+{
+    return QFile::decodeName(path);
+}
+
+// "/a/b/c" -> ("/a/b", "c"); "/c" -> ("/", "c").
+std::pair<QByteArray, QByteArray> splitParent(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray parent = slash == 0 ? QByteArray("/") : path.left(slash);
+    return {parent, path.mid(slash + 1)};
+}
+
+// A folder that must be a real folder of ours, not a link someone planted in
+// a shared place: created private when missing.
+int ensurePrivateFolder(const FileSystem &fs, const QByteArray &path, bool mustBeOwned, uint userId)
+{
+    int error = fs.makeDirectory(path, privateFolderMode);
+    if (error != 0 && error != EEXIST)
+        return error;
+    FileStatus status;
+    if ((error = fs.status(path, false, status)) != 0)
+        return error;
+    if (status.type != EntryType::directory)
+        return ENOTDIR;
+    if (mustBeOwned && status.ownerId != userId)
+        return EPERM;
+    return 0;
+}
+
+// The freedesktop "Path" key: percent-encoded bytes, "/" kept.
+QByteArray encodedTrashInfoPath(const QByteArray &path)
+{
+    return QUrl::toPercentEncoding(QString::fromLatin1(path), "/");
+}
+
+QByteArray trashInfoContents(const QByteArray &recordedPath, const QDateTime &deletedAt)
+{
+    // Local time without a zone, as the format wants; C locale digits.
+    const QString date = QLocale::c().toString(deletedAt.toLocalTime(), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    return QByteArray("[Trash Info]\nPath=") + encodedTrashInfoPath(recordedPath) + "\nDeletionDate="
+        + date.toLatin1() + '\n';
+}
+
+} // namespace
+
+TrashEnvironment TrashEnvironment::current()
+{
+    TrashEnvironment environment;
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!dataHome.isEmpty())
+        environment.homeTrashPath = dataHome + QStringLiteral("/Trash");
+    environment.userId = ::getuid();
+    return environment;
+}
+
+FreedesktopTrash::FreedesktopTrash(const FileSystem &fileSystem, TrashEnvironment environment,
+                                   std::function<QDateTime()> clock)
+    : m_fs(fileSystem), m_environment(std::move(environment)), m_clock(std::move(clock))
+{
+}
+
+Result<FreedesktopTrash::Location, TrashError> FreedesktopTrash::trashFor(const QByteArray &parentPath,
+                                                                        quint64 itemDevice) const
+{
+    // The home Trash serves every item on the file system that holds it.
+    if (!m_environment.homeTrashPath.isEmpty()) {
+        const QByteArray homeTrash = QFile::encodeName(m_environment.homeTrashPath);
+        const auto [dataHome, name] = splitParent(homeTrash);
+        // The data home of a fresh account may not exist yet: create it
+        // private, as a desktop session would.
+        int error = m_fs.makePath(dataHome, privateFolderMode);
+        if (error == 0) {
+            FileStatus dataHomeStatus;
+            error = m_fs.status(dataHome, true, dataHomeStatus);
+            if (error == 0 && dataHomeStatus.device == itemDevice) {
+                if ((error = ensurePrivateFolder(m_fs, homeTrash, false, m_environment.userId)) != 0)
+                    return Failure<TrashError>{errorFor(error)};
+                return Location{homeTrash, QByteArray()};
+            }
+        }
+    }
+
+    // Another file system: its top folder holds the Trash. Walk up while the
+    // device stays the same.
+    QByteArray resolvedParent;
+    if (int error = m_fs.resolvedPath(parentPath, resolvedParent); error != 0)
+        return Failure<TrashError>{errorFor(error)};
+    QByteArray top = resolvedParent;
+    while (top != "/") {
+        const QByteArray up = splitParent(top).first;
+        FileStatus upStatus;
+        if (m_fs.status(up, false, upStatus) != 0 || upStatus.device != itemDevice)
+            break;
+        top = up;
+    }
+    const QByteArray uid = QByteArray::number(m_environment.userId);
+    const QByteArray topPrefix = top == "/" ? QByteArray() : top;
+
+    // $top/.Trash/$uid, only when .Trash is a real sticky folder (a link or a
+    // folder anyone may replace would let another user read what we move).
+    const QByteArray shared = topPrefix + "/.Trash";
+    FileStatus sharedStatus;
+    if (m_fs.status(shared, false, sharedStatus) == 0 && sharedStatus.type == EntryType::directory
+        && sharedStatus.isSticky()) {
+        const QByteArray own = shared + '/' + uid;
+        if (ensurePrivateFolder(m_fs, own, true, m_environment.userId) == 0)
+            return Location{own, top};
+    }
+    const QByteArray personal = topPrefix + "/.Trash-" + uid;
+    if (int error = ensurePrivateFolder(m_fs, personal, true, m_environment.userId); error != 0)
+        return Failure<TrashError>{errorFor(
+            EXDEV, QStringLiteral("This item is on a disk without a Trash it can be moved to, so it was left in place."))};
+    return Location{personal, top};
+}
+
+TrashResult FreedesktopTrash::moveToTrash(const TrashRequest &request) const
+{
+    const QByteArray path = QFile::encodeName(request.path);
+    // A name that does not survive the trip to bytes and back would be a
+    // different file from the one the user chose.
+    if (!request.path.startsWith(QLatin1Char('/')) || QFile::decodeName(path) != request.path)
+        return Failure<TrashError>{errorFor(EINVAL, QStringLiteral("The item's path cannot be used safely."))};
+    const auto [parentPath, name] = splitParent(path);
+    if (name.isEmpty() || name == "." || name == "..")
+        return Failure<TrashError>{errorFor(EINVAL, QStringLiteral("The item's path cannot be used safely."))};
+
+    // Everything below acts on this one opened parent: a parent replaced by
+    // a link after the checks cannot redirect the move.
+    DirectoryHandle parentHandle;
+    if (int error = m_fs.openDirectoryNoFollow(parentPath, parentHandle); error != 0)
+        return Failure<TrashError>{errorFor(error)};
+    ScopedDirectory parent(m_fs, parentHandle);
+
+    FileStatus itemStatus;
+    if (int error = m_fs.statusAt(parent.handle(), name.constData(), false, itemStatus); error != 0)
+        return Failure<TrashError>{errorFor(error)};
+    const FileIdentity identity{itemStatus.device, itemStatus.inode};
+    if (request.expectedIdentity && *request.expectedIdentity != identity)
+        return Failure<TrashError>{errorFor(ESTALE, QStringLiteral("The item was replaced since it was checked."))};
+
+    auto location = trashFor(parentPath, itemStatus.device);
+    if (!location)
+        return Failure<TrashError>{location.error()};
+    const QByteArray filesPath = location->trashPath + "/files";
+    const QByteArray infoPath = location->trashPath + "/info";
+    for (const QByteArray &folder : {filesPath, infoPath}) {
+        if (int error = ensurePrivateFolder(m_fs, folder, false, m_environment.userId); error != 0)
+            return Failure<TrashError>{errorFor(error)};
+    }
+    DirectoryHandle filesHandle;
+    DirectoryHandle infoHandle;
+    if (int error = m_fs.openDirectoryNoFollow(filesPath, filesHandle); error != 0)
+        return Failure<TrashError>{errorFor(error)};
+    ScopedDirectory files(m_fs, filesHandle);
+    if (int error = m_fs.openDirectoryNoFollow(infoPath, infoHandle); error != 0)
+        return Failure<TrashError>{errorFor(error)};
+    ScopedDirectory info(m_fs, infoHandle);
+
+    // Paths in a Trash on another file system are recorded relative to its top.
+    QByteArray recordedPath = path;
+    if (!location->topFolder.isEmpty()) {
+        const QByteArray prefix = location->topFolder == "/" ? QByteArray("/") : location->topFolder + '/';
+        if (path.startsWith(prefix))
+            recordedPath = path.mid(prefix.size());
+    }
+    const QByteArray contents = trashInfoContents(recordedPath, m_clock());
+
+    constexpr int maximumAttempts = 1000;
+    for (int attempt = 1; attempt <= maximumAttempts; ++attempt) {
+        const QByteArray trashName = attempt == 1 ? name : name + '.' + QByteArray::number(attempt);
+        const QByteArray infoName = trashName + ".trashinfo";
+        // The info file is claimed first and exclusively: it reserves the
+        // name, and a crash after it leaves a record, never a lost item.
+        int error = m_fs.createExclusiveAt(info.handle(), infoName.constData(), contents, 0600);
+        if (error == EEXIST)
+            continue;
+        if (error != 0)
+            return Failure<TrashError>{errorFor(error)};
+
+        FileStatus again;
+        error = m_fs.statusAt(parent.handle(), name.constData(), false, again);
+        if (error == 0 && FileIdentity{again.device, again.inode} != identity)
+            error = ESTALE;
+        if (error == 0)
+            error = m_fs.renameAt(parent.handle(), name.constData(), files.handle(), trashName.constData(),
+                                  FileSystem::RenameMode::noReplace);
+        if (error == 0)
+            return std::optional<QString>(pathText(filesPath + '/' + trashName));
+
+        m_fs.unlinkAt(info.handle(), infoName.constData());
+        if (error == EEXIST || error == ENOTEMPTY)
+            continue; // an orphan in files/ holds the name
+        if (error == EXDEV)
+            return Failure<TrashError>{errorFor(
+                EXDEV, QStringLiteral("This item is on a disk without a Trash it can be moved to, so it was left in place."))};
+        if (error == ESTALE)
+            return Failure<TrashError>{errorFor(ESTALE, QStringLiteral("The item was replaced since it was checked."))};
+        return Failure<TrashError>{errorFor(error)};
+    }
+    return Failure<TrashError>{errorFor(EEXIST)};
+}
+
+TrashOperation systemTrashOperation()
+{
+    return [](const TrashRequest &request) {
+        const FreedesktopTrash trash(posixFileSystem(), TrashEnvironment::current());
+        return trash.moveToTrash(request);
+    };
+}
+
+std::optional<QString> homeTrashFilesFolder(const FileSystem &fileSystem)
+{
+    const TrashEnvironment environment = TrashEnvironment::current();
+    if (environment.homeTrashPath.isEmpty())
+        return std::nullopt;
+    const QString files = environment.homeTrashPath + QStringLiteral("/files");
+    FileStatus status;
+    if (fileSystem.status(QFile::encodeName(files), true, status) != 0 || status.type != EntryType::directory)
+        return std::nullopt;
+    return files;
+}
+
+} // namespace tarnel::platform
