@@ -1,6 +1,7 @@
 // tarnel-bench: generates benchmark trees and runs the size engine or the
 // whole scan over them, printing what it measured and how long it took.
 
+#include "appcommands.h"
 #include "downloadscommand.h"
 #include "scancommand.h"
 #include "sessioncommands.h"
@@ -27,7 +28,10 @@ void printUsage()
                "  tarnel-bench snapshot --items N\n"
                "  tarnel-bench history --records N --projects M\n"
                "  tarnel-bench session ROOT...\n"
-               "  tarnel-bench downloads DIR\n",
+               "  tarnel-bench downloads DIR\n"
+               "  tarnel-bench appstate --items N\n"
+               "  tarnel-bench clean --items N\n"
+               "  tarnel-bench records --count N\n",
                stderr);
 }
 
@@ -134,6 +138,13 @@ int main(int argc, char **argv)
     }
     if (command == QLatin1String("downloads"))
         return runDownloadsCommand(arguments);
+    if (command == QLatin1String("appstate") || command == QLatin1String("clean")) {
+        // The application state continues its futures on the event loop.
+        QCoreApplication application(argc, argv);
+        return command == QLatin1String("clean") ? runCleanCommand(arguments) : runAppStateCommand(arguments);
+    }
+    if (command == QLatin1String("records"))
+        return runRecordsCommand(arguments);
     if (command == QLatin1String("scan")) {
         // Only the scan delivers its updates through an event loop; the other
         // commands are timed and need no application object.

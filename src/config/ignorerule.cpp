@@ -316,14 +316,36 @@ struct IgnoreRule::ResolvedPaths {
     std::optional<QList<QString>> path;
     std::optional<QList<QString>> projectPath;
     std::optional<QList<QString>> repositoryPath;
+    ResolutionCache *cache = nullptr; // for the folders artefacts share
 
     const QList<QString> &of(std::optional<QList<QString>> &slot, const QString &text)
     {
         if (!slot)
-            slot = folderTestComponents(text);
+            slot = cache ? cache->components(text) : folderTestComponents(text);
         return *slot;
     }
 };
+
+// A path whose last component is not a link resolves to its resolved parent
+// and that component: one lstat per artefact, and each shared folder above
+// it resolved once for all of them.
+const QList<QString> &IgnoreRule::ResolutionCache::components(const QString &path)
+{
+    const QString standardized = isFileSystemPath(path) ? standardizedPath(path) : path;
+    if (const auto found = m_components.constFind(standardized); found != m_components.cend())
+        return *found;
+    QList<QString> resolved;
+    platform::FileStatus status;
+    const bool isLink = platform::posixFileSystem().status(QFile::encodeName(standardized), false, status) == 0
+        && status.type == platform::EntryType::symlink;
+    if (!isFileSystemPath(standardized) || standardized == QLatin1String("/") || isLink) {
+        resolved = folderTestComponents(standardized);
+    } else {
+        resolved = components(parentPath(standardized));
+        resolved.append(lastPathComponent(standardized).normalized(QString::NormalizationForm_C));
+    }
+    return *m_components.insert(standardized, resolved);
+}
 
 IgnoreRule::IgnoreRule(Kind kind, QString value, std::optional<QString> label, QDateTime createdAt, bool enabled,
                        QUuid id)
@@ -377,6 +399,17 @@ bool IgnoreRule::matchesProject(const ArtefactItem &artefact) const
 bool IgnoreRule::anyMatches(const QList<IgnoreRule> &rules, const ArtefactItem &artefact)
 {
     ResolvedPaths resolved;
+    for (const IgnoreRule &rule : rules) {
+        if (rule.matches(artefact, resolved))
+            return true;
+    }
+    return false;
+}
+
+bool IgnoreRule::anyMatches(const QList<IgnoreRule> &rules, const ArtefactItem &artefact, ResolutionCache &cache)
+{
+    ResolvedPaths resolved;
+    resolved.cache = &cache;
     for (const IgnoreRule &rule : rules) {
         if (rule.matches(artefact, resolved))
             return true;

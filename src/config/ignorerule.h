@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -50,6 +51,18 @@ public:
     // True when one of the rules matches. Resolves the artefact's paths at
     // most once for all the rules, where matches() would for each folder rule.
     static bool anyMatches(const QList<IgnoreRule> &rules, const ArtefactItem &artefact);
+
+    // Remembers the folders resolved for earlier artefacts, so that a project
+    // or repository folder shared by many artefacts is resolved on disk once
+    // when the rules are applied to a whole result.
+    class ResolutionCache {
+    public:
+        const QList<QString> &components(const QString &path);
+
+    private:
+        QHash<QString, QList<QString>> m_components;
+    };
+    static bool anyMatches(const QList<IgnoreRule> &rules, const ArtefactItem &artefact, ResolutionCache &cache);
 
     // A glob over path components: "*" and "?" within one component, "**" for
     // zero or more whole components. Without "/" it tests every component.

@@ -1,0 +1,250 @@
+// The application state, the clean run and the clean history under load.
+
+#include "appcommands.h"
+
+#include "app/appstore.h"
+#include "app/cleanrecordfiles.h"
+#include "config/ignorerulestore.h"
+#include "config/settingsstore.h"
+#include "model/uuidtext.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFutureWatcher>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <optional>
+
+using namespace tarnel;
+
+namespace {
+
+std::optional<qint64> numberAfter(const QStringList &arguments, const char *flag)
+{
+    const qsizetype at = arguments.indexOf(QLatin1String(flag));
+    if (at < 0 || at + 1 >= arguments.size())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = arguments.at(at + 1).toLongLong(&ok);
+    return ok && value > 0 ? std::optional<qint64>(value) : std::nullopt;
+}
+
+void printValue(const char *name, qint64 value)
+{
+    std::printf("%s=%lld\n", name, static_cast<long long>(value));
+}
+
+template <typename T>
+void waitFor(const QFuture<T> &future)
+{
+    if (future.isFinished())
+        return;
+    QEventLoop loop;
+    QFutureWatcher<T> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    loop.exec();
+}
+
+// Repositories of fifty artefacts each under `root`, every fifth one needing
+// review and every tenth recently active, as a large developer folder holds.
+QList<ArtefactItem> generatedArtefacts(qint64 count, const QString &root)
+{
+    QList<ArtefactItem> artefacts;
+    artefacts.reserve(count);
+    for (qint64 i = 0; i < count; ++i) {
+        const QString repository = root + QStringLiteral("/repository-%1").arg(i / 50);
+        ProjectContext project;
+        project.projectName = QStringLiteral("package-%1").arg(i % 50 / 10);
+        project.projectPath = repository + QStringLiteral("/packages/") + project.projectName;
+        project.repositoryPath = repository;
+        project.subprojectPath = project.projectPath;
+        ArtefactItem item;
+        item.id = QUuid::createUuid();
+        item.path = project.projectPath + QStringLiteral("/artefact-%1").arg(i);
+        item.displayName = QStringLiteral("artefact-%1").arg(i);
+        item.ecosystem = EcosystemCategory::node;
+        item.artefactType = i % 7 == 0 ? ArtefactType::dist : ArtefactType::nodeModules;
+        item.project = project;
+        item.sizeBytes = 1000 + i;
+        item.measurementStatus = MeasurementStatus::calculated;
+        item.safetyLevel = i % 5 == 0 ? SafetyLevel::reviewFirst : SafetyLevel::safe;
+        item.isRecentlyActive = i % 10 == 3;
+        item.isSelectedByDefault = item.safetyLevel == SafetyLevel::safe;
+        artefacts.append(item);
+    }
+    return artefacts;
+}
+
+// An AppStore showing `artefacts` as a completed live scan, so that it may
+// select and clean them.
+std::unique_ptr<AppStore> storeShowing(const QList<ArtefactItem> &artefacts, const QString &stateFolder,
+                                       const QStringList &roots)
+{
+    auto *settings = new SettingsStore(stateFolder + QStringLiteral("/settings.json"));
+    auto *rules = new IgnoreRuleStore(stateFolder + QStringLiteral("/ignore-rules.json"));
+    auto *records = new CleanRecordStore(platform::posixFileSystem(), stateFolder + QStringLiteral("/clean-records"));
+    AppStore::Services services;
+    services.deleteDevice = [](const QString &, const CancellationToken &) { return true; };
+    auto store = std::make_unique<AppStore>(ScanResult::empty(), settings, rules, records,
+                                            [](const QByteArray &, const QString &) {
+                                                return Result<std::optional<QString>>(std::nullopt);
+                                            },
+                                            services);
+    const ScanResult result = ScanResult::build(artefacts, {}, 0, 0);
+    store->scanSession().setScanStarter([result](const ScanCoordinator &, const QStringList &, const QList<ScanIssue> &issues, QObject *,
+                                                 ScanCoordinator::UpdateCallback, CancellationToken) {
+        QPromise<ScanOutcome> promise;
+        promise.start();
+        promise.addResult(ScanOutcome{result, issues, false});
+        promise.finish();
+        return promise.future();
+    });
+    waitFor(store->scan(roots, {}));
+    return store;
+}
+
+template <typename F>
+qint64 timed(F &&work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.elapsed();
+}
+
+} // namespace
+
+int runAppStateCommand(const QStringList &arguments)
+{
+    const std::optional<qint64> items = numberAfter(arguments, "--items");
+    if (!items) {
+        std::fputs("appstate: --items N is required\n", stderr);
+        return 2;
+    }
+    QTemporaryDir state;
+    const QString root = state.path() + QStringLiteral("/work");
+    std::unique_ptr<AppStore> store = storeShowing(generatedArtefacts(*items, root), state.path(), {root});
+    if (!store->scanSession().hasWriteAuthorization()) {
+        std::fputs("appstate: the generated scan carries no authorisation\n", stderr);
+        return 1;
+    }
+
+    printValue("select_safe_ms", timed([&] { store->selectSafe(); }));
+    for (const ArtefactItem &item : store->scanSession().result().artefacts) {
+        if (!store->selectedItemIDs().contains(item.id))
+            store->toggleSelection(item);
+    }
+    qsizetype scoped = 0;
+    printValue("items_for_scope_all_ms",
+               timed([&] { scoped = store->itemsForScope(AppStore::CleanScope::allSelected()).size(); }));
+    const QList<GroupCard> cards = GroupCard::build(store->scanSession().result().artefacts, GroupingMode::project);
+    qsizetype grouped = 0;
+    printValue("largest_group_items_ms",
+               timed([&] { grouped = store->groupItems(OpenedGroup::fromCard(cards.first(), GroupingMode::project)).size(); }));
+    store->setOverviewSafetyFilter(OverviewSafetyFilter::safe);
+    qsizetype filtered = 0;
+    printValue("overview_items_ms", timed([&] { filtered = store->overviewItems().artefacts.size(); }));
+
+    // Twenty rules of every kind, none matching most artefacts, so that every
+    // artefact is tested against all of them.
+    for (int i = 0; i < 5; ++i) {
+        store->ignoreRules().add(IgnoreRule(IgnoreRule::Kind::folder, root + QStringLiteral("/repository-x%1").arg(i)));
+        store->ignoreRules().add(IgnoreRule(IgnoreRule::Kind::project, QStringLiteral("no-such-project-%1").arg(i)));
+        store->ignoreRules().add(IgnoreRule(IgnoreRule::Kind::artefactType, i == 0 ? QStringLiteral("dist")
+                                                                                   : QStringLiteral("pycache")));
+        store->ignoreRules().add(IgnoreRule(IgnoreRule::Kind::pathPattern, QStringLiteral("**/nothing-%1/*").arg(i)));
+    }
+    qsizetype matched = 0;
+    printValue("rule_tests_ms", timed([&] {
+                   const QList<IgnoreRule> rules = store->ignoreRules().enabledRules();
+                   IgnoreRule::ResolutionCache folders;
+                   for (const ArtefactItem &item : store->scanSession().result().artefacts)
+                       matched += IgnoreRule::anyMatches(rules, item, folders) ? 1 : 0;
+               }));
+    printValue("apply_ignore_rules_ms", timed([&] { store->applyIgnoreRules(); }));
+    printValue("items", *items);
+    printValue("selected_in_scope", scoped);
+    printValue("largest_group", grouped);
+    printValue("overview_safe", filtered);
+    printValue("after_rules", store->scanSession().result().artefacts.size());
+    return 0;
+}
+
+int runCleanCommand(const QStringList &arguments)
+{
+    const std::optional<qint64> items = numberAfter(arguments, "--items");
+    if (!items) {
+        std::fputs("clean: --items N is required\n", stderr);
+        return 2;
+    }
+    QTemporaryDir state;
+    // The Trash lives under the data home; keep it inside the temporary folder.
+    const QByteArray dataHome = QFile::encodeName(state.path() + QStringLiteral("/data"));
+    qputenv("XDG_DATA_HOME", dataHome);
+    const QString root = state.path() + QStringLiteral("/work");
+    QList<ArtefactItem> artefacts = generatedArtefacts(*items, root);
+    for (ArtefactItem &item : artefacts) {
+        QDir().mkpath(item.path);
+        QFile file(item.path + QStringLiteral("/index.js"));
+        if (!file.open(QIODevice::WriteOnly)) {
+            std::fputs("clean: could not create the tree\n", stderr);
+            return 1;
+        }
+        file.write("module.exports = 1;\n");
+        item.safetyLevel = SafetyLevel::safe;
+        item.isRecentlyActive = false;
+        item.isSelectedByDefault = true;
+    }
+    std::unique_ptr<AppStore> store = storeShowing(artefacts, state.path(), {root});
+    store->settings().setShowReportAfterCleaning(true);
+    store->selectSafe();
+
+    const qint64 elapsed = timed([&] {
+        waitFor(store->performClean(AppStore::CleanScope::allSelected(), store->selectedItemIDs()));
+    });
+    printValue("clean_ms", elapsed);
+    printValue("items", *items);
+    printValue("moved", store->lastCleanRecord() ? store->lastCleanRecord()->movedCount : 0);
+    printValue("record_written", store->lastRecordURL() ? 1 : 0);
+    printValue("left_in_result", store->scanSession().result().artefacts.size());
+    return store->lastCleanRecord() && store->lastCleanRecord()->movedCount == *items ? 0 : 1;
+}
+
+int runRecordsCommand(const QStringList &arguments)
+{
+    const std::optional<qint64> count = numberAfter(arguments, "--count");
+    if (!count) {
+        std::fputs("records: --count N is required\n", stderr);
+        return 2;
+    }
+    QTemporaryDir state;
+    const CleanRecordFiles files(platform::posixFileSystem(), state.path() + QStringLiteral("/clean-records"));
+    const QDateTime base(QDate(2026, 1, 1), QTime(8, 0, 0), Qt::UTC);
+    for (qint64 i = 0; i < *count; ++i) {
+        CleanOperationRecord record;
+        record.id = QUuid::createUuid();
+        record.timestamp = base.addSecs(i * 60);
+        for (int item = 0; item < 20; ++item)
+            record.items.append({QStringLiteral("/Users/dev/work/repo-%1/node_modules").arg(item), QStringLiteral("node_modules"),
+                                 QStringLiteral("nodeModules"), QStringLiteral("repo-%1").arg(item), {}, {}, 123456,
+                                 QStringLiteral("movedToTrash"), {}, {}});
+        record.movedCount = 20;
+        if (!files.saveRecord(record)) {
+            std::fputs("records: could not write a record\n", stderr);
+            return 1;
+        }
+    }
+    qsizetype loaded = 0;
+    printValue("page_ms", timed([&] {
+                   const Result<CleanHistoryPage> page = files.loadHistory(0, AppStore::historyPageSize);
+                   loaded = page ? page->entries.size() : -1;
+               }));
+    printValue("records", *count);
+    printValue("page_entries", loaded);
+    return loaded == std::min<qint64>(*count, AppStore::historyPageSize) ? 0 : 1;
+}

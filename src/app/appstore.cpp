@@ -1,0 +1,590 @@
+#include "app/appstore.h"
+
+#include "app/futures.h"
+#include "config/ignorerulestore.h"
+#include "config/settingsstore.h"
+#include "model/formatting.h"
+#include "model/paths.h"
+#include "model/sampledata.h"
+#include "model/uuidtext.h"
+#include "session/scanhistorystore.h"
+#include "session/scansnapshotstore.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace tarnel {
+
+namespace {
+
+// A workspace that shows nothing, for a store built without a desktop.
+class NoWorkspace final : public platform::Workspace {
+public:
+    void selectItems(const QStringList &) override {}
+    void openFolder(const QString &) override {}
+    std::optional<QString> trashFolder() const override { return std::nullopt; }
+};
+
+QString folderOf(const QString &filePath)
+{
+    const qsizetype slash = filePath.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : filePath.left(slash);
+}
+
+// The project key that Select Safe narrows by: the repository, else the project folder.
+std::optional<QString> projectKey(const ArtefactItem &item)
+{
+    if (!item.project)
+        return std::nullopt;
+    return standardizedPath(item.project->repositoryPath.value_or(item.project->projectPath));
+}
+
+} // namespace
+
+bool AppStore::CleanScope::operator==(const CleanScope &other) const
+{
+    if (kind != other.kind)
+        return false;
+    switch (kind) {
+    case Kind::groupSelection:
+        return group == other.group;
+    case Kind::singleItem:
+        return itemID == other.itemID;
+    case Kind::allSelected:
+        return true;
+    }
+    return false;
+}
+
+AppStore::AppStore(const ScanResult &initialResult, SettingsStore *settings, IgnoreRuleStore *ignoreRules,
+                   CleanRecordStore *cleanRecordStore, FileExportHandler exportHandler, Services services,
+                   QObject *parent)
+    : QObject(parent),
+      m_settings(settings),
+      m_ignoreRules(ignoreRules),
+      m_cleanRecordStore(cleanRecordStore),
+      m_exportHandler(std::move(exportHandler)),
+      m_fs(services.fileSystem ? *services.fileSystem : platform::posixFileSystem()),
+      m_trashOperation(services.trashOperation ? std::move(services.trashOperation)
+                                               : TrashCleaner::defaultTrashOperation()),
+      m_deleteDevice(services.deleteDevice ? std::move(services.deleteDevice) : SimulatorCleaner::defaultDelete()),
+      m_workspace(services.workspace ? std::move(services.workspace) : std::make_shared<NoWorkspace>()),
+      m_clock(services.clock ? std::move(services.clock) : systemClock()),
+      m_cleanWorker(std::make_unique<platform::SerialWorker>(QStringLiteral("Cleaner")))
+{
+    m_settings->setParent(this);
+    m_ignoreRules->setParent(this);
+    m_cleanRecordStore->setParent(this);
+
+    m_downloads = services.downloads;
+
+    const QString settingsFolder = folderOf(m_settings->fileUrl());
+    std::shared_ptr<ScanSnapshotStore> snapshotStore = services.snapshotStore;
+    if (!snapshotStore)
+        snapshotStore = std::make_shared<ScanSnapshotStore>(settingsFolder + QStringLiteral("/scan-snapshot.json"));
+    std::shared_ptr<ScanHistoryStore> historyStore = services.historyStore;
+    if (!historyStore)
+        historyStore = std::make_shared<ScanHistoryStore>(settingsFolder + QStringLiteral("/scan-history.json"));
+
+    const bool startsEmpty = initialResult.artefacts.isEmpty();
+    std::optional<ScanConfigurationSnapshot> configuration;
+    if (!startsEmpty)
+        configuration = configurationFor(resolvedRootPaths());
+    m_scanSession = new ScanSessionController(initialResult, std::move(snapshotStore), std::move(historyStore),
+                                              startsEmpty, configuration, this);
+
+    // Each hook holds this store weakly: a hook called after it is gone does nothing.
+    const QPointer<AppStore> self(this);
+    m_scanSession->onInvalidated = [self] {
+        if (self)
+            self->sessionDidInvalidate();
+    };
+    connect(m_settings, &SettingsStore::scanConfigurationAssigned, this, &AppStore::configurationDidChange);
+    connect(m_ignoreRules, &IgnoreRuleStore::rulesAssigned, this, &AppStore::configurationDidChange);
+    // Any change of the authorisation ends what a running clean may still move.
+    connect(m_scanSession, &ScanSessionController::authorizationChanged, this,
+            [this] { m_authorizationEpoch->fetch_add(1); });
+    connect(m_scanSession, &ScanSessionController::activeScanIDChanged, this, [this] { ++m_resultGeneration; });
+}
+
+AppStore::~AppStore()
+{
+    // A hung simulator tool must not keep quitting waiting; the worker's
+    // destructor then waits only for work that stops at once.
+    m_teardown.cancel();
+    m_authorizationEpoch->fetch_add(1);
+    m_cleanWorker.reset();
+    if (m_scanSession)
+        m_scanSession->onInvalidated = nullptr;
+}
+
+
+void AppStore::changeSelection(const std::function<void(QSet<QUuid> &)> &change)
+{
+    change(m_selectedItemIDs);
+    Q_EMIT selectedItemIDsChanged(m_selectedItemIDs);
+}
+
+QDateTime AppStore::now() const
+{
+    return m_clock();
+}
+
+void AppStore::setShowsDownloadsReport(bool value)
+{
+    assign(m_showsDownloadsReport, value, &AppStore::showsDownloadsReportChanged);
+}
+void AppStore::setGroupingMode(GroupingMode value)
+{
+    assign(m_groupingMode, value, &AppStore::groupingModeChanged);
+}
+void AppStore::setSelectedSection(AppSection value)
+{
+    assign(m_selectedSection, value, &AppStore::selectedSectionChanged);
+}
+void AppStore::setReviewFocus(const std::optional<ReviewFocus> &value)
+{
+    assign(m_reviewFocus, value, &AppStore::reviewFocusChanged);
+}
+void AppStore::setOpenedGroup(const std::optional<OpenedGroup> &value)
+{
+    assign(m_openedGroup, value, &AppStore::openedGroupChanged);
+}
+void AppStore::setOverviewSafetyFilter(OverviewSafetyFilter value)
+{
+    assign(m_overviewSafetyFilter, value, &AppStore::overviewSafetyFilterChanged);
+}
+void AppStore::setDetailItemID(const std::optional<QUuid> &value)
+{
+    assign(m_detailItemID, value, &AppStore::detailItemIDChanged);
+}
+void AppStore::setCleanResult(const std::optional<CleanResult> &value)
+{
+    m_cleanResult = value;
+    Q_EMIT cleanResultChanged(m_cleanResult);
+}
+void AppStore::setCleanNotice(const std::optional<CleanNotice> &value)
+{
+    assign(m_cleanNotice, value, &AppStore::cleanNoticeChanged);
+}
+void AppStore::setSelectedHistoryID(const std::optional<QUuid> &value)
+{
+    assign(m_selectedHistoryID, value, &AppStore::selectedHistoryIDChanged);
+}
+void AppStore::setPendingClean(const std::optional<PendingClean> &value)
+{
+    if (m_pendingClean == value) {
+        // Equal requests may still cover other artefacts; keep the latest.
+        if (value)
+            m_pendingClean = value;
+        return;
+    }
+    m_pendingClean = value;
+    Q_EMIT pendingCleanChanged(m_pendingClean);
+}
+void AppStore::setExportErrorMessage(const std::optional<QString> &value)
+{
+    assign(m_exportErrorMessage, value, &AppStore::exportErrorMessageChanged);
+}
+void AppStore::setExportSuccess(const std::optional<ExportSuccess> &value)
+{
+    assign(m_exportSuccess, value, &AppStore::exportSuccessChanged);
+}
+
+// Hooks -----------------------------------------------------------------
+
+void AppStore::sessionDidInvalidate()
+{
+    m_authorizationEpoch->fetch_add(1);
+    changeSelection([](QSet<QUuid> &ids) { ids.clear(); });
+    setPendingClean(std::nullopt);
+}
+
+void AppStore::configurationDidChange()
+{
+    m_scanSession->configurationDidChange(configurationFor(resolvedRootPaths()));
+}
+
+ScanConfigurationSnapshot AppStore::configurationFor(const QStringList &roots) const
+{
+    return ScanConfigurationSnapshot::capture(*m_settings, *m_ignoreRules, roots);
+}
+
+QStringList AppStore::resolvedRootPaths() const
+{
+    QStringList roots;
+    for (const ScanRoot &root : m_settings->scanRoots()) {
+        if (root.url)
+            roots.append(*root.url);
+    }
+    return roots;
+}
+
+void AppStore::resultWillBeReplaced()
+{
+    ++m_resultGeneration;
+    m_authorizationEpoch->fetch_add(1);
+}
+
+// Start-up and scans ------------------------------------------------------
+
+QFuture<void> AppStore::start()
+{
+    QFuture<void> restored = m_scanSession->restoreSavedScan(configurationFor(resolvedRootPaths()));
+    return restored.then(this, [this] { changeSelection([](QSet<QUuid> &ids) { ids.clear(); }); });
+}
+
+std::optional<QString> AppStore::rootIssue(const ScanRoot &root, QList<ScanIssue> &issues) const
+{
+    if (!root.url) {
+        issues.append(ScanIssue{newUuid(), QStringLiteral("Access needs to be re-granted"), ScanIssue::Kind::bookmarkAccess,
+                                QStringLiteral("The saved folder permission could not be restored. Add the folder again in Settings.")});
+        return std::nullopt;
+    }
+    platform::DirectoryHandle handle;
+    if (m_fs.openDirectory(QFile::encodeName(*root.url), handle) != 0) {
+        issues.append(ScanIssue{newUuid(), *root.url, ScanIssue::Kind::bookmarkAccess,
+                                QStringLiteral("This folder is not currently readable.")});
+        return std::nullopt;
+    }
+    m_fs.closeDirectory(handle);
+    return *root.url;
+}
+
+QFuture<void> AppStore::startScan()
+{
+    QList<ScanIssue> issues;
+    QStringList roots;
+    for (const ScanRoot &root : m_settings->scanRoots()) {
+        if (const std::optional<QString> path = rootIssue(root, issues))
+            roots.append(*path);
+    }
+    m_scanSession->setIssues(issues);
+    if (roots.isEmpty()) {
+        m_scanSession->setHasScanned(!issues.isEmpty());
+        return readyFuture();
+    }
+    const platform::BookmarkService &bookmarks = platform::platformBookmarkService();
+    QStringList granted;
+    for (const QString &root : roots) {
+        if (bookmarks.startAccess(root))
+            granted.append(root);
+    }
+    return scan(roots, issues).then(this, [granted] {
+        const platform::BookmarkService &service = platform::platformBookmarkService();
+        for (const QString &root : granted)
+            service.stopAccess(root);
+    });
+}
+
+QFuture<void> AppStore::scanAgain()
+{
+    if (!m_settings->scanRoots().isEmpty())
+        return startScan();
+    if (!m_scanSession->roots().isEmpty())
+        return scan(m_scanSession->roots(), {});
+    return readyFuture();
+}
+
+QFuture<void> AppStore::scan(const QStringList &roots, const QList<ScanIssue> &issues)
+{
+    resultWillBeReplaced();
+    if (m_isDemo) {
+        m_scanSession->resetSession(ScanResult::empty());
+        assign(m_isDemo, false, &AppStore::isDemoChanged);
+    }
+    changeSelection([](QSet<QUuid> &ids) { ids.clear(); });
+    setOpenedGroup(std::nullopt);
+    setDetailItemID(std::nullopt);
+    return m_scanSession->startScan(configurationFor(roots), issues).then(this, [this] {
+        changeSelection([](QSet<QUuid> &ids) { ids.clear(); });
+    });
+}
+
+std::optional<QString> AppStore::lastScanText() const
+{
+    const std::optional<QDateTime> &date = m_scanSession->lastScanDate();
+    if (!date)
+        return std::nullopt;
+    return QStringLiteral("Last scanned ") + relativeDateText(*date, now());
+}
+
+std::optional<ScanGrowthComparison> AppStore::growthComparison() const
+{
+    const ScanGrowthState &state = m_scanSession->growthState();
+    if (state.kind != ScanGrowthState::Kind::compared)
+        return std::nullopt;
+    return state.comparison;
+}
+
+bool AppStore::completeOnboarding()
+{
+    assign(m_isDemo, false, &AppStore::isDemoChanged);
+    m_settings->setHasCompletedOnboarding(true);
+    if (!m_settings->persistenceErrorMessage())
+        return true;
+    m_settings->setHasCompletedOnboarding(false);
+    return false;
+}
+
+void AppStore::exploreSampleData()
+{
+    if (!completeOnboarding())
+        return;
+    resultWillBeReplaced();
+    m_scanSession->resetSession(demoScanResult());
+    changeSelection([](QSet<QUuid> &ids) { ids.clear(); });
+    assign(m_isDemo, true, &AppStore::isDemoChanged);
+    setSelectedSection(AppSection::overview);
+    setOpenedGroup(std::nullopt);
+    setDetailItemID(std::nullopt);
+}
+
+void AppStore::leaveDemo()
+{
+    assign(m_isDemo, false, &AppStore::isDemoChanged);
+    resultWillBeReplaced();
+    m_scanSession->resetSession(ScanResult::empty());
+    changeSelection([](QSet<QUuid> &ids) { ids.clear(); });
+    setOpenedGroup(std::nullopt);
+    setDetailItemID(std::nullopt);
+    setSelectedSection(AppSection::overview);
+}
+
+// Navigation -------------------------------------------------------------
+
+void AppStore::openGroup(const GroupCard &card, GroupingMode mode)
+{
+    setOpenedGroup(OpenedGroup::fromCard(card, mode));
+    setDetailItemID(std::nullopt);
+}
+
+void AppStore::focusReview(const GroupCard &card, std::optional<SafetyLevel> level)
+{
+    if (card.projectRootPath)
+        setReviewFocus(ReviewFocus::forRepository(card.title, card.projectRootPath, level));
+    else
+        setReviewFocus(ReviewFocus::forRepository(std::nullopt, std::nullopt, level));
+    setDetailItemID(std::nullopt);
+    setSelectedSection(AppSection::review);
+}
+
+void AppStore::focusReviewOnSmallerRepos(const QList<GroupCard> &cards, std::optional<SafetyLevel> level)
+{
+    if (cards.size() == 1) {
+        focusReview(cards.first(), level);
+        return;
+    }
+    QList<QString> roots;
+    for (const GroupCard &card : cards) {
+        if (card.projectRootPath)
+            roots.append(*card.projectRootPath);
+    }
+    if (roots.isEmpty())
+        setReviewFocus(ReviewFocus::forRepository(std::nullopt, std::nullopt, level));
+    else
+        setReviewFocus(ReviewFocus::forRepositories(QString::number(roots.size()) + QStringLiteral(" smaller repos"),
+                                                    roots, level));
+    setDetailItemID(std::nullopt);
+    setSelectedSection(AppSection::review);
+}
+
+ScanResult AppStore::overviewItems() const
+{
+    return filteredResult(m_scanSession->result(), m_overviewSafetyFilter);
+}
+
+std::optional<ProjectContext> AppStore::groupProjects(const OpenedGroup &group) const
+{
+    if (group.mode != GroupingMode::project)
+        return std::nullopt;
+    const std::optional<QString> root = group.rootPath ? std::optional<QString>(standardizedPath(*group.rootPath))
+                                                       : std::nullopt;
+    std::optional<ProjectContext> first;
+    for (const ProjectContext &project : m_scanSession->result().projects) {
+        const QString key = standardizedPath(project.repositoryPath.value_or(project.projectPath));
+        const bool candidate = root ? key == *root : lastPathComponent(key) == group.name;
+        if (!candidate)
+            continue;
+        if (standardizedPath(project.projectPath) == key)
+            return project;
+        if (!first)
+            first = project;
+    }
+    return first;
+}
+
+std::optional<GroupCard> AppStore::openedGroupCard(const OpenedGroup &group) const
+{
+    return group.findCard(m_scanSession->result().artefacts);
+}
+
+QList<ArtefactItem> AppStore::groupItems(const OpenedGroup &group) const
+{
+    QList<ArtefactItem> items;
+    for (const ArtefactItem &item : m_scanSession->result().artefacts) {
+        if (group.contains(item))
+            items.append(item);
+    }
+    std::stable_sort(items.begin(), items.end(), [](const ArtefactItem &a, const ArtefactItem &b) {
+        return a.sizeBytes.value_or(0) > b.sizeBytes.value_or(0);
+    });
+    return items;
+}
+
+std::optional<ArtefactItem> AppStore::detailItem() const
+{
+    if (!m_detailItemID)
+        return std::nullopt;
+    for (const ArtefactItem &item : m_scanSession->result().artefacts) {
+        if (item.id == *m_detailItemID)
+            return item;
+    }
+    return std::nullopt;
+}
+
+// Selection --------------------------------------------------------------
+
+bool AppStore::canSelect(const ArtefactItem &item)
+{
+    return !item.isDockerObject() && !item.isProtectedByRule && item.safetyLevel != SafetyLevel::protected_;
+}
+
+bool AppStore::isSelectSafeCandidate(const ArtefactItem &item)
+{
+    return canSelect(item) && item.safetyLevel == SafetyLevel::safe && item.isSelectedByDefault
+        && !item.isRecentlyActive && item.artefactType != ArtefactType::coreSimulatorUnavailableDevice;
+}
+
+bool AppStore::canIgnoreProject(const ArtefactItem &item)
+{
+    return item.project.has_value();
+}
+
+void AppStore::toggleSelection(const ArtefactItem &item)
+{
+    if (!m_scanSession->hasWriteAuthorization() || !canSelect(item))
+        return;
+    changeSelection([&item](QSet<QUuid> &ids) {
+        if (!ids.remove(item.id))
+            ids.insert(item.id);
+    });
+}
+
+QList<ArtefactItem> AppStore::selectedItems() const
+{
+    if (!m_scanSession->hasWriteAuthorization() || m_selectedItemIDs.isEmpty())
+        return {};
+    // A copy of the result's list shares its items until one is removed, so
+    // a selection of everything costs no copies at all.
+    QList<ArtefactItem> items = m_scanSession->result().artefacts;
+    items.removeIf([this](const ArtefactItem &item) { return !m_selectedItemIDs.contains(item.id) || !canSelect(item); });
+    return items;
+}
+
+QList<ArtefactItem> AppStore::safeDefaultItems() const
+{
+    QList<ArtefactItem> items;
+    if (!m_scanSession->hasWriteAuthorization())
+        return items;
+    for (const ArtefactItem &item : m_scanSession->result().artefacts) {
+        if (isSelectSafeCandidate(item))
+            items.append(item);
+    }
+    return items;
+}
+
+void AppStore::selectSafe(const std::optional<QSet<QString>> &roots, std::optional<SafetyLevel> level)
+{
+    QSet<QUuid> kept;
+    if (m_scanSession->hasWriteAuthorization()) {
+        for (const ArtefactItem &item : m_scanSession->result().artefacts) {
+            if (!isSelectSafeCandidate(item))
+                continue;
+            if (roots) {
+                if (!roots->isEmpty()) {
+                    const std::optional<QString> key = projectKey(item);
+                    if (!key || !roots->contains(*key))
+                        continue;
+                }
+                if (level && item.safetyLevel != *level)
+                    continue;
+            }
+            kept.insert(item.id);
+        }
+    }
+    changeSelection([&kept](QSet<QUuid> &ids) { ids.unite(kept); });
+}
+
+void AppStore::selectSafe(const std::optional<ReviewFocus> &focus)
+{
+    if (!focus)
+        selectSafe(std::nullopt, std::nullopt);
+    else
+        selectSafe(focus->repositoryRoots, focus->safetyLevel);
+}
+
+QList<ArtefactItem> AppStore::selectableGroupItems(const OpenedGroup &group) const
+{
+    QList<ArtefactItem> items;
+    if (!m_scanSession->hasWriteAuthorization())
+        return items;
+    for (const ArtefactItem &item : groupItems(group)) {
+        if (canSelect(item))
+            items.append(item);
+    }
+    return items;
+}
+
+void AppStore::selectSafeInGroup(const OpenedGroup &group)
+{
+    for (const ArtefactItem &item : selectableGroupItems(group)) {
+        if (isSelectSafeCandidate(item))
+            changeSelection([&item](QSet<QUuid> &ids) { ids.insert(item.id); });
+    }
+}
+
+void AppStore::deselectGroup(const OpenedGroup &group)
+{
+    const QList<ArtefactItem> items = groupItems(group);
+    changeSelection([&items](QSet<QUuid> &ids) {
+        for (const ArtefactItem &item : items)
+            ids.remove(item.id);
+    });
+}
+
+void AppStore::clearSelection()
+{
+    changeSelection([](QSet<QUuid> &ids) { ids.clear(); });
+}
+
+QList<ArtefactItem> AppStore::itemsForScope(const CleanScope &scope) const
+{
+    QList<ArtefactItem> items;
+    if (!m_scanSession->hasWriteAuthorization())
+        return items;
+    switch (scope.kind) {
+    case CleanScope::Kind::groupSelection:
+        for (const ArtefactItem &item : m_scanSession->result().artefacts) {
+            if (m_selectedItemIDs.contains(item.id) && canSelect(item) && scope.group.contains(item))
+                items.append(item);
+        }
+        break;
+    case CleanScope::Kind::singleItem:
+        for (const ArtefactItem &item : m_scanSession->result().artefacts) {
+            if (item.id == scope.itemID) {
+                if (canSelect(item))
+                    items.append(item);
+                break;
+            }
+        }
+        break;
+    case CleanScope::Kind::allSelected:
+        items = selectedItems();
+        break;
+    }
+    return items;
+}
+
+} // namespace tarnel

@@ -1,0 +1,351 @@
+#pragma once
+
+#include "app/appsection.h"
+#include "app/cleanrecord.h"
+#include "app/cleanrecordstore.h"
+#include "app/simulatorcleaner.h"
+#include "app/trashcleaner.h"
+#include "config/scanroot.h"
+#include "model/cleanresult.h"
+#include "model/datetext.h"
+#include "model/navigation.h"
+#include "model/scanresult.h"
+#include "platform/serialworker.h"
+#include "platform/trash.h"
+#include "platform/workspace.h"
+#include "platform/cancellation.h"
+#include "session/scansessioncontroller.h"
+
+#include <QFuture>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tarnel {
+
+class SettingsStore;
+class IgnoreRuleStore;
+class ScanSnapshotStore;
+class ScanHistoryStore;
+class DownloadsReportController;
+struct DownloadReportItem;
+
+// Writes export bytes where the user chooses. Absent: the user cancelled.
+using FileExportHandler = std::function<Result<std::optional<QString>>(const QByteArray &bytes,
+                                                                       const QString &suggestedName)>;
+
+// What AppStore builds on; tests replace any of them.
+struct AppStoreServices {
+    std::shared_ptr<ScanSnapshotStore> snapshotStore; // default: beside the settings file
+    std::shared_ptr<ScanHistoryStore> historyStore;   // default: beside the settings file
+    DownloadsReportController *downloads = nullptr;   // default: built here; owned either way
+    const platform::FileSystem *fileSystem = nullptr; // default: the real one
+    platform::TrashOperation trashOperation;          // default: the system Trash
+    DeviceDeletion deleteDevice;                      // default: the simulator tool
+    std::shared_ptr<platform::Workspace> workspace;   // default: does nothing
+    Clock clock;                                      // default: the system clock
+};
+
+// The single state object behind every screen: navigation, selection, clean
+// requests and the clean itself, the clean history, exports, reveal, the
+// Downloads actions and the sample data. Lives on the GUI thread; every
+// property signals only on a real change, except where noted.
+class AppStore final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AppStore)
+
+public:
+    struct CleanScope {
+        enum class Kind { groupSelection, singleItem, allSelected };
+        Kind kind = Kind::allSelected;
+        OpenedGroup group; // groupSelection only
+        QUuid itemID;      // singleItem only
+
+        static CleanScope groupSelection(OpenedGroup group) { return {Kind::groupSelection, std::move(group), {}}; }
+        static CleanScope singleItem(const QUuid &id) { return {Kind::singleItem, {}, id}; }
+        static CleanScope allSelected() { return {}; }
+        bool operator==(const CleanScope &other) const;
+    };
+
+    enum class CleanConfirmationKind { simulator, review };
+
+    // A clean waiting for the user's answer. The artefacts the user was asked
+    // about are kept: a confirmed clean may lose some to later changes of the
+    // selection, never gain any.
+    struct PendingClean {
+        CleanConfirmationKind kind = CleanConfirmationKind::simulator;
+        CleanScope scope;
+        QSet<QUuid> confirmedIDs; // not part of equality
+        bool operator==(const PendingClean &other) const { return kind == other.kind && scope == other.scope; }
+    };
+
+    struct CleanNotice {
+        enum class Kind { success, failure };
+        Kind kind = Kind::success;
+        QString title;
+        QString message;
+        bool operator==(const CleanNotice &) const = default;
+    };
+
+    struct ExportSuccess {
+        QString title;
+        QString path;
+        bool operator==(const ExportSuccess &) const = default;
+    };
+
+    using Services = AppStoreServices;
+
+    // Takes ownership of the three stores (they become children).
+    AppStore(const ScanResult &initialResult, SettingsStore *settings, IgnoreRuleStore *ignoreRules,
+             CleanRecordStore *cleanRecordStore, FileExportHandler exportHandler, Services services = Services(),
+             QObject *parent = nullptr);
+    // Cancels a simulator tool that hangs and waits for the cleaners.
+    ~AppStore() override;
+
+    SettingsStore &settings() const { return *m_settings; }
+    IgnoreRuleStore &ignoreRules() const { return *m_ignoreRules; }
+    CleanRecordStore &cleanRecordStore() const { return *m_cleanRecordStore; }
+    ScanSessionController &scanSession() const { return *m_scanSession; }
+    DownloadsReportController *downloads() const { return m_downloads; }
+
+    bool showsDownloadsReport() const { return m_showsDownloadsReport; }
+    bool isDemo() const { return m_isDemo; }
+    GroupingMode groupingMode() const { return m_groupingMode; }
+    AppSection selectedSection() const { return m_selectedSection; }
+    const std::optional<ReviewFocus> &reviewFocus() const { return m_reviewFocus; }
+    const std::optional<OpenedGroup> &openedGroup() const { return m_openedGroup; }
+    OverviewSafetyFilter overviewSafetyFilter() const { return m_overviewSafetyFilter; }
+    const std::optional<QUuid> &detailItemID() const { return m_detailItemID; }
+    const QSet<QUuid> &selectedItemIDs() const { return m_selectedItemIDs; }
+    const std::optional<CleanResult> &cleanResult() const { return m_cleanResult; }
+    bool isCleaning() const { return m_isCleaning; }
+    const std::optional<CleanOperationRecord> &lastCleanRecord() const { return m_lastCleanRecord; }
+    const QStringList &lastTrashURLs() const { return m_lastTrashURLs; } // paths
+    const std::optional<QString> &lastRecordURL() const { return m_lastRecordURL; }
+    const QStringList &cleanErrors() const { return m_cleanErrors; }
+    const QList<CleanHistoryEntry> &historyEntries() const { return m_historyEntries; }
+    const QList<CleanHistoryLoadIssue> &historyIssues() const { return m_historyIssues; }
+    const std::optional<QString> &historyErrorMessage() const { return m_historyErrorMessage; }
+    const std::optional<QUuid> &selectedHistoryID() const { return m_selectedHistoryID; }
+    bool isHistoryLoading() const { return m_isHistoryLoading; }
+    bool historyHasMore() const { return m_historyHasMore; }
+    qint64 historyNextOffset() const { return m_historyNextOffset; }
+    bool hasLoadedHistory() const { return m_hasLoadedHistory; }
+    const std::optional<CleanNotice> &cleanNotice() const { return m_cleanNotice; }
+    const std::optional<QString> &exportErrorMessage() const { return m_exportErrorMessage; }
+    const std::optional<ExportSuccess> &exportSuccess() const { return m_exportSuccess; }
+    const std::optional<PendingClean> &pendingClean() const { return m_pendingClean; }
+
+    void setShowsDownloadsReport(bool value);
+    void setGroupingMode(GroupingMode value);
+    void setSelectedSection(AppSection value);
+    void setReviewFocus(const std::optional<ReviewFocus> &value);
+    void setOpenedGroup(const std::optional<OpenedGroup> &value);
+    void setOverviewSafetyFilter(OverviewSafetyFilter value);
+    void setDetailItemID(const std::optional<QUuid> &value);
+    void setCleanResult(const std::optional<CleanResult> &value); // signals on every assignment
+    void setCleanNotice(const std::optional<CleanNotice> &value);
+    void setSelectedHistoryID(const std::optional<QUuid> &value);
+    void setPendingClean(const std::optional<PendingClean> &value); // absent: the user cancelled
+    void setExportErrorMessage(const std::optional<QString> &value);
+    void setExportSuccess(const std::optional<ExportSuccess> &value);
+
+    // Start-up, scans and sample data.
+    QFuture<void> start();
+    QFuture<void> startScan();
+    QFuture<void> scanAgain();
+    QFuture<void> scan(const QStringList &roots, const QList<ScanIssue> &issues);
+    std::optional<QString> lastScanText() const;
+    std::optional<ScanGrowthComparison> growthComparison() const;
+    bool completeOnboarding();
+    void exploreSampleData();
+    void leaveDemo();
+
+    // Navigation and the views derived from the current result.
+    void openGroup(const GroupCard &card, GroupingMode mode);
+    void focusReview(const GroupCard &card, std::optional<SafetyLevel> level);
+    void focusReviewOnSmallerRepos(const QList<GroupCard> &cards, std::optional<SafetyLevel> level);
+    ScanResult overviewItems() const;
+    std::optional<ProjectContext> groupProjects(const OpenedGroup &group) const;
+    std::optional<GroupCard> openedGroupCard(const OpenedGroup &group) const;
+    QList<ArtefactItem> groupItems(const OpenedGroup &group) const;
+    std::optional<ArtefactItem> detailItem() const;
+
+    // Selection. Nothing is added, and every list is empty, without a write
+    // authorisation.
+    static bool canSelect(const ArtefactItem &item);
+    static bool isSelectSafeCandidate(const ArtefactItem &item);
+    // Whether "ignore this project" applies: the artefact has a project.
+    static bool canIgnoreProject(const ArtefactItem &item);
+    void toggleSelection(const ArtefactItem &item);
+    QList<ArtefactItem> selectedItems() const;
+    QList<ArtefactItem> safeDefaultItems() const;
+    void selectSafe(const std::optional<QSet<QString>> &roots = std::nullopt,
+                    std::optional<SafetyLevel> level = std::nullopt);
+    void selectSafe(const std::optional<ReviewFocus> &focus);
+    void selectSafeInGroup(const OpenedGroup &group);
+    void deselectGroup(const OpenedGroup &group);
+    void clearSelection();
+    QList<ArtefactItem> itemsForScope(const CleanScope &scope) const;
+    QList<ArtefactItem> selectableGroupItems(const OpenedGroup &group) const;
+
+    // Clean requests and the clean run. The clean starts on a later turn of
+    // the event loop; `performClean` finishes when the run has ended.
+    void requestClean(const CleanScope &scope);
+    void confirmPendingClean();
+    QFuture<void> performClean(const CleanScope &scope, const QSet<QUuid> &confirmedIDs);
+    // Completes when the clean that the latest request or confirmation
+    // started has ended (at once when none started).
+    QFuture<void> lastStartedClean() const { return m_lastStartedClean; }
+
+    // Ignore rules from the detail panel, re-applied to the result on screen.
+    void ignoreFolder(const ArtefactItem &item);
+    void ignoreProject(const ArtefactItem &item);
+    void applyIgnoreRules();
+
+    // Exports and reveal.
+    void exportCleanReport();
+    void exportHistoryReport(const CleanOperationRecord &record);
+    void exportCleanPlan();
+    void revealLastClean();
+    QStringList revealableTrashURLs(const CleanOperationRecord &record) const;
+    void revealTrashedItems(const CleanOperationRecord &record);
+    void revealExportedFile();
+
+    // Clean history.
+    QFuture<void> loadHistoryPage(bool reset);
+    QFuture<void> deleteHistoryEntry(const CleanHistoryEntry &entry);
+    QFuture<void> clearHistory();
+    void dismissHistoryError();
+    std::optional<CleanHistoryEntry> selectedHistoryEntry() const;
+    QFuture<void> scanAgainForRecord(const std::optional<CleanHistoryEntry> &entry);
+
+    // Downloads actions.
+    void showDownloadsReport();
+    void revealSelectedDownloads(const DownloadReportItem &item);
+    QFuture<void> moveSelectedDownloadsToTrash();
+
+    static constexpr qint64 historyPageSize = 50;
+
+Q_SIGNALS:
+    void showsDownloadsReportChanged(bool value);
+    void isDemoChanged(bool value);
+    void groupingModeChanged(tarnel::GroupingMode value);
+    void selectedSectionChanged(tarnel::AppSection value);
+    void reviewFocusChanged(const std::optional<tarnel::ReviewFocus> &value);
+    void openedGroupChanged(const std::optional<tarnel::OpenedGroup> &value);
+    void overviewSafetyFilterChanged(tarnel::OverviewSafetyFilter value);
+    void detailItemIDChanged(const std::optional<QUuid> &value);
+    void selectedItemIDsChanged(const QSet<QUuid> &value);
+    void cleanResultChanged(const std::optional<tarnel::CleanResult> &value);
+    void isCleaningChanged(bool value);
+    void lastCleanRecordChanged(const std::optional<tarnel::CleanOperationRecord> &value);
+    void lastTrashURLsChanged(const QStringList &value);
+    void lastRecordURLChanged(const std::optional<QString> &value);
+    void cleanErrorsChanged(const QStringList &value);
+    void historyEntriesChanged(const QList<tarnel::CleanHistoryEntry> &value);
+    void historyIssuesChanged(const QList<tarnel::CleanHistoryLoadIssue> &value);
+    void historyErrorMessageChanged(const std::optional<QString> &value);
+    void selectedHistoryIDChanged(const std::optional<QUuid> &value);
+    void isHistoryLoadingChanged(bool value);
+    void historyHasMoreChanged(bool value);
+    void historyNextOffsetChanged(qint64 value);
+    void hasLoadedHistoryChanged(bool value);
+    void cleanNoticeChanged(const std::optional<tarnel::AppStore::CleanNotice> &value);
+    void exportErrorMessageChanged(const std::optional<QString> &value);
+    void exportSuccessChanged(const std::optional<tarnel::AppStore::ExportSuccess> &value);
+    void pendingCleanChanged(const std::optional<tarnel::AppStore::PendingClean> &value);
+
+private:
+    template <typename T, typename Signal>
+    void assign(T &field, const T &value, Signal changed)
+    {
+        if (field == value)
+            return;
+        field = value;
+        Q_EMIT(this->*changed)(field);
+    }
+    void changeSelection(const std::function<void(QSet<QUuid> &)> &change);
+
+    void sessionDidInvalidate();
+    void configurationDidChange();
+    ScanConfigurationSnapshot configurationFor(const QStringList &roots) const;
+    QStringList resolvedRootPaths() const;
+    std::optional<QString> rootIssue(const ScanRoot &root, QList<ScanIssue> &issues) const;
+    void resultWillBeReplaced();
+    void startCleanLater(const CleanScope &scope, const QSet<QUuid> &ids);
+    void finishClean(const CleanItemResults &results, bool simulatorRefused, quint64 resultGeneration,
+                     const std::shared_ptr<QPromise<void>> &done);
+    void endClean(const std::shared_ptr<QPromise<void>> &done);
+    QFuture<void> runHistoryLoad(bool reset);
+    DownloadsReportController *makeDownloadsController(const platform::TrashOperation &trashOperation);
+    QFuture<void> refreshDownloads();
+    void exportBytes(const Result<QByteArray> &bytes, const QString &suggestedName, const QString &title);
+    QDateTime now() const;
+
+    SettingsStore *m_settings = nullptr;
+    IgnoreRuleStore *m_ignoreRules = nullptr;
+    DownloadsReportController *m_downloads = nullptr;
+    CleanRecordStore *m_cleanRecordStore = nullptr;
+    FileExportHandler m_exportHandler;
+    ScanSessionController *m_scanSession = nullptr;
+    const platform::FileSystem &m_fs;
+    platform::TrashOperation m_trashOperation;
+    DeviceDeletion m_deleteDevice;
+    std::shared_ptr<platform::Workspace> m_workspace;
+    Clock m_clock;
+
+    bool m_showsDownloadsReport = false;
+    bool m_isDemo = false;
+    GroupingMode m_groupingMode = GroupingMode::project;
+    AppSection m_selectedSection = AppSection::overview;
+    std::optional<ReviewFocus> m_reviewFocus;
+    std::optional<OpenedGroup> m_openedGroup;
+    OverviewSafetyFilter m_overviewSafetyFilter = OverviewSafetyFilter::all;
+    std::optional<QUuid> m_detailItemID;
+    QSet<QUuid> m_selectedItemIDs;
+    std::optional<CleanResult> m_cleanResult;
+    bool m_isCleaning = false;
+    std::optional<CleanOperationRecord> m_lastCleanRecord;
+    QStringList m_lastTrashURLs;
+    std::optional<QString> m_lastRecordURL;
+    QStringList m_cleanErrors;
+    QList<CleanHistoryEntry> m_historyEntries;
+    QList<CleanHistoryLoadIssue> m_historyIssues;
+    std::optional<QString> m_historyErrorMessage;
+    std::optional<QUuid> m_selectedHistoryID;
+    bool m_isHistoryLoading = false;
+    bool m_historyHasMore = false;
+    qint64 m_historyNextOffset = 0;
+    bool m_hasLoadedHistory = false;
+    std::optional<CleanNotice> m_cleanNotice;
+    std::optional<QString> m_exportErrorMessage;
+    std::optional<ExportSuccess> m_exportSuccess;
+    std::optional<PendingClean> m_pendingClean;
+
+    // Bumped whenever the result on screen stops being the one a running
+    // clean was authorised for; the cleaners read it before every item.
+    std::shared_ptr<std::atomic<quint64>> m_authorizationEpoch = std::make_shared<std::atomic<quint64>>(0);
+    // Bumped when a scan, reset or restore replaces the result: a clean that
+    // ends afterwards does not apply its removals to the new result.
+    quint64 m_resultGeneration = 0;
+    // A reset load asked for while a page loads, and a delete or clear that
+    // ran meanwhile: the running load then discards its page and reloads.
+    bool m_historyReloadRequested = false;
+    bool m_historyChangedDuringLoad = false;
+    std::shared_ptr<QPromise<void>> m_historyReloadDone;
+    QFuture<void> m_lastStartedClean;
+    CancellationToken m_teardown;
+    std::unique_ptr<platform::SerialWorker> m_cleanWorker;
+};
+
+} // namespace tarnel

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/cleanrecord.h"
+#include "model/result.h"
+#include "platform/filesystem.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace tarnel {
+
+// A record as loaded from the clean history, with the file it came from.
+struct CleanHistoryEntry {
+    CleanOperationRecord record;
+    QString sourcePath;
+    QUuid id() const { return record.id; }
+    bool operator==(const CleanHistoryEntry &) const = default;
+};
+
+// A record file of a page that could not be read or decoded.
+struct CleanHistoryLoadIssue {
+    QUuid id; // fresh for every load
+    QString filename;
+    QString message;
+    bool operator==(const CleanHistoryLoadIssue &) const = default;
+};
+
+struct CleanHistoryPage {
+    QList<CleanHistoryEntry> entries; // newest first
+    QList<CleanHistoryLoadIssue> issues; // in file order
+    qint64 nextOffset = 0; // counts files, readable or not
+    bool hasMore = false;
+};
+
+// The clean-history folder and its record files, one per clean or Downloads
+// move. Synchronous: CleanRecordStore runs these one at a time off the GUI
+// thread. Every operation first re-creates the folder when it has gone.
+class CleanRecordFiles {
+public:
+    // No override: the "Tarnel/clean-records" folder in the system's data
+    // location, never a fallback elsewhere.
+    CleanRecordFiles(const platform::FileSystem &fileSystem, std::optional<QString> folderOverride = std::nullopt);
+
+    Result<QString> recordsDirectory() const;
+    Result<QString> saveRecord(const CleanOperationRecord &record) const;
+    // One page in file-name order, newest name first; only that page's files
+    // are read.
+    Result<CleanHistoryPage> loadHistory(qint64 offset, qint64 limit) const;
+    // Only a ".json" file directly inside the folder; a file already gone is
+    // no error.
+    Result<void> deleteRecord(const CleanHistoryEntry &entry) const;
+    // Removes every ".json" file or link of the folder, never a folder.
+    Result<void> deleteAllRecords() const;
+
+private:
+    Result<QList<QByteArray>> recordFileNames(const QByteArray &folder) const;
+
+    const platform::FileSystem &m_fs;
+    std::optional<QString> m_folderOverride;
+};
+
+} // namespace tarnel

@@ -1,0 +1,562 @@
+#include "app/appstore.h"
+
+#include "config/ignorerulestore.h"
+#include "config/settingsstore.h"
+#include "model/uuidtext.h"
+#include "support/fakehome.h"
+#include "support/futurewait.h"
+#include "support/treebuilder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <semaphore>
+
+using namespace tarnel;
+using tarnel::testing::FakeHome;
+using tarnel::testing::TreeBuilder;
+using tarnel::testing::waitForFuture;
+
+namespace {
+
+// Remembers what the store asked the file manager to show.
+class RecordingWorkspace final : public platform::Workspace {
+public:
+    void selectItems(const QStringList &paths) override { selected.append(paths); }
+    void openFolder(const QString &path) override { opened.append(path); }
+    std::optional<QString> trashFolder() const override { return trash; }
+
+    QList<QStringList> selected;
+    QStringList opened;
+    std::optional<QString> trash;
+};
+
+// Holds the first folder listing until the test lets it go, so that a test
+// can act while a history page is being read.
+class HeldListing final : public platform::PosixFileSystem {
+public:
+    int readEntries(platform::DirectoryHandle &handle, const platform::EntryCallback &onEntry) const override
+    {
+        const int error = PosixFileSystem::readEntries(handle, onEntry);
+        if (!m_released.exchange(true)) {
+            m_listing.release();
+            m_mayGoOn.acquire();
+        }
+        return error;
+    }
+    void waitUntilListing() const
+    {
+        while (!m_listing.try_acquire())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    void release() const { m_mayGoOn.release(); }
+
+private:
+    mutable std::atomic<bool> m_released{false};
+    mutable std::binary_semaphore m_listing{0};
+    mutable std::binary_semaphore m_mayGoOn{0};
+};
+
+// Stands in for the save panel.
+struct FakeExporter {
+    enum class Answer { save, cancel, fail };
+    Answer answer = Answer::save;
+    QList<QPair<QByteArray, QString>> calls;
+
+    FileExportHandler handler()
+    {
+        return [this](const QByteArray &bytes, const QString &name) -> Result<std::optional<QString>> {
+            calls.append({bytes, name});
+            switch (answer) {
+            case Answer::save:
+                return std::optional<QString>(QStringLiteral("/exports/") + name);
+            case Answer::cancel:
+                return std::optional<QString>();
+            case Answer::fail:
+                break;
+            }
+            return fail(QStringLiteral("The disk is full."));
+        };
+    }
+};
+
+class AppStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { makeStore(); }
+
+    void makeStore(platform::TrashOperation trashOperation = {},
+                   const platform::FileSystem &recordsFileSystem = platform::posixFileSystem())
+    {
+        store.reset();
+        auto *settings = new SettingsStore(home.path() + QStringLiteral("/.config/settings.json"));
+        auto *rules = new IgnoreRuleStore(home.path() + QStringLiteral("/.config/ignore-rules.json"));
+        auto *records = new CleanRecordStore(recordsFileSystem, recordsFolder());
+        AppStore::Services services;
+        services.trashOperation = trashOperation ? std::move(trashOperation) : platform::systemTrashOperation();
+        services.deleteDevice = [this](const QString &udid, const CancellationToken &) {
+            deletedDevices.append(udid);
+            return true;
+        };
+        services.workspace = workspace;
+        store = std::make_unique<AppStore>(ScanResult::empty(), settings, rules, records, exporter.handler(), services);
+        store->scanSession().setScanStarter([this](const ScanCoordinator &, const QStringList &, const QList<ScanIssue> &issues, QObject *,
+                                                   ScanCoordinator::UpdateCallback, CancellationToken) {
+            QPromise<ScanOutcome> promise;
+            promise.start();
+            promise.addResult(ScanOutcome{nextResult, issues, false});
+            promise.finish();
+            return promise.future();
+        });
+    }
+
+    QString recordsFolder() const { return home.path() + QStringLiteral("/records"); }
+
+    ArtefactItem folderItem(const QString &relative, SafetyLevel level = SafetyLevel::safe)
+    {
+        tree.file(relative + QStringLiteral("/content.bin"), 100);
+        ArtefactItem item;
+        item.id = QUuid::createUuid();
+        item.path = tree.path(relative);
+        item.displayName = QFileInfo(item.path).fileName();
+        item.ecosystem = EcosystemCategory::node;
+        item.artefactType = ArtefactType::nodeModules;
+        item.sizeBytes = 100;
+        item.measurementStatus = MeasurementStatus::calculated;
+        item.safetyLevel = level;
+        item.isSelectedByDefault = level == SafetyLevel::safe;
+        ProjectContext project;
+        project.projectName = relative.section(QLatin1Char('/'), 0, 0);
+        project.projectPath = tree.path(project.projectName);
+        project.repositoryPath = project.projectPath;
+        item.project = project;
+        return item;
+    }
+
+    ArtefactItem device()
+    {
+        ArtefactItem item;
+        item.id = QUuid::createUuid();
+        item.path = QStringLiteral("/devices/5A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9");
+        item.displayName = QStringLiteral("iPhone");
+        item.ecosystem = EcosystemCategory::simulator;
+        item.artefactType = ArtefactType::coreSimulatorUnavailableDevice;
+        item.sizeBytes = 10;
+        item.safetyLevel = SafetyLevel::safe;
+        return item;
+    }
+
+    // A completed live scan that shows `items` with a write authorisation.
+    void showScan(const QList<ArtefactItem> &items)
+    {
+        nextResult = ScanResult::build(items, {}, 0, 0);
+        QFuture<void> scanned = store->scan({tree.root()}, {});
+        ASSERT_TRUE(waitForFuture(scanned));
+        ASSERT_TRUE(store->scanSession().hasWriteAuthorization());
+    }
+
+    void runClean(const AppStore::CleanScope &scope)
+    {
+        store->requestClean(scope);
+        ASSERT_TRUE(waitForFuture(store->lastStartedClean()));
+    }
+
+    QStringList trashFiles() const
+    {
+        return QDir(home.path() + QStringLiteral("/.local/share/Trash/files")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    }
+
+    FakeHome home;
+    TreeBuilder tree{home.path() + QStringLiteral("/work")};
+    ScanResult nextResult; // what the next scan finds
+    std::shared_ptr<RecordingWorkspace> workspace = std::make_shared<RecordingWorkspace>();
+    FakeExporter exporter;
+    QStringList deletedDevices;
+    std::unique_ptr<AppStore> store;
+};
+
+} // namespace
+
+TEST_F(AppStoreTest, OnlySelectableItemsCanBeChosenAndSelectSafeTakesOnlyTheRecommended)
+{
+    struct Case {
+        const char *name;
+        std::function<void(ArtefactItem &)> change;
+        bool selectable;
+        bool addedBySelectSafe;
+    };
+    const Case cases[] = {
+        {"safe by default", [](ArtefactItem &) {}, true, true},
+        {"docker", [](ArtefactItem &item) { item.ecosystem = EcosystemCategory::docker; }, false, false},
+        {"rule-protected", [](ArtefactItem &item) { item.isProtectedByRule = true; }, false, false},
+        {"protected", [](ArtefactItem &item) { item.safetyLevel = SafetyLevel::protected_; }, false, false},
+        {"recently active", [](ArtefactItem &item) { item.isRecentlyActive = true; }, true, false},
+        {"costly", [](ArtefactItem &item) { item.safetyLevel = SafetyLevel::rebuildableButCostly; }, true, false},
+        {"simulator device", [](ArtefactItem &item) { item.artefactType = ArtefactType::coreSimulatorUnavailableDevice; },
+         true, false},
+    };
+    QList<ArtefactItem> items;
+    int index = 0;
+    for (const Case &c : cases) {
+        ArtefactItem item = folderItem(QStringLiteral("p%1/node_modules").arg(index++));
+        c.change(item);
+        items.append(item);
+    }
+
+    // Without an authorisation nothing can be selected at all.
+    store->toggleSelection(items[0]);
+    EXPECT_TRUE(store->selectedItemIDs().isEmpty());
+
+    showScan(items);
+    store->selectSafe();
+    for (int i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(AppStore::canSelect(items[i]), cases[i].selectable);
+        EXPECT_EQ(store->selectedItemIDs().contains(items[i].id), cases[i].addedBySelectSafe);
+        store->clearSelection();
+        store->toggleSelection(items[i]);
+        EXPECT_EQ(store->selectedItems().size(), cases[i].selectable ? 1 : 0);
+        store->selectSafe();
+    }
+}
+
+TEST_F(AppStoreTest, RequestsAskTheConfirmationsTheyNeedInOrder)
+{
+    struct Case {
+        const char *name;
+        bool hasDevice;
+        bool hasReview;
+        bool settingOn;
+        QList<AppStore::CleanConfirmationKind> asked;
+    };
+    using Kind = AppStore::CleanConfirmationKind;
+    const Case cases[] = {
+        {"device and review, setting on", true, true, true, {Kind::simulator, Kind::review}},
+        {"device and review, setting off", true, true, false, {Kind::simulator}},
+        {"review only, setting on", false, true, true, {Kind::review}},
+        {"review only, setting off", false, true, false, {}},
+        {"devices only, setting on", true, false, true, {Kind::simulator}},
+        {"safe only", false, false, true, {}},
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<ArtefactItem> items{folderItem(QStringLiteral("s%1/node_modules").arg(index))};
+        if (c.hasReview)
+            items.append(folderItem(QStringLiteral("r%1/vendor").arg(index), SafetyLevel::reviewFirst));
+        if (c.hasDevice)
+            items.append(device());
+        ++index;
+        showScan(items);
+        store->settings().setRequireConfirmationForReviewItems(c.settingOn);
+        for (const ArtefactItem &item : items)
+            store->toggleSelection(item);
+
+        store->requestClean(AppStore::CleanScope::allSelected());
+        QList<Kind> asked;
+        while (store->pendingClean()) {
+            asked.append(store->pendingClean()->kind);
+            store->confirmPendingClean();
+        }
+        EXPECT_EQ(asked, c.asked);
+        ASSERT_TRUE(waitForFuture(store->lastStartedClean()));
+        EXPECT_FALSE(store->isCleaning());
+        EXPECT_TRUE(store->cleanResult().has_value());
+    }
+}
+
+TEST_F(AppStoreTest, ACleanMovesTheTreeToTheTrashRecordsItAndUpdatesTheResult)
+{
+    const ArtefactItem web = folderItem(QStringLiteral("web/node_modules"));
+    const ArtefactItem api = folderItem(QStringLiteral("api/node_modules"));
+    const ArtefactItem kept = folderItem(QStringLiteral("docs/node_modules"));
+    showScan({web, api, kept, device()});
+    store->toggleSelection(web);
+    store->toggleSelection(api);
+    QSignalSpy results(store.get(), &AppStore::cleanResultChanged);
+
+    runClean(AppStore::CleanScope::allSelected());
+
+    EXPECT_FALSE(QFileInfo::exists(web.path));
+    EXPECT_FALSE(QFileInfo::exists(api.path));
+    EXPECT_TRUE(QFileInfo::exists(kept.path));
+    EXPECT_EQ(trashFiles(), (QStringList{QStringLiteral("node_modules"), QStringLiteral("node_modules.2")}));
+    EXPECT_EQ(QDir(home.path() + QStringLiteral("/.local/share/Trash/info")).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(store->lastTrashURLs().size(), 2);
+
+    ASSERT_TRUE(store->lastCleanRecord());
+    EXPECT_EQ(store->lastCleanRecord()->movedCount, 2);
+    EXPECT_EQ(store->lastCleanRecord()->movedBytes, 200);
+    ASSERT_TRUE(store->lastRecordURL());
+    EXPECT_TRUE(QFileInfo::exists(*store->lastRecordURL()));
+
+    EXPECT_EQ(store->scanSession().result().artefacts.size(), 2);
+    EXPECT_TRUE(store->selectedItemIDs().isEmpty());
+    ASSERT_TRUE(store->cleanResult());
+    EXPECT_EQ(store->cleanResult()->artefactCount, 2);
+    EXPECT_GE(results.count(), 1);
+    EXPECT_TRUE(store->scanSession().hasWriteAuthorization());
+}
+
+TEST_F(AppStoreTest, WithoutTheReportSettingASuccessfulCleanPostsANotice)
+{
+    const ArtefactItem web = folderItem(QStringLiteral("web/node_modules"));
+    showScan({web});
+    store->settings().setShowReportAfterCleaning(false);
+    store->toggleSelection(web);
+
+    runClean(AppStore::CleanScope::singleItem(web.id));
+
+    EXPECT_FALSE(store->cleanResult());
+    ASSERT_TRUE(store->cleanNotice());
+    EXPECT_EQ(store->cleanNotice()->kind, AppStore::CleanNotice::Kind::success);
+    EXPECT_EQ(store->cleanNotice()->message, QStringLiteral("macOS will reclaim the space after Trash is emptied."));
+}
+
+TEST_F(AppStoreTest, ACleanWithoutAuthorisationEmptiesTheSelectionAndAsksForAScan)
+{
+    const ArtefactItem web = folderItem(QStringLiteral("web/node_modules"));
+    showScan({web});
+    store->toggleSelection(web);
+    store->scanSession().invalidate(QStringLiteral("stale"));
+
+    ASSERT_TRUE(waitForFuture(store->performClean(AppStore::CleanScope::allSelected(), {web.id})));
+
+    EXPECT_TRUE(store->selectedItemIDs().isEmpty());
+    ASSERT_TRUE(store->cleanNotice());
+    EXPECT_EQ(store->cleanNotice()->title, QStringLiteral("Scan Needed"));
+    EXPECT_TRUE(QFileInfo::exists(web.path));
+}
+
+TEST_F(AppStoreTest, AConfirmedCleanNeverTakesItemsSelectedAfterTheRequest)
+{
+    const ArtefactItem web = folderItem(QStringLiteral("web/node_modules"));
+    const ArtefactItem later = folderItem(QStringLiteral("api/node_modules"));
+    const ArtefactItem phone = device();
+    showScan({web, later, phone});
+    store->toggleSelection(web);
+    store->toggleSelection(phone);
+    store->requestClean(AppStore::CleanScope::allSelected());
+    ASSERT_TRUE(store->pendingClean());
+
+    store->toggleSelection(later); // after the user was asked
+    store->confirmPendingClean();
+    ASSERT_TRUE(waitForFuture(store->lastStartedClean()));
+
+    EXPECT_FALSE(QFileInfo::exists(web.path));
+    EXPECT_TRUE(QFileInfo::exists(later.path));
+    EXPECT_EQ(deletedDevices.size(), 1);
+    EXPECT_TRUE(store->selectedItemIDs().contains(later.id));
+}
+
+TEST_F(AppStoreTest, ACleanStopsMovingOnceTheResultIsInvalidatedMidBatch)
+{
+    std::binary_semaphore firstStarted(0);
+    std::binary_semaphore mayGoOn(0);
+    int calls = 0;
+    makeStore([&](const platform::TrashRequest &request) -> platform::TrashResult {
+        if (++calls == 1) {
+            firstStarted.release();
+            mayGoOn.acquire();
+        }
+        return platform::systemTrashOperation()(request);
+    });
+    const QList<ArtefactItem> items{folderItem(QStringLiteral("a/node_modules")), folderItem(QStringLiteral("b/node_modules")),
+                                    folderItem(QStringLiteral("c/node_modules"))};
+    showScan(items);
+    store->selectSafe();
+    store->requestClean(AppStore::CleanScope::allSelected());
+
+    while (!firstStarted.try_acquire())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    store->ignoreRules().add(IgnoreRule(IgnoreRule::Kind::folder, QStringLiteral("/elsewhere"))); // invalidates
+    mayGoOn.release();
+    ASSERT_TRUE(waitForFuture(store->lastStartedClean()));
+
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(QFileInfo::exists(items[1].path));
+    EXPECT_TRUE(QFileInfo::exists(items[2].path));
+    ASSERT_TRUE(store->lastCleanRecord());
+    EXPECT_EQ(store->lastCleanRecord()->skippedCount, 2);
+    EXPECT_EQ(store->lastCleanRecord()->items[1].detail, QStringLiteral("Run a fresh scan before moving anything to Trash."));
+}
+
+TEST_F(AppStoreTest, ACleanOverlappingANewScanDoesNotApplyItsRemovalsToTheNewResult)
+{
+    std::binary_semaphore started(0);
+    std::binary_semaphore mayGoOn(0);
+    makeStore([&](const platform::TrashRequest &request) -> platform::TrashResult {
+        started.release();
+        mayGoOn.acquire();
+        return platform::systemTrashOperation()(request);
+    });
+    const ArtefactItem web = folderItem(QStringLiteral("web/node_modules"));
+    showScan({web});
+    store->toggleSelection(web);
+    store->requestClean(AppStore::CleanScope::allSelected());
+    while (!started.try_acquire())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+    ArtefactItem again = web;
+    again.id = QUuid::createUuid();
+    nextResult = ScanResult::build({again}, {}, 0, 0);
+    QFuture<void> rescanned = store->scan({tree.root()}, {});
+    ASSERT_TRUE(waitForFuture(rescanned));
+    mayGoOn.release();
+    ASSERT_TRUE(waitForFuture(store->lastStartedClean()));
+
+    ASSERT_EQ(store->scanSession().result().artefacts.size(), 1);
+    EXPECT_EQ(store->scanSession().result().artefacts[0].id, again.id);
+    EXPECT_FALSE(store->selectedItemIDs().contains(web.id));
+}
+
+TEST_F(AppStoreTest, HistoryLoadsInPagesAndSelectsTheNewest)
+{
+    const CleanRecordFiles files(platform::posixFileSystem(), recordsFolder());
+    const QDateTime base(QDate(2025, 3, 1), QTime(9, 0, 0), Qt::UTC);
+    for (int i = 0; i < 120; ++i) {
+        CleanOperationRecord record;
+        record.id = QUuid::createUuid();
+        record.timestamp = base.addSecs(i);
+        ASSERT_TRUE(files.saveRecord(record));
+    }
+    const int expected[][3] = {{50, 50, 1}, {100, 100, 1}, {120, 120, 0}};
+    for (int page = 0; page < 3; ++page) {
+        ASSERT_TRUE(waitForFuture(store->loadHistoryPage(page == 0)));
+        EXPECT_EQ(store->historyEntries().size(), expected[page][0]);
+        EXPECT_EQ(store->historyNextOffset(), expected[page][1]);
+        EXPECT_EQ(store->historyHasMore(), expected[page][2] == 1);
+    }
+    EXPECT_EQ(store->historyEntries().first().record.timestamp, base.addSecs(119));
+    ASSERT_TRUE(store->selectedHistoryEntry());
+    EXPECT_EQ(store->selectedHistoryEntry()->record.timestamp, base.addSecs(119));
+    EXPECT_TRUE(store->hasLoadedHistory());
+}
+
+TEST_F(AppStoreTest, AHistoryReloadAskedForDuringALoadRunsAfterIt)
+{
+    const CleanRecordFiles files(platform::posixFileSystem(), recordsFolder());
+    CleanOperationRecord first;
+    first.id = QUuid::createUuid();
+    first.timestamp = QDateTime(QDate(2025, 3, 1), QTime(9, 0, 0), Qt::UTC);
+    ASSERT_TRUE(files.saveRecord(first));
+
+    HeldListing held;
+    makeStore({}, held);
+    QFuture<void> loading = store->loadHistoryPage(true);
+    held.waitUntilListing();
+    // A clean saves its record while the page is read, then asks for a reload.
+    CleanOperationRecord second = first;
+    second.id = QUuid::createUuid();
+    second.timestamp = first.timestamp.addSecs(60);
+    ASSERT_TRUE(files.saveRecord(second));
+    QFuture<void> reload = store->loadHistoryPage(true);
+    held.release();
+
+    ASSERT_TRUE(waitForFuture(loading));
+    ASSERT_TRUE(waitForFuture(reload));
+    EXPECT_EQ(store->historyEntries().size(), 2);
+    EXPECT_EQ(store->selectedHistoryID(), second.id);
+    store.reset(); // before the file system it reads through
+}
+
+TEST_F(AppStoreTest, ADeleteOverlappingAPageLoadMakesTheLoadStartAgainInsteadOfSkippingARecord)
+{
+    const CleanRecordFiles files(platform::posixFileSystem(), recordsFolder());
+    QList<CleanHistoryEntry> entries;
+    for (int i = 0; i < 52; ++i) {
+        CleanOperationRecord record;
+        record.id = QUuid::createUuid();
+        record.timestamp = QDateTime(QDate(2025, 3, 1), QTime(9, 0, 0), Qt::UTC).addSecs(i);
+        const Result<QString> path = files.saveRecord(record);
+        ASSERT_TRUE(path);
+        entries.append(CleanHistoryEntry{record, *path});
+    }
+    ASSERT_TRUE(waitForFuture(store->loadHistoryPage(true)));
+    ASSERT_EQ(store->historyNextOffset(), 50);
+
+    // The delete reaches the folder first; the next page was asked for with
+    // the offset from before it.
+    QFuture<void> deleted = store->deleteHistoryEntry(entries[51]);
+    QFuture<void> next = store->loadHistoryPage(false);
+    ASSERT_TRUE(waitForFuture(deleted));
+    ASSERT_TRUE(waitForFuture(next));
+    while (store->historyHasMore())
+        ASSERT_TRUE(waitForFuture(store->loadHistoryPage(false)));
+
+    QSet<QUuid> listed;
+    for (const CleanHistoryEntry &entry : store->historyEntries())
+        listed.insert(entry.record.id);
+    EXPECT_EQ(listed.size(), 51);
+    for (int i = 0; i < 51; ++i)
+        EXPECT_TRUE(listed.contains(entries[i].record.id)) << i;
+}
+
+TEST_F(AppStoreTest, ExportsGoThroughTheHandlerAndReportEachOutcome)
+{
+    store->exportCleanReport(); // nothing to export before a clean
+    EXPECT_TRUE(exporter.calls.isEmpty());
+
+    CleanOperationRecord record;
+    record.id = *parseUuidText(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
+    record.timestamp = QDateTime(QDate(2025, 3, 1), QTime(14, 5, 9), Qt::LocalTime);
+    store->exportHistoryReport(record);
+    ASSERT_EQ(exporter.calls.size(), 1);
+    EXPECT_EQ(exporter.calls[0].first, encodeCleanRecord(record));
+    EXPECT_EQ(exporter.calls[0].second, QStringLiteral("tarnel-clean-report-20250301-140509.json"));
+    EXPECT_EQ(store->exportSuccess(),
+              (AppStore::ExportSuccess{QStringLiteral("Report Exported"),
+                                       QStringLiteral("/exports/tarnel-clean-report-20250301-140509.json")}));
+    store->revealExportedFile();
+    EXPECT_EQ(workspace->selected.last(), QStringList{QStringLiteral("/exports/tarnel-clean-report-20250301-140509.json")});
+
+    exporter.answer = FakeExporter::Answer::cancel;
+    store->exportHistoryReport(record);
+    EXPECT_FALSE(store->exportSuccess());
+    EXPECT_FALSE(store->exportErrorMessage());
+
+    exporter.answer = FakeExporter::Answer::fail;
+    store->exportHistoryReport(record);
+    EXPECT_EQ(store->exportErrorMessage(), QStringLiteral("The disk is full."));
+}
+
+TEST_F(AppStoreTest, RevealShowsOnlyTrashItemsThatStillExist)
+{
+    tree.file(QStringLiteral("trash/files/kept"), 1);
+    CleanOperationRecord record;
+    record.items.append({QStringLiteral("/w/a"), QStringLiteral("a"), QStringLiteral("other"), {}, {}, {}, {},
+                         QStringLiteral("movedToTrash"), {}, tree.path(QStringLiteral("trash/files/kept"))});
+    record.items.append({QStringLiteral("/w/b"), QStringLiteral("b"), QStringLiteral("other"), {}, {}, {}, {},
+                         QStringLiteral("movedToTrash"), {}, tree.path(QStringLiteral("trash/files/emptied"))});
+    record.items.append({QStringLiteral("/w/c"), QStringLiteral("c"), QStringLiteral("other"), {}, {}, {}, {},
+                         QStringLiteral("failed"), QStringLiteral("x"), tree.path(QStringLiteral("trash/files/kept"))});
+
+    EXPECT_EQ(store->revealableTrashURLs(record), QStringList{tree.path(QStringLiteral("trash/files/kept"))});
+    store->revealTrashedItems(record);
+    EXPECT_EQ(workspace->selected, QList<QStringList>{QStringList{tree.path(QStringLiteral("trash/files/kept"))}});
+
+    workspace->trash = QStringLiteral("/home/u/.local/share/Trash/files");
+    store->revealLastClean(); // nothing moved yet: the Trash folder opens
+    EXPECT_EQ(workspace->opened, QStringList{QStringLiteral("/home/u/.local/share/Trash/files")});
+}
+
+TEST_F(AppStoreTest, IgnoringAFolderDropsItsArtefactsAtOnce)
+{
+    const ArtefactItem web = folderItem(QStringLiteral("web/node_modules"));
+    const ArtefactItem webDist = folderItem(QStringLiteral("web/dist"));
+    const ArtefactItem sibling = folderItem(QStringLiteral("webapp/node_modules"));
+    showScan({web, webDist, sibling});
+    store->setDetailItemID(web.id);
+    store->setOpenedGroup(OpenedGroup::project(QStringLiteral("web"), tree.path(QStringLiteral("web"))));
+
+    store->ignoreProject(web);
+
+    ASSERT_EQ(store->scanSession().result().artefacts.size(), 1);
+    EXPECT_EQ(store->scanSession().result().artefacts[0].id, sibling.id);
+    EXPECT_FALSE(store->detailItemID());
+    EXPECT_FALSE(store->openedGroup());
+    EXPECT_EQ(store->scanSession().growthState().kind, ScanGrowthState::Kind::unavailable);
+}
