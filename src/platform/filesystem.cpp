@@ -284,6 +284,10 @@ int PosixFileSystem::readFile(const QByteArray &path, QByteArray &out, qint64 ma
     } else if (S_ISDIR(st.st_mode)) {
         error = EISDIR;
     } else {
+        // A regular file's size is known: reserve it so a large saved scan is
+        // not copied again each time the buffer grows.
+        if (S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= maxBytes)
+            bytes.reserve(qsizetype(st.st_size));
         char buffer[65536];
         for (;;) {
             const ssize_t got = ::read(fd, buffer, sizeof buffer);
