@@ -3,8 +3,10 @@
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
 #include "model/uuidtext.h"
+#include "support/fakeexporter.h"
 #include "support/fakehome.h"
 #include "support/futurewait.h"
+#include "support/recordingworkspace.h"
 #include "support/treebuilder.h"
 
 #include <QDir>
@@ -17,23 +19,13 @@
 #include <semaphore>
 
 using namespace tarnel;
+using tarnel::testing::FakeExporter;
 using tarnel::testing::FakeHome;
+using tarnel::testing::RecordingWorkspace;
 using tarnel::testing::TreeBuilder;
 using tarnel::testing::waitForFuture;
 
 namespace {
-
-// Remembers what the store asked the file manager to show.
-class RecordingWorkspace final : public platform::Workspace {
-public:
-    void selectItems(const QStringList &paths) override { selected.append(paths); }
-    void openFolder(const QString &path) override { opened.append(path); }
-    std::optional<QString> trashFolder() const override { return trash; }
-
-    QList<QStringList> selected;
-    QStringList opened;
-    std::optional<QString> trash;
-};
 
 // Holds the first folder listing until the test lets it go, so that a test
 // can act while a history page is being read.
@@ -59,29 +51,6 @@ private:
     mutable std::atomic<bool> m_released{false};
     mutable std::binary_semaphore m_listing{0};
     mutable std::binary_semaphore m_mayGoOn{0};
-};
-
-// Stands in for the save panel.
-struct FakeExporter {
-    enum class Answer { save, cancel, fail };
-    Answer answer = Answer::save;
-    QList<QPair<QByteArray, QString>> calls;
-
-    FileExportHandler handler()
-    {
-        return [this](const QByteArray &bytes, const QString &name) -> Result<std::optional<QString>> {
-            calls.append({bytes, name});
-            switch (answer) {
-            case Answer::save:
-                return std::optional<QString>(QStringLiteral("/exports/") + name);
-            case Answer::cancel:
-                return std::optional<QString>();
-            case Answer::fail:
-                break;
-            }
-            return fail(QStringLiteral("The disk is full."));
-        };
-    }
 };
 
 class AppStoreTest : public ::testing::Test {

@@ -1,0 +1,76 @@
+#pragma once
+
+// What every screen test stands on: a real AppStore over a temporary home
+// and data folder, a scan that completes with the result the test builds,
+// and screenshots written where they can be looked at.
+
+#include "app/appstore.h"
+#include "config/ignorerulestore.h"
+#include "config/settingsstore.h"
+#include "model/artefactitem.h"
+#include "model/scanresult.h"
+#include "support/fakeexporter.h"
+#include "support/fakehome.h"
+#include "support/recordingworkspace.h"
+#include "support/scriptedscanengine.h"
+#include "support/treebuilder.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QWidget;
+
+namespace tarnel::testing {
+
+class ScreenHarness {
+public:
+    // With `onboarded`, onboarding is completed and the harness's tree is
+    // the one scan folder, so "Scan" and "Scan Again" work as in the app.
+    explicit ScreenHarness(bool onboarded = true);
+    ~ScreenHarness();
+    ScreenHarness(const ScreenHarness &) = delete;
+    ScreenHarness &operator=(const ScreenHarness &) = delete;
+
+    AppStore &store() { return *m_store; }
+    FakeHome &home() { return m_home; }
+    // Rooted in <home>/work; artefacts built by folderItem() live here.
+    TreeBuilder &tree() { return m_tree; }
+    RecordingWorkspace &workspace() { return *m_workspace; }
+    FakeExporter &exporter() { return m_exporter; }
+
+    // A completed live scan of the harness's tree that finds `result`: the
+    // result is shown with a write authorisation, as after a real scan.
+    // Fails the current test when the scan does not complete.
+    void showScan(const ScanResult &result);
+    // What scans started from a screen ("Scan Again", the Scan menu) find.
+    void setNextScanResult(const ScanResult &result) { m_nextResult = result; }
+    // From now on scans are driven by the test through this engine (progress,
+    // interim results, finish) instead of completing at once.
+    ScriptedScanEngine &useScriptedEngine();
+
+    // A real folder `relative` under tree() holding one file of `bytes`, as a
+    // node_modules artefact of the project named by the first component.
+    ArtefactItem folderItem(const QString &relative, SafetyLevel level = SafetyLevel::safe, qint64 bytes = 100);
+    static ScanResult resultOf(const QList<ArtefactItem> &items);
+
+    // Names in the fake home's Trash.
+    QStringList trashFiles() const;
+
+private:
+    FakeHome m_home;
+    TreeBuilder m_tree;
+    std::shared_ptr<RecordingWorkspace> m_workspace = std::make_shared<RecordingWorkspace>();
+    FakeExporter m_exporter;
+    ScanResult m_nextResult;
+    std::unique_ptr<ScriptedScanEngine> m_scripted;
+    std::unique_ptr<AppStore> m_store;
+};
+
+// Saves a grab of `widget` as <build>/screens/<name>.png, after pending
+// layout requests have run, and returns the file's path (empty on failure).
+QString saveScreenshot(QWidget *widget, const QString &name);
+
+} // namespace tarnel::testing
