@@ -1,0 +1,26 @@
+#pragma once
+
+// How the window gets its screens. The shell knows no screen; the window
+// target (src/window) fills this in with every screen that exists, and what it
+// leaves out shows as a placeholder.
+
+#include "shell/detailhost.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace tarnel {
+
+class AppStore;
+
+struct ScreenFactory {
+    // A screen for the detail column; nullptr (or an empty function) gives the placeholder.
+    std::function<QWidget *(DetailScreen screen, AppStore &store, QWidget *parent)> detailScreen;
+    // The onboarding content shown in the cover while onboarding is not completed.
+    std::function<QWidget *(AppStore &store, QWidget *parent)> onboarding;
+    // Window-level companions created once with the window (e.g. the clean confirmation alerts); parented to the window.
+    std::function<void(AppStore &store, QWidget *window)> windowCompanions;
+};
+
+} // namespace tarnel

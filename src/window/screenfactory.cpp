@@ -1,0 +1,31 @@
+#include "window/screenfactory.h"
+
+#include <QWidget>
+
+namespace tarnel {
+
+ScreenFactory makeScreenFactory()
+{
+    ScreenFactory factory;
+    // A screen not listed here returns nullptr and shows its placeholder.
+    factory.detailScreen = [](DetailScreen screen, [[maybe_unused]] AppStore &store,
+                              [[maybe_unused]] QWidget *parent) -> QWidget * {
+        switch (screen) {
+        case DetailScreen::cleaningResult:
+        case DetailScreen::overview:
+        case DetailScreen::review:
+        case DetailScreen::history:
+        case DetailScreen::settings:
+            break;
+        }
+        return nullptr;
+    };
+    // nullptr gives the placeholder onboarding.
+    factory.onboarding = []([[maybe_unused]] AppStore &store, [[maybe_unused]] QWidget *parent) -> QWidget * {
+        return nullptr;
+    };
+    factory.windowCompanions = []([[maybe_unused]] AppStore &store, [[maybe_unused]] QWidget *window) {};
+    return factory;
+}
+
+} // namespace tarnel
