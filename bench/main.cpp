@@ -4,6 +4,7 @@
 #include "appcommands.h"
 #include "downloadscommand.h"
 #include "scancommand.h"
+#include "screenscommand.h"
 #include "sessioncommands.h"
 #include "treegenerator.h"
 
@@ -33,6 +34,7 @@ void printUsage()
                "  tarnel-bench clean --items N\n"
                "  tarnel-bench records --count N\n",
                stderr);
+    std::fputs(screensUsage().constData(), stderr);
 }
 
 int runGenerate(const QStringList &arguments)
@@ -143,6 +145,8 @@ int main(int argc, char **argv)
         QCoreApplication application(argc, argv);
         return command == QLatin1String("clean") ? runCleanCommand(arguments) : runAppStateCommand(arguments);
     }
+    if (command == QLatin1String("screens"))
+        return runScreensCommand(argc, argv, arguments);
     if (command == QLatin1String("records"))
         return runRecordsCommand(arguments);
     if (command == QLatin1String("scan")) {
