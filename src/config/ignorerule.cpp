@@ -4,6 +4,7 @@
 #include "model/jsonreading.h"
 #include "model/paths.h"
 #include "model/uuidtext.h"
+#include "model/whitespace.h"
 #include "platform/filesystem.h"
 
 #include <QDir>
@@ -227,22 +228,6 @@ bool piecesMatch(const std::vector<PatternPiece> &pattern, const std::vector<Fol
     while (p < pattern.size() && pattern[p].anyComponents)
         ++p;
     return p == pattern.size();
-}
-
-bool isHorizontalSpace(QChar c)
-{
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
-QString trimmedHorizontalSpace(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isHorizontalSpace(text.at(begin)))
-        ++begin;
-    while (end > begin && isHorizontalSpace(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 struct CompiledPattern {

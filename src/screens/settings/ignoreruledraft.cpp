@@ -1,0 +1,145 @@
+#include "screens/settings/ignoreruledraft.h"
+
+#include "model/artefactitem.h"
+#include "model/paths.h"
+#include "model/whitespace.h"
+
+#include <iterator>
+
+namespace tarnel {
+
+namespace {
+
+constexpr IgnoreRuleKindRow kindRows[] = {
+    {IgnoreRule::Kind::folder, "Folder", "folder", "An absolute folder path. Everything inside it is ignored.",
+     "Folder path", "/Users/you/Work/ClientA", "composer-kind-folder"},
+    {IgnoreRule::Kind::project, "Project", "shippingbox", "A project name or its folder path.", "Project",
+     "Project name or path", "composer-kind-project"},
+    {IgnoreRule::Kind::artefactType, "Artefact type", "square.stack.3d.up",
+     "Ignore every artefact of this kind, in every project.", "Artefact type", "", "composer-kind-artefact-type"},
+    {IgnoreRule::Kind::pathPattern, "Path pattern", "text.magnifyingglass",
+     "A glob like **/node_modules, or a plain name like release.", "Pattern", "**/node_modules",
+     "composer-kind-path-pattern"},
+};
+static_assert(std::size(kindRows) == enumCaseCount<IgnoreRule::Kind>());
+
+constexpr bool kindRowsInOrder()
+{
+    for (std::size_t i = 0; i < std::size(kindRows); ++i) {
+        if (static_cast<std::size_t>(kindRows[i].kind) != i)
+            return false;
+    }
+    return true;
+}
+static_assert(kindRowsInOrder());
+
+// The last component of the path as typed, before "." and ".." are resolved
+// (so "/Users/you/Work/.." is labelled ".."); trailing slashes do not count.
+QString typedLastComponent(const QString &path)
+{
+    qsizetype end = path.size();
+    while (end > 1 && path.at(end - 1) == QLatin1Char('/'))
+        --end;
+    const QString trimmed = path.left(end);
+    if (trimmed == QLatin1String("/"))
+        return trimmed;
+    return trimmed.mid(trimmed.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+std::optional<QString> labelOrNone(const QString &typed)
+{
+    const QString trimmed = trimmedHorizontalSpace(typed);
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
+} // namespace
+
+const IgnoreRuleKindRow &ignoreRuleKindRow(IgnoreRule::Kind kind)
+{
+    return kindRows[static_cast<std::size_t>(kind)];
+}
+
+QString ignoreRuleKindTitle(IgnoreRule::Kind kind)
+{
+    return QString::fromUtf8(ignoreRuleKindRow(kind).title);
+}
+
+IgnoreRuleDraft IgnoreRuleDraft::fromArtefact(const ArtefactItem &item)
+{
+    IgnoreRuleDraft draft;
+    draft.kind = IgnoreRule::Kind::folder;
+    // A Docker object's pseudo address is no folder; it is shown as it is
+    // (and cannot be added) rather than turned into a path under "/".
+    draft.value = item.path.startsWith(QLatin1Char('/')) ? standardizedPath(item.path) : item.path;
+    draft.type = item.artefactType;
+    return draft;
+}
+
+std::optional<QString> ruleFolderPath(const QString &typed, const QString &homePath)
+{
+    const QString expanded = expandTilde(typed, homePath);
+    if (!expanded.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    return standardizedPath(expanded);
+}
+
+bool canAddIgnoreRule(const IgnoreRuleDraft &draft, const QString &homePath)
+{
+    const QString value = trimmedHorizontalSpace(draft.value);
+    switch (draft.kind) {
+    case IgnoreRule::Kind::artefactType:
+        return true;
+    case IgnoreRule::Kind::folder:
+        return !value.isEmpty() && ruleFolderPath(value, homePath).has_value();
+    case IgnoreRule::Kind::project:
+    case IgnoreRule::Kind::pathPattern:
+        return !value.isEmpty();
+    }
+    return false;
+}
+
+std::optional<IgnoreRuleContent> ignoreRuleContent(const IgnoreRuleDraft &draft, const QString &homePath)
+{
+    if (!canAddIgnoreRule(draft, homePath))
+        return std::nullopt;
+    const std::optional<QString> label = labelOrNone(draft.label);
+    const QString value = trimmedHorizontalSpace(draft.value);
+    switch (draft.kind) {
+    case IgnoreRule::Kind::folder: {
+        const QString expanded = expandTilde(value, homePath);
+        return IgnoreRuleContent{draft.kind, *ruleFolderPath(value, homePath),
+                                 label ? label : typedLastComponent(expanded)};
+    }
+    case IgnoreRule::Kind::project:
+    case IgnoreRule::Kind::pathPattern:
+        return IgnoreRuleContent{draft.kind, value, label};
+    case IgnoreRule::Kind::artefactType:
+        return IgnoreRuleContent{draft.kind, rawValue(draft.type),
+                                 label ? label : QStringLiteral("All ") + title(draft.type)};
+    }
+    return std::nullopt;
+}
+
+QString ignoreRuleTitle(const IgnoreRule &rule)
+{
+    return rule.label().value_or(rule.value());
+}
+
+QString ignoreRuleCaption(const IgnoreRule &rule)
+{
+    QString detail;
+    if (rule.label() && *rule.label() != rule.value()) {
+        detail = rule.value();
+        if (rule.kind() == IgnoreRule::Kind::artefactType) {
+            if (const std::optional<ArtefactType> type = enumFromRawValue<ArtefactType>(rule.value()))
+                detail = title(*type);
+        }
+    } else {
+        detail = rule.enabled() ? QStringLiteral("Active") : QStringLiteral("Paused");
+    }
+    return ignoreRuleKindTitle(rule.kind()) + QStringLiteral(" \u00B7 ") + detail;
+}
+
+} // namespace tarnel

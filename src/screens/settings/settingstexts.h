@@ -1,0 +1,99 @@
+#pragma once
+
+// The texts and states of the onboarding and settings screens that depend on
+// the stores' values alone, so they are tested without widgets.
+
+#include "config/scanroot.h"
+#include "model/enumtable.h"
+
+#include <QList>
+#include <QString>
+
+namespace tarnel {
+
+// The six pages of the Settings screen, in the order the list shows them.
+enum class SettingsCategory { scan, systemPaths, otherFolders, ignoreRules, cleaning, firstRun };
+
+struct SettingsCategoryRow {
+    SettingsCategory value;
+    const char *raw;
+    const char *title;
+    const char *symbol;
+    const char *summary;         // under the title in the detail header
+    const char *sectionSubtitle; // carried by the page's section
+};
+
+template <>
+struct EnumTable<SettingsCategory> {
+    static constexpr const char *noun = "settings category";
+    static constexpr SettingsCategoryRow rows[] = {
+        {SettingsCategory::scan, "scan", "Scan", "magnifyingglass",
+         "Choose where Tarnel looks and how it protects active work.",
+         "Which folders Tarnel maps, and how it walks them."},
+        {SettingsCategory::systemPaths, "systemPaths", "System Paths", "folder",
+         "Developer caches outside your project repositories.",
+         "Developer caches that live outside your projects, under ~/Library."},
+        {SettingsCategory::otherFolders, "otherFolders", "Other Folders", "tray",
+         "Optional reports outside normal project scans.", "Optional reports outside project scans."},
+        {SettingsCategory::ignoreRules, "ignoreRules", "Ignore Rules", "nosign",
+         "Keep selected work out of every scan.",
+         "Folders, projects, or artefact kinds to leave out of every scan."},
+        {SettingsCategory::cleaning, "cleaning", "Cleaning", "trash",
+         "Trash-first behavior and confirmation safeguards.", "How Tarnel behaves when you clean."},
+        {SettingsCategory::firstRun, "firstRun", "First Run", "sparkles",
+         "Replay onboarding without clearing preferences.", "Replay the welcome and folder-access screens."},
+    };
+};
+static_assert(enumTableIsComplete<SettingsCategory>(6));
+
+QString categorySummary(SettingsCategory category);
+QString categorySectionSubtitle(SettingsCategory category);
+
+// "No ignore rules yet", "1 rule, active", "1 rule, paused", "3 rules · 2 active".
+QString ignoreRulesSummaryText(qsizetype ruleCount, qsizetype enabledCount);
+
+// At least one root resolves to a folder, stale or not.
+bool hasUsableRoot(const QList<ScanRoot> &roots);
+
+// What a scan-root row shows: its folder, a stale bookmark that still names a
+// folder, or a bookmark that resolves to nothing.
+enum class ScanRootRowState { available, staleBookmark, unavailable };
+
+struct ScanRootRowContent {
+    ScanRootRowState state = ScanRootRowState::available;
+    QString symbol; // "folder", or the warning triangle
+    QString name;   // the folder's name, or "Unavailable folder"
+    QString path;   // the full path, or "Access needs to be re-granted"
+    // "Access granted" beside an available root; the other two offer
+    // "Re-grant Access" instead.
+    bool offersRegrant = false;
+
+    bool operator==(const ScanRootRowContent &) const = default;
+};
+
+ScanRootRowContent scanRootRowContent(const ScanRoot &root);
+
+// "Start Scan" on the onboarding's folder step: enabled, tooltip and the
+// accessibility hint follow one value.
+struct StartScanButtonState {
+    bool enabled = false;
+    QString toolTip;
+    QString hint;
+
+    bool operator==(const StartScanButtonState &) const = default;
+};
+
+StartScanButtonState startScanButtonState(bool hasUsableRoot);
+
+// "Scan These Folders" on the Scan settings page.
+struct ScanFoldersButtonState {
+    bool enabled = false;
+    bool showsProgress = false;
+    QString title;
+
+    bool operator==(const ScanFoldersButtonState &) const = default;
+};
+
+ScanFoldersButtonState scanFoldersButtonState(bool hasUsableRoot, bool isScanning);
+
+} // namespace tarnel
