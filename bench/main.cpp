@@ -3,6 +3,7 @@
 
 #include "appcommands.h"
 #include "downloadscommand.h"
+#include "floorwalker.h"
 #include "scancommand.h"
 #include "screenscommand.h"
 #include "sessioncommands.h"
@@ -23,8 +24,9 @@ namespace {
 void printUsage()
 {
     std::fputs("usage:\n"
-               "  tarnel-bench generate --shape deep|wide|devtree|downloads --out DIR\n"
+               "  tarnel-bench generate --shape deep|wide|devtree|downloads|npm --out DIR\n"
                "  tarnel-bench measure [--workers N] [--cache FILE] DIR...\n"
+               "  tarnel-bench floor DIR...\n"
                "  tarnel-bench scan [--cache FILE] [--home DIR] [--locations] [--simulators] [--docker] ROOT...\n"
                "  tarnel-bench snapshot --items N\n"
                "  tarnel-bench history --records N --projects M\n"
@@ -130,6 +132,8 @@ int main(int argc, char **argv)
         return runGenerate(arguments);
     if (command == QLatin1String("measure"))
         return runMeasure(arguments);
+    if (command == QLatin1String("floor"))
+        return tarnel::bench::runFloorCommand(arguments);
     if (command == QLatin1String("snapshot"))
         return runSnapshotCommand(arguments);
     if (command == QLatin1String("history"))

@@ -165,6 +165,38 @@ void generateWide(Writer &w, const std::string &root, std::vector<std::function<
     }
 }
 
+// --- npm -------------------------------------------------------------------------
+
+// 1,000 small npm projects side by side, node_modules the only artefact in
+// each: about 360,000 files, the shape of a disk with many JavaScript
+// checkouts, where a scan hands the engine a thousand separate folders.
+void generateNpm(Writer &w, const std::string &root, std::vector<std::function<void()>> &jobs)
+{
+    w.folder(root);
+    for (int p = 0; p < 1000; ++p) {
+        jobs.push_back([&w, root, p] {
+            const std::string project = root + "/" + numbered("app", p, 4);
+            w.folder(project);
+            w.file(project + "/package.json", 400);
+            w.file(project + "/package-lock.json", 6000);
+            w.folder(project + "/src");
+            for (int i = 0; i < 3; ++i)
+                w.file(project + "/src/" + numbered("module", i) + ".js", smallSize(p + i));
+            const std::string modules = project + "/node_modules";
+            w.folder(modules);
+            for (int k = 0; k < 30; ++k) {
+                const std::string package = modules + "/" + numbered("pkg", k);
+                w.folder(package);
+                w.file(package + "/package.json", 300);
+                w.file(package + "/index.js", smallSize(p * 31 + k));
+                w.folder(package + "/lib");
+                for (int f = 0; f < 10; ++f)
+                    w.file(package + "/lib/" + numbered("part", f) + ".js", smallSize(p + k + f));
+            }
+        });
+    }
+}
+
 // --- devtree ---------------------------------------------------------------------
 
 constexpr int storePackages = 240;
@@ -598,8 +630,10 @@ int generateTree(const QString &shape, const QString &outputFolder)
         generateDevtree(writer, root, jobs);
     else if (shape == QLatin1String("downloads"))
         generateDownloads(writer, root, jobs);
+    else if (shape == QLatin1String("npm"))
+        generateNpm(writer, root, jobs);
     else {
-        std::fprintf(stderr, "generate: unknown shape \"%s\" (deep, wide, devtree or downloads)\n",
+        std::fprintf(stderr, "generate: unknown shape \"%s\" (deep, wide, devtree, downloads or npm)\n",
                      qPrintable(shape));
         return 1;
     }
