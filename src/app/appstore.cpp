@@ -3,6 +3,7 @@
 #include "app/futures.h"
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
+#include "downloads/downloadsreportcontroller.h"
 #include "model/formatting.h"
 #include "model/paths.h"
 #include "model/sampledata.h"
@@ -77,7 +78,8 @@ AppStore::AppStore(const ScanResult &initialResult, SettingsStore *settings, Ign
     m_ignoreRules->setParent(this);
     m_cleanRecordStore->setParent(this);
 
-    m_downloads = services.downloads;
+    m_downloads = services.downloads ? services.downloads : makeDownloadsController(m_trashOperation);
+    m_downloads->setParent(this);
 
     const QString settingsFolder = folderOf(m_settings->fileUrl());
     std::shared_ptr<ScanSnapshotStore> snapshotStore = services.snapshotStore;

@@ -160,7 +160,7 @@ QFuture<void> AppStore::scanAgainForRecord(const std::optional<CleanHistoryEntry
         }
         setSelectedSection(AppSection::overview);
         setShowsDownloadsReport(true);
-        return readyFuture();
+        return refreshDownloads();
     }
     if (m_settings->scanRoots().isEmpty() && m_scanSession->roots().isEmpty()) {
         setSelectedSection(AppSection::settings);
