@@ -1,0 +1,284 @@
+#include "screens/overview/overviewtexts.h"
+
+#include "model/formatting.h"
+#include "model/saturating.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace tarnel {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Overview", text);
+}
+
+const QString separator = QStringLiteral(" \u00B7 ");
+
+} // namespace
+
+OverviewVisualizationMode visualizationModeFromStored(const std::optional<QString> &stored)
+{
+    if (!stored)
+        return OverviewVisualizationMode::treemap;
+    return enumFromRawValue<OverviewVisualizationMode>(*stored).value_or(OverviewVisualizationMode::treemap);
+}
+
+OverviewContent overviewContent(bool isScanning, bool isDemo, bool resultHasArtefacts)
+{
+    if (isScanning && !isDemo && !resultHasArtefacts)
+        return OverviewContent::scanningPanel;
+    if (isDemo || resultHasArtefacts)
+        return OverviewContent::overview;
+    return OverviewContent::initialPanel;
+}
+
+OverviewStatusArea overviewStatusArea(bool isDemo, const std::optional<QString> &freshnessMessage,
+                                      const std::optional<QString> &lastScanText,
+                                      const std::optional<QString> &snapshotError,
+                                      const std::optional<QString> &growthHistoryError)
+{
+    OverviewStatusArea area;
+    if (!isDemo && freshnessMessage) {
+        area.lead = OverviewStatusArea::Lead::scanNeededBanner;
+        area.freshnessMessage = freshnessMessage;
+        area.lastScanText = lastScanText;
+    } else if (!isDemo && lastScanText) {
+        area.lead = OverviewStatusArea::Lead::lastScanLabel;
+        area.lastScanText = lastScanText;
+    }
+    area.snapshotError = snapshotError;
+    area.growthHistoryError = growthHistoryError;
+    return area;
+}
+
+QString downloadsButtonTitle(std::optional<qsizetype> itemCount, qint64 totalBytes)
+{
+    const QString word = QStringLiteral("Downloads");
+    if (!itemCount)
+        return word;
+    return word + separator + QString::number(*itemCount) + separator + formatBytes(totalBytes);
+}
+
+qsizetype projectCardCount(const QList<GroupCard> &projectCards)
+{
+    return std::count_if(projectCards.cbegin(), projectCards.cend(),
+                         [](const GroupCard &card) { return card.projectRootPath.has_value(); });
+}
+
+QString overviewHeadline(qint64 reclaimableBytes, qsizetype projectCount)
+{
+    return tr("%1 reclaimable across %2 projects").arg(formatBytes(reclaimableBytes), QString::number(projectCount));
+}
+
+QString overviewBreakdown(qint64 safeBytes, qint64 reviewBytes)
+{
+    return tr("%1 is rebuildable \u00B7 %2 needs review").arg(formatBytes(safeBytes), formatBytes(reviewBytes));
+}
+
+std::optional<QString> overviewProgressLine(const std::optional<ScanProgress> &progress)
+{
+    if (!progress)
+        return std::nullopt;
+    return tr("%1 \u00B7 %2 artefacts \u00B7 %3 measured")
+        .arg(progress->phase, QString::number(progress->artefactsFound), formatBytes(progress->measuredBytes));
+}
+
+QString baselineHintText()
+{
+    return tr("Baseline saved \u00B7 scan again with the same settings to track growth");
+}
+
+InitialStateContent initialStateContent(const InitialStateInputs &inputs)
+{
+    const bool hasScanIssues = inputs.hasScanned && !inputs.issues.isEmpty();
+    const bool isCleanWorkspace = inputs.hasScanned && inputs.issues.isEmpty() && !inputs.resultHasArtefacts;
+
+    InitialStateContent content;
+    if (hasScanIssues) {
+        content.row = 1;
+        content.symbol = QStringLiteral("exclamationmark.triangle");
+        content.title = tr("Some folders could not be scanned.");
+        content.message = inputs.issues.size() == 1
+            ? inputs.issues.first().message
+            : tr("Tarnel could not read %1 locations. Review the folders in Settings and scan again.")
+                  .arg(inputs.issues.size());
+    } else if (isCleanWorkspace) {
+        content.row = 2;
+        content.symbol = QStringLiteral("checkmark.seal");
+        content.title = tr("Clean workspace.");
+        content.message = tr("Tarnel scanned your folders and found no rebuildable developer artefacts to clean.");
+    } else if (inputs.hasUsableRoot) {
+        content.row = 3;
+        content.symbol = QStringLiteral("magnifyingglass");
+        content.title = tr("Ready when you are.");
+        content.message = tr("Tarnel will map your selected folders and enabled developer locations locally. "
+                             "Nothing is read or uploaded until you scan.");
+    } else {
+        content.row = 4;
+        content.symbol = QStringLiteral("folder.badge.plus");
+        content.title = tr("Choose folders to scan.");
+        content.message =
+            tr("Add a development root such as ~/Developer or ~/Projects to map what's using your disk.");
+    }
+    if (inputs.hasScanned)
+        content.lastScanLine = inputs.lastScanText;
+
+    using Action = InitialStateButton::Action;
+    if (inputs.hasUsableRoot) {
+        content.buttons = {
+            {Action::scan, isCleanWorkspace ? tr("Scan Again") : tr("Scan"), true, 16},
+            {Action::addFolders, tr("Add Folders"), false, 12},
+        };
+    } else {
+        content.buttons = {
+            {Action::addFolders, tr("Add Folders"), true, 16},
+            {Action::openSettings, tr("Open Settings"), false, 12},
+        };
+    }
+    return content;
+}
+
+ScanningStateTexts scanningStateTexts(const std::optional<ScanProgress> &progress)
+{
+    ScanningStateTexts texts;
+    texts.phase = progress ? progress->phase : tr("Scanning\u2026");
+    if (progress && progress->currentPath && !progress->currentPath->isEmpty())
+        texts.path = progress->currentPath;
+    const qint64 found = progress ? progress->artefactsFound : 0;
+    const qint64 measured = progress ? progress->measuredBytes : 0;
+    texts.counts = tr("%1 artefacts found \u00B7 %2 measured so far.").arg(QString::number(found), formatBytes(measured));
+    return texts;
+}
+
+QStringList scanIssueLines(const QList<ScanIssue> &issues)
+{
+    QStringList lines;
+    for (const ScanIssue &issue : issues.mid(0, 3))
+        lines.append(issue.path + QStringLiteral(": ") + issue.message);
+    return lines;
+}
+
+std::optional<QString> scanIssuesMoreText(const QList<ScanIssue> &issues)
+{
+    if (issues.size() < 4)
+        return std::nullopt;
+    return tr("And %1 more.").arg(issues.size() - 3);
+}
+
+StorageCards storageCards(const QList<GroupCard> &cards, GroupingMode mode)
+{
+    StorageCards split;
+    if (mode != GroupingMode::project) {
+        split.groupCards = cards;
+        return split;
+    }
+    for (const GroupCard &card : cards)
+        (card.projectRootPath ? split.groupCards : split.systemCards).append(card);
+    return split;
+}
+
+StorageSectionParts storageSectionParts(GroupingMode mode, OverviewVisualizationMode visualization,
+                                        bool hasComparison, const StorageCards &cards)
+{
+    using ProjectStorage = StorageSectionParts::ProjectStorage;
+    StorageSectionParts parts;
+    parts.growthSummary = hasComparison;
+    if (mode == GroupingMode::project) {
+        switch (visualization) {
+        case OverviewVisualizationMode::treemap:
+            parts.projectStorage = cards.groupCards.isEmpty() ? ProjectStorage::none : ProjectStorage::treemap;
+            break;
+        case OverviewVisualizationMode::doughnut:
+            parts.projectStorage = cards.groupCards.isEmpty() ? ProjectStorage::none : ProjectStorage::doughnut;
+            break;
+        case OverviewVisualizationMode::list:
+            parts.projectStorage = ProjectStorage::list;
+            break;
+        }
+        parts.systemList = !cards.systemCards.isEmpty();
+    } else {
+        parts.groupList = true;
+    }
+    return parts;
+}
+
+QString projectsListSubtitle(qsizetype count)
+{
+    return tr("%1 repositories").arg(count);
+}
+
+QString groupListSubtitle(qsizetype count)
+{
+    return tr("%1 groups").arg(count);
+}
+
+QString safetyPhrase(SafetyLevel level)
+{
+    switch (level) {
+    case SafetyLevel::safe:
+        return tr("Mostly rebuildable");
+    case SafetyLevel::rebuildableButCostly:
+        return tr("Rebuildable but costly");
+    case SafetyLevel::reviewFirst:
+        return tr("Needs review");
+    case SafetyLevel::protected_:
+        return tr("Contains protected items");
+    }
+    return {};
+}
+
+GroupCardTexts groupCardTexts(const GroupCard &card, bool isProject, bool isScanning)
+{
+    GroupCardTexts texts;
+    texts.symbol = isProject ? QStringLiteral("shippingbox") : QStringLiteral("externaldrive");
+    texts.displayTitle = !isProject && card.title == QLatin1String("System") ? tr("Developer caches & simulators")
+                                                                             : card.title;
+    texts.showsRecentlyActive = isProject && card.containsRecentlyActive;
+
+    const qsizetype itemCount = card.itemIDs.size();
+    if (isProject && !card.ecosystemMix.empty()) {
+        QStringList parts;
+        for (const EcosystemCategory ecosystem : card.ecosystemMix)
+            parts.append(title(ecosystem));
+        std::sort(parts.begin(), parts.end());
+        if (card.subprojectCount > 1)
+            parts.append(tr("%1 packages").arg(card.subprojectCount));
+        texts.subtitle = parts.join(separator);
+    } else {
+        texts.subtitle = itemCount == 1 ? tr("1 artefact") : tr("%1 artefacts").arg(itemCount);
+    }
+
+    texts.sizeIsMeasured = card.reclaimableBytes.has_value();
+    if (card.reclaimableBytes)
+        texts.sizeText = formatBytes(*card.reclaimableBytes);
+    else
+        texts.sizeText = isScanning ? tr("Measuring\u2026") : QStringLiteral("\u2014");
+    texts.safetyPhrase = safetyPhrase(card.dominantSafety);
+
+    const auto addChip = [&texts](const QString &name, SafetyLevel colour, qint64 bytes) {
+        if (bytes <= 0)
+            return;
+        const QString amount = formatBytes(bytes);
+        texts.chips.append({name, colour, bytes, amount, QStringLiteral("%1 %2").arg(name, amount)});
+    };
+    addChip(tr("Safe"), SafetyLevel::safe, card.safeBytes);
+    addChip(tr("Review"), SafetyLevel::reviewFirst, saturatingAdd(card.costlyBytes, card.reviewBytes));
+    addChip(tr("Protected"), SafetyLevel::protected_, card.protectedBytes);
+
+    texts.accessibleName = tr("%1, %2 reclaimable, %3 artefacts, %4")
+                               .arg(card.title, formatBytes(card.reclaimableBytes), QString::number(itemCount),
+                                    texts.safetyPhrase);
+    return texts;
+}
+
+QString groupCardAccessibleHint()
+{
+    return tr("Opens this group\u2019s artefact details");
+}
+
+} // namespace tarnel

@@ -1,0 +1,349 @@
+#include "screens/overview/treemaplayout.h"
+
+#include "model/formatting.h"
+#include "model/saturating.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace tarnel {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("RepositoryTreemap", text);
+}
+
+bool isFiniteRect(const QRectF &rect)
+{
+    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width())
+        && std::isfinite(rect.height());
+}
+
+double sanitisedWeight(double weight)
+{
+    return std::isfinite(weight) && weight > 0 ? weight : 1.0;
+}
+
+} // namespace
+
+QString chartLabel(SafetyLevel level)
+{
+    switch (level) {
+    case SafetyLevel::safe:
+        return tr("Rebuildable");
+    case SafetyLevel::rebuildableButCostly:
+        return tr("Costly");
+    case SafetyLevel::reviewFirst:
+        return tr("Needs review");
+    case SafetyLevel::protected_:
+        return tr("Protected");
+    }
+    return {};
+}
+
+qint64 levelBytes(const GroupCard &card, SafetyLevel level)
+{
+    switch (level) {
+    case SafetyLevel::safe:
+        return card.safeBytes;
+    case SafetyLevel::rebuildableButCostly:
+        return card.costlyBytes;
+    case SafetyLevel::reviewFirst:
+        return card.reviewBytes;
+    case SafetyLevel::protected_:
+        return card.protectedBytes;
+    }
+    return 0;
+}
+
+qint64 detectedBytes(const GroupCard &card)
+{
+    return saturatingAdd(saturatingAdd(card.safeBytes, card.costlyBytes),
+                         saturatingAdd(card.reviewBytes, card.protectedBytes));
+}
+
+QList<RepositoryTreemapSlice> safetySlices(const QList<GroupCard> &cards)
+{
+    QList<RepositoryTreemapSlice> slices;
+    for (const SafetyLevel level : allCases<SafetyLevel>()) {
+        qint64 sum = 0;
+        for (const GroupCard &card : cards)
+            sum = saturatingAdd(sum, levelBytes(card, level));
+        if (sum > 0)
+            slices.append({level, sum});
+    }
+    return slices;
+}
+
+std::optional<ScanGrowthChange> growthChangeFor(const GroupCard &card,
+                                                const std::optional<ScanGrowthComparison> &comparison)
+{
+    if (!comparison || !card.projectRootPath)
+        return std::nullopt;
+    const auto found = comparison->projectChanges.constFind(makeRepositoryID(*card.projectRootPath));
+    if (found == comparison->projectChanges.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+std::optional<QString> firstEcosystemSymbol(const GroupCard &card)
+{
+    // The set is ordered by declaration, so the choice is the same every run.
+    if (card.ecosystemMix.empty())
+        return std::nullopt;
+    return symbolName(*card.ecosystemMix.begin());
+}
+
+int treemapSingleCardNodeCount(double width)
+{
+    if (width >= 1180)
+        return 4;
+    if (width >= 1100)
+        return 3;
+    return 2;
+}
+
+QList<RepositoryTreemapNode> treemapNodes(double width, const QList<GroupCard> &cards,
+                                          const std::optional<ScanGrowthComparison> &comparison)
+{
+    const qsizetype singles = std::min<qsizetype>(treemapSingleCardNodeCount(width), cards.size());
+    QList<RepositoryTreemapNode> nodes;
+    nodes.reserve(singles + 1);
+    for (qsizetype i = 0; i < singles; ++i)
+        nodes.append({{cards.at(i)}, growthChangeFor(cards.at(i), comparison)});
+    if (cards.size() > singles)
+        nodes.append({cards.mid(singles), std::nullopt});
+    return nodes;
+}
+
+QString treemapNodeID(const RepositoryTreemapNode &node)
+{
+    QStringList ids;
+    ids.reserve(node.cards.size());
+    for (const GroupCard &card : node.cards)
+        ids.append(card.id);
+    return ids.join(QLatin1Char('|'));
+}
+
+QString treemapNodeTitle(const RepositoryTreemapNode &node)
+{
+    if (node.cards.size() == 1)
+        return node.cards.first().title;
+    return tr("%1 smaller repos").arg(node.cards.size());
+}
+
+QString treemapNodeSubtitle(const RepositoryTreemapNode &node)
+{
+    if (node.cards.size() != 1)
+        return tr("Grouped by size");
+    const GroupCard &card = node.cards.first();
+    if (card.subprojectCount >= 2)
+        return tr("%1 packages").arg(card.subprojectCount);
+    QStringList titles;
+    for (const EcosystemCategory ecosystem : card.ecosystemMix)
+        titles.append(title(ecosystem));
+    std::sort(titles.begin(), titles.end());
+    return titles.mid(0, 2).join(QStringLiteral(" \u00B7 "));
+}
+
+QString treemapNodeSymbol(const RepositoryTreemapNode &node)
+{
+    if (node.cards.size() == 1) {
+        if (auto symbol = firstEcosystemSymbol(node.cards.first()))
+            return *symbol;
+    }
+    return QStringLiteral("ellipsis");
+}
+
+qint64 treemapNodeReclaimableBytes(const RepositoryTreemapNode &node)
+{
+    qint64 sum = 0;
+    for (const GroupCard &card : node.cards)
+        sum = saturatingAdd(sum, saturatingAdd(saturatingAdd(card.safeBytes, card.costlyBytes), card.reviewBytes));
+    return sum;
+}
+
+qint64 treemapNodeDetectedBytes(const RepositoryTreemapNode &node)
+{
+    qint64 sum = 0;
+    for (const GroupCard &card : node.cards)
+        sum = saturatingAdd(sum, detectedBytes(card));
+    return sum;
+}
+
+double treemapNodeWeight(const RepositoryTreemapNode &node)
+{
+    return double(std::max<qint64>(treemapNodeDetectedBytes(node), 1));
+}
+
+QList<RepositoryTreemapSlice> treemapNodeSlices(const RepositoryTreemapNode &node)
+{
+    return safetySlices(node.cards);
+}
+
+bool treemapNodeIsRecentlyActive(const RepositoryTreemapNode &node)
+{
+    return std::any_of(node.cards.cbegin(), node.cards.cend(),
+                       [](const GroupCard &card) { return card.containsRecentlyActive; });
+}
+
+QList<QRectF> treemapRects(const QList<double> &weights, const QRectF &area)
+{
+    if (weights.isEmpty() || !isFiniteRect(area) || area.width() <= 0 || area.height() <= 0)
+        return {};
+    QList<double> sanitised;
+    sanitised.reserve(weights.size());
+    for (const double weight : weights)
+        sanitised.append(sanitisedWeight(weight));
+    QList<QRectF> rects(weights.size(), QRectF(0, 0, 0, 0));
+    layoutTreemapSlice(0, sanitised.size(), rects, sanitised, area);
+    return rects;
+}
+
+void layoutTreemapSlice(qsizetype begin, qsizetype end, QList<QRectF> &rects, const QList<double> &weights,
+                        const QRectF &area)
+{
+    // A stack in place of recursion: weights that reach half only at the
+    // last position split off one position at a time, as deep as the list
+    // is long.
+    struct Run {
+        qsizetype begin;
+        qsizetype end;
+        QRectF area;
+    };
+    std::vector<Run> pending{{begin, end, area}};
+    while (!pending.empty()) {
+        const Run run = pending.back();
+        pending.pop_back();
+        const qsizetype length = run.end - run.begin;
+        if (length <= 0)
+            continue;
+        if (length == 1) {
+            rects[run.begin] = run.area;
+            continue;
+        }
+        double total = 0;
+        for (qsizetype i = run.begin; i < run.end; ++i)
+            total += weights.at(i);
+        if (!std::isfinite(total) || total <= 0)
+            continue;
+        const double half = 0.5 * total;
+        // Each part keeps at least one position: when no prefix reaches half
+        // the split falls before the last one.
+        qsizetype split = 1;
+        double firstSum = weights.at(run.begin);
+        while (firstSum < half && split < length - 1) {
+            firstSum += weights.at(run.begin + split);
+            ++split;
+        }
+        double fraction = firstSum / total;
+        if (!(fraction >= 0))
+            fraction = 0;
+        else if (fraction > 1)
+            fraction = 1;
+
+        const QRectF &r = run.area;
+        QRectF first;
+        QRectF second;
+        if (r.height() <= r.width()) {
+            const double w = fraction * r.width();
+            first = QRectF(r.x(), r.y(), w, r.height());
+            second = QRectF(r.x() + w, r.y(), r.width() - w, r.height());
+        } else {
+            const double h = fraction * r.height();
+            first = QRectF(r.x(), r.y(), r.width(), h);
+            second = QRectF(r.x(), r.y() + h, r.width(), r.height() - h);
+        }
+        // The second part is pushed first so the first is laid out first.
+        pending.push_back({run.begin + split, run.end, second});
+        pending.push_back({run.begin, run.begin + split, first});
+    }
+}
+
+std::optional<QRectF> insetTreemapRect(const QRectF &rect, double amount)
+{
+    if (!std::isfinite(amount) || amount < 0 || !isFiniteRect(rect))
+        return std::nullopt;
+    if (!(2 * amount < rect.width() && 2 * amount < rect.height()))
+        return std::nullopt;
+    const QRectF inset(rect.x() + amount, rect.y() + amount, rect.width() - 2 * amount, rect.height() - 2 * amount);
+    if (!isFiniteRect(inset) || inset.width() <= 0 || inset.height() <= 0)
+        return std::nullopt;
+    return inset;
+}
+
+TreemapTileRules treemapTileRules(const QSizeF &size, const RepositoryTreemapNode &node)
+{
+    TreemapTileRules rules;
+    const double w = size.width();
+    const double h = size.height();
+    rules.compact = w < 150 || h < 105;
+    rules.padding = rules.compact ? 8 : 12;
+    rules.iconSide = rules.compact ? 18 : 24;
+    rules.symbolSize = rules.compact ? 11 : 13;
+    if (rules.compact)
+        return rules;
+    rules.showsSubtitle = !treemapNodeSubtitle(node).isEmpty();
+    if (treemapNodeIsRecentlyActive(node))
+        rules.recency = w >= 250 ? TreemapTileRules::Recency::label : TreemapTileRules::Recency::dot;
+    rules.showsBadge = w >= 240 && node.growthChange.has_value();
+    rules.showsSliceBar = !treemapNodeSlices(node).isEmpty();
+    return rules;
+}
+
+QList<TreemapSliceSegment> treemapSliceSegments(const QList<RepositoryTreemapSlice> &slices, double barWidth)
+{
+    // Shares are taken in double: an integer total saturated at the top of
+    // the range would let the segments run past the bar.
+    double total = 0;
+    for (const RepositoryTreemapSlice &slice : slices)
+        total += double(slice.bytes);
+    total = std::max(total, 1.0);
+
+    QList<TreemapSliceSegment> segments;
+    segments.reserve(slices.size());
+    double before = 0;
+    for (const RepositoryTreemapSlice &slice : slices) {
+        TreemapSliceSegment segment;
+        segment.level = slice.level;
+        segment.bytes = slice.bytes;
+        segment.span = barWidth * double(slice.bytes) / total;
+        segment.x = before * barWidth / total;
+        segment.framedWidth = std::max(segment.span - 1, 0.0);
+        segment.largeByteFont = segment.span >= 100;
+        segment.showsClassName = segment.span >= 92;
+        segment.horizontalPadding = segment.span >= 72 ? 12 : 4;
+        segments.append(segment);
+        before += double(slice.bytes);
+    }
+    return segments;
+}
+
+QString treemapTileAccessibleName(const RepositoryTreemapNode &node)
+{
+    return tr("%1, %2 detected").arg(treemapNodeTitle(node), formatBytes(treemapNodeDetectedBytes(node)));
+}
+
+QString treemapTileHelp(const RepositoryTreemapNode &node)
+{
+    return tr("Inspect %1 in Review").arg(treemapNodeTitle(node));
+}
+
+QString treemapSegmentHelp(const RepositoryTreemapNode &node, SafetyLevel level)
+{
+    return tr("Review %1 items in %2").arg(chartLabel(level).toLower(), treemapNodeTitle(node));
+}
+
+QString treemapSegmentAccessibleName(const RepositoryTreemapNode &node, const RepositoryTreemapSlice &slice)
+{
+    return QStringLiteral("%1, %2, %3").arg(treemapNodeTitle(node), chartLabel(slice.level), formatBytes(slice.bytes));
+}
+
+} // namespace tarnel

@@ -1,0 +1,134 @@
+#pragma once
+
+// The repository treemap's geometry and texts, free of widgets: which cards
+// become tiles at a width, where each tile lies (an ordered binary split of
+// the tiles' detected bytes), what a tile shows at its size, and how its
+// safety classes divide its slice bar. The tiles paint and hit-test from
+// these same values.
+
+#include "model/groupcard.h"
+#include "session/scangrowth.h"
+
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+namespace tarnel {
+
+// One safety class of a set of cards; the doughnut's segments use it too.
+struct RepositoryTreemapSlice {
+    SafetyLevel level = SafetyLevel::safe;
+    qint64 bytes = 0; // above 0
+
+    bool operator==(const RepositoryTreemapSlice &) const = default;
+};
+
+// The name a chart gives a safety class ("Rebuildable", "Costly", "Needs
+// review", "Protected"); these differ from the levels' own titles.
+QString chartLabel(SafetyLevel level);
+
+// The four safety totals of a card, added without overflow.
+qint64 detectedBytes(const GroupCard &card);
+qint64 levelBytes(const GroupCard &card, SafetyLevel level);
+
+// One slice per class whose sum over `cards` is above 0, in level order.
+QList<RepositoryTreemapSlice> safetySlices(const QList<GroupCard> &cards);
+
+// The change the comparison holds for a project card's repository; none
+// without a comparison, for a card without a root, or when the comparison
+// has no entry for it.
+std::optional<ScanGrowthChange> growthChangeFor(const GroupCard &card,
+                                                const std::optional<ScanGrowthComparison> &comparison);
+
+// The card's symbol: that of its first ecosystem in declaration order.
+std::optional<QString> firstEcosystemSymbol(const GroupCard &card);
+
+struct RepositoryTreemapNode {
+    QList<GroupCard> cards; // never empty
+    std::optional<ScanGrowthChange> growthChange; // single-card nodes only
+
+    bool operator==(const RepositoryTreemapNode &) const = default;
+};
+
+// 4 from 1180 points, 3 from 1100, else 2 (also for NaN).
+int treemapSingleCardNodeCount(double width);
+
+// The first cards as single-card nodes, then one node of all the others.
+QList<RepositoryTreemapNode> treemapNodes(double width, const QList<GroupCard> &cards,
+                                          const std::optional<ScanGrowthComparison> &comparison);
+
+QString treemapNodeID(const RepositoryTreemapNode &node);
+QString treemapNodeTitle(const RepositoryTreemapNode &node);
+QString treemapNodeSubtitle(const RepositoryTreemapNode &node);
+QString treemapNodeSymbol(const RepositoryTreemapNode &node);
+qint64 treemapNodeReclaimableBytes(const RepositoryTreemapNode &node);
+qint64 treemapNodeDetectedBytes(const RepositoryTreemapNode &node);
+double treemapNodeWeight(const RepositoryTreemapNode &node);
+QList<RepositoryTreemapSlice> treemapNodeSlices(const RepositoryTreemapNode &node);
+bool treemapNodeIsRecentlyActive(const RepositoryTreemapNode &node);
+
+// One rectangle per weight, in weight order; empty without weights or for an
+// area that is not finite or has no extent. Weights that are not finite or
+// not above 0 count as 1. Nothing is rounded.
+QList<QRectF> treemapRects(const QList<double> &weights, const QRectF &area);
+
+// Lays out positions [begin, end) of `rects` in `area`: splits where the
+// running weight first reaches half of the run's total, side by side when
+// the area is at least as wide as high, else stacked, and repeats in each
+// part. `weights` are already sanitised.
+void layoutTreemapSlice(qsizetype begin, qsizetype end, QList<QRectF> &rects, const QList<double> &weights,
+                        const QRectF &area);
+
+// `rect` shrunk by `amount` on every side; none when the amount or the rect
+// is not finite, or nothing would be left.
+std::optional<QRectF> insetTreemapRect(const QRectF &rect, double amount);
+
+inline constexpr double treemapTileInset = 2;
+inline constexpr double treemapMapHeight = 330;
+
+// What a tile shows at its size W × H.
+struct TreemapTileRules {
+    enum class Recency { none, label, dot };
+
+    bool compact = false; // W < 150 or H < 105
+    bool showsSubtitle = false;
+    Recency recency = Recency::none;
+    bool showsBadge = false;
+    bool showsSliceBar = false;
+    int padding = 12;
+    int iconSide = 24;
+    int symbolSize = 13;
+
+    bool operator==(const TreemapTileRules &) const = default;
+};
+
+TreemapTileRules treemapTileRules(const QSizeF &size, const RepositoryTreemapNode &node);
+
+// One class of a slice bar B points wide: it starts at `x`, spans `span`
+// (its share of B) and is drawn `framedWidth` = span − 1 wide so that a
+// 1-point gap follows it. The text rules compare with the span.
+struct TreemapSliceSegment {
+    SafetyLevel level = SafetyLevel::safe;
+    qint64 bytes = 0;
+    double x = 0;
+    double span = 0;
+    double framedWidth = 0;
+    bool largeByteFont = false; // span ≥ 100
+    bool showsClassName = false; // span ≥ 92
+    double horizontalPadding = 4; // 12 from a span of 72
+
+    bool operator==(const TreemapSliceSegment &) const = default;
+};
+
+QList<TreemapSliceSegment> treemapSliceSegments(const QList<RepositoryTreemapSlice> &slices, double barWidth);
+
+// Texts of a tile and its segments.
+QString treemapTileAccessibleName(const RepositoryTreemapNode &node);
+QString treemapTileHelp(const RepositoryTreemapNode &node);
+QString treemapSegmentHelp(const RepositoryTreemapNode &node, SafetyLevel level);
+QString treemapSegmentAccessibleName(const RepositoryTreemapNode &node, const RepositoryTreemapSlice &slice);
+
+} // namespace tarnel

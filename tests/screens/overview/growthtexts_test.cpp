@@ -1,0 +1,124 @@
+#include "screens/overview/growthtexts.h"
+
+#include "overviewfixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace tarnel;
+using namespace tarnel::testing;
+
+TEST(GrowthViewsBadge, EachCaseWithAndWithoutContext)
+{
+    using Direction = GrowthBadgeModel::Direction;
+    const struct {
+        const char *name;
+        ScanGrowthChange change;
+        Direction direction;
+        const char *symbol;
+        GrowthTone tone;
+        QString label;
+        QString help;
+        QString accessibility;
+    } cases[] = {
+        {"one byte more", ScanGrowthChange::comparable(2, 1), Direction::increase, "arrow.up.right", GrowthTone::review,
+         QStringLiteral("+1 byte"), QStringLiteral("1 byte more developer storage was detected than in the baseline scan."),
+         QStringLiteral("Increased by 1 byte since the baseline scan")},
+        {"one byte less", ScanGrowthChange::comparable(1, 2), Direction::reduction, "arrow.down.right", GrowthTone::safe,
+         QStringLiteral("\u22121 byte"),
+         QStringLiteral("1 byte less developer storage was detected than in the baseline scan."),
+         QStringLiteral("Decreased by 1 byte since the baseline scan")},
+        {"equal", ScanGrowthChange::comparable(5, 5), Direction::noChange, "minus", GrowthTone::textTertiary,
+         QStringLiteral("No change"), QStringLiteral("The detected developer storage matches the baseline scan."),
+         QStringLiteral("No detected storage change since the baseline scan")},
+        {"new", ScanGrowthChange::newProject(1500), Direction::newProject, "sparkles", GrowthTone::accent,
+         QStringLiteral("New"), QStringLiteral("New in this scan with 1.5 kB detected."),
+         QStringLiteral("New in this scan, 1.5 kB detected")},
+        {"not comparable", ScanGrowthChange::notComparable(), Direction::notComparable, "questionmark",
+         GrowthTone::costly, QStringLiteral("Not comparable"),
+         QStringLiteral("One of the scans contains artefacts without a measured size."),
+         QStringLiteral("Storage change is not comparable")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const GrowthBadgeModel plain = growthBadge(c.change, false);
+        const GrowthBadgeModel context = growthBadge(c.change, true);
+        EXPECT_EQ(plain.direction, c.direction);
+        EXPECT_EQ(plain.symbol, QLatin1String(c.symbol));
+        EXPECT_EQ(plain.tone, c.tone);
+        EXPECT_EQ(plain.label, c.label);
+        EXPECT_EQ(plain.helpText, c.help);
+        EXPECT_EQ(plain.accessibilityText, c.accessibility);
+        EXPECT_EQ(context.helpText, plain.helpText);
+        EXPECT_EQ(context.accessibilityText, plain.accessibilityText);
+        const QString expected = c.direction == Direction::notComparable ? c.label : c.label + QStringLiteral(" detected");
+        EXPECT_EQ(context.label, expected);
+    }
+}
+
+TEST(GrowthViewsBadge, ExtremeStoredValuesNeitherWrapNorLoseTheirSign)
+{
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    constexpr qint64 min = std::numeric_limits<qint64>::min();
+    // current − previous overflows in both directions.
+    const GrowthBadgeModel up = growthBadge(ScanGrowthChange::comparable(max, -1), false);
+    EXPECT_EQ(up.direction, GrowthBadgeModel::Direction::increase);
+    EXPECT_EQ(up.label, QStringLiteral("+9,223.4 PB"));
+    const GrowthBadgeModel down = growthBadge(ScanGrowthChange::comparable(min, 1), false);
+    EXPECT_EQ(down.direction, GrowthBadgeModel::Direction::reduction);
+    EXPECT_EQ(down.label, QStringLiteral("\u22129,223.4 PB"));
+    const GrowthBadgeModel fromZero = growthBadge(ScanGrowthChange::comparable(min, 0), false);
+    EXPECT_EQ(fromZero.label, QStringLiteral("\u22129,223.4 PB"));
+}
+
+TEST(GrowthViewsSummary, CountsChipsAndRemovedProjects)
+{
+    ScanGrowthComparison comparison;
+    comparison.projectChanges = {
+        {QStringLiteral("a"), ScanGrowthChange::comparable(2, 1)},
+        {QStringLiteral("b"), ScanGrowthChange::comparable(1, 2)},
+        {QStringLiteral("c"), ScanGrowthChange::comparable(1, 1)},
+        {QStringLiteral("d"), ScanGrowthChange::newProject(3)},
+        {QStringLiteral("e"), ScanGrowthChange::notComparable()},
+        {QStringLiteral("f"), ScanGrowthChange::comparable(10, 0)},
+    };
+    EXPECT_EQ(growthSummaryCounts(comparison), (GrowthSummaryCounts{2, 1, 1, 0}));
+    QList<GrowthCountChip> chips = growthCountChips(comparison);
+    ASSERT_EQ(chips.size(), 3);
+    EXPECT_EQ(chips.at(0).text, QStringLiteral("2 growing"));
+    EXPECT_EQ(chips.at(1).text, QStringLiteral("1 reduced"));
+    EXPECT_EQ(chips.at(2).text, QStringLiteral("1 new"));
+    EXPECT_TRUE(removedProjectChips(comparison).isEmpty());
+
+    const auto removed = [](int count) {
+        ScanGrowthComparison c;
+        for (int i = 0; i < count; ++i)
+            c.removedProjects.append({QStringLiteral("id%1").arg(i), QStringLiteral("<b>old%1</b>").arg(i),
+                                      i == 0 ? std::optional<qint64>(2000) : std::nullopt});
+        return c;
+    };
+    const ScanGrowthComparison four = removed(4);
+    EXPECT_EQ(removedProjectChips(four).size(), 4);
+    EXPECT_FALSE(removedProjectsMoreText(four));
+    EXPECT_EQ(growthCountChips(four).last().text, QStringLiteral("4 no longer detected"));
+
+    const ScanGrowthComparison five = removed(5);
+    const QList<RemovedProjectChip> fiveChips = removedProjectChips(five);
+    ASSERT_EQ(fiveChips.size(), 4);
+    EXPECT_EQ(removedProjectsMoreText(five), QStringLiteral("+1 more"));
+    EXPECT_EQ(growthCountChips(five).size(), 4);
+    EXPECT_EQ(growthCountChips(five).last().count, 5);
+    EXPECT_EQ(fiveChips.at(0).name, QStringLiteral("<b>old0</b>"));
+    EXPECT_EQ(fiveChips.at(0).size, QStringLiteral("\u00B7 2 kB"));
+    EXPECT_FALSE(fiveChips.at(1).size);
+}
+
+TEST(GrowthViewsSummary, BaselineDatesInEnglish)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QDateTime date(QDate(2026, 3, 7), QTime(12, 0));
+    EXPECT_EQ(growthSummarySubtitle(date, english),
+              QStringLiteral("Compared with Mar 7, 2026 using the same folders and scan settings."));
+    EXPECT_EQ(growthSinceText(date, english), QStringLiteral("since Mar 7"));
+}

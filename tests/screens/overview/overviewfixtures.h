@@ -1,0 +1,47 @@
+#pragma once
+
+#include "model/groupcard.h"
+#include "session/scangrowth.h"
+
+#include <QString>
+
+#include <ostream>
+
+inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace tarnel::testing {
+
+// A project card of the given safety totals; its root is "/work/<title>".
+inline GroupCard projectCard(const QString &title, qint64 safe = 0, qint64 costly = 0, qint64 review = 0,
+                             qint64 protectedBytes = 0)
+{
+    GroupCard card;
+    card.id = QStringLiteral("project:/work/") + title;
+    card.title = title;
+    card.projectRootPath = QStringLiteral("/work/") + title;
+    card.safeBytes = safe;
+    card.costlyBytes = costly;
+    card.reviewBytes = review;
+    card.protectedBytes = protectedBytes;
+    card.reclaimableBytes = safe + costly + review;
+    return card;
+}
+
+inline QList<GroupCard> projectCards(int count)
+{
+    QList<GroupCard> cards;
+    for (int i = 0; i < count; ++i)
+        cards.append(projectCard(QStringLiteral("repo%1").arg(i), 100 * (count - i)));
+    return cards;
+}
+
+// A comparison holding `change` for the card's repository.
+inline ScanGrowthComparison comparisonWith(const GroupCard &card, const ScanGrowthChange &change)
+{
+    ScanGrowthComparison comparison;
+    comparison.totalChange = ScanGrowthChange::comparable(10, 5);
+    comparison.projectChanges.insert(makeRepositoryID(*card.projectRootPath), change);
+    return comparison;
+}
+
+} // namespace tarnel::testing
