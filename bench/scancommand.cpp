@@ -28,15 +28,18 @@ struct ScanArguments {
     bool simulators = false;
     bool docker = false;
     bool baseline = false;
+    bool discoveryOnly = false;
     QStringList roots;
 };
 
 void printScanUsage()
 {
     std::fputs("usage: tarnel-bench scan [--cache FILE] [--home DIR] [--locations] [--simulators] [--docker]\n"
-               "                         [--baseline] ROOT...\n"
-               "  --baseline  also time discovery alone and measurement alone over the same folders\n"
-               "              (three rounds in turn, medians) and print the pipeline's overhead\n",
+               "                         [--baseline | --discovery-only] ROOT...\n"
+               "  --baseline        also time discovery alone and measurement alone over the same folders\n"
+               "                    (three rounds in turn, medians) and print the pipeline's overhead\n"
+               "  --discovery-only  only walk and classify, measuring nothing: what a re-scan cannot\n"
+               "                    go below\n",
                stderr);
 }
 
@@ -57,11 +60,15 @@ std::optional<ScanArguments> parse(const QStringList &arguments)
             parsed.docker = true;
         else if (argument == QLatin1String("--baseline"))
             parsed.baseline = true;
+        else if (argument == QLatin1String("--discovery-only"))
+            parsed.discoveryOnly = true;
         else if (argument.startsWith(QLatin1String("--")))
             return std::nullopt;
         else
             parsed.roots.append(standardizedPath(argument));
     }
+    if (parsed.baseline && parsed.discoveryOnly)
+        return std::nullopt;
     return parsed;
 }
 
@@ -203,6 +210,18 @@ int runScanCommand(const QStringList &arguments)
     if (!parsed) {
         printScanUsage();
         return 2;
+    }
+
+    if (parsed->discoveryOnly) {
+        const qint64 processorStart = processorMs();
+        QElapsedTimer timer;
+        timer.start();
+        const ProjectScanner::Discovery discovery = defaultScanner().discover(parsed->roots, {});
+        printValue("artefacts", discovery.artefacts.size());
+        printValue("discovery_ms", timer.elapsed());
+        printValue("cpu_ms", processorMs() - processorStart);
+        std::fprintf(stderr, "peak_rss_kb=%ld\n", peakResidentKilobytes());
+        return 0;
     }
 
     // With a baseline, both are run in turn several times and the medians
