@@ -1,0 +1,201 @@
+#include "screens/settings/ignorerulecomposer.h"
+
+#include "app/appstore.h"
+#include "config/ignorerulestore.h"
+#include "model/artefactitem.h"
+#include "model/paths.h"
+#include "screens/common/segmentedcontrol.h"
+#include "screens/settings/screenparts.h"
+#include "shell/apptheme.h"
+#include "shell/folderpicker.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tarnel {
+
+namespace {
+
+// The sheet's text inputs: body font on white at 4 %, a 1-pixel border of
+// white at 7 % inside the edge, radius 8, padded 12 by 8.
+QLineEdit *inputField(const QString &placeholder, const QString &objectName)
+{
+    auto *field = new QLineEdit;
+    field->setObjectName(objectName);
+    field->setPlaceholderText(placeholder);
+    field->setFont(AppTheme::bodyFont());
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: rgba(255, 255, 255, 10); color: %1;"
+                                        " border: 1px solid rgba(255, 255, 255, 18); border-radius: 8px;"
+                                        " padding: 7px 11px; }")
+                             .arg(AppTheme::textPrimary().name()));
+    return field;
+}
+
+QVBoxLayout *section(int spacing)
+{
+    auto *layout = new QVBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+} // namespace
+
+IgnoreRuleComposer::IgnoreRuleComposer(AppStore &store, const std::optional<ArtefactItem> &prefill, QWidget *parent)
+    : QDialog(parent)
+    , m_store(store)
+    , m_draft(prefill ? IgnoreRuleDraft::fromArtefact(*prefill) : IgnoreRuleDraft())
+{
+    setObjectName(QStringLiteral("ignore-rule-composer"));
+    setWindowTitle(QStringLiteral("Add Ignore Rule"));
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    // Dark whatever the system's appearance.
+    setPalette(darkPalette());
+    setFixedWidth(sheetWidth);
+    setMinimumHeight(sheetMinimumHeight);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(32, 32, 32, 32);
+    root->setSpacing(24);
+
+    auto *header = section(4);
+    header->addWidget(textLabel(QStringLiteral("Add Ignore Rule"), AppTheme::headlineFont(), AppTheme::textPrimary(),
+                                QStringLiteral("composer-title")));
+    header->addWidget(textLabel(QStringLiteral("Ignored artefacts are left out of every scan until you remove the rule."),
+                                AppTheme::captionFont(), AppTheme::textSecondary()));
+    root->addLayout(header);
+
+    auto *kindSection = section(8);
+    kindSection->addWidget(textLabel(QStringLiteral("What to ignore"), AppTheme::labelFont(), AppTheme::textTertiary()));
+    m_kinds = new SegmentedControl;
+    m_kinds->setObjectName(QStringLiteral("composer-kind"));
+    m_kinds->setAccessibleName(QStringLiteral("What to ignore"));
+    for (IgnoreRule::Kind kind : allCases<IgnoreRule::Kind>())
+        m_kinds->addSegment(ignoreRuleKindTitle(kind), QString::fromLatin1(ignoreRuleKindRow(kind).objectName));
+    kindSection->addWidget(m_kinds);
+    m_help = textLabel(QString(), AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("composer-help"));
+    kindSection->addWidget(m_help);
+    root->addLayout(kindSection);
+
+    auto *valueSection = section(8);
+    m_valueCaption = textLabel(QString(), AppTheme::labelFont(), AppTheme::textTertiary(),
+                               QStringLiteral("composer-value-caption"));
+    valueSection->addWidget(m_valueCaption);
+    m_valueRow = new QWidget;
+    auto *valueRow = new QHBoxLayout(m_valueRow);
+    valueRow->setContentsMargins(0, 0, 0, 0);
+    valueRow->setSpacing(12);
+    m_value = inputField(QString(), QStringLiteral("composer-value"));
+    m_value->setText(m_draft.value);
+    valueRow->addWidget(m_value, 1);
+    m_choose = borderedButton(QStringLiteral("Choose\u2026"), QStringLiteral("composer-choose-folder"));
+    valueRow->addWidget(m_choose);
+    valueSection->addWidget(m_valueRow);
+    m_types = new QComboBox;
+    m_types->setObjectName(QStringLiteral("composer-type"));
+    m_types->setAccessibleName(QStringLiteral("Artefact type"));
+    m_types->setFont(AppTheme::bodyFont());
+    for (ArtefactType type : allCases<ArtefactType>())
+        m_types->addItem(title(type), rawValue(type));
+    m_types->setCurrentIndex(int(m_draft.type));
+    m_types->setMaxVisibleItems(12);
+    valueSection->addWidget(m_types);
+    root->addLayout(valueSection);
+
+    auto *labelSection = section(8);
+    labelSection->addWidget(textLabel(QStringLiteral("Label (optional)"), AppTheme::labelFont(), AppTheme::textTertiary()));
+    m_label = inputField(QStringLiteral("A name to recognise this rule"), QStringLiteral("composer-label"));
+    labelSection->addWidget(m_label);
+    root->addLayout(labelSection);
+
+    root->addStretch(1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addStretch(1);
+    QPushButton *cancel = borderedButton(QStringLiteral("Cancel"), QStringLiteral("composer-cancel"));
+    cancel->setFont(AppTheme::bodyFont());
+    buttons->addWidget(cancel);
+    m_add = borderedButton(QStringLiteral("Add Rule"), QStringLiteral("composer-add"));
+    m_add->setFont(AppTheme::bodyFont());
+    makeProminent(m_add);
+    // The one button Return reaches, and only while it is enabled.
+    m_add->setDefault(true);
+    buttons->addWidget(m_add);
+    root->addLayout(buttons);
+
+    connect(m_kinds, &SegmentedControl::currentIndexChanged, this,
+            [this](int index) { setKind(allCases<IgnoreRule::Kind>().at(index)); });
+    connect(m_value, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_draft.value = text;
+        refresh();
+    });
+    connect(m_types, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            m_draft.type = allCases<ArtefactType>().at(index);
+    });
+    connect(m_label, &QLineEdit::textChanged, this, [this](const QString &text) { m_draft.label = text; });
+    connect(m_choose, &QPushButton::clicked, this, &IgnoreRuleComposer::chooseFolder);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_add, &QPushButton::clicked, this, &IgnoreRuleComposer::addRule);
+
+    m_kinds->setCurrentIndex(int(m_draft.kind));
+    setKind(m_draft.kind);
+}
+
+bool IgnoreRuleComposer::canAdd() const
+{
+    return canAddIgnoreRule(m_draft, QDir::homePath());
+}
+
+void IgnoreRuleComposer::addRule()
+{
+    const std::optional<IgnoreRuleContent> content = ignoreRuleContent(m_draft, QDir::homePath());
+    if (!content)
+        return;
+    m_store.ignoreRules().add(IgnoreRule(content->kind, content->value, content->label));
+    m_store.applyIgnoreRules();
+    accept();
+}
+
+void IgnoreRuleComposer::chooseFolder()
+{
+    const std::optional<QString> folder = chooseScanFolder(this);
+    if (!folder)
+        return;
+    m_draft.value = standardizedPath(*folder);
+    m_value->setText(m_draft.value);
+    refresh();
+}
+
+void IgnoreRuleComposer::setKind(IgnoreRule::Kind kind)
+{
+    m_draft.kind = kind;
+    const IgnoreRuleKindRow &row = ignoreRuleKindRow(kind);
+    m_help->setText(QString::fromUtf8(row.help));
+    m_valueCaption->setText(QString::fromUtf8(row.valueCaption));
+    m_value->setPlaceholderText(QString::fromUtf8(row.placeholder));
+    const bool isType = kind == IgnoreRule::Kind::artefactType;
+    m_valueRow->setVisible(!isType);
+    m_types->setVisible(isType);
+    m_choose->setVisible(kind == IgnoreRule::Kind::folder);
+    refresh();
+}
+
+void IgnoreRuleComposer::refresh()
+{
+    m_add->setEnabled(canAdd());
+}
+
+void IgnoreRuleComposer::paintEvent(QPaintEvent *)
+{
+    paintScreenBackground(this);
+}
+
+} // namespace tarnel

@@ -1,0 +1,66 @@
+#pragma once
+
+// The "Add Ignore Rule" sheet: one rule of one of the four kinds, with an
+// optional label. Adding stores the rule, takes what the enabled rules now
+// match out of the result on screen and closes the sheet. A window-modal
+// dialog: the presenter creates it, calls open() and may follow `finished`
+// (Accepted after an add, Rejected after Cancel or Escape). It deletes
+// itself once closed.
+
+#include "screens/settings/ignoreruledraft.h"
+
+#include <QDialog>
+
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tarnel {
+
+class AppStore;
+class SegmentedControl;
+struct ArtefactItem;
+
+class IgnoreRuleComposer final : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(IgnoreRuleComposer)
+public:
+    static constexpr int sheetWidth = 460;
+    static constexpr int sheetMinimumHeight = 380;
+
+    // With a prefill the sheet starts as a rule for the artefact's folder.
+    IgnoreRuleComposer(AppStore &store, const std::optional<ArtefactItem> &prefill, QWidget *parent);
+
+    const IgnoreRuleDraft &draft() const { return m_draft; }
+    bool canAdd() const;
+    // Stores the rule, re-applies the rules and closes; nothing while
+    // "Add Rule" is disabled.
+    void addRule();
+    // Asks for a folder; a chosen one becomes the value, a cancel changes
+    // nothing.
+    void chooseFolder();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void setKind(IgnoreRule::Kind kind);
+    void refresh();
+
+    AppStore &m_store;
+    IgnoreRuleDraft m_draft;
+    SegmentedControl *m_kinds = nullptr;
+    QLabel *m_help = nullptr;
+    QLabel *m_valueCaption = nullptr;
+    QWidget *m_valueRow = nullptr;
+    QLineEdit *m_value = nullptr;
+    QPushButton *m_choose = nullptr;
+    QComboBox *m_types = nullptr;
+    QLineEdit *m_label = nullptr;
+    QPushButton *m_add = nullptr;
+};
+
+} // namespace tarnel

@@ -1,0 +1,166 @@
+#include "screens/settings/settingsrows.h"
+
+#include "screens/common/toggleswitch.h"
+#include "screens/settings/screenparts.h"
+#include "shell/apptheme.h"
+#include "shell/viewpieces.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace tarnel {
+
+namespace {
+
+constexpr int sectionInset = 24;
+constexpr int rowSpacing = 12;
+constexpr qreal panelRadius = 16;
+
+// Title over detail, 2 apart; the detail wraps to its full height.
+QVBoxLayout *titleAndDetail(const QString &title, const QString &detail, QWidget *titleRowExtra = nullptr)
+{
+    auto *column = new QVBoxLayout;
+    column->setSpacing(2);
+    column->setContentsMargins(0, 0, 0, 0);
+    QLabel *titleLabel = textLabel(title, AppTheme::bodyFont(), AppTheme::textPrimary(), QStringLiteral("row-title"));
+    if (titleRowExtra) {
+        auto *titleRow = new QHBoxLayout;
+        titleRow->setSpacing(8);
+        titleRow->addWidget(titleLabel);
+        titleRow->addWidget(titleRowExtra, 0, Qt::AlignVCenter);
+        titleRow->addStretch(1);
+        column->addLayout(titleRow);
+    } else {
+        column->addWidget(titleLabel);
+    }
+    column->addWidget(textLabel(detail, AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("row-detail")));
+    return column;
+}
+
+// The badge after a title: label font, tertiary text, on a capsule of white
+// at 6 %, inset 6 by 2.
+class BadgeLabel final : public QLabel {
+public:
+    explicit BadgeLabel(const QString &text)
+    {
+        setObjectName(QStringLiteral("row-badge"));
+        setTextFormat(Qt::PlainText);
+        setText(text);
+        setFont(AppTheme::labelFont());
+        setContentsMargins(6, 2, 6, 2);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::WindowText, AppTheme::textTertiary());
+        setPalette(palette);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.06f));
+            const qreal radius = height() / 2.0;
+            painter.drawRoundedRect(QRectF(rect()), radius, radius);
+        }
+        QLabel::paintEvent(event);
+    }
+};
+
+} // namespace
+
+SettingsSection::SettingsSection(const QString &title, const QString &subtitle, bool showsHeader, QWidget *parent)
+    : QWidget(parent)
+    , m_title(title)
+    , m_subtitle(subtitle)
+    , m_showsHeader(showsHeader)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(12);
+    if (showsHeader) {
+        auto *header = new QVBoxLayout;
+        header->setSpacing(2);
+        header->addWidget(textLabel(title, AppTheme::headlineFont(), AppTheme::textPrimary(),
+                                    QStringLiteral("section-title")));
+        header->addWidget(textLabel(subtitle, AppTheme::captionFont(), AppTheme::textSecondary(),
+                                    QStringLiteral("section-subtitle")));
+        outer->addLayout(header);
+    }
+    auto *panel = new GlassPanel(panelRadius, AppTheme::panel2());
+    panel->setObjectName(QStringLiteral("section-panel"));
+    m_content = new QVBoxLayout(panel);
+    m_content->setContentsMargins(sectionInset, sectionInset, sectionInset, sectionInset);
+    m_content->setSpacing(rowSpacing);
+    outer->addWidget(panel);
+}
+
+void SettingsSection::addRow(QWidget *row)
+{
+    m_content->addWidget(row);
+}
+
+SettingToggleRow::SettingToggleRow(const QString &title, const QString &detail, const std::optional<QString> &badge,
+                                   const QString &objectName, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(objectName);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    if (badge)
+        m_badge = new BadgeLabel(*badge);
+    row->addLayout(titleAndDetail(title, detail, m_badge), 1);
+
+    m_toggle = new ToggleSwitch(QString());
+    m_toggle->setObjectName(QStringLiteral("row-switch"));
+    m_toggle->setAccessibleName(title);
+    auto *switchColumn = new QWidget;
+    switchColumn->setFixedWidth(switchColumnWidth);
+    auto *switchLayout = new QHBoxLayout(switchColumn);
+    switchLayout->setContentsMargins(0, 0, 0, 0);
+    switchLayout->addStretch(1);
+    switchLayout->addWidget(m_toggle);
+    row->addWidget(switchColumn, 0, Qt::AlignTop);
+
+    connect(m_toggle, &ToggleSwitch::toggled, this, &SettingToggleRow::toggled);
+}
+
+bool SettingToggleRow::isOn() const
+{
+    return m_toggle->isChecked();
+}
+
+void SettingToggleRow::setOn(bool on)
+{
+    const QSignalBlocker blocker(m_toggle);
+    m_toggle->setChecked(on);
+    m_toggle->update();
+}
+
+LockedRow::LockedRow(const QString &title, const QString &detail, const QString &statusTitle,
+                     const QString &statusSymbol, const QColor &statusColor, const QString &objectName,
+                     QWidget *parent)
+    : QWidget(parent)
+    , m_statusTitle(statusTitle)
+{
+    setObjectName(objectName);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->addLayout(titleAndDetail(title, detail), 1);
+
+    auto *status = new QHBoxLayout;
+    status->setSpacing(4);
+    status->addWidget(symbolLabel(statusSymbol, statusColor, 11, QStringLiteral("row-status-symbol")));
+    status->addWidget(textLabel(statusTitle, AppTheme::labelFont(), statusColor, QStringLiteral("row-status"), false));
+    row->addLayout(status);
+    row->setAlignment(status, Qt::AlignTop);
+}
+
+} // namespace tarnel

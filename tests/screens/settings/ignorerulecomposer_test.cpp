@@ -1,0 +1,215 @@
+#include "screens/settings/ignorerulecomposer.h"
+
+#include "config/ignorerulestore.h"
+#include "screens/common/segmentedcontrol.h"
+#include "screens/support/screenharness.h"
+#include "shell/folderpicker.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tarnel;
+using namespace tarnel::testing;
+using Kind = IgnoreRule::Kind;
+
+namespace {
+
+// A shown window for the sheet to be modal over, and the sheet, opened.
+struct OpenComposer {
+    QWidget window;
+    QPointer<IgnoreRuleComposer> composer;
+
+    OpenComposer(AppStore &store, const std::optional<ArtefactItem> &prefill = std::nullopt)
+    {
+        window.resize(900, 700);
+        window.show();
+        composer = new IgnoreRuleComposer(store, prefill, &window);
+        composer->open();
+    }
+
+    template <typename T>
+    T *find(const char *name) const
+    {
+        T *found = composer->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QPushButton *addButton() const { return find<QPushButton>("composer-add"); }
+    QLineEdit *value() const { return find<QLineEdit>("composer-value"); }
+    void chooseKind(const char *segment) const { QTest::mouseClick(find<QAbstractButton>(segment), Qt::LeftButton); }
+};
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+TEST(IgnoreRuleComposer, OpensAsAnEmptyPathPatternUntilSomethingIsTyped)
+{
+    ScreenHarness harness;
+    OpenComposer sheet(harness.store());
+    EXPECT_EQ(sheet.find<SegmentedControl>("composer-kind")->currentIndex(), int(Kind::pathPattern));
+    EXPECT_EQ(sheet.value()->text(), QString());
+    EXPECT_EQ(sheet.value()->placeholderText(), QStringLiteral("**/node_modules"));
+    EXPECT_FALSE(sheet.addButton()->isEnabled());
+    saveScreenshot(sheet.composer, QStringLiteral("composer-path-pattern"));
+
+    QTest::keyClicks(sheet.value(), QStringLiteral(" \t "));
+    EXPECT_FALSE(sheet.addButton()->isEnabled());
+    QTest::keyClicks(sheet.value(), QStringLiteral("release"));
+    EXPECT_TRUE(sheet.addButton()->isEnabled());
+
+    // The type menu keeps node_modules until changed and needs no text.
+    sheet.value()->clear();
+    sheet.chooseKind("composer-kind-artefact-type");
+    auto *types = sheet.find<QComboBox>("composer-type");
+    EXPECT_TRUE(types->isVisible());
+    EXPECT_FALSE(sheet.value()->isVisible());
+    EXPECT_EQ(types->currentText(), QStringLiteral("node_modules"));
+    EXPECT_EQ(types->count(), 47);
+    EXPECT_TRUE(sheet.addButton()->isEnabled());
+    saveScreenshot(sheet.composer, QStringLiteral("composer-artefact-type"));
+
+    sheet.chooseKind("composer-kind-project");
+    EXPECT_EQ(sheet.value()->placeholderText(), QStringLiteral("Project name or path"));
+    EXPECT_FALSE(sheet.addButton()->isEnabled());
+    saveScreenshot(sheet.composer, QStringLiteral("composer-project"));
+}
+
+TEST(IgnoreRuleComposer, PrefilledFromAnArtefactAddsItsFolderAndTakesItOutOfTheResult)
+{
+    ScreenHarness harness;
+    const ArtefactItem ignored = harness.folderItem(QStringLiteral("shop/node_modules"));
+    const ArtefactItem kept = harness.folderItem(QStringLiteral("blog/node_modules"));
+    harness.showScan(ScreenHarness::resultOf({ignored, kept}));
+
+    OpenComposer sheet(harness.store(), ignored);
+    EXPECT_EQ(sheet.find<SegmentedControl>("composer-kind")->currentIndex(), int(Kind::folder));
+    EXPECT_EQ(sheet.value()->text(), ignored.path);
+    EXPECT_TRUE(sheet.find<QPushButton>("composer-choose-folder")->isVisible());
+    EXPECT_TRUE(sheet.addButton()->isEnabled());
+    saveScreenshot(sheet.composer, QStringLiteral("composer-folder"));
+
+    // Switching kinds keeps the text; the type stays the artefact's.
+    sheet.chooseKind("composer-kind-path-pattern");
+    EXPECT_EQ(sheet.value()->text(), ignored.path);
+    sheet.chooseKind("composer-kind-folder");
+
+    QSignalSpy finished(sheet.composer.data(), &QDialog::finished);
+    QTest::mouseClick(sheet.addButton(), Qt::LeftButton);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
+
+    const QList<IgnoreRule> &rules = harness.store().ignoreRules().rules();
+    ASSERT_EQ(rules.size(), 1);
+    EXPECT_EQ(rules.at(0).kind(), Kind::folder);
+    EXPECT_EQ(rules.at(0).value(), ignored.path);
+    EXPECT_EQ(rules.at(0).label(), QStringLiteral("node_modules"));
+    EXPECT_TRUE(rules.at(0).enabled());
+    const QList<ArtefactItem> &left = harness.store().scanSession().result().artefacts;
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left.at(0).id, kept.id);
+
+    flushDeletes();
+    EXPECT_TRUE(sheet.composer.isNull()) << "the sheet deletes itself once closed";
+}
+
+TEST(IgnoreRuleComposer, ReturnAddsOnlyWhileEnabledAndEscapeClosesWithoutAdding)
+{
+    ScreenHarness harness;
+    {
+        OpenComposer sheet(harness.store());
+        QSignalSpy finished(sheet.composer.data(), &QDialog::finished);
+        QTest::keyClick(sheet.value(), Qt::Key_Return);
+        EXPECT_EQ(finished.count(), 0) << "Return while \"Add Rule\" is disabled";
+        QTest::keyClicks(sheet.value(), QStringLiteral("**/dist"));
+        QTest::keyClicks(sheet.find<QLineEdit>("composer-label"), QStringLiteral("Builds"));
+        QTest::keyClick(sheet.find<QLineEdit>("composer-label"), Qt::Key_Return);
+        ASSERT_EQ(finished.count(), 1);
+        EXPECT_EQ(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
+    }
+    ASSERT_EQ(harness.store().ignoreRules().rules().size(), 1);
+    EXPECT_EQ(harness.store().ignoreRules().rules().at(0).label(), QStringLiteral("Builds"));
+
+    OpenComposer sheet(harness.store());
+    QSignalSpy finished(sheet.composer.data(), &QDialog::finished);
+    QTest::keyClicks(sheet.value(), QStringLiteral("**/other"));
+    QTest::keyClick(sheet.value(), Qt::Key_Escape);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
+    EXPECT_EQ(harness.store().ignoreRules().rules().size(), 1);
+}
+
+TEST(IgnoreRuleComposer, OnlyAddRuleIsTheDefaultButton)
+{
+    ScreenHarness harness;
+    OpenComposer sheet(harness.store(), harness.folderItem(QStringLiteral("shop/node_modules")));
+    for (QPushButton *button : sheet.composer->findChildren<QPushButton *>()) {
+        const bool isAdd = button == sheet.addButton();
+        EXPECT_EQ(button->isDefault(), isAdd) << button->objectName().toStdString();
+        if (!isAdd) {
+            EXPECT_FALSE(button->autoDefault()) << button->objectName().toStdString();
+        }
+    }
+    // Focus on Cancel must not make Return cancel.
+    sheet.find<QPushButton>("composer-cancel")->setFocus();
+    QSignalSpy finished(sheet.composer.data(), &QDialog::finished);
+    QTest::keyClick(sheet.find<QPushButton>("composer-cancel"), Qt::Key_Return);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
+}
+
+TEST(IgnoreRuleComposer, FolderTypedUnderTildeIsStoredInTheHomeFolderAndARelativeOneCannotBeAdded)
+{
+    ScreenHarness harness;
+    OpenComposer sheet(harness.store());
+    sheet.chooseKind("composer-kind-folder");
+    QTest::keyClicks(sheet.value(), QStringLiteral("Work/ClientA"));
+    EXPECT_FALSE(sheet.addButton()->isEnabled());
+    sheet.value()->clear();
+    QTest::keyClicks(sheet.value(), QStringLiteral("~/Work/ClientA"));
+    ASSERT_TRUE(sheet.addButton()->isEnabled());
+    QTest::mouseClick(sheet.addButton(), Qt::LeftButton);
+    ASSERT_EQ(harness.store().ignoreRules().rules().size(), 1);
+    EXPECT_EQ(harness.store().ignoreRules().rules().at(0).value(), harness.home().path() + QStringLiteral("/Work/ClientA"));
+}
+
+TEST(IgnoreRuleComposer, ChooseFolderStandardizesTheChoiceAndACancelKeepsTheTypedPath)
+{
+    ScreenHarness harness;
+    OpenComposer sheet(harness.store());
+    sheet.chooseKind("composer-kind-folder");
+    QTest::keyClicks(sheet.value(), QStringLiteral("/typed/path"));
+    {
+        ScopedScanFolderChooser cancelled([](QWidget *) -> std::optional<QString> { return std::nullopt; });
+        QTest::mouseClick(sheet.find<QPushButton>("composer-choose-folder"), Qt::LeftButton);
+    }
+    EXPECT_EQ(sheet.value()->text(), QStringLiteral("/typed/path"));
+    {
+        ScopedScanFolderChooser chosen([](QWidget *) -> std::optional<QString> { return QStringLiteral("/srv/a/../b/"); });
+        QTest::mouseClick(sheet.find<QPushButton>("composer-choose-folder"), Qt::LeftButton);
+    }
+    EXPECT_EQ(sheet.value()->text(), QStringLiteral("/srv/b"));
+    EXPECT_EQ(sheet.composer->draft().value, QStringLiteral("/srv/b"));
+    EXPECT_EQ(sheet.find<SegmentedControl>("composer-kind")->currentIndex(), int(Kind::folder));
+}
+
+TEST(IgnoreRuleComposer, ARuleAlreadyStoredIsNotAddedTwiceAndTheSheetStillCloses)
+{
+    ScreenHarness harness;
+    harness.store().ignoreRules().add(IgnoreRule(Kind::pathPattern, QStringLiteral("**/dist")));
+    OpenComposer sheet(harness.store());
+    QSignalSpy finished(sheet.composer.data(), &QDialog::finished);
+    QTest::keyClicks(sheet.value(), QStringLiteral("**/dist"));
+    QTest::mouseClick(sheet.addButton(), Qt::LeftButton);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(harness.store().ignoreRules().rules().size(), 1);
+}
