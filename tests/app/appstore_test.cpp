@@ -73,6 +73,7 @@ protected:
             return true;
         };
         services.workspace = workspace;
+        services.clock = [this] { return now.isValid() ? now : QDateTime::currentDateTime(); };
         store = std::make_unique<AppStore>(ScanResult::empty(), settings, rules, records, exporter.handler(), services);
         store->scanSession().setScanStarter([this](const ScanCoordinator &, const QStringList &, const QList<ScanIssue> &issues, QObject *,
                                                    ScanCoordinator::UpdateCallback, CancellationToken) {
@@ -143,6 +144,7 @@ protected:
     FakeHome home;
     TreeBuilder tree{home.path() + QStringLiteral("/work")};
     ScanResult nextResult; // what the next scan finds
+    QDateTime now;         // the store's clock when valid
     std::shared_ptr<RecordingWorkspace> workspace = std::make_shared<RecordingWorkspace>();
     FakeExporter exporter;
     QStringList deletedDevices;
@@ -530,6 +532,175 @@ TEST_F(AppStoreTest, IgnoringAFolderDropsItsArtefactsAtOnce)
     EXPECT_FALSE(store->detailItemID());
     EXPECT_FALSE(store->openedGroup());
     EXPECT_EQ(store->scanSession().growthState().kind, ScanGrowthState::Kind::unavailable);
+}
+
+TEST_F(AppStoreTest, ThePlanExportHoldsTheAuthorisedSelectionAndCountsProtectedItemsOfTheResult)
+{
+    ArtefactItem web = folderItem(QStringLiteral("web/node_modules"));
+    web.reason = QStringLiteral("Installed packages.");
+    ArtefactItem api = folderItem(QStringLiteral("api/node_modules"), SafetyLevel::rebuildableButCostly);
+    api.reason = QStringLiteral("Installed packages.");
+    const ArtefactItem guarded = folderItem(QStringLiteral("vault/node_modules"), SafetyLevel::protected_);
+    showScan({web, api, guarded});
+    store->exportCleanPlan(); // nothing selected: nothing to export
+    EXPECT_TRUE(exporter.calls.isEmpty());
+
+    store->toggleSelection(web);
+    store->toggleSelection(api);
+    now = QDateTime(QDate(2026, 3, 1), QTime(9, 30, 15, 400), Qt::UTC);
+    store->exportCleanPlan();
+
+    ASSERT_EQ(exporter.calls.size(), 1);
+    EXPECT_EQ(exporter.calls[0].second, QStringLiteral("tarnel-clean-plan.json"));
+    QByteArray expected = R"({
+    "costlyCount": 1,
+    "exportedAt": "2026-03-01T09:30:15Z",
+    "items": [
+        {
+            "artefactType": "nodeModules",
+            "displayName": "node_modules",
+            "path": "ROOT\/api\/node_modules",
+            "projectName": "api",
+            "reason": "Installed packages.",
+            "repositoryName": "api",
+            "safetyLevel": "rebuildableButCostly",
+            "sizeBytes": 100
+        },
+        {
+            "artefactType": "nodeModules",
+            "displayName": "node_modules",
+            "path": "ROOT\/web\/node_modules",
+            "projectName": "web",
+            "reason": "Installed packages.",
+            "repositoryName": "web",
+            "safetyLevel": "safe",
+            "sizeBytes": 100
+        }
+    ],
+    "protectedExcludedCount": 1,
+    "reviewCount": 0,
+    "safeCount": 1,
+    "schemaVersion": 1,
+    "selectedCount": 2,
+    "totalBytes": 200
+}
+)";
+    expected.replace("ROOT", tree.root().toUtf8().replace("/", "\\/"));
+    EXPECT_EQ(exporter.calls[0].first, expected);
+    EXPECT_EQ(store->exportSuccess(), (AppStore::ExportSuccess{QStringLiteral("Plan Exported"),
+                                                               QStringLiteral("/exports/tarnel-clean-plan.json")}));
+
+    // A change of the rules withdraws the authorisation: the selection, and
+    // with it the plan, is gone.
+    store->ignoreRules().add(IgnoreRule(IgnoreRule::Kind::folder, QStringLiteral("/elsewhere"), QStringLiteral("elsewhere"),
+                                        QDateTime::currentDateTimeUtc()));
+    store->exportCleanPlan();
+    EXPECT_EQ(exporter.calls.size(), 1);
+    EXPECT_FALSE(store->exportSuccess());
+}
+
+TEST_F(AppStoreTest, ChangesOfTheScanConfigurationWithdrawTheAuthorisationAndOtherSettingsDoNot)
+{
+    store->settings().addScanRoot(tree.root());
+    const ArtefactItem web = folderItem(QStringLiteral("web/node_modules"));
+    struct Case {
+        const char *name;
+        std::function<void()> change;
+        bool withdraws;
+    };
+    const Case cases[] = {
+        {"report setting", [&] { store->settings().setShowReportAfterCleaning(!store->settings().showReportAfterCleaning()); }, false},
+        {"downloads setting", [&] { store->settings().setDownloadsReportEnabled(true); }, false},
+        {"scan setting", [&] { store->settings().setScanDocker(!store->settings().scanDocker()); }, true},
+        {"root added", [&] { store->settings().addScanRoot(home.path()); }, true},
+        {"rule added", [&] {
+             store->ignoreRules().add(IgnoreRule(IgnoreRule::Kind::folder, QStringLiteral("/elsewhere"),
+                                                 QStringLiteral("elsewhere"), QDateTime::currentDateTimeUtc()));
+         }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        nextResult = ScanResult::build({web}, {}, 0, 0);
+        ASSERT_TRUE(waitForFuture(store->scanAgain()));
+        ASSERT_TRUE(store->scanSession().hasWriteAuthorization());
+        store->toggleSelection(web);
+        c.change();
+        EXPECT_EQ(store->scanSession().hasWriteAuthorization(), !c.withdraws);
+        EXPECT_EQ(store->selectedItemIDs().isEmpty(), c.withdraws);
+        store->clearSelection();
+    }
+}
+
+TEST_F(AppStoreTest, AGroupsProjectIsTheOneAtItsRepositoryRootFirstInResultOrder)
+{
+    const auto project = [](const QString &path, std::optional<QString> repository) {
+        ProjectContext context;
+        context.projectName = path.section(QLatin1Char('/'), -1);
+        context.projectPath = path;
+        context.repositoryPath = std::move(repository);
+        return context;
+    };
+    const ProjectContext nested = project(QStringLiteral("/r1/shop/web"), QStringLiteral("/r1/shop"));
+    const ProjectContext atRoot = project(QStringLiteral("/r2/shop"), QStringLiteral("/r2/shop"));
+    const ProjectContext laterAtRoot = project(QStringLiteral("/r3/shop"), QStringLiteral("/r3/shop"));
+    const ProjectContext loose = project(QStringLiteral("/x/tool"), std::nullopt);
+    nextResult = ScanResult::build({folderItem(QStringLiteral("web/node_modules"))}, {nested, atRoot, laterAtRoot, loose}, 4, 0);
+    ASSERT_TRUE(waitForFuture(store->scan({tree.root()}, {})));
+
+    struct Case {
+        const char *name;
+        OpenedGroup group;
+        std::optional<ProjectContext> expected;
+    };
+    const Case cases[] = {
+        {"not a project group", OpenedGroup::ecosystem(QStringLiteral("shop")), std::nullopt},
+        {"by name: the one at its repository root", OpenedGroup::project(QStringLiteral("shop"), std::nullopt), atRoot},
+        {"by root, written unstandardized", OpenedGroup::project(QStringLiteral("x"), QStringLiteral("/r1/./shop/")), nested},
+        {"by name without a repository", OpenedGroup::project(QStringLiteral("tool"), std::nullopt), loose},
+        {"a project folder is not a root", OpenedGroup::project(QStringLiteral("web"), QStringLiteral("/r1/shop/web")),
+         std::nullopt},
+        {"no such name", OpenedGroup::project(QStringLiteral("web"), std::nullopt), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(store->groupProjects(c.group), c.expected);
+    }
+}
+
+TEST_F(AppStoreTest, FocusOnFoldedReposCountsRootsNotCardsAndOneCardFocusesLikeThatCard)
+{
+    const auto card = [](const QString &title, std::optional<QString> root) {
+        GroupCard result;
+        result.title = title;
+        result.projectRootPath = std::move(root);
+        return result;
+    };
+    const GroupCard shop = card(QStringLiteral("shop"), QStringLiteral("/r/shop"));
+    const GroupCard api = card(QStringLiteral("api"), QStringLiteral("/r/api"));
+    const GroupCard system = card(QStringLiteral("System"), std::nullopt);
+    struct Case {
+        const char *name;
+        QList<GroupCard> cards;
+        ReviewFocus expected;
+    };
+    const Case cases[] = {
+        {"one card", {shop}, ReviewFocus::forRepository(QStringLiteral("shop"), QStringLiteral("/r/shop"), SafetyLevel::safe)},
+        {"one card without a root", {system}, ReviewFocus::forRepository(std::nullopt, std::nullopt, SafetyLevel::safe)},
+        {"three cards, two roots", {shop, system, api},
+         ReviewFocus::forRepositories(QStringLiteral("2 smaller repos"), {QStringLiteral("/r/shop"), QStringLiteral("/r/api")},
+                                      SafetyLevel::safe)},
+        {"no roots", {system, system}, ReviewFocus::forRepository(std::nullopt, std::nullopt, SafetyLevel::safe)},
+        {"no cards", {}, ReviewFocus::forRepository(std::nullopt, std::nullopt, SafetyLevel::safe)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        store->setSelectedSection(AppSection::overview);
+        store->setDetailItemID(QUuid::createUuid());
+        store->focusReviewOnSmallerRepos(c.cards, SafetyLevel::safe);
+        EXPECT_EQ(store->reviewFocus(), c.expected);
+        EXPECT_EQ(store->selectedSection(), AppSection::review);
+        EXPECT_FALSE(store->detailItemID());
+    }
 }
 
 // Downloads actions -----------------------------------------------------------
