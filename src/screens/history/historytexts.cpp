@@ -1,0 +1,224 @@
+#include "screens/history/historytexts.h"
+
+#include "model/formatting.h"
+#include "model/saturating.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace tarnel {
+
+namespace {
+
+const QString middleDot = u" \u00b7 "_s;
+
+struct StatusRow {
+    HistoryStatus status;
+    const char16_t *title;
+    const char16_t *symbol;
+};
+constexpr std::array<StatusRow, 3> statusRows = {{
+    {HistoryStatus::needsAttention, u"Needs attention", u"exclamationmark.triangle.fill"},
+    {HistoryStatus::commandRemoval, u"Command removal", u"iphone.slash"},
+    {HistoryStatus::movedToTrash, u"Moved to Trash", u"checkmark.circle.fill"},
+}};
+
+struct GroupRow {
+    HistoryItemGroupKind kind;
+    QLatin1StringView outcome;
+    const char16_t *title;
+    const char16_t *symbol;
+};
+constexpr std::array<GroupRow, 4> groupRows = {{
+    {HistoryItemGroupKind::moved, "movedToTrash"_L1, u"Moved to Trash", u"trash"},
+    {HistoryItemGroupKind::removed, "removedViaCommand"_L1, u"Removed with simctl", u"iphone.slash"},
+    {HistoryItemGroupKind::skipped, "skippedProtected"_L1, u"Skipped", u"lock"},
+    {HistoryItemGroupKind::failed, "failed"_L1, u"Failed", u"exclamationmark.triangle"},
+}};
+
+QString counted(qint64 count, QStringView singular, QStringView plural)
+{
+    return QString::number(count) + u' ' + (count == 1 ? singular : plural).toString();
+}
+
+bool needsAttention(const CleanOperationRecord &record)
+{
+    return record.failedCount >= 1 || record.skippedCount >= 1;
+}
+
+} // namespace
+
+HistoryArrangement historyArrangement(qreal width, bool showsCompactDetail, bool hasSelectedEntry)
+{
+    if (width >= historyWideMinimumWidth)
+        return HistoryArrangement::wide;
+    return showsCompactDetail && hasSelectedEntry ? HistoryArrangement::narrowDetail : HistoryArrangement::narrowList;
+}
+
+QList<HistoryEntrySection> historySections(const QList<CleanHistoryEntry> &entries, const QDateTime &now,
+                                           const QTimeZone &zone)
+{
+    const QDate today = now.toTimeZone(zone).date();
+    const QDate yesterday = today.addDays(-1);
+    HistoryEntrySection todays{u"Today"_s, {}};
+    HistoryEntrySection yesterdays{u"Yesterday"_s, {}};
+    HistoryEntrySection earlier{u"Earlier"_s, {}};
+    for (const CleanHistoryEntry &entry : entries) {
+        const QDate day = entry.record.timestamp.toTimeZone(zone).date();
+        if (day == today)
+            todays.entries.append(entry);
+        else if (day == yesterday)
+            yesterdays.entries.append(entry);
+        else
+            earlier.entries.append(entry);
+    }
+    QList<HistoryEntrySection> sections;
+    for (HistoryEntrySection *section : {&todays, &yesterdays, &earlier}) {
+        if (!section->entries.isEmpty())
+            sections.append(std::move(*section));
+    }
+    return sections;
+}
+
+HistoryStatus historyStatus(const CleanOperationRecord &record)
+{
+    if (needsAttention(record))
+        return HistoryStatus::needsAttention;
+    if (record.removedCount >= 1)
+        return HistoryStatus::commandRemoval;
+    return HistoryStatus::movedToTrash;
+}
+
+QString historyStatusTitle(HistoryStatus status)
+{
+    return QString::fromUtf16(statusRows.at(std::size_t(status)).title);
+}
+
+QString historyStatusSymbol(HistoryStatus status)
+{
+    return QString::fromUtf16(statusRows.at(std::size_t(status)).symbol);
+}
+
+QString historySummaryText(const CleanOperationRecord &record)
+{
+    QStringList parts;
+    if (record.movedCount >= 1)
+        parts.append(formatBytes(record.movedBytes) + u" moved to Trash"_s);
+    if (record.removedCount >= 1)
+        parts.append(formatBytes(record.removedBytes) + u" command removed"_s);
+    return parts.isEmpty() ? u"No items cleared"_s : parts.join(middleDot);
+}
+
+QString historyDetailText(const CleanOperationRecord &record)
+{
+    QStringList parts;
+    if (record.source == CleanOperationRecord::Source::downloads)
+        parts.append(u"Downloads"_s);
+    else
+        parts.append(counted(record.projectCount(), u"project", u"projects"));
+    parts.append(counted(record.items.size(), u"item", u"items"));
+    if (needsAttention(record))
+        parts.append(QString::number(saturatingAdd(record.failedCount, record.skippedCount)) + u" need attention"_s);
+    return parts.join(middleDot);
+}
+
+QString historyRowAccessibleText(const CleanOperationRecord &record, const QString &timestampText)
+{
+    return QStringList{historyStatusTitle(historyStatus(record)), historySummaryText(record),
+                       historyDetailText(record), timestampText}
+        .join(u", "_s);
+}
+
+QString itemCountText(qint64 count)
+{
+    return counted(count, u"item", u"items");
+}
+
+qint64 missingFromTrashCount(const CleanOperationRecord &record, qsizetype existingTrashCount)
+{
+    return saturatingSubtract(record.movedCount, qint64(existingTrashCount));
+}
+
+std::optional<QString> trashNoticeText(const CleanOperationRecord &record, qsizetype existingTrashCount)
+{
+    const qint64 missing = missingFromTrashCount(record, existingTrashCount);
+    if (missing < 1)
+        return std::nullopt;
+    if (existingTrashCount == 0)
+        return u"These items are no longer available in Trash. Finder reveal is unavailable."_s;
+    if (missing == 1)
+        return u"1 item is no longer available in Trash. Finder will reveal the remaining items."_s;
+    return QString::number(missing) + u" items are no longer available in Trash. Finder will reveal the remaining items."_s;
+}
+
+bool offersReveal(const CleanOperationRecord &record)
+{
+    return record.movedCount >= 1;
+}
+
+QString revealToolTip(qsizetype existingTrashCount)
+{
+    return existingTrashCount == 0 ? u"These items are no longer available in Trash"_s
+                                   : u"Reveal available items in Finder"_s;
+}
+
+bool offersScanAgain(const CleanOperationRecord &record)
+{
+    return needsAttention(record);
+}
+
+QList<HistoryItemGroup> historyItemGroups(const CleanOperationRecord &record)
+{
+    QList<HistoryItemGroup> groups;
+    for (const GroupRow &row : groupRows) {
+        HistoryItemGroup group{row.kind, {}};
+        for (qsizetype i = 0; i < record.items.size(); ++i) {
+            if (record.items.at(i).outcome == row.outcome)
+                group.itemIndexes.append(i);
+        }
+        if (!group.itemIndexes.isEmpty())
+            groups.append(std::move(group));
+    }
+    return groups;
+}
+
+QString historyItemGroupTitle(HistoryItemGroupKind kind)
+{
+    return QString::fromUtf16(groupRows.at(std::size_t(kind)).title);
+}
+
+QString historyItemGroupSymbol(HistoryItemGroupKind kind)
+{
+    return QString::fromUtf16(groupRows.at(std::size_t(kind)).symbol);
+}
+
+QString historyItemGroupHeading(const HistoryItemGroup &group)
+{
+    return historyItemGroupTitle(group.kind) + middleDot + QString::number(group.itemIndexes.size());
+}
+
+qint64 footprintTotal(const CleanOperationRecord &record)
+{
+    return saturatingAdd(saturatingAdd(record.movedBytes, record.removedBytes), record.problemBytes());
+}
+
+QString shownTrashPath(const QString &path)
+{
+    QStringView trimmed(path);
+    while (trimmed.size() > 1 && trimmed.endsWith(u'/'))
+        trimmed.chop(1);
+    const qsizetype slash = trimmed.lastIndexOf(u'/');
+    const QStringView last = slash < 0 ? trimmed : trimmed.mid(slash + 1);
+    return u"\u2026/"_s + last.toString();
+}
+
+QString pathLineAccessibleText(const QString &label, const QString &path)
+{
+    return label + u" path, "_s + path;
+}
+
+} // namespace tarnel

@@ -1,0 +1,104 @@
+#include "screens/history/footprint.h"
+
+#include "model/formatting.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace tarnel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 int64Max = std::numeric_limits<qint64>::max();
+constexpr qint64 int64Min = std::numeric_limits<qint64>::min();
+
+CleanOperationRecord::Item item(const char *outcome, std::optional<qint64> size)
+{
+    CleanOperationRecord::Item item;
+    item.outcome = QString::fromLatin1(outcome);
+    item.sizeBytes = size;
+    return item;
+}
+
+CleanOperationRecord record(qint64 moved, qint64 command, QList<CleanOperationRecord::Item> items = {})
+{
+    CleanOperationRecord record;
+    record.movedBytes = moved;
+    record.removedBytes = command;
+    record.items = std::move(items);
+    return record;
+}
+
+QString describe(const QList<FootprintSegment> &segments)
+{
+    QStringList parts;
+    for (const FootprintSegment &segment : segments)
+        parts.append(u"%1@%2+%3"_s.arg(footprintSegmentID(segment.kind)).arg(segment.offsetFraction).arg(segment.widthFraction));
+    return parts.join(u' ');
+}
+
+} // namespace
+
+TEST(Footprint, SegmentsLegendAndFootnoteFollowTheRecord)
+{
+    const struct {
+        const char *name;
+        CleanOperationRecord record;
+        QString before;
+        QString after;
+        QList<FootprintKind> legend;
+        qint64 total;
+        qint64 unmeasured;
+    } cases[] = {
+        {"everything moved", record(400, 0, {item("movedToTrash", 400)}), u"trash@0+1"_s, u""_s,
+         {FootprintKind::trash}, 400, 0},
+        {"all three kinds, contiguous; the left stretch is as long in both bars",
+         record(50, 25, {item("failed", 20), item("skippedProtected", 5), item("movedToTrash", std::nullopt)}),
+         u"trash@0+0.5 command@0.5+0.25 left@0.75+0.25"_s, u"left@0+0.25"_s,
+         {FootprintKind::trash, FootprintKind::command, FootprintKind::left}, 100, 1},
+        {"simulator devices only", record(0, 30, {item("removedViaCommand", 30)}), u"command@0+1"_s, u""_s,
+         {FootprintKind::trash, FootprintKind::command}, 30, 0},
+        {"nothing measured: no segments", record(0, 0, {item("failed", std::nullopt), item("movedToTrash", std::nullopt)}),
+         u""_s, u""_s, {FootprintKind::trash}, 0, 2},
+        {"a negative amount draws nothing and moves nothing", record(-50, 100, {item("failed", 100)}),
+         u"command@0+0.666667 left@0.666667+0.666667"_s, u"left@0+0.666667"_s,
+         {FootprintKind::trash, FootprintKind::command, FootprintKind::left}, 150, 0},
+        {"sums that overflow saturate and fractions stay within the bar",
+         record(int64Max, int64Max, {item("failed", int64Max)}), u"trash@0+1 command@1+1 left@1+1"_s, u"left@0+1"_s,
+         {FootprintKind::trash, FootprintKind::command, FootprintKind::left}, int64Max, 0},
+        {"a total below zero draws nothing", record(int64Min, 5), u"command@0+0"_s, u""_s,
+         {FootprintKind::trash, FootprintKind::command}, int64Min + 5, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const FootprintAmounts amounts = footprintAmounts(c.record);
+        EXPECT_EQ(amounts.total, c.total);
+        EXPECT_EQ(amounts.unmeasured, c.unmeasured);
+        EXPECT_EQ(describe(beforeSegments(amounts)), c.before);
+        EXPECT_EQ(describe(afterSegments(amounts)), c.after);
+        EXPECT_EQ(footprintLegend(amounts), c.legend);
+        for (const FootprintSegment &segment : beforeSegments(amounts) + afterSegments(amounts)) {
+            EXPECT_GE(segment.offsetFraction, 0);
+            EXPECT_LE(segment.offsetFraction + 0, 1);
+            EXPECT_GE(segment.widthFraction, 0);
+            EXPECT_LE(segment.widthFraction, 1);
+        }
+    }
+}
+
+TEST(Footprint, FootnoteNamesTheItemsWithoutASize)
+{
+    const QString base =
+        u"Moved-to-Trash items remain recoverable and may still occupy disk space until Trash is emptied."_s;
+    FootprintAmounts amounts;
+    EXPECT_EQ(footprintFootnote(amounts), base);
+    amounts.unmeasured = 1;
+    EXPECT_EQ(footprintFootnote(amounts), base + u" 1 item had no recorded size and is omitted from the bars."_s);
+    amounts.unmeasured = 2;
+    EXPECT_EQ(footprintFootnote(amounts), base + u" 2 items had no recorded size and is omitted from the bars."_s);
+    EXPECT_EQ(footprintBarAccessibleText(u"Before operation"_s, 1'500'000),
+              u"Before operation, "_s + formatBytes(1'500'000));
+    EXPECT_EQ(footprintLegendTitle(FootprintKind::left), u"Left in place"_s);
+}
