@@ -1,28 +1,27 @@
-#include "shell/appservices.h"
-#include "shell/apptheme.h"
+#include "shell/application.h"
 #include "shell/branding.h"
+#include "shell/timingprobe.h"
+#include "window/screenfactory.h"
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QMenuBar>
-#include <QStyleFactory>
+
+#include <memory>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Started first, so its first-paint figure counts everything before it.
+    std::unique_ptr<tarnel::TimingProbe> timing;
+    if (tarnel::TimingProbe::requested())
+        timing = std::make_unique<tarnel::TimingProbe>();
+
     QApplication::setApplicationName(QString(tarnel::TarnelProduct::displayName));
     QApplication::setOrganizationName(QString(tarnel::TarnelProduct::displayName));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setPalette(tarnel::darkPalette());
+    tarnel::applyAppearance(app);
 
-    tarnel::registerBrandPack();
-    tarnel::AppServices::bootstrap();
-
-    QMainWindow window;
-    window.setWindowTitle(QString(tarnel::TarnelProduct::displayName));
-    tarnel::installHelpMenu(window.menuBar());
-    window.resize(tarnel::TarnelProduct::defaultWindowWidth, tarnel::TarnelProduct::defaultWindowHeight);
-    window.setMinimumSize(720, 480);
-    window.show();
+    const std::unique_ptr<tarnel::ContentView> window = tarnel::startApplication(tarnel::makeScreenFactory());
+    if (timing)
+        timing->watchFirstPaint(window.get());
+    window->show();
     return QApplication::exec();
 }

@@ -1,8 +1,13 @@
 #include "kits/appkit/menus.h"
 #include "kits/updates/flarionfakes.h"
+#include "kits/ui/brandpack.h"
+#include "shell/application.h"
 #include "shell/appservices.h"
 
 #include "support/fakebundleinfo.h"
+#include "support/fakeexporter.h"
+#include "support/fakehome.h"
+#include "support/recordingworkspace.h"
 
 #include <QAction>
 #include <QMenu>
@@ -28,12 +33,22 @@ RecordingControllerFactory &processUpdateLayer()
     return factory;
 }
 
+// The brand pack's slug when the services built their update layer.
+QString &brandWhenServicesStarted()
+{
+    static QString slug;
+    return slug;
+}
+
 class ServicesEnvironment final : public ::testing::Environment {
 public:
     void SetUp() override
     {
         orv::ORVFlarionManagerDependencies dependencies;
-        dependencies.makeController = processUpdateLayer().factory();
+        dependencies.makeController = [record = processUpdateLayer().factory()](auto *updater, auto *driver) {
+            brandWhenServicesStarted() = orv::ORVBrandPack::current().slug;
+            return record(updater, driver);
+        };
         AppServices::setUpdateManagerDependencies(std::move(dependencies));
     }
 };
@@ -241,6 +256,47 @@ TEST(AppServices, HelpMenuHoldsSupportAboutAndTheCheckWithoutShortcuts)
     auto *about = help->findChild<QAction *>(QStringLiteral("aboutAction"));
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->menuRole(), QAction::AboutRole);
+}
+
+TEST(StartUp, BrandPackThenServicesThenTheWindow)
+{
+    if (processUpdateLayer().created != 0)
+        GTEST_SKIP() << "an earlier test in this process started the services; the order shows when run alone";
+    tarnel::testing::FakeHome home;
+    tarnel::testing::FakeExporter exporter;
+    ASSERT_NE(orv::ORVBrandPack::current().slug, QStringLiteral("tarnel"));
+
+    struct AtWindow {
+        QString brand;
+        int updateLayers = 0;
+        qsizetype backgroundChecks = 0;
+    };
+    std::optional<AtWindow> atWindow;
+    ScreenFactory screens;
+    screens.windowCompanions = [&atWindow](AppStore &, QWidget *) {
+        atWindow = AtWindow{orv::ORVBrandPack::current().slug, processUpdateLayer().created,
+                            processUpdateLayer().log.count(QStringLiteral("background check"))};
+    };
+    ContentViewOptions options;
+    options.exportHandler = exporter.handler();
+    options.services.workspace = std::make_shared<tarnel::testing::RecordingWorkspace>();
+    const std::unique_ptr<ContentView> window = startApplication(std::move(screens), std::move(options));
+
+    EXPECT_EQ(brandWhenServicesStarted(), QStringLiteral("tarnel")) << "the brand pack comes before the services";
+    ASSERT_TRUE(atWindow.has_value());
+    EXPECT_EQ(atWindow->brand, QStringLiteral("tarnel"));
+    EXPECT_EQ(atWindow->updateLayers, 1) << "the services come before the window";
+    EXPECT_EQ(atWindow->backgroundChecks, 1) << "the launch check is under way before the window";
+    EXPECT_EQ(processUpdateLayer().log.count(QStringLiteral("background check")), 1);
+    EXPECT_FALSE(window->isVisible()) << "the caller shows it";
+
+    QStringList menus;
+    for (QAction *action : window->menuBar()->actions())
+        menus << action->text();
+    ASSERT_GE(menus.size(), 4);
+    EXPECT_EQ(menus.mid(0, 3), (QStringList{QStringLiteral("Navigate"), QStringLiteral("Scan"),
+                                            QStringLiteral("Clean Plan")}));
+    EXPECT_NE(orv::helpMenuOf(window->menuBar()), nullptr);
 }
 
 } // namespace

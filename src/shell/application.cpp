@@ -1,0 +1,27 @@
+#include "shell/application.h"
+
+#include "shell/appservices.h"
+#include "shell/apptheme.h"
+#include "shell/branding.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+namespace tarnel {
+
+void applyAppearance(QApplication &application)
+{
+    application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    application.setPalette(darkPalette());
+}
+
+std::unique_ptr<ContentView> startApplication(ScreenFactory screens, ContentViewOptions options)
+{
+    registerBrandPack();
+    AppServices::bootstrap();
+    auto window = std::make_unique<ContentView>(std::move(screens), std::move(options));
+    installHelpMenu(window->menuBar());
+    return window;
+}
+
+} // namespace tarnel

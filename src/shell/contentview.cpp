@@ -1,0 +1,203 @@
+#include "shell/contentview.h"
+
+#include "app/cleanrecordstore.h"
+#include "config/ignorerulestore.h"
+#include "config/settingsstore.h"
+#include "kits/ui/emptystate.h"
+#include "model/formatting.h"
+#include "session/scansessioncontroller.h"
+#include "platform/filesystem.h"
+#include "platform/gui/desktopworkspace.h"
+#include "shell/apptheme.h"
+#include "shell/branding.h"
+#include "shell/onboardingcover.h"
+#include "shell/sidebar.h"
+#include "shell/tarnelcommands.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tarnel {
+
+namespace {
+
+std::optional<NoticeContent> noticeContentOf(const std::optional<AppStore::CleanNotice> &notice)
+{
+    if (!notice)
+        return std::nullopt;
+    return NoticeContent{notice->kind == AppStore::CleanNotice::Kind::success ? NoticeBannerKind::success
+                                                                              : NoticeBannerKind::failure,
+                         notice->title, notice->message};
+}
+
+QString artefactCount(qsizetype count)
+{
+    return count == 1 ? QStringLiteral("1 artefact") : QStringLiteral("%1 artefacts").arg(count);
+}
+
+QString sessionText(const ScanSessionController &session)
+{
+    const ScanResult &result = session.result();
+    if (session.isScanning())
+        return QStringLiteral("Scanning… %1 found so far.").arg(artefactCount(result.artefacts.size()));
+    if (!session.hasScanned() && result.artefacts.isEmpty())
+        return QStringLiteral("No scan yet.");
+    return QStringLiteral("%1 found, %2 reclaimable.")
+        .arg(artefactCount(result.artefacts.size()), formatBytes(result.totalReclaimableBytes));
+}
+
+} // namespace
+
+QWidget *makePlaceholderScreen(DetailScreen screen, AppStore &store)
+{
+    QWidget *placeholder = makePlaceholderScreen(screen);
+    if (screen != DetailScreen::overview)
+        return placeholder;
+    auto *state = static_cast<orv::ORVEmptyState *>(placeholder);
+    QLabel *body = state->bodyLabel();
+    body->setObjectName(QStringLiteral("placeholderSessionText"));
+    const ScanSessionController &session = store.scanSession();
+    body->setText(sessionText(session));
+    // One repaint per frame, however many results a scan delivers.
+    auto *frame = new QTimer(state);
+    frame->setSingleShot(true);
+    frame->setInterval(16);
+    QObject::connect(frame, &QTimer::timeout, body, [body, &session] { body->setText(sessionText(session)); });
+    const auto schedule = [frame] {
+        if (!frame->isActive())
+            frame->start();
+    };
+    QObject::connect(&session, &ScanSessionController::resultChanged, frame, schedule);
+    QObject::connect(&session, &ScanSessionController::isScanningChanged, frame, schedule);
+    QObject::connect(&session, &ScanSessionController::hasScannedChanged, frame, schedule);
+    return placeholder;
+}
+
+QWidget *makePlaceholderOnboarding(AppStore &store)
+{
+    QPointer<AppStore> target(&store);
+    auto *state = new orv::ORVEmptyState(
+        QStringLiteral("sparkles"), QStringLiteral("Welcome to Tarnel"),
+        QStringLiteral("Tarnel finds what your tools leave behind and moves only what you choose to the Trash."),
+        orv::ORVEmptyState::Action{QStringLiteral("Get Started"), [target] {
+                                       if (target)
+                                           target->completeOnboarding();
+                                   }});
+    state->setObjectName(QStringLiteral("placeholder-OnboardingView"));
+    return state;
+}
+
+ContentView::ContentView(ScreenFactory screens, ContentViewOptions options, QWidget *parent)
+    : QMainWindow(parent)
+    , m_screens(std::move(screens))
+{
+    setObjectName(QStringLiteral("ContentView"));
+    // On the desktops here a window needs a name for the task bar; the
+    // window shows no other title text.
+    setWindowTitle(QString(TarnelProduct::displayName));
+    setPalette(darkPalette());
+
+    // The stores, in this order, then the application state over them, which
+    // takes them over.
+    auto *settings = new SettingsStore();
+    auto *ignoreRules = new IgnoreRuleStore();
+    auto *cleanRecords = new CleanRecordStore();
+    if (!options.services.workspace)
+        options.services.workspace = std::make_shared<platform::DesktopWorkspace>();
+    m_store = new AppStore(ScanResult::empty(), settings, ignoreRules, cleanRecords, std::move(options.exportHandler),
+                           std::move(options.services), this);
+
+    auto *root = new QWidget;
+    root->setObjectName(QStringLiteral("contentRoot"));
+    auto *rootLayout = new QVBoxLayout(root);
+    rootLayout->setContentsMargins(0, 0, 0, 0);
+    auto *split = new QSplitter(Qt::Horizontal);
+    split->setObjectName(QStringLiteral("splitView"));
+    split->setChildrenCollapsible(false);
+    split->setHandleWidth(1);
+    m_sidebar = new Sidebar;
+    m_sidebar->setAutoFillBackground(true);
+    QPalette sidebarPalette = m_sidebar->palette();
+    sidebarPalette.setColor(QPalette::Window, AppTheme::panel());
+    m_sidebar->setPalette(sidebarPalette);
+    m_detail = new DetailHost([this](DetailScreen screen) { return buildScreen(screen); },
+                              [this] { m_store->setCleanNotice(std::nullopt); });
+    split->addWidget(m_sidebar);
+    split->addWidget(m_detail);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({Sidebar::idealColumnWidth, TarnelProduct::defaultWindowWidth - Sidebar::idealColumnWidth});
+    rootLayout->addWidget(split);
+    m_split = split;
+    setCentralWidget(root);
+
+    m_cover = new OnboardingCover(split, root);
+    QWidget *onboarding = m_screens.onboarding ? m_screens.onboarding(*m_store, m_cover) : nullptr;
+    m_cover->setContent(onboarding ? onboarding : makePlaceholderOnboarding(*m_store));
+
+    m_commands = new TarnelCommands(menuBar(), this);
+    m_commands->setStore(m_store);
+
+    connect(m_sidebar, &Sidebar::sectionChosen, m_store, &AppStore::setSelectedSection);
+    connect(m_store, &AppStore::selectedSectionChanged, this, [this](AppSection section) {
+        m_sidebar->setSelectedSection(section);
+        showDetail();
+    });
+    connect(m_store, &AppStore::cleanResultChanged, this, &ContentView::showDetail);
+    connect(m_store, &AppStore::cleanNoticeChanged, this, &ContentView::showNotice);
+    connect(settings, &SettingsStore::hasCompletedOnboardingChanged, this, [this] { followOnboarding(true); });
+
+    m_sidebar->setSelectedSection(m_store->selectedSection());
+    showDetail();
+    showNotice();
+    followOnboarding(false);
+    resize(TarnelProduct::defaultWindowWidth, TarnelProduct::defaultWindowHeight);
+
+    if (m_screens.windowCompanions)
+        m_screens.windowCompanions(*m_store, this);
+}
+
+ContentView::~ContentView() = default;
+
+QWidget *ContentView::buildScreen(DetailScreen screen)
+{
+    if (m_screens.detailScreen) {
+        if (QWidget *built = m_screens.detailScreen(screen, *m_store, m_detail))
+            return built;
+    }
+    return makePlaceholderScreen(screen, *m_store);
+}
+
+void ContentView::showDetail()
+{
+    m_detail->showScreen(detailScreenFor(m_store->cleanResult().has_value(), m_store->selectedSection()));
+}
+
+void ContentView::showNotice()
+{
+    m_detail->noticeSlot()->setNotice(noticeContentOf(m_store->cleanNotice()));
+}
+
+void ContentView::followOnboarding(bool animated)
+{
+    m_cover->setCovering(!m_store->settings().hasCompletedOnboarding(), animated);
+}
+
+void ContentView::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    // On a later turn of the event loop, so the window paints before the
+    // saved scan is read; it runs under the onboarding cover too.
+    QTimer::singleShot(0, this, [this] {
+        ++m_startCount;
+        m_startUp = m_store->start();
+    });
+}
+
+} // namespace tarnel

@@ -1,0 +1,84 @@
+#pragma once
+
+// The one main window: the sidebar, the detail column with the notice
+// banner above it, and the onboarding cover over everything while onboarding
+// is not completed. It creates the stores and the application state, and
+// starts the restore of the saved scan once, when it is first shown.
+//
+// There is one main window per process and no command for another: two
+// windows would each own stores over the same files, and each save would
+// overwrite the other's settings, rules, snapshot and history.
+
+#include "app/appstore.h"
+#include "shell/detailhost.h"
+#include "shell/savepanel.h"
+#include "shell/screenfactory.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+
+namespace tarnel {
+
+class OnboardingCover;
+class Sidebar;
+class TarnelCommands;
+
+// The screens not built yet, each an empty state named after its screen; the
+// overview's follows the scan session (scanning, then what was found),
+// repainting at most once per frame while a scan streams its results.
+QWidget *makePlaceholderScreen(DetailScreen screen, AppStore &store);
+
+// The onboarding placeholder: an empty state whose button completes
+// onboarding through the store.
+QWidget *makePlaceholderOnboarding(AppStore &store);
+
+struct ContentViewOptions {
+    FileExportHandler exportHandler = saveWithPanel;
+    // Empty members take the production pieces; the workspace defaults to the
+    // desktop's file manager.
+    AppStoreServices services;
+};
+
+class ContentView final : public QMainWindow {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ContentView)
+public:
+    // What `screens` leaves out shows as a placeholder.
+    explicit ContentView(ScreenFactory screens = {}, ContentViewOptions options = {}, QWidget *parent = nullptr);
+    ~ContentView() override;
+
+    AppStore &store() const { return *m_store; }
+    Sidebar *sidebar() const { return m_sidebar; }
+    DetailHost *detailHost() const { return m_detail; }
+    OnboardingCover *onboardingCover() const { return m_cover; }
+    TarnelCommands *commands() const { return m_commands; }
+
+    // How often the start-up task ran (once per window).
+    int startCount() const { return m_startCount; }
+    // Completes when the start-up task has finished; cancelled before it ran.
+    QFuture<void> startUp() const { return m_startUp; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void showDetail();
+    void showNotice();
+    void followOnboarding(bool animated);
+    QWidget *buildScreen(DetailScreen screen);
+
+    ScreenFactory m_screens;
+    AppStore *m_store = nullptr;
+    Sidebar *m_sidebar = nullptr;
+    DetailHost *m_detail = nullptr;
+    OnboardingCover *m_cover = nullptr;
+    TarnelCommands *m_commands = nullptr;
+    QWidget *m_split = nullptr;
+    bool m_started = false;
+    int m_startCount = 0;
+    QFuture<void> m_startUp;
+};
+
+} // namespace tarnel

@@ -1,0 +1,46 @@
+#include "shell/savepanel.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+
+#include <cstring>
+
+namespace tarnel {
+
+std::unique_ptr<QFileDialog> makeSavePanel(const QString &suggestedName, QWidget *parent)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    dialog->setObjectName(QStringLiteral("savePanel"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(QCoreApplication::translate("SavePanel", "JSON files (*.json)"));
+    dialog->setDefaultSuffix(QStringLiteral("json"));
+    dialog->selectFile(suggestedName);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    return dialog;
+}
+
+Result<std::optional<QString>> writeExportFile(const QString &path, const QByteArray &bytes,
+                                               const platform::FileSystem &fileSystem)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    if (path.isEmpty() || QFile::decodeName(encoded) != path)
+        return fail(QCoreApplication::translate("SavePanel", "The file name cannot be written on this system: %1")
+                        .arg(path));
+    if (const int error = fileSystem.writeAtomically(encoded, bytes); error != 0)
+        return fail(QCoreApplication::translate("SavePanel", "Could not write %1: %2")
+                        .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    return std::optional<QString>(path);
+}
+
+Result<std::optional<QString>> saveWithPanel(const QByteArray &bytes, const QString &suggestedName)
+{
+    const std::unique_ptr<QFileDialog> panel = makeSavePanel(suggestedName);
+    // The export waits for the answer, as a modal save panel does.
+    if (panel->exec() != QDialog::Accepted || panel->selectedFiles().isEmpty())
+        return std::optional<QString>();
+    return writeExportFile(panel->selectedFiles().constFirst(), bytes);
+}
+
+} // namespace tarnel

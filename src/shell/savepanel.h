@@ -1,0 +1,32 @@
+#pragma once
+
+// The export function the application state writes its reports through: a
+// save panel for a JSON file, then an atomic write of the bytes.
+
+#include "model/result.h"
+#include "platform/filesystem.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QFileDialog;
+class QWidget;
+
+namespace tarnel {
+
+// Asks where to save, then writes. Nothing: the user cancelled.
+Result<std::optional<QString>> saveWithPanel(const QByteArray &bytes, const QString &suggestedName);
+
+// The panel, configured but not shown: a new or existing JSON file, the
+// suggested name filled in.
+std::unique_ptr<QFileDialog> makeSavePanel(const QString &suggestedName, QWidget *parent = nullptr);
+
+// Writes `bytes` to `path` in one step, so a failed write leaves any earlier
+// file as it was. A name that the file system cannot hold as given is refused.
+Result<std::optional<QString>> writeExportFile(const QString &path, const QByteArray &bytes,
+                                               const platform::FileSystem &fileSystem = platform::posixFileSystem());
+
+} // namespace tarnel

@@ -1,0 +1,147 @@
+#include "shell/tarnelcommands.h"
+
+#include "app/appstore.h"
+#include "config/settingsstore.h"
+#include "session/scansessioncontroller.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace tarnel {
+
+CommandState commandStateOf(const AppStore &store)
+{
+    CommandState state;
+    state.hasCompletedOnboarding = store.settings().hasCompletedOnboarding();
+    state.hasSavedRoots = !store.settings().scanRoots().isEmpty();
+    const ScanSessionController &session = store.scanSession();
+    state.hasSessionRoots = !session.roots().isEmpty();
+    state.hasScanned = session.hasScanned();
+    state.isScanning = session.isScanning();
+    state.hasWriteAuthorization = session.hasWriteAuthorization();
+    state.isCleaning = store.isCleaning();
+    state.selectedSection = store.selectedSection();
+    state.selectedItemIDs = store.selectedItemIDs();
+    // "Select Safe" only looks at the candidates where it can be enabled at
+    // all, so a scan's stream of results does not rebuild the set each time.
+    if (state.hasCompletedOnboarding && state.selectedSection == AppSection::review && state.hasWriteAuthorization
+        && !state.isCleaning) {
+        for (const ArtefactItem &item : store.safeDefaultItems())
+            state.safeDefaultItemIDs.insert(item.id);
+    }
+    return state;
+}
+
+TarnelCommands::TarnelCommands(QMenuBar *menuBar, QObject *parent)
+    : QObject(parent)
+{
+    m_resultRefresh.setSingleShot(true);
+    m_resultRefresh.setInterval(16);
+    connect(&m_resultRefresh, &QTimer::timeout, this, &TarnelCommands::refresh);
+    QMenu *current = nullptr;
+    QString currentName;
+    for (const MenuCommandRow &row : menuCommandRows()) {
+        const QString menuName = QString::fromLatin1(row.menu);
+        if (!current || currentName != menuName) {
+            current = menuBar->addMenu(QCoreApplication::translate("TarnelCommands", row.menu));
+            current->setObjectName(QString(menuName).remove(QLatin1Char(' ')) + QStringLiteral("Menu"));
+            currentName = menuName;
+            m_menus << current;
+        }
+        auto *action = current->addAction(QString::fromLatin1(row.title));
+        action->setObjectName(QString::fromLatin1(row.objectName));
+        action->setShortcut(QKeySequence(row.key));
+        action->setShortcutContext(Qt::WindowShortcut);
+        const MenuCommand command = row.command;
+        connect(action, &QAction::triggered, this, [this, command] { trigger(command); });
+        m_actions[command] = action;
+    }
+    refresh();
+}
+
+TarnelCommands::~TarnelCommands() = default;
+
+QAction *TarnelCommands::action(MenuCommand command) const
+{
+    const auto found = m_actions.find(command);
+    return found == m_actions.end() ? nullptr : found->second;
+}
+
+void TarnelCommands::setStore(AppStore *store)
+{
+    if (m_store == store)
+        return;
+    for (const QMetaObject::Connection &connection : std::as_const(m_storeConnections))
+        disconnect(connection);
+    m_storeConnections.clear();
+    m_store = store;
+    if (store) {
+        // Every property the menus read, through its change signal.
+        const auto update = [this] { refresh(); };
+        SettingsStore &settings = store->settings();
+        ScanSessionController &session = store->scanSession();
+        m_storeConnections
+            << connect(&settings, &SettingsStore::hasCompletedOnboardingChanged, this, update)
+            << connect(&settings, &SettingsStore::scanRootsChanged, this, update)
+            << connect(&session, &ScanSessionController::hasScannedChanged, this, update)
+            << connect(&session, &ScanSessionController::isScanningChanged, this, update)
+            << connect(&session, &ScanSessionController::rootsChanged, this, update)
+            << connect(&session, &ScanSessionController::authorizationChanged, this, update)
+            << connect(&session, &ScanSessionController::resultChanged, this,
+                       [this] {
+                           if (!m_resultRefresh.isActive())
+                               m_resultRefresh.start();
+                       })
+            << connect(store, &AppStore::selectedSectionChanged, this, update)
+            << connect(store, &AppStore::selectedItemIDsChanged, this, update)
+            << connect(store, &AppStore::isCleaningChanged, this, update)
+            << connect(store, &QObject::destroyed, this, update);
+    }
+    refresh();
+}
+
+void TarnelCommands::refresh()
+{
+    m_resultRefresh.stop();
+    ++m_refreshes;
+    const std::optional<CommandState> state =
+        m_store ? std::optional<CommandState>(commandStateOf(*m_store)) : std::nullopt;
+    for (const auto &[command, action] : m_actions) {
+        const MenuItemState item = menuItemState(command, state);
+        action->setText(item.title);
+        action->setEnabled(item.enabled);
+    }
+}
+
+void TarnelCommands::trigger(MenuCommand command)
+{
+    AppStore *store = m_store;
+    if (!store)
+        return;
+    if (const std::optional<AppSection> section = sectionOf(command)) {
+        // The store signals only when the section really changes.
+        store->setSelectedSection(*section);
+        return;
+    }
+    switch (command) {
+    case MenuCommand::scan:
+        // Runs on; the menu keeps no handle to it.
+        store->scanAgain();
+        break;
+    case MenuCommand::cancelScan:
+        store->scanSession().cancelScan();
+        break;
+    case MenuCommand::selectSafe:
+        store->selectSafe();
+        break;
+    case MenuCommand::clearSelection:
+        store->clearSelection();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace tarnel

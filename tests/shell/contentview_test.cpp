@@ -1,0 +1,470 @@
+#include "app/appstore.h"
+#include "config/settingsstore.h"
+#include "kits/ui/button.h"
+#include "kits/ui/emptystate.h"
+#include "kits/ui/tokens.h"
+#include "session/scansessioncontroller.h"
+#include "shell/contentview.h"
+#include "shell/detailhost.h"
+#include "shell/onboardingcover.h"
+#include "shell/sidebar.h"
+#include "shell/tarnelcommands.h"
+
+#include "support/fakeexporter.h"
+#include "support/fakehome.h"
+#include "support/recordingworkspace.h"
+#include "support/scriptedscanengine.h"
+#include "support/treebuilder.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QLayout>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace tarnel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+class ContentViewTest : public ::testing::Test {
+protected:
+    void SetUp() override { orv::ORVMotion::setAnimationsEnabled(false); }
+
+    // A window over the fake home; exports never open a panel and reveals
+    // never reach a file manager.
+    std::unique_ptr<ContentView> makeWindow(ScreenFactory screens = {})
+    {
+        ContentViewOptions options;
+        options.exportHandler = exporter.handler();
+        options.services.workspace = workspace;
+        return std::make_unique<ContentView>(std::move(screens), std::move(options));
+    }
+
+    static void showAndStart(ContentView &window)
+    {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitFor([&window] { return window.startCount() == 1; }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&window] { return window.startUp().isFinished(); }, kWaitMs));
+    }
+
+    static void completeOnboarding(ContentView &window) { ASSERT_TRUE(window.store().completeOnboarding()); }
+
+    static QString shownScreenName(ContentView &window) { return window.detailHost()->screenWidget()->objectName(); }
+
+    static void clickSidebarRow(ContentView &window, int row)
+    {
+        QListWidget *list = window.sidebar()->list();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    }
+
+    static void saveScreenshot(QWidget &window, const QString &name)
+    {
+        const QString folder = QStringLiteral(TARNEL_GALLERY_DIR);
+        QDir().mkpath(folder);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(window.grab().save(folder + u"/shell-"_s + name + u".png"_s));
+    }
+
+    static QStringList menuTitles(QMainWindow &window)
+    {
+        QStringList titles;
+        for (QAction *action : window.menuBar()->actions())
+            titles << action->text();
+        return titles;
+    }
+
+    tarnel::testing::FakeHome home;
+    tarnel::testing::FakeExporter exporter;
+    std::shared_ptr<tarnel::testing::RecordingWorkspace> workspace =
+        std::make_shared<tarnel::testing::RecordingWorkspace>();
+};
+
+CleanResult someCleanResult()
+{
+    CleanResult result;
+    result.movedBytes = 1024;
+    result.artefactCount = 1;
+    return result;
+}
+
+// A scan result of `count` small artefacts under `root`.
+ScanResult resultWith(const QString &root, int count)
+{
+    QList<ArtefactItem> items;
+    for (int index = 0; index < count; ++index) {
+        ArtefactItem item;
+        item.id = QUuid::createUuid();
+        item.path = root + u"/p%1/node_modules"_s.arg(index);
+        item.displayName = u"node_modules"_s;
+        item.sizeBytes = 1000;
+        item.safetyLevel = SafetyLevel::safe;
+        item.isSelectedByDefault = true;
+        items << item;
+    }
+    return ScanResult::build(items, {}, 0, 0);
+}
+
+TEST_F(ContentViewTest, WindowSizesAndColumns)
+{
+    const auto window = makeWindow();
+    EXPECT_EQ(window->size(), QSize(1180, 760));
+    EXPECT_GE(window->detailHost()->minimumWidth(), 720);
+    EXPECT_GE(window->detailHost()->minimumHeight(), 480);
+    EXPECT_EQ(window->sidebar()->minimumWidth(), 200);
+    EXPECT_EQ(window->sidebar()->maximumWidth(), 260);
+    window->show();
+    EXPECT_EQ(window->sidebar()->width(), 220);
+    EXPECT_GE(window->minimumSizeHint().width(), 200 + 720);
+}
+
+TEST_F(ContentViewTest, SidebarFollowsAndSetsTheSection)
+{
+    const auto window = makeWindow();
+    completeOnboarding(*window);
+    window->show();
+    EXPECT_EQ(shownScreenName(*window), u"placeholder-OverviewView"_s);
+    clickSidebarRow(*window, 1);
+    EXPECT_EQ(window->store().selectedSection(), AppSection::review);
+    EXPECT_EQ(shownScreenName(*window), u"placeholder-ReviewView"_s);
+    EXPECT_EQ(window->sidebar()->list()->item(1)->data(Qt::AccessibleDescriptionRole), u"Selected"_s);
+
+    window->store().setSelectedSection(AppSection::settings);
+    EXPECT_EQ(window->sidebar()->list()->currentRow(), 3);
+    EXPECT_EQ(window->sidebar()->list()->item(1)->data(Qt::AccessibleDescriptionRole), QString());
+    EXPECT_EQ(shownScreenName(*window), u"placeholder-SettingsView"_s);
+}
+
+TEST_F(ContentViewTest, SectionChosenWhileACleanResultIsPendingKeepsTheResults)
+{
+    const auto window = makeWindow();
+    completeOnboarding(*window);
+    window->show();
+    window->store().setCleanResult(someCleanResult());
+    EXPECT_EQ(shownScreenName(*window), u"placeholder-CleaningResultView"_s);
+    clickSidebarRow(*window, 2);
+    EXPECT_EQ(window->store().selectedSection(), AppSection::history);
+    EXPECT_EQ(window->sidebar()->list()->item(2)->data(Qt::AccessibleDescriptionRole), u"Selected"_s);
+    EXPECT_EQ(shownScreenName(*window), u"placeholder-CleaningResultView"_s);
+    window->store().setCleanResult(std::nullopt);
+    EXPECT_EQ(shownScreenName(*window), u"placeholder-HistoryView"_s);
+}
+
+TEST_F(ContentViewTest, HistoryIsBuiltAnewOnEveryChoice)
+{
+    int historyBuilds = 0;
+    ScreenFactory screens;
+    screens.detailScreen = [&historyBuilds](DetailScreen screen, AppStore &, QWidget *) -> QWidget * {
+        if (screen == DetailScreen::history)
+            ++historyBuilds;
+        return nullptr;
+    };
+    const auto window = makeWindow(std::move(screens));
+    completeOnboarding(*window);
+    for (AppSection section :
+         {AppSection::history, AppSection::overview, AppSection::history, AppSection::settings, AppSection::history})
+        window->store().setSelectedSection(section);
+    EXPECT_EQ(historyBuilds, 3);
+    EXPECT_EQ(shownScreenName(*window), u"placeholder-HistoryView"_s) << "nullptr gives the placeholder";
+}
+
+TEST_F(ContentViewTest, ScreenFactoryGivesScreensOnboardingAndCompanions)
+{
+    QList<QWidget *> companionWindows;
+    AppStore *companionStore = nullptr;
+    QWidget *reviewParent = nullptr;
+    QWidget *onboardingParent = nullptr;
+    ScreenFactory screens;
+    screens.detailScreen = [&](DetailScreen screen, AppStore &, QWidget *parent) -> QWidget * {
+        if (screen != DetailScreen::review)
+            return nullptr;
+        reviewParent = parent;
+        auto *review = new QLabel(u"review"_s, parent);
+        review->setObjectName(u"ReviewView"_s);
+        return review;
+    };
+    screens.onboarding = [&](AppStore &, QWidget *parent) -> QWidget * {
+        onboardingParent = parent;
+        auto *onboarding = new QLabel(u"welcome"_s, parent);
+        onboarding->setObjectName(u"OnboardingView"_s);
+        return onboarding;
+    };
+    screens.windowCompanions = [&](AppStore &store, QWidget *window) {
+        companionWindows << window;
+        companionStore = &store;
+        auto *companion = new QObject(window);
+        companion->setObjectName(u"companion"_s);
+    };
+    const auto window = makeWindow(std::move(screens));
+
+    ASSERT_EQ(companionWindows.size(), 1) << "companions are created once, with the window";
+    EXPECT_EQ(companionWindows.first(), window.get());
+    EXPECT_EQ(companionStore, &window->store());
+    EXPECT_NE(window->findChild<QObject *>(u"companion"_s), nullptr);
+
+    ASSERT_NE(window->onboardingCover()->content(), nullptr);
+    EXPECT_EQ(window->onboardingCover()->content()->objectName(), u"OnboardingView"_s);
+    EXPECT_EQ(onboardingParent, window->onboardingCover());
+
+    completeOnboarding(*window);
+    window->show();
+    EXPECT_EQ(shownScreenName(*window), u"placeholder-OverviewView"_s);
+    window->store().setSelectedSection(AppSection::review);
+    EXPECT_EQ(shownScreenName(*window), u"ReviewView"_s);
+    EXPECT_EQ(reviewParent, window->detailHost());
+    EXPECT_TRUE(window->detailHost()->screenWidget()->isVisible());
+    window->store().setSelectedSection(AppSection::history);
+    EXPECT_EQ(shownScreenName(*window), u"placeholder-HistoryView"_s);
+    window->store().setSelectedSection(AppSection::review);
+    EXPECT_EQ(companionWindows.size(), 1) << "not again on a change of screen";
+}
+
+TEST_F(ContentViewTest, NoticeBannerShownAndCollapsedOnDismiss)
+{
+    const auto window = makeWindow();
+    completeOnboarding(*window);
+    window->show();
+    NoticeSlot *slot = window->detailHost()->noticeSlot();
+    EXPECT_FALSE(slot->isVisible());
+
+    window->store().setCleanNotice(
+        AppStore::CleanNotice{AppStore::CleanNotice::Kind::success, u"Moved to Trash"_s, u"12 items, 3.1 GB."_s});
+    window->store().setCleanResult(someCleanResult());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(slot->isVisible());
+    ASSERT_NE(slot->banner(), nullptr);
+    EXPECT_EQ(slot->banner()->kind(), NoticeBannerKind::success);
+    EXPECT_EQ(shownScreenName(*window), u"placeholder-CleaningResultView"_s) << "banner above results";
+    saveScreenshot(*window, u"notice"_s);
+
+    QTest::mouseClick(slot->banner()->findChild<QToolButton *>(u"dismissButton"_s), Qt::LeftButton);
+    EXPECT_FALSE(window->store().cleanNotice().has_value());
+    window->detailHost()->layout()->activate();
+    EXPECT_FALSE(slot->isVisible());
+    EXPECT_EQ(window->detailHost()->screenWidget()->geometry().top(), 0);
+}
+
+TEST_F(ContentViewTest, CoverIsUpExactlyWhileOnboardingIsNotCompleted)
+{
+    const auto window = makeWindow();
+    showAndStart(*window);
+    OnboardingCover *cover = window->onboardingCover();
+    EXPECT_TRUE(cover->isVisible()) << "a fresh home has not completed onboarding";
+    EXPECT_FALSE(window->sidebar()->isEnabled()) << "nothing beneath takes input";
+    EXPECT_EQ(cover->geometry(), window->centralWidget()->rect());
+    EXPECT_EQ(window->startCount(), 1) << "the start-up task runs under the cover too";
+    saveScreenshot(*window, u"onboarding"_s);
+
+    auto *placeholder = cover->findChild<orv::ORVEmptyState *>(u"placeholder-OnboardingView"_s);
+    ASSERT_NE(placeholder, nullptr);
+    QTest::mouseClick(placeholder->actionButton(), Qt::LeftButton);
+    EXPECT_TRUE(window->store().settings().hasCompletedOnboarding());
+    EXPECT_FALSE(cover->isVisible());
+    EXPECT_TRUE(window->sidebar()->isEnabled());
+
+    window->store().settings().setHasCompletedOnboarding(false);
+    EXPECT_TRUE(cover->isVisible()) << "a reset brings it back";
+}
+
+TEST_F(ContentViewTest, CompletedOnboardingAtLaunchShowsNoCover)
+{
+    {
+        const auto first = makeWindow();
+        completeOnboarding(*first);
+    }
+    const auto window = makeWindow();
+    window->show();
+    EXPECT_FALSE(window->onboardingCover()->isVisible());
+    EXPECT_TRUE(window->sidebar()->isEnabled());
+}
+
+TEST_F(ContentViewTest, StartUpTaskRunsOnceWhenFirstShown)
+{
+    const auto window = makeWindow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->startCount(), 0) << "not before the window is shown";
+    showAndStart(*window);
+    window->hide();
+    window->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->startCount(), 1);
+}
+
+TEST_F(ContentViewTest, MenusFollowTheStore)
+{
+    const auto window = makeWindow();
+    TarnelCommands *commands = window->commands();
+    EXPECT_EQ(menuTitles(*window).mid(0, 3), (QStringList{u"Navigate"_s, u"Scan"_s, u"Clean Plan"_s}));
+    EXPECT_FALSE(commands->action(MenuCommand::overview)->isEnabled()) << "onboarding not completed";
+    EXPECT_FALSE(commands->action(MenuCommand::scan)->isEnabled());
+    completeOnboarding(*window);
+    EXPECT_TRUE(commands->action(MenuCommand::overview)->isEnabled());
+    EXPECT_FALSE(commands->action(MenuCommand::scan)->isEnabled()) << "no roots yet";
+
+    tarnel::testing::TreeBuilder tree;
+    tree.folder(u"app"_s);
+    window->store().settings().addScanRoot(tree.root());
+    EXPECT_TRUE(commands->action(MenuCommand::scan)->isEnabled());
+    EXPECT_EQ(commands->action(MenuCommand::scan)->text(), u"Scan"_s);
+    EXPECT_FALSE(commands->action(MenuCommand::cancelScan)->isEnabled());
+
+    tarnel::testing::ScriptedScanEngine engine;
+    window->store().scanSession().setScanStarter(engine.starter());
+    commands->action(MenuCommand::scan)->trigger();
+    ASSERT_EQ(engine.startCount(), 1);
+    EXPECT_TRUE(commands->action(MenuCommand::cancelScan)->isEnabled()) << "while scanning";
+    EXPECT_FALSE(commands->action(MenuCommand::scan)->isEnabled()) << "while scanning";
+
+    commands->action(MenuCommand::cancelScan)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->store().scanSession().isScanning(); }, kWaitMs));
+    EXPECT_FALSE(commands->action(MenuCommand::cancelScan)->isEnabled());
+    EXPECT_TRUE(commands->action(MenuCommand::scan)->isEnabled());
+
+    // Select Safe and Clear Selection follow the selection on Review.
+    commands->action(MenuCommand::scan)->trigger();
+    ASSERT_EQ(engine.startCount(), 2);
+    engine.latest().finish(resultWith(tree.root(), 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->store().scanSession().isScanning(); }, kWaitMs));
+    ASSERT_TRUE(window->store().scanSession().hasWriteAuthorization());
+    EXPECT_FALSE(commands->action(MenuCommand::selectSafe)->isEnabled()) << "only on Review";
+    window->store().setSelectedSection(AppSection::review);
+    EXPECT_TRUE(commands->action(MenuCommand::selectSafe)->isEnabled());
+    EXPECT_FALSE(commands->action(MenuCommand::clearSelection)->isEnabled());
+    commands->action(MenuCommand::selectSafe)->trigger();
+    EXPECT_EQ(window->store().selectedItemIDs().size(), 2);
+    EXPECT_FALSE(commands->action(MenuCommand::selectSafe)->isEnabled()) << "all selected";
+    EXPECT_TRUE(commands->action(MenuCommand::clearSelection)->isEnabled());
+    window->store().toggleSelection(window->store().scanSession().result().artefacts.first());
+    EXPECT_TRUE(commands->action(MenuCommand::selectSafe)->isEnabled()) << "one deselected";
+    commands->action(MenuCommand::clearSelection)->trigger();
+    EXPECT_TRUE(window->store().selectedItemIDs().isEmpty());
+    EXPECT_FALSE(commands->action(MenuCommand::clearSelection)->isEnabled());
+}
+
+TEST_F(ContentViewTest, ABurstOfScanResultsRefreshesTheMenusAndPlaceholderOncePerFrame)
+{
+    const auto window = makeWindow();
+    completeOnboarding(*window);
+    tarnel::testing::TreeBuilder tree;
+    tree.folder(u"app"_s);
+    window->store().settings().addScanRoot(tree.root());
+    window->show();
+    tarnel::testing::ScriptedScanEngine engine;
+    window->store().scanSession().setScanStarter(engine.starter());
+    window->commands()->action(MenuCommand::scan)->trigger();
+    ASSERT_EQ(engine.startCount(), 1);
+    QCoreApplication::processEvents();
+    auto *text = window->detailHost()->screenWidget()->findChild<QLabel *>(u"placeholderSessionText"_s);
+    ASSERT_NE(text, nullptr);
+
+    const int refreshesBefore = window->commands()->refreshCount();
+    QSignalSpy results(&window->store().scanSession(), &ScanSessionController::resultChanged);
+    constexpr int kBurst = 300;
+    for (int count = 1; count <= kBurst; ++count)
+        engine.latest().sendInterimResult(resultWith(tree.root(), count));
+    // All of them arrive within one turn of the event loop.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(results.count(), kBurst);
+    QTest::qWait(100);
+    EXPECT_LE(window->commands()->refreshCount() - refreshesBefore, 2);
+    EXPECT_EQ(text->text(), u"Scanning… 300 artefacts found so far."_s);
+}
+
+TEST_F(ContentViewTest, ShortcutsWorkInTheActiveWindowAndCtrl2OnReviewChangesNothing)
+{
+    const auto window = makeWindow();
+    completeOnboarding(*window);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    QTest::keyClick(window.get(), Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(window->store().selectedSection(), AppSection::history);
+    QTest::keyClick(window.get(), Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(window->store().selectedSection(), AppSection::review);
+
+    QSignalSpy changes(&window->store(), &AppStore::selectedSectionChanged);
+    const int builds = window->detailHost()->buildCount();
+    QTest::keyClick(window.get(), Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(window->detailHost()->buildCount(), builds);
+}
+
+TEST_F(ContentViewTest, NoNewWindowCommandSoNoSecondWindowOwnsTheSameStores)
+{
+    const auto window = makeWindow();
+    window->show();
+    int mainWindows = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        mainWindows += qobject_cast<QMainWindow *>(widget) != nullptr && widget->isVisible() ? 1 : 0;
+    EXPECT_EQ(mainWindows, 1);
+    for (QAction *menuAction : window->menuBar()->actions()) {
+        ASSERT_NE(menuAction->menu(), nullptr);
+        for (QAction *action : menuAction->menu()->actions()) {
+            EXPECT_FALSE(action->text().contains(u"Window"_s, Qt::CaseInsensitive)) << action->text().toStdString();
+            EXPECT_NE(action->shortcut(), QKeySequence(QKeySequence::New)) << action->text().toStdString();
+        }
+    }
+}
+
+TEST_F(ContentViewTest, EndToEndScanFromTheMenu)
+{
+    tarnel::testing::TreeBuilder tree;
+    tree.file(u"web/package.json"_s, QByteArray("{}"))
+        .file(u"web/node_modules/left-pad/index.js"_s, 4096)
+        .file(u"web/node_modules/left-pad/package.json"_s, 512)
+        .file(u"tool/Cargo.toml"_s, QByteArray("[package]\nname = \"tool\"\n"))
+        .file(u"tool/target/debug/tool"_s, 8192);
+
+    const auto window = makeWindow();
+    showAndStart(*window);
+    ASSERT_TRUE(window->onboardingCover()->isVisible());
+    ASSERT_TRUE(window->store().completeOnboarding());
+    EXPECT_FALSE(window->onboardingCover()->isVisible());
+
+    // Walk the sidebar.
+    const QStringList expected{u"placeholder-ReviewView"_s, u"placeholder-HistoryView"_s,
+                               u"placeholder-SettingsView"_s, u"placeholder-OverviewView"_s};
+    const QList<int> rows{1, 2, 3, 0};
+    for (qsizetype index = 0; index < rows.size(); ++index) {
+        clickSidebarRow(*window, rows[index]);
+        EXPECT_EQ(shownScreenName(*window), expected[index]);
+    }
+    EXPECT_EQ(window->store().selectedSection(), AppSection::overview);
+
+    window->store().settings().addScanRoot(tree.root());
+    QAction *scan = window->commands()->action(MenuCommand::scan);
+    ASSERT_TRUE(scan->isEnabled());
+    auto *text = window->detailHost()->screenWidget()->findChild<QLabel *>(u"placeholderSessionText"_s);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), u"No scan yet."_s);
+    saveScreenshot(*window, u"overview-before-scan"_s);
+
+    scan->trigger();
+    const ScanSessionController &session = window->store().scanSession();
+    ASSERT_TRUE(QTest::qWaitFor([&session] { return session.hasScanned() && !session.isScanning(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([text] { return !text->text().startsWith(u"Scanning"_s); }, 1000));
+    QStringList found;
+    for (const ArtefactItem &item : session.result().artefacts)
+        found << QDir(tree.root()).relativeFilePath(item.path);
+    found.sort();
+    EXPECT_EQ(found, (QStringList{u"tool/target"_s, u"web/node_modules"_s}));
+    EXPECT_TRUE(text->text().startsWith(u"2 artefacts found"_s)) << text->text().toStdString();
+    EXPECT_EQ(scan->text(), u"Scan Again"_s);
+    EXPECT_TRUE(scan->isEnabled());
+    saveScreenshot(*window, u"overview-after-scan"_s);
+
+    clickSidebarRow(*window, 1);
+    saveScreenshot(*window, u"review"_s);
+}
+
+} // namespace
