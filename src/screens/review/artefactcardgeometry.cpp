@@ -1,0 +1,79 @@
+#include "screens/review/artefactcardgeometry.h"
+
+#include <algorithm>
+
+namespace tarnel {
+
+namespace {
+
+QRectF placed(qreal x, qreal y, QSizeF size)
+{
+    return size.isEmpty() ? QRectF() : QRectF(QPointF(x, y), size);
+}
+
+} // namespace
+
+CardGeometry layOutCard(qreal width, const CardPartSizes &sizes, const CardMetrics &metrics)
+{
+    CardGeometry geometry;
+    const qreal left = metrics.padding;
+    const qreal inner = std::max<qreal>(0, width - 2 * metrics.padding);
+    const qreal right = left + inner;
+    const qreal top = metrics.padding;
+
+    // Header: checkbox, title column, flexible space, size column.
+    geometry.checkbox = QRectF(QPointF(left, top), sizes.checkbox);
+    const qreal sizeColumn = std::max(sizes.sizeText.width(), sizes.badge.width());
+    geometry.sizeText = QRectF(QPointF(right - sizes.sizeText.width(), top), sizes.sizeText);
+    const qreal badgeTop = top + sizes.sizeText.height() + metrics.sizeSpacing;
+    geometry.badge = placed(right - sizes.badge.width(), badgeTop, sizes.badge);
+    const qreal sizeColumnHeight = sizes.sizeText.height() + (sizes.badge.isEmpty() ? 0 : metrics.sizeSpacing + sizes.badge.height());
+
+    const qreal titleLeft = left + sizes.checkbox.width() + metrics.spacing;
+    const qreal titleWidth = std::max<qreal>(
+        0, inner - sizes.checkbox.width() - 3 * metrics.spacing - metrics.minimumSpacer - sizeColumn);
+    const qreal pillRoom = sizes.pill.isEmpty() ? 0 : sizes.pill.width() + metrics.pillSpacing;
+    const qreal nameRow = std::max(sizes.name.height(), sizes.pill.height());
+    const qreal nameWidth = std::clamp(sizes.name.width(), qreal(0), std::max<qreal>(0, titleWidth - pillRoom));
+    geometry.name = QRectF(titleLeft, top + (nameRow - sizes.name.height()) / 2, nameWidth, sizes.name.height());
+    if (!sizes.pill.isEmpty()) {
+        geometry.pill = QRectF(QPointF(geometry.name.right() + metrics.pillSpacing,
+                                       top + (nameRow - sizes.pill.height()) / 2),
+                               sizes.pill);
+    }
+    const qreal reasonHeight = sizes.reasonHeight ? sizes.reasonHeight(titleWidth) : 0;
+    geometry.reason = QRectF(titleLeft, top + nameRow + metrics.titleSpacing, titleWidth, reasonHeight);
+    const qreal titleHeight = nameRow + metrics.titleSpacing + reasonHeight;
+
+    qreal y = top + std::max({sizes.checkbox.height(), titleHeight, sizeColumnHeight}) + metrics.spacing;
+
+    // The path, on one line across the whole card.
+    geometry.path = QRectF(left, y, inner, sizes.pathHeight);
+    y += sizes.pathHeight;
+
+    if (!sizes.hint.isEmpty()) {
+        y += metrics.spacing;
+        geometry.hint = QRectF(left, y, std::min(sizes.hint.width(), inner), sizes.hint.height());
+        y += sizes.hint.height();
+    }
+
+    y += metrics.spacing;
+    geometry.divider = QRectF(left, y, inner, metrics.dividerHeight);
+    y += metrics.dividerHeight + metrics.spacing;
+
+    // Action bar: reveal and ignore at the leading edge, details at the trailing one.
+    const qreal bar = std::max({sizes.reveal.height(), sizes.ignore.height(), sizes.details.height()});
+    geometry.reveal = QRectF(QPointF(left, y + (bar - sizes.reveal.height()) / 2), sizes.reveal);
+    geometry.ignore = QRectF(QPointF(geometry.reveal.right() + metrics.actionSpacing,
+                                     y + (bar - sizes.ignore.height()) / 2),
+                             sizes.ignore);
+    const qreal detailsLeft = std::max(right - sizes.details.width(),
+                                       geometry.ignore.right() + metrics.minimumActionSpacer);
+    geometry.details = QRectF(QPointF(detailsLeft, y + (bar - sizes.details.height()) / 2), sizes.details);
+    y += bar;
+
+    geometry.height = y + metrics.padding;
+    return geometry;
+}
+
+} // namespace tarnel

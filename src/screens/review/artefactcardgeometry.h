@@ -1,0 +1,72 @@
+#pragma once
+
+// Where the parts of an artefact card go for a given width. Pure: the card
+// delegate measures the texts, this places them, and painting, hit testing,
+// keyboard focus and the row height all read the same rectangles.
+//
+// ╭──────────────────────────────────────────────────────────────╮  16 padding
+// │ ☐ │12│ name  [Recently active]   │12│ ≥12 │12│      1.2 GB   │
+// │   │  │ reason, wrapping …        │  │     │  │    [● Safe]   │
+// │ /full/path/in/mono/…/elided/in/the/middle                    │  12 apart
+// │ ↻ rebuild hint                                               │  (when any)
+// │ ──────────────────────────────────────────────────────────── │
+// │ [Reveal in Finder] │12│ [Ignore]          ≥8        [Details]│
+// ╰──────────────────────────────────────────────────────────────╯
+
+#include <QRectF>
+#include <QSizeF>
+
+#include <functional>
+
+namespace tarnel {
+
+struct CardMetrics {
+    qreal padding = 16;
+    qreal spacing = 12;        // between the card's rows and the header's parts
+    qreal minimumSpacer = 12;  // the header's flexible space
+    qreal titleSpacing = 4;    // name row to reason
+    qreal pillSpacing = 8;     // name to "Recently active"
+    qreal sizeSpacing = 8;     // size text to badge
+    qreal actionSpacing = 12;  // reveal to ignore
+    qreal minimumActionSpacer = 8;
+    qreal dividerHeight = 1;
+    qreal gap = 12; // between cards
+};
+
+// The measured natural sizes of the card's parts. An empty size means the
+// part is absent (no pill, no hint).
+struct CardPartSizes {
+    QSizeF checkbox;
+    QSizeF name; // natural, on one line
+    QSizeF pill;
+    // The height of the wrapped reason at a given width.
+    std::function<qreal(qreal width)> reasonHeight;
+    QSizeF sizeText;
+    QSizeF badge;
+    qreal pathHeight = 0;
+    QSizeF hint;
+    QSizeF reveal;
+    QSizeF ignore;
+    QSizeF details;
+};
+
+struct CardGeometry {
+    qreal height = 0; // the card itself, without the gap below it
+    QRectF checkbox;
+    QRectF name; // the width the name may take, before eliding
+    QRectF pill;
+    QRectF reason;
+    QRectF sizeText;
+    QRectF badge;
+    QRectF path;
+    QRectF hint;
+    QRectF divider;
+    QRectF reveal;
+    QRectF ignore;
+    QRectF details;
+};
+
+// Rectangles relative to the card's top-left corner for a card `width` wide.
+CardGeometry layOutCard(qreal width, const CardPartSizes &sizes, const CardMetrics &metrics = {});
+
+} // namespace tarnel

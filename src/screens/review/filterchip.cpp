@@ -1,0 +1,84 @@
+#include "screens/review/filterchip.h"
+
+#include "kits/ui/painting.h"
+#include "kits/ui/tokens.h"
+#include "shell/apptheme.h"
+#include "shell/pillgeometry.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace tarnel {
+
+namespace {
+
+constexpr qreal kOnFillOpacity = 0.16;
+constexpr qreal kOffFillOpacity = 0.04;
+constexpr qreal kOnBorderOpacity = 0.5;
+
+PillMetrics chipMetrics()
+{
+    return {FilterChip::horizontalPadding, FilterChip::verticalPadding, 0};
+}
+
+} // namespace
+
+FilterChip::FilterChip(const QString &title, bool isOn, std::function<void()> action, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_title(title)
+    , m_action(std::move(action))
+{
+    setFont(AppTheme::labelFont());
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    // Checkable only so that assistive technology reads the chip's state.
+    setCheckable(true);
+    setAccessibleName(title);
+    m_isOn = !isOn;
+    setOn(isOn);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_action)
+            m_action();
+    });
+}
+
+void FilterChip::setOn(bool isOn)
+{
+    if (m_isOn == isOn)
+        return;
+    m_isOn = isOn;
+    setChecked(isOn);
+    setAccessibleDescription(isOn ? tr("Selected") : tr("Not selected"));
+    update();
+}
+
+QSize FilterChip::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    const QSizeF text(std::ceil(metrics.horizontalAdvance(m_title)), std::ceil(metrics.height()));
+    const QSizeF size = layOutPill(QSizeF(), text, chipMetrics()).size;
+    return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
+}
+
+// ╭──────────────────────╮  fill: accent 16 % on, white 4 % off
+// │ 12 │  title  │ 12    │  6 above and below
+// ╰──────────────────────╯  1 px inside: accent 50 % on, white 7 % off
+void FilterChip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF capsule = QRectF(rect());
+    const QColor accent = AppTheme::accent();
+    painter.fillPath(orv::capsulePath(capsule), m_isOn ? orv::withOpacity(accent, kOnFillOpacity)
+                                                       : QColor(255, 255, 255, int(std::lround(255 * kOffFillOpacity))));
+    const QColor border = hasFocus() ? accent : m_isOn ? orv::withOpacity(accent, kOnBorderOpacity) : AppTheme::white7();
+    // strokeInside shows half of the width it is given: 1 px, 2 with focus.
+    orv::strokeInside(painter, capsule, capsule.height() / 2, border, hasFocus() ? 4 : 2);
+    painter.setPen(m_isOn ? AppTheme::textPrimary() : AppTheme::textSecondary());
+    painter.setFont(font());
+    painter.drawText(capsule, Qt::AlignCenter | Qt::TextSingleLine, m_title);
+}
+
+} // namespace tarnel

@@ -1,0 +1,189 @@
+#include "screens/review/groupdetailtexts.h"
+
+#include "model/formatting.h"
+#include "model/paths.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace tarnel {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("GroupDetailView", text);
+}
+
+QString countedArtefacts(qsizetype count)
+{
+    return count == 1 ? tr("artefact") : tr("artefacts");
+}
+
+} // namespace
+
+bool filterKeeps(ProjectFilter filter, const ArtefactItem &item)
+{
+    switch (filter) {
+    case ProjectFilter::all:
+    case ProjectFilter::largestFirst:
+        return true;
+    case ProjectFilter::safe:
+        return item.safetyLevel == SafetyLevel::safe;
+    case ProjectFilter::review:
+        return item.safetyLevel == SafetyLevel::rebuildableButCostly || item.safetyLevel == SafetyLevel::reviewFirst;
+    case ProjectFilter::protectedItems:
+        return item.safetyLevel == SafetyLevel::protected_;
+    case ProjectFilter::recentlyActive:
+        return item.isRecentlyActive;
+    }
+    return true;
+}
+
+QList<ArtefactItem> filteredItems(const QList<ArtefactItem> &items, ProjectFilter filter)
+{
+    if (filter == ProjectFilter::all || filter == ProjectFilter::largestFirst)
+        return items;
+    QList<ArtefactItem> kept = items;
+    kept.removeIf([filter](const ArtefactItem &item) { return !filterKeeps(filter, item); });
+    return kept;
+}
+
+QList<ProjectFilter> filterOptions(GroupingMode mode)
+{
+    QList<ProjectFilter> options = allCases<ProjectFilter>();
+    if (mode != GroupingMode::project)
+        options.removeAll(ProjectFilter::recentlyActive);
+    return options;
+}
+
+QString groupKindWord(GroupingMode mode)
+{
+    switch (mode) {
+    case GroupingMode::project:
+        return tr("project");
+    case GroupingMode::ecosystem:
+        return tr("ecosystem");
+    case GroupingMode::artefactType:
+        return tr("artefact type");
+    }
+    return {};
+}
+
+QString backButtonTitle(GroupingMode mode)
+{
+    switch (mode) {
+    case GroupingMode::project:
+        return tr("All Projects");
+    case GroupingMode::ecosystem:
+        return tr("All Ecosystems");
+    case GroupingMode::artefactType:
+        return tr("All Artefact Types");
+    }
+    return {};
+}
+
+QString groupTitle(const OpenedGroup &group)
+{
+    return group.name;
+}
+
+QString groupSubtitle(std::optional<qint64> reclaimableBytes, qsizetype artefactCount, bool isScanning)
+{
+    if (!reclaimableBytes && isScanning) {
+        return artefactCount == 1 ? tr("Measuring 1 artefact\u2026")
+                                  : tr("Measuring %1 artefacts\u2026").arg(QString::number(artefactCount));
+    }
+    return tr("%1 reclaimable across %2 %3")
+        .arg(formatBytes(reclaimableBytes), QString::number(artefactCount), countedArtefacts(artefactCount));
+}
+
+QString toolchainList(const std::set<EcosystemCategory> &ecosystems)
+{
+    QStringList titles;
+    for (EcosystemCategory ecosystem : ecosystems)
+        titles.append(title(ecosystem));
+    // QString's order is UTF-16 code-unit order: plain, not the locale's.
+    std::sort(titles.begin(), titles.end());
+    return titles.join(QStringLiteral(", "));
+}
+
+QList<HeaderChip> headerChips(const std::optional<GroupCard> &card, GroupingMode mode,
+                              const std::optional<ProjectContext> &project, const QDateTime &now)
+{
+    QList<HeaderChip> chips;
+    if (card) {
+        const struct {
+            qint64 bytes;
+            const char *title;
+            SafetyLevel level;
+        } totals[] = {
+            {card->safeBytes, "Safe", SafetyLevel::safe},
+            {card->costlyBytes, "Costly rebuild", SafetyLevel::rebuildableButCostly},
+            {card->reviewBytes, "Review", SafetyLevel::reviewFirst},
+            {card->protectedBytes, "Protected", SafetyLevel::protected_},
+        };
+        for (const auto &total : totals) {
+            if (total.bytes >= 1) {
+                chips.append({HeaderChip::Kind::safety,
+                              tr("%1 %2").arg(tr(total.title), formatBytes(total.bytes)), total.level, {}});
+            }
+        }
+        if (chips.isEmpty())
+            chips.append({HeaderChip::Kind::none, tr("None"), std::nullopt, {}});
+    }
+    if (mode != GroupingMode::project || !project)
+        return chips;
+
+    const std::optional<QDateTime> modified = card && card->lastModified ? card->lastModified : project->lastModified;
+    chips.append({HeaderChip::Kind::modified, modifiedDateText(modified, now), std::nullopt, QStringLiteral("clock")});
+    if (project->lockfilePath) {
+        chips.append({HeaderChip::Kind::lockfile, tr("Lockfile %1").arg(lastPathComponent(*project->lockfilePath)),
+                      std::nullopt, QStringLiteral("lock.doc")});
+    }
+    const std::set<EcosystemCategory> &ecosystems = card ? card->ecosystemMix : project->detectedEcosystems;
+    chips.append({HeaderChip::Kind::toolchains, tr("Toolchains %1").arg(toolchainList(ecosystems)), std::nullopt,
+                  QStringLiteral("wrench.and.screwdriver")});
+    return chips;
+}
+
+std::optional<SelectionBarTexts> selectionBarTexts(qsizetype selectableCount, qsizetype selectedCount,
+                                                   GroupingMode mode, bool isCleaning)
+{
+    if (selectableCount == 0)
+        return std::nullopt;
+    const QString kind = groupKindWord(mode);
+    const bool hasSelection = selectedCount > 0;
+    SelectionBarTexts texts;
+    if (hasSelection) {
+        texts.headline = tr("%1 %2 selected in this %3")
+                             .arg(QString::number(selectedCount),
+                                  selectedCount == 1 ? tr("item") : tr("items"), kind);
+        texts.caption = tr("Moves to Trash \u2014 you can restore from Trash.");
+        texts.offersClear = true;
+        texts.selectButtonTitle = tr("Clear");
+        texts.moveTitle = tr("Move selected in this %1 to Trash").arg(kind);
+    } else {
+        texts.headline = tr("Nothing selected in this %1 yet").arg(kind);
+        texts.caption = tr("Toggle artefacts below, or select every Safe one at once.");
+        texts.selectButtonTitle = tr("Select Safe");
+        texts.moveTitle = tr("Move to Trash");
+    }
+    if (isCleaning)
+        texts.moveTitle = tr("Moving\u2026");
+    texts.moveEnabled = hasSelection && !isCleaning;
+    return texts;
+}
+
+EscapeAction escapeAction(bool detailPanelOpen)
+{
+    return detailPanelOpen ? EscapeAction::closePanel : EscapeAction::closeGroup;
+}
+
+IgnoreRule artefactTypeIgnoreRule(ArtefactType type, const QDateTime &now)
+{
+    return IgnoreRule(IgnoreRule::Kind::artefactType, rawValue(type), tr("All %1").arg(title(type)), now);
+}
+
+} // namespace tarnel

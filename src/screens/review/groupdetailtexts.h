@@ -1,0 +1,111 @@
+#pragma once
+
+// What the group screen shows, worked out from the store's values without a
+// widget: titles, subtitle, chips, filters, the selection bar and the Escape
+// key. The screen asks these on every rebuild and only places the results.
+
+#include "config/ignorerule.h"
+#include "model/artefactitem.h"
+#include "model/enumtable.h"
+#include "model/groupcard.h"
+#include "model/navigation.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <set>
+
+namespace tarnel {
+
+// The screen's own filter over the group's artefacts.
+enum class ProjectFilter {
+    all,
+    safe,
+    review,
+    protectedItems,
+    recentlyActive,
+    largestFirst,
+};
+
+template <>
+struct EnumTable<ProjectFilter> {
+    static constexpr const char *noun = "project filter";
+    static constexpr EnumRow<ProjectFilter> rows[] = {
+        {ProjectFilter::all, "all", "All"},
+        {ProjectFilter::safe, "safe", "Safe"},
+        {ProjectFilter::review, "review", "Review"},
+        {ProjectFilter::protectedItems, "protectedItems", "Protected"},
+        {ProjectFilter::recentlyActive, "recentlyActive", "Recently Active"},
+        {ProjectFilter::largestFirst, "largestFirst", "Largest First"},
+    };
+};
+static_assert(enumTableIsComplete<ProjectFilter>(6));
+
+// `review` keeps the costly level as well as review-first; `largestFirst`
+// keeps everything, like `all` (the store's list is already largest first).
+bool filterKeeps(ProjectFilter filter, const ArtefactItem &item);
+QList<ArtefactItem> filteredItems(const QList<ArtefactItem> &items, ProjectFilter filter);
+
+// All six for a project group; ecosystem and artefact-type groups have no
+// "Recently Active" chip.
+QList<ProjectFilter> filterOptions(GroupingMode mode);
+
+// "project", "ecosystem" or "artefact type".
+QString groupKindWord(GroupingMode mode);
+// "All Projects", "All Ecosystems" or "All Artefact Types".
+QString backButtonTitle(GroupingMode mode);
+// The project's name or the ecosystem's or type's title.
+QString groupTitle(const OpenedGroup &group);
+
+// "1.2 GB reclaimable across 3 artefacts" when the card knows its reclaimable
+// bytes. Without them, "Measuring 3 artefacts…" only while a scan runs: sizes
+// that are missing after a scan ended will not come, so then the measured
+// form shows "—" for the bytes.
+QString groupSubtitle(std::optional<qint64> reclaimableBytes, qsizetype artefactCount, bool isScanning);
+
+// "Docker, Node, Xcode": the ecosystems' titles in plain code-unit order.
+QString toolchainList(const std::set<EcosystemCategory> &ecosystems);
+
+// One capsule of the header's chip row.
+struct HeaderChip {
+    enum class Kind { safety, none, modified, lockfile, toolchains };
+    Kind kind = Kind::none;
+    QString text;
+    std::optional<SafetyLevel> level; // safety chips: the level whose colour the dot takes
+    QString symbol;                   // info pills: the symbol before the text, or empty
+
+    bool operator==(const HeaderChip &) const = default;
+};
+
+// Safety chips for the card's non-zero totals (or "None"), then, for a
+// project group with a project context, the date, lockfile and toolchain
+// pills. Without a card there are no safety chips.
+QList<HeaderChip> headerChips(const std::optional<GroupCard> &card, GroupingMode mode,
+                              const std::optional<ProjectContext> &project, const QDateTime &now);
+
+// The bar that builds the clean plan inside the group. Absent when the group
+// has nothing selectable.
+struct SelectionBarTexts {
+    QString headline;
+    QString caption;
+    bool offersClear = false; // "Clear" with a selection, else "Select Safe"
+    QString selectButtonTitle;
+    QString moveTitle;
+    bool moveEnabled = false;
+
+    bool operator==(const SelectionBarTexts &) const = default;
+};
+
+std::optional<SelectionBarTexts> selectionBarTexts(qsizetype selectableCount, qsizetype selectedCount,
+                                                   GroupingMode mode, bool isCleaning);
+
+// Escape closes the detail panel first, then the group.
+enum class EscapeAction { closePanel, closeGroup };
+EscapeAction escapeAction(bool detailPanelOpen);
+
+// The rule "Ignore all <type>" adds.
+IgnoreRule artefactTypeIgnoreRule(ArtefactType type, const QDateTime &now);
+
+} // namespace tarnel

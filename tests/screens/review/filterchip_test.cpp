@@ -1,0 +1,68 @@
+#include "screens/review/filterchip.h"
+
+#include "shell/apptheme.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tarnel;
+
+namespace {
+
+int colorDistance(const QColor &a, const QColor &b)
+{
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+// The capsule's fill beside the text, composed over the window colour.
+QColor fillColor(FilterChip &chip)
+{
+    QImage image(chip.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(AppTheme::background());
+    chip.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image.pixelColor(FilterChip::horizontalPadding / 2 + 2, chip.height() / 2);
+}
+
+} // namespace
+
+TEST(FilterChip, ClickRunsTheActionAndOnlyTheOwnerTurnsItOn)
+{
+    int runs = 0;
+    FilterChip chip(QStringLiteral("Safe & sound"), false, [&runs] { ++runs; });
+    chip.resize(chip.sizeHint());
+    QTest::mouseClick(&chip, Qt::LeftButton);
+    QTest::keyClick(&chip, Qt::Key_Space);
+    EXPECT_EQ(runs, 2);
+    // A click does not turn the chip on by itself.
+    EXPECT_FALSE(chip.isOn());
+    EXPECT_FALSE(chip.isChecked());
+    EXPECT_EQ(chip.accessibleDescription(), QStringLiteral("Not selected"));
+    // The title is painted as written, never as a mnemonic.
+    EXPECT_TRUE(chip.text().isEmpty());
+    EXPECT_EQ(chip.accessibleName(), QStringLiteral("Safe & sound"));
+
+    chip.setOn(true);
+    EXPECT_TRUE(chip.isChecked());
+    EXPECT_EQ(chip.accessibleDescription(), QStringLiteral("Selected"));
+}
+
+TEST(FilterChip, OnChipIsTintedWithTheAccentAndSizedByItsPadding)
+{
+    FilterChip off(QStringLiteral("Review"), false, {});
+    FilterChip on(QStringLiteral("Review"), true, {});
+    EXPECT_EQ(on.sizeHint(), off.sizeHint());
+    const QFontMetrics metrics(AppTheme::labelFont());
+    EXPECT_GE(off.sizeHint().width(), metrics.horizontalAdvance(QStringLiteral("Review")) + 24);
+    EXPECT_GE(off.sizeHint().height(), metrics.height() + 12);
+    off.resize(off.sizeHint());
+    on.resize(on.sizeHint());
+
+    const QColor offFill = fillColor(off);
+    const QColor onFill = fillColor(on);
+    EXPECT_LE(colorDistance(offFill, AppTheme::background()), 14);
+    // Accent at 16 % over the background leans towards the accent.
+    const QColor accent = AppTheme::accent();
+    EXPECT_LT(colorDistance(onFill, accent), colorDistance(offFill, accent));
+    EXPECT_GT(colorDistance(onFill, offFill), 4);
+}

@@ -1,0 +1,220 @@
+#include "screens/review/groupdetailtexts.h"
+
+#include "model/formatting.h"
+
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace tarnel;
+
+namespace {
+
+ArtefactItem item(SafetyLevel level, bool recentlyActive = false)
+{
+    ArtefactItem artefact;
+    artefact.id = QUuid::createUuid();
+    artefact.safetyLevel = level;
+    artefact.isRecentlyActive = recentlyActive;
+    return artefact;
+}
+
+QStringList texts(const QList<HeaderChip> &chips)
+{
+    QStringList result;
+    for (const HeaderChip &chip : chips)
+        result.append(chip.text);
+    return result;
+}
+
+const QDateTime now = QDateTime(QDate(2026, 3, 10), QTime(12, 0), QTimeZone::utc());
+
+} // namespace
+
+TEST(GroupDetailTexts, SubtitleByReclaimableBytesCountAndScanning)
+{
+    const struct {
+        std::optional<qint64> bytes;
+        qsizetype count;
+        bool scanning;
+        QString expected;
+    } cases[] = {
+        {1'500'000, 3, false, formatBytes(1'500'000) + QStringLiteral(" reclaimable across 3 artefacts")},
+        {1'500'000, 1, false, formatBytes(1'500'000) + QStringLiteral(" reclaimable across 1 artefact")},
+        {0, 0, false, formatBytes(0) + QStringLiteral(" reclaimable across 0 artefacts")},
+        // Known bytes win even while a scan runs.
+        {42, 2, true, formatBytes(42) + QStringLiteral(" reclaimable across 2 artefacts")},
+        {std::nullopt, 3, true, QStringLiteral("Measuring 3 artefacts\u2026")},
+        {std::nullopt, 1, true, QStringLiteral("Measuring 1 artefact\u2026")},
+        // Sizes that are still missing after the scan ended will not come:
+        // no endless "Measuring".
+        {std::nullopt, 3, false, QStringLiteral("\u2014 reclaimable across 3 artefacts")},
+        {std::nullopt, 1, false, QStringLiteral("\u2014 reclaimable across 1 artefact")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(groupSubtitle(c.bytes, c.count, c.scanning), c.expected) << c.expected.toStdString();
+}
+
+TEST(GroupDetailTexts, SafetyChipsShowNonZeroTotalsOrNone)
+{
+    GroupCard card;
+    EXPECT_EQ(texts(headerChips(card, GroupingMode::ecosystem, std::nullopt, now)), QStringList{QStringLiteral("None")});
+    EXPECT_EQ(headerChips(card, GroupingMode::ecosystem, std::nullopt, now).first().kind, HeaderChip::Kind::none);
+
+    card.reviewBytes = 2000;
+    const QList<HeaderChip> reviewOnly = headerChips(card, GroupingMode::ecosystem, std::nullopt, now);
+    ASSERT_EQ(reviewOnly.size(), 1);
+    EXPECT_EQ(reviewOnly.first().text, QStringLiteral("Review ") + formatBytes(2000));
+    EXPECT_EQ(reviewOnly.first().level, SafetyLevel::reviewFirst);
+
+    card.safeBytes = 1;
+    card.costlyBytes = 5;
+    card.protectedBytes = 7;
+    EXPECT_EQ(texts(headerChips(card, GroupingMode::artefactType, std::nullopt, now)),
+              (QStringList{QStringLiteral("Safe ") + formatBytes(1), QStringLiteral("Costly rebuild ") + formatBytes(5),
+                           QStringLiteral("Review ") + formatBytes(2000), QStringLiteral("Protected ") + formatBytes(7)}));
+    // Without a card there is nothing to sum up.
+    EXPECT_TRUE(headerChips(std::nullopt, GroupingMode::ecosystem, std::nullopt, now).isEmpty());
+}
+
+TEST(GroupDetailTexts, ContextPillsOnlyForAProjectWithAContext)
+{
+    ProjectContext project;
+    project.projectPath = QStringLiteral("/work/shop");
+    project.lastModified = now.addDays(-3);
+    project.detectedEcosystems = {EcosystemCategory::xcode, EcosystemCategory::node, EcosystemCategory::docker};
+
+    GroupCard card;
+    card.safeBytes = 10;
+    card.ecosystemMix = {EcosystemCategory::python};
+
+    // Card date and mix win over the project's; no lockfile, no lockfile pill.
+    card.lastModified = now.addDays(-1);
+    EXPECT_EQ(texts(headerChips(card, GroupingMode::project, project, now)),
+              (QStringList{QStringLiteral("Safe ") + formatBytes(10), modifiedDateText(now.addDays(-1), now),
+                           QStringLiteral("Toolchains Python")}));
+
+    // Without a card, the project's date and ecosystems, in plain order.
+    project.lockfilePath = QStringLiteral("/work/shop/package-lock.json");
+    const QList<HeaderChip> chips = headerChips(std::nullopt, GroupingMode::project, project, now);
+    EXPECT_EQ(texts(chips), (QStringList{modifiedDateText(now.addDays(-3), now),
+                                         QStringLiteral("Lockfile package-lock.json"),
+                                         QStringLiteral("Toolchains Docker, Node, Xcode")}));
+    EXPECT_EQ(chips[0].symbol, QStringLiteral("clock"));
+    EXPECT_EQ(chips[1].symbol, QStringLiteral("lock.doc"));
+    EXPECT_EQ(chips[2].symbol, QStringLiteral("wrench.and.screwdriver"));
+
+    // A card without a date falls back to the project's.
+    card.lastModified.reset();
+    EXPECT_EQ(headerChips(card, GroupingMode::project, project, now)[1].text, modifiedDateText(now.addDays(-3), now));
+    // Other groups never show context pills, and a project group without a context neither.
+    EXPECT_EQ(headerChips(card, GroupingMode::ecosystem, project, now).size(), 1);
+    EXPECT_EQ(headerChips(card, GroupingMode::project, std::nullopt, now).size(), 1);
+}
+
+TEST(GroupDetailTexts, ToolchainsInPlainCodeUnitOrder)
+{
+    EXPECT_EQ(toolchainList({EcosystemCategory::xcode, EcosystemCategory::node, EcosystemCategory::docker}),
+              QStringLiteral("Docker, Node, Xcode"));
+    // Upper-case titles sort before "Simulators" and "SwiftPM" by code unit.
+    EXPECT_EQ(toolchainList({EcosystemCategory::swiftPM, EcosystemCategory::simulator, EcosystemCategory::go}),
+              QStringLiteral("Go, Simulators, SwiftPM"));
+    EXPECT_EQ(toolchainList({}), QString());
+}
+
+TEST(GroupDetailTexts, FilterOptionsAndWhatEachKeeps)
+{
+    EXPECT_EQ(filterOptions(GroupingMode::project).size(), 6);
+    EXPECT_EQ(filterOptions(GroupingMode::ecosystem),
+              (QList<ProjectFilter>{ProjectFilter::all, ProjectFilter::safe, ProjectFilter::review,
+                                    ProjectFilter::protectedItems, ProjectFilter::largestFirst}));
+    EXPECT_EQ(filterOptions(GroupingMode::artefactType).size(), 5);
+    EXPECT_EQ(title(ProjectFilter::recentlyActive), QStringLiteral("Recently Active"));
+    EXPECT_EQ(title(ProjectFilter::protectedItems), QStringLiteral("Protected"));
+
+    const QList<ArtefactItem> items{item(SafetyLevel::safe), item(SafetyLevel::rebuildableButCostly),
+                                    item(SafetyLevel::reviewFirst, true), item(SafetyLevel::protected_)};
+    const auto idsOf = [](const QList<ArtefactItem> &list) {
+        QList<QUuid> ids;
+        for (const ArtefactItem &artefact : list)
+            ids.append(artefact.id);
+        return ids;
+    };
+    const struct {
+        ProjectFilter filter;
+        QList<int> kept;
+    } cases[] = {
+        {ProjectFilter::all, {0, 1, 2, 3}},
+        {ProjectFilter::largestFirst, {0, 1, 2, 3}},
+        {ProjectFilter::safe, {0}},
+        {ProjectFilter::review, {1, 2}},
+        {ProjectFilter::protectedItems, {3}},
+        {ProjectFilter::recentlyActive, {2}},
+    };
+    for (const auto &c : cases) {
+        QList<QUuid> expected;
+        for (int index : c.kept)
+            expected.append(items[index].id);
+        EXPECT_EQ(idsOf(filteredItems(items, c.filter)), expected) << rawValue(c.filter).toStdString();
+    }
+}
+
+TEST(GroupDetailTexts, SelectionBarTextsForEachKindWord)
+{
+    EXPECT_FALSE(selectionBarTexts(0, 0, GroupingMode::project, false).has_value());
+
+    const struct {
+        GroupingMode mode;
+        QString kind;
+    } kinds[] = {
+        {GroupingMode::project, QStringLiteral("project")},
+        {GroupingMode::ecosystem, QStringLiteral("ecosystem")},
+        {GroupingMode::artefactType, QStringLiteral("artefact type")},
+    };
+    for (const auto &k : kinds) {
+        const SelectionBarTexts none = *selectionBarTexts(3, 0, k.mode, false);
+        EXPECT_EQ(none.headline, QStringLiteral("Nothing selected in this %1 yet").arg(k.kind));
+        EXPECT_EQ(none.caption, QStringLiteral("Toggle artefacts below, or select every Safe one at once."));
+        EXPECT_EQ(none.selectButtonTitle, QStringLiteral("Select Safe"));
+        EXPECT_FALSE(none.offersClear);
+        EXPECT_EQ(none.moveTitle, QStringLiteral("Move to Trash"));
+        EXPECT_FALSE(none.moveEnabled);
+
+        const SelectionBarTexts one = *selectionBarTexts(3, 1, k.mode, false);
+        EXPECT_EQ(one.headline, QStringLiteral("1 item selected in this %1").arg(k.kind));
+        EXPECT_EQ(one.caption, QStringLiteral("Moves to Trash \u2014 you can restore from Trash."));
+        EXPECT_EQ(one.selectButtonTitle, QStringLiteral("Clear"));
+        EXPECT_TRUE(one.offersClear);
+        EXPECT_EQ(one.moveTitle, QStringLiteral("Move selected in this %1 to Trash").arg(k.kind));
+        EXPECT_TRUE(one.moveEnabled);
+
+        EXPECT_EQ(selectionBarTexts(3, 2, k.mode, false)->headline,
+                  QStringLiteral("2 items selected in this %1").arg(k.kind));
+    }
+    // While any clean runs the move button waits, selection or not.
+    for (qsizetype selected : {0, 2}) {
+        const SelectionBarTexts cleaning = *selectionBarTexts(3, selected, GroupingMode::project, true);
+        EXPECT_EQ(cleaning.moveTitle, QStringLiteral("Moving\u2026"));
+        EXPECT_FALSE(cleaning.moveEnabled);
+    }
+}
+
+TEST(GroupDetailTexts, TitlesEscapeAndTheArtefactTypeRule)
+{
+    EXPECT_EQ(backButtonTitle(GroupingMode::project), QStringLiteral("All Projects"));
+    EXPECT_EQ(backButtonTitle(GroupingMode::ecosystem), QStringLiteral("All Ecosystems"));
+    EXPECT_EQ(backButtonTitle(GroupingMode::artefactType), QStringLiteral("All Artefact Types"));
+    EXPECT_EQ(groupTitle(OpenedGroup::ecosystem(QStringLiteral("Node"))), QStringLiteral("Node"));
+    EXPECT_EQ(groupTitle(OpenedGroup::project(QStringLiteral("shop"), QStringLiteral("/w/shop"))), QStringLiteral("shop"));
+
+    EXPECT_EQ(escapeAction(true), EscapeAction::closePanel);
+    EXPECT_EQ(escapeAction(false), EscapeAction::closeGroup);
+
+    const IgnoreRule rule = artefactTypeIgnoreRule(ArtefactType::nodeModules, now);
+    EXPECT_EQ(rule.kind(), IgnoreRule::Kind::artefactType);
+    EXPECT_EQ(rule.value(), QStringLiteral("nodeModules"));
+    EXPECT_EQ(rule.label(), QStringLiteral("All node_modules"));
+    EXPECT_EQ(rule.createdAt(), now);
+    EXPECT_TRUE(rule.enabled());
+    EXPECT_NE(artefactTypeIgnoreRule(ArtefactType::nodeModules, now).id(), rule.id());
+}
