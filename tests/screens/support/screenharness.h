@@ -30,6 +30,13 @@ public:
     // With `onboarded`, onboarding is completed and the harness's tree is
     // the one scan folder, so "Scan" and "Scan Again" work as in the app.
     explicit ScreenHarness(bool onboarded = true);
+    // A file the stores find in the data folder when they start, such as a
+    // damaged settings.json.
+    struct DataFile {
+        QString name;
+        QByteArray bytes;
+    };
+    ScreenHarness(bool onboarded, const QList<DataFile> &dataFiles);
     ~ScreenHarness();
     ScreenHarness(const ScreenHarness &) = delete;
     ScreenHarness &operator=(const ScreenHarness &) = delete;

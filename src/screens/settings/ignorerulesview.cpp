@@ -1,0 +1,243 @@
+#include "screens/settings/ignorerulesview.h"
+
+#include "app/appstore.h"
+#include "config/ignorerulestore.h"
+#include "screens/common/elidedlabel.h"
+#include "screens/common/toggleswitch.h"
+#include "screens/settings/ignoreruledraft.h"
+#include "screens/settings/ignorerulecomposer.h"
+#include "screens/settings/screenparts.h"
+#include "shell/apptheme.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace tarnel {
+
+namespace {
+
+constexpr int headerInset = 24;
+
+QWidget *emptyState()
+{
+    auto *empty = new QWidget;
+    empty->setObjectName(QStringLiteral("ignore-rules-empty"));
+    auto *column = new QVBoxLayout(empty);
+    column->setContentsMargins(32, 32, 32, 32);
+    column->setSpacing(16);
+    column->addStretch(1);
+    column->addWidget(symbolLabel(QStringLiteral("minus.circle"), AppTheme::textTertiary(), 34), 0, Qt::AlignHCenter);
+    QLabel *title = textLabel(QStringLiteral("No ignore rules yet"), AppTheme::subheadlineFont(), AppTheme::textPrimary());
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    QLabel *body = textLabel(
+        QStringLiteral("Ignore rules quietly leave folders, projects, or whole artefact kinds out of your scans \u2014 "
+                       "useful for client work, archives, or anything you never want listed. Add one here, or choose "
+                       "\u201CIgnore\u201D on any artefact."),
+        AppTheme::bodyFont(), AppTheme::textSecondary());
+    body->setAlignment(Qt::AlignHCenter);
+    // A centred label gets its size hint, not its height for the width it
+    // is given: fix the width so the height fits every line.
+    body->setFixedWidth(380);
+    body->setMinimumHeight(body->heightForWidth(380));
+    column->addWidget(body, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return empty;
+}
+
+} // namespace
+
+IgnoreRuleRow::IgnoreRuleRow(const IgnoreRule &rule, QWidget *parent)
+    : QWidget(parent)
+    , m_id(rule.id())
+{
+    setObjectName(QStringLiteral("ignore-rule-row-") + rule.id().toString(QUuid::WithoutBraces));
+    auto *panel = new GlassPanel(16, AppTheme::panel2());
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(panel);
+
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(12);
+    auto *symbolFrame = new QWidget;
+    symbolFrame->setFixedWidth(22);
+    auto *symbolLayout = new QHBoxLayout(symbolFrame);
+    symbolLayout->setContentsMargins(0, 0, 0, 0);
+    symbolLayout->addWidget(symbolLabel(QString::fromLatin1(ignoreRuleKindRow(rule.kind()).symbol),
+                                        AppTheme::textSecondary(), 13, QStringLiteral("ignore-rule-symbol")),
+                            0, Qt::AlignCenter);
+    row->addWidget(symbolFrame);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_title = elidedLabel(QString(), AppTheme::bodyFont(), AppTheme::textPrimary(), QStringLiteral("ignore-rule-title"));
+    m_caption = elidedLabel(QString(), AppTheme::labelFont(), AppTheme::textTertiary(),
+                            QStringLiteral("ignore-rule-caption"));
+    texts->addWidget(m_title);
+    texts->addWidget(m_caption);
+    row->addLayout(texts, 1);
+    row->addSpacing(12);
+
+    m_switch = new ToggleSwitch(QString());
+    m_switch->setObjectName(QStringLiteral("ignore-rule-switch"));
+    row->addWidget(m_switch);
+    QPushButton *remove = symbolButton(QStringLiteral("trash"), AppTheme::textTertiary(), 13,
+                                       QStringLiteral("ignore-rule-remove"), QStringLiteral("Remove this rule"),
+                                       QStringLiteral("Remove this rule"));
+    row->addWidget(remove);
+
+    m_opacity = new QGraphicsOpacityEffect(this);
+    setGraphicsEffect(m_opacity);
+
+    connect(m_switch, &ToggleSwitch::toggled, this, [this](bool on) { Q_EMIT enabledToggled(m_id, on); });
+    connect(remove, &QPushButton::clicked, this, [this] { Q_EMIT removeRequested(m_id); });
+    setRule(rule);
+}
+
+void IgnoreRuleRow::setRule(const IgnoreRule &rule)
+{
+    m_title->setText(ignoreRuleTitle(rule));
+    m_caption->setText(ignoreRuleCaption(rule));
+    {
+        const QSignalBlocker blocker(m_switch);
+        m_switch->setChecked(rule.enabled());
+    }
+    m_switch->setToolTip(rule.enabled() ? QStringLiteral("Rule is active") : QStringLiteral("Rule is paused"));
+    m_switch->setAccessibleName(ignoreRuleTitle(rule));
+    m_opacity->setOpacity(rule.enabled() ? 1.0 : pausedOpacity);
+    update();
+}
+
+qreal IgnoreRuleRow::rowOpacity() const
+{
+    return m_opacity->opacity();
+}
+
+IgnoreRulesView::IgnoreRulesView(AppStore &store, QWidget *parent)
+    : QDialog(parent)
+    , m_store(store)
+{
+    setObjectName(QStringLiteral("ignore-rules-sheet"));
+    setWindowTitle(QStringLiteral("Ignore Rules"));
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setPalette(darkPalette());
+    setFixedSize(sheetWidth, sheetHeight);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(headerInset, headerInset, headerInset, headerInset);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    titles->addWidget(textLabel(QStringLiteral("Ignore Rules"), AppTheme::headlineFont(), AppTheme::textPrimary()));
+    titles->addWidget(textLabel(QStringLiteral("Artefacts matched by an enabled rule are left out of every scan."),
+                                AppTheme::captionFont(), AppTheme::textSecondary()));
+    header->addLayout(titles, 1);
+    QPushButton *add = borderedButton(QStringLiteral("Add Rule"), QStringLiteral("ignore-rules-add"), QStringLiteral("plus"));
+    QPushButton *done = borderedButton(QStringLiteral("Done"), QStringLiteral("ignore-rules-done"));
+    makeProminent(done);
+    done->setDefault(true);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addWidget(add);
+    buttons->addWidget(done);
+    header->addLayout(buttons);
+    header->setAlignment(buttons, Qt::AlignTop);
+    root->addLayout(header);
+    root->addWidget(divider());
+
+    auto *bannerBox = new QWidget;
+    auto *bannerLayout = new QVBoxLayout(bannerBox);
+    bannerLayout->setContentsMargins(headerInset, headerInset, headerInset, 0);
+    auto *banner = new StoreErrorSlot(store.ignoreRules(), QStringLiteral("ignore-rules-banner"));
+    bannerLayout->addWidget(banner);
+    bannerBox->setVisible(banner->banner() != nullptr);
+    connect(&store.ignoreRules(), &PersistentStore::persistenceErrorMessageChanged, bannerBox,
+            [bannerBox](const std::optional<QString> &message) { bannerBox->setVisible(message.has_value()); });
+    root->addWidget(bannerBox);
+
+    m_empty = emptyState();
+    root->addWidget(m_empty, 1);
+
+    m_list = new QScrollArea;
+    m_list->setObjectName(QStringLiteral("ignore-rules-list"));
+    m_list->setWidgetResizable(true);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_list->viewport()->setAutoFillBackground(false);
+    auto *rows = new QWidget;
+    rows->setAutoFillBackground(false);
+    m_rowsLayout = new QVBoxLayout(rows);
+    m_rowsLayout->setContentsMargins(24, 24, 24, 24);
+    m_rowsLayout->setSpacing(12);
+    m_rowsLayout->addStretch(1);
+    m_list->setWidget(rows);
+    root->addWidget(m_list, 1);
+
+    connect(add, &QPushButton::clicked, this, &IgnoreRulesView::showComposer);
+    connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    connect(&store.ignoreRules(), &IgnoreRuleStore::rulesChanged, this, &IgnoreRulesView::showRules);
+    showRules(store.ignoreRules().rules());
+}
+
+void IgnoreRulesView::showComposer()
+{
+    if (m_composer)
+        return;
+    m_composer = new IgnoreRuleComposer(m_store, std::nullopt, this);
+    m_composer->open();
+}
+
+void IgnoreRulesView::showRules(const QList<IgnoreRule> &rules)
+{
+    m_empty->setVisible(rules.isEmpty());
+    m_list->setVisible(!rules.isEmpty());
+
+    // Rows are kept and updated in place, so the switch that was just
+    // flipped keeps the keyboard focus.
+    QHash<QUuid, IgnoreRuleRow *> kept;
+    for (const IgnoreRule &rule : rules) {
+        IgnoreRuleRow *row = m_rows.take(rule.id());
+        if (!row) {
+            row = new IgnoreRuleRow(rule);
+            connect(row, &IgnoreRuleRow::enabledToggled, this, [this](const QUuid &id, bool enabled) {
+                m_store.ignoreRules().setEnabled(id, enabled);
+                // Paused rules hide nothing more; what they hid comes back
+                // with the next scan.
+                if (enabled)
+                    m_store.applyIgnoreRules();
+            });
+            connect(row, &IgnoreRuleRow::removeRequested, this,
+                    [this](const QUuid &id) { m_store.ignoreRules().remove(id); });
+        } else {
+            row->setRule(rule);
+        }
+        kept.insert(rule.id(), row);
+    }
+    for (IgnoreRuleRow *gone : std::as_const(m_rows)) {
+        // Its remove button may be the sender being handled.
+        gone->hide();
+        gone->deleteLater();
+    }
+    m_rows = kept;
+    for (qsizetype i = 0; i < rules.size(); ++i) {
+        IgnoreRuleRow *row = m_rows.value(rules.at(i).id());
+        m_rowsLayout->removeWidget(row);
+        m_rowsLayout->insertWidget(int(i), row);
+    }
+}
+
+void IgnoreRulesView::paintEvent(QPaintEvent *)
+{
+    paintScreenBackground(this);
+}
+
+} // namespace tarnel

@@ -1,0 +1,213 @@
+#include "screens/settings/ignorerulesview.h"
+
+#include "config/ignorerulestore.h"
+#include "screens/common/elidedlabel.h"
+#include "screens/common/toggleswitch.h"
+#include "screens/settings/ignorerulecomposer.h"
+#include "screens/support/screenharness.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tarnel;
+using namespace tarnel::testing;
+using Kind = IgnoreRule::Kind;
+
+namespace {
+
+struct OpenSheet {
+    QWidget window;
+    QPointer<IgnoreRulesView> sheet;
+
+    explicit OpenSheet(AppStore &store)
+    {
+        window.resize(900, 700);
+        window.show();
+        sheet = new IgnoreRulesView(store, &window);
+        sheet->open();
+    }
+
+    template <typename T = QWidget>
+    T *find(const QString &name, QWidget *in = nullptr) const
+    {
+        T *found = (in ? in : sheet.data())->findChild<T *>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    bool shows(const QString &name) const
+    {
+        QWidget *widget = sheet->findChild<QWidget *>(name);
+        return widget && widget->isVisibleTo(sheet);
+    }
+    ToggleSwitch *switchOf(const IgnoreRule &rule) const
+    {
+        return find<ToggleSwitch>(QStringLiteral("ignore-rule-switch"), sheet->row(rule.id()));
+    }
+};
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+TEST(IgnoreRulesView, EmptyStateUntilTheComposerAddsTheFirstRule)
+{
+    ScreenHarness harness;
+    OpenSheet open(harness.store());
+    EXPECT_TRUE(open.shows(QStringLiteral("ignore-rules-empty")));
+    EXPECT_FALSE(open.shows(QStringLiteral("ignore-rules-list")));
+    EXPECT_FALSE(open.shows(QStringLiteral("ignore-rules-banner")));
+    saveScreenshot(open.sheet, QStringLiteral("ignore-rules-empty"));
+
+    QTest::mouseClick(open.find<QPushButton>(QStringLiteral("ignore-rules-add")), Qt::LeftButton);
+    ASSERT_TRUE(open.sheet->isShowingComposer());
+    IgnoreRuleComposer *composer = open.sheet->composer();
+    QTest::keyClicks(composer->findChild<QLineEdit *>(QStringLiteral("composer-value")), QStringLiteral("**/dist"));
+    QTest::mouseClick(composer->findChild<QPushButton *>(QStringLiteral("composer-add")), Qt::LeftButton);
+    flushDeletes();
+
+    EXPECT_FALSE(open.sheet->isShowingComposer());
+    ASSERT_EQ(harness.store().ignoreRules().rules().size(), 1);
+    EXPECT_FALSE(open.shows(QStringLiteral("ignore-rules-empty")));
+    EXPECT_TRUE(open.shows(QStringLiteral("ignore-rules-list")));
+    IgnoreRuleRow *row = open.sheet->row(harness.store().ignoreRules().rules().at(0).id());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(open.find<ElidedLabel>(QStringLiteral("ignore-rule-title"), row)->text(), QStringLiteral("**/dist"));
+    EXPECT_EQ(open.find<ElidedLabel>(QStringLiteral("ignore-rule-caption"), row)->text(),
+              QStringLiteral("Path pattern \u00B7 Active"));
+}
+
+TEST(IgnoreRulesView, ListsRulesInStoredOrderWithPausedRowsDimmed)
+{
+    ScreenHarness harness;
+    IgnoreRuleStore &rules = harness.store().ignoreRules();
+    rules.add(IgnoreRule(Kind::folder, QStringLiteral("/Users/you/Work/ClientA"), QStringLiteral("ClientA")));
+    rules.add(IgnoreRule(Kind::artefactType, QStringLiteral("derivedData"), QStringLiteral("All DerivedData")));
+    rules.add(IgnoreRule(Kind::pathPattern, QStringLiteral("**/<b>release</b>")));
+    const IgnoreRule paused = rules.rules().at(1);
+    rules.setEnabled(paused.id(), false);
+
+    OpenSheet open(harness.store());
+    EXPECT_TRUE(open.shows(QStringLiteral("ignore-rules-list")));
+    QList<QWidget *> order;
+    for (const IgnoreRule &rule : rules.rules())
+        order.append(open.sheet->row(rule.id()));
+    for (qsizetype i = 1; i < order.size(); ++i)
+        EXPECT_LT(order.at(i - 1)->y(), order.at(i)->y()) << "row " << i;
+
+    IgnoreRuleRow *pausedRow = open.sheet->row(paused.id());
+    EXPECT_DOUBLE_EQ(pausedRow->rowOpacity(), 0.55);
+    EXPECT_FALSE(open.switchOf(paused)->isChecked());
+    EXPECT_EQ(open.switchOf(paused)->toolTip(), QStringLiteral("Rule is paused"));
+    EXPECT_EQ(open.find<ElidedLabel>(QStringLiteral("ignore-rule-caption"), pausedRow)->text(),
+              QStringLiteral("Artefact type \u00B7 DerivedData"));
+    const IgnoreRule active = rules.rules().at(0);
+    EXPECT_DOUBLE_EQ(open.sheet->row(active.id())->rowOpacity(), 1.0);
+    EXPECT_EQ(open.switchOf(active)->toolTip(), QStringLiteral("Rule is active"));
+    saveScreenshot(open.sheet, QStringLiteral("ignore-rules-list"));
+}
+
+TEST(IgnoreRulesView, SwitchingOnTakesMatchesOutOfTheResultSwitchingOffAndRemovingDoNot)
+{
+    ScreenHarness harness;
+    const ArtefactItem shop = harness.folderItem(QStringLiteral("shop/node_modules"));
+    const ArtefactItem blog = harness.folderItem(QStringLiteral("blog/node_modules"));
+    IgnoreRuleStore &rules = harness.store().ignoreRules();
+    rules.add(IgnoreRule(Kind::folder, harness.tree().path(QStringLiteral("shop"))));
+    rules.add(IgnoreRule(Kind::folder, harness.tree().path(QStringLiteral("blog"))));
+    const IgnoreRule shopRule = rules.rules().at(1);
+    const IgnoreRule blogRule = rules.rules().at(0);
+    rules.setEnabled(shopRule.id(), false);
+    rules.setEnabled(blogRule.id(), false);
+    harness.showScan(ScreenHarness::resultOf({shop, blog}));
+
+    OpenSheet open(harness.store());
+    const auto artefactCount = [&harness] { return harness.store().scanSession().result().artefacts.size(); };
+    QTest::mouseClick(open.switchOf(shopRule), Qt::LeftButton);
+    EXPECT_TRUE(rules.rules().at(1).enabled());
+    ASSERT_EQ(artefactCount(), 1);
+    EXPECT_EQ(harness.store().scanSession().result().artefacts.at(0).id, blog.id);
+    EXPECT_DOUBLE_EQ(open.sheet->row(shopRule.id())->rowOpacity(), 1.0);
+
+    QTest::mouseClick(open.switchOf(shopRule), Qt::LeftButton);
+    EXPECT_FALSE(rules.rules().at(1).enabled());
+    EXPECT_EQ(artefactCount(), 1) << "what a paused rule hid comes back only with the next scan";
+
+    QTest::mouseClick(open.find<QPushButton>(QStringLiteral("ignore-rule-remove"), open.sheet->row(blogRule.id())),
+                      Qt::LeftButton);
+    flushDeletes();
+    ASSERT_EQ(rules.rules().size(), 1);
+    EXPECT_EQ(open.sheet->row(blogRule.id()), nullptr);
+    EXPECT_EQ(artefactCount(), 1);
+
+    QTest::mouseClick(open.find<QPushButton>(QStringLiteral("ignore-rule-remove"), open.sheet->row(shopRule.id())),
+                      Qt::LeftButton);
+    flushDeletes();
+    EXPECT_TRUE(open.shows(QStringLiteral("ignore-rules-empty")));
+}
+
+TEST(IgnoreRulesView, KeyboardReachesTheSwitchesAndReturnOrEscapeClose)
+{
+    ScreenHarness harness;
+    harness.store().ignoreRules().add(IgnoreRule(Kind::pathPattern, QStringLiteral("**/dist")));
+    const IgnoreRule rule = harness.store().ignoreRules().rules().at(0);
+    OpenSheet open(harness.store());
+    open.sheet->activateWindow();
+    ToggleSwitch *toggle = open.switchOf(rule);
+    toggle->setFocus();
+    QTest::keyClick(toggle, Qt::Key_Space);
+    EXPECT_FALSE(harness.store().ignoreRules().rules().at(0).enabled());
+    EXPECT_EQ(open.switchOf(rule), toggle) << "the row is updated in place, keeping the focus";
+
+    for (QPushButton *button : open.sheet->findChildren<QPushButton *>()) {
+        if (button->objectName() != QLatin1String("ignore-rules-done")) {
+            EXPECT_FALSE(button->autoDefault()) << button->objectName().toStdString();
+        }
+    }
+    QSignalSpy finished(open.sheet.data(), &QDialog::finished);
+    QTest::keyClick(toggle, Qt::Key_Return);
+    ASSERT_EQ(finished.count(), 1) << "Return is \"Done\"";
+
+    OpenSheet again(harness.store());
+    QSignalSpy closed(again.sheet.data(), &QDialog::finished);
+    QTest::keyClick(again.sheet, Qt::Key_Escape);
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(harness.store().ignoreRules().rules().size(), 1);
+}
+
+TEST(IgnoreRulesView, AFailingSaveShowsTheBannerAgainAfterEachChange)
+{
+    // A damaged file: the store refuses every later write in this run.
+    ScreenHarness harness(true, {{QStringLiteral("ignore-rules.json"), QByteArrayLiteral("{ not json")}});
+    IgnoreRuleStore &rules = harness.store().ignoreRules();
+    ASSERT_TRUE(rules.persistenceErrorMessage().has_value());
+    rules.add(IgnoreRule(Kind::pathPattern, QStringLiteral("**/dist")));
+    rules.add(IgnoreRule(Kind::pathPattern, QStringLiteral("**/out")));
+
+    OpenSheet open(harness.store());
+    const auto dismiss = [&open] {
+        ASSERT_TRUE(open.shows(QStringLiteral("ignore-rules-banner")));
+        QTest::mouseClick(open.find<QWidget>(QStringLiteral("dismissButton"),
+                                             open.find(QStringLiteral("ignore-rules-banner"))),
+                          Qt::LeftButton);
+        flushDeletes();
+        EXPECT_FALSE(open.shows(QStringLiteral("ignore-rules-banner")));
+    };
+    saveScreenshot(open.sheet, QStringLiteral("ignore-rules-banner"));
+    dismiss();
+    QTest::mouseClick(open.switchOf(rules.rules().at(0)), Qt::LeftButton);
+    dismiss();
+    QTest::mouseClick(open.find<QPushButton>(QStringLiteral("ignore-rule-remove"), open.sheet->row(rules.rules().at(0).id())),
+                      Qt::LeftButton);
+    flushDeletes();
+    EXPECT_EQ(rules.rules().size(), 1) << "the change stands in memory";
+    dismiss();
+}
