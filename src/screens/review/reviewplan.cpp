@@ -1,10 +1,145 @@
 #include "screens/review/reviewplan.h"
 
+#include "model/formatting.h"
 #include "model/paths.h"
+#include "model/uuidtext.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace tarnel::review {
+
+ScreenState screenState(bool hasArtefacts, bool hasWriteAuthorization)
+{
+    if (!hasArtefacts)
+        return ScreenState::empty;
+    return hasWriteAuthorization ? ScreenState::plan : ScreenState::scanNeeded;
+}
+
+QList<ArtefactItem> visibleItems(const QList<ArtefactItem> &artefacts, const std::optional<ReviewFocus> &focus)
+{
+    if (!focus)
+        return artefacts;
+    QList<ArtefactItem> visible;
+    for (const ArtefactItem &item : artefacts) {
+        if (matchesFocus(item, *focus))
+            visible.append(item);
+    }
+    return visible;
+}
+
+QList<ArtefactItem> sortedBySize(QList<ArtefactItem> items)
+{
+    std::stable_sort(items.begin(), items.end(), [](const ArtefactItem &a, const ArtefactItem &b) {
+        return a.sizeBytes.value_or(0) > b.sizeBytes.value_or(0);
+    });
+    return items;
+}
+
+QList<ArtefactItem> sectionItems(const QList<ArtefactItem> &visible, SafetyLevel level)
+{
+    QList<ArtefactItem> items;
+    for (const ArtefactItem &item : visible) {
+        if (item.safetyLevel == level && !item.isDockerObject())
+            items.append(item);
+    }
+    return sortedBySize(std::move(items));
+}
+
+QList<ArtefactItem> dockerItems(const QList<ArtefactItem> &visible)
+{
+    QList<ArtefactItem> items;
+    for (const ArtefactItem &item : visible) {
+        if (item.isDockerObject())
+            items.append(item);
+    }
+    return sortedBySize(std::move(items));
+}
+
+QString sectionTitle(SafetyLevel level)
+{
+    switch (level) {
+    case SafetyLevel::safe:
+        return u"Safe to Clean"_s;
+    case SafetyLevel::rebuildableButCostly:
+        return u"Slower to Rebuild"_s;
+    case SafetyLevel::reviewFirst:
+        return u"Needs Review"_s;
+    case SafetyLevel::protected_:
+        return u"Protected"_s;
+    }
+    return {};
+}
+
+QString sectionDescription(SafetyLevel level)
+{
+    switch (level) {
+    case SafetyLevel::safe:
+        return u"Generated and rebuildable. Use Select Safe or choose individual items."_s;
+    case SafetyLevel::rebuildableButCostly:
+        return u"Safe, but rebuilding takes time. Included only when you opt in."_s;
+    case SafetyLevel::reviewFirst:
+        return u"Cleanable, but inspect first. Never included by Select Safe."_s;
+    case SafetyLevel::protected_:
+        return u"Locked. Protected items can never enter a clean plan."_s;
+    }
+    return {};
+}
+
+QString foundText(qsizetype count)
+{
+    return QString::number(count) + u" found"_s;
+}
+
+namespace {
+
+PlanEntry entryOf(PlanEntry::Kind kind, SafetyLevel level = SafetyLevel::safe)
+{
+    PlanEntry entry;
+    entry.kind = kind;
+    entry.level = level;
+    return entry;
+}
+
+void appendPanel(QList<PlanEntry> &entries, PlanEntry header, const QList<ArtefactItem> &items, bool docker)
+{
+    header.count = items.size();
+    entries.append(header);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        PlanEntry row;
+        row.kind = PlanEntry::Kind::row;
+        row.level = header.level;
+        row.item = items.at(i);
+        row.docker = docker;
+        row.first = i == 0;
+        row.last = i == items.size() - 1;
+        entries.append(std::move(row));
+    }
+}
+
+} // namespace
+
+QList<PlanEntry> planEntries(const QList<ArtefactItem> &artefacts, const std::optional<ReviewFocus> &focus)
+{
+    const QList<ArtefactItem> visible = visibleItems(artefacts, focus);
+    QList<PlanEntry> entries;
+    if (focus && visible.isEmpty()) {
+        entries.append(entryOf(PlanEntry::Kind::emptyFocus));
+        return entries;
+    }
+    for (const SafetyLevel level : {SafetyLevel::safe, SafetyLevel::rebuildableButCostly, SafetyLevel::reviewFirst,
+                                    SafetyLevel::protected_}) {
+        const QList<ArtefactItem> items = sectionItems(visible, level);
+        if (!items.isEmpty())
+            appendPanel(entries, entryOf(PlanEntry::Kind::sectionHeader, level), items, false);
+    }
+    const QList<ArtefactItem> docker = dockerItems(visible);
+    if (!docker.isEmpty())
+        appendPanel(entries, entryOf(PlanEntry::Kind::dockerHeader, SafetyLevel::protected_), docker, true);
+    entries.append(entryOf(PlanEntry::Kind::note));
+    return entries;
+}
 
 QString locationText(const ArtefactItem &item)
 {
@@ -26,6 +161,83 @@ QString projectFolderName(const ArtefactItem &item)
 {
     const std::optional<QString> root = item.projectRoot();
     return root ? lastPathComponent(*root) : QString();
+}
+
+bool showsSize(const ArtefactItem &item)
+{
+    return hasSize(item.measurementStatus);
+}
+
+QString sizeText(const ArtefactItem &item)
+{
+    return showsSize(item) ? formatBytes(item.sizeBytes) : title(item.measurementStatus);
+}
+
+QString accessibilitySummary(const ArtefactItem &item)
+{
+    return item.displayName + u", "_s + sizeText(item) + u", "_s + title(item.safetyLevel);
+}
+
+QString rowIdentifier(const ArtefactItem &item)
+{
+    return u"review-item-"_s + uuidText(item.id);
+}
+
+QString rowAccessibilityValue(bool selected)
+{
+    return selected ? u"Selected"_s : u"Not selected"_s;
+}
+
+QString readOnlyHint(bool docker)
+{
+    return docker ? u"Inspection only"_s : u"Protected and unavailable for cleaning"_s;
+}
+
+RowMark rowMark(bool interactive, bool selected, bool docker, SafetyLevel sectionLevel)
+{
+    if (interactive)
+        return selected ? RowMark::checked : RowMark::unchecked;
+    if (docker)
+        return RowMark::eye;
+    return sectionLevel == SafetyLevel::protected_ ? RowMark::protectedLock : RowMark::lock;
+}
+
+QString countedNoun(qint64 count, const QString &singular, const QString &plural)
+{
+    return QString::number(count) + u' ' + (count == 1 ? singular : plural);
+}
+
+SelectionHeadline selectionHeadline(const QSet<QUuid> &selectedIDs, const CleanPlanSummary &plan)
+{
+    if (selectedIDs.isEmpty())
+        return {u"Nothing selected yet"_s, false, u"No items selected"_s};
+    const QString size = formatBytes(plan.totalBytes);
+    return {countedNoun(plan.selectedCount, u"item"_s, u"items"_s) + u" selected \u00B7 "_s + size, true,
+            QString::number(plan.selectedCount) + u" items, "_s + size};
+}
+
+QString selectButtonTitle(bool hasFocus)
+{
+    return hasFocus ? u"Select Visible Safe"_s : u"Select Safe"_s;
+}
+
+QList<ArtefactItem> visibleSafeCandidates(const QList<ArtefactItem> &safeDefaults,
+                                          const std::optional<ReviewFocus> &focus)
+{
+    return visibleItems(safeDefaults, focus);
+}
+
+bool allSelected(const QList<ArtefactItem> &candidates, const QSet<QUuid> &selectedIDs)
+{
+    if (candidates.isEmpty())
+        return false;
+    return std::all_of(candidates.begin(), candidates.end(),
+                       [&](const ArtefactItem &item) { return selectedIDs.contains(item.id); });
+}
+
+bool selectButtonEnabled(const QList<ArtefactItem> &candidates, const QSet<QUuid> &selectedIDs, bool isCleaning)
+{
+    return !candidates.isEmpty() && !allSelected(candidates, selectedIDs) && !isCleaning;
 }
 
 } // namespace tarnel::review

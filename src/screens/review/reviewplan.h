@@ -1,10 +1,67 @@
 #pragma once
 
-#include "model/artefactitem.h"
+// What the review screen shows, worked out from the store's values alone:
+// its state and layout, the plan list's entries in order, and every text of
+// a row and of the selection bar. The widgets only draw these.
 
+#include "model/artefactitem.h"
+#include "model/cleanplan.h"
+#include "model/enumerations.h"
+#include "model/navigation.h"
+
+#include <QList>
+#include <QSet>
 #include <QString>
+#include <QUuid>
+
+#include <optional>
 
 namespace tarnel::review {
+
+enum class ScreenState { empty, scanNeeded, plan };
+
+// An empty result shows the empty panel; a result without a write
+// authorisation only the scan-needed panel.
+ScreenState screenState(bool hasArtefacts, bool hasWriteAuthorization);
+
+// From this width on the drawer stands beside the list, 320 wide.
+constexpr int wideLayoutMinimumWidth = 880;
+constexpr int wideDrawerWidth = 320;
+inline bool isWideLayout(int width) { return width >= wideLayoutMinimumWidth; }
+
+// The focus test of the list, the selection bar and Select Safe.
+inline bool matchesFocus(const ArtefactItem &item, const ReviewFocus &focus) { return focus.admits(item); }
+
+// The artefacts shown under the focus, in result order.
+QList<ArtefactItem> visibleItems(const QList<ArtefactItem> &artefacts, const std::optional<ReviewFocus> &focus);
+// Largest first, a missing size counting 0; equal sizes keep their order.
+QList<ArtefactItem> sortedBySize(QList<ArtefactItem> items);
+// The visible artefacts of one level, Docker objects left out, sorted.
+QList<ArtefactItem> sectionItems(const QList<ArtefactItem> &visible, SafetyLevel level);
+// The visible Docker objects of every level, sorted.
+QList<ArtefactItem> dockerItems(const QList<ArtefactItem> &visible);
+
+QString sectionTitle(SafetyLevel level);
+QString sectionDescription(SafetyLevel level);
+QString foundText(qsizetype count); // "3 found"
+
+// One line of the plan list. A panel of rows follows each header; `first`
+// and `last` mark a row's place in its panel (dividers, rounded corners).
+struct PlanEntry {
+    enum class Kind { sectionHeader, dockerHeader, row, note, emptyFocus };
+    Kind kind = Kind::row;
+    SafetyLevel level = SafetyLevel::safe; // the section's level (rows: their section's)
+    qsizetype count = 0;                   // headers: the rows of their panel
+    ArtefactItem item;                     // rows only
+    bool docker = false;                   // a row of the Docker section
+    bool first = false;
+    bool last = false;
+};
+
+// The whole list: the empty-focus panel alone when a focus hides
+// everything; else the four safety sections and the Docker section that have
+// rows, then the closing note.
+QList<PlanEntry> planEntries(const QList<ArtefactItem> &artefacts, const std::optional<ReviewFocus> &focus);
 
 // Where an artefact lies, as its row shows it: the path relative to its
 // project root, or the last path component when it lies outside that root or
@@ -16,5 +73,41 @@ QString locationText(const ArtefactItem &item);
 // The last path component of the standardized project root; empty without a
 // project.
 QString projectFolderName(const ArtefactItem &item);
+
+// The formatted size when the status says it is known ("—" if it is still
+// missing), else the status's title.
+QString sizeText(const ArtefactItem &item);
+bool showsSize(const ArtefactItem &item);
+
+// "name, size, Long safety title".
+QString accessibilitySummary(const ArtefactItem &item);
+// "review-item-" and the upper-case UUID.
+QString rowIdentifier(const ArtefactItem &item);
+QString rowAccessibilityValue(bool selected);
+inline const QString toggleHint() { return QStringLiteral("Toggles this artefact in the clean plan"); }
+// A read-only row's hint: "Inspection only" for the Docker eye, else the lock's.
+QString readOnlyHint(bool docker);
+
+// What stands where the checkbox would be.
+enum class RowMark { checked, unchecked, lock, protectedLock, eye };
+RowMark rowMark(bool interactive, bool selected, bool docker, SafetyLevel sectionLevel);
+
+// The selection bar.
+struct SelectionHeadline {
+    QString text;
+    bool highlighted = false; // the accent colour: something is selected
+    QString accessibilityValue;
+};
+// Emptiness is judged on the raw id set; count and size on the summary of
+// the artefacts that can still be selected.
+SelectionHeadline selectionHeadline(const QSet<QUuid> &selectedIDs, const CleanPlanSummary &plan);
+QString selectButtonTitle(bool hasFocus);
+QList<ArtefactItem> visibleSafeCandidates(const QList<ArtefactItem> &safeDefaults,
+                                          const std::optional<ReviewFocus> &focus);
+bool allSelected(const QList<ArtefactItem> &candidates, const QSet<QUuid> &selectedIDs);
+bool selectButtonEnabled(const QList<ArtefactItem> &candidates, const QSet<QUuid> &selectedIDs, bool isCleaning);
+
+// "1 item", "0 items", "3 items".
+QString countedNoun(qint64 count, const QString &singular, const QString &plural);
 
 } // namespace tarnel::review

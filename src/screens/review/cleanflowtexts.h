@@ -1,0 +1,64 @@
+#pragma once
+
+// The texts and rules of the clean plan drawer, the clean confirmations and
+// export alerts, and the results screen, as pure functions of their inputs.
+
+#include "app/appstore.h"
+#include "model/cleanplan.h"
+#include "model/cleanresult.h"
+#include "model/enumerations.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+namespace tarnel::review {
+
+// Drawer.
+QString drawerCountLine(qint64 count, const QString &caption); // "2 items selected · reclaimable"
+// The levels that get a row under "Selected by safety", with their counts;
+// empty shows "None". Protected items only ever reach the protected note.
+QList<std::pair<SafetyLevel, int>> drawerSafetyRows(const CleanPlanSummary &plan);
+QString protectedNote(int protectedCount);
+QString primaryTitle(bool isCleaning, const std::optional<QString> &override, qint64 selectedCount);
+inline bool primaryButtonEnabled(bool primaryEnabled, bool isCleaning) { return primaryEnabled && !isCleaning; }
+inline bool exportButtonEnabled(qint64 selectedCount, bool isCleaning) { return selectedCount >= 1 && !isCleaning; }
+
+// Confirmations and export alerts, in the order they are presented.
+enum class CleanAlert { simulator, review, exportError, exportSuccess };
+
+struct AlertState {
+    std::optional<AppStore::CleanConfirmationKind> pendingKind;
+    bool hasExportError = false;
+    bool hasExportSuccess = false;
+};
+
+bool isPresented(CleanAlert alert, const AlertState &state);
+// The alert to show now; one at a time, the first presented in order.
+std::optional<CleanAlert> alertToShow(const AlertState &state);
+
+// What closing a confirmation writes back: the pending clean is cleared only
+// while it still has the confirmation's kind, so a confirmation replaced by
+// the other kind is left in place for the next box.
+bool closingClearsPendingClean(CleanAlert alert, const std::optional<AppStore::CleanConfirmationKind> &current);
+
+QString alertTitle(CleanAlert alert, const std::optional<AppStore::ExportSuccess> &success);
+QString alertMessage(CleanAlert alert, const std::optional<QString> &errorMessage,
+                     const std::optional<AppStore::ExportSuccess> &success);
+
+// Results screen.
+inline int problemCount(const CleanResult &result) { return result.failedCount + result.skippedCount; }
+// The warning triangle needs a problem and nothing moved.
+bool showsWarningStatus(const CleanResult &result);
+std::optional<QString> movedLine(const CleanResult &result);
+std::optional<QString> simulatorLine(const CleanResult &result);
+QString projectLineCount(const CleanResult::ProjectLine &line); // "1 artefact"
+// The notes panel's lines, in order; empty draws an empty panel.
+enum class ResultNote { movedToTrash, removedWithSimctl };
+QList<ResultNote> resultNotes(const CleanResult &result);
+QString resultNoteText(ResultNote note);
+inline bool revealInTrashEnabled(const CleanResult &result) { return result.artefactCount >= 1; }
+
+} // namespace tarnel::review
