@@ -1,16 +1,383 @@
 #include "screens/review/reviewview.h"
 
 #include "app/appstore.h"
+#include "model/cleanplan.h"
+#include "screens/review/cleanplandrawer.h"
+#include "screens/review/planlist.h"
+#include "screens/review/reviewpieces.h"
+#include "shell/apptheme.h"
+#include "shell/viewpieces.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QStackedWidget>
 
 using namespace Qt::StringLiterals;
 
 namespace tarnel {
+
+namespace {
+
+QWidget *filler(QWidget *parent)
+{
+    auto *widget = new QWidget(parent);
+    widget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    return widget;
+}
+
+} // namespace
 
 ReviewView::ReviewView(AppStore &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
 {
     setObjectName(u"review-screen"_s);
+    m_pages = new QStackedLayout(this);
+    // The width decides the layout, so the wide layout's own minimum must
+    // not keep the screen from narrowing into the stacked one.
+    m_pages->setSizeConstraint(QLayout::SetNoConstraint);
+    m_emptyPage = buildEmptyPage();
+    m_scanNeededPage = buildScanNeededPage();
+    m_planPage = buildPlanPage();
+    m_pages->addWidget(m_emptyPage);
+    m_pages->addWidget(m_scanNeededPage);
+    m_pages->addWidget(m_planPage);
+    applyLayout(true);
+
+    ScanSessionController &session = store.scanSession();
+    connect(&session, &ScanSessionController::resultChanged, this, [this] { scheduleRefresh(true); });
+    connect(&session, &ScanSessionController::authorizationChanged, this, [this] { scheduleRefresh(true); });
+    connect(&session, &ScanSessionController::hasScannedChanged, this, [this] { scheduleRefresh(false); });
+    connect(&session, &ScanSessionController::lastScanDateChanged, this, [this] { scheduleRefresh(false); });
+    connect(&store, &AppStore::reviewFocusChanged, this, [this] { scheduleRefresh(true); });
+    connect(&store, &AppStore::selectedItemIDsChanged, this, [this] { scheduleRefresh(false); });
+    connect(&store, &AppStore::isCleaningChanged, this, [this] { scheduleRefresh(false); });
+    refreshNow();
+}
+
+void ReviewView::scheduleRefresh(bool entriesChanged)
+{
+    m_entriesDirty = m_entriesDirty || entriesChanged;
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QMetaObject::invokeMethod(this, &ReviewView::refreshNow, Qt::QueuedConnection);
+}
+
+QWidget *ReviewView::buildEmptyPage()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(u"review-empty"_s);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(32, 32, 32, 32);
+    layout->setSpacing(16);
+    layout->addWidget(filler(page), 1);
+    m_emptySymbol = review::makeSymbol(u"checklist"_s, AppTheme::textTertiary(), 34, page);
+    layout->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
+    m_emptyTitle = review::makeLabel(QString(), AppTheme::headlineFont(), AppTheme::textPrimary());
+    m_emptyTitle->setObjectName(u"review-empty-title"_s);
+    layout->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
+    m_emptyMessage = review::makeLabel(QString(), AppTheme::bodyFont(), AppTheme::textSecondary(), true);
+    m_emptyMessage->setAlignment(Qt::AlignHCenter);
+    m_emptyMessage->setMaximumWidth(480);
+    layout->addWidget(m_emptyMessage, 0, Qt::AlignHCenter);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addStretch(1);
+    QPushButton *overview = review::makeButton(u"Go to Overview"_s, u"review-go-overview"_s, {}, true, page);
+    QPushButton *settings = review::makeButton(u"Scan Settings"_s, u"review-scan-settings"_s, {}, false, page);
+    buttons->addWidget(overview);
+    buttons->addWidget(settings);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    layout->addWidget(filler(page), 1);
+    AppStore &store = m_store;
+    connect(overview, &QPushButton::clicked, this, [&store] { store.setSelectedSection(AppSection::overview); });
+    connect(settings, &QPushButton::clicked, this, [&store] { store.setSelectedSection(AppSection::settings); });
+    return page;
+}
+
+QWidget *ReviewView::buildScanNeededPage()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(u"review-scan-needed"_s);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(32, 32, 32, 32);
+    layout->setSpacing(16);
+    layout->addWidget(filler(page), 1);
+    layout->addWidget(review::makeSymbol(u"arrow.clockwise.circle"_s, AppTheme::costly(), 38, page), 0,
+                      Qt::AlignHCenter);
+    layout->addWidget(review::makeLabel(u"Scan needed"_s, AppTheme::headlineFont(), AppTheme::textPrimary()), 0,
+                      Qt::AlignHCenter);
+    QLabel *message = review::makeLabel(u"This result is available for reference, but a fresh scan is required before "
+                                        u"you can build or run a clean plan."_s,
+                                        AppTheme::bodyFont(), AppTheme::textSecondary(), true);
+    message->setAlignment(Qt::AlignHCenter);
+    message->setMaximumWidth(440);
+    layout->addWidget(message, 0, Qt::AlignHCenter);
+    m_lastScan = review::makeLabel(QString(), AppTheme::labelFont(), AppTheme::textTertiary());
+    m_lastScan->setObjectName(u"review-last-scan"_s);
+    layout->addWidget(m_lastScan, 0, Qt::AlignHCenter);
+    QPushButton *scanAgain = review::makeButton(u"Scan Again"_s, u"review-scan-again"_s, {}, true, page);
+    layout->addWidget(scanAgain, 0, Qt::AlignHCenter);
+    layout->addWidget(filler(page), 1);
+    AppStore &store = m_store;
+    // The screen goes as soon as the overview is selected; the scan runs on
+    // in the store.
+    connect(scanAgain, &QPushButton::clicked, this, [&store] {
+        if (store.selectedSection() != AppSection::overview)
+            store.setSelectedSection(AppSection::overview);
+        store.scanAgain();
+    });
+    return page;
+}
+
+QWidget *ReviewView::buildHeader()
+{
+    m_header = new QWidget;
+    // Only the list gives up height when the screen is short.
+    m_header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    m_headerLayout = new QVBoxLayout(m_header);
+    m_headerLayout->setSpacing(24);
+
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(8);
+    titles->addWidget(review::makeLabel(u"Review Clean Plan"_s, AppTheme::largeTitleFont(), AppTheme::textPrimary()));
+    titles->addWidget(review::makeLabel(u"Choose what moves to Trash. Protected items can never be selected."_s,
+                                        AppTheme::bodyFont(), AppTheme::textSecondary(), true));
+    m_headerLayout->addLayout(titles);
+
+    auto *focusContent = new QWidget;
+    auto *focusRow = new QHBoxLayout(focusContent);
+    focusRow->setContentsMargins(16, 16, 16, 16);
+    focusRow->setSpacing(12);
+    focusRow->addWidget(review::makeSymbol(u"rectangle.3.group"_s, AppTheme::accent(), 20));
+    auto *focusTexts = new QVBoxLayout;
+    focusTexts->setSpacing(4);
+    focusTexts->addWidget(review::makeLabel(u"Filtered from Overview"_s, AppTheme::labelFont(), AppTheme::textTertiary()));
+    m_focusTitle = review::makeLabel(QString(), AppTheme::subheadlineFont(), AppTheme::textPrimary(), true);
+    m_focusTitle->setObjectName(u"review-focus-title"_s);
+    focusTexts->addWidget(m_focusTitle);
+    focusTexts->addWidget(review::makeLabel(u"This changes what is shown, not what is selected."_s,
+                                            AppTheme::labelFont(), AppTheme::textSecondary(), true));
+    focusRow->addLayout(focusTexts, 1);
+    QPushButton *clearFilter = review::makeButton(u"Clear Filter"_s, u"review-clear-filter"_s);
+    clearFilter->setFont(AppTheme::captionFont());
+    focusRow->addWidget(clearFilter);
+    m_focusBanner = glassPanel(focusContent, 16, AppTheme::panel());
+    m_focusBanner->setObjectName(u"review-focus"_s);
+    m_headerLayout->addWidget(m_focusBanner);
+
+    auto *barContent = new QWidget;
+    auto *bar = new QHBoxLayout(barContent);
+    bar->setContentsMargins(16, 16, 16, 16);
+    bar->setSpacing(12);
+    auto *barTexts = new QVBoxLayout;
+    barTexts->setSpacing(4);
+    m_headline = review::makeLabel(QString(), AppTheme::subheadlineFont(), AppTheme::textPrimary());
+    m_headline->setObjectName(u"review-selection-headline"_s);
+    m_headline->setAccessibleName(u"Clean plan selection"_s);
+    m_headline->setWordWrap(true);
+    barTexts->addWidget(m_headline);
+    barTexts->addWidget(review::makeLabel(u"Select Safe excludes recently active projects."_s, AppTheme::captionFont(),
+                                          AppTheme::textSecondary(), true));
+    bar->addLayout(barTexts, 1);
+    bar->addSpacing(12);
+    m_clearSelection = review::makeButton(u"Clear"_s, u"review-clear-selection"_s, u"xmark.circle"_s);
+    m_clearSelection->setAccessibleDescription(u"Removes every item from the current clean plan"_s);
+    m_clearSelection->setToolTip(m_clearSelection->accessibleDescription());
+    bar->addWidget(m_clearSelection);
+    m_selectSafe = review::makeButton(u"Select Safe"_s, u"review-select-safe"_s, u"checkmark.circle"_s);
+    m_selectSafe->setAccessibleDescription(u"Adds conservative safe recommendations, excluding recently active projects"_s);
+    m_selectSafe->setToolTip(m_selectSafe->accessibleDescription());
+    bar->addWidget(m_selectSafe);
+    m_headerLayout->addWidget(glassPanel(barContent, 16, AppTheme::panel()));
+
+    AppStore &store = m_store;
+    connect(clearFilter, &QPushButton::clicked, this, [&store] { store.setReviewFocus(std::nullopt); });
+    connect(m_clearSelection, &QPushButton::clicked, this, [&store] { store.clearSelection(); });
+    connect(m_selectSafe, &QPushButton::clicked, this, [&store] { store.selectSafe(store.reviewFocus()); });
+    return m_header;
+}
+
+QWidget *ReviewView::buildFocusEmptyPanel()
+{
+    auto *holder = new QWidget;
+    m_focusEmptyLayout = new QVBoxLayout(holder);
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(32, 32, 32, 32);
+    layout->setSpacing(12);
+    layout->addWidget(review::makeSymbol(u"line.3.horizontal.decrease.circle"_s, AppTheme::textTertiary(), 30), 0,
+                      Qt::AlignHCenter);
+    layout->addWidget(review::makeLabel(u"No matching artefacts"_s, AppTheme::headlineFont(), AppTheme::textPrimary()),
+                      0, Qt::AlignHCenter);
+    layout->addWidget(review::makeLabel(u"The latest scan has no items matching this treemap region."_s,
+                                        AppTheme::captionFont(), AppTheme::textSecondary(), true),
+                      0, Qt::AlignHCenter);
+    QPushButton *showAll = review::makeButton(u"Show All Artefacts"_s, u"review-show-all"_s, {}, true);
+    layout->addWidget(showAll, 0, Qt::AlignHCenter);
+    GlassPanel *panel = glassPanel(content, 16, AppTheme::panel());
+    panel->setObjectName(u"review-focus-empty"_s);
+    m_focusEmptyLayout->addWidget(panel);
+    m_focusEmptyLayout->addStretch(1);
+    AppStore &store = m_store;
+    connect(showAll, &QPushButton::clicked, this, [&store] { store.setReviewFocus(std::nullopt); });
+    m_focusEmpty = holder;
+    return holder;
+}
+
+QWidget *ReviewView::buildPlanPage()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(u"review-plan"_s);
+    m_planLayout = new QBoxLayout(QBoxLayout::LeftToRight, page);
+    m_planLayout->setContentsMargins(0, 0, 0, 0);
+
+    auto *left = new QWidget(page);
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(0);
+    leftLayout->addWidget(buildHeader());
+    m_model = new PlanListModel(this);
+    AppStore &store = m_store;
+    m_list = new PlanListView(m_model, [&store](const ArtefactItem &item) { store.toggleSelection(item); });
+    m_listStack = new QStackedWidget;
+    m_listStack->addWidget(m_list);
+    m_listStack->addWidget(buildFocusEmptyPanel());
+    leftLayout->addWidget(m_listStack, 1);
+
+    m_divider = new QWidget(page);
+    m_divider->setFixedHeight(1);
+    m_divider->setAutoFillBackground(true);
+    QPalette dividerPalette = m_divider->palette();
+    dividerPalette.setColor(QPalette::Window, AppTheme::white5());
+    m_divider->setPalette(dividerPalette);
+
+    m_drawerHolder = new QWidget(page);
+    m_drawerHolder->setObjectName(u"review-drawer-holder"_s);
+    QPalette holderPalette = m_drawerHolder->palette();
+    holderPalette.setColor(QPalette::Window, AppTheme::panel());
+    m_drawerHolder->setPalette(holderPalette);
+    m_drawerLayout = new QVBoxLayout(m_drawerHolder);
+    m_drawer = new CleanPlanDrawer([&store] { store.requestClean(AppStore::CleanScope::allSelected()); },
+                                   [&store] { store.exportCleanPlan(); }, m_drawerHolder);
+    m_drawerLayout->addWidget(m_drawer);
+
+    m_planLayout->addWidget(left, 1);
+    m_planLayout->addWidget(m_divider);
+    m_planLayout->addWidget(m_drawerHolder);
+    return page;
+}
+
+void ReviewView::applyLayout(bool wide)
+{
+    m_wide = wide;
+    const int padding = wide ? 32 : 24;
+    m_planLayout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_planLayout->setSpacing(wide ? 24 : 0);
+    m_planLayout->setAlignment(m_drawerHolder, wide ? Qt::AlignTop : Qt::Alignment());
+    m_divider->setVisible(!wide);
+    m_drawerHolder->setAutoFillBackground(!wide);
+    m_drawerLayout->setContentsMargins(wide ? 0 : 24, wide ? 32 : 24, wide ? 32 : 24, wide ? 0 : 24);
+    m_drawerHolder->setSizePolicy(QSizePolicy::Preferred, wide ? QSizePolicy::Preferred : QSizePolicy::Minimum);
+    m_headerLayout->setContentsMargins(padding, padding, padding, 0);
+    m_focusEmptyLayout->setContentsMargins(padding, 24, padding, padding);
+    m_list->rowDelegate()->setEdgePadding(padding);
+    CleanPlanDrawerState state = m_drawer->state();
+    state.fixedWidth = wide ? std::optional<int>(review::wideDrawerWidth) : std::nullopt;
+    m_drawer->setState(state);
+    m_list->doItemsLayout();
+}
+
+void ReviewView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = review::isWideLayout(width());
+    if (wide != m_wide)
+        applyLayout(wide);
+}
+
+void ReviewView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), AppTheme::backgroundGradient(QRectF(rect())));
+}
+
+void ReviewView::refreshNow()
+{
+    m_refreshPending = false;
+    ++m_refreshes;
+    const ScanSessionController &session = m_store.scanSession();
+    const QList<ArtefactItem> &artefacts = session.result().artefacts;
+    const bool authorized = session.hasWriteAuthorization();
+    m_state = review::screenState(!artefacts.isEmpty(), authorized);
+
+    switch (m_state) {
+    case review::ScreenState::empty: {
+        const bool scanned = session.hasScanned();
+        review::setSymbol(m_emptySymbol, scanned ? u"checkmark.circle"_s : u"checklist"_s,
+                          scanned ? AppTheme::safe() : AppTheme::textTertiary(), 34);
+        m_emptyTitle->setText(scanned ? u"Nothing needs review"_s : u"No clean plan yet"_s);
+        m_emptyMessage->setText(scanned ? u"The latest scan found no developer artefacts to add to a clean plan."_s
+                                        : u"Run a scan first. Tarnel will list every candidate here before anything "
+                                          u"can move to Trash."_s);
+        m_pages->setCurrentWidget(m_emptyPage);
+        return;
+    }
+    case review::ScreenState::scanNeeded: {
+        const std::optional<QString> lastScan = m_store.lastScanText();
+        m_lastScan->setText(lastScan.value_or(QString()));
+        m_lastScan->setVisible(lastScan.has_value());
+        m_pages->setCurrentWidget(m_scanNeededPage);
+        return;
+    }
+    case review::ScreenState::plan:
+        break;
+    }
+
+    const std::optional<ReviewFocus> &focus = m_store.reviewFocus();
+    if (m_entriesDirty) {
+        m_entriesDirty = false;
+        ++m_listResets;
+        QList<review::PlanEntry> entries = review::planEntries(artefacts, focus);
+        const bool focusEmpty = entries.size() == 1 && entries.first().kind == review::PlanEntry::Kind::emptyFocus;
+        m_model->setEntries(focusEmpty ? QList<review::PlanEntry>() : std::move(entries), authorized);
+        m_listStack->setCurrentWidget(focusEmpty ? m_focusEmpty : static_cast<QWidget *>(m_list));
+        m_focusBanner->setVisible(focus.has_value());
+        if (focus)
+            m_focusTitle->setText(focus->title());
+    }
+    const QSet<QUuid> &selectedIDs = m_store.selectedItemIDs();
+    m_model->setSelectedIDs(selectedIDs);
+
+    const bool cleaning = m_store.isCleaning();
+    const CleanPlanSummary plan = makeCleanPlanSummary(m_store.selectedItems(), artefacts);
+    const review::SelectionHeadline headline = review::selectionHeadline(selectedIDs, plan);
+    m_headline->setText(headline.text);
+    m_headline->setAccessibleDescription(headline.accessibilityValue);
+    review::setLabelColor(m_headline, headline.highlighted ? AppTheme::accent() : AppTheme::textPrimary());
+    m_clearSelection->setVisible(!selectedIDs.isEmpty());
+    m_clearSelection->setEnabled(!cleaning);
+    const QList<ArtefactItem> candidates = review::visibleSafeCandidates(m_store.safeDefaultItems(), focus);
+    if (m_selectSafe->accessibleName() != review::selectButtonTitle(focus.has_value()))
+        review::setButtonTitle(m_selectSafe, review::selectButtonTitle(focus.has_value()));
+    m_selectSafe->setEnabled(review::selectButtonEnabled(candidates, selectedIDs, cleaning));
+
+    CleanPlanDrawerState state;
+    state.plan = plan;
+    state.planCaption = u"selected \u00B7 reclaimable"_s;
+    state.isCleaning = cleaning;
+    state.primaryAccessibilityLabel = u"Move selected artefacts to Trash"_s;
+    state.primaryAccessibilityHint = u"Moves the current selection to Trash \u2014 nothing is deleted permanently"_s;
+    state.primaryEnabled = plan.selectedCount > 0;
+    state.showsExport = true;
+    state.fixedWidth = m_wide ? std::optional<int>(review::wideDrawerWidth) : std::nullopt;
+    m_drawer->setState(state);
+    m_pages->setCurrentWidget(m_planPage);
 }
 
 } // namespace tarnel

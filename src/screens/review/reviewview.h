@@ -1,13 +1,28 @@
 #pragma once
 
 // The Review section: the current scan result as a clean plan, by safety
-// level, with the selection controls and the drawer that asks for the clean.
+// level, with the review focus, the selection bar and the drawer that asks
+// for the clean. It keeps nothing of its own but its layout; every change
+// goes through the store. Store signals are coalesced: however many arrive
+// in one turn of the event loop, the screen is brought up to date once.
+
+#include "screens/review/reviewplan.h"
 
 #include <QWidget>
+
+class QBoxLayout;
+class QLabel;
+class QPushButton;
+class QStackedLayout;
+class QStackedWidget;
+class QVBoxLayout;
 
 namespace tarnel {
 
 class AppStore;
+class CleanPlanDrawer;
+class PlanListModel;
+class PlanListView;
 
 class ReviewView final : public QWidget {
     Q_OBJECT
@@ -15,8 +30,67 @@ class ReviewView final : public QWidget {
 public:
     explicit ReviewView(AppStore &store, QWidget *parent = nullptr);
 
+    review::ScreenState screenState() const { return m_state; }
+    bool isWide() const { return m_wide; }
+    PlanListModel *planModel() const { return m_model; }
+    PlanListView *planList() const { return m_list; }
+    CleanPlanDrawer *drawer() const { return m_drawer; }
+    // How many times the screen was brought up to date, and how many times
+    // its list was rebuilt from scratch.
+    int refreshCount() const { return m_refreshes; }
+    int listResetCount() const { return m_listResets; }
+
+    // Brings the screen up to date now instead of on the next turn.
+    void refreshNow();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void scheduleRefresh(bool entriesChanged);
+    void applyLayout(bool wide);
+    QWidget *buildEmptyPage();
+    QWidget *buildScanNeededPage();
+    QWidget *buildPlanPage();
+    QWidget *buildHeader();
+    QWidget *buildFocusEmptyPanel();
+
     AppStore &m_store;
+    review::ScreenState m_state = review::ScreenState::empty;
+    bool m_wide = true;
+    bool m_refreshPending = false;
+    bool m_entriesDirty = true;
+    int m_refreshes = 0;
+    int m_listResets = 0;
+
+    QStackedLayout *m_pages = nullptr;
+    QWidget *m_emptyPage = nullptr;
+    QWidget *m_scanNeededPage = nullptr;
+    QWidget *m_planPage = nullptr;
+
+    QLabel *m_emptySymbol = nullptr;
+    QLabel *m_emptyTitle = nullptr;
+    QLabel *m_emptyMessage = nullptr;
+    QLabel *m_lastScan = nullptr;
+
+    QBoxLayout *m_planLayout = nullptr;
+    QWidget *m_header = nullptr;
+    QVBoxLayout *m_headerLayout = nullptr;
+    QWidget *m_focusBanner = nullptr;
+    QLabel *m_focusTitle = nullptr;
+    QLabel *m_headline = nullptr;
+    QPushButton *m_clearSelection = nullptr;
+    QPushButton *m_selectSafe = nullptr;
+    QStackedWidget *m_listStack = nullptr;
+    QWidget *m_focusEmpty = nullptr;
+    QVBoxLayout *m_focusEmptyLayout = nullptr;
+    PlanListModel *m_model = nullptr;
+    PlanListView *m_list = nullptr;
+    QWidget *m_divider = nullptr;
+    QWidget *m_drawerHolder = nullptr;
+    QVBoxLayout *m_drawerLayout = nullptr;
+    CleanPlanDrawer *m_drawer = nullptr;
 };
 
 } // namespace tarnel

@@ -1,0 +1,191 @@
+#include "screens/review/cleanplandrawer.h"
+
+#include "model/formatting.h"
+#include "screens/common/paddedbutton.h"
+#include "screens/common/plaintext.h"
+#include "screens/review/cleanflowtexts.h"
+#include "screens/review/reviewpieces.h"
+#include "shell/apptheme.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tarnel {
+
+namespace {
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, AppTheme::white5());
+    line->setPalette(palette);
+    return line;
+}
+
+QString levelSymbol(SafetyLevel level)
+{
+    return SafetyBadge::symbolFor(level);
+}
+
+QWidget *safetyRow(SafetyLevel level, int count, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(u"drawer-safety-"_s + rawValue(level));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    QLabel *symbol = review::makeSymbol(levelSymbol(level), AppTheme::color(level), 10);
+    symbol->setFixedWidth(16);
+    symbol->setAlignment(Qt::AlignCenter);
+    layout->addWidget(symbol);
+    layout->addWidget(review::makeLabel(title(level), AppTheme::captionFont(), AppTheme::textSecondary()));
+    layout->addStretch(1);
+    layout->addWidget(review::makeLabel(QString::number(count), AppTheme::captionFont(), AppTheme::textPrimary()));
+    return row;
+}
+
+} // namespace
+
+//  ╭ Clean Plan ─────────────────╮  radius 16, panel2, padding 24, spacing 16
+//  │ 1.2 GB                      │
+//  │ 3 items selected · …        │
+//  │ ─────────────────────────── │
+//  │ Selected by safety          │
+//  │ ✓ Safe                   2  │
+//  │ ─────────────────────────── │
+//  │ ↻ Some projects may rebuild │
+//  │ 🔒 protected note           │
+//  │ [   Move 3 items to Trash  ]│
+//  │ [      Export Plan         ]│
+//  ╰─────────────────────────────╯
+CleanPlanDrawer::CleanPlanDrawer(std::function<void()> onPrimaryAction, std::function<void()> onExportPlan,
+                                 QWidget *parent)
+    : GlassPanel(16, AppTheme::panel2(), parent)
+    , m_onPrimaryAction(std::move(onPrimaryAction))
+    , m_onExportPlan(std::move(onExportPlan))
+{
+    setObjectName(u"review-drawer"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(16);
+
+    auto *header = new QVBoxLayout;
+    header->setSpacing(4);
+    header->addWidget(review::makeLabel(u"Clean Plan"_s, AppTheme::subheadlineFont(), AppTheme::textPrimary()));
+    m_size = review::makeLabel(QString(), AppTheme::titleFont(), AppTheme::textPrimary());
+    m_size->setObjectName(u"drawer-size"_s);
+    header->addWidget(m_size);
+    m_count = review::makeLabel(QString(), AppTheme::captionFont(), AppTheme::textSecondary(), true);
+    m_count->setObjectName(u"drawer-count"_s);
+    header->addWidget(m_count);
+    layout->addLayout(header);
+    layout->addWidget(divider(this));
+
+    m_safetyRows = new QWidget(this);
+    m_safetyLayout = new QVBoxLayout(m_safetyRows);
+    m_safetyLayout->setContentsMargins(0, 0, 0, 0);
+    m_safetyLayout->setSpacing(8);
+    layout->addWidget(m_safetyRows);
+    layout->addWidget(divider(this));
+
+    auto *notes = new QVBoxLayout;
+    notes->setSpacing(8);
+    notes->addWidget(review::makeSymbolLabel(u"clock.arrow.circlepath"_s, AppTheme::costly(),
+                                             u"Some projects may rebuild dependencies on next launch."_s,
+                                             AppTheme::captionFont(), AppTheme::textSecondary()));
+    QWidget *protectedRow = review::makeSymbolLabel(u"lock"_s, AppTheme::protectedColor(), QString(),
+                                                    AppTheme::captionFont(), AppTheme::textSecondary());
+    const QList<QLabel *> labels = protectedRow->findChildren<QLabel *>();
+    m_protectedNote = labels.last();
+    m_protectedNote->setObjectName(u"drawer-protected-note"_s);
+    notes->addWidget(protectedRow);
+    layout->addLayout(notes);
+
+    auto *actions = new QVBoxLayout;
+    actions->setSpacing(8);
+    m_primary = review::makeButton(u"Move Plan to Trash"_s, u"drawer-primary"_s, QString(), true, this);
+    m_primary->setMinimumHeight(36);
+    m_export = review::makeButton(u"Export Plan"_s, u"drawer-export"_s, u"square.and.arrow.up"_s, false, this);
+    m_export->setMinimumHeight(36);
+    m_export->setAccessibleName(u"Export clean plan"_s);
+    m_export->setAccessibleDescription(u"Saves the current plan as JSON"_s);
+    m_export->setToolTip(u"Saves the current plan as JSON"_s);
+    actions->addWidget(m_primary);
+    actions->addWidget(m_export);
+    layout->addLayout(actions);
+    layout->addStretch(1);
+
+    connect(m_primary, &QPushButton::clicked, this, [this] {
+        if (m_onPrimaryAction)
+            m_onPrimaryAction();
+    });
+    connect(m_export, &QPushButton::clicked, this, [this] {
+        if (m_onExportPlan)
+            m_onExportPlan();
+    });
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto *shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this] { triggerIfAvailable(m_primary); });
+    }
+    auto *exportShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
+    connect(exportShortcut, &QShortcut::activated, this, [this] { triggerIfAvailable(m_export); });
+
+    setState({});
+}
+
+void CleanPlanDrawer::triggerIfAvailable(QPushButton *button)
+{
+    if (button->isVisibleTo(window()) && button->isEnabled() && isVisible())
+        button->click();
+}
+
+void CleanPlanDrawer::setState(const CleanPlanDrawerState &state)
+{
+    m_state = state;
+    const CleanPlanSummary &plan = state.plan;
+    m_size->setText(formatBytes(plan.totalBytes));
+    m_count->setText(review::drawerCountLine(plan.selectedCount, state.planCaption));
+
+    while (QLayoutItem *item = m_safetyLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_safetyLayout->addWidget(review::makeLabel(u"Selected by safety"_s, AppTheme::labelFont(), AppTheme::textTertiary()));
+    const auto rows = review::drawerSafetyRows(plan);
+    for (const auto &[level, count] : rows)
+        m_safetyLayout->addWidget(safetyRow(level, count, m_safetyRows));
+    if (rows.isEmpty()) {
+        QLabel *none = review::makeLabel(u"None"_s, AppTheme::captionFont(), AppTheme::textTertiary());
+        none->setObjectName(u"drawer-none"_s);
+        m_safetyLayout->addWidget(none);
+    }
+    m_protectedNote->setText(review::protectedNote(plan.protectedCount));
+
+    const QString title = review::primaryTitle(state.isCleaning, state.primaryTitle, plan.selectedCount);
+    m_primary->setText(buttonText(title));
+    // Read out as the screen describes the action, not as the changing title.
+    m_primary->setAccessibleName(state.primaryAccessibilityLabel);
+    m_primary->setAccessibleDescription(state.primaryAccessibilityHint);
+    m_primary->setToolTip(plainTextToolTip(state.primaryAccessibilityHint));
+    m_primary->setEnabled(review::primaryButtonEnabled(state.primaryEnabled, state.isCleaning));
+    m_export->setVisible(state.showsExport);
+    m_export->setEnabled(review::exportButtonEnabled(plan.selectedCount, state.isCleaning));
+
+    if (state.fixedWidth) {
+        setFixedWidth(*state.fixedWidth);
+    } else {
+        setMinimumWidth(0);
+        setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+}
+
+} // namespace tarnel

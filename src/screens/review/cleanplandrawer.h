@@ -1,0 +1,64 @@
+#pragma once
+
+// The side panel of the review screen: the clean plan's size and counts by
+// safety level, the two notes, and the buttons that move the plan to the
+// Trash (Ctrl+Return) and export it (Ctrl+E). It reads no store: the screen
+// hands it its values and actions.
+
+#include "model/cleanplan.h"
+#include "shell/viewpieces.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace tarnel {
+
+struct CleanPlanDrawerState {
+    CleanPlanSummary plan;
+    QString planCaption;
+    bool isCleaning = false;
+    std::optional<QString> primaryTitle;
+    QString primaryAccessibilityLabel;
+    QString primaryAccessibilityHint;
+    bool primaryEnabled = false;
+    bool showsExport = true;
+    std::optional<int> fixedWidth;
+};
+
+class CleanPlanDrawer final : public GlassPanel {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CleanPlanDrawer)
+public:
+    CleanPlanDrawer(std::function<void()> onPrimaryAction, std::function<void()> onExportPlan,
+                    QWidget *parent = nullptr);
+
+    void setState(const CleanPlanDrawerState &state);
+    const CleanPlanDrawerState &state() const { return m_state; }
+
+    QPushButton *primaryButton() const { return m_primary; }
+    QPushButton *exportButton() const { return m_export; }
+
+private:
+    // Shortcuts act only while their button may be pressed and the drawer is
+    // on screen.
+    void triggerIfAvailable(QPushButton *button);
+
+    std::function<void()> m_onPrimaryAction;
+    std::function<void()> m_onExportPlan;
+    CleanPlanDrawerState m_state;
+    QLabel *m_size = nullptr;
+    QLabel *m_count = nullptr;
+    QWidget *m_safetyRows = nullptr;
+    QVBoxLayout *m_safetyLayout = nullptr;
+    QLabel *m_protectedNote = nullptr;
+    QPushButton *m_primary = nullptr;
+    QPushButton *m_export = nullptr;
+};
+
+} // namespace tarnel

@@ -1,0 +1,117 @@
+#pragma once
+
+// The plan list of the review screen as a model and a view with a delegate:
+// section headers, artefact rows, the Docker section and the closing note
+// over the visible artefacts. Thousands of rows cost one model, not one
+// widget each.
+
+#include "screens/review/reviewplan.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QListView>
+#include <QPixmap>
+#include <QSet>
+#include <QStyledItemDelegate>
+#include <QUuid>
+
+#include <functional>
+
+namespace tarnel {
+
+class PlanListModel final : public QAbstractListModel {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PlanListModel)
+public:
+    enum Role {
+        KindRole = Qt::UserRole + 1, // review::PlanEntry::Kind as int
+        IdentifierRole,              // "review-item-<UUID>" on interactive rows, else empty
+        ItemIdRole,                  // the artefact's QUuid on rows
+        SelectedRole,                // bool
+        InteractiveRole,             // bool: a click or Space toggles the row
+        AccessibilityValueRole,      // "Selected" / "Not selected" on interactive rows
+        AccessibilityHintRole,       // also Qt::AccessibleDescriptionRole
+    };
+
+    explicit PlanListModel(QObject *parent = nullptr);
+
+    // Resets the model: a new result, focus or authorisation.
+    void setEntries(QList<review::PlanEntry> entries, bool authorized);
+    // Signals dataChanged only for the rows whose selection changed.
+    void setSelectedIDs(const QSet<QUuid> &ids);
+
+    const review::PlanEntry &entry(int row) const { return m_entries.at(row); }
+    bool isInteractive(int row) const;
+    bool isSelected(int row) const;
+    int rowOf(const QUuid &id) const { return m_rowByID.value(id, -1); }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    QList<review::PlanEntry> m_entries;
+    QHash<QUuid, int> m_rowByID;
+    QSet<QUuid> m_selected;
+    bool m_authorized = false;
+};
+
+// Draws every entry of the plan list; the geometry of a row comes from the
+// same constants that size it.
+class PlanRowDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PlanRowDelegate)
+public:
+    explicit PlanRowDelegate(QListView *view);
+
+    // 32 beside the drawer, 24 above it.
+    void setEdgePadding(int padding) { m_edgePadding = padding; }
+    int edgePadding() const { return m_edgePadding; }
+
+    // The rectangle a row's panel occupies inside its item rectangle.
+    QRect rowRect(const QRect &itemRect) const;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    int wrappedTextHeight(const QString &text, const QFont &font, int width) const;
+    int contentWidth() const;
+    const QPixmap &badge(SafetyLevel level) const;
+    const QPixmap &recentlyActivePill() const;
+    const QPixmap &symbol(const QString &name, const QColor &color, int side) const;
+
+    QListView *m_view;
+    int m_edgePadding = 32;
+    mutable QHash<int, QPixmap> m_badges;
+    mutable QPixmap m_pill;
+    mutable QHash<QString, QPixmap> m_symbols;
+};
+
+// The scrolling list: a click anywhere on an interactive row, or Space on
+// the current row, calls onToggle with that row's artefact.
+class PlanListView final : public QListView {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PlanListView)
+public:
+    PlanListView(PlanListModel *model, std::function<void(const ArtefactItem &)> onToggle, QWidget *parent = nullptr);
+
+    PlanRowDelegate *rowDelegate() const { return m_delegate; }
+    // The visual rectangle of the row of an artefact; empty when not listed.
+    QRect rowRectOf(const QUuid &id) const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void toggleRow(int row);
+
+    PlanListModel *m_model;
+    PlanRowDelegate *m_delegate;
+    std::function<void(const ArtefactItem &)> m_onToggle;
+    int m_pressedRow = -1;
+};
+
+} // namespace tarnel

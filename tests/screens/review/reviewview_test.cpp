@@ -1,0 +1,276 @@
+#include "screens/review/cleanplandrawer.h"
+#include "screens/review/planlist.h"
+#include "screens/review/reviewview.h"
+#include "screens/support/screenharness.h"
+#include "support/futurewait.h"
+
+#include "model/formatting.h"
+#include "model/uuidtext.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tarnel;
+using namespace tarnel::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <typename T = QWidget>
+T *child(QWidget *root, const QString &name)
+{
+    T *found = root->findChild<T *>(name);
+    EXPECT_NE(found, nullptr) << name.toStdString();
+    return found;
+}
+
+QString labelText(QWidget *root, const QString &name)
+{
+    QLabel *label = child<QLabel>(root, name);
+    return label ? label->text() : QString();
+}
+
+// Lets the screen's coalesced refresh run.
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+struct ShownReview {
+    explicit ShownReview(ScreenHarness &harness, QSize size = {1100, 820})
+        : view(harness.store())
+    {
+        view.resize(size);
+        view.show();
+        settle();
+    }
+    ReviewView view;
+};
+
+void clickRowOf(ReviewView &view, const QUuid &id)
+{
+    PlanListView *list = view.planList();
+    list->scrollTo(view.planModel()->index(view.planModel()->rowOf(id)));
+    const QRect row = list->rowRectOf(id);
+    ASSERT_FALSE(row.isEmpty());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    settle();
+}
+
+} // namespace
+
+TEST(ReviewScreen, EmptyBeforeAndAfterAScanThenScanNeededWithoutAuthorisation)
+{
+    ScreenHarness harness;
+    ShownReview shown(harness);
+    EXPECT_EQ(shown.view.screenState(), review::ScreenState::empty);
+    EXPECT_EQ(labelText(&shown.view, u"review-empty-title"_s), u"No clean plan yet"_s);
+    saveScreenshot(&shown.view, u"review-empty-before-scan"_s);
+
+    harness.showScan(ScreenHarness::resultOf({}));
+    settle();
+    EXPECT_EQ(labelText(&shown.view, u"review-empty-title"_s), u"Nothing needs review"_s);
+    saveScreenshot(&shown.view, u"review-empty-after-scan"_s);
+
+    harness.showScan(ScreenHarness::resultOf({harness.folderItem(u"shop/node_modules"_s)}));
+    settle();
+    EXPECT_EQ(shown.view.screenState(), review::ScreenState::plan);
+
+    // A new rule withdraws the authorisation: the result stays for reference.
+    harness.store().ignoreRules().add(IgnoreRule(IgnoreRule::Kind::folder, u"/nowhere"_s));
+    settle();
+    EXPECT_EQ(shown.view.screenState(), review::ScreenState::scanNeeded);
+    QWidget *panel = child(&shown.view, u"review-scan-needed"_s);
+    EXPECT_TRUE(panel && panel->isVisible());
+    EXPECT_TRUE(labelText(&shown.view, u"review-last-scan"_s).startsWith(u"Last scanned "_s));
+    saveScreenshot(&shown.view, u"review-scan-needed"_s);
+}
+
+TEST(ReviewScreen, ScanAgainSwitchesToTheOverviewBeforeTheScanStarts)
+{
+    ScreenHarness harness;
+    harness.store().setSelectedSection(AppSection::review);
+    harness.showScan(ScreenHarness::resultOf({harness.folderItem(u"shop/node_modules"_s)}));
+    harness.store().ignoreRules().add(IgnoreRule(IgnoreRule::Kind::folder, u"/nowhere"_s));
+    ShownReview shown(harness);
+    ASSERT_EQ(shown.view.screenState(), review::ScreenState::scanNeeded);
+
+    std::optional<bool> scanningWhenSwitched;
+    QObject::connect(&harness.store(), &AppStore::selectedSectionChanged, &shown.view,
+                     [&] { scanningWhenSwitched = harness.store().scanSession().isScanning(); });
+    harness.setNextScanResult(ScreenHarness::resultOf({harness.folderItem(u"shop/node_modules"_s)}));
+    QTest::mouseClick(child<QPushButton>(&shown.view, u"review-scan-again"_s), Qt::LeftButton);
+    EXPECT_EQ(harness.store().selectedSection(), AppSection::overview);
+    EXPECT_EQ(scanningWhenSwitched, false);
+    QTRY_VERIFY_WITH_TIMEOUT(harness.store().scanSession().hasWriteAuthorization(), 5000);
+}
+
+TEST(ReviewScreen, WideFromExactly880WithTheDrawerBesideNarrowerBelow)
+{
+    ScreenHarness harness;
+    const ArtefactItem web = harness.folderItem(u"web/node_modules"_s, SafetyLevel::safe, 3'000'000);
+    const ArtefactItem api = harness.folderItem(u"api/node_modules"_s, SafetyLevel::safe, 2'000'000);
+    const ArtefactItem cache = harness.folderItem(u"api/.cache"_s, SafetyLevel::reviewFirst, 500);
+    harness.showScan(ScreenHarness::resultOf({web, api, cache}));
+    harness.store().setReviewFocus(ReviewFocus::forRepository(u"web"_s, harness.tree().path(u"web"_s), std::nullopt));
+    harness.store().toggleSelection(web);
+    ShownReview shown(harness, {880, 760});
+    EXPECT_TRUE(shown.view.isWide());
+    CleanPlanDrawer *drawer = shown.view.drawer();
+    EXPECT_EQ(drawer->width(), 320);
+    EXPECT_GT(drawer->mapTo(&shown.view, QPoint()).x(), 880 - 320 - 40);
+    EXPECT_TRUE(child(&shown.view, u"review-focus"_s)->isVisible());
+    EXPECT_EQ(labelText(&shown.view, u"review-selection-headline"_s), u"1 item selected \u00B7 3 MB"_s);
+    saveScreenshot(&shown.view, u"review-wide"_s);
+
+    shown.view.resize(879, 1040);
+    settle();
+    EXPECT_FALSE(shown.view.isWide());
+    EXPECT_GT(drawer->width(), 320);
+    EXPECT_GT(drawer->mapTo(&shown.view, QPoint()).y(), 400);
+    saveScreenshot(&shown.view, u"review-narrow"_s);
+}
+
+TEST(PlanList, RowsAreKeyedAndOnlyInteractiveRowsToggleByClickOrSpace)
+{
+    ScreenHarness harness;
+    const ArtefactItem modules = harness.folderItem(u"shop/node_modules"_s, SafetyLevel::safe, 3000);
+    const ArtefactItem keys = harness.folderItem(u"shop/keys"_s, SafetyLevel::protected_, 2000);
+    ArtefactItem volume = harness.folderItem(u"shop/volume"_s, SafetyLevel::protected_, 9000);
+    volume.ecosystem = EcosystemCategory::docker;
+    harness.showScan(ScreenHarness::resultOf({modules, keys, volume}));
+    ShownReview shown(harness);
+    PlanListModel *model = shown.view.planModel();
+
+    const QModelIndex modulesRow = model->index(model->rowOf(modules.id));
+    EXPECT_EQ(modulesRow.data(PlanListModel::IdentifierRole).toString(), u"review-item-"_s + uuidText(modules.id));
+    EXPECT_EQ(modulesRow.data(Qt::AccessibleTextRole).toString(), u"node_modules, 3 kB, Safe"_s);
+    EXPECT_EQ(modulesRow.data(Qt::AccessibleDescriptionRole).toString(), u"Toggles this artefact in the clean plan"_s);
+    EXPECT_EQ(modulesRow.data(PlanListModel::AccessibilityValueRole).toString(), u"Not selected"_s);
+    const QModelIndex volumeRow = model->index(model->rowOf(volume.id));
+    EXPECT_TRUE(volumeRow.data(PlanListModel::IdentifierRole).toString().isEmpty());
+    EXPECT_EQ(volumeRow.data(Qt::AccessibleDescriptionRole).toString(), u"Inspection only"_s);
+    EXPECT_EQ(model->index(model->rowOf(keys.id)).data(Qt::AccessibleDescriptionRole).toString(),
+              u"Protected and unavailable for cleaning"_s);
+
+    QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    clickRowOf(shown.view, modules.id);
+    EXPECT_EQ(harness.store().selectedItemIDs(), QSet<QUuid>{modules.id});
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.first().at(0).toModelIndex().row(), modulesRow.row());
+    EXPECT_EQ(changes.first().at(1).toModelIndex().row(), modulesRow.row());
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_EQ(modulesRow.data(PlanListModel::AccessibilityValueRole).toString(), u"Selected"_s);
+
+    clickRowOf(shown.view, keys.id);
+    clickRowOf(shown.view, volume.id);
+    EXPECT_EQ(harness.store().selectedItemIDs(), QSet<QUuid>{modules.id});
+
+    // Keyboard: arrows move the current row, Space toggles it.
+    PlanListView *list = shown.view.planList();
+    list->setFocus();
+    list->setCurrentIndex(model->index(0));
+    while (list->currentIndex().row() < modulesRow.row())
+        QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Space);
+    settle();
+    EXPECT_TRUE(harness.store().selectedItemIDs().isEmpty());
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Space);
+    settle();
+    EXPECT_TRUE(harness.store().selectedItemIDs().isEmpty());
+}
+
+TEST(PlanList, StoreSignalsInOneTurnRebuildOnce)
+{
+    ScreenHarness harness;
+    QList<ArtefactItem> items;
+    for (int i = 0; i < 6; ++i)
+        items.append(harness.folderItem(u"p%1/node_modules"_s.arg(i)));
+    harness.showScan(ScreenHarness::resultOf(items));
+    ShownReview shown(harness);
+    const int refreshes = shown.view.refreshCount();
+    const int resets = shown.view.listResetCount();
+    for (const ArtefactItem &item : items)
+        harness.store().toggleSelection(item);
+    harness.store().clearSelection();
+    harness.store().selectSafe(std::optional<ReviewFocus>());
+    settle();
+    EXPECT_EQ(shown.view.refreshCount(), refreshes + 1);
+    EXPECT_EQ(shown.view.listResetCount(), resets);
+    EXPECT_EQ(labelText(&shown.view, u"review-selection-headline"_s), u"6 items selected \u00B7 600 bytes"_s);
+}
+
+TEST(ReviewScreen, SelectVisibleSafeStaysInsideTheFocusAndClearFilterShowsAll)
+{
+    ScreenHarness harness;
+    const ArtefactItem web = harness.folderItem(u"web/node_modules"_s);
+    const ArtefactItem webDist = harness.folderItem(u"web/dist"_s);
+    const ArtefactItem api = harness.folderItem(u"api/node_modules"_s);
+    harness.showScan(ScreenHarness::resultOf({web, webDist, api}));
+    harness.store().setReviewFocus(ReviewFocus::forRepository(u"web"_s, harness.tree().path(u"web"_s), std::nullopt));
+    ShownReview shown(harness);
+    auto *select = child<QPushButton>(&shown.view, u"review-select-safe"_s);
+    EXPECT_EQ(select->text(), u"Select Visible Safe"_s);
+    EXPECT_EQ(shown.view.planModel()->rowOf(api.id), -1);
+
+    QTest::mouseClick(select, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(harness.store().selectedItemIDs(), (QSet<QUuid>{web.id, webDist.id}));
+    EXPECT_FALSE(select->isEnabled());
+    clickRowOf(shown.view, web.id);
+    EXPECT_TRUE(select->isEnabled());
+
+    QTest::mouseClick(child<QPushButton>(&shown.view, u"review-clear-filter"_s), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(harness.store().reviewFocus().has_value());
+    EXPECT_FALSE(child(&shown.view, u"review-focus"_s)->isVisible());
+    EXPECT_NE(shown.view.planModel()->rowOf(api.id), -1);
+    EXPECT_EQ(select->text(), u"Select Safe"_s);
+    EXPECT_EQ(harness.store().selectedItemIDs(), QSet<QUuid>{webDist.id});
+
+    harness.store().setReviewFocus(ReviewFocus::forRepository(u"gone"_s, u"/gone"_s, std::nullopt));
+    settle();
+    QWidget *empty = child(&shown.view, u"review-focus-empty"_s);
+    EXPECT_TRUE(empty->isVisible());
+    saveScreenshot(&shown.view, u"review-focus-empty"_s);
+    QTest::mouseClick(child<QPushButton>(&shown.view, u"review-show-all"_s), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(harness.store().reviewFocus().has_value());
+    EXPECT_FALSE(empty->isVisible());
+}
+
+TEST(ReviewScreen, WhileCleaningTheButtonsAreDisabledAndTheDrawerSaysWorking)
+{
+    ScreenHarness harness;
+    const ArtefactItem web = harness.folderItem(u"web/node_modules"_s);
+    const ArtefactItem api = harness.folderItem(u"api/node_modules"_s);
+    harness.showScan(ScreenHarness::resultOf({web, api}));
+    harness.store().toggleSelection(web);
+    ShownReview shown(harness);
+    CleanPlanDrawer *drawer = shown.view.drawer();
+    EXPECT_EQ(drawer->primaryButton()->text(), u"Move 1 item to Trash"_s);
+
+    const QFuture<void> clean = harness.store().performClean(AppStore::CleanScope::allSelected(), {web.id});
+    ASSERT_TRUE(harness.store().isCleaning());
+    shown.view.refreshNow();
+    EXPECT_EQ(drawer->primaryButton()->text(), u"Working\u2026"_s);
+    EXPECT_FALSE(drawer->primaryButton()->isEnabled());
+    EXPECT_FALSE(drawer->exportButton()->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(&shown.view, u"review-clear-selection"_s)->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(&shown.view, u"review-select-safe"_s)->isEnabled());
+    saveScreenshot(&shown.view, u"review-drawer-cleaning"_s);
+    // Ctrl+Return asks for nothing while the clean runs.
+    QSignalSpy pending(&harness.store(), &AppStore::pendingCleanChanged);
+    shown.view.activateWindow();
+    QTest::keyClick(&shown.view, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(waitForFuture(clean));
+    EXPECT_EQ(pending.size(), 0);
+}
