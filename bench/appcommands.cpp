@@ -50,6 +50,19 @@ void waitFor(const QFuture<T> &future)
     loop.exec();
 }
 
+template <typename F>
+qint64 timed(F &&work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.elapsed();
+}
+
+} // namespace
+
+namespace tarnel::bench {
+
 // Repositories of fifty artefacts each under `root`, every fifth one needing
 // review and every tenth recently active, as a large developer folder holds.
 QList<ArtefactItem> generatedArtefacts(qint64 count, const QString &root)
@@ -108,16 +121,10 @@ std::unique_ptr<AppStore> storeShowing(const QList<ArtefactItem> &artefacts, con
     return store;
 }
 
-template <typename F>
-qint64 timed(F &&work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.elapsed();
-}
+} // namespace tarnel::bench
 
-} // namespace
+using bench::generatedArtefacts;
+using bench::storeShowing;
 
 int runAppStateCommand(const QStringList &arguments)
 {

@@ -1,6 +1,28 @@
 #pragma once
 
+#include "model/artefactitem.h"
+
+#include <QList>
 #include <QStringList>
+
+#include <memory>
+
+namespace tarnel {
+class AppStore;
+}
+
+namespace tarnel::bench {
+
+// Repositories of fifty artefacts each under `root`, every fifth one needing
+// review and every tenth recently active, as a large developer folder holds.
+QList<ArtefactItem> generatedArtefacts(qint64 count, const QString &root);
+
+// An AppStore showing `artefacts` as a completed live scan, so that it may
+// select and clean them.
+std::unique_ptr<AppStore> storeShowing(const QList<ArtefactItem> &artefacts, const QString &stateFolder,
+                                       const QStringList &roots);
+
+} // namespace tarnel::bench
 
 // `tarnel-bench appstate --items N`: Select Safe, the items of a scope with
 // everything selected, the largest group, the overview filter and twenty

@@ -194,6 +194,11 @@ void AppStore::setExportSuccess(const std::optional<ExportSuccess> &value)
     assign(m_exportSuccess, value, &AppStore::exportSuccessChanged);
 }
 
+void AppStore::setCleanErrors(const QStringList &value)
+{
+    assign(m_cleanErrors, value, &AppStore::cleanErrorsChanged);
+}
+
 // Hooks -----------------------------------------------------------------
 
 void AppStore::sessionDidInvalidate()

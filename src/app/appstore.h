@@ -158,6 +158,7 @@ public:
     void setPendingClean(const std::optional<PendingClean> &value); // absent: the user cancelled
     void setExportErrorMessage(const std::optional<QString> &value);
     void setExportSuccess(const std::optional<ExportSuccess> &value);
+    void setCleanErrors(const QStringList &value); // the results screen's Done empties them
 
     // Start-up, scans and sample data.
     QFuture<void> start();

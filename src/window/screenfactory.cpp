@@ -1,5 +1,9 @@
 #include "window/screenfactory.h"
 
+#include "screens/review/cleanconfirmationalerts.h"
+#include "screens/review/cleaningresultview.h"
+#include "screens/review/reviewview.h"
+
 #include <QWidget>
 
 namespace tarnel {
@@ -12,8 +16,10 @@ ScreenFactory makeScreenFactory()
                               [[maybe_unused]] QWidget *parent) -> QWidget * {
         switch (screen) {
         case DetailScreen::cleaningResult:
-        case DetailScreen::overview:
+            return new CleaningResultView(store, parent);
         case DetailScreen::review:
+            return new ReviewView(store, parent);
+        case DetailScreen::overview:
         case DetailScreen::history:
         case DetailScreen::settings:
             break;
@@ -24,7 +30,9 @@ ScreenFactory makeScreenFactory()
     factory.onboarding = []([[maybe_unused]] AppStore &store, [[maybe_unused]] QWidget *parent) -> QWidget * {
         return nullptr;
     };
-    factory.windowCompanions = []([[maybe_unused]] AppStore &store, [[maybe_unused]] QWidget *window) {};
+    factory.windowCompanions = []([[maybe_unused]] AppStore &store, [[maybe_unused]] QWidget *window) {
+        new CleanConfirmationAlerts(store, window);
+    };
     return factory;
 }
 

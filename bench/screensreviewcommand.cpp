@@ -1,0 +1,79 @@
+// `tarnel-bench screens review --artefacts N`: the review screen over a
+// completed live scan of N generated artefacts: its first show and layout,
+// one toggle, and Select Safe of every safe artefact, each until painted.
+
+#include "appcommands.h"
+#include "screenscommand.h"
+
+#include "app/appstore.h"
+#include "screens/review/planlist.h"
+#include "screens/review/reviewview.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace tarnel;
+
+namespace {
+
+// Until the screen's coalesced refresh, the list's delayed layout and a paint
+// have all run.
+void settle(ReviewView &view)
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    view.repaint();
+}
+
+int run(const QStringList &arguments)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--artefacts"));
+    bool ok = false;
+    const qint64 count = at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1).toLongLong(&ok) : 0;
+    if (!ok || count < 1) {
+        std::fputs("screens review: --artefacts N is required\n", stderr);
+        return 2;
+    }
+    QTemporaryDir state;
+    const QString root = state.path() + QStringLiteral("/work");
+    std::unique_ptr<AppStore> store = bench::storeShowing(bench::generatedArtefacts(count, root), state.path(), {root});
+    if (!store->scanSession().hasWriteAuthorization()) {
+        std::fputs("screens review: the generated scan carries no authorisation\n", stderr);
+        return 1;
+    }
+    store->setSelectedSection(AppSection::review);
+
+    QElapsedTimer timer;
+    timer.start();
+    ReviewView view(*store);
+    view.resize(1280, 900);
+    view.show();
+    settle(view);
+    const qint64 firstShow = timer.elapsed();
+
+    const ArtefactItem first = store->safeDefaultItems().first();
+    timer.restart();
+    store->toggleSelection(first);
+    settle(view);
+    const qint64 toggle = timer.nsecsElapsed();
+    store->toggleSelection(first);
+    settle(view);
+
+    timer.restart();
+    store->selectSafe(std::optional<ReviewFocus>());
+    settle(view);
+    const qint64 selectSafe = timer.nsecsElapsed();
+
+    std::printf("artefacts=%lld\nrows=%d\nselected=%lld\n", static_cast<long long>(count),
+                view.planModel()->rowCount(), static_cast<long long>(store->selectedItemIDs().size()));
+    std::printf("first_show_ms=%lld\ntoggle_ms=%.2f\nselect_safe_ms=%.2f\n", static_cast<long long>(firstShow),
+                toggle / 1e6, selectSafe / 1e6);
+    return 0;
+}
+
+const bench::ScreensSubcommandRegistration registration("review", "--artefacts N", &run);
+
+} // namespace

@@ -1,0 +1,262 @@
+#include "screens/review/cleaningresultview.h"
+
+#include "app/appstore.h"
+#include "model/formatting.h"
+#include "screens/review/cleanflowtexts.h"
+#include "screens/review/reviewpieces.h"
+#include "shell/apptheme.h"
+#include "shell/viewpieces.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tarnel {
+
+namespace {
+
+constexpr int columnMaximumWidth = 720;
+
+QWidget *dividerLine()
+{
+    auto *line = new QWidget;
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, AppTheme::white5());
+    line->setPalette(palette);
+    return line;
+}
+
+QWidget *projectRow(const CleanResult::ProjectLine &line)
+{
+    auto *row = new QWidget;
+    row->setObjectName(u"results-project"_s);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+    layout->addWidget(review::makeSymbol(u"folder"_s, AppTheme::textTertiary(), 13));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    texts->addWidget(review::makeLabel(line.projectName, AppTheme::subheadlineFont(), AppTheme::textPrimary()));
+    texts->addWidget(review::makeLabel(review::projectLineCount(line), AppTheme::labelFont(), AppTheme::textTertiary()));
+    layout->addLayout(texts, 1);
+    layout->addWidget(review::makeLabel(formatBytes(line.bytes), AppTheme::titleFont(), AppTheme::textPrimary()));
+    return row;
+}
+
+} // namespace
+
+CleaningResultView::CleaningResultView(AppStore &store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    setObjectName(u"results-screen"_s);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(u"results-scroll"_s);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+    outer->addWidget(scroll);
+
+    // The column sits centred both ways while it is short and scrolls when
+    // it is long.
+    auto *canvas = new QWidget;
+    auto *canvasLayout = new QVBoxLayout(canvas);
+    canvasLayout->setContentsMargins(32, 32, 32, 32);
+    canvasLayout->addStretch(1);
+    m_column = new QWidget;
+    m_column->setMaximumWidth(columnMaximumWidth);
+    m_blocks = new QVBoxLayout(m_column);
+    m_blocks->setContentsMargins(0, 0, 0, 0);
+    m_blocks->setSpacing(24);
+    canvasLayout->addWidget(m_column, 0, Qt::AlignHCenter);
+    canvasLayout->addStretch(1);
+    scroll->setWidget(canvas);
+
+    m_reveal = review::makeButton(u"Reveal in Trash"_s, u"results-reveal"_s, u"trash"_s);
+    m_reveal->setToolTip(u"Opens the moved artefacts in the Finder Trash"_s);
+    m_reveal->setAccessibleDescription(m_reveal->toolTip());
+    m_save = review::makeButton(u"Save Report"_s, u"results-save"_s, u"square.and.arrow.down"_s);
+    m_save->setToolTip(u"Exports a report of what was moved to Trash"_s);
+    m_save->setAccessibleDescription(m_save->toolTip());
+    m_done = review::makeButton(u"Done"_s, u"results-done"_s, {}, true);
+    m_done->setToolTip(u"Returns to the Review screen"_s);
+    m_done->setAccessibleDescription(m_done->toolTip());
+
+    AppStore &target = m_store;
+    connect(m_reveal, &QPushButton::clicked, this, [&target] { target.revealLastClean(); });
+    connect(m_save, &QPushButton::clicked, this, [&target] { target.exportCleanReport(); });
+    connect(m_done, &QPushButton::clicked, this, [&target] {
+        target.setCleanResult(std::nullopt);
+        // A clean error must not follow the user to the next report.
+        target.setCleanErrors({});
+    });
+    auto *save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    connect(save, &QShortcut::activated, this, [this] { triggerIfAvailable(m_save); });
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        auto *done = new QShortcut(QKeySequence(key), this);
+        connect(done, &QShortcut::activated, this, [this] { triggerIfAvailable(m_done); });
+    }
+
+    connect(&store, &AppStore::cleanResultChanged, this, [this](const std::optional<CleanResult> &result) {
+        if (result)
+            rebuild();
+    });
+    connect(&store, &AppStore::cleanErrorsChanged, this, &CleaningResultView::updateErrors);
+    connect(&store, &AppStore::lastCleanRecordChanged, this, &CleaningResultView::updateSaveButton);
+    rebuild();
+}
+
+void CleaningResultView::triggerIfAvailable(QPushButton *button)
+{
+    if (isVisible() && button->isEnabled())
+        button->click();
+}
+
+void CleaningResultView::rebuild()
+{
+    // The buttons outlive the blocks; take them out before the rest goes.
+    for (QPushButton *button : {m_reveal, m_save, m_done})
+        button->setParent(nullptr);
+    while (QLayoutItem *item = m_blocks->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    const CleanResult result = m_store.cleanResult().value_or(CleanResult());
+
+    // Header.
+    auto *header = new QWidget;
+    auto *headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    headerLayout->setSpacing(8);
+    auto *headline = new QHBoxLayout;
+    headline->setSpacing(12);
+    const bool warning = review::showsWarningStatus(result);
+    QLabel *status = review::makeSymbol(warning ? u"exclamationmark.triangle.fill"_s : u"checkmark.seal.fill"_s,
+                                        warning ? AppTheme::review() : AppTheme::safe(), 26);
+    status->setObjectName(warning ? u"results-status-warning"_s : u"results-status-done"_s);
+    headline->addWidget(status);
+    QLabel *title = review::makeLabel(result.summary(), AppTheme::largeTitleFont(), AppTheme::textPrimary(), true);
+    title->setObjectName(u"results-title"_s);
+    headline->addWidget(title, 1);
+    headerLayout->addLayout(headline);
+    if (const std::optional<QString> moved = review::movedLine(result)) {
+        QLabel *line = review::makeLabel(*moved, AppTheme::bodyFont(), AppTheme::textSecondary(), true);
+        line->setObjectName(u"results-moved"_s);
+        headerLayout->addWidget(line);
+    }
+    if (const std::optional<QString> simulators = review::simulatorLine(result)) {
+        QWidget *line = review::makeSymbolLabel(u"iphone.slash"_s, AppTheme::review(), *simulators,
+                                                AppTheme::captionFont(), AppTheme::textSecondary());
+        line->setObjectName(u"results-simulators"_s);
+        headerLayout->addWidget(line);
+    }
+    m_blocks->addWidget(header);
+
+    // By project.
+    if (!result.projectBreakdown.isEmpty()) {
+        auto *block = new QWidget;
+        block->setObjectName(u"results-by-project"_s);
+        auto *blockLayout = new QVBoxLayout(block);
+        blockLayout->setContentsMargins(0, 0, 0, 0);
+        blockLayout->setSpacing(12);
+        blockLayout->addWidget(review::makeLabel(u"By project"_s, AppTheme::labelFont(), AppTheme::textTertiary()));
+        auto *rows = new QWidget;
+        auto *rowsLayout = new QVBoxLayout(rows);
+        rowsLayout->setContentsMargins(0, 0, 0, 0);
+        rowsLayout->setSpacing(0);
+        for (qsizetype i = 0; i < result.projectBreakdown.size(); ++i) {
+            if (i > 0)
+                rowsLayout->addWidget(dividerLine());
+            rowsLayout->addWidget(projectRow(result.projectBreakdown.at(i)));
+        }
+        blockLayout->addWidget(glassPanel(rows, 16, AppTheme::panel2()));
+        m_blocks->addWidget(block);
+    }
+
+    // Errors, filled live.
+    auto *errorsContent = new QWidget;
+    auto *errorsLayout = new QVBoxLayout(errorsContent);
+    errorsLayout->setContentsMargins(16, 16, 16, 16);
+    errorsLayout->setSpacing(8);
+    errorsLayout->addWidget(review::makeSymbolLabel(u"exclamationmark.triangle"_s, AppTheme::review(),
+                                                    u"Some parts need attention"_s, AppTheme::subheadlineFont(),
+                                                    AppTheme::textPrimary()));
+    m_errorLines = new QVBoxLayout;
+    m_errorLines->setSpacing(8);
+    errorsLayout->addLayout(m_errorLines);
+    m_errors = glassPanel(errorsContent, 16, AppTheme::panel());
+    m_errors->setObjectName(u"results-errors"_s);
+    m_blocks->addWidget(m_errors);
+
+    // Notes, always, empty when neither note applies.
+    auto *notesContent = new QWidget;
+    auto *notesLayout = new QVBoxLayout(notesContent);
+    notesLayout->setContentsMargins(16, 16, 16, 16);
+    notesLayout->setSpacing(8);
+    for (const review::ResultNote note : review::resultNotes(result)) {
+        const bool trash = note == review::ResultNote::movedToTrash;
+        notesLayout->addWidget(review::makeSymbolLabel(trash ? u"trash"_s : u"iphone.slash"_s, AppTheme::accent(),
+                                                       review::resultNoteText(note), AppTheme::captionFont(),
+                                                       AppTheme::textSecondary()));
+    }
+    GlassPanel *notes = glassPanel(notesContent, 16, AppTheme::panel());
+    notes->setObjectName(u"results-notes"_s);
+    notes->setMinimumHeight(32);
+    m_blocks->addWidget(notes);
+
+    // Actions.
+    auto *actions = new QWidget;
+    auto *actionsLayout = new QHBoxLayout(actions);
+    actionsLayout->setContentsMargins(0, 0, 0, 0);
+    actionsLayout->setSpacing(12);
+    actionsLayout->addWidget(m_reveal);
+    actionsLayout->addWidget(m_save);
+    actionsLayout->addWidget(m_done);
+    actionsLayout->addStretch(1);
+    m_blocks->addWidget(actions);
+
+    m_reveal->setEnabled(review::revealInTrashEnabled(result));
+    updateErrors();
+    updateSaveButton();
+}
+
+void CleaningResultView::updateErrors()
+{
+    while (QLayoutItem *item = m_errorLines->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QStringList &errors = m_store.cleanErrors();
+    for (const QString &error : errors) {
+        // File names and reasons from outside: plain text.
+        QLabel *line = review::makeLabel(error, AppTheme::labelFont(), AppTheme::textSecondary(), true);
+        line->setObjectName(u"results-error-line"_s);
+        m_errorLines->addWidget(line);
+    }
+    m_errors->setVisible(!errors.isEmpty());
+}
+
+void CleaningResultView::updateSaveButton()
+{
+    m_save->setEnabled(m_store.lastCleanRecord().has_value());
+}
+
+void CleaningResultView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), AppTheme::backgroundGradient(QRectF(rect())));
+}
+
+} // namespace tarnel

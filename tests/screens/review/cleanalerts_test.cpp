@@ -1,0 +1,203 @@
+#include "screens/review/cleanconfirmationalerts.h"
+#include "screens/support/screenharness.h"
+#include "support/futurewait.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tarnel;
+using namespace tarnel::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+struct AlertsFixture {
+    explicit AlertsFixture(ScreenHarness &harness)
+        : alerts(new CleanConfirmationAlerts(harness.store(), &window))
+    {
+        window.resize(900, 640);
+        window.show();
+        settle();
+    }
+    QWidget window;
+    CleanConfirmationAlerts *alerts;
+
+    QMessageBox *box(const QString &name) const
+    {
+        QMessageBox *open = alerts->openBox();
+        return open && open->objectName() == name && open->isVisible() ? open : nullptr;
+    }
+    void press(const QString &button)
+    {
+        QMessageBox *open = alerts->openBox();
+        ASSERT_NE(open, nullptr) << button.toStdString();
+        auto *target = open->findChild<QPushButton *>(button);
+        ASSERT_NE(target, nullptr) << button.toStdString();
+        QTest::mouseClick(target, Qt::LeftButton);
+        settle();
+    }
+};
+
+ArtefactItem simulatorDevice(ScreenHarness &harness)
+{
+    ArtefactItem device = harness.folderItem(u"devices/ABCD"_s, SafetyLevel::safe, 4000);
+    device.artefactType = ArtefactType::coreSimulatorUnavailableDevice;
+    device.ecosystem = EcosystemCategory::simulator;
+    device.project.reset();
+    device.displayName = u"iPhone 8 (unavailable)"_s;
+    return device;
+}
+
+QString informativeText(QMessageBox *box)
+{
+    return box ? box->informativeText() : QString();
+}
+
+} // namespace
+
+TEST(CleanAlerts, SimulatorThenReviewForTheSameScopeThenTheCleanRuns)
+{
+    ScreenHarness harness;
+    const ArtefactItem device = simulatorDevice(harness);
+    const ArtefactItem cache = harness.folderItem(u"shop/.cache"_s, SafetyLevel::reviewFirst);
+    harness.showScan(ScreenHarness::resultOf({device, cache}));
+    harness.store().toggleSelection(device);
+    harness.store().toggleSelection(cache);
+    AlertsFixture fixture(harness);
+
+    harness.store().requestClean(AppStore::CleanScope::allSelected());
+    settle();
+    ASSERT_NE(fixture.box(u"alert-simulator"_s), nullptr);
+    EXPECT_EQ(fixture.box(u"alert-simulator"_s)->text(), u"Some simulators are removed with simctl"_s);
+    saveScreenshot(fixture.box(u"alert-simulator"_s), u"alert-simulator"_s);
+
+    fixture.press(u"alert-simulator-confirm"_s);
+    // The simulator box closed without clearing the review confirmation
+    // that replaced it.
+    ASSERT_TRUE(harness.store().pendingClean().has_value());
+    EXPECT_EQ(harness.store().pendingClean()->kind, AppStore::CleanConfirmationKind::review);
+    ASSERT_NE(fixture.box(u"alert-review"_s), nullptr);
+    saveScreenshot(fixture.box(u"alert-review"_s), u"alert-review"_s);
+    EXPECT_TRUE(harness.trashFiles().isEmpty());
+
+    fixture.press(u"alert-review-confirm"_s);
+    EXPECT_TRUE(waitForFuture(harness.store().lastStartedClean()));
+    EXPECT_FALSE(harness.store().pendingClean().has_value());
+    EXPECT_EQ(fixture.alerts->openBox(), nullptr);
+    EXPECT_EQ(harness.trashFiles(), QStringList{u".cache"_s});
+}
+
+TEST(CleanAlerts, CancelAndEscapeClearThePendingCleanAndNothingMoves)
+{
+    struct Case {
+        const char *name;
+        bool escape;
+    };
+    for (const Case c : {Case{"Cancel", false}, Case{"Escape", true}}) {
+        SCOPED_TRACE(c.name);
+        ScreenHarness harness;
+        const ArtefactItem device = simulatorDevice(harness);
+        const ArtefactItem cache = harness.folderItem(u"shop/.cache"_s, SafetyLevel::reviewFirst);
+        harness.showScan(ScreenHarness::resultOf({device, cache}));
+        harness.store().toggleSelection(device);
+        harness.store().toggleSelection(cache);
+        AlertsFixture fixture(harness);
+        harness.store().requestClean(AppStore::CleanScope::allSelected());
+        settle();
+        QMessageBox *box = fixture.box(u"alert-simulator"_s);
+        ASSERT_NE(box, nullptr);
+        if (c.escape) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            settle();
+        } else {
+            fixture.press(u"alert-simulator-cancel"_s);
+        }
+        EXPECT_FALSE(harness.store().pendingClean().has_value());
+        EXPECT_EQ(fixture.alerts->openBox(), nullptr);
+        EXPECT_TRUE(harness.trashFiles().isEmpty());
+        EXPECT_EQ(harness.store().scanSession().result().artefacts.size(), 2);
+    }
+}
+
+TEST(CleanAlerts, ARuleAddedWhileTheBoxIsOpenClosesItAndNothingMoves)
+{
+    ScreenHarness harness;
+    const ArtefactItem cache = harness.folderItem(u"shop/.cache"_s, SafetyLevel::reviewFirst);
+    harness.showScan(ScreenHarness::resultOf({cache}));
+    harness.store().toggleSelection(cache);
+    AlertsFixture fixture(harness);
+    harness.store().requestClean(AppStore::CleanScope::allSelected());
+    settle();
+    QPointer<QMessageBox> box = fixture.box(u"alert-review"_s);
+    ASSERT_NE(box, nullptr);
+
+    harness.store().ignoreRules().add(IgnoreRule(IgnoreRule::Kind::folder, u"/elsewhere"_s));
+    settle();
+    EXPECT_FALSE(harness.store().pendingClean().has_value());
+    EXPECT_TRUE(box.isNull() || !box->isVisible());
+    EXPECT_EQ(fixture.alerts->openBox(), nullptr);
+    harness.store().confirmPendingClean();
+    settle();
+    EXPECT_TRUE(harness.trashFiles().isEmpty());
+}
+
+TEST(CleanAlerts, ExportErrorShowsItsMessageAsWrittenEvenWhenEmpty)
+{
+    ScreenHarness harness;
+    AlertsFixture fixture(harness);
+    harness.store().setExportErrorMessage(u""_s);
+    settle();
+    QMessageBox *box = fixture.box(u"alert-export-error"_s);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), u"Couldn\u2019t Export"_s);
+    EXPECT_EQ(informativeText(box), QString());
+    fixture.press(u"alert-export-error-ok"_s);
+    EXPECT_FALSE(harness.store().exportErrorMessage().has_value());
+
+    harness.store().setExportErrorMessage(u"<b>disk</b> full"_s);
+    settle();
+    box = fixture.box(u"alert-export-error"_s);
+    ASSERT_NE(box, nullptr);
+    auto *label = box->findChild<QLabel *>(u"qt_msgbox_informativelabel"_s);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->text(), u"<b>disk</b> full"_s);
+    saveScreenshot(box, u"alert-export-error"_s);
+    QTest::keyClick(box, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(harness.store().exportErrorMessage().has_value());
+}
+
+TEST(CleanAlerts, RevealInFinderSelectsTheExportedFileThenCloses)
+{
+    ScreenHarness harness;
+    AlertsFixture fixture(harness);
+    const QString path = u"/exports/<i>plan<i> %1.json"_s;
+    harness.store().setExportSuccess(AppStore::ExportSuccess{u"Plan Exported"_s, path});
+    settle();
+    QMessageBox *box = fixture.box(u"alert-export-success"_s);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), u"Plan Exported"_s);
+    EXPECT_EQ(informativeText(box), u"Saved as <i>plan<i> %1.json."_s);
+    saveScreenshot(box, u"alert-export-success"_s);
+    fixture.press(u"alert-export-success-reveal"_s);
+    EXPECT_EQ(harness.workspace().selected, QList<QStringList>{QStringList{path}});
+    EXPECT_FALSE(harness.store().exportSuccess().has_value());
+
+    // OK only closes.
+    harness.store().setExportSuccess(AppStore::ExportSuccess{u"Report Exported"_s, path});
+    settle();
+    fixture.press(u"alert-export-success-ok"_s);
+    EXPECT_EQ(harness.workspace().selected.size(), 1);
+    EXPECT_FALSE(harness.store().exportSuccess().has_value());
+}

@@ -1,0 +1,189 @@
+#include "screens/review/cleaningresultview.h"
+#include "screens/review/reviewview.h"
+#include "screens/support/screenharness.h"
+#include "support/futurewait.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tarnel;
+using namespace tarnel::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+bool shown(QWidget *root, const QString &name)
+{
+    QWidget *widget = root->findChild<QWidget *>(name);
+    return widget && widget->isVisibleTo(root);
+}
+
+QPushButton *button(QWidget *root, const QString &name)
+{
+    auto *found = root->findChild<QPushButton *>(name);
+    EXPECT_NE(found, nullptr) << name.toStdString();
+    return found;
+}
+
+void focusWindow(QWidget *widget)
+{
+    widget->show();
+    widget->activateWindow();
+    QApplication::setActiveWindow(widget);
+    settle();
+}
+
+} // namespace
+
+TEST(ResultsScreen, EachOutcomeShowsItsStatusLinesBlocksAndReveal)
+{
+    CleanResult simulatorsOnly;
+    simulatorsOnly.removedViaCommandCount = 2;
+    simulatorsOnly.removedViaCommandBytes = 8'000'000'000;
+    CleanResult failedOnly;
+    failedOnly.failedCount = 2;
+    CleanResult movedWithFailures;
+    movedWithFailures.movedBytes = 3'500'000;
+    movedWithFailures.artefactCount = 3;
+    movedWithFailures.failedCount = 1;
+    movedWithFailures.projectBreakdown = {{QUuid::createUuid(), u"<b>shop</b>"_s, 3'000'000, 2},
+                                          {QUuid::createUuid(), u"Unknown project"_s, 500'000, 1}};
+    CleanResult skippedOnly;
+    skippedOnly.skippedCount = 1;
+
+    struct Case {
+        const char *name;
+        CleanResult result;
+        QStringList errors;
+        bool warning;
+        bool moved;
+        bool simulators;
+        bool byProject;
+        int notes;
+        bool reveal;
+    };
+    const Case cases[] = {
+        {"results-simulators-only", simulatorsOnly, {}, false, false, true, false, 1, false},
+        {"results-nothing-moved", failedOnly, {u"node_modules \u2014 Permission denied"_s, u"dist \u2014 Busy"_s},
+         true, false, false, false, 0, false},
+        {"results-failures", movedWithFailures, {u"<i>cache</i> \u2014 Permission denied"_s}, false, true, false, true, 1,
+         true},
+        {"results-skipped-only", skippedOnly, {}, true, false, false, false, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenHarness harness;
+        harness.store().setCleanResult(c.result);
+        harness.store().setCleanErrors(c.errors);
+        CleaningResultView view(harness.store());
+        view.resize(900, 720);
+        view.show();
+        settle();
+        EXPECT_EQ(shown(&view, u"results-status-warning"_s), c.warning);
+        EXPECT_EQ(shown(&view, u"results-status-done"_s), !c.warning);
+        EXPECT_EQ(view.findChild<QLabel *>(u"results-title"_s)->text(), c.result.summary());
+        EXPECT_EQ(shown(&view, u"results-moved"_s), c.moved);
+        EXPECT_EQ(shown(&view, u"results-simulators"_s), c.simulators);
+        EXPECT_EQ(shown(&view, u"results-by-project"_s), c.byProject);
+        EXPECT_EQ(shown(&view, u"results-errors"_s), !c.errors.isEmpty());
+        QStringList lines;
+        for (QLabel *line : view.findChildren<QLabel *>(u"results-error-line"_s)) {
+            EXPECT_EQ(line->textFormat(), Qt::PlainText);
+            lines.append(line->text());
+        }
+        EXPECT_EQ(lines, c.errors);
+        EXPECT_EQ(view.findChild<QWidget *>(u"results-notes"_s)->findChildren<QLabel *>().size(), 2 * c.notes);
+        EXPECT_EQ(button(&view, u"results-reveal"_s)->isEnabled(), c.reveal);
+        saveScreenshot(&view, QString::fromUtf8(c.name));
+    }
+}
+
+TEST(ResultsScreen, DoneClearsTheResultThenTheErrorsAndReturnIsDone)
+{
+    ScreenHarness harness;
+    CleanResult result;
+    result.failedCount = 1;
+    harness.store().setCleanResult(result);
+    harness.store().setCleanErrors({u"dist \u2014 Busy"_s});
+    CleaningResultView view(harness.store());
+    view.resize(800, 600);
+    focusWindow(&view);
+
+    QStringList order;
+    QObject::connect(&harness.store(), &AppStore::cleanResultChanged, &view, [&] { order.append(u"result"_s); });
+    QObject::connect(&harness.store(), &AppStore::cleanErrorsChanged, &view, [&] { order.append(u"errors"_s); });
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(order, (QStringList{u"result"_s, u"errors"_s}));
+    EXPECT_FALSE(harness.store().cleanResult().has_value());
+    EXPECT_TRUE(harness.store().cleanErrors().isEmpty());
+}
+
+TEST(ResultsScreen, SaveReportIsDisabledAndCtrlSInertWithoutARecord)
+{
+    ScreenHarness harness;
+    CleanResult result;
+    result.artefactCount = 1;
+    harness.store().setCleanResult(result);
+    CleaningResultView view(harness.store());
+    view.resize(800, 600);
+    focusWindow(&view);
+    EXPECT_FALSE(button(&view, u"results-save"_s)->isEnabled());
+    QTest::keyClick(&view, Qt::Key_S, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(harness.exporter().calls.isEmpty());
+    // Hidden, the screen's shortcuts do nothing either.
+    view.hide();
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_TRUE(harness.store().cleanResult().has_value());
+}
+
+TEST(ResultsScreen, EndToEndSelectSafeMoveAndTheReportListsWhatMoved)
+{
+    ScreenHarness harness;
+    const ArtefactItem web = harness.folderItem(u"web/node_modules"_s, SafetyLevel::safe, 3000);
+    const ArtefactItem api = harness.folderItem(u"api/dist"_s, SafetyLevel::safe, 2000);
+    const ArtefactItem keys = harness.folderItem(u"api/keys"_s, SafetyLevel::protected_, 100);
+    harness.showScan(ScreenHarness::resultOf({web, api, keys}));
+    harness.store().setSelectedSection(AppSection::review);
+    ReviewView review(harness.store());
+    review.resize(1100, 800);
+    focusWindow(&review);
+
+    QTest::mouseClick(button(&review, u"review-select-safe"_s), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(harness.store().selectedItemIDs(), (QSet<QUuid>{web.id, api.id}));
+    QTest::keyClick(&review, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(waitForFuture(harness.store().lastStartedClean()));
+    settle();
+    QStringList trashed = harness.trashFiles();
+    trashed.sort();
+    EXPECT_EQ(trashed, (QStringList{u"dist"_s, u"node_modules"_s}));
+    ASSERT_TRUE(harness.store().cleanResult().has_value());
+
+    CleaningResultView results(harness.store());
+    results.resize(1100, 800);
+    focusWindow(&results);
+    EXPECT_EQ(results.findChild<QLabel *>(u"results-moved"_s)->text(), u"2 artefacts across 2 projects moved to Trash."_s);
+    EXPECT_EQ(results.findChildren<QWidget *>(u"results-project"_s).size(), 2);
+    saveScreenshot(&results, u"results-after-move"_s);
+
+    EXPECT_TRUE(button(&results, u"results-save"_s)->isEnabled());
+    QTest::keyClick(&results, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(harness.exporter().calls.size(), 1);
+    EXPECT_EQ(harness.exporter().calls.first().second, u"tarnel-clean-report.json"_s);
+    QTest::mouseClick(button(&results, u"results-reveal"_s), Qt::LeftButton);
+    EXPECT_EQ(harness.workspace().selected.size(), 1);
+    QTest::mouseClick(button(&results, u"results-done"_s), Qt::LeftButton);
+    EXPECT_FALSE(harness.store().cleanResult().has_value());
+    EXPECT_EQ(harness.store().selectedSection(), AppSection::review);
+}
