@@ -76,10 +76,17 @@ CleaningResultView::CleaningResultView(AppStore &store, QWidget *parent)
     canvasLayout->addStretch(1);
     m_column = new QWidget;
     m_column->setMaximumWidth(columnMaximumWidth);
+    m_column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     m_blocks = new QVBoxLayout(m_column);
     m_blocks->setContentsMargins(0, 0, 0, 0);
     m_blocks->setSpacing(24);
-    canvasLayout->addWidget(m_column, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by an alignment, so the wrapping texts keep
+    // the height they need for the width they get.
+    auto *centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(m_column, 100);
+    centred->addStretch(1);
+    canvasLayout->addLayout(centred);
     canvasLayout->addStretch(1);
     scroll->setWidget(canvas);
 
@@ -181,7 +188,9 @@ void CleaningResultView::rebuild()
                 rowsLayout->addWidget(dividerLine());
             rowsLayout->addWidget(projectRow(result.projectBreakdown.at(i)));
         }
-        blockLayout->addWidget(glassPanel(rows, 16, AppTheme::panel2()));
+        GlassPanel *panel = glassPanel(rows, 16, AppTheme::panel2());
+        panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        blockLayout->addWidget(panel);
         m_blocks->addWidget(block);
     }
 

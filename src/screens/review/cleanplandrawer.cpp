@@ -155,18 +155,24 @@ void CleanPlanDrawer::setState(const CleanPlanDrawerState &state)
     m_size->setText(formatBytes(plan.totalBytes));
     m_count->setText(review::drawerCountLine(plan.selectedCount, state.planCaption));
 
-    while (QLayoutItem *item = m_safetyLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    m_safetyLayout->addWidget(review::makeLabel(u"Selected by safety"_s, AppTheme::labelFont(), AppTheme::textTertiary()));
+    // Rebuilt only when the rows change: a toggle that keeps the counts
+    // costs no widgets.
     const auto rows = review::drawerSafetyRows(plan);
-    for (const auto &[level, count] : rows)
-        m_safetyLayout->addWidget(safetyRow(level, count, m_safetyRows));
-    if (rows.isEmpty()) {
-        QLabel *none = review::makeLabel(u"None"_s, AppTheme::captionFont(), AppTheme::textTertiary());
-        none->setObjectName(u"drawer-none"_s);
-        m_safetyLayout->addWidget(none);
+    if (rows != m_shownSafetyRows || m_safetyLayout->count() == 0) {
+        m_shownSafetyRows = rows;
+        while (QLayoutItem *item = m_safetyLayout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        m_safetyLayout->addWidget(
+            review::makeLabel(u"Selected by safety"_s, AppTheme::labelFont(), AppTheme::textTertiary()));
+        for (const auto &[level, count] : rows)
+            m_safetyLayout->addWidget(safetyRow(level, count, m_safetyRows));
+        if (rows.isEmpty()) {
+            QLabel *none = review::makeLabel(u"None"_s, AppTheme::captionFont(), AppTheme::textTertiary());
+            none->setObjectName(u"drawer-none"_s);
+            m_safetyLayout->addWidget(none);
+        }
     }
     m_protectedNote->setText(review::protectedNote(plan.protectedCount));
 

@@ -8,7 +8,10 @@
 #include "model/cleanplan.h"
 #include "shell/viewpieces.h"
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 #include <functional>
 #include <optional>
@@ -56,6 +59,7 @@ private:
     QLabel *m_count = nullptr;
     QWidget *m_safetyRows = nullptr;
     QVBoxLayout *m_safetyLayout = nullptr;
+    QList<std::pair<SafetyLevel, int>> m_shownSafetyRows;
     QLabel *m_protectedNote = nullptr;
     QPushButton *m_primary = nullptr;
     QPushButton *m_export = nullptr;

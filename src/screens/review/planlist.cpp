@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -47,6 +48,26 @@ QString closingNote()
            u"tries to include them."_s;
 }
 
+// Line heights of the theme fonts, measured once: a list of thousands of
+// rows asks for them on every layout.
+struct LineHeights {
+    int subheadline;
+    int caption;
+    int mono;
+    int label;
+};
+
+const LineHeights &lineHeights()
+{
+    static const LineHeights heights{
+        QFontMetrics(AppTheme::subheadlineFont()).height(),
+        QFontMetrics(AppTheme::captionFont()).height(),
+        QFontMetrics(AppTheme::monoFont()).height(),
+        QFontMetrics(AppTheme::labelFont()).height(),
+    };
+    return heights;
+}
+
 int lineHeight(const QFont &font)
 {
     return QFontMetrics(font).height();
@@ -54,16 +75,16 @@ int lineHeight(const QFont &font)
 
 int infoHeight(const ArtefactItem &item)
 {
-    int height = std::max(lineHeight(AppTheme::subheadlineFont()), 18) + infoSpacing
-                 + std::max(lineHeight(AppTheme::captionFont()), lineHeight(AppTheme::monoFont()));
+    const LineHeights &lines = lineHeights();
+    int height = std::max(lines.subheadline, 18) + infoSpacing + std::max(lines.caption, lines.mono);
     if (item.rebuildHint)
-        height += infoSpacing + lineHeight(AppTheme::labelFont());
+        height += infoSpacing + lines.label;
     return height;
 }
 
 int sizeColumnHeight()
 {
-    return lineHeight(AppTheme::subheadlineFont()) + sizeSpacing + 20;
+    return lineHeights().subheadline + sizeSpacing + 20;
 }
 
 } // namespace
@@ -73,16 +94,18 @@ PlanListModel::PlanListModel(QObject *parent)
 {
 }
 
-void PlanListModel::setEntries(QList<review::PlanEntry> entries, bool authorized)
+void PlanListModel::setEntries(const QList<ArtefactItem> &artefacts, QList<review::PlanEntry> entries,
+                               bool authorized)
 {
     beginResetModel();
+    m_artefacts = artefacts;
     m_entries = std::move(entries);
     m_authorized = authorized;
     m_rowByID.clear();
     m_rowByID.reserve(m_entries.size());
     for (int row = 0; row < m_entries.size(); ++row) {
         if (m_entries.at(row).kind == Kind::row)
-            m_rowByID.insert(m_entries.at(row).item.id, row);
+            m_rowByID.insert(item(row).id, row);
     }
     endResetModel();
 }
@@ -117,14 +140,14 @@ void PlanListModel::setSelectedIDs(const QSet<QUuid> &ids)
 bool PlanListModel::isInteractive(int row) const
 {
     const review::PlanEntry &entry = m_entries.at(row);
-    return entry.kind == Kind::row && !entry.docker && m_authorized && AppStore::canSelect(entry.item);
+    return entry.kind == Kind::row && !entry.docker && m_authorized && AppStore::canSelect(item(row));
 }
 
 bool PlanListModel::isSelected(int row) const
 {
     const review::PlanEntry &entry = m_entries.at(row);
     // Docker rows never show a selection, whatever the id set holds.
-    return entry.kind == Kind::row && !entry.docker && m_selected.contains(entry.item.id);
+    return entry.kind == Kind::row && !entry.docker && m_selected.contains(item(row).id);
 }
 
 int PlanListModel::rowCount(const QModelIndex &parent) const
@@ -140,21 +163,23 @@ QVariant PlanListModel::data(const QModelIndex &index, int role) const
     const review::PlanEntry &entry = m_entries.at(row);
     const bool isRow = entry.kind == Kind::row;
     const bool interactive = isInteractive(row);
+    static const ArtefactItem none;
+    const ArtefactItem &artefact = isRow ? item(row) : none;
     switch (role) {
     case KindRole:
         return int(entry.kind);
     case Qt::DisplayRole:
         if (isRow)
-            return entry.item.displayName;
+            return artefact.displayName;
         if (entry.kind == Kind::sectionHeader)
             return review::sectionTitle(entry.level);
         if (entry.kind == Kind::dockerHeader)
             return u"Docker"_s;
         return entry.kind == Kind::note ? closingNote() : QVariant();
     case IdentifierRole:
-        return interactive ? review::rowIdentifier(entry.item) : QString();
+        return interactive ? review::rowIdentifier(artefact) : QString();
     case ItemIdRole:
-        return isRow ? QVariant::fromValue(entry.item.id) : QVariant();
+        return isRow ? QVariant::fromValue(artefact.id) : QVariant();
     case SelectedRole:
         return isSelected(row);
     case InteractiveRole:
@@ -162,7 +187,7 @@ QVariant PlanListModel::data(const QModelIndex &index, int role) const
     case AccessibilityValueRole:
         return interactive ? review::rowAccessibilityValue(isSelected(row)) : QString();
     case Qt::AccessibleTextRole:
-        return isRow ? review::accessibilitySummary(entry.item) : data(index, Qt::DisplayRole);
+        return isRow ? review::accessibilitySummary(artefact) : data(index, Qt::DisplayRole);
     case AccessibilityHintRole:
     case Qt::AccessibleDescriptionRole:
         if (!isRow)
@@ -215,7 +240,7 @@ QSize PlanRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex 
                  + wrappedTextHeight(dockerDescription(), AppTheme::captionFont(), width) + headerGap;
         break;
     case Kind::row:
-        height = 2 * rowVertical + std::max(infoHeight(entry.item), sizeColumnHeight());
+        height = 2 * rowVertical + std::max(infoHeight(model->item(index.row())), sizeColumnHeight());
         break;
     case Kind::note:
         height = sectionGap + wrappedTextHeight(closingNote(), AppTheme::captionFont(), width - 22);
@@ -349,7 +374,7 @@ void PlanRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         }
         painter->restore();
 
-        const ArtefactItem &item = entry.item;
+        const ArtefactItem &item = model->item(index.row());
         const bool interactive = model->isInteractive(index.row());
         const QRect content = row.adjusted(rowHorizontal, rowVertical, -rowHorizontal, -rowVertical);
         QString markName;
@@ -466,7 +491,9 @@ PlanListView::PlanListView(PlanListModel *model, std::function<void(const Artefa
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setResizeMode(QListView::Adjust);
+    // Laid out again only when the width changes (resizeEvent): a header
+    // that grows by a line must not re-measure thousands of rows.
+    setResizeMode(QListView::Fixed);
     setUniformItemSizes(false);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
@@ -489,7 +516,14 @@ void PlanListView::toggleRow(int row)
 {
     if (row < 0 || row >= m_model->rowCount() || !m_model->isInteractive(row) || !m_onToggle)
         return;
-    m_onToggle(m_model->entry(row).item);
+    m_onToggle(m_model->item(row));
+}
+
+void PlanListView::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width())
+        scheduleDelayedItemsLayout();
 }
 
 void PlanListView::keyPressEvent(QKeyEvent *event)

@@ -35,12 +35,15 @@ public:
 
     explicit PlanListModel(QObject *parent = nullptr);
 
-    // Resets the model: a new result, focus or authorisation.
-    void setEntries(QList<review::PlanEntry> entries, bool authorized);
+    // Resets the model: a new result, focus or authorisation. The entries
+    // index `artefacts`.
+    void setEntries(const QList<ArtefactItem> &artefacts, QList<review::PlanEntry> entries, bool authorized);
     // Signals dataChanged only for the rows whose selection changed.
     void setSelectedIDs(const QSet<QUuid> &ids);
 
     const review::PlanEntry &entry(int row) const { return m_entries.at(row); }
+    // The artefact of a row entry.
+    const ArtefactItem &item(int row) const { return m_artefacts.at(m_entries.at(row).itemIndex); }
     bool isInteractive(int row) const;
     bool isSelected(int row) const;
     int rowOf(const QUuid &id) const { return m_rowByID.value(id, -1); }
@@ -50,6 +53,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
+    QList<ArtefactItem> m_artefacts; // shared with the result, not copied
     QList<review::PlanEntry> m_entries;
     QHash<QUuid, int> m_rowByID;
     QSet<QUuid> m_selected;
@@ -103,6 +107,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace tarnel::review {
 
@@ -44,6 +45,20 @@ QLabel *makeSymbol(const QString &name, const QColor &color, int side, QWidget *
     setSymbol(label, name, color, side);
     label->setAccessibleName(QString());
     return label;
+}
+
+void addCenteredWrapped(QVBoxLayout *column, QLabel *label, int maximumWidth)
+{
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setMaximumWidth(maximumWidth);
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(label, 100);
+    row->addStretch(1);
+    column->addLayout(row);
 }
 
 void setButtonTitle(QPushButton *button, const QString &title)

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace tarnel::review {
@@ -27,6 +28,10 @@ void setSymbol(QLabel *label, const QString &name, const QColor &color, int side
 // accent colour.
 QPushButton *makeButton(const QString &title, const QString &objectName, const QString &symbol = {},
                         bool prominent = false, QWidget *parent = nullptr);
+
+// Adds a wrapping label to a column, centred and at most `maximumWidth`
+// wide, at the height its text needs for the width it gets.
+void addCenteredWrapped(QVBoxLayout *column, QLabel *label, int maximumWidth);
 
 // Changes a button's title and the room it keeps for it.
 void setButtonTitle(QPushButton *button, const QString &title);

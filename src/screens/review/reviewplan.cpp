@@ -102,39 +102,63 @@ PlanEntry entryOf(PlanEntry::Kind kind, SafetyLevel level = SafetyLevel::safe)
     return entry;
 }
 
-void appendPanel(QList<PlanEntry> &entries, PlanEntry header, const QList<ArtefactItem> &items, bool docker)
+void appendPanel(QList<PlanEntry> &entries, PlanEntry header, const QList<qsizetype> &indices, bool docker)
 {
-    header.count = items.size();
+    header.count = indices.size();
     entries.append(header);
-    for (qsizetype i = 0; i < items.size(); ++i) {
+    for (qsizetype i = 0; i < indices.size(); ++i) {
         PlanEntry row;
         row.kind = PlanEntry::Kind::row;
         row.level = header.level;
-        row.item = items.at(i);
+        row.itemIndex = indices.at(i);
         row.docker = docker;
         row.first = i == 0;
-        row.last = i == items.size() - 1;
-        entries.append(std::move(row));
+        row.last = i == indices.size() - 1;
+        entries.append(row);
     }
+}
+
+// The indices of the artefacts that pass, largest first, stable.
+template <typename Accept>
+QList<qsizetype> sortedIndices(const QList<ArtefactItem> &artefacts, const QList<qsizetype> &visible, Accept accept)
+{
+    QList<qsizetype> indices;
+    for (const qsizetype index : visible) {
+        if (accept(artefacts.at(index)))
+            indices.append(index);
+    }
+    std::stable_sort(indices.begin(), indices.end(), [&](qsizetype a, qsizetype b) {
+        return artefacts.at(a).sizeBytes.value_or(0) > artefacts.at(b).sizeBytes.value_or(0);
+    });
+    return indices;
 }
 
 } // namespace
 
 QList<PlanEntry> planEntries(const QList<ArtefactItem> &artefacts, const std::optional<ReviewFocus> &focus)
 {
-    const QList<ArtefactItem> visible = visibleItems(artefacts, focus);
+    QList<qsizetype> visible;
+    visible.reserve(artefacts.size());
+    for (qsizetype i = 0; i < artefacts.size(); ++i) {
+        if (!focus || matchesFocus(artefacts.at(i), *focus))
+            visible.append(i);
+    }
     QList<PlanEntry> entries;
     if (focus && visible.isEmpty()) {
         entries.append(entryOf(PlanEntry::Kind::emptyFocus));
         return entries;
     }
+    entries.reserve(visible.size() + 6);
     for (const SafetyLevel level : {SafetyLevel::safe, SafetyLevel::rebuildableButCostly, SafetyLevel::reviewFirst,
                                     SafetyLevel::protected_}) {
-        const QList<ArtefactItem> items = sectionItems(visible, level);
+        const QList<qsizetype> items = sortedIndices(artefacts, visible, [level](const ArtefactItem &item) {
+            return item.safetyLevel == level && !item.isDockerObject();
+        });
         if (!items.isEmpty())
             appendPanel(entries, entryOf(PlanEntry::Kind::sectionHeader, level), items, false);
     }
-    const QList<ArtefactItem> docker = dockerItems(visible);
+    const QList<qsizetype> docker =
+        sortedIndices(artefacts, visible, [](const ArtefactItem &item) { return item.isDockerObject(); });
     if (!docker.isEmpty())
         appendPanel(entries, entryOf(PlanEntry::Kind::dockerHeader, SafetyLevel::protected_), docker, true);
     entries.append(entryOf(PlanEntry::Kind::note));

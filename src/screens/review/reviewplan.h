@@ -47,20 +47,22 @@ QString foundText(qsizetype count); // "3 found"
 
 // One line of the plan list. A panel of rows follows each header; `first`
 // and `last` mark a row's place in its panel (dividers, rounded corners).
+// A row names its artefact by its index in the result, so that thousands of
+// rows copy no artefact.
 struct PlanEntry {
     enum class Kind { sectionHeader, dockerHeader, row, note, emptyFocus };
     Kind kind = Kind::row;
     SafetyLevel level = SafetyLevel::safe; // the section's level (rows: their section's)
     qsizetype count = 0;                   // headers: the rows of their panel
-    ArtefactItem item;                     // rows only
+    qsizetype itemIndex = -1;              // rows: the artefact's index in the result
     bool docker = false;                   // a row of the Docker section
     bool first = false;
     bool last = false;
 };
 
-// The whole list: the empty-focus panel alone when a focus hides
-// everything; else the four safety sections and the Docker section that have
-// rows, then the closing note.
+// The whole list over `artefacts`: the empty-focus panel alone when a focus
+// hides everything; else the four safety sections and the Docker section
+// that have rows, then the closing note.
 QList<PlanEntry> planEntries(const QList<ArtefactItem> &artefacts, const std::optional<ReviewFocus> &focus);
 
 // Where an artefact lies, as its row shows it: the path relative to its

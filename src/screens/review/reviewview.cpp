@@ -81,9 +81,8 @@ QWidget *ReviewView::buildEmptyPage()
     m_emptyTitle->setObjectName(u"review-empty-title"_s);
     layout->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
     m_emptyMessage = review::makeLabel(QString(), AppTheme::bodyFont(), AppTheme::textSecondary(), true);
-    m_emptyMessage->setAlignment(Qt::AlignHCenter);
-    m_emptyMessage->setMaximumWidth(480);
-    layout->addWidget(m_emptyMessage, 0, Qt::AlignHCenter);
+    m_emptyMessage->setObjectName(u"review-empty-message"_s);
+    review::addCenteredWrapped(layout, m_emptyMessage, 480);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     buttons->addStretch(1);
@@ -115,9 +114,7 @@ QWidget *ReviewView::buildScanNeededPage()
     QLabel *message = review::makeLabel(u"This result is available for reference, but a fresh scan is required before "
                                         u"you can build or run a clean plan."_s,
                                         AppTheme::bodyFont(), AppTheme::textSecondary(), true);
-    message->setAlignment(Qt::AlignHCenter);
-    message->setMaximumWidth(440);
-    layout->addWidget(message, 0, Qt::AlignHCenter);
+    review::addCenteredWrapped(layout, message, 440);
     m_lastScan = review::makeLabel(QString(), AppTheme::labelFont(), AppTheme::textTertiary());
     m_lastScan->setObjectName(u"review-last-scan"_s);
     layout->addWidget(m_lastScan, 0, Qt::AlignHCenter);
@@ -215,9 +212,10 @@ QWidget *ReviewView::buildFocusEmptyPanel()
                       Qt::AlignHCenter);
     layout->addWidget(review::makeLabel(u"No matching artefacts"_s, AppTheme::headlineFont(), AppTheme::textPrimary()),
                       0, Qt::AlignHCenter);
-    layout->addWidget(review::makeLabel(u"The latest scan has no items matching this treemap region."_s,
-                                        AppTheme::captionFont(), AppTheme::textSecondary(), true),
-                      0, Qt::AlignHCenter);
+    review::addCenteredWrapped(layout,
+                               review::makeLabel(u"The latest scan has no items matching this treemap region."_s,
+                                                 AppTheme::captionFont(), AppTheme::textSecondary(), true),
+                               480);
     QPushButton *showAll = review::makeButton(u"Show All Artefacts"_s, u"review-show-all"_s, {}, true);
     layout->addWidget(showAll, 0, Qt::AlignHCenter);
     GlassPanel *panel = glassPanel(content, 16, AppTheme::panel());
@@ -345,7 +343,7 @@ void ReviewView::refreshNow()
         ++m_listResets;
         QList<review::PlanEntry> entries = review::planEntries(artefacts, focus);
         const bool focusEmpty = entries.size() == 1 && entries.first().kind == review::PlanEntry::Kind::emptyFocus;
-        m_model->setEntries(focusEmpty ? QList<review::PlanEntry>() : std::move(entries), authorized);
+        m_model->setEntries(artefacts, focusEmpty ? QList<review::PlanEntry>() : std::move(entries), authorized);
         m_listStack->setCurrentWidget(focusEmpty ? m_focusEmpty : static_cast<QWidget *>(m_list));
         m_focusBanner->setVisible(focus.has_value());
         if (focus)

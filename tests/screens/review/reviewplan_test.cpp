@@ -73,7 +73,7 @@ QStringList names(const QList<ArtefactItem> &items)
     return result;
 }
 
-QString describe(const QList<review::PlanEntry> &entries)
+QString describe(const QList<review::PlanEntry> &entries, const QList<ArtefactItem> &artefacts)
 {
     QStringList parts;
     for (const review::PlanEntry &entry : entries) {
@@ -85,7 +85,7 @@ QString describe(const QList<review::PlanEntry> &entries)
             parts.append(u"Docker("_s + QString::number(entry.count) + u')');
             break;
         case review::PlanEntry::Kind::row:
-            parts.append(entry.item.displayName + (entry.first ? u"^"_s : QString()) + (entry.last ? u"$"_s : QString()));
+            parts.append(artefacts.at(entry.itemIndex).displayName + (entry.first ? u"^"_s : QString()) + (entry.last ? u"$"_s : QString()));
             break;
         case review::PlanEntry::Kind::note:
             parts.append(u"note"_s);
@@ -124,20 +124,20 @@ TEST(PlanListTexts, SectionsSortLargestFirstStablyWithDockerApartAndTheNoteLast)
     };
     EXPECT_EQ(names(review::sectionItems(artefacts, SafetyLevel::safe)),
               (QStringList{u"b"_s, u"a"_s, u"c"_s, u"unsized"_s}));
-    EXPECT_EQ(describe(review::planEntries(artefacts, std::nullopt)),
+    EXPECT_EQ(describe(review::planEntries(artefacts, std::nullopt), artefacts),
               u"Safe to Clean(4) b^ a c unsized$ Needs Review(1) check^$ Protected(1) keys^$ "
               u"Docker(2) volume^ cache$ note"_s);
 
     ReviewFocus reviewOnly;
     reviewOnly.safetyLevel = SafetyLevel::reviewFirst;
-    EXPECT_EQ(describe(review::planEntries(artefacts, reviewOnly)), u"Needs Review(1) check^$ Docker(1) cache^$ note"_s);
+    EXPECT_EQ(describe(review::planEntries(artefacts, reviewOnly), artefacts), u"Needs Review(1) check^$ Docker(1) cache^$ note"_s);
 
     const QList<ArtefactItem> dockerOnly = {artefacts.at(4)};
-    EXPECT_EQ(describe(review::planEntries(dockerOnly, std::nullopt)), u"Docker(1) volume^$ note"_s);
-    EXPECT_EQ(describe(review::planEntries({}, std::nullopt)), u"note"_s);
+    EXPECT_EQ(describe(review::planEntries(dockerOnly, std::nullopt), dockerOnly), u"Docker(1) volume^$ note"_s);
+    EXPECT_EQ(describe(review::planEntries({}, std::nullopt), {}), u"note"_s);
 
     ReviewFocus elsewhere = ReviewFocus::forRepository(u"other"_s, u"/elsewhere"_s, std::nullopt);
-    EXPECT_EQ(describe(review::planEntries(artefacts, elsewhere)), u"empty-focus"_s);
+    EXPECT_EQ(describe(review::planEntries(artefacts, elsewhere), artefacts), u"empty-focus"_s);
 }
 
 TEST(PlanListTexts, FocusWithRootsHidesItemsWithoutAProjectAndMatchesTheProjectPath)
