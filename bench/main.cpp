@@ -28,7 +28,7 @@ void printUsage()
                "  tarnel-bench measure [--workers N] [--cache FILE] DIR...\n"
                "  tarnel-bench floor DIR...\n"
                "  tarnel-bench scan [--cache FILE] [--home DIR] [--locations] [--simulators] [--docker] ROOT...\n"
-               "  tarnel-bench snapshot --items N\n"
+               "  tarnel-bench snapshot --items N [--out FILE]\n"
                "  tarnel-bench history --records N --projects M\n"
                "  tarnel-bench session ROOT...\n"
                "  tarnel-bench downloads DIR\n"

@@ -95,9 +95,12 @@ int runSnapshotCommand(const QStringList &arguments)
 {
     const std::optional<qint64> items = numberAfter(arguments, "--items");
     if (!items) {
-        std::fputs("usage: tarnel-bench snapshot --items N\n", stderr);
+        std::fputs("usage: tarnel-bench snapshot --items N [--out FILE]\n", stderr);
         return 2;
     }
+    // With --out the snapshot stays there, e.g. in a data folder to time a launch that restores it.
+    const qsizetype outIndex = arguments.indexOf(QStringLiteral("--out"));
+    const QString out = outIndex >= 0 && outIndex + 1 < arguments.size() ? arguments.at(outIndex + 1) : QString();
     ScanSnapshot snapshot;
     snapshot.capturedAt = QDateTime::currentDateTimeUtc();
     snapshot.rootPaths = {QStringLiteral("/Users/developer/Projects")};
@@ -107,7 +110,7 @@ int runSnapshotCommand(const QStringList &arguments)
     const long generatedRss = peakResidentKilobytes();
 
     QTemporaryDir folder;
-    ScanSnapshotStore store(folder.filePath(QStringLiteral("scan-snapshot.json")));
+    ScanSnapshotStore store(out.isEmpty() ? folder.filePath(QStringLiteral("scan-snapshot.json")) : out);
     QElapsedTimer timer;
     timer.start();
     qint64 processor = processorMs();

@@ -23,5 +23,7 @@ int main(int argc, char *argv[])
     if (timing)
         timing->watchFirstPaint(window.get());
     window->show();
+    if (timing)
+        timing->runScript(window.get());
     return QApplication::exec();
 }
