@@ -14,6 +14,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <iterator>
 
 namespace tarnel {
 
@@ -31,6 +32,16 @@ QString folderOf(const QString &filePath)
 {
     const qsizetype slash = filePath.lastIndexOf(QLatin1Char('/'));
     return slash <= 0 ? QStringLiteral("/") : filePath.left(slash);
+}
+
+// Drops the items but keeps the list's memory for the next filling, unless a
+// caller still shares the list (emptying it would then allocate afresh).
+void emptyKeepingMemory(QList<ArtefactItem> &items)
+{
+    if (items.isDetached())
+        items.clear();
+    else
+        items = {};
 }
 
 // The project key that Select Safe narrows by: the repository, else the project folder.
@@ -108,6 +119,7 @@ AppStore::AppStore(const ScanResult &initialResult, SettingsStore *settings, Ign
     connect(m_scanSession, &ScanSessionController::authorizationChanged, this,
             [this] { m_authorizationEpoch->fetch_add(1); });
     connect(m_scanSession, &ScanSessionController::activeScanIDChanged, this, [this] { ++m_resultGeneration; });
+    connect(m_scanSession, &ScanSessionController::resultChanged, this, &AppStore::dropOverviewItems);
 }
 
 AppStore::~AppStore()
@@ -155,6 +167,8 @@ void AppStore::setOpenedGroup(const std::optional<OpenedGroup> &value)
 }
 void AppStore::setOverviewSafetyFilter(OverviewSafetyFilter value)
 {
+    if (m_overviewSafetyFilter != value)
+        dropOverviewItems();
     assign(m_overviewSafetyFilter, value, &AppStore::overviewSafetyFilterChanged);
 }
 void AppStore::setDetailItemID(const std::optional<QUuid> &value)
@@ -399,7 +413,28 @@ void AppStore::focusReviewOnSmallerRepos(const QList<GroupCard> &cards, std::opt
 
 ScanResult AppStore::overviewItems() const
 {
-    return filteredResult(m_scanSession->result(), m_overviewSafetyFilter);
+    const ScanResult &result = m_scanSession->result();
+    if (m_overviewSafetyFilter == OverviewSafetyFilter::all)
+        return result;
+    if (!m_overviewItemsAreCurrent) {
+        // Refilled in place: on a large result, fresh memory for the copies
+        // costs far more (in page faults) than copying the items does.
+        QList<ArtefactItem> kept = std::move(m_overviewItems.artefacts);
+        emptyKeepingMemory(kept);
+        const auto admitted = [this](const ArtefactItem &item) { return admits(m_overviewSafetyFilter, item.safetyLevel); };
+        kept.reserve(std::count_if(result.artefacts.cbegin(), result.artefacts.cend(), admitted));
+        std::copy_if(result.artefacts.cbegin(), result.artefacts.cend(), std::back_inserter(kept), admitted);
+        m_overviewItems = ScanResult::build(std::move(kept), result.projects, result.totalProjectCount, result.measuredBytes);
+        m_overviewItemsAreCurrent = true;
+    }
+    return m_overviewItems;
+}
+
+void AppStore::dropOverviewItems()
+{
+    m_overviewItemsAreCurrent = false;
+    emptyKeepingMemory(m_overviewItems.artefacts);
+    m_overviewItems.projects = {};
 }
 
 std::optional<ProjectContext> AppStore::groupProjects(const OpenedGroup &group) const

@@ -288,6 +288,7 @@ private:
                      const std::shared_ptr<QPromise<void>> &done);
     void endClean(const std::shared_ptr<QPromise<void>> &done);
     QFuture<void> runHistoryLoad(bool reset);
+    void dropOverviewItems();
     DownloadsReportController *makeDownloadsController(const platform::TrashOperation &trashOperation);
     QFuture<void> refreshDownloads();
     void exportBytes(const Result<QByteArray> &bytes, const QString &suggestedName, const QString &title);
@@ -332,6 +333,10 @@ private:
     std::optional<QString> m_exportErrorMessage;
     std::optional<ExportSuccess> m_exportSuccess;
     std::optional<PendingClean> m_pendingClean;
+    // The overview's filtered result, kept until the result or the filter
+    // changes (the overview asks for it on every redraw).
+    mutable ScanResult m_overviewItems;
+    mutable bool m_overviewItemsAreCurrent = false;
 
     // Bumped whenever the result on screen stops being the one a running
     // clean was authorised for; the cleaners read it before every item.

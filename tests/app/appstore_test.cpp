@@ -703,6 +703,53 @@ TEST_F(AppStoreTest, FocusOnFoldedReposCountsRootsNotCardsAndOneCardFocusesLikeT
     }
 }
 
+TEST_F(AppStoreTest, TheOverviewFollowsTheFilterAndEveryNewResultInsteadOfKeepingAnOldFiltering)
+{
+    const auto ids = [](const ScanResult &result) {
+        QList<QUuid> list;
+        for (const ArtefactItem &item : result.artefacts)
+            list.append(item.id);
+        return list;
+    };
+    const ArtefactItem safe = folderItem(QStringLiteral("web/node_modules"));
+    const ArtefactItem costly = folderItem(QStringLiteral("api/node_modules"), SafetyLevel::rebuildableButCostly);
+    const ArtefactItem review = folderItem(QStringLiteral("docs/node_modules"), SafetyLevel::reviewFirst);
+    ProjectContext listed;
+    listed.projectName = QStringLiteral("listed");
+    listed.projectPath = QStringLiteral("/elsewhere/listed");
+    nextResult = ScanResult::build({safe, costly, review}, {listed}, 7, 4096);
+    ASSERT_TRUE(waitForFuture(store->scan({tree.root()}, {})));
+    const ScanResult whole = store->scanSession().result();
+
+    EXPECT_EQ(ids(store->overviewItems()), ids(whole));
+    EXPECT_EQ(store->overviewItems().totalReclaimableBytes, 300);
+    store->setOverviewSafetyFilter(OverviewSafetyFilter::safe);
+    EXPECT_EQ(ids(store->overviewItems()), QList<QUuid>{safe.id});
+    store->setOverviewSafetyFilter(OverviewSafetyFilter::review);
+    const ScanResult reviewed = store->overviewItems();
+    EXPECT_EQ(ids(reviewed), (QList<QUuid>{costly.id, review.id}));
+    EXPECT_EQ(reviewed.totalReclaimableBytes, 200);
+
+    store->setOverviewSafetyFilter(OverviewSafetyFilter::protectedItems);
+    const ScanResult none = store->overviewItems();
+    EXPECT_TRUE(none.artefacts.isEmpty());
+    EXPECT_EQ(none.totalReclaimableBytes + none.safeBytes + none.reviewBytes + none.protectedBytes, 0);
+    EXPECT_EQ(none.projects, whole.projects);
+    EXPECT_EQ(none.totalProjectCount, 7);
+    EXPECT_EQ(none.measuredBytes, 4096);
+
+    // A new result, through an ignore rule and through a scan, is filtered afresh.
+    store->setOverviewSafetyFilter(OverviewSafetyFilter::review);
+    ASSERT_EQ(store->overviewItems().artefacts.size(), 2);
+    store->ignoreFolder(costly);
+    EXPECT_EQ(ids(store->overviewItems()), QList<QUuid>{review.id});
+    const ArtefactItem later = folderItem(QStringLiteral("later/node_modules"), SafetyLevel::reviewFirst);
+    nextResult = ScanResult::build({later}, {}, 0, 0);
+    ASSERT_TRUE(waitForFuture(store->scan({tree.root()}, {})));
+    EXPECT_EQ(ids(store->overviewItems()), QList<QUuid>{later.id});
+    EXPECT_EQ(ids(reviewed), (QList<QUuid>{costly.id, review.id})); // a copy handed out earlier stays as it was
+}
+
 // Downloads actions -----------------------------------------------------------
 
 class AppStoreDownloadsTest : public AppStoreTest {
