@@ -268,11 +268,10 @@ std::vector<Folded> patternComponentsOf(const QString &path)
     return components;
 }
 
-bool compiledPatternMatches(const CompiledPattern &pattern, const QString &path)
+bool compiledPatternMatches(const CompiledPattern &pattern, const std::vector<Folded> &components)
 {
     if (pattern.matchesNothing)
         return false;
-    const std::vector<Folded> components = patternComponentsOf(path);
     if (pattern.wholePath)
         return piecesMatch(pattern.pieces, components);
     for (const Folded &component : components) {
@@ -301,6 +300,10 @@ struct IgnoreRule::ResolvedPaths {
     std::optional<QList<QString>> path;
     std::optional<QList<QString>> projectPath;
     std::optional<QList<QString>> repositoryPath;
+    // The path split and case-folded for the patterns, and the project name
+    // normalized, worked out once for all the rules.
+    std::optional<std::vector<Folded>> patternComponents;
+    std::optional<QString> projectName;
     ResolutionCache *cache = nullptr; // for the folders artefacts share
 
     const QList<QString> &of(std::optional<QList<QString>> &slot, const QString &text)
@@ -308,6 +311,18 @@ struct IgnoreRule::ResolvedPaths {
         if (!slot)
             slot = cache ? cache->components(text) : folderTestComponents(text);
         return *slot;
+    }
+    const std::vector<Folded> &patternComponentsOf(const QString &text)
+    {
+        if (!patternComponents)
+            patternComponents = tarnel::patternComponentsOf(text);
+        return *patternComponents;
+    }
+    const QString &normalizedProjectName(const ProjectContext &project)
+    {
+        if (!projectName)
+            projectName = project.projectName.normalized(QString::NormalizationForm_C);
+        return *projectName;
     }
 };
 
@@ -411,9 +426,10 @@ bool IgnoreRule::matches(const ArtefactItem &artefact, ResolvedPaths &resolved) 
     case Kind::project:
         return matchesProject(artefact, resolved);
     case Kind::artefactType:
-        return tarnel::rawValue(artefact.artefactType) == m_value;
+        return QLatin1StringView(enumRow(artefact.artefactType).raw) == m_value;
     case Kind::pathPattern:
-        return compiledPatternMatches(m_compiled->pattern, artefact.path);
+        return !m_compiled->pattern.matchesNothing
+               && compiledPatternMatches(m_compiled->pattern, resolved.patternComponentsOf(artefact.path));
     }
     return false;
 }
@@ -423,8 +439,7 @@ bool IgnoreRule::matchesProject(const ArtefactItem &artefact, ResolvedPaths &res
     if (!artefact.project)
         return false;
     const ProjectContext &project = *artefact.project;
-    if (QString::compare(project.projectName.normalized(QString::NormalizationForm_C), m_compiled->projectName,
-                         Qt::CaseInsensitive)
+    if (QString::compare(resolved.normalizedProjectName(project), m_compiled->projectName, Qt::CaseInsensitive)
         == 0)
         return true;
     if (!m_compiled->folder)
@@ -438,7 +453,7 @@ bool IgnoreRule::matchesProject(const ArtefactItem &artefact, ResolvedPaths &res
 
 bool IgnoreRule::pathPatternMatches(const QString &path, const QString &pattern)
 {
-    return compiledPatternMatches(compilePattern(pattern), path);
+    return compiledPatternMatches(compilePattern(pattern), patternComponentsOf(path));
 }
 
 bool IgnoreRule::componentsMatch(const QList<QString> &pattern, const QList<QString> &components)
