@@ -12,9 +12,11 @@
 
 namespace tarnel {
 
-// The threads that run the fan-out's works, one per allowed concurrent
-// measurement, kept for the engine's life so that thousands of cached folders
-// do not each pay for a thread.
+// The threads that run the fan-out's works that block (stamps, and a measure
+// function other than the engine's own walk), one per allowed concurrent
+// work, started on first use and kept for the engine's life so that
+// thousands of cached folders do not each pay for a thread. The engine's own
+// walks need none: they run on the walking threads and report back.
 struct SizeEngine::Workers {
     std::mutex mutex;
     std::condition_variable wake;
@@ -64,6 +66,27 @@ struct SizeEngine::Workers {
     }
 };
 
+namespace {
+
+Measurement measurementOf(const TreeTotal &total)
+{
+    if (total.openError != 0) {
+        // Unreadable is what the user should hear; the folder exists.
+        if (total.openError == EACCES || total.openError == EPERM)
+            return Measurement::ofPermissionDenied();
+        return Measurement::ofFailed();
+    }
+    if (total.cutShort)
+        return Measurement::ofCancelled();
+    if (total.bytes != 0)
+        return Measurement::ofBytes(total.bytes);
+    if (total.errorSeen)
+        return Measurement::ofPermissionDenied();
+    return Measurement::ofBytes(0);
+}
+
+} // namespace
+
 int SizeEngine::concurrencyLimit(bool lowPowerMode)
 {
     return lowPowerMode ? 4 : 8;
@@ -90,7 +113,13 @@ SizeEngine::SizeEngine(Options options)
     m_options.maxConcurrent = std::max(1, m_options.maxConcurrent);
     if (m_options.cacheFile)
         m_entries = sizecache::load(*m_options.cacheFile, m_fs);
-    m_workers = std::make_unique<Workers>(m_options.maxConcurrent);
+}
+
+SizeEngine::Workers &SizeEngine::workers()
+{
+    if (!m_workers)
+        m_workers = std::make_unique<Workers>(m_options.maxConcurrent);
+    return *m_workers;
 }
 
 SizeEngine::~SizeEngine() = default;
@@ -146,32 +175,69 @@ QHash<QString, Measurement> SizeEngine::run(const QStringList &paths, const Resu
         toMeasure.append(path);
     }
 
-    using Measured = std::pair<Measurement, std::optional<SizeStamp>>;
-    const QHash<QString, SizeStamp> &madeStamps = stamps;
-    runBounded<Measured>(
-        toMeasure,
-        [&](const QString &path) {
-            // The stamp is taken before the walk: a change during the walk then
-            // shows as a different stamp next time instead of hiding behind it.
-            std::optional<SizeStamp> stamp;
-            if (const auto made = madeStamps.constFind(path); made != madeStamps.cend()) {
-                stamp = *made;
-            } else {
-                sizecache::StampOutcome outcome = sizecache::makeStamp(
-                    m_fs, path, sizecache::stampDepth, sizecache::stampBudget,
-                    [&cancel] { return cancel.isCancelled(); }, stampLister());
-                if (!outcome.cutShort)
-                    stamp = std::move(outcome.stamp);
-            }
-            const Measurement measurement =
-                m_options.measure ? m_options.measure(path, cancel) : defaultMeasure(path, cancel);
-            return Measured{measurement, std::move(stamp)};
-        },
-        [&](const QString &path, Measured &&measured) {
-            storeMeasurement(path, measured.first, measured.second);
-            deliver(path, measured.first);
-        },
-        cancel);
+    // Without a cache file nothing is ever stored, so no stamp is taken.
+    // With one, a folder's stamp is taken before its walk: a change during
+    // the walk then shows as a different stamp next time instead of hiding
+    // behind it.
+    const bool stamping = m_options.cacheFile.has_value();
+    std::vector<std::optional<SizeStamp>> walkStamps(static_cast<size_t>(toMeasure.size()));
+    auto takeStamp = [&](qsizetype index) {
+        const QString &path = toMeasure.at(index);
+        std::optional<SizeStamp> &stamp = walkStamps[static_cast<size_t>(index)];
+        if (const auto made = stamps.constFind(path); made != stamps.cend()) {
+            stamp = *made;
+            return;
+        }
+        sizecache::StampOutcome outcome =
+            sizecache::makeStamp(m_fs, path, sizecache::stampDepth, sizecache::stampBudget,
+                                 [&cancel] { return cancel.isCancelled(); }, stampLister());
+        if (!outcome.cutShort)
+            stamp = std::move(outcome.stamp);
+    };
+    auto store = [&](qsizetype index, const Measurement &measurement) {
+        const QString &path = toMeasure.at(index);
+        storeMeasurement(path, measurement, walkStamps[static_cast<size_t>(index)]);
+        deliver(path, measurement);
+    };
+
+    if (m_options.measure) {
+        std::vector<Measurement> measured(static_cast<size_t>(toMeasure.size()));
+        runBoundedIndexed(
+            toMeasure.size(),
+            [&](qsizetype index) {
+                if (stamping)
+                    takeStamp(index);
+                measured[static_cast<size_t>(index)] = m_options.measure(toMeasure.at(index), cancel);
+            },
+            [&](qsizetype index) { store(index, measured[static_cast<size_t>(index)]); }, cancel);
+    } else {
+        // The walks are jobs on the walking threads: no thread waits for one,
+        // and as one walk runs out of folders the threads take up the next.
+        std::vector<TreeTotal> totals(static_cast<size_t>(toMeasure.size()));
+        auto walk = [&](qsizetype index, FinishedCallback finished) {
+            treeMeasurer().start(QFile::encodeName(toMeasure.at(index)), [&cancel] { return cancel.isCancelled(); },
+                                 [&totals, index, finished = std::move(finished)](const TreeTotal &total) {
+                                     totals[static_cast<size_t>(index)] = total;
+                                     finished();
+                                 });
+        };
+        runBoundedStarts(
+            toMeasure.size(),
+            [&](qsizetype index, FinishedCallback finished) {
+                if (!stamping) {
+                    walk(index, std::move(finished));
+                    return;
+                }
+                // The stamp lends itself the walking threads and waits for
+                // them, so it runs on a fan-out thread, which then hands the
+                // walk over and is free again.
+                workers().post([&, index, finished = std::move(finished)]() mutable {
+                    takeStamp(index);
+                    walk(index, std::move(finished));
+                });
+            },
+            [&](qsizetype index) { store(index, measurementOf(totals[static_cast<size_t>(index)])); }, cancel);
+    }
 
     saveCache();
     return results;
@@ -179,6 +245,20 @@ QHash<QString, Measurement> SizeEngine::run(const QStringList &paths, const Resu
 
 void SizeEngine::runBoundedIndexed(qsizetype count, const std::function<void(qsizetype)> &work,
                                    const std::function<void(qsizetype)> &handler, const RunCancellation &cancel)
+{
+    runBoundedStarts(
+        count,
+        [this, &work](qsizetype index, FinishedCallback finished) {
+            workers().post([&work, index, finished = std::move(finished)] {
+                work(index);
+                finished();
+            });
+        },
+        handler, cancel);
+}
+
+void SizeEngine::runBoundedStarts(qsizetype count, const std::function<void(qsizetype, FinishedCallback)> &start,
+                                  const std::function<void(qsizetype)> &handler, const RunCancellation &cancel)
 {
     // Nothing starts once the run is cancelled; it would only be thrown away.
     if (count == 0 || cancel.isCancelled())
@@ -192,10 +272,9 @@ void SizeEngine::runBoundedIndexed(qsizetype count, const std::function<void(qsi
 
     qsizetype next = 0;
     qsizetype running = 0;
-    auto start = [&](qsizetype index) {
+    auto startNext = [&](qsizetype index) {
         ++running;
-        m_workers->post([&work, &finished, index] {
-            work(index);
+        start(index, [&finished, index] {
             // Signalled under the lock: once the caller has seen the last
             // index it destroys `finished`, so nothing may touch it after.
             const std::lock_guard lock(finished.mutex);
@@ -214,13 +293,13 @@ void SizeEngine::runBoundedIndexed(qsizetype count, const std::function<void(qsi
 
     const qsizetype limit = std::min<qsizetype>(m_options.maxConcurrent, count);
     while (next < limit)
-        start(next++);
+        startNext(next++);
     while (running > 0) {
         handler(takeFinished());
         if (cancel.isCancelled())
             break;
         if (next < count)
-            start(next++);
+            startNext(next++);
     }
     // The works still running see the same cancellation; wait for them and
     // drop what they return.
@@ -244,22 +323,8 @@ sizecache::ParallelFor SizeEngine::stampLister() const
 
 Measurement SizeEngine::defaultMeasure(const QString &path, const RunCancellation &cancel) const
 {
-    treeMeasurer();
-    const TreeTotal total =
-        m_treeMeasurer->measure(QFile::encodeName(path), [&cancel] { return cancel.isCancelled(); });
-    if (total.openError != 0) {
-        // Unreadable is what the user should hear; the folder exists.
-        if (total.openError == EACCES || total.openError == EPERM)
-            return Measurement::ofPermissionDenied();
-        return Measurement::ofFailed();
-    }
-    if (total.cutShort)
-        return Measurement::ofCancelled();
-    if (total.bytes != 0)
-        return Measurement::ofBytes(total.bytes);
-    if (total.errorSeen)
-        return Measurement::ofPermissionDenied();
-    return Measurement::ofBytes(0);
+    return measurementOf(
+        treeMeasurer().measure(QFile::encodeName(path), [&cancel] { return cancel.isCancelled(); }));
 }
 
 void SizeEngine::storeMeasurement(const QString &path, const Measurement &measurement,

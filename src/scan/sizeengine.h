@@ -176,9 +176,15 @@ private:
                                     const RunCancellation &cancel);
     void runBoundedIndexed(qsizetype count, const std::function<void(qsizetype)> &work,
                            const std::function<void(qsizetype)> &handler, const RunCancellation &cancel);
+    // The bound itself: `start` begins work `index` and arranges for
+    // `finished` to be called from any thread once it is done.
+    using FinishedCallback = std::function<void()>;
+    void runBoundedStarts(qsizetype count, const std::function<void(qsizetype, FinishedCallback)> &start,
+                          const std::function<void(qsizetype)> &handler, const RunCancellation &cancel);
+    struct Workers;
+    Workers &workers();
     TreeMeasurer &treeMeasurer() const;
     sizecache::ParallelFor stampLister() const;
-    struct Workers;
 
     Options m_options;
     Clock m_clock;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <optional>
 #include <thread>
 #include <unordered_set>
 
@@ -90,10 +91,13 @@ int listEntriesOnce(const platform::FileSystem &fs, platform::DirectoryHandle &h
 }
 
 struct TreeMeasurer::Job {
-    const std::function<bool()> *isCancelled = nullptr;
+    std::function<bool()> isCancelled;
+    // Runs once the last task is done; the job is then deleted with it.
+    DoneCallback onDone;
     std::atomic<qint64> bytes{0};
     std::atomic<bool> errorSeen{false};
     std::atomic<bool> cutShort{false};
+    std::atomic<int> openError{0};
     std::atomic<int> pending{0};
 
     // Only files with more than one link go in here, so the sets stay small
@@ -107,6 +111,7 @@ struct TreeMeasurer::Job {
     };
     std::array<LinkShard, linkShards> linkedFiles;
 
+    // Only for the `call` jobs of forEach, whose caller waits.
     std::mutex doneMutex;
     std::condition_variable doneSignal;
     bool done = false;
@@ -115,7 +120,7 @@ struct TreeMeasurer::Job {
     {
         if (cutShort.load(std::memory_order_relaxed))
             return true;
-        if ((*isCancelled)()) {
+        if (isCancelled()) {
             cutShort.store(true, std::memory_order_relaxed);
             return true;
         }
@@ -150,11 +155,11 @@ struct TreeMeasurer::Node {
 };
 
 struct TreeMeasurer::Task {
-    enum class Kind : quint8 { list, open, stat, call };
+    enum class Kind : quint8 { openRoot, list, open, stat, call };
     Kind kind = Kind::list;
     Job *job = nullptr;
     std::shared_ptr<Node> node; // list: the folder; open, stat: the parent
-    QByteArray names;           // open: one name; stat: names separated by NUL
+    QByteArray names;           // openRoot: the path; open: one name; stat: names separated by NUL
     int deferrals = 0;          // open: times it waited for a free descriptor
     const std::function<void(size_t)> *call = nullptr; // call: what to run
     size_t index = 0;                                  // call: with which index
@@ -197,37 +202,40 @@ int TreeMeasurer::defaultThreadCount()
 
 TreeTotal TreeMeasurer::measure(const QByteArray &folder, const std::function<bool()> &isCancelled)
 {
-    TreeTotal total;
-    platform::DirectoryHandle handle;
-    if (const int error = m_fs.openDirectory(folder, handle)) {
-        total.openError = error;
-        return total;
-    }
-    auto root = std::make_shared<Node>();
-    root->fs = &m_fs;
-    root->handle = std::move(handle);
+    struct Waiter {
+        std::mutex mutex;
+        std::condition_variable signal;
+        std::optional<TreeTotal> total;
+    } waiter;
+    start(folder, isCancelled, [&waiter](const TreeTotal &total) {
+        // Signalled under the lock: the waiter cannot return (and go) before
+        // this thread is done touching it.
+        const std::lock_guard lock(waiter.mutex);
+        waiter.total = total;
+        waiter.signal.notify_all();
+    });
+    std::unique_lock lock(waiter.mutex);
+    waiter.signal.wait(lock, [&] { return waiter.total.has_value(); });
+    return *waiter.total;
+}
 
-    Job job;
-    job.isCancelled = &isCancelled;
-    job.pending.store(1);
-    push(Task{Task::Kind::list, &job, std::move(root), {}});
-    {
-        std::unique_lock lock(job.doneMutex);
-        job.doneSignal.wait(lock, [&] { return job.done; });
-    }
-    total.bytes = job.bytes.load();
-    total.errorSeen = job.errorSeen.load();
-    total.cutShort = job.cutShort.load();
-    return total;
+void TreeMeasurer::start(const QByteArray &folder, std::function<bool()> isCancelled, DoneCallback onDone)
+{
+    // Even the first open happens on a walking thread: a slow or hung disk
+    // then holds a walker, never the caller that hands out the walks.
+    auto *job = new Job;
+    job->isCancelled = std::move(isCancelled);
+    job->onDone = std::move(onDone);
+    job->pending.store(1);
+    push(Task{Task::Kind::openRoot, job, nullptr, folder});
 }
 
 void TreeMeasurer::forEach(size_t count, const std::function<void(size_t)> &job)
 {
     if (count == 0)
         return;
-    const std::function<bool()> never = [] { return false; };
     Job done;
-    done.isCancelled = &never;
+    done.isCancelled = [] { return false; };
     done.pending.store(static_cast<int>(count));
     {
         const std::lock_guard lock(m_mutex);
@@ -300,6 +308,18 @@ void TreeMeasurer::runTask(Task &task)
     Job &job = *task.job;
     if (!job.cancelled()) {
         switch (task.kind) {
+        case Task::Kind::openRoot: {
+            platform::DirectoryHandle handle;
+            if (const int error = m_fs.openDirectory(task.names, handle)) {
+                job.openError.store(error, std::memory_order_relaxed);
+                break;
+            }
+            auto root = std::make_shared<Node>();
+            root->fs = &m_fs;
+            root->handle = std::move(handle);
+            listDirectory(job, root);
+            break;
+        }
         case Task::Kind::list:
             listDirectory(job, task.node);
             break;
@@ -337,13 +357,25 @@ void TreeMeasurer::runTask(Task &task)
 
 void TreeMeasurer::finish(Job &job, int count)
 {
-    if (job.pending.fetch_sub(count, std::memory_order_acq_rel) == count) {
-        // Signalled under the lock: the waiter cannot return (and destroy the
-        // job) before this thread is done touching it.
-        const std::lock_guard lock(job.doneMutex);
-        job.done = true;
-        job.doneSignal.notify_all();
+    if (job.pending.fetch_sub(count, std::memory_order_acq_rel) != count)
+        return;
+    if (job.onDone) {
+        // The last task of a walk: nothing else refers to the job any more.
+        TreeTotal total;
+        total.bytes = job.bytes.load();
+        total.errorSeen = job.errorSeen.load();
+        total.cutShort = job.cutShort.load();
+        total.openError = job.openError.load();
+        const DoneCallback onDone = std::move(job.onDone);
+        delete &job;
+        onDone(total);
+        return;
     }
+    // Signalled under the lock: the waiter cannot return (and destroy the
+    // job) before this thread is done touching it.
+    const std::lock_guard lock(job.doneMutex);
+    job.done = true;
+    job.doneSignal.notify_all();
 }
 
 void TreeMeasurer::listDirectory(Job &job, const std::shared_ptr<Node> &node)

@@ -67,6 +67,14 @@ public:
     // `isCancelled` is tested before every entry and must be cheap.
     TreeTotal measure(const QByteArray &folder, const std::function<bool()> &isCancelled);
 
+    // The same walk without a waiting thread: it is queued on the walking
+    // threads and `onDone` runs on whichever of them finishes it last (or on
+    // the calling thread when the folder cannot be opened). Many walks share
+    // the threads, so many small folders cost what one tree of them costs.
+    // `onDone` must be quick and must not start another walk's wait.
+    using DoneCallback = std::function<void(const TreeTotal &total)>;
+    void start(const QByteArray &folder, std::function<bool()> isCancelled, DoneCallback onDone);
+
     // Runs job(0) … job(count - 1) on the walking threads and returns when
     // all have returned; lends the pool to other walks, such as the listings
     // of a stamp.

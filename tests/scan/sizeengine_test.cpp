@@ -278,11 +278,24 @@ class GateFileSystem final : public platform::PosixFileSystem {
 public:
     explicit GateFileSystem(QStringList gated) : m_gated(std::move(gated)) {}
 
+    // A folder is held at its first use, by its stamp or by its walk.
     int status(const QByteArray &path, bool followLinks, platform::FileStatus &out) const override
     {
+        hold(path);
+        return PosixFileSystem::status(path, followLinks, out);
+    }
+    int openDirectory(const QByteArray &path, platform::DirectoryHandle &out) const override
+    {
+        hold(path);
+        return PosixFileSystem::openDirectory(path, out);
+    }
+
+    void hold(const QByteArray &path) const
+    {
         const QString name = QFile::decodeName(path);
-        if (m_gated.contains(name)) {
-            std::unique_lock lock(m_mutex);
+        std::unique_lock lock(m_mutex);
+        if (m_gated.contains(name) && !m_seen.contains(name)) {
+            m_seen.append(name);
             m_log.append(QStringLiteral("start ") + name);
             m_waiting.append(name);
             m_running++;
@@ -292,7 +305,6 @@ public:
             m_released.removeOne(name);
             m_running--;
         }
-        return PosixFileSystem::status(path, followLinks, out);
     }
 
     void logResult(const QString &path)
@@ -331,6 +343,7 @@ private:
     mutable QStringList m_log;
     mutable QStringList m_waiting;
     mutable QStringList m_released;
+    mutable QStringList m_seen;
     mutable int m_running = 0;
     mutable int m_maxRunning = 0;
 };
