@@ -162,6 +162,10 @@ TEST(ResultsScreen, EndToEndSelectSafeMoveAndTheReportListsWhatMoved)
     QTest::mouseClick(button(&review, u"review-select-safe"_s), Qt::LeftButton);
     settle();
     EXPECT_EQ(harness.store().selectedItemIDs(), (QSet<QUuid>{web.id, api.id}));
+    QTest::keyClick(&review, Qt::Key_E, Qt::ControlModifier);
+    ASSERT_EQ(harness.exporter().calls.size(), 1);
+    EXPECT_EQ(harness.exporter().calls.first().second, u"tarnel-clean-plan.json"_s);
+    harness.exporter().calls.clear();
     QTest::keyClick(&review, Qt::Key_Return, Qt::ControlModifier);
     ASSERT_TRUE(waitForFuture(harness.store().lastStartedClean()));
     settle();
