@@ -232,6 +232,7 @@ void IgnoreRulesView::showRules(const QList<IgnoreRule> &rules)
         IgnoreRuleRow *row = m_rows.value(rules.at(i).id());
         m_rowsLayout->removeWidget(row);
         m_rowsLayout->insertWidget(int(i), row);
+        row->show();
     }
 }
 

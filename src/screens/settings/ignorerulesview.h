@@ -7,6 +7,7 @@
 // deletes itself once closed.
 
 #include "config/ignorerule.h"
+#include "screens/settings/ignorerulecomposer.h"
 
 #include <QDialog>
 #include <QHash>
@@ -21,7 +22,6 @@ namespace tarnel {
 
 class AppStore;
 class ElidedLabel;
-class IgnoreRuleComposer;
 class ToggleSwitch;
 class IgnoreRuleRow;
 

@@ -66,6 +66,7 @@ QPushButton *borderedButton(const QString &title, const QString &objectName, con
     button->setFont(AppTheme::captionFont());
     button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(26);
     if (symbol) {
         button->setIcon(symbolIcon(*symbol, AppTheme::textPrimary(), 12));
         button->setIconSize(QSize(12, 12));
@@ -76,8 +77,15 @@ QPushButton *borderedButton(const QString &title, const QString &objectName, con
 void makeProminent(QPushButton *button)
 {
     QPalette palette = button->palette();
-    palette.setColor(QPalette::Button, AppTheme::accent());
-    palette.setColor(QPalette::ButtonText, Qt::white);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Button, AppTheme::accent());
+        palette.setColor(group, QPalette::ButtonText, Qt::white);
+    }
+    // Disabled reads as disabled: the accent faded, the text tertiary.
+    QColor faded = AppTheme::accent();
+    faded.setAlphaF(0.35f);
+    palette.setColor(QPalette::Disabled, QPalette::Button, faded);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, AppTheme::textTertiary());
     button->setPalette(palette);
 }
 
@@ -135,7 +143,10 @@ void clearLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
+            // Out of the tree at once, so that nothing finds it by name any
+            // more; deleted once the signal being handled has returned.
             widget->hide();
+            widget->setParent(nullptr);
             widget->deleteLater();
         } else if (QLayout *inner = item->layout()) {
             clearLayout(inner);

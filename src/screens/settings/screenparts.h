@@ -55,7 +55,9 @@ QWidget *divider(Qt::Orientation orientation = Qt::Horizontal);
 void paintScreenBackground(QWidget *widget);
 
 // Takes every item out of the layout; widgets are hidden and deleted later,
-// because one of them may be the sender of the signal being handled.
+// because one of them may be the sender of the signal being handled. (A
+// widget added in their place to a shown parent needs show(): the layout
+// would show it only on a later turn of the event loop.)
 void clearLayout(QLayout *layout);
 
 // Shows a store's last load or save error in a banner until it is dismissed.

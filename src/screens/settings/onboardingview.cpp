@@ -1,0 +1,440 @@
+#include "screens/settings/onboardingview.h"
+
+#include "app/appstore.h"
+#include "config/settingsstore.h"
+#include "kits/ui/tokens.h"
+#include "model/paths.h"
+#include "screens/common/flowrowlayout.h"
+#include "screens/common/paddedbutton.h"
+#include "screens/common/plaintext.h"
+#include "screens/common/toggleswitch.h"
+#include "screens/settings/scanrootrow.h"
+#include "screens/settings/screenparts.h"
+#include "screens/settings/settingsbinding.h"
+#include "screens/settings/settingstexts.h"
+#include "shell/apptheme.h"
+#include "shell/branding.h"
+#include "shell/folderpicker.h"
+#include "shell/viewpieces.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+namespace tarnel {
+
+namespace {
+
+constexpr qreal panelRadius = 16;
+
+// A glass panel holding a column: leading, 12 apart, inset 24.
+GlassPanel *columnPanel(QVBoxLayout *&column, const QString &objectName)
+{
+    auto *panel = new GlassPanel(panelRadius, AppTheme::panel2());
+    panel->setObjectName(objectName);
+    column = new QVBoxLayout(panel);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(12);
+    return panel;
+}
+
+QIcon applicationIcon()
+{
+    const QIcon icon = QGuiApplication::windowIcon();
+    return icon.isNull() ? accentSquareIcon() : icon;
+}
+
+// The developer locations of the folder step: titled switches, no details.
+constexpr SettingSwitch categorySwitches[] = {
+    {"Xcode", "", nullptr, "folder-step-xcode", &SettingsStore::scanXcode, &SettingsStore::setScanXcode,
+     &SettingsStore::scanXcodeChanged},
+    {"SwiftPM", "", nullptr, "folder-step-swiftpm", &SettingsStore::scanSwiftPM, &SettingsStore::setScanSwiftPM,
+     &SettingsStore::scanSwiftPMChanged},
+    {"Package managers", "", nullptr, "folder-step-package-managers", &SettingsStore::scanPackageManagerCaches,
+     &SettingsStore::setScanPackageManagerCaches, &SettingsStore::scanPackageManagerCachesChanged},
+    {"System caches", "", nullptr, "folder-step-system-caches", &SettingsStore::scanOSCaches,
+     &SettingsStore::setScanOSCaches, &SettingsStore::scanOSCachesChanged},
+    {"Simulators", "", nullptr, "folder-step-simulators", &SettingsStore::scanSimulators,
+     &SettingsStore::setScanSimulators, &SettingsStore::scanSimulatorsChanged},
+    {"Docker inspection", "", nullptr, "folder-step-docker", &SettingsStore::scanDocker, &SettingsStore::setScanDocker,
+     &SettingsStore::scanDockerChanged},
+};
+
+} // namespace
+
+WelcomeStep::WelcomeStep(SettingsStore &settings, std::function<void()> onChooseFolders,
+                         std::function<void()> onScanDeveloperLocations, std::function<void()> onExploreSample,
+                         QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("onboarding-welcome"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(16);
+    outer->addStretch(1);
+
+    auto *card = new GlassPanel(panelRadius, AppTheme::panel2());
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(32, 32, 32, 32);
+    column->setSpacing(24);
+
+    auto *header = new QVBoxLayout;
+    header->setSpacing(12);
+    auto *icon = new QLabel;
+    icon->setObjectName(QStringLiteral("onboarding-icon"));
+    icon->setFixedSize(56, 56);
+    icon->setPixmap(applicationIcon().pixmap(QSize(56, 56)));
+    icon->setScaledContents(true);
+    header->addWidget(icon);
+    header->addWidget(textLabel(QStringLiteral("See where your developer storage went."), AppTheme::largeTitleFont(),
+                                AppTheme::textPrimary(), QStringLiteral("onboarding-title")));
+    header->addWidget(textLabel(QStringLiteral("Your disk is not full of junk. It is full of old builds, dependencies, "
+                                               "simulator data and project history. Tarnel shows where it lives "
+                                               "before you clean it."),
+                                AppTheme::bodyFont(), AppTheme::textSecondary()));
+    column->addLayout(header);
+
+    auto *actions = new QVBoxLayout;
+    actions->setSpacing(12);
+    auto *choose = new PaddedButton(QStringLiteral("Choose Folders"), 0);
+    choose->setObjectName(QStringLiteral("onboarding-choose-folders"));
+    choose->setAccessibleName(QStringLiteral("Choose folders to scan"));
+    choose->setAccessibleDescription(QStringLiteral("Pick the development roots Tarnel should map"));
+    makeProminent(choose);
+    auto *scanLocations = new PaddedButton(QStringLiteral("Scan Developer Locations"), 0);
+    scanLocations->setObjectName(QStringLiteral("onboarding-scan-developer-locations"));
+    for (PaddedButton *button : {choose, scanLocations}) {
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        actions->addWidget(button);
+    }
+    column->addLayout(actions);
+
+    auto *sample = new QHBoxLayout;
+    sample->setSpacing(8);
+    auto *explore = new QPushButton(QStringLiteral("Explore with sample data"));
+    explore->setObjectName(QStringLiteral("onboarding-explore-sample"));
+    explore->setFlat(true);
+    explore->setCursor(Qt::PointingHandCursor);
+    explore->setFont(AppTheme::captionFont());
+    explore->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; color: %1; }"
+                                          " QPushButton:focus { text-decoration: underline; }")
+                               .arg(AppTheme::textSecondary().name()));
+    sample->addWidget(explore);
+    sample->addWidget(textLabel(QStringLiteral("\u2014 a demo dataset, not your Mac."), AppTheme::captionFont(),
+                                AppTheme::textTertiary(), {}, false));
+    sample->addStretch(1);
+    column->addLayout(sample);
+    outer->addWidget(card);
+
+    outer->addWidget(new StoreErrorSlot(settings, QStringLiteral("onboarding-welcome-banner")));
+    outer->addStretch(1);
+
+    connect(choose, &QPushButton::clicked, this, [action = std::move(onChooseFolders)] { action(); });
+    connect(scanLocations, &QPushButton::clicked, this, [action = std::move(onScanDeveloperLocations)] { action(); });
+    connect(explore, &QPushButton::clicked, this, [action = std::move(onExploreSample)] { action(); });
+}
+
+FolderAccessStep::FolderAccessStep(SettingsStore &settings, std::function<void()> onBack,
+                                   std::function<void()> onStartScan, QWidget *parent)
+    : QWidget(parent)
+    , m_settings(settings)
+    , m_onBack(std::move(onBack))
+    , m_onStartScan(std::move(onStartScan))
+{
+    setObjectName(QStringLiteral("onboarding-folders"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("folder-step-scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll);
+
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(24);
+    scroll->setWidget(content);
+
+    auto *header = new QVBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(textLabel(QStringLiteral("Choose folders to scan"), AppTheme::largeTitleFont(),
+                                AppTheme::textPrimary()));
+    header->addWidget(textLabel(QStringLiteral("Pick the development roots Tarnel should map \u2014 like ~/Developer or "
+                                               "~/Projects. Tarnel never scans your whole home folder."),
+                                AppTheme::bodyFont(), AppTheme::textSecondary()));
+    column->addLayout(header);
+
+    QVBoxLayout *folders = nullptr;
+    column->addWidget(columnPanel(folders, QStringLiteral("folder-step-folders")));
+    auto *titleRow = new QHBoxLayout;
+    titleRow->addWidget(textLabel(QStringLiteral("Folders to scan"), AppTheme::bodyFont(), AppTheme::textPrimary(), {},
+                                  false));
+    titleRow->addStretch(1);
+    QPushButton *add = borderedButton(QStringLiteral("Add Folder\u2026"), QStringLiteral("folder-step-add-folder"),
+                                      QStringLiteral("plus"));
+    titleRow->addWidget(add);
+    folders->addLayout(titleRow);
+    m_roots = new QVBoxLayout;
+    m_roots->setSpacing(12);
+    folders->addLayout(m_roots);
+    m_noRoots = textLabel(QStringLiteral("No folders added yet. Add one above, or pick a suggested location below."),
+                          AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("folder-step-no-roots"));
+    m_noRoots->setContentsMargins(0, 4, 0, 4);
+    folders->addWidget(m_noRoots);
+    m_suggestionBlock = new QWidget;
+    m_suggestionBlock->setObjectName(QStringLiteral("folder-step-suggestions"));
+    auto *suggestions = new QVBoxLayout(m_suggestionBlock);
+    suggestions->setContentsMargins(0, 4, 0, 0);
+    suggestions->setSpacing(8);
+    suggestions->addWidget(textLabel(QStringLiteral("Suggested"), AppTheme::labelFont(), AppTheme::textTertiary()));
+    m_suggestionChips = new FlowRowLayout(8);
+    suggestions->addLayout(m_suggestionChips);
+    folders->addWidget(m_suggestionBlock);
+
+    QVBoxLayout *categories = nullptr;
+    column->addWidget(columnPanel(categories, QStringLiteral("folder-step-categories")));
+    auto *categoryText = new QVBoxLayout;
+    categoryText->setSpacing(2);
+    categoryText->addWidget(textLabel(QStringLiteral("Also include developer caches"), AppTheme::bodyFont(),
+                                      AppTheme::textPrimary()));
+    categoryText->addWidget(textLabel(
+        QStringLiteral("These categories inspect specific developer locations outside your project folders. Filesystem "
+                       "results appear in the System card; Docker uses Docker\u2019s own size reporting and remains "
+                       "inspection-only. Review every enabled category here before the first scan."),
+        AppTheme::captionFont(), AppTheme::textSecondary()));
+    categories->addLayout(categoryText);
+    auto *grid = new QGridLayout;
+    grid->setVerticalSpacing(12);
+    grid->setHorizontalSpacing(24);
+    int index = 0;
+    for (const SettingSwitch &category : categorySwitches) {
+        auto *toggle = new ToggleSwitch(QString::fromUtf8(category.title));
+        toggle->setObjectName(QString::fromLatin1(category.objectName));
+        toggle->setChecked((settings.*category.get)());
+        connect(toggle, &ToggleSwitch::toggled, &settings, [&settings, set = category.set](bool on) { (settings.*set)(on); });
+        connect(&settings, category.changed, toggle, [toggle](bool on) {
+            const QSignalBlocker blocker(toggle);
+            toggle->setChecked(on);
+            toggle->update();
+        });
+        grid->addWidget(toggle, index / 2, index % 2);
+        ++index;
+    }
+    categories->addLayout(grid);
+
+    column->addWidget(new StoreErrorSlot(settings, QStringLiteral("folder-step-banner")));
+    column->addWidget(textLabel(QStringLiteral("Tarnel scans the selected project folders and enabled developer "
+                                               "locations locally. Docker is inspected through Docker\u2019s own "
+                                               "reporting. No file names, paths, or contents are uploaded."),
+                                AppTheme::captionFont(), AppTheme::textTertiary(), QStringLiteral("folder-step-privacy")));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    auto *back = new PaddedButton(QStringLiteral("Back"), 12);
+    back->setObjectName(QStringLiteral("folder-step-back"));
+    buttons->addWidget(back);
+    buttons->addStretch(1);
+    m_start = new PaddedButton(QStringLiteral("Start Scan"), 16);
+    m_start->setObjectName(QStringLiteral("folder-step-start-scan"));
+    m_start->setAccessibleName(QStringLiteral("Start scan"));
+    makeProminent(m_start);
+    buttons->addWidget(m_start);
+    column->addLayout(buttons);
+    column->addStretch(1);
+
+    connect(add, &QPushButton::clicked, this, &FolderAccessStep::addFolder);
+    connect(back, &QPushButton::clicked, this, [this] { m_onBack(); });
+    connect(m_start, &QPushButton::clicked, this, [this] { m_onStartScan(); });
+    connect(&settings, &SettingsStore::scanRootsChanged, this, [this] {
+        showRoots();
+        showSuggestions();
+    });
+    showRoots();
+    showSuggestions();
+}
+
+void FolderAccessStep::showRoots()
+{
+    clearLayout(m_roots);
+    const QList<ScanRoot> &roots = m_settings.scanRoots();
+    for (const ScanRoot &root : roots) {
+        auto *row = new ScanRootRow(root, ScanRootRow::Look::onboarding);
+        connect(row, &ScanRootRow::removeRequested, &m_settings, &SettingsStore::removeScanRoot);
+        m_roots->addWidget(row);
+        row->show();
+    }
+    m_noRoots->setVisible(roots.isEmpty());
+
+    const StartScanButtonState start = startScanButtonState(hasUsableRoot(roots));
+    m_start->setEnabled(start.enabled);
+    m_start->setToolTip(start.toolTip);
+    m_start->setAccessibleDescription(start.hint);
+}
+
+void FolderAccessStep::showSuggestions()
+{
+    // Looks at five folders on disk: done when the roots change or the step
+    // is shown, never while painting.
+    const QList<QString> suggestions = m_settings.suggestedScanRoots();
+    m_suggestionBlock->setVisible(!suggestions.isEmpty());
+    if (suggestions == m_suggestions && m_suggestionChips->count() == suggestions.size())
+        return;
+    m_suggestions = suggestions;
+    clearLayout(m_suggestionChips);
+    for (const QString &folder : std::as_const(m_suggestions)) {
+        const QString name = lastPathComponent(folder);
+        QPushButton *chip = borderedButton(name, QStringLiteral("folder-step-suggestion-") + name, QStringLiteral("plus"));
+        chip->setFont(AppTheme::labelFont());
+        chip->setToolTip(plainTextToolTip(folder));
+        connect(chip, &QPushButton::clicked, &m_settings, [this, folder] { m_settings.addScanRoot(folder); });
+        m_suggestionChips->addWidget(chip);
+        chip->show();
+    }
+}
+
+void FolderAccessStep::addFolder()
+{
+    if (const std::optional<QString> folder = chooseScanFolder(window()))
+        m_settings.addScanRoot(*folder);
+}
+
+void FolderAccessStep::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        m_onBack();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_start->isEnabled())
+            m_onStartScan();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void FolderAccessStep::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    showSuggestions();
+}
+
+OnboardingView::OnboardingView(AppStore &store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    setObjectName(QStringLiteral("onboarding"));
+    // Dark whatever the system's appearance.
+    setPalette(darkPalette());
+    setAutoFillBackground(false);
+
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(stepPadding, stepPadding, stepPadding, stepPadding);
+    auto *frame = new QWidget;
+    frame->setMaximumWidth(maximumStepWidth);
+    m_steps = new QStackedLayout(frame);
+    outer->addStretch(0);
+    outer->addWidget(frame, 1);
+    outer->addStretch(0);
+    outer->setAlignment(frame, Qt::AlignHCenter);
+
+    m_welcome = new WelcomeStep(
+        store.settings(), [this] { chooseFolders(); }, [this] { addSuggestedLocations(); },
+        [this] { exploreSampleData(); });
+    m_folders = new FolderAccessStep(store.settings(), [this] { back(); }, [this] { startFirstScan(); });
+    m_steps->addWidget(m_welcome);
+    m_steps->addWidget(m_folders);
+    m_steps->setCurrentWidget(m_welcome);
+}
+
+QWidget *OnboardingView::currentStep() const
+{
+    return m_steps->currentWidget();
+}
+
+void OnboardingView::chooseFolders()
+{
+    setStep(Step::folders);
+}
+
+void OnboardingView::addSuggestedLocations()
+{
+    const QList<QString> suggestions = m_store.settings().suggestedScanRoots();
+    for (const QString &folder : suggestions)
+        m_store.settings().addScanRoot(folder);
+    setStep(Step::folders);
+}
+
+void OnboardingView::exploreSampleData()
+{
+    m_store.exploreSampleData();
+}
+
+void OnboardingView::back()
+{
+    setStep(Step::welcome);
+}
+
+void OnboardingView::startFirstScan()
+{
+    // Completing onboarding comes first: the cover goes at once while the
+    // scan runs, and a settings file that cannot be written starts nothing.
+    if (!m_store.completeOnboarding())
+        return;
+    m_store.startScan();
+}
+
+void OnboardingView::setStep(Step step)
+{
+    if (m_step == step)
+        return;
+    QWidget *previous = m_steps->currentWidget();
+    // The old step fades out over the new one as a still picture: an
+    // opacity effect on the live, scrolling step would redraw all of it
+    // offscreen on every frame.
+    QLabel *fading = nullptr;
+    if (orv::ORVMotion::animationsEnabled() && previous && previous->isVisible()) {
+        fading = new QLabel(previous->parentWidget());
+        fading->setPixmap(previous->grab());
+        fading->setGeometry(previous->geometry());
+        fading->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    m_step = step;
+    QWidget *shown = step == Step::welcome ? static_cast<QWidget *>(m_welcome) : m_folders;
+    m_steps->setCurrentWidget(shown);
+    shown->setFocus();
+    if (!fading)
+        return;
+    fading->show();
+    fading->raise();
+    auto *opacity = new QGraphicsOpacityEffect(fading);
+    fading->setGraphicsEffect(opacity);
+    auto *animation = new QVariantAnimation(fading);
+    animation->setDuration(orv::ORVMotion::milliseconds(orv::ORVMotion::pageFade));
+    animation->setEasingCurve(orv::ORVMotion::curve);
+    animation->setStartValue(1.0);
+    animation->setEndValue(0.0);
+    connect(animation, &QVariantAnimation::valueChanged, opacity,
+            [opacity](const QVariant &value) { opacity->setOpacity(value.toReal()); });
+    connect(animation, &QVariantAnimation::finished, fading, &QObject::deleteLater);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void OnboardingView::paintEvent(QPaintEvent *)
+{
+    paintScreenBackground(this);
+}
+
+} // namespace tarnel

@@ -1,0 +1,105 @@
+#pragma once
+
+// The first-run flow that covers the window until onboarding is completed:
+// a welcome step with three ways in, and the folder step where the user
+// picks the scan roots and developer locations and starts the first scan.
+// Every change goes to the stores at once; the flow keeps only its step.
+
+#include <QWidget>
+
+#include <functional>
+
+class QBoxLayout;
+class QLabel;
+class QPushButton;
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace tarnel {
+
+class AppStore;
+class FlowRowLayout;
+class PaddedButton;
+class SettingsStore;
+class ToggleSwitch;
+
+// The welcome card. It shows the settings' save error too, so that
+// "Explore with sample data" that could not complete onboarding does not
+// fail without a word.
+class WelcomeStep final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WelcomeStep)
+public:
+    WelcomeStep(SettingsStore &settings, std::function<void()> onChooseFolders,
+                std::function<void()> onScanDeveloperLocations, std::function<void()> onExploreSample,
+                QWidget *parent = nullptr);
+};
+
+// The folder step. "Start Scan" is enabled only while a root resolves to a
+// folder; Escape goes back and Return starts the scan while it can.
+class FolderAccessStep final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FolderAccessStep)
+public:
+    FolderAccessStep(SettingsStore &settings, std::function<void()> onBack, std::function<void()> onStartScan,
+                     QWidget *parent = nullptr);
+
+    // The suggested home folders as last looked up (when the roots changed
+    // or the step was shown; never while painting).
+    const QList<QString> &suggestions() const { return m_suggestions; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void showRoots();
+    void showSuggestions();
+    void addFolder();
+
+    SettingsStore &m_settings;
+    std::function<void()> m_onBack;
+    std::function<void()> m_onStartScan;
+    QVBoxLayout *m_roots = nullptr;
+    QLabel *m_noRoots = nullptr;
+    QWidget *m_suggestionBlock = nullptr;
+    FlowRowLayout *m_suggestionChips = nullptr;
+    PaddedButton *m_start = nullptr;
+    QList<QString> m_suggestions;
+};
+
+class OnboardingView final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OnboardingView)
+public:
+    enum class Step { welcome, folders };
+
+    static constexpr int maximumStepWidth = 620;
+    static constexpr int stepPadding = 48;
+
+    explicit OnboardingView(AppStore &store, QWidget *parent = nullptr);
+
+    Step step() const { return m_step; }
+    QWidget *currentStep() const;
+
+    // The flow's actions, as its steps call them.
+    void chooseFolders();
+    void addSuggestedLocations();
+    void exploreSampleData();
+    void back();
+    void startFirstScan();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void setStep(Step step);
+
+    AppStore &m_store;
+    Step m_step = Step::welcome;
+    QStackedLayout *m_steps = nullptr;
+    WelcomeStep *m_welcome = nullptr;
+    FolderAccessStep *m_folders = nullptr;
+};
+
+} // namespace tarnel

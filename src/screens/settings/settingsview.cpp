@@ -1,0 +1,432 @@
+#include "screens/settings/settingsview.h"
+
+#include "app/appstore.h"
+#include "config/ignorerulestore.h"
+#include "config/settingsstore.h"
+#include "platform/symbols/symbols.h"
+#include "screens/common/confirmationbox.h"
+#include "screens/settings/ignorerulesview.h"
+#include "screens/settings/scansettingspage.h"
+#include "screens/settings/screenparts.h"
+#include "screens/settings/settingsbinding.h"
+#include "screens/settings/settingsrows.h"
+#include "shell/apptheme.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tarnel {
+
+// One category of the list: symbol, title and, for Ignore Rules, the number
+// of rules; on white at 10 % while selected.
+//  ┌────────────────────────────────────┐
+//  │ [sym]  Title                    3  │  16 across, 10 down, radius 8
+//  └────────────────────────────────────┘
+class CategoryListRow final : public QAbstractButton {
+public:
+    explicit CategoryListRow(SettingsCategory category, QWidget *parent = nullptr)
+        : QAbstractButton(parent)
+        , m_category(category)
+    {
+        setObjectName(QStringLiteral("settings-category-") + rawValue(category));
+        setCheckable(true);
+        setAutoExclusive(true);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setFont(AppTheme::bodyFont());
+        setAccessibleName(title(category));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    // Nothing: no number.
+    void setCount(std::optional<qsizetype> count)
+    {
+        m_count = count;
+        setAccessibleDescription(countText());
+        update();
+    }
+    QString countText() const { return m_count ? QString::number(*m_count) : QString(); }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return QSize(symbolFrame + 12 + metrics.horizontalAdvance(title(m_category)) + 2 * horizontalPadding,
+                     std::max(metrics.height(), symbolSide) + 2 * verticalPadding);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (isChecked()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.1f));
+            painter.drawRoundedRect(QRectF(rect()), 8, 8);
+        }
+        if (hasFocus()) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(AppTheme::accent(), 1.5));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+        }
+        const QRect content = rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
+        const QRectF symbol(content.left() + (symbolFrame - symbolSide) / 2.0,
+                            content.center().y() - symbolSide / 2.0 + 0.5, symbolSide, symbolSide);
+        platform::paintSymbol(painter, symbol, symbolName(m_category), AppTheme::textPrimary());
+        QRect text = content.adjusted(symbolFrame + 12, 0, 0, 0);
+        painter.setFont(font());
+        if (m_count) {
+            painter.setFont(AppTheme::labelFont());
+            painter.setPen(AppTheme::textSecondary());
+            painter.drawText(text, Qt::AlignRight | Qt::AlignVCenter, countText());
+            text.setRight(text.right() - QFontMetrics(AppTheme::labelFont()).horizontalAdvance(countText()) - 8);
+            painter.setFont(font());
+        }
+        painter.setPen(AppTheme::textPrimary());
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, title(m_category));
+    }
+
+private:
+    static constexpr int horizontalPadding = 16;
+    static constexpr int verticalPadding = 10;
+    static constexpr int symbolFrame = 18;
+    static constexpr int symbolSide = 14;
+
+    SettingsCategory m_category;
+    std::optional<qsizetype> m_count;
+};
+
+namespace {
+
+constexpr SettingSwitch systemPathSwitches[] = {
+    {"Xcode data", "DerivedData, ModuleCache, Archives and iOS DeviceSupport. Archives stay protected.", nullptr,
+     "setting-scan-xcode", &SettingsStore::scanXcode, &SettingsStore::setScanXcode, &SettingsStore::scanXcodeChanged},
+    {"SwiftPM cache", "Global SwiftPM metadata and the package download cache.", nullptr, "setting-scan-swiftpm",
+     &SettingsStore::scanSwiftPM, &SettingsStore::setScanSwiftPM, &SettingsStore::scanSwiftPMChanged},
+    {"Package manager caches",
+     "Global npm, Yarn, pnpm, pip, Gradle, Maven, cargo and CocoaPods caches shared across every project.", nullptr,
+     "setting-scan-package-managers", &SettingsStore::scanPackageManagerCaches,
+     &SettingsStore::setScanPackageManagerCaches, &SettingsStore::scanPackageManagerCachesChanged},
+    {"System caches", "Crash logs (DiagnosticReports), Xcode's own cache, and the Homebrew download cache.", nullptr,
+     "setting-scan-system-caches", &SettingsStore::scanOSCaches, &SettingsStore::setScanOSCaches,
+     &SettingsStore::scanOSCachesChanged},
+    {"Simulators", "List simulator devices whose runtime is gone, removable via xcrun simctl.", nullptr,
+     "setting-scan-simulators", &SettingsStore::scanSimulators, &SettingsStore::setScanSimulators,
+     &SettingsStore::scanSimulatorsChanged},
+    {"Docker",
+     "List the reclaimable Docker space Docker itself reports \u2014 build cache, images, containers and volumes. "
+     "Inspection only: Docker objects aren\u2019t files, so Tarnel never moves them to Trash, and volumes stay "
+     "protected. Skipped silently when Docker isn\u2019t installed or the daemon isn\u2019t running.",
+     "Inspection only", "setting-scan-docker", &SettingsStore::scanDocker, &SettingsStore::setScanDocker,
+     &SettingsStore::scanDockerChanged},
+};
+
+constexpr SettingSwitch downloadsReport{
+    "Downloads report",
+    "Show a secondary report for installers and archives directly in Downloads. Tarnel reads file metadata only when "
+    "you open the report.",
+    nullptr, "setting-downloads-report", &SettingsStore::downloadsReportEnabled,
+    &SettingsStore::setDownloadsReportEnabled, &SettingsStore::downloadsReportEnabledChanged};
+
+constexpr SettingSwitch confirmReview{
+    "Confirm before cleaning Needs Review items",
+    "Ask once more when your selection includes items normally left for you to inspect.", nullptr,
+    "setting-confirm-review", &SettingsStore::requireConfirmationForReviewItems,
+    &SettingsStore::setRequireConfirmationForReviewItems, &SettingsStore::requireConfirmationForReviewItemsChanged};
+
+constexpr SettingSwitch showReport{
+    "Show report after cleaning",
+    "Show the results screen once a clean finishes. The report is always saved regardless.", nullptr,
+    "setting-show-report", &SettingsStore::showReportAfterCleaning, &SettingsStore::setShowReportAfterCleaning,
+    &SettingsStore::showReportAfterCleaningChanged};
+
+QWidget *column(std::initializer_list<QWidget *> widgets)
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    for (QWidget *widget : widgets)
+        layout->addWidget(widget);
+    return page;
+}
+
+// Texts on the leading side, a button on the trailing side, their first
+// lines level.
+QWidget *textsAndButton(QLabel *title, QLabel *detail, QPushButton *button)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(title);
+    texts->addWidget(detail);
+    layout->addLayout(texts, 1);
+    layout->addWidget(button, 0, Qt::AlignTop);
+    return row;
+}
+
+} // namespace
+
+SettingsView::SettingsView(AppStore &store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    setObjectName(QStringLiteral("settings"));
+    setPalette(darkPalette());
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    auto *header = new QVBoxLayout;
+    header->setContentsMargins(32, 24, 32, 24);
+    header->setSpacing(8);
+    header->addWidget(textLabel(QStringLiteral("Settings"), AppTheme::largeTitleFont(), AppTheme::textPrimary()));
+    header->addWidget(textLabel(QStringLiteral("Scans stay on this Mac. File names, paths, and contents are never uploaded."),
+                                AppTheme::bodyFont(), AppTheme::textSecondary()));
+    root->addLayout(header);
+    root->addWidget(divider());
+
+    auto *body = new QHBoxLayout;
+    body->setSpacing(0);
+    root->addLayout(body, 1);
+
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("settings-categories"));
+    list->setFixedWidth(categoryListWidth);
+    list->setAutoFillBackground(true);
+    QPalette listPalette = list->palette();
+    QColor listFill = AppTheme::panel();
+    listFill.setAlphaF(0.45f);
+    listPalette.setColor(QPalette::Window, listFill);
+    list->setPalette(listPalette);
+    auto *rows = new QVBoxLayout(list);
+    rows->setContentsMargins(16, 16, 16, 16);
+    rows->setSpacing(8);
+    for (SettingsCategory category : allCases<SettingsCategory>()) {
+        auto *row = new CategoryListRow(category);
+        rows->addWidget(row);
+        m_rows.insert(category, row);
+        connect(row, &QAbstractButton::clicked, this, [this, category] { selectCategory(category); });
+    }
+    rows->addStretch(1);
+    body->addWidget(list);
+    body->addWidget(divider(Qt::Vertical));
+
+    auto *detail = new QVBoxLayout;
+    detail->setSpacing(0);
+    auto *detailHeader = new QVBoxLayout;
+    detailHeader->setContentsMargins(32, 24, 32, 24);
+    detailHeader->setSpacing(4);
+    m_detailTitle = textLabel(QString(), AppTheme::headlineFont(), AppTheme::textPrimary(),
+                              QStringLiteral("settings-detail-title"));
+    m_detailSummary = textLabel(QString(), AppTheme::bodyFont(), AppTheme::textSecondary(),
+                                QStringLiteral("settings-detail-summary"));
+    detailHeader->addWidget(m_detailTitle);
+    detailHeader->addWidget(m_detailSummary);
+    detail->addLayout(detailHeader);
+    detail->addWidget(divider());
+
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("settings-detail-scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *scrolled = new QWidget;
+    scrolled->setAutoFillBackground(false);
+    auto *widthLimit = new QHBoxLayout(scrolled);
+    widthLimit->setContentsMargins(0, 0, 0, 0);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("settings-detail-content"));
+    content->setMaximumWidth(maximumContentWidth);
+    widthLimit->addWidget(content, 1);
+    widthLimit->addStretch(0);
+    auto *contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(32, 32, 32, 32);
+    contentColumn->setSpacing(24);
+    contentColumn->addWidget(new StoreErrorSlot(store.settings(), QStringLiteral("settings-banner-settings")));
+    contentColumn->addWidget(new StoreErrorSlot(store.ignoreRules(), QStringLiteral("settings-banner-ignore-rules")));
+    m_pageSlot = new QVBoxLayout;
+    m_pageSlot->setContentsMargins(0, 0, 0, 0);
+    contentColumn->addLayout(m_pageSlot);
+    contentColumn->addWidget(textLabel(QStringLiteral("Changes apply to the next scan."), AppTheme::labelFont(),
+                                       AppTheme::textTertiary(), QStringLiteral("settings-footnote")));
+    contentColumn->addStretch(1);
+    scroll->setWidget(scrolled);
+    detail->addWidget(scroll, 1);
+    body->addLayout(detail, 1);
+
+    connect(&store.ignoreRules(), &IgnoreRuleStore::rulesChanged, this, &SettingsView::showRuleCount);
+    showRuleCount();
+    selectCategory(SettingsCategory::scan);
+}
+
+void SettingsView::selectCategory(SettingsCategory category)
+{
+    if (m_category == category && m_page)
+        return;
+    m_category = category;
+    m_rows.value(category)->setChecked(true);
+    m_detailTitle->setText(title(category));
+    m_detailSummary->setText(categorySummary(category));
+    clearLayout(m_pageSlot);
+    auto *section = new SettingsSection(title(category), categorySectionSubtitle(category), false);
+    section->setObjectName(QStringLiteral("settings-section"));
+    m_page = makePage(category);
+    section->addRow(m_page);
+    m_pageSlot->addWidget(section);
+    section->show();
+}
+
+QWidget *SettingsView::makePage(SettingsCategory category)
+{
+    switch (category) {
+    case SettingsCategory::scan:
+        return scanPage();
+    case SettingsCategory::systemPaths:
+        return systemPathsPage();
+    case SettingsCategory::otherFolders:
+        return otherFoldersPage();
+    case SettingsCategory::ignoreRules:
+        return ignoreRulesPage();
+    case SettingsCategory::cleaning:
+        return cleaningPage();
+    case SettingsCategory::firstRun:
+        return firstRunPage();
+    }
+    return new QWidget;
+}
+
+QWidget *SettingsView::scanPage()
+{
+    return new ScanSettingsPage(m_store);
+}
+
+QWidget *SettingsView::systemPathsPage()
+{
+    QWidget *page = column({});
+    page->setObjectName(QStringLiteral("settings-system-paths-page"));
+    for (const SettingSwitch &spec : systemPathSwitches)
+        page->layout()->addWidget(boundSwitchRow(m_store.settings(), spec));
+    return page;
+}
+
+QWidget *SettingsView::otherFoldersPage()
+{
+    QWidget *page = column({boundSwitchRow(m_store.settings(), downloadsReport)});
+    page->setObjectName(QStringLiteral("settings-other-folders-page"));
+    return page;
+}
+
+QWidget *SettingsView::ignoreRulesPage()
+{
+    IgnoreRuleStore &rules = m_store.ignoreRules();
+    QLabel *summary = textLabel(QString(), AppTheme::bodyFont(), AppTheme::textPrimary(),
+                                QStringLiteral("settings-ignore-rules-summary"));
+    QPushButton *manage = borderedButton(QStringLiteral("Manage"), QStringLiteral("settings-manage-ignore-rules"),
+                                         QStringLiteral("slider.horizontal.3"));
+    QWidget *page = textsAndButton(
+        summary,
+        textLabel(QStringLiteral("Useful for client work, archives, or anything you never want listed."),
+                  AppTheme::captionFont(), AppTheme::textSecondary()),
+        manage);
+    page->setObjectName(QStringLiteral("settings-ignore-rules-page"));
+    const auto showSummary = [summary, &rules] {
+        summary->setText(ignoreRulesSummaryText(rules.rules().size(), rules.enabledRules().size()));
+    };
+    showSummary();
+    connect(&rules, &IgnoreRuleStore::rulesChanged, summary, showSummary);
+    connect(manage, &QPushButton::clicked, this, &SettingsView::showIgnoreRules);
+    return page;
+}
+
+QWidget *SettingsView::cleaningPage()
+{
+    SettingsStore &settings = m_store.settings();
+    QWidget *page = column({
+        new LockedRow(QStringLiteral("Move to Trash"),
+                      QStringLiteral("Tarnel only ever moves artefacts to Trash \u2014 it never permanently deletes, "
+                                     "and never empties Trash for you."),
+                      QStringLiteral("Always on"), QStringLiteral("lock.fill"), AppTheme::textTertiary(),
+                      QStringLiteral("setting-move-to-trash")),
+        boundSwitchRow(settings, confirmReview),
+        new LockedRow(QStringLiteral("Never select Protected items"),
+                      QStringLiteral("Protected artefacts \u2014 archives, dSYMs, Docker volumes, .env files \u2014 "
+                                     "cannot be selected or moved by Tarnel."),
+                      QStringLiteral("Always on"), QStringLiteral("lock.fill"), AppTheme::textTertiary(),
+                      QStringLiteral("setting-never-select-protected")),
+        boundSwitchRow(settings, showReport),
+    });
+    page->setObjectName(QStringLiteral("settings-cleaning-page"));
+    return page;
+}
+
+QWidget *SettingsView::firstRunPage()
+{
+    QPushButton *reset = borderedButton(QStringLiteral("Reset Onboarding\u2026"), QStringLiteral("settings-reset-onboarding"));
+    QWidget *page = textsAndButton(
+        textLabel(QStringLiteral("Onboarding"), AppTheme::bodyFont(), AppTheme::textPrimary()),
+        textLabel(QStringLiteral("Show the first-run flow again. Useful to re-pick folders or revisit the demo. Your "
+                                 "scan roots and preferences are not cleared."),
+                  AppTheme::captionFont(), AppTheme::textSecondary()),
+        reset);
+    page->setObjectName(QStringLiteral("settings-first-run-page"));
+    connect(reset, &QPushButton::clicked, this, &SettingsView::confirmResetOnboarding);
+    return page;
+}
+
+void SettingsView::showIgnoreRules()
+{
+    if (m_rulesSheet)
+        return;
+    m_rulesSheet = new IgnoreRulesView(m_store, this);
+    m_rulesSheet->open();
+}
+
+void SettingsView::confirmResetOnboarding()
+{
+    if (m_resetConfirmation)
+        return;
+    Confirmation confirmation;
+    confirmation.objectName = QStringLiteral("reset-onboarding-confirmation");
+    confirmation.title = QStringLiteral("Show onboarding again?");
+    confirmation.text = QStringLiteral("Show onboarding again?");
+    confirmation.informativeText = QStringLiteral(
+        "Tarnel will show the first-run welcome and folder-access screens again. Your folders and settings are kept.");
+    confirmation.buttons = {
+        {QStringLiteral("Reset Onboarding"), QMessageBox::DestructiveRole, QStringLiteral("reset-onboarding-confirm")},
+        {QStringLiteral("Cancel"), QMessageBox::RejectRole, QStringLiteral("reset-onboarding-cancel")},
+    };
+    confirmation.escapeButton = 1;
+    m_resetConfirmation = openConfirmation(this, confirmation, [this](int chosen) {
+        if (chosen == 0)
+            resetOnboarding();
+    });
+}
+
+void SettingsView::resetOnboarding()
+{
+    m_store.leaveDemo();
+    m_store.settings().setHasCompletedOnboarding(false);
+}
+
+void SettingsView::showRuleCount()
+{
+    const qsizetype count = m_store.ignoreRules().rules().size();
+    m_rows.value(SettingsCategory::ignoreRules)->setCount(count > 0 ? std::optional<qsizetype>(count) : std::nullopt);
+}
+
+void SettingsView::paintEvent(QPaintEvent *)
+{
+    paintScreenBackground(this);
+}
+
+} // namespace tarnel

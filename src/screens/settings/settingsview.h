@@ -1,0 +1,74 @@
+#pragma once
+
+// The Settings screen: a header with the privacy note, the six categories on
+// the left, and on the right the chosen category's page under both stores'
+// error banners. Every control writes its setting the moment it changes; a
+// store's signal moves the control without writing back. The screen keeps
+// only what it shows: the category and the open sheet or confirmation.
+
+#include "screens/settings/ignorerulesview.h"
+#include "screens/settings/settingstexts.h"
+
+#include <QHash>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tarnel {
+
+class AppStore;
+class CategoryListRow;
+
+class SettingsView final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SettingsView)
+public:
+    static constexpr int categoryListWidth = 230;
+    static constexpr int maximumContentWidth = 900;
+
+    explicit SettingsView(AppStore &store, QWidget *parent = nullptr);
+
+    SettingsCategory selectedCategory() const { return m_category; }
+    void selectCategory(SettingsCategory category);
+    // The page of the selected category.
+    QWidget *page() const { return m_page; }
+
+    // The ignore-rule sheet ("Manage" on the Ignore Rules page).
+    void showIgnoreRules();
+    IgnoreRulesView *ignoreRulesSheet() const { return m_rulesSheet; }
+    // "Reset Onboarding…": asks first; only "Reset Onboarding" resets.
+    void confirmResetOnboarding();
+    QMessageBox *resetConfirmation() const { return m_resetConfirmation; }
+    // Leaves the sample data and shows the first-run flow again; roots and
+    // settings are kept.
+    void resetOnboarding();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QWidget *makePage(SettingsCategory category);
+    QWidget *scanPage();
+    QWidget *systemPathsPage();
+    QWidget *otherFoldersPage();
+    QWidget *ignoreRulesPage();
+    QWidget *cleaningPage();
+    QWidget *firstRunPage();
+    void showRuleCount();
+
+    AppStore &m_store;
+    SettingsCategory m_category = SettingsCategory::scan;
+    QHash<SettingsCategory, CategoryListRow *> m_rows;
+    QLabel *m_detailTitle = nullptr;
+    QLabel *m_detailSummary = nullptr;
+    QVBoxLayout *m_pageSlot = nullptr;
+    QPointer<QWidget> m_page;
+    QPointer<IgnoreRulesView> m_rulesSheet;
+    QPointer<QMessageBox> m_resetConfirmation;
+};
+
+} // namespace tarnel

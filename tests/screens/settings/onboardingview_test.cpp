@@ -1,0 +1,237 @@
+#include "screens/settings/onboardingview.h"
+
+#include "config/settingsstore.h"
+#include "kits/ui/tokens.h"
+#include "screens/common/toggleswitch.h"
+#include "screens/support/screenharness.h"
+#include "shell/folderpicker.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tarnel;
+using namespace tarnel::testing;
+
+namespace {
+
+struct ShownOnboarding {
+    OnboardingView view;
+
+    explicit ShownOnboarding(AppStore &store)
+        : view(store)
+    {
+        // Steps change at once, so a grab shows the step that was chosen.
+        orv::ORVMotion::setAnimationsEnabled(false);
+        view.resize(900, 820);
+        view.show();
+    }
+    ~ShownOnboarding() { orv::ORVMotion::setAnimationsEnabled(true); }
+
+    template <typename T = QWidget>
+    T *find(const QString &name) const
+    {
+        T *found = view.findChild<T *>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    bool shows(const QString &name) const
+    {
+        QWidget *widget = view.findChild<QWidget *>(name);
+        return widget && widget->isVisibleTo(&view);
+    }
+    void click(const QString &name) const { QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton); }
+    void key(int key) const { QTest::keyClick(view.currentStep(), Qt::Key(key)); }
+    QPushButton *start() const { return find<QPushButton>(QStringLiteral("folder-step-start-scan")); }
+};
+
+void makeHomeFolders(ScreenHarness &harness, const QStringList &names)
+{
+    for (const QString &name : names)
+        ASSERT_TRUE(QDir().mkpath(harness.home().path() + QLatin1Char('/') + name));
+}
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+TEST(OnboardingView, ScanDeveloperLocationsAddsTheHomeFoldersOnceAndShowsTheFolderStep)
+{
+    ScreenHarness harness(false);
+    makeHomeFolders(harness, {QStringLiteral("Code"), QStringLiteral("Documents")});
+    ShownOnboarding flow(harness.store());
+    EXPECT_EQ(flow.view.step(), OnboardingView::Step::welcome);
+    saveScreenshot(&flow.view, QStringLiteral("onboarding-welcome"));
+
+    flow.click(QStringLiteral("onboarding-scan-developer-locations"));
+    EXPECT_EQ(flow.view.step(), OnboardingView::Step::folders);
+    const QList<ScanRoot> roots = harness.store().settings().scanRoots();
+    ASSERT_EQ(roots.size(), 2);
+    EXPECT_EQ(roots.at(0).url, harness.home().path() + QStringLiteral("/Documents"));
+    EXPECT_EQ(roots.at(1).url, harness.home().path() + QStringLiteral("/Code"));
+    EXPECT_FALSE(flow.shows(QStringLiteral("folder-step-suggestions")));
+    EXPECT_FALSE(harness.store().scanSession().hasScanned()) << "the scan starts on the folder step";
+
+    flow.click(QStringLiteral("folder-step-back"));
+    EXPECT_EQ(flow.view.step(), OnboardingView::Step::welcome);
+    flow.click(QStringLiteral("onboarding-scan-developer-locations"));
+    EXPECT_EQ(harness.store().settings().scanRoots(), roots);
+}
+
+TEST(OnboardingView, SuggestionsAndRootsComeAndGoWithTheStore)
+{
+    ScreenHarness harness(false);
+    makeHomeFolders(harness, {QStringLiteral("Developer"), QStringLiteral("Projects")});
+    ShownOnboarding flow(harness.store());
+    flow.click(QStringLiteral("onboarding-choose-folders"));
+    EXPECT_TRUE(flow.shows(QStringLiteral("folder-step-no-roots")));
+    EXPECT_TRUE(flow.shows(QStringLiteral("folder-step-suggestion-Projects")));
+    saveScreenshot(&flow.view, QStringLiteral("onboarding-folders-empty"));
+
+    flow.click(QStringLiteral("folder-step-suggestion-Projects"));
+    flushDeletes();
+    EXPECT_FALSE(flow.shows(QStringLiteral("folder-step-no-roots")));
+    EXPECT_FALSE(flow.shows(QStringLiteral("folder-step-suggestion-Projects")));
+    EXPECT_TRUE(flow.shows(QStringLiteral("folder-step-suggestion-Developer")));
+    {
+        ScopedScanFolderChooser chooser([&harness](QWidget *) -> std::optional<QString> {
+            return harness.tree().path(QStringLiteral("<b>client & co"));
+        });
+        harness.tree().folder(QStringLiteral("<b>client & co"));
+        flow.click(QStringLiteral("folder-step-add-folder"));
+    }
+    ASSERT_EQ(harness.store().settings().scanRoots().size(), 2);
+    saveScreenshot(&flow.view, QStringLiteral("onboarding-folders-roots"));
+
+    // Removing a home folder root puts it back among the suggestions.
+    const ScanRoot projects = harness.store().settings().scanRoots().at(0);
+    QWidget *row = flow.find(QStringLiteral("scan-root-") + projects.id.toString(QUuid::WithoutBraces));
+    QTest::mouseClick(row->findChild<QAbstractButton *>(QStringLiteral("scan-root-remove")), Qt::LeftButton);
+    flushDeletes();
+    EXPECT_EQ(harness.store().settings().scanRoots().size(), 1);
+    EXPECT_TRUE(flow.shows(QStringLiteral("folder-step-suggestion-Projects")));
+}
+
+TEST(OnboardingView, StartScanFollowsWhetherARootResolves)
+{
+    ScreenHarness harness(false);
+    ShownOnboarding flow(harness.store());
+    flow.click(QStringLiteral("onboarding-choose-folders"));
+    SettingsStore &settings = harness.store().settings();
+    const ScanRoot unavailable{QUuid::createUuid(), QByteArrayLiteral("gone"), std::nullopt, true};
+    const ScanRoot available{QUuid::createUuid(), QByteArrayLiteral("here"), harness.tree().root(), false};
+
+    struct Case {
+        const char *name;
+        QList<ScanRoot> roots;
+        bool enabled;
+        QString toolTip;
+        QString hint;
+    };
+    const QString scanSelected = QStringLiteral("Scan the selected folders");
+    const Case cases[] = {
+        {"no root", {}, false, QStringLiteral("Add at least one folder to scan"),
+         QStringLiteral("Add at least one folder before starting a scan")},
+        {"only unavailable roots", {unavailable, unavailable}, false, QStringLiteral("Add at least one folder to scan"),
+         QStringLiteral("Add at least one folder before starting a scan")},
+        {"one available root", {unavailable, available}, true, scanSelected, scanSelected},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.setScanRoots(c.roots);
+        EXPECT_EQ(flow.start()->isEnabled(), c.enabled);
+        EXPECT_EQ(flow.start()->toolTip(), c.toolTip);
+        EXPECT_EQ(flow.start()->accessibleDescription(), c.hint);
+    }
+    settings.setScanRoots({unavailable, available});
+    flushDeletes();
+    saveScreenshot(&flow.view, QStringLiteral("onboarding-folders-unavailable"));
+}
+
+TEST(OnboardingView, EscapeGoesBackAndReturnStartsOnlyWhileEnabled)
+{
+    ScreenHarness harness(false);
+    ShownOnboarding flow(harness.store());
+    flow.click(QStringLiteral("onboarding-choose-folders"));
+    flow.key(Qt::Key_Return);
+    EXPECT_FALSE(harness.store().settings().hasCompletedOnboarding());
+    flow.key(Qt::Key_Escape);
+    EXPECT_EQ(flow.view.step(), OnboardingView::Step::welcome);
+
+    harness.store().settings().addScanRoot(harness.tree().root());
+    flow.click(QStringLiteral("onboarding-choose-folders"));
+    flow.key(Qt::Key_Return);
+    EXPECT_TRUE(harness.store().settings().hasCompletedOnboarding());
+    EXPECT_TRUE(harness.store().scanSession().hasScanned() || harness.store().scanSession().isScanning());
+    EXPECT_EQ(harness.store().scanSession().roots(), QStringList{harness.tree().root()});
+}
+
+TEST(OnboardingView, UnsavableSettingsKeepTheCoverShowTheBannerAndStartNothing)
+{
+    ScreenHarness harness(false, {{QStringLiteral("settings.json"), QByteArrayLiteral("{ damaged")}});
+    SettingsStore &settings = harness.store().settings();
+    settings.dismissPersistenceError();
+    ShownOnboarding flow(harness.store());
+
+    // The welcome step has its own banner: "Explore" that cannot complete
+    // onboarding does not fail silently.
+    EXPECT_FALSE(flow.shows(QStringLiteral("onboarding-welcome-banner")));
+    flow.click(QStringLiteral("onboarding-explore-sample"));
+    EXPECT_FALSE(settings.hasCompletedOnboarding());
+    EXPECT_FALSE(harness.store().isDemo());
+    EXPECT_TRUE(harness.store().scanSession().result().artefacts.isEmpty());
+    EXPECT_EQ(flow.view.step(), OnboardingView::Step::welcome);
+    EXPECT_TRUE(flow.shows(QStringLiteral("onboarding-welcome-banner")));
+    saveScreenshot(&flow.view, QStringLiteral("onboarding-welcome-banner"));
+
+    flow.click(QStringLiteral("onboarding-choose-folders"));
+    settings.addScanRoot(harness.tree().root());
+    settings.dismissPersistenceError();
+    flow.click(QStringLiteral("folder-step-start-scan"));
+    EXPECT_FALSE(settings.hasCompletedOnboarding());
+    EXPECT_FALSE(harness.store().scanSession().hasScanned());
+    EXPECT_FALSE(harness.store().scanSession().isScanning());
+    EXPECT_EQ(flow.view.step(), OnboardingView::Step::folders);
+    EXPECT_TRUE(flow.shows(QStringLiteral("folder-step-banner")));
+    saveScreenshot(&flow.view, QStringLiteral("onboarding-folders-banner"));
+}
+
+TEST(OnboardingView, SwitchesWriteAtOnceAndSurviveBack)
+{
+    ScreenHarness harness(false);
+    ShownOnboarding flow(harness.store());
+    flow.click(QStringLiteral("onboarding-choose-folders"));
+    auto *docker = flow.find<ToggleSwitch>(QStringLiteral("folder-step-docker"));
+    auto *xcode = flow.find<ToggleSwitch>(QStringLiteral("folder-step-xcode"));
+    EXPECT_FALSE(docker->isChecked());
+    EXPECT_TRUE(xcode->isChecked());
+    docker->setFocus();
+    QTest::keyClick(docker, Qt::Key_Space);
+    EXPECT_TRUE(harness.store().settings().scanDocker());
+    QTest::mouseClick(xcode, Qt::LeftButton);
+    EXPECT_FALSE(harness.store().settings().scanXcode());
+
+    flow.click(QStringLiteral("folder-step-back"));
+    flow.click(QStringLiteral("onboarding-choose-folders"));
+    EXPECT_TRUE(docker->isChecked());
+    EXPECT_FALSE(xcode->isChecked());
+
+    // A change made elsewhere moves the switch without writing it back.
+    harness.store().settings().setScanDocker(false);
+    EXPECT_FALSE(docker->isChecked());
+}
+
+TEST(OnboardingView, ExploreWithSampleDataCompletesOnboardingAndShowsTheDemo)
+{
+    ScreenHarness harness(false);
+    ShownOnboarding flow(harness.store());
+    flow.click(QStringLiteral("onboarding-explore-sample"));
+    EXPECT_TRUE(harness.store().settings().hasCompletedOnboarding());
+    EXPECT_TRUE(harness.store().isDemo());
+    EXPECT_FALSE(harness.store().scanSession().result().artefacts.isEmpty());
+}

@@ -1,0 +1,399 @@
+#include "screens/settings/settingsview.h"
+
+#include "config/ignorerulestore.h"
+#include "config/settingsstore.h"
+#include "screens/common/elidedlabel.h"
+#include "screens/common/toggleswitch.h"
+#include "screens/settings/ignorerulesview.h"
+#include "screens/settings/settingsrows.h"
+#include "screens/support/screenharness.h"
+#include "shell/folderpicker.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGraphicsOpacityEffect>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tarnel;
+using namespace tarnel::testing;
+
+namespace {
+
+struct ShownSettings {
+    QWidget window;
+    SettingsView *view;
+
+    explicit ShownSettings(AppStore &store)
+        : view(new SettingsView(store, &window))
+    {
+        window.resize(1000, 900);
+        view->resize(window.size());
+        window.show();
+    }
+
+    template <typename T = QWidget>
+    T *find(const QString &name, const QObject *in = nullptr) const
+    {
+        T *found = (in ? in : view)->findChild<T *>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    bool shows(const QString &name) const
+    {
+        QWidget *widget = view->findChild<QWidget *>(name);
+        return widget && widget->isVisibleTo(view);
+    }
+    void click(const QString &name, const QObject *in = nullptr) const
+    {
+        QTest::mouseClick(find<QAbstractButton>(name, in), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void choose(SettingsCategory category) const
+    {
+        click(QStringLiteral("settings-category-") + rawValue(category));
+    }
+    QString text(const QString &name, const QObject *in = nullptr) const { return find<QLabel>(name, in)->text(); }
+    QWidget *rootRow(const ScanRoot &root) const
+    {
+        return find(QStringLiteral("scan-root-") + root.id.toString(QUuid::WithoutBraces));
+    }
+};
+
+QJsonObject settingsFile(ScreenHarness &harness)
+{
+    QFile file(harness.home().dataFolder() + QStringLiteral("/settings.json"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+void makeHomeFolders(ScreenHarness &harness, const QStringList &names)
+{
+    for (const QString &name : names)
+        ASSERT_TRUE(QDir().mkpath(harness.home().path() + QLatin1Char('/') + name));
+}
+
+} // namespace
+
+TEST(SettingsScreen, OpensOnScanAndShowsEachCategoryUnderItsHeader)
+{
+    ScreenHarness harness;
+    ShownSettings settings(harness.store());
+    EXPECT_EQ(settings.view->selectedCategory(), SettingsCategory::scan);
+    EXPECT_TRUE(settings.find<QAbstractButton>(QStringLiteral("settings-category-scan"))->isChecked());
+    EXPECT_EQ(settings.text(QStringLiteral("settings-detail-title")), QStringLiteral("Scan"));
+    EXPECT_EQ(settings.text(QStringLiteral("settings-detail-summary")),
+              QStringLiteral("Choose where Tarnel looks and how it protects active work."));
+    EXPECT_TRUE(settings.shows(QStringLiteral("settings-footnote")));
+    EXPECT_NE(settings.view->findChild<QWidget *>(QStringLiteral("settings-detail-scroll")), nullptr);
+    EXPECT_LE(settings.find(QStringLiteral("settings-detail-content"))->width(), SettingsView::maximumContentWidth);
+
+    for (SettingsCategory category : allCases<SettingsCategory>()) {
+        settings.choose(category);
+        EXPECT_EQ(settings.view->selectedCategory(), category);
+        EXPECT_EQ(settings.text(QStringLiteral("settings-detail-title")), title(category));
+        saveScreenshot(settings.view, QStringLiteral("settings-") + rawValue(category));
+    }
+
+    settings.choose(SettingsCategory::systemPaths);
+    const QList<SettingToggleRow *> rows = settings.view->page()->findChildren<SettingToggleRow *>();
+    ASSERT_EQ(rows.size(), 6);
+    for (SettingToggleRow *row : rows) {
+        const bool isDocker = row->objectName() == QLatin1String("setting-scan-docker");
+        EXPECT_EQ(row->badgeLabel() != nullptr, isDocker) << row->objectName().toStdString();
+        EXPECT_EQ(row->isOn(), !isDocker) << "defaults: every location but Docker";
+    }
+    settings.choose(SettingsCategory::otherFolders);
+    EXPECT_EQ(settings.view->page()->findChildren<SettingToggleRow *>().size(), 1);
+}
+
+TEST(SettingsScreen, IgnoreRulesRowCountsEveryRuleAndTheSummaryFollowsTheSheet)
+{
+    ScreenHarness harness;
+    ShownSettings settings(harness.store());
+    auto *row = settings.find<QAbstractButton>(QStringLiteral("settings-category-ignoreRules"));
+    settings.choose(SettingsCategory::ignoreRules);
+    EXPECT_EQ(settings.text(QStringLiteral("settings-ignore-rules-summary")), QStringLiteral("No ignore rules yet"));
+    EXPECT_EQ(row->accessibleDescription(), QString());
+
+    IgnoreRuleStore &rules = harness.store().ignoreRules();
+    for (const char *pattern : {"**/a", "**/b", "**/c"})
+        rules.add(IgnoreRule(IgnoreRule::Kind::pathPattern, QString::fromLatin1(pattern)));
+    rules.setEnabled(rules.rules().at(0).id(), false);
+    EXPECT_EQ(row->accessibleDescription(), QStringLiteral("3"));
+    EXPECT_EQ(settings.text(QStringLiteral("settings-ignore-rules-summary")), QStringLiteral("3 rules \u00B7 2 active"));
+    saveScreenshot(settings.view, QStringLiteral("settings-ignoreRules-three"));
+
+    settings.click(QStringLiteral("settings-manage-ignore-rules"));
+    IgnoreRulesView *sheet = settings.view->ignoreRulesSheet();
+    ASSERT_NE(sheet, nullptr);
+    QTest::mouseClick(sheet->findChild<QAbstractButton *>(QStringLiteral("ignore-rule-remove")), Qt::LeftButton);
+    QTest::mouseClick(sheet->findChild<QAbstractButton *>(QStringLiteral("ignore-rules-done")), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(settings.view->ignoreRulesSheet(), nullptr);
+    EXPECT_EQ(settings.view->selectedCategory(), SettingsCategory::ignoreRules);
+    EXPECT_EQ(settings.text(QStringLiteral("settings-ignore-rules-summary")), QStringLiteral("2 rules \u00B7 2 active"));
+}
+
+TEST(SettingsScreen, BothStoresErrorsShowInOrderAndAreDismissedApart)
+{
+    ScreenHarness harness(false, {{QStringLiteral("settings.json"), QByteArrayLiteral("[1, 2")},
+                                  {QStringLiteral("ignore-rules.json"), QByteArrayLiteral("{\"schemaVersion\": 99}")}});
+    ShownSettings settings(harness.store());
+    QWidget *settingsBanner = settings.find(QStringLiteral("settings-banner-settings"));
+    QWidget *rulesBanner = settings.find(QStringLiteral("settings-banner-ignore-rules"));
+    ASSERT_TRUE(settings.shows(QStringLiteral("settings-banner-settings")));
+    ASSERT_TRUE(settings.shows(QStringLiteral("settings-banner-ignore-rules")));
+    settings.window.resize(1000, 901); // lay out
+    QCoreApplication::processEvents();
+    EXPECT_LT(settingsBanner->y(), rulesBanner->y());
+    saveScreenshot(settings.view, QStringLiteral("settings-banners"));
+
+    settings.click(QStringLiteral("dismissButton"), settingsBanner);
+    EXPECT_FALSE(settings.shows(QStringLiteral("settings-banner-settings")));
+    EXPECT_TRUE(settings.shows(QStringLiteral("settings-banner-ignore-rules")));
+    EXPECT_TRUE(harness.store().ignoreRules().persistenceErrorMessage().has_value());
+    settings.click(QStringLiteral("dismissButton"), rulesBanner);
+    EXPECT_FALSE(settings.shows(QStringLiteral("settings-banner-ignore-rules")));
+}
+
+TEST(SettingsScreen, DownloadsSwitchSavesAtOnceAndKeepsTheScansAuthorisation)
+{
+    ScreenHarness harness;
+    harness.showScan(ScreenHarness::resultOf({harness.folderItem(QStringLiteral("shop/node_modules"))}));
+    ShownSettings settings(harness.store());
+    settings.choose(SettingsCategory::otherFolders);
+    auto *row = settings.find<SettingToggleRow>(QStringLiteral("setting-downloads-report"));
+    QTest::mouseClick(row->toggle(), Qt::LeftButton);
+    EXPECT_TRUE(harness.store().settings().downloadsReportEnabled());
+    EXPECT_TRUE(settingsFile(harness).value(QStringLiteral("downloadsReportEnabled")).toBool());
+    EXPECT_TRUE(harness.store().scanSession().hasWriteAuthorization());
+
+    // A change made elsewhere moves the switch and writes nothing back.
+    harness.store().settings().setDownloadsReportEnabled(false);
+    EXPECT_FALSE(row->isOn());
+}
+
+TEST(SettingsScreen, ResetOnboardingAsksFirstAndKeepsRootsAndSettings)
+{
+    ScreenHarness harness;
+    harness.showScan(ScreenHarness::resultOf({harness.folderItem(QStringLiteral("shop/node_modules"))}));
+    harness.store().setSelectedSection(AppSection::settings);
+    const QList<ScanRoot> roots = harness.store().settings().scanRoots();
+    ShownSettings settings(harness.store());
+    settings.choose(SettingsCategory::firstRun);
+
+    settings.click(QStringLiteral("settings-reset-onboarding"));
+    QMessageBox *box = settings.view->resetConfirmation();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->informativeText(), QStringLiteral("Tarnel will show the first-run welcome and folder-access screens "
+                                                     "again. Your folders and settings are kept."));
+    saveScreenshot(box, QStringLiteral("settings-reset-confirmation"));
+    QTest::mouseClick(box->findChild<QAbstractButton *>(QStringLiteral("reset-onboarding-cancel")), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(harness.store().settings().hasCompletedOnboarding());
+    EXPECT_EQ(harness.store().scanSession().result().artefacts.size(), 1);
+
+    settings.click(QStringLiteral("settings-reset-onboarding"));
+    box = settings.view->resetConfirmation();
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box->findChild<QAbstractButton *>(QStringLiteral("reset-onboarding-confirm")), Qt::LeftButton);
+    EXPECT_FALSE(harness.store().settings().hasCompletedOnboarding());
+    EXPECT_FALSE(settingsFile(harness).value(QStringLiteral("hasCompletedOnboarding")).toBool(true));
+    EXPECT_TRUE(harness.store().scanSession().result().artefacts.isEmpty());
+    EXPECT_EQ(harness.store().selectedSection(), AppSection::overview);
+    EXPECT_EQ(harness.store().settings().scanRoots(), roots);
+}
+
+TEST(SettingsScreen, RootRowsShowTheirThreeStates)
+{
+    ScreenHarness harness;
+    SettingsStore &store = harness.store().settings();
+    const ScanRoot available = store.scanRoots().at(0);
+    const ScanRoot stale{QUuid::createUuid(), QByteArrayLiteral("old"), harness.tree().path(QStringLiteral("moved")), true};
+    const ScanRoot unavailable{QUuid::createUuid(), QByteArrayLiteral("gone"), std::nullopt, true};
+    store.setScanRoots({available, stale, unavailable});
+    ShownSettings settings(harness.store());
+
+    struct Case {
+        const char *name;
+        ScanRoot root;
+        QString shownName;
+        QString path;
+        bool regrant;
+    };
+    const Case cases[] = {
+        {"available", available, QStringLiteral("work"), *available.url, false},
+        {"stale bookmark", stale, QStringLiteral("moved"), *stale.url, true},
+        {"unavailable", unavailable, QStringLiteral("Unavailable folder"), QStringLiteral("Access needs to be re-granted"),
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget *row = settings.rootRow(c.root);
+        EXPECT_EQ(settings.find<ElidedLabel>(QStringLiteral("scan-root-name"), row)->text(), c.shownName);
+        EXPECT_EQ(settings.find<ElidedLabel>(QStringLiteral("scan-root-path"), row)->text(), c.path);
+        EXPECT_EQ(row->findChild<QWidget *>(QStringLiteral("scan-root-regrant")) != nullptr, c.regrant);
+        EXPECT_EQ(row->findChild<QWidget *>(QStringLiteral("scan-root-access")) != nullptr, !c.regrant);
+    }
+    EXPECT_TRUE(settings.find<QPushButton>(QStringLiteral("settings-scan-these-folders"))->isEnabled());
+    saveScreenshot(settings.view, QStringLiteral("settings-root-states"));
+
+    store.setScanRoots({unavailable});
+    EXPECT_FALSE(settings.find<QPushButton>(QStringLiteral("settings-scan-these-folders"))->isEnabled());
+    store.setScanRoots({});
+    EXPECT_TRUE(settings.shows(QStringLiteral("settings-no-roots")));
+    EXPECT_FALSE(settings.find<QPushButton>(QStringLiteral("settings-scan-these-folders"))->isEnabled());
+}
+
+TEST(SettingsScreen, RegrantKeepsTheRootsIdAndPlaceAndNeverLeavesAFolderTwice)
+{
+    ScreenHarness harness;
+    SettingsStore &store = harness.store().settings();
+    harness.tree().folder(QStringLiteral("one"));
+    harness.tree().folder(QStringLiteral("two"));
+    store.addScanRoot(harness.tree().path(QStringLiteral("one")));
+    const ScanRoot first = store.scanRoots().at(0);
+    const ScanRoot stale{QUuid::createUuid(), QByteArrayLiteral("gone"), std::nullopt, true};
+    store.setScanRoots({first, stale, store.scanRoots().at(1)});
+    ShownSettings settings(harness.store());
+
+    {
+        ScopedScanFolderChooser chooser([&harness](QWidget *) -> std::optional<QString> {
+            return harness.tree().path(QStringLiteral("two"));
+        });
+        settings.click(QStringLiteral("scan-root-regrant"), settings.rootRow(stale));
+    }
+    ASSERT_EQ(store.scanRoots().size(), 3);
+    EXPECT_EQ(store.scanRoots().at(1).id, stale.id);
+    EXPECT_EQ(store.scanRoots().at(1).url, harness.tree().path(QStringLiteral("two")));
+    EXPECT_FALSE(store.scanRoots().at(1).isStale);
+    EXPECT_NE(settings.rootRow(store.scanRoots().at(1))->findChild<QWidget *>(QStringLiteral("scan-root-access")), nullptr);
+
+    // Re-granting to a folder another root already has leaves one row for it.
+    store.setScanRoots({first, ScanRoot{stale.id, QByteArrayLiteral("gone"), std::nullopt, true},
+                        store.scanRoots().at(2)});
+    {
+        ScopedScanFolderChooser chooser([&harness](QWidget *) -> std::optional<QString> {
+            return harness.tree().path(QStringLiteral("one"));
+        });
+        settings.click(QStringLiteral("scan-root-regrant"), settings.rootRow(store.scanRoots().at(1)));
+    }
+    QStringList urls;
+    for (const ScanRoot &root : store.scanRoots())
+        urls.append(root.url.value_or(QString()));
+    EXPECT_EQ(urls.count(harness.tree().path(QStringLiteral("one"))), 1);
+    EXPECT_EQ(settings.view->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^scan-root-[0-9a-f-]{36}$"))).size(),
+              store.scanRoots().size());
+
+    // A cancelled picker changes nothing.
+    const QList<ScanRoot> before = store.scanRoots();
+    {
+        ScopedScanFolderChooser cancelled([](QWidget *) -> std::optional<QString> { return std::nullopt; });
+        settings.click(QStringLiteral("settings-add-folder"));
+    }
+    EXPECT_EQ(store.scanRoots(), before);
+}
+
+TEST(SettingsScreen, QuickAddChipsVanishOnceTheirFolderIsARoot)
+{
+    ScreenHarness harness;
+    makeHomeFolders(harness, {QStringLiteral("Code"), QStringLiteral("Workspace")});
+    ShownSettings settings(harness.store());
+    EXPECT_TRUE(settings.shows(QStringLiteral("settings-quick-add")));
+    settings.click(QStringLiteral("settings-quick-add-Code"));
+    EXPECT_EQ(settings.view->findChild<QWidget *>(QStringLiteral("settings-quick-add-Code")), nullptr);
+    EXPECT_TRUE(settings.shows(QStringLiteral("settings-quick-add-Workspace")));
+    settings.click(QStringLiteral("settings-quick-add-Workspace"));
+    EXPECT_FALSE(settings.shows(QStringLiteral("settings-quick-add")));
+    EXPECT_EQ(harness.store().settings().scanRoots().size(), 3);
+}
+
+TEST(SettingsScreen, RecentActivityMenuIsDimmedWhileProtectionIsOffAndKeepsItsValue)
+{
+    ScreenHarness harness;
+    ShownSettings settings(harness.store());
+    auto *menu = settings.find<QComboBox>(QStringLiteral("setting-recent-activity-menu"));
+    QStringList choices;
+    for (int i = 0; i < menu->count(); ++i)
+        choices.append(menu->itemText(i));
+    EXPECT_EQ(choices, (QStringList{QStringLiteral("24 hours"), QStringLiteral("48 hours"), QStringLiteral("7 days"),
+                                    QStringLiteral("Off")}));
+    EXPECT_EQ(menu->currentText(), QStringLiteral("48 hours"));
+    menu->setCurrentIndex(2);
+    EXPECT_EQ(harness.store().settings().recentActivityWindow(), RecentActivityWindow::d7);
+
+    auto *protect = settings.find<SettingToggleRow>(QStringLiteral("setting-protect-recently-active"));
+    QTest::mouseClick(protect->toggle(), Qt::LeftButton);
+    EXPECT_FALSE(harness.store().settings().protectRecentlyActive());
+    EXPECT_FALSE(menu->isEnabled());
+    EXPECT_DOUBLE_EQ(qobject_cast<QGraphicsOpacityEffect *>(menu->graphicsEffect())->opacity(), 0.5);
+    EXPECT_EQ(harness.store().settings().recentActivityWindow(), RecentActivityWindow::d7);
+    saveScreenshot(settings.view, QStringLiteral("settings-scan-protection-off"));
+    QTest::mouseClick(protect->toggle(), Qt::LeftButton);
+    EXPECT_TRUE(menu->isEnabled());
+    EXPECT_DOUBLE_EQ(qobject_cast<QGraphicsOpacityEffect *>(menu->graphicsEffect())->opacity(), 1.0);
+}
+
+TEST(SettingsScreen, ScanTheseFoldersReadsScanningWhileTheScanRuns)
+{
+    ScreenHarness harness;
+    ScriptedScanEngine &engine = harness.useScriptedEngine();
+    ShownSettings settings(harness.store());
+    auto *scan = settings.find<QPushButton>(QStringLiteral("settings-scan-these-folders"));
+    EXPECT_EQ(scan->text(), QStringLiteral("Scan These Folders"));
+    QTest::mouseClick(scan, Qt::LeftButton);
+    ASSERT_EQ(engine.startCount(), 1);
+    EXPECT_EQ(scan->text(), QStringLiteral("Scanning\u2026"));
+    EXPECT_FALSE(scan->isEnabled());
+    EXPECT_EQ(harness.store().selectedSection(), AppSection::overview) << "the section is left as it was";
+    engine.latest().finish(ScanResult::empty());
+    ASSERT_TRUE(QTest::qWaitFor([&harness] { return !harness.store().scanSession().isScanning(); }, 5000));
+    EXPECT_EQ(scan->text(), QStringLiteral("Scan These Folders"));
+    EXPECT_TRUE(scan->isEnabled());
+}
+
+TEST(SettingsScreen, TabReachesEveryControlAndSpaceFlipsSwitches)
+{
+    ScreenHarness harness;
+    harness.store().settings().addScanRoot(harness.tree().path(QStringLiteral("gone")));
+    ShownSettings settings(harness.store());
+    settings.choose(SettingsCategory::cleaning);
+    settings.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&settings.window));
+    settings.find(QStringLiteral("settings-category-cleaning"))->setFocus();
+
+    QSet<QWidget *> reached;
+    for (int i = 0; i < 40; ++i) {
+        reached.insert(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    for (QWidget *control : settings.view->findChildren<QWidget *>()) {
+        const bool interactive = qobject_cast<QAbstractButton *>(control) || qobject_cast<QComboBox *>(control);
+        // The categories are one group: Tab reaches the chosen one, the
+        // arrow keys move between them.
+        const bool otherCategory = control->objectName().startsWith(QLatin1String("settings-category-"))
+            && !qobject_cast<QAbstractButton *>(control)->isChecked();
+        if (interactive && !otherCategory && control->isVisibleTo(settings.view)) {
+            EXPECT_TRUE(reached.contains(control)) << control->objectName().toStdString();
+        }
+    }
+    QWidget *cleaning = settings.find(QStringLiteral("settings-category-cleaning"));
+    cleaning->setFocus();
+    QTest::keyClick(cleaning, Qt::Key_Down);
+    EXPECT_EQ(settings.view->selectedCategory(), SettingsCategory::firstRun);
+    settings.choose(SettingsCategory::cleaning);
+
+    auto *report = settings.find<SettingToggleRow>(QStringLiteral("setting-show-report"));
+    report->toggle()->setFocus();
+    QTest::keyClick(report->toggle(), Qt::Key_Space);
+    EXPECT_FALSE(harness.store().settings().showReportAfterCleaning());
+}
