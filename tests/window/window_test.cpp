@@ -1,0 +1,136 @@
+#include "app/appstore.h"
+#include "config/settingsstore.h"
+#include "kits/ui/tokens.h"
+#include "session/scansessioncontroller.h"
+#include "shell/contentview.h"
+#include "shell/detailhost.h"
+#include "shell/tarnelcommands.h"
+#include "window/screenfactory.h"
+
+#include "support/fakeexporter.h"
+#include "support/fakehome.h"
+#include "support/recordingworkspace.h"
+#include "support/treebuilder.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tarnel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+// The application's window with every screen that exists, over a fake home.
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        orv::ORVMotion::setAnimationsEnabled(false);
+        ContentViewOptions options;
+        options.exportHandler = exporter.handler();
+        options.services.workspace = workspace;
+        window = std::make_unique<ContentView>(makeScreenFactory(), std::move(options));
+        window->show();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return window->startCount() == 1 && window->startUp().isFinished(); },
+                                    kWaitMs));
+    }
+
+    void scanTreeFromTheMenu()
+    {
+        window->store().settings().addScanRoot(tree.root());
+        QAction *scan = window->commands()->action(MenuCommand::scan);
+        ASSERT_TRUE(scan->isEnabled());
+        scan->trigger();
+        const ScanSessionController &session = window->store().scanSession();
+        ASSERT_TRUE(QTest::qWaitFor([&session] { return session.hasScanned() && !session.isScanning(); }, kWaitMs));
+        // The scan ends for the store once its snapshot is written; the store
+        // clears the selection then, so the test selects only afterwards.
+        ASSERT_TRUE(QTest::qWaitFor([&session] { return session.hasSuccessfulSnapshot(); }, kWaitMs));
+        QCoreApplication::processEvents();
+    }
+
+    static void saveScreenshot(QWidget &widget, const QString &name)
+    {
+        const QString folder = QStringLiteral(TARNEL_GALLERY_DIR);
+        QDir().mkpath(folder);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(widget.grab().save(folder + u"/shell-window-"_s + name + u".png"_s));
+    }
+
+    tarnel::testing::FakeHome home;
+    tarnel::testing::TreeBuilder tree;
+    tarnel::testing::FakeExporter exporter;
+    std::shared_ptr<tarnel::testing::RecordingWorkspace> workspace =
+        std::make_shared<tarnel::testing::RecordingWorkspace>();
+    std::unique_ptr<ContentView> window;
+};
+
+// Every branch of the detail column, whether its screen exists or is still a
+// placeholder, is built in the column, before and after a scan.
+TEST_F(WindowTest, EveryScreenIsBuiltInTheDetailColumnBeforeAndAfterAScan)
+{
+    ASSERT_TRUE(window->store().completeOnboarding());
+    tree.file(u"web/package.json"_s, QByteArray("{}")).file(u"web/node_modules/left-pad/index.js"_s, 4096);
+    for (const bool scanned : {false, true}) {
+        if (scanned)
+            scanTreeFromTheMenu();
+        for (const AppSection section :
+             {AppSection::overview, AppSection::review, AppSection::history, AppSection::settings}) {
+            window->store().setSelectedSection(section);
+            QWidget *screen = window->detailHost()->screenWidget();
+            ASSERT_NE(screen, nullptr);
+            EXPECT_EQ(screen->parentWidget(), window->detailHost());
+            EXPECT_TRUE(screen->isVisible());
+            QCoreApplication::processEvents();
+        }
+    }
+    CleanResult result;
+    result.artefactCount = 1;
+    window->store().setCleanResult(result);
+    EXPECT_EQ(window->detailHost()->shownScreen(), DetailScreen::cleaningResult);
+    EXPECT_TRUE(window->detailHost()->screenWidget()->isVisible());
+}
+
+TEST_F(WindowTest, EndToEndScanReviewAndSelectSafeFromTheMenus)
+{
+    tree.file(u"web/package.json"_s, QByteArray("{}"))
+        .file(u"web/node_modules/left-pad/index.js"_s, 4096)
+        .file(u"tool/Cargo.toml"_s, QByteArray("[package]\nname = \"tool\"\n"))
+        .file(u"tool/target/debug/tool"_s, 8192);
+    // Untouched for a year, so nothing counts as recently active.
+    const QDateTime yearAgo = QDateTime::currentDateTimeUtc().addYears(-1);
+    for (const QString &path : {u"web/package.json"_s, u"web/node_modules/left-pad/index.js"_s,
+                                u"web/node_modules/left-pad"_s, u"web/node_modules"_s, u"web"_s, u"tool/Cargo.toml"_s,
+                                u"tool/target/debug/tool"_s, u"tool/target/debug"_s, u"tool/target"_s, u"tool"_s})
+        tree.modified(path, yearAgo);
+    ASSERT_TRUE(window->store().completeOnboarding());
+    scanTreeFromTheMenu();
+    ASSERT_EQ(window->store().scanSession().result().artefacts.size(), 2);
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_2, Qt::ControlModifier);
+    ASSERT_EQ(window->store().selectedSection(), AppSection::review);
+    EXPECT_FALSE(window->detailHost()->screenWidget()->objectName().startsWith(u"placeholder-"_s))
+        << "the review screen exists";
+
+    QAction *selectSafe = window->commands()->action(MenuCommand::selectSafe);
+    const qsizetype candidates = window->store().safeDefaultItems().size();
+    ASSERT_GT(candidates, 0);
+    ASSERT_TRUE(selectSafe->isEnabled());
+    selectSafe->trigger();
+    EXPECT_EQ(window->store().selectedItemIDs().size(), candidates);
+    EXPECT_FALSE(selectSafe->isEnabled()) << "everything safe is selected";
+    EXPECT_TRUE(window->commands()->action(MenuCommand::clearSelection)->isEnabled());
+    QTest::qWait(500);
+    EXPECT_EQ(window->store().selectedItemIDs().size(), candidates);
+    saveScreenshot(*window, u"review"_s);
+}
+
+} // namespace
