@@ -2,6 +2,7 @@
 
 #include "model/paths.h"
 #include "model/uuidtext.h"
+#include "platform/descriptortable.h"
 
 #include <QFile>
 #include <QSet>
@@ -46,6 +47,8 @@ FolderIdentity identityOf(const FileStatus &status)
 // descriptor until the walk leaves it, so this also bounds descriptors.
 constexpr int maxListedAhead = 256;
 constexpr unsigned maxReadAheadThreads = 7;
+// Room in the descriptor table for the folders a scan keeps open at once.
+constexpr int descriptorsToReserve = 4096;
 
 // A folder entry the walk may look at: folders only, files are dropped while
 // listing.
@@ -182,6 +185,9 @@ public:
               const CancellationToken &cancel)
         : m_fs(fs), m_options(options), m_wantIdentity(wantIdentity), m_cancel(cancel)
     {
+        // Helpers and the walk hold folders open by the hundred; the table
+        // grows now, before there are threads to stall while it does.
+        platform::reserveDescriptorTable(descriptorsToReserve);
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         const unsigned helpers = options.readAheadThreads >= 0
                                      ? std::min(unsigned(options.readAheadThreads), 4 * maxReadAheadThreads)

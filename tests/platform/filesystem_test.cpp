@@ -1,9 +1,12 @@
+#include "platform/descriptortable.h"
 #include "platform/entrytimes.h"
 #include "platform/filesystem.h"
 #include "support/faultyfilesystem.h"
 #include "support/treebuilder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -329,4 +332,21 @@ TEST(FaultyFileSystem, FailsEachWriteWithTheChosenErrnoAndChangesNothing)
         }
         EXPECT_EQ(c.act(platform::posixFileSystem(), tree), 0) << c.name << ": the real call succeeds";
     }
+}
+
+// Reserving room in the descriptor table must leave no descriptor behind,
+// however often it runs, and must survive a request beyond the limit.
+TEST(DescriptorTable, ReservingLeavesNoDescriptorOpen)
+{
+    const auto openDescriptors = [] {
+        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
+    };
+    if (!QFileInfo::exists(QStringLiteral("/proc/self/fd")))
+        GTEST_SKIP() << "no /proc on this system";
+    const qsizetype before = openDescriptors();
+    tarnel::platform::reserveDescriptorTable(4096);
+    tarnel::platform::reserveDescriptorTable(4096);
+    tarnel::platform::reserveDescriptorTable(std::numeric_limits<int>::max());
+    tarnel::platform::reserveDescriptorTable(0);
+    EXPECT_EQ(openDescriptors(), before);
 }
