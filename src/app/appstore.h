@@ -221,6 +221,9 @@ public:
     QStringList revealableTrashURLs(const CleanOperationRecord &record) const;
     void revealTrashedItems(const CleanOperationRecord &record);
     void revealExportedFile();
+    // Shows an artefact selected in the file manager. Only a local path is
+    // handed over: a Docker object's address is not one, so it shows nothing.
+    void revealArtefact(const ArtefactItem &item);
 
     // Clean history.
     QFuture<void> loadHistoryPage(bool reset);

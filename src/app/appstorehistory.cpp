@@ -255,4 +255,13 @@ void AppStore::revealExportedFile()
         m_workspace->selectItems({m_exportSuccess->path});
 }
 
+void AppStore::revealArtefact(const ArtefactItem &item)
+{
+    // "docker://local/…" handed to the desktop would open whatever claims
+    // that scheme; a relative path would be read against some folder.
+    if (item.isDockerObject() || !item.path.startsWith(QLatin1Char('/')))
+        return;
+    m_workspace->selectItems({item.path});
+}
+
 } // namespace tarnel

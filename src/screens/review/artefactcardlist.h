@@ -1,0 +1,190 @@
+#pragma once
+
+// The group screen's artefact cards: a model of card states keyed by artefact
+// id, a delegate that measures and paints one card, and a view whose card
+// controls (checkbox, path, "Reveal in Finder", the Ignore menu, "Details")
+// are hit areas of the delegate's geometry, reached with the mouse or with
+// Tab and Space. A group can hold thousands of artefacts, so no card is a
+// widget of its own.
+
+#include "model/artefactitem.h"
+#include "screens/review/artefactcardgeometry.h"
+#include "screens/review/artefactcardtexts.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QMenu>
+#include <QListView>
+#include <QPixmap>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+class QMenu;
+
+namespace tarnel::platform {
+class ClipboardWriter;
+}
+
+namespace tarnel {
+
+// Everything one card shows; the screen derives it from the store.
+struct ArtefactCardState {
+    ArtefactItem item;
+    bool isSelected = false;
+    CardLock lock = CardLock::none;
+    bool isOpen = false;
+    bool canIgnoreProject = false;
+
+    bool operator==(const ArtefactCardState &) const = default;
+};
+
+class ArtefactCardModel final : public QAbstractListModel {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ArtefactCardModel)
+
+public:
+    enum Role {
+        IdRole = Qt::UserRole + 1, // the artefact's QUuid
+        SelectedRole,
+        OpenRole,
+    };
+
+    explicit ArtefactCardModel(QObject *parent = nullptr);
+
+    // The same artefacts in the same order change only the rows that differ,
+    // so a toggle repaints one card; any other list resets the model.
+    void setCards(const QList<ArtefactCardState> &cards);
+    const QList<ArtefactCardState> &cards() const { return m_cards; }
+    const ArtefactCardState &card(int row) const { return m_cards.at(row); }
+    int rowOf(const QUuid &id) const { return m_rows.value(id, -1); }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+Q_SIGNALS:
+    // Rows whose artefact changed (not only its selection or open state):
+    // their height may differ.
+    void contentChanged(const QList<QUuid> &ids);
+
+private:
+    QList<ArtefactCardState> m_cards;
+    QHash<QUuid, int> m_rows;
+};
+
+// The parts of a card a user can act on.
+enum class CardControl { none, checkbox, path, reveal, ignore, details };
+
+class ArtefactCardListView;
+
+class ArtefactCardDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ArtefactCardDelegate)
+
+public:
+    explicit ArtefactCardDelegate(ArtefactCardListView *view);
+
+    CardGeometry geometry(const ArtefactCardState &card, qreal width) const;
+    // The card's height at `width`, remembered per artefact.
+    int cardHeight(const ArtefactCardState &card, int width) const;
+    void forget(const QList<QUuid> &ids);
+    void forgetAll();
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+
+private:
+    QPixmap badgePixmap(SafetyLevel level, qreal ratio) const;
+    QPixmap recentlyActivePixmap(qreal ratio) const;
+    qreal reasonHeight(const QString &reason, qreal width) const;
+
+    ArtefactCardListView *m_view;
+    mutable QHash<int, QHash<QUuid, int>> m_heights; // width -> artefact -> height
+    mutable QHash<QString, qreal> m_reasonHeights;   // "width:reason" -> height
+    mutable QHash<int, QPixmap> m_badges;
+    mutable QPixmap m_recentlyActive;
+};
+
+class ArtefactCardListView final : public QListView {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ArtefactCardListView)
+
+public:
+    // What the card controls do; the screen fills them in with store calls.
+    struct Actions {
+        std::function<void(const ArtefactItem &)> toggle;
+        std::function<void(const ArtefactItem &)> details;
+        std::function<void(const ArtefactItem &)> reveal;
+        std::function<void(const ArtefactItem &)> ignoreFolder;
+        std::function<void(const ArtefactItem &)> ignoreProject;
+        std::function<void(const ArtefactItem &)> ignoreType;
+    };
+
+    explicit ArtefactCardListView(QWidget *parent = nullptr);
+
+    void setActions(Actions actions) { m_actions = std::move(actions); }
+    ArtefactCardModel *cardModel() const { return m_model; }
+    ArtefactCardDelegate *cardDelegate() const { return m_delegate; }
+
+    // Controls in view (viewport) coordinates.
+    QRect controlRect(int row, CardControl control) const;
+    CardControl controlAt(const QPoint &position, int *row = nullptr) const;
+    QString toolTipAt(const QPoint &position) const;
+    // The control that Space acts on in the current card, while the list has focus.
+    CardControl focusedControl() const { return m_focusedControl; }
+    bool showsFocusRing() const { return m_keyboardFocus && hasFocus(); }
+    void setFocusedControl(CardControl control);
+    // Runs what a click on the control does.
+    void activate(int row, CardControl control);
+    // The Ignore menu while it is open.
+    QMenu *ignoreMenu() const { return m_ignoreMenu; }
+
+    // Where Copy writes the focused card's path; the system clipboard unless a
+    // test hands in another.
+    void setClipboardWriter(platform::ClipboardWriter *writer) { m_clipboard = writer; }
+
+    // The list is as tall as its cards: the screen's scroll area scrolls it.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    // The rectangle (in this widget's coordinates) that keyboard focus moved
+    // to, for the surrounding scroll area to bring into view.
+    void focusRectChanged(const QRect &rect);
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+
+private:
+    QList<CardControl> focusableControls(int row) const;
+    void announceFocus();
+    void copyPath(int row) const;
+    void openIgnoreMenu(int row);
+
+    ArtefactCardModel *m_model = nullptr;
+    ArtefactCardDelegate *m_delegate = nullptr;
+    Actions m_actions;
+    CardControl m_focusedControl = CardControl::none;
+    // The focus ring shows only while the keyboard moves through the cards.
+    bool m_keyboardFocus = false;
+    CardControl m_pressedControl = CardControl::none;
+    int m_pressedRow = -1;
+    QPointer<QMenu> m_ignoreMenu;
+    platform::ClipboardWriter *m_clipboard = nullptr;
+};
+
+} // namespace tarnel

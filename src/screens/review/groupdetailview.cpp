@@ -1,0 +1,524 @@
+#include "screens/review/groupdetailview.h"
+
+#include "app/appstore.h"
+#include "config/ignorerulestore.h"
+#include "kits/ui/button.h"
+#include "kits/ui/painting.h"
+#include "kits/ui/plainbutton.h"
+#include "kits/ui/tokens.h"
+#include "screens/common/flowrowlayout.h"
+#include "screens/common/plaintext.h"
+#include "screens/review/artefactcardlist.h"
+#include "screens/review/filterchip.h"
+#include "screens/review/itemdetailpanel.h"
+#include "shell/apptheme.h"
+#include "shell/pillgeometry.h"
+#include "shell/viewpieces.h"
+
+#include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace tarnel {
+
+namespace {
+
+constexpr int kColumnPadding = 32;
+constexpr int kColumnSpacing = 24;
+constexpr int kChipSpacing = 8;
+constexpr int kHeaderSpacing = 8;
+constexpr int kTitleSpacing = 12;
+constexpr int kBarPadding = 16;
+constexpr int kBarSpacing = 12;
+constexpr qreal kBarRadius = 16;
+constexpr int kNoMatchPadding = 24;
+constexpr int kMoveLabelPadding = 12;
+
+void setTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
+
+QLabel *textLabel(const QFont &font, const QColor &color, const QString &name)
+{
+    auto *label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    setTextColor(label, color);
+    label->setObjectName(name);
+    return label;
+}
+
+// A safety chip: a dot in the level's colour and "Title 1.2 GB".
+class SafetyChip final : public QWidget {
+public:
+    SafetyChip(SafetyLevel level, const QString &text)
+        : m_level(level)
+        , m_text(text)
+    {
+        setFont(AppTheme::labelFont());
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setAccessibleName(text);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QSizeF size = layout().size;
+        return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
+    }
+
+protected:
+    // ╭───────────────────────────╮  white 5 %; 1 px white 7 % inside
+    // │ 9 │ ● 7 │ 6 │ text │ 9    │  5 above and below
+    // ╰───────────────────────────╯
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF capsule = QRectF(rect());
+        painter.fillPath(orv::capsulePath(capsule), AppTheme::white5());
+        orv::strokeInside(painter, capsule, capsule.height() / 2, AppTheme::white7(), 2);
+        const PillLayout geometry = layout();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppTheme::color(m_level));
+        painter.drawEllipse(geometry.iconRect);
+        painter.setPen(AppTheme::textSecondary());
+        painter.setFont(font());
+        painter.drawText(geometry.textRect, Qt::AlignCenter | Qt::TextSingleLine, m_text);
+    }
+
+private:
+    PillLayout layout() const
+    {
+        const QFontMetricsF metrics(font());
+        return layOutPill(QSizeF(7, 7), QSizeF(std::ceil(metrics.horizontalAdvance(m_text)), std::ceil(metrics.height())),
+                          PillMetrics{9, 5, 6});
+    }
+
+    SafetyLevel m_level;
+    QString m_text;
+};
+
+// Holds the panel at its full width against the slot's leading edge, so a
+// narrowing slot slides it out past the trailing edge.
+class PanelSlot final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            child->setGeometry(0, 0, ItemDetailPanel::panelWidth, height());
+    }
+};
+
+QEasingCurve easeInOut()
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
+    return curve;
+}
+
+} // namespace
+
+GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_group(group)
+{
+    setObjectName(QStringLiteral("groupDetailView"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("groupScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    row->addWidget(m_scroll, 1);
+
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("groupContent"));
+    m_content->setAutoFillBackground(false);
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(kColumnPadding, kColumnPadding, kColumnPadding, kColumnPadding);
+    column->setSpacing(kColumnSpacing);
+
+    auto *back = new orv::ORVPlainButton(backButtonTitle(group.mode), AppTheme::textSecondary());
+    back->setObjectName(QStringLiteral("groupBackButton"));
+    back->setSymbol(QStringLiteral("chevron.left"), 12);
+    back->setFont(AppTheme::captionFont());
+    back->setFocusPolicy(Qt::StrongFocus);
+    back->setCursor(Qt::PointingHandCursor);
+    connect(back, &QAbstractButton::clicked, this, &GroupDetailView::closeGroup);
+    column->addWidget(back, 0, Qt::AlignLeft);
+
+    auto *header = new QVBoxLayout;
+    header->setSpacing(kHeaderSpacing);
+    m_titleRow = new QWidget;
+    auto *titleRow = new QHBoxLayout(m_titleRow);
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->setSpacing(kTitleSpacing);
+    m_title = textLabel(AppTheme::largeTitleFont(), AppTheme::textPrimary(), QStringLiteral("groupTitle"));
+    m_title->setText(groupTitle(group));
+    m_title->setWordWrap(true);
+    titleRow->addWidget(m_title, 0, Qt::AlignBottom);
+    titleRow->addStretch(1);
+    header->addWidget(m_titleRow);
+    m_subtitle = textLabel(AppTheme::headlineFont(), AppTheme::textSecondary(), QStringLiteral("groupSubtitle"));
+    header->addWidget(m_subtitle);
+    column->addLayout(header);
+
+    m_headerChips = new QWidget;
+    m_headerChips->setObjectName(QStringLiteral("groupHeaderChips"));
+    m_headerChipsLayout = new FlowRowLayout(kChipSpacing, m_headerChips);
+    m_headerChipsLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_headerChips);
+
+    auto *filters = new QWidget;
+    filters->setObjectName(QStringLiteral("groupFilterChips"));
+    auto *filterLayout = new FlowRowLayout(kChipSpacing, filters);
+    filterLayout->setContentsMargins(0, 0, 0, 0);
+    for (ProjectFilter option : filterOptions(group.mode)) {
+        auto *chip = new FilterChip(title(option), option == m_filter, [this, option] { selectFilter(option); });
+        chip->setObjectName(QStringLiteral("groupFilter-") + rawValue(option));
+        chip->setProperty("filter", rawValue(option));
+        filterLayout->addWidget(chip);
+        m_filterChips.append(chip);
+    }
+    column->addWidget(filters);
+
+    column->addWidget(makeSelectionBar());
+
+    m_cards = new ArtefactCardListView;
+    m_cards->setActions({
+        [this](const ArtefactItem &item) { m_store.toggleSelection(item); },
+        [this](const ArtefactItem &item) { showDetails(item); },
+        [this](const ArtefactItem &item) { m_store.revealArtefact(item); },
+        [this](const ArtefactItem &item) { m_store.ignoreFolder(item); },
+        [this](const ArtefactItem &item) { m_store.ignoreProject(item); },
+        [this](const ArtefactItem &item) { ignoreType(item); },
+    });
+    connect(m_cards, &ArtefactCardListView::focusRectChanged, this, [this](const QRect &rect) {
+        const QPoint centre = m_cards->mapTo(m_content, rect.center());
+        m_scroll->ensureVisible(centre.x(), centre.y(), rect.width() / 2 + 8, rect.height() / 2 + 8);
+    });
+    column->addWidget(m_cards);
+    m_noMatch = textLabel(AppTheme::bodyFont(), AppTheme::textTertiary(), QStringLiteral("groupNoMatch"));
+    m_noMatch->setText(tr("No artefacts match this filter."));
+    m_noMatch->setContentsMargins(0, kNoMatchPadding, 0, kNoMatchPadding);
+    m_noMatch->hide();
+    column->addWidget(m_noMatch);
+    column->addStretch(1);
+    m_scroll->setWidget(m_content);
+    // setWidget turns the fill on; the screen's gradient shows through instead.
+    m_content->setAutoFillBackground(false);
+
+    m_panelSlot = new PanelSlot;
+    m_panelSlot->setObjectName(QStringLiteral("detailPanelSlot"));
+    m_panelSlot->setFixedWidth(0);
+    m_panelSlot->hide();
+    row->addWidget(m_panelSlot);
+    m_slide = new QVariantAnimation(this);
+    m_slide->setDuration(orv::ORVMotion::milliseconds(panelSlideSeconds));
+    m_slide->setEasingCurve(easeInOut());
+    connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        const qreal progress = value.toReal();
+        m_panelSlot->setFixedWidth(int(std::lround(progress * ItemDetailPanel::panelWidth)));
+        if (auto *fade = qobject_cast<QGraphicsOpacityEffect *>(m_panelSlot->graphicsEffect()))
+            fade->setOpacity(progress);
+    });
+    connect(m_slide, &QVariantAnimation::finished, this, [this] { slidePanel(m_panelOpen); });
+
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &GroupDetailView::handleEscape);
+
+    AppStore *storePointer = &m_store;
+    connect(storePointer, &AppStore::selectedItemIDsChanged, this, [this] { schedule(selectionPart); });
+    connect(storePointer, &AppStore::detailItemIDChanged, this, [this] { schedule(detailPart); });
+    connect(storePointer, &AppStore::isCleaningChanged, this, [this] { schedule(cleaningPart); });
+    ScanSessionController *session = &m_store.scanSession();
+    connect(session, &ScanSessionController::resultChanged, this, [this] { schedule(groupPart); });
+    connect(session, &ScanSessionController::authorizationChanged, this, [this] { schedule(groupPart); });
+    connect(session, &ScanSessionController::isScanningChanged, this, [this] { schedule(groupPart); });
+
+    m_dirty = groupPart;
+    flushPendingUpdate();
+}
+
+GroupDetailView::~GroupDetailView() = default;
+
+QWidget *GroupDetailView::makeSelectionBar()
+{
+    m_selectionBar = new GlassPanel(kBarRadius, AppTheme::panel2());
+    m_selectionBar->setObjectName(QStringLiteral("groupSelectionBar"));
+    auto *bar = new QHBoxLayout(m_selectionBar);
+    bar->setContentsMargins(kBarPadding, kBarPadding, kBarPadding, kBarPadding);
+    bar->setSpacing(kBarSpacing);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_selectionHeadline = textLabel(AppTheme::bodyFont(), AppTheme::textPrimary(), QStringLiteral("groupSelectionHeadline"));
+    m_selectionCaption = textLabel(AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("groupSelectionCaption"));
+    m_selectionHeadline->setWordWrap(true);
+    m_selectionCaption->setWordWrap(true);
+    texts->addWidget(m_selectionHeadline);
+    texts->addWidget(m_selectionCaption);
+    bar->addLayout(texts, 1);
+    bar->addSpacing(kBarSpacing);
+
+    auto *select = new orv::ORVButton(orv::ORVButtonVariant::secondary, orv::ORVButtonSize::sm, QString());
+    select->setObjectName(QStringLiteral("groupSelectButton"));
+    select->setLabelFont(AppTheme::captionFont());
+    connect(select, &QAbstractButton::clicked, this, [this] {
+        if (!m_store.itemsForScope(AppStore::CleanScope::groupSelection(m_group)).isEmpty())
+            m_store.deselectGroup(m_group);
+        else
+            m_store.selectSafeInGroup(m_group);
+    });
+    m_selectButton = select;
+    bar->addWidget(select);
+
+    auto *move = new orv::ORVButton(orv::ORVButtonVariant::primary, orv::ORVButtonSize::md, QString());
+    move->setObjectName(QStringLiteral("groupMoveButton"));
+    move->setLabelFont(AppTheme::subheadlineFont());
+    move->setContentsMargins(kMoveLabelPadding, 0, kMoveLabelPadding, 0);
+    connect(move, &QAbstractButton::clicked, this, &GroupDetailView::moveSelected);
+    m_moveButton = move;
+    bar->addWidget(move);
+    return m_selectionBar;
+}
+
+void GroupDetailView::schedule(int parts)
+{
+    m_dirty |= parts;
+    if (m_updateScheduled)
+        return;
+    m_updateScheduled = true;
+    QMetaObject::invokeMethod(this, &GroupDetailView::flushPendingUpdate, Qt::QueuedConnection);
+}
+
+void GroupDetailView::flushPendingUpdate()
+{
+    m_updateScheduled = false;
+    const int dirty = std::exchange(m_dirty, 0);
+    if (dirty == 0)
+        return;
+    ++m_rebuilds;
+    if (dirty & groupPart)
+        rebuildGroup();
+    if (dirty & (groupPart | selectionPart | cleaningPart))
+        rebuildSelectionBar();
+    if (dirty & (groupPart | selectionPart | detailPart | filterPart))
+        rebuildCards();
+    if (dirty & (groupPart | detailPart | cleaningPart))
+        rebuildDetail();
+}
+
+void GroupDetailView::rebuildGroup()
+{
+    m_items = m_store.groupItems(m_group);
+    m_card = m_store.openedGroupCard(m_group);
+    m_selectableCount = m_store.selectableGroupItems(m_group).size();
+    rebuildHeader();
+}
+
+void GroupDetailView::rebuildHeader()
+{
+    if (!m_card) {
+        delete m_badge;
+    } else if (!m_badge || m_badge->level() != m_card->dominantSafety) {
+        delete m_badge;
+        m_badge = new SafetyBadge(m_card->dominantSafety, false);
+        m_badge->setObjectName(QStringLiteral("groupSafetyBadge"));
+        static_cast<QHBoxLayout *>(m_titleRow->layout())->insertWidget(1, m_badge, 0, Qt::AlignVCenter);
+    }
+    m_subtitle->setText(groupSubtitle(m_card ? m_card->reclaimableBytes : std::nullopt, m_items.size(),
+                                      m_store.scanSession().isScanning()));
+
+    const QList<HeaderChip> chips = headerChips(m_card, m_group.mode, m_store.groupProjects(m_group),
+                                                QDateTime::currentDateTime());
+    if (chips == m_shownChips)
+        return;
+    m_shownChips = chips;
+    while (QLayoutItem *item = m_headerChipsLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const HeaderChip &chip : chips) {
+        QWidget *pill = nullptr;
+        switch (chip.kind) {
+        case HeaderChip::Kind::safety:
+            pill = new SafetyChip(*chip.level, chip.text);
+            pill->setObjectName(QStringLiteral("groupSafetyChip-") + rawValue(*chip.level));
+            break;
+        case HeaderChip::Kind::none:
+            pill = new InfoPill(chip.text);
+            pill->setObjectName(QStringLiteral("groupNoneChip"));
+            break;
+        case HeaderChip::Kind::modified:
+        case HeaderChip::Kind::lockfile:
+        case HeaderChip::Kind::toolchains:
+            pill = new InfoPill(chip.text, chip.symbol);
+            pill->setObjectName(chip.kind == HeaderChip::Kind::modified   ? QStringLiteral("groupModifiedPill")
+                                : chip.kind == HeaderChip::Kind::lockfile ? QStringLiteral("groupLockfilePill")
+                                                                          : QStringLiteral("groupToolchainsPill"));
+            break;
+        }
+        m_headerChipsLayout->addWidget(pill);
+    }
+    m_headerChips->setVisible(!chips.isEmpty());
+}
+
+void GroupDetailView::rebuildSelectionBar()
+{
+    const qsizetype selected =
+        m_selectableCount == 0 ? 0 : m_store.itemsForScope(AppStore::CleanScope::groupSelection(m_group)).size();
+    const std::optional<SelectionBarTexts> texts =
+        selectionBarTexts(m_selectableCount, selected, m_group.mode, m_store.isCleaning());
+    m_selectionBar->setVisible(texts.has_value());
+    if (!texts)
+        return;
+    m_selectionHeadline->setText(texts->headline);
+    m_selectionCaption->setText(texts->caption);
+    m_selectButton->setText(texts->selectButtonTitle);
+    m_moveButton->setText(texts->moveTitle);
+    m_moveButton->setEnabled(texts->moveEnabled);
+}
+
+void GroupDetailView::rebuildCards()
+{
+    const QList<ArtefactItem> shown = filteredItems(m_items, m_filter);
+    const bool authorised = m_store.scanSession().hasWriteAuthorization();
+    const QSet<QUuid> &selected = m_store.selectedItemIDs();
+    const std::optional<QUuid> &open = m_store.detailItemID();
+    QList<ArtefactCardState> cards;
+    cards.reserve(shown.size());
+    for (const ArtefactItem &item : shown) {
+        cards.append({item, selected.contains(item.id), cardLock(AppStore::canSelect(item), authorised),
+                      open && *open == item.id, AppStore::canIgnoreProject(item)});
+    }
+    const QModelIndex current = m_cards->currentIndex();
+    const QUuid currentID = current.isValid() ? m_cards->cardModel()->card(current.row()).item.id : QUuid();
+    m_cards->cardModel()->setCards(cards);
+    // A reset keeps the keyboard on the card it was on, when that is still shown.
+    if (!currentID.isNull() && !m_cards->currentIndex().isValid()) {
+        const int row = m_cards->cardModel()->rowOf(currentID);
+        if (row >= 0)
+            m_cards->setCurrentIndex(m_cards->cardModel()->index(row));
+    }
+    m_cards->setVisible(!cards.isEmpty());
+    m_noMatch->setVisible(cards.isEmpty());
+}
+
+void GroupDetailView::rebuildDetail()
+{
+    const std::optional<ArtefactItem> detail = m_store.detailItem();
+    if (!detail) {
+        if (m_panel)
+            slidePanel(false);
+        return;
+    }
+    if (!m_panel) {
+        m_panel = new ItemDetailPanel(m_store, *detail, m_panelSlot);
+        m_panel->setGeometry(0, 0, ItemDetailPanel::panelWidth, m_panelSlot->height());
+        m_panel->show();
+    } else {
+        m_panel->setItem(*detail);
+    }
+    slidePanel(true);
+}
+
+void GroupDetailView::slidePanel(bool open)
+{
+    const bool changed = m_panelOpen != open;
+    m_panelOpen = open;
+    const qreal target = open ? 1 : 0;
+    const qreal now = qreal(m_panelSlot->isVisible() ? m_panelSlot->width() : 0) / ItemDetailPanel::panelWidth;
+    if (changed && orv::ORVMotion::animationsEnabled()) {
+        m_slide->stop();
+        m_panelSlot->setGraphicsEffect(new QGraphicsOpacityEffect);
+        m_panelSlot->show();
+        m_slide->setStartValue(now);
+        m_slide->setEndValue(target);
+        m_slide->start();
+        return;
+    }
+    if (m_slide->state() == QAbstractAnimation::Running)
+        return;
+    // At rest: the slot at its final width, without the fade.
+    m_panelSlot->setGraphicsEffect(nullptr);
+    m_panelSlot->setFixedWidth(open ? ItemDetailPanel::panelWidth : 0);
+    m_panelSlot->setVisible(open);
+    if (!open && m_panel)
+        m_panel->deleteLater();
+}
+
+void GroupDetailView::selectFilter(ProjectFilter filter)
+{
+    if (m_filter == filter)
+        return;
+    m_filter = filter;
+    for (FilterChip *chip : std::as_const(m_filterChips))
+        chip->setOn(chip->property("filter").toString() == rawValue(filter));
+    schedule(filterPart);
+}
+
+void GroupDetailView::closeGroup()
+{
+    m_store.setOpenedGroup(std::nullopt);
+    m_store.setDetailItemID(std::nullopt);
+}
+
+void GroupDetailView::handleEscape()
+{
+    switch (escapeAction(m_store.detailItemID().has_value())) {
+    case EscapeAction::closePanel:
+        m_store.setDetailItemID(std::nullopt);
+        break;
+    case EscapeAction::closeGroup:
+        closeGroup();
+        break;
+    }
+}
+
+void GroupDetailView::showDetails(const ArtefactItem &item)
+{
+    m_store.setDetailItemID(item.id);
+}
+
+void GroupDetailView::ignoreType(const ArtefactItem &item)
+{
+    m_store.ignoreRules().add(artefactTypeIgnoreRule(item.artefactType, QDateTime::currentDateTimeUtc()));
+    m_store.applyIgnoreRules();
+}
+
+void GroupDetailView::moveSelected()
+{
+    m_store.requestClean(AppStore::CleanScope::groupSelection(m_group));
+}
+
+void GroupDetailView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), AppTheme::backgroundGradient(QRectF(rect())));
+}
+
+} // namespace tarnel

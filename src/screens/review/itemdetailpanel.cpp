@@ -1,0 +1,474 @@
+#include "screens/review/itemdetailpanel.h"
+
+#include "app/appstore.h"
+#include "config/ignorerulestore.h"
+#include "kits/ui/button.h"
+#include "kits/ui/painting.h"
+#include "kits/ui/plainbutton.h"
+#include "kits/ui/tokens.h"
+#include "platform/symbols/symbols.h"
+#include "screens/common/paddedbutton.h"
+#include "screens/common/plaintext.h"
+#include "screens/review/artefactcardtexts.h"
+#include "screens/review/groupdetailtexts.h"
+#include "screens/settings/ignorerulecomposer.h"
+#include "shell/apptheme.h"
+#include "shell/viewpieces.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace tarnel {
+
+namespace {
+
+constexpr int kBlockSpacing = 24;
+constexpr int kSectionSpacing = 8;
+constexpr int kRowSpacing = 8;
+constexpr int kRowGap = 12;
+constexpr int kPathSpacing = 3;
+constexpr qreal kBoxRadius = 8;
+constexpr qreal kDockerNoticeOpacity = 0.08;
+constexpr int kHintFillAlpha = 10; // white at 4 %
+constexpr int kCloseSymbolSide = 12;
+constexpr int kClosePadding = 6;
+constexpr int kNoteIconSide = 11;
+
+QColor toneColor(CardTone tone)
+{
+    switch (tone) {
+    case CardTone::accent: return AppTheme::accent();
+    case CardTone::textSecondary: return AppTheme::textSecondary();
+    case CardTone::textTertiary: return AppTheme::textTertiary();
+    case CardTone::safe: return AppTheme::safe();
+    case CardTone::costly: return AppTheme::costly();
+    case CardTone::review: return AppTheme::review();
+    case CardTone::protectedTone: return AppTheme::protectedColor();
+    }
+    return AppTheme::textSecondary();
+}
+
+void setTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    palette.setColor(QPalette::ButtonText, color);
+    widget->setPalette(palette);
+}
+
+// Outside text in a label: plain, never rich text.
+QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, bool wraps, const QString &name = {})
+{
+    auto *label = new QLabel;
+    setPlainText(label, text);
+    label->setFont(font);
+    setTextColor(label, color);
+    label->setWordWrap(wraps);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    return label;
+}
+
+QLabel *symbolLabel(const QString &symbol, const QColor &color, int side)
+{
+    auto *label = new QLabel;
+    const qreal ratio = label->devicePixelRatioF();
+    QPixmap pixmap = QPixmap::fromImage(platform::renderSymbol(symbol, color, QSize(side, side), ratio));
+    pixmap.setDevicePixelRatio(ratio);
+    label->setPixmap(pixmap);
+    label->setFixedSize(side, side);
+    return label;
+}
+
+// Text the user can select and copy, wrapping anywhere (a path has no spaces
+// to wrap at), as tall as its lines.
+class SelectableText final : public QTextEdit {
+public:
+    SelectableText(const QString &text, const QFont &font, const QColor &color, const QString &name)
+    {
+        setObjectName(name);
+        setReadOnly(true);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setFrameShape(QFrame::NoFrame);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setLineWrapMode(QTextEdit::WidgetWidth);
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        setFont(font);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Text, color);
+        palette.setColor(QPalette::Base, Qt::transparent);
+        setPalette(palette);
+        viewport()->setAutoFillBackground(false);
+        document()->setDocumentMargin(0);
+        setPlainText(text);
+        setFocusPolicy(Qt::ClickFocus);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        std::unique_ptr<QTextDocument> measured(document()->clone());
+        measured->setTextWidth(width);
+        return int(std::ceil(measured->size().height()));
+    }
+    QSize sizeHint() const override { return QSize(width(), heightForWidth(width())); }
+    QSize minimumSizeHint() const override { return QSize(40, heightForWidth(width())); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QTextEdit::resizeEvent(event);
+        updateGeometry();
+    }
+};
+
+// The close button: a symbol on a faint circle.
+class CloseButton final : public QAbstractButton {
+public:
+    CloseButton()
+    {
+        setObjectName(QStringLiteral("detailPanelClose"));
+        setToolTip(tr("Close"));
+        setAccessibleName(tr("Close artefact details"));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setFixedSize(sizeHint());
+    }
+    QSize sizeHint() const override
+    {
+        const int side = kCloseSymbolSide + 2 * kClosePadding;
+        return QSize(side, side);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF circle = QRectF(rect());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(hasFocus() ? orv::withOpacity(AppTheme::accent(), 0.3) : AppTheme::white5());
+        painter.drawEllipse(circle);
+        platform::paintSymbol(painter, circle.adjusted(kClosePadding, kClosePadding, -kClosePadding, -kClosePadding),
+                              QStringLiteral("xmark"), AppTheme::textSecondary());
+    }
+};
+
+// A rounded box behind a row: the Docker notice, the rebuild hint.
+class TintedBox final : public QWidget {
+public:
+    TintedBox(const QColor &fill, std::optional<QColor> border)
+        : m_fill(fill)
+        , m_border(border)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect());
+        painter.fillPath(orv::roundedPath(box, kBoxRadius), m_fill);
+        if (m_border)
+            orv::strokeInside(painter, box, kBoxRadius, *m_border, 2);
+    }
+
+private:
+    QColor m_fill;
+    std::optional<QColor> m_border;
+};
+
+QWidget *section(const QString &title, const QString &key, QWidget *body)
+{
+    auto *block = new QWidget;
+    block->setObjectName(QStringLiteral("detailSection-") + key);
+    auto *layout = new QVBoxLayout(block);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kSectionSpacing);
+    layout->addWidget(textLabel(sectionTitleText(title), AppTheme::labelFont(), AppTheme::textTertiary(), false));
+    layout->addWidget(body);
+    return block;
+}
+
+QWidget *summaryRows(const ArtefactItem &item)
+{
+    auto *rows = new QWidget;
+    auto *layout = new QVBoxLayout(rows);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kRowSpacing);
+    for (const DetailRow &row : detailSummaryRows(item)) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(0);
+        QLabel *label = textLabel(row.label, AppTheme::labelFont(), AppTheme::textTertiary(), false);
+        QLabel *value = textLabel(row.value, AppTheme::captionFont(), AppTheme::textPrimary(), true,
+                                  QStringLiteral("detailRow-") + row.label);
+        value->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        line->addWidget(label, 0, Qt::AlignTop);
+        line->addSpacing(kRowGap);
+        line->addWidget(value, 1);
+        layout->addLayout(line);
+    }
+    const DetailRow path = detailPathBlock(item);
+    auto *pathBlock = new QVBoxLayout;
+    pathBlock->setSpacing(kPathSpacing);
+    pathBlock->addWidget(textLabel(path.label, AppTheme::labelFont(), AppTheme::textTertiary(), false,
+                                   QStringLiteral("detailPathCaption")));
+    pathBlock->addWidget(new SelectableText(path.value, AppTheme::monoFont(), AppTheme::textSecondary(),
+                                            QStringLiteral("detailPathValue")));
+    layout->addLayout(pathBlock);
+    return rows;
+}
+
+QWidget *riskNotes(const ArtefactItem &item)
+{
+    auto *notes = new QWidget;
+    auto *layout = new QVBoxLayout(notes);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kRowSpacing);
+    int index = 0;
+    for (const RiskLine &line : riskLines(item)) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(kRowSpacing);
+        row->addWidget(symbolLabel(line.symbol, toneColor(line.tone), kNoteIconSide), 0, Qt::AlignTop);
+        row->addWidget(textLabel(line.text, AppTheme::captionFont(), AppTheme::textSecondary(), true,
+                                 QStringLiteral("detailRisk-%1").arg(index++)),
+                       1);
+        layout->addLayout(row);
+    }
+    return notes;
+}
+
+} // namespace
+
+struct ItemDetailPanel::Content {
+    ArtefactItem item;
+    bool hasWriteAuthorization = false;
+    bool isCleaning = false;
+
+    bool operator==(const Content &) const = default;
+};
+
+ItemDetailPanel::ItemDetailPanel(AppStore &store, const ArtefactItem &item, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_item(item)
+    , m_scroll(new QScrollArea(this))
+{
+    setObjectName(QStringLiteral("itemDetailPanel"));
+    setFixedWidth(panelWidth);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    auto *layout = new QVBoxLayout(this);
+    // The hairline along the leading edge stays clear of the content.
+    layout->setContentsMargins(1, 0, 0, 0);
+    layout->addWidget(m_scroll);
+    m_scroll->setObjectName(QStringLiteral("detailPanelScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    rebuild();
+}
+
+ItemDetailPanel::Content ItemDetailPanel::content() const
+{
+    return {m_item, m_store.scanSession().hasWriteAuthorization(), m_store.isCleaning()};
+}
+
+void ItemDetailPanel::setItem(const ArtefactItem &item)
+{
+    m_item = item;
+    refresh();
+}
+
+void ItemDetailPanel::refresh()
+{
+    if (m_shown && *m_shown == content())
+        return;
+    rebuild();
+}
+
+void ItemDetailPanel::rebuild()
+{
+    const Content shown = content();
+    m_shown = std::make_shared<Content>(shown);
+    const ArtefactItem &item = shown.item;
+
+    auto *column = new QWidget;
+    column->setObjectName(QStringLiteral("detailPanelColumn"));
+    column->setAutoFillBackground(false);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(kBlockSpacing, kBlockSpacing, kBlockSpacing, kBlockSpacing);
+    layout->setSpacing(kBlockSpacing);
+
+    // Header: name and badge, then the close button.
+    auto *header = new QHBoxLayout;
+    header->setSpacing(kRowGap);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    titles->addWidget(textLabel(item.displayName, AppTheme::headlineFont(), AppTheme::textPrimary(), true,
+                                QStringLiteral("detailPanelName")));
+    auto *badge = new SafetyBadge(item.safetyLevel, false);
+    titles->addWidget(badge, 0, Qt::AlignLeft);
+    header->addLayout(titles, 1);
+    auto *close = new CloseButton;
+    connect(close, &QAbstractButton::clicked, this, [this] { m_store.setDetailItemID(std::nullopt); });
+    header->addWidget(close, 0, Qt::AlignTop);
+    layout->addLayout(header);
+
+    if (item.isDockerObject()) {
+        auto *notice = new TintedBox(orv::withOpacity(AppTheme::review(), kDockerNoticeOpacity), std::nullopt);
+        notice->setObjectName(QStringLiteral("detailDockerNotice"));
+        auto *row = new QHBoxLayout(notice);
+        row->setContentsMargins(kRowGap, kRowGap, kRowGap, kRowGap);
+        row->setSpacing(kRowSpacing);
+        row->addWidget(symbolLabel(QStringLiteral("eye"), AppTheme::review(), kCloseSymbolSide), 0, Qt::AlignTop);
+        row->addWidget(textLabel(dockerNoticeText(), AppTheme::captionFont(), AppTheme::textSecondary(), true), 1);
+        layout->addWidget(notice);
+    }
+
+    // Ignore row: the menu, the composer, then space.
+    auto *ignoreRow = new QHBoxLayout;
+    ignoreRow->setSpacing(kRowGap);
+    auto *ignore = new QToolButton;
+    ignore->setObjectName(QStringLiteral("detailIgnoreMenu"));
+    ignore->setText(tr("Ignore"));
+    ignore->setIcon(QIcon(QPixmap::fromImage(platform::renderSymbol(QStringLiteral("minus.circle"),
+                                                                    AppTheme::textSecondary(), QSize(12, 12),
+                                                                    devicePixelRatioF()))));
+    ignore->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ignore->setAutoRaise(true);
+    ignore->setPopupMode(QToolButton::InstantPopup);
+    ignore->setFont(AppTheme::captionFont());
+    ignore->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    setTextColor(ignore, AppTheme::textSecondary());
+    auto *menu = new QMenu(ignore);
+    menu->setObjectName(QStringLiteral("detailIgnoreMenuItems"));
+    for (const IgnoreMenuItem &entry : ignoreMenuItems(item.artefactType, AppStore::canIgnoreProject(item))) {
+        QAction *action = menu->addAction(buttonText(entry.title));
+        switch (entry.action) {
+        case IgnoreAction::folder:
+            action->setObjectName(QStringLiteral("ignoreFolder"));
+            connect(action, &QAction::triggered, this, [this, item] { m_store.ignoreFolder(item); });
+            break;
+        case IgnoreAction::project:
+            action->setObjectName(QStringLiteral("ignoreProject"));
+            connect(action, &QAction::triggered, this, [this, item] { m_store.ignoreProject(item); });
+            break;
+        case IgnoreAction::artefactType:
+            action->setObjectName(QStringLiteral("ignoreType"));
+            connect(action, &QAction::triggered, this, &ItemDetailPanel::ignoreArtefactType);
+            break;
+        }
+    }
+    ignore->setMenu(menu);
+    ignoreRow->addWidget(ignore);
+    auto *addRule = new orv::ORVPlainButton(tr("Add Ignore Rule\u2026"), AppTheme::accent());
+    addRule->setObjectName(QStringLiteral("detailAddRule"));
+    addRule->setSymbol(QStringLiteral("slider.horizontal.3"), 12);
+    addRule->setFont(AppTheme::captionFont());
+    addRule->setFocusPolicy(Qt::StrongFocus);
+    addRule->setCursor(Qt::PointingHandCursor);
+    connect(addRule, &QAbstractButton::clicked, this, &ItemDetailPanel::showComposer);
+    ignoreRow->addWidget(addRule);
+    ignoreRow->addStretch(1);
+    layout->addLayout(ignoreRow);
+
+    layout->addWidget(section(tr("Summary"), QStringLiteral("summary"), summaryRows(item)));
+    layout->addWidget(section(tr("Why detected"), QStringLiteral("reason"),
+                              textLabel(item.reason, AppTheme::bodyFont(), AppTheme::textSecondary(), true,
+                                        QStringLiteral("detailReason"))));
+    layout->addWidget(section(tr("What happens if cleaned"), QStringLiteral("effect"),
+                              textLabel(cleaningEffectText(item), AppTheme::bodyFont(), AppTheme::textSecondary(),
+                                        true, QStringLiteral("detailCleaningEffect"))));
+    if (item.rebuildHint) {
+        auto *box = new TintedBox(QColor(255, 255, 255, kHintFillAlpha), AppTheme::white7());
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(kRowGap, 8, kRowGap, 8);
+        row->setSpacing(kRowSpacing);
+        row->addWidget(symbolLabel(QStringLiteral("arrow.clockwise"), AppTheme::textSecondary(), kNoteIconSide),
+                       0, Qt::AlignVCenter);
+        row->addWidget(new SelectableText(*item.rebuildHint, AppTheme::monoFont(), AppTheme::textPrimary(),
+                                          QStringLiteral("detailRebuildHint")),
+                       1);
+        layout->addWidget(section(tr("Rebuild hint"), QStringLiteral("hint"), box));
+    }
+    layout->addWidget(section(tr("Risk notes"), QStringLiteral("risks"), riskNotes(item)));
+
+    if (const std::optional<MoveSection> move =
+            detailMoveSection(shown.hasWriteAuthorization, AppStore::canSelect(item), shown.isCleaning)) {
+        auto *body = new QWidget;
+        auto *column = new QVBoxLayout(body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(kSectionSpacing);
+        column->addWidget(textLabel(moveSectionText(), AppTheme::captionFont(), AppTheme::textSecondary(), true));
+        auto *button = new orv::ORVButton(orv::ORVButtonVariant::primary, orv::ORVButtonSize::md, move->buttonTitle);
+        button->setObjectName(QStringLiteral("detailMoveButton"));
+        button->setLabelFont(AppTheme::subheadlineFont());
+        button->setEnabled(move->enabled);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(button, &QAbstractButton::clicked, this, &ItemDetailPanel::moveToTrash);
+        column->addWidget(button);
+        layout->addWidget(section(tr("Move to Trash"), QStringLiteral("move"), body));
+    }
+    layout->addStretch(1);
+
+    // The old column goes with setWidget; a rebuild only ever runs from the
+    // screen's coalesced update, never from inside one of its own controls.
+    m_scroll->setWidget(column);
+    // setWidget turns the fill on; the panel paints its own background.
+    column->setAutoFillBackground(false);
+}
+
+void ItemDetailPanel::showComposer()
+{
+    if (m_showingComposer)
+        return;
+    m_showingComposer = true;
+    m_composer = new IgnoreRuleComposer(m_store, m_item, window());
+    m_composer->setObjectName(QStringLiteral("detailRuleComposer"));
+    // The composer deletes itself once closed.
+    connect(m_composer, &QDialog::finished, this, [this] {
+        m_showingComposer = false;
+        m_composer = nullptr;
+    });
+    m_composer->open();
+}
+
+void ItemDetailPanel::ignoreArtefactType()
+{
+    m_store.ignoreRules().add(artefactTypeIgnoreRule(m_item.artefactType, QDateTime::currentDateTimeUtc()));
+    m_store.applyIgnoreRules();
+}
+
+void ItemDetailPanel::moveToTrash()
+{
+    m_store.requestClean(AppStore::CleanScope::singleItem(m_item.id));
+}
+
+void ItemDetailPanel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), AppTheme::panel());
+    painter.fillRect(QRect(0, 0, 1, height()), AppTheme::white7());
+}
+
+} // namespace tarnel

@@ -1,0 +1,668 @@
+#include "screens/review/artefactcardlist.h"
+#include "screens/review/filterchip.h"
+#include "screens/review/groupdetailview.h"
+#include "screens/review/itemdetailpanel.h"
+
+#include "config/ignorerulestore.h"
+#include "kits/ui/tokens.h"
+#include "model/paths.h"
+#include "screens/support/screenharness.h"
+#include "shell/apptheme.h"
+#include "support/futurewait.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tarnel;
+using namespace tarnel::testing;
+
+namespace {
+
+int colorDistance(const QColor &a, const QColor &b)
+{
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+ArtefactItem dockerItem()
+{
+    ArtefactItem item;
+    item.id = QUuid::createUuid();
+    item.path = QStringLiteral("docker://local/images");
+    item.displayName = QStringLiteral("Docker images");
+    item.ecosystem = EcosystemCategory::docker;
+    item.artefactType = ArtefactType::dockerImage;
+    item.sizeBytes = 5'000'000'000;
+    item.measurementStatus = MeasurementStatus::calculated;
+    item.safetyLevel = SafetyLevel::reviewFirst;
+    item.reason = QStringLiteral("Space Docker reports for images.");
+    return item;
+}
+
+// A group screen over a harness, hosted by the test as the overview would.
+class GroupScreen {
+public:
+    GroupScreen() { orv::ORVMotion::setAnimationsEnabled(false); }
+    ~GroupScreen() { orv::ORVMotion::setAnimationsEnabled(true); }
+
+    ScreenHarness harness;
+
+    AppStore &store() { return harness.store(); }
+
+    // The folder on disk stays small whatever size the artefact claims.
+    ArtefactItem item(const QString &relative, SafetyLevel level, qint64 bytes)
+    {
+        ArtefactItem artefact = harness.folderItem(relative, level, std::min<qint64>(bytes, 4096));
+        artefact.sizeBytes = bytes;
+        return artefact;
+    }
+
+    GroupDetailView &open(const OpenedGroup &group)
+    {
+        store().setOpenedGroup(group);
+        view = std::make_unique<GroupDetailView>(store(), group);
+        view->resize(1180, 760);
+        view->show();
+        settle();
+        return *view;
+    }
+
+    OpenedGroup projectGroup(const QString &name) { return OpenedGroup::project(name, harness.tree().path(name)); }
+
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        view->flushPendingUpdate();
+        QCoreApplication::sendPostedEvents();
+        if (QLayout *layout = view->layout())
+            layout->activate();
+        QCoreApplication::processEvents();
+    }
+
+    ArtefactCardListView &cards() { return *view->cardList(); }
+    int row(const ArtefactItem &item) { return cards().cardModel()->rowOf(item.id); }
+    const ArtefactCardState &card(const ArtefactItem &item) { return cards().cardModel()->card(row(item)); }
+
+    void click(const ArtefactItem &item, CardControl control)
+    {
+        const QRect rect = cards().controlRect(row(item), control);
+        ASSERT_FALSE(rect.isNull());
+        QTest::mouseClick(cards().viewport(), Qt::LeftButton, {}, rect.center());
+        settle();
+    }
+
+    template <typename T = QWidget>
+    T *find(const QString &name)
+    {
+        return view->findChild<T *>(name);
+    }
+
+    QString text(const QString &name) { return find<QLabel>(name) ? find<QLabel>(name)->text() : QString(); }
+
+    bool shown(const QString &name)
+    {
+        QWidget *widget = find(name);
+        return widget && widget->isVisibleTo(view.get());
+    }
+
+    std::unique_ptr<GroupDetailView> view;
+};
+
+void activate(QWidget *widget)
+{
+    widget->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widget));
+}
+
+} // namespace
+
+TEST(GroupDetailView, EscapeClosesThePanelFirstThenTheGroup)
+{
+    GroupScreen screen;
+    const ArtefactItem big = screen.item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3000);
+    const ArtefactItem small = screen.item(QStringLiteral("shop/dist"), SafetyLevel::rebuildableButCostly, 1000);
+    screen.harness.showScan(ScreenHarness::resultOf({small, big}));
+    GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("shop")));
+    activate(&view);
+
+    // Largest first, keyed by id.
+    EXPECT_EQ(screen.row(big), 0);
+    EXPECT_EQ(screen.cards().cardModel()->index(1).data(ArtefactCardModel::IdRole).toUuid(), small.id);
+
+    screen.click(small, CardControl::details);
+    EXPECT_EQ(screen.store().detailItemID(), small.id);
+    ASSERT_NE(view.detailPanel(), nullptr);
+    EXPECT_EQ(view.detailPanel()->width(), ItemDetailPanel::panelWidth);
+    EXPECT_TRUE(screen.card(small).isOpen);
+
+    QTest::keyClick(&view, Qt::Key_Escape);
+    screen.settle();
+    EXPECT_FALSE(screen.store().detailItemID().has_value());
+    EXPECT_EQ(screen.store().openedGroup(), screen.projectGroup(QStringLiteral("shop")));
+    EXPECT_FALSE(screen.shown(QStringLiteral("detailPanelSlot")));
+
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_FALSE(screen.store().openedGroup().has_value());
+}
+
+TEST(GroupDetailView, BackButtonClosesTheGroupThenTheDetailItem)
+{
+    GroupScreen screen;
+    const ArtefactItem item = screen.item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3000);
+    screen.harness.showScan(ScreenHarness::resultOf({item}));
+    screen.open(screen.projectGroup(QStringLiteral("shop")));
+    screen.store().setDetailItemID(item.id);
+
+    QStringList order;
+    QObject::connect(&screen.store(), &AppStore::openedGroupChanged, [&order] { order.append(QStringLiteral("group")); });
+    QObject::connect(&screen.store(), &AppStore::detailItemIDChanged, [&order] { order.append(QStringLiteral("detail")); });
+    auto *back = screen.find<QAbstractButton>(QStringLiteral("groupBackButton"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->text(), QStringLiteral("All Projects"));
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_EQ(order, (QStringList{QStringLiteral("group"), QStringLiteral("detail")}));
+    EXPECT_FALSE(screen.store().openedGroup().has_value());
+    EXPECT_FALSE(screen.store().detailItemID().has_value());
+}
+
+TEST(GroupDetailView, IgnoringATypeAddsOneRuleDropsItsArtefactsAndClosesThePanelThenTheGroup)
+{
+    GroupScreen screen;
+    ArtefactItem modules = screen.item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3000);
+    ArtefactItem dist = screen.item(QStringLiteral("shop/dist"), SafetyLevel::safe, 1000);
+    dist.artefactType = ArtefactType::dist;
+    screen.harness.showScan(ScreenHarness::resultOf({modules, dist}));
+    GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("shop")));
+    screen.store().setDetailItemID(modules.id);
+    screen.settle();
+    ASSERT_NE(view.detailPanel(), nullptr);
+
+    auto *ignoreType = view.detailPanel()->findChild<QAction *>(QStringLiteral("ignoreType"));
+    ASSERT_NE(ignoreType, nullptr);
+    EXPECT_EQ(ignoreType->text(), QStringLiteral("Ignore all node_modules"));
+    ignoreType->trigger();
+    screen.settle();
+
+    const QList<IgnoreRule> rules = screen.store().ignoreRules().rules();
+    ASSERT_EQ(rules.size(), 1);
+    EXPECT_EQ(rules.first().kind(), IgnoreRule::Kind::artefactType);
+    EXPECT_EQ(rules.first().value(), QStringLiteral("nodeModules"));
+    EXPECT_EQ(rules.first().label(), QStringLiteral("All node_modules"));
+    EXPECT_EQ(screen.store().scanSession().result().artefacts.size(), 1);
+    EXPECT_FALSE(screen.store().detailItemID().has_value());
+    EXPECT_FALSE(screen.shown(QStringLiteral("detailPanelSlot")));
+    ASSERT_TRUE(screen.store().openedGroup().has_value());
+    EXPECT_EQ(screen.cards().cardModel()->rowCount(), 1);
+
+    // The last type, ignored from its card's menu, empties the group.
+    screen.click(dist, CardControl::ignore);
+    QMenu *menu = screen.cards().ignoreMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 3);
+    menu->actions().last()->trigger();
+    EXPECT_EQ(screen.store().ignoreRules().rules().size(), 2);
+    EXPECT_FALSE(screen.store().openedGroup().has_value());
+}
+
+TEST(GroupDetailView, AfterAnIgnoreOnALiveResultCardsLockForAFreshScanAndTheBarGoes)
+{
+    GroupScreen screen;
+    const ArtefactItem keep = screen.item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3000);
+    const ArtefactItem drop = screen.item(QStringLiteral("shop/build"), SafetyLevel::safe, 1000);
+    screen.harness.showScan(ScreenHarness::resultOf({keep, drop}));
+    screen.open(screen.projectGroup(QStringLiteral("shop")));
+    screen.click(keep, CardControl::checkbox);
+    EXPECT_TRUE(screen.card(keep).isSelected);
+    EXPECT_TRUE(screen.shown(QStringLiteral("groupSelectionBar")));
+
+    screen.click(drop, CardControl::ignore);
+    ASSERT_NE(screen.cards().ignoreMenu(), nullptr);
+    screen.cards().ignoreMenu()->actions().first()->trigger(); // "Ignore this folder"
+    screen.settle();
+
+    EXPECT_EQ(screen.cards().cardModel()->rowCount(), 1);
+    EXPECT_FALSE(screen.store().scanSession().hasWriteAuthorization());
+    EXPECT_TRUE(screen.store().selectedItemIDs().isEmpty());
+    EXPECT_FALSE(screen.shown(QStringLiteral("groupSelectionBar")));
+    // Locked for want of a fresh scan, not called protected.
+    EXPECT_EQ(screen.card(keep).lock, CardLock::needsFreshScan);
+    const QRect checkbox = screen.cards().controlRect(0, CardControl::checkbox);
+    EXPECT_EQ(screen.cards().toolTipAt(checkbox.center()),
+              QStringLiteral("Run a fresh scan before moving anything to Trash."));
+    // And it ignores clicks.
+    screen.click(keep, CardControl::checkbox);
+    EXPECT_TRUE(screen.store().selectedItemIDs().isEmpty());
+    saveScreenshot(screen.view.get(), QStringLiteral("group-locked-after-ignore"));
+}
+
+TEST(GroupDetailView, MoveButtonAsksForTheGroupSelectionAndAReviewItemWaits)
+{
+    GroupScreen screen;
+    const ArtefactItem review = screen.item(QStringLiteral("shop/out"), SafetyLevel::reviewFirst, 3000);
+    const ArtefactItem other = screen.item(QStringLiteral("web/node_modules"), SafetyLevel::safe, 1000);
+    screen.harness.showScan(ScreenHarness::resultOf({review, other}));
+    const OpenedGroup group = screen.projectGroup(QStringLiteral("shop"));
+    GroupDetailView &view = screen.open(group);
+    // A selection in another group does not count here.
+    screen.store().toggleSelection(other);
+    screen.settle();
+    auto *move = screen.find<QAbstractButton>(QStringLiteral("groupMoveButton"));
+    ASSERT_NE(move, nullptr);
+    EXPECT_FALSE(move->isEnabled());
+    EXPECT_EQ(screen.text(QStringLiteral("groupSelectionHeadline")), QStringLiteral("Nothing selected in this project yet"));
+
+    screen.click(review, CardControl::checkbox);
+    EXPECT_EQ(screen.text(QStringLiteral("groupSelectionHeadline")), QStringLiteral("1 item selected in this project"));
+    EXPECT_EQ(move->text(), QStringLiteral("Move selected in this project to Trash"));
+    EXPECT_EQ(screen.find<QAbstractButton>(QStringLiteral("groupSelectButton"))->text(), QStringLiteral("Clear"));
+    QTest::mouseClick(move, Qt::LeftButton);
+    ASSERT_TRUE(screen.store().pendingClean().has_value());
+    EXPECT_EQ(screen.store().pendingClean()->kind, AppStore::CleanConfirmationKind::review);
+    EXPECT_EQ(screen.store().pendingClean()->scope, AppStore::CleanScope::groupSelection(group));
+
+    // "Clear" takes only this group's artefacts out of the plan.
+    QTest::mouseClick(screen.find<QAbstractButton>(QStringLiteral("groupSelectButton")), Qt::LeftButton);
+    EXPECT_EQ(screen.store().selectedItemIDs(), QSet<QUuid>{other.id});
+    (void)view;
+}
+
+TEST(GroupDetailView, WhileACleanRunsEveryMoveButtonReadsMoving)
+{
+    GroupScreen screen;
+    const ArtefactItem safe = screen.item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3000);
+    const ArtefactItem review = screen.item(QStringLiteral("shop/out"), SafetyLevel::reviewFirst, 1000);
+    screen.harness.showScan(ScreenHarness::resultOf({safe, review}));
+    GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("shop")));
+    screen.store().setDetailItemID(review.id);
+    screen.click(safe, CardControl::checkbox);
+
+    bool sawMoving = false;
+    QObject::connect(&screen.store(), &AppStore::isCleaningChanged, &view, [&](bool cleaning) {
+        if (!cleaning)
+            return;
+        screen.settle();
+        auto *move = screen.find<QAbstractButton>(QStringLiteral("groupMoveButton"));
+        auto *panelMove = view.detailPanel()->findChild<QAbstractButton *>(QStringLiteral("detailMoveButton"));
+        sawMoving = move->text() == QStringLiteral("Moving\u2026") && !move->isEnabled() && panelMove
+            && panelMove->text() == QStringLiteral("Moving\u2026") && !panelMove->isEnabled();
+    });
+    QTest::mouseClick(screen.find<QAbstractButton>(QStringLiteral("groupMoveButton")), Qt::LeftButton);
+    ASSERT_TRUE(waitForFuture(screen.store().lastStartedClean()));
+    screen.settle();
+    EXPECT_TRUE(sawMoving);
+    EXPECT_EQ(screen.harness.trashFiles(), QStringList{QStringLiteral("node_modules")});
+    EXPECT_EQ(screen.cards().cardModel()->rowCount(), 1);
+}
+
+TEST(GroupDetailView, PanelMoveAsksForTheSingleItem)
+{
+    GroupScreen screen;
+    const ArtefactItem review = screen.item(QStringLiteral("shop/out"), SafetyLevel::reviewFirst, 3000);
+    screen.harness.showScan(ScreenHarness::resultOf({review}));
+    GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("shop")));
+    screen.click(review, CardControl::details);
+    auto *move = view.detailPanel()->findChild<QAbstractButton *>(QStringLiteral("detailMoveButton"));
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->text(), QStringLiteral("Move this artefact to Trash"));
+    QTest::mouseClick(move, Qt::LeftButton);
+    ASSERT_TRUE(screen.store().pendingClean().has_value());
+    EXPECT_EQ(screen.store().pendingClean()->scope, AppStore::CleanScope::singleItem(review.id));
+}
+
+TEST(GroupDetailView, HeaderChipsFiltersAndAFilterThatKeepsNothing)
+{
+    GroupScreen screen;
+    ArtefactItem modules = screen.item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3'200'000'000);
+    ArtefactItem derived = screen.item(QStringLiteral("shop/DerivedData"), SafetyLevel::rebuildableButCostly, 1'400'000'000);
+    derived.ecosystem = EcosystemCategory::xcode;
+    derived.artefactType = ArtefactType::derivedData;
+    derived.rebuildHint = QStringLiteral("xcodebuild -scheme Shop");
+    derived.reason = QStringLiteral("Xcode's build products and indexes for this project. They are rebuilt on the next "
+                                    "build, which takes a while for a project of this size.");
+    derived.isRecentlyActive = true;
+    ArtefactItem out = screen.item(QStringLiteral("shop/out"), SafetyLevel::reviewFirst, 250'000'000);
+    out.measurementStatus = MeasurementStatus::permissionDenied;
+    out.sizeBytes.reset();
+    ProjectContext project = *modules.project;
+    project.lockfilePath = screen.harness.tree().path(QStringLiteral("shop/package-lock.json"));
+    project.detectedEcosystems = {EcosystemCategory::xcode, EcosystemCategory::node, EcosystemCategory::docker};
+    project.lastModified = QDateTime::currentDateTimeUtc().addDays(-2);
+    ScanResult result = ScanResult::build({modules, derived, out}, {project}, 1, 0);
+    screen.harness.showScan(result);
+
+    GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("shop")));
+    EXPECT_EQ(view.findChildren<FilterChip *>().size(), 6);
+    // A permission-denied size never comes: no endless "Measuring".
+    EXPECT_EQ(screen.text(QStringLiteral("groupSubtitle")), QStringLiteral("\u2014 reclaimable across 3 artefacts"));
+    EXPECT_TRUE(screen.shown(QStringLiteral("groupSafetyBadge")));
+    EXPECT_TRUE(screen.shown(QStringLiteral("groupSafetyChip-safe")));
+    EXPECT_TRUE(screen.shown(QStringLiteral("groupSafetyChip-rebuildableButCostly")));
+    EXPECT_FALSE(screen.shown(QStringLiteral("groupSafetyChip-protected")));
+    EXPECT_TRUE(screen.shown(QStringLiteral("groupLockfilePill")));
+    EXPECT_TRUE(screen.shown(QStringLiteral("groupModifiedPill")));
+    EXPECT_TRUE(screen.shown(QStringLiteral("groupToolchainsPill")));
+    screen.click(derived, CardControl::details);
+    saveScreenshot(&view, QStringLiteral("group-project-panel"));
+
+    // A filter that keeps nothing: the message, with the header and bar intact.
+    QTest::mouseClick(screen.find<FilterChip>(QStringLiteral("groupFilter-protectedItems")), Qt::LeftButton);
+    screen.settle();
+    EXPECT_TRUE(screen.find<FilterChip>(QStringLiteral("groupFilter-protectedItems"))->isOn());
+    EXPECT_FALSE(screen.find<FilterChip>(QStringLiteral("groupFilter-all"))->isOn());
+    EXPECT_TRUE(screen.shown(QStringLiteral("groupNoMatch")));
+    EXPECT_FALSE(screen.shown(QStringLiteral("groupCardList")));
+    EXPECT_TRUE(screen.shown(QStringLiteral("groupSelectionBar")));
+    EXPECT_EQ(screen.text(QStringLiteral("groupNoMatch")), QStringLiteral("No artefacts match this filter."));
+    screen.store().setDetailItemID(std::nullopt);
+    screen.settle();
+    saveScreenshot(&view, QStringLiteral("group-filter-empty"));
+
+    QTest::mouseClick(screen.find<FilterChip>(QStringLiteral("groupFilter-review")), Qt::LeftButton);
+    screen.settle();
+    EXPECT_EQ(screen.cards().cardModel()->rowCount(), 2);
+}
+
+TEST(GroupDetailView, EcosystemGroupHasFiveChipsNoContextPillsAndFollowsInterimResults)
+{
+    GroupScreen screen;
+    ArtefactItem image = dockerItem();
+    ArtefactItem volume = dockerItem();
+    volume.artefactType = ArtefactType::dockerVolume;
+    volume.path = QStringLiteral("docker://local/volumes");
+    volume.displayName = QStringLiteral("Docker volumes");
+    volume.safetyLevel = SafetyLevel::protected_;
+    volume.sizeBytes = 800'000'000;
+    screen.harness.showScan(ScreenHarness::resultOf({image, volume}));
+    GroupDetailView &view = screen.open(OpenedGroup::ecosystem(QStringLiteral("Docker")));
+    EXPECT_EQ(view.findChildren<FilterChip *>().size(), 5);
+    EXPECT_EQ(screen.find<QAbstractButton>(QStringLiteral("groupBackButton"))->text(), QStringLiteral("All Ecosystems"));
+    EXPECT_FALSE(screen.shown(QStringLiteral("groupToolchainsPill")));
+    // Docker objects are never selectable: no bar, protected locks.
+    EXPECT_FALSE(screen.shown(QStringLiteral("groupSelectionBar")));
+    EXPECT_EQ(screen.card(image).lock, CardLock::protectedItem);
+    saveScreenshot(&view, QStringLiteral("group-ecosystem"));
+
+    // A burst of store changes in one turn is one rebuild.
+    const int before = view.rebuildCount();
+    ScanResult grown = screen.store().scanSession().result();
+    for (int step = 0; step < 5; ++step) {
+        ArtefactItem extra = dockerItem();
+        extra.sizeBytes = 100 + step;
+        grown.artefacts.append(extra);
+        screen.store().scanSession().setResult(ScanResult::build(grown.artefacts, {}, 0, 0));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.rebuildCount(), before + 1);
+    EXPECT_EQ(screen.cards().cardModel()->rowCount(), 7);
+}
+
+TEST(ArtefactCardList, LockAndTooltipPerReason)
+{
+    GroupScreen screen;
+    const ArtefactItem safe = screen.item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3000);
+    const ArtefactItem locked = screen.item(QStringLiteral("shop/secrets"), SafetyLevel::protected_, 2000);
+    ArtefactItem ruled = screen.item(QStringLiteral("shop/vendor"), SafetyLevel::safe, 1000);
+    ruled.isProtectedByRule = true;
+    screen.harness.showScan(ScreenHarness::resultOf({safe, locked, ruled}));
+    screen.open(screen.projectGroup(QStringLiteral("shop")));
+
+    const auto tip = [&screen](const ArtefactItem &item) {
+        return screen.cards().toolTipAt(screen.cards().controlRect(screen.row(item), CardControl::checkbox).center());
+    };
+    EXPECT_EQ(screen.card(safe).lock, CardLock::none);
+    EXPECT_EQ(tip(safe), QStringLiteral("Add to clean plan"));
+    EXPECT_EQ(tip(locked), QStringLiteral("Protected \u2014 can never be selected"));
+    EXPECT_EQ(tip(ruled), QStringLiteral("Protected \u2014 can never be selected"));
+    screen.click(locked, CardControl::checkbox);
+    EXPECT_TRUE(screen.store().selectedItemIDs().isEmpty());
+    EXPECT_EQ(screen.cards().toolTipAt(screen.cards().controlRect(0, CardControl::reveal).center()),
+              QStringLiteral("Show in Finder"));
+    EXPECT_EQ(screen.cards().toolTipAt(screen.cards().controlRect(0, CardControl::ignore).center()),
+              QStringLiteral("Stop showing this in scans"));
+
+    // Without an authorisation the selectable card locks for a fresh scan;
+    // the protected ones keep their lock and tooltip.
+    screen.store().ignoreRules().add(IgnoreRule(IgnoreRule::Kind::pathPattern, QStringLiteral("matches-nothing-here")));
+    screen.settle();
+    ASSERT_FALSE(screen.store().scanSession().hasWriteAuthorization());
+    EXPECT_EQ(tip(safe), QStringLiteral("Run a fresh scan before moving anything to Trash."));
+    EXPECT_EQ(tip(locked), QStringLiteral("Protected \u2014 can never be selected"));
+    EXPECT_FALSE(screen.shown(QStringLiteral("groupSelectionBar")));
+    saveScreenshot(screen.view.get(), QStringLiteral("group-locked-without-authorisation"));
+
+    // The two locks differ in colour: tertiary text against the protected tone.
+    const QImage image = screen.cards().viewport()->grab().toImage();
+    const auto lockColor = [&](const ArtefactItem &item) {
+        const QRect box = screen.cards().controlRect(screen.row(item), CardControl::checkbox);
+        QColor best = AppTheme::panel2();
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (colorDistance(pixel, AppTheme::panel2()) > colorDistance(best, AppTheme::panel2()))
+                    best = pixel;
+            }
+        }
+        return best;
+    };
+    EXPECT_LE(colorDistance(lockColor(safe), AppTheme::textTertiary()), 24);
+    EXPECT_LE(colorDistance(lockColor(locked), AppTheme::protectedColor()), 24);
+}
+
+TEST(ArtefactCardList, IgnoreMenuItemsRevealAndTheDockerCard)
+{
+    GroupScreen screen;
+    ArtefactItem withProject = screen.item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3000);
+    const ArtefactItem docker = dockerItem();
+    ArtefactItem loose = screen.item(QStringLiteral("cache/pip"), SafetyLevel::safe, 2000);
+    loose.project.reset();
+    loose.artefactType = ArtefactType::pipCache;
+    screen.harness.showScan(ScreenHarness::resultOf({withProject, docker, loose}));
+    screen.open(OpenedGroup::ecosystem(QStringLiteral("Node")));
+    ASSERT_EQ(screen.cards().cardModel()->rowCount(), 2);
+
+    const auto menuTexts = [&screen](const ArtefactItem &item) {
+        screen.click(item, CardControl::ignore);
+        QStringList texts;
+        if (QMenu *menu = screen.cards().ignoreMenu()) {
+            for (QAction *action : menu->actions())
+                texts.append(action->text());
+            menu->close();
+        }
+        return texts;
+    };
+    EXPECT_EQ(menuTexts(withProject), (QStringList{QStringLiteral("Ignore this folder"), QStringLiteral("Ignore this project"),
+                                                   QStringLiteral("Ignore all node_modules")}));
+    EXPECT_EQ(menuTexts(loose), (QStringList{QStringLiteral("Ignore this folder"), QStringLiteral("Ignore all pip cache")}));
+
+    // Reveal hands over the stored path and touches nothing else.
+    screen.click(withProject, CardControl::reveal);
+    EXPECT_EQ(screen.harness.workspace().selected, (QList<QStringList>{{withProject.path}}));
+    EXPECT_TRUE(screen.store().selectedItemIDs().isEmpty());
+    EXPECT_FALSE(screen.store().detailItemID().has_value());
+
+    // A Docker object's address never reaches the file manager.
+    GroupScreen dockerScreen;
+    dockerScreen.harness.showScan(ScreenHarness::resultOf({docker}));
+    dockerScreen.open(OpenedGroup::ecosystem(QStringLiteral("Docker")));
+    dockerScreen.click(docker, CardControl::reveal);
+    EXPECT_TRUE(dockerScreen.harness.workspace().selected.isEmpty());
+}
+
+TEST(ArtefactCardList, OnlyTheOpenCardHasTheBorderAToggleChangesOneCardAndNothingShifts)
+{
+    GroupScreen screen;
+    const ArtefactItem first = screen.item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3000);
+    const ArtefactItem second = screen.item(QStringLiteral("shop/dist"), SafetyLevel::safe, 2000);
+    screen.harness.showScan(ScreenHarness::resultOf({first, second}));
+    GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("shop")));
+    view.repaint();
+    const QRect firstRect = screen.cards().visualRect(screen.cards().cardModel()->index(0));
+    const QRect secondRect = screen.cards().visualRect(screen.cards().cardModel()->index(1));
+
+    // A toggle changes that card's row alone: no reset, no other row, so the
+    // view repaints one card.
+    QSignalSpy changed(screen.cards().cardModel(), &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(screen.cards().cardModel(), &QAbstractItemModel::modelReset);
+    screen.click(first, CardControl::checkbox);
+    EXPECT_TRUE(screen.card(first).isSelected);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 0);
+    EXPECT_EQ(changed.first().at(1).toModelIndex().row(), 0);
+    EXPECT_EQ(reset.count(), 0);
+
+    // Opening the panel draws the accent border on that card only, in room
+    // every card keeps, so no card moves.
+    screen.store().setDetailItemID(second.id);
+    screen.settle();
+    const QImage image = screen.cards().viewport()->grab().toImage();
+    const auto edge = [&image](const QRect &card) { return image.pixelColor(card.center().x(), card.top()); };
+    const QColor accent = AppTheme::accent();
+    const QRect secondNow = screen.cards().visualRect(screen.cards().cardModel()->index(1));
+    EXPECT_LT(colorDistance(edge(secondNow), accent), colorDistance(edge(firstRect), accent));
+    EXPECT_GT(colorDistance(edge(secondNow), edge(firstRect)), 10);
+    // The list narrows by the panel's width; heights stay, rows stay in order.
+    EXPECT_EQ(screen.cards().visualRect(screen.cards().cardModel()->index(0)).top(), firstRect.top());
+    EXPECT_EQ(secondNow.top(), secondRect.top());
+    EXPECT_EQ(secondNow.height(), secondRect.height());
+}
+
+TEST(ArtefactCardList, TabReachesACardsControlsAndSpaceTogglesItsCheckbox)
+{
+    GroupScreen screen;
+    const ArtefactItem first = screen.item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3000);
+    const ArtefactItem second = screen.item(QStringLiteral("shop/dist"), SafetyLevel::safe, 2000);
+    screen.harness.showScan(ScreenHarness::resultOf({first, second}));
+    GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("shop")));
+    activate(&view);
+    screen.find(QStringLiteral("groupBackButton"))->setFocus(Qt::TabFocusReason);
+
+    for (int step = 0; step < 20 && QApplication::focusWidget() != &screen.cards(); ++step)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &screen.cards());
+    EXPECT_EQ(screen.cards().currentIndex().row(), 0);
+    EXPECT_EQ(screen.cards().focusedControl(), CardControl::checkbox);
+
+    QTest::keyClick(&screen.cards(), Qt::Key_Space);
+    screen.settle();
+    EXPECT_TRUE(screen.store().selectedItemIDs().contains(first.id));
+
+    const QList<CardControl> order{CardControl::path, CardControl::reveal, CardControl::ignore, CardControl::details};
+    for (CardControl control : order) {
+        QTest::keyClick(&screen.cards(), Qt::Key_Tab);
+        EXPECT_EQ(screen.cards().focusedControl(), control);
+    }
+    QTest::keyClick(&screen.cards(), Qt::Key_Space); // "Details"
+    screen.settle();
+    EXPECT_EQ(screen.store().detailItemID(), first.id);
+
+    // On to the next card's checkbox, and back.
+    QTest::keyClick(&screen.cards(), Qt::Key_Tab);
+    EXPECT_EQ(screen.cards().currentIndex().row(), 1);
+    EXPECT_EQ(screen.cards().focusedControl(), CardControl::checkbox);
+    QTest::keyClick(&screen.cards(), Qt::Key_Backtab);
+    EXPECT_EQ(screen.cards().currentIndex().row(), 0);
+    EXPECT_EQ(screen.cards().focusedControl(), CardControl::details);
+
+    // Escape from the list reaches the screen: the panel closes.
+    QTest::keyClick(&screen.cards(), Qt::Key_Escape);
+    screen.settle();
+    EXPECT_FALSE(screen.store().detailItemID().has_value());
+}
+
+TEST(ItemDetailPanel, ComposerOpensPrefilledAndClosesByCancelAndAfterAdding)
+{
+    GroupScreen screen;
+    const ArtefactItem item = screen.item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3000);
+    const ArtefactItem other = screen.item(QStringLiteral("shop/dist"), SafetyLevel::safe, 1000);
+    screen.harness.showScan(ScreenHarness::resultOf({item, other}));
+    GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("shop")));
+    screen.store().setDetailItemID(item.id);
+    screen.settle();
+    ItemDetailPanel *panel = view.detailPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->isShowingComposer());
+
+    auto *addRule = panel->findChild<QAbstractButton *>(QStringLiteral("detailAddRule"));
+    ASSERT_NE(addRule, nullptr);
+    QTest::mouseClick(addRule, Qt::LeftButton);
+    ASSERT_TRUE(panel->isShowingComposer());
+    ASSERT_NE(panel->composer(), nullptr);
+    EXPECT_EQ(panel->composer()->draft().kind, IgnoreRule::Kind::folder);
+    EXPECT_EQ(panel->composer()->draft().value, standardizedPath(item.path));
+    EXPECT_EQ(panel->composer()->draft().type, ArtefactType::nodeModules);
+    panel->composer()->reject();
+    EXPECT_FALSE(panel->isShowingComposer());
+
+    QTest::mouseClick(addRule, Qt::LeftButton);
+    ASSERT_TRUE(panel->isShowingComposer());
+    panel->composer()->addRule();
+    EXPECT_FALSE(panel->isShowingComposer());
+    EXPECT_EQ(screen.store().ignoreRules().rules().size(), 1);
+    screen.settle();
+    // The ignored artefact left, and its panel with it.
+    EXPECT_FALSE(screen.store().detailItemID().has_value());
+    EXPECT_EQ(screen.cards().cardModel()->rowCount(), 1);
+}
+
+TEST(ItemDetailPanel, DockerAndProtectedArtefactsHaveNoMoveSection)
+{
+    GroupScreen screen;
+    const ArtefactItem docker = dockerItem();
+    ArtefactItem locked = screen.item(QStringLiteral("shop/signing"), SafetyLevel::protected_, 2000);
+    locked.riskNote = QStringLiteral("<b>Holds signing identities</b> & profiles");
+    locked.isRecentlyActive = true;
+    locked.reason = QStringLiteral("Looks like <i>hand-made</i> output.");
+    screen.harness.showScan(ScreenHarness::resultOf({docker, locked}));
+
+    const auto panelFor = [&screen](const ArtefactItem &item, const OpenedGroup &group) {
+        screen.open(group);
+        screen.store().setDetailItemID(item.id);
+        screen.settle();
+        return screen.view->detailPanel();
+    };
+
+    ItemDetailPanel *panel = panelFor(docker, OpenedGroup::ecosystem(QStringLiteral("Docker")));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(panel->findChild<QWidget *>(QStringLiteral("detailDockerNotice")), nullptr);
+    EXPECT_EQ(panel->findChild<QLabel *>(QStringLiteral("detailPathCaption"))->text(), QStringLiteral("Source"));
+    EXPECT_TRUE(panel->findChild<QLabel *>(QStringLiteral("detailCleaningEffect"))->text().startsWith(
+        QStringLiteral("Nothing changes here.")));
+    EXPECT_EQ(panel->findChild<QWidget *>(QStringLiteral("detailSection-move")), nullptr);
+    // Still offered: the ignore menu and the composer.
+    EXPECT_NE(panel->findChild<QAction *>(QStringLiteral("ignoreFolder")), nullptr);
+    EXPECT_NE(panel->findChild<QWidget *>(QStringLiteral("detailAddRule")), nullptr);
+    saveScreenshot(screen.view.get(), QStringLiteral("panel-docker"));
+
+    panel = panelFor(locked, screen.projectGroup(QStringLiteral("shop")));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->findChild<QWidget *>(QStringLiteral("detailSection-move")), nullptr);
+    EXPECT_EQ(panel->findChild<QWidget *>(QStringLiteral("detailDockerNotice")), nullptr);
+    // Outside text stays plain text.
+    for (QLabel *label : panel->findChildren<QLabel *>()) {
+        if (!label->text().isEmpty()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        }
+    }
+    EXPECT_EQ(panel->findChild<QLabel *>(QStringLiteral("detailRisk-1"))->text(),
+              QStringLiteral("<b>Holds signing identities</b> & profiles"));
+    EXPECT_EQ(panel->findChild<QLabel *>(QStringLiteral("detailRow-Subproject")), nullptr);
+    EXPECT_EQ(panel->findChild<QLabel *>(QStringLiteral("detailRow-Repository"))->text(), QStringLiteral("shop"));
+    saveScreenshot(screen.view.get(), QStringLiteral("panel-protected"));
+
+    // Without an authorisation no artefact offers a move.
+    const ArtefactItem safe = screen.item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3000);
+    screen.harness.showScan(ScreenHarness::resultOf({safe}));
+    panel = panelFor(safe, screen.projectGroup(QStringLiteral("shop")));
+    ASSERT_NE(panel->findChild<QWidget *>(QStringLiteral("detailSection-move")), nullptr);
+    screen.store().ignoreRules().add(IgnoreRule(IgnoreRule::Kind::pathPattern, QStringLiteral("matches-nothing-here")));
+    screen.settle();
+    EXPECT_EQ(screen.view->detailPanel()->findChild<QWidget *>(QStringLiteral("detailSection-move")), nullptr);
+}
