@@ -39,6 +39,10 @@ class ScanHistoryStore;
 class DownloadsReportController;
 struct DownloadReportItem;
 
+// The Trash locations of the record's moved items that still exist, in item
+// order. Stats every location: screens call it off the GUI thread.
+QStringList revealableTrashPaths(const CleanOperationRecord &record, const platform::FileSystem &fileSystem);
+
 // Writes export bytes where the user chooses. Absent: the user cancelled.
 using FileExportHandler = std::function<Result<std::optional<QString>>(const QByteArray &bytes,
                                                                        const QString &suggestedName)>;
@@ -219,6 +223,9 @@ public:
     void exportCleanPlan();
     void revealLastClean();
     QStringList revealableTrashURLs(const CleanOperationRecord &record) const;
+    // What revealableTrashURLs checks against; thread-safe, so a screen can
+    // run the check off the GUI thread.
+    const platform::FileSystem &fileSystem() const { return m_fs; }
     void revealTrashedItems(const CleanOperationRecord &record);
     void revealExportedFile();
     // Shows an artefact selected in the file manager. Only a local path is

@@ -228,17 +228,22 @@ void AppStore::revealLastClean()
         m_workspace->openFolder(*trash);
 }
 
-QStringList AppStore::revealableTrashURLs(const CleanOperationRecord &record) const
+QStringList revealableTrashPaths(const CleanOperationRecord &record, const platform::FileSystem &fileSystem)
 {
     QStringList paths;
     for (const CleanOperationRecord::Item &item : record.items) {
         if (item.outcome != QLatin1String("movedToTrash") || !item.trashPath || !item.trashPath->startsWith(QLatin1Char('/')))
             continue;
         platform::FileStatus status;
-        if (m_fs.status(QFile::encodeName(*item.trashPath), false, status) == 0)
+        if (fileSystem.status(QFile::encodeName(*item.trashPath), false, status) == 0)
             paths.append(*item.trashPath);
     }
     return paths;
+}
+
+QStringList AppStore::revealableTrashURLs(const CleanOperationRecord &record) const
+{
+    return revealableTrashPaths(record, m_fs);
 }
 
 void AppStore::revealTrashedItems(const CleanOperationRecord &record)

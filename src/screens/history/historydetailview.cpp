@@ -1,0 +1,523 @@
+#include "screens/history/historydetailview.h"
+
+#include "model/formatting.h"
+#include "platform/gui/clipboardwriter.h"
+#include "platform/symbols/symbols.h"
+#include "screens/common/datetexts.h"
+#include "screens/common/plaintext.h"
+#include "screens/common/widthfitcontainer.h"
+#include "screens/history/historyfootprintcomparison.h"
+#include "screens/settings/screenparts.h"
+#include "shell/apptheme.h"
+#include "shell/viewpieces.h"
+
+#include <QBoxLayout>
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolTip>
+
+using namespace Qt::StringLiterals;
+
+namespace tarnel {
+
+namespace {
+
+constexpr int rowPadding = 16;
+constexpr int rowSpacing = 12;
+constexpr int lineSpacing = 4;
+constexpr int pathLabelSpacing = 4;
+
+// The fonts never change while the application runs; their metrics are
+// measured once for the thousands of rows a record can hold.
+struct RowFonts {
+    QFont name = AppTheme::subheadlineFont();
+    QFont project = AppTheme::captionFont();
+    QFont label = AppTheme::labelFont();
+    QFont mono = AppTheme::monoFont();
+    QFont size = AppTheme::captionFont();
+    QFontMetrics nameMetrics{name};
+    QFontMetrics projectMetrics{project};
+    QFontMetrics labelMetrics{label};
+    QFontMetrics monoMetrics{mono};
+    QFontMetrics sizeMetrics{size};
+    int pathLineHeight = std::max(labelMetrics.height(), monoMetrics.height());
+};
+
+const RowFonts &rowFonts()
+{
+    static const RowFonts fonts;
+    return fonts;
+}
+
+QColor groupColor(HistoryItemGroupKind kind)
+{
+    switch (kind) {
+    case HistoryItemGroupKind::moved:
+        return AppTheme::safe();
+    case HistoryItemGroupKind::removed:
+        return AppTheme::review();
+    case HistoryItemGroupKind::skipped:
+        return AppTheme::protectedColor();
+    case HistoryItemGroupKind::failed:
+        return AppTheme::costly();
+    }
+    return AppTheme::safe();
+}
+
+QColor statusColor(HistoryStatus status)
+{
+    switch (status) {
+    case HistoryStatus::needsAttention:
+        return AppTheme::costly();
+    case HistoryStatus::commandRemoval:
+        return AppTheme::review();
+    case HistoryStatus::movedToTrash:
+        return AppTheme::safe();
+    }
+    return AppTheme::safe();
+}
+
+QString itemAccessibleText(const CleanOperationRecord::Item &item)
+{
+    QStringList parts{item.displayName};
+    if (item.projectName)
+        parts.append(*item.projectName);
+    parts.append(pathLineAccessibleText(u"Original"_s, item.path));
+    if (item.trashPath)
+        parts.append(pathLineAccessibleText(u"Trash"_s, *item.trashPath));
+    if (item.detail)
+        parts.append(*item.detail);
+    parts.append(formatBytes(item.sizeBytes));
+    return parts.join(u", "_s);
+}
+
+void drawPathLine(QPainter &painter, const QRect &rect, const QString &label, const QString &shown)
+{
+    const RowFonts &fonts = rowFonts();
+    const QString title = label + u':';
+    const int labelWidth = fonts.labelMetrics.horizontalAdvance(title);
+    const int baseline = rect.top() + std::max(fonts.labelMetrics.ascent(), fonts.monoMetrics.ascent());
+    painter.setFont(fonts.label);
+    painter.setPen(AppTheme::textSecondary());
+    painter.drawText(QPoint(rect.left(), baseline), title);
+    painter.setFont(fonts.mono);
+    painter.setPen(AppTheme::textTertiary());
+    const int pathLeft = rect.left() + labelWidth + pathLabelSpacing;
+    painter.drawText(QPoint(pathLeft, baseline),
+                     fonts.monoMetrics.elidedText(shown, Qt::ElideMiddle, std::max(0, rect.right() + 1 - pathLeft)));
+}
+
+QWidget *metricBox(const QString &title, const QString &value, const QFont &valueFont, const QString &detail,
+                const QString &objectName)
+{
+    auto *box = new QWidget;
+    box->setObjectName(objectName);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(textLabel(title, AppTheme::labelFont(), AppTheme::textTertiary(), {}, false));
+    layout->addWidget(textLabel(value, valueFont, AppTheme::textPrimary(), objectName + u"-value"_s, false));
+    if (!detail.isEmpty())
+        layout->addWidget(textLabel(detail, AppTheme::labelFont(), AppTheme::textSecondary(), objectName + u"-detail"_s, false));
+    layout->addStretch(1);
+    return box;
+}
+
+} // namespace
+
+// Item rows -----------------------------------------------------------------
+
+HistoryItemModel::HistoryItemModel(QList<CleanOperationRecord::Item> items, QList<qsizetype> indexes, QObject *parent)
+    : QAbstractListModel(parent), m_items(std::move(items)), m_indexes(std::move(indexes))
+{
+}
+
+int HistoryItemModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_indexes.size());
+}
+
+QVariant HistoryItemModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const CleanOperationRecord::Item &row = item(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return row.displayName;
+    case Qt::AccessibleTextRole:
+        return itemAccessibleText(row);
+    case Qt::ToolTipRole:
+        return {};
+    default:
+        return {};
+    }
+}
+
+HistoryItemRowGeometry historyItemRowGeometry(const CleanOperationRecord::Item &item, int width, bool hasDivider)
+{
+    const RowFonts &fonts = rowFonts();
+    HistoryItemRowGeometry geometry;
+    const int top = (hasDivider ? 1 : 0) + rowPadding;
+    const QString size = formatBytes(item.sizeBytes);
+    const int sizeWidth = fonts.sizeMetrics.horizontalAdvance(size);
+    const int right = width - rowPadding;
+    geometry.size = QRect(right - sizeWidth, top, sizeWidth, fonts.sizeMetrics.height());
+    const int textWidth = std::max(1, right - sizeWidth - rowSpacing - rowPadding);
+
+    int y = top;
+    const auto line = [&](int height) {
+        const QRect rect(rowPadding, y, textWidth, height);
+        y += height + lineSpacing;
+        return rect;
+    };
+    geometry.name = line(fonts.nameMetrics.height());
+    if (item.projectName)
+        geometry.project = line(fonts.projectMetrics.height());
+    geometry.original = line(fonts.pathLineHeight);
+    if (item.trashPath)
+        geometry.trash = line(fonts.pathLineHeight);
+    if (item.detail) {
+        const QRect wrapped = fonts.labelMetrics.boundingRect(QRect(0, 0, textWidth, 1 << 20),
+                                                              Qt::TextWordWrap | Qt::TextWrapAnywhere, *item.detail);
+        geometry.detail = line(wrapped.height());
+    }
+    geometry.height = y - lineSpacing + rowPadding;
+    return geometry;
+}
+
+void HistoryItemDelegate::setRowWidth(int width, const HistoryItemModel &model)
+{
+    if (width == m_width && m_heights.size() == std::size_t(model.rowCount()))
+        return;
+    m_width = width;
+    m_heights.assign(std::size_t(model.rowCount()), 0);
+    m_total = 0;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        m_heights[std::size_t(row)] = historyItemRowGeometry(model.item(row), width, row > 0).height;
+        m_total += m_heights[std::size_t(row)];
+    }
+}
+
+QSize HistoryItemDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    const auto row = std::size_t(index.row());
+    return {std::max(m_width, 0), row < m_heights.size() ? m_heights[row] : 0};
+}
+
+void HistoryItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const HistoryItemModel *>(index.model());
+    if (!model)
+        return;
+    const CleanOperationRecord::Item &item = model->item(index.row());
+    const RowFonts &fonts = rowFonts();
+    const bool hasDivider = index.row() > 0;
+    const HistoryItemRowGeometry geometry = historyItemRowGeometry(item, option.rect.width(), hasDivider);
+    painter->save();
+    painter->translate(option.rect.topLeft());
+    if (hasDivider)
+        painter->fillRect(QRect(0, 0, option.rect.width(), 1), AppTheme::white5());
+
+    painter->setFont(fonts.name);
+    painter->setPen(AppTheme::textPrimary());
+    painter->drawText(geometry.name, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                      fonts.nameMetrics.elidedText(item.displayName, Qt::ElideMiddle, geometry.name.width()));
+    if (item.projectName) {
+        painter->setFont(fonts.project);
+        painter->setPen(AppTheme::textSecondary());
+        painter->drawText(geometry.project, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                          fonts.projectMetrics.elidedText(*item.projectName, Qt::ElideRight, geometry.project.width()));
+    }
+    drawPathLine(*painter, geometry.original, u"Original"_s, item.path);
+    if (item.trashPath)
+        drawPathLine(*painter, geometry.trash, u"Trash"_s, shownTrashPath(*item.trashPath));
+    if (item.detail) {
+        painter->setFont(fonts.label);
+        painter->setPen(AppTheme::textSecondary());
+        painter->drawText(geometry.detail, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere,
+                          *item.detail);
+    }
+    painter->setFont(fonts.size);
+    painter->setPen(AppTheme::textPrimary());
+    painter->drawText(geometry.size, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, formatBytes(item.sizeBytes));
+    painter->restore();
+}
+
+HistoryItemList::HistoryItemList(HistoryItemModel *model, platform::ClipboardWriter &clipboard, QWidget *parent)
+    : QListView(parent), m_model(model), m_delegate(new HistoryItemDelegate(this)), m_clipboard(clipboard)
+{
+    model->setParent(this);
+    setModel(model);
+    setItemDelegate(m_delegate);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setStyleSheet(u"QListView { background: transparent; border: none; }"_s);
+    viewport()->setAutoFillBackground(false);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    fitRows();
+}
+
+QSize HistoryItemList::sizeHint() const
+{
+    return {320, m_delegate->totalHeight()};
+}
+
+void HistoryItemList::fitRows()
+{
+    m_delegate->setRowWidth(std::max(1, width()), *m_model);
+    if (height() != m_delegate->totalHeight())
+        setFixedHeight(m_delegate->totalHeight());
+}
+
+void HistoryItemList::resizeEvent(QResizeEvent *event)
+{
+    const int before = m_delegate->totalHeight();
+    fitRows();
+    QListView::resizeEvent(event);
+    if (before != m_delegate->totalHeight())
+        scheduleDelayedItemsLayout();
+}
+
+std::optional<QString> HistoryItemList::pathAt(const QPoint &point) const
+{
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid())
+        return std::nullopt;
+    const CleanOperationRecord::Item &item = m_model->item(index.row());
+    const QRect row = visualRect(index);
+    const HistoryItemRowGeometry geometry = historyItemRowGeometry(item, row.width(), index.row() > 0);
+    const QPoint inRow = point - row.topLeft();
+    if (geometry.original.contains(inRow))
+        return item.path;
+    if (item.trashPath && geometry.trash.contains(inRow))
+        return *item.trashPath;
+    return std::nullopt;
+}
+
+QMenu *HistoryItemList::openPathMenu(const QPoint &point)
+{
+    const std::optional<QString> path = pathAt(point);
+    if (!path)
+        return nullptr;
+    auto *menu = new QMenu(this);
+    menu->setObjectName(u"history-path-menu"_s);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *copy = menu->addAction(u"Copy Path"_s);
+    copy->setObjectName(u"history-copy-path"_s);
+    connect(copy, &QAction::triggered, this, [this, full = *path] { m_clipboard.write(full); });
+    menu->popup(viewport()->mapToGlobal(point));
+    return menu;
+}
+
+bool HistoryItemList::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        if (const std::optional<QString> path = pathAt(help->pos()))
+            QToolTip::showText(help->globalPos(), plainTextToolTip(*path), viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QListView::viewportEvent(event);
+}
+
+void HistoryItemList::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (openPathMenu(viewport()->mapFrom(this, event->pos())))
+        event->accept();
+}
+
+// The detail ----------------------------------------------------------------
+
+HistoryDetailView::HistoryDetailView(const CleanHistoryEntry &entry, const QStringList &existingTrashPaths,
+                                     bool showsBack, QWidget *parent)
+    : QScrollArea(parent), m_entry(entry), m_clipboard(std::make_unique<platform::SystemClipboardWriter>())
+{
+    setObjectName(u"history-detail"_s);
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setStyleSheet(u"QScrollArea { background: transparent; }"_s);
+    viewport()->setAutoFillBackground(false);
+
+    auto *page = new QWidget;
+    page->setAutoFillBackground(false);
+    auto *outer = new QHBoxLayout(page);
+    outer->setContentsMargins(32, 32, 32, 32);
+    auto *container = new QWidget;
+    container->setObjectName(u"history-detail-container"_s);
+    container->setMaximumWidth(760);
+    outer->addWidget(container, 1, Qt::AlignTop);
+    outer->addStretch(0);
+    auto *pieces = new QVBoxLayout(container);
+    pieces->setContentsMargins(0, 0, 0, 0);
+    pieces->setSpacing(24);
+
+    if (showsBack) {
+        auto *back = new QPushButton(u"History"_s);
+        back->setObjectName(u"history-back"_s);
+        back->setFlat(true);
+        back->setAutoDefault(false);
+        back->setFont(AppTheme::captionFont());
+        back->setIcon(symbolIcon(u"chevron.left"_s, AppTheme::accent(), 12));
+        back->setCursor(Qt::PointingHandCursor);
+        connect(back, &QPushButton::clicked, this, &HistoryDetailView::backRequested);
+        pieces->addWidget(back, 0, Qt::AlignLeft);
+    }
+    pieces->addWidget(header());
+    pieces->addWidget(actions(existingTrashPaths.size()));
+    if (const std::optional<QString> notice = trashNoticeText(entry.record, existingTrashPaths.size())) {
+        auto *row = new QWidget;
+        row->setObjectName(u"history-trash-unavailable"_s);
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(6);
+        layout->addWidget(symbolLabel(u"trash.slash"_s, AppTheme::textSecondary(), 12), 0, Qt::AlignTop);
+        layout->addWidget(textLabel(*notice, AppTheme::captionFont(), AppTheme::textSecondary(),
+                                    u"history-trash-unavailable-text"_s),
+                          1);
+        row->setAccessibleName(*notice);
+        pieces->addWidget(row);
+    }
+    for (const HistoryItemGroup &group : historyItemGroups(entry.record))
+        pieces->addWidget(itemSection(group));
+    pieces->addStretch(1);
+    setWidget(page);
+    // The screen's gradient shows through; setWidget turned filling on.
+    page->setAutoFillBackground(false);
+}
+
+HistoryDetailView::~HistoryDetailView() = default;
+
+QWidget *HistoryDetailView::header()
+{
+    const CleanOperationRecord &record = m_entry.record;
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+
+    const HistoryStatus status = historyStatus(record);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(12);
+    titleRow->addWidget(symbolLabel(historyStatusSymbol(status), statusColor(status), 24, u"history-detail-status-symbol"_s));
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    titles->addWidget(textLabel(historyStatusTitle(status), AppTheme::largeTitleFont(), AppTheme::textPrimary(),
+                                u"history-detail-status"_s, false));
+    titles->addWidget(textLabel(longDateShortTimeText(record.timestamp, QLocale(), QTimeZone::systemTimeZone()),
+                                AppTheme::captionFont(), AppTheme::textSecondary(), u"history-detail-date"_s, false));
+    titleRow->addLayout(titles, 1);
+    layout->addLayout(titleRow);
+
+    auto *totals = new GlassPanel(16, AppTheme::panel());
+    totals->setObjectName(u"history-detail-totals"_s);
+    auto *totalsRow = new QHBoxLayout(totals);
+    totalsRow->setContentsMargins(16, 16, 16, 16);
+    totalsRow->setSpacing(24);
+    totalsRow->addWidget(metricBox(u"Moved"_s, formatBytes(record.movedBytes), AppTheme::titleFont(),
+                                itemCountText(record.movedCount), u"history-metric-moved"_s));
+    totalsRow->addWidget(metricBox(u"Command removed"_s, formatBytes(record.removedBytes), AppTheme::titleFont(),
+                                itemCountText(record.removedCount), u"history-metric-removed"_s));
+    if (record.source == CleanOperationRecord::Source::downloads)
+        totalsRow->addWidget(metricBox(u"Source"_s, u"Downloads"_s, AppTheme::subheadlineFont(), {}, u"history-metric-source"_s));
+    else
+        totalsRow->addWidget(metricBox(u"Projects"_s, QString::number(record.projectCount()), AppTheme::titleFont(), {},
+                                    u"history-metric-projects"_s));
+    totalsRow->addStretch(1);
+    layout->addWidget(totals);
+
+    if (footprintTotal(record) >= 1)
+        layout->addWidget(new HistoryFootprintComparison(m_entry));
+    return box;
+}
+
+QWidget *HistoryDetailView::actions(qsizetype existingTrashCount)
+{
+    const CleanOperationRecord &record = m_entry.record;
+    auto *container = new WidthFitContainer;
+    container->setObjectName(u"history-actions"_s);
+
+    QPushButton *exportButton = borderedButton(u"Export Report"_s, u"history-export"_s, u"square.and.arrow.up"_s);
+    makeProminent(exportButton);
+    exportButton->setAccessibleDescription(u"Saves this clean record as JSON"_s);
+    connect(exportButton, &QPushButton::clicked, this, &HistoryDetailView::exportRequested);
+    QList<QPushButton *> recordActions{exportButton};
+
+    if (offersReveal(record)) {
+        QPushButton *reveal = borderedButton(u"Reveal in Trash"_s, u"history-reveal"_s, u"trash"_s);
+        reveal->setEnabled(existingTrashCount > 0);
+        reveal->setToolTip(revealToolTip(existingTrashCount));
+        connect(reveal, &QPushButton::clicked, this, &HistoryDetailView::revealRequested);
+        recordActions.append(reveal);
+    }
+    if (offersScanAgain(record)) {
+        QPushButton *retry = borderedButton(u"Scan Again"_s, u"history-scan-again"_s, u"arrow.clockwise"_s);
+        retry->setToolTip(u"Run a fresh scan before deciding what to clean"_s);
+        connect(retry, &QPushButton::clicked, this, &HistoryDetailView::retryRequested);
+        recordActions.append(retry);
+    }
+    QPushButton *remove = borderedButton(u"Delete Record"_s, u"history-delete"_s, u"trash"_s);
+    remove->setFlat(true);
+    remove->setIcon(symbolIcon(u"trash"_s, AppTheme::protectedColor(), 12));
+    QPalette palette = remove->palette();
+    palette.setColor(QPalette::ButtonText, AppTheme::protectedColor());
+    remove->setPalette(palette);
+    remove->setToolTip(u"Delete this record\u2019s local JSON metadata \u2014 files and Trash are untouched"_s);
+    remove->setAccessibleName(u"Delete this clean-history record"_s);
+    connect(remove, &QPushButton::clicked, this, &HistoryDetailView::deleteRequested);
+
+    auto row = std::make_unique<QHBoxLayout>();
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    for (QPushButton *button : recordActions)
+        row->addWidget(button);
+    row->addStretch(1);
+    row->addWidget(remove);
+    auto column = std::make_unique<QVBoxLayout>();
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    for (QPushButton *button : recordActions)
+        column->addWidget(button, 0, Qt::AlignLeft);
+    column->addWidget(remove, 0, Qt::AlignLeft);
+    container->addArrangement(std::move(row));
+    container->addArrangement(std::move(column));
+    return container;
+}
+
+QWidget *HistoryDetailView::itemSection(const HistoryItemGroup &group)
+{
+    auto *section = new QWidget;
+    static const QString names[] = {u"moved"_s, u"removed"_s, u"skipped"_s, u"failed"_s};
+    section->setObjectName(u"history-items-"_s + names[int(group.kind)]);
+    auto *layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    const QColor color = groupColor(group.kind);
+    auto *heading = new QHBoxLayout;
+    heading->setSpacing(6);
+    heading->addWidget(symbolLabel(historyItemGroupSymbol(group.kind), color, 14));
+    heading->addWidget(textLabel(historyItemGroupHeading(group), AppTheme::subheadlineFont(), color,
+                                 section->objectName() + u"-heading"_s, false),
+                       1);
+    layout->addLayout(heading);
+
+    auto *list = new HistoryItemList(new HistoryItemModel(m_entry.record.items, group.itemIndexes), *m_clipboard);
+    list->setObjectName(section->objectName() + u"-list"_s);
+    m_lists.append(list);
+    GlassPanel *panel = glassPanel(list, 16, AppTheme::panel2());
+    layout->addWidget(panel);
+    return section;
+}
+
+} // namespace tarnel

@@ -1,0 +1,137 @@
+#include "screens/history/historyfootprintcomparison.h"
+
+#include "model/formatting.h"
+#include "screens/common/flowrowlayout.h"
+#include "screens/settings/screenparts.h"
+#include "shell/apptheme.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+using namespace Qt::StringLiterals;
+
+namespace tarnel {
+
+namespace {
+
+QWidget *barRow(const QString &title, qint64 bytes, QList<FootprintSegment> segments, const QString &objectName)
+{
+    auto *row = new QWidget;
+    row->setObjectName(objectName);
+    auto *layout = new QVBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto *header = new QHBoxLayout;
+    header->addWidget(textLabel(title, AppTheme::captionFont(), AppTheme::textSecondary(), {}, false), 0,
+                      Qt::AlignBottom);
+    header->addStretch(1);
+    header->addWidget(textLabel(formatBytes(bytes), AppTheme::subheadlineFont(), AppTheme::textPrimary(),
+                                objectName + u"-value"_s, false),
+                      0, Qt::AlignBottom);
+    layout->addLayout(header);
+    auto *bar = new FootprintBar(std::move(segments));
+    bar->setObjectName(objectName + u"-bar"_s);
+    bar->setAccessibleName(footprintBarAccessibleText(title, bytes));
+    layout->addWidget(bar);
+    return row;
+}
+
+QWidget *legendEntry(FootprintKind kind)
+{
+    auto *entry = new QWidget;
+    entry->setObjectName(u"history-legend-"_s + footprintSegmentID(kind));
+    auto *layout = new QHBoxLayout(entry);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    const QColor color = FootprintBar::colorOf(kind);
+    layout->addWidget(symbolLabel(u"square.fill"_s, color, 10));
+    layout->addWidget(textLabel(footprintLegendTitle(kind), AppTheme::labelFont(), color, {}, false));
+    entry->setAccessibleName(footprintLegendTitle(kind));
+    return entry;
+}
+
+} // namespace
+
+FootprintBar::FootprintBar(QList<FootprintSegment> segments, QWidget *parent)
+    : QWidget(parent), m_segments(std::move(segments))
+{
+    setFixedHeight(barHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QColor FootprintBar::colorOf(FootprintKind kind)
+{
+    switch (kind) {
+    case FootprintKind::trash:
+        return AppTheme::safe();
+    case FootprintKind::command:
+        return AppTheme::review();
+    case FootprintKind::left:
+        return AppTheme::protectedColor();
+    }
+    return AppTheme::safe();
+}
+
+QRectF FootprintBar::segmentRect(const FootprintSegment &segment, const QRectF &bar)
+{
+    return {bar.left() + bar.width() * segment.offsetFraction, bar.top(),
+            std::max(0.0, bar.width() * segment.widthFraction), bar.height()};
+}
+
+void FootprintBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bar = QRectF(rect());
+    const qreal radius = bar.height() / 2;
+    QPainterPath capsule;
+    capsule.addRoundedRect(bar, radius, radius);
+    painter.setClipPath(capsule);
+    painter.fillRect(bar, AppTheme::panel2());
+    for (const FootprintSegment &segment : m_segments)
+        painter.fillRect(segmentRect(segment, bar), colorOf(segment.kind));
+    painter.setClipping(false);
+    painter.setPen(QPen(AppTheme::white12(), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(bar.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+}
+
+HistoryFootprintComparison::HistoryFootprintComparison(const CleanHistoryEntry &entry, QWidget *parent)
+    : GlassPanel(16, AppTheme::panel(), parent), m_amounts(footprintAmounts(entry.record))
+{
+    setObjectName(u"history-before-after"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(16);
+
+    auto *heading = new QVBoxLayout;
+    heading->setSpacing(4);
+    heading->addWidget(textLabel(u"Before / After"_s, AppTheme::subheadlineFont(), AppTheme::textPrimary(), {}, false));
+    heading->addWidget(textLabel(u"Known-size items in this operation, measured at their original locations."_s,
+                                 AppTheme::captionFont(), AppTheme::textSecondary()));
+    layout->addLayout(heading);
+
+    layout->addWidget(barRow(u"Before operation"_s, m_amounts.total, beforeSegments(m_amounts), u"history-before"_s));
+    layout->addWidget(barRow(u"After in original locations"_s, m_amounts.left, afterSegments(m_amounts),
+                             u"history-after"_s));
+
+    auto *legend = new QWidget;
+    legend->setObjectName(u"history-legend"_s);
+    auto *flow = new FlowRowLayout(12, legend);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (FootprintKind kind : footprintLegend(m_amounts))
+        flow->addWidget(legendEntry(kind));
+    layout->addWidget(legend);
+
+    auto *footnote = new QHBoxLayout;
+    footnote->setSpacing(6);
+    footnote->addWidget(symbolLabel(u"info.circle"_s, AppTheme::textTertiary(), 12), 0, Qt::AlignTop);
+    footnote->addWidget(textLabel(footprintFootnote(m_amounts), AppTheme::labelFont(), AppTheme::textSecondary(),
+                                  u"history-footnote"_s),
+                        1);
+    layout->addLayout(footnote);
+}
+
+} // namespace tarnel

@@ -1,0 +1,248 @@
+#include "screens/history/historylistcolumn.h"
+
+#include "app/appstore.h"
+#include "screens/history/historylist.h"
+#include "screens/settings/screenparts.h"
+#include "shell/apptheme.h"
+#include "shell/viewpieces.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace tarnel {
+
+namespace {
+
+QProgressBar *busyIndicator(const QString &objectName, int width)
+{
+    auto *bar = new QProgressBar;
+    bar->setObjectName(objectName);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(width, 6);
+    return bar;
+}
+
+QString issuesText(qsizetype count)
+{
+    return QString::number(count) + (count == 1 ? u" record"_s : u" records"_s)
+         + u" couldn\u2019t be loaded. Other history remains available."_s;
+}
+
+} // namespace
+
+HistoryListColumn::HistoryListColumn(AppStore &store, QWidget *parent) : QWidget(parent), m_store(store)
+{
+    setObjectName(u"history-list-column"_s);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(24, 24, 24, 24);
+    header->setSpacing(12);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    titles->addWidget(textLabel(u"Clean History"_s, AppTheme::largeTitleFont(), AppTheme::textPrimary(),
+                                u"history-title"_s, false));
+    titles->addWidget(textLabel(u"Local records of completed clean operations."_s, AppTheme::captionFont(),
+                                AppTheme::textSecondary()));
+    header->addLayout(titles);
+    header->addStretch(1);
+    m_clearAll = new QPushButton(u"Clear All"_s);
+    m_clearAll->setObjectName(u"history-clear-all"_s);
+    m_clearAll->setFlat(true);
+    m_clearAll->setAutoDefault(false);
+    m_clearAll->setFont(AppTheme::captionFont());
+    m_clearAll->setToolTip(u"Delete every local clean-history record"_s);
+    m_clearAll->setAccessibleName(u"Clear all clean history"_s);
+    m_clearAll->setCursor(Qt::PointingHandCursor);
+    QPalette clearPalette = m_clearAll->palette();
+    clearPalette.setColor(QPalette::ButtonText, AppTheme::accent());
+    m_clearAll->setPalette(clearPalette);
+    header->addWidget(m_clearAll, 0, Qt::AlignTop);
+    connect(m_clearAll, &QPushButton::clicked, this, &HistoryListColumn::clearAllRequested);
+    column->addLayout(header);
+
+    m_errorSlot = new QWidget;
+    m_errorSlot->setObjectName(u"history-error"_s);
+    auto *errorLayout = new QVBoxLayout(m_errorSlot);
+    errorLayout->setContentsMargins(24, 0, 24, 12);
+    column->addWidget(m_errorSlot);
+
+    m_issues = textLabel({}, AppTheme::captionFont(), AppTheme::costly(), u"history-load-issues"_s);
+    m_issues->setContentsMargins(24, 0, 24, 12);
+    column->addWidget(m_issues);
+    column->addWidget(divider());
+
+    m_content = new QStackedWidget;
+    column->addWidget(m_content, 1);
+
+    // Loading: a spinner-like bar over "Loading clean history…".
+    m_loading = new QWidget;
+    m_loading->setObjectName(u"history-loading"_s);
+    auto *loading = new QVBoxLayout(m_loading);
+    loading->setSpacing(12);
+    loading->addStretch(1);
+    loading->addWidget(busyIndicator(u"history-loading-indicator"_s, 120), 0, Qt::AlignHCenter);
+    loading->addWidget(textLabel(u"Loading clean history\u2026"_s, AppTheme::captionFont(), AppTheme::textSecondary()),
+                       0, Qt::AlignHCenter);
+    loading->addStretch(1);
+    m_content->addWidget(m_loading);
+
+    m_empty = new QWidget;
+    m_empty->setObjectName(u"history-empty"_s);
+    auto *empty = new QVBoxLayout(m_empty);
+    empty->setContentsMargins(32, 32, 32, 32);
+    empty->setSpacing(12);
+    empty->addStretch(1);
+    empty->addWidget(symbolLabel(u"clock.arrow.circlepath"_s, AppTheme::textTertiary(), 30), 0, Qt::AlignHCenter);
+    empty->addWidget(textLabel(u"No clean history yet"_s, AppTheme::subheadlineFont(), AppTheme::textPrimary(), {}, false),
+                     0, Qt::AlignHCenter);
+    QLabel *caption = textLabel(u"Completed clean operations appear here. Tarnel keeps these records locally on this Mac."_s,
+                                AppTheme::captionFont(), AppTheme::textSecondary());
+    caption->setAlignment(Qt::AlignHCenter);
+    caption->setMaximumWidth(360);
+    // Without an alignment of its own the label wraps at the width it gets.
+    auto *captionRow = new QHBoxLayout;
+    captionRow->addStretch(1);
+    captionRow->addWidget(caption, 100);
+    captionRow->addStretch(1);
+    empty->addLayout(captionRow);
+    QPushButton *review = borderedButton(u"Review Clean Plan"_s, u"history-review-clean-plan"_s);
+    makeProminent(review);
+    empty->addWidget(review, 0, Qt::AlignHCenter);
+    empty->addStretch(1);
+    connect(review, &QPushButton::clicked, this, [this] { m_store.setSelectedSection(AppSection::review); });
+    m_content->addWidget(m_empty);
+
+    m_model = new HistoryListModel(this);
+    m_list = new QListView;
+    m_list->setObjectName(u"history-list"_s);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new HistoryListDelegate(m_list));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setMouseTracking(true);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setAutoFillBackground(false);
+    m_list->setStyleSheet(u"QListView { background: transparent; border: none; }"_s);
+    m_content->addWidget(m_list);
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { chooseRow(index.row()); });
+    connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) { chooseRow(index.row()); });
+
+    connect(&store, &AppStore::historyEntriesChanged, this, [this] { showEntries(); });
+    connect(&store, &AppStore::isHistoryLoadingChanged, this, [this] {
+        showContent();
+        showPaging();
+    });
+    connect(&store, &AppStore::historyHasMoreChanged, this, [this] { showPaging(); });
+    connect(&store, &AppStore::historyErrorMessageChanged, this, [this] { showError(); });
+    connect(&store, &AppStore::historyIssuesChanged, this, [this] { showIssues(); });
+    connect(&store, &AppStore::selectedHistoryIDChanged, this,
+            [this](const std::optional<QUuid> &id) { m_model->setSelectedID(id); });
+
+    m_model->setSelectedID(store.selectedHistoryID());
+    showEntries();
+    showError();
+    showIssues();
+}
+
+void HistoryListColumn::showEntries()
+{
+    m_model->setEntries(m_store.historyEntries(), QDateTime::currentDateTime(), QTimeZone::systemTimeZone());
+    m_clearAll->setVisible(!m_store.historyEntries().isEmpty());
+    showContent();
+    showPaging();
+}
+
+void HistoryListColumn::showContent()
+{
+    QWidget *shown = m_list;
+    if (m_store.historyEntries().isEmpty())
+        shown = m_store.isHistoryLoading() ? m_loading : m_empty;
+    m_content->setCurrentWidget(shown);
+}
+
+void HistoryListColumn::showPaging()
+{
+    const bool shows = m_store.historyHasMore() && !m_store.historyEntries().isEmpty();
+    m_model->setShowsLoadMore(shows);
+    if (!shows)
+        return;
+    const QModelIndex index = m_model->index(m_model->rowCount() - 1);
+    if (!m_loadMore || !m_list->indexWidget(index))
+        makeLoadMore();
+    const bool loading = m_store.isHistoryLoading();
+    m_loadMore->setEnabled(!loading);
+    m_loadMore->setText(loading ? QString() : u"Load More"_s);
+    m_loadMore->setIcon(loading ? QIcon() : symbolIcon(u"arrow.down.circle"_s, AppTheme::accent(), 14));
+    m_loadMoreProgress->setVisible(loading);
+}
+
+void HistoryListColumn::makeLoadMore()
+{
+    auto *holder = new QWidget;
+    auto *layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(16, 16, 16, 16);
+    m_loadMore = new QPushButton;
+    m_loadMore->setObjectName(u"history-load-more"_s);
+    m_loadMore->setFlat(true);
+    m_loadMore->setAutoDefault(false);
+    m_loadMore->setFont(AppTheme::captionFont());
+    m_loadMore->setCursor(Qt::PointingHandCursor);
+    m_loadMore->setMinimumWidth(120);
+    auto *inside = new QHBoxLayout(m_loadMore);
+    inside->setContentsMargins(0, 0, 0, 0);
+    m_loadMoreProgress = busyIndicator(u"history-load-more-progress"_s, 60);
+    inside->addWidget(m_loadMoreProgress, 0, Qt::AlignCenter);
+    layout->addWidget(m_loadMore, 0, Qt::AlignCenter);
+    connect(m_loadMore, &QPushButton::clicked, this, [this] {
+        // Not bound to the column: the page arrives in the store either way.
+        if (m_store.historyHasMore())
+            m_store.loadHistoryPage(false);
+    });
+    m_list->setIndexWidget(m_model->index(m_model->rowCount() - 1), holder);
+}
+
+void HistoryListColumn::showError()
+{
+    if (m_errorBanner) {
+        m_errorBanner->hide();
+        m_errorBanner->deleteLater();
+        m_errorBanner = nullptr;
+    }
+    const std::optional<QString> message = m_store.historyErrorMessage();
+    m_errorSlot->setVisible(message.has_value());
+    if (!message)
+        return;
+    m_errorBanner = new PersistenceErrorBanner(*message, [this] { m_store.dismissHistoryError(); }, m_errorSlot);
+    m_errorSlot->layout()->addWidget(m_errorBanner);
+}
+
+void HistoryListColumn::showIssues()
+{
+    const qsizetype count = m_store.historyIssues().size();
+    m_issues->setVisible(count > 0);
+    m_issues->setText(count > 0 ? issuesText(count) : QString());
+}
+
+void HistoryListColumn::chooseRow(int row)
+{
+    const CleanHistoryEntry *entry = m_model->entryAt(row);
+    if (!entry)
+        return;
+    const QUuid id = entry->record.id;
+    m_store.setSelectedHistoryID(id);
+    Q_EMIT recordChosen(id);
+}
+
+} // namespace tarnel

@@ -1,0 +1,423 @@
+#include "screens/history/historydetailview.h"
+#include "screens/history/historyfootprintcomparison.h"
+#include "screens/history/historylist.h"
+#include "screens/history/historylistcolumn.h"
+#include "screens/history/historyview.h"
+
+#include "screens/support/screenharness.h"
+#include "support/futurewait.h"
+
+#include "app/appstore.h"
+#include "shell/apptheme.h"
+#include "model/uuidtext.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tarnel;
+using namespace tarnel::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+CleanOperationRecord::Item recordItem(const QString &path, const char *outcome, std::optional<qint64> size,
+                                      std::optional<QString> trashPath = std::nullopt,
+                                      std::optional<QString> detail = std::nullopt)
+{
+    CleanOperationRecord::Item item;
+    item.path = path;
+    item.displayName = path.mid(path.lastIndexOf(u'/') + 1);
+    item.projectName = u"web-app"_s;
+    item.artefactType = u"nodeModules"_s;
+    item.outcome = QString::fromLatin1(outcome);
+    item.sizeBytes = size;
+    item.trashPath = trashPath;
+    item.detail = detail;
+    return item;
+}
+
+CleanOperationRecord recordAt(const QDateTime &timestamp, QList<CleanOperationRecord::Item> items)
+{
+    CleanOperationRecord record;
+    record.id = QUuid::createUuid();
+    record.timestamp = timestamp.toUTC();
+    record.items = std::move(items);
+    for (const CleanOperationRecord::Item &item : record.items) {
+        const qint64 size = item.sizeBytes.value_or(0);
+        if (item.outcome == "movedToTrash"_L1) {
+            ++record.movedCount;
+            record.movedBytes += size;
+        } else if (item.outcome == "removedViaCommand"_L1) {
+            ++record.removedCount;
+            record.removedBytes += size;
+        } else if (item.outcome == "skippedProtected"_L1) {
+            ++record.skippedCount;
+        } else if (item.outcome == "failed"_L1) {
+            ++record.failedCount;
+        }
+    }
+    return record;
+}
+
+QDateTime now()
+{
+    return QDateTime::currentDateTime();
+}
+
+template <typename T>
+T *find(QWidget *root, const QString &name)
+{
+    const QList<T *> all = root->findChildren<T *>(name);
+    for (T *widget : all) {
+        if (widget->isVisibleTo(root))
+            return widget;
+    }
+    return nullptr;
+}
+
+class HistoryScreen : public ::testing::Test {
+protected:
+    // The window's palette, as the application sets it.
+    void SetUp() override { QApplication::setPalette(darkPalette()); }
+
+    void save(const CleanOperationRecord &record)
+    {
+        const auto saved = harness.store().cleanRecordStore().saveRecord(record);
+        ASSERT_TRUE(waitForFuture(saved));
+        ASSERT_TRUE(saved.result().hasValue()) << saved.result().error().toStdString();
+    }
+
+    // A record of a clean that moved two folders, one still in the Trash
+    // folder of the tree, one missing, and removed a device.
+    CleanOperationRecord movedRecord(const QDateTime &timestamp)
+    {
+        harness.tree().file(u"trash/node_modules 3/a"_s, 10);
+        return recordAt(timestamp, {recordItem(u"/work/web-app/node_modules"_s, "movedToTrash", 1'200'000,
+                                               harness.tree().path(u"trash/node_modules 3"_s)),
+                                    recordItem(u"/work/api/.build"_s, "movedToTrash", 300'000,
+                                               harness.tree().path(u"trash/.build"_s))});
+    }
+
+    std::unique_ptr<HistoryView> shown(int width = 1100, bool loadsOnAppear = true)
+    {
+        auto view = std::make_unique<HistoryView>(harness.store(), loadsOnAppear);
+        view->resize(width, 760);
+        view->show();
+        return view;
+    }
+
+    bool loaded()
+    {
+        return QTest::qWaitFor([this] { return harness.store().hasLoadedHistory() && !harness.store().isHistoryLoading(); });
+    }
+
+    bool trashChecked(HistoryView &view)
+    {
+        // The check runs on a worker; its answer is applied on the next turns.
+        return QTest::qWaitFor([&view] { return view.detailView() != nullptr; }) && (QTest::qWait(50), true);
+    }
+
+    QWidget *content(HistoryView &view)
+    {
+        return view.findChild<QStackedWidget *>()->currentWidget();
+    }
+
+    ScreenHarness harness;
+};
+
+} // namespace
+
+TEST_F(HistoryScreen, FirstShowingLoadsAndListsTheRecordsByDayWithTheNewestChosen)
+{
+    const CleanOperationRecord lastWeek = movedRecord(now().addDays(-7));
+    const CleanOperationRecord today = recordAt(now().addSecs(-60), {recordItem(u"/work/a/build"_s, "failed", 5'000,
+                                                                                std::nullopt, u"Permission denied"_s)});
+    save(lastWeek);
+    save(today);
+    auto view = std::make_unique<HistoryView>(harness.store(), true);
+    view->resize(1100, 760);
+    // What the first load shows while it runs.
+    QString whileLoading;
+    QObject::connect(&harness.store(), &AppStore::isHistoryLoadingChanged, view.get(), [&](bool loading) {
+        if (loading && whileLoading.isEmpty()) {
+            whileLoading = content(*view)->objectName();
+            saveScreenshot(view.get(), u"history-loading"_s);
+        }
+    });
+    view->show();
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(whileLoading, u"history-loading"_s);
+
+    EXPECT_EQ(content(*view)->objectName(), u"history-list"_s);
+    EXPECT_TRUE(find<QPushButton>(view.get(), u"history-clear-all"_s));
+    HistoryListModel *model = view->listColumn()->model();
+    QStringList rows;
+    for (int row = 0; row < model->rowCount(); ++row)
+        rows.append(model->index(row).data(HistoryListModel::ObjectNameRole).toString()
+                        .replace(uuidText(today.id), u"today"_s)
+                        .replace(uuidText(lastWeek.id), u"lastWeek"_s));
+    EXPECT_EQ(rows, QStringList({u""_s, u"history-record-today"_s, u""_s, u"history-record-lastWeek"_s}));
+    EXPECT_EQ(model->index(0).data(Qt::DisplayRole).toString(), u"Today"_s);
+    EXPECT_EQ(model->index(2).data(Qt::DisplayRole).toString(), u"Earlier"_s);
+
+    // Wide: the newest record is chosen and shown beside the list.
+    EXPECT_EQ(view->arrangement(), HistoryArrangement::wide);
+    EXPECT_EQ(harness.store().selectedHistoryID(), today.id);
+    ASSERT_TRUE(trashChecked(*view));
+    EXPECT_FALSE(find<QPushButton>(view.get(), u"history-back"_s));
+    EXPECT_TRUE(find<QPushButton>(view.get(), u"history-scan-again"_s));
+    EXPECT_FALSE(find<QPushButton>(view.get(), u"history-reveal"_s));
+    saveScreenshot(view.get(), u"history-wide"_s);
+
+    // Choosing the other record in the wide arrangement only selects it.
+    const QModelIndex other = model->indexOfRecord(lastWeek.id);
+    QTest::mouseClick(view->listColumn()->listView()->viewport(), Qt::LeftButton, {},
+                      view->listColumn()->listView()->visualRect(other).center());
+    EXPECT_EQ(harness.store().selectedHistoryID(), lastWeek.id);
+    EXPECT_FALSE(view->showsCompactDetail());
+
+    // Shown again, the screen loads nothing more; neither does one that
+    // must not load on appearance.
+    const auto entriesBefore = harness.store().historyEntries();
+    view->hide();
+    view->show();
+    auto quiet = shown(1100, false);
+    QTest::qWait(50);
+    EXPECT_FALSE(harness.store().isHistoryLoading());
+    EXPECT_EQ(harness.store().historyEntries(), entriesBefore);
+}
+
+TEST_F(HistoryScreen, ANewStoreWithoutRecordsShowsTheEmptyStateAndNeverLoadsWhenToldNotTo)
+{
+    auto quiet = shown(1100, false);
+    QTest::qWait(50);
+    EXPECT_FALSE(harness.store().hasLoadedHistory());
+    quiet.reset();
+
+    auto view = shown();
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(content(*view)->objectName(), u"history-empty"_s);
+    EXPECT_FALSE(find<QPushButton>(view.get(), u"history-clear-all"_s));
+    EXPECT_TRUE(find<QWidget>(view.get(), u"history-placeholder"_s));
+    saveScreenshot(view.get(), u"history-empty"_s);
+    QTest::mouseClick(find<QPushButton>(view.get(), u"history-review-clean-plan"_s), Qt::LeftButton);
+    EXPECT_EQ(harness.store().selectedSection(), AppSection::review);
+}
+
+TEST_F(HistoryScreen, UnreadableRecordFilesAreCountedAboveTheList)
+{
+    save(movedRecord(now()));
+    const auto folder = harness.store().cleanRecordStore().recordsDirectory();
+    ASSERT_TRUE(waitForFuture(folder));
+    for (const int count : {1, 3}) {
+        SCOPED_TRACE(count);
+        for (int i = 0; i < count; ++i)
+            TreeBuilder(*folder.result()).file(u"clean-20990101-000000-broken%1.json"_s.arg(i), QByteArray("{"));
+        ASSERT_TRUE(waitForFuture(harness.store().loadHistoryPage(true)));
+        auto view = shown();
+        ASSERT_TRUE(loaded());
+        QLabel *notice = find<QLabel>(view.get(), u"history-load-issues"_s);
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->text(), count == 1 ? u"1 record couldn\u2019t be loaded. Other history remains available."_s
+                                             : u"3 records couldn\u2019t be loaded. Other history remains available."_s);
+        if (count == 3) {
+            ASSERT_TRUE(trashChecked(*view));
+            saveScreenshot(view.get(), u"history-issues"_s);
+        }
+        for (int i = 0; i < count; ++i)
+            QFile::remove(*folder.result() + u"/clean-20990101-000000-broken%1.json"_s.arg(i));
+    }
+}
+
+TEST_F(HistoryScreen, NarrowWidthShowsOneColumnAndEscapeOrBackReturnsKeepingTheChoice)
+{
+    const CleanOperationRecord record = movedRecord(now());
+    save(record);
+    auto view = shown(899);
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(view->arrangement(), HistoryArrangement::narrowList);
+    EXPECT_FALSE(view->findChild<QWidget *>(u"history-detail-column"_s)->isVisible());
+    saveScreenshot(view.get(), u"history-narrow-list"_s);
+
+    QListView *list = view->listColumn()->listView();
+    for (const bool byEscape : {true, false}) {
+        SCOPED_TRACE(byEscape ? "Escape" : "back");
+        QApplication::processEvents();
+        const QRect row = list->visualRect(view->listColumn()->model()->indexOfRecord(record.id));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+        EXPECT_EQ(view->arrangement(), HistoryArrangement::narrowDetail);
+        ASSERT_TRUE(trashChecked(*view));
+        QPushButton *back = find<QPushButton>(view.get(), u"history-back"_s);
+        ASSERT_TRUE(back);
+        if (byEscape) {
+            saveScreenshot(view.get(), u"history-narrow-detail"_s);
+            QTest::keyClick(view.get(), Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(back, Qt::LeftButton);
+        }
+        EXPECT_EQ(view->arrangement(), HistoryArrangement::narrowList);
+        EXPECT_EQ(harness.store().selectedHistoryID(), record.id);
+    }
+
+    // 900 is wide again; the detail has no back control there.
+    view->resize(900, 760);
+    EXPECT_EQ(view->arrangement(), HistoryArrangement::wide);
+    ASSERT_TRUE(trashChecked(*view));
+    EXPECT_FALSE(find<QPushButton>(view.get(), u"history-back"_s));
+}
+
+TEST_F(HistoryScreen, DeletingAsksFirstAndEveryWayOfClosingTheAlertForgetsTheTarget)
+{
+    const CleanOperationRecord first = movedRecord(now().addSecs(-10));
+    const CleanOperationRecord second = movedRecord(now().addSecs(-20));
+    save(first);
+    save(second);
+    auto view = shown();
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(trashChecked(*view));
+
+    const auto answer = [&](const QString &button) {
+        QPushButton *remove = find<QPushButton>(view.get(), u"history-delete"_s);
+        EXPECT_TRUE(remove);
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QMessageBox *alert = view->openConfirmation();
+        EXPECT_TRUE(alert && alert->isVisible());
+        if (!alert)
+            return;
+        EXPECT_EQ(alert->text(), u"Delete History Record?"_s);
+        if (button.isEmpty())
+            QTest::keyClick(alert, Qt::Key_Escape);
+        else
+            QTest::mouseClick(alert->findChild<QPushButton *>(button), Qt::LeftButton);
+    };
+    answer(u"history-delete-cancel"_s);
+    answer(QString());
+    QTest::qWait(50);
+    EXPECT_EQ(harness.store().historyEntries().size(), 2);
+
+    // Asked again after the dismissals, and this time confirmed.
+    answer(u"history-delete-confirm"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.store().historyEntries().size() == 1; }));
+    EXPECT_EQ(harness.store().selectedHistoryID(), second.id);
+
+    // "Clear All" asks too; confirmed, the list is empty and offers no "Clear All".
+    QTest::mouseClick(find<QPushButton>(view.get(), u"history-clear-all"_s), Qt::LeftButton);
+    ASSERT_TRUE(view->openConfirmation());
+    EXPECT_EQ(view->openConfirmation()->text(), u"Clear All History?"_s);
+    QTest::mouseClick(view->openConfirmation()->findChild<QPushButton *>(u"history-clear-confirm"_s), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.store().historyEntries().isEmpty(); }));
+    EXPECT_EQ(content(*view)->objectName(), u"history-empty"_s);
+    EXPECT_FALSE(find<QPushButton>(view.get(), u"history-clear-all"_s));
+}
+
+TEST_F(HistoryScreen, LoadMoreAppendsTheNextPageToTheRowsAlreadyShown)
+{
+    const QDateTime base = now().addDays(-30);
+    for (int i = 0; i < AppStore::historyPageSize + 1; ++i)
+        save(recordAt(base.addSecs(-i * 60), {recordItem(u"/work/a/build"_s, "movedToTrash", 10)}));
+    auto view = shown();
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(harness.store().historyHasMore());
+    HistoryListModel *model = view->listColumn()->model();
+    const int resets = model->resetCount();
+    const int rows = model->rowCount();
+
+    QPushButton *loadMore = view->findChild<QPushButton *>(u"history-load-more"_s);
+    ASSERT_TRUE(loadMore);
+    EXPECT_EQ(loadMore->text(), u"Load More"_s);
+    QTest::mouseClick(loadMore, Qt::LeftButton);
+    EXPECT_TRUE(harness.store().isHistoryLoading());
+    loadMore = view->findChild<QPushButton *>(u"history-load-more"_s);
+    ASSERT_TRUE(loadMore);
+    EXPECT_FALSE(loadMore->isEnabled());
+    ASSERT_TRUE(loaded());
+
+    // One more record row, the paging row gone, nothing rebuilt.
+    EXPECT_FALSE(harness.store().historyHasMore());
+    EXPECT_EQ(model->rowCount(), rows);
+    EXPECT_EQ(model->resetCount(), resets);
+    EXPECT_EQ(harness.store().historyEntries().size(), AppStore::historyPageSize + 1);
+}
+
+TEST_F(HistoryScreen, RevealFollowsWhatIsStillInTheTrashAndCopyPathCopiesTheWholePath)
+{
+    const CleanOperationRecord record = movedRecord(now());
+    save(record);
+    auto view = shown();
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->trashChecks() > 0; }));
+    QTest::qWait(100);
+
+    // One of the two moved folders is in the Trash: reveal it alone.
+    QPushButton *reveal = find<QPushButton>(view.get(), u"history-reveal"_s);
+    ASSERT_TRUE(reveal);
+    EXPECT_TRUE(reveal->isEnabled());
+    EXPECT_EQ(reveal->toolTip(), u"Reveal available items in Finder"_s);
+    QLabel *notice = find<QLabel>(view.get(), u"history-trash-unavailable-text"_s);
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->text(), u"1 item is no longer available in Trash. Finder will reveal the remaining items."_s);
+    saveScreenshot(view.get(), u"history-trash-notice"_s);
+    QTest::mouseClick(reveal, Qt::LeftButton);
+    EXPECT_EQ(harness.workspace().selected, QList<QStringList>({{harness.tree().path(u"trash/node_modules 3"_s)}}));
+
+    // "Copy Path" of the shown Trash path copies the whole path.
+    HistoryItemList *items = view->detailView()->itemLists().value(0);
+    ASSERT_TRUE(items);
+    const auto geometry = historyItemRowGeometry(items->itemModel()->item(0), items->viewport()->width(), false);
+    QMenu *menu = items->openPathMenu(geometry.trash.center());
+    ASSERT_TRUE(menu);
+    menu->findChild<QAction *>(u"history-copy-path"_s)->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), harness.tree().path(u"trash/node_modules 3"_s));
+    menu->close();
+
+    // The Trash emptied meanwhile: shown again, the screen checks again.
+    QDir(harness.tree().path(u"trash"_s)).removeRecursively();
+    const int checks = view->trashChecks();
+    view->hide();
+    view->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->trashChecks() > checks; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QPushButton *button = find<QPushButton>(view.get(), u"history-reveal"_s);
+        return button && !button->isEnabled();
+    }));
+    reveal = find<QPushButton>(view.get(), u"history-reveal"_s);
+    EXPECT_EQ(reveal->toolTip(), u"These items are no longer available in Trash"_s);
+    EXPECT_EQ(find<QLabel>(view.get(), u"history-trash-unavailable-text"_s)->text(),
+              u"These items are no longer available in Trash. Finder reveal is unavailable."_s);
+}
+
+TEST_F(HistoryScreen, FootprintShowsAllThreeKindsOnOneScale)
+{
+    CleanOperationRecord record = recordAt(now(), {recordItem(u"/work/web-app/node_modules"_s, "movedToTrash", 600'000),
+                                                   recordItem(u"iPhone 15 (unavailable)"_s, "removedViaCommand", 250'000),
+                                                   recordItem(u"/work/api/.build"_s, "failed", 150'000, std::nullopt,
+                                                              u"The folder changed after the scan."_s),
+                                                   recordItem(u"/work/lib/dist"_s, "skippedProtected", std::nullopt)});
+    CleanHistoryEntry entry{record, {}};
+    HistoryFootprintComparison panel(entry);
+    panel.resize(600, panel.heightForWidth(600) > 0 ? panel.heightForWidth(600) : panel.sizeHint().height());
+    panel.show();
+    EXPECT_EQ(panel.amounts().total, 1'000'000);
+    auto *before = panel.findChild<FootprintBar *>(u"history-before-bar"_s);
+    auto *after = panel.findChild<FootprintBar *>(u"history-after-bar"_s);
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(before->segments().size(), 3);
+    // The left stretch has the same length in both bars.
+    const QRectF bar(0, 0, 500, 12);
+    EXPECT_DOUBLE_EQ(FootprintBar::segmentRect(before->segments().at(2), bar).width(),
+                     FootprintBar::segmentRect(after->segments().at(0), bar).width());
+    EXPECT_EQ(panel.findChildren<QWidget *>(QRegularExpression(u"^history-legend-"_s)).size(), 3);
+    EXPECT_TRUE(panel.findChild<QLabel *>(u"history-footnote"_s)->text().endsWith(
+        u"1 item had no recorded size and is omitted from the bars."_s));
+    saveScreenshot(&panel, u"footprint-three-kinds"_s);
+}
