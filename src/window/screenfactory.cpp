@@ -3,6 +3,7 @@
 #include "screens/review/cleanconfirmationalerts.h"
 #include "screens/review/cleaningresultview.h"
 #include "screens/review/reviewview.h"
+#include "screens/history/historyview.h"
 
 #include <QWidget>
 
@@ -19,8 +20,9 @@ ScreenFactory makeScreenFactory()
             return new CleaningResultView(store, parent);
         case DetailScreen::review:
             return new ReviewView(store, parent);
-        case DetailScreen::overview:
         case DetailScreen::history:
+            return new HistoryView(store, true, parent);
+        case DetailScreen::overview:
         case DetailScreen::settings:
             break;
         }
