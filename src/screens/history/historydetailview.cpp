@@ -263,7 +263,7 @@ HistoryItemList::HistoryItemList(HistoryItemModel *model, platform::ClipboardWri
     setStyleSheet(u"QListView { background: transparent; border: none; }"_s);
     viewport()->setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    fitRows();
+    // Heights are worked out once the list has its width (resizeEvent).
 }
 
 QSize HistoryItemList::sizeHint() const

@@ -8,6 +8,7 @@
 // answer stands meanwhile.
 
 #include "app/cleanrecordfiles.h"
+#include "screens/history/historydetailview.h"
 #include "screens/history/historytexts.h"
 
 #include <QHash>
@@ -28,7 +29,7 @@ class SerialWorker;
 namespace tarnel {
 
 class AppStore;
-class HistoryDetailView;
+
 class HistoryListColumn;
 
 class HistoryView final : public QWidget {

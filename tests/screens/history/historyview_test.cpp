@@ -335,11 +335,15 @@ TEST_F(HistoryScreen, LoadMoreAppendsTheNextPageToTheRowsAlreadyShown)
     QPushButton *loadMore = view->findChild<QPushButton *>(u"history-load-more"_s);
     ASSERT_TRUE(loadMore);
     EXPECT_EQ(loadMore->text(), u"Load More"_s);
+    // While the page loads, the control stays and is disabled.
+    std::optional<bool> enabledWhileLoading;
+    QObject::connect(&harness.store(), &AppStore::isHistoryLoadingChanged, view.get(), [&](bool loading) {
+        if (QPushButton *button = view->findChild<QPushButton *>(u"history-load-more"_s); loading && button)
+            enabledWhileLoading = button->isEnabled();
+    });
     QTest::mouseClick(loadMore, Qt::LeftButton);
-    EXPECT_TRUE(harness.store().isHistoryLoading());
-    loadMore = view->findChild<QPushButton *>(u"history-load-more"_s);
-    ASSERT_TRUE(loadMore);
-    EXPECT_FALSE(loadMore->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return enabledWhileLoading.has_value(); }));
+    EXPECT_FALSE(*enabledWhileLoading);
     ASSERT_TRUE(loaded());
 
     // One more record row, the paging row gone, nothing rebuilt.

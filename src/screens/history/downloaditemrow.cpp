@@ -1,0 +1,244 @@
+#include "screens/history/downloaditemrow.h"
+
+#include "model/formatting.h"
+#include "platform/symbols/symbols.h"
+#include "screens/history/downloadsreporttexts.h"
+#include "shell/apptheme.h"
+
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+using namespace Qt::StringLiterals;
+
+namespace tarnel {
+
+namespace {
+
+struct RowFonts {
+    QFont name = AppTheme::subheadlineFont();
+    QFont tag = AppTheme::labelFont();
+    QFont path = AppTheme::monoFont();
+    QFont meta = AppTheme::labelFont();
+    QFontMetrics nameMetrics{name};
+    QFontMetrics tagMetrics{tag};
+    QFontMetrics pathMetrics{path};
+    QFontMetrics metaMetrics{meta};
+};
+
+const RowFonts &rowFonts()
+{
+    static const RowFonts fonts;
+    return fonts;
+}
+
+} // namespace
+
+int DownloadItemRow::height()
+{
+    const RowFonts &fonts = rowFonts();
+    return verticalPadding + fonts.nameMetrics.height() + 4 + fonts.pathMetrics.height() + 4
+         + fonts.metaMetrics.height() + verticalPadding + 8;
+}
+
+DownloadItemRow::Geometry DownloadItemRow::geometry(const QRect &row)
+{
+    Geometry geometry;
+    const int top = row.top() + verticalPadding + 4;
+    int x = row.left() + horizontalPadding;
+    geometry.checkbox = QRect(x, top, checkboxSide, checkboxSide);
+    x += checkboxSide + spacing;
+    geometry.kind = QRect(x, top, kindWidth, checkboxSide);
+    x += kindWidth + spacing;
+    const int finderLeft = row.right() + 1 - horizontalPadding - finderSide;
+    geometry.finder = QRect(finderLeft, top, finderSide, finderSide);
+    geometry.details = QRect(x, top, std::max(0, finderLeft - spacing - x), row.bottom() - top);
+    return geometry;
+}
+
+DownloadSectionModel::DownloadSectionModel(QObject *parent) : QAbstractListModel(parent) {}
+
+void DownloadSectionModel::setItems(const DownloadReportItems &items, const QDateTime &now)
+{
+    beginResetModel();
+    m_items = items;
+    m_now = now;
+    endResetModel();
+}
+
+void DownloadSectionModel::setSelection(const QSet<QUuid> &selected)
+{
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    if (!m_items.isEmpty())
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1), {SelectedRole, CheckboxAccessibleRole});
+}
+
+void DownloadSectionModel::setSelectionDisabled(bool disabled)
+{
+    if (m_selectionDisabled == disabled)
+        return;
+    m_selectionDisabled = disabled;
+    if (!m_items.isEmpty())
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1));
+}
+
+int DownloadSectionModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_items.size());
+}
+
+QVariant DownloadSectionModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const DownloadReportItem &row = m_items.at(index.row());
+    const bool selected = m_selected.contains(row.id);
+    switch (role) {
+    case Qt::DisplayRole:
+        return row.displayName;
+    case Qt::AccessibleTextRole:
+        return QString(QStringList{row.displayName, row.path}.join(u", "_s) + u", "_s + metadataTexts(row, m_now).join(u", "_s));
+    case ItemIDRole:
+        return QVariant::fromValue(row.id);
+    case SelectedRole:
+        return selected;
+    case CheckboxAccessibleRole:
+        return checkboxAccessibleText(row.displayName, selected);
+    case FinderAccessibleRole:
+        return finderAccessibleText(row.displayName);
+    default:
+        return {};
+    }
+}
+
+void DownloadItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const DownloadSectionModel *>(index.model());
+    if (!model)
+        return;
+    const DownloadReportItem &item = model->item(index.row());
+    const RowFonts &fonts = rowFonts();
+    const DownloadItemRow::Geometry geometry = DownloadItemRow::geometry(option.rect);
+    const bool selected = index.data(DownloadSectionModel::SelectedRole).toBool();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (option.state & QStyle::State_HasFocus)
+        painter->fillRect(option.rect, AppTheme::white5());
+    painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), AppTheme::white5());
+
+    // A disabled checkbox keeps its symbol, dimmed.
+    painter->setOpacity(model->selectionDisabled() ? 0.4 : 1.0);
+    platform::paintSymbol(*painter, QRectF(geometry.checkbox), selected ? u"checkmark.square.fill"_s : u"square"_s,
+                          selected ? AppTheme::accent() : AppTheme::textTertiary());
+    painter->setOpacity(1.0);
+    platform::paintSymbol(*painter, QRectF(geometry.kind).adjusted(1, 1, -1, -1), itemKindSymbol(item.kind),
+                          AppTheme::textTertiary());
+
+    const QRect details = geometry.details;
+    int y = option.rect.top() + DownloadItemRow::verticalPadding + 4;
+    // Name line: the name, shortened in the middle, then the copy tag.
+    const QString tag = item.likelyCopyGroupID ? u"Likely copy"_s : QString();
+    const int tagWidth = tag.isEmpty() ? 0 : fonts.tagMetrics.horizontalAdvance(tag) + 8;
+    painter->setFont(fonts.name);
+    painter->setPen(AppTheme::textPrimary());
+    const QString name = fonts.nameMetrics.elidedText(item.displayName, Qt::ElideMiddle, std::max(0, details.width() - tagWidth));
+    painter->drawText(QPoint(details.left(), y + fonts.nameMetrics.ascent()), name);
+    if (!tag.isEmpty()) {
+        painter->setFont(fonts.tag);
+        painter->setPen(AppTheme::review());
+        painter->drawText(QPoint(details.left() + fonts.nameMetrics.horizontalAdvance(name) + 8,
+                                 y + fonts.nameMetrics.ascent()),
+                          tag);
+    }
+    y += fonts.nameMetrics.height() + 4;
+    painter->setFont(fonts.path);
+    painter->setPen(AppTheme::textTertiary());
+    painter->drawText(QPoint(details.left(), y + fonts.pathMetrics.ascent()),
+                      fonts.pathMetrics.elidedText(item.path, Qt::ElideMiddle, details.width()));
+    y += fonts.pathMetrics.height() + 4;
+    painter->setFont(fonts.meta);
+    painter->setPen(AppTheme::textSecondary());
+    int x = details.left();
+    for (const QString &text : metadataTexts(item, model->now())) {
+        if (x >= details.right())
+            break;
+        const QString shown = fonts.metaMetrics.elidedText(text, Qt::ElideRight, details.right() - x);
+        painter->drawText(QPoint(x, y + fonts.metaMetrics.ascent()), shown);
+        x += fonts.metaMetrics.horizontalAdvance(shown) + 12;
+    }
+    platform::paintSymbol(*painter, QRectF(geometry.finder).adjusted(2, 2, -2, -2), u"finder"_s, AppTheme::accent());
+    painter->restore();
+}
+
+QSize DownloadItemDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return {400, DownloadItemRow::height()};
+}
+
+DownloadItemList::DownloadItemList(DownloadSectionModel *model, QWidget *parent) : QListView(parent), m_model(model)
+{
+    model->setParent(this);
+    setModel(model);
+    setItemDelegate(new DownloadItemDelegate(this));
+    setUniformItemSizes(true);
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setMouseTracking(true);
+    setStyleSheet(u"QListView { background: transparent; border: none; }"_s);
+    viewport()->setAutoFillBackground(false);
+}
+
+void DownloadItemList::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && event->button() == Qt::LeftButton) {
+        setCurrentIndex(index);
+        const DownloadItemRow::Geometry geometry = DownloadItemRow::geometry(visualRect(index));
+        const QPoint point = event->position().toPoint();
+        if (geometry.checkbox.adjusted(-4, -4, 4, 4).contains(point)) {
+            if (!m_model->selectionDisabled())
+                Q_EMIT toggleRequested(index.data(DownloadSectionModel::ItemIDRole).toUuid());
+            event->accept();
+            return;
+        }
+        if (geometry.finder.adjusted(-4, -4, 4, 4).contains(point)) {
+            Q_EMIT revealRequested(index.row());
+            event->accept();
+            return;
+        }
+    }
+    QListView::mouseReleaseEvent(event);
+}
+
+void DownloadItemList::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && currentIndex().isValid()) {
+        if (!m_model->selectionDisabled())
+            Q_EMIT toggleRequested(currentIndex().data(DownloadSectionModel::ItemIDRole).toUuid());
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+bool DownloadItemList::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (index.isValid() && DownloadItemRow::geometry(visualRect(index)).finder.contains(help->pos()))
+            QToolTip::showText(help->globalPos(), u"Show in Finder"_s, viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QListView::viewportEvent(event);
+}
+
+} // namespace tarnel

@@ -1,0 +1,427 @@
+#include "screens/history/downloadsreportview.h"
+
+#include "app/appstore.h"
+#include "downloads/downloadsreportcontroller.h"
+#include "screens/common/confirmationbox.h"
+#include "screens/common/segmentedcontrol.h"
+#include "screens/history/downloaditemrow.h"
+#include "screens/settings/screenparts.h"
+#include "shell/apptheme.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+
+using namespace Qt::StringLiterals;
+
+namespace tarnel {
+
+namespace {
+
+constexpr int countRole = Qt::UserRole + 1;
+
+// A section row: the symbol and title, the number of files at the right.
+class SectionRowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setFont(AppTheme::captionFont());
+        painter->setPen((option.state & QStyle::State_Selected) ? AppTheme::textPrimary() : AppTheme::textTertiary());
+        painter->drawText(option.rect.adjusted(0, 0, -10, 0), Qt::AlignRight | Qt::AlignVCenter,
+                          QString::number(index.data(countRole).toLongLong()));
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index).expandedTo(QSize(0, 30));
+    }
+};
+
+QWidget *centredState(const QString &objectName, const QList<QWidget *> &pieces)
+{
+    auto *state = new QWidget;
+    state->setObjectName(objectName);
+    auto *layout = new QVBoxLayout(state);
+    layout->setContentsMargins(32, 32, 32, 32);
+    layout->setSpacing(16);
+    layout->addStretch(1);
+    for (QWidget *piece : pieces)
+        layout->addWidget(piece, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return state;
+}
+
+QLabel *centredText(const QString &text, const QFont &font, const QColor &color, int maximumWidth,
+                    const QString &objectName = {})
+{
+    QLabel *label = textLabel(text, font, color, objectName);
+    label->setAlignment(Qt::AlignHCenter);
+    label->setMaximumWidth(maximumWidth);
+    label->setMinimumWidth(std::min(maximumWidth, 360));
+    return label;
+}
+
+} // namespace
+
+DownloadsReportView::DownloadsReportView(AppStore &store, QWidget *parent)
+    : QDialog(parent), m_store(store), m_controller(*store.downloads())
+{
+    setObjectName(u"downloads-report"_s);
+    setWindowTitle(u"Downloads Report"_s);
+    setWindowModality(Qt::WindowModal);
+    setMinimumSize(minimumSheetSize);
+    resize(idealSheetSize);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(header());
+    layout->addWidget(divider());
+    layout->addWidget(stateViews(), 1);
+    m_barDivider = divider();
+    layout->addWidget(m_barDivider);
+    layout->addWidget(selectionBar());
+
+    connect(&m_controller, &DownloadsReportController::reportChanged, this, [this] {
+        showState();
+        showSection();
+    });
+    connect(&m_controller, &DownloadsReportController::loadingChanged, this, [this] {
+        showState();
+        showFlags();
+    });
+    connect(&m_controller, &DownloadsReportController::errorMessageChanged, this, &DownloadsReportView::showState);
+    connect(&m_controller, &DownloadsReportController::movingToTrashChanged, this, &DownloadsReportView::showFlags);
+    connect(&m_controller, &DownloadsReportController::staleChanged, this, &DownloadsReportView::showFlags);
+    connect(&m_controller, &DownloadsReportController::selectionChanged, this, &DownloadsReportView::showSelection);
+    connect(&m_controller, &DownloadsReportController::thresholdChanged, this, [this](DownloadAgeThreshold threshold) {
+        m_threshold->setCurrentIndex(int(threshold));
+        showSection();
+    });
+    // Closing the sheet, by any means, is what hides it in the store.
+    connect(this, &QDialog::finished, this, [this] { m_store.setShowsDownloadsReport(false); });
+
+    showState();
+    showSection();
+    showFlags();
+}
+
+DownloadsReportView::~DownloadsReportView() = default;
+
+void DownloadsReportView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), AppTheme::background());
+}
+
+QWidget *DownloadsReportView::header()
+{
+    auto *header = new QWidget;
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(24, 24, 24, 24);
+    row->setSpacing(16);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    titles->addWidget(textLabel(u"Downloads Report"_s, AppTheme::headlineFont(), AppTheme::textPrimary(), {}, false));
+    m_subtitle = textLabel({}, AppTheme::captionFont(), AppTheme::textSecondary(), u"downloads-summary"_s, false);
+    titles->addWidget(m_subtitle);
+    row->addLayout(titles);
+    row->addStretch(1);
+
+    row->addWidget(textLabel(u"Age"_s, AppTheme::captionFont(), AppTheme::textSecondary(), {}, false));
+    m_threshold = new QComboBox;
+    m_threshold->setObjectName(u"downloads-threshold"_s);
+    m_threshold->setFixedWidth(120);
+    m_threshold->setToolTip(u"Old item threshold"_s);
+    m_threshold->setAccessibleName(u"Age"_s);
+    for (DownloadAgeThreshold threshold : {DownloadAgeThreshold::thirty, DownloadAgeThreshold::sixty, DownloadAgeThreshold::ninety})
+        m_threshold->addItem(thresholdTitle(threshold));
+    m_threshold->setCurrentIndex(int(m_controller.threshold()));
+    connect(m_threshold, &QComboBox::activated, this,
+            [this](int index) { m_controller.setThreshold(DownloadAgeThreshold(index)); });
+    row->addWidget(m_threshold);
+
+    m_refresh = symbolButton(u"arrow.clockwise"_s, AppTheme::textSecondary(), 14, u"downloads-refresh"_s,
+                             u"Refresh Downloads report"_s, u"Refresh Downloads report"_s);
+    // Not bound to the sheet: a refresh runs to its end after a close.
+    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller.refreshReport(); });
+    row->addWidget(m_refresh);
+    QPushButton *close = symbolButton(u"xmark.circle.fill"_s, AppTheme::textTertiary(), 16, u"downloads-close"_s,
+                                      u"Close"_s, u"Close Downloads report"_s);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    row->addWidget(close);
+    return header;
+}
+
+QWidget *DownloadsReportView::stateViews()
+{
+    m_states = new QStackedWidget;
+
+    auto *progress = new QProgressBar;
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedSize(120, 6);
+    m_loading = centredState(u"downloads-loading"_s,
+                             {progress, textLabel(u"Reading Downloads metadata\u2026"_s, AppTheme::bodyFont(),
+                                                  AppTheme::textSecondary(), {}, false)});
+    m_states->addWidget(m_loading);
+
+    m_errorMessage = centredText({}, AppTheme::bodyFont(), AppTheme::textSecondary(), 440, u"downloads-error-message"_s);
+    QPushButton *retry = borderedButton(u"Try Again"_s, u"downloads-try-again"_s);
+    makeProminent(retry);
+    connect(retry, &QPushButton::clicked, this, [this] { m_controller.refreshReport(); });
+    m_error = centredState(u"downloads-error"_s,
+                           {symbolLabel(u"folder.badge.questionmark"_s, AppTheme::costly(), 34),
+                            textLabel(u"Downloads couldn\u2019t be read"_s, AppTheme::headlineFont(), AppTheme::textPrimary(), {}, false),
+                            m_errorMessage, retry});
+    m_states->addWidget(m_error);
+
+    m_empty = centredState(
+        u"downloads-empty"_s,
+        {symbolLabel(u"arrow.down.circle"_s, AppTheme::textTertiary(), 34),
+         textLabel(u"No supported downloads"_s, AppTheme::headlineFont(), AppTheme::textPrimary(), {}, false),
+         centredText(u"Tarnel found no DMG, PKG, XIP, or supported archive files directly inside Downloads."_s,
+                     AppTheme::bodyFont(), AppTheme::textSecondary(), 460)});
+    m_states->addWidget(m_empty);
+
+    m_body = reportBody();
+    m_states->addWidget(m_body);
+    return m_states;
+}
+
+QWidget *DownloadsReportView::reportBody()
+{
+    m_splitter = new QSplitter(Qt::Horizontal);
+    m_splitter->setObjectName(u"downloads-report-body"_s);
+    m_splitter->setChildrenCollapsible(false);
+
+    m_sidebar = new QListWidget;
+    m_sidebar->setObjectName(u"downloads-sections"_s);
+    m_sidebar->setItemDelegate(new SectionRowDelegate(m_sidebar));
+    m_sidebar->setFrameShape(QFrame::NoFrame);
+    m_sidebar->setMinimumWidth(190);
+    m_sidebar->setMaximumWidth(250);
+    m_sidebar->setIconSize(QSize(14, 14));
+    for (DownloadsReportSection section : allDownloadsReportSections) {
+        auto *item = new QListWidgetItem(symbolIcon(sectionSymbol(section), AppTheme::textSecondary(), 14), sectionTitle(section));
+        item->setData(Qt::AccessibleTextRole, sectionTitle(section));
+        m_sidebar->addItem(item);
+    }
+    connect(m_sidebar, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            setSection(DownloadsReportSection(row));
+    });
+    m_splitter->addWidget(m_sidebar);
+
+    auto *pane = new QWidget;
+    pane->setMinimumWidth(460);
+    auto *paneLayout = new QVBoxLayout(pane);
+    paneLayout->setContentsMargins(0, 0, 0, 0);
+    paneLayout->setSpacing(0);
+    m_picker = new SegmentedControl;
+    m_picker->setObjectName(u"downloads-section-picker"_s);
+    m_picker->setAccessibleName(u"Report section"_s);
+    for (DownloadsReportSection section : allDownloadsReportSections)
+        m_picker->addSegment(sectionTitle(section), u"downloads-segment-"_s + rawValue(section));
+    connect(m_picker, &SegmentedControl::currentIndexChanged, this,
+            [this](int index) { setSection(DownloadsReportSection(index)); });
+    auto *pickerRow = new QWidget;
+    pickerRow->setObjectName(u"downloads-picker-row"_s);
+    auto *pickerLayout = new QHBoxLayout(pickerRow);
+    pickerLayout->setContentsMargins(16, 16, 16, 16);
+    pickerLayout->addWidget(m_picker);
+    paneLayout->addWidget(pickerRow);
+
+    m_stale = new QWidget;
+    m_stale->setObjectName(u"downloads-stale"_s);
+    m_stale->setAutoFillBackground(true);
+    QPalette stalePalette = m_stale->palette();
+    stalePalette.setColor(QPalette::Window, AppTheme::panel());
+    m_stale->setPalette(stalePalette);
+    auto *staleLayout = new QHBoxLayout(m_stale);
+    staleLayout->setContentsMargins(12, 12, 12, 12);
+    staleLayout->setSpacing(6);
+    staleLayout->addWidget(symbolLabel(u"arrow.clockwise.circle"_s, AppTheme::costly(), 12));
+    staleLayout->addWidget(textLabel(u"The report changed after a Trash move. Refresh before selecting more files."_s,
+                                     AppTheme::captionFont(), AppTheme::costly()),
+                           1);
+    paneLayout->addWidget(m_stale);
+
+    m_sectionContent = new QStackedWidget;
+    m_sectionEmptySymbol = new QLabel;
+    m_sectionEmptyText = textLabel({}, AppTheme::subheadlineFont(), AppTheme::textSecondary(), u"downloads-section-empty-text"_s, false);
+    m_sectionEmpty = new QWidget;
+    m_sectionEmpty->setObjectName(u"downloads-section-empty"_s);
+    auto *emptyLayout = new QVBoxLayout(m_sectionEmpty);
+    emptyLayout->setSpacing(12);
+    emptyLayout->addStretch(1);
+    emptyLayout->addWidget(m_sectionEmptySymbol, 0, Qt::AlignHCenter);
+    emptyLayout->addWidget(m_sectionEmptyText, 0, Qt::AlignHCenter);
+    emptyLayout->addStretch(1);
+    m_sectionContent->addWidget(m_sectionEmpty);
+    m_items = new DownloadItemList(new DownloadSectionModel);
+    m_items->setObjectName(u"downloads-items"_s);
+    connect(m_items, &DownloadItemList::toggleRequested, this, [this](const QUuid &id) { m_controller.toggleSelection(id); });
+    connect(m_items, &DownloadItemList::revealRequested, this,
+            [this](int row) { m_store.revealSelectedDownloads(m_items->sectionModel()->item(row)); });
+    m_sectionContent->addWidget(m_items);
+    paneLayout->addWidget(m_sectionContent, 1);
+
+    m_unreadable = textLabel({}, AppTheme::labelFont(), AppTheme::costly(), u"downloads-unreadable"_s);
+    m_unreadable->setContentsMargins(12, 12, 12, 12);
+    paneLayout->addWidget(m_unreadable);
+    m_splitter->addWidget(pane);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({220, 600});
+    return m_splitter;
+}
+
+QWidget *DownloadsReportView::selectionBar()
+{
+    m_bar = new QWidget;
+    m_bar->setObjectName(u"downloads-selection-bar"_s);
+    auto *row = new QHBoxLayout(m_bar);
+    row->setContentsMargins(16, 16, 16, 16);
+    row->setSpacing(12);
+    m_count = textLabel({}, AppTheme::captionFont(), AppTheme::textSecondary(), u"downloads-selection-count"_s, false);
+    row->addWidget(m_count);
+    row->addStretch(1);
+    m_clear = borderedButton(u"Clear"_s, u"downloads-clear"_s);
+    connect(m_clear, &QPushButton::clicked, this, [this] { m_controller.clearSelection(); });
+    row->addWidget(m_clear);
+    m_move = borderedButton(u"Move to Trash"_s, u"downloads-move"_s, u"trash"_s);
+    makeProminent(m_move);
+    connect(m_move, &QPushButton::clicked, this, &DownloadsReportView::confirmMove);
+    row->addWidget(m_move);
+    return m_bar;
+}
+
+void DownloadsReportView::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_loadedOnOpening)
+        return;
+    m_loadedOnOpening = true;
+    if (downloadsOpeningLoads(m_controller.report().has_value(), m_controller.errorMessage().has_value())) {
+        // The controller holds the outcome; the continuation is bound to the sheet.
+        m_controller.refreshReport().then(this, [] {});
+    }
+}
+
+void DownloadsReportView::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    arrange();
+}
+
+void DownloadsReportView::arrange()
+{
+    m_usesSidebar = downloadsUsesSidebar(m_states->width());
+    m_sidebar->setVisible(m_usesSidebar);
+    m_picker->parentWidget()->setVisible(!m_usesSidebar);
+}
+
+void DownloadsReportView::setSection(DownloadsReportSection section)
+{
+    if (m_section == section)
+        return;
+    m_section = section;
+    showSection();
+}
+
+void DownloadsReportView::showState()
+{
+    const std::optional<DownloadReport> &report = m_controller.report();
+    m_state = downloadsScreenState(m_controller.isLoading(), m_controller.errorMessage().has_value(), report);
+    switch (m_state) {
+    case DownloadsScreenState::loading:
+        m_states->setCurrentWidget(m_loading);
+        break;
+    case DownloadsScreenState::error:
+        m_errorMessage->setText(m_controller.errorMessage().value_or(QString()));
+        m_states->setCurrentWidget(m_error);
+        break;
+    case DownloadsScreenState::empty:
+        m_states->setCurrentWidget(m_empty);
+        break;
+    case DownloadsScreenState::report:
+        m_states->setCurrentWidget(m_body);
+        break;
+    }
+    m_subtitle->setText(report ? downloadsSummaryText(*report, QDateTime::currentDateTime())
+                               : u"Installers, downloaded archives, and likely copies."_s);
+    m_barDivider->setVisible(report.has_value());
+    m_bar->setVisible(report.has_value());
+}
+
+void DownloadsReportView::showSection()
+{
+    const int index = int(m_section);
+    if (m_sidebar->currentRow() != index)
+        m_sidebar->setCurrentRow(index);
+    m_picker->setCurrentIndex(index);
+    const std::optional<DownloadReport> &report = m_controller.report();
+    if (!report)
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    const int age = days(m_controller.threshold());
+    for (DownloadsReportSection section : allDownloadsReportSections) {
+        m_sidebar->item(int(section))->setData(countRole, qlonglong(sectionItems(*report, age, section, now).size()));
+    }
+    const DownloadReportItems items = sectionItems(*report, age, m_section, now);
+    m_items->sectionModel()->setItems(items, now);
+    m_items->sectionModel()->setSelection(m_controller.selectedItemIDs());
+    m_sectionEmptySymbol->setPixmap(symbolIcon(sectionSymbol(m_section), AppTheme::textTertiary(), 28).pixmap(28, 28));
+    m_sectionEmptyText->setText(emptySectionText(m_section));
+    m_sectionContent->setCurrentWidget(items.isEmpty() ? m_sectionEmpty : static_cast<QWidget *>(m_items));
+    const qsizetype issues = report->issues.size();
+    m_unreadable->setVisible(issues > 0);
+    m_unreadable->setText(issues > 0 ? unreadableFilesText(issues) : QString());
+}
+
+void DownloadsReportView::showSelection()
+{
+    const qsizetype selected = m_controller.selectedItemIDs().size();
+    m_items->sectionModel()->setSelection(m_controller.selectedItemIDs());
+    m_count->setText(selectionCountText(selected));
+    m_clear->setEnabled(selected > 0 && !m_controller.isMovingToTrash());
+    m_move->setEnabled(selected > 0 && !m_controller.isStale() && !m_controller.isMovingToTrash());
+}
+
+void DownloadsReportView::showFlags()
+{
+    m_refresh->setEnabled(!m_controller.isLoading() && !m_controller.isMovingToTrash());
+    m_stale->setVisible(m_controller.isStale());
+    m_items->sectionModel()->setSelectionDisabled(m_controller.isStale() || m_controller.isMovingToTrash());
+    showSelection();
+}
+
+void DownloadsReportView::confirmMove()
+{
+    Confirmation confirmation;
+    confirmation.objectName = u"downloads-move-confirmation"_s;
+    confirmation.title = u"Move Selected Downloads to Trash?"_s;
+    confirmation.text = u"Move Selected Downloads to Trash?"_s;
+    confirmation.informativeText = moveConfirmationMessage(m_controller.selectedItemIDs().size());
+    confirmation.buttons = {{u"Cancel"_s, QMessageBox::RejectRole, u"downloads-move-cancel"_s},
+                            {u"Move to Trash"_s, QMessageBox::DestructiveRole, u"downloads-move-confirm"_s}};
+    confirmation.defaultButton = 0;
+    confirmation.escapeButton = 0;
+    m_confirmation = openConfirmation(this, confirmation, [this](int chosen) {
+        // Not bound to the sheet: the move completes after a close.
+        if (chosen == 1)
+            m_store.moveSelectedDownloadsToTrash();
+    });
+}
+
+} // namespace tarnel

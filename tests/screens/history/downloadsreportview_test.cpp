@@ -1,0 +1,243 @@
+#include "screens/history/downloaditemrow.h"
+#include "screens/history/downloadsreportview.h"
+
+#include "screens/common/segmentedcontrol.h"
+#include "screens/support/screenharness.h"
+#include "support/futurewait.h"
+
+#include "app/appstore.h"
+#include "config/settingsstore.h"
+#include "downloads/downloadsreportcontroller.h"
+#include "shell/apptheme.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tarnel;
+using namespace tarnel::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class DownloadsScreen : public ::testing::Test {
+protected:
+    void SetUp() override { QApplication::setPalette(darkPalette()); }
+
+    DownloadsReportController &controller() { return *harness.store().downloads(); }
+
+    // A Downloads folder in the fake home with a few supported files; the
+    // installer is 40 days old.
+    TreeBuilder downloads()
+    {
+        TreeBuilder folder(harness.home().path() + u"/Downloads"_s);
+        folder.file(u"Installer.dmg"_s, 2000)
+            .modified(u"Installer.dmg"_s, QDateTime::currentDateTime().addDays(-40))
+            .file(u"project.zip"_s, 500)
+            .file(u"project (2).zip"_s, 500)
+            .file(u"notes.txt"_s, 10);
+        return folder;
+    }
+
+    std::unique_ptr<DownloadsReportView> opened(int width = 820)
+    {
+        auto view = std::make_unique<DownloadsReportView>(harness.store());
+        view->resize(width, 620);
+        view->show();
+        return view;
+    }
+
+    bool settled()
+    {
+        return QTest::qWaitFor([this] { return !controller().isLoading() && !controller().isMovingToTrash(); });
+    }
+
+    template <typename T>
+    T *find(QWidget *root, const QString &name)
+    {
+        return root->findChild<T *>(name);
+    }
+
+    void clickCheckbox(DownloadsReportView &view, int row)
+    {
+        DownloadItemList *list = view.itemList();
+        const QRect checkbox = DownloadItemRow::geometry(list->visualRect(list->model()->index(row, 0))).checkbox;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, checkbox.center());
+    }
+
+    int rowNamed(DownloadsReportView &view, const QString &name)
+    {
+        const DownloadSectionModel *model = view.itemList()->sectionModel();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->item(row).displayName == name)
+                return row;
+        }
+        return -1;
+    }
+
+    ScreenHarness harness;
+};
+
+} // namespace
+
+TEST_F(DownloadsScreen, TheFirstOpeningReadsOnceAndAFailureIsShownAgainWithoutRetrying)
+{
+    QSignalSpy loads(&controller(), &DownloadsReportController::loadingChanged);
+    auto view = std::make_unique<DownloadsReportView>(harness.store());
+    view->resize(820, 620);
+    QString whileLoading;
+    QObject::connect(&controller(), &DownloadsReportController::loadingChanged, view.get(), [&](bool loading) {
+        if (loading && whileLoading.isEmpty()) {
+            whileLoading = view->findChild<QWidget *>(u"downloads-loading"_s)->isVisible() ? u"loading"_s : u"other"_s;
+            saveScreenshot(view.get(), u"downloads-loading"_s);
+        }
+    });
+    view->show();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(whileLoading, u"loading"_s);
+    // No Downloads folder in the fake home: the error, with the controller's words.
+    EXPECT_EQ(view->state(), DownloadsScreenState::error);
+    EXPECT_EQ(find<QLabel>(view.get(), u"downloads-error-message"_s)->text(),
+              controller().errorMessage().value_or(u"none"_s));
+    EXPECT_FALSE(find<QWidget>(view.get(), u"downloads-selection-bar"_s)->isVisible());
+    saveScreenshot(view.get(), u"downloads-error"_s);
+    EXPECT_EQ(loads.count(), 2);
+    view.reset();
+
+    auto again = opened();
+    QTest::qWait(50);
+    EXPECT_EQ(loads.count(), 2);
+    EXPECT_EQ(again->state(), DownloadsScreenState::error);
+
+    // "Try Again" reads the folder that now exists; reopening keeps the report.
+    downloads();
+    QTest::mouseClick(find<QPushButton>(again.get(), u"downloads-try-again"_s), Qt::LeftButton);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(again->state(), DownloadsScreenState::report);
+    again.reset();
+    auto third = opened();
+    QTest::qWait(50);
+    EXPECT_EQ(loads.count(), 4);
+    EXPECT_EQ(third->state(), DownloadsScreenState::report);
+    // Closing the sheet hides it in the store.
+    harness.store().setShowsDownloadsReport(true);
+    QTest::mouseClick(find<QPushButton>(third.get(), u"downloads-close"_s), Qt::LeftButton);
+    EXPECT_FALSE(harness.store().showsDownloadsReport());
+}
+
+TEST_F(DownloadsScreen, AFolderWithoutSupportedFilesShowsTheEmptyViewAndAnIdleBar)
+{
+    TreeBuilder(harness.home().path() + u"/Downloads"_s).file(u"notes.txt"_s, 10);
+    auto view = opened();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(view->state(), DownloadsScreenState::empty);
+    EXPECT_TRUE(find<QWidget>(view.get(), u"downloads-selection-bar"_s)->isVisible());
+    EXPECT_EQ(find<QLabel>(view.get(), u"downloads-selection-count"_s)->text(), u"Nothing selected"_s);
+    EXPECT_FALSE(find<QPushButton>(view.get(), u"downloads-clear"_s)->isEnabled());
+    EXPECT_FALSE(find<QPushButton>(view.get(), u"downloads-move"_s)->isEnabled());
+    saveScreenshot(view.get(), u"downloads-empty"_s);
+}
+
+TEST_F(DownloadsScreen, SectionsShareOneSelectionAndTheLayoutFollowsTheWidth)
+{
+    downloads();
+    auto view = opened();
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(view->state(), DownloadsScreenState::report);
+    EXPECT_TRUE(view->usesSidebar());
+    auto *sidebar = find<QListWidget>(view.get(), u"downloads-sections"_s);
+    EXPECT_EQ(sidebar->item(int(DownloadsReportSection::allFiles))->data(Qt::UserRole + 1).toInt(), 3);
+    EXPECT_EQ(sidebar->item(int(DownloadsReportSection::archives))->data(Qt::UserRole + 1).toInt(), 2);
+    EXPECT_EQ(sidebar->item(int(DownloadsReportSection::likelyCopies))->data(Qt::UserRole + 1).toInt(), 2);
+
+    // Selected under "All Files" by its checkbox, the archive shows selected
+    // under "Archives" and counts once.
+    clickCheckbox(*view, rowNamed(*view, u"project.zip"_s));
+    EXPECT_EQ(controller().selectedItemIDs().size(), 1);
+    sidebar->setCurrentRow(int(DownloadsReportSection::archives));
+    EXPECT_EQ(view->section(), DownloadsReportSection::archives);
+    const int archiveRow = rowNamed(*view, u"project.zip"_s);
+    ASSERT_GE(archiveRow, 0);
+    const QModelIndex archive = view->itemList()->model()->index(archiveRow, 0);
+    EXPECT_TRUE(archive.data(DownloadSectionModel::SelectedRole).toBool());
+    EXPECT_EQ(archive.data(DownloadSectionModel::CheckboxAccessibleRole).toString(), u"Deselect project.zip"_s);
+    EXPECT_EQ(find<QLabel>(view.get(), u"downloads-selection-count"_s)->text(), u"1 file selected"_s);
+
+    // Space toggles the current row's checkbox.
+    sidebar->setCurrentRow(int(DownloadsReportSection::likelyCopies));
+    view->itemList()->setCurrentIndex(view->itemList()->model()->index(rowNamed(*view, u"project (2).zip"_s), 0));
+    QTest::keyClick(view->itemList(), Qt::Key_Space);
+    EXPECT_EQ(find<QLabel>(view.get(), u"downloads-selection-count"_s)->text(), u"2 files selected"_s);
+    saveScreenshot(view.get(), u"downloads-wide"_s);
+
+    // 759 takes the picker, keeping the section; 760 brings the sidebar back.
+    view->resize(759, 620);
+    EXPECT_FALSE(view->usesSidebar());
+    EXPECT_EQ(find<SegmentedControl>(view.get(), u"downloads-section-picker"_s)->currentIndex(),
+              int(DownloadsReportSection::likelyCopies));
+    saveScreenshot(view.get(), u"downloads-narrow"_s);
+    view->resize(760, 620);
+    EXPECT_TRUE(view->usesSidebar());
+    EXPECT_EQ(view->section(), DownloadsReportSection::likelyCopies);
+
+    // A section without files says so.
+    sidebar->setCurrentRow(int(DownloadsReportSection::notAccessed));
+    if (view->itemList()->model()->rowCount() == 0) {
+        EXPECT_TRUE(find<QWidget>(view.get(), u"downloads-section-empty"_s)->isVisible());
+        EXPECT_EQ(find<QLabel>(view.get(), u"downloads-section-empty-text"_s)->text(), u"Nothing in Not Accessed"_s);
+    }
+}
+
+TEST_F(DownloadsScreen, AfterAMoveTheReportIsStaleSelectionIsOffAndFinderStillWorks)
+{
+    downloads();
+    auto view = opened();
+    ASSERT_TRUE(settled());
+    clickCheckbox(*view, rowNamed(*view, u"project (2).zip"_s));
+    ASSERT_EQ(controller().selectedItemIDs().size(), 1);
+
+    // The move asks first; Escape is Cancel.
+    QTest::mouseClick(find<QPushButton>(view.get(), u"downloads-move"_s), Qt::LeftButton);
+    ASSERT_TRUE(view->moveConfirmation());
+    EXPECT_EQ(view->moveConfirmation()->informativeText(),
+              u"This moves 1 selected file to the macOS Trash. Tarnel never empties Trash."_s);
+    QTest::keyClick(view->moveConfirmation(), Qt::Key_Escape);
+    QTest::qWait(20);
+    EXPECT_EQ(controller().selectedItemIDs().size(), 1);
+
+    // The controller's own move leaves the report stale until a refresh.
+    ASSERT_TRUE(waitForFuture(controller().moveSelectedToTrash()));
+    ASSERT_TRUE(controller().isStale());
+    EXPECT_TRUE(find<QWidget>(view.get(), u"downloads-stale"_s)->isVisible());
+    EXPECT_TRUE(view->itemList()->sectionModel()->selectionDisabled());
+    EXPECT_FALSE(find<QPushButton>(view.get(), u"downloads-move"_s)->isEnabled());
+    clickCheckbox(*view, rowNamed(*view, u"Installer.dmg"_s));
+    EXPECT_TRUE(controller().selectedItemIDs().isEmpty());
+    saveScreenshot(view.get(), u"downloads-stale"_s);
+
+    const int row = rowNamed(*view, u"Installer.dmg"_s);
+    const QRect finder = DownloadItemRow::geometry(view->itemList()->visualRect(view->itemList()->model()->index(row, 0))).finder;
+    QTest::mouseClick(view->itemList()->viewport(), Qt::LeftButton, {}, finder.center());
+    harness.store().settings().setDownloadsReportEnabled(true);
+    QTest::mouseClick(view->itemList()->viewport(), Qt::LeftButton, {}, finder.center());
+    EXPECT_FALSE(harness.workspace().selected.isEmpty());
+}
+
+TEST_F(DownloadsScreen, ConfirmedMovesTheSelectedFileToTheTrashThroughTheStore)
+{
+    harness.store().settings().setDownloadsReportEnabled(true);
+    downloads();
+    auto view = opened();
+    ASSERT_TRUE(settled());
+    clickCheckbox(*view, rowNamed(*view, u"project (2).zip"_s));
+    QTest::mouseClick(find<QPushButton>(view.get(), u"downloads-move"_s), Qt::LeftButton);
+    ASSERT_TRUE(view->moveConfirmation());
+    QTest::mouseClick(view->moveConfirmation()->findChild<QPushButton *>(u"downloads-move-confirm"_s), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return harness.trashFiles().contains(u"project (2).zip"_s); }));
+    ASSERT_TRUE(settled());
+}
