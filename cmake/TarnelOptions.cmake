@@ -6,8 +6,18 @@ target_compile_options(tarnel_options INTERFACE
     $<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:-Wall -Wextra -Werror>)
 target_compile_definitions(tarnel_options INTERFACE
     QT_NO_KEYWORDS
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
     QT_USE_QSTRINGBUILDER
     QT_DISABLE_DEPRECATED_BEFORE=0x060400)
+# The application's own code says which 8-bit text is UTF-8 or Latin-1 and
+# never converts a QString to bytes behind its back. Tests (every target
+# whose folder is below tests/) keep the implicit conversions for their
+# fixtures' literals.
+set(tarnel_application_code
+    "$<NOT:$<PATH:IS_PREFIX,${PROJECT_SOURCE_DIR}/tests,$<TARGET_PROPERTY:SOURCE_DIR>>>")
+target_compile_definitions(tarnel_options INTERFACE
+    $<${tarnel_application_code}:QT_NO_CAST_FROM_ASCII>
+    $<${tarnel_application_code}:QT_NO_CAST_TO_ASCII>)
 target_include_directories(tarnel_options INTERFACE "${PROJECT_SOURCE_DIR}/src")
 
 # Adds every subfolder of the current folder that has its own CMakeLists.txt,
