@@ -18,7 +18,7 @@ constexpr mode_t recordsFolderMode = 0700;
 
 QString errnoText(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return platform::fileErrorText(error);
 }
 
 QString fileError(const QString &action, const QString &path, int error)

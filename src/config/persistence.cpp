@@ -13,6 +13,13 @@
 
 namespace tarnel {
 
+namespace {
+
+// Far above any real settings or rules file; anything larger is not ours.
+constexpr qint64 maximumFileBytes = qint64(16) * 1024 * 1024;
+
+} // namespace
+
 QString PersistencePayloadError::description() const
 {
     switch (kind) {
@@ -86,8 +93,8 @@ std::optional<QString> PersistentStore::readPayload()
         return persistencetext::unreadableFile(m_fileUrl, qt_error_string(statusError));
 
     QByteArray bytes;
-    if (const int readError = m_fileSystem.readFile(QFile::encodeName(m_fileUrl), bytes))
-        return persistencetext::unreadableFile(m_fileUrl, qt_error_string(readError));
+    if (const int readError = m_fileSystem.readFile(QFile::encodeName(m_fileUrl), bytes, maximumFileBytes))
+        return persistencetext::unreadableFile(m_fileUrl, platform::fileErrorText(readError));
 
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);

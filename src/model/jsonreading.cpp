@@ -7,6 +7,8 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include <cmath>
+
 namespace tarnel {
 
 QString JsonRecord::where(const QString &key) const
@@ -93,6 +95,13 @@ std::optional<QString> pathOf(const QJsonValue &value)
     return value.isString() ? pathFromUrlText(value.toString()) : std::nullopt;
 }
 
+std::optional<double> finiteNumberOf(const QJsonValue &value)
+{
+    if (!value.isDouble() || !std::isfinite(value.toDouble()))
+        return std::nullopt;
+    return value.toDouble();
+}
+
 constexpr const char *aString = "a string";
 
 } // namespace
@@ -125,6 +134,16 @@ Result<qint64> requiredInteger(const JsonRecord &record, const QString &key)
 Result<std::optional<qint64>> optionalInteger(const JsonRecord &record, const QString &key)
 {
     return readMember(record, key, false, "an integer", exactInteger);
+}
+
+Result<double> requiredNumber(const JsonRecord &record, const QString &key)
+{
+    return requiredOf(readMember(record, key, true, "a number", finiteNumberOf));
+}
+
+Result<std::optional<double>> optionalNumber(const JsonRecord &record, const QString &key)
+{
+    return readMember(record, key, false, "a number", finiteNumberOf);
 }
 
 Result<JsonRecord> requiredObject(const JsonRecord &record, const QString &key)

@@ -57,6 +57,10 @@ Result<std::optional<bool>> optionalBool(const JsonRecord &record, const QString
 Result<qint64> requiredInteger(const JsonRecord &record, const QString &key);
 Result<std::optional<qint64>> optionalInteger(const JsonRecord &record, const QString &key);
 
+// Any finite number (JSON text cannot spell another).
+Result<double> requiredNumber(const JsonRecord &record, const QString &key);
+Result<std::optional<double>> optionalNumber(const JsonRecord &record, const QString &key);
+
 Result<JsonRecord> requiredObject(const JsonRecord &record, const QString &key);
 Result<QJsonArray> requiredArray(const JsonRecord &record, const QString &key);
 // Absent reads as an empty list.

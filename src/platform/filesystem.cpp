@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <dirent.h>
 #include <fcntl.h>
@@ -130,6 +131,13 @@ int FileSystem::makePath(const QByteArray &path, unsigned mode) const
     return 0;
 }
 
+QString fileErrorText(int error)
+{
+    if (error == notARegularFile)
+        return QStringLiteral("Not a regular file");
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 EntryType typeFromDirent(unsigned char type)
 {
     switch (type) {
@@ -194,6 +202,31 @@ void PosixFileSystem::closeDirectory(DirectoryHandle &handle) const
 
 int PosixFileSystem::readEntries(DirectoryHandle &handle, const EntryCallback &onEntry) const
 {
+#if defined(__linux__)
+    // The descriptor is read directly: no duplicate descriptor, no rewind and
+    // no stream buffer per folder, a third of the system calls of a folder
+    // with a few files. It is why a handle is listed once per open.
+    alignas(struct dirent64) char buffer[32768];
+    for (;;) {
+        const ssize_t length = ::getdents64(handle.fd, buffer, sizeof buffer);
+        if (length < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (length == 0)
+            return 0;
+        for (ssize_t offset = 0; offset < length;) {
+            const auto *entry = reinterpret_cast<const struct dirent64 *>(buffer + offset);
+            offset += entry->d_reclen;
+            const char *name = entry->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            if (!onEntry(name, typeFromDirent(entry->d_type)))
+                return 0;
+        }
+    }
+#else
     // fdopendir takes ownership of the descriptor, so hand it a duplicate and
     // keep ours valid for the *At calls that follow the listing.
     const int listFd = ::dup(handle.fd);
@@ -205,7 +238,6 @@ int PosixFileSystem::readEntries(DirectoryHandle &handle, const EntryCallback &o
         ::close(listFd);
         return error;
     }
-    ::rewinddir(dir);
     int result = 0;
     for (;;) {
         errno = 0;
@@ -222,6 +254,7 @@ int PosixFileSystem::readEntries(DirectoryHandle &handle, const EntryCallback &o
     }
     ::closedir(dir);
     return result;
+#endif
 }
 
 int PosixFileSystem::statusAt(const DirectoryHandle &parent, const char *name, bool followLinks, FileStatus &out) const
@@ -273,7 +306,8 @@ int PosixFileSystem::openDirectoryNoFollow(const QByteArray &path, DirectoryHand
 
 int PosixFileSystem::readFile(const QByteArray &path, QByteArray &out, qint64 maxBytes) const
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return errno;
     QByteArray bytes;
@@ -283,10 +317,14 @@ int PosixFileSystem::readFile(const QByteArray &path, QByteArray &out, qint64 ma
         error = errno;
     } else if (S_ISDIR(st.st_mode)) {
         error = EISDIR;
+    } else if (!S_ISREG(st.st_mode)) {
+        error = notARegularFile;
+    } else if (st.st_size > maxBytes) {
+        error = EFBIG;
     } else {
         // A regular file's size is known: reserve it so a large saved scan is
         // not copied again each time the buffer grows.
-        if (S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= maxBytes)
+        if (st.st_size > 0)
             bytes.reserve(qsizetype(st.st_size));
         char buffer[65536];
         for (;;) {
@@ -299,6 +337,7 @@ int PosixFileSystem::readFile(const QByteArray &path, QByteArray &out, qint64 ma
             }
             if (got == 0)
                 break;
+            // The file can grow while it is read.
             if (bytes.size() + got > maxBytes) {
                 error = EFBIG;
                 break;

@@ -2,12 +2,27 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QString>
 #include <QtGlobal>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 
 namespace tarnel::platform {
+
+// What readFile answers for a FIFO, a device or a socket: reading one could
+// block for ever or never end. EFTYPE where the system has it; elsewhere an
+// errno none of the calls readFile makes can give.
+#if defined(EFTYPE)
+inline constexpr int notARegularFile = EFTYPE;
+#else
+inline constexpr int notARegularFile = EBADFD;
+#endif
+
+// The system's text for an errno, with "Not a regular file" for
+// notARegularFile.
+QString fileErrorText(int error);
 
 enum class EntryType : quint8 { unknown, regular, directory, symlink, other };
 
@@ -68,7 +83,8 @@ public:
     virtual int openDirectoryNoFollow(const QByteArray &path, DirectoryHandle &out) const = 0;
 
     // The whole content of a regular file, refused with EFBIG beyond
-    // `maxBytes`.
+    // `maxBytes`, with EISDIR for a folder and with notARegularFile for any
+    // other kind of file (opened without blocking, checked once open).
     virtual int readFile(const QByteArray &path, QByteArray &out, qint64 maxBytes = defaultReadLimit) const = 0;
     // The value of one extended attribute of the entry itself (a link is not
     // followed); ENODATA (ENOATTR on macOS) when it has none by that name.
@@ -113,7 +129,7 @@ public:
     static constexpr qint64 defaultReadLimit = qint64(64) * 1024 * 1024;
 };
 
-// The real thing: openat, fdopendir, readdir and fstatat.
+// The real thing: openat, getdents64 (readdir elsewhere) and fstatat.
 class PosixFileSystem : public FileSystem {
 public:
     int openDirectory(const QByteArray &path, DirectoryHandle &out) const override;

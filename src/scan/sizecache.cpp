@@ -1,19 +1,19 @@
 #include "scan/sizecache.h"
 
 #include "model/digest.h"
+#include "model/jsonreading.h"
 #include "model/jsonwriting.h"
 #include "model/paths.h"
 #include "platform/datafolder.h"
-#include "scan/treemeasure.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonParseError>
 
 #include <algorithm>
 #include <atomic>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -94,7 +94,7 @@ StampListing listStampFolder(const platform::FileSystem &fs, const QByteArray &s
 {
     StampListing listing;
     std::vector<QByteArray> names;
-    const int listError = listEntriesOnce(fs, handle, [&](const char *name, platform::EntryType type) {
+    const int listError = fs.readEntries(handle, [&](const char *name, platform::EntryType type) {
         if (type == platform::EntryType::directory || type == platform::EntryType::unknown)
             names.emplace_back(name);
         return true;
@@ -237,13 +237,9 @@ QJsonObject toJson(const SizeStamp &stamp)
     QJsonObject object;
     insertOptional(object, QStringLiteral("modified"), stamp.modified, [](double v) { return QJsonValue(v); });
     insertOptional(object, QStringLiteral("created"), stamp.created, [](double v) { return QJsonValue(v); });
-    insertOptional(object, QStringLiteral("inode"), stamp.inode, [](quint64 v) {
-        // Stamps made here never hold more than qint64; one read from an
-        // older file may, and then goes out as the double it came in as.
-        if (v <= static_cast<quint64>(std::numeric_limits<qint64>::max()))
-            return QJsonValue(static_cast<qint64>(v));
-        return QJsonValue(static_cast<double>(v));
-    });
+    // Stamps made here never hold a file number beyond qint64 (see makeStamp).
+    if (stamp.inode && *stamp.inode <= static_cast<quint64>(std::numeric_limits<qint64>::max()))
+        object.insert(QStringLiteral("inode"), static_cast<qint64>(*stamp.inode));
     insertOptional(object, QStringLiteral("device"), stamp.device, [](qint64 v) { return QJsonValue(v); });
     object.insert(QStringLiteral("depth"), stamp.depth);
     object.insert(QStringLiteral("directoryCount"), stamp.directoryCount);
@@ -253,418 +249,75 @@ QJsonObject toJson(const SizeStamp &stamp)
 
 namespace {
 
-// A reader for exactly this file's shape. The general JSON document model
-// spends most of a second scan's cache load building values that are thrown
-// away at once; this one reads the text in one pass. It accepts what the JSON
-// grammar accepts (any key order, unknown keys and values of any kind skipped,
-// either form of slash) and fails the whole file on anything else.
-class CacheReader {
-public:
-    explicit CacheReader(const QByteArray &text) : m_p(text.constData()), m_end(m_p + text.size()) {}
+// What reading one entry came to: the file is not a cache at all (an error),
+// or the entry is one the cache can serve, or one it must not serve.
+using EntryRead = Result<std::optional<SizeCacheEntry>>;
 
-    std::optional<SizeCacheEntries> read()
-    {
-        SizeCacheEntries entries;
-        std::optional<qint64> version;
-        bool haveEntries = false;
-        const bool ok = object([&](const QByteArray &key) {
-            if (key == "version") {
-                Number n;
-                if (!number(n) || !(version = n.exactInteger()))
-                    return false;
-                return true;
-            }
-            if (key == "entries") {
-                haveEntries = true;
-                return entriesObject(entries);
-            }
-            return skipValue(0);
-        });
-        skipSpace();
-        if (!ok || m_p != m_end || !haveEntries || !version || *version != fileVersion)
-            return std::nullopt;
-        return entries;
+EntryRead entryFromJson(const JsonRecord &record)
+{
+    SizeCacheEntry entry;
+    JsonRecord stamp({});
+    TARNEL_READ_OR_FAIL(stamp, requiredObject(record, QStringLiteral("stamp")));
+    TARNEL_READ_OR_FAIL(entry.stamp.modified, optionalNumber(stamp, QStringLiteral("modified")));
+    TARNEL_READ_OR_FAIL(entry.stamp.created, optionalNumber(stamp, QStringLiteral("created")));
+    TARNEL_READ_OR_FAIL(entry.stamp.device, optionalInteger(stamp, QStringLiteral("device")));
+    TARNEL_READ_OR_FAIL(entry.stamp.depth, requiredInteger(stamp, QStringLiteral("depth")));
+    TARNEL_READ_OR_FAIL(entry.stamp.directoryCount, requiredInteger(stamp, QStringLiteral("directoryCount")));
+    TARNEL_READ_OR_FAIL(entry.stamp.digest, requiredString(stamp, QStringLiteral("digest")));
+    TARNEL_READ_OR_FAIL(entry.bytes, requiredInteger(record, QStringLiteral("bytes")));
+    TARNEL_READ_OR_FAIL(entry.measuredAt, requiredNumber(record, QStringLiteral("measuredAt")));
+
+    // A file number is written as an integer only up to qint64; one beyond
+    // (or below zero) would come back changed after the next save, so such a
+    // stamp could never match again.
+    const QString inodeKey = QStringLiteral("inode");
+    if (!stamp.isAbsent(inodeKey)) {
+        const QJsonValue inode = stamp.value(inodeKey);
+        if (!inode.isDouble())
+            return fail(jsontext::wrongType(stamp.where(inodeKey), QStringLiteral("a number")));
+        const std::optional<qint64> exact = exactInteger(inode);
+        if (!exact || *exact < 0)
+            return std::optional<SizeCacheEntry>();
+        entry.stamp.inode = static_cast<quint64>(*exact);
     }
-
-private:
-    struct Number {
-        bool integral = false; // written without fraction or exponent, and fits 64 bits
-        bool negative = false;
-        quint64 magnitude = 0;
-        double value = 0;
-
-        std::optional<qint64> exactInteger() const
-        {
-            if (integral) {
-                if (!negative && magnitude <= static_cast<quint64>(std::numeric_limits<qint64>::max()))
-                    return static_cast<qint64>(magnitude);
-                if (negative && magnitude <= static_cast<quint64>(std::numeric_limits<qint64>::max()) + 1)
-                    return static_cast<qint64>(0 - magnitude);
-                return std::nullopt;
-            }
-            if (!std::isfinite(value) || value != std::trunc(value) || value >= 9223372036854775808.0
-                || value < -9223372036854775808.0)
-                return std::nullopt;
-            return static_cast<qint64>(value);
-        }
-
-        std::optional<quint64> exactUnsigned() const
-        {
-            if (integral)
-                return negative && magnitude != 0 ? std::nullopt : std::optional<quint64>(magnitude);
-            // Beyond 64 bits a reader only has a double; 2^64 - 1 reads as 2^64.
-            constexpr double twoToThe64 = 18446744073709551616.0;
-            if (!std::isfinite(value) || value < 0 || value > twoToThe64 || value != std::floor(value))
-                return std::nullopt;
-            if (value == twoToThe64)
-                return std::numeric_limits<quint64>::max();
-            return static_cast<quint64>(value);
-        }
-    };
-
-    void skipSpace()
-    {
-        while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
-            ++m_p;
-    }
-
-    bool consume(char c)
-    {
-        skipSpace();
-        if (m_p < m_end && *m_p == c) {
-            ++m_p;
-            return true;
-        }
-        return false;
-    }
-
-    bool peekIs(char c)
-    {
-        skipSpace();
-        return m_p < m_end && *m_p == c;
-    }
-
-    bool literal(const char *word)
-    {
-        const size_t length = std::strlen(word);
-        if (static_cast<size_t>(m_end - m_p) < length || std::memcmp(m_p, word, length) != 0)
-            return false;
-        m_p += length;
-        return true;
-    }
-
-    bool null()
-    {
-        skipSpace();
-        return literal("null");
-    }
-
-    static void appendUtf8(QByteArray &out, char32_t code)
-    {
-        if (code < 0x80) {
-            out.append(static_cast<char>(code));
-        } else if (code < 0x800) {
-            out.append(static_cast<char>(0xC0 | (code >> 6)));
-            out.append(static_cast<char>(0x80 | (code & 0x3F)));
-        } else if (code < 0x10000) {
-            out.append(static_cast<char>(0xE0 | (code >> 12)));
-            out.append(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.append(static_cast<char>(0x80 | (code & 0x3F)));
-        } else {
-            out.append(static_cast<char>(0xF0 | (code >> 18)));
-            out.append(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-            out.append(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.append(static_cast<char>(0x80 | (code & 0x3F)));
-        }
-    }
-
-    bool hex4(char32_t &out)
-    {
-        if (m_end - m_p < 4)
-            return false;
-        out = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char c = *m_p++;
-            out <<= 4;
-            if (c >= '0' && c <= '9')
-                out |= static_cast<char32_t>(c - '0');
-            else if (c >= 'a' && c <= 'f')
-                out |= static_cast<char32_t>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F')
-                out |= static_cast<char32_t>(c - 'A' + 10);
-            else
-                return false;
-        }
-        return true;
-    }
-
-    // The string's UTF-8 bytes, escapes resolved.
-    bool string(QByteArray &out)
-    {
-        out.clear();
-        if (!consume('"'))
-            return false;
-        for (;;) {
-            const char *run = m_p;
-            while (m_p < m_end && *m_p != '"' && *m_p != '\\' && static_cast<unsigned char>(*m_p) >= 0x20)
-                ++m_p;
-            out.append(run, m_p - run);
-            if (m_p >= m_end || static_cast<unsigned char>(*m_p) < 0x20)
-                return false;
-            if (*m_p++ == '"')
-                return true;
-            if (m_p >= m_end)
-                return false;
-            const char escape = *m_p++;
-            switch (escape) {
-            case '"': out.append('"'); break;
-            case '\\': out.append('\\'); break;
-            case '/': out.append('/'); break;
-            case 'b': out.append('\b'); break;
-            case 'f': out.append('\f'); break;
-            case 'n': out.append('\n'); break;
-            case 'r': out.append('\r'); break;
-            case 't': out.append('\t'); break;
-            case 'u': {
-                char32_t code = 0;
-                if (!hex4(code))
-                    return false;
-                if (code >= 0xD800 && code < 0xDC00 && m_end - m_p >= 6 && m_p[0] == '\\' && m_p[1] == 'u') {
-                    const char *save = m_p;
-                    m_p += 2;
-                    char32_t low = 0;
-                    if (hex4(low) && low >= 0xDC00 && low < 0xE000)
-                        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                    else
-                        m_p = save;
-                }
-                if (code >= 0xD800 && code < 0xE000)
-                    code = 0xFFFD; // a lone surrogate
-                appendUtf8(out, code);
-                break;
-            }
-            default:
-                return false;
-            }
-        }
-    }
-
-    bool number(Number &out)
-    {
-        skipSpace();
-        const char *start = m_p;
-        if (m_p < m_end && *m_p == '-')
-            ++m_p;
-        const char *digits = m_p;
-        if (m_p >= m_end || *m_p < '0' || *m_p > '9')
-            return false;
-        if (*m_p == '0')
-            ++m_p;
-        else
-            while (m_p < m_end && *m_p >= '0' && *m_p <= '9')
-                ++m_p;
-        const char *integerEnd = m_p;
-        bool integral = true;
-        if (m_p < m_end && *m_p == '.') {
-            integral = false;
-            ++m_p;
-            const char *fraction = m_p;
-            while (m_p < m_end && *m_p >= '0' && *m_p <= '9')
-                ++m_p;
-            if (m_p == fraction)
-                return false;
-        }
-        if (m_p < m_end && (*m_p == 'e' || *m_p == 'E')) {
-            integral = false;
-            ++m_p;
-            if (m_p < m_end && (*m_p == '+' || *m_p == '-'))
-                ++m_p;
-            const char *exponent = m_p;
-            while (m_p < m_end && *m_p >= '0' && *m_p <= '9')
-                ++m_p;
-            if (m_p == exponent)
-                return false;
-        }
-        out = Number();
-        out.negative = *start == '-';
-        if (integral) {
-            const auto parsed = std::from_chars(digits, integerEnd, out.magnitude);
-            out.integral = parsed.ec == std::errc();
-        }
-        const auto parsed = std::from_chars(start, m_p, out.value);
-        if (parsed.ec == std::errc::invalid_argument)
-            return false;
-        if (parsed.ec == std::errc::result_out_of_range)
-            out.value = out.negative ? -HUGE_VAL : HUGE_VAL;
-        return true;
-    }
-
-    bool optionalNumber(std::optional<double> &out)
-    {
-        if (null()) {
-            out.reset();
-            return true;
-        }
-        Number n;
-        if (!number(n))
-            return false;
-        out = n.value;
-        return true;
-    }
-
-    bool integer(qint64 &out)
-    {
-        Number n;
-        if (!number(n))
-            return false;
-        const std::optional<qint64> value = n.exactInteger();
-        if (!value)
-            return false;
-        out = *value;
-        return true;
-    }
-
-    template <typename OnMember>
-    bool object(OnMember &&onMember)
-    {
-        if (!consume('{'))
-            return false;
-        if (consume('}'))
-            return true;
-        QByteArray key;
-        for (;;) {
-            if (!string(key) || !consume(':') || !onMember(key))
-                return false;
-            if (consume(','))
-                continue;
-            return consume('}');
-        }
-    }
-
-    bool skipValue(int depth)
-    {
-        if (depth > 64)
-            return false;
-        skipSpace();
-        if (m_p >= m_end)
-            return false;
-        QByteArray ignored;
-        switch (*m_p) {
-        case '{':
-            return object([&](const QByteArray &) { return skipValue(depth + 1); });
-        case '[':
-            ++m_p;
-            if (consume(']'))
-                return true;
-            for (;;) {
-                if (!skipValue(depth + 1))
-                    return false;
-                if (consume(','))
-                    continue;
-                return consume(']');
-            }
-        case '"':
-            return string(ignored);
-        case 't':
-            return literal("true");
-        case 'f':
-            return literal("false");
-        case 'n':
-            return literal("null");
-        default: {
-            Number n;
-            return number(n);
-        }
-        }
-    }
-
-    bool stampObject(SizeStamp &stamp)
-    {
-        bool depth = false, count = false, digest = false;
-        QByteArray text;
-        const bool ok = object([&](const QByteArray &key) {
-            if (key == "modified")
-                return optionalNumber(stamp.modified);
-            if (key == "created")
-                return optionalNumber(stamp.created);
-            if (key == "inode") {
-                stamp.inode.reset();
-                if (null())
-                    return true;
-                Number n;
-                return number(n) && (stamp.inode = n.exactUnsigned()).has_value();
-            }
-            if (key == "device") {
-                stamp.device.reset();
-                if (null())
-                    return true;
-                Number n;
-                return number(n) && (stamp.device = n.exactInteger()).has_value();
-            }
-            if (key == "depth")
-                return depth = integer(stamp.depth);
-            if (key == "directoryCount")
-                return count = integer(stamp.directoryCount);
-            if (key == "digest") {
-                if (!string(text))
-                    return false;
-                stamp.digest = QString::fromUtf8(text);
-                return digest = true;
-            }
-            return skipValue(0);
-        });
-        return ok && depth && count && digest;
-    }
-
-    bool entryObject(SizeCacheEntry &entry)
-    {
-        bool stamp = false, bytes = false, measuredAt = false;
-        const bool ok = object([&](const QByteArray &key) {
-            if (key == "stamp") {
-                entry.stamp = SizeStamp();
-                return stamp = stampObject(entry.stamp);
-            }
-            if (key == "bytes")
-                return bytes = integer(entry.bytes);
-            if (key == "measuredAt") {
-                Number n;
-                if (!number(n))
-                    return false;
-                entry.measuredAt = n.value;
-                return measuredAt = true;
-            }
-            return skipValue(0);
-        });
-        return ok && stamp && bytes && measuredAt;
-    }
-
-    bool entriesObject(SizeCacheEntries &entries)
-    {
-        entries.clear();
-        if (!peekIs('{'))
-            return false;
-        return object([&](const QByteArray &key) {
-            SizeCacheEntry entry;
-            if (!entryObject(entry))
-                return false;
-            entries.insert(QString::fromUtf8(key), std::move(entry));
-            return true;
-        });
-    }
-
-    const char *m_p;
-    const char *m_end;
-};
+    // A negative size would be served as an estimate.
+    if (entry.bytes < 0)
+        return std::optional<SizeCacheEntry>();
+    return std::optional<SizeCacheEntry>(std::move(entry));
+}
 
 } // namespace
 
 SizeCacheEntries load(const QString &file, const platform::FileSystem &fs)
 {
     QByteArray bytes;
-    if (file.isEmpty() || fs.readFile(QFile::encodeName(file), bytes) != 0)
+    if (file.isEmpty() || fs.readFile(QFile::encodeName(file), bytes, maximumFileBytes) != 0)
         return {};
-    // Any problem anywhere, one bad entry included, leaves the cache empty.
-    return CacheReader(bytes).read().value_or(SizeCacheEntries());
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return {};
+    const JsonRecord root(document.object());
+    const Result<qint64> version = requiredInteger(root, QStringLiteral("version"));
+    const Result<JsonRecord> entriesRecord = requiredObject(root, QStringLiteral("entries"));
+    if (!version || *version != fileVersion || !entriesRecord)
+        return {};
+
+    // A malformed entry means the file is not a cache, and leaves it empty; an
+    // entry whose values the cache must not serve is only left out.
+    SizeCacheEntries entries;
+    const QJsonObject &members = entriesRecord->object();
+    entries.reserve(members.size());
+    for (auto it = members.constBegin(); it != members.constEnd(); ++it) {
+        if (!it.value().isObject())
+            return {};
+        const EntryRead entry = entryFromJson(JsonRecord(it.value().toObject(), entriesRecord->where(it.key())));
+        if (!entry)
+            return {};
+        if (*entry)
+            entries.insert(it.key(), std::move(**entry));
+    }
+    return entries;
 }
 
 void prune(SizeCacheEntries &entries)
@@ -684,136 +337,26 @@ void prune(SizeCacheEntries &entries)
         entries.remove(order[i].second);
 }
 
-namespace {
-
-// The file is written by hand: a QJsonObject keeps its keys in one sorted
-// array, so filling one with thousands of entries moves memory quadratically,
-// and the cache is written at the end of every scan.
-
-void appendJsonString(QByteArray &out, const QString &text)
-{
-    out.append('"');
-    const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
-        switch (c) {
-        case '"':
-            out.append("\\\"");
-            break;
-        case '\\':
-            out.append("\\\\");
-            break;
-        case '/':
-            out.append("\\/");
-            break;
-        case '\b':
-            out.append("\\b");
-            break;
-        case '\f':
-            out.append("\\f");
-            break;
-        case '\n':
-            out.append("\\n");
-            break;
-        case '\r':
-            out.append("\\r");
-            break;
-        case '\t':
-            out.append("\\t");
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                out.append(escaped);
-            } else {
-                out.append(c);
-            }
-        }
-    }
-    out.append('"');
-}
-
-void appendNumber(QByteArray &out, double value)
-{
-    // Dates are always finite; a broken clock must still not break the file.
-    if (!std::isfinite(value))
-        value = 0;
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, static_cast<qsizetype>(result.ptr - buffer));
-}
-
-template <typename Integer>
-void appendInteger(QByteArray &out, Integer value)
-{
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, static_cast<qsizetype>(result.ptr - buffer));
-}
-
-void appendStamp(QByteArray &out, const SizeStamp &stamp)
-{
-    // Keys in ascending order, as the JSON writer would put them.
-    out.append('{');
-    if (stamp.created) {
-        out.append("\"created\":");
-        appendNumber(out, *stamp.created);
-        out.append(',');
-    }
-    out.append("\"depth\":");
-    appendInteger(out, stamp.depth);
-    if (stamp.device) {
-        out.append(",\"device\":");
-        appendInteger(out, *stamp.device);
-    }
-    out.append(",\"digest\":");
-    appendJsonString(out, stamp.digest);
-    out.append(",\"directoryCount\":");
-    appendInteger(out, stamp.directoryCount);
-    if (stamp.inode) {
-        out.append(",\"inode\":");
-        // Stamps made here never hold more than qint64; one read from an
-        // older file may, and goes out as the double it came in as.
-        if (*stamp.inode <= static_cast<quint64>(std::numeric_limits<qint64>::max()))
-            appendInteger(out, *stamp.inode);
-        else
-            appendNumber(out, static_cast<double>(*stamp.inode));
-    }
-    if (stamp.modified) {
-        out.append(",\"modified\":");
-        appendNumber(out, *stamp.modified);
-    }
-    out.append('}');
-}
-
-} // namespace
-
 QByteArray encode(const SizeCacheEntries &entries)
 {
     QStringList keys = entries.keys();
     keys.sort();
-    QByteArray out;
-    out.reserve(64 + entries.size() * 320);
-    out.append("{\"entries\":{");
-    bool first = true;
+    // In ascending order every insert lands at the end of the object's
+    // sorted keys, so a full cache is built without moving any.
+    QJsonObject members;
     for (const QString &key : std::as_const(keys)) {
         const SizeCacheEntry &entry = *entries.constFind(key);
-        if (!first)
-            out.append(',');
-        first = false;
-        appendJsonString(out, key);
-        out.append(":{\"bytes\":");
-        appendInteger(out, entry.bytes);
-        out.append(",\"measuredAt\":");
-        appendNumber(out, entry.measuredAt);
-        out.append(",\"stamp\":");
-        appendStamp(out, entry.stamp);
-        out.append('}');
+        QJsonObject object;
+        object.insert(QStringLiteral("bytes"), entry.bytes);
+        // Dates are always finite; a broken clock must still not break the file.
+        object.insert(QStringLiteral("measuredAt"), std::isfinite(entry.measuredAt) ? entry.measuredAt : 0.0);
+        object.insert(QStringLiteral("stamp"), toJson(entry.stamp));
+        members.insert(key, object);
     }
-    out.append("},\"version\":");
-    appendInteger(out, fileVersion);
-    out.append('}');
-    return out;
+    QJsonObject root;
+    root.insert(QStringLiteral("entries"), members);
+    root.insert(QStringLiteral("version"), fileVersion);
+    return compactJson(root, SlashEscaping::escape);
 }
 
 void save(const QString &file, SizeCacheEntries &entries, const platform::FileSystem &fs)

@@ -73,8 +73,12 @@ StampOutcome makeStamp(const platform::FileSystem &fs, const QString &folder, in
 // decimal point ("1700000000.0", "0.5"). Part of every hashed line.
 QByteArray shortestDecimal(double value);
 
+// Far above a full cache (about 1.3 MB); a larger file is not read at all.
+inline constexpr qint64 maximumFileBytes = qint64(16) * 1024 * 1024;
+
 // Any read or decode problem, or a version other than 1, gives an empty map;
-// nothing is reported.
+// nothing is reported. An entry the cache must not serve (a negative size, a
+// file number that would not survive the next save) is left out alone.
 SizeCacheEntries load(const QString &file, const platform::FileSystem &fs = platform::posixFileSystem());
 
 // Keeps the newest `maximumEntries` by measuredAt (ties: path ascending).

@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <optional>
 #include <thread>
 #include <unordered_set>
@@ -61,33 +60,6 @@ void *WorkerThread::run(void *self)
 {
     static_cast<WorkerThread *>(self)->m_body();
     return nullptr;
-}
-
-int listEntriesOnce(const platform::FileSystem &fs, platform::DirectoryHandle &handle,
-                    const platform::EntryCallback &onEntry)
-{
-#if defined(__linux__)
-    if (&fs == &platform::posixFileSystem()) {
-        alignas(struct dirent64) char buffer[32768];
-        for (;;) {
-            const ssize_t length = ::getdents64(handle.fd, buffer, sizeof buffer);
-            if (length < 0)
-                return errno;
-            if (length == 0)
-                return 0;
-            for (ssize_t offset = 0; offset < length;) {
-                const auto *entry = reinterpret_cast<const struct dirent64 *>(buffer + offset);
-                offset += entry->d_reclen;
-                const char *name = entry->d_name;
-                if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-                    continue;
-                if (!onEntry(name, platform::typeFromDirent(entry->d_type)))
-                    return 0;
-            }
-        }
-    }
-#endif
-    return fs.readEntries(handle, onEntry);
 }
 
 struct TreeMeasurer::Job {
@@ -396,7 +368,7 @@ void TreeMeasurer::listDirectory(Job &job, const std::shared_ptr<Node> &node)
         batched = 0;
     };
 
-    const int error = listEntriesOnce(m_fs, node->handle, [&](const char *name, platform::EntryType type) {
+    const int error = m_fs.readEntries(node->handle, [&](const char *name, platform::EntryType type) {
         if (job.cancelled())
             return false;
         switch (type) {

@@ -30,14 +30,6 @@ private:
     pthread_t m_thread{};
 };
 
-// Lists a folder opened just before, once. On the real file system this
-// reads the descriptor with getdents64 directly: no duplicate descriptor,
-// no rewind and no 32 KiB stream buffer per folder, which is a third of the
-// system calls of a folder with a few files. Any other file system (the
-// tests' fakes) is listed through its own readEntries.
-int listEntriesOnce(const platform::FileSystem &fs, platform::DirectoryHandle &handle,
-                    const platform::EntryCallback &onEntry);
-
 // What one walk of a folder tree found.
 struct TreeTotal {
     qint64 bytes = 0;        // allocated bytes of the regular files counted

@@ -19,7 +19,7 @@ constexpr qint64 readLimit = qint64(1024) * 1024 * 1024;
 // The system's text for an errno, as a sentence.
 QString describe(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.');
+    return platform::fileErrorText(error) + QLatin1Char('.');
 }
 
 QByteArray native(const QString &path)

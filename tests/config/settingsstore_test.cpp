@@ -3,12 +3,17 @@
 #include "support/fakehome.h"
 #include "support/treebuilder.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
+
+#include <sys/stat.h>
 
 using namespace tarnel;
 using tarnel::testing::FakeHome;
@@ -203,6 +208,47 @@ TEST(SettingsStore, UnusableFilesAreRefusedAndNeverRewritten)
         store.setHasCompletedOnboarding(true);
         store.removeScanRoot(store.scanRoots().front().id);
         EXPECT_EQ(fileBytes(path), c.bytes) << c.name << ": the file stays byte for byte";
+    }
+}
+
+TEST(SettingsStore, AFifoADeviceOrAHugeFileInPlaceOfTheFileNoLongerHangsOrFillsMemory)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const QString &path)> make;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"FIFO", [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         QStringLiteral("Not a regular file")},
+        {"link to an endless device",
+         [](const QString &path) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); },
+         QStringLiteral("Not a regular file")},
+        {"file beyond the size cap",
+         [](const QString &path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(file.resize(qint64(17) * 1024 * 1024));
+         },
+         QString::fromLocal8Bit(std::strerror(EFBIG))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TreeBuilder tree;
+        const QString path = tree.path(QStringLiteral("settings.json"));
+        c.make(path);
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &before), 0);
+        SettingsStore store(path);
+        EXPECT_TRUE(store.hasLoadFailure());
+        EXPECT_TRUE(store.persistenceErrorMessage().value_or(QString()).contains(c.reason))
+            << store.persistenceErrorMessage().value_or(QString()).toStdString();
+        store.setScanDocker(true);
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode) << "the write block keeps it as it was";
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(after.st_ino, before.st_ino);
     }
 }
 

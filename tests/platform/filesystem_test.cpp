@@ -5,17 +5,23 @@
 #include "support/treebuilder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <map>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/xattr.h>
 
 using namespace tarnel;
@@ -349,4 +355,46 @@ TEST(DescriptorTable, ReservingLeavesNoDescriptorOpen)
     tarnel::platform::reserveDescriptorTable(std::numeric_limits<int>::max());
     tarnel::platform::reserveDescriptorTable(0);
     EXPECT_EQ(openDescriptors(), before);
+}
+
+TEST(PosixFileSystem, SpecialFilesInPlaceOfOurOwnFilesNoLongerBlockOrReadWithoutEnd)
+{
+    TreeBuilder tree;
+    const QByteArray fifo = QFile::encodeName(tree.path(QStringLiteral("settings.json")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const QByteArray device = QFile::encodeName(tree.path(QStringLiteral("size-cache.json")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), QFile::decodeName(device)));
+    tree.file(QStringLiteral("big.json"), 4097);
+    const QByteArray big = QFile::encodeName(tree.path(QStringLiteral("big.json")));
+
+    const platform::PosixFileSystem fs;
+    // A reader that blocks in open is let go by opening the FIFO for writing,
+    // so that a regression fails here instead of hanging the suite.
+    std::atomic<bool> done = false;
+    int fifoError = 0;
+    QByteArray out = "untouched";
+    std::thread reader([&] {
+        fifoError = fs.readFile(fifo, out);
+        done = true;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!done && waited.elapsed() < 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool returnedByItself = done.load();
+    if (!returnedByItself) {
+        const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    reader.join();
+    EXPECT_TRUE(returnedByItself) << "reading a FIFO waited for a writer";
+    EXPECT_EQ(fifoError, platform::notARegularFile);
+    EXPECT_EQ(out, QByteArray("untouched"));
+
+    EXPECT_EQ(fs.readFile(device, out), platform::notARegularFile);
+    EXPECT_EQ(fs.readFile(big, out, 4096), EFBIG);
+    EXPECT_EQ(fs.readFile(big, out, 4097), 0);
+    EXPECT_EQ(out.size(), 4097);
+    EXPECT_EQ(platform::fileErrorText(platform::notARegularFile), QStringLiteral("Not a regular file"));
 }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <sys/stat.h>
 
 namespace sizecache = tarnel::sizecache;
@@ -282,7 +284,6 @@ TEST(SizeCacheFile, AnyReadOrDecodeProblemGivesAnEmptyCache)
         {"entry without stamp", R"({"version":1,"entries":{"/ok":)" + good + R"(,"/bad":{"bytes":1,"measuredAt":1}}})"},
         {"bytes not an integer", R"({"version":1,"entries":{"/x":{"stamp":{"depth":2,"directoryCount":0,"digest":"d"},"bytes":1.5,"measuredAt":1}}})"},
         {"digest not a string", R"({"version":1,"entries":{"/x":{"stamp":{"depth":2,"directoryCount":0,"digest":7},"bytes":1,"measuredAt":1}}})"},
-        {"negative inode", R"({"version":1,"entries":{"/x":{"stamp":{"inode":-1,"depth":2,"directoryCount":0,"digest":"d"},"bytes":1,"measuredAt":1}}})"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,7 +335,7 @@ TEST(SizeCacheFile, DefaultLocationIsTheDataFolder)
     EXPECT_EQ(sizecache::defaultCacheFile(), home.dataFolder() + QStringLiteral("/size-cache.json"));
 }
 
-TEST(SizeCacheFile, HandWrittenEncodingReadsAsTheJsonWriterWouldWriteIt)
+TEST(SizeCacheFile, EncodingHoldsEveryEntryWithEverySlashEscaped)
 {
     SizeCacheEntries entries;
     entries.insert(QStringLiteral("/odd \"quoted\" back\\slash\ttab\nline/ünïcødé/😀"), sampleEntry(787000100.125));
@@ -363,7 +364,7 @@ TEST(SizeCacheFile, HandWrittenEncodingReadsAsTheJsonWriterWouldWriteIt)
     EXPECT_FALSE(QByteArray(encoded).replace("\\/", "").contains('/')); // every slash escaped
 }
 
-TEST(SizeCacheFile, ReaderFollowsTheJsonGrammar)
+TEST(SizeCacheFile, ReadsWhatTheJsonReaderReadsAndNothingElse)
 {
     const QByteArray stamp = R"({"depth":2,"directoryCount":0,"digest":"d"})";
     auto file = [&](const QByteArray &entry) -> QByteArray { return R"({"version":1,"entries":{"\/a":)" + entry + "}}"; };
@@ -383,14 +384,17 @@ TEST(SizeCacheFile, ReaderFollowsTheJsonGrammar)
          true},
         {"integral bytes written with a fraction", file(R"({"stamp":)" + stamp + R"(,"bytes":2.0,"measuredAt":1})"),
          true},
-        {"largest file number", file(R"({"stamp":{"inode":18446744073709551615,"depth":2,"directoryCount":0,"digest":"d"},"bytes":1,"measuredAt":1})"), true},
+        // Left out as an entry the cache must not serve; it was the only one.
+        {"largest file number", file(R"({"stamp":{"inode":18446744073709551615,"depth":2,"directoryCount":0,"digest":"d"},"bytes":1,"measuredAt":1})"), false},
         {"trailing garbage", file(R"({"stamp":)" + stamp + R"(,"bytes":1,"measuredAt":1})") + "x", false},
         {"truncated", file(R"({"stamp":)" + stamp + R"(,"bytes":1,"measuredAt":1})").chopped(1), false},
         {"trailing comma", file(R"({"stamp":)" + stamp + R"(,"bytes":1,"measuredAt":1,})"), false},
         {"leading zero", file(R"({"stamp":)" + stamp + R"(,"bytes":01,"measuredAt":1})"), false},
-        {"bare fraction point", file(R"({"stamp":)" + stamp + R"(,"bytes":1,"measuredAt":1.})"), false},
-        {"bad escape", R"({"version":1,"entries":{"\q":{"stamp":)" + stamp + R"(,"bytes":1,"measuredAt":1}}})", false},
-        {"raw line break inside a string", "{\"version\":1,\"entries\":{\"a\nb\":{\"stamp\":" + stamp + ",\"bytes\":1,\"measuredAt\":1}}}", false},
+        // Qt's JSON reader lets these three through; for a cache that only
+        // means an entry that will never match a path.
+        {"bare fraction point", file(R"({"stamp":)" + stamp + R"(,"bytes":1,"measuredAt":1.})"), true},
+        {"bad escape", R"({"version":1,"entries":{"\q":{"stamp":)" + stamp + R"(,"bytes":1,"measuredAt":1}}})", true},
+        {"raw line break inside a string", "{\"version\":1,\"entries\":{\"a\nb\":{\"stamp\":" + stamp + ",\"bytes\":1,\"measuredAt\":1}}}", true},
         {"measuredAt null", file(R"({"stamp":)" + stamp + R"(,"bytes":1,"measuredAt":null})"), false},
         {"bytes beyond qint64", file(R"({"stamp":)" + stamp + R"(,"bytes":9223372036854775808,"measuredAt":1})"), false},
         {"version as text", R"({"version":"1","entries":{}})", false},
@@ -411,8 +415,47 @@ TEST(SizeCacheFile, ReaderFollowsTheJsonGrammar)
     QTemporaryDir dir;
     const QString path = dir.filePath("size-cache.json");
     writeFile(path, R"({"version":1,"entries":{"\/caf\u00e9\/\ud83d\ude00":{"stamp":)" + stamp
-                        + R"(,"bytes":-7,"measuredAt":1}}})");
+                        + R"(,"bytes":7,"measuredAt":1}}})");
     EXPECT_EQ(sizecache::load(path).keys(), QStringList{QStringLiteral("/café/😀")});
+}
+
+TEST(SizeCacheFile, NegativeSizesAndFileNumbersThatWouldChangeOnSaveAreNoLongerServed)
+{
+    const QByteArray good = R"("\/good":{"stamp":{"inode":7,"depth":2,"directoryCount":0,"digest":"d"},"bytes":1,"measuredAt":1})";
+    auto withBad = [&](const QByteArray &inode, const QByteArray &bytes, const QByteArray &measuredAt,
+                       const QByteArray &modified = "1") -> QByteArray {
+        return R"({"version":1,"entries":{)" + good + R"(,"\/bad":{"stamp":{"inode":)" + inode
+            + R"(,"modified":)" + modified + R"(,"depth":2,"directoryCount":0,"digest":"d"},"bytes":)" + bytes
+            + R"(,"measuredAt":)" + measuredAt + "}}}";
+    };
+    struct Case {
+        const char *name;
+        QByteArray text;
+        bool keepsTheRest;
+    };
+    const Case cases[] = {
+        {"negative size", withBad("7", "-1", "1"), true},
+        {"negative file number", withBad("-1", "1", "1"), true},
+        {"file number 2^63", withBad("9223372036854775808", "1", "1"), true},
+        {"largest file number", withBad("18446744073709551615", "1", "1"), true},
+        // The JSON reader refuses a number beyond a double's range; the file
+        // then is no cache at all, and nothing is served as infinite.
+        {"infinite date", withBad("7", "1", "1e999"), false},
+        {"infinite stamp date", withBad("7", "1", "1", "-1e400"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("size-cache.json");
+        writeFile(path, c.text);
+        const SizeCacheEntries loaded = sizecache::load(path);
+        EXPECT_FALSE(loaded.contains("/bad"));
+        EXPECT_EQ(loaded.contains("/good"), c.keepsTheRest) << c.text.constData();
+        for (const SizeCacheEntry &entry : loaded) {
+            EXPECT_GE(entry.bytes, 0);
+            EXPECT_TRUE(std::isfinite(entry.measuredAt));
+        }
+    }
 }
 
 TEST(SizeStamp, ListingSideBySideGivesTheSameStampAsOneByOne)
