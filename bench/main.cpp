@@ -4,6 +4,7 @@
 #include "appcommands.h"
 #include "downloadscommand.h"
 #include "floorwalker.h"
+#include "ignorerulescommand.h"
 #include "scancommand.h"
 #include "screenscommand.h"
 #include "sessioncommands.h"
@@ -34,7 +35,8 @@ void printUsage()
                "  tarnel-bench downloads DIR\n"
                "  tarnel-bench appstate --items N\n"
                "  tarnel-bench clean --items N\n"
-               "  tarnel-bench records --count N\n",
+               "  tarnel-bench records --count N\n"
+               "  tarnel-bench ignore-rules [--items N]\n",
                stderr);
     std::fputs(screensUsage().constData(), stderr);
 }
@@ -153,6 +155,8 @@ int main(int argc, char **argv)
         return runScreensCommand(argc, argv, arguments);
     if (command == QLatin1String("records"))
         return runRecordsCommand(arguments);
+    if (command == QLatin1String("ignore-rules"))
+        return runIgnoreRulesCommand(arguments);
     if (command == QLatin1String("scan")) {
         // Only the scan delivers its updates through an event loop; the other
         // commands are timed and need no application object.

@@ -389,19 +389,6 @@ private:
     int m_latest = -1;    // the slot of the latest interim result sent
 };
 
-QThreadPool &scanThreads()
-{
-    // Scans block on the file system and on tools for a long time; they get
-    // threads of their own rather than the global pool's.
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setObjectName(QStringLiteral("tarnel-scan"));
-        p->setMaxThreadCount(8);
-        return p;
-    }();
-    return *pool;
-}
-
 std::optional<QString> strictUtf8(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -412,6 +399,14 @@ std::optional<QString> strictUtf8(const QByteArray &bytes)
 }
 
 } // namespace
+
+std::unique_ptr<QThreadPool> makeScanThreadPool()
+{
+    auto pool = std::make_unique<QThreadPool>();
+    pool->setObjectName(QStringLiteral("tarnel-scan"));
+    pool->setMaxThreadCount(scanThreadCount);
+    return pool;
+}
 
 QString ScanProgress::discoveringPhase()
 {
@@ -434,8 +429,12 @@ QList<ArtefactItem> ScanCoordinator::applyIgnoreRules(QList<ArtefactItem> items)
 {
     if (m_ignoreRules.isEmpty())
         return items;
-    // anyMatches resolves an item's paths once for all the rules.
-    items.removeIf([this](const ArtefactItem &item) { return IgnoreRule::anyMatches(m_ignoreRules, item); });
+    // anyMatches resolves an item's paths once for all the rules, and the
+    // cache resolves the folders items share (projects, repositories) once.
+    IgnoreRule::ResolutionCache folders;
+    items.removeIf([this, &folders](const ArtefactItem &item) {
+        return IgnoreRule::anyMatches(m_ignoreRules, item, folders);
+    });
     return items;
 }
 
@@ -705,7 +704,8 @@ QFuture<ScanOutcome> ScanCoordinator::run(const QStringList &roots, const QList<
     if (context)
         receiver->moveToThread(context->thread());
 
-    return QtConcurrent::run(&scanThreads(), [coordinator = *this, roots, issues, receiver, channel,
+    QThreadPool *threads = m_environment.threads ? m_environment.threads : QThreadPool::globalInstance();
+    return QtConcurrent::run(threads, [coordinator = *this, roots, issues, receiver, channel,
                                               cancellation](QPromise<ScanOutcome> &promise) {
         UpdateSender sender(receiver, channel, cancellation);
         Run run(coordinator, roots, issues, sender, cancellation);

@@ -15,8 +15,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
+
+class QThreadPool;
 
 namespace tarnel {
 
@@ -57,7 +60,17 @@ struct ScanEnvironment {
     platform::DockerToolPaths dockerPaths = platform::dockerToolPaths();
     // Empty: SizeEngine::scanOptions(), read when measuring begins.
     std::function<SizeEngine::Options()> sizeEngineOptions;
+    // The threads the scan runs on, owned by whoever owns the coordinator
+    // (see makeScanThreadPool). Null: Qt's global pool, which the application
+    // waits for as it ends; good enough for tools and tests.
+    QThreadPool *threads = nullptr;
 };
+
+// Scans block on the file system and on tools for a long time, so the owner
+// of the coordinators gives them threads of their own. The owner cancels its
+// scans before it lets the pool go: the pool's destructor waits for them.
+inline constexpr int scanThreadCount = 8;
+std::unique_ptr<QThreadPool> makeScanThreadPool();
 
 // One scan, from roots to a ScanResult: discovery, the enabled further
 // sources (developer locations, unavailable simulators, Docker), the ignore

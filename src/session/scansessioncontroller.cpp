@@ -76,6 +76,7 @@ ScanSessionController::~ScanSessionController()
     // application quits.
     if (m_scanTask)
         m_scanTask->cancellation.cancel();
+    m_scanThreads->waitForDone();
 }
 
 template <typename T, typename Signal>
@@ -161,7 +162,10 @@ QFuture<void> ScanSessionController::startScan(const ScanConfigurationSnapshot &
     assign(m_progress, std::optional<ScanProgress>(ScanProgress{ScanProgress::discoveringPhase(), std::nullopt, 0, 0}),
            &ScanSessionController::progressChanged);
 
-    const ScanCoordinator plan = configuration.makeScanPlan(m_environment, m_clock);
+    ScanEnvironment environment = m_environment;
+    if (!environment.threads)
+        environment.threads = m_scanThreads.get();
+    const ScanCoordinator plan = configuration.makeScanPlan(std::move(environment), m_clock);
     QPointer<ScanSessionController> self(this);
     QFuture<ScanOutcome> scan =
         m_starter(plan, configuration.rootUrls(), issues, this,

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QUuid>
 
 #include <functional>
@@ -201,6 +202,9 @@ private:
     quint64 m_generation = 0;
     ScanEnvironment m_environment;
     ScanStarter m_starter = defaultScanStarter();
+    // Scans run here unless the environment names other threads; the
+    // destructor cancels the scan, then waits for it.
+    std::unique_ptr<QThreadPool> m_scanThreads = makeScanThreadPool();
     Clock m_clock = systemClock();
 };
 

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,7 @@ protected:
     {
         ScanEnvironment environment;
         environment.homeOverride = m_home.root();
+        environment.threads = m_threads.get();
         environment.simulatorTool = m_tools.filePath(QStringLiteral("xcrun"));
         environment.dockerPaths = platform::DockerToolPaths{{m_tools.filePath(QStringLiteral("docker"))}, QString()};
         const QString cacheFile = m_tools.filePath(QStringLiteral("size-cache.json"));
@@ -150,6 +152,8 @@ protected:
     TreeBuilder m_tree;
     TreeBuilder m_home;
     QTemporaryDir m_tools;
+    // Last, so it is drained before the trees the scans walk go.
+    std::unique_ptr<QThreadPool> m_threads = makeScanThreadPool();
 };
 
 // Opening one folder waits until the scan is cancelled.
@@ -631,7 +635,7 @@ TEST_F(ScanCoordinatorTest, WaitingBeforeTheScanStartedRunsItHereWithoutDeadlock
     small.file(QStringLiteral("p/package.json"), QByteArray("{}")).folder(QStringLiteral("p/node_modules"));
     QObject context;
     QList<QFuture<ScanOutcome>> busy;
-    constexpr int poolSize = 8; // the scan thread pool's size
+    constexpr int poolSize = scanThreadCount;
     for (int i = 0; i < poolSize; ++i)
         busy.append(coordinator({}, {}, hold).run({small.root()}, {}, &context, {}));
     QElapsedTimer timer;

@@ -5,9 +5,15 @@
 #include "support/futurewait.h"
 #include "support/treebuilder.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace tarnel;
 using tarnel::testing::FakeHome;
@@ -16,7 +22,8 @@ using tarnel::testing::waitForFuture;
 
 namespace {
 
-std::unique_ptr<ScanSessionController> sessionIn(const QString &folder, const QString &home)
+std::unique_ptr<ScanSessionController> sessionIn(const QString &folder, const QString &home,
+                                                 MeasureFunction measure = {})
 {
     auto session = std::make_unique<ScanSessionController>(
         ScanResult::empty(), std::make_shared<ScanSnapshotStore>(folder + QStringLiteral("/scan-snapshot.json")),
@@ -25,7 +32,11 @@ std::unique_ptr<ScanSessionController> sessionIn(const QString &folder, const QS
     environment.homeOverride = home;
     environment.simulatorTool = home + QStringLiteral("/no-xcrun");
     environment.dockerPaths = platform::DockerToolPaths{{home + QStringLiteral("/no-docker")}, QString()};
-    environment.sizeEngineOptions = [] { return SizeEngine::Options(); };
+    environment.sizeEngineOptions = [measure] {
+        SizeEngine::Options options;
+        options.measure = measure;
+        return options;
+    };
     session->setScanEnvironment(environment);
     return session;
 }
@@ -76,4 +87,43 @@ TEST(ScanSessionIntegrationTest, RealScanIsSavedRestoredWithoutAuthorisationAndC
     const ScanGrowthChange tool = comparison.projectChanges.value(makeRepositoryID(tree.path(QStringLiteral("tool"))));
     ASSERT_EQ(tool.kind, ScanGrowthChange::Kind::comparable);
     EXPECT_EQ(tool.currentBytes, tool.previousBytes);
+}
+
+TEST(ScanSessionIntegrationTest, ASessionDestroyedMidScanNoLongerLeavesItsScanRunning)
+{
+    FakeHome home;
+    TreeBuilder tree;
+    tree.file(QStringLiteral("shop/package.json"), QByteArray("{}")).folder(QStringLiteral("shop/node_modules"));
+    TreeBuilder data;
+    ScanConfigurationSnapshot configuration;
+    configuration.rootPaths = {tree.root()};
+    configuration.scanXcode = configuration.scanSwiftPM = configuration.scanPackageManagerCaches = false;
+    configuration.scanOSCaches = configuration.scanSimulators = false;
+    configuration = configuration.normalized();
+
+    // The measurement runs until it is told to stop; after ten seconds it
+    // gives up so that a missing stop fails the test instead of hanging it.
+    auto measuring = std::make_shared<std::atomic<bool>>(false);
+    auto returned = std::make_shared<std::atomic<bool>>(false);
+    MeasureFunction measure = [measuring, returned](const QString &, const RunCancellation &cancel) {
+        measuring->store(true);
+        QElapsedTimer waited;
+        waited.start();
+        while (!cancel.isCancelled() && waited.elapsed() < 10000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        returned->store(true);
+        return Measurement::ofCancelled();
+    };
+    auto session = sessionIn(data.root(), home.path(), measure);
+    QFuture<void> scan = session->startScan(configuration, {});
+    QElapsedTimer timer;
+    timer.start();
+    while (!measuring->load() && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(measuring->load());
+
+    timer.restart();
+    session.reset();
+    EXPECT_TRUE(returned->load()) << "the scan still ran after its session was gone";
+    EXPECT_LT(timer.elapsed(), 5000) << "the session cancelled its scan before waiting for it";
 }
