@@ -3,9 +3,14 @@
 #include "platform/filesystem.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <csignal>
+#include <unistd.h>
 
 namespace tarnel::platform {
 
@@ -34,6 +39,16 @@ std::optional<ToolFailure::Kind> startProblem(const QString &program)
     return std::nullopt;
 }
 
+// Ends the tool and everything it started, then reaps it.
+void killGroup(QProcess &process)
+{
+    const qint64 pid = process.processId();
+    if (pid > 0)
+        ::kill(-static_cast<pid_t>(pid), SIGKILL);
+    process.kill();
+    process.waitForFinished(-1);
+}
+
 } // namespace
 
 QString ToolFailure::description() const
@@ -49,6 +64,8 @@ QString ToolFailure::description() const
         return QString::fromUtf8("“%1” was stopped by signal %2.").arg(program, QString::number(code));
     case Kind::timedOut:
         return QString::fromUtf8("“%1” did not finish in time.").arg(program);
+    case Kind::outputTooLarge:
+        return QString::fromUtf8("“%1” printed far more than any answer it gives, and was stopped.").arg(program);
     case Kind::cancelled:
         break;
     }
@@ -68,30 +85,48 @@ ToolResult runTool(const QString &program, const QStringList &arguments, const C
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
+    // A group of its own, so that stopping the tool also stops its children.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(-1))
         return failure(startProblem(program).value_or(ToolFailure::Kind::notExecutable), program);
 
     const QDeadlineTimer deadline = options.timeout ? QDeadlineTimer(*options.timeout) : QDeadlineTimer::Forever;
-    // Waiting also moves standard output into the process's buffer, so a
-    // large answer cannot fill the pipe while we wait.
-    while (!process.waitForFinished(waitSliceMs)) {
+    const qint64 cap = std::max<qint64>(options.maximumOutputBytes, 0);
+    const auto tooLarge = [&] { return failure(ToolFailure::Kind::outputTooLarge, program); };
+    // Output is taken a pipe's worth at a time, so the cap holds within one
+    // read. A tool that closed its output makes waitForReadyRead return at
+    // once; it is then waited for in slices (no output can come any more).
+    QByteArray output;
+    QElapsedTimer slice;
+    while (process.state() != QProcess::NotRunning) {
+        slice.start();
+        if (!process.waitForReadyRead(waitSliceMs) && process.state() != QProcess::NotRunning
+            && slice.elapsed() < waitSliceMs / 5)
+            process.waitForFinished(waitSliceMs);
+        output += process.readAllStandardOutput();
+        if (output.size() > cap) {
+            killGroup(process);
+            return tooLarge();
+        }
         if (process.state() == QProcess::NotRunning)
             break;
         const bool cancelled = cancellation.isCancelled();
         if (cancelled || deadline.hasExpired()) {
-            process.kill();
-            process.waitForFinished(-1);
+            killGroup(process);
             return failure(cancelled ? ToolFailure::Kind::cancelled : ToolFailure::Kind::timedOut, program);
         }
     }
+    output += process.readAllStandardOutput();
+    if (output.size() > cap)
+        return tooLarge();
 
     // Qt reports the signal's number as the exit code of a crash.
     if (process.exitStatus() != QProcess::NormalExit)
         return failure(ToolFailure::Kind::killedBySignal, program, process.exitCode());
     if (process.exitCode() != 0)
         return failure(ToolFailure::Kind::exitCode, program, process.exitCode());
-    return process.readAllStandardOutput();
+    return output;
 }
 
 } // namespace tarnel::platform

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
+#include <csignal>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tarnel;
 using namespace tarnel::platform;
@@ -104,4 +106,65 @@ TEST(RunTool, CancellingKillsAHungTool)
     ASSERT_FALSE(before);
     EXPECT_EQ(before.error().kind, ToolFailure::Kind::cancelled);
     EXPECT_EQ(recordedCalls(hangs).size(), 1) << "a token cancelled before the start runs nothing";
+}
+
+TEST(RunTool, AToolPrintingWithoutEndNoLongerFillsMemory)
+{
+    TreeBuilder tree;
+    const QString endless = script(tree, "endless", "exec cat /dev/zero\n");
+    const QString chatty = script(tree, "chatty", "head -c 5000 /dev/zero\n");
+
+    ToolOptions options;
+    options.maximumOutputBytes = 4096;
+    const ToolResult stopped = runTool(endless, {}, CancellationToken::never(), options);
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error().kind, ToolFailure::Kind::outputTooLarge);
+    EXPECT_TRUE(stopped.error().description().contains(QStringLiteral("was stopped")));
+
+    const ToolResult over = runTool(chatty, {}, CancellationToken::never(), options);
+    ASSERT_FALSE(over) << "an answer that ends, but beyond the cap, is refused too";
+    EXPECT_EQ(over.error().kind, ToolFailure::Kind::outputTooLarge);
+    options.maximumOutputBytes = 5000;
+    const ToolResult within = runTool(chatty, {}, CancellationToken::never(), options);
+    ASSERT_TRUE(within);
+    EXPECT_EQ(within->size(), 5000);
+}
+
+TEST(RunTool, CancellingNoLongerLeavesTheToolsChildrenRunning)
+{
+    TreeBuilder tree;
+    const QString pidFile = tree.path(QStringLiteral("child.pid"));
+    const QString parent = script(tree, "parent",
+                                  "sleep 60 &\necho $! > '" + QFile::encodeName(pidFile) + "'\nwait\n");
+    CancellationToken token;
+    std::thread canceller([token, pidFile] {
+        for (int i = 0; i < 400 && !QFile::exists(pidFile); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        token.cancel();
+    });
+    const ToolResult result = runTool(parent, {}, token);
+    canceller.join();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, ToolFailure::Kind::cancelled);
+
+    QFile file(pidFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const pid_t child = static_cast<pid_t>(file.readAll().trimmed().toLongLong());
+    ASSERT_GT(child, 0);
+    // Killed, it is gone or a zombie waiting for whoever adopted it.
+    auto running = [child] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
+        if (!stat.open(QIODevice::ReadOnly))
+            return ::kill(child, 0) == 0;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        return close >= 0 && line.mid(close + 2, 1) != "Z";
+    };
+    for (int i = 0; i < 200 && running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool stillRunning = running();
+    if (stillRunning)
+        ::kill(child, SIGKILL);
+    EXPECT_FALSE(stillRunning) << "the tool's child outlived the cancel";
 }
