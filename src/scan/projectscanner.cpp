@@ -72,7 +72,20 @@ struct FolderListing {
     bool holdsGit = false;
     bool podfileLockExists = false;
     std::vector<Child> children; // in listing order
+    int undecodableFolders = 0;  // left out: their names do not survive decoding
 };
+
+// A name whose bytes are not valid UTF-8 decodes with replacement characters,
+// so two such folders can decode to one path, and a path that does not encode
+// back to the same bytes names another folder or none.
+bool nameRoundTrips(const QByteArray &name)
+{
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return QFile::encodeName(QFile::decodeName(name)) == name;
+    }
+    return true;
+}
 
 bool isLockfileName(QByteArrayView name)
 {
@@ -412,6 +425,10 @@ private:
             }
             if (type != EntryType::directory)
                 continue;
+            if (!nameRoundTrips(entry.name)) {
+                ++listing.undecodableFolders;
+                continue;
+            }
             Child child;
             child.name = std::move(entry.name);
             child.throughLink = throughLink;
@@ -546,6 +563,18 @@ void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const
         return;
     }
 
+    if (listing.undecodableFolders > 0) {
+        ScanIssue issue;
+        issue.id = newUuid();
+        issue.path = QFile::decodeName(path);
+        issue.kind = ScanIssue::Kind::unreadableDirectory;
+        issue.message = listing.undecodableFolders == 1
+            ? QStringLiteral("A folder here has a name that is not valid UTF-8; it was not scanned.")
+            : QStringLiteral("%1 folders here have names that are not valid UTF-8; they were not scanned.")
+                  .arg(listing.undecodableFolders);
+        state.discovery.issues.append(issue);
+    }
+
     // The file-system root is never a repository root.
     std::optional<QString> ownRepository;
     if (listing.holdsGit && path != "/")
@@ -596,6 +625,8 @@ void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const
         if (child.kind) {
             if (!child.statusRead)
                 continue;
+            if (child.throughLink && linksToAFolderHoldingIt(path, child.name))
+                continue;
             const QString itemPath = QFile::decodeName(platform::childPath(path, child.name.constData()));
             const FolderIdentity identity = identityOf(child.status);
             if (state.artefactPaths.contains(itemPath) || state.artefactIdentities.contains(identity))
@@ -622,6 +653,21 @@ void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const
 
     if (depth == 0)
         state.report(path);
+}
+
+bool ProjectScanner::linksToAFolderHoldingIt(const QByteArray &folder, const QByteArray &name) const
+{
+    // A link to its own project, or to any folder above, would be measured
+    // as an artefact the size of the whole project.
+    const platform::FileSystem &fs = m_resolver.fileSystem();
+    QByteArray target;
+    QByteArray resolvedFolder;
+    if (fs.resolvedPath(platform::childPath(folder, name.constData()), target) != 0
+        || fs.resolvedPath(folder, resolvedFolder) != 0)
+        return false;
+    if (target == "/" || resolvedFolder == target)
+        return true;
+    return resolvedFolder.startsWith(target) && resolvedFolder.at(target.size()) == '/';
 }
 
 ArtefactItem ProjectScanner::makeArtefactItem(const QString &path, const ArtefactKind &kind,

@@ -73,6 +73,8 @@ public:
                                   const std::optional<QDateTime> &lastModified) const;
 
 private:
+    // True when the link `name` in `folder` leads to that folder or above it.
+    bool linksToAFolderHoldingIt(const QByteArray &folder, const QByteArray &name) const;
     struct WalkState;
     class ReadAhead;
     struct ListingTask;

@@ -12,6 +12,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace tarnel;
 using namespace tarnel::testing;
 
@@ -377,6 +381,53 @@ TEST(ProjectScanner, FollowedLinkLoopIsEnteredOnce)
     EXPECT_TRUE(discovery.artefacts.first().path.endsWith(QStringLiteral("/node_modules")));
     // root and a; every link leads back to one of them.
     EXPECT_EQ(recorder.reports.last().directoriesVisited, 2);
+}
+
+TEST(ProjectScanner, ALinkedArtefactLeadingToItsOwnProjectOrAboveIsNoLongerListed)
+{
+    TreeBuilder tree;
+    tree.file(QStringLiteral("root/own/package.json"), QByteArray("{}"))
+        .symlink(QStringLiteral("root/own/node_modules"), QStringLiteral("."))
+        .file(QStringLiteral("root/up/package.json"), QByteArray("{}"))
+        .symlink(QStringLiteral("root/up/node_modules"), tree.root())
+        .file(QStringLiteral("root/beside/package.json"), QByteArray("{}"))
+        .symlink(QStringLiteral("root/beside/node_modules"), tree.path(QStringLiteral("shared/deps")))
+        .folder(QStringLiteral("shared/deps/left-pad"));
+    const QString root = tree.path(QStringLiteral("root"));
+    ProjectScanner::Options follow;
+    follow.followSymlinks = true;
+    const ProjectScanner::Discovery discovery = scannerWith(follow).discover({root}, {});
+    EXPECT_EQ(artefactPaths(discovery, root), QStringList{QStringLiteral("beside/node_modules")});
+}
+
+TEST(ProjectScanner, FolderNamesThatAreNotUtf8NoLongerAliasAnotherFolder)
+{
+    TreeBuilder tree;
+    tree.folder(QStringLiteral("root"));
+    const QByteArray root = QFile::encodeName(tree.path(QStringLiteral("root")));
+    // "a" + 0xFF decodes to "a\uFFFD", the name of the other folder.
+    for (const QByteArray &name : {QByteArray("a\xFF"), QByteArray("a\xEF\xBF\xBD")}) {
+        const QByteArray project = root + '/' + name;
+        ASSERT_EQ(::mkdir(project.constData(), 0755), 0);
+        ASSERT_EQ(::mkdir(QByteArray(project + "/node_modules").constData(), 0755), 0);
+        // By its bytes: no decoded name reaches the first folder.
+        ASSERT_EQ(::close(::open(QByteArray(project + "/package.json").constData(), O_CREAT | O_WRONLY, 0644)), 0);
+    }
+    const QString rootPath = QFile::decodeName(root);
+    const ProjectScanner::Discovery discovery = scannerWith().discover({rootPath}, {});
+    ASSERT_EQ(discovery.artefacts.size(), 1);
+    EXPECT_EQ(discovery.artefacts.first().path, rootPath + QStringLiteral("/a\uFFFD/node_modules"));
+    EXPECT_EQ(QFile::encodeName(discovery.artefacts.first().path), root + "/a\xEF\xBF\xBD/node_modules");
+    ASSERT_EQ(discovery.issues.size(), 1);
+    EXPECT_EQ(discovery.issues.first().path, rootPath);
+    EXPECT_EQ(discovery.issues.first().kind, ScanIssue::Kind::unreadableDirectory);
+    EXPECT_TRUE(discovery.issues.first().message.contains(QStringLiteral("not valid UTF-8")));
+
+    // Removed by its bytes too, which the tree's own clean-up cannot do.
+    const QByteArray invalid = root + "/a\xFF";
+    ::unlink(QByteArray(invalid + "/package.json").constData());
+    ::rmdir(QByteArray(invalid + "/node_modules").constData());
+    ::rmdir(invalid.constData());
 }
 
 TEST(ProjectScanner, CancellationStopsTheWalk)
