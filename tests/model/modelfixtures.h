@@ -2,16 +2,11 @@
 
 #include "model/artefactitem.h"
 #include "model/uuidtext.h"
+#include "support/qtprinting.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QUuid>
-
-#include <ostream>
-
-// Readable failure messages for Qt values.
-inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QUuid &uuid, std::ostream *out) { *out << uuid.toString().toStdString(); }
 
 namespace tarnel::testing {
 

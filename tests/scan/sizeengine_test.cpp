@@ -6,12 +6,15 @@
 #include "support/treebuilder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <sys/stat.h>
@@ -586,12 +589,35 @@ TEST(SizeEngineStream, CancellingFromAnotherThreadEndsAWaitingConsumer)
 TEST(SizeEngineStream, DroppingTheStreamMidRunStopsIt)
 {
     TreeBuilder tree;
-    for (int i = 0; i < 200; ++i)
-        tree.file(QStringLiteral("big/d%1/f.bin").arg(i), 1000);
-    SizeEngine engine(engineOptions(nullptr, 2));
-    auto stream = engine.measurements({tree.path("big"), tree.path("big"), tree.path("big")});
-    stream.reset(); // must neither hang nor crash
-    SUCCEED();
+    QStringList paths;
+    for (int i = 0; i < 6; ++i)
+        paths.append(tree.folder(QStringLiteral("d%1").arg(i)).path(QStringLiteral("d%1").arg(i)));
+    std::atomic<int> started = 0;
+    std::atomic<int> stoppedByCancel = 0;
+    SizeEngine::Options options = engineOptions(nullptr, 2);
+    // Each measurement runs until it is told to stop, or gives up after ten
+    // seconds so that a broken stop fails the test rather than hanging it.
+    options.measure = [&](const QString &, const RunCancellation &cancel) {
+        ++started;
+        QElapsedTimer waited;
+        waited.start();
+        while (!cancel.isCancelled()) {
+            if (waited.elapsed() > 10'000)
+                return Measurement::ofBytes(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ++stoppedByCancel;
+        return Measurement::ofCancelled();
+    };
+    SizeEngine engine(options);
+    auto stream = engine.measurements(paths);
+    while (started.load() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    stream.reset(); // cancels the run and waits for it to end
+
+    EXPECT_GE(started.load(), 1);
+    EXPECT_LE(started.load(), 2) << "no measurement starts once the stream is gone";
+    EXPECT_EQ(stoppedByCancel.load(), started.load()) << "every running measurement was told to stop";
 }
 
 // --- the cache as the engine uses it ---------------------------------------------------

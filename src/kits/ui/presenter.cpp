@@ -78,6 +78,9 @@ ORVClipboardAccess ORVClipboardAccess::system()
 ORVSatelliteWindowPresenter::ORVSatelliteWindowPresenter(QObject *parent)
     : QObject(parent)
     , m_clipboard(ORVClipboardAccess::system())
+    , m_singleShot([](int milliseconds, QObject *context, std::function<void()> action) {
+        QTimer::singleShot(milliseconds, context, std::move(action));
+    })
 {
 }
 
@@ -96,6 +99,11 @@ ORVSatelliteWindowPresenter &ORVSatelliteWindowPresenter::shared()
 void ORVSatelliteWindowPresenter::setClipboardAccess(ORVClipboardAccess access)
 {
     m_clipboard = std::move(access);
+}
+
+void ORVSatelliteWindowPresenter::setSingleShot(ORVSingleShot singleShot)
+{
+    m_singleShot = std::move(singleShot);
 }
 
 void ORVSatelliteWindowPresenter::present(const QString &id, const QString &title, QSize size, bool resizable,
@@ -221,7 +229,7 @@ void ORVSatelliteWindowPresenter::showCopiedPanel()
     QWidget *shown = panel.get();
     // Replacing the previous panel deletes it, and its pending close with it.
     m_hud = std::move(panel);
-    QTimer::singleShot(kCopiedPanelMilliseconds, shown, [shown] { shown->close(); });
+    m_singleShot(kCopiedPanelMilliseconds, shown, [shown] { shown->close(); });
 }
 
 } // namespace orv

@@ -32,6 +32,10 @@ struct ORVClipboardAccess {
     static ORVClipboardAccess system();
 };
 
+// Runs `action` once `milliseconds` have passed, unless `context` is gone by
+// then. QTimer::singleShot by default; tests step time with their own.
+using ORVSingleShot = std::function<void(int milliseconds, QObject *context, std::function<void()> action)>;
+
 // Opens auxiliary windows by id, one window per id: presenting an open id
 // brings its window to the front. Also copies a diagnostics text and confirms
 // the copy with a short-lived "Copied" panel.
@@ -62,6 +66,7 @@ public:
     QWidget *copiedPanel() const { return m_hud.get(); }
 
     void setClipboardAccess(ORVClipboardAccess access);
+    void setSingleShot(ORVSingleShot singleShot);
 
 Q_SIGNALS:
     void windowClosed(const QString &id);
@@ -73,6 +78,7 @@ private:
     std::map<QString, std::unique_ptr<QWidget>> m_windows;
     std::unique_ptr<QWidget> m_hud;
     ORVClipboardAccess m_clipboard;
+    ORVSingleShot m_singleShot;
 };
 
 } // namespace orv

@@ -2,22 +2,63 @@
 #include "pixels.h"
 
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 using namespace orv;
 using orv::testing::KitTest;
 
 namespace {
 
+// Time for the presenter's single shots, stepped by the test.
+struct SteppedTime {
+    struct Pending {
+        qint64 due = 0;
+        QPointer<QObject> context;
+        std::function<void()> action;
+    };
+    qint64 now = 0;
+    std::vector<Pending> pending;
+
+    ORVSingleShot singleShot()
+    {
+        return [this](int milliseconds, QObject *context, std::function<void()> action) {
+            pending.push_back(Pending{now + milliseconds, context, std::move(action)});
+        };
+    }
+
+    // Runs what fell due, in order, skipping those whose context is gone.
+    void advance(qint64 milliseconds)
+    {
+        now += milliseconds;
+        std::vector<Pending> due;
+        std::erase_if(pending, [&](Pending &p) {
+            if (p.due > now)
+                return false;
+            due.push_back(std::move(p));
+            return true;
+        });
+        std::stable_sort(due.begin(), due.end(), [](const Pending &a, const Pending &b) { return a.due < b.due; });
+        for (Pending &p : due) {
+            if (p.context)
+                p.action();
+        }
+    }
+};
+
 class Presenter : public KitTest {
 protected:
+    Presenter() { presenter.setSingleShot(time.singleShot()); }
+
     // Builds a labelled view and counts how often it was asked for.
     std::function<QWidget *()> content(const QString &text)
     {
@@ -27,6 +68,7 @@ protected:
         };
     }
     int builds = 0;
+    SteppedTime time;
     ORVSatelliteWindowPresenter presenter;
 };
 
@@ -142,8 +184,6 @@ TEST_F(Presenter, CopyPutsOnlyThePlainTextOnTheClipboardAndThePanelClosesAfterOn
     mime->setHtml(QStringLiteral("<b>old</b>"));
     QGuiApplication::clipboard()->setMimeData(mime);
 
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_TRUE(presenter.copyDiagnostics({QStringLiteral("Tarnel 1.0 (42)\nLinux")}));
     const QMimeData *now = QGuiApplication::clipboard()->mimeData();
     EXPECT_EQ(now->text(), QStringLiteral("Tarnel 1.0 (42)\nLinux"));
@@ -156,10 +196,10 @@ TEST_F(Presenter, CopyPutsOnlyThePlainTextOnTheClipboardAndThePanelClosesAfterOn
     EXPECT_NE(panel->findChild<QLabel *>(), nullptr);
     EXPECT_EQ(panel->findChild<QLabel *>()->text(), QStringLiteral("Copied"));
 
-    QTest::qWait(1000);
+    time.advance(ORVSatelliteWindowPresenter::kCopiedPanelMilliseconds - 1);
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }, 3000));
-    EXPECT_GE(clock.elapsed(), ORVSatelliteWindowPresenter::kCopiedPanelMilliseconds);
+    time.advance(1);
+    EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(presenter.copiedPanel(), panel.data()) << "the closed panel is kept until the next copy";
 }
 
@@ -167,14 +207,15 @@ TEST_F(Presenter, SecondCopyReplacesTheFirstPanelAndItsTimer)
 {
     ASSERT_TRUE(presenter.copyDiagnostics({QStringLiteral("one")}));
     QPointer<QWidget> first = presenter.copiedPanel();
-    QTest::qWait(800);
+    time.advance(800);
     ASSERT_TRUE(presenter.copyDiagnostics({QStringLiteral("two")}));
     QPointer<QWidget> second = presenter.copiedPanel();
     EXPECT_FALSE(first) << "the first panel goes when the second is shown";
-    QTest::qWait(900);
+    time.advance(900);
     ASSERT_TRUE(second);
     EXPECT_TRUE(second->isVisible()) << "the first panel's timer must not close the second";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !second->isVisible(); }, 3000));
+    time.advance(600);
+    EXPECT_FALSE(second->isVisible());
 }
 
 TEST_F(Presenter, ClipboardThatDropsTheTextGetsNoCopiedPanel)
@@ -189,7 +230,23 @@ TEST_F(Presenter, ClipboardThatDropsTheTextGetsNoCopiedPanel)
     EXPECT_NE(presenter.copiedPanel(), nullptr);
 }
 
-TEST_F(Presenter, SharedPresenterIsOneInstance)
+TEST_F(Presenter, AWindowPresentedThroughOneSharedHandleIsFoundAndClosedThroughAnother)
 {
-    EXPECT_EQ(&ORVSatelliteWindowPresenter::shared(), &ORVSatelliteWindowPresenter::shared());
+    ORVSatelliteWindowPresenter &presenting = ORVSatelliteWindowPresenter::shared();
+    ORVSatelliteWindowPresenter &finding = ORVSatelliteWindowPresenter::shared();
+    const QString id = QStringLiteral("shared-presenter-test");
+    presenting.present(id, QStringLiteral("Shared"), QSize(200, 100), false, content(QStringLiteral("shared")));
+    QWidget *window = finding.window(id);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->findChild<QLabel *>()->text(), QStringLiteral("shared"));
+
+    QSignalSpy closed(&presenting, &ORVSatelliteWindowPresenter::windowClosed);
+    ASSERT_TRUE(finding.window(id)->close());
+    EXPECT_EQ(presenting.window(id), nullptr);
+    ASSERT_EQ(closed.count(), 1);
+    EXPECT_EQ(closed.at(0).at(0).toString(), id);
+
+    presenting.present(id, QStringLiteral("Shared"), QSize(200, 100), false, content(QStringLiteral("again")));
+    EXPECT_EQ(builds, 2) << "a closed window is built anew, whichever handle presents it";
+    finding.window(id)->close();
 }
