@@ -498,6 +498,17 @@ PlanListView::PlanListView(PlanListModel *model, std::function<void(const Artefa
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     verticalScrollBar()->setSingleStep(24);
+    // The style's light scroll bar would glare on the dark screen.
+    QPalette bar = verticalScrollBar()->palette();
+    bar.setColor(QPalette::Window, AppTheme::panel());
+    bar.setColor(QPalette::Base, AppTheme::panel());
+    bar.setColor(QPalette::Button, AppTheme::panel2());
+    bar.setColor(QPalette::Light, AppTheme::panel2());
+    bar.setColor(QPalette::Midlight, AppTheme::panel2());
+    bar.setColor(QPalette::Mid, AppTheme::panel());
+    bar.setColor(QPalette::Dark, AppTheme::panel());
+    bar.setColor(QPalette::Shadow, AppTheme::panel());
+    verticalScrollBar()->setPalette(bar);
     // The screen's gradient shows through.
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);

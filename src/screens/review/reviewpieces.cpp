@@ -94,6 +94,8 @@ QPushButton *makeButton(const QString &title, const QString &objectName, const Q
         palette.setColor(QPalette::ButtonText, AppTheme::textPrimary());
     }
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, AppTheme::textTertiary());
+    // A disabled prominent button must not look like the live accent.
+    palette.setColor(QPalette::Disabled, QPalette::Button, AppTheme::panel2());
     button->setPalette(palette);
     // The label sits 8 points in from the chrome on each side, 4 above and
     // below, so a squeezed row never cuts a title.

@@ -201,3 +201,31 @@ TEST(CleanAlerts, RevealInFinderSelectsTheExportedFileThenCloses)
     EXPECT_EQ(harness.workspace().selected.size(), 1);
     EXPECT_FALSE(harness.store().exportSuccess().has_value());
 }
+
+TEST(CleanAlerts, EscapeClosesEachBoxAndWritesBackOnlyItsOwnState)
+{
+    ScreenHarness harness;
+    const ArtefactItem cache = harness.folderItem(u"shop/.cache"_s, SafetyLevel::reviewFirst);
+    harness.showScan(ScreenHarness::resultOf({cache}));
+    harness.store().toggleSelection(cache);
+    AlertsFixture fixture(harness);
+
+    harness.store().requestClean(AppStore::CleanScope::allSelected());
+    harness.store().setExportSuccess(AppStore::ExportSuccess{u"Plan Exported"_s, u"/exports/plan.json"_s});
+    settle();
+    // One box at a time: the confirmation first, the export after it.
+    QMessageBox *review = fixture.box(u"alert-review"_s);
+    ASSERT_NE(review, nullptr);
+    QTest::keyClick(review, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(harness.store().pendingClean().has_value());
+    EXPECT_TRUE(harness.store().exportSuccess().has_value());
+    QMessageBox *success = fixture.box(u"alert-export-success"_s);
+    ASSERT_NE(success, nullptr);
+    QTest::keyClick(success, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(harness.store().exportSuccess().has_value());
+    EXPECT_TRUE(harness.workspace().selected.isEmpty());
+    EXPECT_EQ(fixture.alerts->openBox(), nullptr);
+    EXPECT_TRUE(harness.trashFiles().isEmpty());
+}

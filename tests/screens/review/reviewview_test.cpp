@@ -144,8 +144,15 @@ TEST(PlanList, RowsAreKeyedAndOnlyInteractiveRowsToggleByClickOrSpace)
     const ArtefactItem keys = harness.folderItem(u"shop/keys"_s, SafetyLevel::protected_, 2000);
     ArtefactItem volume = harness.folderItem(u"shop/volume"_s, SafetyLevel::protected_, 9000);
     volume.ecosystem = EcosystemCategory::docker;
-    harness.showScan(ScreenHarness::resultOf({modules, keys, volume}));
+    volume.project.reset();
+    volume.path = u"docker://local/volumes"_s;
+    ArtefactItem build = harness.folderItem(u"web/<b>site<b>/.next"_s, SafetyLevel::rebuildableButCostly, 0);
+    build.isRecentlyActive = true;
+    build.rebuildHint = u"npm run build"_s;
+    build.measurementStatus = MeasurementStatus::measuring;
+    harness.showScan(ScreenHarness::resultOf({modules, keys, volume, build}));
     ShownReview shown(harness);
+    saveScreenshot(&shown.view, u"review-rows"_s);
     PlanListModel *model = shown.view.planModel();
 
     const QModelIndex modulesRow = model->index(model->rowOf(modules.id));
