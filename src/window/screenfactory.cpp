@@ -4,6 +4,8 @@
 #include "screens/review/cleaningresultview.h"
 #include "screens/review/reviewview.h"
 #include "screens/history/historyview.h"
+#include "screens/settings/onboardingview.h"
+#include "screens/settings/settingsview.h"
 
 #include <QWidget>
 
@@ -22,15 +24,15 @@ ScreenFactory makeScreenFactory()
             return new ReviewView(store, parent);
         case DetailScreen::history:
             return new HistoryView(store, true, parent);
-        case DetailScreen::overview:
         case DetailScreen::settings:
+            return new SettingsView(store, parent);
+        case DetailScreen::overview:
             break;
         }
         return nullptr;
     };
-    // nullptr gives the placeholder onboarding.
-    factory.onboarding = []([[maybe_unused]] AppStore &store, [[maybe_unused]] QWidget *parent) -> QWidget * {
-        return nullptr;
+    factory.onboarding = [](AppStore &store, QWidget *parent) -> QWidget * {
+        return new OnboardingView(store, parent);
     };
     factory.windowCompanions = []([[maybe_unused]] AppStore &store, [[maybe_unused]] QWidget *window) {
         new CleanConfirmationAlerts(store, window);

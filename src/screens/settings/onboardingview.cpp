@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVariantAnimation>
@@ -357,6 +358,17 @@ OnboardingView::OnboardingView(AppStore &store, QWidget *parent)
     m_steps->addWidget(m_welcome);
     m_steps->addWidget(m_folders);
     m_steps->setCurrentWidget(m_welcome);
+
+    // The window keeps this flow under its cover; after "Reset Onboarding"
+    // it starts again from the welcome step.
+    connect(&store.settings(), &SettingsStore::hasCompletedOnboardingChanged, this, [this](bool completed) {
+        // A failed save inside our own completion sets the flag back at
+        // once; the flow then stays where it is, with the banner.
+        if (completed || m_completing)
+            return;
+        m_step = Step::welcome;
+        m_steps->setCurrentWidget(m_welcome);
+    });
 }
 
 QWidget *OnboardingView::currentStep() const
@@ -379,6 +391,7 @@ void OnboardingView::addSuggestedLocations()
 
 void OnboardingView::exploreSampleData()
 {
+    const QScopedValueRollback guard(m_completing, true);
     m_store.exploreSampleData();
 }
 
@@ -391,9 +404,13 @@ void OnboardingView::startFirstScan()
 {
     // Completing onboarding comes first: the cover goes at once while the
     // scan runs, and a settings file that cannot be written starts nothing.
-    if (!m_store.completeOnboarding())
-        return;
-    m_store.startScan();
+    bool completed = false;
+    {
+        const QScopedValueRollback guard(m_completing, true);
+        completed = m_store.completeOnboarding();
+    }
+    if (completed)
+        m_store.startScan();
 }
 
 void OnboardingView::setStep(Step step)

@@ -97,6 +97,7 @@ private:
 
     AppStore &m_store;
     Step m_step = Step::welcome;
+    bool m_completing = false;
     QStackedLayout *m_steps = nullptr;
     WelcomeStep *m_welcome = nullptr;
     FolderAccessStep *m_folders = nullptr;

@@ -235,3 +235,18 @@ TEST(OnboardingView, ExploreWithSampleDataCompletesOnboardingAndShowsTheDemo)
     EXPECT_TRUE(harness.store().isDemo());
     EXPECT_FALSE(harness.store().scanSession().result().artefacts.isEmpty());
 }
+
+TEST(OnboardingView, StartsAgainFromTheWelcomeStepAfterOnboardingIsReset)
+{
+    ScreenHarness harness(false);
+    harness.store().settings().addScanRoot(harness.tree().root());
+    ShownOnboarding flow(harness.store());
+    flow.click(QStringLiteral("onboarding-choose-folders"));
+    flow.click(QStringLiteral("folder-step-start-scan"));
+    ASSERT_TRUE(harness.store().settings().hasCompletedOnboarding());
+    EXPECT_EQ(flow.view.step(), OnboardingView::Step::folders) << "the cover goes; the flow stays as it was";
+
+    harness.store().settings().setHasCompletedOnboarding(false);
+    EXPECT_EQ(flow.view.step(), OnboardingView::Step::welcome);
+    EXPECT_EQ(flow.view.currentStep()->objectName(), QStringLiteral("onboarding-welcome"));
+}
