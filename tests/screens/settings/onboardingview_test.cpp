@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -222,8 +223,10 @@ TEST(OnboardingView, SwitchesWriteAtOnceAndSurviveBack)
     EXPECT_FALSE(xcode->isChecked());
 
     // A change made elsewhere moves the switch without writing it back.
+    QSignalSpy assigned(&harness.store().settings(), &SettingsStore::scanConfigurationAssigned);
     harness.store().settings().setScanDocker(false);
     EXPECT_FALSE(docker->isChecked());
+    EXPECT_EQ(assigned.count(), 1);
 }
 
 TEST(OnboardingView, ExploreWithSampleDataCompletesOnboardingAndShowsTheDemo)

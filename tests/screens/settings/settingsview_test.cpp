@@ -111,6 +111,16 @@ TEST(SettingsScreen, OpensOnScanAndShowsEachCategoryUnderItsHeader)
         EXPECT_EQ(row->badgeLabel() != nullptr, isDocker) << row->objectName().toStdString();
         EXPECT_EQ(row->isOn(), !isDocker) << "defaults: every location but Docker";
     }
+    // Titles and details of every length leave the switches in one column,
+    // level with their titles.
+    std::optional<int> switchX;
+    for (SettingToggleRow *row : rows) {
+        const QPoint at = row->toggle()->mapTo(settings.view, QPoint(0, 0));
+        if (!switchX)
+            switchX = at.x();
+        EXPECT_EQ(at.x(), *switchX) << row->objectName().toStdString();
+        EXPECT_LT(row->toggle()->mapTo(row, QPoint(0, 0)).y(), 8) << row->objectName().toStdString();
+    }
     settings.choose(SettingsCategory::otherFolders);
     EXPECT_EQ(settings.view->page()->findChildren<SettingToggleRow *>().size(), 1);
 }
