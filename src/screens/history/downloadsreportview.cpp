@@ -55,8 +55,20 @@ QWidget *centredState(const QString &objectName, const QList<QWidget *> &pieces)
     layout->setContentsMargins(32, 32, 32, 32);
     layout->setSpacing(16);
     layout->addStretch(1);
-    for (QWidget *piece : pieces)
-        layout->addWidget(piece, 0, Qt::AlignHCenter);
+    for (QWidget *piece : pieces) {
+        auto *label = qobject_cast<QLabel *>(piece);
+        if (!label || !label->wordWrap()) {
+            layout->addWidget(piece, 0, Qt::AlignHCenter);
+            continue;
+        }
+        // A wrapping label with an alignment of its own would not wrap: it
+        // sits in a row of its own between stretches instead.
+        auto *row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(label, 100);
+        row->addStretch(1);
+        layout->addLayout(row);
+    }
     layout->addStretch(1);
     return state;
 }
@@ -67,7 +79,6 @@ QLabel *centredText(const QString &text, const QFont &font, const QColor &color,
     QLabel *label = textLabel(text, font, color, objectName);
     label->setAlignment(Qt::AlignHCenter);
     label->setMaximumWidth(maximumWidth);
-    label->setMinimumWidth(std::min(maximumWidth, 360));
     return label;
 }
 

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -231,8 +232,20 @@ TEST_F(HistoryScreen, UnreadableRecordFilesAreCountedAboveTheList)
         EXPECT_EQ(notice->text(), count == 1 ? u"1 record couldn\u2019t be loaded. Other history remains available."_s
                                              : u"3 records couldn\u2019t be loaded. Other history remains available."_s);
         if (count == 3) {
+            // A record file outside the history folder is never deleted: the
+            // error shows above the notice and is dismissed from there.
+            CleanHistoryEntry outside = harness.store().historyEntries().first();
+            outside.sourcePath = harness.tree().path(u"elsewhere.json"_s);
+            ASSERT_TRUE(waitForFuture(harness.store().deleteHistoryEntry(outside)));
+            ASSERT_TRUE(harness.store().historyErrorMessage().has_value());
+            EXPECT_TRUE(harness.store().historyErrorMessage()->startsWith(u"The history record could not be deleted: "_s));
+            EXPECT_TRUE(find<QWidget>(view.get(), u"history-error"_s));
             ASSERT_TRUE(trashChecked(*view));
-            saveScreenshot(view.get(), u"history-issues"_s);
+            saveScreenshot(view.get(), u"history-error-issues"_s);
+            QTest::mouseClick(view->findChild<QWidget *>(u"history-error"_s)->findChild<QToolButton *>(u"dismissButton"_s),
+                              Qt::LeftButton);
+            EXPECT_FALSE(harness.store().historyErrorMessage().has_value());
+            EXPECT_FALSE(find<QWidget>(view.get(), u"history-error"_s));
         }
         for (int i = 0; i < count; ++i)
             QFile::remove(*folder.result() + u"/clean-20990101-000000-broken%1.json"_s.arg(i));
