@@ -194,6 +194,7 @@ void HistoryView::checkTrash()
     m_trashWorker->run([record, &fileSystem] { return revealableTrashPaths(record, fileSystem); })
         .then(this, [this, id = record.id](const QStringList &paths) {
             m_trashAnswers.insert(id, paths);
+            ++m_trashAnswerCount;
             // An answer for a record no longer chosen only waits in the cache.
             if (m_store.selectedHistoryID() == id)
                 arrange();

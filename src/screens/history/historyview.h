@@ -47,6 +47,8 @@ public:
     QMessageBox *openConfirmation() const { return m_confirmation; }
     // How many Trash checks have run on the worker so far.
     int trashChecks() const { return m_trashChecks; }
+    // How many of them have answered.
+    int trashAnswers() const { return m_trashAnswerCount; }
 
 Q_SIGNALS:
     // A Trash check's answer has been applied to the detail.
@@ -89,6 +91,7 @@ private:
     QHash<QUuid, QStringList> m_trashAnswers;
     QPointer<QMessageBox> m_confirmation;
     int m_trashChecks = 0;
+    int m_trashAnswerCount = 0;
     std::unique_ptr<platform::SerialWorker> m_trashWorker;
 };
 

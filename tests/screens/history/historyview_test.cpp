@@ -125,7 +125,10 @@ protected:
     bool trashChecked(HistoryView &view)
     {
         // The check runs on a worker; its answer is applied on the next turns.
-        return QTest::qWaitFor([&view] { return view.detailView() != nullptr; }) && (QTest::qWait(50), true);
+        const bool answered = QTest::qWaitFor(
+            [&view] { return view.detailView() != nullptr && view.trashAnswers() == view.trashChecks(); });
+        QCoreApplication::sendPostedEvents();
+        return answered;
     }
 
     QWidget *content(HistoryView &view)
@@ -372,8 +375,10 @@ TEST_F(HistoryScreen, RevealFollowsWhatIsStillInTheTrashAndCopyPathCopiesTheWhol
     save(record);
     auto view = shown();
     ASSERT_TRUE(loaded());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->trashChecks() > 0; }));
-    QTest::qWait(100);
+    // The worker's answer rebuilds the detail with the notice.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return find<QPushButton>(view.get(), u"history-reveal"_s) && find<QLabel>(view.get(), u"history-trash-unavailable-text"_s);
+    }));
 
     // One of the two moved folders is in the Trash: reveal it alone.
     QPushButton *reveal = find<QPushButton>(view.get(), u"history-reveal"_s);
