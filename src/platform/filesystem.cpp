@@ -64,10 +64,8 @@ void fill(const struct stat &st, FileStatus &out)
 constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
 
 // Writes everything, going on after a short write or an interrupt.
-int writeAll(int fd, const QByteArray &contents)
+int writeAll(int fd, const char *data, qint64 left)
 {
-    const char *data = contents.constData();
-    qint64 left = contents.size();
     while (left > 0) {
         const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
         if (written < 0) {
@@ -81,12 +79,18 @@ int writeAll(int fd, const QByteArray &contents)
     return 0;
 }
 
-// Writes the content to a file just created, syncs and closes it. On failure
-// the file is removed again through `removeAgain`.
-template <typename Remove>
-int fillNewFile(int fd, const QByteArray &contents, Remove removeAgain)
+int writeAll(int fd, const QByteArray &contents)
 {
-    int error = writeAll(fd, contents);
+    return writeAll(fd, contents.constData(), contents.size());
+}
+
+// Fills a file just created through `fill` (which returns 0 or an errno
+// value), syncs and closes it. On failure the file is removed again through
+// `removeAgain`.
+template <typename Fill, typename Remove>
+int fillNewFileWith(int fd, Fill fill, Remove removeAgain)
+{
+    int error = fill(fd);
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
     if (::close(fd) != 0 && error == 0)
@@ -94,6 +98,12 @@ int fillNewFile(int fd, const QByteArray &contents, Remove removeAgain)
     if (error != 0)
         removeAgain();
     return error;
+}
+
+template <typename Remove>
+int fillNewFile(int fd, const QByteArray &contents, Remove removeAgain)
+{
+    return fillNewFileWith(fd, [&contents](int file) { return writeAll(file, contents); }, removeAgain);
 }
 
 int renameEntry(int fromFd, const char *from, int toFd, const char *to, FileSystem::RenameMode mode)
@@ -112,6 +122,16 @@ int renameEntry(int fromFd, const char *from, int toFd, const char *to, FileSyst
 }
 
 } // namespace
+
+int FileSystem::writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce) const
+{
+    QByteArray contents;
+    const int error = produce([&contents](const char *data, qsizetype size) {
+        contents.append(data, size);
+        return 0;
+    });
+    return error != 0 ? error : writeAtomically(path, contents);
+}
 
 int FileSystem::makePath(const QByteArray &path, unsigned mode) const
 {
@@ -422,6 +442,13 @@ int PosixFileSystem::createExclusiveAt(const DirectoryHandle &parent, const char
 
 int PosixFileSystem::writeAtomically(const QByteArray &path, const QByteArray &contents) const
 {
+    return PosixFileSystem::writeAtomicallyStreamed(path, [&contents](const ContentSink &sink) {
+        return sink(contents.constData(), contents.size());
+    });
+}
+
+int PosixFileSystem::writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce) const
+{
     const qsizetype slash = path.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
     const QByteArray name = path.mid(slash + 1);
@@ -445,7 +472,10 @@ int PosixFileSystem::writeAtomically(const QByteArray &path, const QByteArray &c
     struct stat existing;
     if (::lstat(path.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
         ::fchmod(fd, existing.st_mode & 07777);
-    if (const int error = fillNewFile(fd, contents, [&] { ::unlink(temporary.constData()); }))
+    const auto fill = [&produce](int file) {
+        return produce([file](const char *data, qsizetype size) { return writeAll(file, data, size); });
+    };
+    if (const int error = fillNewFileWith(fd, fill, [&] { ::unlink(temporary.constData()); }))
         return error;
     if (::rename(temporary.constData(), path.constData()) != 0) {
         const int error = errno;

@@ -119,6 +119,16 @@ public:
     // the new, never a part. A file that is a symbolic link is replaced by a
     // regular file, not written through.
     virtual int writeAtomically(const QByteArray &path, const QByteArray &contents) const = 0;
+    // Takes the contents piece by piece: 0, or the errno value that ends the write.
+    using ContentSink = std::function<int(const char *data, qsizetype size)>;
+    // Hands the contents to the sink: 0, or the errno value (the sink's or
+    // its own) that ends the write.
+    using ContentProducer = std::function<int(const ContentSink &sink)>;
+    // writeAtomically with the contents made while they are written, so that
+    // a large file needs no buffer of its whole size. A write the producer
+    // ends leaves the old file as it was. By default the pieces are gathered
+    // and handed to writeAtomically.
+    virtual int writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce) const;
 
     // Removes a file or link (never a folder: EISDIR).
     virtual int unlink(const QByteArray &path) const = 0;
@@ -152,6 +162,7 @@ public:
     int createExclusiveAt(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
                           unsigned mode = 0666) const override;
     int writeAtomically(const QByteArray &path, const QByteArray &contents) const override;
+    int writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce) const override;
     int unlink(const QByteArray &path) const override;
     int unlinkAt(const DirectoryHandle &parent, const char *name) const override;
 };

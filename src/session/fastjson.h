@@ -6,6 +6,7 @@
 // and the same strict rules as the model's Qt readers (model/jsonreading.h).
 
 #include "model/result.h"
+#include "platform/filesystem.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -26,17 +27,24 @@ namespace tarnel::fastjson {
 using Value = rapidjson::Value;
 
 // The bytes a writer produces, with every "/" written as "\/": a slash only
-// occurs inside strings in JSON text, so this is exact. Grows in place, so a
-// large file is built in one buffer without a second copy.
+// occurs inside strings in JSON text, so this is exact. Either gathers the
+// whole text in one buffer that grows in place, or hands it on to a sink one
+// piece at a time, so that a large file never needs a buffer of its size.
 class EscapingOutput final {
 public:
     using Ch = char;
+    using Sink = platform::FileSystem::ContentSink;
+
     explicit EscapingOutput(qsizetype expectedSize = 4096) { m_bytes.resize(expectedSize); }
+    explicit EscapingOutput(const Sink &sink, qsizetype pieceSize = qsizetype(1) << 20) : m_sink(&sink)
+    {
+        m_bytes.resize(pieceSize);
+    }
 
     void Put(char c)
     {
         if (m_size + 2 > m_bytes.size())
-            m_bytes.resize(m_bytes.size() * 2);
+            makeRoom();
         char *data = m_bytes.data();
         if (c == '/')
             data[m_size++] = '\\';
@@ -44,15 +52,39 @@ public:
     }
     void Flush() {}
 
+    // The gathered text (without a sink).
     QByteArray take()
     {
         m_bytes.truncate(m_size);
         return std::move(m_bytes);
     }
+    // Hands the rest to the sink: 0, or the first error the sink returned
+    // (after which nothing more was handed on).
+    int finish()
+    {
+        handOn();
+        return m_error;
+    }
 
 private:
+    void makeRoom()
+    {
+        if (m_sink)
+            handOn();
+        else
+            m_bytes.resize(m_bytes.size() * 2);
+    }
+    void handOn()
+    {
+        if (m_sink && m_error == 0 && m_size > 0)
+            m_error = (*m_sink)(m_bytes.constData(), m_size);
+        m_size = 0;
+    }
+
     QByteArray m_bytes;
     qsizetype m_size = 0;
+    const Sink *m_sink = nullptr;
+    int m_error = 0;
 };
 
 using Writer = rapidjson::PrettyWriter<EscapingOutput>;

@@ -15,12 +15,11 @@ namespace {
 // The whole file is read and rewritten at every recording: 30 records of
 // thousands of repositories each, so RapidJSON rather than Qt's classes.
 
-QByteArray encodeArchive(qint64 schemaVersion, const QList<ScanHistoryRecord> &records)
+// Handed to `sink` piece by piece as it is encoded: 0, or the sink's first error.
+int writeArchive(qint64 schemaVersion, const QList<ScanHistoryRecord> &records,
+                 const platform::FileSystem::ContentSink &sink)
 {
-    qsizetype projects = 0;
-    for (const ScanHistoryRecord &record : records)
-        projects += record.projects.size();
-    fj::EscapingOutput output(4096 + records.size() * 512 + projects * 256);
+    fj::EscapingOutput output(sink);
     fj::Writer w(output);
     fj::configure(w);
     w.StartObject();
@@ -59,7 +58,7 @@ QByteArray encodeArchive(qint64 schemaVersion, const QList<ScanHistoryRecord> &r
     fj::writeKey(w, "schemaVersion");
     w.Int64(schemaVersion);
     w.EndObject();
-    return output.take();
+    return output.finish();
 }
 
 Result<ScanHistoryProject> readProject(fj::Interner &strings, const fj::Value &object)
@@ -178,8 +177,11 @@ Result<ScanHistoryMatch> ScanHistoryStore::recordScanNow(const ScanHistoryRecord
 
     if (const Result<void> folder = storefiles::makeFolders(m_fileSystem, parentPath(m_fileUrl)); !folder)
         return fail(folder.error());
-    if (const Result<void> written =
-            storefiles::writeAtomically(m_fileSystem, m_fileUrl, encodeArchive(currentSchemaVersion, records));
+    if (const Result<void> written = storefiles::writeAtomicallyStreamed(
+            m_fileSystem, m_fileUrl,
+            [&records](const platform::FileSystem::ContentSink &sink) {
+                return writeArchive(currentSchemaVersion, records, sink);
+            });
         !written)
         return fail(written.error());
     return matchHistoryRecord(records.constLast(), records);

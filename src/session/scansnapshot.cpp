@@ -311,10 +311,10 @@ QString unsupportedSnapshotSchemaText(qint64 found, qint64 supported)
         .arg(QString::number(found), QString::number(supported));
 }
 
-QByteArray encodeScanSnapshot(const ScanSnapshot &snapshot)
+namespace {
+
+void writeSnapshot(fj::EscapingOutput &output, const ScanSnapshot &snapshot)
 {
-    // About two kilobytes per artefact with its project.
-    fj::EscapingOutput output(4096 + snapshot.result.artefacts.size() * 2048);
     fj::Writer w(output);
     fj::configure(w);
     w.StartObject();
@@ -343,7 +343,23 @@ QByteArray encodeScanSnapshot(const ScanSnapshot &snapshot)
     fj::writeKey(w, "schemaVersion");
     w.Int64(snapshot.schemaVersion);
     w.EndObject();
+}
+
+} // namespace
+
+QByteArray encodeScanSnapshot(const ScanSnapshot &snapshot)
+{
+    // About two kilobytes per artefact with its project.
+    fj::EscapingOutput output(4096 + snapshot.result.artefacts.size() * 2048);
+    writeSnapshot(output, snapshot);
     return output.take();
+}
+
+int writeScanSnapshot(const ScanSnapshot &snapshot, const platform::FileSystem::ContentSink &sink)
+{
+    fj::EscapingOutput output(sink);
+    writeSnapshot(output, snapshot);
+    return output.finish();
 }
 
 Result<ScanSnapshot, ScanSnapshotDecodeError> decodeScanSnapshot(QByteArray bytes)

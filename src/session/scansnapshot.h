@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/filesystem.h"
+
 #include "model/enumtable.h"
 #include "model/result.h"
 #include "model/scanresult.h"
@@ -67,6 +69,8 @@ QString unsupportedSnapshotSchemaText(qint64 found, qint64 supported);
 // Pretty-printed UTF-8 JSON with sorted keys, dates in whole seconds, slashes
 // escaped; the schema version is written as the snapshot holds it.
 QByteArray encodeScanSnapshot(const ScanSnapshot &snapshot);
+// The same text handed to `sink` piece by piece: 0, or the sink's first error.
+int writeScanSnapshot(const ScanSnapshot &snapshot, const platform::FileSystem::ContentSink &sink);
 
 // Refuses a schema above 2 before reading anything else; there is no lower
 // bound. Takes the bytes by value because they are parsed in place.

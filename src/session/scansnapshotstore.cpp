@@ -60,7 +60,11 @@ Result<void> ScanSnapshotStore::saveNow(const ScanSnapshot &snapshot) const
 {
     if (const Result<void> folder = storefiles::makeFolders(m_fileSystem, parentPath(m_fileUrl)); !folder)
         return folder;
-    return storefiles::writeAtomically(m_fileSystem, m_fileUrl, encodeScanSnapshot(snapshot));
+    // Written as it is encoded: a large scan needs no buffer of the file's size.
+    return storefiles::writeAtomicallyStreamed(m_fileSystem, m_fileUrl,
+                                               [&snapshot](const platform::FileSystem::ContentSink &sink) {
+                                                   return writeScanSnapshot(snapshot, sink);
+                                               });
 }
 
 } // namespace tarnel

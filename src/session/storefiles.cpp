@@ -63,6 +63,12 @@ Result<void> writeAtomically(const platform::FileSystem &fs, const QString &path
     return succeeded(fs.writeAtomically(native(path), bytes));
 }
 
+Result<void> writeAtomicallyStreamed(const platform::FileSystem &fs, const QString &path,
+                                     const platform::FileSystem::ContentProducer &produce)
+{
+    return succeeded(fs.writeAtomicallyStreamed(native(path), produce));
+}
+
 Result<void> moveAside(const platform::FileSystem &fs, const QString &from, const QString &to)
 {
     return succeeded(fs.rename(native(from), native(to), platform::FileSystem::RenameMode::noReplace));

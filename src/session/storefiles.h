@@ -20,6 +20,8 @@ Result<QByteArray> readWholeFile(const platform::FileSystem &fs, const QString &
 Result<void> makeFolders(const platform::FileSystem &fs, const QString &folder);
 // The new content replaces the old whole, or the old file stays untouched.
 Result<void> writeAtomically(const platform::FileSystem &fs, const QString &path, const QByteArray &bytes);
+Result<void> writeAtomicallyStreamed(const platform::FileSystem &fs, const QString &path,
+                                     const platform::FileSystem::ContentProducer &produce);
 // A rename within one folder that never replaces an existing file.
 Result<void> moveAside(const platform::FileSystem &fs, const QString &from, const QString &to);
 

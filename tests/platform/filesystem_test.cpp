@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <functional>
 #include <limits>
@@ -236,6 +237,43 @@ TEST(PosixFileSystem, AtomicWriteReplacesTheContentKeepsTheModeAndLeavesNothingB
     EXPECT_EQ(entries.size(), 3u) << "no temporary file is left beside";
 }
 
+TEST(PosixFileSystem, AStreamedAtomicWriteJoinsThePiecesAndAProducerThatFailsLeavesTheOldFile)
+{
+    // The real streaming write, and the gathering default a file system
+    // without its own form falls back on.
+    struct GatheringFileSystem final : platform::PosixFileSystem {
+        int writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce) const override
+        {
+            return FileSystem::writeAtomicallyStreamed(path, produce);
+        }
+    };
+    const GatheringFileSystem gathering;
+    const platform::FileSystem *systems[] = {&platform::posixFileSystem(), &gathering};
+    for (const platform::FileSystem *fs : systems) {
+        TreeBuilder tree;
+        tree.file(QStringLiteral("data/history.json"), QByteArray("old"));
+        const auto pieces = [](int failAfter) {
+            return [failAfter](const platform::FileSystem::ContentSink &sink) {
+                int handed = 0;
+                for (const char *piece : {"{\"a\"", ":", "1}"}) {
+                    if (handed++ == failAfter)
+                        return ENOSPC;
+                    if (const int error = sink(piece, qsizetype(std::strlen(piece))))
+                        return error;
+                }
+                return 0;
+            };
+        };
+        EXPECT_EQ(fs->writeAtomicallyStreamed(native(tree, "data/history.json"), pieces(1)), ENOSPC);
+        EXPECT_EQ(contentOf(tree, "data/history.json"), "old");
+        EXPECT_EQ(list(*fs, tree.path(QStringLiteral("data"))).size(), 1u) << "no temporary file is left beside";
+
+        EXPECT_EQ(fs->writeAtomicallyStreamed(native(tree, "data/history.json"), pieces(-1)), 0);
+        EXPECT_EQ(contentOf(tree, "data/history.json"), "{\"a\":1}");
+        EXPECT_EQ(list(*fs, tree.path(QStringLiteral("data"))).size(), 1u);
+    }
+}
+
 TEST(PosixFileSystem, ReadsRefuseFoldersAndOversizedFilesAndUnlinkRefusesFolders)
 {
     TreeBuilder tree;
@@ -307,6 +345,12 @@ TEST(FaultyFileSystem, FailsEachWriteWithTheChosenErrnoAndChangesNothing)
          nullptr, "trash/info"},
         {"disk full on an atomic write", Operation::write, "a.txt", ENOSPC,
          [](const platform::FileSystem &fs, const TreeBuilder &t) { return fs.writeAtomically(native(t, "a.txt"), "new"); },
+         "a.txt", nullptr},
+        {"disk full on a streamed atomic write", Operation::write, "a.txt", ENOSPC,
+         [](const platform::FileSystem &fs, const TreeBuilder &t) {
+             return fs.writeAtomicallyStreamed(native(t, "a.txt"),
+                                               [](const platform::FileSystem::ContentSink &sink) { return sink("new", 3); });
+         },
          "a.txt", nullptr},
         {"exclusive file already there", Operation::create, "info/a.trashinfo", EEXIST,
          [](const platform::FileSystem &fs, const TreeBuilder &t) {

@@ -1,5 +1,6 @@
 #include "model/jsonwriting.h"
 #include "model/sampledata.h"
+#include "session/fastjson.h"
 #include "session/scansnapshot.h"
 #include "sessionfixtures.h"
 
@@ -39,6 +40,46 @@ QJsonObject asObject(const QByteArray &bytes)
 }
 
 } // namespace
+
+TEST(ScanSnapshotCodecTest, TheStreamedTextIsTheEncodedTextAndASinkErrorStopsIt)
+{
+    const ScanSnapshot snapshot = sampleSnapshot();
+    QByteArray streamed;
+    int pieces = 0;
+    const platform::FileSystem::ContentSink gather = [&](const char *data, qsizetype size) {
+        streamed.append(data, size);
+        ++pieces;
+        return 0;
+    };
+    EXPECT_EQ(writeScanSnapshot(snapshot, gather), 0);
+    EXPECT_EQ(streamed, encodeScanSnapshot(snapshot));
+
+    // Small pieces, so that escaped slashes meet the piece boundaries.
+    streamed.clear();
+    pieces = 0;
+    fastjson::EscapingOutput output(gather, 7);
+    {
+        fastjson::Writer writer(output);
+        fastjson::writeString(writer, QStringLiteral("/Users/dev/a/b/c/d/e/f/g"));
+    }
+    EXPECT_EQ(output.finish(), 0);
+    EXPECT_EQ(streamed, QByteArray(R"("\/Users\/dev\/a\/b\/c\/d\/e\/f\/g")"));
+    EXPECT_GT(pieces, 5);
+
+    int calls = 0;
+    const platform::FileSystem::ContentSink full = [&](const char *, qsizetype) {
+        ++calls;
+        return ENOSPC;
+    };
+    EXPECT_EQ(writeScanSnapshot(snapshot, full), ENOSPC);
+    fastjson::EscapingOutput failing(full, 7);
+    {
+        fastjson::Writer writer(failing);
+        fastjson::writeString(writer, QStringLiteral("/Users/dev/a/b/c/d/e/f/g"));
+    }
+    EXPECT_EQ(failing.finish(), ENOSPC);
+    EXPECT_EQ(calls, 2) << "nothing more is handed on after the first error";
+}
 
 TEST(ScanSnapshotCodecTest, RoundTripKeepsEveryFieldButSubSeconds)
 {

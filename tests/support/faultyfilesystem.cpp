@@ -132,6 +132,13 @@ int FaultyFileSystem::writeAtomically(const QByteArray &path, const QByteArray &
     return PosixFileSystem::writeAtomically(path, contents);
 }
 
+int FaultyFileSystem::writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce) const
+{
+    if (const int error = injected(Operation::write, path))
+        return error;
+    return PosixFileSystem::writeAtomicallyStreamed(path, produce);
+}
+
 int FaultyFileSystem::unlink(const QByteArray &path) const
 {
     if (const int error = injected(Operation::unlink, path))

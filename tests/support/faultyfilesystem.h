@@ -57,6 +57,7 @@ public:
     int createExclusiveAt(const platform::DirectoryHandle &parent, const char *name, const QByteArray &contents,
                           unsigned mode = 0666) const override;
     int writeAtomically(const QByteArray &path, const QByteArray &contents) const override;
+    int writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce) const override;
     int unlink(const QByteArray &path) const override;
     int unlinkAt(const platform::DirectoryHandle &parent, const char *name) const override;
 
