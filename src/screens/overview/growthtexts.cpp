@@ -2,6 +2,7 @@
 
 #include "model/formatting.h"
 #include "model/saturating.h"
+#include "screens/common/datetexts.h"
 
 #include <QCoreApplication>
 
@@ -135,15 +136,15 @@ std::optional<QString> removedProjectsMoreText(const ScanGrowthComparison &compa
     return tr("+%1 more").arg(count - 4);
 }
 
-QString growthSummarySubtitle(const QDateTime &baselineDate, const QLocale &locale)
+QString growthSummarySubtitle(const QDateTime &baselineDate, const QLocale &locale, const QTimeZone &zone)
 {
-    const QString date = locale.toString(baselineDate.toLocalTime().date(), QStringLiteral("MMM d, yyyy"));
-    return tr("Compared with %1 using the same folders and scan settings.").arg(date);
+    return tr("Compared with %1 using the same folders and scan settings.")
+        .arg(monthDayYearText(baselineDate, locale, zone));
 }
 
-QString growthSinceText(const QDateTime &baselineDate, const QLocale &locale)
+QString growthSinceText(const QDateTime &baselineDate, const QLocale &locale, const QTimeZone &zone)
 {
-    return tr("since %1").arg(locale.toString(baselineDate.toLocalTime().date(), QStringLiteral("MMM d")));
+    return tr("since %1").arg(monthDayText(baselineDate, locale, zone));
 }
 
 } // namespace tarnel

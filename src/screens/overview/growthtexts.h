@@ -9,6 +9,7 @@
 #include <QList>
 #include <QLocale>
 #include <QString>
+#include <QTimeZone>
 
 #include <optional>
 
@@ -72,8 +73,10 @@ QList<RemovedProjectChip> removedProjectChips(const ScanGrowthComparison &compar
 std::optional<QString> removedProjectsMoreText(const ScanGrowthComparison &comparison);
 
 // "Compared with Dec 14, 2026 using the same folders and scan settings."
-QString growthSummarySubtitle(const QDateTime &baselineDate, const QLocale &locale = QLocale());
+QString growthSummarySubtitle(const QDateTime &baselineDate, const QLocale &locale = QLocale(),
+                              const QTimeZone &zone = QTimeZone::systemTimeZone());
 // "since Dec 14"
-QString growthSinceText(const QDateTime &baselineDate, const QLocale &locale = QLocale());
+QString growthSinceText(const QDateTime &baselineDate, const QLocale &locale = QLocale(),
+                        const QTimeZone &zone = QTimeZone::systemTimeZone());
 
 } // namespace tarnel

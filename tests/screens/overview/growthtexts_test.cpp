@@ -117,8 +117,11 @@ TEST(GrowthViewsSummary, CountsChipsAndRemovedProjects)
 TEST(GrowthViewsSummary, BaselineDatesInEnglish)
 {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    const QDateTime date(QDate(2026, 3, 7), QTime(12, 0));
-    EXPECT_EQ(growthSummarySubtitle(date, english),
+    const QTimeZone utc = QTimeZone::utc();
+    const QDateTime date(QDate(2026, 3, 7), QTime(23, 30), utc);
+    EXPECT_EQ(growthSummarySubtitle(date, english, utc),
               QStringLiteral("Compared with Mar 7, 2026 using the same folders and scan settings."));
-    EXPECT_EQ(growthSinceText(date, english), QStringLiteral("since Mar 7"));
+    EXPECT_EQ(growthSinceText(date, english, utc), QStringLiteral("since Mar 7"));
+    // The day is the user's: an hour east of UTC it is already the 8th.
+    EXPECT_EQ(growthSinceText(date, english, QTimeZone(3600)), QStringLiteral("since Mar 8"));
 }

@@ -1,0 +1,404 @@
+#include "screens/overview/groupcardlist.h"
+
+#include "kits/ui/tokens.h"
+#include "platform/symbols/symbols.h"
+#include "screens/common/plaintext.h"
+#include "screens/overview/growthviews.h"
+#include "screens/overview/overviewpieces.h"
+#include "shell/apptheme.h"
+
+#include <QCoreApplication>
+#include <QEnterEvent>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarnel {
+
+namespace {
+
+constexpr int kPadding = 16;
+constexpr int kSpacing = 16;
+constexpr int kIconSide = 30;
+constexpr int kChevronSide = 11;
+constexpr qreal kTitleBlockMinimum = 180;
+constexpr qreal kSizeBlockMinimum = 150;
+constexpr qreal kBreakdownMinimum = 180;
+constexpr qreal kChipDot = 7;
+constexpr qreal kChipGap = 5;
+constexpr qreal kChipSpacing = 16;
+constexpr qreal kIconFillOpacity = 0.12;
+
+qreal textWidth(const QFont &font, const QString &text)
+{
+    return std::ceil(QFontMetricsF(font).horizontalAdvance(text));
+}
+
+// The chips of the breakdown from the trailing edge of `area` leftwards,
+// in their order; their rectangles are returned in the same order.
+QList<QRectF> chipRects(const GroupCardTexts &texts, const QRectF &area)
+{
+    const QFont font = AppTheme::labelFont();
+    QList<QRectF> rects;
+    qreal width = 0;
+    for (const BreakdownChip &chip : texts.chips)
+        width += kChipDot + kChipGap + textWidth(font, chip.text);
+    width += kChipSpacing * std::max<qsizetype>(0, texts.chips.size() - 1);
+    qreal x = area.right() - width;
+    const qreal height = std::ceil(QFontMetricsF(font).height());
+    for (const BreakdownChip &chip : texts.chips) {
+        const qreal w = kChipDot + kChipGap + textWidth(font, chip.text);
+        rects.append(QRectF(x, area.center().y() - height / 2, w, height));
+        x += w + kChipSpacing;
+    }
+    return rects;
+}
+
+void renderWidget(QPainter *painter, QWidget &widget, const QPointF &topLeft)
+{
+    widget.resize(widget.sizeHint());
+    painter->save();
+    painter->translate(topLeft);
+    widget.render(painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter->restore();
+}
+
+} // namespace
+
+GroupCardListModel::GroupCardListModel(QObject *parent) : QAbstractListModel(parent) {}
+
+void GroupCardListModel::setRows(QList<Row> rows, bool isProject, bool isScanning)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_isProject = isProject;
+    m_isScanning = isScanning;
+    m_texts.assign(std::size_t(m_rows.size()), std::nullopt);
+    endResetModel();
+}
+
+int GroupCardListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+const GroupCardTexts &GroupCardListModel::texts(int index) const
+{
+    std::optional<GroupCardTexts> &slot = m_texts.at(std::size_t(index));
+    if (!slot)
+        slot = groupCardTexts(m_rows.at(index).card, m_isProject, m_isScanning);
+    return *slot;
+}
+
+QVariant GroupCardListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return texts(index.row()).displayTitle;
+    case Qt::AccessibleTextRole:
+        return texts(index.row()).accessibleName;
+    case Qt::AccessibleDescriptionRole:
+        return groupCardAccessibleHint();
+    case CardIdRole:
+        return m_rows.at(index.row()).card.id;
+    default:
+        return {};
+    }
+}
+
+ProjectGroupCardView::ProjectGroupCardView(QObject *parent) : QStyledItemDelegate(parent) {}
+
+ProjectGroupCardView::Geometry ProjectGroupCardView::geometry(const QRect &row)
+{
+    Geometry g;
+    const QRectF r(row);
+    const qreal centreY = r.center().y();
+    g.icon = QRectF(r.left() + kPadding, centreY - kIconSide / 2.0, kIconSide, kIconSide);
+    g.chevron = QRectF(r.right() + 1 - kPadding - kChevronSide, centreY - kChevronSide / 2.0, kChevronSide, kChevronSide);
+    const qreal top = r.top() + kPadding;
+    const qreal height = r.height() - 2 * kPadding;
+    g.breakdown = QRectF(g.chevron.left() - kSpacing - kBreakdownMinimum, top, kBreakdownMinimum, height);
+    g.sizeBlock = QRectF(g.breakdown.left() - kSpacing - kSizeBlockMinimum, top, kSizeBlockMinimum, height);
+    const qreal titleLeft = g.icon.right() + kSpacing;
+    g.titleBlock = QRectF(titleLeft, top, std::max(kTitleBlockMinimum, g.sizeBlock.left() - 12 - titleLeft), height);
+    return g;
+}
+
+QSize ProjectGroupCardView::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return QSize(int(2 * kPadding + kIconSide + kTitleBlockMinimum + kSizeBlockMinimum + kBreakdownMinimum
+                     + kChevronSide + 12 + 3 * kSpacing),
+                 rowHeight);
+}
+
+void ProjectGroupCardView::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *view = qobject_cast<const GroupCardListView *>(option.widget);
+    const auto *model = qobject_cast<const GroupCardListModel *>(index.model());
+    if (!view || !model)
+        return;
+    const int row = index.row();
+    const GroupCardTexts &texts = model->texts(row);
+    const GroupCardListModel::Row &data = model->row(row);
+    const bool isProject = model->isProject();
+    const QRect rowRect = option.rect;
+    const Geometry g = geometry(rowRect);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (view->hasOpenAction() && view->hoveredRow() == row)
+        painter->fillRect(rowRect, AppTheme::panel3());
+    if (row > 0)
+        painter->fillRect(QRect(rowRect.left(), rowRect.top(), rowRect.width(), 1), AppTheme::white5());
+    if (option.state & QStyle::State_HasFocus && view->hasFocus()) {
+        painter->setPen(QPen(orv::withOpacity(AppTheme::accent(), 0.9), 1.5));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(rowRect).adjusted(2, 2, -2, -2), 8, 8);
+    }
+
+    // Icon on its tinted circle.
+    const QColor iconColor = isProject ? AppTheme::accent() : AppTheme::costly();
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(orv::withOpacity(iconColor, kIconFillOpacity));
+    painter->drawEllipse(g.icon);
+    platform::paintSymbol(*painter, QRectF(g.icon.center() - QPointF(7, 7), QSizeF(14, 14)), texts.symbol, iconColor);
+
+    // Title block: title (and pill), subtitle.
+    const QFont titleFont = AppTheme::subheadlineFont();
+    const QFont labelFont = AppTheme::labelFont();
+    const qreal titleHeight = QFontMetricsF(titleFont).height();
+    const qreal labelHeight = QFontMetricsF(labelFont).height();
+    const qreal blockTop = rowRect.center().y() - (titleHeight + 2 + labelHeight) / 2;
+    std::optional<RecentlyActivePill> pill;
+    qreal pillWidth = 0;
+    if (texts.showsRecentlyActive) {
+        pill.emplace();
+        pillWidth = pill->sizeHint().width() + 8;
+    }
+    const QString title = QFontMetricsF(titleFont).elidedText(texts.displayTitle, Qt::ElideRight,
+                                                              std::max(0.0, g.titleBlock.width() - pillWidth));
+    painter->setFont(titleFont);
+    painter->setPen(AppTheme::textPrimary());
+    const QRectF titleRect(g.titleBlock.left(), blockTop, g.titleBlock.width() - pillWidth, titleHeight);
+    painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+    if (pill) {
+        const qreal x = g.titleBlock.left() + textWidth(titleFont, title) + 8;
+        renderWidget(painter, *pill, QPointF(x, titleRect.center().y() - pill->sizeHint().height() / 2.0));
+    }
+    painter->setFont(labelFont);
+    painter->setPen(AppTheme::textTertiary());
+    painter->drawText(QRectF(g.titleBlock.left(), blockTop + titleHeight + 2, g.titleBlock.width(), labelHeight),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      QFontMetricsF(labelFont).elidedText(texts.subtitle, Qt::ElideRight, g.titleBlock.width()));
+
+    // Size block: amount, then badge and safety phrase, trailing.
+    std::optional<ScanGrowthBadge> badge;
+    if (isProject && data.growthChange)
+        badge.emplace(*data.growthChange, false);
+    const qreal badgeHeight = badge ? badge->sizeHint().height() : 0;
+    const qreal secondHeight = std::max(labelHeight, badgeHeight);
+    const qreal sizeTop = rowRect.center().y() - (titleHeight + 2 + secondHeight) / 2;
+    painter->setFont(titleFont);
+    painter->setPen(texts.sizeIsMeasured ? AppTheme::textPrimary() : AppTheme::textTertiary());
+    painter->drawText(QRectF(g.sizeBlock.left() - 40, sizeTop, g.sizeBlock.width() + 40, titleHeight),
+                      Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, texts.sizeText);
+    const qreal secondTop = sizeTop + titleHeight + 2;
+    const qreal phraseWidth = textWidth(labelFont, texts.safetyPhrase);
+    painter->setFont(labelFont);
+    painter->setPen(AppTheme::color(data.card.dominantSafety));
+    painter->drawText(QRectF(g.sizeBlock.right() - phraseWidth, secondTop, phraseWidth, secondHeight),
+                      Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, texts.safetyPhrase);
+    if (badge) {
+        const qreal x = g.sizeBlock.right() - phraseWidth - 8 - badge->sizeHint().width();
+        renderWidget(painter, *badge, QPointF(x, secondTop + (secondHeight - badgeHeight) / 2));
+    }
+
+    // Breakdown chips, or "None".
+    painter->setFont(labelFont);
+    if (texts.chips.isEmpty()) {
+        painter->setPen(AppTheme::textTertiary());
+        painter->drawText(g.breakdown, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                          QCoreApplication::translate("Overview", "None"));
+    } else {
+        const QList<QRectF> rects = chipRects(texts, g.breakdown);
+        for (qsizetype i = 0; i < rects.size(); ++i) {
+            const BreakdownChip &chip = texts.chips.at(i);
+            const QRectF &r = rects.at(i);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(chip.colourLevel ? AppTheme::color(*chip.colourLevel) : AppTheme::textTertiary());
+            painter->drawEllipse(QRectF(r.left(), r.center().y() - kChipDot / 2, kChipDot, kChipDot));
+            painter->setPen(AppTheme::textSecondary());
+            painter->drawText(r.adjusted(kChipDot + kChipGap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, chip.text);
+        }
+    }
+
+    if (view->hasOpenAction())
+        platform::paintSymbol(*painter, g.chevron, QStringLiteral("chevron.right"), AppTheme::textTertiary());
+    painter->restore();
+}
+
+bool ProjectGroupCardView::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                     const QModelIndex &index)
+{
+    const auto *model = qobject_cast<const GroupCardListModel *>(index.model());
+    if (!model || event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const GroupCardTexts &texts = model->texts(index.row());
+    const Geometry g = geometry(option.rect);
+    const QList<QRectF> rects = chipRects(texts, g.breakdown);
+    for (qsizetype i = 0; i < rects.size(); ++i) {
+        if (rects.at(i).contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), texts.chips.at(i).toolTip, view);
+            return true;
+        }
+    }
+    const GroupCardListModel::Row &data = model->row(index.row());
+    if (model->isProject() && data.growthChange && g.sizeBlock.contains(event->pos())) {
+        QToolTip::showText(event->globalPos(), growthBadge(*data.growthChange, false).helpText, view);
+        return true;
+    }
+    QToolTip::hideText();
+    return true;
+}
+
+GroupCardListView::GroupCardListView(QWidget *parent) : QListView(parent), m_model(new GroupCardListModel(this))
+{
+    setModel(m_model);
+    setItemDelegate(new ProjectGroupCardView(this));
+    setUniformItemSizes(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(this, &QListView::clicked, this, [this](const QModelIndex &index) { openRow(index.row()); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_hoveredRow = -1;
+        fitHeight();
+    });
+}
+
+void GroupCardListView::openRow(int row)
+{
+    if (m_onOpen && row >= 0 && row < m_model->rowCount())
+        m_onOpen(m_model->row(row).card);
+}
+
+QRect GroupCardListView::rowRect(int row) const
+{
+    return visualRect(m_model->index(row, 0)).translated(viewport()->pos());
+}
+
+QSize GroupCardListView::sizeHint() const
+{
+    return QSize(QListView::sizeHint().width(), m_model->rowCount() * ProjectGroupCardView::rowHeight);
+}
+
+void GroupCardListView::fitHeight()
+{
+    setFixedHeight(m_model->rowCount() * ProjectGroupCardView::rowHeight);
+    updateGeometry();
+}
+
+void GroupCardListView::setHoveredRow(int row)
+{
+    if (row == m_hoveredRow)
+        return;
+    m_hoveredRow = row;
+    viewport()->update();
+}
+
+bool GroupCardListView::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Enter:
+        setHoveredRow(indexAt(static_cast<QEnterEvent *>(event)->position().toPoint()).row());
+        break;
+    case QEvent::MouseMove:
+        setHoveredRow(indexAt(static_cast<QMouseEvent *>(event)->position().toPoint()).row());
+        break;
+    case QEvent::Leave:
+        setHoveredRow(-1);
+        break;
+    default:
+        break;
+    }
+    return QListView::viewportEvent(event);
+}
+
+void GroupCardListView::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (currentIndex().isValid()) {
+            openRow(currentIndex().row());
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QListView::keyPressEvent(event);
+}
+
+GroupCardList::GroupCardList(const QString &objectName, QWidget *parent)
+    : QWidget(parent)
+    , m_title(makeLabel({}, AppTheme::headlineFont(), AppTheme::textPrimary(), QStringLiteral("cardListTitle")))
+    , m_subtitle(makeLabel({}, AppTheme::captionFont(), AppTheme::textTertiary(), QStringLiteral("cardListSubtitle")))
+    , m_view(new GroupCardListView)
+{
+    setObjectName(objectName);
+    m_view->setObjectName(objectName + QStringLiteral("-cards"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(m_title, 0, Qt::AlignBaseline);
+    header->addWidget(m_subtitle, 0, Qt::AlignBaseline);
+    header->addStretch(1);
+    column->addLayout(header);
+    auto *panel = glassPanel(m_view, 12, AppTheme::panel());
+    panel->setMinimumHeight(12);
+    column->addWidget(panel);
+}
+
+void GroupCardList::setContent(const QString &title, const std::optional<QString> &subtitle,
+                               QList<GroupCardListModel::Row> rows, bool isProject, bool isScanning)
+{
+    m_title->setText(title);
+    m_subtitle->setText(subtitle.value_or(QString()));
+    m_subtitle->setVisible(subtitle.has_value());
+    m_view->cardModel()->setRows(std::move(rows), isProject, isScanning);
+}
+
+QString GroupCardList::title() const
+{
+    return m_title->text();
+}
+
+QString GroupCardList::subtitle() const
+{
+    return m_subtitle->isHidden() ? QString() : m_subtitle->text();
+}
+
+} // namespace tarnel

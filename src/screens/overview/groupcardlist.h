@@ -1,0 +1,140 @@
+#pragma once
+
+// The overview's card lists ("Projects", "System storage", an ecosystem's or
+// an artefact type's groups): a title, a subtitle and the cards in a glass
+// panel. The cards are rows of one list model painted by one delegate
+// (ProjectGroupCardView), so that hundreds of repositories cost one widget.
+
+#include "model/groupcard.h"
+#include "screens/overview/overviewtexts.h"
+#include "session/scangrowth.h"
+#include "shell/viewpieces.h"
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QStyledItemDelegate>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QLabel;
+
+namespace tarnel {
+
+class GroupCardListModel final : public QAbstractListModel {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(GroupCardListModel)
+
+public:
+    enum Role { CardIdRole = Qt::UserRole + 1 };
+
+    struct Row {
+        GroupCard card;
+        std::optional<ScanGrowthChange> growthChange; // project rows only
+    };
+
+    explicit GroupCardListModel(QObject *parent = nullptr);
+
+    void setRows(QList<Row> rows, bool isProject, bool isScanning);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+    const Row &row(int index) const { return m_rows.at(index); }
+    bool isProject() const { return m_isProject; }
+    // Computed when a row is first painted, not for every row of a rebuild.
+    const GroupCardTexts &texts(int index) const;
+
+private:
+    QList<Row> m_rows;
+    mutable std::vector<std::optional<GroupCardTexts>> m_texts;
+    bool m_isProject = false;
+    bool m_isScanning = false;
+};
+
+// One card row, painted:
+//
+// ┌─────────────────────────────────────────────────────────────────────────┐
+// │ (icon) title [Recently active]      1.2 GB      ● 1 GB  ● 200 MB     >  │
+// │        Node · Xcode · 3 packages    [+5 MB] Mostly rebuildable          │
+// └─────────────────────────────────────────────────────────────────────────┘
+//   16 │30│16│ title block ≥ 180 │≥12│ size block ≥ 150 │16│ chips ≥ 180 │16│chevron│16
+class ProjectGroupCardView final : public QStyledItemDelegate {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProjectGroupCardView)
+
+public:
+    static constexpr int rowHeight = 68;
+
+    explicit ProjectGroupCardView(QObject *parent = nullptr);
+
+    struct Geometry {
+        QRectF icon;
+        QRectF titleBlock;
+        QRectF sizeBlock;
+        QRectF breakdown;
+        QRectF chevron;
+    };
+    static Geometry geometry(const QRect &row);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+};
+
+// The rows' view: as tall as its rows (the overview's scroll area scrolls),
+// hover tracked per row, a click or Space opens the row's group.
+class GroupCardListView final : public QListView {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(GroupCardListView)
+
+public:
+    explicit GroupCardListView(QWidget *parent = nullptr);
+
+    GroupCardListModel *cardModel() const { return m_model; }
+    int hoveredRow() const { return m_hoveredRow; }
+    void setOnOpen(std::function<void(const GroupCard &)> onOpen) { m_onOpen = std::move(onOpen); }
+    bool hasOpenAction() const { return bool(m_onOpen); }
+    void openRow(int row);
+    // The rectangle of a row in the view's coordinates.
+    QRect rowRect(int row) const;
+
+    QSize sizeHint() const override;
+
+protected:
+    bool viewportEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void setHoveredRow(int row);
+    void fitHeight();
+
+    GroupCardListModel *m_model;
+    std::function<void(const GroupCard &)> m_onOpen;
+    int m_hoveredRow = -1;
+};
+
+// "Projects  12 repositories" over the panel of cards.
+class GroupCardList final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(GroupCardList)
+
+public:
+    GroupCardList(const QString &objectName, QWidget *parent = nullptr);
+
+    void setContent(const QString &title, const std::optional<QString> &subtitle,
+                    QList<GroupCardListModel::Row> rows, bool isProject, bool isScanning);
+    void setOnOpen(std::function<void(const GroupCard &)> onOpen) { m_view->setOnOpen(std::move(onOpen)); }
+
+    GroupCardListView *view() const { return m_view; }
+    QString title() const;
+    QString subtitle() const;
+
+private:
+    QLabel *m_title;
+    QLabel *m_subtitle;
+    GroupCardListView *m_view;
+};
+
+} // namespace tarnel

@@ -1,0 +1,176 @@
+#include "screens/overview/growthviews.h"
+
+#include "kits/ui/tokens.h"
+#include "screens/common/flowrowlayout.h"
+#include "screens/common/plaintext.h"
+#include "screens/overview/overviewpieces.h"
+#include "shell/apptheme.h"
+
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace tarnel {
+
+namespace {
+
+constexpr qreal kBadgeFillOpacity = 0.12;
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("ScanGrowth", text);
+}
+
+CapsuleView::Style badgeStyle(const GrowthBadgeModel &model)
+{
+    const QColor tone = toneColor(model.tone);
+    CapsuleView::Style style;
+    style.symbol = model.symbol;
+    style.text = model.label;
+    style.foreground = tone;
+    style.fill = orv::withOpacity(tone, kBadgeFillOpacity);
+    return style;
+}
+
+// ╭ ● 3 growing ╮  dot 7 × 7 in the chip's colour, text secondary, panel2.
+class CountChip final : public QWidget {
+public:
+    explicit CountChip(const GrowthCountChip &chip) : m_chip(chip)
+    {
+        setObjectName(QStringLiteral("growthCountChip"));
+        setAccessibleName(chip.text);
+        setFont(AppTheme::labelFont());
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QSizeF size = pillLayout().size;
+        return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
+    }
+
+    QString text() const { return m_chip.text; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const PillLayout layout = pillLayout();
+        const QRectF capsule(QPointF(0, (height() - layout.size.height()) / 2), layout.size);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppTheme::panel2());
+        painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+        painter.setBrush(toneColor(m_chip.tone));
+        painter.drawEllipse(layout.iconRect.translated(capsule.topLeft()));
+        painter.setPen(AppTheme::textSecondary());
+        painter.drawText(layout.textRect.translated(capsule.topLeft()), Qt::AlignCenter | Qt::TextSingleLine,
+                         m_chip.text);
+    }
+
+private:
+    PillLayout pillLayout() const
+    {
+        const QFontMetricsF metrics(font());
+        const QSizeF text(std::ceil(metrics.horizontalAdvance(m_chip.text)), std::ceil(metrics.height()));
+        return layOutPill(QSizeF(7, 7), text, PillMetrics{8, 4, 5});
+    }
+
+    GrowthCountChip m_chip;
+};
+
+QWidget *removedChip(const RemovedProjectChip &chip)
+{
+    auto *row = new GlassPanel(10, AppTheme::panel2());
+    row->setObjectName(QStringLiteral("removedProjectChip"));
+    row->setToolTip(translated("This repository was present in the baseline scan but is not detected now."));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(8, 4, 8, 4);
+    layout->setSpacing(5);
+    layout->addWidget(makeSymbolLabel(QStringLiteral("eye.slash"), AppTheme::textTertiary(), 11));
+    layout->addWidget(makeLabel(chip.name, AppTheme::labelFont(), AppTheme::textSecondary(),
+                                QStringLiteral("removedProjectName")));
+    if (chip.size)
+        layout->addWidget(makeLabel(*chip.size, AppTheme::labelFont(), AppTheme::textTertiary()));
+    row->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return row;
+}
+
+} // namespace
+
+ScanGrowthBadge::ScanGrowthBadge(const ScanGrowthChange &change, bool showsContext, QWidget *parent)
+    : CapsuleView(badgeStyle(growthBadge(change, showsContext)), parent)
+    , m_model(growthBadge(change, showsContext))
+{
+    setObjectName(QStringLiteral("scanGrowthBadge"));
+    setToolTip(plainTextToolTip(m_model.helpText));
+    setAccessibleName(m_model.accessibilityText);
+}
+
+// ╭ Since last matching scan ─────────────── [+1.2 GB detected] ╮
+// │ Compared with Mar 7, 2026 using …                            │
+// │ ● 2 growing  ● 1 reduced  ● 0 new  ● 5 no longer detected    │
+// │ ──────────────────────────────────────────────────────────── │
+// │ No longer detected                                           │
+// │ (eye) old · 2 kB  (eye) other  …  +1 more                    │
+// ╰──────────────────────────────────────────────────────────────╯
+ScanGrowthSummaryView::ScanGrowthSummaryView(const ScanGrowthComparison &comparison, QWidget *parent)
+    : GlassPanel(12, AppTheme::panel(), parent)
+{
+    setObjectName(QStringLiteral("scan-growth-summary"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(16);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(12);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    titles->addWidget(makeLabel(translated("Since last matching scan"), AppTheme::subheadlineFont(), AppTheme::textPrimary()));
+    titles->addWidget(makeLabel(growthSummarySubtitle(comparison.baselineDate), AppTheme::captionFont(),
+                                AppTheme::textSecondary(), QStringLiteral("growthSummarySubtitle"), true));
+    header->addLayout(titles, 1);
+    header->addSpacing(16);
+    header->addWidget(new ScanGrowthBadge(comparison.totalChange, true), 0, Qt::AlignVCenter);
+    column->addLayout(header);
+
+    auto *chipsHolder = new QWidget;
+    chipsHolder->setObjectName(QStringLiteral("growthCountChips"));
+    auto *chips = new FlowRowLayout(12, chipsHolder);
+    for (const GrowthCountChip &chip : growthCountChips(comparison))
+        chips->addWidget(new CountChip(chip));
+    column->addWidget(chipsHolder);
+
+    const QList<RemovedProjectChip> removed = removedProjectChips(comparison);
+    if (!removed.isEmpty()) {
+        auto *divider = new QFrame;
+        divider->setFixedHeight(1);
+        divider->setAutoFillBackground(true);
+        QPalette palette = divider->palette();
+        palette.setColor(QPalette::Window, AppTheme::white5());
+        divider->setPalette(palette);
+        column->addWidget(divider);
+
+        auto *removedColumn = new QVBoxLayout;
+        removedColumn->setSpacing(8);
+        removedColumn->addWidget(
+            makeLabel(translated("No longer detected"), AppTheme::labelFont(), AppTheme::textTertiary()));
+        auto *removedHolder = new QWidget;
+        removedHolder->setObjectName(QStringLiteral("removedProjects"));
+        auto *flow = new FlowRowLayout(8, removedHolder);
+        for (const RemovedProjectChip &chip : removed)
+            flow->addWidget(removedChip(chip));
+        if (const auto more = removedProjectsMoreText(comparison))
+            flow->addWidget(makeLabel(*more, AppTheme::labelFont(), AppTheme::textTertiary(),
+                                      QStringLiteral("removedProjectsMore")));
+        removedColumn->addWidget(removedHolder);
+        column->addLayout(removedColumn);
+    }
+}
+
+} // namespace tarnel

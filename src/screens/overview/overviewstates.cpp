@@ -1,0 +1,257 @@
+#include "screens/overview/overviewstates.h"
+
+#include "app/appstore.h"
+#include "config/settingsstore.h"
+#include "kits/ui/tokens.h"
+#include "platform/symbols/symbols.h"
+#include "screens/common/elidedlabel.h"
+#include "screens/common/paddedbutton.h"
+#include "screens/overview/overviewpieces.h"
+#include "shell/apptheme.h"
+#include "shell/folderpicker.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tarnel {
+
+namespace {
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("Overview", text);
+}
+
+InitialStateInputs initialInputs(const AppStore &store)
+{
+    InitialStateInputs inputs;
+    const ScanSessionController &session = store.scanSession();
+    inputs.hasScanned = session.hasScanned();
+    inputs.issues = session.issues();
+    inputs.resultHasArtefacts = !session.result().artefacts.isEmpty();
+    const QList<ScanRoot> &roots = store.settings().scanRoots();
+    inputs.hasUsableRoot = std::any_of(roots.cbegin(), roots.cend(), [](const ScanRoot &root) { return root.url.has_value(); });
+    inputs.lastScanText = store.lastScanText();
+    return inputs;
+}
+
+void makeProminent(QPushButton *button)
+{
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::Button, AppTheme::accent());
+    palette.setColor(QPalette::ButtonText, QColor(Qt::white));
+    button->setPalette(palette);
+}
+
+} // namespace
+
+QPushButton *makeOverviewButton(const QString &title, const QString &objectName, bool prominent, bool small)
+{
+    auto *button = new QPushButton(buttonText(title));
+    button->setObjectName(objectName);
+    button->setAccessibleName(title);
+    button->setFont(small ? AppTheme::captionFont() : AppTheme::subheadlineFont());
+    button->setCursor(Qt::PointingHandCursor);
+    if (prominent)
+        makeProminent(button);
+    return button;
+}
+
+void setButtonSymbol(QPushButton *button, const QString &symbol, const QColor &color)
+{
+    const int side = button->font().pixelSize() > 0 ? button->font().pixelSize() : 13;
+    button->setIcon(QIcon(QPixmap::fromImage(platform::renderSymbol(symbol, color, QSize(side, side), 2.0))));
+    button->setIconSize(QSize(side, side));
+}
+
+OverviewInitialState::OverviewInitialState(AppStore &store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_symbol(new QLabel)
+    , m_title(makeLabel({}, AppTheme::headlineFont(), AppTheme::textPrimary(), QStringLiteral("initialStateTitle")))
+    , m_message(makeLabel({}, AppTheme::bodyFont(), AppTheme::textSecondary(), QStringLiteral("initialStateMessage"), true))
+    , m_lastScan(makeLabel({}, AppTheme::labelFont(), AppTheme::textTertiary(), QStringLiteral("last-scan-status")))
+    , m_buttons(new QHBoxLayout)
+{
+    setObjectName(QStringLiteral("OverviewInitialState"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 48, 0, 48);
+    column->setSpacing(16);
+    m_symbol->setObjectName(QStringLiteral("initialStateSymbol"));
+    m_symbol->setFixedSize(38, 38);
+    m_title->setAlignment(Qt::AlignHCenter);
+    m_message->setAlignment(Qt::AlignHCenter);
+    m_message->setMaximumWidth(420);
+    column->addWidget(m_symbol, 0, Qt::AlignHCenter);
+    column->addWidget(m_title, 0, Qt::AlignHCenter);
+    column->addWidget(m_message, 0, Qt::AlignHCenter);
+    column->addWidget(m_lastScan, 0, Qt::AlignHCenter);
+    m_buttons->setSpacing(12);
+    column->addSpacing(8);
+    column->addLayout(m_buttons);
+    m_buttons->setAlignment(Qt::AlignHCenter);
+    refresh();
+}
+
+void OverviewInitialState::refresh()
+{
+    const InitialStateContent content = initialStateContent(initialInputs(m_store));
+    if (m_built && content == m_content)
+        return;
+    const bool buttonsChanged = !m_built || content.buttons != m_content.buttons;
+    m_content = content;
+    m_built = true;
+    m_symbol->setPixmap(QPixmap::fromImage(
+        platform::renderSymbol(content.symbol, AppTheme::textTertiary(), QSize(38, 38), devicePixelRatioF())));
+    m_title->setText(content.title);
+    m_message->setText(content.message);
+    m_lastScan->setText(content.lastScanLine.value_or(QString()));
+    m_lastScan->setVisible(content.lastScanLine.has_value());
+    if (!buttonsChanged)
+        return;
+    while (QLayoutItem *item = m_buttons->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const InitialStateButton &spec : content.buttons) {
+        const QString name = spec.action == InitialStateButton::Action::scan ? QStringLiteral("initialScanButton")
+            : spec.action == InitialStateButton::Action::addFolders           ? QStringLiteral("addFoldersButton")
+                                                                              : QStringLiteral("openSettingsButton");
+        auto *button = new PaddedButton(spec.title, spec.horizontalPadding);
+        button->setObjectName(name);
+        button->setCursor(Qt::PointingHandCursor);
+        if (spec.prominent)
+            makeProminent(button);
+        const InitialStateButton::Action action = spec.action;
+        connect(button, &QPushButton::clicked, this, [this, action] { run(action); });
+        m_buttons->addWidget(button);
+    }
+}
+
+void OverviewInitialState::run(InitialStateButton::Action action)
+{
+    switch (action) {
+    case InitialStateButton::Action::scan:
+        m_store.startScan();
+        break;
+    case InitialStateButton::Action::addFolders:
+        if (const std::optional<QString> folder = chooseScanFolder(window()))
+            m_store.settings().addScanRoot(*folder);
+        break;
+    case InitialStateButton::Action::openSettings:
+        m_store.setSelectedSection(AppSection::settings);
+        break;
+    }
+}
+
+ScanningState::ScanningState(AppStore &store, QWidget *parent)
+    : GlassPanel(16, AppTheme::panel2(), parent)
+    , m_store(store)
+    , m_phase(makeLabel({}, AppTheme::headlineFont(), AppTheme::textPrimary(), QStringLiteral("scanningPhase")))
+    , m_path(new ElidedLabel)
+    , m_counts(makeLabel({}, AppTheme::bodyFont(), AppTheme::textSecondary(), QStringLiteral("scanningCounts")))
+{
+    setObjectName(QStringLiteral("ScanningState"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(32, 32, 32, 32);
+    column->setSpacing(16);
+    auto *phaseRow = new QHBoxLayout;
+    phaseRow->setSpacing(12);
+    auto *spinner = new QProgressBar;
+    spinner->setObjectName(QStringLiteral("scanningIndicator"));
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(64, 6);
+    phaseRow->addWidget(spinner, 0, Qt::AlignVCenter);
+    phaseRow->addWidget(m_phase, 1);
+    column->addLayout(phaseRow);
+    m_path->setObjectName(QStringLiteral("scanningPath"));
+    m_path->setFont(AppTheme::monoFont());
+    QPalette palette = m_path->palette();
+    palette.setColor(QPalette::WindowText, AppTheme::textTertiary());
+    m_path->setPalette(palette);
+    column->addWidget(m_path);
+    column->addWidget(m_counts);
+    auto *cancel = makeOverviewButton(translated("Cancel Scan"), QStringLiteral("scanningCancelButton"), false, true);
+    connect(cancel, &QPushButton::clicked, this, [this] { m_store.scanSession().cancelScan(); });
+    column->addWidget(cancel, 0, Qt::AlignLeft);
+    column->addWidget(makeLabel(translated("Tarnel scans selected folders and the developer locations enabled in Settings "
+                                   "locally. It does not upload file names, paths, or contents."),
+                                AppTheme::captionFont(), AppTheme::textTertiary(), QStringLiteral("privacyNote"), true));
+    refresh();
+}
+
+void ScanningState::refresh()
+{
+    const ScanningStateTexts texts = scanningStateTexts(m_store.scanSession().progress());
+    m_phase->setText(texts.phase);
+    m_path->setText(texts.path.value_or(QString()));
+    m_path->setVisible(texts.path.has_value());
+    m_counts->setText(texts.counts);
+}
+
+DemoBanner::DemoBanner(AppStore &store, QWidget *parent)
+    : GlassPanel(16, orv::withOpacity(AppTheme::accent(), 0.16), parent)
+{
+    setObjectName(QStringLiteral("DemoBanner"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 16, 16, 16);
+    row->setSpacing(12);
+    row->addWidget(makeSymbolLabel(QStringLiteral("sparkles"), AppTheme::accent(), 16), 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(makeLabel(translated("Sample data"), AppTheme::bodyFont(), AppTheme::textPrimary()));
+    texts->addWidget(makeLabel(translated("You're exploring a demo dataset, not your Mac. Scan your own folders when you're "
+                                  "ready."),
+                               AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
+    row->addLayout(texts, 1);
+    auto *leave = makeOverviewButton(translated("Scan My Folders"), QStringLiteral("scanMyFoldersButton"), false, true);
+    connect(leave, &QPushButton::clicked, this, [&store] { store.leaveDemo(); });
+    row->addWidget(leave, 0, Qt::AlignTop);
+}
+
+ScanIssuesView::ScanIssuesView(QWidget *parent) : GlassPanel(16, AppTheme::panel2(), parent), m_lines(new QVBoxLayout)
+{
+    setObjectName(QStringLiteral("ScanIssuesView"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(8);
+    auto *title = new QHBoxLayout;
+    title->setSpacing(6);
+    title->addWidget(makeSymbolLabel(QStringLiteral("exclamationmark.triangle"), AppTheme::costly(), 15));
+    title->addWidget(makeLabel(translated("Some locations could not be scanned"), AppTheme::subheadlineFont(), AppTheme::costly()));
+    title->addStretch(1);
+    column->addLayout(title);
+    m_lines->setSpacing(8);
+    m_lines->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_lines);
+}
+
+void ScanIssuesView::setIssues(const QList<ScanIssue> &issues)
+{
+    if (issues == m_issues && m_lines->count() > 0)
+        return;
+    m_issues = issues;
+    while (QLayoutItem *item = m_lines->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const QString &line : scanIssueLines(issues)) {
+        // Paths come from outside: plain text, shortened in the middle.
+        auto *label = new ElidedLabel(line);
+        label->setObjectName(QStringLiteral("scanIssueLine"));
+        label->setFont(AppTheme::captionFont());
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, AppTheme::textSecondary());
+        label->setPalette(palette);
+        m_lines->addWidget(label);
+    }
+    if (const auto more = scanIssuesMoreText(issues))
+        m_lines->addWidget(makeLabel(*more, AppTheme::labelFont(), AppTheme::textTertiary(), QStringLiteral("scanIssuesMore")));
+}
+
+} // namespace tarnel

@@ -1,0 +1,705 @@
+#include "screens/overview/overviewview.h"
+
+#include "app/appstore.h"
+#include "config/settingsstore.h"
+#include "downloads/downloadreport.h"
+#include "downloads/downloadsreportcontroller.h"
+#include "model/saturating.h"
+#include "screens/common/flowrowlayout.h"
+#include "screens/common/paddedbutton.h"
+#include "screens/common/segmentedcontrol.h"
+#include "screens/common/widthfitcontainer.h"
+#include "screens/overview/groupcardlist.h"
+#include "screens/overview/growthviews.h"
+#include "screens/overview/overviewpieces.h"
+#include "screens/overview/overviewstates.h"
+#include "screens/overview/repositorydoughnutview.h"
+#include "screens/overview/repositorytreemapview.h"
+#include "shell/apptheme.h"
+#include "shell/viewpieces.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace tarnel {
+
+namespace {
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("Overview", text);
+}
+
+// icon │6│ message (wraps), in one font and colour.
+QWidget *symbolLine(const QString &symbol, const QColor &color, const QFont &font, const QString &objectName,
+                    QLabel **text)
+{
+    auto *line = new QWidget;
+    line->setObjectName(objectName);
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addWidget(makeSymbolLabel(symbol, color, 13), 0, Qt::AlignTop);
+    *text = makeLabel({}, font, color, objectName + QStringLiteral("-text"), true);
+    row->addWidget(*text, 1);
+    return line;
+}
+
+template <typename T>
+void setVisibleIfChanged(T *widget, bool visible)
+{
+    if (widget->isHidden() == visible)
+        widget->setVisible(visible);
+}
+
+} // namespace
+
+OverviewView::OverviewView(AppStore &store, QSettings *settings, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_ownedSettings(settings ? nullptr : std::make_unique<QSettings>())
+    , m_settings(settings ? settings : m_ownedSettings.get())
+    , m_pages(new QStackedWidget(this))
+    , m_overviewPage(new QWidget)
+    , m_contentStack(new QStackedWidget)
+{
+    setObjectName(QStringLiteral("overview"));
+    const QVariant stored = m_settings->value(QLatin1String(projectVisualizationKey));
+    m_visualization = visualizationModeFromStored(stored.isValid() ? std::optional(stored.toString()) : std::nullopt);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_pages);
+    m_pages->addWidget(m_overviewPage);
+    auto *overviewLayout = new QVBoxLayout(m_overviewPage);
+    overviewLayout->setContentsMargins(0, 0, 0, 0);
+    overviewLayout->addWidget(m_contentStack);
+
+    // Downloads row: a flexible space, then the button at the trailing edge.
+    m_downloadsRow = new QWidget;
+    m_downloadsRow->setObjectName(QStringLiteral("downloadsRow"));
+    auto *downloadsLayout = new QHBoxLayout(m_downloadsRow);
+    downloadsLayout->setContentsMargins(0, 0, 0, 0);
+    downloadsLayout->addStretch(1);
+    m_downloadsButton = makeOverviewButton(QStringLiteral("Downloads"), QStringLiteral("downloads-report-button"), false,
+                                           true);
+    m_downloadsButton->setToolTip(translated("Inspect installers, archives, and likely copies in Downloads"));
+    setButtonSymbol(m_downloadsButton, QStringLiteral("arrow.down.circle"), AppTheme::textPrimary());
+    connect(m_downloadsButton, &QPushButton::clicked, this, [this] { m_store.showDownloadsReport(); });
+    downloadsLayout->addWidget(m_downloadsButton);
+
+    // State panel: the Downloads row, then the starting or scanning panel.
+    m_statePanel = new QWidget;
+    m_statePanel->setObjectName(QStringLiteral("overviewStatePanel"));
+    m_statePanelLayout = new QVBoxLayout(m_statePanel);
+    m_statePanelLayout->setContentsMargins(32, 32, 32, 32);
+    m_statePanelLayout->setSpacing(24);
+    m_initialState = new OverviewInitialState(store);
+    m_scanningState = new ScanningState(store);
+    m_statePanelLayout->addWidget(m_initialState);
+    m_statePanelLayout->addWidget(m_scanningState);
+    m_statePanelLayout->addStretch(1);
+    m_contentStack->addWidget(m_statePanel);
+
+    // Overview proper: the top section stays, the storage scrolls.
+    m_scrollPage = new QWidget;
+    m_scrollPage->setObjectName(QStringLiteral("overviewContent"));
+    auto *scrollLayout = new QVBoxLayout(m_scrollPage);
+    scrollLayout->setContentsMargins(0, 0, 0, 0);
+    scrollLayout->setSpacing(0);
+    scrollLayout->addWidget(buildTopSection());
+
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("overview-card-scroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto *scrollContent = new QWidget;
+    scrollContent->setAutoFillBackground(false);
+    auto *scrollContentLayout = new QHBoxLayout(scrollContent);
+    scrollContentLayout->setContentsMargins(32, 24, 32, 32);
+    m_storage = new QWidget;
+    m_storage->setObjectName(QStringLiteral("overviewStorage"));
+    m_storage->setMaximumWidth(1220);
+    m_storageLayout = new QVBoxLayout(m_storage);
+    m_storageLayout->setContentsMargins(0, 0, 0, 0);
+    m_storageLayout->setSpacing(24);
+    scrollContentLayout->addWidget(m_storage, 1, Qt::AlignTop);
+    scrollContentLayout->addStretch(0);
+    m_scroll->setWidget(scrollContent);
+    // setWidget turns the content's background on; the gradient shows through.
+    scrollContent->setAutoFillBackground(false);
+    scrollLayout->addWidget(m_scroll, 1);
+
+    m_treemap = new RepositoryTreemapView;
+    m_treemap->setOnReview([this](const QList<GroupCard> &cards, std::optional<SafetyLevel> level) {
+        m_store.focusReviewOnSmallerRepos(cards, level);
+    });
+    m_doughnut = new RepositoryDoughnutView;
+    m_doughnut->setOnSafetyReview([this](SafetyLevel level) {
+        m_store.setReviewFocus(ReviewFocus::forRepository(std::nullopt, std::nullopt, level));
+        m_store.setDetailItemID(std::nullopt);
+        m_store.setSelectedSection(AppSection::review);
+    });
+    m_doughnut->setOnRepositoryReview([this](const GroupCard &card) { m_store.focusReview(card, std::nullopt); });
+    m_projectsList = new GroupCardList(QStringLiteral("overviewProjectsList"));
+    m_systemList = new GroupCardList(QStringLiteral("overviewSystemList"));
+    m_groupList = new GroupCardList(QStringLiteral("overviewGroupList"));
+    for (GroupCardList *list : {m_projectsList, m_systemList, m_groupList}) {
+        // The grouping in force at the tap decides which group opens.
+        list->setOnOpen([this](const GroupCard &card) { m_store.openGroup(card, m_store.groupingMode()); });
+    }
+    for (QWidget *part : std::initializer_list<QWidget *>{m_treemap, m_doughnut, m_projectsList, m_systemList, m_groupList}) {
+        part->hide();
+        m_storageLayout->addWidget(part);
+    }
+    m_storageLayout->addStretch(1);
+    m_contentStack->addWidget(m_scrollPage);
+
+    // Every change marks the view dirty; one rebuild follows per turn.
+    ScanSessionController &session = store.scanSession();
+    const auto dirty = [this] { markDirty(); };
+    connect(&session, &ScanSessionController::resultChanged, this, dirty);
+    connect(&session, &ScanSessionController::isScanningChanged, this, dirty);
+    connect(&session, &ScanSessionController::progressChanged, this, dirty);
+    connect(&session, &ScanSessionController::issuesChanged, this, dirty);
+    connect(&session, &ScanSessionController::hasScannedChanged, this, dirty);
+    connect(&session, &ScanSessionController::lastScanDateChanged, this, dirty);
+    connect(&session, &ScanSessionController::freshnessMessageChanged, this, dirty);
+    connect(&session, &ScanSessionController::snapshotErrorMessageChanged, this, dirty);
+    connect(&session, &ScanSessionController::growthHistoryErrorMessageChanged, this, dirty);
+    connect(&session, &ScanSessionController::growthStateChanged, this, dirty);
+    connect(&store, &AppStore::isDemoChanged, this, dirty);
+    connect(&store, &AppStore::groupingModeChanged, this, dirty);
+    connect(&store, &AppStore::overviewSafetyFilterChanged, this, dirty);
+    connect(&store, &AppStore::openedGroupChanged, this, dirty);
+    connect(&store, &AppStore::showsDownloadsReportChanged, this, dirty);
+    connect(&store.settings(), &SettingsStore::scanRootsChanged, this, dirty);
+    connect(&store.settings(), &SettingsStore::downloadsReportEnabledChanged, this, dirty);
+    if (DownloadsReportController *downloads = store.downloads())
+        connect(downloads, &DownloadsReportController::reportChanged, this, dirty);
+
+    m_rebuildTimer.setSingleShot(true);
+    connect(&m_rebuildTimer, &QTimer::timeout, this, &OverviewView::rebuildIfDirty);
+    m_dirty = true;
+    rebuild();
+}
+
+OverviewView::~OverviewView()
+{
+    if (m_downloadsSheet)
+        delete m_downloadsSheet.data();
+}
+
+void OverviewView::paintEvent(QPaintEvent *)
+{
+    if (showsGroup())
+        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), AppTheme::backgroundGradient(QRectF(rect())));
+}
+
+bool OverviewView::showsGroup() const
+{
+    return m_pages->currentWidget() != m_overviewPage;
+}
+
+void OverviewView::setProjectVisualization(OverviewVisualizationMode mode)
+{
+    if (m_visualization == mode)
+        return;
+    m_visualization = mode;
+    m_settings->setValue(QLatin1String(projectVisualizationKey), rawValue(mode));
+    markDirty();
+}
+
+void OverviewView::markDirty()
+{
+    m_dirty = true;
+    if (m_rebuildTimer.isActive())
+        return;
+    // Once per turn of the event loop; while a scan runs, no more often than
+    // every 100 ms, however fast results arrive.
+    int delay = 0;
+    if (m_store.scanSession().isScanning() && m_sinceRebuild.isValid())
+        delay = int(std::max<qint64>(0, scanningRebuildIntervalMs - m_sinceRebuild.elapsed()));
+    m_rebuildTimer.start(delay);
+}
+
+void OverviewView::rebuildIfDirty()
+{
+    if (m_dirty)
+        rebuild();
+}
+
+void OverviewView::rebuildNow()
+{
+    rebuild();
+}
+
+void OverviewView::rebuild()
+{
+    m_dirty = false;
+    m_rebuildTimer.stop();
+    ++m_rebuilds;
+    m_sinceRebuild.start();
+    syncDownloadsSheet();
+    if (m_store.openedGroup()) {
+        rebuildGroup();
+        return;
+    }
+    if (m_pages->currentWidget() != m_overviewPage) {
+        m_pages->setCurrentWidget(m_overviewPage);
+        if (m_groupPage)
+            m_groupPage->deleteLater();
+        m_groupKey.reset();
+        update();
+    }
+    const ScanSessionController &session = m_store.scanSession();
+    m_content = overviewContent(session.isScanning(), m_store.isDemo(), !session.result().artefacts.isEmpty());
+    const bool downloadsEnabled = m_store.settings().downloadsReportEnabled();
+    setVisibleIfChanged(m_downloadsRow, downloadsEnabled);
+    if (downloadsEnabled) {
+        std::optional<qsizetype> count;
+        qint64 bytes = 0;
+        if (DownloadsReportController *downloads = m_store.downloads(); downloads && downloads->report()) {
+            count = downloads->report()->items.size();
+            for (const DownloadReportItem &item : downloads->report()->items)
+                bytes = saturatingAdd(bytes, item.sizeBytes);
+        }
+        const QString title = downloadsButtonTitle(count, bytes);
+        m_downloadsButton->setText(buttonText(title));
+        m_downloadsButton->setAccessibleName(title);
+    }
+    if (m_content == OverviewContent::overview)
+        rebuildOverview();
+    else
+        rebuildStatePanel();
+}
+
+void OverviewView::rebuildGroup()
+{
+    const OpenedGroup group = *m_store.openedGroup();
+    const QString key = rawValue(group.mode) + QLatin1Char(':') + group.name + QLatin1Char(':')
+        + group.rootPath.value_or(QString());
+    if (m_groupPage && m_groupKey == key) {
+        m_pages->setCurrentWidget(m_groupPage);
+        return;
+    }
+    if (m_groupPage)
+        m_groupPage->deleteLater();
+    // The group screen takes this slot once it exists; until then a plain
+    // page names the group and leads back.
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("overviewGroupPlaceholder"));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(32, 32, 32, 32);
+    auto *back = makeOverviewButton(translated("Back"), QStringLiteral("groupBackButton"), false, true);
+    connect(back, &QPushButton::clicked, this, [this] {
+        m_store.setOpenedGroup(std::nullopt);
+        m_store.setDetailItemID(std::nullopt);
+    });
+    column->addWidget(back, 0, Qt::AlignLeft);
+    column->addWidget(makeLabel(group.name, AppTheme::titleFont(), AppTheme::textPrimary(), QStringLiteral("groupTitle")));
+    column->addStretch(1);
+    m_groupPage = page;
+    m_groupKey = key;
+    m_pages->addWidget(page);
+    m_pages->setCurrentWidget(page);
+    update();
+}
+
+void OverviewView::placeDownloadsRow(QVBoxLayout *into)
+{
+    if (into->indexOf(m_downloadsRow) == 0)
+        return;
+    if (QLayout *from = m_downloadsRow->parentWidget() ? m_downloadsRow->parentWidget()->layout() : nullptr)
+        from->removeWidget(m_downloadsRow);
+    into->insertWidget(0, m_downloadsRow);
+}
+
+void OverviewView::rebuildStatePanel()
+{
+    placeDownloadsRow(m_statePanelLayout);
+    const bool scanning = m_content == OverviewContent::scanningPanel;
+    setVisibleIfChanged(m_scanningState, scanning);
+    setVisibleIfChanged(m_initialState, !scanning);
+    if (scanning)
+        m_scanningState->refresh();
+    else
+        m_initialState->refresh();
+    m_contentStack->setCurrentWidget(m_statePanel);
+}
+
+QWidget *OverviewView::buildTopSection()
+{
+    auto *top = new QWidget;
+    top->setObjectName(QStringLiteral("overviewTopSection"));
+    m_topLayout = new QVBoxLayout(top);
+    m_topLayout->setContentsMargins(32, 32, 32, 0);
+    m_topLayout->setSpacing(24);
+
+    m_demoBanner = new DemoBanner(m_store);
+    m_topLayout->addWidget(m_demoBanner);
+
+    // Scan-needed banner: icon │12│ texts │ … │ Scan Again, 16 inside.
+    auto *banner = new GlassPanel(16, AppTheme::panel());
+    banner->setObjectName(QStringLiteral("scan-needed-banner"));
+    auto *bannerRow = new QHBoxLayout(banner);
+    bannerRow->setContentsMargins(16, 16, 16, 16);
+    bannerRow->setSpacing(12);
+    bannerRow->addWidget(makeSymbolLabel(QStringLiteral("arrow.clockwise.circle"), AppTheme::costly(), 18), 0,
+                         Qt::AlignTop);
+    auto *bannerTexts = new QVBoxLayout;
+    bannerTexts->setSpacing(2);
+    bannerTexts->addWidget(makeLabel(translated("Scan needed"), AppTheme::subheadlineFont(), AppTheme::textPrimary(),
+                                     QStringLiteral("scanNeededTitle")));
+    m_scanNeededLastScan =
+        makeLabel({}, AppTheme::labelFont(), AppTheme::textTertiary(), QStringLiteral("scanNeededLastScan"));
+    m_scanNeededMessage =
+        makeLabel({}, AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("scanNeededMessage"), true);
+    bannerTexts->addWidget(m_scanNeededLastScan);
+    bannerTexts->addWidget(m_scanNeededMessage);
+    bannerRow->addLayout(bannerTexts, 1);
+    m_scanNeededButton = makeOverviewButton(translated("Scan Again"), QStringLiteral("scanNeededScanAgainButton"), false, true);
+    connect(m_scanNeededButton, &QPushButton::clicked, this, [this] { m_store.scanAgain(); });
+    bannerRow->addWidget(m_scanNeededButton, 0, Qt::AlignTop);
+    m_scanNeededBanner = banner;
+    m_topLayout->addWidget(banner);
+
+    m_lastScanLabel = symbolLine(QStringLiteral("checkmark.circle"), AppTheme::textSecondary(), AppTheme::captionFont(),
+                                 QStringLiteral("last-scan-status"), &m_lastScanText);
+    m_topLayout->addWidget(m_lastScanLabel);
+    m_snapshotError = symbolLine(QStringLiteral("exclamationmark.triangle"), AppTheme::costly(), AppTheme::captionFont(),
+                                 QStringLiteral("snapshotErrorLabel"), &m_snapshotErrorText);
+    m_topLayout->addWidget(m_snapshotError);
+    m_growthError = symbolLine(QStringLiteral("chart.line.downtrend.xyaxis"), AppTheme::costly(),
+                               AppTheme::captionFont(), QStringLiteral("growthHistoryErrorLabel"), &m_growthErrorText);
+    m_topLayout->addWidget(m_growthError);
+
+    m_issuesView = new ScanIssuesView;
+    m_topLayout->addWidget(m_issuesView);
+    m_topLayout->addWidget(buildHeader());
+    m_topLayout->addWidget(buildPickers());
+
+    m_chips = new QWidget;
+    m_chips->setObjectName(QStringLiteral("overviewSafetyChips"));
+    new FlowRowLayout(8, m_chips);
+    m_topLayout->addWidget(m_chips);
+    for (QWidget *widget : {m_demoBanner, m_scanNeededBanner, m_lastScanLabel, m_snapshotError, m_growthError,
+                            static_cast<QWidget *>(m_issuesView)})
+        widget->hide();
+    return top;
+}
+
+QWidget *OverviewView::buildHeader()
+{
+    auto *textColumn = new QWidget;
+    textColumn->setObjectName(QStringLiteral("overviewHeaderText"));
+    auto *texts = new QVBoxLayout(textColumn);
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(8);
+    texts->addWidget(makeLabel(translated("Overview"), AppTheme::largeTitleFont(), AppTheme::textPrimary(),
+                               QStringLiteral("overviewTitle")));
+    m_headline = makeLabel({}, AppTheme::headlineFont(), AppTheme::textPrimary(), QStringLiteral("overviewHeadline"));
+    m_breakdown = makeLabel({}, AppTheme::bodyFont(), AppTheme::textSecondary(), QStringLiteral("overviewBreakdown"));
+    m_growthLine = new QWidget;
+    m_growthLine->setObjectName(QStringLiteral("overviewGrowthLine"));
+    m_growthLineLayout = new QVBoxLayout(m_growthLine);
+    m_growthLineLayout->setContentsMargins(0, 0, 0, 0);
+    m_progressLine = makeLabel({}, AppTheme::labelFont(), AppTheme::textTertiary(), QStringLiteral("overviewProgress"));
+    texts->addWidget(m_headline);
+    texts->addWidget(m_breakdown);
+    texts->addWidget(m_growthLine);
+    texts->addWidget(m_progressLine);
+    m_growthLine->hide();
+    m_progressLine->hide();
+
+    auto *buttons = new QWidget;
+    buttons->setObjectName(QStringLiteral("overviewHeaderActions"));
+    auto *buttonRow = new QHBoxLayout(buttons);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->setSpacing(12);
+    m_reviewButton = new PaddedButton(translated("Review Clean Plan"), 16);
+    m_reviewButton->setObjectName(QStringLiteral("reviewCleanPlanButton"));
+    {
+        QPalette palette = m_reviewButton->palette();
+        palette.setColor(QPalette::Button, AppTheme::accent());
+        palette.setColor(QPalette::ButtonText, QColor(Qt::white));
+        m_reviewButton->setPalette(palette);
+    }
+    connect(m_reviewButton, &QPushButton::clicked, this, &OverviewView::reviewCleanPlan);
+    m_scanButton = makeOverviewButton(translated("Scan Again"), QStringLiteral("overviewScanButton"));
+    m_scanButton->setMinimumHeight(m_reviewButton->sizeHint().height());
+    connect(m_scanButton, &QPushButton::clicked, this, &OverviewView::toggleScan);
+    buttonRow->addWidget(m_reviewButton);
+    buttonRow->addWidget(m_scanButton);
+
+    auto *header = new WidthFitContainer;
+    header->setObjectName(QStringLiteral("overviewHeader"));
+    auto wide = std::make_unique<QHBoxLayout>();
+    wide->setSpacing(32);
+    wide->addWidget(textColumn, 0, Qt::AlignBottom);
+    wide->addStretch(1);
+    wide->addWidget(buttons, 0, Qt::AlignBottom);
+    header->addArrangement(std::move(wide));
+    auto narrow = std::make_unique<QVBoxLayout>();
+    narrow->setSpacing(16);
+    narrow->addWidget(textColumn, 0, Qt::AlignLeft);
+    narrow->addWidget(buttons, 0, Qt::AlignLeft);
+    header->addArrangement(std::move(narrow));
+    return header;
+}
+
+QWidget *OverviewView::buildPickers()
+{
+    auto *pickers = new QWidget;
+    auto *column = new QVBoxLayout(pickers);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(24);
+
+    auto *groupRow = new QWidget;
+    groupRow->setObjectName(QStringLiteral("overviewGroupingRow"));
+    auto *groupLayout = new QHBoxLayout(groupRow);
+    groupLayout->setContentsMargins(0, 0, 0, 0);
+    groupLayout->setSpacing(12);
+    groupLayout->addWidget(makeLabel(translated("Group by"), AppTheme::captionFont(), AppTheme::textSecondary()));
+    m_groupingPicker = new SegmentedControl;
+    m_groupingPicker->setObjectName(QStringLiteral("overviewGroupingPicker"));
+    m_groupingPicker->setAccessibleName(translated("Group by"));
+    for (const GroupingMode mode : allCases<GroupingMode>())
+        m_groupingPicker->addSegment(translated(enumRow(mode).title), QStringLiteral("groupBy-") + rawValue(mode));
+    m_groupingPicker->setMaximumWidth(360);
+    m_groupingPicker->setCurrentIndex(int(m_store.groupingMode()));
+    connect(m_groupingPicker, &SegmentedControl::currentIndexChanged, this,
+            [this](int index) { m_store.setGroupingMode(allCases<GroupingMode>().at(index)); });
+    groupLayout->addWidget(m_groupingPicker);
+    groupLayout->addStretch(1);
+    column->addWidget(groupRow);
+
+    m_visualizationRow = new QWidget;
+    m_visualizationRow->setObjectName(QStringLiteral("overview-visualization-picker"));
+    auto *viewLayout = new QHBoxLayout(m_visualizationRow);
+    viewLayout->setContentsMargins(0, 0, 0, 0);
+    viewLayout->setSpacing(12);
+    viewLayout->addWidget(makeLabel(translated("View"), AppTheme::captionFont(), AppTheme::textSecondary()));
+    m_visualizationPicker = new SegmentedControl;
+    m_visualizationPicker->setObjectName(QStringLiteral("overviewVisualizationPicker"));
+    m_visualizationPicker->setAccessibleName(translated("View"));
+    m_visualizationPicker->setToolTip(translated("Choose how project storage is represented"));
+    for (const OverviewVisualizationMode mode : allCases<OverviewVisualizationMode>())
+        m_visualizationPicker->addSegment(translated(enumRow(mode).title), QStringLiteral("view-") + rawValue(mode));
+    m_visualizationPicker->setMaximumWidth(360);
+    m_visualizationPicker->setCurrentIndex(int(m_visualization));
+    connect(m_visualizationPicker, &SegmentedControl::currentIndexChanged, this,
+            [this](int index) { setProjectVisualization(allCases<OverviewVisualizationMode>().at(index)); });
+    viewLayout->addWidget(m_visualizationPicker);
+    viewLayout->addStretch(1);
+    column->addWidget(m_visualizationRow);
+    return pickers;
+}
+
+void OverviewView::rebuildOverview()
+{
+    placeDownloadsRow(m_topLayout);
+    m_contentStack->setCurrentWidget(m_scrollPage);
+    setVisibleIfChanged(m_demoBanner, m_store.isDemo());
+    rebuildStatusArea();
+    const QList<ScanIssue> &issues = m_store.scanSession().issues();
+    setVisibleIfChanged(m_issuesView, !issues.isEmpty());
+    if (!issues.isEmpty())
+        m_issuesView->setIssues(issues);
+
+    // The project cards of the whole result, built once: the header counts
+    // them and, without a filter, the storage section shows them.
+    const QList<GroupCard> wholeProjectCards =
+        GroupCard::build(m_store.scanSession().result().artefacts, GroupingMode::project);
+    rebuildHeader(wholeProjectCards);
+
+    m_groupingPicker->setCurrentIndex(int(m_store.groupingMode()));
+    m_visualizationPicker->setCurrentIndex(int(m_visualization));
+    setVisibleIfChanged(m_visualizationRow, m_store.groupingMode() == GroupingMode::project);
+    rebuildStorage(wholeProjectCards);
+}
+
+void OverviewView::rebuildStatusArea()
+{
+    const ScanSessionController &session = m_store.scanSession();
+    const OverviewStatusArea area =
+        overviewStatusArea(m_store.isDemo(), session.freshnessMessage(), m_store.lastScanText(),
+                           session.snapshotErrorMessage(), session.growthHistoryErrorMessage());
+    using Lead = OverviewStatusArea::Lead;
+    setVisibleIfChanged(m_scanNeededBanner, area.lead == Lead::scanNeededBanner);
+    setVisibleIfChanged(m_lastScanLabel, area.lead == Lead::lastScanLabel);
+    if (area.lead == Lead::scanNeededBanner) {
+        m_scanNeededLastScan->setText(area.lastScanText.value_or(QString()));
+        setVisibleIfChanged(m_scanNeededLastScan, area.lastScanText.has_value());
+        m_scanNeededMessage->setText(area.freshnessMessage.value_or(QString()));
+        m_scanNeededButton->setEnabled(!session.isScanning());
+    } else if (area.lead == Lead::lastScanLabel) {
+        m_lastScanText->setText(*area.lastScanText);
+    }
+    setVisibleIfChanged(m_snapshotError, area.snapshotError.has_value());
+    m_snapshotErrorText->setText(area.snapshotError.value_or(QString()));
+    setVisibleIfChanged(m_growthError, area.growthHistoryError.has_value());
+    m_growthErrorText->setText(area.growthHistoryError.value_or(QString()));
+}
+
+void OverviewView::rebuildHeader(const QList<GroupCard> &wholeProjectCards)
+{
+    const ScanSessionController &session = m_store.scanSession();
+    const ScanResult &result = session.result();
+    m_headline->setText(overviewHeadline(result.totalReclaimableBytes, projectCardCount(wholeProjectCards)));
+    m_breakdown->setText(overviewBreakdown(result.safeBytes, result.reviewBytes));
+
+    const ScanGrowthState &growth = session.growthState();
+    if (m_shownGrowth != growth) {
+        m_shownGrowth = growth;
+        while (QLayoutItem *item = m_growthLineLayout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        if (growth.kind == ScanGrowthState::Kind::compared && growth.comparison) {
+            auto *line = new QWidget;
+            line->setObjectName(QStringLiteral("scan-growth-headline"));
+            auto *row = new QHBoxLayout(line);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->setSpacing(8);
+            row->addWidget(new ScanGrowthBadge(growth.comparison->totalChange, true));
+            row->addWidget(makeLabel(growthSinceText(growth.comparison->baselineDate), AppTheme::labelFont(),
+                                     AppTheme::textTertiary(), QStringLiteral("growthSince")));
+            row->addStretch(1);
+            m_growthLineLayout->addWidget(line);
+        } else if (growth.kind == ScanGrowthState::Kind::awaitingBaseline) {
+            QLabel *text = nullptr;
+            m_growthLineLayout->addWidget(symbolLine(QStringLiteral("chart.line.uptrend.xyaxis"),
+                                                     AppTheme::textTertiary(), AppTheme::labelFont(),
+                                                     QStringLiteral("scan-growth-baseline-hint"), &text));
+            text->setText(baselineHintText());
+        }
+        setVisibleIfChanged(m_growthLine, growth.kind != ScanGrowthState::Kind::unavailable);
+    }
+
+    const std::optional<QString> progress = overviewProgressLine(session.progress());
+    setVisibleIfChanged(m_progressLine, progress.has_value());
+    if (progress)
+        m_progressLine->setText(*progress);
+
+    const bool scanning = session.isScanning();
+    m_reviewButton->setEnabled(!scanning);
+    const QString scanTitle = scanning ? translated("Cancel Scan") : translated("Scan Again");
+    if (m_scanButton->accessibleName() != scanTitle) {
+        m_scanButton->setText(buttonText(scanTitle));
+        m_scanButton->setAccessibleName(scanTitle);
+        setButtonSymbol(m_scanButton, scanning ? QStringLiteral("xmark") : QStringLiteral("arrow.clockwise"),
+                        AppTheme::textPrimary());
+    }
+}
+
+void OverviewView::rebuildStorage(const QList<GroupCard> &wholeProjectCards)
+{
+    const GroupingMode mode = m_store.groupingMode();
+    const bool scanning = m_store.scanSession().isScanning();
+    const QList<GroupCard> cards = mode == GroupingMode::project && m_store.overviewSafetyFilter() == OverviewSafetyFilter::all
+        ? wholeProjectCards
+        : GroupCard::build(m_store.overviewItems().artefacts, mode);
+    const StorageCards split = storageCards(cards, mode);
+    const std::optional<ScanGrowthComparison> comparison = m_store.growthComparison();
+    const StorageSectionParts parts = storageSectionParts(mode, m_visualization, comparison.has_value(), split);
+
+    if (m_shownComparison != comparison || bool(m_growthSummary) != parts.growthSummary) {
+        delete m_growthSummary;
+        m_shownComparison = comparison;
+        if (parts.growthSummary) {
+            auto *summary = new ScanGrowthSummaryView(*comparison);
+            m_storageLayout->insertWidget(0, summary);
+            m_growthSummary = summary;
+        }
+    }
+
+    using ProjectStorage = StorageSectionParts::ProjectStorage;
+    setVisibleIfChanged(m_treemap, parts.projectStorage == ProjectStorage::treemap);
+    if (parts.projectStorage == ProjectStorage::treemap)
+        m_treemap->setContent(split.groupCards, comparison);
+    setVisibleIfChanged(m_doughnut, parts.projectStorage == ProjectStorage::doughnut);
+    if (parts.projectStorage == ProjectStorage::doughnut)
+        m_doughnut->setContent(split.groupCards, comparison);
+
+    const auto rows = [&comparison](const QList<GroupCard> &list, bool isProject) {
+        QList<GroupCardListModel::Row> result;
+        result.reserve(list.size());
+        for (const GroupCard &card : list)
+            result.append({card, isProject ? growthChangeFor(card, comparison) : std::nullopt});
+        return result;
+    };
+    setVisibleIfChanged(m_projectsList, parts.projectStorage == ProjectStorage::list);
+    if (parts.projectStorage == ProjectStorage::list)
+        m_projectsList->setContent(translated("Projects"), projectsListSubtitle(split.groupCards.size()),
+                                   rows(split.groupCards, true), true, scanning);
+    setVisibleIfChanged(m_systemList, parts.systemList);
+    if (parts.systemList)
+        m_systemList->setContent(translated("System storage"), std::nullopt, rows(split.systemCards, false), false, scanning);
+    setVisibleIfChanged(m_groupList, parts.groupList);
+    if (parts.groupList)
+        m_groupList->setContent(translated(enumRow(mode).title), groupListSubtitle(split.groupCards.size()),
+                                rows(split.groupCards, false), false, scanning);
+}
+
+void OverviewView::syncDownloadsSheet()
+{
+    const bool shows = m_store.showsDownloadsReport();
+    if (shows && !m_downloadsSheet) {
+        // The Downloads report screen takes this sheet once it exists.
+        auto *sheet = new QDialog(this);
+        sheet->setObjectName(QStringLiteral("downloadsReportSheet"));
+        sheet->setWindowTitle(QStringLiteral("Downloads"));
+        sheet->setWindowModality(Qt::WindowModal);
+        auto *column = new QVBoxLayout(sheet);
+        auto *close = new QDialogButtonBox(QDialogButtonBox::Close);
+        connect(close, &QDialogButtonBox::rejected, sheet, &QDialog::reject);
+        column->addWidget(close);
+        connect(sheet, &QDialog::finished, this, [this, sheet] {
+            if (m_downloadsSheet == sheet)
+                m_downloadsSheet = nullptr;
+            sheet->deleteLater();
+            m_store.setShowsDownloadsReport(false);
+        });
+        m_downloadsSheet = sheet;
+        sheet->open();
+    } else if (!shows && m_downloadsSheet) {
+        QDialog *sheet = m_downloadsSheet;
+        m_downloadsSheet = nullptr;
+        sheet->disconnect(this);
+        sheet->close();
+        sheet->deleteLater();
+    }
+}
+
+void OverviewView::toggleScan()
+{
+    // The state at the moment of the tap decides.
+    if (m_store.scanSession().isScanning())
+        m_store.scanSession().cancelScan();
+    else
+        m_store.scanAgain();
+}
+
+void OverviewView::reviewCleanPlan()
+{
+    m_store.setReviewFocus(std::nullopt);
+    m_store.setDetailItemID(std::nullopt);
+    m_store.setSelectedSection(AppSection::review);
+}
+
+} // namespace tarnel

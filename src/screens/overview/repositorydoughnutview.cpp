@@ -1,0 +1,449 @@
+#include "screens/overview/repositorydoughnutview.h"
+
+#include "kits/ui/emptystate.h"
+#include "kits/ui/tokens.h"
+#include "model/formatting.h"
+#include "platform/symbols/symbols.h"
+#include "screens/common/plaintext.h"
+#include "screens/common/widthfit.h"
+#include "screens/overview/growthviews.h"
+#include "shell/apptheme.h"
+#include "shell/viewpieces.h"
+
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace tarnel {
+
+namespace {
+
+constexpr int kPanelPadding = 24;
+constexpr int kGap = 32;
+constexpr QSize kWideChart(290, 270);
+constexpr QSize kNarrowChart(250, 230);
+constexpr int kLegendMinimum = 190;
+constexpr int kListMinimum = 340;
+constexpr int kListMaximum = 360;
+constexpr qreal kSectorGap = 1.5;
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("RepositoryDoughnut", text);
+}
+
+qreal advance(const QFont &font, const QString &text)
+{
+    return std::ceil(QFontMetricsF(font).horizontalAdvance(text));
+}
+
+qreal lineHeight(const QFont &font)
+{
+    return std::ceil(QFontMetricsF(font).height());
+}
+
+QPointF polar(const QPointF &centre, double radius, double angle)
+{
+    return centre + QPointF(radius * std::sin(angle), -radius * std::cos(angle));
+}
+
+// Degrees as QPainterPath counts them: counter-clockwise from 3 o'clock.
+double pathDegrees(double clockwiseFromTwelve)
+{
+    return 90.0 - clockwiseFromTwelve * 180.0 / std::numbers::pi;
+}
+
+// One ring sector with a gap of 1.5 points to each neighbour, the gap as
+// wide at the inner edge as at the outer one.
+QPainterPath sectorPath(const DoughnutRing &ring, const DoughnutSector &sector, bool alone)
+{
+    QPainterPath path;
+    const QRectF outer(ring.centre - QPointF(ring.outerRadius, ring.outerRadius),
+                       QSizeF(2 * ring.outerRadius, 2 * ring.outerRadius));
+    const QRectF inner(ring.centre - QPointF(ring.innerRadius, ring.innerRadius),
+                       QSizeF(2 * ring.innerRadius, 2 * ring.innerRadius));
+    if (alone) {
+        path.addEllipse(outer);
+        path.addEllipse(inner);
+        path.setFillRule(Qt::OddEvenFill);
+        return path;
+    }
+    const double outerGap = ring.outerRadius > 0 ? kSectorGap / 2 / ring.outerRadius : 0;
+    const double innerGap = ring.innerRadius > 0 ? kSectorGap / 2 / ring.innerRadius : 0;
+    const double start = sector.startAngle;
+    const double end = sector.startAngle + sector.spanAngle;
+    const double outerStart = std::min(start + outerGap, (start + end) / 2);
+    const double outerEnd = std::max(end - outerGap, (start + end) / 2);
+    const double innerStart = std::min(start + innerGap, (start + end) / 2);
+    const double innerEnd = std::max(end - innerGap, (start + end) / 2);
+    path.moveTo(polar(ring.centre, ring.outerRadius, outerStart));
+    path.arcTo(outer, pathDegrees(outerStart), -(outerEnd - outerStart) * 180.0 / std::numbers::pi);
+    path.lineTo(polar(ring.centre, ring.innerRadius, innerEnd));
+    path.arcTo(inner, pathDegrees(innerEnd), (innerEnd - innerStart) * 180.0 / std::numbers::pi);
+    path.closeSubpath();
+    return path;
+}
+
+class RepositoriesBlock final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppTheme::panel2());
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+};
+
+int heightOf(const QWidget *widget, int width)
+{
+    return widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+}
+
+} // namespace
+
+RepositoryDoughnutChart::RepositoryDoughnutChart(QWidget *parent)
+    : QWidget(parent)
+    , m_centre(new QWidget(this))
+    , m_total(makeLabel({}, AppTheme::titleFont(), AppTheme::textPrimary(), QStringLiteral("doughnutTotal")))
+    , m_centreColumn(new QVBoxLayout(m_centre))
+{
+    setObjectName(QStringLiteral("doughnutChart"));
+    setCursor(Qt::PointingHandCursor);
+    // The centre ignores clicks: they reach the ring beneath.
+    m_centre->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_centreColumn->setContentsMargins(0, 0, 0, 0);
+    m_centreColumn->setSpacing(2);
+    m_centreColumn->addStretch(1);
+    m_centreColumn->addWidget(m_total, 0, Qt::AlignHCenter);
+    m_centreColumn->addWidget(makeLabel(translated("detected"), AppTheme::labelFont(), AppTheme::textTertiary()), 0,
+                              Qt::AlignHCenter);
+    m_centreColumn->addStretch(1);
+}
+
+void RepositoryDoughnutChart::setContent(const QList<RepositoryTreemapSlice> &slices,
+                                         const std::optional<ScanGrowthChange> &totalChange)
+{
+    m_slices = slices;
+    m_total->setText(formatBytes(doughnutTotal(slices)));
+    delete m_badge;
+    m_badge = nullptr;
+    if (totalChange) {
+        auto *holder = new QWidget;
+        auto *layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(0, 4, 0, 0);
+        layout->addWidget(new ScanGrowthBadge(*totalChange, false), 0, Qt::AlignHCenter);
+        m_centreColumn->insertWidget(m_centreColumn->count() - 1, holder, 0, Qt::AlignHCenter);
+        m_badge = holder;
+    }
+    update();
+}
+
+QPointF RepositoryDoughnutChart::pointOnRing(double angle) const
+{
+    const std::optional<DoughnutRing> ring = doughnutRing(plotRect());
+    if (!ring)
+        return {};
+    return polar(ring->centre, (ring->innerRadius + ring->outerRadius) / 2, angle);
+}
+
+void RepositoryDoughnutChart::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The centre stack fills the hole's inscribed square.
+    if (const std::optional<DoughnutRing> ring = doughnutRing(plotRect())) {
+        const double side = 2 * ring->innerRadius * 0.72;
+        m_centre->setGeometry(QRectF(ring->centre - QPointF(side / 2, side / 2), QSizeF(side, side)).toRect());
+    }
+}
+
+void RepositoryDoughnutChart::paintEvent(QPaintEvent *)
+{
+    const std::optional<DoughnutRing> ring = doughnutRing(plotRect());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!ring)
+        return;
+    const QList<DoughnutSector> sectors = doughnutSectors(m_slices);
+    painter.setPen(Qt::NoPen);
+    for (const DoughnutSector &sector : sectors) {
+        painter.setBrush(AppTheme::color(sector.level));
+        painter.drawPath(sectorPath(*ring, sector, sectors.size() == 1));
+    }
+}
+
+void RepositoryDoughnutChart::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (const std::optional<SafetyLevel> level = doughnutHit(event->position(), plotRect(), m_slices); level && m_onReview)
+        m_onReview(*level);
+}
+
+DoughnutLegendRow::DoughnutLegendRow(const RepositoryTreemapSlice &slice, const QString &share, QWidget *parent)
+    : PaintedButton(parent)
+    , m_slice(slice)
+    , m_share(share)
+{
+    setObjectName(QStringLiteral("doughnutLegend-") + rawValue(slice.level));
+    setToolTip(doughnutLegendHelp(slice.level));
+    setAccessibleName(QStringLiteral("%1, %2, %3").arg(chartLabel(slice.level), formatBytes(slice.bytes), share));
+}
+
+QSize DoughnutLegendRow::sizeHint() const
+{
+    const qreal texts = std::max(advance(AppTheme::captionFont(), chartLabel(m_slice.level)),
+                                 advance(AppTheme::subheadlineFont(), formatBytes(m_slice.bytes)));
+    const qreal width = 8 + 8 + texts + 16 + advance(AppTheme::labelFont(), m_share);
+    const qreal height = lineHeight(AppTheme::captionFont()) + 1 + lineHeight(AppTheme::subheadlineFont());
+    return QSize(int(width) + 4, int(height) + 4);
+}
+
+// ● Rebuildable        37%
+//   1.2 GB
+void DoughnutLegendRow::paintContent(QPainter &painter)
+{
+    const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
+    const QColor colour = AppTheme::color(m_slice.level);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(r.left(), r.center().y() - 4, 8, 8));
+    const qreal captionHeight = lineHeight(AppTheme::captionFont());
+    const qreal left = r.left() + 16;
+    painter.setFont(AppTheme::captionFont());
+    painter.setPen(isHovered() ? AppTheme::textPrimary() : AppTheme::textSecondary());
+    painter.drawText(QRectF(left, r.top(), r.width(), captionHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     chartLabel(m_slice.level));
+    painter.setFont(AppTheme::subheadlineFont());
+    painter.setPen(AppTheme::textPrimary());
+    painter.drawText(QRectF(left, r.top() + captionHeight + 1, r.width(), lineHeight(AppTheme::subheadlineFont())),
+                     Qt::AlignLeft | Qt::AlignVCenter, formatBytes(m_slice.bytes));
+    painter.setFont(AppTheme::labelFont());
+    painter.setPen(AppTheme::textTertiary());
+    painter.drawText(r, Qt::AlignRight | Qt::AlignVCenter, m_share);
+    paintFocusRing(painter, 6);
+}
+
+DoughnutRepositoryRow::DoughnutRepositoryRow(const GroupCard &card, const std::optional<ScanGrowthChange> &change,
+                                             QWidget *parent)
+    : PaintedButton(parent)
+    , m_card(card)
+    , m_change(change)
+{
+    setObjectName(QStringLiteral("doughnutRepositoryRow"));
+    setToolTip(plainTextToolTip(doughnutRepositoryHelp(card)));
+    setAccessibleName(QStringLiteral("%1, %2").arg(card.title, formatBytes(detectedBytes(card))));
+}
+
+QSize DoughnutRepositoryRow::sizeHint() const
+{
+    qreal height = std::max(18.0, lineHeight(AppTheme::captionFont()));
+    if (m_change)
+        height = std::max(height, qreal(ScanGrowthBadge(*m_change, false).sizeHint().height()));
+    return QSize(200, int(height) + 4);
+}
+
+// [sym] title ………………… [badge] 1.2 GB
+void DoughnutRepositoryRow::paintContent(QPainter &painter)
+{
+    const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
+    platform::paintSymbol(painter, QRectF(r.left() + 2, r.center().y() - 7, 14, 14), repositorySymbol(m_card),
+                          AppTheme::accent());
+    const QString bytes = formatBytes(detectedBytes(m_card));
+    const qreal bytesWidth = advance(AppTheme::labelFont(), bytes);
+    painter.setFont(AppTheme::labelFont());
+    painter.setPen(AppTheme::textPrimary());
+    painter.drawText(QRectF(r.right() - bytesWidth, r.top(), bytesWidth, r.height()), Qt::AlignRight | Qt::AlignVCenter,
+                     bytes);
+    qreal right = r.right() - bytesWidth - 8;
+    if (m_change) {
+        ScanGrowthBadge badge(*m_change, false);
+        badge.resize(badge.sizeHint());
+        right -= badge.width();
+        painter.save();
+        painter.translate(right, r.center().y() - badge.height() / 2.0);
+        badge.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.restore();
+        right -= 8;
+    }
+    const qreal left = r.left() + 18 + 8;
+    const qreal width = std::max(0.0, right - 12 - left + 12);
+    painter.setFont(AppTheme::captionFont());
+    painter.setPen(isHovered() ? AppTheme::textPrimary() : AppTheme::textSecondary());
+    painter.drawText(QRectF(left, r.top(), width, r.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QFontMetricsF(AppTheme::captionFont()).elidedText(m_card.title, Qt::ElideRight, width));
+    paintFocusRing(painter, 6);
+}
+
+RepositoryDoughnutView::RepositoryDoughnutView(QWidget *parent)
+    : QWidget(parent)
+    , m_count(makeLabel({}, AppTheme::labelFont(), AppTheme::textTertiary(), QStringLiteral("doughnutRepositoryCount")))
+    , m_header(new QWidget(this))
+    , m_panel(new GlassPanel(12, AppTheme::panel(), this))
+    , m_chart(new RepositoryDoughnutChart(m_panel))
+    , m_empty(new orv::ORVEmptyState(QStringLiteral("chart.pie"), translated("No measured storage"),
+                                     translated("Measured values will appear as the scan progresses."), std::nullopt, m_panel))
+    , m_legend(new QWidget(m_panel))
+    , m_legendColumn(new QVBoxLayout(m_legend))
+    , m_repositories(new RepositoriesBlock(m_panel))
+    , m_repositoryColumn(new QVBoxLayout(m_repositories))
+{
+    setObjectName(QStringLiteral("repository-doughnut"));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    m_empty->setObjectName(QStringLiteral("doughnutEmpty"));
+
+    auto *header = new QHBoxLayout(m_header);
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(12);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    titles->addWidget(makeLabel(translated("Project Storage Composition"), AppTheme::headlineFont(), AppTheme::textPrimary()));
+    titles->addWidget(makeLabel(translated("Select a segment to inspect that safety class in Review."), AppTheme::captionFont(),
+                                AppTheme::textSecondary()));
+    header->addLayout(titles, 1);
+    header->addWidget(m_count, 0, Qt::AlignTop | Qt::AlignRight);
+
+    m_legendColumn->setContentsMargins(0, 0, 0, 0);
+    m_legendColumn->setSpacing(12);
+    m_repositoryColumn->setContentsMargins(16, 16, 16, 16);
+    m_repositoryColumn->setSpacing(12);
+    m_repositoryColumn->addWidget(
+        makeLabel(translated("Largest repositories"), AppTheme::subheadlineFont(), AppTheme::textPrimary()));
+    m_chart->setOnSafetyReview([this](SafetyLevel level) {
+        if (m_onSafetyReview)
+            m_onSafetyReview(level);
+    });
+}
+
+void RepositoryDoughnutView::setOnSafetyReview(std::function<void(SafetyLevel)> onReview)
+{
+    m_onSafetyReview = std::move(onReview);
+}
+
+void RepositoryDoughnutView::setContent(const QList<GroupCard> &cards,
+                                        const std::optional<ScanGrowthComparison> &comparison)
+{
+    const QList<RepositoryTreemapSlice> slices = doughnutSlices(cards);
+    m_count->setText(doughnutRepositoryCountText(cards.size()));
+    const bool hasStorage = doughnutTotal(slices) > 0;
+    m_chart->setContent(slices, comparison ? std::optional(comparison->totalChange) : std::nullopt);
+    m_chart->setVisible(hasStorage);
+    m_empty->setVisible(!hasStorage);
+
+    while (QLayoutItem *item = m_legendColumn->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const RepositoryTreemapSlice &slice : slices) {
+        auto *row = new DoughnutLegendRow(slice, doughnutShareText(slice.bytes, slices));
+        const SafetyLevel level = slice.level;
+        connect(row, &QAbstractButton::clicked, this, [this, level] {
+            if (m_onSafetyReview)
+                m_onSafetyReview(level);
+        });
+        m_legendColumn->addWidget(row);
+        // Shown at once (not on the layout's queued show) so the sizes
+        // measured below count it.
+        row->show();
+    }
+
+    while (m_repositoryColumn->count() > 1) {
+        QLayoutItem *item = m_repositoryColumn->takeAt(1);
+        delete item->widget();
+        delete item;
+    }
+    for (const GroupCard &card : listedRepositories(cards)) {
+        auto *row = new DoughnutRepositoryRow(card, growthChangeFor(card, comparison));
+        connect(row, &QAbstractButton::clicked, this, [this, card] {
+            if (m_onRepositoryReview)
+                m_onRepositoryReview(card);
+        });
+        m_repositoryColumn->addWidget(row);
+        row->show();
+    }
+    m_legendColumn->invalidate();
+    m_repositoryColumn->invalidate();
+    updateGeometry();
+    arrange();
+}
+
+RepositoryDoughnutView::Placement RepositoryDoughnutView::placementFor(int width) const
+{
+    Placement p;
+    const int legendWidth = std::max(kLegendMinimum, m_legend->sizeHint().width());
+    const int wideIdeal = 2 * kPanelPadding + kWideChart.width() + kGap + legendWidth + kGap + kListMinimum;
+    p.wide = wideArrangementFits(wideIdeal, width);
+    const int inner = std::max(0, width - 2 * kPanelPadding);
+    if (p.wide) {
+        const int listWidth = std::clamp(inner - kWideChart.width() - 2 * kGap - legendWidth, kListMinimum, kListMaximum);
+        const int listHeight = heightOf(m_repositories, listWidth);
+        const int legendHeight = heightOf(m_legend, legendWidth);
+        const int content = std::max({kWideChart.height(), listHeight, legendHeight});
+        const int top = kPanelPadding;
+        p.chart = QRect(QPoint(kPanelPadding, top + (content - kWideChart.height()) / 2), kWideChart);
+        p.legend = QRect(p.chart.right() + 1 + kGap, top + (content - legendHeight) / 2, legendWidth, legendHeight);
+        p.repositories = QRect(width - kPanelPadding - listWidth, top + (content - listHeight) / 2, listWidth, listHeight);
+        p.height = content + 2 * kPanelPadding;
+    } else {
+        const int legendHeight = heightOf(m_legend, legendWidth);
+        const int row = std::max(kNarrowChart.height(), legendHeight);
+        p.chart = QRect(QPoint(kPanelPadding, kPanelPadding + (row - kNarrowChart.height()) / 2), kNarrowChart);
+        p.legend = QRect(p.chart.right() + 1 + kGap, kPanelPadding + (row - legendHeight) / 2, legendWidth, legendHeight);
+        const int listHeight = heightOf(m_repositories, inner);
+        p.repositories = QRect(kPanelPadding, kPanelPadding + row + 24, inner, listHeight);
+        p.height = kPanelPadding + row + 24 + listHeight + kPanelPadding;
+    }
+    return p;
+}
+
+int RepositoryDoughnutView::heightForWidth(int width) const
+{
+    return heightOf(m_header, width) + 12 + placementFor(width).height;
+}
+
+QSize RepositoryDoughnutView::sizeHint() const
+{
+    const int width = 1000;
+    return QSize(width, heightForWidth(width));
+}
+
+QSize RepositoryDoughnutView::minimumSizeHint() const
+{
+    return QSize(2 * kPanelPadding + kNarrowChart.width() + kGap + kLegendMinimum, heightForWidth(600));
+}
+
+void RepositoryDoughnutView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void RepositoryDoughnutView::arrange()
+{
+    const int headerHeight = heightOf(m_header, width());
+    m_header->setGeometry(0, 0, width(), headerHeight);
+    const Placement p = placementFor(width());
+    m_wide = p.wide;
+    m_panel->setGeometry(0, headerHeight + 12, width(), p.height);
+    m_chart->setGeometry(p.chart);
+    m_empty->setGeometry(p.chart);
+    m_legend->setGeometry(p.legend);
+    m_repositories->setGeometry(p.repositories);
+}
+
+} // namespace tarnel

@@ -1,0 +1,531 @@
+#include "screens/overview/repositorytreemapview.h"
+
+#include "kits/ui/tokens.h"
+#include "model/formatting.h"
+#include "model/saturating.h"
+#include "platform/symbols/symbols.h"
+#include "screens/common/flowrowlayout.h"
+#include "screens/common/plaintext.h"
+#include "screens/overview/growthviews.h"
+#include "shell/apptheme.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarnel {
+
+namespace {
+
+constexpr qreal kTileRadius = 8;
+constexpr qreal kSegmentFillOpacity = 0.14;
+constexpr qreal kIconFillOpacity = 0.16;
+constexpr int kHoverMilliseconds = 120;
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("RepositoryTreemap", text);
+}
+
+qreal advance(const QFont &font, const QString &text)
+{
+    return std::ceil(QFontMetricsF(font).horizontalAdvance(text));
+}
+
+qreal lineHeight(const QFont &font)
+{
+    return std::ceil(QFontMetricsF(font).height());
+}
+
+// Geometry is whole pixels; the edges are rounded, not the sizes, so that
+// neighbours keep the gap the inset left between them.
+QRect roundedGeometry(const QRectF &rect)
+{
+    const int left = qRound(rect.left());
+    const int top = qRound(rect.top());
+    return QRect(left, top, qRound(rect.right()) - left, qRound(rect.bottom()) - top);
+}
+
+// Draws `text` on one line in `rect`, shrinking the font to as little as 0.7
+// of its size before eliding.
+void drawShrinkingText(QPainter &painter, const QRectF &rect, QFont font, const QString &text, int alignment)
+{
+    const qreal full = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
+    for (qreal scale = 1.0; scale >= 0.7; scale -= 0.05) {
+        QFont candidate = font;
+        candidate.setPixelSize(std::max(1, int(std::floor(full * scale))));
+        if (advance(candidate, text) <= rect.width() || scale - 0.05 < 0.7) {
+            font = candidate;
+            break;
+        }
+    }
+    painter.setFont(font);
+    painter.drawText(rect, alignment | Qt::TextSingleLine,
+                     QFontMetricsF(font).elidedText(text, Qt::ElideRight, rect.width()));
+}
+
+// Inside the tile's 1-point outline, so segments leave it visible.
+QPainterPath tileShape(const QSize &size)
+{
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)).adjusted(1, 1, -1, -1), kTileRadius - 1, kTileRadius - 1);
+    return shape;
+}
+
+QWidget *legendEntry(const QString &text, const QColor &color)
+{
+    auto *entry = new QWidget;
+    entry->setObjectName(QStringLiteral("treemapLegendEntry"));
+    auto *row = new QHBoxLayout(entry);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(makeSymbolLabel(QStringLiteral("square.fill"), color, 9));
+    row->addWidget(makeLabel(text, AppTheme::labelFont(), color));
+    entry->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return entry;
+}
+
+} // namespace
+
+RepositoryTreemapTileHeader::RepositoryTreemapTileHeader(QWidget *parent) : PaintedButton(parent)
+{
+    setObjectName(QStringLiteral("treemapTileHeader"));
+}
+
+void RepositoryTreemapTileHeader::setNode(const RepositoryTreemapNode &node, const TreemapTileRules &rules,
+                                          double tileWidth)
+{
+    m_node = node;
+    m_rules = rules;
+    m_tileWidth = tileWidth;
+    setToolTip(plainTextToolTip(treemapTileHelp(node)));
+    setAccessibleName(treemapTileHelp(node));
+    update();
+}
+
+int RepositoryTreemapTileHeader::neededHeight() const
+{
+    const QFont titleFont = m_rules.compact ? AppTheme::captionFont() : AppTheme::subheadlineFont();
+    qreal texts = lineHeight(titleFont);
+    if (m_rules.showsSubtitle)
+        texts += 1 + lineHeight(AppTheme::labelFont());
+    qreal trailing = lineHeight(m_rules.compact ? AppTheme::labelFont() : AppTheme::captionFont());
+    if (m_rules.showsBadge && m_node.growthChange)
+        trailing += 2 + ScanGrowthBadge(*m_node.growthChange, false).sizeHint().height();
+    return int(std::ceil(2 * m_rules.padding + std::max({qreal(m_rules.iconSide), texts, trailing})));
+}
+
+// │p│ [icon] │8│ title / subtitle … │≥4│ ● Recent │8│ 1.2 GB / [badge] │p│
+void RepositoryTreemapTileHeader::paintContent(QPainter &painter)
+{
+    if (m_node.cards.isEmpty())
+        return;
+    const QRectF area = QRectF(rect()).adjusted(m_rules.padding, m_rules.padding, -m_rules.padding, -m_rules.padding);
+    const qreal centreY = area.center().y();
+
+    const QRectF icon(area.left(), centreY - m_rules.iconSide / 2.0, m_rules.iconSide, m_rules.iconSide);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(orv::withOpacity(AppTheme::accent(), kIconFillOpacity));
+    painter.drawRoundedRect(icon, 6, 6);
+    const qreal symbol = m_rules.symbolSize;
+    platform::paintSymbol(painter, QRectF(icon.center() - QPointF(symbol / 2, symbol / 2), QSizeF(symbol, symbol)),
+                          treemapNodeSymbol(m_node), AppTheme::accent());
+
+    // Trailing column: bytes over the badge.
+    const QFont bytesFont = m_rules.compact ? AppTheme::labelFont() : AppTheme::captionFont();
+    const QString bytes = formatBytes(treemapNodeDetectedBytes(m_node));
+    std::optional<ScanGrowthBadge> badge;
+    if (m_rules.showsBadge && m_node.growthChange)
+        badge.emplace(*m_node.growthChange, false);
+    const qreal bytesWidth = advance(bytesFont, bytes);
+    const qreal trailingWidth = std::max(bytesWidth, badge ? qreal(badge->sizeHint().width()) : 0.0);
+    const qreal trailingHeight = lineHeight(bytesFont) + (badge ? 2 + badge->sizeHint().height() : 0);
+    const qreal trailingTop = centreY - trailingHeight / 2;
+    painter.setFont(bytesFont);
+    painter.setPen(AppTheme::textPrimary());
+    painter.drawText(QRectF(area.right() - bytesWidth, trailingTop, bytesWidth, lineHeight(bytesFont)),
+                     Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, bytes);
+    if (badge) {
+        badge->resize(badge->sizeHint());
+        painter.save();
+        painter.translate(area.right() - badge->width(), trailingTop + lineHeight(bytesFont) + 2);
+        badge->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.restore();
+    }
+    qreal textRight = area.right() - trailingWidth - 8;
+
+    // Recency mark.
+    if (m_rules.recency != TreemapTileRules::Recency::none) {
+        const QFont labelFont = AppTheme::labelFont();
+        if (m_rules.recency == TreemapTileRules::Recency::label) {
+            const QString recent = translated("Recent");
+            const qreal width = 8 + 4 + advance(labelFont, recent);
+            const QRectF mark(textRight - width, centreY - lineHeight(labelFont) / 2, width, lineHeight(labelFont));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(AppTheme::accent());
+            painter.drawEllipse(QRectF(mark.left(), centreY - 4, 8, 8));
+            painter.setPen(AppTheme::accent());
+            painter.setFont(labelFont);
+            painter.drawText(mark.adjusted(12, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, recent);
+            textRight = mark.left() - 4;
+        } else {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(AppTheme::accent());
+            painter.drawEllipse(QRectF(textRight - 8, centreY - 4, 8, 8));
+            textRight -= 8 + 4;
+        }
+    }
+
+    // Title and subtitle.
+    const QFont titleFont = m_rules.compact ? AppTheme::captionFont() : AppTheme::subheadlineFont();
+    const QString subtitle = m_rules.showsSubtitle ? treemapNodeSubtitle(m_node) : QString();
+    const qreal left = icon.right() + 8;
+    const qreal width = std::max(0.0, textRight - left);
+    const qreal textHeight = lineHeight(titleFont) + (subtitle.isEmpty() ? 0 : 1 + lineHeight(AppTheme::labelFont()));
+    const qreal top = centreY - textHeight / 2;
+    painter.setFont(titleFont);
+    painter.setPen(AppTheme::textPrimary());
+    painter.drawText(QRectF(left, top, width, lineHeight(titleFont)), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QFontMetricsF(titleFont).elidedText(treemapNodeTitle(m_node), Qt::ElideRight, width));
+    if (!subtitle.isEmpty()) {
+        painter.setFont(AppTheme::labelFont());
+        painter.setPen(AppTheme::textTertiary());
+        painter.drawText(QRectF(left, top + lineHeight(titleFont) + 1, width, lineHeight(AppTheme::labelFont())),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         QFontMetricsF(AppTheme::labelFont()).elidedText(subtitle, Qt::ElideRight, width));
+    }
+    paintFocusRing(painter, kTileRadius);
+}
+
+RepositoryTreemapSegment::RepositoryTreemapSegment(const TreemapSliceSegment &segment, QWidget *parent)
+    : PaintedButton(parent)
+    , m_segment(segment)
+{
+    setObjectName(QStringLiteral("treemapSegment-") + rawValue(segment.level));
+}
+
+void RepositoryTreemapSegment::setSegment(const TreemapSliceSegment &segment, const QPainterPath &clip)
+{
+    m_segment = segment;
+    m_clip = clip;
+    update();
+}
+
+// ┃ 1.2 GB        class colour at 14 %, a 2-point bar of the colour on the
+// ┃ Rebuildable   leading edge; texts centred vertically.
+void RepositoryTreemapSegment::paintContent(QPainter &painter)
+{
+    const QColor colour = AppTheme::color(m_segment.level);
+    const QRectF r(rect());
+    if (!m_clip.isEmpty())
+        painter.setClipPath(m_clip);
+    painter.fillRect(r, orv::withOpacity(colour, kSegmentFillOpacity));
+    painter.fillRect(QRectF(r.left(), r.top(), 2, r.height()), colour);
+    if (isHovered())
+        painter.fillRect(r, orv::withOpacity(colour, 0.08));
+
+    const QRectF content = r.adjusted(m_segment.horizontalPadding, 0, -m_segment.horizontalPadding, 0);
+    const QFont bytesFont = m_segment.largeByteFont ? AppTheme::subheadlineFont() : AppTheme::labelFont();
+    const qreal bytesHeight = lineHeight(bytesFont);
+    const qreal nameHeight = m_segment.showsClassName ? 4 + lineHeight(AppTheme::labelFont()) : 0;
+    const qreal top = r.center().y() - (bytesHeight + nameHeight) / 2;
+    painter.setPen(AppTheme::textPrimary());
+    drawShrinkingText(painter, QRectF(content.left(), top, content.width(), bytesHeight), bytesFont,
+                      formatBytes(m_segment.bytes), Qt::AlignLeft | Qt::AlignVCenter);
+    if (m_segment.showsClassName) {
+        painter.setFont(AppTheme::labelFont());
+        painter.setPen(colour);
+        painter.drawText(QRectF(content.left(), top + bytesHeight + 4, content.width(), lineHeight(AppTheme::labelFont())),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         QFontMetricsF(AppTheme::labelFont())
+                             .elidedText(chartLabel(m_segment.level), Qt::ElideRight, content.width()));
+    }
+    paintFocusRing(painter, 2);
+}
+
+RepositoryTreemapTile::RepositoryTreemapTile(QWidget *parent)
+    : QWidget(parent)
+    , m_header(new RepositoryTreemapTileHeader(this))
+    , m_divider(new QWidget(this))
+    , m_hoverAnimation(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("treemapTile"));
+    setAttribute(Qt::WA_Hover);
+    m_divider->setAutoFillBackground(true);
+    QPalette palette = m_divider->palette();
+    palette.setColor(QPalette::Window, AppTheme::white5());
+    m_divider->setPalette(palette);
+    m_hoverAnimation->setDuration(kHoverMilliseconds);
+    m_hoverAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_hoverAmount = value.toReal();
+        update();
+    });
+    connect(m_header, &QAbstractButton::clicked, this, [this] { Q_EMIT reviewRequested(std::nullopt); });
+}
+
+void RepositoryTreemapTile::setNode(const RepositoryTreemapNode &node)
+{
+    m_node = node;
+    setAccessibleName(treemapTileAccessibleName(node));
+    arrange();
+}
+
+bool RepositoryTreemapTile::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Enter:
+    case QEvent::HoverEnter:
+        setHovering(true);
+        break;
+    case QEvent::Leave:
+    case QEvent::HoverLeave:
+        setHovering(false);
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void RepositoryTreemapTile::setHovering(bool hovering)
+{
+    if (m_hovering == hovering)
+        return;
+    m_hovering = hovering;
+    m_hoverAnimation->stop();
+    m_hoverAnimation->setStartValue(m_hoverAmount);
+    m_hoverAnimation->setEndValue(hovering ? 1.0 : 0.0);
+    m_hoverAnimation->start();
+}
+
+void RepositoryTreemapTile::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void RepositoryTreemapTile::arrange()
+{
+    m_rules = treemapTileRules(QSizeF(size()), m_node);
+    m_header->setNode(m_node, m_rules, width());
+    const int headerHeight = std::min(height(), m_header->neededHeight());
+
+    QList<TreemapSliceSegment> segments;
+    if (m_rules.showsSliceBar)
+        segments = treemapSliceSegments(treemapNodeSlices(m_node), width());
+    // Segments are rebuilt only when the classes change, so focus stays.
+    bool same = segments.size() == m_segments.size();
+    for (qsizetype i = 0; same && i < segments.size(); ++i)
+        same = m_segments.at(i)->segment().level == segments.at(i).level;
+    if (!same) {
+        qDeleteAll(m_segments);
+        m_segments.clear();
+        for (const TreemapSliceSegment &segment : segments) {
+            auto *button = new RepositoryTreemapSegment(segment, this);
+            const SafetyLevel level = segment.level;
+            connect(button, &QAbstractButton::clicked, this, [this, level] { Q_EMIT reviewRequested(level); });
+            button->show();
+            m_segments.append(button);
+        }
+    }
+
+    if (m_rules.showsSliceBar) {
+        m_header->setGeometry(0, 0, width(), headerHeight);
+        m_divider->setGeometry(0, headerHeight, width(), 1);
+        m_divider->show();
+        const int barTop = headerHeight + 1;
+        const int barHeight = std::max(0, height() - barTop);
+        for (qsizetype i = 0; i < segments.size(); ++i) {
+            RepositoryTreemapSegment *button = m_segments.at(i);
+            const TreemapSliceSegment &segment = segments.at(i);
+            const QRect geometry = roundedGeometry(QRectF(segment.x, barTop, segment.framedWidth, barHeight));
+            button->setGeometry(geometry);
+            button->setSegment(segment, tileShape(size()).translated(-geometry.topLeft()));
+            button->setToolTip(plainTextToolTip(treemapSegmentHelp(m_node, segment.level)));
+            button->setAccessibleName(treemapSegmentAccessibleName(m_node, {segment.level, segment.bytes}));
+        }
+    } else {
+        m_header->setGeometry(0, 0, width(), headerHeight);
+        m_divider->hide();
+    }
+    update();
+}
+
+// ╭──────────────────────────╮  panel, panel3 while hovered (0.12 s ease-out);
+// │ header                   │  clipped to radius 8, stroked in white at 12 %.
+// ├──────────────────────────┤
+// │ ┃ safe   ┃ costly ┃ …    │
+// ╰──────────────────────────╯
+void RepositoryTreemapTile::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(r, kTileRadius - 0.5, kTileRadius - 0.5);
+    const QColor base = AppTheme::panel();
+    const QColor hover = AppTheme::panel3();
+    const qreal t = m_hoverAmount;
+    const QColor fill = QColor::fromRgbF(base.redF() + (hover.redF() - base.redF()) * t,
+                                         base.greenF() + (hover.greenF() - base.greenF()) * t,
+                                         base.blueF() + (hover.blueF() - base.blueF()) * t);
+    painter.fillPath(shape, fill);
+    painter.setPen(QPen(AppTheme::white12(), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
+}
+
+RepositoryTreemapMap::RepositoryTreemapMap(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("repository-treemap"));
+    setFixedHeight(int(treemapMapHeight));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize RepositoryTreemapMap::sizeHint() const
+{
+    return QSize(400, int(treemapMapHeight));
+}
+
+void RepositoryTreemapMap::setContent(const QList<GroupCard> &cards,
+                                      const std::optional<ScanGrowthComparison> &comparison)
+{
+    m_cards = cards;
+    m_comparison = comparison;
+    relayout();
+}
+
+QList<RepositoryTreemapTile *> RepositoryTreemapMap::tiles() const
+{
+    QList<RepositoryTreemapTile *> tiles;
+    for (const QString &id : m_order) {
+        if (RepositoryTreemapTile *tile = m_tiles.value(id))
+            tiles.append(tile);
+    }
+    return tiles;
+}
+
+void RepositoryTreemapMap::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void RepositoryTreemapMap::relayout()
+{
+    const QList<RepositoryTreemapNode> nodes = treemapNodes(width(), m_cards, m_comparison);
+    QList<double> weights;
+    weights.reserve(nodes.size());
+    for (const RepositoryTreemapNode &node : nodes)
+        weights.append(treemapNodeWeight(node));
+    const QList<QRectF> rects = treemapRects(weights, QRectF(0, 0, width(), height()));
+
+    QHash<QString, QPointer<RepositoryTreemapTile>> kept;
+    QStringList order;
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        if (i >= rects.size())
+            break;
+        const std::optional<QRectF> inset = insetTreemapRect(rects.at(i), treemapTileInset);
+        if (!inset)
+            continue;
+        const RepositoryTreemapNode &node = nodes.at(i);
+        const QString id = treemapNodeID(node);
+        QPointer<RepositoryTreemapTile> tile = m_tiles.take(id);
+        if (!tile) {
+            tile = new RepositoryTreemapTile(this);
+            RepositoryTreemapTile *raw = tile;
+            connect(tile, &RepositoryTreemapTile::reviewRequested, this,
+                    [this, raw](std::optional<SafetyLevel> level) {
+                        if (m_onReview)
+                            m_onReview(raw->node().cards, level);
+                    });
+        }
+        tile->setGeometry(roundedGeometry(*inset));
+        tile->setNode(node);
+        tile->show();
+        kept.insert(id, tile);
+        order.append(id);
+    }
+    // Tiles of nodes that are gone; deleted later, as a click on one of them
+    // may be what led here.
+    for (const QPointer<RepositoryTreemapTile> &stale : std::as_const(m_tiles)) {
+        if (stale) {
+            stale->hide();
+            stale->deleteLater();
+        }
+    }
+    m_tiles = std::move(kept);
+    m_order = std::move(order);
+}
+
+RepositoryTreemapView::RepositoryTreemapView(QWidget *parent)
+    : QWidget(parent)
+    , m_total(makeLabel({}, AppTheme::subheadlineFont(), AppTheme::textPrimary(), QStringLiteral("treemapTotal")))
+    , m_totalColumn(new QVBoxLayout)
+    , m_map(new RepositoryTreemapMap)
+{
+    setObjectName(QStringLiteral("repositoryTreemapView"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(12);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    titles->addWidget(makeLabel(translated("Repository Treemap"), AppTheme::headlineFont(), AppTheme::textPrimary()));
+    titles->addWidget(makeLabel(translated("Tile area = detected project artefacts. Select a region to inspect it in Review."),
+                                AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
+    header->addLayout(titles, 1);
+    m_totalColumn->setSpacing(4);
+    m_totalColumn->addWidget(makeLabel(translated("Project artefacts"), AppTheme::labelFont(), AppTheme::textTertiary()), 0,
+                             Qt::AlignRight);
+    m_totalColumn->addWidget(m_total, 0, Qt::AlignRight);
+    header->addLayout(m_totalColumn);
+    column->addLayout(header);
+
+    column->addWidget(m_map);
+
+    auto *legend = new QWidget;
+    legend->setObjectName(QStringLiteral("treemapLegend"));
+    auto *flow = new FlowRowLayout(12, legend);
+    for (const SafetyLevel level : allCases<SafetyLevel>()) {
+        const QString text = level == SafetyLevel::protected_ ? translated("Protected \u00B7 unavailable") : chartLabel(level);
+        flow->addWidget(legendEntry(text, AppTheme::color(level)));
+    }
+    flow->addWidget(legendEntry(translated("Recently active"), AppTheme::accent()));
+    column->addWidget(legend);
+}
+
+void RepositoryTreemapView::setContent(const QList<GroupCard> &cards,
+                                       const std::optional<ScanGrowthComparison> &comparison)
+{
+    qint64 total = 0;
+    for (const GroupCard &card : cards)
+        total = saturatingAdd(total, detectedBytes(card));
+    m_total->setText(formatBytes(total));
+    delete m_badge;
+    if (comparison) {
+        auto *badge = new ScanGrowthBadge(comparison->totalChange, false);
+        m_totalColumn->addWidget(badge, 0, Qt::AlignRight);
+        m_badge = badge;
+    }
+    m_map->setContent(cards, comparison);
+}
+
+void RepositoryTreemapView::setOnReview(TreemapReview onReview)
+{
+    m_map->setOnReview(std::move(onReview));
+}
+
+} // namespace tarnel

@@ -1,0 +1,391 @@
+#include "screens/overview/overviewview.h"
+
+#include "config/settingsstore.h"
+#include "screens/common/segmentedcontrol.h"
+#include "screens/overview/groupcardlist.h"
+#include "screens/overview/overviewstates.h"
+#include "screens/overview/repositorydoughnutview.h"
+#include "screens/overview/repositorytreemapview.h"
+#include "screens/support/screenharness.h"
+#include "shell/apptheme.h"
+#include "shell/folderpicker.h"
+#include "support/futurewait.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <numbers>
+
+using namespace tarnel;
+using namespace tarnel::testing;
+
+namespace {
+
+template <typename T = QWidget>
+T *shown(QWidget *root, const QString &name)
+{
+    for (T *child : root->findChildren<T *>(name)) {
+        if (child->isVisibleTo(root))
+            return child;
+    }
+    return nullptr;
+}
+
+QString labelText(QWidget *root, const QString &name)
+{
+    QLabel *label = shown<QLabel>(root, name);
+    return label ? label->text() : QString();
+}
+
+// A store, settings of its own and the screen at the window's default size.
+struct OverviewScreen {
+    explicit OverviewScreen(bool onboarded = true, QSize size = QSize(1180, 900))
+        : harness(onboarded)
+    {
+        settings = std::make_unique<QSettings>(settingsDir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        view = std::make_unique<OverviewView>(harness.store(), settings.get());
+        // The application's palette, as the window sets it.
+        view->setPalette(darkPalette());
+        view->resize(size);
+        view->show();
+        settle();
+    }
+
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        view->rebuildIfDirty();
+        QCoreApplication::processEvents();
+    }
+
+    // Repositories web (300 B safe), api (200 B review), tools (100 B protected).
+    ScanResult threeRepositories()
+    {
+        return ScreenHarness::resultOf({harness.folderItem(QStringLiteral("web/node_modules"), SafetyLevel::safe, 300),
+                                        harness.folderItem(QStringLiteral("api/node_modules"), SafetyLevel::reviewFirst, 200),
+                                        harness.folderItem(QStringLiteral("tools/node_modules"), SafetyLevel::protected_, 100)});
+    }
+
+    void show(const ScanResult &result)
+    {
+        harness.showScan(result);
+        settle();
+    }
+
+    QTemporaryDir settingsDir;
+    ScreenHarness harness;
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<OverviewView> view;
+};
+
+} // namespace
+
+TEST(OverviewView, ChoosesTheStartingPanelTheScanningPanelOrTheResult)
+{
+    OverviewScreen screen;
+    EXPECT_EQ(screen.view->content(), OverviewContent::initialPanel);
+    ASSERT_TRUE(shown(screen.view.get(), QStringLiteral("OverviewInitialState")));
+    EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("initialStateTitle")), QStringLiteral("Ready when you are."));
+    saveScreenshot(screen.view.get(), QStringLiteral("overview-initial-ready"));
+
+    ScriptedScanEngine &engine = screen.harness.useScriptedEngine();
+    QFuture<void> scan = screen.harness.store().scanAgain();
+    engine.latest().sendProgress({QStringLiteral("Measuring artefacts\u2026"), QStringLiteral("/work/web"), 3, 4096});
+    QTest::qWait(150);
+    screen.settle();
+    EXPECT_EQ(screen.view->content(), OverviewContent::scanningPanel);
+    EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("scanningCounts")),
+              QStringLiteral("3 artefacts found \u00B7 4.1 kB measured so far."));
+    saveScreenshot(screen.view.get(), QStringLiteral("overview-scanning"));
+
+    // An interim result with artefacts shows the overview while the scan runs.
+    engine.latest().sendInterimResult(screen.threeRepositories());
+    QTest::qWait(150);
+    screen.settle();
+    EXPECT_EQ(screen.view->content(), OverviewContent::overview);
+    EXPECT_EQ(shown<QPushButton>(screen.view.get(), QStringLiteral("overviewScanButton"))->accessibleName(),
+              QStringLiteral("Cancel Scan"));
+    EXPECT_FALSE(shown<QPushButton>(screen.view.get(), QStringLiteral("reviewCleanPlanButton"))->isEnabled());
+    EXPECT_TRUE(shown(screen.view.get(), QStringLiteral("overviewProgress")));
+
+    // Ending with nothing brings the starting panel back: a clean workspace.
+    engine.latest().finish(ScanResult::empty());
+    ASSERT_TRUE(waitForFuture(scan));
+    screen.settle();
+    EXPECT_EQ(screen.view->content(), OverviewContent::initialPanel);
+    EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("initialStateTitle")), QStringLiteral("Clean workspace."));
+    EXPECT_EQ(shown<QPushButton>(screen.view.get(), QStringLiteral("initialScanButton"))->text(),
+              QStringLiteral("Scan Again"));
+    saveScreenshot(screen.view.get(), QStringLiteral("overview-initial-clean"));
+}
+
+TEST(OverviewView, StartingPanelsWithoutFoldersAndWithIssues)
+{
+    OverviewScreen screen(false);
+    EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("initialStateTitle")), QStringLiteral("Choose folders to scan."));
+    saveScreenshot(screen.view.get(), QStringLiteral("overview-initial-choose"));
+
+    // "Add Folders" asks the chooser and saves the folder; no scan starts.
+    const QString folder = screen.harness.tree().path(QStringLiteral("picked"));
+    screen.harness.tree().folder(QStringLiteral("picked"));
+    {
+        ScopedScanFolderChooser chooser([folder](QWidget *) { return std::optional<QString>(folder); });
+        QTest::mouseClick(shown<QPushButton>(screen.view.get(), QStringLiteral("addFoldersButton")), Qt::LeftButton);
+    }
+    screen.settle();
+    ASSERT_EQ(screen.harness.store().settings().scanRoots().size(), 1);
+    EXPECT_FALSE(screen.harness.store().scanSession().isScanning());
+    EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("initialStateTitle")), QStringLiteral("Ready when you are."));
+
+    {
+        ScopedScanFolderChooser cancelled([](QWidget *) { return std::optional<QString>(); });
+        QTest::mouseClick(shown<QPushButton>(screen.view.get(), QStringLiteral("addFoldersButton")), Qt::LeftButton);
+    }
+    EXPECT_EQ(screen.harness.store().settings().scanRoots().size(), 1);
+
+    ScanSessionController &session = screen.harness.store().scanSession();
+    session.setIssues({{QUuid::createUuid(), QStringLiteral("/work/<b>a</b>"), ScanIssue::Kind::unreadableRoot,
+                        QStringLiteral("This folder is not currently readable.")},
+                       {QUuid::createUuid(), QStringLiteral("/work/b"), ScanIssue::Kind::unreadableRoot,
+                        QStringLiteral("Other.")}});
+    session.setHasScanned(true);
+    screen.settle();
+    EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("initialStateTitle")),
+              QStringLiteral("Some folders could not be scanned."));
+    EXPECT_EQ(shown<QPushButton>(screen.view.get(), QStringLiteral("initialScanButton"))->text(), QStringLiteral("Scan"));
+    saveScreenshot(screen.view.get(), QStringLiteral("overview-initial-issues"));
+}
+
+TEST(OverviewView, HeaderFollowsTheWholeResultWhileTheFilterNarrowsTheStorage)
+{
+    OverviewScreen screen;
+    screen.show(screen.threeRepositories());
+    QWidget *view = screen.view.get();
+    ASSERT_EQ(screen.view->content(), OverviewContent::overview);
+    EXPECT_EQ(labelText(view, QStringLiteral("overviewHeadline")), QStringLiteral("500 bytes reclaimable across 3 projects"));
+    EXPECT_EQ(labelText(view, QStringLiteral("overviewBreakdown")),
+              QStringLiteral("300 bytes is rebuildable \u00B7 200 bytes needs review"));
+    EXPECT_TRUE(shown(view, QStringLiteral("scan-growth-baseline-hint")));
+    EXPECT_TRUE(shown(view, QStringLiteral("last-scan-status")));
+    ASSERT_TRUE(shown<RepositoryTreemapView>(view, QStringLiteral("repositoryTreemapView")));
+    EXPECT_EQ(shown<RepositoryTreemapMap>(view, QStringLiteral("repository-treemap"))->tiles().size(), 3);
+    saveScreenshot(view, QStringLiteral("overview-treemap-1180"));
+
+    screen.harness.store().setOverviewSafetyFilter(OverviewSafetyFilter::protectedItems);
+    screen.settle();
+    EXPECT_EQ(labelText(view, QStringLiteral("overviewHeadline")), QStringLiteral("500 bytes reclaimable across 3 projects"));
+    const QList<RepositoryTreemapTile *> tiles =
+        shown<RepositoryTreemapMap>(view, QStringLiteral("repository-treemap"))->tiles();
+    ASSERT_EQ(tiles.size(), 1);
+    EXPECT_EQ(tiles.first()->node().cards.first().title, QStringLiteral("tools"));
+}
+
+TEST(OverviewView, ViewRowFollowsTheGroupingAndKeepsItsChoice)
+{
+    OverviewScreen screen;
+    screen.settings->setValue(QLatin1String(projectVisualizationKey), QStringLiteral("pie"));
+    OverviewView fresh(screen.harness.store(), screen.settings.get());
+    EXPECT_EQ(fresh.projectVisualization(), OverviewVisualizationMode::treemap);
+
+    screen.show(screen.threeRepositories());
+    QWidget *view = screen.view.get();
+    auto *picker = shown<SegmentedControl>(view, QStringLiteral("overviewVisualizationPicker"));
+    ASSERT_TRUE(picker);
+    QTest::mouseClick(picker->segment(1), Qt::LeftButton);
+    screen.settle();
+    EXPECT_EQ(screen.settings->value(QLatin1String(projectVisualizationKey)).toString(), QStringLiteral("list"));
+    GroupCardList *projects = shown<GroupCardList>(view, QStringLiteral("overviewProjectsList"));
+    ASSERT_TRUE(projects);
+    EXPECT_EQ(projects->subtitle(), QStringLiteral("3 repositories"));
+    saveScreenshot(view, QStringLiteral("overview-list"));
+
+    auto *grouping = shown<SegmentedControl>(view, QStringLiteral("overviewGroupingPicker"));
+    QTest::mouseClick(grouping->segment(1), Qt::LeftButton);
+    screen.settle();
+    EXPECT_EQ(screen.harness.store().groupingMode(), GroupingMode::ecosystem);
+    EXPECT_FALSE(shown(view, QStringLiteral("overview-visualization-picker")));
+    EXPECT_FALSE(shown(view, QStringLiteral("overviewProjectsList")));
+    GroupCardList *groups = shown<GroupCardList>(view, QStringLiteral("overviewGroupList"));
+    ASSERT_TRUE(groups);
+    EXPECT_EQ(groups->title(), QStringLiteral("Ecosystem"));
+    EXPECT_EQ(groups->subtitle(), QStringLiteral("1 groups"));
+    saveScreenshot(view, QStringLiteral("overview-ecosystem"));
+
+    QTest::mouseClick(grouping->segment(0), Qt::LeftButton);
+    screen.settle();
+    EXPECT_TRUE(shown(view, QStringLiteral("overview-visualization-picker")));
+    EXPECT_TRUE(shown(view, QStringLiteral("overviewProjectsList")));
+}
+
+TEST(OverviewView, ACardOpensItsGroupByTheGroupingAtTheTap)
+{
+    OverviewScreen screen;
+    screen.view->setProjectVisualization(OverviewVisualizationMode::list);
+    screen.show(screen.threeRepositories());
+    QWidget *view = screen.view.get();
+    GroupCardList *projects = shown<GroupCardList>(view, QStringLiteral("overviewProjectsList"));
+    ASSERT_TRUE(projects);
+    GroupCardListView *cards = projects->view();
+    ASSERT_EQ(cards->model()->rowCount(), 3);
+
+    // Hover follows the pointer's entry, per row.
+    const QRect second = cards->visualRect(cards->model()->index(1, 0));
+    QEnterEvent enter(second.center(), cards->viewport()->mapToGlobal(second.center()),
+                      cards->viewport()->mapToGlobal(second.center()));
+    QApplication::sendEvent(cards->viewport(), &enter);
+    EXPECT_EQ(cards->hoveredRow(), 1);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(cards->viewport(), &leave);
+    EXPECT_EQ(cards->hoveredRow(), -1);
+
+    QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, second.center());
+    ASSERT_TRUE(screen.harness.store().openedGroup());
+    EXPECT_EQ(screen.harness.store().openedGroup()->mode, GroupingMode::project);
+    EXPECT_EQ(screen.harness.store().openedGroup()->name, QStringLiteral("api"));
+    screen.settle();
+    EXPECT_TRUE(screen.view->showsGroup());
+
+    screen.harness.store().setOpenedGroup(std::nullopt);
+    screen.settle();
+    EXPECT_FALSE(screen.view->showsGroup());
+}
+
+TEST(OverviewView, TilesAndSegmentsNarrowReviewAndHoverSurvivesARebuild)
+{
+    OverviewScreen screen;
+    screen.show(screen.threeRepositories());
+    RepositoryTreemapMap *map = shown<RepositoryTreemapMap>(screen.view.get(), QStringLiteral("repository-treemap"));
+    ASSERT_TRUE(map);
+    RepositoryTreemapTile *web = map->tiles().first();
+    ASSERT_EQ(web->node().cards.first().title, QStringLiteral("web"));
+
+    QEnterEvent enter(QPointF(5, 5), web->mapToGlobal(QPointF(5, 5)), web->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(web, &enter);
+    EXPECT_TRUE(web->isHovering());
+    screen.harness.store().setGroupingMode(GroupingMode::project); // no change
+    screen.view->rebuildNow();
+    ASSERT_EQ(map->tiles().first(), web);
+    EXPECT_TRUE(web->isHovering());
+
+    AppStore &store = screen.harness.store();
+    QTest::mouseClick(web->header(), Qt::LeftButton);
+    ASSERT_TRUE(store.reviewFocus());
+    EXPECT_EQ(store.reviewFocus()->repositoryName, QStringLiteral("web"));
+    EXPECT_FALSE(store.reviewFocus()->safetyLevel);
+    EXPECT_EQ(store.selectedSection(), AppSection::review);
+
+    ASSERT_EQ(web->segments().size(), 1);
+    QTest::mouseClick(web->segments().first(), Qt::LeftButton);
+    EXPECT_EQ(store.reviewFocus()->safetyLevel, SafetyLevel::safe);
+}
+
+TEST(OverviewView, DoughnutSegmentsLegendAndRepositoryRowsNarrowReview)
+{
+    OverviewScreen screen;
+    screen.view->setProjectVisualization(OverviewVisualizationMode::doughnut);
+    screen.show(screen.threeRepositories());
+    QWidget *view = screen.view.get();
+    auto *doughnut = shown<RepositoryDoughnutView>(view, QStringLiteral("repository-doughnut"));
+    ASSERT_TRUE(doughnut);
+    EXPECT_TRUE(doughnut->isWide());
+    saveScreenshot(view, QStringLiteral("overview-doughnut-wide"));
+    AppStore &store = screen.harness.store();
+
+    // Safe 300, review 200, protected 100: half a turn starts the review arc.
+    RepositoryDoughnutChart *chart = doughnut->chart();
+    QTest::mouseClick(chart, Qt::LeftButton, {}, chart->pointOnRing(std::numbers::pi + 0.1).toPoint());
+    ASSERT_TRUE(store.reviewFocus());
+    EXPECT_EQ(store.reviewFocus()->safetyLevel, SafetyLevel::reviewFirst);
+    EXPECT_TRUE(store.reviewFocus()->repositoryRoots.isEmpty());
+    EXPECT_EQ(store.selectedSection(), AppSection::review);
+    // The hole does nothing.
+    store.setReviewFocus(std::nullopt);
+    QTest::mouseClick(chart, Qt::LeftButton, {}, chart->rect().center());
+    EXPECT_FALSE(store.reviewFocus());
+
+    QTest::mouseClick(doughnut->findChild<QAbstractButton *>(QStringLiteral("doughnutLegend-protected")), Qt::LeftButton);
+    EXPECT_EQ(store.reviewFocus()->safetyLevel, SafetyLevel::protected_);
+
+    const QList<DoughnutRepositoryRow *> rows = doughnut->findChildren<DoughnutRepositoryRow *>();
+    ASSERT_EQ(rows.size(), 3);
+    QTest::mouseClick(rows.at(1), Qt::LeftButton);
+    EXPECT_EQ(store.reviewFocus()->repositoryName, rows.at(1)->card().title);
+    EXPECT_FALSE(store.reviewFocus()->safetyLevel);
+
+    screen.view->resize(760, 900);
+    screen.settle();
+    EXPECT_FALSE(doughnut->isWide());
+    saveScreenshot(view, QStringLiteral("overview-doughnut-narrow"));
+}
+
+TEST(OverviewView, CancelScanAndScanAgainFollowTheScanState)
+{
+    OverviewScreen screen;
+    screen.show(screen.threeRepositories());
+    ScriptedScanEngine &engine = screen.harness.useScriptedEngine();
+    screen.harness.store().scanAgain();
+    screen.settle();
+    QPushButton *scanButton = shown<QPushButton>(screen.view.get(), QStringLiteral("overviewScanButton"));
+    EXPECT_EQ(scanButton->accessibleName(), QStringLiteral("Cancel Scan"));
+    QTest::mouseClick(scanButton, Qt::LeftButton);
+    EXPECT_FALSE(screen.harness.store().scanSession().isScanning());
+    screen.settle();
+    EXPECT_EQ(scanButton->accessibleName(), QStringLiteral("Scan Again"));
+
+    // The cancelled scan left a freshness message: the banner, not the label.
+    QWidget *banner = shown(screen.view.get(), QStringLiteral("scan-needed-banner"));
+    ASSERT_TRUE(banner);
+    EXPECT_FALSE(shown(screen.view.get(), QStringLiteral("last-scan-status")));
+    EXPECT_EQ(labelText(banner, QStringLiteral("scanNeededMessage")),
+              QStringLiteral("This scan did not finish. Scan again before cleaning."));
+    EXPECT_TRUE(shown(banner, QStringLiteral("scanNeededLastScan")));
+    saveScreenshot(screen.view.get(), QStringLiteral("overview-scan-needed"));
+
+    const int started = engine.startCount();
+    QTest::mouseClick(shown<QPushButton>(banner, QStringLiteral("scanNeededScanAgainButton")), Qt::LeftButton);
+    EXPECT_EQ(engine.startCount(), started + 1);
+    engine.latest().finish(screen.threeRepositories());
+}
+
+TEST(OverviewView, SampleDataShowsTheBannerAndScanMyFoldersLeavesIt)
+{
+    OverviewScreen screen;
+    screen.harness.store().exploreSampleData();
+    screen.settle();
+    ASSERT_EQ(screen.view->content(), OverviewContent::overview);
+    QWidget *banner = shown(screen.view.get(), QStringLiteral("DemoBanner"));
+    ASSERT_TRUE(banner);
+    saveScreenshot(screen.view.get(), QStringLiteral("overview-demo"));
+    QTest::mouseClick(shown<QPushButton>(banner, QStringLiteral("scanMyFoldersButton")), Qt::LeftButton);
+    screen.settle();
+    EXPECT_FALSE(screen.harness.store().isDemo());
+    EXPECT_EQ(screen.view->content(), OverviewContent::initialPanel);
+}
+
+TEST(OverviewView, AThousandResultsInOneTurnRebuildOnceAndShowTheLast)
+{
+    OverviewScreen screen;
+    screen.show(screen.threeRepositories());
+    ScanSessionController &session = screen.harness.store().scanSession();
+    const ArtefactItem base = screen.harness.folderItem(QStringLiteral("many/node_modules"), SafetyLevel::safe, 1);
+    const int before = screen.view->rebuildCount();
+    for (int i = 1; i <= 1000; ++i) {
+        ArtefactItem item = base;
+        item.sizeBytes = i;
+        session.setResult(ScreenHarness::resultOf({item}));
+    }
+    EXPECT_EQ(screen.view->rebuildCount(), before);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen.view->rebuildCount(), before + 1);
+    EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("overviewHeadline")),
+              QStringLiteral("1 kB reclaimable across 1 projects"));
+}
