@@ -1,5 +1,6 @@
 #include "window/screenfactory.h"
 
+#include "screens/overview/overviewview.h"
 #include "screens/review/cleanconfirmationalerts.h"
 #include "screens/review/cleaningresultview.h"
 #include "screens/review/reviewview.h"
@@ -22,12 +23,12 @@ ScreenFactory makeScreenFactory()
             return new CleaningResultView(store, parent);
         case DetailScreen::review:
             return new ReviewView(store, parent);
+        case DetailScreen::overview:
+            return new OverviewView(store, nullptr, parent);
         case DetailScreen::history:
             return new HistoryView(store, true, parent);
         case DetailScreen::settings:
             return new SettingsView(store, parent);
-        case DetailScreen::overview:
-            break;
         }
         return nullptr;
     };

@@ -15,6 +15,7 @@
 #include "screens/overview/overviewstates.h"
 #include "screens/overview/repositorydoughnutview.h"
 #include "screens/overview/repositorytreemapview.h"
+#include "screens/review/filterchip.h"
 #include "shell/apptheme.h"
 #include "shell/viewpieces.h"
 
@@ -395,7 +396,15 @@ QWidget *OverviewView::buildTopSection()
 
     m_chips = new QWidget;
     m_chips->setObjectName(QStringLiteral("overviewSafetyChips"));
-    new FlowRowLayout(8, m_chips);
+    auto *chips = new FlowRowLayout(8, m_chips);
+    for (const OverviewSafetyFilter filter : allCases<OverviewSafetyFilter>()) {
+        // The chip titles are the filter's own names, not looked up.
+        auto *chip = new FilterChip(title(filter), m_store.overviewSafetyFilter() == filter,
+                                    [this, filter] { m_store.setOverviewSafetyFilter(filter); });
+        chip->setObjectName(QStringLiteral("safetyChip-") + rawValue(filter));
+        chips->addWidget(chip);
+        m_safetyChips.append(chip);
+    }
     m_topLayout->addWidget(m_chips);
     for (QWidget *widget : {m_demoBanner, m_scanNeededBanner, m_lastScanLabel, m_snapshotError, m_growthError,
                             static_cast<QWidget *>(m_issuesView)})
@@ -530,6 +539,8 @@ void OverviewView::rebuildOverview()
     m_groupingPicker->setCurrentIndex(int(m_store.groupingMode()));
     m_visualizationPicker->setCurrentIndex(int(m_visualization));
     setVisibleIfChanged(m_visualizationRow, m_store.groupingMode() == GroupingMode::project);
+    for (qsizetype i = 0; i < m_safetyChips.size(); ++i)
+        m_safetyChips.at(i)->setOn(allCases<OverviewSafetyFilter>().at(i) == m_store.overviewSafetyFilter());
     rebuildStorage(wholeProjectCards);
 }
 

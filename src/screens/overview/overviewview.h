@@ -33,6 +33,7 @@ class QVBoxLayout;
 namespace tarnel {
 
 class AppStore;
+class FilterChip;
 class GroupCardList;
 class OverviewInitialState;
 class RepositoryDoughnutView;
@@ -142,6 +143,7 @@ private:
     QWidget *m_visualizationRow;
     SegmentedControl *m_visualizationPicker;
     QWidget *m_chips;
+    QList<FilterChip *> m_safetyChips;
     QScrollArea *m_scroll;
     QWidget *m_storage;
     QVBoxLayout *m_storageLayout;

@@ -6,6 +6,7 @@
 #include "screens/overview/overviewstates.h"
 #include "screens/overview/repositorydoughnutview.h"
 #include "screens/overview/repositorytreemapview.h"
+#include "screens/review/filterchip.h"
 #include "screens/support/screenharness.h"
 #include "shell/apptheme.h"
 #include "shell/folderpicker.h"
@@ -180,8 +181,14 @@ TEST(OverviewView, HeaderFollowsTheWholeResultWhileTheFilterNarrowsTheStorage)
     EXPECT_EQ(shown<RepositoryTreemapMap>(view, QStringLiteral("repository-treemap"))->tiles().size(), 3);
     saveScreenshot(view, QStringLiteral("overview-treemap-1180"));
 
-    screen.harness.store().setOverviewSafetyFilter(OverviewSafetyFilter::protectedItems);
+    QTest::mouseClick(shown<QAbstractButton>(view, QStringLiteral("safetyChip-protectedItems")), Qt::LeftButton);
+    EXPECT_EQ(screen.harness.store().overviewSafetyFilter(), OverviewSafetyFilter::protectedItems);
     screen.settle();
+    for (const char *name : {"safetyChip-all", "safetyChip-safe", "safetyChip-review", "safetyChip-protectedItems"}) {
+        auto *chip = shown<FilterChip>(view, QLatin1String(name));
+        ASSERT_TRUE(chip);
+        EXPECT_EQ(chip->isOn(), QLatin1String(name) == QLatin1String("safetyChip-protectedItems")) << name;
+    }
     EXPECT_EQ(labelText(view, QStringLiteral("overviewHeadline")), QStringLiteral("500 bytes reclaimable across 3 projects"));
     const QList<RepositoryTreemapTile *> tiles =
         shown<RepositoryTreemapMap>(view, QStringLiteral("repository-treemap"))->tiles();
