@@ -85,10 +85,17 @@ OverviewInitialState::OverviewInitialState(AppStore &store, QWidget *parent)
     m_symbol->setFixedSize(38, 38);
     m_title->setAlignment(Qt::AlignHCenter);
     m_message->setAlignment(Qt::AlignHCenter);
+    // Centred by stretches, not by an alignment flag: a wrapping label
+    // placed with a flag gets the height of its unwrapped hint only.
     m_message->setMaximumWidth(420);
+    m_message->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *messageRow = new QHBoxLayout;
+    messageRow->addStretch(1);
+    messageRow->addWidget(m_message, 4);
+    messageRow->addStretch(1);
     column->addWidget(m_symbol, 0, Qt::AlignHCenter);
     column->addWidget(m_title, 0, Qt::AlignHCenter);
-    column->addWidget(m_message, 0, Qt::AlignHCenter);
+    column->addLayout(messageRow);
     column->addWidget(m_lastScan, 0, Qt::AlignHCenter);
     m_buttons->setSpacing(12);
     column->addSpacing(8);
