@@ -326,23 +326,47 @@ struct IgnoreRule::ResolvedPaths {
     }
 };
 
+IgnoreRule::ResolutionCache::~ResolutionCache()
+{
+    platform::posixFileSystem().closeDirectory(m_openFolder);
+}
+
+bool IgnoreRule::ResolutionCache::isLink(const QString &path, const QString &parent, const QString &name)
+{
+    const platform::FileSystem &fileSystem = platform::posixFileSystem();
+    if (parent != m_openFolderPath) {
+        fileSystem.closeDirectory(m_openFolder);
+        m_openFolderPath = parent;
+        if (fileSystem.openDirectory(QFile::encodeName(parent), m_openFolder) != 0)
+            m_openFolder = platform::DirectoryHandle();
+    }
+    platform::FileStatus status;
+    const int error = m_openFolder.isOpen()
+        ? fileSystem.statusAt(m_openFolder, QFile::encodeName(name).constData(), false, status)
+        : fileSystem.status(QFile::encodeName(path), false, status);
+    return error == 0 && status.type == platform::EntryType::symlink;
+}
+
 // A path whose last component is not a link resolves to its resolved parent
-// and that component: one lstat per artefact, and each shared folder above
-// it resolved once for all of them.
+// and that component: one look-up per artefact under its open folder, and each
+// shared folder above it resolved once for all of them.
 const QList<QString> &IgnoreRule::ResolutionCache::components(const QString &path)
 {
     const QString standardized = isFileSystemPath(path) ? standardizedPath(path) : path;
     if (const auto found = m_components.constFind(standardized); found != m_components.cend())
         return *found;
     QList<QString> resolved;
-    platform::FileStatus status;
-    const bool isLink = platform::posixFileSystem().status(QFile::encodeName(standardized), false, status) == 0
-        && status.type == platform::EntryType::symlink;
-    if (!isFileSystemPath(standardized) || standardized == QLatin1String("/") || isLink) {
+    if (!isFileSystemPath(standardized) || standardized == QLatin1String("/")) {
         resolved = folderTestComponents(standardized);
     } else {
-        resolved = components(parentPath(standardized));
-        resolved.append(lastPathComponent(standardized).normalized(QString::NormalizationForm_C));
+        const QString parent = parentPath(standardized);
+        const QString name = lastPathComponent(standardized);
+        if (isLink(standardized, parent, name)) {
+            resolved = folderTestComponents(standardized);
+        } else {
+            resolved = components(parent);
+            resolved.append(name.normalized(QString::NormalizationForm_C));
+        }
     }
     return *m_components.insert(standardized, resolved);
 }

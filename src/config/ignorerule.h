@@ -4,6 +4,7 @@
 #include "model/enumtable.h"
 #include "model/jsonreading.h"
 #include "model/result.h"
+#include "platform/filesystem.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -57,10 +58,22 @@ public:
     // when the rules are applied to a whole result.
     class ResolutionCache {
     public:
+        ResolutionCache() = default;
+        ~ResolutionCache();
+        ResolutionCache(const ResolutionCache &) = delete;
+        ResolutionCache &operator=(const ResolutionCache &) = delete;
+
         const QList<QString> &components(const QString &path);
 
     private:
+        bool isLink(const QString &path, const QString &parent, const QString &name);
+
         QHash<QString, QList<QString>> m_components;
+        // The folder of the path looked at last, kept open: artefacts of one
+        // project come one after another, and a name looked up under an open
+        // folder costs one step instead of a walk of the whole path.
+        QString m_openFolderPath;
+        platform::DirectoryHandle m_openFolder;
     };
     static bool anyMatches(const QList<IgnoreRule> &rules, const ArtefactItem &artefact, ResolutionCache &cache);
 
