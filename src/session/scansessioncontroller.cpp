@@ -175,7 +175,9 @@ QFuture<void> ScanSessionController::startScan(const ScanConfigurationSnapshot &
                   },
                   m_scanTask->cancellation);
 
-    auto [future, done] = promised();
+    auto promise = promised();
+    QFuture<void> future = promise.first;
+    std::function<void()> done = std::move(promise.second);
     // A scan whose future was cancelled without an outcome ends as a
     // cancelled scan that found nothing, so the session never stays scanning.
     scan.then(this, [this, scanID, configuration, done](const ScanOutcome &outcome) {
@@ -400,7 +402,9 @@ QFuture<void> ScanSessionController::restoreSavedScan(const ScanConfigurationSna
     m_latestFingerprint = configuration.fingerprint();
     if (!isEmptyAndIdle())
         return finishedFuture();
-    auto [future, done] = promised();
+    auto promise = promised();
+    QFuture<void> future = promise.first;
+    std::function<void()> done = std::move(promise.second);
     const quint64 generation = m_generation;
     m_snapshotStore->loadSnapshot().then(this, [this, generation, done](const ScanSnapshotLoadResult &loaded) {
         // A scan, a reset or another restore may have come first: the saved
@@ -504,7 +508,9 @@ QFuture<void> ScanSessionController::applyCleanedResult(const QSet<QUuid> &remov
     if (!m_persistsSnapshots)
         return finishedFuture();
 
-    auto [future, done] = promised();
+    auto promise = promised();
+    QFuture<void> future = promise.first;
+    std::function<void()> done = std::move(promise.second);
     const quint64 generation = m_generation;
     m_snapshotStore->saveSnapshot(makeSnapshot(true, currentSnapshotConfiguration()))
         .then(this, [this, generation, done](const Result<void> &saved) {
