@@ -1,6 +1,7 @@
 #include "platform/trash.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QStandardPaths>
@@ -231,16 +232,70 @@ TrashResult FreedesktopTrash::moveToTrash(const TrashRequest &request) const
     return Failure<TrashError>{errorFor(EEXIST)};
 }
 
+#ifdef Q_OS_MACOS
+namespace {
+
+// macOS keeps its own Trash and records: the system moves the item there.
+// The checks before it are those of the freedesktop Trash, but the system
+// moves by path, so an item swapped between the last check and the move is
+// not caught here as it is there.
+TrashResult moveToMacTrash(const FileSystem &fs, const TrashRequest &request)
+{
+    const QByteArray path = QFile::encodeName(request.path);
+    if (!request.path.startsWith(QLatin1Char('/')) || QFile::decodeName(path) != request.path)
+        return Failure<TrashError>{errorFor(EINVAL, QStringLiteral("The item's path cannot be used safely."))};
+    const auto [parentPath, name] = splitParent(path);
+    if (name.isEmpty() || name == "." || name == "..")
+        return Failure<TrashError>{errorFor(EINVAL, QStringLiteral("The item's path cannot be used safely."))};
+
+    DirectoryHandle parentHandle;
+    if (int error = fs.openDirectoryNoFollow(parentPath, parentHandle); error != 0)
+        return Failure<TrashError>{errorFor(error)};
+    ScopedDirectory parent(fs, parentHandle);
+    FileStatus itemStatus;
+    if (int error = fs.statusAt(parent.handle(), name.constData(), false, itemStatus); error != 0)
+        return Failure<TrashError>{errorFor(error)};
+    if (request.expectedIdentity && *request.expectedIdentity != FileIdentity{itemStatus.device, itemStatus.inode})
+        return Failure<TrashError>{errorFor(ESTALE, QStringLiteral("The item was replaced since it was checked."))};
+
+    QString trashed;
+    if (!QFile::moveToTrash(request.path, &trashed)) {
+        // No errno comes back; whether the item is still there says enough.
+        FileStatus after;
+        const bool gone = fs.statusAt(parent.handle(), name.constData(), false, after) == ENOENT;
+        return Failure<TrashError>{errorFor(gone ? ENOENT : EIO, QStringLiteral("The item could not be moved to the Trash."))};
+    }
+    // Its answer is only believed when it names a place inside a Trash.
+    if (!trashed.contains(QLatin1String("/.Trash/")) && !trashed.contains(QLatin1String("/.Trashes/")))
+        return std::optional<QString>();
+    return std::optional<QString>(trashed);
+}
+
+} // namespace
+#endif
+
 TrashOperation systemTrashOperation()
 {
+#ifdef Q_OS_MACOS
+    return [](const TrashRequest &request) { return moveToMacTrash(posixFileSystem(), request); };
+#else
     return [](const TrashRequest &request) {
         const FreedesktopTrash trash(posixFileSystem(), TrashEnvironment::current());
         return trash.moveToTrash(request);
     };
+#endif
 }
 
 std::optional<QString> homeTrashFilesFolder(const FileSystem &fileSystem)
 {
+#ifdef Q_OS_MACOS
+    // The home Trash of macOS holds the items themselves.
+    const QString files = QDir::homePath() + QStringLiteral("/.Trash");
+    FileStatus macStatus;
+    if (fileSystem.status(QFile::encodeName(files), true, macStatus) != 0 || macStatus.type != EntryType::directory)
+        return std::nullopt;
+    return files;
+#else
     const TrashEnvironment environment = TrashEnvironment::current();
     if (environment.homeTrashPath.isEmpty())
         return std::nullopt;
@@ -249,6 +304,7 @@ std::optional<QString> homeTrashFilesFolder(const FileSystem &fileSystem)
     if (fileSystem.status(QFile::encodeName(files), true, status) != 0 || status.type != EntryType::directory)
         return std::nullopt;
     return files;
+#endif
 }
 
 } // namespace tarnel::platform
