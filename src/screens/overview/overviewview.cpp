@@ -15,7 +15,10 @@
 #include "screens/overview/overviewstates.h"
 #include "screens/overview/repositorydoughnutview.h"
 #include "screens/overview/repositorytreemapview.h"
+#include "screens/history/downloadsreportview.h"
 #include "screens/review/filterchip.h"
+#include "screens/review/groupdetailview.h"
+#include "screens/review/itemdetailpanel.h"
 #include "shell/apptheme.h"
 #include "shell/viewpieces.h"
 
@@ -300,20 +303,7 @@ void OverviewView::rebuildGroup()
     }
     if (m_groupPage)
         m_groupPage->deleteLater();
-    // The group screen takes this slot once it exists; until then a plain
-    // page names the group and leads back.
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("overviewGroupPlaceholder"));
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(32, 32, 32, 32);
-    auto *back = makeOverviewButton(translated("Back"), QStringLiteral("groupBackButton"), false, true);
-    connect(back, &QPushButton::clicked, this, [this] {
-        m_store.setOpenedGroup(std::nullopt);
-        m_store.setDetailItemID(std::nullopt);
-    });
-    column->addWidget(back, 0, Qt::AlignLeft);
-    column->addWidget(makeLabel(group.name, AppTheme::titleFont(), AppTheme::textPrimary(), QStringLiteral("groupTitle")));
-    column->addStretch(1);
+    auto *page = new GroupDetailView(m_store, group);
     m_groupPage = page;
     m_groupKey = key;
     m_pages->addWidget(page);
@@ -671,15 +661,8 @@ void OverviewView::syncDownloadsSheet()
 {
     const bool shows = m_store.showsDownloadsReport();
     if (shows && !m_downloadsSheet) {
-        // The Downloads report screen takes this sheet once it exists.
-        auto *sheet = new QDialog(this);
-        sheet->setObjectName(QStringLiteral("downloadsReportSheet"));
-        sheet->setWindowTitle(QStringLiteral("Downloads"));
-        sheet->setWindowModality(Qt::WindowModal);
-        auto *column = new QVBoxLayout(sheet);
-        auto *close = new QDialogButtonBox(QDialogButtonBox::Close);
-        connect(close, &QDialogButtonBox::rejected, sheet, &QDialog::reject);
-        column->addWidget(close);
+        // The sheet sets the store's flag false itself when it finishes.
+        auto *sheet = new DownloadsReportView(m_store, this);
         connect(sheet, &QDialog::finished, this, [this, sheet] {
             if (m_downloadsSheet == sheet)
                 m_downloadsSheet = nullptr;

@@ -1,6 +1,7 @@
 #include "screens/overview/overviewview.h"
 
 #include "config/settingsstore.h"
+#include "screens/common/elidedlabel.h"
 #include "screens/common/segmentedcontrol.h"
 #include "screens/overview/groupcardlist.h"
 #include "screens/overview/overviewstates.h"
@@ -257,6 +258,8 @@ TEST(OverviewView, ACardOpensItsGroupByTheGroupingAtTheTap)
     QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, second.center());
     ASSERT_TRUE(screen.harness.store().openedGroup());
     EXPECT_EQ(screen.harness.store().openedGroup()->mode, GroupingMode::project);
+    screen.settle();
+    saveScreenshot(screen.view.get(), QStringLiteral("overview-group-open"));
     EXPECT_EQ(screen.harness.store().openedGroup()->name, QStringLiteral("api"));
     screen.settle();
     EXPECT_TRUE(screen.view->showsGroup());
@@ -395,4 +398,161 @@ TEST(OverviewView, AThousandResultsInOneTurnRebuildOnceAndShowTheLast)
     EXPECT_EQ(screen.view->rebuildCount(), before + 1);
     EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("overviewHeadline")),
               QStringLiteral("1 kB reclaimable across 1 projects"));
+}
+
+TEST(OverviewView, StatusAreaShowsBothErrorsBelowTheBannerAndTheIssuesPanel)
+{
+    OverviewScreen screen;
+    screen.show(screen.threeRepositories());
+    ScanSessionController &session = screen.harness.store().scanSession();
+    session.invalidate(QStringLiteral("The scan changed after cleaning. Scan again before continuing."));
+    QList<ScanIssue> issues;
+    for (int i = 0; i < 4; ++i)
+        issues.append({QUuid::createUuid(), QStringLiteral("/work/<i>locked</i>-%1").arg(i),
+                       ScanIssue::Kind::unreadableDirectory, QStringLiteral("Permission denied.")});
+    session.setIssues(issues);
+    screen.settle();
+    QWidget *view = screen.view.get();
+    EXPECT_TRUE(shown(view, QStringLiteral("scan-needed-banner")));
+    ASSERT_TRUE(shown(view, QStringLiteral("ScanIssuesView")));
+    EXPECT_EQ(shown(view, QStringLiteral("ScanIssuesView"))->findChildren<ElidedLabel *>(QStringLiteral("scanIssueLine")).size(), 3);
+    EXPECT_EQ(labelText(view, QStringLiteral("scanIssuesMore")), QStringLiteral("And 1 more."));
+    saveScreenshot(view, QStringLiteral("overview-issues"));
+}
+
+TEST(OverviewView, GrowthSummaryListsRemovedProjectsAndCardsCarryTheirChange)
+{
+    OverviewScreen screen;
+    screen.view->setProjectVisualization(OverviewVisualizationMode::list);
+    const ScanResult result = screen.threeRepositories();
+    screen.show(result);
+    ScanGrowthComparison comparison;
+    comparison.baselineDate = QDateTime(QDate(2026, 3, 7), QTime(12, 0));
+    comparison.totalChange = ScanGrowthChange::comparable(600, 400);
+    const QList<GroupCard> cards = GroupCard::build(result.artefacts, GroupingMode::project);
+    for (const GroupCard &card : cards)
+        comparison.projectChanges.insert(makeRepositoryID(*card.projectRootPath),
+                                         card.title == QLatin1String("web") ? ScanGrowthChange::comparable(300, 100)
+                                                                            : ScanGrowthChange::newProject(100));
+    for (int i = 0; i < 5; ++i)
+        comparison.removedProjects.append({QStringLiteral("gone%1").arg(i), QStringLiteral("old-app-%1").arg(i),
+                                           i < 3 ? std::optional<qint64>(1000 * (5 - i)) : std::nullopt});
+    screen.harness.store().scanSession().setGrowthState(ScanGrowthState::compared(comparison));
+    screen.settle();
+    QWidget *view = screen.view.get();
+    QWidget *summary = shown(view, QStringLiteral("scan-growth-summary"));
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->findChildren<QWidget *>(QStringLiteral("removedProjectChip")).size(), 4);
+    EXPECT_EQ(labelText(summary, QStringLiteral("removedProjectsMore")), QStringLiteral("+1 more"));
+    EXPECT_TRUE(shown(view, QStringLiteral("scan-growth-headline")));
+    EXPECT_FALSE(shown(view, QStringLiteral("scan-growth-baseline-hint")));
+    GroupCardListView *list = shown<GroupCardList>(view, QStringLiteral("overviewProjectsList"))->view();
+    ASSERT_EQ(list->cardModel()->rowCount(), 3);
+    EXPECT_EQ(list->cardModel()->row(0).growthChange, ScanGrowthChange::comparable(300, 100));
+    saveScreenshot(view, QStringLiteral("overview-growth-summary"));
+}
+
+TEST(OverviewView, TreemapTilesFollowTheWidth)
+{
+    const struct {
+        int width;
+        int tiles;
+        const char *name;
+    } cases[] = {{1180, 5, "overview-treemap-1180-seven"}, {1100 + 64 + 16, 4, "overview-treemap-1100"},
+                 {900, 3, "overview-treemap-900"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        OverviewScreen screen(true, QSize(c.width, 900));
+        QList<ArtefactItem> items;
+        for (int i = 0; i < 7; ++i) {
+            ArtefactItem item = screen.harness.folderItem(QStringLiteral("repo%1/node_modules").arg(i),
+                                                          static_cast<SafetyLevel>(i % 4), 7000 - 900 * i);
+            item.isRecentlyActive = i == 1;
+            items.append(item);
+        }
+        screen.show(ScreenHarness::resultOf(items));
+        RepositoryTreemapMap *map = shown<RepositoryTreemapMap>(screen.view.get(), QStringLiteral("repository-treemap"));
+        ASSERT_TRUE(map);
+        // The map is the content width: 1180 less 2 × 32 padding and the scroll bar.
+        EXPECT_EQ(map->tiles().size(), treemapSingleCardNodeCount(map->width()) + 1) << map->width();
+        saveScreenshot(screen.view.get(), QLatin1String(c.name));
+    }
+}
+
+TEST(OverviewView, DoughnutWithoutMeasuredStorageShowsTheEmptyState)
+{
+    OverviewScreen screen;
+    screen.view->setProjectVisualization(OverviewVisualizationMode::doughnut);
+    ArtefactItem item = screen.harness.folderItem(QStringLiteral("web/node_modules"));
+    item.sizeBytes.reset();
+    item.measurementStatus = MeasurementStatus::permissionDenied;
+    screen.show(ScreenHarness::resultOf({item}));
+    auto *doughnut = shown<RepositoryDoughnutView>(screen.view.get(), QStringLiteral("repository-doughnut"));
+    ASSERT_TRUE(doughnut);
+    EXPECT_FALSE(doughnut->chart()->isVisibleTo(doughnut));
+    EXPECT_TRUE(shown(doughnut, QStringLiteral("doughnutEmpty")));
+    EXPECT_EQ(labelText(doughnut, QStringLiteral("doughnutRepositoryCount")), QStringLiteral("1 repositories"));
+    saveScreenshot(screen.view.get(), QStringLiteral("overview-doughnut-empty"));
+}
+
+TEST(OverviewView, DownloadsButtonOpensTheSheetAlsoOverAnOpenGroup)
+{
+    OverviewScreen screen;
+    screen.show(screen.threeRepositories());
+    QWidget *view = screen.view.get();
+    EXPECT_FALSE(shown(view, QStringLiteral("downloads-report-button")));
+    screen.harness.store().settings().setDownloadsReportEnabled(true);
+    screen.settle();
+    QPushButton *button = shown<QPushButton>(view, QStringLiteral("downloads-report-button"));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Downloads"));
+
+    screen.harness.store().openGroup(GroupCard::build(screen.harness.store().scanSession().result().artefacts,
+                                                      GroupingMode::project)
+                                         .first(),
+                                     GroupingMode::project);
+    screen.harness.store().setShowsDownloadsReport(true);
+    screen.settle();
+    EXPECT_TRUE(screen.view->showsGroup());
+    ASSERT_TRUE(screen.view->downloadsSheet());
+    EXPECT_TRUE(screen.view->downloadsSheet()->isVisible());
+    screen.view->downloadsSheet()->reject();
+    screen.settle();
+    EXPECT_FALSE(screen.harness.store().showsDownloadsReport());
+    EXPECT_FALSE(screen.view->downloadsSheet());
+}
+
+TEST(OverviewView, KeyboardReachesChipsPickersTilesAndSegments)
+{
+    OverviewScreen screen;
+    screen.show(screen.threeRepositories());
+    QWidget *view = screen.view.get();
+    view->activateWindow();
+    QApplication::setActiveWindow(view);
+    AppStore &store = screen.harness.store();
+
+    auto *chip = shown<QAbstractButton>(view, QStringLiteral("safetyChip-safe"));
+    ASSERT_TRUE(chip);
+    chip->setFocus();
+    QTest::keyClick(chip, Qt::Key_Space);
+    EXPECT_EQ(store.overviewSafetyFilter(), OverviewSafetyFilter::safe);
+    QTest::keyClick(chip, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("safetyChip-review"));
+
+    auto *grouping = shown<SegmentedControl>(view, QStringLiteral("overviewGroupingPicker"));
+    grouping->setFocus();
+    QTest::keyClick(grouping, Qt::Key_Right);
+    EXPECT_EQ(store.groupingMode(), GroupingMode::ecosystem);
+    QTest::keyClick(grouping, Qt::Key_Left);
+    EXPECT_EQ(store.groupingMode(), GroupingMode::project);
+    store.setOverviewSafetyFilter(OverviewSafetyFilter::all);
+    screen.settle();
+
+    RepositoryTreemapTile *tile = shown<RepositoryTreemapMap>(view, QStringLiteral("repository-treemap"))->tiles().first();
+    tile->header()->setFocus();
+    QTest::keyClick(tile->header(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), tile->segments().first());
+    QTest::keyClick(tile->segments().first(), Qt::Key_Space);
+    ASSERT_TRUE(store.reviewFocus());
+    EXPECT_EQ(store.reviewFocus()->safetyLevel, SafetyLevel::safe);
 }
