@@ -137,6 +137,7 @@ AppStore::~AppStore()
 void AppStore::changeSelection(const std::function<void(QSet<QUuid> &)> &change)
 {
     change(m_selectedItemIDs);
+    ++m_selectionChanges;
     Q_EMIT selectedItemIDsChanged(m_selectedItemIDs);
 }
 
@@ -318,8 +319,13 @@ QFuture<void> AppStore::scan(const QStringList &roots, const QList<ScanIssue> &i
     changeSelection([](QSet<QUuid> &ids) { ids.clear(); });
     setOpenedGroup(std::nullopt);
     setDetailItemID(std::nullopt);
-    return m_scanSession->startScan(configurationFor(roots), issues).then(this, [this] {
-        changeSelection([](QSet<QUuid> &ids) { ids.clear(); });
+    // The scan ends after its result is on screen and saved. The selection is
+    // emptied again then, unless the user has chosen something in the
+    // meantime: that choice was made on the new result and stays.
+    const quint64 clearedAt = m_selectionChanges;
+    return m_scanSession->startScan(configurationFor(roots), issues).then(this, [this, clearedAt] {
+        if (m_selectionChanges == clearedAt)
+            changeSelection([](QSet<QUuid> &ids) { ids.clear(); });
     });
 }
 

@@ -354,6 +354,9 @@ private:
     // Bumped when a scan, reset or restore replaces the result: a clean that
     // ends afterwards does not apply its removals to the new result.
     quint64 m_resultGeneration = 0;
+    // Counts every change of the selection, so that the end of a scan can
+    // tell whether the user chose something after its result appeared.
+    quint64 m_selectionChanges = 0;
     // A reset load asked for while a page loads, and a delete or clear that
     // ran meanwhile: the running load then discards its page and reloads.
     bool m_historyReloadRequested = false;

@@ -4,6 +4,7 @@
 #include "config/settingsstore.h"
 #include "downloads/downloadsreportcontroller.h"
 #include "model/uuidtext.h"
+#include "session/scansnapshotstore.h"
 #include "support/fakeexporter.h"
 #include "support/fakehome.h"
 #include "support/faultyfilesystem.h"
@@ -12,6 +13,7 @@
 #include "support/treebuilder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -60,7 +62,8 @@ protected:
     void SetUp() override { makeStore(); }
 
     void makeStore(platform::TrashOperation trashOperation = {},
-                   const platform::FileSystem &recordsFileSystem = platform::posixFileSystem())
+                   const platform::FileSystem &recordsFileSystem = platform::posixFileSystem(),
+                   std::shared_ptr<ScanSnapshotStore> snapshotStore = {})
     {
         store.reset();
         auto *settings = new SettingsStore(home.path() + QStringLiteral("/.config/settings.json"));
@@ -74,6 +77,7 @@ protected:
         };
         services.workspace = workspace;
         services.clock = [this] { return now.isValid() ? now : QDateTime::currentDateTime(); };
+        services.snapshotStore = std::move(snapshotStore);
         store = std::make_unique<AppStore>(ScanResult::empty(), settings, rules, records, exporter.handler(), services);
         store->scanSession().setScanStarter([this](const ScanCoordinator &, const QStringList &, const QList<ScanIssue> &issues, QObject *,
                                                    ScanCoordinator::UpdateCallback, CancellationToken) {
@@ -944,4 +948,59 @@ TEST_F(AppStoreDownloadsTest, ARecordThatCannotBeSavedIsReportedInPlaceOfTheSumm
     EXPECT_FALSE(store->selectedHistoryID());
     EXPECT_EQ(reportedNames(), QStringList{QStringLiteral("Tools.zip")});
     store.reset(); // before the file system it writes through
+}
+
+namespace {
+
+// Holds every atomic write until the test lets it go, so that a test can act
+// between a scan's result reaching the screen and its saving.
+class HeldWrites final : public platform::PosixFileSystem {
+public:
+    int writeAtomically(const QByteArray &path, const QByteArray &contents) const override
+    {
+        m_writing.release();
+        m_mayGoOn.acquire();
+        m_mayGoOn.release();
+        return PosixFileSystem::writeAtomically(path, contents);
+    }
+    bool waitUntilWriting() const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 10000) {
+            if (m_writing.try_acquire_for(std::chrono::milliseconds(5)))
+                return true;
+            QCoreApplication::processEvents();
+        }
+        return false;
+    }
+    void release() const { m_mayGoOn.release(); }
+
+private:
+    mutable std::counting_semaphore<> m_writing{0};
+    mutable std::binary_semaphore m_mayGoOn{0};
+};
+
+} // namespace
+
+// The scan's result is on screen, with its write authorisation, before the
+// saved scan is written; a selection made in that moment is the user's and
+// must outlive the save.
+TEST_F(AppStoreTest, ASelectionMadeWhileTheScanIsBeingSavedIsKept)
+{
+    HeldWrites writes;
+    makeStore({}, platform::posixFileSystem(),
+              std::make_shared<ScanSnapshotStore>(home.path() + QStringLiteral("/held/scan-snapshot.json"), writes));
+    const ArtefactItem web = folderItem(QStringLiteral("web/node_modules"));
+    nextResult = ScanResult::build({web}, {}, 0, 0);
+    QFuture<void> scanned = store->scan({tree.root()}, {});
+    ASSERT_TRUE(writes.waitUntilWriting());
+    ASSERT_TRUE(store->scanSession().hasWriteAuthorization());
+    ASSERT_FALSE(scanned.isFinished());
+
+    store->selectSafe();
+    EXPECT_EQ(store->selectedItemIDs(), QSet<QUuid>{web.id});
+    writes.release();
+    ASSERT_TRUE(waitForFuture(scanned));
+    EXPECT_EQ(store->selectedItemIDs(), QSet<QUuid>{web.id});
 }
