@@ -958,10 +958,19 @@ class HeldWrites final : public platform::PosixFileSystem {
 public:
     int writeAtomically(const QByteArray &path, const QByteArray &contents) const override
     {
+        hold();
+        return PosixFileSystem::writeAtomically(path, contents);
+    }
+    int writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce) const override
+    {
+        hold();
+        return PosixFileSystem::writeAtomicallyStreamed(path, produce);
+    }
+    void hold() const
+    {
         m_writing.release();
         m_mayGoOn.acquire();
         m_mayGoOn.release();
-        return PosixFileSystem::writeAtomically(path, contents);
     }
     bool waitUntilWriting() const
     {
