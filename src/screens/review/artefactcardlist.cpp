@@ -59,9 +59,8 @@ QColor toneColor(CardTone tone)
 }
 
 // A symbol followed by a text, as the card's action labels and hint show them.
-QSizeF iconLabelSize(const QFont &font, const QString &text, qreal iconSide)
+QSizeF iconLabelSize(const QFontMetricsF &metrics, const QString &text, qreal iconSide)
 {
-    const QFontMetricsF metrics(font);
     return QSizeF(std::ceil(iconSide + kIconSpacing + metrics.horizontalAdvance(text)),
                   std::ceil(std::max(iconSide, metrics.height())));
 }
@@ -171,6 +170,11 @@ QVariant ArtefactCardModel::data(const QModelIndex &index, int role) const
 ArtefactCardDelegate::ArtefactCardDelegate(ArtefactCardListView *view)
     : QStyledItemDelegate(view)
     , m_view(view)
+    , m_nameMetrics(AppTheme::subheadlineFont())
+    , m_titleMetrics(AppTheme::titleFont())
+    , m_captionMetrics(AppTheme::captionFont())
+    , m_monoMetrics(AppTheme::monoFont())
+    , m_labelMetrics(AppTheme::labelFont())
 {
 }
 
@@ -181,10 +185,9 @@ qreal ArtefactCardDelegate::reasonHeight(const QString &reason, qreal width) con
     const auto found = m_reasonHeights.constFind(key);
     if (found != m_reasonHeights.constEnd())
         return *found;
-    const QFontMetricsF metrics(AppTheme::captionFont());
     const qreal height = reason.isEmpty()
         ? 0
-        : std::ceil(metrics.boundingRect(QRectF(0, 0, std::max<qreal>(1, width), 1e6), Qt::TextWordWrap, reason).height());
+        : std::ceil(m_captionMetrics.boundingRect(QRectF(0, 0, std::max<qreal>(1, width), 1e6), Qt::TextWordWrap, reason).height());
     m_reasonHeights.insert(key, height);
     return height;
 }
@@ -210,27 +213,40 @@ QPixmap ArtefactCardDelegate::recentlyActivePixmap(qreal ratio) const
     return m_recentlyActive;
 }
 
-CardGeometry ArtefactCardDelegate::geometry(const ArtefactCardState &card, qreal width) const
+const CardPartSizes &ArtefactCardDelegate::partSizes(const ArtefactCardState &card) const
 {
+    const auto found = m_partSizes.constFind(card.item.id);
+    if (found != m_partSizes.constEnd())
+        return *found;
     const ArtefactItem &item = card.item;
     const qreal ratio = m_view->devicePixelRatioF();
     CardPartSizes sizes;
     sizes.checkbox = QSizeF(kCheckboxSide, kCheckboxSide);
-    const QFontMetricsF nameMetrics(AppTheme::subheadlineFont());
-    sizes.name = QSizeF(std::ceil(nameMetrics.horizontalAdvance(oneLine(item.displayName))), std::ceil(nameMetrics.height()));
+    sizes.name = QSizeF(std::ceil(m_nameMetrics.horizontalAdvance(oneLine(item.displayName))),
+                        std::ceil(m_nameMetrics.height()));
     if (item.isRecentlyActive)
         sizes.pill = logicalSize(recentlyActivePixmap(ratio));
-    sizes.reasonHeight = [this, &item](qreal reasonWidth) { return reasonHeight(item.reason, reasonWidth); };
     const SizeText size = artefactSizeText(item);
-    const QFontMetricsF sizeMetrics(size.hasSize ? AppTheme::titleFont() : AppTheme::captionFont());
+    const QFontMetricsF &sizeMetrics = size.hasSize ? m_titleMetrics : m_captionMetrics;
     sizes.sizeText = QSizeF(std::ceil(sizeMetrics.horizontalAdvance(size.text)), std::ceil(sizeMetrics.height()));
     sizes.badge = logicalSize(badgePixmap(item.safetyLevel, ratio));
-    sizes.pathHeight = std::ceil(QFontMetricsF(AppTheme::monoFont()).height());
+    sizes.pathHeight = std::ceil(m_monoMetrics.height());
     if (item.rebuildHint)
-        sizes.hint = iconLabelSize(AppTheme::labelFont(), oneLine(*item.rebuildHint), kHintIconSide);
-    sizes.reveal = iconLabelSize(AppTheme::labelFont(), revealTitle(), kActionIconSide);
-    sizes.ignore = iconLabelSize(AppTheme::labelFont(), ignoreTitle(), kActionIconSide);
-    sizes.details = iconLabelSize(AppTheme::labelFont(), detailsTitle(), kActionIconSide);
+        sizes.hint = iconLabelSize(m_labelMetrics, oneLine(*item.rebuildHint), kHintIconSide);
+    static const QSizeF reveal = iconLabelSize(m_labelMetrics, revealTitle(), kActionIconSide);
+    static const QSizeF ignore = iconLabelSize(m_labelMetrics, ignoreTitle(), kActionIconSide);
+    static const QSizeF details = iconLabelSize(m_labelMetrics, detailsTitle(), kActionIconSide);
+    sizes.reveal = reveal;
+    sizes.ignore = ignore;
+    sizes.details = details;
+    return *m_partSizes.insert(card.item.id, sizes);
+}
+
+CardGeometry ArtefactCardDelegate::geometry(const ArtefactCardState &card, qreal width) const
+{
+    CardPartSizes sizes = partSizes(card);
+    const QString &reason = card.item.reason;
+    sizes.reasonHeight = [this, &reason](qreal reasonWidth) { return reasonHeight(reason, reasonWidth); };
     return layOutCard(width, sizes);
 }
 
@@ -256,11 +272,14 @@ void ArtefactCardDelegate::forget(const QList<QUuid> &ids)
         for (const QUuid &id : ids)
             widthCache.remove(id);
     }
+    for (const QUuid &id : ids)
+        m_partSizes.remove(id);
 }
 
 void ArtefactCardDelegate::forgetAll()
 {
     m_heights.clear();
+    m_partSizes.clear();
 }
 
 QSize ArtefactCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
@@ -301,7 +320,7 @@ void ArtefactCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->setFont(AppTheme::subheadlineFont());
     painter->setPen(AppTheme::textPrimary());
     painter->drawText(geometry.name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      QFontMetricsF(AppTheme::subheadlineFont())
+                      m_nameMetrics
                           .elidedText(oneLine(item.displayName), Qt::ElideRight, geometry.name.width() + 0.5));
     if (item.isRecentlyActive)
         painter->drawPixmap(geometry.pill.topLeft(), recentlyActivePixmap(ratio));
@@ -319,7 +338,7 @@ void ArtefactCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->setFont(AppTheme::monoFont());
     painter->setPen(AppTheme::textTertiary());
     painter->drawText(geometry.path, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      QFontMetricsF(AppTheme::monoFont()).elidedText(oneLine(item.path), Qt::ElideMiddle, geometry.path.width()));
+                      m_monoMetrics.elidedText(oneLine(item.path), Qt::ElideMiddle, geometry.path.width()));
 
     if (item.rebuildHint) {
         paintIconLabel(*painter, geometry.hint, QStringLiteral("arrow.clockwise"), kHintIconSide,

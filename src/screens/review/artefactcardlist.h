@@ -12,6 +12,7 @@
 #include "screens/review/artefactcardtexts.h"
 
 #include <QAbstractListModel>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QMenu>
 #include <QListView>
@@ -101,7 +102,17 @@ private:
     QPixmap recentlyActivePixmap(qreal ratio) const;
     qreal reasonHeight(const QString &reason, qreal width) const;
 
+    // The parts' natural sizes do not depend on the width: measured once per
+    // artefact, they leave only the reason's wrapping to each new width.
+    const CardPartSizes &partSizes(const ArtefactCardState &card) const;
+
     ArtefactCardListView *m_view;
+    QFontMetricsF m_nameMetrics;
+    QFontMetricsF m_titleMetrics;
+    QFontMetricsF m_captionMetrics;
+    QFontMetricsF m_monoMetrics;
+    QFontMetricsF m_labelMetrics;
+    mutable QHash<QUuid, CardPartSizes> m_partSizes;
     mutable QHash<int, QHash<QUuid, int>> m_heights; // width -> artefact -> height
     mutable QHash<QString, qreal> m_reasonHeights;   // "width:reason" -> height
     mutable QHash<int, QPixmap> m_badges;

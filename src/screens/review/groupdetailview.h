@@ -11,6 +11,8 @@
 #include "model/artefactitem.h"
 #include "model/navigation.h"
 #include "screens/review/groupdetailtexts.h"
+#include "screens/review/itemdetailpanel.h"
+#include "shell/viewpieces.h"
 
 #include <QList>
 #include <QPointer>
@@ -29,9 +31,6 @@ class AppStore;
 class ArtefactCardListView;
 class FilterChip;
 class FlowRowLayout;
-class GlassPanel;
-class ItemDetailPanel;
-class SafetyBadge;
 
 class GroupDetailView final : public QWidget {
     Q_OBJECT

@@ -1,0 +1,95 @@
+// `tarnel-bench screens group --artefacts N`: the group screen of one
+// ecosystem holding N generated artefacts, over a completed live scan: the
+// time to its first layout and of one toggle, each until painted.
+
+#include "appcommands.h"
+#include "screenscommand.h"
+
+#include "app/appstore.h"
+#include "screens/review/artefactcardlist.h"
+#include "screens/review/groupdetailview.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <optional>
+
+using namespace tarnel;
+
+namespace {
+
+// Until the coalesced rebuild, the list's layout and the repaint of what
+// changed have run, as one turn of the event loop would.
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+int run(const QStringList &arguments)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--artefacts"));
+    bool ok = false;
+    const qint64 count = at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1).toLongLong(&ok) : 0;
+    if (!ok || count < 1) {
+        std::fputs("screens group: --artefacts N is required\n", stderr);
+        return 2;
+    }
+    QTemporaryDir state;
+    const QString root = state.path() + QStringLiteral("/work");
+    QList<ArtefactItem> artefacts = bench::generatedArtefacts(count, root);
+    for (qsizetype i = 0; i < artefacts.size(); ++i) {
+        artefacts[i].reason = i % 3 == 0 ? QStringLiteral("Build output of the package, written again by its build script.")
+                                         : QStringLiteral("Installed packages, restored by the package manager from "
+                                                          "the lockfile on the next install.");
+        if (i % 2 == 0)
+            artefacts[i].rebuildHint = QStringLiteral("npm install");
+    }
+    std::unique_ptr<AppStore> store = bench::storeShowing(artefacts, state.path(), {root});
+    if (!store->scanSession().hasWriteAuthorization()) {
+        std::fputs("screens group: the generated scan carries no authorisation\n", stderr);
+        return 1;
+    }
+    // Every generated artefact is a Node one: the ecosystem group holds all.
+    const OpenedGroup group = OpenedGroup::ecosystem(QStringLiteral("Node"));
+    store->setOpenedGroup(group);
+
+    QElapsedTimer timer;
+    // Cold: the first screen of the process loads fonts, style and symbols,
+    // which the window has done before a user opens a group.
+    timer.start();
+    std::optional<GroupDetailView> cold(std::in_place, *store, group);
+    cold->resize(1180, 760);
+    cold->show();
+    settle();
+    const qint64 coldShow = timer.elapsed();
+    cold.reset();
+    QCoreApplication::processEvents();
+
+    timer.restart();
+    GroupDetailView view(*store, group);
+    const qint64 built = timer.elapsed();
+    view.resize(1180, 760);
+    view.show();
+    settle();
+    const qint64 firstLayout = timer.elapsed();
+
+    const ArtefactItem first = view.cardList()->cardModel()->card(0).item;
+    timer.restart();
+    store->toggleSelection(first);
+    settle();
+    const qint64 toggle = timer.nsecsElapsed();
+
+    std::printf("artefacts=%lld\ncards=%d\nselected=%lld\n", static_cast<long long>(count),
+                view.cardList()->cardModel()->rowCount(), static_cast<long long>(store->selectedItemIDs().size()));
+    std::printf("first_layout_cold_ms=%lld\nbuild_ms=%lld\nfirst_layout_ms=%lld\ntoggle_ms=%.2f\n",
+                static_cast<long long>(coldShow), static_cast<long long>(built), static_cast<long long>(firstLayout),
+                toggle / 1e6);
+    return 0;
+}
+
+const bench::ScreensSubcommandRegistration registration("group", "--artefacts N", &run);
+
+} // namespace
