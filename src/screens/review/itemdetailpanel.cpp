@@ -24,7 +24,6 @@
 #include <QScrollArea>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -348,18 +347,13 @@ void ItemDetailPanel::rebuild()
     // Ignore row: the menu, the composer, then space.
     auto *ignoreRow = new QHBoxLayout;
     ignoreRow->setSpacing(kRowGap);
-    auto *ignore = new QToolButton;
+    // Drawn like "Add Ignore Rule…" beside it; a click opens the menu.
+    auto *ignore = new orv::ORVPlainButton(tr("Ignore"), AppTheme::textSecondary());
     ignore->setObjectName(QStringLiteral("detailIgnoreMenu"));
-    ignore->setText(tr("Ignore"));
-    ignore->setIcon(QIcon(QPixmap::fromImage(platform::renderSymbol(QStringLiteral("minus.circle"),
-                                                                    AppTheme::textSecondary(), QSize(12, 12),
-                                                                    devicePixelRatioF()))));
-    ignore->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    ignore->setAutoRaise(true);
-    ignore->setPopupMode(QToolButton::InstantPopup);
+    ignore->setSymbol(QStringLiteral("minus.circle"), 12);
     ignore->setFont(AppTheme::captionFont());
-    ignore->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
-    setTextColor(ignore, AppTheme::textSecondary());
+    ignore->setFocusPolicy(Qt::StrongFocus);
+    ignore->setCursor(Qt::PointingHandCursor);
     auto *menu = new QMenu(ignore);
     menu->setObjectName(QStringLiteral("detailIgnoreMenuItems"));
     for (const IgnoreMenuItem &entry : ignoreMenuItems(item.artefactType, AppStore::canIgnoreProject(item))) {
@@ -379,7 +373,9 @@ void ItemDetailPanel::rebuild()
             break;
         }
     }
-    ignore->setMenu(menu);
+    connect(ignore, &QAbstractButton::clicked, menu, [ignore, menu] {
+        menu->popup(ignore->mapToGlobal(QPoint(0, ignore->height())));
+    });
     ignoreRow->addWidget(ignore);
     auto *addRule = new orv::ORVPlainButton(tr("Add Ignore Rule\u2026"), AppTheme::accent());
     addRule->setObjectName(QStringLiteral("detailAddRule"));

@@ -13,7 +13,6 @@
 #include <QWidget>
 
 class QScrollArea;
-class QToolButton;
 class QAbstractButton;
 
 namespace tarnel {
