@@ -30,7 +30,8 @@ FilterChip::FilterChip(const QString &title, bool isOn, std::function<void()> ac
     , m_action(std::move(action))
 {
     setFont(AppTheme::labelFont());
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached with Tab; a click gives no focus, so no ring follows the mouse.
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     // Checkable only so that assistive technology reads the chip's state.

@@ -165,7 +165,7 @@ GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWid
     back->setObjectName(QStringLiteral("groupBackButton"));
     back->setSymbol(QStringLiteral("chevron.left"), 12);
     back->setFont(AppTheme::captionFont());
-    back->setFocusPolicy(Qt::StrongFocus);
+    back->setFocusPolicy(Qt::TabFocus);
     back->setCursor(Qt::PointingHandCursor);
     connect(back, &QAbstractButton::clicked, this, &GroupDetailView::closeGroup);
     column->addWidget(back, 0, Qt::AlignLeft);

@@ -146,7 +146,7 @@ public:
         setToolTip(tr("Close"));
         setAccessibleName(tr("Close artefact details"));
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
+        setFocusPolicy(Qt::TabFocus);
         setFixedSize(sizeHint());
     }
     QSize sizeHint() const override
@@ -352,7 +352,7 @@ void ItemDetailPanel::rebuild()
     ignore->setObjectName(QStringLiteral("detailIgnoreMenu"));
     ignore->setSymbol(QStringLiteral("minus.circle"), 12);
     ignore->setFont(AppTheme::captionFont());
-    ignore->setFocusPolicy(Qt::StrongFocus);
+    ignore->setFocusPolicy(Qt::TabFocus);
     ignore->setCursor(Qt::PointingHandCursor);
     auto *menu = new QMenu(ignore);
     menu->setObjectName(QStringLiteral("detailIgnoreMenuItems"));
@@ -381,7 +381,7 @@ void ItemDetailPanel::rebuild()
     addRule->setObjectName(QStringLiteral("detailAddRule"));
     addRule->setSymbol(QStringLiteral("slider.horizontal.3"), 12);
     addRule->setFont(AppTheme::captionFont());
-    addRule->setFocusPolicy(Qt::StrongFocus);
+    addRule->setFocusPolicy(Qt::TabFocus);
     addRule->setCursor(Qt::PointingHandCursor);
     connect(addRule, &QAbstractButton::clicked, this, &ItemDetailPanel::showComposer);
     ignoreRow->addWidget(addRule);
