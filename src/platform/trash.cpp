@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <tuple>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,6 +73,42 @@ QByteArray trashInfoContents(const QByteArray &recordedPath, const QDateTime &de
     const QString date = QLocale::c().toString(deletedAt.toLocalTime(), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     return QByteArray("[Trash Info]\nPath=") + encodedTrashInfoPath(recordedPath) + "\nDeletionDate="
         + date.toLatin1() + '\n';
+}
+
+// The item a request names, checked the same way before either Trash moves
+// it: an absolute path that survives the trip to bytes and back (otherwise it
+// would be a different file from the one the user chose), a real name under
+// its parent, the parent opened without following links (so a parent replaced
+// by a link after the checks cannot redirect the move), and the item still
+// the one the caller checked.
+struct CheckedItem {
+    QByteArray path;
+    QByteArray parentPath;
+    QByteArray name;
+    std::unique_ptr<ScopedDirectory> parent;
+    FileStatus status;
+};
+
+Result<CheckedItem, TrashError> checkItem(const FileSystem &fs, const TrashRequest &request)
+{
+    using Checked = Result<CheckedItem, TrashError>;
+    CheckedItem item;
+    item.path = QFile::encodeName(request.path);
+    if (!request.path.startsWith(QLatin1Char('/')) || QFile::decodeName(item.path) != request.path)
+        return Checked::failure(errorFor(EINVAL, QStringLiteral("The item's path cannot be used safely.")));
+    std::tie(item.parentPath, item.name) = splitParent(item.path);
+    if (item.name.isEmpty() || item.name == "." || item.name == "..")
+        return Checked::failure(errorFor(EINVAL, QStringLiteral("The item's path cannot be used safely.")));
+    DirectoryHandle parentHandle;
+    if (int error = fs.openDirectoryNoFollow(item.parentPath, parentHandle); error != 0)
+        return Checked::failure(errorFor(error));
+    item.parent = std::make_unique<ScopedDirectory>(fs, std::move(parentHandle));
+    if (int error = fs.statusAt(item.parent->handle(), item.name.constData(), false, item.status); error != 0)
+        return Checked::failure(errorFor(error));
+    if (request.expectedIdentity
+        && *request.expectedIdentity != FileIdentity{item.status.device, item.status.inode})
+        return Checked::failure(errorFor(ESTALE, QStringLiteral("The item was replaced since it was checked.")));
+    return Checked(std::move(item));
 }
 
 } // namespace
@@ -147,28 +185,15 @@ Result<FreedesktopTrash::Location, TrashError> FreedesktopTrash::trashFor(const 
 
 TrashResult FreedesktopTrash::moveToTrash(const TrashRequest &request) const
 {
-    const QByteArray path = QFile::encodeName(request.path);
-    // A name that does not survive the trip to bytes and back would be a
-    // different file from the one the user chose.
-    if (!request.path.startsWith(QLatin1Char('/')) || QFile::decodeName(path) != request.path)
-        return Failure<TrashError>{errorFor(EINVAL, QStringLiteral("The item's path cannot be used safely."))};
-    const auto [parentPath, name] = splitParent(path);
-    if (name.isEmpty() || name == "." || name == "..")
-        return Failure<TrashError>{errorFor(EINVAL, QStringLiteral("The item's path cannot be used safely."))};
-
-    // Everything below acts on this one opened parent: a parent replaced by
-    // a link after the checks cannot redirect the move.
-    DirectoryHandle parentHandle;
-    if (int error = m_fs.openDirectoryNoFollow(parentPath, parentHandle); error != 0)
-        return Failure<TrashError>{errorFor(error)};
-    ScopedDirectory parent(m_fs, parentHandle);
-
-    FileStatus itemStatus;
-    if (int error = m_fs.statusAt(parent.handle(), name.constData(), false, itemStatus); error != 0)
-        return Failure<TrashError>{errorFor(error)};
+    auto checked = checkItem(m_fs, request);
+    if (!checked)
+        return Failure<TrashError>{checked.error()};
+    const QByteArray &path = checked->path;
+    const QByteArray &parentPath = checked->parentPath;
+    const QByteArray &name = checked->name;
+    ScopedDirectory &parent = *checked->parent;
+    const FileStatus &itemStatus = checked->status;
     const FileIdentity identity{itemStatus.device, itemStatus.inode};
-    if (request.expectedIdentity && *request.expectedIdentity != identity)
-        return Failure<TrashError>{errorFor(ESTALE, QStringLiteral("The item was replaced since it was checked."))};
 
     auto location = trashFor(parentPath, itemStatus.device);
     if (!location)
@@ -241,22 +266,11 @@ namespace {
 // not caught here as it is there.
 TrashResult moveToMacTrash(const FileSystem &fs, const TrashRequest &request)
 {
-    const QByteArray path = QFile::encodeName(request.path);
-    if (!request.path.startsWith(QLatin1Char('/')) || QFile::decodeName(path) != request.path)
-        return Failure<TrashError>{errorFor(EINVAL, QStringLiteral("The item's path cannot be used safely."))};
-    const auto [parentPath, name] = splitParent(path);
-    if (name.isEmpty() || name == "." || name == "..")
-        return Failure<TrashError>{errorFor(EINVAL, QStringLiteral("The item's path cannot be used safely."))};
-
-    DirectoryHandle parentHandle;
-    if (int error = fs.openDirectoryNoFollow(parentPath, parentHandle); error != 0)
-        return Failure<TrashError>{errorFor(error)};
-    ScopedDirectory parent(fs, parentHandle);
-    FileStatus itemStatus;
-    if (int error = fs.statusAt(parent.handle(), name.constData(), false, itemStatus); error != 0)
-        return Failure<TrashError>{errorFor(error)};
-    if (request.expectedIdentity && *request.expectedIdentity != FileIdentity{itemStatus.device, itemStatus.inode})
-        return Failure<TrashError>{errorFor(ESTALE, QStringLiteral("The item was replaced since it was checked."))};
+    auto checked = checkItem(fs, request);
+    if (!checked)
+        return Failure<TrashError>{checked.error()};
+    ScopedDirectory &parent = *checked->parent;
+    const QByteArray &name = checked->name;
 
     QString trashed;
     if (!QFile::moveToTrash(request.path, &trashed)) {
