@@ -9,6 +9,7 @@
 #include "shell/viewpieces.h"
 
 #include <QBoxLayout>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -18,6 +19,32 @@
 using namespace Qt::StringLiterals;
 
 namespace tarnel {
+
+namespace {
+
+// Lays a row out top to bottom while its widget is narrower than `width`.
+class NarrowStacker final : public QObject {
+public:
+    NarrowStacker(QBoxLayout *layout, int width, QObject *parent) : QObject(parent), m_layout(layout), m_width(width) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            const int width = static_cast<QResizeEvent *>(event)->size().width();
+            const auto direction = width < m_width ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+            if (m_layout->direction() != direction)
+                m_layout->setDirection(direction);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QBoxLayout *m_layout;
+    int m_width;
+};
+
+} // namespace
 
 namespace {
 
@@ -169,9 +196,12 @@ QWidget *ReviewView::buildHeader()
     m_headerLayout->addWidget(m_focusBanner);
 
     auto *barContent = new QWidget;
-    auto *bar = new QHBoxLayout(barContent);
+    auto *bar = new QBoxLayout(QBoxLayout::LeftToRight, barContent);
     bar->setContentsMargins(16, 16, 16, 16);
     bar->setSpacing(12);
+    // In a narrow column the buttons would squeeze the headline into a
+    // column of single words; there they go below it.
+    barContent->installEventFilter(new NarrowStacker(bar, 560, barContent));
     auto *barTexts = new QVBoxLayout;
     barTexts->setSpacing(4);
     m_headline = review::makeLabel(QString(), AppTheme::subheadlineFont(), AppTheme::textPrimary());
@@ -182,15 +212,18 @@ QWidget *ReviewView::buildHeader()
     barTexts->addWidget(review::makeLabel(u"Select Safe excludes recently active projects."_s, AppTheme::captionFont(),
                                           AppTheme::textSecondary(), true));
     bar->addLayout(barTexts, 1);
-    bar->addSpacing(12);
+    auto *barButtons = new QHBoxLayout;
+    barButtons->setSpacing(12);
+    barButtons->addStretch(1);
+    bar->addLayout(barButtons);
     m_clearSelection = review::makeButton(u"Clear"_s, u"review-clear-selection"_s, u"xmark.circle"_s);
     m_clearSelection->setAccessibleDescription(u"Removes every item from the current clean plan"_s);
     m_clearSelection->setToolTip(m_clearSelection->accessibleDescription());
-    bar->addWidget(m_clearSelection);
+    barButtons->addWidget(m_clearSelection);
     m_selectSafe = review::makeButton(u"Select Safe"_s, u"review-select-safe"_s, u"checkmark.circle"_s);
     m_selectSafe->setAccessibleDescription(u"Adds conservative safe recommendations, excluding recently active projects"_s);
     m_selectSafe->setToolTip(m_selectSafe->accessibleDescription());
-    bar->addWidget(m_selectSafe);
+    barButtons->addWidget(m_selectSafe);
     m_headerLayout->addWidget(glassPanel(barContent, 16, AppTheme::panel()));
 
     AppStore &store = m_store;
