@@ -342,13 +342,24 @@ int PosixFileSystem::readFile(const QByteArray &path, QByteArray &out, qint64 ma
     } else if (st.st_size > maxBytes) {
         error = EFBIG;
     } else {
-        // A regular file's size is known: reserve it so a large saved scan is
-        // not copied again each time the buffer grows.
-        if (st.st_size > 0)
-            bytes.reserve(qsizetype(st.st_size));
-        char buffer[65536];
+        // A regular file's size is known: read straight into a buffer of that
+        // size, so a large saved scan is neither copied through a small buffer
+        // nor copied again each time the buffer grows. The file can grow or
+        // shrink while it is read; the buffer follows what was really read.
+        const qint64 limit = std::min<qint64>(maxBytes, std::numeric_limits<qsizetype>::max() / 4);
+        qsizetype capacity = qsizetype(st.st_size) + 1;
+        bytes.resize(capacity);
+        qsizetype filled = 0;
         for (;;) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (filled == capacity) {
+                if (capacity > limit) {
+                    error = EFBIG;
+                    break;
+                }
+                capacity = qsizetype(std::min<qint64>(qint64(capacity) * 2, limit + 1));
+                bytes.resize(capacity);
+            }
+            const ssize_t got = ::read(fd, bytes.data() + filled, size_t(capacity - filled));
             if (got < 0) {
                 if (errno == EINTR)
                     continue;
@@ -357,13 +368,11 @@ int PosixFileSystem::readFile(const QByteArray &path, QByteArray &out, qint64 ma
             }
             if (got == 0)
                 break;
-            // The file can grow while it is read.
-            if (bytes.size() + got > maxBytes) {
-                error = EFBIG;
-                break;
-            }
-            bytes.append(buffer, got);
+            filled += got;
         }
+        if (error == 0 && filled > limit)
+            error = EFBIG;
+        bytes.truncate(filled);
     }
     ::close(fd);
     if (error == 0)

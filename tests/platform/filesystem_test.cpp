@@ -292,6 +292,17 @@ TEST(PosixFileSystem, ReadsRefuseFoldersAndOversizedFilesAndUnlinkRefusesFolders
     EXPECT_EQ(fs.unlink(native(tree, "link")), 0);
     EXPECT_TRUE(exists(tree, "real")) << "the link goes, not its target";
 
+    // A file can say it is empty and still hold bytes (as the kernel's own
+    // files do): what is read counts, not what the size said, and so does the cap.
+    const QByteArray statusFile("/proc/self/status");
+    if (QFileInfo::exists(QString::fromLatin1(statusFile))) {
+        EXPECT_EQ(fs.readFile(statusFile, bytes), 0);
+        EXPECT_TRUE(bytes.startsWith("Name:")) << bytes.left(40).constData();
+        QByteArray capped("unchanged");
+        EXPECT_EQ(fs.readFile(statusFile, capped, 16), EFBIG);
+        EXPECT_EQ(capped, "unchanged");
+    }
+
     platform::DirectoryHandle handle;
     EXPECT_NE(fs.openDirectoryNoFollow(native(tree, "link"), handle), 0);
     tree.symlink(QStringLiteral("link"), QStringLiteral("real"));
