@@ -176,9 +176,9 @@ int runAppStateCommand(const QStringList &arguments)
     qsizetype matched = 0;
     printValue("rule_tests_ms", timed([&] {
                    const QList<IgnoreRule> rules = store->ignoreRules().enabledRules();
-                   IgnoreRule::ResolutionCache folders;
+                   IgnoreRuleMatcher matcher(rules);
                    for (const ArtefactItem &item : store->scanSession().result().artefacts)
-                       matched += IgnoreRule::anyMatches(rules, item, folders) ? 1 : 0;
+                       matched += matcher.anyMatches(item) ? 1 : 0;
                }));
     printValue("apply_ignore_rules_ms", timed([&] { store->applyIgnoreRules(); }));
     printValue("items", *items);

@@ -83,8 +83,8 @@ int runIgnoreRulesCommand(const QStringList &arguments)
     const QList<ArtefactItem> artefacts = createArtefacts(count, root);
     const QList<IgnoreRule> rules = twentyRules(root);
 
-    // Each run applies the rules as a change of rules does: a fresh cache of
-    // resolved folders, every artefact tested.
+    // Each run applies the rules as a change of rules does: a fresh matcher,
+    // which resolves the rules' folders again, every artefact tested.
     constexpr int runs = 5;
     qint64 best = -1;
     qint64 first = 0;
@@ -92,10 +92,9 @@ int runIgnoreRulesCommand(const QStringList &arguments)
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
-        IgnoreRule::ResolutionCache folders;
-        hidden = std::count_if(artefacts.cbegin(), artefacts.cend(), [&](const ArtefactItem &item) {
-            return IgnoreRule::anyMatches(rules, item, folders);
-        });
+        IgnoreRuleMatcher matcher(rules);
+        hidden = std::count_if(artefacts.cbegin(), artefacts.cend(),
+                               [&](const ArtefactItem &item) { return matcher.anyMatches(item); });
         const qint64 elapsed = timer.nsecsElapsed() / 1000;
         if (run == 0)
             first = elapsed;

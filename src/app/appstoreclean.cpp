@@ -261,9 +261,9 @@ void AppStore::applyIgnoreRules()
     if (rules.isEmpty())
         return;
     QSet<QUuid> ignored;
-    IgnoreRule::ResolutionCache folders;
+    IgnoreRuleMatcher matcher(rules);
     for (const ArtefactItem &item : m_scanSession->result().artefacts) {
-        if (IgnoreRule::anyMatches(rules, item, folders))
+        if (matcher.anyMatches(item))
             ignored.insert(item.id);
     }
     if (ignored.isEmpty())

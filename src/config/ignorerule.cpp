@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QHashFunctions>
 #include <QUrl>
 
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <pwd.h>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -121,27 +123,88 @@ bool startsWithComponents(const QList<QString> &candidate, const QList<QString> 
     return true;
 }
 
+// The same components as one text, "/" for the root and "/a/b" below it: the
+// form the matcher compares, where a folder test is a prefix test that ends
+// at a "/".
+bool isAtOrBelow(QStringView candidate, QStringView folder)
+{
+    if (folder.isEmpty() || candidate.isEmpty())
+        return false;
+    if (folder.size() == 1)
+        return true; // the root; every resolved path begins with "/"
+    return candidate.startsWith(folder)
+           && (candidate.size() == folder.size() || candidate.at(folder.size()) == QLatin1Char('/'));
+}
+
+bool isAscii(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// NFC without a copy for the common case: ASCII text is already composed.
+QString composed(const QString &text)
+{
+    return isAscii(text) ? text : text.normalized(QString::NormalizationForm_C);
+}
+
+// `parent` (resolved) and a name below it, as the one text the matcher
+// compares.
+QString joinedPath(const QString &parent, const QString &name)
+{
+    QString path;
+    path.reserve(parent.size() + 1 + name.size());
+    path += parent;
+    if (parent.size() > 1)
+        path += QLatin1Char('/');
+    path += composed(name);
+    return path;
+}
+
 // ---- Globs -------------------------------------------------------------------
 
 using Folded = std::u32string;
+using FoldedView = std::u32string_view;
 
-Folded folded(const QString &text)
+// Case-folded code points, as toUcs4 would give them (a lone surrogate
+// becomes U+FFFD), with a short road for ASCII.
+void appendFolded(QStringView text, Folded &out)
+{
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = text.at(i).unicode();
+        if (unit < 0x80) {
+            out.push_back(unit >= u'A' && unit <= u'Z' ? char32_t(unit + (u'a' - u'A')) : char32_t(unit));
+            continue;
+        }
+        char32_t codePoint = unit;
+        if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode()))
+            codePoint = QChar::surrogateToUcs4(unit, text.at(++i).unicode());
+        else if (QChar::isSurrogate(unit))
+            codePoint = QChar::ReplacementCharacter;
+        out.push_back(QChar::toCaseFolded(codePoint));
+    }
+}
+
+Folded folded(QStringView text)
 {
     Folded result;
     result.reserve(static_cast<size_t>(text.size()));
-    for (const char32_t codePoint : text.toUcs4())
-        result.push_back(QChar::toCaseFolded(codePoint));
+    appendFolded(text, result);
     return result;
 }
 
 // "*" is any run of characters, "?" exactly one, anything else itself, over
 // case-folded code points. Two pointers with one back-track point: linear in
 // practice, never worse than the product of the two lengths.
-bool segmentMatches(const Folded &pattern, const Folded &text)
+bool segmentMatches(FoldedView pattern, FoldedView text)
 {
     size_t p = 0;
     size_t t = 0;
-    size_t starP = Folded::npos;
+    size_t starP = FoldedView::npos;
     size_t starT = 0;
     while (t < text.size()) {
         if (p < pattern.size() && pattern[p] == U'*') {
@@ -150,7 +213,7 @@ bool segmentMatches(const Folded &pattern, const Folded &text)
         } else if (p < pattern.size() && (pattern[p] == U'?' || pattern[p] == text[t])) {
             ++p;
             ++t;
-        } else if (starP != Folded::npos) {
+        } else if (starP != FoldedView::npos) {
             p = starP + 1;
             t = ++starT;
         } else {
@@ -162,27 +225,28 @@ bool segmentMatches(const Folded &pattern, const Folded &text)
     return p == pattern.size();
 }
 
-std::vector<Folded> splitAtSlashes(const Folded &text)
+void splitAtSlashes(FoldedView text, std::vector<FoldedView> &segments)
 {
-    std::vector<Folded> segments(1);
-    for (const char32_t c : text) {
-        if (c == U'/')
-            segments.emplace_back();
-        else
-            segments.back().push_back(c);
+    segments.clear();
+    size_t start = 0;
+    for (size_t slash = text.find(U'/'); slash != FoldedView::npos; slash = text.find(U'/', start)) {
+        segments.push_back(text.substr(start, slash - start));
+        start = slash + 1;
     }
-    return segments;
+    segments.push_back(text.substr(start));
 }
 
 // The wildcards never stand for "/", so each "/" of the text must meet a "/"
 // of the pattern and the pieces between them match one by one. Path
 // components hold no "/", which keeps this to one segmentMatches call.
-bool globMatchesFolded(const Folded &pattern, const Folded &text)
+bool globMatchesFolded(FoldedView pattern, FoldedView text)
 {
-    if (pattern.find(U'/') == Folded::npos && text.find(U'/') == Folded::npos)
+    if (pattern.find(U'/') == FoldedView::npos && text.find(U'/') == FoldedView::npos)
         return segmentMatches(pattern, text);
-    const std::vector<Folded> patternSegments = splitAtSlashes(pattern);
-    const std::vector<Folded> textSegments = splitAtSlashes(text);
+    std::vector<FoldedView> patternSegments;
+    std::vector<FoldedView> textSegments;
+    splitAtSlashes(pattern, patternSegments);
+    splitAtSlashes(text, textSegments);
     if (patternSegments.size() != textSegments.size())
         return false;
     for (size_t i = 0; i < patternSegments.size(); ++i) {
@@ -205,11 +269,11 @@ PatternPiece pieceOf(const QString &text)
 // "**" pieces absorb any number of components, every other piece exactly one,
 // so the two-pointer wildcard walk is exact here: on a mismatch only the
 // latest "**" needs to take one more component. O(|pattern| × |components|).
-bool piecesMatch(const std::vector<PatternPiece> &pattern, const std::vector<Folded> &components)
+bool piecesMatch(const std::vector<PatternPiece> &pattern, const std::vector<FoldedView> &components)
 {
     size_t p = 0;
     size_t c = 0;
-    size_t starP = std::u32string::npos;
+    size_t starP = FoldedView::npos;
     size_t starC = 0;
     while (c < components.size()) {
         if (p < pattern.size() && pattern[p].anyComponents) {
@@ -218,7 +282,7 @@ bool piecesMatch(const std::vector<PatternPiece> &pattern, const std::vector<Fol
         } else if (p < pattern.size() && globMatchesFolded(pattern[p].glob, components[c])) {
             ++p;
             ++c;
-        } else if (starP != std::u32string::npos) {
+        } else if (starP != FoldedView::npos) {
             p = starP + 1;
             c = ++starC;
         } else {
@@ -253,70 +317,158 @@ CompiledPattern compilePattern(const QString &pattern)
     return compiled;
 }
 
-// Components for path patterns: standardized, links not resolved, the root
-// left out.
-std::vector<Folded> patternComponentsOf(const QString &path)
-{
-    QString standardized;
-    if (isFileSystemPath(path))
-        standardized = standardizedPath(path);
-    else if (isPseudoUrl(path))
-        standardized = standardizedPath(urlPath(path));
-    std::vector<Folded> components;
-    for (const QString &component : standardized.split(QLatin1Char('/'), Qt::SkipEmptyParts))
-        components.push_back(folded(component));
-    return components;
-}
+// A path split and case-folded for the patterns: standardized, links not
+// resolved, the root left out. The components are views into `text`, so a
+// matcher reuses both buffers from one artefact to the next.
+struct PatternComponents {
+    Folded text;
+    std::vector<FoldedView> components;
 
-bool compiledPatternMatches(const CompiledPattern &pattern, const std::vector<Folded> &components)
+    void assign(const QString &path)
+    {
+        QString standardized;
+        if (isFileSystemPath(path))
+            standardized = standardizedPath(path);
+        else if (isPseudoUrl(path))
+            standardized = standardizedPath(urlPath(path));
+        text.clear();
+        components.clear();
+        if (standardized.size() <= 1)
+            return;
+        appendFolded(QStringView(standardized).mid(1), text);
+        splitAtSlashes(text, components);
+    }
+};
+
+bool compiledPatternMatches(const CompiledPattern &pattern, const std::vector<FoldedView> &components)
 {
     if (pattern.matchesNothing)
         return false;
     if (pattern.wholePath)
         return piecesMatch(pattern.pieces, components);
-    for (const Folded &component : components) {
+    for (const FoldedView component : components) {
         if (globMatchesFolded(pattern.pieces.front().glob, component))
             return true;
     }
     return false;
 }
 
+// ---- Resolving many paths ------------------------------------------------
+
+// Resolves paths as folderTestComponents does, in the matcher's one-text
+// form, remembering every folder it resolved: a path whose last component is
+// not a link is its resolved parent and that name, so each shared folder is
+// resolved once and an artefact costs one look-up of its name.
+class PathResolver {
+public:
+    PathResolver() = default;
+    ~PathResolver() { fileSystem().closeDirectory(m_openFolder); }
+    PathResolver(const PathResolver &) = delete;
+    PathResolver &operator=(const PathResolver &) = delete;
+
+    // A folder that other paths share: resolved once.
+    QString folder(const QString &path) { return resolved(path, true); }
+    // An artefact's own path: its parent is remembered, the path itself not.
+    QString entry(const QString &path) { return resolved(path, false); }
+
+private:
+    static const platform::FileSystem &fileSystem() { return platform::posixFileSystem(); }
+
+    QString resolved(const QString &path, bool remember)
+    {
+        if (isFileSystemPath(path)) {
+            const QString standardized = standardizedPath(path);
+            return remember ? resolvedFolder(standardized) : resolvedStandardized(standardized);
+        }
+        if (isPseudoUrl(path))
+            return composed(standardizedPath(urlPath(path)));
+        return QString(); // matches no folder, as an empty component list
+    }
+
+    const QString &resolvedFolder(const QString &standardized)
+    {
+        if (const auto found = m_folders.constFind(standardized); found != m_folders.cend())
+            return *found;
+        const QString resolved = resolvedStandardized(standardized);
+        return *m_folders.insert(standardized, resolved);
+    }
+
+    QString resolvedStandardized(const QString &standardized)
+    {
+        if (standardized.size() <= 1)
+            return standardized;
+        const qsizetype slash = standardized.lastIndexOf(QLatin1Char('/'));
+        const QString parent = slash == 0 ? QStringLiteral("/") : standardized.left(slash);
+        const QString name = standardized.mid(slash + 1);
+        // The parent first: resolving it may open folders further up, and the
+        // parent is the folder to keep open for the look-up below.
+        const QString resolvedParent = resolvedFolder(parent);
+        if (isLink(standardized, parent, name))
+            return composed(resolvingSymlinks(standardized));
+        return joinedPath(resolvedParent, name);
+    }
+
+    bool isLink(const QString &path, const QString &parent, const QString &name)
+    {
+        if (parent != m_openFolderPath) {
+            fileSystem().closeDirectory(m_openFolder);
+            m_openFolderPath = parent;
+            if (fileSystem().openDirectory(QFile::encodeName(parent), m_openFolder) != 0)
+                m_openFolder = platform::DirectoryHandle();
+        }
+        platform::FileStatus status;
+        const int error = m_openFolder.isOpen()
+            ? fileSystem().statusAt(m_openFolder, QFile::encodeName(name).constData(), false, status)
+            : fileSystem().status(QFile::encodeName(path), false, status);
+        return error == 0 && status.type == platform::EntryType::symlink;
+    }
+
+    QHash<QString, QString> m_folders; // standardized → resolved
+    // The folder of the path looked at last, kept open: artefacts of one
+    // project come one after another, and a name looked up under an open
+    // folder costs one step instead of a walk of the whole path.
+    QString m_openFolderPath;
+    platform::DirectoryHandle m_openFolder;
+};
+
 } // namespace
 
-// What matching needs of a rule's kind and value, worked out when the rule is
-// made and never changed afterwards, so copies share it across threads.
+// What matching needs of a rule's kind and value without the disk, worked out
+// when the rule is made and never changed afterwards, so copies share it
+// across threads.
 struct IgnoreRule::Compiled {
-    // Folder and project rules: the resolved folder, or none when the value
-    // is empty or not an absolute path after tilde expansion.
-    std::optional<QList<QString>> folder;
+    // Folder and project rules: the expanded and standardized folder, or none
+    // when the value is empty or not an absolute path after tilde expansion.
+    std::optional<QString> folder;
     // Project rules: the value in one normalization form, for the name test.
     QString projectName;
     CompiledPattern pattern;
 };
 
 // The artefact's paths as the folder tests need them, resolved on first use
-// and only for the one artefact being tested; never shared between threads.
+// and only for the one artefact being tested.
 struct IgnoreRule::ResolvedPaths {
     std::optional<QList<QString>> path;
     std::optional<QList<QString>> projectPath;
     std::optional<QList<QString>> repositoryPath;
     // The path split and case-folded for the patterns, and the project name
     // normalized, worked out once for all the rules.
-    std::optional<std::vector<Folded>> patternComponents;
+    std::optional<PatternComponents> patternComponents;
     std::optional<QString> projectName;
-    ResolutionCache *cache = nullptr; // for the folders artefacts share
 
     const QList<QString> &of(std::optional<QList<QString>> &slot, const QString &text)
     {
         if (!slot)
-            slot = cache ? cache->components(text) : folderTestComponents(text);
+            slot = folderTestComponents(text);
         return *slot;
     }
-    const std::vector<Folded> &patternComponentsOf(const QString &text)
+    const std::vector<FoldedView> &patternComponentsOf(const QString &text)
     {
-        if (!patternComponents)
-            patternComponents = tarnel::patternComponentsOf(text);
-        return *patternComponents;
+        if (!patternComponents) {
+            patternComponents.emplace();
+            patternComponents->assign(text);
+        }
+        return patternComponents->components;
     }
     const QString &normalizedProjectName(const ProjectContext &project)
     {
@@ -325,51 +477,6 @@ struct IgnoreRule::ResolvedPaths {
         return *projectName;
     }
 };
-
-IgnoreRule::ResolutionCache::~ResolutionCache()
-{
-    platform::posixFileSystem().closeDirectory(m_openFolder);
-}
-
-bool IgnoreRule::ResolutionCache::isLink(const QString &path, const QString &parent, const QString &name)
-{
-    const platform::FileSystem &fileSystem = platform::posixFileSystem();
-    if (parent != m_openFolderPath) {
-        fileSystem.closeDirectory(m_openFolder);
-        m_openFolderPath = parent;
-        if (fileSystem.openDirectory(QFile::encodeName(parent), m_openFolder) != 0)
-            m_openFolder = platform::DirectoryHandle();
-    }
-    platform::FileStatus status;
-    const int error = m_openFolder.isOpen()
-        ? fileSystem.statusAt(m_openFolder, QFile::encodeName(name).constData(), false, status)
-        : fileSystem.status(QFile::encodeName(path), false, status);
-    return error == 0 && status.type == platform::EntryType::symlink;
-}
-
-// A path whose last component is not a link resolves to its resolved parent
-// and that component: one look-up per artefact under its open folder, and each
-// shared folder above it resolved once for all of them.
-const QList<QString> &IgnoreRule::ResolutionCache::components(const QString &path)
-{
-    const QString standardized = isFileSystemPath(path) ? standardizedPath(path) : path;
-    if (const auto found = m_components.constFind(standardized); found != m_components.cend())
-        return *found;
-    QList<QString> resolved;
-    if (!isFileSystemPath(standardized) || standardized == QLatin1String("/")) {
-        resolved = folderTestComponents(standardized);
-    } else {
-        const QString parent = parentPath(standardized);
-        const QString name = lastPathComponent(standardized);
-        if (isLink(standardized, parent, name)) {
-            resolved = folderTestComponents(standardized);
-        } else {
-            resolved = components(parent);
-            resolved.append(name.normalized(QString::NormalizationForm_C));
-        }
-    }
-    return *m_components.insert(standardized, resolved);
-}
 
 IgnoreRule::IgnoreRule(Kind kind, QString value, std::optional<QString> label, QDateTime createdAt, bool enabled,
                        QUuid id)
@@ -389,7 +496,7 @@ IgnoreRule::IgnoreRule(Kind kind, QString value, std::optional<QString> label, Q
         // would hide everything. It matches no folder instead.
         const QString expanded = expandTildeInValue(m_value);
         if (isFileSystemPath(expanded))
-            compiled->folder = folderTestComponents(expanded);
+            compiled->folder = standardizedPath(expanded);
         compiled->projectName = m_value.normalized(QString::NormalizationForm_C);
         break;
     }
@@ -430,23 +537,13 @@ bool IgnoreRule::anyMatches(const QList<IgnoreRule> &rules, const ArtefactItem &
     return false;
 }
 
-bool IgnoreRule::anyMatches(const QList<IgnoreRule> &rules, const ArtefactItem &artefact, ResolutionCache &cache)
-{
-    ResolvedPaths resolved;
-    resolved.cache = &cache;
-    for (const IgnoreRule &rule : rules) {
-        if (rule.matches(artefact, resolved))
-            return true;
-    }
-    return false;
-}
-
 bool IgnoreRule::matches(const ArtefactItem &artefact, ResolvedPaths &resolved) const
 {
     switch (m_kind) {
     case Kind::folder:
         return m_compiled->folder
-               && startsWithComponents(resolved.of(resolved.path, artefact.path), *m_compiled->folder);
+               && startsWithComponents(resolved.of(resolved.path, artefact.path),
+                                       folderTestComponents(*m_compiled->folder));
     case Kind::project:
         return matchesProject(artefact, resolved);
     case Kind::artefactType:
@@ -468,16 +565,18 @@ bool IgnoreRule::matchesProject(const ArtefactItem &artefact, ResolvedPaths &res
         return true;
     if (!m_compiled->folder)
         return false;
-    if (startsWithComponents(resolved.of(resolved.projectPath, project.projectPath), *m_compiled->folder))
+    const QList<QString> folder = folderTestComponents(*m_compiled->folder);
+    if (startsWithComponents(resolved.of(resolved.projectPath, project.projectPath), folder))
         return true;
     return project.repositoryPath
-           && startsWithComponents(resolved.of(resolved.repositoryPath, *project.repositoryPath),
-                                   *m_compiled->folder);
+           && startsWithComponents(resolved.of(resolved.repositoryPath, *project.repositoryPath), folder);
 }
 
 bool IgnoreRule::pathPatternMatches(const QString &path, const QString &pattern)
 {
-    return compiledPatternMatches(compilePattern(pattern), patternComponentsOf(path));
+    PatternComponents components;
+    components.assign(path);
+    return compiledPatternMatches(compilePattern(pattern), components.components);
 }
 
 bool IgnoreRule::componentsMatch(const QList<QString> &pattern, const QList<QString> &components)
@@ -488,12 +587,114 @@ bool IgnoreRule::componentsMatch(const QList<QString> &pattern, const QList<QStr
     std::vector<Folded> foldedComponents;
     for (const QString &component : components)
         foldedComponents.push_back(folded(component));
-    return piecesMatch(pieces, foldedComponents);
+    return piecesMatch(pieces, std::vector<FoldedView>(foldedComponents.cbegin(), foldedComponents.cend()));
 }
 
 bool IgnoreRule::globMatches(const QString &pattern, const QString &text)
 {
     return globMatchesFolded(folded(pattern), folded(text));
+}
+
+// ---- Matching many artefacts ---------------------------------------------------
+
+struct IgnoreRuleMatcher::State {
+    PathResolver resolver;
+    // The rules by what they look at, so that each artefact's paths are
+    // worked out once; the order of the tests never changes the outcome.
+    std::vector<QLatin1StringView> artefactTypes;
+    struct ProjectRule {
+        QString name;                  // normalized
+        std::optional<QString> folder; // resolved
+    };
+    std::vector<ProjectRule> projects;
+    bool projectsHaveFolders = false;
+    std::vector<std::shared_ptr<const IgnoreRule::Compiled>> patterns;
+    std::vector<QString> folders; // resolved
+    PatternComponents patternComponents;
+};
+
+IgnoreRuleMatcher::IgnoreRuleMatcher(const QList<IgnoreRule> &rules)
+    : m_state(std::make_unique<State>())
+{
+    State &state = *m_state;
+    for (const IgnoreRule &rule : rules) {
+        const IgnoreRule::Compiled &compiled = *rule.m_compiled;
+        switch (rule.kind()) {
+        case IgnoreRule::Kind::folder:
+            if (compiled.folder)
+                state.folders.push_back(state.resolver.folder(*compiled.folder));
+            break;
+        case IgnoreRule::Kind::project: {
+            State::ProjectRule project{compiled.projectName, std::nullopt};
+            if (compiled.folder) {
+                project.folder = state.resolver.folder(*compiled.folder);
+                state.projectsHaveFolders = true;
+            }
+            state.projects.push_back(std::move(project));
+            break;
+        }
+        case IgnoreRule::Kind::artefactType: {
+            // Only a value that is some type's raw value can match; the test
+            // then compares the type's own static text.
+            for (const auto &row : EnumTable<ArtefactType>::rows) {
+                if (QLatin1StringView(row.raw) == rule.value())
+                    state.artefactTypes.push_back(QLatin1StringView(row.raw));
+            }
+            break;
+        }
+        case IgnoreRule::Kind::pathPattern:
+            if (!compiled.pattern.matchesNothing)
+                state.patterns.push_back(rule.m_compiled);
+            break;
+        }
+    }
+}
+
+IgnoreRuleMatcher::~IgnoreRuleMatcher() = default;
+
+bool IgnoreRuleMatcher::anyMatches(const ArtefactItem &artefact)
+{
+    State &state = *m_state;
+    if (!state.artefactTypes.empty()) {
+        const QLatin1StringView type(enumRow(artefact.artefactType).raw);
+        for (const QLatin1StringView raw : state.artefactTypes) {
+            if (raw == type)
+                return true;
+        }
+    }
+    if (!state.projects.empty() && artefact.project) {
+        const ProjectContext &project = *artefact.project;
+        const QString name = project.projectName.normalized(QString::NormalizationForm_C);
+        for (const State::ProjectRule &rule : state.projects) {
+            if (QString::compare(name, rule.name, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        if (state.projectsHaveFolders) {
+            const QString projectPath = state.resolver.folder(project.projectPath);
+            const QString repositoryPath =
+                project.repositoryPath ? state.resolver.folder(*project.repositoryPath) : QString();
+            for (const State::ProjectRule &rule : state.projects) {
+                if (rule.folder
+                    && (isAtOrBelow(projectPath, *rule.folder) || isAtOrBelow(repositoryPath, *rule.folder)))
+                    return true;
+            }
+        }
+    }
+    if (!state.patterns.empty()) {
+        state.patternComponents.assign(artefact.path);
+        for (const auto &compiled : state.patterns) {
+            if (compiledPatternMatches(compiled->pattern, state.patternComponents.components))
+                return true;
+        }
+    }
+    if (!state.folders.empty()) {
+        const QString path = state.resolver.entry(artefact.path);
+        for (const QString &folder : state.folders) {
+            if (isAtOrBelow(path, folder))
+                return true;
+        }
+    }
+    return false;
 }
 
 size_t qHash(const IgnoreRule &rule, size_t seed) noexcept

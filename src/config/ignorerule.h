@@ -4,11 +4,9 @@
 #include "model/enumtable.h"
 #include "model/jsonreading.h"
 #include "model/result.h"
-#include "platform/filesystem.h"
 
 #include <QDateTime>
 #include <QJsonObject>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -21,9 +19,10 @@ namespace tarnel {
 // A rule that hides artefacts from scan results. `matches` is the one test
 // both the scan pipeline (off the GUI thread) and the application state use,
 // possibly at the same time: it changes nothing and shares no mutable state.
-// What the test needs of `kind` and `value` (the expanded and resolved folder,
-// the split pattern) is worked out once, when the rule is made; that is why
-// kind and value cannot change afterwards.
+// What the test needs of `kind` and `value` without the disk (the expanded
+// and standardized folder, the split pattern) is worked out once, when the
+// rule is made; that is why kind and value cannot change afterwards. Links
+// are resolved at each test, so a link changed on disk is seen.
 class IgnoreRule {
 public:
     enum class Kind { folder, project, artefactType, pathPattern };
@@ -46,36 +45,14 @@ public:
     // are two rules.
     bool operator==(const IgnoreRule &other) const;
 
-    // The per-kind test; `enabled` is not looked at.
+    // The per-kind test; `enabled` is not looked at. Each call resolves the
+    // folders it compares on disk: to apply rules to many artefacts, use an
+    // IgnoreRuleMatcher.
     bool matches(const ArtefactItem &artefact) const;
     bool matchesProject(const ArtefactItem &artefact) const;
-    // True when one of the rules matches. Resolves the artefact's paths at
-    // most once for all the rules, where matches() would for each folder rule.
+    // True when one of the rules matches, resolving the artefact's paths once
+    // for all of them.
     static bool anyMatches(const QList<IgnoreRule> &rules, const ArtefactItem &artefact);
-
-    // Remembers the folders resolved for earlier artefacts, so that a project
-    // or repository folder shared by many artefacts is resolved on disk once
-    // when the rules are applied to a whole result.
-    class ResolutionCache {
-    public:
-        ResolutionCache() = default;
-        ~ResolutionCache();
-        ResolutionCache(const ResolutionCache &) = delete;
-        ResolutionCache &operator=(const ResolutionCache &) = delete;
-
-        const QList<QString> &components(const QString &path);
-
-    private:
-        bool isLink(const QString &path, const QString &parent, const QString &name);
-
-        QHash<QString, QList<QString>> m_components;
-        // The folder of the path looked at last, kept open: artefacts of one
-        // project come one after another, and a name looked up under an open
-        // folder costs one step instead of a walk of the whole path.
-        QString m_openFolderPath;
-        platform::DirectoryHandle m_openFolder;
-    };
-    static bool anyMatches(const QList<IgnoreRule> &rules, const ArtefactItem &artefact, ResolutionCache &cache);
 
     // A glob over path components: "*" and "?" within one component, "**" for
     // zero or more whole components. Without "/" it tests every component.
@@ -87,6 +64,8 @@ public:
     struct ResolvedPaths;
 
 private:
+    friend class IgnoreRuleMatcher;
+
     bool matches(const ArtefactItem &artefact, ResolvedPaths &resolved) const;
     bool matchesProject(const ArtefactItem &artefact, ResolvedPaths &resolved) const;
 
@@ -97,6 +76,27 @@ private:
     QDateTime m_createdAt;
     bool m_enabled = true;
     std::shared_ptr<const Compiled> m_compiled;
+};
+
+// Rules prepared for one application to a whole list of artefacts, with the
+// same outcome as IgnoreRule::anyMatches for each: every rule's folder is
+// resolved once, when the matcher is made; every folder that artefacts share
+// (parents, projects, repositories) once, when first met; and an artefact's
+// own path with one look-up of its name under its parent folder, kept open
+// while artefacts of one folder follow each other. Make one per application
+// and per thread: it remembers what it resolved and is not thread-safe.
+class IgnoreRuleMatcher final {
+public:
+    explicit IgnoreRuleMatcher(const QList<IgnoreRule> &rules);
+    ~IgnoreRuleMatcher();
+    IgnoreRuleMatcher(const IgnoreRuleMatcher &) = delete;
+    IgnoreRuleMatcher &operator=(const IgnoreRuleMatcher &) = delete;
+
+    bool anyMatches(const ArtefactItem &artefact);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 template <>

@@ -429,12 +429,10 @@ QList<ArtefactItem> ScanCoordinator::applyIgnoreRules(QList<ArtefactItem> items)
 {
     if (m_ignoreRules.isEmpty())
         return items;
-    // anyMatches resolves an item's paths once for all the rules, and the
-    // cache resolves the folders items share (projects, repositories) once.
-    IgnoreRule::ResolutionCache folders;
-    items.removeIf([this, &folders](const ArtefactItem &item) {
-        return IgnoreRule::anyMatches(m_ignoreRules, item, folders);
-    });
+    // The matcher resolves an item's paths once for all the rules, and the
+    // folders items share (parents, projects, repositories) once.
+    IgnoreRuleMatcher matcher(m_ignoreRules);
+    items.removeIf([&matcher](const ArtefactItem &item) { return matcher.anyMatches(item); });
     return items;
 }
 

@@ -2,6 +2,7 @@
 #include "support/fakehome.h"
 #include "support/treebuilder.h"
 
+#include <QFile>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -155,6 +156,127 @@ TEST(IgnoreRuleMatching, AnyMatchesAgreesWithTheRulesOneByOne)
     EXPECT_FALSE(IgnoreRule::anyMatches(rules, outside));
     EXPECT_FALSE(IgnoreRule::anyMatches({}, inside));
     EXPECT_TRUE(IgnoreRule::anyMatches({IgnoreRule(Kind::folder, tree.path(QStringLiteral("real")))}, inside));
+}
+
+// The matcher resolves shared folders once and an artefact by its parent and
+// name; each rule alone, and all of them together over artefacts that follow
+// each other, must give what the rules give one by one.
+TEST(IgnoreRuleMatching, MatcherAgreesWithTheRulesOneByOne)
+{
+    TreeBuilder tree;
+    tree.folder(QStringLiteral("real/repo/packages/web/node_modules"))
+        .folder(QStringLiteral("real/repo/packages/web/dist"))
+        .folder(QStringLiteral("real/ab/build"))
+        .folder(QStringLiteral("real/abc/build"))
+        .folder(QStringLiteral("real/") + nfdCafe + QStringLiteral("/build"))
+        .folder(QStringLiteral("elsewhere/out"))
+        .symlink(QStringLiteral("link"), tree.path(QStringLiteral("real")))
+        .symlink(QStringLiteral("relative"), QStringLiteral("real/repo"))
+        .symlink(QStringLiteral("real/repo/packages/web/out"), QStringLiteral("../../../../elsewhere/out"))
+        .symlink(QStringLiteral("real/repo/packages/web/dangling"), tree.path(QStringLiteral("nowhere")));
+
+    struct ItemSpec {
+        const char *path;
+        const char *projectPath = nullptr;
+        const char *repository = nullptr;
+    };
+    const ItemSpec items[] = {
+        {"real/repo/packages/web/node_modules", "real/repo/packages/web", "real/repo"},
+        {"link/repo/packages/web/dist", "link/repo/packages/web", "link/repo"},
+        {"relative/packages/web/dist", "relative/packages/web", "relative"},
+        {"real/repo/packages/web/out", "real/repo/packages/web", "real/repo"},
+        {"link/repo/packages/web/dangling", "link/repo/packages/web", "link/repo"},
+        {"real/repo/packages/web/removed/since/the/scan"},
+        {"real/ab/build"},
+        {"real/abc/build"},
+        {"link/abc/./build/../build/"},
+        {"link/caf\u00e9/build"},
+        {"real/cafe\u0301/build"},
+        {"real"},
+        {"link"},
+    };
+    const QString folderValues[] = {
+        QStringLiteral("real/repo"),   QStringLiteral("link/repo"), QStringLiteral("relative"),
+        QStringLiteral("elsewhere"),   QStringLiteral("real/ab"),   QStringLiteral("link/caf\u00e9"),
+        QStringLiteral("real/") + nfdCafe, QStringLiteral("real/repo/packages/web/out"),
+        QStringLiteral("real/repo/packages/web/dangling"), QStringLiteral("nowhere"),
+        QStringLiteral("link/repo/packages/web/removed"), QStringLiteral("real"),
+    };
+
+    QList<IgnoreRule> rules;
+    for (const QString &value : folderValues) {
+        rules.append(IgnoreRule(Kind::folder, tree.path(value)));
+        rules.append(IgnoreRule(Kind::project, tree.path(value)));
+    }
+    rules.append(IgnoreRule(Kind::folder, QStringLiteral("/")));
+    rules.append(IgnoreRule(Kind::folder, QStringLiteral("relative/folder")));
+    rules.append(IgnoreRule(Kind::project, QStringLiteral("WEB")));
+    rules.append(IgnoreRule(Kind::artefactType, QStringLiteral("nodeModules")));
+    rules.append(IgnoreRule(Kind::artefactType, QStringLiteral("noSuchType")));
+    rules.append(IgnoreRule(Kind::pathPattern, QStringLiteral("**/link/**/dist")));
+    rules.append(IgnoreRule(Kind::pathPattern, QStringLiteral("CAF\u00c9")));
+    rules.append(IgnoreRule(Kind::pathPattern, QStringLiteral("  ")));
+
+    QList<ArtefactItem> artefacts;
+    for (const ItemSpec &spec : items) {
+        ArtefactItem item = itemAt(tree.path(QString::fromUtf8(spec.path)), ArtefactType::dist);
+        if (spec.projectPath) {
+            ProjectContext project;
+            project.projectName = QStringLiteral("web");
+            project.projectPath = tree.path(QString::fromUtf8(spec.projectPath));
+            if (spec.repository)
+                project.repositoryPath = tree.path(QString::fromUtf8(spec.repository));
+            item.project = project;
+        }
+        artefacts.append(item);
+    }
+    artefacts.append(itemAt(QStringLiteral("docker://local/volumes"), ArtefactType::dockerVolume));
+    artefacts.append(itemAt(tree.path(QStringLiteral("real/repo/packages/web/node_modules")), ArtefactType::nodeModules));
+
+    int matchedPairs = 0;
+    for (const IgnoreRule &rule : rules) {
+        IgnoreRuleMatcher matcher({rule});
+        for (const ArtefactItem &item : artefacts) {
+            const bool expected = rule.matches(item);
+            matchedPairs += expected ? 1 : 0;
+            EXPECT_EQ(matcher.anyMatches(item), expected)
+                << rawValue(rule.kind()).toStdString() << " '" << rule.value().toStdString() << "' against "
+                << item.path.toStdString();
+        }
+    }
+    EXPECT_GT(matchedPairs, 40) << "the table must hold matches as well as misses";
+    EXPECT_LT(matchedPairs, rules.size() * artefacts.size() / 2);
+
+    // Without the rules that match everything, some artefacts go through.
+    const QList<IgnoreRule> narrow = rules.mid(0, 8);
+    IgnoreRuleMatcher all(narrow);
+    int kept = 0;
+    for (const ArtefactItem &item : artefacts) {
+        const bool expected = IgnoreRule::anyMatches(narrow, item);
+        kept += expected ? 0 : 1;
+        EXPECT_EQ(all.anyMatches(item), expected) << item.path.toStdString();
+    }
+    EXPECT_GT(kept, 0);
+}
+
+// A rule is kept for the whole run, a link can be pointed elsewhere meanwhile.
+TEST(IgnoreRuleMatching, FolderRuleThroughALinkRepointedAfterTheRuleWasMadeFollowsTheLink)
+{
+    TreeBuilder tree;
+    tree.folder(QStringLiteral("first/build")).folder(QStringLiteral("second/build"));
+    tree.symlink(QStringLiteral("current"), tree.path(QStringLiteral("first")));
+    const IgnoreRule rule(Kind::folder, tree.path(QStringLiteral("current")));
+    const ArtefactItem inFirst = itemAt(tree.path(QStringLiteral("first/build")));
+    const ArtefactItem inSecond = itemAt(tree.path(QStringLiteral("second/build")));
+    EXPECT_TRUE(IgnoreRuleMatcher({rule}).anyMatches(inFirst));
+
+    ASSERT_TRUE(QFile::remove(tree.path(QStringLiteral("current"))));
+    tree.symlink(QStringLiteral("current"), tree.path(QStringLiteral("second")));
+    IgnoreRuleMatcher matcher({rule});
+    EXPECT_FALSE(matcher.anyMatches(inFirst));
+    EXPECT_TRUE(matcher.anyMatches(inSecond));
+    EXPECT_FALSE(rule.matches(inFirst));
+    EXPECT_TRUE(rule.matches(inSecond));
 }
 
 TEST(IgnoreRuleMatching, DoubleStarPatternAgainstDeepPathFinishesAtOnce)
