@@ -1,5 +1,7 @@
 #include "scan/sizecache.h"
 
+#include "scan/treemeasure.h"
+
 #include "model/digest.h"
 #include "model/jsonreading.h"
 #include "model/jsonwriting.h"
@@ -76,6 +78,37 @@ StampOutcome makeStamp(const platform::FileSystem &fs, const QString &folder, in
 
 namespace {
 
+// The hashed line of one sub-folder: its path below the stamped folder, 0x01,
+// its modification time in Unix seconds, a line feed.
+QByteArray stampLine(const QByteArray &path, qsizetype stampedPathLength, qint64 modifiedNs)
+{
+    QByteArray line;
+    line.reserve(path.size() - stampedPathLength + 24);
+    line.append(path.constData() + stampedPathLength, path.size() - stampedPathLength);
+    line.append('\x01');
+    line.append(shortestDecimal(unixSeconds(modifiedNs)));
+    line.append('\n');
+    return line;
+}
+
+// The stamp of a folder whose own status is `own`, once its lines are hashed.
+SizeStamp stampFrom(const platform::FileStatus &own, int depth, qint64 count, const QCryptographicHash &hash)
+{
+    SizeStamp stamp;
+    stamp.modified = referenceSeconds(own.modifiedNs);
+    stamp.created = referenceSeconds(own.changedNs);
+    // JSON keeps integers exactly only up to qint64; a larger file number
+    // (overlay file systems set high bits) is left out rather than written
+    // as a rounded double that would never match again.
+    if (own.inode <= static_cast<quint64>(std::numeric_limits<qint64>::max()))
+        stamp.inode = own.inode;
+    stamp.device = static_cast<qint64>(own.device);
+    stamp.depth = depth;
+    stamp.directoryCount = count;
+    stamp.digest = hexEncodeDigest(hash.result()).join(QString());
+    return stamp;
+}
+
 struct StampChild {
     QByteArray path;
     QByteArray nameInRoot; // set for the stamped folder's own sub-folders
@@ -111,10 +144,7 @@ StampListing listStampFolder(const platform::FileSystem &fs, const QByteArray &s
             continue; // symbolic links among them, whatever they point to
         StampChild child;
         child.path = platform::childPath(folderPath, name.constData());
-        child.line = child.path.mid(stampedPath.size());
-        child.line.append('\x01');
-        child.line.append(shortestDecimal(unixSeconds(status.modifiedNs)));
-        child.line.append('\n');
+        child.line = stampLine(child.path, stampedPath.size(), status.modifiedNs);
         if (childrenOfRoot)
             child.nameInRoot = name;
         listing.children.push_back(std::move(child));
@@ -216,20 +246,49 @@ StampOutcome makeStamp(const platform::FileSystem &fs, const QString &folder, in
         }
     }
 
-    SizeStamp stamp;
-    stamp.modified = referenceSeconds(own.modifiedNs);
-    stamp.created = referenceSeconds(own.changedNs);
-    // JSON keeps integers exactly only up to qint64; a larger file number
-    // (overlay file systems set high bits) is left out rather than written
-    // as a rounded double that would never match again.
-    if (own.inode <= static_cast<quint64>(std::numeric_limits<qint64>::max()))
-        stamp.inode = own.inode;
-    stamp.device = static_cast<qint64>(own.device);
-    stamp.depth = depth;
-    stamp.directoryCount = count;
-    stamp.digest = hexEncodeDigest(hash.result()).join(QString());
-    outcome.stamp = std::move(stamp);
+    outcome.stamp = stampFrom(own, depth, count, hash);
     return outcome;
+}
+
+std::optional<SizeStamp> stampFromWalk(const QByteArray &folderPath, const WalkedLevels &levels, int budget)
+{
+    if (!levels.rootStatusRead)
+        return std::nullopt;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    qint64 count = 0;
+    // Level by level, each folder's sub-folders in name order, exactly as a
+    // listing of the levels would take them.
+    struct Pending {
+        const WalkedFolder *folder;
+        QByteArray path;
+    };
+    std::vector<Pending> current{{&levels.root, folderPath}};
+    std::vector<const WalkedFolder::SubFolder *> sorted;
+    bool spent = false;
+    for (int level = 1; level <= levels.depth && !current.empty() && !spent; ++level) {
+        std::vector<Pending> next;
+        for (const Pending &parent : current) {
+            if (!parent.folder || !parent.folder->listed)
+                continue;
+            sorted.clear();
+            for (const WalkedFolder::SubFolder &sub : parent.folder->subFolders)
+                sorted.push_back(&sub);
+            std::sort(sorted.begin(), sorted.end(), [](const auto *a, const auto *b) { return a->name < b->name; });
+            for (const WalkedFolder::SubFolder *sub : sorted) {
+                if (++count > budget) {
+                    spent = true;
+                    break;
+                }
+                QByteArray path = platform::childPath(parent.path, sub->name.constData());
+                hash.addData(stampLine(path, folderPath.size(), sub->modifiedNs));
+                next.push_back({sub->folder.get(), std::move(path)});
+            }
+            if (spent)
+                break;
+        }
+        current = std::move(next);
+    }
+    return stampFrom(levels.rootStatus, levels.depth, count, hash);
 }
 
 QJsonObject toJson(const SizeStamp &stamp)

@@ -15,6 +15,8 @@
 
 namespace tarnel {
 
+struct WalkedLevels;
+
 // A cheap fingerprint of one folder: its own attributes plus the names and
 // modification dates of its sub-folders down to `depth` levels. Files are
 // never hashed; they change a stamp only through the date of their folder.
@@ -68,6 +70,12 @@ StampOutcome makeStamp(const platform::FileSystem &fs, const QString &folder, in
 using ParallelFor = std::function<void(size_t count, const std::function<void(size_t)> &job)>;
 StampOutcome makeStamp(const platform::FileSystem &fs, const QString &folder, int depth, int budget,
                        const std::function<bool()> &isCancelled, const ParallelFor &parallel = {});
+
+// The same stamp made from the levels a walk of the folder kept
+// (TreeMeasurer::start with keepLevels = depth) instead of listing them
+// again: absent when the walk could not read the folder's own status.
+std::optional<SizeStamp> stampFromWalk(const QByteArray &folderPath, const WalkedLevels &levels,
+                                       int budget = stampBudget);
 
 // The shortest text that reads back as the same double, always with a
 // decimal point ("1700000000.0", "0.5"). Part of every hashed line.

@@ -176,9 +176,9 @@ QHash<QString, Measurement> SizeEngine::run(const QStringList &paths, const Resu
     }
 
     // Without a cache file nothing is ever stored, so no stamp is taken.
-    // With one, a folder's stamp is taken before its walk: a change during
-    // the walk then shows as a different stamp next time instead of hiding
-    // behind it.
+    // With one, every part of a folder's stamp is read before the walk lists
+    // that part: a change during the walk then shows as a different stamp
+    // next time instead of hiding behind it.
     const bool stamping = m_options.cacheFile.has_value();
     std::vector<std::optional<SizeStamp>> walkStamps(static_cast<size_t>(toMeasure.size()));
     auto takeStamp = [&](qsizetype index) {
@@ -213,28 +213,35 @@ QHash<QString, Measurement> SizeEngine::run(const QStringList &paths, const Resu
     } else {
         // The walks are jobs on the walking threads: no thread waits for one,
         // and as one walk runs out of folders the threads take up the next.
+        // A folder stamped a moment ago for its stale cache entry keeps that
+        // stamp; any other gets its stamp from the first levels its own walk
+        // lists, instead of a second listing of them.
         std::vector<TreeTotal> totals(static_cast<size_t>(toMeasure.size()));
-        auto walk = [&](qsizetype index, FinishedCallback finished) {
-            treeMeasurer().start(QFile::encodeName(toMeasure.at(index)), [&cancel] { return cancel.isCancelled(); },
-                                 [&totals, index, finished = std::move(finished)](const TreeTotal &total) {
-                                     totals[static_cast<size_t>(index)] = total;
-                                     finished();
-                                 });
-        };
         runBoundedStarts(
             toMeasure.size(),
             [&](qsizetype index, FinishedCallback finished) {
-                if (!stamping) {
-                    walk(index, std::move(finished));
-                    return;
+                const QString &path = toMeasure.at(index);
+                std::optional<SizeStamp> &stamp = walkStamps[static_cast<size_t>(index)];
+                bool stampFromWalk = false;
+                if (stamping) {
+                    if (const auto made = stamps.constFind(path); made != stamps.cend())
+                        stamp = *made;
+                    else
+                        stampFromWalk = true;
                 }
-                // The stamp lends itself the walking threads and waits for
-                // them, so it runs on a fan-out thread, which then hands the
-                // walk over and is free again.
-                workers().post([&, index, finished = std::move(finished)]() mutable {
-                    takeStamp(index);
-                    walk(index, std::move(finished));
-                });
+                QByteArray folder = QFile::encodeName(path);
+                auto done = [&totals, &stamp, index, stampFromWalk, folder, finished = std::move(finished)](
+                                const TreeTotal &total) {
+                    TreeTotal &kept = totals[static_cast<size_t>(index)];
+                    kept = total;
+                    kept.levels.reset();
+                    // A cut-short walk is never stored, so its stamp is not made.
+                    if (stampFromWalk && total.levels && !total.cutShort)
+                        stamp = sizecache::stampFromWalk(folder, *total.levels);
+                    finished();
+                };
+                treeMeasurer().start(folder, [&cancel] { return cancel.isCancelled(); }, std::move(done),
+                                     stampFromWalk ? sizecache::stampDepth : 0);
             },
             [&](qsizetype index) { store(index, measurementOf(totals[static_cast<size_t>(index)])); }, cancel);
     }

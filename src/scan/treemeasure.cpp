@@ -71,6 +71,8 @@ struct TreeMeasurer::Job {
     std::atomic<bool> cutShort{false};
     std::atomic<int> openError{0};
     std::atomic<int> pending{0};
+    // The first levels' sub-folders, when the caller asked to keep them.
+    std::shared_ptr<WalkedLevels> levels;
 
     // Only files with more than one link go in here, so the sets stay small
     // unless the tree really is full of hard links, as a pnpm node_modules
@@ -123,6 +125,8 @@ struct TreeMeasurer::Job {
 struct TreeMeasurer::Node {
     const platform::FileSystem *fs = nullptr;
     platform::DirectoryHandle handle;
+    WalkedFolder *kept = nullptr; // where this folder's sub-folders are kept, if they are
+    int keepBelow = 0;            // levels kept below those sub-folders
     ~Node() { fs->closeDirectory(handle); }
 };
 
@@ -135,6 +139,8 @@ struct TreeMeasurer::Task {
     int deferrals = 0;          // open: times it waited for a free descriptor
     const std::function<void(size_t)> *call = nullptr; // call: what to run
     size_t index = 0;                                  // call: with which index
+    WalkedFolder *kept = nullptr;                      // open: the folder's record when its sub-folders are kept
+    int keepBelow = 0;                                 // open: levels kept below them
 };
 
 namespace {
@@ -191,7 +197,8 @@ TreeTotal TreeMeasurer::measure(const QByteArray &folder, const std::function<bo
     return *waiter.total;
 }
 
-void TreeMeasurer::start(const QByteArray &folder, std::function<bool()> isCancelled, DoneCallback onDone)
+void TreeMeasurer::start(const QByteArray &folder, std::function<bool()> isCancelled, DoneCallback onDone,
+                         int keepLevels)
 {
     // Even the first open happens on a walking thread: a slow or hung disk
     // then holds a walker, never the caller that hands out the walks.
@@ -199,6 +206,10 @@ void TreeMeasurer::start(const QByteArray &folder, std::function<bool()> isCance
     job->isCancelled = std::move(isCancelled);
     job->onDone = std::move(onDone);
     job->pending.store(1);
+    if (keepLevels > 0) {
+        job->levels = std::make_shared<WalkedLevels>();
+        job->levels->depth = keepLevels;
+    }
     push(Task{Task::Kind::openRoot, job, nullptr, folder});
 }
 
@@ -281,6 +292,10 @@ void TreeMeasurer::runTask(Task &task)
     if (!job.cancelled()) {
         switch (task.kind) {
         case Task::Kind::openRoot: {
+            // The root's status is read before it is listed, like every kept
+            // sub-folder's, and through a link as the open goes.
+            if (job.levels)
+                job.levels->rootStatusRead = m_fs.status(task.names, true, job.levels->rootStatus) == 0;
             platform::DirectoryHandle handle;
             if (const int error = m_fs.openDirectory(task.names, handle)) {
                 job.openError.store(error, std::memory_order_relaxed);
@@ -289,6 +304,10 @@ void TreeMeasurer::runTask(Task &task)
             auto root = std::make_shared<Node>();
             root->fs = &m_fs;
             root->handle = std::move(handle);
+            if (job.levels) {
+                root->kept = &job.levels->root;
+                root->keepBelow = job.levels->depth - 1;
+            }
             listDirectory(job, root);
             break;
         }
@@ -309,6 +328,8 @@ void TreeMeasurer::runTask(Task &task)
             auto child = std::make_shared<Node>();
             child->fs = &m_fs;
             child->handle = std::move(handle);
+            child->kept = task.kept;
+            child->keepBelow = task.keepBelow;
             task.node.reset(); // the parent may close before the child is listed
             listDirectory(job, child);
             break;
@@ -338,6 +359,7 @@ void TreeMeasurer::finish(Job &job, int count)
         total.errorSeen = job.errorSeen.load();
         total.cutShort = job.cutShort.load();
         total.openError = job.openError.load();
+        total.levels = std::move(job.levels);
         const DoneCallback onDone = std::move(job.onDone);
         delete &job;
         onDone(total);
@@ -368,13 +390,18 @@ void TreeMeasurer::listDirectory(Job &job, const std::shared_ptr<Node> &node)
         batched = 0;
     };
 
+    WalkedFolder *const kept = node->kept;
+    qint64 keptBytes = 0;
     const int error = m_fs.readEntries(node->handle, [&](const char *name, platform::EntryType type) {
         if (job.cancelled())
             return false;
+        if (kept && (type == platform::EntryType::directory || type == platform::EntryType::unknown)) {
+            keptBytes = saturatingAdd(keptBytes, keepEntry(job, node, name, type));
+            return true;
+        }
         switch (type) {
         case platform::EntryType::directory:
-            job.pending.fetch_add(1, std::memory_order_relaxed);
-            push(Task{Task::Kind::open, &job, node, QByteArray(name)});
+            pushOpen(job, node, name);
             break;
         case platform::EntryType::regular:
         case platform::EntryType::unknown:
@@ -396,7 +423,54 @@ void TreeMeasurer::listDirectory(Job &job, const std::shared_ptr<Node> &node)
     });
     if (error != 0)
         job.errorSeen.store(true, std::memory_order_relaxed);
+    else if (kept)
+        kept->listed = true;
+    job.add(keptBytes);
     flushBatch(false);
+}
+
+qint64 TreeMeasurer::keepEntry(Job &job, const std::shared_ptr<Node> &node, const char *name,
+                               platform::EntryType listedType)
+{
+    // The sub-folder's time is read before the sub-folder is opened, so a
+    // change made after it was listed moves its time past the one kept.
+    platform::FileStatus status;
+    const bool read = m_fs.statusAt(node->handle, name, false, status) == 0;
+    if (read && status.type == platform::EntryType::directory) {
+        WalkedFolder::SubFolder sub{QByteArray(name), status.modifiedNs, nullptr};
+        if (node->keepBelow > 0)
+            sub.folder = std::make_unique<WalkedFolder>();
+        WalkedFolder *const below = sub.folder.get();
+        node->kept->subFolders.push_back(std::move(sub));
+        pushOpen(job, node, name, below, node->keepBelow - 1);
+        return 0;
+    }
+    // Listed as a folder but gone or replaced since: the walk still tries
+    // it, as it does every listed folder, and counts the failure.
+    if (listedType == platform::EntryType::directory) {
+        pushOpen(job, node, name);
+        return 0;
+    }
+    return read ? countedBytes(job, status) : 0;
+}
+
+qint64 TreeMeasurer::countedBytes(Job &job, const platform::FileStatus &status)
+{
+    if (status.type != platform::EntryType::regular)
+        return 0;
+    if (status.linkCount > 1 && !job.firstSighting(status))
+        return 0;
+    return status.allocatedBytes;
+}
+
+void TreeMeasurer::pushOpen(Job &job, const std::shared_ptr<Node> &parent, const char *name, WalkedFolder *kept,
+                            int keepBelow)
+{
+    job.pending.fetch_add(1, std::memory_order_relaxed);
+    Task task{Task::Kind::open, &job, parent, QByteArray(name)};
+    task.kept = kept;
+    task.keepBelow = keepBelow;
+    push(std::move(task));
 }
 
 void TreeMeasurer::statBatch(Job &job, const std::shared_ptr<Node> &node, const char *names, size_t length)
@@ -411,15 +485,10 @@ void TreeMeasurer::statBatch(Job &job, const std::shared_ptr<Node> &node, const 
         // counting as an error: it was listed, so its folder is readable.
         if (m_fs.statusAt(node->handle, name, false, status) != 0)
             continue;
-        if (status.type == platform::EntryType::regular) {
-            if (status.linkCount > 1 && !job.firstSighting(status))
-                continue;
-            sum = saturatingAdd(sum, status.allocatedBytes);
-        } else if (status.type == platform::EntryType::directory) {
-            // The listing could not tell its type.
-            job.pending.fetch_add(1, std::memory_order_relaxed);
-            push(Task{Task::Kind::open, &job, node, QByteArray(name)});
-        }
+        if (status.type == platform::EntryType::directory)
+            pushOpen(job, node, name); // the listing could not tell its type
+        else
+            sum = saturatingAdd(sum, countedBytes(job, status));
     }
     job.add(sum);
 }

@@ -30,12 +30,35 @@ private:
     pthread_t m_thread{};
 };
 
+// A folder of the first levels of a walked tree, as the walk listed it: its
+// sub-folders in listing order, each with the modification time read before
+// the walk listed that sub-folder, so that a change made while the walk
+// passes shows as a different time on the next walk. The size cache makes its
+// stamp from these levels instead of listing them a second time.
+struct WalkedFolder {
+    struct SubFolder {
+        QByteArray name;
+        qint64 modifiedNs = 0;
+        std::unique_ptr<WalkedFolder> folder; // null on the last kept level
+    };
+    std::vector<SubFolder> subFolders;
+    bool listed = false; // opened and listed to the end
+};
+
+struct WalkedLevels {
+    int depth = 0;                  // levels of sub-folders kept below the root
+    bool rootStatusRead = false;    // the root's own status, read before it was opened
+    platform::FileStatus rootStatus;
+    WalkedFolder root;
+};
+
 // What one walk of a folder tree found.
 struct TreeTotal {
     qint64 bytes = 0;        // allocated bytes of the regular files counted
     int openError = 0;       // errno when the folder itself could not be opened
     bool errorSeen = false;  // a folder below could not be opened or listed
     bool cutShort = false;   // the walk stopped early because it was cancelled
+    std::shared_ptr<const WalkedLevels> levels; // only when the walk was asked to keep them
 };
 
 // Adds up st_blocks × 512 of every regular file below a folder, with a pool
@@ -64,8 +87,12 @@ public:
     // the calling thread when the folder cannot be opened). Many walks share
     // the threads, so many small folders cost what one tree of them costs.
     // `onDone` must be quick and must not start another walk's wait.
+    // With `keepLevels` above 0 the walk also keeps the sub-folders of that
+    // many levels with their modification times (TreeTotal::levels), at one
+    // status call per kept sub-folder.
     using DoneCallback = std::function<void(const TreeTotal &total)>;
-    void start(const QByteArray &folder, std::function<bool()> isCancelled, DoneCallback onDone);
+    void start(const QByteArray &folder, std::function<bool()> isCancelled, DoneCallback onDone,
+               int keepLevels = 0);
 
     // Runs job(0) … job(count - 1) on the walking threads and returns when
     // all have returned; lends the pool to other walks, such as the listings
@@ -85,7 +112,11 @@ private:
     void defer(Task &&task);
     void runTask(Task &task);
     void listDirectory(Job &job, const std::shared_ptr<Node> &node);
+    qint64 keepEntry(Job &job, const std::shared_ptr<Node> &node, const char *name, platform::EntryType listedType);
+    static qint64 countedBytes(Job &job, const platform::FileStatus &status);
     void statBatch(Job &job, const std::shared_ptr<Node> &node, const char *names, size_t length);
+    void pushOpen(Job &job, const std::shared_ptr<Node> &parent, const char *name, WalkedFolder *kept = nullptr,
+                  int keepBelow = 0);
     void finish(Job &job, int count);
 
     const platform::FileSystem &m_fs;

@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -25,6 +28,7 @@ using tarnel::SizeStamp;
 using tarnel::testing::FaultyFileSystem;
 using tarnel::testing::TreeBuilder;
 namespace platform = tarnel::platform;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -515,4 +519,111 @@ TEST(SizeCacheFile, AFailedWriteKeepsTheOldFile)
     FaultyFileSystem unreadable;
     unreadable.fail(FaultyFileSystem::Operation::readFile, file, EACCES);
     EXPECT_TRUE(sizecache::load(file, unreadable).isEmpty());
+}
+
+// --- the stamp a walk makes from its own listing ----------------------------------------------
+
+namespace {
+
+// Walks `folder` keeping the stamp's levels and returns the stamp made from
+// them; absent when the walk could not read the folder's own status.
+std::optional<SizeStamp> stampFromWalk(const platform::FileSystem &fileSystem, const QString &folder,
+                                       int budget = sizecache::stampBudget)
+{
+    tarnel::TreeMeasurer pool(fileSystem, 3);
+    std::mutex mutex;
+    std::condition_variable signal;
+    std::optional<tarnel::TreeTotal> total;
+    pool.start(
+        QFile::encodeName(folder), [] { return false; },
+        [&](const tarnel::TreeTotal &t) {
+            const std::lock_guard lock(mutex);
+            total = t;
+            signal.notify_all();
+        },
+        sizecache::stampDepth);
+    std::unique_lock lock(mutex);
+    signal.wait(lock, [&] { return total.has_value(); });
+    EXPECT_TRUE(total->levels);
+    if (!total->levels)
+        return std::nullopt;
+    return sizecache::stampFromWalk(QFile::encodeName(folder), *total->levels, budget);
+}
+
+// Removes one folder as the listing of its parent hands its name on: the
+// folder was listed but is gone by the time anyone looks at it.
+class VanishingFileSystem final : public platform::PosixFileSystem {
+public:
+    explicit VanishingFileSystem(QByteArray victim) : m_victim(std::move(victim)) {}
+    int readEntries(platform::DirectoryHandle &handle, const platform::EntryCallback &onEntry) const override
+    {
+        return PosixFileSystem::readEntries(handle, [&](const char *name, platform::EntryType type) {
+            if (platform::childPath(handle.path, name) == m_victim)
+                QDir(QFile::decodeName(m_victim)).removeRecursively();
+            return onEntry(name, type);
+        });
+    }
+
+private:
+    QByteArray m_victim;
+};
+
+} // namespace
+
+TEST(SizeStamp, StampFromTheWalksOwnListingEqualsAListingOfTheLevels)
+{
+    struct Case {
+        const char *name;
+        QStringList folders; // below the stamped folder "s"
+        int budget;
+        qint64 directoryCount;
+    };
+    const QStringList nested = {u"a/b/c/d/e"_s, u"a/x"_s, u"b/y/z"_s, u".hidden/inner"_s, u"c"_s};
+    // Byte order puts "B" and "Z" before "_" before "a", where a locale would
+    // mix the cases, and U+FFFD (EF BF BD) before "😀" (F0 9F 98 80), which
+    // UTF-16 order reverses (a surrogate pair sorts below U+FFFD).
+    const QStringList awkward = {u"a"_s,      u"B"_s,   u"_"_s,   u"Z"_s,   u"a-b"_s, u"a.b"_s, u"é"_s,
+                                 u"😀"_s,     u"\uFFFD"_s, u"é/é"_s, u"é/E"_s, u"B/b"_s, u"B/A"_s};
+    const Case cases[] = {
+        {"flat", {u"one"_s, u"two"_s, u"three"_s}, sizecache::stampBudget, 3},
+        {"nested beyond the stamp depth", nested, sizecache::stampBudget, 8},
+        {"names whose byte and text orders differ", awkward, sizecache::stampBudget, 13},
+        {"budget spent inside the second level", nested, 7, 8},
+        {"budget spent inside the first level", awkward, 4, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TreeBuilder tree;
+        tree.folder(u"s"_s).file(u"s/top.txt"_s, 10);
+        for (const QString &folder : c.folders)
+            tree.folder(u"s/"_s + folder).file(u"s/"_s + folder + u"/f.bin"_s, 100);
+        tree.symlink(u"s/link"_s, tree.path(u"s/a"_s));
+        const std::optional<SizeStamp> walked = stampFromWalk(fs(), tree.path(u"s"_s), c.budget);
+        const sizecache::StampOutcome listed = sizecache::makeStamp(fs(), tree.path(u"s"_s), 2, c.budget);
+        ASSERT_TRUE(walked && listed.stamp);
+        EXPECT_EQ(*walked, *listed.stamp);
+        EXPECT_EQ(walked->directoryCount, c.directoryCount);
+    }
+}
+
+TEST(SizeStamp, StampFromAWalkKeepsTheTimesFromBeforeASubFolderVanished)
+{
+    TreeBuilder tree;
+    tree.folder(u"s/a/inner"_s).folder(u"s/b/inner"_s).folder(u"s/c"_s);
+    tree.modified(u"s"_s, past);
+    VanishingFileSystem vanishing(QFile::encodeName(tree.path(u"s/b"_s)));
+    const std::optional<SizeStamp> walked = stampFromWalk(vanishing, tree.path(u"s"_s));
+    const SizeStamp after = stampOf(tree.path(u"s"_s));
+    ASSERT_TRUE(walked);
+    // The folder that was gone when its time was read is left out, as a
+    // listing made afterwards leaves it out ...
+    EXPECT_EQ(walked->digest, after.digest);
+    EXPECT_EQ(walked->directoryCount, 3);
+    // ... but the stamped folder's time was read before the removal, so the
+    // next stamp differs and the walk's size is not trusted again.
+    EXPECT_NE(walked->modified, after.modified);
+
+    FaultyFileSystem unreadable;
+    unreadable.fail(FaultyFileSystem::Operation::status, tree.path(u"s"_s), EACCES);
+    EXPECT_FALSE(stampFromWalk(unreadable, tree.path(u"s"_s)));
 }

@@ -28,6 +28,7 @@ using tarnel::testing::FakeClock;
 using tarnel::testing::FaultyFileSystem;
 using tarnel::testing::TreeBuilder;
 namespace platform = tarnel::platform;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -708,6 +709,54 @@ TEST(SizeEngineCache, ValidityByAgeAndStamp)
         if (expectedA != expectedB) {
             EXPECT_EQ(run.deliveries[0].measurement.kind, Measurement::Kind::cachedBytes);
         }
+    }
+}
+
+TEST(SizeEngineCache, StampFromTheWalkListsNothingTwiceAndAnswersTheNextRun)
+{
+    struct Case {
+        const char *name;
+        const char *touched; // a folder given a new time after the first run, or none
+        bool hit;
+    };
+    const Case cases[] = {
+        {"unchanged", nullptr, true},
+        {"first-level folder changed", "t/a", false},
+        {"second-level folder changed", "t/a/b", false},
+        {"third-level folder changed", "t/a/b/c", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TreeBuilder tree;
+        tree.file(u"t/a/b/c/deep.bin"_s, 3000).file(u"t/a/x.bin"_s, 2000).file(u"t/d/y.bin"_s, 1000);
+        tree.folder(u"t/.hidden/inner"_s).symlink(u"t/link"_s, tree.path(u"t/a"_s));
+        const QDateTime past(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC);
+        for (const char *folder : {"t/a/b/c", "t/a/b", "t/a", "t/.hidden/inner", "t/.hidden", "t/d", "t"})
+            tree.modified(QString::fromLatin1(folder), past);
+        QTemporaryDir dir;
+        const QString cacheFile = dir.filePath(u"size-cache.json"_s);
+        const QString target = tree.path(u"t"_s);
+        FakeClock clock;
+
+        const CachedRun first = runWithCache(cacheFile, {target}, clock);
+        ASSERT_EQ(first.deliveries.size(), 1u);
+        EXPECT_EQ(first.deliveries[0].measurement.kind, Measurement::Kind::bytes);
+        // Each of the seven folders was opened once, by the walk; the stamp
+        // listed none of them again.
+        EXPECT_EQ(first.opens, 7);
+        const tarnel::sizecache::StampOutcome listed =
+            tarnel::sizecache::makeStamp(platform::posixFileSystem(), target);
+        ASSERT_TRUE(listed.stamp);
+        EXPECT_EQ(tarnel::sizecache::load(cacheFile).value(target).stamp, *listed.stamp);
+
+        clock.advance(60);
+        if (c.touched)
+            tree.modified(QString::fromLatin1(c.touched), past.addSecs(1));
+        const CachedRun second = runWithCache(cacheFile, {target}, clock);
+        ASSERT_EQ(second.deliveries.size(), 1u);
+        EXPECT_EQ(second.deliveries[0].measurement.kind,
+                  c.hit ? Measurement::Kind::cachedBytes : Measurement::Kind::bytes);
+        EXPECT_EQ(second.deliveries[0].measurement.bytes, first.deliveries[0].measurement.bytes);
     }
 }
 
