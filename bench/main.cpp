@@ -25,7 +25,7 @@ namespace {
 void printUsage()
 {
     std::fputs("usage:\n"
-               "  tarnel-bench generate --shape deep|wide|devtree|downloads|npm --out DIR\n"
+               "  tarnel-bench generate --shape deep|wide|devtree|devtree3k|downloads|npm --out DIR\n"
                "  tarnel-bench measure [--workers N] [--cache FILE] DIR...\n"
                "  tarnel-bench floor DIR...\n"
                "  tarnel-bench scan [--cache FILE] [--home DIR] [--locations] [--simulators] [--docker] ROOT...\n"

@@ -201,7 +201,9 @@ void generateNpm(Writer &w, const std::string &root, std::vector<std::function<v
 
 constexpr int storePackages = 240;
 constexpr int filesPerPackage = 40;
-constexpr int devGroups = 132;
+// Each group holds 38 artefact folders.
+constexpr int devGroups = 132;      // about 5,000 artefacts, more than the size cache keeps
+constexpr int devGroupsFitting = 79; // about 3,000, inside the size cache's 4,096 entries
 
 std::string packageName(int index)
 {
@@ -544,12 +546,12 @@ void monorepo(Writer &w, const std::string &devRoot, const std::string &project,
     rustProject(w, project + "/vendor/nested-lib", 40);
 }
 
-void generateDevtree(Writer &w, const std::string &root, std::vector<std::function<void()>> &jobs)
+void generateDevtree(Writer &w, const std::string &root, std::vector<std::function<void()>> &jobs, int groups)
 {
     w.folder(root);
     generateStore(w, root);
     w.folder(root + "/code");
-    for (int g = 0; g < devGroups; ++g) {
+    for (int g = 0; g < groups; ++g) {
         jobs.push_back([&w, root, g] {
             std::mt19937 random(static_cast<unsigned>(g) * 2654435761u);
             const std::string group = root + "/code/" + numbered("team-", g);
@@ -627,13 +629,15 @@ int generateTree(const QString &shape, const QString &outputFolder)
     else if (shape == QLatin1String("wide"))
         generateWide(writer, root, jobs);
     else if (shape == QLatin1String("devtree"))
-        generateDevtree(writer, root, jobs);
+        generateDevtree(writer, root, jobs, devGroups);
+    else if (shape == QLatin1String("devtree3k"))
+        generateDevtree(writer, root, jobs, devGroupsFitting);
     else if (shape == QLatin1String("downloads"))
         generateDownloads(writer, root, jobs);
     else if (shape == QLatin1String("npm"))
         generateNpm(writer, root, jobs);
     else {
-        std::fprintf(stderr, "generate: unknown shape \"%s\" (deep, wide, devtree, downloads or npm)\n",
+        std::fprintf(stderr, "generate: unknown shape \"%s\" (deep, wide, devtree, devtree3k, downloads or npm)\n",
                      qPrintable(shape));
         return 1;
     }

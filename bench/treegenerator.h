@@ -12,6 +12,8 @@ namespace tarnel::bench {
 //  devtree  a developer's folder of many projects: pnpm projects hard-linked
 //           into a shared store, Rust, Python, Gradle and Swift projects,
 //           monorepos with a nested repository; about 5,000 artefact folders
+//  devtree3k the same projects in fewer groups: about 3,000 artefact folders,
+//           so that every one of them fits the size cache's 4,096 entries
 // Returns 0 on success, else prints the failure and returns 1. The output
 // folder must not exist yet or be empty.
 int generateTree(const QString &shape, const QString &outputFolder);
