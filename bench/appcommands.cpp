@@ -1,6 +1,7 @@
 // The application state, the clean run and the clean history under load.
 
 #include "appcommands.h"
+#include "arguments.h"
 
 #include "app/appstore.h"
 #include "app/cleanrecordfiles.h"
@@ -20,18 +21,9 @@
 #include <optional>
 
 using namespace tarnel;
+using namespace Qt::StringLiterals;
 
 namespace {
-
-std::optional<qint64> numberAfter(const QStringList &arguments, const char *flag)
-{
-    const qsizetype at = arguments.indexOf(QLatin1String(flag));
-    if (at < 0 || at + 1 >= arguments.size())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 value = arguments.at(at + 1).toLongLong(&ok);
-    return ok && value > 0 ? std::optional<qint64>(value) : std::nullopt;
-}
 
 void printValue(const char *name, qint64 value)
 {
@@ -128,7 +120,7 @@ using bench::storeShowing;
 
 int runAppStateCommand(const QStringList &arguments)
 {
-    const std::optional<qint64> items = numberAfter(arguments, "--items");
+    const std::optional<qint64> items = bench::positiveNumberAfter(arguments, "--items"_L1);
     if (!items) {
         std::fputs("appstate: --items N is required\n", stderr);
         return 2;
@@ -191,7 +183,7 @@ int runAppStateCommand(const QStringList &arguments)
 
 int runCleanCommand(const QStringList &arguments)
 {
-    const std::optional<qint64> items = numberAfter(arguments, "--items");
+    const std::optional<qint64> items = bench::positiveNumberAfter(arguments, "--items"_L1);
     if (!items) {
         std::fputs("clean: --items N is required\n", stderr);
         return 2;
@@ -231,7 +223,7 @@ int runCleanCommand(const QStringList &arguments)
 
 int runRecordsCommand(const QStringList &arguments)
 {
-    const std::optional<qint64> count = numberAfter(arguments, "--count");
+    const std::optional<qint64> count = bench::positiveNumberAfter(arguments, "--count"_L1);
     if (!count) {
         std::fputs("records: --count N is required\n", stderr);
         return 2;

@@ -1,4 +1,5 @@
 #include "ignorerulescommand.h"
+#include "arguments.h"
 
 #include "config/ignorerule.h"
 #include "model/artefactitem.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 
 using namespace tarnel;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -69,15 +71,12 @@ QList<IgnoreRule> twentyRules(const QString &root)
 
 int runIgnoreRulesCommand(const QStringList &arguments)
 {
-    qint64 count = 5000;
-    if (const qsizetype at = arguments.indexOf(QLatin1String("--items")); at >= 0) {
-        bool ok = false;
-        count = at + 1 < arguments.size() ? arguments.at(at + 1).toLongLong(&ok) : 0;
-        if (!ok || count < 1) {
-            std::fputs("ignore-rules: --items takes a positive number\n", stderr);
-            return 2;
-        }
+    const std::optional<qint64> items = bench::positiveNumberAfter(arguments, "--items"_L1, 5000);
+    if (!items) {
+        std::fputs("ignore-rules: --items takes a positive number\n", stderr);
+        return 2;
     }
+    const qint64 count = *items;
     QTemporaryDir folder;
     const QString root = QDir(folder.path()).canonicalPath();
     const QList<ArtefactItem> artefacts = createArtefacts(count, root);

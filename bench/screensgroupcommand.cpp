@@ -3,6 +3,7 @@
 // time to its first layout and of one toggle, each until painted.
 
 #include "appcommands.h"
+#include "arguments.h"
 #include "screenscommand.h"
 
 #include "app/appstore.h"
@@ -17,6 +18,7 @@
 #include <optional>
 
 using namespace tarnel;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -30,13 +32,12 @@ void settle()
 
 int run(const QStringList &arguments)
 {
-    const qsizetype at = arguments.indexOf(QStringLiteral("--artefacts"));
-    bool ok = false;
-    const qint64 count = at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1).toLongLong(&ok) : 0;
-    if (!ok || count < 1) {
+    const std::optional<qint64> requested = bench::positiveNumberAfter(arguments, "--artefacts"_L1);
+    if (!requested) {
         std::fputs("screens group: --artefacts N is required\n", stderr);
         return 2;
     }
+    const qint64 count = *requested;
     QTemporaryDir state;
     const QString root = state.path() + QStringLiteral("/work");
     QList<ArtefactItem> artefacts = bench::generatedArtefacts(count, root);

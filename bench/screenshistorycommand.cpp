@@ -5,6 +5,7 @@
 // another section (median of five each).
 
 #include "appcommands.h"
+#include "arguments.h"
 #include "screenscommand.h"
 
 #include "app/appstore.h"
@@ -30,14 +31,6 @@ namespace {
 
 constexpr int runs = 5;
 
-qint64 countArgument(const QStringList &arguments, const QString &name)
-{
-    const qsizetype at = arguments.indexOf(name);
-    bool ok = false;
-    const qint64 count = at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1).toLongLong(&ok) : 0;
-    return ok ? count : 0;
-}
-
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -53,7 +46,7 @@ void settle(QWidget &widget)
 
 int runHistory(const QStringList &arguments)
 {
-    const qint64 count = countArgument(arguments, u"--items"_s);
+    const qint64 count = bench::positiveNumberAfter(arguments, "--items"_L1).value_or(0);
     if (count < 1) {
         std::fputs("screens history: --items N is required\n", stderr);
         return 2;
@@ -102,7 +95,7 @@ int runHistory(const QStringList &arguments)
 
 int runDownloads(const QStringList &arguments)
 {
-    const qint64 count = countArgument(arguments, u"--files"_s);
+    const qint64 count = bench::positiveNumberAfter(arguments, "--files"_L1).value_or(0);
     if (count < 1) {
         std::fputs("screens downloads: --files N is required\n", stderr);
         return 2;

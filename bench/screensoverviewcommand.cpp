@@ -6,6 +6,7 @@
 // several runs.
 
 #include "appcommands.h"
+#include "arguments.h"
 #include "screenscommand.h"
 
 #include "app/appstore.h"
@@ -24,18 +25,11 @@
 #include <vector>
 
 using namespace tarnel;
+using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int kRuns = 15;
-
-qint64 argument(const QStringList &arguments, const QString &name)
-{
-    const qsizetype at = arguments.indexOf(name);
-    bool ok = false;
-    const qint64 value = at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1).toLongLong(&ok) : 0;
-    return ok ? value : 0;
-}
 
 // Artefact i lies in repository i mod M, with mixed ecosystems, levels and
 // sizes, so that cards, slices and tiles all have something to do.
@@ -75,8 +69,8 @@ double median(std::vector<qint64> nanoseconds)
 
 int run(const QStringList &arguments)
 {
-    const qint64 count = argument(arguments, QStringLiteral("--artefacts"));
-    const qint64 repositories = argument(arguments, QStringLiteral("--repositories"));
+    const qint64 count = bench::positiveNumberAfter(arguments, "--artefacts"_L1).value_or(0);
+    const qint64 repositories = bench::positiveNumberAfter(arguments, "--repositories"_L1).value_or(0);
     if (count < 1 || repositories < 1) {
         std::fputs("screens overview: --artefacts N and --repositories M are required\n", stderr);
         return 2;

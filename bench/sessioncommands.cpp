@@ -1,6 +1,7 @@
 // The scan session's stores and the session itself under load.
 
 #include "sessioncommands.h"
+#include "arguments.h"
 #include "scancommand.h"
 
 #include "model/paths.h"
@@ -20,18 +21,9 @@
 #include <optional>
 
 using namespace tarnel;
+using namespace Qt::StringLiterals;
 
 namespace {
-
-std::optional<qint64> numberAfter(const QStringList &arguments, const char *flag)
-{
-    const qsizetype at = arguments.indexOf(QLatin1String(flag));
-    if (at < 0 || at + 1 >= arguments.size())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 value = arguments.at(at + 1).toLongLong(&ok);
-    return ok && value > 0 ? std::optional<qint64>(value) : std::nullopt;
-}
 
 qint64 processorMs()
 {
@@ -93,14 +85,13 @@ ScanResult largeResult(qint64 items)
 
 int runSnapshotCommand(const QStringList &arguments)
 {
-    const std::optional<qint64> items = numberAfter(arguments, "--items");
+    const std::optional<qint64> items = bench::positiveNumberAfter(arguments, "--items"_L1);
     if (!items) {
         std::fputs("usage: tarnel-bench snapshot --items N [--out FILE]\n", stderr);
         return 2;
     }
     // With --out the snapshot stays there, e.g. in a data folder to time a launch that restores it.
-    const qsizetype outIndex = arguments.indexOf(QStringLiteral("--out"));
-    const QString out = outIndex >= 0 && outIndex + 1 < arguments.size() ? arguments.at(outIndex + 1) : QString();
+    const QString out = bench::valueAfter(arguments, "--out"_L1);
     ScanSnapshot snapshot;
     snapshot.capturedAt = QDateTime::currentDateTimeUtc();
     snapshot.rootPaths = {QStringLiteral("/Users/developer/Projects")};
@@ -172,8 +163,8 @@ ScanHistoryRecord historyRecord(qint64 projects, int index)
 
 int runHistoryCommand(const QStringList &arguments)
 {
-    const std::optional<qint64> records = numberAfter(arguments, "--records");
-    const std::optional<qint64> projects = numberAfter(arguments, "--projects");
+    const std::optional<qint64> records = bench::positiveNumberAfter(arguments, "--records"_L1);
+    const std::optional<qint64> projects = bench::positiveNumberAfter(arguments, "--projects"_L1);
     if (!records || !projects) {
         std::fputs("usage: tarnel-bench history --records N --projects M\n", stderr);
         return 2;
