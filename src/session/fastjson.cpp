@@ -324,34 +324,60 @@ QString text(const Value &string)
     return QString::fromUtf8(string.GetString(), static_cast<qsizetype>(string.GetStringLength()));
 }
 
-Result<QString> requiredString(const Value &object, const char *key)
+namespace {
+
+// The member when it is present and of the kind `is` accepts; otherwise the
+// one error every reader gives for a missing member or one of another kind.
+Result<const Value *> typedMember(const Value &object, const char *key, bool (Value::*is)() const,
+                                  const char *expected)
 {
     const Value *value = member(object, key);
     if (!value)
         return fail(missing(key));
-    if (!value->IsString())
-        return fail(wrongType(key, "a text"));
-    return text(*value);
+    if (!(value->*is)())
+        return fail(wrongType(key, expected));
+    return value;
+}
+
+Result<const Value *> stringMember(const Value &object, const char *key)
+{
+    return typedMember(object, key, &Value::IsString, "a text");
+}
+
+// A member that may be absent: missing or null reads as nothing, anything
+// else as `required` reads it.
+template <typename T, typename Required>
+Result<std::optional<T>> optionalMember(const Value &object, const char *key, Required &&required)
+{
+    if (!member(object, key))
+        return std::optional<T>();
+    Result<T> value = required(object, key);
+    if (!value)
+        return fail(value.error());
+    return std::optional<T>(std::move(*value));
+}
+
+} // namespace
+
+Result<QString> requiredString(const Value &object, const char *key)
+{
+    const Result<const Value *> value = stringMember(object, key);
+    if (!value)
+        return fail(value.error());
+    return text(**value);
 }
 
 Result<std::optional<QString>> optionalString(const Value &object, const char *key)
 {
-    if (!member(object, key))
-        return std::optional<QString>();
-    Result<QString> value = requiredString(object, key);
-    if (!value)
-        return fail(value.error());
-    return std::optional<QString>(std::move(*value));
+    return optionalMember<QString>(object, key, &requiredString);
 }
 
 Result<bool> requiredBool(const Value &object, const char *key)
 {
-    const Value *value = member(object, key);
+    const Result<const Value *> value = typedMember(object, key, &Value::IsBool, "true or false");
     if (!value)
-        return fail(missing(key));
-    if (!value->IsBool())
-        return fail(wrongType(key, "true or false"));
-    return value->GetBool();
+        return fail(value.error());
+    return (*value)->GetBool();
 }
 
 Result<qint64> requiredInteger(const Value &object, const char *key)
@@ -367,21 +393,15 @@ Result<qint64> requiredInteger(const Value &object, const char *key)
 
 Result<std::optional<qint64>> optionalInteger(const Value &object, const char *key)
 {
-    if (!member(object, key))
-        return std::optional<qint64>();
-    const Result<qint64> value = requiredInteger(object, key);
-    if (!value)
-        return fail(value.error());
-    return std::optional<qint64>(*value);
+    return optionalMember<qint64>(object, key, &requiredInteger);
 }
 
 Result<QUuid> requiredUuid(const Value &object, const char *key)
 {
-    const Value *value = member(object, key);
-    if (!value)
-        return fail(missing(key));
-    if (!value->IsString())
-        return fail(wrongType(key, "a text"));
+    const Result<const Value *> textValue = stringMember(object, key);
+    if (!textValue)
+        return fail(textValue.error());
+    const Value *value = *textValue;
     const std::optional<QUuid> uuid = uuidFromText(value->GetString(), value->GetStringLength());
     if (!uuid)
         return fail(wrongType(key, "a UUID"));
@@ -390,21 +410,15 @@ Result<QUuid> requiredUuid(const Value &object, const char *key)
 
 Result<std::optional<QUuid>> optionalUuid(const Value &object, const char *key)
 {
-    if (!member(object, key))
-        return std::optional<QUuid>();
-    const Result<QUuid> value = requiredUuid(object, key);
-    if (!value)
-        return fail(value.error());
-    return std::optional<QUuid>(*value);
+    return optionalMember<QUuid>(object, key, &requiredUuid);
 }
 
 Result<QDateTime> requiredDate(const Value &object, const char *key)
 {
-    const Value *value = member(object, key);
-    if (!value)
-        return fail(missing(key));
-    if (!value->IsString())
-        return fail(wrongType(key, "a text"));
+    const Result<const Value *> textValue = stringMember(object, key);
+    if (!textValue)
+        return fail(textValue.error());
+    const Value *value = *textValue;
     const std::optional<QDateTime> date = dateFromText(value->GetString(), value->GetStringLength());
     if (!date)
         return fail(wrongType(key, "an ISO 8601 date"));
@@ -413,21 +427,15 @@ Result<QDateTime> requiredDate(const Value &object, const char *key)
 
 Result<std::optional<QDateTime>> optionalDate(const Value &object, const char *key)
 {
-    if (!member(object, key))
-        return std::optional<QDateTime>();
-    const Result<QDateTime> value = requiredDate(object, key);
-    if (!value)
-        return fail(value.error());
-    return std::optional<QDateTime>(*value);
+    return optionalMember<QDateTime>(object, key, &requiredDate);
 }
 
 Result<QString> requiredPath(const Value &object, const char *key)
 {
-    const Value *value = member(object, key);
-    if (!value)
-        return fail(missing(key));
-    if (!value->IsString())
-        return fail(wrongType(key, "a text"));
+    const Result<const Value *> textValue = stringMember(object, key);
+    if (!textValue)
+        return fail(textValue.error());
+    const Value *value = *textValue;
     std::optional<QString> path = pathFromUrl(value->GetString(), value->GetStringLength());
     if (!path)
         return fail(wrongType(key, "a file URL"));
@@ -436,41 +444,25 @@ Result<QString> requiredPath(const Value &object, const char *key)
 
 Result<std::optional<QString>> optionalPath(const Value &object, const char *key)
 {
-    if (!member(object, key))
-        return std::optional<QString>();
-    Result<QString> value = requiredPath(object, key);
-    if (!value)
-        return fail(value.error());
-    return std::optional<QString>(std::move(*value));
+    return optionalMember<QString>(object, key, &requiredPath);
 }
 
 Result<const Value *> requiredArray(const Value &object, const char *key)
 {
-    const Value *value = member(object, key);
-    if (!value)
-        return fail(missing(key));
-    if (!value->IsArray())
-        return fail(wrongType(key, "a list"));
-    return value;
+    return typedMember(object, key, &Value::IsArray, "a list");
 }
 
 Result<const Value *> requiredObject(const Value &object, const char *key)
 {
-    const Value *value = member(object, key);
-    if (!value)
-        return fail(missing(key));
-    if (!value->IsObject())
-        return fail(wrongType(key, "an object"));
-    return value;
+    return typedMember(object, key, &Value::IsObject, "an object");
 }
 
 Result<QString> Interner::requiredString(const Value &object, const char *key)
 {
-    const Value *value = member(object, key);
-    if (!value)
-        return fail(missing(key));
-    if (!value->IsString())
-        return fail(wrongType(key, "a text"));
+    const Result<const Value *> textValue = stringMember(object, key);
+    if (!textValue)
+        return fail(textValue.error());
+    const Value *value = *textValue;
     const std::string_view bytes(value->GetString(), value->GetStringLength());
     auto found = m_texts.find(bytes);
     if (found == m_texts.end())
@@ -480,21 +472,15 @@ Result<QString> Interner::requiredString(const Value &object, const char *key)
 
 Result<std::optional<QString>> Interner::optionalString(const Value &object, const char *key)
 {
-    if (!member(object, key))
-        return std::optional<QString>();
-    Result<QString> value = requiredString(object, key);
-    if (!value)
-        return fail(value.error());
-    return std::optional<QString>(std::move(*value));
+    return optionalMember<QString>(object, key, [this](const Value &o, const char *k) { return requiredString(o, k); });
 }
 
 Result<QString> Interner::requiredPath(const Value &object, const char *key)
 {
-    const Value *value = member(object, key);
-    if (!value)
-        return fail(missing(key));
-    if (!value->IsString())
-        return fail(wrongType(key, "a text"));
+    const Result<const Value *> textValue = stringMember(object, key);
+    if (!textValue)
+        return fail(textValue.error());
+    const Value *value = *textValue;
     const std::string_view bytes(value->GetString(), value->GetStringLength());
     auto found = m_paths.find(bytes);
     if (found == m_paths.end()) {
@@ -508,12 +494,7 @@ Result<QString> Interner::requiredPath(const Value &object, const char *key)
 
 Result<std::optional<QString>> Interner::optionalPath(const Value &object, const char *key)
 {
-    if (!member(object, key))
-        return std::optional<QString>();
-    Result<QString> value = requiredPath(object, key);
-    if (!value)
-        return fail(value.error());
-    return std::optional<QString>(std::move(*value));
+    return optionalMember<QString>(object, key, [this](const Value &o, const char *k) { return requiredPath(o, k); });
 }
 
 QString atIndex(const char *list, rapidjson::SizeType index, const QString &error)
