@@ -12,6 +12,15 @@ QString notADevice()
     return QStringLiteral("Not an unavailable simulator device \u2014 skipped.");
 }
 
+CleanItemResult deviceResult(const ArtefactItem &item, CleanItemOutcome outcome)
+{
+    CleanItemResult result = cleanItemResult(item, std::move(outcome));
+    // A device belongs to no repository.
+    result.repositoryName.reset();
+    result.subprojectPath.reset();
+    return result;
+}
+
 } // namespace
 
 SimulatorCleaner::SimulatorCleaner(DeviceDeletion deleteDevice) : m_delete(std::move(deleteDevice)) {}
@@ -32,35 +41,14 @@ Result<CleanItemResults, TarnelCleanRefusalReason>
 SimulatorCleaner::cleanItems(const QList<ArtefactItem> &items, bool isAuthorized,
                              const AuthorizationCheck &stillAuthorized, const CancellationToken &cancellation) const
 {
-    if (!isAuthorized)
-        return Failure<TarnelCleanRefusalReason>{TarnelCleanRefusalReason::freshScanRequired};
-    CleanItemResults results;
-    results.reserve(items.size());
-    bool authorized = true;
-    for (const ArtefactItem &item : items) {
-        if (authorized && stillAuthorized && !stillAuthorized())
-            authorized = false;
-        if (authorized) {
-            results.append(cleanItem(item, cancellation));
-        } else {
-            CleanItemResult result = cleanItemResult(item, CleanItemOutcome::skippedProtected(cleantext::freshScanRequired()));
-            result.repositoryName.reset();
-            result.subprojectPath.reset();
-            results.append(result);
-        }
-    }
-    return results;
+    return cleanWhileAuthorized(
+        items, isAuthorized, stillAuthorized,
+        [this, &cancellation](const ArtefactItem &item) { return cleanItem(item, cancellation); }, &deviceResult);
 }
 
 CleanItemResult SimulatorCleaner::cleanItem(const ArtefactItem &item, const CancellationToken &cancellation) const
 {
-    const auto outcome = [&item](CleanItemOutcome value) {
-        CleanItemResult result = cleanItemResult(item, std::move(value));
-        // A device belongs to no repository.
-        result.repositoryName.reset();
-        result.subprojectPath.reset();
-        return result;
-    };
+    const auto outcome = [&item](CleanItemOutcome value) { return deviceResult(item, std::move(value)); };
     if (item.isProtectedByRule || item.safetyLevel == SafetyLevel::protected_)
         return outcome(CleanItemOutcome::skippedProtected(QStringLiteral("Protected item \u2014 never removed.")));
     if (item.artefactType != ArtefactType::coreSimulatorUnavailableDevice)

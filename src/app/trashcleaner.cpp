@@ -103,9 +103,10 @@ platform::TrashOperation TrashCleaner::defaultTrashOperation()
     return platform::systemTrashOperation();
 }
 
-Result<CleanItemResults, TarnelCleanRefusalReason> TrashCleaner::cleanItems(const QList<ArtefactItem> &items,
-                                                                           bool isAuthorized,
-                                                                           const AuthorizationCheck &stillAuthorized) const
+Result<CleanItemResults, TarnelCleanRefusalReason>
+cleanWhileAuthorized(const QList<ArtefactItem> &items, bool isAuthorized, const AuthorizationCheck &stillAuthorized,
+                     const std::function<CleanItemResult(const ArtefactItem &)> &clean,
+                     const std::function<CleanItemResult(const ArtefactItem &, CleanItemOutcome)> &resultOf)
 {
     if (!isAuthorized)
         return Failure<TarnelCleanRefusalReason>{TarnelCleanRefusalReason::freshScanRequired};
@@ -117,11 +118,20 @@ Result<CleanItemResults, TarnelCleanRefusalReason> TrashCleaner::cleanItems(cons
         if (authorized && stillAuthorized && !stillAuthorized())
             authorized = false;
         if (authorized)
-            results.append(cleanItem(item));
+            results.append(clean(item));
         else
-            results.append(cleanItemResult(item, CleanItemOutcome::skippedProtected(cleantext::freshScanRequired())));
+            results.append(resultOf(item, CleanItemOutcome::skippedProtected(cleantext::freshScanRequired())));
     }
     return results;
+}
+
+Result<CleanItemResults, TarnelCleanRefusalReason> TrashCleaner::cleanItems(const QList<ArtefactItem> &items,
+                                                                           bool isAuthorized,
+                                                                           const AuthorizationCheck &stillAuthorized) const
+{
+    return cleanWhileAuthorized(
+        items, isAuthorized, stillAuthorized, [this](const ArtefactItem &item) { return cleanItem(item); },
+        &cleanItemResult);
 }
 
 CleanItemResult TrashCleaner::cleanItem(const ArtefactItem &item) const

@@ -14,6 +14,15 @@ namespace tarnel {
 // is still the one the user may act on. Read off the GUI thread.
 using AuthorizationCheck = std::function<bool()>;
 
+// The batch every cleaner runs: refused as a whole without an authorisation,
+// and the check asked again before every item. Until it fails each item gets
+// `clean`; once it fails, the rest are skipped untouched, their results made
+// by `resultOf` as the cleaner makes all of its results.
+Result<CleanItemResults, TarnelCleanRefusalReason>
+cleanWhileAuthorized(const QList<ArtefactItem> &items, bool isAuthorized, const AuthorizationCheck &stillAuthorized,
+                     const std::function<CleanItemResult(const ArtefactItem &)> &clean,
+                     const std::function<CleanItemResult(const ArtefactItem &, CleanItemOutcome)> &resultOf);
+
 // Moves the artefacts of a clean to the Trash, one at a time, after checking
 // each again against the protection rules and the disk. A problem with one
 // item is that item's outcome; it never stops the batch.
