@@ -298,6 +298,9 @@ private:
                      const std::shared_ptr<QPromise<void>> &done);
     void endClean(const std::shared_ptr<QPromise<void>> &done);
     QFuture<void> runHistoryLoad(bool reset);
+    // After records were deleted: false with the failure shown as `failure`
+    // and the reason, true once the change is known to a page being read.
+    bool acceptHistoryChange(const Result<void> &change, const QString &failure);
     void dropOverviewItems();
     DownloadsReportController *makeDownloadsController(const platform::TrashOperation &trashOperation);
     QFuture<void> refreshDownloads();

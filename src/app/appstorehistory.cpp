@@ -95,14 +95,8 @@ QFuture<void> AppStore::runHistoryLoad(bool reset)
 QFuture<void> AppStore::deleteHistoryEntry(const CleanHistoryEntry &entry)
 {
     return m_cleanRecordStore->deleteRecord(entry).then(this, [this, id = entry.record.id](const Result<void> &deleted) {
-        if (!deleted) {
-            assign(m_historyErrorMessage,
-                   std::optional<QString>(QStringLiteral("The history record could not be deleted: ") + deleted.error()),
-                   &AppStore::historyErrorMessageChanged);
+        if (!acceptHistoryChange(deleted, QStringLiteral("The history record could not be deleted: ")))
             return;
-        }
-        if (m_isHistoryLoading)
-            m_historyChangedDuringLoad = true;
         m_historyEntries.removeIf([&id](const CleanHistoryEntry &e) { return e.record.id == id; });
         Q_EMIT historyEntriesChanged(m_historyEntries);
         assign(m_historyNextOffset, std::max<qint64>(m_historyNextOffset - 1, 0), &AppStore::historyNextOffsetChanged);
@@ -116,14 +110,8 @@ QFuture<void> AppStore::deleteHistoryEntry(const CleanHistoryEntry &entry)
 QFuture<void> AppStore::clearHistory()
 {
     return m_cleanRecordStore->deleteAllRecords().then(this, [this](const Result<void> &cleared) {
-        if (!cleared) {
-            assign(m_historyErrorMessage,
-                   std::optional<QString>(QStringLiteral("Clean history could not be cleared: ") + cleared.error()),
-                   &AppStore::historyErrorMessageChanged);
+        if (!acceptHistoryChange(cleared, QStringLiteral("Clean history could not be cleared: ")))
             return;
-        }
-        if (m_isHistoryLoading)
-            m_historyChangedDuringLoad = true;
         m_historyEntries.clear();
         Q_EMIT historyEntriesChanged(m_historyEntries);
         assign(m_historyIssues, QList<CleanHistoryLoadIssue>(), &AppStore::historyIssuesChanged);
@@ -132,6 +120,19 @@ QFuture<void> AppStore::clearHistory()
         assign(m_historyHasMore, false, &AppStore::historyHasMoreChanged);
         assign(m_hasLoadedHistory, true, &AppStore::hasLoadedHistoryChanged);
     });
+}
+
+bool AppStore::acceptHistoryChange(const Result<void> &change, const QString &failure)
+{
+    if (!change) {
+        assign(m_historyErrorMessage, std::optional<QString>(failure + change.error()),
+               &AppStore::historyErrorMessageChanged);
+        return false;
+    }
+    // A page being read meanwhile counted offsets from before the change.
+    if (m_isHistoryLoading)
+        m_historyChangedDuringLoad = true;
+    return true;
 }
 
 void AppStore::dismissHistoryError()
