@@ -7,6 +7,7 @@
 #include "screens/common/plaintext.h"
 #include "screens/common/widthfitcontainer.h"
 #include "screens/history/historyfootprintcomparison.h"
+#include "screens/history/historylist.h"
 #include "screens/settings/screenparts.h"
 #include "shell/apptheme.h"
 #include "shell/viewpieces.h"
@@ -65,19 +66,6 @@ QColor groupColor(HistoryItemGroupKind kind)
         return AppTheme::protectedColor();
     case HistoryItemGroupKind::failed:
         return AppTheme::costly();
-    }
-    return AppTheme::safe();
-}
-
-QColor statusColor(HistoryStatus status)
-{
-    switch (status) {
-    case HistoryStatus::needsAttention:
-        return AppTheme::costly();
-    case HistoryStatus::commandRemoval:
-        return AppTheme::review();
-    case HistoryStatus::movedToTrash:
-        return AppTheme::safe();
     }
     return AppTheme::safe();
 }
@@ -410,7 +398,7 @@ QWidget *HistoryDetailView::header()
     const HistoryStatus status = historyStatus(record);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(12);
-    titleRow->addWidget(symbolLabel(historyStatusSymbol(status), statusColor(status), 24, u"history-detail-status-symbol"_s));
+    titleRow->addWidget(symbolLabel(historyStatusSymbol(status), historyStatusColor(status), 24, u"history-detail-status-symbol"_s));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
     titles->addWidget(textLabel(historyStatusTitle(status), AppTheme::largeTitleFont(), AppTheme::textPrimary(),

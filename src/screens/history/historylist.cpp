@@ -15,7 +15,13 @@ namespace tarnel {
 
 namespace {
 
-QColor statusColor(HistoryStatus status)
+constexpr int sectionTop = 16;
+constexpr int sectionBottom = 8;
+constexpr int sectionSide = 24;
+
+} // namespace
+
+QColor historyStatusColor(HistoryStatus status)
 {
     switch (status) {
     case HistoryStatus::needsAttention:
@@ -27,12 +33,6 @@ QColor statusColor(HistoryStatus status)
     }
     return AppTheme::safe();
 }
-
-constexpr int sectionTop = 16;
-constexpr int sectionBottom = 8;
-constexpr int sectionSide = 24;
-
-} // namespace
 
 QString historyRecordObjectName(const QUuid &id)
 {
@@ -61,7 +61,7 @@ void HistoryRow::paint(QPainter &painter, const QRect &rect, const CleanOperatio
         painter.fillRect(rect, selected);
     }
     const HistoryStatus status = historyStatus(record);
-    const QColor color = statusColor(status);
+    const QColor color = historyStatusColor(status);
     const QFont headlineFont = AppTheme::subheadlineFont();
     const QFont labelFont = AppTheme::labelFont();
     const QFontMetrics headline(headlineFont);

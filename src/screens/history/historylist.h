@@ -9,6 +9,7 @@
 #include "screens/history/historytexts.h"
 
 #include <QAbstractListModel>
+#include <QColor>
 #include <QStyledItemDelegate>
 #include <QTimeZone>
 #include <QUuid>
@@ -103,5 +104,8 @@ public:
 };
 
 QString historyRecordObjectName(const QUuid &id);
+
+// The colour of a record's status symbol, in the row and in the detail alike.
+QColor historyStatusColor(HistoryStatus status);
 
 } // namespace tarnel
