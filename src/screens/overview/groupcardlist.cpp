@@ -37,11 +37,6 @@ constexpr qreal kChipGap = 5;
 constexpr qreal kChipSpacing = 16;
 constexpr qreal kIconFillOpacity = 0.12;
 
-qreal textWidth(const QFont &font, const QString &text)
-{
-    return std::ceil(QFontMetricsF(font).horizontalAdvance(text));
-}
-
 // The chips of the breakdown from the trailing edge of `area` leftwards,
 // in their order; their rectangles are returned in the same order.
 QList<QRectF> chipRects(const GroupCardTexts &texts, const QRectF &area)
@@ -50,12 +45,12 @@ QList<QRectF> chipRects(const GroupCardTexts &texts, const QRectF &area)
     QList<QRectF> rects;
     qreal width = 0;
     for (const BreakdownChip &chip : texts.chips)
-        width += kChipDot + kChipGap + textWidth(font, chip.text);
+        width += kChipDot + kChipGap + textAdvance(font, chip.text);
     width += kChipSpacing * std::max<qsizetype>(0, texts.chips.size() - 1);
     qreal x = area.right() - width;
-    const qreal height = std::ceil(QFontMetricsF(font).height());
+    const qreal height = textLineHeight(font);
     for (const BreakdownChip &chip : texts.chips) {
-        const qreal w = kChipDot + kChipGap + textWidth(font, chip.text);
+        const qreal w = kChipDot + kChipGap + textAdvance(font, chip.text);
         rects.append(QRectF(x, area.center().y() - height / 2, w, height));
         x += w + kChipSpacing;
     }
@@ -192,7 +187,7 @@ void ProjectGroupCardView::paint(QPainter *painter, const QStyleOptionViewItem &
     const QRectF titleRect(g.titleBlock.left(), blockTop, g.titleBlock.width() - pillWidth, titleHeight);
     painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
     if (pill) {
-        const qreal x = g.titleBlock.left() + textWidth(titleFont, title) + 8;
+        const qreal x = g.titleBlock.left() + textAdvance(titleFont, title) + 8;
         renderWidget(painter, *pill, QPointF(x, titleRect.center().y() - pill->sizeHint().height() / 2.0));
     }
     painter->setFont(labelFont);
@@ -213,7 +208,7 @@ void ProjectGroupCardView::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->drawText(QRectF(g.sizeBlock.left() - 40, sizeTop, g.sizeBlock.width() + 40, titleHeight),
                       Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, texts.sizeText);
     const qreal secondTop = sizeTop + titleHeight + 2;
-    const qreal phraseWidth = textWidth(labelFont, texts.safetyPhrase);
+    const qreal phraseWidth = textAdvance(labelFont, texts.safetyPhrase);
     painter->setFont(labelFont);
     painter->setPen(AppTheme::color(data.card.dominantSafety));
     painter->drawText(QRectF(g.sizeBlock.right() - phraseWidth, secondTop, phraseWidth, secondHeight),

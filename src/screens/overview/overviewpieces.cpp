@@ -5,8 +5,11 @@
 #include "shell/apptheme.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 namespace tarnel {
 
@@ -25,6 +28,16 @@ QColor toneColor(GrowthTone tone)
         return AppTheme::costly();
     }
     return AppTheme::textSecondary();
+}
+
+qreal textAdvance(const QFont &font, const QString &text)
+{
+    return std::ceil(QFontMetricsF(font).horizontalAdvance(text));
+}
+
+qreal textLineHeight(const QFont &font)
+{
+    return std::ceil(QFontMetricsF(font).height());
 }
 
 void setLabelColor(QLabel *label, const QColor &color)

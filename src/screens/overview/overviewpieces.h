@@ -18,6 +18,11 @@ namespace tarnel {
 
 QColor toneColor(GrowthTone tone);
 
+// Text measures in whole pixels, rounded up, so that what is laid out by them
+// never cuts the text it holds.
+qreal textAdvance(const QFont &font, const QString &text);
+qreal textLineHeight(const QFont &font);
+
 // A plain-text label (outside text never reads as markup) in a font and colour.
 QLabel *makeLabel(const QString &text, const QFont &font, const QColor &color, const QString &objectName = {},
                   bool wraps = false);

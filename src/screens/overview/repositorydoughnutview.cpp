@@ -7,6 +7,7 @@
 #include "screens/common/plaintext.h"
 #include "screens/common/widthfit.h"
 #include "screens/overview/growthviews.h"
+#include "screens/overview/overviewpieces.h"
 #include "shell/apptheme.h"
 #include "shell/viewpieces.h"
 
@@ -39,16 +40,6 @@ constexpr qreal kSectorGap = 1.5;
 QString translated(const char *text)
 {
     return QCoreApplication::translate("RepositoryDoughnut", text);
-}
-
-qreal advance(const QFont &font, const QString &text)
-{
-    return std::ceil(QFontMetricsF(font).horizontalAdvance(text));
-}
-
-qreal lineHeight(const QFont &font)
-{
-    return std::ceil(QFontMetricsF(font).height());
 }
 
 QPointF polar(const QPointF &centre, double radius, double angle)
@@ -205,10 +196,10 @@ DoughnutLegendRow::DoughnutLegendRow(const RepositoryTreemapSlice &slice, const 
 
 QSize DoughnutLegendRow::sizeHint() const
 {
-    const qreal texts = std::max(advance(AppTheme::captionFont(), chartLabel(m_slice.level)),
-                                 advance(AppTheme::subheadlineFont(), formatBytes(m_slice.bytes)));
-    const qreal width = 8 + 8 + texts + 16 + advance(AppTheme::labelFont(), m_share);
-    const qreal height = lineHeight(AppTheme::captionFont()) + 1 + lineHeight(AppTheme::subheadlineFont());
+    const qreal texts = std::max(textAdvance(AppTheme::captionFont(), chartLabel(m_slice.level)),
+                                 textAdvance(AppTheme::subheadlineFont(), formatBytes(m_slice.bytes)));
+    const qreal width = 8 + 8 + texts + 16 + textAdvance(AppTheme::labelFont(), m_share);
+    const qreal height = textLineHeight(AppTheme::captionFont()) + 1 + textLineHeight(AppTheme::subheadlineFont());
     return QSize(int(width) + 4, int(height) + 4);
 }
 
@@ -221,7 +212,7 @@ void DoughnutLegendRow::paintContent(QPainter &painter)
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
     painter.drawEllipse(QRectF(r.left(), r.center().y() - 4, 8, 8));
-    const qreal captionHeight = lineHeight(AppTheme::captionFont());
+    const qreal captionHeight = textLineHeight(AppTheme::captionFont());
     const qreal left = r.left() + 16;
     painter.setFont(AppTheme::captionFont());
     painter.setPen(isHovered() ? AppTheme::textPrimary() : AppTheme::textSecondary());
@@ -229,7 +220,7 @@ void DoughnutLegendRow::paintContent(QPainter &painter)
                      chartLabel(m_slice.level));
     painter.setFont(AppTheme::subheadlineFont());
     painter.setPen(AppTheme::textPrimary());
-    painter.drawText(QRectF(left, r.top() + captionHeight + 1, r.width(), lineHeight(AppTheme::subheadlineFont())),
+    painter.drawText(QRectF(left, r.top() + captionHeight + 1, r.width(), textLineHeight(AppTheme::subheadlineFont())),
                      Qt::AlignLeft | Qt::AlignVCenter, formatBytes(m_slice.bytes));
     painter.setFont(AppTheme::labelFont());
     painter.setPen(AppTheme::textTertiary());
@@ -250,7 +241,7 @@ DoughnutRepositoryRow::DoughnutRepositoryRow(const GroupCard &card, const std::o
 
 QSize DoughnutRepositoryRow::sizeHint() const
 {
-    qreal height = std::max(18.0, lineHeight(AppTheme::captionFont()));
+    qreal height = std::max(18.0, textLineHeight(AppTheme::captionFont()));
     if (m_change)
         height = std::max(height, qreal(ScanGrowthBadge(*m_change, false).sizeHint().height()));
     return QSize(200, int(height) + 4);
@@ -263,7 +254,7 @@ void DoughnutRepositoryRow::paintContent(QPainter &painter)
     platform::paintSymbol(painter, QRectF(r.left() + 2, r.center().y() - 7, 14, 14), repositorySymbol(m_card),
                           AppTheme::accent());
     const QString bytes = formatBytes(detectedBytes(m_card));
-    const qreal bytesWidth = advance(AppTheme::labelFont(), bytes);
+    const qreal bytesWidth = textAdvance(AppTheme::labelFont(), bytes);
     painter.setFont(AppTheme::labelFont());
     painter.setPen(AppTheme::textPrimary());
     painter.drawText(QRectF(r.right() - bytesWidth, r.top(), bytesWidth, r.height()), Qt::AlignRight | Qt::AlignVCenter,

@@ -7,6 +7,7 @@
 #include "screens/common/flowrowlayout.h"
 #include "screens/common/plaintext.h"
 #include "screens/overview/growthviews.h"
+#include "screens/overview/overviewpieces.h"
 #include "shell/apptheme.h"
 
 #include <QCoreApplication>
@@ -36,16 +37,6 @@ QString translated(const char *text)
     return QCoreApplication::translate("RepositoryTreemap", text);
 }
 
-qreal advance(const QFont &font, const QString &text)
-{
-    return std::ceil(QFontMetricsF(font).horizontalAdvance(text));
-}
-
-qreal lineHeight(const QFont &font)
-{
-    return std::ceil(QFontMetricsF(font).height());
-}
-
 // Geometry is whole pixels; the edges are rounded, not the sizes, so that
 // neighbours keep the gap the inset left between them.
 QRect roundedGeometry(const QRectF &rect)
@@ -63,7 +54,7 @@ void drawShrinkingText(QPainter &painter, const QRectF &rect, QFont font, const 
     for (qreal scale = 1.0; scale >= 0.7; scale -= 0.05) {
         QFont candidate = font;
         candidate.setPixelSize(std::max(1, int(std::floor(full * scale))));
-        if (advance(candidate, text) <= rect.width() || scale - 0.05 < 0.7) {
+        if (textAdvance(candidate, text) <= rect.width() || scale - 0.05 < 0.7) {
             font = candidate;
             break;
         }
@@ -115,10 +106,10 @@ void RepositoryTreemapTileHeader::setNode(const RepositoryTreemapNode &node, con
 int RepositoryTreemapTileHeader::neededHeight() const
 {
     const QFont titleFont = m_rules.compact ? AppTheme::captionFont() : AppTheme::subheadlineFont();
-    qreal texts = lineHeight(titleFont);
+    qreal texts = textLineHeight(titleFont);
     if (m_rules.showsSubtitle)
-        texts += 1 + lineHeight(AppTheme::labelFont());
-    qreal trailing = lineHeight(m_rules.compact ? AppTheme::labelFont() : AppTheme::captionFont());
+        texts += 1 + textLineHeight(AppTheme::labelFont());
+    qreal trailing = textLineHeight(m_rules.compact ? AppTheme::labelFont() : AppTheme::captionFont());
     if (m_rules.showsBadge && m_node.growthChange)
         trailing += 2 + ScanGrowthBadge(*m_node.growthChange, false).sizeHint().height();
     return int(std::ceil(2 * m_rules.padding + std::max({qreal(m_rules.iconSide), texts, trailing})));
@@ -146,18 +137,18 @@ void RepositoryTreemapTileHeader::paintContent(QPainter &painter)
     std::optional<ScanGrowthBadge> badge;
     if (m_rules.showsBadge && m_node.growthChange)
         badge.emplace(*m_node.growthChange, false);
-    const qreal bytesWidth = advance(bytesFont, bytes);
+    const qreal bytesWidth = textAdvance(bytesFont, bytes);
     const qreal trailingWidth = std::max(bytesWidth, badge ? qreal(badge->sizeHint().width()) : 0.0);
-    const qreal trailingHeight = lineHeight(bytesFont) + (badge ? 2 + badge->sizeHint().height() : 0);
+    const qreal trailingHeight = textLineHeight(bytesFont) + (badge ? 2 + badge->sizeHint().height() : 0);
     const qreal trailingTop = centreY - trailingHeight / 2;
     painter.setFont(bytesFont);
     painter.setPen(AppTheme::textPrimary());
-    painter.drawText(QRectF(area.right() - bytesWidth, trailingTop, bytesWidth, lineHeight(bytesFont)),
+    painter.drawText(QRectF(area.right() - bytesWidth, trailingTop, bytesWidth, textLineHeight(bytesFont)),
                      Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, bytes);
     if (badge) {
         badge->resize(badge->sizeHint());
         painter.save();
-        painter.translate(area.right() - badge->width(), trailingTop + lineHeight(bytesFont) + 2);
+        painter.translate(area.right() - badge->width(), trailingTop + textLineHeight(bytesFont) + 2);
         badge->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
         painter.restore();
     }
@@ -168,8 +159,8 @@ void RepositoryTreemapTileHeader::paintContent(QPainter &painter)
         const QFont labelFont = AppTheme::labelFont();
         if (m_rules.recency == TreemapTileRules::Recency::label) {
             const QString recent = translated("Recent");
-            const qreal width = 8 + 4 + advance(labelFont, recent);
-            const QRectF mark(textRight - width, centreY - lineHeight(labelFont) / 2, width, lineHeight(labelFont));
+            const qreal width = 8 + 4 + textAdvance(labelFont, recent);
+            const QRectF mark(textRight - width, centreY - textLineHeight(labelFont) / 2, width, textLineHeight(labelFont));
             painter.setPen(Qt::NoPen);
             painter.setBrush(AppTheme::accent());
             painter.drawEllipse(QRectF(mark.left(), centreY - 4, 8, 8));
@@ -190,16 +181,16 @@ void RepositoryTreemapTileHeader::paintContent(QPainter &painter)
     const QString subtitle = m_rules.showsSubtitle ? treemapNodeSubtitle(m_node) : QString();
     const qreal left = icon.right() + 8;
     const qreal width = std::max(0.0, textRight - left);
-    const qreal textHeight = lineHeight(titleFont) + (subtitle.isEmpty() ? 0 : 1 + lineHeight(AppTheme::labelFont()));
+    const qreal textHeight = textLineHeight(titleFont) + (subtitle.isEmpty() ? 0 : 1 + textLineHeight(AppTheme::labelFont()));
     const qreal top = centreY - textHeight / 2;
     painter.setFont(titleFont);
     painter.setPen(AppTheme::textPrimary());
-    painter.drawText(QRectF(left, top, width, lineHeight(titleFont)), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+    painter.drawText(QRectF(left, top, width, textLineHeight(titleFont)), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      QFontMetricsF(titleFont).elidedText(treemapNodeTitle(m_node), Qt::ElideRight, width));
     if (!subtitle.isEmpty()) {
         painter.setFont(AppTheme::labelFont());
         painter.setPen(AppTheme::textTertiary());
-        painter.drawText(QRectF(left, top + lineHeight(titleFont) + 1, width, lineHeight(AppTheme::labelFont())),
+        painter.drawText(QRectF(left, top + textLineHeight(titleFont) + 1, width, textLineHeight(AppTheme::labelFont())),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          QFontMetricsF(AppTheme::labelFont()).elidedText(subtitle, Qt::ElideRight, width));
     }
@@ -235,8 +226,8 @@ void RepositoryTreemapSegment::paintContent(QPainter &painter)
 
     const QRectF content = r.adjusted(m_segment.horizontalPadding, 0, -m_segment.horizontalPadding, 0);
     const QFont bytesFont = m_segment.largeByteFont ? AppTheme::subheadlineFont() : AppTheme::labelFont();
-    const qreal bytesHeight = lineHeight(bytesFont);
-    const qreal nameHeight = m_segment.showsClassName ? 4 + lineHeight(AppTheme::labelFont()) : 0;
+    const qreal bytesHeight = textLineHeight(bytesFont);
+    const qreal nameHeight = m_segment.showsClassName ? 4 + textLineHeight(AppTheme::labelFont()) : 0;
     const qreal top = r.center().y() - (bytesHeight + nameHeight) / 2;
     painter.setPen(AppTheme::textPrimary());
     drawShrinkingText(painter, QRectF(content.left(), top, content.width(), bytesHeight), bytesFont,
@@ -244,7 +235,7 @@ void RepositoryTreemapSegment::paintContent(QPainter &painter)
     if (m_segment.showsClassName) {
         painter.setFont(AppTheme::labelFont());
         painter.setPen(colour);
-        painter.drawText(QRectF(content.left(), top + bytesHeight + 4, content.width(), lineHeight(AppTheme::labelFont())),
+        painter.drawText(QRectF(content.left(), top + bytesHeight + 4, content.width(), textLineHeight(AppTheme::labelFont())),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          QFontMetricsF(AppTheme::labelFont())
                              .elidedText(chartLabel(m_segment.level), Qt::ElideRight, content.width()));
