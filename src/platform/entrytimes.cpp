@@ -24,17 +24,6 @@ QDateTime dateFrom(qint64 seconds, qint64 nanoseconds)
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
 
-EntryType typeFromMode(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return EntryType::regular;
-    if (S_ISDIR(mode))
-        return EntryType::directory;
-    if (S_ISLNK(mode))
-        return EntryType::symlink;
-    return EntryType::other;
-}
-
 } // namespace
 
 int readEntryTimes(const QByteArray &path, EntryTimes &out)
@@ -47,7 +36,7 @@ int readEntryTimes(const QByteArray &path, EntryTimes &out)
     if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT,
                 STATX_BASIC_STATS | STATX_BTIME, &sx)
         == 0) {
-        out.type = typeFromMode(sx.stx_mode);
+        out.type = entryTypeFromMode(sx.stx_mode);
         out.size = static_cast<qint64>(sx.stx_size);
         out.device = static_cast<quint64>(makedev(sx.stx_dev_major, sx.stx_dev_minor));
         out.inode = static_cast<quint64>(sx.stx_ino);
@@ -65,7 +54,7 @@ int readEntryTimes(const QByteArray &path, EntryTimes &out)
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0)
         return errno;
-    out.type = typeFromMode(st.st_mode);
+    out.type = entryTypeFromMode(st.st_mode);
     out.size = static_cast<qint64>(st.st_size);
     out.device = static_cast<quint64>(st.st_dev);
     out.inode = static_cast<quint64>(st.st_ino);

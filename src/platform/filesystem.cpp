@@ -19,17 +19,6 @@ namespace tarnel::platform {
 
 namespace {
 
-EntryType typeFromMode(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return EntryType::regular;
-    if (S_ISDIR(mode))
-        return EntryType::directory;
-    if (S_ISLNK(mode))
-        return EntryType::symlink;
-    return EntryType::other;
-}
-
 // Nanoseconds since 1970 fit 64 bits only between 1677 and 2262. A time
 // beyond is held as the nearest one that fits, so that a project dated in
 // the far future still reads as future rather than wrapping round to 1715.
@@ -44,7 +33,7 @@ qint64 nanoseconds(const struct timespec &ts)
 
 void fill(const struct stat &st, FileStatus &out)
 {
-    out.type = typeFromMode(st.st_mode);
+    out.type = entryTypeFromMode(st.st_mode);
     out.size = static_cast<qint64>(st.st_size);
     out.allocatedBytes = static_cast<qint64>(st.st_blocks) * 512;
     out.device = static_cast<quint64>(st.st_dev);
@@ -149,6 +138,17 @@ int FileSystem::makePath(const QByteArray &path, unsigned mode) const
         return error == EEXIST ? ENOTDIR : error;
     }
     return 0;
+}
+
+EntryType entryTypeFromMode(quint32 mode)
+{
+    if (S_ISREG(mode))
+        return EntryType::regular;
+    if (S_ISDIR(mode))
+        return EntryType::directory;
+    if (S_ISLNK(mode))
+        return EntryType::symlink;
+    return EntryType::other;
 }
 
 QString fileErrorText(int error)

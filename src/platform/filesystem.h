@@ -26,6 +26,9 @@ QString fileErrorText(int error);
 
 enum class EntryType : quint8 { unknown, regular, directory, symlink, other };
 
+// The kind of entry the type bits of a stat mode describe.
+EntryType entryTypeFromMode(quint32 mode);
+
 struct FileStatus {
     EntryType type = EntryType::unknown;
     qint64 size = 0;           // logical length
