@@ -1,6 +1,7 @@
 #include "model/scanresult.h"
 
 #include "modelfixtures.h"
+#include "support/scanresultchecks.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,22 +12,11 @@
 #include <random>
 
 using namespace tarnel;
+using tarnel::testing::expectSameResult;
 using tarnel::testing::makeItem;
 using tarnel::testing::makeProject;
 
 namespace {
-
-void expectSameResult(const ScanResult &a, const ScanResult &b)
-{
-    EXPECT_EQ(a.artefacts, b.artefacts);
-    EXPECT_EQ(a.projects, b.projects);
-    EXPECT_EQ(a.totalProjectCount, b.totalProjectCount);
-    EXPECT_EQ(a.totalReclaimableBytes, b.totalReclaimableBytes);
-    EXPECT_EQ(a.safeBytes, b.safeBytes);
-    EXPECT_EQ(a.reviewBytes, b.reviewBytes);
-    EXPECT_EQ(a.protectedBytes, b.protectedBytes);
-    EXPECT_EQ(a.measuredBytes, b.measuredBytes);
-}
 
 ScanResult withFixedFigures(QList<ArtefactItem> artefacts)
 {

@@ -2,7 +2,7 @@
 #include "session/scanhistorystore.h"
 #include "session/scansessioncontroller.h"
 #include "session/scansnapshotstore.h"
-#include "sessionfixtures.h"
+#include "support/scanresultchecks.h"
 #include "support/fakeclock.h"
 #include "support/faultyfilesystem.h"
 #include "support/futurewait.h"

@@ -2,7 +2,7 @@
 #include "model/sampledata.h"
 #include "session/fastjson.h"
 #include "session/scansnapshot.h"
-#include "sessionfixtures.h"
+#include "support/scanresultchecks.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

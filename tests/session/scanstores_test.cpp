@@ -1,7 +1,7 @@
 #include "model/sampledata.h"
 #include "session/scanhistorystore.h"
 #include "session/scansnapshotstore.h"
-#include "sessionfixtures.h"
+#include "support/scanresultchecks.h"
 #include "support/faultyfilesystem.h"
 #include "support/futurewait.h"
 #include "support/treebuilder.h"
