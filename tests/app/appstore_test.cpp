@@ -10,6 +10,7 @@
 #include "support/faultyfilesystem.h"
 #include "support/futurewait.h"
 #include "support/recordingworkspace.h"
+#include "support/scriptedscanengine.h"
 #include "support/treebuilder.h"
 
 #include <QDir>
@@ -25,6 +26,7 @@
 using namespace tarnel;
 using tarnel::testing::FakeExporter;
 using tarnel::testing::FakeHome;
+using tarnel::testing::immediateScanStarter;
 using tarnel::testing::RecordingWorkspace;
 using tarnel::testing::TreeBuilder;
 using tarnel::testing::waitForFuture;
@@ -79,14 +81,7 @@ protected:
         services.clock = [this] { return now.isValid() ? now : QDateTime::currentDateTime(); };
         services.snapshotStore = std::move(snapshotStore);
         store = std::make_unique<AppStore>(ScanResult::empty(), settings, rules, records, exporter.handler(), services);
-        store->scanSession().setScanStarter([this](const ScanCoordinator &, const QStringList &, const QList<ScanIssue> &issues, QObject *,
-                                                   ScanCoordinator::UpdateCallback, CancellationToken) {
-            QPromise<ScanOutcome> promise;
-            promise.start();
-            promise.addResult(ScanOutcome{nextResult, issues, false});
-            promise.finish();
-            return promise.future();
-        });
+        store->scanSession().setScanStarter(immediateScanStarter([this] { return nextResult; }));
     }
 
     QString recordsFolder() const { return home.path() + QStringLiteral("/records"); }

@@ -77,6 +77,18 @@ void ScriptedScan::watchCancellation()
         finish(ScanOutcome{m_latestInterim.value_or(ScanResult::empty()), m_issues, true});
 }
 
+ScanStarter immediateScanStarter(std::function<ScanResult()> result)
+{
+    return [result = std::move(result)](const ScanCoordinator &, const QStringList &, const QList<ScanIssue> &issues,
+                                        QObject *, ScanCoordinator::UpdateCallback, CancellationToken) {
+        QPromise<ScanOutcome> promise;
+        promise.start();
+        promise.addResult(ScanOutcome{result(), issues, false});
+        promise.finish();
+        return promise.future();
+    };
+}
+
 ScanStarter ScriptedScanEngine::starter()
 {
     return [this](const ScanCoordinator &coordinator, const QStringList &roots, const QList<ScanIssue> &issues,

@@ -7,11 +7,17 @@
 #include <QPromise>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace tarnel::testing {
+
+// A starter whose scans end at once, not cancelled, each with what `result`
+// returns when it starts and the issues it was started with: for tests that
+// need a completed scan and not its course.
+ScanStarter immediateScanStarter(std::function<ScanResult()> result);
 
 // One scan the scripted engine was asked to start. Nothing happens until the
 // test says so: each send queues one update for the receiver, on the

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLayout>
-#include <QPromise>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -39,15 +38,7 @@ ScreenHarness::ScreenHarness(bool onboarded, const QList<DataFile> &dataFiles)
     services.deleteDevice = [](const QString &, const CancellationToken &) { return true; };
     services.workspace = m_workspace;
     m_store = std::make_unique<AppStore>(ScanResult::empty(), settings, rules, records, m_exporter.handler(), services);
-    m_store->scanSession().setScanStarter([this](const ScanCoordinator &, const QStringList &,
-                                                 const QList<ScanIssue> &issues, QObject *,
-                                                 ScanCoordinator::UpdateCallback, CancellationToken) {
-        QPromise<ScanOutcome> promise;
-        promise.start();
-        promise.addResult(ScanOutcome{m_nextResult, issues, false});
-        promise.finish();
-        return promise.future();
-    });
+    m_store->scanSession().setScanStarter(immediateScanStarter([this] { return m_nextResult; }));
     if (onboarded) {
         settings->addScanRoot(m_tree.root());
         EXPECT_TRUE(m_store->completeOnboarding());
