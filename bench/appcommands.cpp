@@ -2,6 +2,7 @@
 
 #include "appcommands.h"
 #include "arguments.h"
+#include "measuring.h"
 
 #include "app/appstore.h"
 #include "app/cleanrecordfiles.h"
@@ -12,9 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QFutureWatcher>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -22,25 +21,9 @@
 
 using namespace tarnel;
 using namespace Qt::StringLiterals;
+using tarnel::bench::printValue;
 
 namespace {
-
-void printValue(const char *name, qint64 value)
-{
-    std::printf("%s=%lld\n", name, static_cast<long long>(value));
-}
-
-template <typename T>
-void waitFor(const QFuture<T> &future)
-{
-    if (future.isFinished())
-        return;
-    QEventLoop loop;
-    QFutureWatcher<T> watcher;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    loop.exec();
-}
 
 template <typename F>
 qint64 timed(F &&work)
@@ -109,7 +92,7 @@ std::unique_ptr<AppStore> storeShowing(const QList<ArtefactItem> &artefacts, con
         promise.finish();
         return promise.future();
     });
-    waitFor(store->scan(roots, {}));
+    waitRunningEvents(store->scan(roots, {}));
     return store;
 }
 
@@ -211,7 +194,7 @@ int runCleanCommand(const QStringList &arguments)
     store->selectSafe();
 
     const qint64 elapsed = timed([&] {
-        waitFor(store->performClean(AppStore::CleanScope::allSelected(), store->selectedItemIDs()));
+        bench::waitRunningEvents(store->performClean(AppStore::CleanScope::allSelected(), store->selectedItemIDs()));
     });
     printValue("clean_ms", elapsed);
     printValue("items", *items);

@@ -1,4 +1,5 @@
 #include "scancommand.h"
+#include "measuring.h"
 
 #include "config/recentactivitywindow.h"
 #include "model/paths.h"
@@ -7,9 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
@@ -87,16 +86,6 @@ SizeEngine::Options engineOptions(const std::optional<QString> &cacheFile)
     return options;
 }
 
-// Processor time of every thread of the process so far: on a busy machine a
-// steadier figure of the pipeline's own cost than the wall clock.
-qint64 processorMs()
-{
-    struct rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return (static_cast<qint64>(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
-}
-
 struct Baseline {
     qint64 discoveryMs = 0;
     qint64 measureMs = 0;
@@ -108,7 +97,7 @@ struct Baseline {
 Baseline runBaseline(const ScanArguments &arguments)
 {
     Baseline baseline;
-    const qint64 processorStart = processorMs();
+    const qint64 processorStart = bench::processorMs();
     QElapsedTimer timer;
     timer.start();
     const ProjectScanner::Discovery discovery = defaultScanner().discover(arguments.roots, {});
@@ -130,7 +119,7 @@ Baseline runBaseline(const ScanArguments &arguments)
     SizeEngine engine(engineOptions(cacheCopy));
     engine.measure(paths, [](const QString &, const Measurement &) {});
     baseline.measureMs = timer.elapsed();
-    baseline.processorMs = processorMs() - processorStart;
+    baseline.processorMs = bench::processorMs() - processorStart;
     return baseline;
 }
 
@@ -163,7 +152,7 @@ PipelineRun runPipeline(const ScanArguments &arguments)
     ScanProgress latestProgress;
     ScanResult latestResult;
     qint64 discoveryDoneMs = -1;
-    const qint64 processorStart = processorMs();
+    const qint64 processorStart = bench::processorMs();
     QElapsedTimer timer;
     timer.start();
     QFuture<ScanOutcome> future = coordinator.run(arguments.roots, {}, &receiver, [&](const ScanUpdate &update) {
@@ -177,24 +166,13 @@ PipelineRun runPipeline(const ScanArguments &arguments)
             ++run.interimCount;
         }
     });
-    QFutureWatcher<ScanOutcome> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcher<ScanOutcome>::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    if (!future.isFinished())
-        loop.exec();
+    bench::waitRunningEvents(future);
     run.totalMs = timer.elapsed();
-    run.processorMs = processorMs() - processorStart;
+    run.processorMs = bench::processorMs() - processorStart;
     run.discoveryMs = discoveryDoneMs < 0 ? run.totalMs : discoveryDoneMs;
     run.outcome = future.result();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return run;
-}
-
-qint64 median(QList<qint64> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
 void printValue(const char *name, qint64 value)
@@ -213,13 +191,13 @@ int runScanCommand(const QStringList &arguments)
     }
 
     if (parsed->discoveryOnly) {
-        const qint64 processorStart = processorMs();
+        const qint64 processorStart = bench::processorMs();
         QElapsedTimer timer;
         timer.start();
         const ProjectScanner::Discovery discovery = defaultScanner().discover(parsed->roots, {});
         printValue("artefacts", discovery.artefacts.size());
         printValue("discovery_ms", timer.elapsed());
-        printValue("cpu_ms", processorMs() - processorStart);
+        printValue("cpu_ms", bench::processorMs() - processorStart);
         std::fprintf(stderr, "peak_rss_kb=%ld\n", peakResidentKilobytes());
         return 0;
     }
@@ -257,21 +235,21 @@ int runScanCommand(const QStringList &arguments)
     printValue("measured_bytes", result.measuredBytes);
     printValue("progress_updates", run.progressCount);
     printValue("interim_results", run.interimCount);
-    printValue("discovery_ms", median(discovery));
-    printValue("measurement_ms", median(measurement));
-    printValue("total_ms", median(total));
-    printValue("cpu_ms", median(processor));
+    printValue("discovery_ms", bench::median(discovery));
+    printValue("measurement_ms", bench::median(measurement));
+    printValue("total_ms", bench::median(total));
+    printValue("cpu_ms", bench::median(processor));
     if (parsed->baseline) {
-        printValue("baseline_discovery_ms", median(baseDiscovery));
-        printValue("baseline_measurement_ms", median(baseMeasurement));
-        printValue("baseline_total_ms", median(baseTotal));
-        printValue("baseline_cpu_ms", median(baseProcessor));
-        if (median(baseTotal) > 0)
+        printValue("baseline_discovery_ms", bench::median(baseDiscovery));
+        printValue("baseline_measurement_ms", bench::median(baseMeasurement));
+        printValue("baseline_total_ms", bench::median(baseTotal));
+        printValue("baseline_cpu_ms", bench::median(baseProcessor));
+        if (bench::median(baseTotal) > 0)
             std::fprintf(stderr, "pipeline_overhead_percent=%.1f\n",
-                         100.0 * (static_cast<double>(median(total)) / static_cast<double>(median(baseTotal)) - 1.0));
-        if (median(baseProcessor) > 0)
+                         100.0 * (static_cast<double>(bench::median(total)) / static_cast<double>(bench::median(baseTotal)) - 1.0));
+        if (bench::median(baseProcessor) > 0)
             std::fprintf(stderr, "pipeline_cpu_overhead_percent=%.1f\n",
-                         100.0 * (static_cast<double>(median(processor)) / static_cast<double>(median(baseProcessor))
+                         100.0 * (static_cast<double>(bench::median(processor)) / static_cast<double>(bench::median(baseProcessor))
                                   - 1.0));
     }
     std::fprintf(stderr, "peak_rss_kb=%ld\n", peakResidentKilobytes());

@@ -6,6 +6,7 @@
 
 #include "appcommands.h"
 #include "arguments.h"
+#include "measuring.h"
 #include "screenscommand.h"
 
 #include "app/appstore.h"
@@ -15,9 +16,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QFutureWatcher>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -113,12 +112,7 @@ int runDownloads(const QStringList &arguments)
         }
     }
     std::unique_ptr<AppStore> store = bench::storeShowing({}, home.path() + u"/state"_s, {});
-    QFutureWatcher<void> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(store->downloads()->refreshReport());
-    if (!watcher.isFinished())
-        loop.exec();
+    bench::waitRunningEvents(store->downloads()->refreshReport());
     if (!store->downloads()->report() || store->downloads()->report()->items.size() != count) {
         std::fputs("screens downloads: the generated folder was not read\n", stderr);
         return 1;

@@ -2,6 +2,7 @@
 
 #include "sessioncommands.h"
 #include "arguments.h"
+#include "measuring.h"
 #include "scancommand.h"
 
 #include "model/paths.h"
@@ -11,31 +12,17 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QFutureWatcher>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <ctime>
 #include <optional>
 
 using namespace tarnel;
 using namespace Qt::StringLiterals;
+using namespace tarnel::bench;
 
 namespace {
-
-qint64 processorMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<qint64>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-void printValue(const char *name, qint64 value)
-{
-    std::printf("%s=%lld\n", name, static_cast<long long>(value));
-}
 
 // A result shaped like a large developer folder: repositories of a hundred
 // artefacts each, every artefact with its project, dates and notes.
@@ -204,23 +191,6 @@ int runHistoryCommand(const QStringList &arguments)
 }
 
 namespace {
-
-template <typename T>
-void waitRunningEvents(const QFuture<T> &future)
-{
-    QFutureWatcher<T> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    if (!future.isFinished())
-        loop.exec();
-}
-
-qint64 median(QList<qint64> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
 
 } // namespace
 

@@ -1,0 +1,28 @@
+#include "measuring.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace tarnel::bench {
+
+qint64 processorMs()
+{
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return (static_cast<qint64>(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
+qint64 median(QList<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+void printValue(const char *name, qint64 value)
+{
+    std::printf("%s=%lld\n", name, static_cast<long long>(value));
+}
+
+} // namespace tarnel::bench
