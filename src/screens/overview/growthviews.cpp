@@ -4,6 +4,7 @@
 #include "screens/common/flowrowlayout.h"
 #include "screens/common/plaintext.h"
 #include "screens/overview/overviewpieces.h"
+#include "screens/settings/screenparts.h"
 #include "shell/apptheme.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,6 @@
 #include <QPainter>
 
 #include <cmath>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -148,13 +148,7 @@ ScanGrowthSummaryView::ScanGrowthSummaryView(const ScanGrowthComparison &compari
 
     const QList<RemovedProjectChip> removed = removedProjectChips(comparison);
     if (!removed.isEmpty()) {
-        auto *divider = new QFrame;
-        divider->setFixedHeight(1);
-        divider->setAutoFillBackground(true);
-        QPalette palette = divider->palette();
-        palette.setColor(QPalette::Window, AppTheme::white5());
-        divider->setPalette(palette);
-        column->addWidget(divider);
+        column->addWidget(divider());
 
         auto *removedColumn = new QVBoxLayout;
         removedColumn->setSpacing(8);

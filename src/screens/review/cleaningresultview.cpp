@@ -4,6 +4,7 @@
 #include "model/formatting.h"
 #include "screens/review/cleanflowtexts.h"
 #include "screens/review/reviewpieces.h"
+#include "screens/settings/screenparts.h"
 #include "shell/apptheme.h"
 #include "shell/viewpieces.h"
 
@@ -22,17 +23,6 @@ namespace tarnel {
 namespace {
 
 constexpr int columnMaximumWidth = 720;
-
-QWidget *dividerLine()
-{
-    auto *line = new QWidget;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, AppTheme::white5());
-    line->setPalette(palette);
-    return line;
-}
 
 QWidget *projectRow(const CleanResult::ProjectLine &line)
 {
@@ -185,7 +175,7 @@ void CleaningResultView::rebuild()
         rowsLayout->setSpacing(0);
         for (qsizetype i = 0; i < result.projectBreakdown.size(); ++i) {
             if (i > 0)
-                rowsLayout->addWidget(dividerLine());
+                rowsLayout->addWidget(divider());
             rowsLayout->addWidget(projectRow(result.projectBreakdown.at(i)));
         }
         GlassPanel *panel = glassPanel(rows, 16, AppTheme::panel2());

@@ -5,9 +5,9 @@
 #include "screens/common/plaintext.h"
 #include "screens/review/cleanflowtexts.h"
 #include "screens/review/reviewpieces.h"
+#include "screens/settings/screenparts.h"
 #include "shell/apptheme.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -19,17 +19,6 @@ using namespace Qt::StringLiterals;
 namespace tarnel {
 
 namespace {
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, AppTheme::white5());
-    line->setPalette(palette);
-    return line;
-}
 
 QString levelSymbol(SafetyLevel level)
 {
@@ -88,14 +77,14 @@ CleanPlanDrawer::CleanPlanDrawer(std::function<void()> onPrimaryAction, std::fun
     m_count->setObjectName(u"drawer-count"_s);
     header->addWidget(m_count);
     layout->addLayout(header);
-    layout->addWidget(divider(this));
+    layout->addWidget(divider());
 
     m_safetyRows = new QWidget(this);
     m_safetyLayout = new QVBoxLayout(m_safetyRows);
     m_safetyLayout->setContentsMargins(0, 0, 0, 0);
     m_safetyLayout->setSpacing(8);
     layout->addWidget(m_safetyRows);
-    layout->addWidget(divider(this));
+    layout->addWidget(divider());
 
     auto *notes = new QVBoxLayout;
     notes->setSpacing(8);

@@ -5,6 +5,7 @@
 #include "screens/review/cleanplandrawer.h"
 #include "screens/review/planlist.h"
 #include "screens/review/reviewpieces.h"
+#include "screens/settings/screenparts.h"
 #include "shell/apptheme.h"
 #include "shell/viewpieces.h"
 
@@ -281,12 +282,8 @@ QWidget *ReviewView::buildPlanPage()
     m_listStack->addWidget(buildFocusEmptyPanel());
     leftLayout->addWidget(m_listStack, 1);
 
-    m_divider = new QWidget(page);
-    m_divider->setFixedHeight(1);
-    m_divider->setAutoFillBackground(true);
-    QPalette dividerPalette = m_divider->palette();
-    dividerPalette.setColor(QPalette::Window, AppTheme::white5());
-    m_divider->setPalette(dividerPalette);
+    m_divider = divider();
+    m_divider->setParent(page);
 
     m_drawerHolder = new QWidget(page);
     m_drawerHolder->setObjectName(u"review-drawer-holder"_s);
