@@ -301,6 +301,8 @@ private:
     // After records were deleted: false with the failure shown as `failure`
     // and the reason, true once the change is known to a page being read.
     bool acceptHistoryChange(const Result<void> &change, const QString &failure);
+    // No record shown, none chosen, paging from the start.
+    void emptyShownHistory();
     void dropOverviewItems();
     DownloadsReportController *makeDownloadsController(const platform::TrashOperation &trashOperation);
     QFuture<void> refreshDownloads();

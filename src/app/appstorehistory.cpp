@@ -35,12 +35,7 @@ QFuture<void> AppStore::runHistoryLoad(bool reset)
     assign(m_isHistoryLoading, true, &AppStore::isHistoryLoadingChanged);
     m_historyChangedDuringLoad = false;
     if (reset) {
-        m_historyEntries.clear();
-        Q_EMIT historyEntriesChanged(m_historyEntries);
-        assign(m_historyIssues, QList<CleanHistoryLoadIssue>(), &AppStore::historyIssuesChanged);
-        setSelectedHistoryID(std::nullopt);
-        assign(m_historyNextOffset, qint64(0), &AppStore::historyNextOffsetChanged);
-        assign(m_historyHasMore, false, &AppStore::historyHasMoreChanged);
+        emptyShownHistory();
         assign(m_historyErrorMessage, std::optional<QString>(), &AppStore::historyErrorMessageChanged);
     }
     auto done = std::make_shared<QPromise<void>>();
@@ -112,14 +107,19 @@ QFuture<void> AppStore::clearHistory()
     return m_cleanRecordStore->deleteAllRecords().then(this, [this](const Result<void> &cleared) {
         if (!acceptHistoryChange(cleared, QStringLiteral("Clean history could not be cleared: ")))
             return;
-        m_historyEntries.clear();
-        Q_EMIT historyEntriesChanged(m_historyEntries);
-        assign(m_historyIssues, QList<CleanHistoryLoadIssue>(), &AppStore::historyIssuesChanged);
-        setSelectedHistoryID(std::nullopt);
-        assign(m_historyNextOffset, qint64(0), &AppStore::historyNextOffsetChanged);
-        assign(m_historyHasMore, false, &AppStore::historyHasMoreChanged);
+        emptyShownHistory();
         assign(m_hasLoadedHistory, true, &AppStore::hasLoadedHistoryChanged);
     });
+}
+
+void AppStore::emptyShownHistory()
+{
+    m_historyEntries.clear();
+    Q_EMIT historyEntriesChanged(m_historyEntries);
+    assign(m_historyIssues, QList<CleanHistoryLoadIssue>(), &AppStore::historyIssuesChanged);
+    setSelectedHistoryID(std::nullopt);
+    assign(m_historyNextOffset, qint64(0), &AppStore::historyNextOffsetChanged);
+    assign(m_historyHasMore, false, &AppStore::historyHasMoreChanged);
 }
 
 bool AppStore::acceptHistoryChange(const Result<void> &change, const QString &failure)
