@@ -363,19 +363,23 @@ void ScanSessionController::persistCompletedScan(const ScanConfigurationSnapshot
                 }
             }
             m_snapshotStore->saveSnapshot(std::move(snapshot)).then(this, [this, done](const Result<void> &saved) {
-                if (saved) {
-                    assign(m_hasSuccessfulSnapshot, true, &ScanSessionController::hasSuccessfulSnapshotChanged);
-                    assign(m_snapshotErrorMessage, std::optional<QString>(),
-                           &ScanSessionController::snapshotErrorMessageChanged);
-                } else {
-                    assign(m_snapshotErrorMessage,
-                           std::optional<QString>(QStringLiteral("The latest scan could not be saved: ")
-                                                  + saved.error()),
-                           &ScanSessionController::snapshotErrorMessageChanged);
-                }
+                noteSnapshotSave(saved, true, QStringLiteral("The latest scan could not be saved: "));
                 done();
             });
         });
+}
+
+bool ScanSessionController::noteSnapshotSave(const Result<void> &saved, bool complete, const QString &failure)
+{
+    if (!saved) {
+        assign(m_snapshotErrorMessage, std::optional<QString>(failure + saved.error()),
+               &ScanSessionController::snapshotErrorMessageChanged);
+        return false;
+    }
+    if (complete)
+        assign(m_hasSuccessfulSnapshot, true, &ScanSessionController::hasSuccessfulSnapshotChanged);
+    assign(m_snapshotErrorMessage, std::optional<QString>(), &ScanSessionController::snapshotErrorMessageChanged);
+    return true;
 }
 
 void ScanSessionController::persistPartialScan(const SnapshotConfiguration &configuration, Done done)
@@ -385,14 +389,7 @@ void ScanSessionController::persistPartialScan(const SnapshotConfiguration &conf
         return;
     }
     m_snapshotStore->saveSnapshot(makeSnapshot(false, configuration)).then(this, [this, done](const Result<void> &saved) {
-        if (saved) {
-            assign(m_snapshotErrorMessage, std::optional<QString>(),
-                   &ScanSessionController::snapshotErrorMessageChanged);
-        } else {
-            assign(m_snapshotErrorMessage,
-                   std::optional<QString>(QStringLiteral("The partial scan could not be saved: ") + saved.error()),
-                   &ScanSessionController::snapshotErrorMessageChanged);
-        }
+        noteSnapshotSave(saved, false, QStringLiteral("The partial scan could not be saved: "));
         done();
     });
 }
@@ -514,19 +511,11 @@ QFuture<void> ScanSessionController::applyCleanedResult(const QSet<QUuid> &remov
     const quint64 generation = m_generation;
     m_snapshotStore->saveSnapshot(makeSnapshot(true, currentSnapshotConfiguration()))
         .then(this, [this, generation, done](const Result<void> &saved) {
-            if (saved) {
-                assign(m_hasSuccessfulSnapshot, true, &ScanSessionController::hasSuccessfulSnapshotChanged);
-                assign(m_snapshotErrorMessage, std::optional<QString>(),
-                       &ScanSessionController::snapshotErrorMessageChanged);
-            } else {
-                assign(m_snapshotErrorMessage,
-                       std::optional<QString>(QStringLiteral("The cleaned scan could not be saved: ") + saved.error()),
-                       &ScanSessionController::snapshotErrorMessageChanged);
-                // The file no longer matches the result on screen; a newer
-                // scan has its own authorisation to keep.
-                if (generation == m_generation)
-                    invalidate(cleanedSaveFailedMessage);
-            }
+            // A failed save leaves a file that no longer matches the result on
+            // screen; a newer scan has its own authorisation to keep.
+            if (!noteSnapshotSave(saved, true, QStringLiteral("The cleaned scan could not be saved: "))
+                && generation == m_generation)
+                invalidate(cleanedSaveFailedMessage);
             done();
         });
     return future;

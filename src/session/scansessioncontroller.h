@@ -165,6 +165,10 @@ private:
                     Done done);
     void persistCompletedScan(const ScanConfigurationSnapshot &configuration, Done done);
     void persistPartialScan(const SnapshotConfiguration &configuration, Done done);
+    // Shows a snapshot save's failure (`failure` and the reason) or clears the
+    // last one; a complete snapshot saved is the one a restore finds. False on
+    // failure.
+    bool noteSnapshotSave(const Result<void> &saved, bool complete, const QString &failure);
     void restoreGrowthState(const QUuid &historyRecordID, Done done);
     void applyRestoredSnapshot(const ScanSnapshot &snapshot, Done done);
     ScanSnapshot makeSnapshot(bool complete, const SnapshotConfiguration &configuration) const;
