@@ -256,6 +256,9 @@ bool globMatchesFolded(FoldedView pattern, FoldedView text)
     return true;
 }
 
+// A piece of a pattern between two "/", or a whole pattern without one: it
+// holds no "/", and neither does a path component, so a piece is matched
+// against a component by segmentMatches alone.
 struct PatternPiece {
     bool anyComponents = false; // exactly "**": zero or more whole components
     Folded glob;
@@ -269,7 +272,10 @@ PatternPiece pieceOf(const QString &text)
 // "**" pieces absorb any number of components, every other piece exactly one,
 // so the two-pointer wildcard walk is exact here: on a mismatch only the
 // latest "**" needs to take one more component. O(|pattern| × |components|).
-bool piecesMatch(const std::vector<PatternPiece> &pattern, const std::vector<FoldedView> &components)
+// `glob` matches one piece against one component: segmentMatches where
+// neither can hold a "/".
+template <typename Glob>
+bool piecesMatch(const std::vector<PatternPiece> &pattern, const std::vector<FoldedView> &components, Glob glob)
 {
     size_t p = 0;
     size_t c = 0;
@@ -279,7 +285,7 @@ bool piecesMatch(const std::vector<PatternPiece> &pattern, const std::vector<Fol
         if (p < pattern.size() && pattern[p].anyComponents) {
             starP = p++;
             starC = c;
-        } else if (p < pattern.size() && globMatchesFolded(pattern[p].glob, components[c])) {
+        } else if (p < pattern.size() && glob(pattern[p].glob, components[c])) {
             ++p;
             ++c;
         } else if (starP != FoldedView::npos) {
@@ -345,9 +351,9 @@ bool compiledPatternMatches(const CompiledPattern &pattern, const std::vector<Fo
     if (pattern.matchesNothing)
         return false;
     if (pattern.wholePath)
-        return piecesMatch(pattern.pieces, components);
+        return piecesMatch(pattern.pieces, components, segmentMatches);
     for (const FoldedView component : components) {
-        if (globMatchesFolded(pattern.pieces.front().glob, component))
+        if (segmentMatches(pattern.pieces.front().glob, component))
             return true;
     }
     return false;
@@ -413,9 +419,14 @@ private:
         if (parent != m_openFolderPath) {
             fileSystem().closeDirectory(m_openFolder);
             m_openFolderPath = parent;
-            if (fileSystem().openDirectory(QFile::encodeName(parent), m_openFolder) != 0)
+            m_openError = fileSystem().openDirectory(QFile::encodeName(parent), m_openFolder);
+            if (m_openError != 0)
                 m_openFolder = platform::DirectoryHandle();
         }
+        // Nothing exists under a folder that does not (a result restored
+        // after its folders went away): no look-up per artefact there.
+        if (m_openError == ENOENT || m_openError == ENOTDIR)
+            return false;
         platform::FileStatus status;
         const int error = m_openFolder.isOpen()
             ? fileSystem().statusAt(m_openFolder, QFile::encodeName(name).constData(), false, status)
@@ -429,6 +440,7 @@ private:
     // folder costs one step instead of a walk of the whole path.
     QString m_openFolderPath;
     platform::DirectoryHandle m_openFolder;
+    int m_openError = 0;
 };
 
 } // namespace
@@ -587,7 +599,9 @@ bool IgnoreRule::componentsMatch(const QList<QString> &pattern, const QList<QStr
     std::vector<Folded> foldedComponents;
     for (const QString &component : components)
         foldedComponents.push_back(folded(component));
-    return piecesMatch(pieces, std::vector<FoldedView>(foldedComponents.cbegin(), foldedComponents.cend()));
+    // Given lists may hold a "/" that the pattern must meet with its own.
+    return piecesMatch(pieces, std::vector<FoldedView>(foldedComponents.cbegin(), foldedComponents.cend()),
+                       globMatchesFolded);
 }
 
 bool IgnoreRule::globMatches(const QString &pattern, const QString &text)
