@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QHash>
 #include <QHashFunctions>
+#include <QSet>
 #include <QUrl>
 
 #include <array>
@@ -416,22 +417,62 @@ private:
 
     bool isLink(const QString &path, const QString &parent, const QString &name)
     {
-        if (parent != m_openFolderPath) {
-            fileSystem().closeDirectory(m_openFolder);
-            m_openFolderPath = parent;
-            m_openError = fileSystem().openDirectory(QFile::encodeName(parent), m_openFolder);
-            if (m_openError != 0)
-                m_openFolder = platform::DirectoryHandle();
-        }
+        if (parent != m_openFolderPath)
+            openFolder(parent);
         // Nothing exists under a folder that does not (a result restored
         // after its folders went away): no look-up per artefact there.
         if (m_openError == ENOENT || m_openError == ENOTDIR)
             return false;
+        const QByteArray encodedName = QFile::encodeName(name);
+        // A second name under one folder: several artefacts share it, and one
+        // listing answers for all of them.
+        if (m_openFolder.isOpen() && ++m_lookUps == 2)
+            listOpenFolder();
+        if (m_listed) {
+            if (m_listedLinks.contains(encodedName))
+                return true;
+            // Absent from the listing: nothing there to be a link.
+            if (!m_listedUnknown.contains(encodedName))
+                return false;
+        }
         platform::FileStatus status;
         const int error = m_openFolder.isOpen()
-            ? fileSystem().statusAt(m_openFolder, QFile::encodeName(name).constData(), false, status)
+            ? fileSystem().statusAt(m_openFolder, encodedName.constData(), false, status)
             : fileSystem().status(QFile::encodeName(path), false, status);
         return error == 0 && status.type == platform::EntryType::symlink;
+    }
+
+    void openFolder(const QString &path)
+    {
+        fileSystem().closeDirectory(m_openFolder);
+        m_openFolderPath = path;
+        m_openError = fileSystem().openDirectory(QFile::encodeName(path), m_openFolder);
+        if (m_openError != 0)
+            m_openFolder = platform::DirectoryHandle();
+        m_lookUps = 0;
+        m_listed = false;
+        m_listedLinks.clear();
+        m_listedUnknown.clear();
+    }
+
+    // Notes the links among the open folder's entries, and the entries whose
+    // type the listing does not give. A folder too large to list cheaply is
+    // left to one look-up per name.
+    void listOpenFolder()
+    {
+        constexpr int maximumEntries = 4096;
+        int entries = 0;
+        const int error = fileSystem().readEntries(m_openFolder, [this, &entries](const char *name,
+                                                                                 platform::EntryType type) {
+            if (++entries > maximumEntries)
+                return false;
+            if (type == platform::EntryType::symlink)
+                m_listedLinks.insert(QByteArray(name));
+            else if (type == platform::EntryType::unknown)
+                m_listedUnknown.insert(QByteArray(name));
+            return true;
+        });
+        m_listed = error == 0 && entries <= maximumEntries;
     }
 
     QHash<QString, QString> m_folders; // standardized → resolved
@@ -441,6 +482,10 @@ private:
     QString m_openFolderPath;
     platform::DirectoryHandle m_openFolder;
     int m_openError = 0;
+    int m_lookUps = 0;
+    bool m_listed = false;
+    QSet<QByteArray> m_listedLinks;
+    QSet<QByteArray> m_listedUnknown;
 };
 
 } // namespace

@@ -180,11 +180,16 @@ TEST(IgnoreRuleMatching, MatcherAgreesWithTheRulesOneByOne)
         const char *projectPath = nullptr;
         const char *repository = nullptr;
     };
+    // Artefacts of one folder follow each other, as a scan delivers them.
     const ItemSpec items[] = {
         {"real/repo/packages/web/node_modules", "real/repo/packages/web", "real/repo"},
-        {"link/repo/packages/web/dist", "link/repo/packages/web", "link/repo"},
-        {"relative/packages/web/dist", "relative/packages/web", "relative"},
+        {"real/repo/packages/web/dist", "real/repo/packages/web", "real/repo"},
         {"real/repo/packages/web/out", "real/repo/packages/web", "real/repo"},
+        {"real/repo/packages/web/dangling", "real/repo/packages/web", "real/repo"},
+        {"real/repo/packages/web/removed-since-the-scan", "real/repo/packages/web", "real/repo"},
+        {"link/repo/packages/web/dist", "link/repo/packages/web", "link/repo"},
+        {"link/repo/packages/web/out", "link/repo/packages/web", "link/repo"},
+        {"relative/packages/web/dist", "relative/packages/web", "relative"},
         {"link/repo/packages/web/dangling", "link/repo/packages/web", "link/repo"},
         {"real/repo/packages/web/removed/since/the/scan"},
         {"real/ab/build"},
