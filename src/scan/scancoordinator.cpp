@@ -2,6 +2,7 @@
 
 #include "model/paths.h"
 #include "model/saturating.h"
+#include "scan/blockingqueue.h"
 #include "scan/dockeradapter.h"
 #include "scan/simulatoradapter.h"
 #include "scan/systempathsscanner.h"
@@ -15,23 +16,18 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <vector>
 
 namespace tarnel {
 
 namespace {
-
-// How long a waiting worker sleeps before it looks at the cancellation
-// token again.
-constexpr std::chrono::milliseconds waitSlice(50);
 
 // How many updates may wait for the receiver. The worker runs ahead of the
 // receiver by at most this many, which bounds the memory that waiting
@@ -43,52 +39,6 @@ constexpr qint64 deliveryWindow = 64;
 // interim result after every measured item costs a few item writes instead
 // of a copy of every item. Lists are made as needed, at most this many.
 constexpr int listRingSize = 4;
-
-// Discovery progress from the walking thread to the scan thread: unbounded,
-// so the walk never waits for the receiver.
-class ProgressQueue {
-public:
-    void push(const ProjectScanner::Progress &progress)
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_values.push_back(progress);
-        }
-        m_signal.notify_one();
-    }
-
-    void close()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_closed = true;
-        }
-        m_signal.notify_one();
-    }
-
-    // The next value; none once the queue is closed and empty, or at once
-    // when the scan is cancelled.
-    std::optional<ProjectScanner::Progress> pop(const CancellationToken &cancellation)
-    {
-        std::unique_lock lock(m_mutex);
-        while (m_values.empty() && !m_closed) {
-            if (cancellation.isCancelled())
-                return std::nullopt;
-            m_signal.wait_for(lock, waitSlice);
-        }
-        if (m_values.empty() || cancellation.isCancelled())
-            return std::nullopt;
-        ProjectScanner::Progress progress = std::move(m_values.front());
-        m_values.pop_front();
-        return progress;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_signal;
-    std::deque<ProjectScanner::Progress> m_values;
-    bool m_closed = false;
-};
 
 class UpdateReceiver;
 
@@ -114,16 +64,13 @@ struct DeliveryChannel {
     }
 
     // True once `count` updates were delivered; false when the receiver is
-    // gone or the scan was cancelled first.
+    // gone or the scan was cancelled first. The sender wakes this wait when
+    // the scan is cancelled (see UpdateSender).
     bool waitForDelivered(qint64 count, const CancellationToken &cancellation)
     {
         std::unique_lock lock(mutex);
-        while (delivered < count) {
-            if (receiverGone || cancellation.isCancelled())
-                return false;
-            signal.wait_for(lock, waitSlice);
-        }
-        return !receiverGone;
+        signal.wait(lock, [&] { return delivered >= count || receiverGone || cancellation.isCancelled(); });
+        return delivered >= count && !receiverGone;
     }
 };
 
@@ -217,6 +164,11 @@ public:
     UpdateSender(UpdateReceiver *receiver, std::shared_ptr<DeliveryChannel> channel, CancellationToken cancellation)
         : m_receiver(receiver), m_channel(std::move(channel)), m_cancellation(std::move(cancellation))
     {
+        // A sender waiting for the receiver wakes as the scan is cancelled.
+        m_wakeOnCancel = m_cancellation.onCancel([channel = m_channel.get()] {
+            { const std::lock_guard lock(channel->mutex); }
+            channel->signal.notify_all();
+        });
     }
 
     ~UpdateSender()
@@ -277,6 +229,7 @@ private:
     std::shared_ptr<DeliveryChannel> m_channel;
     CancellationToken m_cancellation;
     qint64 m_posted = 0;
+    CancellationToken::Subscription m_wakeOnCancel; // released first, before the channel
 };
 
 // The item list of the scan as it is measured, with the ring of lists that
@@ -511,9 +464,9 @@ QList<ArtefactItem> ScanCoordinator::withoutOverlaps(const QList<ArtefactItem> &
 class ScanCoordinator::Run {
 public:
     Run(const ScanCoordinator &coordinator, QStringList roots, QList<ScanIssue> issues, UpdateSender &sender,
-        CancellationToken cancellation)
+        CancellationToken cancellation, QThreadPool &threads)
         : m_coordinator(coordinator), m_roots(std::move(roots)), m_issues(std::move(issues)), m_sender(sender),
-          m_cancellation(std::move(cancellation))
+          m_cancellation(std::move(cancellation)), m_threads(threads)
     {
     }
 
@@ -540,22 +493,31 @@ private:
     QList<ScanIssue> m_issues;
     UpdateSender &m_sender;
     CancellationToken m_cancellation;
+    QThreadPool &m_threads;
     bool m_delivering = true;
 };
 
 ProjectScanner::Discovery ScanCoordinator::Run::discover()
 {
-    ProgressQueue queue;
-    ProjectScanner::Discovery discovery;
-    std::thread walker([&] {
-        discovery = m_coordinator.m_scanner.discover(
-            m_roots, [&queue](const ProjectScanner::Progress &progress) { queue.push(progress); }, m_cancellation);
-        queue.close();
-    });
-    while (const std::optional<ProjectScanner::Progress> progress = queue.pop(m_cancellation))
-        send(ScanUpdate{ScanProgress{ScanProgress::discoveringPhase(), progress->currentPath, progress->artefactsFound, 0}});
-    walker.join();
-    return discovery;
+    // The walk never waits for the receiver: its progress goes into an
+    // unbounded queue that this thread hands on, one value at a time.
+    BlockingQueue<ProjectScanner::Progress> progress(m_cancellation);
+    auto walked = std::make_shared<std::promise<ProjectScanner::Discovery>>();
+    std::future<ProjectScanner::Discovery> discovery = walked->get_future();
+    const std::function<void()> walk = [this, &progress, walked] {
+        ProjectScanner::Discovery found = m_coordinator.m_scanner.discover(
+            m_roots, [&progress](const ProjectScanner::Progress &value) { progress.push(value); }, m_cancellation);
+        progress.close();
+        walked->set_value(std::move(found));
+    };
+    // The walk is a job on the scan's threads. This thread waits for it, so
+    // it must not wait in the pool's queue behind busy threads: when none is
+    // free the walk runs here and its progress is handed on after it.
+    if (!m_threads.tryStart(walk))
+        walk();
+    while (const std::optional<ProjectScanner::Progress> value = progress.pop())
+        send(ScanUpdate{ScanProgress{ScanProgress::discoveringPhase(), value->currentPath, value->artefactsFound, 0}});
+    return discovery.get();
 }
 
 QList<ArtefactItem> ScanCoordinator::Run::furtherItems()
@@ -703,10 +665,10 @@ QFuture<ScanOutcome> ScanCoordinator::run(const QStringList &roots, const QList<
         receiver->moveToThread(context->thread());
 
     QThreadPool *threads = m_environment.threads ? m_environment.threads : QThreadPool::globalInstance();
-    return QtConcurrent::run(threads, [coordinator = *this, roots, issues, receiver, channel,
-                                              cancellation](QPromise<ScanOutcome> &promise) {
+    return QtConcurrent::run(threads, [coordinator = *this, roots, issues, receiver, channel, cancellation,
+                                       threads](QPromise<ScanOutcome> &promise) {
         UpdateSender sender(receiver, channel, cancellation);
-        Run run(coordinator, roots, issues, sender, cancellation);
+        Run run(coordinator, roots, issues, sender, cancellation, *threads);
         ScanOutcome outcome = run.execute();
         // The outcome comes after the last update, never before it.
         sender.waitForDelivered(sender.posted());
