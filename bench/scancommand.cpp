@@ -141,6 +141,9 @@ PipelineRun runPipeline(const ScanArguments &arguments)
     options.scanDocker = arguments.docker;
     ScanEnvironment environment;
     environment.homeOverride = arguments.home;
+    // Threads of its own, as the scan session gives every scan.
+    const std::unique_ptr<QThreadPool> threads = makeScanThreadPool();
+    environment.threads = threads.get();
     const std::optional<QString> cacheFile = arguments.cacheFile;
     environment.sizeEngineOptions = [cacheFile] { return engineOptions(cacheFile); };
     const ScanCoordinator coordinator(defaultScanner(), options, {}, environment);

@@ -2,24 +2,21 @@
 
 #include "model/paths.h"
 #include "model/uuidtext.h"
-#include "platform/descriptortable.h"
+#include "scan/readahead.h"
 
 #include <QFile>
 #include <QSet>
 
+#include <QThreadPool>
+
 #include <algorithm>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace tarnel {
 
 namespace {
 
-using platform::DirectoryHandle;
-using platform::EntryType;
 using platform::FileStatus;
 
 constexpr int progressInterval = 64;
@@ -41,71 +38,6 @@ size_t qHash(const FolderIdentity &identity, size_t seed = 0) noexcept
 FolderIdentity identityOf(const FileStatus &status)
 {
     return {status.device, status.inode};
-}
-
-// How many folders may be listed ahead of the walk. Each holds an open
-// descriptor until the walk leaves it, so this also bounds descriptors.
-constexpr int maxListedAhead = 256;
-constexpr unsigned maxReadAheadThreads = 7;
-// Room in the descriptor table for the folders a scan keeps open at once.
-constexpr int descriptorsToReserve = 4096;
-
-// A folder entry the walk may look at: folders only, files are dropped while
-// listing.
-struct Child {
-    QByteArray name;
-    bool throughLink = false;
-    std::optional<ArtefactKind> kind;
-    bool statusRead = false; // for a recognised artefact folder
-    FileStatus status;
-};
-
-// Everything the walk needs from one folder, read in one go so that it can be
-// read ahead on another thread.
-struct FolderListing {
-    DirectoryHandle handle; // open until the walk leaves the folder
-    int error = 0;          // of opening or listing
-    bool skipped = false;   // the scan was cancelled before a helper got to it
-    std::optional<FileStatus> self;
-    QStringList markers;
-    QStringList lockfiles; // listed lockfile names that exist
-    bool holdsGit = false;
-    bool podfileLockExists = false;
-    std::vector<Child> children; // in listing order
-    int undecodableFolders = 0;  // left out: their names do not survive decoding
-};
-
-// A name whose bytes are not valid UTF-8 decodes with replacement characters,
-// so two such folders can decode to one path, and a path that does not encode
-// back to the same bytes names another folder or none.
-bool nameRoundTrips(const QByteArray &name)
-{
-    for (const char c : name) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return QFile::encodeName(QFile::decodeName(name)) == name;
-    }
-    return true;
-}
-
-bool isLockfileName(QByteArrayView name)
-{
-    static const QList<QByteArray> names = [] {
-        QList<QByteArray> list;
-        for (const LockfileRule &rule : lockfilePackageManagers())
-            list.append(rule.name.toUtf8());
-        return list;
-    }();
-    for (const QByteArray &lockfile : names) {
-        if (name == QByteArrayView(lockfile))
-            return true;
-    }
-    return false;
-}
-
-QByteArrayView lastComponent(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return QByteArrayView(path).sliced(slash + 1);
 }
 
 } // namespace
@@ -172,310 +104,6 @@ struct ProjectScanner::WalkState {
     }
 };
 
-struct ProjectScanner::ListingTask {
-    enum class State { pending, running, done, abandoned };
-    State state = State::pending; // guarded by the reader's mutex
-    bool readAhead = false;       // listed by a helper and not yet taken
-    bool released = false;
-    const DirectoryHandle *parent = nullptr; // null: opened by its path, following a link
-    QByteArray path;
-    QByteArray name;
-    int depth = 0; // as far as the lister knows; the walk may give a nested root a fresh depth
-    FolderListing listing;
-    // One per child, for the children to be entered: made by whoever lists
-    // this folder, or by the walk when the lister could not know.
-    std::vector<std::shared_ptr<ListingTask>> childTasks;
-};
-
-// The walk itself stays on the calling thread, in order; what costs time is
-// listing folders, so helper threads list ahead, deeper and deeper, the
-// folders the walk will enter while it works through the ones before. The
-// walk lists a folder itself when no helper has started on it yet. Links are
-// never listed ahead, so a link loop cannot run away from the walk.
-class ProjectScanner::ReadAhead {
-public:
-    ReadAhead(const platform::FileSystem &fs, const ProjectScannerOptions &options, bool wantIdentity,
-              const CancellationToken &cancel)
-        : m_fs(fs), m_options(options), m_wantIdentity(wantIdentity), m_cancel(cancel)
-    {
-        // Helpers and the walk hold folders open by the hundred; the table
-        // grows now, before there are threads to stall while it does.
-        platform::reserveDescriptorTable(descriptorsToReserve);
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        const unsigned helpers = options.readAheadThreads >= 0
-                                     ? std::min(unsigned(options.readAheadThreads), 4 * maxReadAheadThreads)
-                                     : std::min(maxReadAheadThreads, cores - 1);
-        for (unsigned i = 0; i < helpers; ++i)
-            m_threads.emplace_back([this] { helperLoop(); });
-    }
-
-    ~ReadAhead()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_workAvailable.notify_all();
-        for (std::thread &thread : m_threads)
-            thread.join();
-    }
-
-    ReadAhead(const ReadAhead &) = delete;
-    ReadAhead &operator=(const ReadAhead &) = delete;
-
-    static std::shared_ptr<ListingTask> task(const DirectoryHandle *parent, QByteArray path, QByteArray name,
-                                             int depth)
-    {
-        auto task = std::make_shared<ListingTask>();
-        task->parent = parent;
-        task->path = std::move(path);
-        task->name = std::move(name);
-        task->depth = depth;
-        return task;
-    }
-
-    // Tasks the walk made itself; it lists the first one at once.
-    void offer(const std::vector<std::shared_ptr<ListingTask>> &tasks)
-    {
-        if (tasks.size() > 1)
-            push(tasks, 1);
-    }
-
-    ListingTask &take(ListingTask &task)
-    {
-        std::unique_lock lock(m_mutex);
-        if (task.state == ListingTask::State::pending) {
-            task.state = ListingTask::State::running;
-            lock.unlock();
-            list(task, true);
-            lock.lock();
-            task.state = ListingTask::State::done;
-            return task;
-        }
-        waitWhileRunning(lock, task);
-        settle(task);
-        return task;
-    }
-
-    // The walk is done with the folder (or never got to it). Everything read
-    // ahead below it is released too; a helper still listing is waited for,
-    // and only then are the descriptors closed.
-    void release(ListingTask &task)
-    {
-        if (task.released)
-            return;
-        {
-            std::unique_lock lock(m_mutex);
-            if (task.state == ListingTask::State::pending)
-                task.state = ListingTask::State::abandoned;
-            waitWhileRunning(lock, task);
-            settle(task);
-        }
-        task.released = true;
-        for (const std::shared_ptr<ListingTask> &child : task.childTasks) {
-            if (child)
-                release(*child);
-        }
-        m_fs.closeDirectory(task.listing.handle);
-    }
-
-    // The children the walk enters, in listing order; null for the others.
-    bool entersChild(const Child &child, int depth) const
-    {
-        if (child.kind || isNeverDescendName(QByteArrayView(child.name)))
-            return false;
-        if (!m_options.includeHiddenFolders && child.name.startsWith('.'))
-            return false;
-        return depth + 1 <= m_options.maxDepth;
-    }
-
-private:
-    void push(const std::vector<std::shared_ptr<ListingTask>> &tasks, size_t skipFirst)
-    {
-        if (m_threads.empty() || tasks.size() <= skipFirst)
-            return;
-        {
-            std::lock_guard lock(m_mutex);
-            // Helpers take the newest task first: the first child of the
-            // deepest folder listed, which is what the walk reaches next.
-            for (auto it = tasks.rbegin(); it != tasks.rend() - qsizetype(skipFirst); ++it)
-                m_stack.push_back(*it);
-        }
-        const size_t count = tasks.size() - skipFirst;
-        if (count >= m_threads.size())
-            m_workAvailable.notify_all();
-        else
-            for (size_t i = 0; i < count; ++i)
-                m_workAvailable.notify_one();
-    }
-
-    void waitWhileRunning(std::unique_lock<std::mutex> &lock, ListingTask &task)
-    {
-        while (task.state == ListingTask::State::running) {
-            m_walkWaits = true;
-            m_taskDone.wait(lock);
-        }
-        m_walkWaits = false;
-    }
-
-    void settle(ListingTask &task)
-    {
-        if (!task.readAhead)
-            return;
-        task.readAhead = false;
-        --m_listedAhead;
-        m_workAvailable.notify_one();
-    }
-
-    void helperLoop()
-    {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_workAvailable.wait(lock, [this] {
-                return m_stopping || (!m_stack.empty() && m_listedAhead < maxListedAhead);
-            });
-            if (m_stopping)
-                return;
-            const std::shared_ptr<ListingTask> task = std::move(m_stack.back());
-            m_stack.pop_back();
-            if (task->state != ListingTask::State::pending)
-                continue;
-            task->state = ListingTask::State::running;
-            lock.unlock();
-            if (m_cancel.isCancelled())
-                task->listing.skipped = true;
-            else
-                list(*task, false);
-            lock.lock();
-            task->state = ListingTask::State::done;
-            task->readAhead = true;
-            ++m_listedAhead;
-            if (m_walkWaits)
-                m_taskDone.notify_all();
-        }
-    }
-
-    void list(ListingTask &task, bool byWalk)
-    {
-        FolderListing &listing = task.listing;
-        DirectoryHandle handle;
-        listing.error = task.parent ? m_fs.openDirectoryAt(*task.parent, task.name.constData(), handle)
-                                    : m_fs.openDirectory(task.path, handle);
-        if (listing.error != 0)
-            return;
-        listing.handle = handle;
-
-        const auto readSelf = [&] {
-            FileStatus status;
-            if (m_fs.statusAt(listing.handle, ".", false, status) == 0)
-                listing.self = status;
-        };
-        if (m_wantIdentity)
-            readSelf();
-
-        struct Raw {
-            QByteArray name;
-            EntryType type;
-        };
-        std::vector<Raw> raw;
-        QList<QByteArray> lockfileNames;
-        listing.error = m_fs.readEntries(listing.handle, [&](const char *entryName, EntryType type) {
-            const QByteArrayView nameView(entryName);
-            if (isProjectMarkerName(nameView)) {
-                listing.markers.append(QFile::decodeName(entryName));
-                listing.holdsGit = listing.holdsGit || nameView == QByteArrayView(".git");
-            }
-            if (isLockfileName(nameView))
-                lockfileNames.append(QByteArray(entryName));
-            if (type != EntryType::regular && type != EntryType::other)
-                raw.push_back(Raw{QByteArray(entryName), type});
-            return true;
-        });
-        if (listing.error != 0)
-            return;
-
-        if (!listing.markers.isEmpty() && !listing.self)
-            readSelf();
-        for (const QByteArray &name : std::as_const(lockfileNames)) {
-            // Listed is not enough: a dangling link names no lockfile.
-            FileStatus status;
-            if (m_fs.statusAt(listing.handle, name.constData(), true, status) == 0)
-                listing.lockfiles.append(QFile::decodeName(name));
-        }
-
-        const QByteArrayView folderName = lastComponent(task.path);
-        bool holdsPods = false;
-        for (Raw &entry : raw) {
-            EntryType type = entry.type;
-            bool throughLink = false;
-            if (type == EntryType::unknown) {
-                FileStatus status;
-                if (m_fs.statusAt(listing.handle, entry.name.constData(), false, status) != 0)
-                    continue;
-                type = status.type;
-            }
-            if (type == EntryType::symlink) {
-                if (!m_options.followSymlinks)
-                    continue;
-                FileStatus target;
-                if (m_fs.statusAt(listing.handle, entry.name.constData(), true, target) != 0)
-                    continue;
-                type = target.type;
-                throughLink = true;
-            }
-            if (type != EntryType::directory)
-                continue;
-            if (!nameRoundTrips(entry.name)) {
-                ++listing.undecodableFolders;
-                continue;
-            }
-            Child child;
-            child.name = std::move(entry.name);
-            child.throughLink = throughLink;
-            child.kind = matchArtefactRule(QByteArrayView(child.name), folderName);
-            if (child.kind) {
-                child.statusRead =
-                    m_fs.statusAt(listing.handle, child.name.constData(), throughLink, child.status) == 0;
-                holdsPods = holdsPods || child.kind->type == ArtefactType::cocoapods;
-            }
-            listing.children.push_back(std::move(child));
-        }
-        if (holdsPods) {
-            FileStatus status;
-            listing.podfileLockExists = m_fs.statusAt(listing.handle, "Podfile.lock", true, status) == 0;
-        }
-
-        // Read ahead into the folders below. A cancelled scan stops here.
-        task.childTasks.resize(listing.children.size());
-        if (m_threads.empty() || m_cancel.isCancelled())
-            return;
-        std::vector<std::shared_ptr<ListingTask>> ahead;
-        for (size_t i = 0; i < listing.children.size(); ++i) {
-            const Child &child = listing.children[i];
-            if (child.throughLink || !entersChild(child, task.depth))
-                continue;
-            task.childTasks[i] = ReadAhead::task(&listing.handle, platform::childPath(task.path, child.name.constData()),
-                                                 child.name, task.depth + 1);
-            ahead.push_back(task.childTasks[i]);
-        }
-        push(ahead, byWalk ? 1 : 0);
-    }
-
-    const platform::FileSystem &m_fs;
-    const ProjectScannerOptions m_options;
-    const bool m_wantIdentity;
-    const CancellationToken m_cancel;
-
-    std::mutex m_mutex;
-    std::condition_variable m_workAvailable;
-    std::condition_variable m_taskDone;
-    std::vector<std::shared_ptr<ListingTask>> m_stack;
-    int m_listedAhead = 0;
-    bool m_walkWaits = false;
-    bool m_stopping = false;
-    std::vector<std::thread> m_threads;
-};
-
 ProjectScanner::ProjectScanner(Options options, ProjectContextResolver resolver, Clock clock)
     : m_options(options), m_resolver(std::move(resolver)), m_clock(std::move(clock))
 {
@@ -484,7 +112,7 @@ ProjectScanner::ProjectScanner(Options options, ProjectContextResolver resolver,
 }
 
 ProjectScanner::Discovery ProjectScanner::discover(const QStringList &roots, const ProgressCallback &onProgress,
-                                                   const CancellationToken &cancel) const
+                                                   const CancellationToken &cancel, QThreadPool *threads) const
 {
     const platform::FileSystem &fs = m_resolver.fileSystem();
     WalkState state;
@@ -508,7 +136,8 @@ ProjectScanner::Discovery ProjectScanner::discover(const QStringList &roots, con
 
     state.rootsMayNest = uniqueRoots.size() > 1;
 
-    ReadAhead reader(fs, m_options, state.tracksIdentities(), cancel);
+    ReadAhead reader(fs, m_options, state.tracksIdentities(), cancel,
+                     threads ? threads : QThreadPool::globalInstance());
     for (const QString &root : std::as_const(uniqueRoots)) {
         if (state.cancelled())
             break;
@@ -516,7 +145,7 @@ ProjectScanner::Discovery ProjectScanner::discover(const QStringList &roots, con
             continue;
         state.walkedRoots.append(root);
         const QString parentFolder = parentPath(root);
-        const std::shared_ptr<ListingTask> task = ReadAhead::task(nullptr, QFile::encodeName(root), QByteArray(), 0);
+        const std::shared_ptr<ListingTask> task = ListingTask::make(nullptr, QFile::encodeName(root), QByteArray(), 0);
         walk(reader, *task, 0, nullptr, m_resolver.repositoryRoot(parentFolder), state);
         reader.release(*task);
     }
@@ -602,17 +231,17 @@ void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const
 
     // Links, and folders the lister did not expect to enter (a nested root
     // walked with a fresh depth), get their tasks here.
-    const std::vector<Child> &children = listing.children;
+    const std::vector<ListedChild> &children = listing.children;
     std::vector<std::shared_ptr<ListingTask>> &tasks = task.childTasks;
     tasks.resize(children.size());
     std::vector<std::shared_ptr<ListingTask>> late;
     for (size_t i = 0; i < children.size(); ++i) {
-        const Child &child = children[i];
+        const ListedChild &child = children[i];
         if (tasks[i] || !reader.entersChild(child, depth))
             continue;
         // A link is opened by its path so that it is followed; ordinary
         // folders are opened relative to this one and never through a link.
-        tasks[i] = ReadAhead::task(child.throughLink ? nullptr : &listing.handle,
+        tasks[i] = ListingTask::make(child.throughLink ? nullptr : &listing.handle,
                                    platform::childPath(path, child.name.constData()), child.name, depth + 1);
         late.push_back(tasks[i]);
     }
@@ -621,7 +250,7 @@ void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const
     for (size_t i = 0; i < children.size(); ++i) {
         if (state.cancelled())
             return;
-        const Child &child = children[i];
+        const ListedChild &child = children[i];
         if (child.kind) {
             if (!child.statusRead)
                 continue;

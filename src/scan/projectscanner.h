@@ -16,14 +16,23 @@
 #include <functional>
 #include <optional>
 
+class QThreadPool;
+
 namespace tarnel {
+
+class ReadAhead;
+struct ListingTask;
+
+// At most this many threads list folders ahead of a walk by default.
+inline constexpr int maxReadAheadThreads = 7;
 
 struct ProjectScannerOptions {
     int maxDepth = 12; // the root is level 0; artefacts are still found one level below
     bool followSymlinks = false;
     bool includeHiddenFolders = false; // hidden artefact folders are found either way
     // Threads that list folders ahead of the walk; -1: one less than the
-    // cores, at most 7. The result is the same for any number.
+    // cores, at most maxReadAheadThreads; fewer when the scan's threads have none free. The
+    // result is the same for any number.
     int readAheadThreads = -1;
     bool operator==(const ProjectScannerOptions &) const = default;
 };
@@ -64,9 +73,11 @@ public:
     // inside another root is walked where it is met, with a root's depth,
     // and nothing inside a listed artefact folder is listed as well. Helper
     // threads list folders ahead; the walk and its callback stay on the
-    // calling thread.
+    // calling thread. Helpers run as jobs on `threads` (null: Qt's global
+    // pool).
     Discovery discover(const QStringList &roots, const ProgressCallback &onProgress,
-                       const CancellationToken &cancel = CancellationToken::never()) const;
+                       const CancellationToken &cancel = CancellationToken::never(),
+                       QThreadPool *threads = nullptr) const;
 
     ArtefactItem makeArtefactItem(const QString &path, const ArtefactKind &kind,
                                   const std::optional<ProjectContext> &project,
@@ -76,8 +87,6 @@ private:
     // True when the link `name` in `folder` leads to that folder or above it.
     bool linksToAFolderHoldingIt(const QByteArray &folder, const QByteArray &name) const;
     struct WalkState;
-    class ReadAhead;
-    struct ListingTask;
     // `repository` is the nearest folder above holding ".git", known from
     // the listings on the way down instead of climbing for every project.
     void walk(ReadAhead &reader, ListingTask &task, int depth, const ProjectContext *inherited,

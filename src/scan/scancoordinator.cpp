@@ -506,7 +506,8 @@ ProjectScanner::Discovery ScanCoordinator::Run::discover()
     std::future<ProjectScanner::Discovery> discovery = walked->get_future();
     const std::function<void()> walk = [this, &progress, walked] {
         ProjectScanner::Discovery found = m_coordinator.m_scanner.discover(
-            m_roots, [&progress](const ProjectScanner::Progress &value) { progress.push(value); }, m_cancellation);
+            m_roots, [&progress](const ProjectScanner::Progress &value) { progress.push(value); }, m_cancellation,
+            &m_threads);
         progress.close();
         walked->set_value(std::move(found));
     };

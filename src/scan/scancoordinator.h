@@ -69,7 +69,9 @@ struct ScanEnvironment {
 // Scans block on the file system and on tools for a long time, so the owner
 // of the coordinators gives them threads of their own. The owner cancels its
 // scans before it lets the pool go: the pool's destructor waits for them.
-inline constexpr int scanThreadCount = 8;
+// A scan takes one thread, its discovery walk another and the walk's
+// read-ahead the rest.
+inline constexpr int scanThreadCount = 2 + maxReadAheadThreads;
 std::unique_ptr<QThreadPool> makeScanThreadPool();
 
 // One scan, from roots to a ScanResult: discovery, the enabled further

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -528,13 +529,16 @@ TEST(ProjectScanner, ReadingAheadChangesNothingAndLeaksNoDescriptor)
     fs.fail(FaultyFileSystem::Operation::read, tree.path(QStringLiteral("code/team4/p7/src")), EIO);
     const QStringList roots{tree.path(QStringLiteral("code")), tree.path(QStringLiteral("code/team3"))};
 
+    // Helpers run on these threads; a pool thread keeps a descriptor of its
+    // own while it lives, so the count is taken once they have ended.
+    QThreadPool helpers;
     const auto run = [&](int threads, bool follow, QList<ProjectScanner::Progress> &reports) {
         ProjectScanner::Options options;
         options.readAheadThreads = threads;
         options.followSymlinks = follow;
-        return scannerWith(options, fs).discover(roots, [&reports](const ProjectScanner::Progress &progress) {
-            reports.append(progress);
-        });
+        return scannerWith(options, fs).discover(
+            roots, [&reports](const ProjectScanner::Progress &progress) { reports.append(progress); },
+            CancellationToken::never(), &helpers);
     };
     const int descriptorsBefore = openDescriptors();
     for (bool follow : {false, true}) {
@@ -570,12 +574,13 @@ TEST(ProjectScanner, ReadingAheadChangesNothingAndLeaksNoDescriptor)
             if (progress.directoriesVisited >= 64)
                 cancel.cancel();
         },
-        cancel);
+        cancel, &helpers);
     EXPECT_LT(partial.artefacts.size(), 2 * 6 * 12 - 1);
     // Only the injected faults: folders the helpers skipped once the scan
     // was cancelled are no issues.
     for (const ScanIssue &issue : partial.issues)
         EXPECT_TRUE(issue.path.endsWith(QStringLiteral("/src/c")) || issue.path.endsWith(QStringLiteral("p7/src")))
             << issue.path.toStdString();
+    helpers.waitForDone();
     EXPECT_EQ(openDescriptors(), descriptorsBefore);
 }
