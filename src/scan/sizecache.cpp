@@ -347,8 +347,10 @@ EntryRead entryFromJson(const JsonRecord &record)
 
 } // namespace
 
-SizeCacheEntries load(const QString &file, const platform::FileSystem &fs)
+SizeCacheEntries load(const QString &file, const platform::FileSystem &fs, bool *asSaved)
 {
+    if (asSaved)
+        *asSaved = false;
     QByteArray bytes;
     if (file.isEmpty() || fs.readFile(QFile::encodeName(file), bytes, maximumFileBytes) != 0)
         return {};
@@ -376,6 +378,8 @@ SizeCacheEntries load(const QString &file, const platform::FileSystem &fs)
         if (*entry)
             entries.insert(it.key(), std::move(**entry));
     }
+    if (asSaved)
+        *asSaved = entries.size() == members.size() && entries.size() <= maximumEntries;
     return entries;
 }
 

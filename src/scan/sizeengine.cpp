@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
@@ -112,7 +113,7 @@ SizeEngine::SizeEngine(Options options)
 {
     m_options.maxConcurrent = std::max(1, m_options.maxConcurrent);
     if (m_options.cacheFile)
-        m_entries = sizecache::load(*m_options.cacheFile, m_fs);
+        m_entries = sizecache::load(*m_options.cacheFile, m_fs, &m_entriesSaved);
 }
 
 SizeEngine::Workers &SizeEngine::workers()
@@ -148,18 +149,24 @@ QHash<QString, Measurement> SizeEngine::run(const QStringList &paths, const Resu
     // Stamps of every cached folder come first, so unchanged folders are
     // answered without walking their contents.
     QHash<QString, SizeStamp> stamps;
-    runBounded<sizecache::StampOutcome>(
-        candidates,
-        [&](const QString &path) {
-            return sizecache::makeStamp(m_fs, path, sizecache::stampDepth, sizecache::stampBudget,
-                                        [&cancel] { return cancel.isCancelled(); }, stampLister());
-        },
-        [&](const QString &path, sizecache::StampOutcome &&outcome) {
+    {
+        std::vector<sizecache::StampOutcome> outcomes(static_cast<size_t>(candidates.size()));
+        runEach(
+            candidates.size(),
+            [&](qsizetype index) {
+                outcomes[static_cast<size_t>(index)] =
+                    sizecache::makeStamp(m_fs, candidates.at(index), sizecache::stampDepth, sizecache::stampBudget,
+                                         [&cancel] { return cancel.isCancelled(); }, stampLister());
+            },
+            cancel);
+        stamps.reserve(candidates.size());
+        for (qsizetype i = 0; i < candidates.size(); ++i) {
+            sizecache::StampOutcome &outcome = outcomes[static_cast<size_t>(i)];
             // A walk cut short hashed only part of the folder.
             if (outcome.stamp && !outcome.cutShort)
-                stamps.insert(path, std::move(*outcome.stamp));
-        },
-        cancel);
+                stamps.insert(candidates.at(i), std::move(*outcome.stamp));
+        }
+    }
 
     QStringList toMeasure = uncached;
     for (const QString &path : std::as_const(candidates)) {
@@ -248,6 +255,35 @@ QHash<QString, Measurement> SizeEngine::run(const QStringList &paths, const Resu
 
     saveCache();
     return results;
+}
+
+void SizeEngine::runEach(qsizetype count, const std::function<void(qsizetype)> &work, const RunCancellation &cancel)
+{
+    if (count == 0 || cancel.isCancelled())
+        return;
+    // Each thread takes the next index as soon as it is done with one: a
+    // stamp takes about as long as handing it to a thread and back, so
+    // thousands of them are not handed out one by one.
+    std::atomic<qsizetype> next{0};
+    struct Done {
+        std::mutex mutex;
+        std::condition_variable signal;
+        qsizetype left = 0;
+    } done;
+    done.left = std::min<qsizetype>(m_options.maxConcurrent, count);
+    for (qsizetype i = done.left; i > 0; --i) {
+        workers().post([&] {
+            for (qsizetype index = 0; !cancel.isCancelled() && (index = next.fetch_add(1)) < count;)
+                work(index);
+            // Signalled under the lock: the caller cannot return (and destroy
+            // `done`) before this thread is done touching it.
+            const std::lock_guard lock(done.mutex);
+            if (--done.left == 0)
+                done.signal.notify_all();
+        });
+    }
+    std::unique_lock lock(done.mutex);
+    done.signal.wait(lock, [&] { return done.left == 0; });
 }
 
 void SizeEngine::runBoundedIndexed(qsizetype count, const std::function<void(qsizetype)> &work,
@@ -340,12 +376,18 @@ void SizeEngine::storeMeasurement(const QString &path, const Measurement &measur
     if (measurement.kind != Measurement::Kind::bytes || !stamp)
         return;
     m_entries.insert(path, SizeCacheEntry{*stamp, measurement.bytes, secondsSinceReferenceDate(m_clock())});
+    m_entriesSaved = false;
 }
 
 void SizeEngine::saveCache()
 {
-    if (m_options.cacheFile)
-        sizecache::save(*m_options.cacheFile, m_entries, m_fs);
+    // A file that was read whole and gained no entry would only be written
+    // again as it is (and synced to disk, the dearest part of a re-scan that
+    // found nothing new); one that could not be read, held entries the cache
+    // leaves out or more than it keeps is rewritten.
+    if (!m_options.cacheFile || m_entriesSaved)
+        return;
+    sizecache::save(*m_options.cacheFile, m_entries, m_fs);
 }
 
 // --- The stream -------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -757,6 +759,71 @@ TEST(SizeEngineCache, StampFromTheWalkListsNothingTwiceAndAnswersTheNextRun)
         EXPECT_EQ(second.deliveries[0].measurement.kind,
                   c.hit ? Measurement::Kind::cachedBytes : Measurement::Kind::bytes);
         EXPECT_EQ(second.deliveries[0].measurement.bytes, first.deliveries[0].measurement.bytes);
+    }
+}
+
+TEST(SizeEngineCache, FileIsRewrittenOnlyWhenItWouldChange)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TreeBuilder &, const QString &cacheFile)> between; // after the first run
+        bool rewritten;
+        qsizetype entriesAfter;
+    };
+    auto rewriteFile = [](const QString &cacheFile, const std::function<void(tarnel::SizeCacheEntries &)> &change) {
+        tarnel::SizeCacheEntries entries = tarnel::sizecache::load(cacheFile);
+        change(entries);
+        QFile file(cacheFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(tarnel::sizecache::encode(entries));
+    };
+    const Case cases[] = {
+        {"nothing changed", [](TreeBuilder &, const QString &) {}, false, 1},
+        {"a folder measured anew", [](TreeBuilder &t, const QString &) { t.file(u"a/sub/new.bin"_s, 10); }, true, 1},
+        {"a file that is no cache", [](TreeBuilder &, const QString &f) {
+             QFile file(f);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write("not json");
+         }, true, 1},
+        {"an entry the cache leaves out", [&](TreeBuilder &, const QString &f) {
+             rewriteFile(f, [](tarnel::SizeCacheEntries &e) { e.insert(u"/negative"_s, {{}, -1, 0}); });
+         }, true, 1},
+        {"more entries than the cache keeps", [&](TreeBuilder &, const QString &f) {
+             rewriteFile(f, [](tarnel::SizeCacheEntries &e) {
+                 for (int i = 0; i < tarnel::sizecache::maximumEntries; ++i)
+                     e.insert(u"/old/"_s + QString::number(i), {{}, 1, -1000.0 - i});
+             });
+         }, true, tarnel::sizecache::maximumEntries},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TreeBuilder tree;
+        tree.file(u"a/sub/x.bin"_s, 5000);
+        QTemporaryDir dir;
+        const QString cacheFile = dir.filePath(u"size-cache.json"_s);
+        FakeClock clock;
+        runWithCache(cacheFile, {tree.path(u"a"_s)}, clock);
+        c.between(tree, cacheFile);
+        // An old time on the file shows whether the next run wrote it.
+        const QDateTime past(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC);
+        TreeBuilder(dir.path()).modified(u"size-cache.json"_s, past);
+        const QByteArray before = [&] {
+            QFile file(cacheFile);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+
+        clock.advance(60);
+        const CachedRun run = runWithCache(cacheFile, {tree.path(u"a"_s)}, clock);
+        ASSERT_EQ(run.deliveries.size(), 1u);
+        EXPECT_EQ(QFileInfo(cacheFile).lastModified().toUTC() != past, c.rewritten);
+        const tarnel::SizeCacheEntries after = tarnel::sizecache::load(cacheFile);
+        EXPECT_EQ(after.size(), c.entriesAfter);
+        EXPECT_TRUE(after.contains(tree.path(u"a"_s)));
+        if (!c.rewritten) {
+            QFile file(cacheFile);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), before);
+        }
     }
 }
 
