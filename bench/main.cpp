@@ -28,7 +28,7 @@ void printUsage()
                "  tarnel-bench generate --shape deep|wide|devtree|devtree3k|downloads|npm --out DIR\n"
                "  tarnel-bench measure [--workers N] [--cache FILE] DIR...\n"
                "  tarnel-bench floor DIR...\n"
-               "  tarnel-bench scan [--cache FILE] [--home DIR] [--locations] [--simulators] [--docker] ROOT...\n"
+               "  tarnel-bench scan [--cache FILE] [--home DIR] [--locations] [--simulators] [--docker] [--no-result] ROOT...\n"
                "  tarnel-bench snapshot --items N [--out FILE]\n"
                "  tarnel-bench history --records N --projects M\n"
                "  tarnel-bench session ROOT...\n"

@@ -28,17 +28,20 @@ struct ScanArguments {
     bool docker = false;
     bool baseline = false;
     bool discoveryOnly = false;
+    bool printResult = true;
     QStringList roots;
 };
 
 void printScanUsage()
 {
     std::fputs("usage: tarnel-bench scan [--cache FILE] [--home DIR] [--locations] [--simulators] [--docker]\n"
-               "                         [--baseline | --discovery-only] ROOT...\n"
+               "                         [--baseline | --discovery-only] [--no-result] ROOT...\n"
                "  --baseline        also time discovery alone and measurement alone over the same folders\n"
                "                    (three rounds in turn, medians) and print the pipeline's overhead\n"
                "  --discovery-only  only walk and classify, measuring nothing: what a re-scan cannot\n"
-               "                    go below\n",
+               "                    go below\n"
+               "  --no-result       leave out the result document on standard output (its encoding\n"
+               "                    is this tool's, not the scan's)\n",
                stderr);
 }
 
@@ -61,6 +64,8 @@ std::optional<ScanArguments> parse(const QStringList &arguments)
             parsed.baseline = true;
         else if (argument == QLatin1String("--discovery-only"))
             parsed.discoveryOnly = true;
+        else if (argument == QLatin1String("--no-result"))
+            parsed.printResult = false;
         else if (argument.startsWith(QLatin1String("--")))
             return std::nullopt;
         else
@@ -229,8 +234,10 @@ int runScanCommand(const QStringList &arguments)
     }
 
     const ScanResult &result = run.outcome.result;
-    const QByteArray json = QJsonDocument(toJson(result)).toJson(QJsonDocument::Indented);
-    std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
+    if (parsed->printResult) {
+        const QByteArray json = QJsonDocument(toJson(result)).toJson(QJsonDocument::Indented);
+        std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
+    }
 
     printValue("artefacts", result.artefacts.size());
     printValue("projects", result.totalProjectCount);
