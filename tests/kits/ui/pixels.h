@@ -5,6 +5,7 @@
 
 #include "kits/ui/brandpack.h"
 #include "kits/ui/tokens.h"
+#include "support/colordistance.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -27,10 +28,7 @@ inline QColor composite(const QColor &over, const QColor &under)
                             channel(over.blueF(), under.blueF()));
 }
 
-inline int colorDistance(const QColor &a, const QColor &b)
-{
-    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
-}
+using ::tarnel::testing::colorDistance;
 
 // The widget painted, children included, onto an opaque background.
 inline QImage renderOn(QWidget *widget, const QColor &background = ORVColors::background)

@@ -4,6 +4,7 @@
 #include "screens/common/segmentedcontrol.h"
 #include "screens/common/switchgeometry.h"
 #include "screens/common/toggleswitch.h"
+#include "support/colordistance.h"
 #include "support/recordingdesktop.h"
 
 #include "kits/ui/tokens.h"
@@ -21,13 +22,9 @@
 #include <gtest/gtest.h>
 
 using namespace tarnel;
+using tarnel::testing::colorDistance;
 
 namespace {
-
-int colorDistance(const QColor &a, const QColor &b)
-{
-    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
-}
 
 // A point of the track away from the knob and the rounded ends.
 QColor trackColor(ToggleSwitch &toggle)

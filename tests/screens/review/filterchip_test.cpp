@@ -1,19 +1,16 @@
 #include "screens/review/filterchip.h"
 
 #include "shell/apptheme.h"
+#include "support/colordistance.h"
 
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 using namespace tarnel;
+using tarnel::testing::colorDistance;
 
 namespace {
-
-int colorDistance(const QColor &a, const QColor &b)
-{
-    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
-}
 
 // The capsule's fill beside the text, composed over the window colour.
 QColor fillColor(FilterChip &chip)

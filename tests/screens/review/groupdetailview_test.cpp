@@ -8,6 +8,7 @@
 #include "model/paths.h"
 #include "screens/support/screenharness.h"
 #include "shell/apptheme.h"
+#include "support/colordistance.h"
 #include "support/futurewait.h"
 
 #include <QAbstractButton>
@@ -26,11 +27,6 @@ using namespace tarnel;
 using namespace tarnel::testing;
 
 namespace {
-
-int colorDistance(const QColor &a, const QColor &b)
-{
-    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
-}
 
 ArtefactItem dockerItem()
 {
