@@ -45,8 +45,7 @@ protected:
     {
         KitTest::SetUp();
         ASSERT_TRUE(QDir().mkpath(QStringLiteral(TARNEL_GALLERY_DIR)));
-        ORVBrandPack::registerPack(QStringLiteral("tarnel"), QStringLiteral("Tarnel"), 0x5E7A9C, 0xD6A642, std::nullopt,
-                                   QStringLiteral("Made for developers who keep too many checkouts."), std::nullopt);
+        registerTarnelBrand(QStringLiteral("Made for developers who keep too many checkouts."));
     }
 
     // Shows the view as the kit's windows hold it, in a window of the given

@@ -179,8 +179,7 @@ TEST_F(Views, AboutOriginNoteSits36BelowTheMakerLineOnlyWhenThePackHasOne)
         ORVAboutView plain(fullIdentity(), std::nullopt, opener, bundle);
         EXPECT_EQ(part(plain, QStringLiteral("ORVAboutView.localNote")), nullptr);
     }
-    ORVBrandPack::registerPack(QStringLiteral("tarnel"), QStringLiteral("Tarnel"), 0x5E7A9C, 0xD6A642, std::nullopt,
-                               QStringLiteral("Made for developers."), std::nullopt);
+    registerTarnelBrand(QStringLiteral("Made for developers."));
     ORVAboutView view(fullIdentity(), std::nullopt, opener, bundle);
     view.resize(480, 900);
     view.show();

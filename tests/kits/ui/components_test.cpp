@@ -86,8 +86,7 @@ TEST_F(Button, OwnLabelFontIsKeptWhilePaddingAndHeightFollowTheSize)
 
 TEST_F(Button, FillPerVariantAtRestAndHovered)
 {
-    ORVBrandPack::registerPack(QStringLiteral("tarnel"), QStringLiteral("Tarnel"), 0x5E7A9C, 0xD6A642, std::nullopt,
-                               std::nullopt, std::nullopt);
+    registerTarnelBrand();
     const QColor accent = colorFromHex(0x5E7A9C);
     struct Row {
         ORVButtonVariant variant;
@@ -230,8 +229,7 @@ TEST_F(BadgeAndCard, BadgeSizeIsItsPaddedText)
 TEST_F(BadgeAndCard, AccentBadgeTakesThePackCurrentWhenBuilt)
 {
     ORVBadge before(QStringLiteral("Beta"), ORVBadgeVariant::accent);
-    ORVBrandPack::registerPack(QStringLiteral("tarnel"), QStringLiteral("Tarnel"), 0x5E7A9C, 0xD6A642, std::nullopt,
-                               std::nullopt, std::nullopt);
+    registerTarnelBrand();
     ORVBadge after(QStringLiteral("Beta"), ORVBadgeVariant::accent);
     const QPointF textFree(3 + 4, 4);
     const QColor beforeFill = pixel(renderOn(&before, Qt::white), textFree);
@@ -242,8 +240,7 @@ TEST_F(BadgeAndCard, AccentBadgeTakesThePackCurrentWhenBuilt)
 
 TEST_F(BadgeAndCard, CardBorderFollowsThePointerOnlyWithHoverOn)
 {
-    ORVBrandPack::registerPack(QStringLiteral("tarnel"), QStringLiteral("Tarnel"), 0x5E7A9C, 0xD6A642, std::nullopt,
-                               std::nullopt, std::nullopt);
+    registerTarnelBrand();
     for (const bool hover : {false, true}) {
         SCOPED_TRACE(hover);
         ORVCard card(ORVSpacing::lg, hover, fixedLabel(20));
@@ -345,8 +342,7 @@ TEST_F(Rows, ListRowInsetsItsContentSixteenPixels)
 
 TEST_F(Rows, SectionHeaderActionRunsOncePerClickInThePackAccent)
 {
-    ORVBrandPack::registerPack(QStringLiteral("tarnel"), QStringLiteral("Tarnel"), 0x5E7A9C, 0xD6A642, std::nullopt,
-                               std::nullopt, std::nullopt);
+    registerTarnelBrand();
     int taps = 0;
     ORVSectionHeader header(QStringLiteral("DIAGNOSTICS"), ORVSectionHeader::Action{QStringLiteral("Copy"), [&taps] { ++taps; }});
     header.resize(300, header.sizeHint().height());
@@ -483,8 +479,7 @@ TEST_F(BrandViews, BrandHeaderShowsTheTaglineOnlyWhenThePackHasOne)
     EXPECT_EQ(withoutTagline.nameLabel()->text(), QStringLiteral("ORV Labs"));
     EXPECT_EQ(withoutTagline.taglineLabel(), nullptr);
 
-    ORVBrandPack::registerPack(QStringLiteral("tarnel"), QStringLiteral("Tarnel"), 0x5E7A9C, 0xD6A642, std::nullopt,
-                               std::nullopt, QStringLiteral("Space, given back."));
+    registerTarnelBrand(std::nullopt, QStringLiteral("Space, given back."));
     ORVBrandHeader withTagline(true);
     ASSERT_NE(withTagline.taglineLabel(), nullptr);
     EXPECT_EQ(withTagline.taglineLabel()->text(), QStringLiteral("Space, given back."));

@@ -191,8 +191,7 @@ protected:
         KitTest::SetUp();
         ASSERT_TRUE(QDir().mkpath(QStringLiteral(TARNEL_GALLERY_DIR)));
         // The gallery shows the application's own brand.
-        ORVBrandPack::registerPack(QStringLiteral("tarnel"), QStringLiteral("Tarnel"), 0x5E7A9C, 0xD6A642, std::nullopt,
-                                   QStringLiteral("Made for developers who keep too many checkouts."), std::nullopt);
+        registerTarnelBrand(QStringLiteral("Made for developers who keep too many checkouts."));
     }
 };
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace orv::testing {
 
@@ -61,6 +62,15 @@ inline void sendLeave(QWidget *widget)
 {
     QEvent event(QEvent::Leave);
     QCoreApplication::sendEvent(widget, &event);
+}
+
+// The application's brand (its name and both accents), as the galleries and
+// the tests of brand-coloured components show the kits.
+inline void registerTarnelBrand(const std::optional<QString> &originText = std::nullopt,
+                                const std::optional<QString> &tagline = std::nullopt)
+{
+    ORVBrandPack::registerPack(QStringLiteral("tarnel"), QStringLiteral("Tarnel"), 0x5E7A9C, 0xD6A642, std::nullopt,
+                               originText, tagline);
 }
 
 // Every kit test starts from the placeholder brand pack, without animations.

@@ -153,8 +153,7 @@ TEST_F(Presenter, FixedOrResizableWindowOfExactlyTheGivenSize)
 TEST_F(Presenter, WindowKeepsTheAccentOfThePackCurrentWhenItWasBuilt)
 {
     presenter.present(QStringLiteral("before"), QStringLiteral("Before"), QSize(200, 200), false, content({}));
-    ORVBrandPack::registerPack(QStringLiteral("tarnel"), QStringLiteral("Tarnel"), 0x5E7A9C, 0xD6A642, std::nullopt,
-                               std::nullopt, std::nullopt);
+    orv::testing::registerTarnelBrand();
     presenter.present(QStringLiteral("after"), QStringLiteral("After"), QSize(200, 200), false, content({}));
     EXPECT_EQ(presenter.window(QStringLiteral("before"))->palette().color(QPalette::Highlight), colorFromHex(0x9C9487));
     EXPECT_EQ(presenter.window(QStringLiteral("after"))->palette().color(QPalette::Highlight), colorFromHex(0x5E7A9C));
