@@ -82,9 +82,10 @@ private:
 // same outcome as IgnoreRule::anyMatches for each: every rule's folder is
 // resolved once, when the matcher is made; every folder that artefacts share
 // (parents, projects, repositories) once, when first met; and an artefact's
-// own path with one look-up of its name under its parent folder, kept open
-// while artefacts of one folder follow each other. Make one per application
-// and per thread: it remembers what it resolved and is not thread-safe.
+// own path by its name under its parent folder, kept open while artefacts of
+// one folder follow each other (one look-up for the first, one listing of
+// the folder for the others). Make one per application and per thread: it
+// remembers what it resolved and is not thread-safe.
 class IgnoreRuleMatcher final {
 public:
     explicit IgnoreRuleMatcher(const QList<IgnoreRule> &rules);
