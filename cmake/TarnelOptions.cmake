@@ -29,3 +29,11 @@ function(tarnel_add_subsystems)
         endif()
     endforeach()
 endfunction()
+
+# lld links a test executable several times faster than the default linker
+# and in a fraction of its processor time; scripts/setup installs it.
+find_program(TARNEL_LLD ld.lld)
+option(TARNEL_USE_LLD "Link with lld when it is installed" ON)
+if(TARNEL_USE_LLD AND TARNEL_LLD AND NOT APPLE AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
+    add_link_options(-fuse-ld=lld)
+endif()
