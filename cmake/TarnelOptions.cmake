@@ -4,6 +4,13 @@ add_library(tarnel_options INTERFACE)
 target_compile_features(tarnel_options INTERFACE cxx_std_20)
 target_compile_options(tarnel_options INTERFACE
     $<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:-Wall -Wextra -Werror>)
+# A unity build compiles each source file as an included file, where GCC
+# warns about a class with a member of a type from the file's anonymous
+# namespace, as it would in a header; in a source file that is fine (and
+# the warning never fires in an ordinary build).
+if(CMAKE_UNITY_BUILD)
+    target_compile_options(tarnel_options INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endif()
 target_compile_definitions(tarnel_options INTERFACE
     QT_NO_KEYWORDS
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT

@@ -2,6 +2,7 @@
 
 #include "model/datetext.h"
 #include "model/digest.h"
+#include "model/hashoptional.h"
 #include "model/jsonreading.h"
 #include "model/jsonwriting.h"
 #include "model/paths.h"
@@ -13,12 +14,6 @@
 namespace tarnel {
 
 namespace {
-
-template <typename T>
-size_t hashOptional(const std::optional<T> &value, size_t seed)
-{
-    return value ? qHashMulti(seed, true, *value) : ::qHash(false, seed);
-}
 
 QString urlText(const QString &path) { return pathToUrlText(path); }
 

@@ -1,18 +1,9 @@
 #include "model/navigation.h"
 
+#include "model/hashoptional.h"
 #include "model/paths.h"
 
 namespace tarnel {
-
-namespace {
-
-template <typename T>
-size_t hashOptional(const std::optional<T> &value, size_t seed)
-{
-    return value ? qHashMulti(seed, true, *value) : ::qHash(false, seed);
-}
-
-} // namespace
 
 bool admits(OverviewSafetyFilter filter, SafetyLevel level)
 {

@@ -61,7 +61,7 @@ int writeArchive(qint64 schemaVersion, const QList<ScanHistoryRecord> &records,
     return output.finish();
 }
 
-Result<ScanHistoryProject> readProject(fj::Interner &strings, const fj::Value &object)
+Result<ScanHistoryProject> readHistoryProject(fj::Interner &strings, const fj::Value &object)
 {
     if (!object.IsObject())
         return fail(QStringLiteral("The project is not an object."));
@@ -87,7 +87,7 @@ Result<ScanHistoryRecord> readRecord(fj::Interner &strings, const fj::Value &obj
     TARNEL_READ_OR_FAIL(projects, fj::requiredArray(object, "projects"));
     record.projects.reserve(projects->Size());
     for (rapidjson::SizeType i = 0; i < projects->Size(); ++i) {
-        Result<ScanHistoryProject> project = readProject(strings, (*projects)[i]);
+        Result<ScanHistoryProject> project = readHistoryProject(strings, (*projects)[i]);
         if (!project)
             return fail(fj::atIndex("projects", i, project.error()));
         record.projects.append(std::move(*project));

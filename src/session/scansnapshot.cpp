@@ -154,7 +154,7 @@ Result<E> readEnum(const fj::Value &object, const char *key)
     return *value;
 }
 
-Result<ProjectContext> readProject(fj::Interner &strings, const fj::Value &object)
+Result<ProjectContext> readProjectContext(fj::Interner &strings, const fj::Value &object)
 {
     if (!object.IsObject())
         return fail(QStringLiteral("The project is not an object."));
@@ -190,7 +190,7 @@ Result<ArtefactItem> readArtefact(fj::Interner &strings, const fj::Value &object
     TARNEL_READ_OR_FAIL(item.ecosystem, readEnum<EcosystemCategory>(object, "ecosystem"));
     TARNEL_READ_OR_FAIL(item.artefactType, readEnum<ArtefactType>(object, "artefactType"));
     if (const fj::Value *project = fj::member(object, "project")) {
-        Result<ProjectContext> read = readProject(strings, *project);
+        Result<ProjectContext> read = readProjectContext(strings, *project);
         if (!read)
             return fail(QStringLiteral("project: ") + read.error());
         item.project = std::move(*read);
@@ -224,7 +224,7 @@ Result<ScanResult> readResult(fj::Interner &strings, const fj::Value &object)
     TARNEL_READ_OR_FAIL(projects, fj::requiredArray(object, "projects"));
     result.projects.reserve(projects->Size());
     for (rapidjson::SizeType i = 0; i < projects->Size(); ++i) {
-        Result<ProjectContext> project = readProject(strings, (*projects)[i]);
+        Result<ProjectContext> project = readProjectContext(strings, (*projects)[i]);
         if (!project)
             return fail(fj::atIndex("projects", i, project.error()));
         result.projects.append(std::move(*project));

@@ -18,7 +18,7 @@ using Kind = IgnoreRule::Kind;
 
 namespace {
 
-const QString blockedMessage = QStringLiteral(
+const QString rulesBlockedMessage = QStringLiteral(
     "Ignore rules could not be saved: The existing data could not be loaded, so Tarnel left the file unchanged.");
 
 struct Counters {
@@ -213,11 +213,11 @@ TEST(IgnoreRuleStore, UnusableFilesAreRefusedAndNeverRewritten)
         store.add(rule);
         EXPECT_EQ(store.rules().size(), 1) << c.name << ": changes still work in memory";
         EXPECT_EQ(counters.hook, 1) << c.name;
-        EXPECT_EQ(store.persistenceErrorMessage(), blockedMessage) << c.name;
+        EXPECT_EQ(store.persistenceErrorMessage(), rulesBlockedMessage) << c.name;
         store.dismissPersistenceError();
         EXPECT_FALSE(store.persistenceErrorMessage()) << c.name;
         store.setEnabled(rule.id(), false);
-        EXPECT_EQ(store.persistenceErrorMessage(), blockedMessage) << c.name << ": dismissing does not lift the block";
+        EXPECT_EQ(store.persistenceErrorMessage(), rulesBlockedMessage) << c.name << ": dismissing does not lift the block";
         store.remove(rule.id());
         EXPECT_EQ(fileBytes(path), c.bytes) << c.name << ": the file stays byte for byte";
     }
@@ -231,7 +231,7 @@ TEST(IgnoreRuleStore, DanglingLinkInPlaceOfTheFileIsNotReplaced)
     IgnoreRuleStore store(path);
     EXPECT_TRUE(store.hasLoadFailure());
     store.add(IgnoreRule(Kind::folder, QStringLiteral("/x")));
-    EXPECT_EQ(store.persistenceErrorMessage(), blockedMessage);
+    EXPECT_EQ(store.persistenceErrorMessage(), rulesBlockedMessage);
     EXPECT_TRUE(QFileInfo(path).isSymLink());
     EXPECT_FALSE(QFile::exists(tree.path(QStringLiteral("elsewhere/ignore-rules.json"))));
 }
@@ -243,7 +243,7 @@ TEST(IgnoreRuleStore, FolderInPlaceOfTheFileIsAFailedLoad)
     IgnoreRuleStore store(tree.path(QStringLiteral("ignore-rules.json")));
     EXPECT_TRUE(store.hasLoadFailure());
     store.add(IgnoreRule(Kind::folder, QStringLiteral("/x")));
-    EXPECT_EQ(store.persistenceErrorMessage(), blockedMessage);
+    EXPECT_EQ(store.persistenceErrorMessage(), rulesBlockedMessage);
     EXPECT_EQ(fileBytes(tree.path(QStringLiteral("ignore-rules.json/keep"))), QByteArray("x"));
 }
 

@@ -24,7 +24,7 @@ using tarnel::testing::writeFileBytes;
 
 namespace {
 
-const QString blockedMessage = QStringLiteral(
+const QString settingsBlockedMessage = QStringLiteral(
     "Settings could not be saved: The existing data could not be loaded, so Tarnel left the file unchanged.");
 
 struct BoolSetting {
@@ -200,11 +200,11 @@ TEST(SettingsStore, UnusableFilesAreRefusedAndNeverRewritten)
         store.setScanDocker(true);
         EXPECT_TRUE(store.scanDocker()) << c.name;
         EXPECT_EQ(hooks, 1) << c.name;
-        EXPECT_EQ(store.persistenceErrorMessage(), blockedMessage) << c.name;
+        EXPECT_EQ(store.persistenceErrorMessage(), settingsBlockedMessage) << c.name;
         store.dismissPersistenceError();
         store.addScanRoot(tree.path(QStringLiteral("code")));
         EXPECT_EQ(store.scanRoots().size(), 1) << c.name;
-        EXPECT_EQ(store.persistenceErrorMessage(), blockedMessage) << c.name;
+        EXPECT_EQ(store.persistenceErrorMessage(), settingsBlockedMessage) << c.name;
         store.setHasCompletedOnboarding(true);
         store.removeScanRoot(store.scanRoots().front().id);
         EXPECT_EQ(fileBytes(path), c.bytes) << c.name << ": the file stays byte for byte";

@@ -20,7 +20,7 @@ using namespace tarnel::testing;
 
 namespace {
 
-QStringList names(const DownloadReportItems &items)
+QStringList displayNames(const DownloadReportItems &items)
 {
     QStringList result;
     for (const auto &item : items)
@@ -88,7 +88,7 @@ TEST(DownloadsScanner, LeavesOutFoldersLinksHiddenAndUnsupportedNamesWithoutAnIs
 
     const auto result = scanWith(scanner, tree.root());
     ASSERT_TRUE(result.hasValue());
-    EXPECT_EQ(names(result->items), QStringList{QStringLiteral("Real.pkg")});
+    EXPECT_EQ(displayNames(result->items), QStringList{QStringLiteral("Real.pkg")});
     EXPECT_TRUE(result->issues.isEmpty());
     // Unsupported and hidden names are never looked at; subfolders never entered.
     recording.asked->sort();
@@ -105,7 +105,7 @@ TEST(DownloadsScanner, AFileWhoseMetadataCannotBeReadBecomesOneIssue)
 
     const auto result = scanWith(scanner, tree.root());
     ASSERT_TRUE(result.hasValue());
-    EXPECT_EQ(names(result->items), QStringList{QStringLiteral("Other.zip")});
+    EXPECT_EQ(displayNames(result->items), QStringList{QStringLiteral("Other.zip")});
     ASSERT_EQ(result->issues.size(), 1);
     EXPECT_EQ(result->issues[0].filename, QStringLiteral("Setup.pkg"));
     EXPECT_EQ(result->issues[0].message, qt_error_string(EACCES));
@@ -119,7 +119,7 @@ TEST(DownloadsScanner, SortsByNameWithNumbersByValue)
     DownloadsScanner scanner(FakeClock().clock());
     const auto result = scanWith(scanner, tree.root());
     ASSERT_TRUE(result.hasValue());
-    EXPECT_EQ(names(result->items), (QStringList{u"file1.zip"_qs, u"File2.zip"_qs, u"file10.zip"_qs}));
+    EXPECT_EQ(displayNames(result->items), (QStringList{u"file1.zip"_qs, u"File2.zip"_qs, u"file10.zip"_qs}));
 }
 
 TEST(DownloadsScanner, GroupsEqualSizedCopiesAndNotASizeOneByteOff)

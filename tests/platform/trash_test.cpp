@@ -27,7 +27,7 @@ namespace {
 
 const QDateTime deletedAt(QDate(2025, 3, 1), QTime(14, 5, 9), Qt::LocalTime);
 
-QByteArray readAll(const QString &path)
+QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -66,7 +66,7 @@ TEST_F(TrashTest, AFreshAccountGetsAPrivateHomeTrashAndTheItemARestorableRecord)
     EXPECT_EQ(status.st_mode & 0777, 0700u);
 
     const QByteArray expectedPath = QFile::encodeName(item).replace("%", "%25").replace(" ", "%20");
-    EXPECT_EQ(readAll(homeTrash() + QStringLiteral("/info/node_modules.trashinfo")),
+    EXPECT_EQ(fileBytes(homeTrash() + QStringLiteral("/info/node_modules.trashinfo")),
               "[Trash Info]\nPath=" + expectedPath + "\nDeletionDate=2025-03-01T14:05:09\n");
 }
 
@@ -80,7 +80,7 @@ TEST_F(TrashTest, ASecondItemOfTheSameNameGetsANameOfItsOwn)
     ASSERT_TRUE(second);
     EXPECT_EQ(*first, homeTrash() + QStringLiteral("/files/build"));
     EXPECT_EQ(*second, homeTrash() + QStringLiteral("/files/build.2"));
-    EXPECT_TRUE(readAll(homeTrash() + QStringLiteral("/info/build.2.trashinfo")).contains("/b/build"));
+    EXPECT_TRUE(fileBytes(homeTrash() + QStringLiteral("/info/build.2.trashinfo")).contains("/b/build"));
 }
 
 TEST_F(TrashTest, AnItemReplacedSinceTheCheckStaysAndLeavesNoRecord)
@@ -174,7 +174,7 @@ TEST_F(TrashTest, AnItemOnAnotherFileSystemGoesToThatFileSystemsOwnTrash)
     const QString own = QFile::decodeName(top) + QStringLiteral("/.Trash-") + QString::number(::getuid());
     EXPECT_EQ(*moved, own + QStringLiteral("/files/build"));
     // Records in a top-folder Trash hold paths relative to that folder.
-    EXPECT_TRUE(readAll(own + QStringLiteral("/info/build.trashinfo")).contains("\nPath=project/build\n"));
+    EXPECT_TRUE(fileBytes(own + QStringLiteral("/info/build.trashinfo")).contains("\nPath=project/build\n"));
 
     // A shared ".Trash" that is a real sticky folder is preferred.
     ASSERT_EQ(::mkdir(QByteArray(top + "/.Trash").constData(), 01777), 0);

@@ -85,14 +85,6 @@ Collected runToEnd(const ScanCoordinator &coordinator, const QStringList &roots,
     return collected;
 }
 
-FakeBehaviour printing(const QByteArray &output, int exitCode = 0)
-{
-    FakeBehaviour behaviour;
-    behaviour.standardOutput = output;
-    behaviour.exitCode = exitCode;
-    return behaviour;
-}
-
 const QByteArray dockerDf = "{\"Type\":\"Images\",\"TotalCount\":\"4\",\"Reclaimable\":\"1.5kB (10%)\"}\n"
                             "{\"Type\":\"Local Volumes\",\"Reclaimable\":\"500B\"}\n";
 

@@ -12,6 +12,7 @@
 
 using namespace tarnel;
 using tarnel::testing::FakeBehaviour;
+using tarnel::testing::printing;
 using tarnel::testing::recordedCalls;
 using tarnel::testing::writeFakeExecutable;
 
@@ -21,14 +22,6 @@ const QString findCall = QStringLiteral("--find simctl");
 const QString listCall = QStringLiteral("simctl list devices --json");
 const QString udidA = QStringLiteral("A1B2C3D4-0000-4000-8000-00000000000A");
 const QString udidB = QStringLiteral("a1b2c3d4-0000-4000-8000-00000000000b");
-
-FakeBehaviour printing(const QByteArray &output, int exitCode = 0)
-{
-    FakeBehaviour behaviour;
-    behaviour.standardOutput = output;
-    behaviour.exitCode = exitCode;
-    return behaviour;
-}
 
 class SimulatorAdapterTest : public ::testing::Test {
 protected:

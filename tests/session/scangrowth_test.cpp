@@ -9,7 +9,7 @@ namespace {
 
 const QDateTime day1(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
 
-ArtefactItem artefact(std::optional<qint64> size, MeasurementStatus status, std::optional<QString> repository,
+ArtefactItem grownArtefact(std::optional<qint64> size, MeasurementStatus status, std::optional<QString> repository,
                       const QString &projectPath = QStringLiteral("/w/p"))
 {
     ArtefactItem item;
@@ -29,12 +29,12 @@ ArtefactItem artefact(std::optional<qint64> size, MeasurementStatus status, std:
 
 ArtefactItem unowned(std::optional<qint64> size, MeasurementStatus status)
 {
-    ArtefactItem item = artefact(size, status, std::nullopt);
+    ArtefactItem item = grownArtefact(size, status, std::nullopt);
     item.project.reset();
     return item;
 }
 
-ScanHistoryRecord record(const QString &fingerprint, QList<ScanHistoryProject> projects = {}, qint64 total = 0,
+ScanHistoryRecord historyRecord(const QString &fingerprint, QList<ScanHistoryProject> projects = {}, qint64 total = 0,
                          bool totalComparable = true)
 {
     return ScanHistoryRecord{QUuid::createUuid(), day1, fingerprint, total, totalComparable, std::move(projects)};
@@ -60,10 +60,10 @@ TEST(ScanGrowthTest, RecordSumsTotalsAndGroupsByRepositoryWithMeasuredFlags)
     ScanResult result;
     result.artefacts = {
         // Two projects in one repository make one entry named after it.
-        artefact(100, MeasurementStatus::calculated, QStringLiteral("/w/repo"), QStringLiteral("/w/repo/a")),
-        artefact(50, MeasurementStatus::estimated, QStringLiteral("/w/repo"), QStringLiteral("/w/repo/b")),
+        grownArtefact(100, MeasurementStatus::calculated, QStringLiteral("/w/repo"), QStringLiteral("/w/repo/a")),
+        grownArtefact(50, MeasurementStatus::estimated, QStringLiteral("/w/repo"), QStringLiteral("/w/repo/b")),
         // A size without a size-known status still counts but is not measured.
-        artefact(7, MeasurementStatus::pending, std::nullopt, QStringLiteral("/w/solo")),
+        grownArtefact(7, MeasurementStatus::pending, std::nullopt, QStringLiteral("/w/solo")),
         // An artefact without a project counts only in the total.
         unowned(3, MeasurementStatus::calculated),
     };
@@ -98,7 +98,7 @@ TEST(ScanGrowthTest, MeasuredNeedsBothASizeKnownStatusAndASize)
     };
     for (const auto &c : cases) {
         ScanResult result;
-        result.artefacts = {artefact(c.size, c.status, std::nullopt)};
+        result.artefacts = {grownArtefact(c.size, c.status, std::nullopt)};
         const ScanHistoryRecord made = makeHistoryRecord(QUuid::createUuid(), day1, QString(), result);
         EXPECT_EQ(made.isTotalComparable, c.measured) << int(c.status);
         ASSERT_EQ(made.projects.size(), 1);
@@ -114,8 +114,8 @@ TEST(ScanGrowthTest, MeasuredNeedsBothASizeKnownStatusAndASize)
 TEST(ScanGrowthTest, ByteSumsSaturateInsteadOfWrapping)
 {
     ScanResult result;
-    result.artefacts = {artefact(std::numeric_limits<qint64>::max(), MeasurementStatus::calculated, std::nullopt),
-                        artefact(10, MeasurementStatus::calculated, std::nullopt)};
+    result.artefacts = {grownArtefact(std::numeric_limits<qint64>::max(), MeasurementStatus::calculated, std::nullopt),
+                        grownArtefact(10, MeasurementStatus::calculated, std::nullopt)};
     const ScanHistoryRecord made = makeHistoryRecord(QUuid::createUuid(), day1, QString(), result);
     EXPECT_EQ(made.totalDetectedBytes, std::numeric_limits<qint64>::max());
     EXPECT_EQ(made.projects[0].detectedBytes, std::numeric_limits<qint64>::max());
@@ -123,10 +123,10 @@ TEST(ScanGrowthTest, ByteSumsSaturateInsteadOfWrapping)
 
 TEST(ScanGrowthTest, MatchFindsTheLatestEarlierRecordOfTheSameFingerprint)
 {
-    const ScanHistoryRecord a1 = record(QStringLiteral("A"));
-    const ScanHistoryRecord b = record(QStringLiteral("B"));
-    const ScanHistoryRecord a2 = record(QStringLiteral("A"));
-    ScanHistoryRecord a3 = record(QStringLiteral("A"));
+    const ScanHistoryRecord a1 = historyRecord(QStringLiteral("A"));
+    const ScanHistoryRecord b = historyRecord(QStringLiteral("B"));
+    const ScanHistoryRecord a2 = historyRecord(QStringLiteral("A"));
+    ScanHistoryRecord a3 = historyRecord(QStringLiteral("A"));
     a3.capturedAt = day1.addDays(-5); // dates play no part in the choice
 
     EXPECT_TRUE(matchHistoryRecord(a1, {a1, b, a2}).isAwaitingBaseline());
@@ -138,16 +138,16 @@ TEST(ScanGrowthTest, MatchFindsTheLatestEarlierRecordOfTheSameFingerprint)
     const ScanHistoryMatch latest = matchHistoryRecord(a3, {a1, a2, b, a3});
     ASSERT_FALSE(latest.isAwaitingBaseline());
     EXPECT_EQ(latest.comparison->currentDate, a3.capturedAt);
-    EXPECT_TRUE(matchHistoryRecord(record(QStringLiteral("A")), {a1, a2}).isAwaitingBaseline()); // not in the list
+    EXPECT_TRUE(matchHistoryRecord(historyRecord(QStringLiteral("A")), {a1, a2}).isAwaitingBaseline()); // not in the list
 }
 
 TEST(ScanGrowthTest, ComparisonOfEachRepositoryAndTheTotal)
 {
-    const ScanHistoryRecord baseline = record(QStringLiteral("f"),
+    const ScanHistoryRecord baseline = historyRecord(QStringLiteral("f"),
                                               {project(QStringLiteral("a"), 10), project(QStringLiteral("b"), 20, false),
                                                project(QStringLiteral("c"), 30), project(QStringLiteral("g"), 5)},
                                               65, true);
-    const ScanHistoryRecord current = record(QStringLiteral("f"),
+    const ScanHistoryRecord current = historyRecord(QStringLiteral("f"),
                                              {project(QStringLiteral("a"), 15), project(QStringLiteral("b"), 25),
                                               project(QStringLiteral("c"), 30, false), project(QStringLiteral("d"), 40),
                                               project(QStringLiteral("e"), 9, false), project(QStringLiteral("g"), 5)},
@@ -175,11 +175,11 @@ TEST(ScanGrowthTest, RemovedRepositoriesLargestFirstUnknownLastEqualSizesInBasel
 {
     const qint64 gb = 1000LL * 1000 * 1000;
     const ScanHistoryRecord baseline =
-        record(QStringLiteral("f"),
+        historyRecord(QStringLiteral("f"),
                {project(QStringLiteral("1"), 5 * gb), project(QStringLiteral("2"), 9, false),
                 project(QStringLiteral("3"), 2 * gb), project(QStringLiteral("4"), 0), project(QStringLiteral("5"), 0),
                 project(QStringLiteral("kept"), 1)});
-    const ScanHistoryRecord current = record(QStringLiteral("f"), {project(QStringLiteral("kept"), 1)});
+    const ScanHistoryRecord current = historyRecord(QStringLiteral("f"), {project(QStringLiteral("kept"), 1)});
     const QList<RemovedScanProject> removed = growthComparison(current, baseline).removedProjects;
     const QList<RemovedScanProject> expected = {
         {QStringLiteral("1"), QStringLiteral("name-1"), 5 * gb}, {QStringLiteral("3"), QStringLiteral("name-3"), 2 * gb},
@@ -191,11 +191,11 @@ TEST(ScanGrowthTest, RemovedRepositoriesLargestFirstUnknownLastEqualSizesInBasel
 
 TEST(ScanGrowthTest, RecordThatRepeatsARepositoryIdCountsTheFirstEntry)
 {
-    const ScanHistoryRecord baseline = record(
+    const ScanHistoryRecord baseline = historyRecord(
         QStringLiteral("f"), {project(QStringLiteral("a"), 10), project(QStringLiteral("a"), 99),
                               project(QStringLiteral("gone"), 1), project(QStringLiteral("gone"), 2)});
     const ScanHistoryRecord current =
-        record(QStringLiteral("f"), {project(QStringLiteral("a"), 12), project(QStringLiteral("a"), 500)});
+        historyRecord(QStringLiteral("f"), {project(QStringLiteral("a"), 12), project(QStringLiteral("a"), 500)});
     const ScanGrowthComparison comparison = growthComparison(current, baseline);
     EXPECT_EQ(comparison.projectChanges.size(), 1);
     EXPECT_EQ(comparison.projectChanges.value(QStringLiteral("a")), ScanGrowthChange::comparable(12, 10));

@@ -16,6 +16,15 @@ struct FakeBehaviour {
     qint64 standardErrorFlood = 0;  // extra bytes written to standard error first
 };
 
+// A tool that prints `output` and exits with `exitCode`.
+inline FakeBehaviour printing(const QByteArray &output, int exitCode = 0)
+{
+    FakeBehaviour behaviour;
+    behaviour.standardOutput = output;
+    behaviour.exitCode = exitCode;
+    return behaviour;
+}
+
 // Writes an executable shell script at `path` that behaves as told and
 // appends each invocation's arguments (one line, separated by tabs) to
 // `path + ".calls"`.
