@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <thread>
 
@@ -92,9 +93,13 @@ TEST(RunTool, CancellingKillsAHungTool)
     const QString hangs = tree.path(QStringLiteral("hangs"));
     writeFakeExecutable(hangs, hanging);
 
+    // Cancel once the tool has started (it records its call first thing), so
+    // that a loaded machine that starts it late cannot make the count below 0.
     CancellationToken token;
-    std::thread canceller([token] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::thread canceller([token, hangs] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (recordedCalls(hangs).isEmpty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         token.cancel();
     });
     const ToolResult result = runTool(hangs, {}, token);
