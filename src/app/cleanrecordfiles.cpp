@@ -131,9 +131,8 @@ Result<void> CleanRecordFiles::deleteRecord(const CleanHistoryEntry &entry) cons
     if (!folder)
         return fail(folder.error());
     const QString path = standardizedPath(entry.sourcePath);
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString parent = slash <= 0 ? QStringLiteral("/") : path.left(slash);
-    const QByteArray name = QFile::encodeName(path.mid(slash + 1));
+    const QString parent = parentPath(path);
+    const QByteArray name = QFile::encodeName(lastPathComponent(path));
     if (parent != *folder || !hasJsonExtension(name))
         return fail(invalidRecordLocationText());
 

@@ -29,12 +29,6 @@ QString resolved(const QString &path)
     return path;
 }
 
-QString parentOf(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
-
 constexpr qint64 dateToleranceMs = 1000;
 
 } // namespace
@@ -99,7 +93,7 @@ CleanItemResult DownloadsTrashCleaner::trash(const Operations &operations, const
     const QString filePath = standardizedPath(item.path);
     // Only the parent is resolved: a link lying in the folder under the
     // item's name passes here and is refused as not a plain file below.
-    const QString resolvedParent = resolved(parentOf(filePath));
+    const QString resolvedParent = resolved(parentPath(filePath));
     if (resolvedParent != resolved(standardizedPath(root)))
         return decided(CleanItemOutcome::skippedProtected(outsideText));
 
