@@ -347,10 +347,8 @@ EntryRead entryFromJson(const JsonRecord &record)
 
 } // namespace
 
-SizeCacheEntries load(const QString &file, const platform::FileSystem &fs, bool *asSaved)
+SizeCacheEntries load(const QString &file, const platform::FileSystem &fs)
 {
-    if (asSaved)
-        *asSaved = false;
     QByteArray bytes;
     if (file.isEmpty() || fs.readFile(QFile::encodeName(file), bytes, maximumFileBytes) != 0)
         return {};
@@ -378,8 +376,6 @@ SizeCacheEntries load(const QString &file, const platform::FileSystem &fs, bool 
         if (*entry)
             entries.insert(it.key(), std::move(**entry));
     }
-    if (asSaved)
-        *asSaved = entries.size() == members.size() && entries.size() <= maximumEntries;
     return entries;
 }
 

@@ -87,11 +87,7 @@ inline constexpr qint64 maximumFileBytes = qint64(16) * 1024 * 1024;
 // Any read or decode problem, or a version other than 1, gives an empty map;
 // nothing is reported. An entry the cache must not serve (a negative size, a
 // file number that would not survive the next save) is left out alone.
-// `asSaved`, when given, tells whether the file holds exactly the map returned
-// and no more than a save keeps, so that saving the map unchanged would only
-// write the same cache again.
-SizeCacheEntries load(const QString &file, const platform::FileSystem &fs = platform::posixFileSystem(),
-                      bool *asSaved = nullptr);
+SizeCacheEntries load(const QString &file, const platform::FileSystem &fs = platform::posixFileSystem());
 
 // Keeps the newest `maximumEntries` by measuredAt (ties: path ascending).
 void prune(SizeCacheEntries &entries);

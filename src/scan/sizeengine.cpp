@@ -113,7 +113,7 @@ SizeEngine::SizeEngine(Options options)
 {
     m_options.maxConcurrent = std::max(1, m_options.maxConcurrent);
     if (m_options.cacheFile)
-        m_entries = sizecache::load(*m_options.cacheFile, m_fs, &m_entriesSaved);
+        m_entries = sizecache::load(*m_options.cacheFile, m_fs);
 }
 
 SizeEngine::Workers &SizeEngine::workers()
@@ -376,18 +376,14 @@ void SizeEngine::storeMeasurement(const QString &path, const Measurement &measur
     if (measurement.kind != Measurement::Kind::bytes || !stamp)
         return;
     m_entries.insert(path, SizeCacheEntry{*stamp, measurement.bytes, secondsSinceReferenceDate(m_clock())});
-    m_entriesSaved = false;
 }
 
 void SizeEngine::saveCache()
 {
-    // A file that was read whole and gained no entry would only be written
-    // again as it is (and synced to disk, the dearest part of a re-scan that
-    // found nothing new); one that could not be read, held entries the cache
-    // leaves out or more than it keeps is rewritten.
-    if (!m_options.cacheFile || m_entriesSaved)
-        return;
-    sizecache::save(*m_options.cacheFile, m_entries, m_fs);
+    // Written also when no entry changed: the file then always holds what
+    // this run kept, pruned, whatever another writer left in it before.
+    if (m_options.cacheFile)
+        sizecache::save(*m_options.cacheFile, m_entries, m_fs);
 }
 
 // --- The stream -------------------------------------------------------------

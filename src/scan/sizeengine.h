@@ -100,7 +100,7 @@ using MeasureFunction = std::function<Measurement(const QString &path, const Run
 
 // Measures the folders a scan found, answering unchanged ones from the size
 // cache. One engine serves one scan: it loads the cache file when built and
-// writes it back at the end of every measuring run that changed it.
+// writes it back at the end of every measuring run.
 //
 // Not thread-safe: one run at a time, from one thread (the thread that calls
 // measure(), or the producer thread of a stream). The work itself fans out to
@@ -135,8 +135,8 @@ public:
     // Cache hits first (in input order), then measured folders as they finish.
     // `onResult` runs on the calling thread, once per result; the next folder
     // starts only after it returns. The cache file is saved at the end of
-    // every run, also an empty or cancelled one, unless it already holds
-    // exactly the cache. Returns the last result of every path.
+    // every run, also an empty or cancelled one and one that changed no
+    // entry. Returns the last result of every path.
     QHash<QString, Measurement> measure(const QStringList &paths, const ResultCallback &onResult,
                                         const CancellationToken &cancel = CancellationToken::never());
 
@@ -194,9 +194,6 @@ private:
     Clock m_clock;
     const platform::FileSystem &m_fs;
     SizeCacheEntries m_entries;
-    // The cache file holds exactly m_entries: saving would write it again
-    // unchanged, so an unchanged re-scan leaves it alone.
-    bool m_entriesSaved = false;
     std::unique_ptr<Workers> m_workers;
     // Started on the first walk: a re-scan answered from the cache needs none.
     mutable std::once_flag m_treeMeasurerStarted;

@@ -762,12 +762,11 @@ TEST(SizeEngineCache, StampFromTheWalkListsNothingTwiceAndAnswersTheNextRun)
     }
 }
 
-TEST(SizeEngineCache, FileIsRewrittenOnlyWhenItWouldChange)
+TEST(SizeEngineCache, FileIsRewrittenAtTheEndOfEveryRunWithWhatTheCacheKeeps)
 {
     struct Case {
         const char *name;
         std::function<void(TreeBuilder &, const QString &cacheFile)> between; // after the first run
-        bool rewritten;
         qsizetype entriesAfter;
     };
     auto rewriteFile = [](const QString &cacheFile, const std::function<void(tarnel::SizeCacheEntries &)> &change) {
@@ -778,22 +777,22 @@ TEST(SizeEngineCache, FileIsRewrittenOnlyWhenItWouldChange)
         file.write(tarnel::sizecache::encode(entries));
     };
     const Case cases[] = {
-        {"nothing changed", [](TreeBuilder &, const QString &) {}, false, 1},
-        {"a folder measured anew", [](TreeBuilder &t, const QString &) { t.file(u"a/sub/new.bin"_s, 10); }, true, 1},
+        {"nothing changed", [](TreeBuilder &, const QString &) {}, 1},
+        {"a folder measured anew", [](TreeBuilder &t, const QString &) { t.file(u"a/sub/new.bin"_s, 10); }, 1},
         {"a file that is no cache", [](TreeBuilder &, const QString &f) {
              QFile file(f);
              ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
              file.write("not json");
-         }, true, 1},
+         }, 1},
         {"an entry the cache leaves out", [&](TreeBuilder &, const QString &f) {
              rewriteFile(f, [](tarnel::SizeCacheEntries &e) { e.insert(u"/negative"_s, {{}, -1, 0}); });
-         }, true, 1},
+         }, 1},
         {"more entries than the cache keeps", [&](TreeBuilder &, const QString &f) {
              rewriteFile(f, [](tarnel::SizeCacheEntries &e) {
                  for (int i = 0; i < tarnel::sizecache::maximumEntries; ++i)
                      e.insert(u"/old/"_s + QString::number(i), {{}, 1, -1000.0 - i});
              });
-         }, true, tarnel::sizecache::maximumEntries},
+         }, tarnel::sizecache::maximumEntries},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -807,23 +806,14 @@ TEST(SizeEngineCache, FileIsRewrittenOnlyWhenItWouldChange)
         // An old time on the file shows whether the next run wrote it.
         const QDateTime past(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC);
         TreeBuilder(dir.path()).modified(u"size-cache.json"_s, past);
-        const QByteArray before = [&] {
-            QFile file(cacheFile);
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        }();
 
         clock.advance(60);
         const CachedRun run = runWithCache(cacheFile, {tree.path(u"a"_s)}, clock);
         ASSERT_EQ(run.deliveries.size(), 1u);
-        EXPECT_EQ(QFileInfo(cacheFile).lastModified().toUTC() != past, c.rewritten);
+        EXPECT_NE(QFileInfo(cacheFile).lastModified().toUTC(), past) << "written again";
         const tarnel::SizeCacheEntries after = tarnel::sizecache::load(cacheFile);
         EXPECT_EQ(after.size(), c.entriesAfter);
         EXPECT_TRUE(after.contains(tree.path(u"a"_s)));
-        if (!c.rewritten) {
-            QFile file(cacheFile);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            EXPECT_EQ(file.readAll(), before);
-        }
     }
 }
 
