@@ -78,13 +78,12 @@ std::unique_ptr<AppStore> storeShowing(const QList<ArtefactItem> &artefacts, con
     auto *records = new CleanRecordStore(platform::posixFileSystem(), stateFolder + QStringLiteral("/clean-records"));
     AppStore::Services services;
     services.deleteDevice = [](const QString &, const CancellationToken &) { return true; };
-    auto store = std::make_unique<AppStore>(ScanResult::empty(), settings, rules, records,
-                                            [](const QByteArray &, const QString &) {
-                                                return Result<std::optional<QString>>(std::nullopt);
-                                            },
-                                            services);
+    auto store = std::make_unique<AppStore>(
+        ScanResult::empty(), settings, rules, records,
+        [](const QByteArray &, const QString &) { return Result<std::optional<QString>>(std::nullopt); }, services);
     const ScanResult result = ScanResult::build(artefacts, {}, 0, 0);
-    store->scanSession().setScanStarter([result](const ScanCoordinator &, const QStringList &, const QList<ScanIssue> &issues, QObject *,
+    store->scanSession().setScanStarter([result](const ScanCoordinator &, const QStringList &,
+                                                 const QList<ScanIssue> &issues, QObject *,
                                                  ScanCoordinator::UpdateCallback, CancellationToken) {
         QPromise<ScanOutcome> promise;
         promise.start();
@@ -126,8 +125,9 @@ int runAppStateCommand(const QStringList &arguments)
                timed([&] { scoped = store->itemsForScope(AppStore::CleanScope::allSelected()).size(); }));
     const QList<GroupCard> cards = GroupCard::build(store->scanSession().result().artefacts, GroupingMode::project);
     qsizetype grouped = 0;
-    printValue("largest_group_items_ms",
-               timed([&] { grouped = store->groupItems(OpenedGroup::fromCard(cards.first(), GroupingMode::project)).size(); }));
+    printValue("largest_group_items_ms", timed([&] {
+                   grouped = store->groupItems(OpenedGroup::fromCard(cards.first(), GroupingMode::project)).size();
+               }));
     store->setOverviewSafetyFilter(OverviewSafetyFilter::safe);
     qsizetype filtered = 0;
     printValue("overview_items_ms", timed([&] { filtered = store->overviewItems().artefacts.size(); }));
@@ -144,8 +144,8 @@ int runAppStateCommand(const QStringList &arguments)
     for (int i = 0; i < 5; ++i) {
         store->ignoreRules().add(IgnoreRule(IgnoreRule::Kind::folder, root + QStringLiteral("/repository-x%1").arg(i)));
         store->ignoreRules().add(IgnoreRule(IgnoreRule::Kind::project, QStringLiteral("no-such-project-%1").arg(i)));
-        store->ignoreRules().add(IgnoreRule(IgnoreRule::Kind::artefactType, i == 0 ? QStringLiteral("dist")
-                                                                                   : QStringLiteral("pycache")));
+        store->ignoreRules().add(
+            IgnoreRule(IgnoreRule::Kind::artefactType, i == 0 ? QStringLiteral("dist") : QStringLiteral("pycache")));
         store->ignoreRules().add(IgnoreRule(IgnoreRule::Kind::pathPattern, QStringLiteral("**/nothing-%1/*").arg(i)));
     }
     qsizetype matched = 0;
@@ -219,9 +219,16 @@ int runRecordsCommand(const QStringList &arguments)
         record.id = QUuid::createUuid();
         record.timestamp = base.addSecs(i * 60);
         for (int item = 0; item < 20; ++item)
-            record.items.append({QStringLiteral("/Users/dev/work/repo-%1/node_modules").arg(item), QStringLiteral("node_modules"),
-                                 QStringLiteral("nodeModules"), QStringLiteral("repo-%1").arg(item), {}, {}, 123456,
-                                 QStringLiteral("movedToTrash"), {}, {}});
+            record.items.append({QStringLiteral("/Users/dev/work/repo-%1/node_modules").arg(item),
+                                 QStringLiteral("node_modules"),
+                                 QStringLiteral("nodeModules"),
+                                 QStringLiteral("repo-%1").arg(item),
+                                 {},
+                                 {},
+                                 123456,
+                                 QStringLiteral("movedToTrash"),
+                                 {},
+                                 {}});
         record.movedCount = 20;
         if (!files.saveRecord(record)) {
             std::fputs("records: could not write a record\n", stderr);

@@ -4,17 +4,17 @@
 #include <QFile>
 
 #include <condition_variable>
-#include <dirent.h>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -106,7 +106,8 @@ private:
                     continue;
                 struct statx status {};
                 if (::statx(fd, entry->name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
-                            STATX_TYPE | STATX_BLOCKS | STATX_NLINK | STATX_INO, &status) != 0)
+                            STATX_TYPE | STATX_BLOCKS | STATX_NLINK | STATX_INO, &status)
+                    != 0)
                     continue;
                 if (S_ISDIR(status.stx_mode)) {
                     found.emplace_back(tree, folder + '/' + entry->name);

@@ -54,13 +54,13 @@ QList<IgnoreRule> twentyRules(const QString &root)
 {
     QList<IgnoreRule> rules;
     for (int i = 0; i < 5; ++i) {
-        rules.append(IgnoreRule(IgnoreRule::Kind::folder,
-                                i == 0 ? root + QStringLiteral("/real/repository-3")
-                                       : root + QStringLiteral("/work/no-repository-%1").arg(i)));
+        rules.append(
+            IgnoreRule(IgnoreRule::Kind::folder, i == 0 ? root + QStringLiteral("/real/repository-3")
+                                                        : root + QStringLiteral("/work/no-repository-%1").arg(i)));
         rules.append(IgnoreRule(IgnoreRule::Kind::project, i == 0 ? root + QStringLiteral("/work/repository-7")
                                                                   : QStringLiteral("no-such-project-%1").arg(i)));
-        rules.append(IgnoreRule(IgnoreRule::Kind::artefactType, i == 0 ? QStringLiteral("pycache")
-                                                                       : QStringLiteral("venv")));
+        rules.append(
+            IgnoreRule(IgnoreRule::Kind::artefactType, i == 0 ? QStringLiteral("pycache") : QStringLiteral("venv")));
         rules.append(IgnoreRule(IgnoreRule::Kind::pathPattern, i == 0 ? QStringLiteral("**/repository-9/**/artefact-4*")
                                                                       : QStringLiteral("**/nothing-%1/*").arg(i)));
     }
@@ -100,7 +100,7 @@ int runIgnoreRulesCommand(const QStringList &arguments)
         best = best < 0 ? elapsed : std::min(best, elapsed);
     }
     std::printf("items=%lld\nrules=%lld\nhidden=%lld\nfirst_apply_us=%lld\nbest_apply_us=%lld\n",
-                static_cast<long long>(count), static_cast<long long>(rules.size()),
-                static_cast<long long>(hidden), static_cast<long long>(first), static_cast<long long>(best));
+                static_cast<long long>(count), static_cast<long long>(rules.size()), static_cast<long long>(hidden),
+                static_cast<long long>(first), static_cast<long long>(best));
     return 0;
 }

@@ -24,20 +24,21 @@ namespace {
 
 void printUsage()
 {
-    std::fputs("usage:\n"
-               "  tarnel-bench generate --shape deep|wide|devtree|devtree3k|downloads|npm --out DIR\n"
-               "  tarnel-bench measure [--workers N] [--cache FILE] DIR...\n"
-               "  tarnel-bench floor DIR...\n"
-               "  tarnel-bench scan [--cache FILE] [--home DIR] [--locations] [--simulators] [--docker] [--no-result] ROOT...\n"
-               "  tarnel-bench snapshot --items N [--out FILE]\n"
-               "  tarnel-bench history --records N --projects M\n"
-               "  tarnel-bench session ROOT...\n"
-               "  tarnel-bench downloads DIR\n"
-               "  tarnel-bench appstate --items N\n"
-               "  tarnel-bench clean --items N\n"
-               "  tarnel-bench records --count N\n"
-               "  tarnel-bench ignore-rules [--items N]\n",
-               stderr);
+    std::fputs(
+        "usage:\n"
+        "  tarnel-bench generate --shape deep|wide|devtree|devtree3k|downloads|npm --out DIR\n"
+        "  tarnel-bench measure [--workers N] [--cache FILE] DIR...\n"
+        "  tarnel-bench floor DIR...\n"
+        "  tarnel-bench scan [--cache FILE] [--home DIR] [--locations] [--simulators] [--docker] [--no-result] ROOT...\n"
+        "  tarnel-bench snapshot --items N [--out FILE]\n"
+        "  tarnel-bench history --records N --projects M\n"
+        "  tarnel-bench session ROOT...\n"
+        "  tarnel-bench downloads DIR\n"
+        "  tarnel-bench appstate --items N\n"
+        "  tarnel-bench clean --items N\n"
+        "  tarnel-bench records --count N\n"
+        "  tarnel-bench ignore-rules [--items N]\n",
+        stderr);
     std::fputs(screensUsage().constData(), stderr);
 }
 

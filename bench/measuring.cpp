@@ -11,7 +11,7 @@ qint64 processorMs()
     struct rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
     return (static_cast<qint64>(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
 }
 
 qint64 median(QList<qint64> values)

@@ -79,8 +79,8 @@ std::optional<ScanArguments> parse(const QStringList &arguments)
 // The scan a session builds from default settings.
 ProjectScanner defaultScanner()
 {
-    const double window =
-        static_cast<double>(recentActivitySeconds(RecentActivityWindow::h48, /*protectRecentlyActive=*/true));
+    const double window = static_cast<double>(
+        recentActivitySeconds(RecentActivityWindow::h48, /*protectRecentlyActive=*/true));
     return ProjectScanner(ProjectScanner::Options{}, ProjectContextResolver(window));
 }
 
@@ -255,12 +255,17 @@ int runScanCommand(const QStringList &arguments)
         printValue("baseline_total_ms", bench::median(baseTotal));
         printValue("baseline_cpu_ms", bench::median(baseProcessor));
         if (bench::median(baseTotal) > 0)
-            std::fprintf(stderr, "pipeline_overhead_percent=%.1f\n",
-                         100.0 * (static_cast<double>(bench::median(total)) / static_cast<double>(bench::median(baseTotal)) - 1.0));
+            std::fprintf(
+                stderr, "pipeline_overhead_percent=%.1f\n",
+                100.0
+                    * (static_cast<double>(bench::median(total)) / static_cast<double>(bench::median(baseTotal))
+                       - 1.0));
         if (bench::median(baseProcessor) > 0)
-            std::fprintf(stderr, "pipeline_cpu_overhead_percent=%.1f\n",
-                         100.0 * (static_cast<double>(bench::median(processor)) / static_cast<double>(bench::median(baseProcessor))
-                                  - 1.0));
+            std::fprintf(
+                stderr, "pipeline_cpu_overhead_percent=%.1f\n",
+                100.0
+                    * (static_cast<double>(bench::median(processor)) / static_cast<double>(bench::median(baseProcessor))
+                       - 1.0));
     }
     std::fprintf(stderr, "peak_rss_kb=%ld\n", peakResidentKilobytes());
     return 0;

@@ -41,7 +41,8 @@ ScreensSubcommandRegistration::ScreensSubcommandRegistration(const char *name, c
 QByteArray screensUsage()
 {
     std::vector<tarnel::bench::Entry> sorted = tarnel::bench::entries();
-    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return std::strcmp(a.name, b.name) < 0; });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto &a, const auto &b) { return std::strcmp(a.name, b.name) < 0; });
     QByteArray usage;
     for (const tarnel::bench::Entry &entry : sorted)
         usage += QByteArray("  tarnel-bench screens ") + entry.name + ' ' + entry.arguments + '\n';

@@ -42,9 +42,10 @@ int run(const QStringList &arguments)
     const QString root = state.path() + QStringLiteral("/work");
     QList<ArtefactItem> artefacts = bench::generatedArtefacts(count, root);
     for (qsizetype i = 0; i < artefacts.size(); ++i) {
-        artefacts[i].reason = i % 3 == 0 ? QStringLiteral("Build output of the package, written again by its build script.")
-                                         : QStringLiteral("Installed packages, restored by the package manager from "
-                                                          "the lockfile on the next install.");
+        artefacts[i].reason = i % 3 == 0
+                                  ? QStringLiteral("Build output of the package, written again by its build script.")
+                                  : QStringLiteral("Installed packages, restored by the package manager from "
+                                                   "the lockfile on the next install.");
         if (i % 2 == 0)
             artefacts[i].rebuildHint = QStringLiteral("npm install");
     }

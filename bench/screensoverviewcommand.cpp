@@ -77,8 +77,8 @@ int run(const QStringList &arguments)
     }
     QTemporaryDir state;
     const QString root = state.path() + QStringLiteral("/work");
-    std::unique_ptr<AppStore> store =
-        bench::storeShowing(spreadArtefacts(count, repositories, root), state.path(), {root});
+    std::unique_ptr<AppStore> store = bench::storeShowing(spreadArtefacts(count, repositories, root), state.path(),
+                                                          {root});
     const ScanResult &result = store->scanSession().result();
 
     // The storage computation: what one rebuild derives before any widget.

@@ -82,8 +82,8 @@ int run(const QStringList &arguments)
     settle(view);
     const qint64 selectSafe = timer.nsecsElapsed();
 
-    std::printf("artefacts=%lld\nrows=%d\nselected=%lld\n", static_cast<long long>(count),
-                view.planModel()->rowCount(), static_cast<long long>(store->selectedItemIDs().size()));
+    std::printf("artefacts=%lld\nrows=%d\nselected=%lld\n", static_cast<long long>(count), view.planModel()->rowCount(),
+                static_cast<long long>(store->selectedItemIDs().size()));
     std::printf("first_show_cold_ms=%lld\nfirst_show_build_ms=%lld\n", static_cast<long long>(coldShow),
                 static_cast<long long>(built));
     std::printf("first_show_ms=%lld\ntoggle_ms=%.2f\nselect_safe_ms=%.2f\n", static_cast<long long>(firstShow),

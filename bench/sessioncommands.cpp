@@ -34,7 +34,8 @@ ScanResult largeResult(qint64 items)
     QList<ProjectContext> projects;
     for (qint64 i = 0; i < items; ++i) {
         const qint64 repository = i / 100;
-        const QString repositoryPath = QStringLiteral("/Users/developer/Projects/client work/repository-%1").arg(repository);
+        const QString repositoryPath =
+            QStringLiteral("/Users/developer/Projects/client work/repository-%1").arg(repository);
         ProjectContext project;
         project.projectName = QStringLiteral("package-%1").arg(i % 100 / 10);
         project.projectPath = repositoryPath + QStringLiteral("/packages/") + project.projectName;
@@ -217,8 +218,8 @@ int runSessionCommand(const QStringList &arguments)
             ScanResult latest;
             QElapsedTimer timer;
             timer.start();
-            QFuture<ScanOutcome> run =
-                configuration.makeScanPlan().run(configuration.rootUrls(), {}, &receiver, [&](const ScanUpdate &update) {
+            QFuture<ScanOutcome> run = configuration.makeScanPlan().run(
+                configuration.rootUrls(), {}, &receiver, [&](const ScanUpdate &update) {
                     if (const ScanResult *interim = update.interimResult())
                         latest = *interim;
                 });

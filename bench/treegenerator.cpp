@@ -202,7 +202,7 @@ void generateNpm(Writer &w, const std::string &root, std::vector<std::function<v
 constexpr int storePackages = 240;
 constexpr int filesPerPackage = 40;
 // Each group holds 38 artefact folders.
-constexpr int devGroups = 132;      // about 5,000 artefacts, more than the size cache keeps
+constexpr int devGroups = 132;       // about 5,000 artefacts, more than the size cache keeps
 constexpr int devGroupsFitting = 79; // about 3,000, inside the size cache's 4,096 entries
 
 std::string packageName(int index)

@@ -72,18 +72,18 @@ bool AppStore::CleanScope::operator==(const CleanScope &other) const
 AppStore::AppStore(const ScanResult &initialResult, SettingsStore *settings, IgnoreRuleStore *ignoreRules,
                    CleanRecordStore *cleanRecordStore, FileExportHandler exportHandler, Services services,
                    QObject *parent)
-    : QObject(parent),
-      m_settings(settings),
-      m_ignoreRules(ignoreRules),
-      m_cleanRecordStore(cleanRecordStore),
-      m_exportHandler(std::move(exportHandler)),
-      m_fs(services.fileSystem ? *services.fileSystem : platform::posixFileSystem()),
-      m_trashOperation(services.trashOperation ? std::move(services.trashOperation)
-                                               : TrashCleaner::defaultTrashOperation()),
-      m_deleteDevice(services.deleteDevice ? std::move(services.deleteDevice) : SimulatorCleaner::defaultDelete()),
-      m_workspace(services.workspace ? std::move(services.workspace) : std::make_shared<NoWorkspace>()),
-      m_clock(services.clock ? std::move(services.clock) : systemClock()),
-      m_cleanWorker(std::make_unique<platform::SerialWorker>(QStringLiteral("Cleaner")))
+    : QObject(parent)
+    , m_settings(settings)
+    , m_ignoreRules(ignoreRules)
+    , m_cleanRecordStore(cleanRecordStore)
+    , m_exportHandler(std::move(exportHandler))
+    , m_fs(services.fileSystem ? *services.fileSystem : platform::posixFileSystem())
+    , m_trashOperation(services.trashOperation ? std::move(services.trashOperation)
+                                               : TrashCleaner::defaultTrashOperation())
+    , m_deleteDevice(services.deleteDevice ? std::move(services.deleteDevice) : SimulatorCleaner::defaultDelete())
+    , m_workspace(services.workspace ? std::move(services.workspace) : std::make_shared<NoWorkspace>())
+    , m_clock(services.clock ? std::move(services.clock) : systemClock())
+    , m_cleanWorker(std::make_unique<platform::SerialWorker>(QStringLiteral("Cleaner")))
 {
     m_settings->setParent(this);
     m_ignoreRules->setParent(this);
@@ -132,7 +132,6 @@ AppStore::~AppStore()
     if (m_scanSession)
         m_scanSession->onInvalidated = nullptr;
 }
-
 
 void AppStore::changeSelection(const std::function<void(QSet<QUuid> &)> &change)
 {
@@ -260,8 +259,9 @@ QFuture<void> AppStore::start()
 std::optional<QString> AppStore::rootIssue(const ScanRoot &root, QList<ScanIssue> &issues) const
 {
     if (!root.url) {
-        issues.append(ScanIssue{newUuid(), QStringLiteral("Access needs to be re-granted"), ScanIssue::Kind::bookmarkAccess,
-                                QStringLiteral("The saved folder permission could not be restored. Add the folder again in Settings.")});
+        issues.append(ScanIssue{
+            newUuid(), QStringLiteral("Access needs to be re-granted"), ScanIssue::Kind::bookmarkAccess,
+            QStringLiteral("The saved folder permission could not be restored. Add the folder again in Settings.")});
         return std::nullopt;
     }
     platform::DirectoryHandle handle;
@@ -427,10 +427,13 @@ ScanResult AppStore::overviewItems() const
         // costs far more (in page faults) than copying the items does.
         QList<ArtefactItem> kept = std::move(m_overviewItems.artefacts);
         emptyKeepingMemory(kept);
-        const auto admitted = [this](const ArtefactItem &item) { return admits(m_overviewSafetyFilter, item.safetyLevel); };
+        const auto admitted = [this](const ArtefactItem &item) {
+            return admits(m_overviewSafetyFilter, item.safetyLevel);
+        };
         kept.reserve(std::count_if(result.artefacts.cbegin(), result.artefacts.cend(), admitted));
         std::copy_if(result.artefacts.cbegin(), result.artefacts.cend(), std::back_inserter(kept), admitted);
-        m_overviewItems = ScanResult::build(std::move(kept), result.projects, result.totalProjectCount, result.measuredBytes);
+        m_overviewItems = ScanResult::build(std::move(kept), result.projects, result.totalProjectCount,
+                                            result.measuredBytes);
         m_overviewItemsAreCurrent = true;
     }
     return m_overviewItems;
@@ -502,7 +505,7 @@ bool AppStore::canSelect(const ArtefactItem &item)
 bool AppStore::isSelectSafeCandidate(const ArtefactItem &item)
 {
     return canSelect(item) && item.safetyLevel == SafetyLevel::safe && item.isSelectedByDefault
-        && !item.isRecentlyActive && item.artefactType != ArtefactType::coreSimulatorUnavailableDevice;
+           && !item.isRecentlyActive && item.artefactType != ArtefactType::coreSimulatorUnavailableDevice;
 }
 
 bool AppStore::canIgnoreProject(const ArtefactItem &item)
@@ -527,7 +530,8 @@ QList<ArtefactItem> AppStore::selectedItems() const
     // A copy of the result's list shares its items until one is removed, so
     // a selection of everything costs no copies at all.
     QList<ArtefactItem> items = m_scanSession->result().artefacts;
-    items.removeIf([this](const ArtefactItem &item) { return !m_selectedItemIDs.contains(item.id) || !canSelect(item); });
+    items.removeIf(
+        [this](const ArtefactItem &item) { return !m_selectedItemIDs.contains(item.id) || !canSelect(item); });
     return items;
 }
 

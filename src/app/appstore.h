@@ -10,10 +10,10 @@
 #include "model/datetext.h"
 #include "model/navigation.h"
 #include "model/scanresult.h"
+#include "platform/cancellation.h"
 #include "platform/serialworker.h"
 #include "platform/trash.h"
 #include "platform/workspace.h"
-#include "platform/cancellation.h"
 #include "session/scansessioncontroller.h"
 
 #include <QFuture>
@@ -44,8 +44,8 @@ struct DownloadReportItem;
 QStringList revealableTrashPaths(const CleanOperationRecord &record, const platform::FileSystem &fileSystem);
 
 // Writes export bytes where the user chooses. Absent: the user cancelled.
-using FileExportHandler = std::function<Result<std::optional<QString>>(const QByteArray &bytes,
-                                                                       const QString &suggestedName)>;
+using FileExportHandler =
+    std::function<Result<std::optional<QString>>(const QByteArray &bytes, const QString &suggestedName)>;
 
 // What AppStore builds on; tests replace any of them.
 struct AppStoreServices {

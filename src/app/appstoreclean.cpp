@@ -95,10 +95,7 @@ void AppStore::startCleanLater(const CleanScope &scope, const QSet<QUuid> &ids)
     started->start();
     m_lastStartedClean = started->future();
     QMetaObject::invokeMethod(
-        this,
-        [this, scope, ids, started] {
-            performClean(scope, ids).then(this, [started] { started->finish(); });
-        },
+        this, [this, scope, ids, started] { performClean(scope, ids).then(this, [started] { started->finish(); }); },
         Qt::QueuedConnection);
 }
 
@@ -139,15 +136,14 @@ QFuture<void> AppStore::performClean(const CleanScope &scope, const QSet<QUuid> 
     const quint64 authorizedEpoch = epoch->load();
     const AuthorizationCheck stillAuthorized = [epoch, authorizedEpoch] { return epoch->load() == authorizedEpoch; };
     const platform::FileSystem *fs = &m_fs;
-    QFuture<BatchResults> batches =
-        m_cleanWorker->run([fs, trash = m_trashOperation, remove = m_deleteDevice, cancel = m_teardown, trashItems,
-                            devices, stillAuthorized] {
-            BatchResults results;
-            results.trash = TrashCleaner(*fs, trash).cleanItems(trashItems, true, stillAuthorized);
-            if (results.trash)
-                results.simulator = SimulatorCleaner(remove).cleanItems(devices, true, stillAuthorized, cancel);
-            return results;
-        });
+    QFuture<BatchResults> batches = m_cleanWorker->run([fs, trash = m_trashOperation, remove = m_deleteDevice,
+                                                        cancel = m_teardown, trashItems, devices, stillAuthorized] {
+        BatchResults results;
+        results.trash = TrashCleaner(*fs, trash).cleanItems(trashItems, true, stillAuthorized);
+        if (results.trash)
+            results.simulator = SimulatorCleaner(remove).cleanItems(devices, true, stillAuthorized, cancel);
+        return results;
+    });
     batches.then(this, [this, done, resultGeneration](const BatchResults &batch) {
         if (!batch.trash) {
             changeSelection([](QSet<QUuid> &ids) { ids.clear(); });
@@ -174,8 +170,8 @@ void AppStore::finishClean(const CleanItemResults &results, bool simulatorRefuse
             || result.outcome.kind == CleanItemOutcome::Kind::removedViaCommand)
             cleanedIDs.insert(result.id);
     }
-    const CleanOperationRecord record =
-        makeCleanRecord(results, CleanOperationRecord::Source::projectScan, now(), newUuid());
+    const CleanOperationRecord record = makeCleanRecord(results, CleanOperationRecord::Source::projectScan, now(),
+                                                        newUuid());
     m_lastCleanRecord = record;
     Q_EMIT lastCleanRecordChanged(m_lastCleanRecord);
 
@@ -188,8 +184,8 @@ void AppStore::finishClean(const CleanItemResults &results, bool simulatorRefuse
                 setCleanResult(summary);
             } else if (!cleanedIDs.isEmpty()) {
                 const QString message = summary.removedViaCommandCount > 0
-                    ? QStringLiteral("Command removals are not recoverable from Trash.")
-                    : QStringLiteral("macOS will reclaim the space after Trash is emptied.");
+                                            ? QStringLiteral("Command removals are not recoverable from Trash.")
+                                            : QStringLiteral("macOS will reclaim the space after Trash is emptied.");
                 setCleanNotice(CleanNotice{CleanNotice::Kind::success, summary.summary(), message});
             }
             if (simulatorRefused)
@@ -202,8 +198,8 @@ void AppStore::finishClean(const CleanItemResults &results, bool simulatorRefuse
         }
         // A scan or reset that started meanwhile shows another result: the
         // removals belong to the old one and are not applied to it.
-        QFuture<void> applied =
-            resultGeneration == m_resultGeneration ? m_scanSession->applyCleanedResult(cleanedIDs) : readyFuture();
+        QFuture<void> applied = resultGeneration == m_resultGeneration ? m_scanSession->applyCleanedResult(cleanedIDs)
+                                                                       : readyFuture();
         applied.then(this, [this, cleanedIDs, report] {
             changeSelection([&cleanedIDs](QSet<QUuid> &ids) { ids.subtract(cleanedIDs); });
             report();
@@ -241,8 +237,8 @@ void AppStore::endClean(const std::shared_ptr<QPromise<void>> &done)
 
 void AppStore::ignoreFolder(const ArtefactItem &item)
 {
-    m_ignoreRules->add(IgnoreRule(IgnoreRule::Kind::folder, standardizedPath(item.path), lastPathComponent(item.path),
-                                  now().toUTC()));
+    m_ignoreRules->add(
+        IgnoreRule(IgnoreRule::Kind::folder, standardizedPath(item.path), lastPathComponent(item.path), now().toUTC()));
     applyIgnoreRules();
 }
 

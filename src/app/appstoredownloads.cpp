@@ -31,7 +31,8 @@ AppStore::CleanNotice moveSummaryNotice(const CleanItemResults &results)
     if (problems == 0) {
         return {AppStore::CleanNotice::Kind::success, QStringLiteral("Moved to Trash"),
                 QString::number(moved) + QStringLiteral(" Downloads ")
-                    + (moved == 1 ? QStringLiteral("item") : QStringLiteral("items")) + QStringLiteral(" moved to Trash.")};
+                    + (moved == 1 ? QStringLiteral("item") : QStringLiteral("items"))
+                    + QStringLiteral(" moved to Trash.")};
     }
     return {AppStore::CleanNotice::Kind::failure, QStringLiteral("Downloads Need Attention"),
             QStringLiteral("Moved %1; %2 could not be moved. Refresh the report before trying again.")
@@ -96,8 +97,8 @@ QFuture<void> AppStore::moveSelectedDownloadsToTrash()
             done->finish();
             return;
         }
-        const CleanOperationRecord record =
-            makeCleanRecord(results, CleanOperationRecord::Source::downloads, now(), newUuid());
+        const CleanOperationRecord record = makeCleanRecord(results, CleanOperationRecord::Source::downloads, now(),
+                                                            newUuid());
 
         // A notice set meanwhile (the save failure, or a clean's) stays.
         const auto conclude = [this, results, done] {
@@ -105,21 +106,22 @@ QFuture<void> AppStore::moveSelectedDownloadsToTrash()
                 setCleanNotice(moveSummaryNotice(results));
             refreshDownloads().then(this, [done] { done->finish(); });
         };
-        m_cleanRecordStore->saveRecord(record).then(this, [this, id = record.id, conclude](const Result<QString> &saved) {
-            if (!saved) {
-                setCleanNotice(recordNotSavedNotice(saved.error()));
-                conclude();
-                return;
-            }
-            if (!m_hasLoadedHistory) {
-                conclude();
-                return;
-            }
-            loadHistoryPage(true).then(this, [this, id, conclude] {
-                setSelectedHistoryID(id);
-                conclude();
-            });
-        });
+        m_cleanRecordStore->saveRecord(record).then(this,
+                                                    [this, id = record.id, conclude](const Result<QString> &saved) {
+                                                        if (!saved) {
+                                                            setCleanNotice(recordNotSavedNotice(saved.error()));
+                                                            conclude();
+                                                            return;
+                                                        }
+                                                        if (!m_hasLoadedHistory) {
+                                                            conclude();
+                                                            return;
+                                                        }
+                                                        loadHistoryPage(true).then(this, [this, id, conclude] {
+                                                            setSelectedHistoryID(id);
+                                                            conclude();
+                                                        });
+                                                    });
     });
     return done->future();
 }

@@ -89,7 +89,8 @@ QFuture<void> AppStore::runHistoryLoad(bool reset)
 
 QFuture<void> AppStore::deleteHistoryEntry(const CleanHistoryEntry &entry)
 {
-    return m_cleanRecordStore->deleteRecord(entry).then(this, [this, id = entry.record.id](const Result<void> &deleted) {
+    return m_cleanRecordStore->deleteRecord(entry).then(this, [this,
+                                                               id = entry.record.id](const Result<void> &deleted) {
         if (!acceptHistoryChange(deleted, QStringLiteral("The history record could not be deleted: ")))
             return;
         m_historyEntries.removeIf([&id](const CleanHistoryEntry &e) { return e.record.id == id; });
@@ -179,8 +180,8 @@ void AppStore::exportBytes(const Result<QByteArray> &bytes, const QString &sugge
         setExportErrorMessage(bytes.error());
         return;
     }
-    const Result<std::optional<QString>> written =
-        m_exportHandler ? m_exportHandler(*bytes, suggestedName) : Result<std::optional<QString>>(std::nullopt);
+    const Result<std::optional<QString>> written = m_exportHandler ? m_exportHandler(*bytes, suggestedName)
+                                                                   : Result<std::optional<QString>>(std::nullopt);
     if (!written) {
         setExportErrorMessage(written.error());
         return;
@@ -233,7 +234,8 @@ QStringList revealableTrashPaths(const CleanOperationRecord &record, const platf
 {
     QStringList paths;
     for (const CleanOperationRecord::Item &item : record.items) {
-        if (item.outcome != QLatin1String("movedToTrash") || !item.trashPath || !item.trashPath->startsWith(QLatin1Char('/')))
+        if (item.outcome != QLatin1String("movedToTrash") || !item.trashPath
+            || !item.trashPath->startsWith(QLatin1Char('/')))
             continue;
         platform::FileStatus status;
         if (fileSystem.status(QFile::encodeName(*item.trashPath), false, status) == 0)

@@ -94,7 +94,8 @@ qint64 CleanOperationRecord::problemBytes() const
 {
     qint64 sum = 0;
     for (const Item &item : items) {
-        if (item.sizeBytes && (item.outcome == QLatin1String("skippedProtected") || item.outcome == QLatin1String("failed")))
+        if (item.sizeBytes
+            && (item.outcome == QLatin1String("skippedProtected") || item.outcome == QLatin1String("failed")))
             sum = saturatingAdd(sum, *item.sizeBytes);
     }
     return sum;
@@ -197,7 +198,8 @@ Result<CleanOperationRecord> decodeCleanRecord(const QByteArray &bytes)
     std::optional<QString> source;
     TARNEL_READ_OR_FAIL(source, optionalString(object, QStringLiteral("source")));
     if (source) {
-        TARNEL_READ_OR_FAIL(record.source, requiredEnum<CleanOperationRecord::Source>(object, QStringLiteral("source")));
+        TARNEL_READ_OR_FAIL(record.source,
+                            requiredEnum<CleanOperationRecord::Source>(object, QStringLiteral("source")));
     }
 
     QJsonArray items;

@@ -35,7 +35,8 @@ bool hasJsonExtension(const QByteArray &name)
 } // namespace
 
 CleanRecordFiles::CleanRecordFiles(const platform::FileSystem &fileSystem, std::optional<QString> folderOverride)
-    : m_fs(fileSystem), m_folderOverride(std::move(folderOverride))
+    : m_fs(fileSystem)
+    , m_folderOverride(std::move(folderOverride))
 {
 }
 
@@ -116,10 +117,9 @@ Result<CleanHistoryPage> CleanRecordFiles::loadHistory(qint64 offset, qint64 lim
         else
             page.issues.append(CleanHistoryLoadIssue{newUuid(), QFile::decodeName(names.at(index)), record.error()});
     }
-    std::stable_sort(page.entries.begin(), page.entries.end(),
-                     [](const CleanHistoryEntry &a, const CleanHistoryEntry &b) {
-                         return a.record.timestamp > b.record.timestamp;
-                     });
+    std::stable_sort(
+        page.entries.begin(), page.entries.end(),
+        [](const CleanHistoryEntry &a, const CleanHistoryEntry &b) { return a.record.timestamp > b.record.timestamp; });
     page.nextOffset = end;
     page.hasMore = pageSize < count - start;
     return page;

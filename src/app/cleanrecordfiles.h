@@ -29,9 +29,9 @@ struct CleanHistoryLoadIssue {
 };
 
 struct CleanHistoryPage {
-    QList<CleanHistoryEntry> entries; // newest first
+    QList<CleanHistoryEntry> entries;    // newest first
     QList<CleanHistoryLoadIssue> issues; // in file order
-    qint64 nextOffset = 0; // counts files, readable or not
+    qint64 nextOffset = 0;               // counts files, readable or not
     bool hasMore = false;
 };
 

@@ -4,9 +4,9 @@ namespace tarnel {
 
 CleanRecordStore::CleanRecordStore(const platform::FileSystem &fileSystem, std::optional<QString> folderOverride,
                                    QObject *parent)
-    : QObject(parent),
-      m_files(std::make_shared<const CleanRecordFiles>(fileSystem, std::move(folderOverride))),
-      m_worker(std::make_unique<platform::SerialWorker>(QStringLiteral("Clean records")))
+    : QObject(parent)
+    , m_files(std::make_shared<const CleanRecordFiles>(fileSystem, std::move(folderOverride)))
+    , m_worker(std::make_unique<platform::SerialWorker>(QStringLiteral("Clean records")))
 {
 }
 

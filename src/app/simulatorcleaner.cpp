@@ -37,9 +37,9 @@ DeviceDeletion SimulatorCleaner::defaultDelete()
     return defaultDelete(platform::simulatorToolPath());
 }
 
-Result<CleanItemResults, TarnelCleanRefusalReason>
-SimulatorCleaner::cleanItems(const QList<ArtefactItem> &items, bool isAuthorized,
-                             const AuthorizationCheck &stillAuthorized, const CancellationToken &cancellation) const
+Result<CleanItemResults, TarnelCleanRefusalReason> SimulatorCleaner::cleanItems(
+    const QList<ArtefactItem> &items, bool isAuthorized, const AuthorizationCheck &stillAuthorized,
+    const CancellationToken &cancellation) const
 {
     return cleanWhileAuthorized(
         items, isAuthorized, stillAuthorized,

@@ -25,9 +25,9 @@ public:
 
     // Refused as a whole without an authorisation; asked again before every
     // device, like the Trash cleaner.
-    Result<CleanItemResults, TarnelCleanRefusalReason>
-    cleanItems(const QList<ArtefactItem> &items, bool isAuthorized, const AuthorizationCheck &stillAuthorized,
-               const CancellationToken &cancellation = CancellationToken::never()) const;
+    Result<CleanItemResults, TarnelCleanRefusalReason> cleanItems(
+        const QList<ArtefactItem> &items, bool isAuthorized, const AuthorizationCheck &stillAuthorized,
+        const CancellationToken &cancellation = CancellationToken::never()) const;
     CleanItemResult cleanItem(const ArtefactItem &item,
                               const CancellationToken &cancellation = CancellationToken::never()) const;
 

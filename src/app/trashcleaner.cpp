@@ -78,7 +78,8 @@ QString trashFailureReason(const platform::TrashError &error)
     switch (error.code) {
     case ENOSPC:
     case EDQUOT:
-        return QStringLiteral("There is not enough free disk space to move this item to Trash. Free some space and try again.");
+        return QStringLiteral(
+            "There is not enough free disk space to move this item to Trash. Free some space and try again.");
     case EACCES:
     case EPERM:
     case EROFS:
@@ -94,7 +95,8 @@ QString trashFailureReason(const platform::TrashError &error)
 }
 
 TrashCleaner::TrashCleaner(const platform::FileSystem &fileSystem, platform::TrashOperation trashOperation)
-    : m_fs(fileSystem), m_trashOperation(std::move(trashOperation))
+    : m_fs(fileSystem)
+    , m_trashOperation(std::move(trashOperation))
 {
 }
 
@@ -103,10 +105,10 @@ platform::TrashOperation TrashCleaner::defaultTrashOperation()
     return platform::systemTrashOperation();
 }
 
-Result<CleanItemResults, TarnelCleanRefusalReason>
-cleanWhileAuthorized(const QList<ArtefactItem> &items, bool isAuthorized, const AuthorizationCheck &stillAuthorized,
-                     const std::function<CleanItemResult(const ArtefactItem &)> &clean,
-                     const std::function<CleanItemResult(const ArtefactItem &, CleanItemOutcome)> &resultOf)
+Result<CleanItemResults, TarnelCleanRefusalReason> cleanWhileAuthorized(
+    const QList<ArtefactItem> &items, bool isAuthorized, const AuthorizationCheck &stillAuthorized,
+    const std::function<CleanItemResult(const ArtefactItem &)> &clean,
+    const std::function<CleanItemResult(const ArtefactItem &, CleanItemOutcome)> &resultOf)
 {
     if (!isAuthorized)
         return Failure<TarnelCleanRefusalReason>{TarnelCleanRefusalReason::freshScanRequired};
@@ -125,9 +127,8 @@ cleanWhileAuthorized(const QList<ArtefactItem> &items, bool isAuthorized, const 
     return results;
 }
 
-Result<CleanItemResults, TarnelCleanRefusalReason> TrashCleaner::cleanItems(const QList<ArtefactItem> &items,
-                                                                           bool isAuthorized,
-                                                                           const AuthorizationCheck &stillAuthorized) const
+Result<CleanItemResults, TarnelCleanRefusalReason> TrashCleaner::cleanItems(
+    const QList<ArtefactItem> &items, bool isAuthorized, const AuthorizationCheck &stillAuthorized) const
 {
     return cleanWhileAuthorized(
         items, isAuthorized, stillAuthorized, [this](const ArtefactItem &item) { return cleanItem(item); },
@@ -175,8 +176,8 @@ CleanItemResult TrashCleaner::cleanItem(const ArtefactItem &item) const
     if (int error = m_fs.statusAt(parent.handle(), name.constData(), false, own); error != 0)
         return outcome(CleanItemOutcome::failed(cleantext::itemGone()));
 
-    const platform::TrashResult moved =
-        m_trashOperation(platform::TrashRequest{item.path, platform::FileIdentity{own.device, own.inode}});
+    const platform::TrashResult moved = m_trashOperation(
+        platform::TrashRequest{item.path, platform::FileIdentity{own.device, own.inode}});
     if (!moved)
         return outcome(CleanItemOutcome::failed(trashFailureReason(moved.error())));
     return outcome(CleanItemOutcome::movedToTrash(*moved));

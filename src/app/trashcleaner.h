@@ -18,10 +18,10 @@ using AuthorizationCheck = std::function<bool()>;
 // and the check asked again before every item. Until it fails each item gets
 // `clean`; once it fails, the rest are skipped untouched, their results made
 // by `resultOf` as the cleaner makes all of its results.
-Result<CleanItemResults, TarnelCleanRefusalReason>
-cleanWhileAuthorized(const QList<ArtefactItem> &items, bool isAuthorized, const AuthorizationCheck &stillAuthorized,
-                     const std::function<CleanItemResult(const ArtefactItem &)> &clean,
-                     const std::function<CleanItemResult(const ArtefactItem &, CleanItemOutcome)> &resultOf);
+Result<CleanItemResults, TarnelCleanRefusalReason> cleanWhileAuthorized(
+    const QList<ArtefactItem> &items, bool isAuthorized, const AuthorizationCheck &stillAuthorized,
+    const std::function<CleanItemResult(const ArtefactItem &)> &clean,
+    const std::function<CleanItemResult(const ArtefactItem &, CleanItemOutcome)> &resultOf);
 
 // Moves the artefacts of a clean to the Trash, one at a time, after checking
 // each again against the protection rules and the disk. A problem with one

@@ -437,8 +437,8 @@ private:
         }
         platform::FileStatus status;
         const int error = m_openFolder.isOpen()
-            ? fileSystem().statusAt(m_openFolder, encodedName.constData(), false, status)
-            : fileSystem().status(QFile::encodeName(path), false, status);
+                              ? fileSystem().statusAt(m_openFolder, encodedName.constData(), false, status)
+                              : fileSystem().status(QFile::encodeName(path), false, status);
         return error == 0 && status.type == platform::EntryType::symlink;
     }
 
@@ -462,16 +462,16 @@ private:
     {
         constexpr int maximumEntries = 4096;
         int entries = 0;
-        const int error = fileSystem().readEntries(m_openFolder, [this, &entries](const char *name,
-                                                                                 platform::EntryType type) {
-            if (++entries > maximumEntries)
-                return false;
-            if (type == platform::EntryType::symlink)
-                m_listedLinks.insert(QByteArray(name));
-            else if (type == platform::EntryType::unknown)
-                m_listedUnknown.insert(QByteArray(name));
-            return true;
-        });
+        const int error = fileSystem().readEntries(m_openFolder,
+                                                   [this, &entries](const char *name, platform::EntryType type) {
+                                                       if (++entries > maximumEntries)
+                                                           return false;
+                                                       if (type == platform::EntryType::symlink)
+                                                           m_listedLinks.insert(QByteArray(name));
+                                                       else if (type == platform::EntryType::unknown)
+                                                           m_listedUnknown.insert(QByteArray(name));
+                                                       return true;
+                                                   });
         m_listed = error == 0 && entries <= maximumEntries;
     }
 
@@ -617,8 +617,7 @@ bool IgnoreRule::matchesProject(const ArtefactItem &artefact, ResolvedPaths &res
     if (!artefact.project)
         return false;
     const ProjectContext &project = *artefact.project;
-    if (QString::compare(resolved.normalizedProjectName(project), m_compiled->projectName, Qt::CaseInsensitive)
-        == 0)
+    if (QString::compare(resolved.normalizedProjectName(project), m_compiled->projectName, Qt::CaseInsensitive) == 0)
         return true;
     if (!m_compiled->folder)
         return false;
@@ -672,8 +671,7 @@ struct IgnoreRuleMatcher::State {
     PatternComponents patternComponents;
 };
 
-IgnoreRuleMatcher::IgnoreRuleMatcher(const QList<IgnoreRule> &rules)
-    : m_state(std::make_unique<State>())
+IgnoreRuleMatcher::IgnoreRuleMatcher(const QList<IgnoreRule> &rules) : m_state(std::make_unique<State>())
 {
     State &state = *m_state;
     for (const IgnoreRule &rule : rules) {
@@ -730,8 +728,8 @@ bool IgnoreRuleMatcher::anyMatches(const ArtefactItem &artefact)
         }
         if (state.projectsHaveFolders) {
             const QString projectPath = state.resolver.folder(project.projectPath);
-            const QString repositoryPath =
-                project.repositoryPath ? state.resolver.folder(*project.repositoryPath) : QString();
+            const QString repositoryPath = project.repositoryPath ? state.resolver.folder(*project.repositoryPath)
+                                                                  : QString();
             for (const State::ProjectRule &rule : state.projects) {
                 if (rule.folder
                     && (isAtOrBelow(projectPath, *rule.folder) || isAtOrBelow(repositoryPath, *rule.folder)))
@@ -813,7 +811,8 @@ Result<IgnoreRule> ignoreRuleFromJson(const JsonRecord &object)
     if (createdText) {
         const std::optional<QDateTime> parsed = parseIsoDate(*createdText);
         if (!parsed)
-            return fail(jsontext::wrongType(object.where(QStringLiteral("createdAt")), QStringLiteral("an ISO 8601 date")));
+            return fail(
+                jsontext::wrongType(object.where(QStringLiteral("createdAt")), QStringLiteral("an ISO 8601 date")));
         createdAt = *parsed;
     }
     return IgnoreRule(*kind, value, label, createdAt, enabled.value_or(true), id);

@@ -66,7 +66,8 @@ void IgnoreRuleStore::remove(const QUuid &id)
 void IgnoreRuleStore::setEnabled(const QUuid &id, bool enabled)
 {
     QList<IgnoreRule> rules = m_rules;
-    const auto found = std::find_if(rules.begin(), rules.end(), [&id](const IgnoreRule &rule) { return rule.id() == id; });
+    const auto found = std::find_if(rules.begin(), rules.end(),
+                                    [&id](const IgnoreRule &rule) { return rule.id() == id; });
     if (found == rules.end())
         return;
     found->setEnabled(enabled);
@@ -91,8 +92,8 @@ void IgnoreRuleStore::announce()
 
 std::optional<QString> IgnoreRuleStore::applyPayload(const QJsonObject &payload)
 {
-    const Result<QList<IgnoreRule>> rules =
-        readObjectList<IgnoreRule>(payload, keyRules, ignoreRuleFromJson, ListPresence::optional);
+    const Result<QList<IgnoreRule>> rules = readObjectList<IgnoreRule>(payload, keyRules, ignoreRuleFromJson,
+                                                                       ListPresence::optional);
     if (!rules)
         return rules.error();
     setRules(*rules);

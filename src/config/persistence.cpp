@@ -1,7 +1,7 @@
 #include "config/persistence.h"
 
-#include "model/jsonwriting.h"
 #include "model/jsonreading.h"
+#include "model/jsonwriting.h"
 #include "model/paths.h"
 #include "platform/datafolder.h"
 
@@ -105,7 +105,8 @@ std::optional<QString> PersistentStore::readPayload()
 
     // The schema is tested before the rest is decoded: a newer file may hold
     // shapes this version does not know, and the user should learn why.
-    const Result<std::optional<qint64>> schemaRead = optionalInteger(document.object(), QStringLiteral("schemaVersion"));
+    const Result<std::optional<qint64>> schemaRead = optionalInteger(document.object(),
+                                                                     QStringLiteral("schemaVersion"));
     if (!schemaRead)
         return schemaRead.error();
     const qint64 schema = schemaRead->value_or(0);

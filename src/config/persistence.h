@@ -74,8 +74,7 @@ Q_SIGNALS:
 
 protected:
     // An empty path chooses the store's default file in the data folder.
-    PersistentStore(Traits traits, const QString &filePath, const platform::FileSystem &fileSystem,
-                    QObject *parent);
+    PersistentStore(Traits traits, const QString &filePath, const platform::FileSystem &fileSystem, QObject *parent);
 
     // Reads the file once and ends the loading phase. Subclasses call it last
     // in their constructor, when applyPayload can run.

@@ -36,8 +36,8 @@ Result<StoredRoot> readStoredRoot(const JsonRecord &object)
     const std::optional<QUuid> id = parseUuidText(idText);
     if (!id)
         return fail(jsontext::invalidValue(object.where(QStringLiteral("id")), idText));
-    const QByteArray::FromBase64Result bookmark =
-        QByteArray::fromBase64Encoding(bookmarkText.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray::FromBase64Result bookmark = QByteArray::fromBase64Encoding(
+        bookmarkText.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!bookmark)
         return fail(jsontext::wrongType(object.where(QStringLiteral("bookmark")), QStringLiteral("Base64 text")));
     return StoredRoot{*id, *bookmark};
@@ -63,11 +63,13 @@ struct SettingsStore::Table {
     using Window = RecentActivityWindow;
 
     static constexpr std::tuple rows{
-        Row<bool>{"hasCompletedOnboarding", &S::m_hasCompletedOnboarding, false, &S::hasCompletedOnboardingChanged, false},
+        Row<bool>{"hasCompletedOnboarding", &S::m_hasCompletedOnboarding, false, &S::hasCompletedOnboardingChanged,
+                  false},
         Row<bool>{"includeHiddenFolders", &S::m_includeHiddenFolders, false, &S::includeHiddenFoldersChanged, true},
         Row<bool>{"followSymlinks", &S::m_followSymlinks, false, &S::followSymlinksChanged, true},
         Row<bool>{"protectRecentlyActive", &S::m_protectRecentlyActive, true, &S::protectRecentlyActiveChanged, true},
-        Row<Window>{"recentActivityWindow", &S::m_recentActivityWindow, Window::h48, &S::recentActivityWindowChanged, true},
+        Row<Window>{"recentActivityWindow", &S::m_recentActivityWindow, Window::h48, &S::recentActivityWindowChanged,
+                    true},
         Row<bool>{"scanXcode", &S::m_scanXcode, true, &S::scanXcodeChanged, true},
         Row<bool>{"scanSwiftPM", &S::m_scanSwiftPM, true, &S::scanSwiftPMChanged, true},
         Row<bool>{"scanPackageManagerCaches", &S::m_scanPackageManagerCaches, true, &S::scanPackageManagerCachesChanged,
@@ -75,7 +77,8 @@ struct SettingsStore::Table {
         Row<bool>{"scanOSCaches", &S::m_scanOSCaches, true, &S::scanOSCachesChanged, true},
         Row<bool>{"scanSimulators", &S::m_scanSimulators, true, &S::scanSimulatorsChanged, true},
         Row<bool>{"scanDocker", &S::m_scanDocker, false, &S::scanDockerChanged, true},
-        Row<bool>{"downloadsReportEnabled", &S::m_downloadsReportEnabled, false, &S::downloadsReportEnabledChanged, false},
+        Row<bool>{"downloadsReportEnabled", &S::m_downloadsReportEnabled, false, &S::downloadsReportEnabledChanged,
+                  false},
         Row<bool>{"requireConfirmationForReviewItems", &S::m_requireConfirmationForReviewItems, true,
                   &S::requireConfirmationForReviewItemsChanged, false},
         Row<bool>{"showReportAfterCleaning", &S::m_showReportAfterCleaning, true, &S::showReportAfterCleaningChanged,
@@ -316,8 +319,8 @@ QList<QString> SettingsStore::suggestedScanRoots() const
 
 std::optional<QString> SettingsStore::applyPayload(const QJsonObject &payload)
 {
-    const Result<QList<StoredRoot>> storedRead =
-        readObjectList<StoredRoot>(payload, QStringLiteral("roots"), readStoredRoot, ListPresence::optional);
+    const Result<QList<StoredRoot>> storedRead = readObjectList<StoredRoot>(payload, QStringLiteral("roots"),
+                                                                            readStoredRoot, ListPresence::optional);
     if (!storedRead)
         return storedRead.error();
     const QList<StoredRoot> &stored = *storedRead;

@@ -197,8 +197,7 @@ QString likelyCopyBaseName(const QString &name, const QString &fileExtension)
 
 QString likelyCopyKey(const QString &name, const QString &fileExtension, qint64 sizeBytes)
 {
-    return likelyCopyBaseName(name, fileExtension) + u'|' + fileExtension.toLower() + u'|'
-           + QString::number(sizeBytes);
+    return likelyCopyBaseName(name, fileExtension) + u'|' + fileExtension.toLower() + u'|' + QString::number(sizeBytes);
 }
 
 int naturalCompare(const QString &a, const QString &b)

@@ -4,8 +4,8 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <memory>
@@ -63,7 +63,10 @@ struct EnumTable<DownloadAgeThreshold> {
 };
 static_assert(enumTableIsComplete<DownloadAgeThreshold>(3));
 
-inline int days(DownloadAgeThreshold value) { return enumRow(value).days; }
+inline int days(DownloadAgeThreshold value)
+{
+    return enumRow(value).days;
+}
 // Exactly 30, 60 or 90.
 std::optional<DownloadAgeThreshold> downloadAgeThresholdFromDays(int days);
 
@@ -71,10 +74,8 @@ template <>
 struct EnumTable<DownloadDateKind> {
     static constexpr const char *noun = "Downloads date kind";
     static constexpr EnumRow<DownloadDateKind> rows[] = {
-        {DownloadDateKind::downloaded, "downloaded"},
-        {DownloadDateKind::added, "added"},
-        {DownloadDateKind::accessed, "accessed"},
-        {DownloadDateKind::created, "created"},
+        {DownloadDateKind::downloaded, "downloaded"}, {DownloadDateKind::added, "added"},
+        {DownloadDateKind::accessed, "accessed"},     {DownloadDateKind::created, "created"},
         {DownloadDateKind::modified, "modified"},
     };
 };
@@ -127,7 +128,7 @@ struct DownloadReport {
     QUuid id;
     QDateTime scannedAt;
     QString root;
-    DownloadReportItems items; // sorted by display name
+    DownloadReportItems items;         // sorted by display name
     QList<DownloadReportIssue> issues; // in listing order
 
     DownloadReportItems installers() const;

@@ -67,8 +67,9 @@ QFuture<void> DownloadsReportController::refreshReport()
     setAuthorization(std::nullopt);
     emptySelection();
 
-    const auto root = m_rootProvider ? m_rootProvider()
-                                     : Result<QString, DownloadsScanError>::failure(DownloadsScanError::unavailableDirectory);
+    const auto root = m_rootProvider
+                          ? m_rootProvider()
+                          : Result<QString, DownloadsScanError>::failure(DownloadsScanError::unavailableDirectory);
     if (!root) {
         setReport(std::nullopt);
         setErrorMessage(description(root.error()));

@@ -62,7 +62,10 @@ struct EnumTable<DownloadsScanError> {
 };
 static_assert(enumTableIsComplete<DownloadsScanError>(1));
 
-inline QString description(DownloadsScanError error) { return QString::fromUtf8(enumRow(error).description); }
+inline QString description(DownloadsScanError error)
+{
+    return QString::fromUtf8(enumRow(error).description);
+}
 
 using DownloadsScanResult = Result<DownloadReport, DownloadsScanError>;
 

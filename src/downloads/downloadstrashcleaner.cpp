@@ -15,10 +15,10 @@ namespace {
 const QString outsideText = QStringLiteral("Outside the scanned Downloads folder \u2014 never moved to Trash.");
 const QString unsupportedText = QStringLiteral("Unsupported Downloads item \u2014 never moved to Trash.");
 const QString notPlainText = QStringLiteral("Only regular, visible files can be moved from this report.");
-const QString changedText =
-    QStringLiteral("The file changed since the Downloads report. Refresh before moving it to Trash.");
-const QString replacedText =
-    QStringLiteral("The file was replaced since the Downloads report. Refresh before moving it to Trash.");
+const QString changedText = QStringLiteral(
+    "The file changed since the Downloads report. Refresh before moving it to Trash.");
+const QString replacedText = QStringLiteral(
+    "The file was replaced since the Downloads report. Refresh before moving it to Trash.");
 
 // The path with links resolved where it exists, else as it stands.
 QString resolved(const QString &path)
@@ -104,8 +104,8 @@ CleanItemResult DownloadsTrashCleaner::trash(const Operations &operations, const
 
     const auto current = operations.metadataReader(filePath);
     if (!current)
-        return decided(CleanItemOutcome::failed(
-            downloadsTrashFailureReason(current.error().code, current.error().description)));
+        return decided(
+            CleanItemOutcome::failed(downloadsTrashFailureReason(current.error().code, current.error().description)));
     if (!current->isRegularFile || current->isDirectory || current->isSymbolicLink || current->isHidden)
         return decided(CleanItemOutcome::skippedProtected(notPlainText));
     if (current->sizeBytes != item.sizeBytes)
@@ -113,7 +113,8 @@ CleanItemResult DownloadsTrashCleaner::trash(const Operations &operations, const
     if (item.modifiedAt && current->modifiedAt
         && std::abs(item.modifiedAt->msecsTo(*current->modifiedAt)) > dateToleranceMs)
         return decided(CleanItemOutcome::failed(changedText));
-    if (item.resourceIdentifier && current->resourceIdentifier && *item.resourceIdentifier != *current->resourceIdentifier)
+    if (item.resourceIdentifier && current->resourceIdentifier
+        && *item.resourceIdentifier != *current->resourceIdentifier)
         return decided(CleanItemOutcome::failed(replacedText));
 
     // The move names the folder the check resolved and the identity the
@@ -126,8 +127,8 @@ CleanItemResult DownloadsTrashCleaner::trash(const Operations &operations, const
     if (!moved) {
         if (moved.error().code == ESTALE)
             return decided(CleanItemOutcome::failed(replacedText));
-        return decided(CleanItemOutcome::failed(
-            downloadsTrashFailureReason(moved.error().code, moved.error().description)));
+        return decided(
+            CleanItemOutcome::failed(downloadsTrashFailureReason(moved.error().code, moved.error().description)));
     }
     return decided(CleanItemOutcome::movedToTrash(moved.value()));
 }

@@ -15,7 +15,10 @@ namespace tarnel {
 
 namespace {
 
-QString urlText(const QString &path) { return pathToUrlText(path); }
+QString urlText(const QString &path)
+{
+    return pathToUrlText(path);
+}
 
 } // namespace
 
@@ -58,7 +61,8 @@ QJsonObject toJson(const ProjectContext &project)
     for (EcosystemCategory ecosystem : project.detectedEcosystems)
         ecosystems.append(toJson(ecosystem));
     object.insert(QStringLiteral("detectedEcosystems"), ecosystems);
-    insertOptional(object, QStringLiteral("packageManager"), project.packageManager, [](const QString &s) { return s; });
+    insertOptional(object, QStringLiteral("packageManager"), project.packageManager,
+                   [](const QString &s) { return s; });
     insertOptional(object, QStringLiteral("lockfilePath"), project.lockfilePath, urlText);
     insertOptional(object, QStringLiteral("lastModified"), project.lastModified, isoDateText);
     object.insert(QStringLiteral("isRecentlyActive"), project.isRecentlyActive);
@@ -130,7 +134,8 @@ Result<ArtefactItem> artefactItemFromJson(const JsonRecord &object)
         TARNEL_READ_OR_FAIL(item.project, projectContextFromJson(*projectObject));
     }
     TARNEL_READ_OR_FAIL(item.sizeBytes, optionalInteger(object, QStringLiteral("sizeBytes")));
-    TARNEL_READ_OR_FAIL(item.measurementStatus, requiredEnum<MeasurementStatus>(object, QStringLiteral("measurementStatus")));
+    TARNEL_READ_OR_FAIL(item.measurementStatus,
+                        requiredEnum<MeasurementStatus>(object, QStringLiteral("measurementStatus")));
     TARNEL_READ_OR_FAIL(item.safetyLevel, requiredEnum<SafetyLevel>(object, QStringLiteral("safetyLevel")));
     TARNEL_READ_OR_FAIL(item.lastModified, optionalDate(object, QStringLiteral("lastModified")));
     TARNEL_READ_OR_FAIL(item.reason, requiredString(object, QStringLiteral("reason")));

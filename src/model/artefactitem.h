@@ -19,12 +19,12 @@ namespace tarnel {
 
 // The project an artefact belongs to.
 struct ProjectContext {
-    QString projectName;                       // last path component of the project folder
-    QString projectPath;                       // the folder holding the project's marker files
-    std::optional<QString> repositoryPath;     // nearest folder at or above the project holding ".git"
-    std::optional<QString> subprojectPath;     // the project folder again when the repository root is another folder
+    QString projectName;                   // last path component of the project folder
+    QString projectPath;                   // the folder holding the project's marker files
+    std::optional<QString> repositoryPath; // nearest folder at or above the project holding ".git"
+    std::optional<QString> subprojectPath; // the project folder again when the repository root is another folder
     std::set<EcosystemCategory> detectedEcosystems;
-    std::optional<QString> packageManager;     // named by the first existing lockfile
+    std::optional<QString> packageManager; // named by the first existing lockfile
     std::optional<QString> lockfilePath;
     std::optional<QDateTime> lastModified;
     bool isRecentlyActive = false;
@@ -44,8 +44,8 @@ struct ProjectContext {
 
 // One thing a scan found that the user may clean or only inspect.
 struct ArtefactItem {
-    QUuid id;                 // fresh for every item a scan builds
-    QString path;             // a path on disk, or "docker://local/<kind>" for a Docker object
+    QUuid id;     // fresh for every item a scan builds
+    QString path; // a path on disk, or "docker://local/<kind>" for a Docker object
     QString displayName;
     EcosystemCategory ecosystem = EcosystemCategory::other;
     ArtefactType artefactType = ArtefactType::other;

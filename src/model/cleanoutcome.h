@@ -27,8 +27,14 @@ struct CleanItemOutcome {
     {
         return {Kind::movedToTrash, std::move(trashPath), QString()};
     }
-    static CleanItemOutcome removedViaCommand(QString tool) { return {Kind::removedViaCommand, std::nullopt, std::move(tool)}; }
-    static CleanItemOutcome skippedProtected(QString reason) { return {Kind::skippedProtected, std::nullopt, std::move(reason)}; }
+    static CleanItemOutcome removedViaCommand(QString tool)
+    {
+        return {Kind::removedViaCommand, std::nullopt, std::move(tool)};
+    }
+    static CleanItemOutcome skippedProtected(QString reason)
+    {
+        return {Kind::skippedProtected, std::nullopt, std::move(reason)};
+    }
     static CleanItemOutcome failed(QString reason) { return {Kind::failed, std::nullopt, std::move(reason)}; }
 
     bool operator==(const CleanItemOutcome &) const = default;

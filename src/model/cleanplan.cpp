@@ -169,7 +169,8 @@ Result<CleanPlanExport> cleanPlanExportFromJson(const JsonRecord &object)
     TARNEL_READ_OR_FAIL(plan.costlyCount, requiredCount(object, QStringLiteral("costlyCount")));
     TARNEL_READ_OR_FAIL(plan.reviewCount, requiredCount(object, QStringLiteral("reviewCount")));
     TARNEL_READ_OR_FAIL(plan.protectedExcludedCount, requiredCount(object, QStringLiteral("protectedExcludedCount")));
-    TARNEL_READ_OR_FAIL(plan.items, readObjectList<CleanPlanExport::Item>(object, QStringLiteral("items"), readPlanItem));
+    TARNEL_READ_OR_FAIL(plan.items,
+                        readObjectList<CleanPlanExport::Item>(object, QStringLiteral("items"), readPlanItem));
     return plan;
 }
 

@@ -59,7 +59,8 @@ QString CleanResult::summary(std::optional<QLocale> locale) const
     if (artefactCount >= 1)
         text = QStringLiteral("Moved ") + formatBytes(movedBytes, locale) + QStringLiteral(" to Trash");
     else if (removedViaCommandCount >= 1)
-        text = QStringLiteral("Removed ") + formatBytes(removedViaCommandBytes, locale) + QStringLiteral(" with simctl");
+        text = QStringLiteral("Removed ") + formatBytes(removedViaCommandBytes, locale)
+               + QStringLiteral(" with simctl");
     else
         return notDone == 0 ? QStringLiteral("No items moved") : QStringLiteral("Could not move selected items");
 

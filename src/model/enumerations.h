@@ -193,7 +193,10 @@ struct EnumTable<SafetyLevel> {
 };
 static_assert(enumTableIsComplete<SafetyLevel>(4));
 
-inline QString shortTitle(SafetyLevel value) { return QString::fromUtf8(enumRow(value).shortTitle); }
+inline QString shortTitle(SafetyLevel value)
+{
+    return QString::fromUtf8(enumRow(value).shortTitle);
+}
 
 // The title of a status is the label shown in place of an unknown size.
 struct MeasurementStatusRow {
@@ -222,7 +225,10 @@ static_assert(enumTableIsComplete<MeasurementStatus>(8));
 // True for exactly `estimated` and `calculated`. Looks at the status only:
 // an item whose status is not size-known is shown by its label even when it
 // carries a size.
-inline bool hasSize(MeasurementStatus value) { return enumRow(value).hasSize; }
+inline bool hasSize(MeasurementStatus value)
+{
+    return enumRow(value).hasSize;
+}
 
 template <>
 struct EnumTable<GroupingMode> {

@@ -44,7 +44,8 @@ struct EnumRow {
 };
 
 template <typename E>
-concept TabledEnum = std::is_enum_v<E> && requires {
+concept TabledEnum = std::is_enum_v<E> && requires
+{
     EnumTable<E>::rows[0].value;
     EnumTable<E>::rows[0].raw;
     EnumTable<E>::noun;
@@ -83,14 +84,20 @@ QString rawValue(E value)
 }
 
 template <TabledEnum E>
-    requires requires { EnumTable<E>::rows[0].title; }
+requires requires
+{
+    EnumTable<E>::rows[0].title;
+}
 QString title(E value)
 {
     return QString::fromUtf8(enumRow(value).title);
 }
 
 template <TabledEnum E>
-    requires requires { EnumTable<E>::rows[0].symbol; }
+requires requires
+{
+    EnumTable<E>::rows[0].symbol;
+}
 QString symbolName(E value)
 {
     return QString::fromUtf8(enumRow(value).symbol);

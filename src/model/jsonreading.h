@@ -21,7 +21,9 @@ namespace tarnel {
 // record read on its own starts at the top.
 class JsonRecord {
 public:
-    JsonRecord(QJsonObject object, QString place = QString()) : m_object(std::move(object)), m_place(std::move(place)) {}
+    JsonRecord(QJsonObject object, QString place = QString()) : m_object(std::move(object)), m_place(std::move(place))
+    {
+    }
 
     const QJsonObject &object() const { return m_object; }
     const QString &place() const { return m_place; }
@@ -114,8 +116,8 @@ template <typename T, typename ReadElement>
 Result<QList<T>> readObjectList(const JsonRecord &record, const QString &key, ReadElement readElement,
                                 ListPresence presence = ListPresence::required)
 {
-    const Result<QJsonArray> array =
-        presence == ListPresence::required ? requiredArray(record, key) : optionalArray(record, key);
+    const Result<QJsonArray> array = presence == ListPresence::required ? requiredArray(record, key)
+                                                                        : optionalArray(record, key);
     if (!array)
         return fail(array.error());
     QList<T> list;
@@ -138,8 +140,8 @@ Result<QList<T>> readObjectList(const JsonRecord &record, const QString &key, Re
 
 // Assigns the value of a Result to `target`, or returns its error from the
 // enclosing function (which returns some Result<T>).
-#define TARNEL_READ_OR_FAIL(target, expression)     \
-    if (auto tarnelRead = (expression); !tarnelRead) \
-        return ::tarnel::fail(tarnelRead.error());   \
-    else                                             \
+#define TARNEL_READ_OR_FAIL(target, expression)                                                                        \
+    if (auto tarnelRead = (expression); !tarnelRead)                                                                   \
+        return ::tarnel::fail(tarnelRead.error());                                                                     \
+    else                                                                                                               \
         target = std::move(*tarnelRead)

@@ -33,7 +33,9 @@ public:
 
 private:
     template <std::size_t I, typename V>
-    Result(std::in_place_index_t<I> index, V &&v) : m_state(index, std::forward<V>(v)) {}
+    Result(std::in_place_index_t<I> index, V &&v) : m_state(index, std::forward<V>(v))
+    {
+    }
     std::variant<T, E> m_state;
 };
 
@@ -65,10 +67,16 @@ template <typename E>
 struct Failure {
     E error;
     template <typename T>
-    operator Result<T, E>() const { return Result<T, E>::failure(error); }
+    operator Result<T, E>() const
+    {
+        return Result<T, E>::failure(error);
+    }
 };
-Failure(const char *) -> Failure<QString>;
+Failure(const char *)->Failure<QString>;
 
-inline Failure<QString> fail(QString message) { return Failure<QString>{std::move(message)}; }
+inline Failure<QString> fail(QString message)
+{
+    return Failure<QString>{std::move(message)};
+}
 
 } // namespace tarnel

@@ -55,8 +55,8 @@ const ScanResult &ScanResult::empty()
     return result;
 }
 
-ScanResult ScanResult::build(QList<ArtefactItem> artefacts, QList<ProjectContext> projects,
-                             qint64 totalProjectCount, qint64 measuredBytes)
+ScanResult ScanResult::build(QList<ArtefactItem> artefacts, QList<ProjectContext> projects, qint64 totalProjectCount,
+                             qint64 measuredBytes)
 {
     ScanResult result;
     result.setTotals(ScanTotals::of(artefacts));

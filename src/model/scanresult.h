@@ -58,8 +58,8 @@ struct ScanResult {
     static const ScanResult &empty();
 
     // A result whose totals follow the totals rule over `artefacts`.
-    static ScanResult build(QList<ArtefactItem> artefacts, QList<ProjectContext> projects,
-                            qint64 totalProjectCount, qint64 measuredBytes);
+    static ScanResult build(QList<ArtefactItem> artefacts, QList<ProjectContext> projects, qint64 totalProjectCount,
+                            qint64 measuredBytes);
 
     // The stored figures, which need not match the artefacts (a result read
     // from a file or the sample data keeps its figures).

@@ -41,10 +41,7 @@ bool isAbsolutePath(const QString &path)
 
 } // namespace
 
-LocalBookmarkService::LocalBookmarkService(const FileSystem &fileSystem)
-    : m_fileSystem(fileSystem)
-{
-}
+LocalBookmarkService::LocalBookmarkService(const FileSystem &fileSystem) : m_fileSystem(fileSystem) {}
 
 int LocalBookmarkService::create(const QString &path, QByteArray &bookmark) const
 {
@@ -99,9 +96,7 @@ bool LocalBookmarkService::startAccess(const QString &) const
     return true;
 }
 
-void LocalBookmarkService::stopAccess(const QString &) const
-{
-}
+void LocalBookmarkService::stopAccess(const QString &) const {}
 
 const BookmarkService &platformBookmarkService()
 {

@@ -43,7 +43,8 @@ public:
     public:
         Subscription() = default;
         Subscription(Subscription &&other) noexcept
-            : m_state(std::move(other.m_state)), m_id(std::exchange(other.m_id, 0))
+            : m_state(std::move(other.m_state))
+            , m_id(std::exchange(other.m_id, 0))
         {
         }
         Subscription &operator=(Subscription &&other) noexcept

@@ -3,8 +3,8 @@
 #include <QtNumeric>
 
 #include <cerrno>
-#include <limits>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #if defined(__linux__)
 #include <sys/sysmacros.h>

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -92,7 +92,8 @@ int fillNewFileWith(int fd, Fill fill, Remove removeAgain)
 template <typename Remove>
 int fillNewFile(int fd, const QByteArray &contents, Remove removeAgain)
 {
-    return fillNewFileWith(fd, [&contents](int file) { return writeAll(file, contents); }, removeAgain);
+    return fillNewFileWith(
+        fd, [&contents](int file) { return writeAll(file, contents); }, removeAgain);
 }
 
 int renameEntry(int fromFd, const char *from, int toFd, const char *to, FileSystem::RenameMode mode)
@@ -393,7 +394,8 @@ int PosixFileSystem::readExtendedAttribute(const QByteArray &path, const QByteAr
             return errno;
         QByteArray value(size, Qt::Uninitialized);
 #if defined(__APPLE__)
-        const ssize_t got = ::getxattr(path.constData(), name.constData(), value.data(), value.size(), 0, XATTR_NOFOLLOW);
+        const ssize_t got = ::getxattr(path.constData(), name.constData(), value.data(), value.size(), 0,
+                                       XATTR_NOFOLLOW);
 #else
         const ssize_t got = ::lgetxattr(path.constData(), name.constData(), value.data(), static_cast<size_t>(size));
 #endif
@@ -451,9 +453,8 @@ int PosixFileSystem::createExclusiveAt(const DirectoryHandle &parent, const char
 
 int PosixFileSystem::writeAtomically(const QByteArray &path, const QByteArray &contents) const
 {
-    return PosixFileSystem::writeAtomicallyStreamed(path, [&contents](const ContentSink &sink) {
-        return sink(contents.constData(), contents.size());
-    });
+    return PosixFileSystem::writeAtomicallyStreamed(
+        path, [&contents](const ContentSink &sink) { return sink(contents.constData(), contents.size()); });
 }
 
 int PosixFileSystem::writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce) const
@@ -470,7 +471,7 @@ int PosixFileSystem::writeAtomicallyStreamed(const QByteArray &path, const Conte
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         temporary = folder + (folder.endsWith('/') ? "" : "/") + '.' + name + ".tmp-"
-            + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+                    + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return errno;

@@ -36,8 +36,8 @@ struct FileStatus {
     quint64 device = 0;
     quint64 inode = 0;
     quint64 linkCount = 0;
-    qint64 modifiedNs = 0; // nanoseconds since the Unix epoch
-    qint64 changedNs = 0;  // status change time, the closest thing to a creation date
+    qint64 modifiedNs = 0;   // nanoseconds since the Unix epoch
+    qint64 changedNs = 0;    // status change time, the closest thing to a creation date
     quint32 permissions = 0; // the mode's permission bits, set-id and sticky bits included
     quint32 ownerId = 0;
     bool operator==(const FileStatus &) const = default;

@@ -127,8 +127,8 @@ XdgAutostartEntry XdgAutostartEntry::forCurrentApplication()
     name.replace(QRegularExpression(QStringLiteral("[^a-z0-9._-]")), QStringLiteral("-"));
     if (name.isEmpty() || !name.at(0).isLetterOrNumber())
         name.prepend(QStringLiteral("app"));
-    const QString displayName =
-        QCoreApplication::applicationName().isEmpty() ? name : QCoreApplication::applicationName();
+    const QString displayName = QCoreApplication::applicationName().isEmpty() ? name
+                                                                              : QCoreApplication::applicationName();
     return XdgAutostartEntry(name + QStringLiteral(".desktop"), QCoreApplication::applicationFilePath(), displayName);
 }
 
@@ -144,7 +144,8 @@ QByteArray XdgAutostartEntry::entryContents() const
                                         "Name=%1\n"
                                         "Exec=%2\n"
                                         "X-GNOME-Autostart-enabled=true\n")
-                             .arg(escapedDesktopValue(m_displayName), escapedDesktopValue(quotedExecArgument(m_programPath)));
+                             .arg(escapedDesktopValue(m_displayName),
+                                  escapedDesktopValue(quotedExecArgument(m_programPath)));
     return text.toUtf8();
 }
 

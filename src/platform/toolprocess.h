@@ -45,7 +45,6 @@ struct ToolOptions {
 // client (or a script's background child) cannot outlive a cancelled scan.
 // Create and call it on the thread that should wait; QProcess stays there.
 ToolResult runTool(const QString &program, const QStringList &arguments,
-                   const CancellationToken &cancellation = CancellationToken::never(),
-                   const ToolOptions &options = {});
+                   const CancellationToken &cancellation = CancellationToken::never(), const ToolOptions &options = {});
 
 } // namespace tarnel::platform

@@ -71,8 +71,8 @@ QByteArray trashInfoContents(const QByteArray &recordedPath, const QDateTime &de
 {
     // Local time without a zone, as the format wants; C locale digits.
     const QString date = QLocale::c().toString(deletedAt.toLocalTime(), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    return QByteArray("[Trash Info]\nPath=") + encodedTrashInfoPath(recordedPath) + "\nDeletionDate="
-        + date.toLatin1() + '\n';
+    return QByteArray("[Trash Info]\nPath=") + encodedTrashInfoPath(recordedPath) + "\nDeletionDate=" + date.toLatin1()
+           + '\n';
 }
 
 // The item a request names, checked the same way before either Trash moves
@@ -105,8 +105,7 @@ Result<CheckedItem, TrashError> checkItem(const FileSystem &fs, const TrashReque
     item.parent = std::make_unique<ScopedDirectory>(fs, std::move(parentHandle));
     if (int error = fs.statusAt(item.parent->handle(), item.name.constData(), false, item.status); error != 0)
         return Checked::failure(errorFor(error));
-    if (request.expectedIdentity
-        && *request.expectedIdentity != FileIdentity{item.status.device, item.status.inode})
+    if (request.expectedIdentity && *request.expectedIdentity != FileIdentity{item.status.device, item.status.inode})
         return Checked::failure(errorFor(ESTALE, QStringLiteral("The item was replaced since it was checked.")));
     return Checked(std::move(item));
 }
@@ -125,12 +124,14 @@ TrashEnvironment TrashEnvironment::current()
 
 FreedesktopTrash::FreedesktopTrash(const FileSystem &fileSystem, TrashEnvironment environment,
                                    std::function<QDateTime()> clock)
-    : m_fs(fileSystem), m_environment(std::move(environment)), m_clock(std::move(clock))
+    : m_fs(fileSystem)
+    , m_environment(std::move(environment))
+    , m_clock(std::move(clock))
 {
 }
 
 Result<FreedesktopTrash::Location, TrashError> FreedesktopTrash::trashFor(const QByteArray &parentPath,
-                                                                        quint64 itemDevice) const
+                                                                          quint64 itemDevice) const
 {
     // The home Trash serves every item on the file system that holds it.
     if (!m_environment.homeTrashPath.isEmpty()) {
@@ -179,7 +180,8 @@ Result<FreedesktopTrash::Location, TrashError> FreedesktopTrash::trashFor(const 
     const QByteArray personal = topPrefix + "/.Trash-" + uid;
     if (int error = ensurePrivateFolder(m_fs, personal, true, m_environment.userId); error != 0)
         return Failure<TrashError>{errorFor(
-            EXDEV, QStringLiteral("This item is on a disk without a Trash it can be moved to, so it was left in place."))};
+            EXDEV,
+            QStringLiteral("This item is on a disk without a Trash it can be moved to, so it was left in place."))};
     return Location{personal, top};
 }
 
@@ -249,7 +251,8 @@ TrashResult FreedesktopTrash::moveToTrash(const TrashRequest &request) const
             continue; // an orphan in files/ holds the name
         if (error == EXDEV)
             return Failure<TrashError>{errorFor(
-                EXDEV, QStringLiteral("This item is on a disk without a Trash it can be moved to, so it was left in place."))};
+                EXDEV,
+                QStringLiteral("This item is on a disk without a Trash it can be moved to, so it was left in place."))};
         if (error == ESTALE)
             return Failure<TrashError>{errorFor(ESTALE, QStringLiteral("The item was replaced since it was checked."))};
         return Failure<TrashError>{errorFor(error)};
@@ -277,7 +280,8 @@ TrashResult moveToMacTrash(const FileSystem &fs, const TrashRequest &request)
         // No errno comes back; whether the item is still there says enough.
         FileStatus after;
         const bool gone = fs.statusAt(parent.handle(), name.constData(), false, after) == ENOENT;
-        return Failure<TrashError>{errorFor(gone ? ENOENT : EIO, QStringLiteral("The item could not be moved to the Trash."))};
+        return Failure<TrashError>{
+            errorFor(gone ? ENOENT : EIO, QStringLiteral("The item could not be moved to the Trash."))};
     }
     // Its answer is only believed when it names a place inside a Trash.
     if (!trashed.contains(QLatin1String("/.Trash/")) && !trashed.contains(QLatin1String("/.Trashes/")))

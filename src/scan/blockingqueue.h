@@ -25,12 +25,15 @@ public:
 
     explicit BlockingQueue(CancellationToken cancellation = CancellationToken::never(),
                            std::size_t capacity = unbounded)
-        : m_capacity(capacity), m_cancellation(std::move(cancellation))
+        : m_capacity(capacity)
+        , m_cancellation(std::move(cancellation))
     {
         // Taking the lock orders the wake-up after a sleeper's last look at
         // the flag: it is either still looking (and will see it) or asleep.
         m_cancelled = m_cancellation.onCancel([this] {
-            { const std::lock_guard lock(m_mutex); }
+            {
+                const std::lock_guard lock(m_mutex);
+            }
             m_notEmpty.notify_all();
             m_notFull.notify_all();
         });
@@ -45,9 +48,8 @@ public:
         {
             std::unique_lock lock(m_mutex);
             if (m_capacity != unbounded) {
-                m_notFull.wait(lock, [&] {
-                    return m_closed || m_cancellation.isCancelled() || m_values.size() < m_capacity;
-                });
+                m_notFull.wait(
+                    lock, [&] { return m_closed || m_cancellation.isCancelled() || m_values.size() < m_capacity; });
             }
             if (m_closed || m_cancellation.isCancelled())
                 return false;

@@ -40,7 +40,13 @@ QString trimmedHorizontal(const QString &text)
 bool isLineBreak(QChar c)
 {
     switch (c.unicode()) {
-    case 0x000A: case 0x000B: case 0x000C: case 0x000D: case 0x0085: case 0x2028: case 0x2029:
+    case 0x000A:
+    case 0x000B:
+    case 0x000C:
+    case 0x000D:
+    case 0x0085:
+    case 0x2028:
+    case 0x2029:
         return true;
     default:
         return false;
@@ -162,8 +168,8 @@ std::optional<QByteArray> DockerAdapter::run(const QStringList &arguments, const
     const std::optional<Executable> executable = locateExecutable();
     if (!executable)
         return std::nullopt;
-    platform::ToolResult output
-        = platform::runTool(executable->program, executable->leadingArguments + arguments, cancellation);
+    platform::ToolResult output = platform::runTool(executable->program, executable->leadingArguments + arguments,
+                                                    cancellation);
     if (!output)
         return std::nullopt;
     return std::move(output).value();
@@ -232,8 +238,8 @@ std::optional<qint64> DockerAdapter::parseSize(const QString &text)
            && (codePoints.at(numberEnd) == U'.' || QChar::isNumber(char32_t(codePoints.at(numberEnd)))))
         ++numberEnd;
     const QString numberText = QString::fromUcs4(reinterpret_cast<const char32_t *>(codePoints.constData()), numberEnd);
-    const QString unit = trimmedHorizontal(QString::fromUcs4(
-                                               reinterpret_cast<const char32_t *>(codePoints.constData()) + numberEnd,
+    const QString unit = trimmedHorizontal(
+                             QString::fromUcs4(reinterpret_cast<const char32_t *>(codePoints.constData()) + numberEnd,
                                                codePoints.size() - numberEnd))
                              .toUpper();
 

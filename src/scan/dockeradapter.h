@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/artefactitem.h"
-#include "platform/toolpaths.h"
 #include "platform/cancellation.h"
+#include "platform/toolpaths.h"
 
 #include <QByteArray>
 #include <QList>

@@ -19,7 +19,8 @@ QString appendComponent(const QString &folder, const QString &name)
 } // namespace
 
 ProjectContextResolver::ProjectContextResolver(double recentActivityWindowSeconds, const platform::FileSystem &fs)
-    : m_recentActivityWindow(recentActivityWindowSeconds), m_fs(&fs)
+    : m_recentActivityWindow(recentActivityWindowSeconds)
+    , m_fs(&fs)
 {
 }
 

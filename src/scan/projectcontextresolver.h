@@ -31,7 +31,7 @@ public:
     // What a walk already learnt about a folder from listing it and its
     // parents, so that resolving it needs (almost) no further look-ups.
     struct KnownFolder {
-        QStringList lockfileNamesListed; // lockfile names present in the listing
+        QStringList lockfileNamesListed;    // lockfile names present in the listing
         bool lockfileNamesVerified = false; // each listed name was found to exist
         std::optional<QString> repositoryPath;
         std::optional<QDateTime> modificationDate;

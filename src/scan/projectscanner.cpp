@@ -21,8 +21,8 @@ using platform::FileStatus;
 
 constexpr int progressInterval = 64;
 
-const QString recentlyActiveNote =
-    QStringLiteral("This project changed recently, so Tarnel leaves it out of the safe recommendation set.");
+const QString recentlyActiveNote = QStringLiteral(
+    "This project changed recently, so Tarnel leaves it out of the safe recommendation set.");
 
 struct FolderIdentity {
     quint64 device = 0;
@@ -83,9 +83,9 @@ struct ProjectScanner::WalkState {
     {
         if (rootsMayNest) {
             const QString folder = item.path;
-            const bool holdsEarlierRoot = std::any_of(walkedRoots.cbegin(), walkedRoots.cend(), [&](const QString &root) {
-                return root != folder && isSameOrInside(root, folder);
-            });
+            const bool holdsEarlierRoot = std::any_of(
+                walkedRoots.cbegin(), walkedRoots.cend(),
+                [&](const QString &root) { return root != folder && isSameOrInside(root, folder); });
             if (holdsEarlierRoot)
                 discovery.artefacts.removeIf(
                     [&](const ArtefactItem &earlier) { return isSameOrInside(earlier.path, folder); });
@@ -99,13 +99,15 @@ struct ProjectScanner::WalkState {
     void report(const QByteArray &path)
     {
         if (*onProgress)
-            (*onProgress)(Progress{QFile::decodeName(path), directoriesVisited,
-                                   static_cast<int>(discovery.artefacts.size())});
+            (*onProgress)(
+                Progress{QFile::decodeName(path), directoriesVisited, static_cast<int>(discovery.artefacts.size())});
     }
 };
 
 ProjectScanner::ProjectScanner(Options options, ProjectContextResolver resolver, Clock clock)
-    : m_options(options), m_resolver(std::move(resolver)), m_clock(std::move(clock))
+    : m_options(options)
+    , m_resolver(std::move(resolver))
+    , m_clock(std::move(clock))
 {
     if (!m_clock)
         m_clock = systemClock();
@@ -198,9 +200,10 @@ void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const
         issue.path = QFile::decodeName(path);
         issue.kind = ScanIssue::Kind::unreadableDirectory;
         issue.message = listing.undecodableFolders == 1
-            ? QStringLiteral("A folder here has a name that is not valid UTF-8; it was not scanned.")
-            : QStringLiteral("%1 folders here have names that are not valid UTF-8; they were not scanned.")
-                  .arg(listing.undecodableFolders);
+                            ? QStringLiteral("A folder here has a name that is not valid UTF-8; it was not scanned.")
+                            : QStringLiteral(
+                                  "%1 folders here have names that are not valid UTF-8; they were not scanned.")
+                                  .arg(listing.undecodableFolders);
         state.discovery.issues.append(issue);
     }
 
@@ -242,7 +245,7 @@ void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const
         // A link is opened by its path so that it is followed; ordinary
         // folders are opened relative to this one and never through a link.
         tasks[i] = ListingTask::make(child.throughLink ? nullptr : &listing.handle,
-                                   platform::childPath(path, child.name.constData()), child.name, depth + 1);
+                                     platform::childPath(path, child.name.constData()), child.name, depth + 1);
         late.push_back(tasks[i]);
     }
     reader.offer(late);
@@ -267,9 +270,9 @@ void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const
             const bool lockfileExists = child.kind->type == ArtefactType::cocoapods
                                             ? listing.podfileLockExists
                                             : inForce && inForce->lockfilePath.has_value();
-            state.addArtefact(
-                buildItem(itemPath, *child.kind, inForce ? std::optional<ProjectContext>(*inForce) : std::nullopt,
-                          platform::modificationDate(child.status), lockfileExists));
+            state.addArtefact(buildItem(itemPath, *child.kind,
+                                        inForce ? std::optional<ProjectContext>(*inForce) : std::nullopt,
+                                        platform::modificationDate(child.status), lockfileExists));
             continue;
         }
         if (!tasks[i] || !reader.entersChild(child, depth))
@@ -307,7 +310,7 @@ ArtefactItem ProjectScanner::makeArtefactItem(const QString &path, const Artefac
     if (kind.type == ArtefactType::cocoapods) {
         const QString parentFolder = parentPath(path);
         const QString lockfile = parentFolder == QLatin1String("/") ? QStringLiteral("/Podfile.lock")
-                                                                     : parentFolder + QLatin1String("/Podfile.lock");
+                                                                    : parentFolder + QLatin1String("/Podfile.lock");
         FileStatus status;
         lockfileExists = m_resolver.fileSystem().status(QFile::encodeName(lockfile), true, status) == 0;
     } else {
@@ -337,8 +340,8 @@ ArtefactItem ProjectScanner::buildItem(const QString &path, const ArtefactKind &
         item.rebuildHint = *project->packageManager + QLatin1String(" install");
     else
         item.rebuildHint = kind.rebuildHint;
-    item.isSelectedByDefault =
-        item.safetyLevel == SafetyLevel::safe && !item.isProtectedByRule && !item.isRecentlyActive;
+    item.isSelectedByDefault = item.safetyLevel == SafetyLevel::safe && !item.isProtectedByRule
+                               && !item.isRecentlyActive;
     if (item.isRecentlyActive)
         item.riskNote = recentlyActiveNote;
     return item;

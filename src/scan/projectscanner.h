@@ -2,9 +2,9 @@
 
 #include "model/artefactitem.h"
 #include "model/datetext.h"
+#include "platform/cancellation.h"
 #include "platform/filesystem.h"
 #include "scan/artefactrules.h"
-#include "platform/cancellation.h"
 #include "scan/projectcontextresolver.h"
 #include "scan/scanissue.h"
 
@@ -49,9 +49,9 @@ public:
     };
 
     struct Discovery {
-        QList<ProjectContext> projects;  // in the order first met
-        QList<ArtefactItem> artefacts;   // in walk order, each path once
-        QList<ScanIssue> issues;         // in walk order
+        QList<ProjectContext> projects; // in the order first met
+        QList<ArtefactItem> artefacts;  // in walk order, each path once
+        QList<ScanIssue> issues;        // in walk order
     };
 
     // Called on the walking thread; must not block (the pipeline only queues).

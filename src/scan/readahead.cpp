@@ -183,7 +183,8 @@ void listFolder(const platform::FileSystem &fs, const ProjectScannerOptions &opt
         child.throughLink = listed.throughLink;
         child.kind = std::move(decided.kind);
         if (child.kind) {
-            child.statusRead = fs.statusAt(listing.handle, child.name.constData(), child.throughLink, child.status) == 0;
+            child.statusRead = fs.statusAt(listing.handle, child.name.constData(), child.throughLink, child.status)
+                               == 0;
             holdsPods = holdsPods || child.kind->type == ArtefactType::cocoapods;
         }
         listing.children.push_back(std::move(child));
@@ -198,7 +199,10 @@ void listFolder(const platform::FileSystem &fs, const ProjectScannerOptions &opt
 
 ReadAhead::ReadAhead(const platform::FileSystem &fs, const ProjectScannerOptions &options, bool wantIdentity,
                      const CancellationToken &cancel, QThreadPool *threads)
-    : m_fs(fs), m_options(options), m_wantIdentity(wantIdentity), m_cancel(cancel)
+    : m_fs(fs)
+    , m_options(options)
+    , m_wantIdentity(wantIdentity)
+    , m_cancel(cancel)
 {
     // Helpers and the walk hold folders open by the hundred; the table
     // grows now, before there are threads to stall while it does.
@@ -311,9 +315,8 @@ void ReadAhead::helperLoop()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_workAvailable.wait(lock, [this] {
-            return m_stopping || (!m_stack.empty() && m_listedAhead < maxListedAhead);
-        });
+        m_workAvailable.wait(lock,
+                             [this] { return m_stopping || (!m_stack.empty() && m_listedAhead < maxListedAhead); });
         if (m_stopping)
             break;
         const std::shared_ptr<ListingTask> task = std::move(m_stack.back());

@@ -102,8 +102,8 @@ struct ListingTask {
     // this folder, or by the walk when the lister could not know.
     std::vector<std::shared_ptr<ListingTask>> childTasks;
 
-    static std::shared_ptr<ListingTask> make(const platform::DirectoryHandle *parent, QByteArray path,
-                                             QByteArray name, int depth);
+    static std::shared_ptr<ListingTask> make(const platform::DirectoryHandle *parent, QByteArray path, QByteArray name,
+                                             int depth);
 };
 
 // Opens and lists one folder into its task's listing: its entries through

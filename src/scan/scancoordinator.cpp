@@ -79,10 +79,12 @@ struct DeliveryChannel {
 // busy receiver is not woken once per update.
 class UpdateReceiver final : public QObject {
 public:
-    UpdateReceiver(QObject *context, ScanCoordinator::UpdateCallback callback,
-                   std::shared_ptr<DeliveryChannel> channel, CancellationToken cancellation)
-        : m_context(context), m_callback(std::move(callback)), m_channel(std::move(channel)),
-          m_cancellation(std::move(cancellation))
+    UpdateReceiver(QObject *context, ScanCoordinator::UpdateCallback callback, std::shared_ptr<DeliveryChannel> channel,
+                   CancellationToken cancellation)
+        : m_context(context)
+        , m_callback(std::move(callback))
+        , m_channel(std::move(channel))
+        , m_cancellation(std::move(cancellation))
     {
         if (context) {
             connect(context, &QObject::destroyed, this, [channel = m_channel] { channel->markGone(); });
@@ -146,10 +148,7 @@ public:
             deleteLater();
     }
 
-    void postDrain()
-    {
-        QMetaObject::invokeMethod(this, &UpdateReceiver::drain, Qt::QueuedConnection);
-    }
+    void postDrain() { QMetaObject::invokeMethod(this, &UpdateReceiver::drain, Qt::QueuedConnection); }
 
 private:
     QPointer<QObject> m_context;
@@ -162,11 +161,15 @@ private:
 class UpdateSender {
 public:
     UpdateSender(UpdateReceiver *receiver, std::shared_ptr<DeliveryChannel> channel, CancellationToken cancellation)
-        : m_receiver(receiver), m_channel(std::move(channel)), m_cancellation(std::move(cancellation))
+        : m_receiver(receiver)
+        , m_channel(std::move(channel))
+        , m_cancellation(std::move(cancellation))
     {
         // A sender waiting for the receiver wakes as the scan is cancelled.
         m_wakeOnCancel = m_cancellation.onCancel([channel = m_channel.get()] {
-            { const std::lock_guard lock(channel->mutex); }
+            {
+                const std::lock_guard lock(channel->mutex);
+            }
             channel->signal.notify_all();
         });
     }
@@ -317,8 +320,8 @@ public:
 private:
     struct Slot {
         QList<ArtefactItem> items;
-        size_t applied = 0;       // how many of m_changes it holds
-        qint64 supersededAt = 0;  // the update that replaced it; 0 while it is the latest or unsent
+        size_t applied = 0;      // how many of m_changes it holds
+        qint64 supersededAt = 0; // the update that replaced it; 0 while it is the latest or unsent
     };
 
     // The slot superseded longest ago by an update numbered at most `limit`.
@@ -327,8 +330,7 @@ private:
         int chosen = -1;
         for (size_t i = 0; i < m_slots.size(); ++i) {
             const qint64 at = m_slots[i].supersededAt;
-            if (at > 0 && at <= limit
-                && (chosen < 0 || at < m_slots[static_cast<size_t>(chosen)].supersededAt))
+            if (at > 0 && at <= limit && (chosen < 0 || at < m_slots[static_cast<size_t>(chosen)].supersededAt))
                 chosen = static_cast<int>(i);
         }
         return chosen;
@@ -373,8 +375,10 @@ QString ScanProgress::measuringPhase()
 
 ScanCoordinator::ScanCoordinator(ProjectScanner scanner, Options options, QList<IgnoreRule> ignoreRules,
                                  Environment environment)
-    : m_scanner(std::move(scanner)), m_options(options), m_ignoreRules(std::move(ignoreRules)),
-      m_environment(std::move(environment))
+    : m_scanner(std::move(scanner))
+    , m_options(options)
+    , m_ignoreRules(std::move(ignoreRules))
+    , m_environment(std::move(environment))
 {
 }
 
@@ -460,13 +464,16 @@ QList<ArtefactItem> ScanCoordinator::withoutOverlaps(const QList<ArtefactItem> &
     return result;
 }
 
-
 class ScanCoordinator::Run {
 public:
     Run(const ScanCoordinator &coordinator, QStringList roots, QList<ScanIssue> issues, UpdateSender &sender,
         CancellationToken cancellation, QThreadPool &threads)
-        : m_coordinator(coordinator), m_roots(std::move(roots)), m_issues(std::move(issues)), m_sender(sender),
-          m_cancellation(std::move(cancellation)), m_threads(threads)
+        : m_coordinator(coordinator)
+        , m_roots(std::move(roots))
+        , m_issues(std::move(issues))
+        , m_sender(sender)
+        , m_cancellation(std::move(cancellation))
+        , m_threads(threads)
     {
     }
 
@@ -528,10 +535,10 @@ QList<ArtefactItem> ScanCoordinator::Run::furtherItems()
     QList<ArtefactItem> items;
     if ((options.scanXcode || options.scanSwiftPM || options.scanPackageManagerCaches || options.scanOSCaches)
         && !m_cancellation.isCancelled()) {
-        const SystemPathsScanner locations(
-            SystemPathsScanner::Options{options.scanXcode, options.scanSwiftPM, options.scanPackageManagerCaches,
-                                        options.scanOSCaches},
-            environment.homeOverride);
+        const SystemPathsScanner locations(SystemPathsScanner::Options{options.scanXcode, options.scanSwiftPM,
+                                                                       options.scanPackageManagerCaches,
+                                                                       options.scanOSCaches},
+                                           environment.homeOverride);
         items += locations.scan();
     }
     if (options.scanSimulators && !m_cancellation.isCancelled())
@@ -626,8 +633,8 @@ ScanOutcome ScanCoordinator::Run::execute()
     sendInterim(dockerBytes);
 
     SizeEngine::Options engineOptions = m_coordinator.m_environment.sizeEngineOptions
-        ? m_coordinator.m_environment.sizeEngineOptions()
-        : SizeEngine::scanOptions();
+                                            ? m_coordinator.m_environment.sizeEngineOptions()
+                                            : SizeEngine::scanOptions();
     SizeEngine engine(std::move(engineOptions));
     qint64 measured = 0;
     {

@@ -2,8 +2,8 @@
 
 #include "config/ignorerule.h"
 #include "model/scanresult.h"
-#include "platform/toolpaths.h"
 #include "platform/cancellation.h"
+#include "platform/toolpaths.h"
 #include "scan/projectscanner.h"
 #include "scan/scanissue.h"
 #include "scan/sizeengine.h"

@@ -42,7 +42,8 @@ std::optional<SimulatorAdapter::Device> decodeDevice(const QJsonValue &value)
 } // namespace
 
 SimulatorAdapter::SimulatorAdapter(QString toolPath, std::optional<QString> homeFolder)
-    : m_toolPath(std::move(toolPath)), m_homeFolder(std::move(homeFolder))
+    : m_toolPath(std::move(toolPath))
+    , m_homeFolder(std::move(homeFolder))
 {
 }
 
@@ -52,7 +53,7 @@ QString SimulatorAdapter::homeFolder() const
 }
 
 platform::ToolResult SimulatorAdapter::runXcrun(const QStringList &arguments,
-                                               const CancellationToken &cancellation) const
+                                                const CancellationToken &cancellation) const
 {
     return platform::runTool(m_toolPath, arguments, cancellation);
 }
@@ -122,7 +123,7 @@ std::optional<ArtefactItem> SimulatorAdapter::makeItem(const Device &device) con
     // named after the device; any other parent (a shared folder, the home
     // folder) must never become something a clean would remove.
     QString path = standardizedPath(homeFolder()) + QStringLiteral("/Library/Developer/CoreSimulator/Devices/")
-        + device.udid;
+                   + device.udid;
     if (device.dataPath && device.dataPath->startsWith(QLatin1Char('/'))) {
         const QString dataPath = standardizedPath(*device.dataPath);
         const QString parent = parentPath(dataPath);
@@ -159,7 +160,8 @@ Result<void> SimulatorAdapter::deleteDevice(const QString &udid, const Cancellat
 {
     if (!parseUuidText(udid))
         return fail(QString::fromUtf8("“%1” is not a simulator device identifier.").arg(udid));
-    const platform::ToolResult deleted = runXcrun({QStringLiteral("simctl"), QStringLiteral("delete"), udid}, cancellation);
+    const platform::ToolResult deleted = runXcrun({QStringLiteral("simctl"), QStringLiteral("delete"), udid},
+                                                  cancellation);
     if (!deleted)
         return fail(deleted.error().description());
     return {};

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "model/artefactitem.h"
+#include "platform/cancellation.h"
 #include "platform/toolpaths.h"
 #include "platform/toolprocess.h"
-#include "platform/cancellation.h"
 
 #include <QByteArray>
 #include <QList>

@@ -218,8 +218,9 @@ StampOutcome makeStamp(const platform::FileSystem &fs, const QString &folder, in
                 const StampChild &folderEntry = current[first + i];
                 platform::DirectoryHandle handle;
                 const int openError = !folderEntry.nameInRoot.isEmpty() && root
-                    ? fs.openDirectoryAt(root->handle(), folderEntry.nameInRoot.constData(), handle)
-                    : fs.openDirectory(folderEntry.path, handle);
+                                          ? fs.openDirectoryAt(root->handle(), folderEntry.nameInRoot.constData(),
+                                                               handle)
+                                          : fs.openDirectory(folderEntry.path, handle);
                 if (openError != 0)
                     return;
                 platform::ScopedDirectory directory(fs, handle);

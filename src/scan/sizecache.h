@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/datetext.h"
-#include "platform/filesystem.h"
 #include "platform/cancellation.h"
+#include "platform/filesystem.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -97,8 +97,7 @@ QByteArray encode(const SizeCacheEntries &entries);
 
 // Prunes `entries` in place, then writes the file atomically after creating its
 // folder. Errors are ignored: the next run finds the old file or none.
-void save(const QString &file, SizeCacheEntries &entries,
-          const platform::FileSystem &fs = platform::posixFileSystem());
+void save(const QString &file, SizeCacheEntries &entries, const platform::FileSystem &fs = platform::posixFileSystem());
 
 // The stamp as a JSON object, as the file holds it.
 QJsonObject toJson(const SizeStamp &stamp);

@@ -107,9 +107,9 @@ SizeEngine::Options SizeEngine::scanOptions(const platform::LowPowerProbe &lowPo
 }
 
 SizeEngine::SizeEngine(Options options)
-    : m_options(std::move(options)),
-      m_clock(m_options.clock ? m_options.clock : systemClock()),
-      m_fs(m_options.fileSystem ? *m_options.fileSystem : platform::posixFileSystem())
+    : m_options(std::move(options))
+    , m_clock(m_options.clock ? m_options.clock : systemClock())
+    , m_fs(m_options.fileSystem ? *m_options.fileSystem : platform::posixFileSystem())
 {
     m_options.maxConcurrent = std::max(1, m_options.maxConcurrent);
     if (m_options.cacheFile)
@@ -154,9 +154,9 @@ QHash<QString, Measurement> SizeEngine::run(const QStringList &paths, const Resu
         runEach(
             candidates.size(),
             [&](qsizetype index) {
-                outcomes[static_cast<size_t>(index)] =
-                    sizecache::makeStamp(m_fs, candidates.at(index), sizecache::stampDepth, sizecache::stampBudget,
-                                         [&cancel] { return cancel.isCancelled(); }, stampLister());
+                outcomes[static_cast<size_t>(index)] = sizecache::makeStamp(
+                    m_fs, candidates.at(index), sizecache::stampDepth, sizecache::stampBudget,
+                    [&cancel] { return cancel.isCancelled(); }, stampLister());
             },
             cancel);
         stamps.reserve(candidates.size());
@@ -195,9 +195,9 @@ QHash<QString, Measurement> SizeEngine::run(const QStringList &paths, const Resu
             stamp = *made;
             return;
         }
-        sizecache::StampOutcome outcome =
-            sizecache::makeStamp(m_fs, path, sizecache::stampDepth, sizecache::stampBudget,
-                                 [&cancel] { return cancel.isCancelled(); }, stampLister());
+        sizecache::StampOutcome outcome = sizecache::makeStamp(
+            m_fs, path, sizecache::stampDepth, sizecache::stampBudget, [&cancel] { return cancel.isCancelled(); },
+            stampLister());
         if (!outcome.cutShort)
             stamp = std::move(outcome.stamp);
     };
@@ -237,8 +237,8 @@ QHash<QString, Measurement> SizeEngine::run(const QStringList &paths, const Resu
                         stampFromWalk = true;
                 }
                 QByteArray folder = QFile::encodeName(path);
-                auto done = [&totals, &stamp, index, stampFromWalk, folder, finished = std::move(finished)](
-                                const TreeTotal &total) {
+                auto done = [&totals, &stamp, index, stampFromWalk, folder,
+                             finished = std::move(finished)](const TreeTotal &total) {
                     TreeTotal &kept = totals[static_cast<size_t>(index)];
                     kept = total;
                     kept.levels.reset();
@@ -247,8 +247,9 @@ QHash<QString, Measurement> SizeEngine::run(const QStringList &paths, const Resu
                         stamp = sizecache::stampFromWalk(folder, *total.levels);
                     finished();
                 };
-                treeMeasurer().start(folder, [&cancel] { return cancel.isCancelled(); }, std::move(done),
-                                     stampFromWalk ? sizecache::stampDepth : 0);
+                treeMeasurer().start(
+                    folder, [&cancel] { return cancel.isCancelled(); }, std::move(done),
+                    stampFromWalk ? sizecache::stampDepth : 0);
             },
             [&](qsizetype index) { store(index, measurementOf(totals[static_cast<size_t>(index)])); }, cancel);
     }
@@ -366,8 +367,7 @@ sizecache::ParallelFor SizeEngine::stampLister() const
 
 Measurement SizeEngine::defaultMeasure(const QString &path, const RunCancellation &cancel) const
 {
-    return measurementOf(
-        treeMeasurer().measure(QFile::encodeName(path), [&cancel] { return cancel.isCancelled(); }));
+    return measurementOf(treeMeasurer().measure(QFile::encodeName(path), [&cancel] { return cancel.isCancelled(); }));
 }
 
 void SizeEngine::storeMeasurement(const QString &path, const Measurement &measurement,

@@ -2,9 +2,9 @@
 
 #include "model/datetext.h"
 #include "model/enumerations.h"
+#include "platform/cancellation.h"
 #include "platform/filesystem.h"
 #include "platform/lowpowermode.h"
-#include "platform/cancellation.h"
 #include "scan/sizecache.h"
 
 #include <QHash>
@@ -70,7 +70,10 @@ struct EnumTable<Measurement::Kind> {
 };
 static_assert(enumTableIsComplete<Measurement::Kind>(5));
 
-inline MeasurementStatus measurementStatus(Measurement::Kind kind) { return enumRow(kind).status; }
+inline MeasurementStatus measurementStatus(Measurement::Kind kind)
+{
+    return enumRow(kind).status;
+}
 
 struct MeasurementResult {
     QString path;
@@ -84,7 +87,8 @@ class RunCancellation final {
 public:
     RunCancellation() = default;
     explicit RunCancellation(CancellationToken scan, CancellationToken stream = CancellationToken())
-        : m_scan(std::move(scan)), m_stream(std::move(stream))
+        : m_scan(std::move(scan))
+        , m_stream(std::move(stream))
     {
     }
     bool isCancelled() const { return m_scan.isCancelled() || m_stream.isCancelled(); }
@@ -111,10 +115,10 @@ public:
     struct Options {
         int maxConcurrent = 8; // at least 1
         std::optional<QString> cacheFile;
-        MeasureFunction measure;                           // empty: the engine's own tree walk
-        Clock clock;                                       // empty: the system clock
-        const platform::FileSystem *fileSystem = nullptr;  // null: the real file system
-        int walkerThreads = 0;                             // 0: chosen from the processor count
+        MeasureFunction measure;                          // empty: the engine's own tree walk
+        Clock clock;                                      // empty: the system clock
+        const platform::FileSystem *fileSystem = nullptr; // null: the real file system
+        int walkerThreads = 0;                            // 0: chosen from the processor count
     };
 
     // 4 in low-power mode, else 8.

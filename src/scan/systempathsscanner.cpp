@@ -24,23 +24,41 @@ struct Location {
     const char *rebuildHint; // null: none
 };
 
-const Location derivedDataLocation = {
-    "Library/Developer/Xcode/DerivedData", ArtefactType::derivedData, EcosystemCategory::xcode, SafetyLevel::safe,
-    true, nullptr, "Xcode regenerates this automatically.", "Xcode rebuilds on next build"};
+const Location derivedDataLocation = {"Library/Developer/Xcode/DerivedData",
+                                      ArtefactType::derivedData,
+                                      EcosystemCategory::xcode,
+                                      SafetyLevel::safe,
+                                      true,
+                                      nullptr,
+                                      "Xcode regenerates this automatically.",
+                                      "Xcode rebuilds on next build"};
 
 const Location moduleCacheLocation = {
-    "Library/Developer/Xcode/DerivedData/ModuleCache.noindex", ArtefactType::moduleCache, EcosystemCategory::xcode,
-    SafetyLevel::rebuildableButCostly, false, "ModuleCache",
+    "Library/Developer/Xcode/DerivedData/ModuleCache.noindex",
+    ArtefactType::moduleCache,
+    EcosystemCategory::xcode,
+    SafetyLevel::rebuildableButCostly,
+    false,
+    "ModuleCache",
     "Shared precompiled module cache. Xcode rebuilds it, but the first build afterwards is slower.",
     "Rebuilt on next compile"};
 
-const Location archivesLocation = {
-    "Library/Developer/Xcode/Archives", ArtefactType::xcodeArchive, EcosystemCategory::xcode, SafetyLevel::protected_,
-    false, "Xcode Archives", "Signed app archives you exported. Protected \u2014 never cleaned automatically.", nullptr};
+const Location archivesLocation = {"Library/Developer/Xcode/Archives",
+                                   ArtefactType::xcodeArchive,
+                                   EcosystemCategory::xcode,
+                                   SafetyLevel::protected_,
+                                   false,
+                                   "Xcode Archives",
+                                   "Signed app archives you exported. Protected \u2014 never cleaned automatically.",
+                                   nullptr};
 
 const Location deviceSupportLocation = {
-    "Library/Developer/Xcode/iOS DeviceSupport", ArtefactType::iosDeviceSupport, EcosystemCategory::xcode,
-    SafetyLevel::reviewFirst, false, "iOS DeviceSupport",
+    "Library/Developer/Xcode/iOS DeviceSupport",
+    ArtefactType::iosDeviceSupport,
+    EcosystemCategory::xcode,
+    SafetyLevel::reviewFirst,
+    false,
+    "iOS DeviceSupport",
     "Debug symbols cached per device OS version. Re-downloaded when you next attach that device \u2014 review "
     "before cleaning.",
     nullptr};
@@ -55,8 +73,12 @@ const Location swiftPMLocations[] = {
      "Global SwiftPM download cache. Refetched on the next resolve (can be slow).", "swift package resolve"},
 };
 
-const Location npmLocation = {".npm", ArtefactType::npmCache, EcosystemCategory::node,
-                              SafetyLevel::rebuildableButCostly, false, "npm cache",
+const Location npmLocation = {".npm",
+                              ArtefactType::npmCache,
+                              EcosystemCategory::node,
+                              SafetyLevel::rebuildableButCostly,
+                              false,
+                              "npm cache",
                               "Global npm download cache, shared across every Node project.",
                               "npm install re-fetches"};
 
@@ -72,8 +94,8 @@ const Location packageCacheLocations[] = {
     {".pnpm-store", ArtefactType::pnpmStore, EcosystemCategory::node, SafetyLevel::rebuildableButCostly, false,
      "pnpm store", "Global pnpm content-addressable store, shared across every Node project.",
      "pnpm install re-fetches"},
-    {"Library/Caches/pip", ArtefactType::pipCache, EcosystemCategory::python, SafetyLevel::rebuildableButCostly,
-     false, "pip cache", "Global pip download cache, shared across every Python project.", "pip install re-fetches"},
+    {"Library/Caches/pip", ArtefactType::pipCache, EcosystemCategory::python, SafetyLevel::rebuildableButCostly, false,
+     "pip cache", "Global pip download cache, shared across every Python project.", "pip install re-fetches"},
     {".gradle/caches", ArtefactType::gradleGlobalCache, EcosystemCategory::gradle, SafetyLevel::rebuildableButCostly,
      false, "Gradle cache", "Global Gradle dependency cache, shared across every Gradle project.",
      "next Gradle build re-fetches"},
@@ -90,8 +112,8 @@ const Location packageCacheLocations[] = {
 
 const Location osCacheLocations[] = {
     {"Library/Logs/DiagnosticReports", ArtefactType::diagnosticReports, EcosystemCategory::other, SafetyLevel::safe,
-     true, "DiagnosticReports",
-     "Crash and hang logs written automatically by macOS and apps. Purely disposable.", nullptr},
+     true, "DiagnosticReports", "Crash and hang logs written automatically by macOS and apps. Purely disposable.",
+     nullptr},
     {"Library/Caches/com.apple.dt.Xcode", ArtefactType::xcodeCache, EcosystemCategory::xcode,
      SafetyLevel::rebuildableButCostly, false, "Xcode cache",
      "Xcode's own cache. Rebuilt automatically, but the next launch or indexing pass can be slower.",
@@ -142,7 +164,9 @@ bool isLowercaseOrNumeric(char32_t codePoint)
 
 SystemPathsScanner::SystemPathsScanner(Options options, std::optional<QString> homeOverride,
                                        const platform::FileSystem &fs)
-    : m_options(options), m_homeOverride(std::move(homeOverride)), m_fs(&fs)
+    : m_options(options)
+    , m_homeOverride(std::move(homeOverride))
+    , m_fs(&fs)
 {
 }
 

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -106,8 +106,7 @@ struct TreeMeasurer::Job {
         if (amount == 0)
             return;
         qint64 current = bytes.load(std::memory_order_relaxed);
-        while (!bytes.compare_exchange_weak(current, saturatingAdd(current, amount), std::memory_order_relaxed)) {
-        }
+        while (!bytes.compare_exchange_weak(current, saturatingAdd(current, amount), std::memory_order_relaxed)) {}
     }
 
     bool firstSighting(const platform::FileStatus &status)

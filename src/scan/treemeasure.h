@@ -46,18 +46,18 @@ struct WalkedFolder {
 };
 
 struct WalkedLevels {
-    int depth = 0;                  // levels of sub-folders kept below the root
-    bool rootStatusRead = false;    // the root's own status, read before it was opened
+    int depth = 0;               // levels of sub-folders kept below the root
+    bool rootStatusRead = false; // the root's own status, read before it was opened
     platform::FileStatus rootStatus;
     WalkedFolder root;
 };
 
 // What one walk of a folder tree found.
 struct TreeTotal {
-    qint64 bytes = 0;        // allocated bytes of the regular files counted
-    int openError = 0;       // errno when the folder itself could not be opened
-    bool errorSeen = false;  // a folder below could not be opened or listed
-    bool cutShort = false;   // the walk stopped early because it was cancelled
+    qint64 bytes = 0;                           // allocated bytes of the regular files counted
+    int openError = 0;                          // errno when the folder itself could not be opened
+    bool errorSeen = false;                     // a folder below could not be opened or listed
+    bool cutShort = false;                      // the walk stopped early because it was cancelled
     std::shared_ptr<const WalkedLevels> levels; // only when the walk was asked to keep them
 };
 
@@ -91,8 +91,7 @@ public:
     // many levels with their modification times (TreeTotal::levels), at one
     // status call per kept sub-folder.
     using DoneCallback = std::function<void(const TreeTotal &total)>;
-    void start(const QByteArray &folder, std::function<bool()> isCancelled, DoneCallback onDone,
-               int keepLevels = 0);
+    void start(const QByteArray &folder, std::function<bool()> isCancelled, DoneCallback onDone, int keepLevels = 0);
 
     // Runs job(0) … job(count - 1) on the walking threads and returns when
     // all have returned; lends the pool to other walks, such as the listings

@@ -39,7 +39,6 @@ std::optional<qint64> exactInteger(const Value &value)
     return static_cast<qint64>(number);
 }
 
-
 // Text conversions of the hot loop. Each handles the common form itself and
 // leaves anything unusual to the model's own helper, so both always agree on
 // what a value means.
@@ -71,7 +70,7 @@ void appendUtf8(std::string &out, const QString &text)
 bool isUnreservedPathByte(unsigned char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
-        || c == '_' || c == '~' || c == '/';
+           || c == '_' || c == '~' || c == '/';
 }
 
 int hexValue(char c)
@@ -225,8 +224,8 @@ std::optional<QDateTime> dateFromText(const char *text, size_t size)
         const int hour = number(11, 2);
         const int minute = number(14, 2);
         const int second = number(17, 2);
-        if (year >= 0 && month >= 1 && month <= 12 && day >= 1 && hour >= 0 && hour <= 23 && minute >= 0
-            && minute <= 59 && second >= 0 && second <= 59 && QDate::isValid(year, month, day)) {
+        if (year >= 0 && month >= 1 && month <= 12 && day >= 1 && hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59
+            && second >= 0 && second <= 59 && QDate::isValid(year, month, day)) {
             const qint64 days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
             return QDateTime::fromSecsSinceEpoch(days * 86400 + hour * 3600 + minute * 60 + second, Qt::UTC);
         }
@@ -328,8 +327,7 @@ namespace {
 
 // The member when it is present and of the kind `is` accepts; otherwise the
 // one error every reader gives for a missing member or one of another kind.
-Result<const Value *> typedMember(const Value &object, const char *key, bool (Value::*is)() const,
-                                  const char *expected)
+Result<const Value *> typedMember(const Value &object, const char *key, bool (Value::*is)() const, const char *expected)
 {
     const Value *value = member(object, key);
     if (!value)

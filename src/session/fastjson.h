@@ -101,11 +101,11 @@ void writePath(Writer &writer, const QString &path);
 
 // The value forms of our files, without the allocations of the model's
 // helpers; each falls back to them for anything but the common form.
-std::string dateText(const QDateTime &date);                     // isoDateText
+std::string dateText(const QDateTime &date);                          // isoDateText
 std::optional<QDateTime> dateFromText(const char *text, size_t size); // parseIsoDate
-std::string urlText(const QString &path);                        // pathToUrlText
-std::optional<QString> pathFromUrl(const char *text, size_t size); // pathFromUrlText
-std::optional<QUuid> uuidFromText(const char *text, size_t size);  // parseUuidText
+std::string urlText(const QString &path);                             // pathToUrlText
+std::optional<QString> pathFromUrl(const char *text, size_t size);    // pathFromUrlText
+std::optional<QUuid> uuidFromText(const char *text, size_t size);     // parseUuidText
 
 // Parses `bytes` in place (the buffer is changed). Fails with the parser's
 // message and the byte offset.

@@ -73,8 +73,8 @@ QByteArray ScanConfigurationSnapshot::fingerprintPayload() const
 {
     QJsonArray rules;
     for (const IgnoreRule &rule : ignoreRules) {
-        rules.append(QJsonObject{{QStringLiteral("kind"), rawValue(rule.kind())},
-                                 {QStringLiteral("value"), rule.value()}});
+        rules.append(
+            QJsonObject{{QStringLiteral("kind"), rawValue(rule.kind())}, {QStringLiteral("value"), rule.value()}});
     }
     const QJsonObject payload{
         {QStringLiteral("rootPaths"), QJsonArray::fromStringList(rootPaths)},

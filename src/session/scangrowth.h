@@ -15,9 +15,9 @@ namespace tarnel {
 
 // One repository (or one project outside any repository) of a recorded scan.
 struct ScanHistoryProject {
-    QString repositoryID; // repositoryId() of the project key: 64 lowercase hex digits
-    QString displayName;  // last path component of the project key
-    qint64 detectedBytes = 0; // a missing size counts as 0, whatever its status
+    QString repositoryID;      // repositoryId() of the project key: 64 lowercase hex digits
+    QString displayName;       // last path component of the project key
+    qint64 detectedBytes = 0;  // a missing size counts as 0, whatever its status
     bool isComparable = false; // every artefact of the repository has a measured size
 
     bool operator==(const ScanHistoryProject &) const = default;
@@ -46,7 +46,10 @@ struct ScanGrowthChange {
     qint64 currentBytes = 0;  // comparable and newProject
     qint64 previousBytes = 0; // comparable only
 
-    static ScanGrowthChange comparable(qint64 current, qint64 previous) { return {Kind::comparable, current, previous}; }
+    static ScanGrowthChange comparable(qint64 current, qint64 previous)
+    {
+        return {Kind::comparable, current, previous};
+    }
     static ScanGrowthChange newProject(qint64 current) { return {Kind::newProject, current, 0}; }
     static ScanGrowthChange notComparable() { return {}; }
 
@@ -77,7 +80,7 @@ struct ScanGrowthComparison {
     QUuid currentRecordID;
     QDateTime currentDate;
     QDateTime baselineDate;
-    ScanGrowthChange totalChange; // comparable or notComparable, never newProject
+    ScanGrowthChange totalChange;                    // comparable or notComparable, never newProject
     QHash<QString, ScanGrowthChange> projectChanges; // one entry per project of the current record
     QList<RemovedScanProject> removedProjects;       // largest previous size first, unknown sizes last
 
@@ -101,10 +104,7 @@ struct ScanGrowthState {
 
     static ScanGrowthState unavailable() { return {}; }
     static ScanGrowthState awaitingBaseline() { return {Kind::awaitingBaseline, std::nullopt}; }
-    static ScanGrowthState compared(ScanGrowthComparison comparison)
-    {
-        return {Kind::compared, std::move(comparison)};
-    }
+    static ScanGrowthState compared(ScanGrowthComparison comparison) { return {Kind::compared, std::move(comparison)}; }
     static ScanGrowthState of(const ScanHistoryMatch &match)
     {
         return match.comparison ? compared(*match.comparison) : awaitingBaseline();

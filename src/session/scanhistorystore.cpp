@@ -159,8 +159,8 @@ Result<ScanHistoryMatch> ScanHistoryStore::recordScanNow(const ScanHistoryRecord
     QList<ScanHistoryRecord> records;
     if (storefiles::presence(m_fileSystem, m_fileUrl) != storefiles::Presence::missing) {
         Result<QByteArray> bytes = storefiles::readWholeFile(m_fileSystem, m_fileUrl);
-        Result<QList<ScanHistoryRecord>> decoded =
-            bytes ? decodeArchive(std::move(*bytes)) : Result<QList<ScanHistoryRecord>>::failure(bytes.error());
+        Result<QList<ScanHistoryRecord>> decoded = bytes ? decodeArchive(std::move(*bytes))
+                                                         : Result<QList<ScanHistoryRecord>>::failure(bytes.error());
         if (decoded) {
             records = std::move(*decoded);
         } else {

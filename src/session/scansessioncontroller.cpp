@@ -17,14 +17,13 @@ namespace {
 const QString scanInProgressMessage = QStringLiteral("Scan in progress. Cleaning will be available when it finishes.");
 const QString scanDidNotFinishMessage = QStringLiteral("This scan did not finish. Scan again before cleaning.");
 const QString configurationChangedMessage = QStringLiteral("Scan configuration changed. Scan again before cleaning.");
-const QString restoredChangedMessage =
-    QStringLiteral("Scan settings or folders changed. Scan again before cleaning.");
+const QString restoredChangedMessage = QStringLiteral("Scan settings or folders changed. Scan again before cleaning.");
 const QString restoredPartialMessage = QStringLiteral("This saved scan did not finish. Scan again before cleaning.");
 const QString restoredMessage = QStringLiteral("This is a saved scan. Scan again before cleaning.");
-const QString cleanedSaveFailedMessage =
-    QStringLiteral("The saved scan could not be updated. Scan again before continuing.");
-const QString cleanedWithoutAuthorizationMessage =
-    QStringLiteral("The scan changed after cleaning. Scan again before continuing.");
+const QString cleanedSaveFailedMessage = QStringLiteral(
+    "The saved scan could not be updated. Scan again before continuing.");
+const QString cleanedWithoutAuthorizationMessage = QStringLiteral(
+    "The scan changed after cleaning. Scan again before continuing.");
 
 // A future that finishes when `done` is called, or is cancelled when the
 // last copy of `done` goes without being called.
@@ -167,22 +166,21 @@ QFuture<void> ScanSessionController::startScan(const ScanConfigurationSnapshot &
         environment.threads = m_scanThreads.get();
     const ScanCoordinator plan = configuration.makeScanPlan(std::move(environment), m_clock);
     QPointer<ScanSessionController> self(this);
-    QFuture<ScanOutcome> scan =
-        m_starter(plan, configuration.rootUrls(), issues, this,
-                  [self, scanID](const ScanUpdate &update) {
-                      if (self)
-                          self->handleScanUpdate(scanID, update);
-                  },
-                  m_scanTask->cancellation);
+    QFuture<ScanOutcome> scan = m_starter(
+        plan, configuration.rootUrls(), issues, this,
+        [self, scanID](const ScanUpdate &update) {
+            if (self)
+                self->handleScanUpdate(scanID, update);
+        },
+        m_scanTask->cancellation);
 
     auto promise = promised();
     QFuture<void> future = promise.first;
     std::function<void()> done = std::move(promise.second);
     // A scan whose future was cancelled without an outcome ends as a
     // cancelled scan that found nothing, so the session never stays scanning.
-    scan.then(this, [this, scanID, configuration, done](const ScanOutcome &outcome) {
-            finishScan(outcome, scanID, configuration, done);
-        })
+    scan.then(this, [this, scanID, configuration,
+                     done](const ScanOutcome &outcome) { finishScan(outcome, scanID, configuration, done); })
         .onCanceled(this, [this, scanID, configuration, issues, done] {
             finishScan(ScanOutcome{ScanResult::empty(), issues, true}, scanID, configuration, done);
         });
@@ -343,30 +341,30 @@ void ScanSessionController::persistCompletedScan(const ScanConfigurationSnapshot
     snapshot.historyRecordID.reset();
     const quint64 generation = m_generation;
 
-    m_historyStore->recordScan(record).then(
-        this, [this, generation, recordID, snapshot, done](const Result<ScanHistoryMatch> &match) mutable {
-            if (match)
-                snapshot.historyRecordID = recordID;
-            if (generation == m_generation) {
-                if (match) {
-                    setCurrentHistoryRecordID(recordID);
-                    setGrowthState(ScanGrowthState::of(*match));
-                    assign(m_growthHistoryErrorMessage, std::optional<QString>(),
-                           &ScanSessionController::growthHistoryErrorMessageChanged);
-                } else {
-                    setCurrentHistoryRecordID(std::nullopt);
-                    setGrowthState(ScanGrowthState::unavailable());
-                    assign(m_growthHistoryErrorMessage,
-                           std::optional<QString>(QStringLiteral("Scan growth history could not be saved: ")
-                                                  + match.error()),
-                           &ScanSessionController::growthHistoryErrorMessageChanged);
-                }
+    m_historyStore->recordScan(record).then(this, [this, generation, recordID, snapshot,
+                                                   done](const Result<ScanHistoryMatch> &match) mutable {
+        if (match)
+            snapshot.historyRecordID = recordID;
+        if (generation == m_generation) {
+            if (match) {
+                setCurrentHistoryRecordID(recordID);
+                setGrowthState(ScanGrowthState::of(*match));
+                assign(m_growthHistoryErrorMessage, std::optional<QString>(),
+                       &ScanSessionController::growthHistoryErrorMessageChanged);
+            } else {
+                setCurrentHistoryRecordID(std::nullopt);
+                setGrowthState(ScanGrowthState::unavailable());
+                assign(
+                    m_growthHistoryErrorMessage,
+                    std::optional<QString>(QStringLiteral("Scan growth history could not be saved: ") + match.error()),
+                    &ScanSessionController::growthHistoryErrorMessageChanged);
             }
-            m_snapshotStore->saveSnapshot(std::move(snapshot)).then(this, [this, done](const Result<void> &saved) {
-                noteSnapshotSave(saved, true, QStringLiteral("The latest scan could not be saved: "));
-                done();
-            });
+        }
+        m_snapshotStore->saveSnapshot(std::move(snapshot)).then(this, [this, done](const Result<void> &saved) {
+            noteSnapshotSave(saved, true, QStringLiteral("The latest scan could not be saved: "));
+            done();
         });
+    });
 }
 
 bool ScanSessionController::noteSnapshotSave(const Result<void> &saved, bool complete, const QString &failure)
@@ -388,10 +386,11 @@ void ScanSessionController::persistPartialScan(const SnapshotConfiguration &conf
         done();
         return;
     }
-    m_snapshotStore->saveSnapshot(makeSnapshot(false, configuration)).then(this, [this, done](const Result<void> &saved) {
-        noteSnapshotSave(saved, false, QStringLiteral("The partial scan could not be saved: "));
-        done();
-    });
+    m_snapshotStore->saveSnapshot(makeSnapshot(false, configuration))
+        .then(this, [this, done](const Result<void> &saved) {
+            noteSnapshotSave(saved, false, QStringLiteral("The partial scan could not be saved: "));
+            done();
+        });
 }
 
 QFuture<void> ScanSessionController::restoreSavedScan(const ScanConfigurationSnapshot &configuration)

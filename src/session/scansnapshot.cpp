@@ -166,8 +166,9 @@ Result<ProjectContext> readProjectContext(fj::Interner &strings, const fj::Value
     const fj::Value *ecosystems = nullptr;
     TARNEL_READ_OR_FAIL(ecosystems, fj::requiredArray(object, "detectedEcosystems"));
     for (const fj::Value &value : ecosystems->GetArray()) {
-        const std::optional<EcosystemCategory> ecosystem =
-            value.IsString() ? enumFromRawValue<EcosystemCategory>(fj::text(value)) : std::nullopt;
+        const std::optional<EcosystemCategory> ecosystem = value.IsString()
+                                                               ? enumFromRawValue<EcosystemCategory>(fj::text(value))
+                                                               : std::nullopt;
         if (!ecosystem)
             return fail(QStringLiteral("The member \u201CdetectedEcosystems\u201D holds an unknown value."));
         project.detectedEcosystems.insert(*ecosystem);
@@ -275,7 +276,8 @@ Result<ScanSnapshot> readSnapshot(const fj::Value &object)
     TARNEL_READ_OR_FAIL(snapshot.configurationFingerprint, fj::requiredString(object, "configurationFingerprint"));
     QString completion;
     TARNEL_READ_OR_FAIL(completion, fj::requiredString(object, "completion"));
-    const std::optional<ScanSnapshot::Completion> parsedCompletion = enumFromRawValue<ScanSnapshot::Completion>(completion);
+    const std::optional<ScanSnapshot::Completion> parsedCompletion = enumFromRawValue<ScanSnapshot::Completion>(
+        completion);
     if (!parsedCompletion)
         return fail(QStringLiteral("The member \u201Ccompletion\u201D holds an unknown value."));
     snapshot.completion = *parsedCompletion;

@@ -49,7 +49,7 @@ static_assert(enumTableIsComplete<ScanSnapshot::Completion>(2));
 struct ScanSnapshotDecodeError {
     enum class Kind { corrupt, unsupportedSchema };
     Kind kind = Kind::corrupt;
-    QString description; // for the user
+    QString description;    // for the user
     qint64 foundSchema = 0; // unsupportedSchema only
 };
 

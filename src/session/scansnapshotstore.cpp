@@ -1,7 +1,7 @@
 #include "session/scansnapshotstore.h"
 
-#include "platform/datafolder.h"
 #include "model/paths.h"
+#include "platform/datafolder.h"
 #include "session/storefiles.h"
 
 namespace tarnel {
@@ -47,13 +47,13 @@ ScanSnapshotLoadResult ScanSnapshotStore::loadNow() const
                                               + moved.error());
     }
     const ScanSnapshotDecodeError &error = decoded.error();
-    return ScanSnapshotLoadResult::isolated(
-        {error.kind == ScanSnapshotDecodeError::Kind::unsupportedSchema
-             ? ScanSnapshotIsolationIssue::Kind::unsupportedSchema
-             : ScanSnapshotIsolationIssue::Kind::corrupt,
-         destination,
-         QStringLiteral("The saved scan could not be restored: ") + error.description
-             + QStringLiteral(" The invalid file was moved aside.")});
+    return ScanSnapshotLoadResult::isolated({error.kind == ScanSnapshotDecodeError::Kind::unsupportedSchema
+                                                 ? ScanSnapshotIsolationIssue::Kind::unsupportedSchema
+                                                 : ScanSnapshotIsolationIssue::Kind::corrupt,
+                                             destination,
+                                             QStringLiteral("The saved scan could not be restored: ")
+                                                 + error.description
+                                                 + QStringLiteral(" The invalid file was moved aside.")});
 }
 
 Result<void> ScanSnapshotStore::saveNow(const ScanSnapshot &snapshot) const
@@ -61,10 +61,9 @@ Result<void> ScanSnapshotStore::saveNow(const ScanSnapshot &snapshot) const
     if (const Result<void> folder = storefiles::makeFolders(m_fileSystem, parentPath(m_fileUrl)); !folder)
         return folder;
     // Written as it is encoded: a large scan needs no buffer of the file's size.
-    return storefiles::writeAtomicallyStreamed(m_fileSystem, m_fileUrl,
-                                               [&snapshot](const platform::FileSystem::ContentSink &sink) {
-                                                   return writeScanSnapshot(snapshot, sink);
-                                               });
+    return storefiles::writeAtomicallyStreamed(
+        m_fileSystem, m_fileUrl,
+        [&snapshot](const platform::FileSystem::ContentSink &sink) { return writeScanSnapshot(snapshot, sink); });
 }
 
 } // namespace tarnel

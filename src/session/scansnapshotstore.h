@@ -51,7 +51,10 @@ struct ScanSnapshotLoadResult {
     {
         return {Kind::isolated, std::nullopt, std::move(issue), {}};
     }
-    static ScanSnapshotLoadResult failed(QString message) { return {Kind::failed, std::nullopt, {}, std::move(message)}; }
+    static ScanSnapshotLoadResult failed(QString message)
+    {
+        return {Kind::failed, std::nullopt, {}, std::move(message)};
+    }
     static ScanSnapshotLoadResult missing() { return {}; }
 };
 

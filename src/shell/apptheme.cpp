@@ -28,20 +28,62 @@ const QFont *interFont(int pixelSize, QFont::Weight weight)
 
 } // namespace
 
-QColor AppTheme::background() { return orv::ORVColors::background; }
-QColor AppTheme::panel() { return orv::ORVColors::panel; }
-QColor AppTheme::panel2() { return orv::ORVColors::panel2; }
-QColor AppTheme::panel3() { return orv::colorFromHex(0x23272E); }
-QColor AppTheme::white5() { return translucentWhite(0.05); }
-QColor AppTheme::white7() { return translucentWhite(0.07); }
-QColor AppTheme::white12() { return translucentWhite(0.12); }
-QColor AppTheme::textPrimary() { return orv::ORVColors::textPrimary; }
-QColor AppTheme::textSecondary() { return orv::ORVColors::textSecondary; }
-QColor AppTheme::textTertiary() { return orv::ORVColors::textTertiary; }
-QColor AppTheme::safe() { return orv::colorFromHex(0x5FBF8B); }
-QColor AppTheme::costly() { return orv::colorFromHex(0xE0B25C); }
-QColor AppTheme::review() { return orv::colorFromHex(0xDB9457); }
-QColor AppTheme::protectedColor() { return orv::colorFromHex(0xC97A7A); }
+QColor AppTheme::background()
+{
+    return orv::ORVColors::background;
+}
+QColor AppTheme::panel()
+{
+    return orv::ORVColors::panel;
+}
+QColor AppTheme::panel2()
+{
+    return orv::ORVColors::panel2;
+}
+QColor AppTheme::panel3()
+{
+    return orv::colorFromHex(0x23272E);
+}
+QColor AppTheme::white5()
+{
+    return translucentWhite(0.05);
+}
+QColor AppTheme::white7()
+{
+    return translucentWhite(0.07);
+}
+QColor AppTheme::white12()
+{
+    return translucentWhite(0.12);
+}
+QColor AppTheme::textPrimary()
+{
+    return orv::ORVColors::textPrimary;
+}
+QColor AppTheme::textSecondary()
+{
+    return orv::ORVColors::textSecondary;
+}
+QColor AppTheme::textTertiary()
+{
+    return orv::ORVColors::textTertiary;
+}
+QColor AppTheme::safe()
+{
+    return orv::colorFromHex(0x5FBF8B);
+}
+QColor AppTheme::costly()
+{
+    return orv::colorFromHex(0xE0B25C);
+}
+QColor AppTheme::review()
+{
+    return orv::colorFromHex(0xDB9457);
+}
+QColor AppTheme::protectedColor()
+{
+    return orv::colorFromHex(0xC97A7A);
+}
 
 QColor AppTheme::accent()
 {

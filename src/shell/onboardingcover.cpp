@@ -10,9 +10,7 @@
 
 namespace tarnel {
 
-OnboardingCover::OnboardingCover(QWidget *beneath, QWidget *parent)
-    : QWidget(parent)
-    , m_beneath(beneath)
+OnboardingCover::OnboardingCover(QWidget *beneath, QWidget *parent) : QWidget(parent), m_beneath(beneath)
 {
     setObjectName(QStringLiteral("onboardingCover"));
     setAttribute(Qt::WA_NoMousePropagation);

@@ -26,8 +26,8 @@ Result<std::optional<QString>> writeExportFile(const QString &path, const QByteA
 {
     const QByteArray encoded = QFile::encodeName(path);
     if (path.isEmpty() || QFile::decodeName(encoded) != path)
-        return fail(QCoreApplication::translate("SavePanel", "The file name cannot be written on this system: %1")
-                        .arg(path));
+        return fail(
+            QCoreApplication::translate("SavePanel", "The file name cannot be written on this system: %1").arg(path));
     if (const int error = fileSystem.writeAtomically(encoded, bytes); error != 0)
         return fail(QCoreApplication::translate("SavePanel", "Could not write %1: %2")
                         .arg(path, QString::fromLocal8Bit(std::strerror(error))));

@@ -68,8 +68,7 @@ QIcon rowIcon(AppSection section)
 
 } // namespace
 
-Sidebar::Sidebar(QWidget *parent)
-    : QWidget(parent)
+Sidebar::Sidebar(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Sidebar"));
     setMinimumWidth(minimumColumnWidth);
@@ -86,12 +85,12 @@ Sidebar::Sidebar(QWidget *parent)
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setIconSize(QSize(kRowIconSide, kRowIconSide));
     m_list->setFont(AppTheme::bodyFont());
-    m_list->setStyleSheet(QStringLiteral(
-        "QListWidget { background: transparent; outline: none; padding: 0 8px; }"
-        "QListWidget::item { padding: 6px 6px; border-radius: 6px; color: %1; }"
-        "QListWidget::item:selected { background: %2; color: %1; }"
-        "QListWidget::item:hover:!selected { background: %3; }")
-                              .arg(AppTheme::textPrimary().name(), orv::withOpacity(AppTheme::accent(), 0.45).name(QColor::HexArgb),
+    m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; outline: none; padding: 0 8px; }"
+                                         "QListWidget::item { padding: 6px 6px; border-radius: 6px; color: %1; }"
+                                         "QListWidget::item:selected { background: %2; color: %1; }"
+                                         "QListWidget::item:hover:!selected { background: %3; }")
+                              .arg(AppTheme::textPrimary().name(),
+                                   orv::withOpacity(AppTheme::accent(), 0.45).name(QColor::HexArgb),
                                    AppTheme::white5().name(QColor::HexArgb)));
     for (AppSection section : allCases<AppSection>()) {
         // The titles are shown as they stand, not translated.

@@ -34,8 +34,7 @@ CommandState commandStateOf(const AppStore &store)
     return state;
 }
 
-TarnelCommands::TarnelCommands(QMenuBar *menuBar, QObject *parent)
-    : QObject(parent)
+TarnelCommands::TarnelCommands(QMenuBar *menuBar, QObject *parent) : QObject(parent)
 {
     m_resultRefresh.setSingleShot(true);
     m_resultRefresh.setInterval(16);
@@ -82,22 +81,21 @@ void TarnelCommands::setStore(AppStore *store)
         const auto update = [this] { refresh(); };
         SettingsStore &settings = store->settings();
         ScanSessionController &session = store->scanSession();
-        m_storeConnections
-            << connect(&settings, &SettingsStore::hasCompletedOnboardingChanged, this, update)
-            << connect(&settings, &SettingsStore::scanRootsChanged, this, update)
-            << connect(&session, &ScanSessionController::hasScannedChanged, this, update)
-            << connect(&session, &ScanSessionController::isScanningChanged, this, update)
-            << connect(&session, &ScanSessionController::rootsChanged, this, update)
-            << connect(&session, &ScanSessionController::authorizationChanged, this, update)
-            << connect(&session, &ScanSessionController::resultChanged, this,
-                       [this] {
-                           if (!m_resultRefresh.isActive())
-                               m_resultRefresh.start();
-                       })
-            << connect(store, &AppStore::selectedSectionChanged, this, update)
-            << connect(store, &AppStore::selectedItemIDsChanged, this, update)
-            << connect(store, &AppStore::isCleaningChanged, this, update)
-            << connect(store, &QObject::destroyed, this, update);
+        m_storeConnections << connect(&settings, &SettingsStore::hasCompletedOnboardingChanged, this, update)
+                           << connect(&settings, &SettingsStore::scanRootsChanged, this, update)
+                           << connect(&session, &ScanSessionController::hasScannedChanged, this, update)
+                           << connect(&session, &ScanSessionController::isScanningChanged, this, update)
+                           << connect(&session, &ScanSessionController::rootsChanged, this, update)
+                           << connect(&session, &ScanSessionController::authorizationChanged, this, update)
+                           << connect(&session, &ScanSessionController::resultChanged, this,
+                                      [this] {
+                                          if (!m_resultRefresh.isActive())
+                                              m_resultRefresh.start();
+                                      })
+                           << connect(store, &AppStore::selectedSectionChanged, this, update)
+                           << connect(store, &AppStore::selectedItemIDsChanged, this, update)
+                           << connect(store, &AppStore::isCleaningChanged, this, update)
+                           << connect(store, &QObject::destroyed, this, update);
     }
     refresh();
 }
@@ -106,8 +104,8 @@ void TarnelCommands::refresh()
 {
     m_resultRefresh.stop();
     ++m_refreshes;
-    const std::optional<CommandState> state =
-        m_store ? std::optional<CommandState>(commandStateOf(*m_store)) : std::nullopt;
+    const std::optional<CommandState> state = m_store ? std::optional<CommandState>(commandStateOf(*m_store))
+                                                      : std::nullopt;
     for (const auto &[command, action] : m_actions) {
         const MenuItemState item = menuItemState(command, state);
         action->setText(item.title);

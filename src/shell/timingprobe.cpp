@@ -39,7 +39,8 @@ QString script()
 bool TimingProbe::requested()
 {
     const QString named = script();
-    return named == QStringLiteral("1") || named == QStringLiteral("startup") || named.startsWith(QStringLiteral("scan:"));
+    return named == QStringLiteral("1") || named == QStringLiteral("startup")
+           || named.startsWith(QStringLiteral("scan:"));
 }
 
 void TimingProbe::reportPhase(const char *phase)
@@ -109,8 +110,7 @@ void TimingProbe::runScript(ContentView *window)
     poll->start();
 }
 
-TimingProbe::TimingProbe(QObject *parent)
-    : QObject(parent)
+TimingProbe::TimingProbe(QObject *parent) : QObject(parent)
 {
     m_clock.start();
     m_ticker.setInterval(kTickMilliseconds);

@@ -90,9 +90,9 @@ QToolButton *dismissButton(const QString &accessibleName, std::function<void()> 
     button->setObjectName(QStringLiteral("dismissButton"));
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(QIcon(QPixmap::fromImage(platform::renderSymbol(
-        QStringLiteral("xmark"), AppTheme::textPrimary(), QSize(kDismissIconSide, kDismissIconSide),
-        button->devicePixelRatioF()))));
+    button->setIcon(QIcon(QPixmap::fromImage(platform::renderSymbol(QStringLiteral("xmark"), AppTheme::textPrimary(),
+                                                                    QSize(kDismissIconSide, kDismissIconSide),
+                                                                    button->devicePixelRatioF()))));
     button->setIconSize(QSize(kDismissIconSide, kDismissIconSide));
     button->setToolTip(QCoreApplication::translate("ViewPieces", "Dismiss"));
     button->setAccessibleName(accessibleName);
@@ -174,13 +174,13 @@ CleanOperationNoticeBanner::CleanOperationNoticeBanner(NoticeBannerKind kind, co
     auto *row = bannerRow(this);
     auto *text = new QVBoxLayout;
     text->setSpacing(kBannerTextSpacing);
-    text->addWidget(plainLabel(title, AppTheme::subheadlineFont(), AppTheme::textPrimary(),
-                               QStringLiteral("noticeTitle")));
-    text->addWidget(plainLabel(message, AppTheme::captionFont(), AppTheme::textSecondary(),
-                               QStringLiteral("noticeMessage")));
-    finishBannerRow(row, symbolLabel(iconSymbol(), tone, QStringLiteral("noticeIcon")), text,
-                    dismissButton(QCoreApplication::translate("ViewPieces", "Dismiss cleaning notice"),
-                                  std::move(onDismiss)));
+    text->addWidget(
+        plainLabel(title, AppTheme::subheadlineFont(), AppTheme::textPrimary(), QStringLiteral("noticeTitle")));
+    text->addWidget(
+        plainLabel(message, AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("noticeMessage")));
+    finishBannerRow(
+        row, symbolLabel(iconSymbol(), tone, QStringLiteral("noticeIcon")), text,
+        dismissButton(QCoreApplication::translate("ViewPieces", "Dismiss cleaning notice"), std::move(onDismiss)));
 }
 
 QString CleanOperationNoticeBanner::iconSymbol() const
@@ -194,8 +194,7 @@ QColor CleanOperationNoticeBanner::iconColor() const
     return m_kind == NoticeBannerKind::success ? AppTheme::safe() : AppTheme::review();
 }
 
-PersistenceErrorBanner::PersistenceErrorBanner(const QString &message, std::function<void()> onDismiss,
-                                               QWidget *parent)
+PersistenceErrorBanner::PersistenceErrorBanner(const QString &message, std::function<void()> onDismiss, QWidget *parent)
     : GlassPanel(kBannerRadius, QColor(), parent)
 {
     setObjectName(QStringLiteral("PersistenceErrorBanner"));
@@ -207,17 +206,15 @@ PersistenceErrorBanner::PersistenceErrorBanner(const QString &message, std::func
     auto *text = new QVBoxLayout;
     text->addWidget(plainLabel(message, AppTheme::captionFont(), AppTheme::textSecondary(),
                                QStringLiteral("persistenceErrorMessage")));
-    finishBannerRow(row,
-                    symbolLabel(QStringLiteral("externaldrive.badge.exclamationmark"), AppTheme::costly(),
-                                QStringLiteral("persistenceErrorIcon")),
-                    text,
-                    dismissButton(QCoreApplication::translate("ViewPieces", "Dismiss persistence error"),
-                                  std::move(onDismiss)));
+    finishBannerRow(
+        row,
+        symbolLabel(QStringLiteral("externaldrive.badge.exclamationmark"), AppTheme::costly(),
+                    QStringLiteral("persistenceErrorIcon")),
+        text,
+        dismissButton(QCoreApplication::translate("ViewPieces", "Dismiss persistence error"), std::move(onDismiss)));
 }
 
-CapsuleView::CapsuleView(Style style, QWidget *parent)
-    : QWidget(parent)
-    , m_style(std::move(style))
+CapsuleView::CapsuleView(Style style, QWidget *parent) : QWidget(parent), m_style(std::move(style))
 {
     setFont(AppTheme::labelFont());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -356,8 +353,7 @@ InfoPill::InfoPill(const QString &text, const std::optional<QString> &systemImag
     setObjectName(QStringLiteral("InfoPill"));
 }
 
-RecentlyActivePill::RecentlyActivePill(QWidget *parent)
-    : CapsuleView(recentlyActiveStyle(), parent)
+RecentlyActivePill::RecentlyActivePill(QWidget *parent) : CapsuleView(recentlyActiveStyle(), parent)
 {
     setObjectName(QStringLiteral("RecentlyActivePill"));
 }

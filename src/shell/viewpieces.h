@@ -36,7 +36,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void setFillColor(const QColor &fill) { m_fill = fill; update(); }
+    void setFillColor(const QColor &fill)
+    {
+        m_fill = fill;
+        update();
+    }
 
 private:
     qreal m_radius;
@@ -84,7 +88,7 @@ public:
         std::optional<QString> symbol; // a symbol image drawn at iconSide
         bool dot = false;              // a filled circle in place of a symbol
         qreal iconSide = 10;
-        QString text;                  // shown verbatim; empty for none
+        QString text; // shown verbatim; empty for none
         QColor foreground;
         QColor fill;
         std::optional<QColor> border; // 1 pixel, inside the capsule

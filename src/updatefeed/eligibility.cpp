@@ -16,8 +16,7 @@ bool isEligible(const FeedItem &item, const RunningInstallation &running)
     return true;
 }
 
-std::optional<FeedItem> newestEligibleItem(const QList<FeedItem> &items,
-                                           const RunningInstallation &running)
+std::optional<FeedItem> newestEligibleItem(const QList<FeedItem> &items, const RunningInstallation &running)
 {
     std::optional<FeedItem> newest;
     for (const FeedItem &item : items) {

@@ -19,7 +19,6 @@ struct RunningInstallation {
 bool isEligible(const FeedItem &item, const RunningInstallation &running);
 
 // The newest eligible item by build version; the first of equals wins.
-std::optional<FeedItem> newestEligibleItem(const QList<FeedItem> &items,
-                                           const RunningInstallation &running);
+std::optional<FeedItem> newestEligibleItem(const QList<FeedItem> &items, const RunningInstallation &running);
 
 } // namespace tarnel::updatefeed

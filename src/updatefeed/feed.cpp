@@ -7,7 +7,10 @@ namespace tarnel::updatefeed {
 
 namespace {
 
-QString text(const char *source) { return QCoreApplication::translate("UpdateFeed", source); }
+QString text(const char *source)
+{
+    return QCoreApplication::translate("UpdateFeed", source);
+}
 
 QUrl parsedLink(const QString &value)
 {

@@ -20,8 +20,8 @@ inline constexpr qint64 kMaxFeedBytes = 1024 * 1024;
 // One release the feed announces.
 struct FeedItem {
     QString title;
-    QString buildVersion;   // compared with the running build; never empty
-    QString displayVersion; // shown to people; may be empty
+    QString buildVersion;                        // compared with the running build; never empty
+    QString displayVersion;                      // shown to people; may be empty
     std::optional<QString> channel;              // absent: the default channel
     std::optional<QString> minimumSystemVersion; // absent: any system
     QUrl releaseNotesLink;

@@ -14,7 +14,10 @@ namespace tarnel::updatefeed {
 
 namespace {
 
-QString text(const char *source) { return QCoreApplication::translate("UpdateFeed", source); }
+QString text(const char *source)
+{
+    return QCoreApplication::translate("UpdateFeed", source);
+}
 
 bool isLoopbackHost(const QString &host)
 {
@@ -32,8 +35,7 @@ struct Transfer {
 
 } // namespace
 
-FeedFetcher::FeedFetcher(FetchOptions options, QObject *parent)
-    : QObject(parent), m_options(std::move(options))
+FeedFetcher::FeedFetcher(FetchOptions options, QObject *parent) : QObject(parent), m_options(std::move(options))
 {
     m_network.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
 }
@@ -48,7 +50,10 @@ FeedFetcher::~FeedFetcher()
     }
 }
 
-QString FeedFetcher::invalidUrlMessage() { return text("The update feed URL is invalid."); }
+QString FeedFetcher::invalidUrlMessage()
+{
+    return text("The update feed URL is invalid.");
+}
 
 bool FeedFetcher::isAcceptedUrl(const QUrl &url) const
 {
@@ -73,8 +78,7 @@ void FeedFetcher::fetch(const QUrl &url, std::function<void(const FetchResult &)
     // Qt would send the system's language otherwise; the feed is the same for everyone.
     request.setRawHeader("Accept-Language", "*");
     // Redirects are checked one by one against the same rule as the first address.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
     request.setTransferTimeout(int(m_options.timeout.count()));
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -114,9 +118,8 @@ void FeedFetcher::fetch(const QUrl &url, std::function<void(const FetchResult &)
     // a server that trickles.
     auto *deadline = new QTimer(reply);
     deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, reply, [failWith] {
-        failWith(FetchError::Kind::failed, text("The update server did not answer in time."));
-    });
+    connect(deadline, &QTimer::timeout, reply,
+            [failWith] { failWith(FetchError::Kind::failed, text("The update server did not answer in time.")); });
     deadline->start(m_options.timeout);
 
     connect(reply, &QNetworkReply::finished, this, [reply, transfer, deadline, done = std::move(done)] {
@@ -132,9 +135,8 @@ void FeedFetcher::fetch(const QUrl &url, std::function<void(const FetchResult &)
                 // A redirect Qt would not follow (another scheme, too many hops).
                 transfer->failure = FetchError{FetchError::Kind::invalidUrl, invalidUrlMessage()};
             } else if (status != 0 && (status < 200 || status > 299)) {
-                transfer->failure = FetchError{
-                    FetchError::Kind::failed,
-                    text("The update server answered with HTTP status %1.").arg(status)};
+                transfer->failure = FetchError{FetchError::Kind::failed,
+                                               text("The update server answered with HTTP status %1.").arg(status)};
             } else if (reply->error() != QNetworkReply::NoError) {
                 transfer->failure = FetchError{
                     FetchError::Kind::failed,

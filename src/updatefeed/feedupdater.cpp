@@ -27,16 +27,18 @@ private:
 
 } // namespace
 
-std::unique_ptr<CheckTimer> makeSystemCheckTimer() { return std::make_unique<SystemCheckTimer>(); }
+std::unique_ptr<CheckTimer> makeSystemCheckTimer()
+{
+    return std::make_unique<SystemCheckTimer>();
+}
 
-FeedUpdater::FeedUpdater(UpdaterDelegate *delegate, UserDriver *driver, UpdaterOptions options,
-                         QObject *parent)
-    : Updater(parent),
-      m_delegate(delegate),
-      m_driver(driver),
-      m_options(std::move(options)),
-      m_fetcher(m_options.fetch),
-      m_timer(m_options.makeTimer())
+FeedUpdater::FeedUpdater(UpdaterDelegate *delegate, UserDriver *driver, UpdaterOptions options, QObject *parent)
+    : Updater(parent)
+    , m_delegate(delegate)
+    , m_driver(driver)
+    , m_options(std::move(options))
+    , m_fetcher(m_options.fetch)
+    , m_timer(m_options.makeTimer())
 {
 }
 
@@ -79,9 +81,15 @@ void FeedUpdater::setSendsSystemProfile(bool on)
     m_sendsSystemProfile = on;
 }
 
-void FeedUpdater::checkForUpdatesInBackground() { beginCheck(false, false); }
+void FeedUpdater::checkForUpdatesInBackground()
+{
+    beginCheck(false, false);
+}
 
-void FeedUpdater::checkForUpdates() { beginCheck(true, false); }
+void FeedUpdater::checkForUpdates()
+{
+    beginCheck(true, false);
+}
 
 void FeedUpdater::beginCheck(bool userInitiated, bool scheduled)
 {
@@ -114,8 +122,7 @@ void FeedUpdater::finishCheck(const FetchResult &fetched)
         outcome.kind = CheckOutcome::Kind::failed;
         outcome.error = FetchError{FetchError::Kind::failed, items.error()};
     } else {
-        const RunningInstallation running{m_options.runningBuildVersion,
-                                          m_options.runningSystemVersion,
+        const RunningInstallation running{m_options.runningBuildVersion, m_options.runningSystemVersion,
                                           m_delegate ? m_delegate->allowedChannels() : QSet<QString>()};
         outcome.item = newestEligibleItem(*items, running);
         outcome.kind = outcome.item ? CheckOutcome::Kind::updateFound : CheckOutcome::Kind::noUpdateFound;

@@ -41,8 +41,7 @@ public:
     static constexpr double kMaximumCheckInterval = 365.0 * 86400;
     static constexpr std::chrono::milliseconds kLongestTimerDelay = std::chrono::hours(1);
 
-    FeedUpdater(UpdaterDelegate *delegate, UserDriver *driver, UpdaterOptions options,
-                QObject *parent = nullptr);
+    FeedUpdater(UpdaterDelegate *delegate, UserDriver *driver, UpdaterOptions options, QObject *parent = nullptr);
     ~FeedUpdater() override;
 
     // Scheduling begins here; checks asked for before it still run.

@@ -12,18 +12,22 @@ namespace tarnel::updatefeed {
 
 namespace {
 
-QString text(const char *source) { return QCoreApplication::translate("UpdateFeed", source); }
+QString text(const char *source)
+{
+    return QCoreApplication::translate("UpdateFeed", source);
+}
 
 } // namespace
 
 StandardUserDriver::StandardUserDriver(UserDriverDelegate *delegate, std::shared_ptr<platform::UrlOpener> urlOpener,
                                        StandardUserDriverOptions options, QObject *parent)
-    : QObject(parent), m_delegate(delegate), m_urlOpener(std::move(urlOpener)), m_options(std::move(options))
+    : QObject(parent)
+    , m_delegate(delegate)
+    , m_urlOpener(std::move(urlOpener))
+    , m_options(std::move(options))
 {
     if (!m_options.isInImmediateFocus) {
-        m_options.isInImmediateFocus = [] {
-            return QGuiApplication::applicationState() == Qt::ApplicationActive;
-        };
+        m_options.isInImmediateFocus = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     }
 }
 
@@ -67,10 +71,10 @@ void StandardUserDriver::showUpdateFound(const FeedItem &item, const UserUpdateS
     if (!handleShowing)
         return;
 
-    QMessageBox *box = openAlert(
-        QMessageBox::Information, text("A new version of %1 is available.").arg(m_options.productName),
-        text("%1 %2 is available; you have %3.")
-            .arg(m_options.productName, item.shownVersion(), m_options.runningVersion));
+    QMessageBox *box = openAlert(QMessageBox::Information,
+                                 text("A new version of %1 is available.").arg(m_options.productName),
+                                 text("%1 %2 is available; you have %3.")
+                                     .arg(m_options.productName, item.shownVersion(), m_options.runningVersion));
     const std::optional<QUrl> page = item.releasePage();
     if (page) {
         QPushButton *view = box->addButton(text("View Release Page"), QMessageBox::AcceptRole);
@@ -94,9 +98,9 @@ void StandardUserDriver::showUpdateFound(const FeedItem &item, const UserUpdateS
 
 void StandardUserDriver::showUpdateNotFound()
 {
-    QMessageBox *box = openAlert(QMessageBox::Information, text("You're up to date!"),
-                                 text("%1 %2 is the newest version available.")
-                                     .arg(m_options.productName, m_options.runningVersion));
+    QMessageBox *box = openAlert(
+        QMessageBox::Information, text("You're up to date!"),
+        text("%1 %2 is the newest version available.").arg(m_options.productName, m_options.runningVersion));
     box->addButton(QMessageBox::Ok)->setObjectName(QStringLiteral("okButton"));
     box->open();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "model/enumtable.h"
 #include "updatefeed/feed.h"
 #include "updatefeed/feedfetcher.h"
-#include "model/enumtable.h"
 
 #include <QDateTime>
 #include <QObject>

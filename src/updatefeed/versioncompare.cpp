@@ -6,7 +6,10 @@ namespace tarnel::updatefeed {
 
 namespace {
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 // Numbers of any length compare without overflow: leading zeros dropped,
 // then the longer one is larger, then digit by digit.
@@ -39,7 +42,10 @@ QList<QStringView> runsOf(QStringView segment)
     return runs;
 }
 
-bool isNumber(QStringView run) { return !run.isEmpty() && isDigit(run.front()); }
+bool isNumber(QStringView run)
+{
+    return !run.isEmpty() && isDigit(run.front());
+}
 
 std::strong_ordering compareSegments(QStringView left, QStringView right)
 {

@@ -1,10 +1,10 @@
 #include "window/screenfactory.h"
 
+#include "screens/history/historyview.h"
 #include "screens/overview/overviewview.h"
 #include "screens/review/cleanconfirmationalerts.h"
 #include "screens/review/cleaningresultview.h"
 #include "screens/review/reviewview.h"
-#include "screens/history/historyview.h"
 #include "screens/settings/onboardingview.h"
 #include "screens/settings/settingsview.h"
 

@@ -137,7 +137,8 @@ protected:
 
     QStringList trashFiles() const
     {
-        return QDir(home.path() + QStringLiteral("/.local/share/Trash/files")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        return QDir(home.path() + QStringLiteral("/.local/share/Trash/files"))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     }
 
     FakeHome home;
@@ -167,8 +168,8 @@ TEST_F(AppStoreTest, OnlySelectableItemsCanBeChosenAndSelectSafeTakesOnlyTheReco
         {"protected", [](ArtefactItem &item) { item.safetyLevel = SafetyLevel::protected_; }, false, false},
         {"recently active", [](ArtefactItem &item) { item.isRecentlyActive = true; }, true, false},
         {"costly", [](ArtefactItem &item) { item.safetyLevel = SafetyLevel::rebuildableButCostly; }, true, false},
-        {"simulator device", [](ArtefactItem &item) { item.artefactType = ArtefactType::coreSimulatorUnavailableDevice; },
-         true, false},
+        {"simulator device",
+         [](ArtefactItem &item) { item.artefactType = ArtefactType::coreSimulatorUnavailableDevice; }, true, false},
     };
     QList<ArtefactItem> items;
     int index = 0;
@@ -336,7 +337,8 @@ TEST_F(AppStoreTest, ACleanStopsMovingOnceTheResultIsInvalidatedMidBatch)
         }
         return platform::systemTrashOperation()(request);
     });
-    const QList<ArtefactItem> items{folderItem(QStringLiteral("a/node_modules")), folderItem(QStringLiteral("b/node_modules")),
+    const QList<ArtefactItem> items{folderItem(QStringLiteral("a/node_modules")),
+                                    folderItem(QStringLiteral("b/node_modules")),
                                     folderItem(QStringLiteral("c/node_modules"))};
     showScan(items);
     store->selectSafe();
@@ -353,7 +355,8 @@ TEST_F(AppStoreTest, ACleanStopsMovingOnceTheResultIsInvalidatedMidBatch)
     EXPECT_TRUE(QFileInfo::exists(items[2].path));
     ASSERT_TRUE(store->lastCleanRecord());
     EXPECT_EQ(store->lastCleanRecord()->skippedCount, 2);
-    EXPECT_EQ(store->lastCleanRecord()->items[1].detail, QStringLiteral("Run a fresh scan before moving anything to Trash."));
+    EXPECT_EQ(store->lastCleanRecord()->items[1].detail,
+              QStringLiteral("Run a fresh scan before moving anything to Trash."));
 }
 
 TEST_F(AppStoreTest, ACleanOverlappingANewScanDoesNotApplyItsRemovalsToTheNewResult)
@@ -483,7 +486,8 @@ TEST_F(AppStoreTest, ExportsGoThroughTheHandlerAndReportEachOutcome)
               (AppStore::ExportSuccess{QStringLiteral("Report Exported"),
                                        QStringLiteral("/exports/tarnel-clean-report-20250301-140509.json")}));
     store->revealExportedFile();
-    EXPECT_EQ(workspace->selected.last(), QStringList{QStringLiteral("/exports/tarnel-clean-report-20250301-140509.json")});
+    EXPECT_EQ(workspace->selected.last(),
+              QStringList{QStringLiteral("/exports/tarnel-clean-report-20250301-140509.json")});
 
     exporter.answer = FakeExporter::Answer::cancel;
     store->exportHistoryReport(record);
@@ -499,12 +503,36 @@ TEST_F(AppStoreTest, RevealShowsOnlyTrashItemsThatStillExist)
 {
     tree.file(QStringLiteral("trash/files/kept"), 1);
     CleanOperationRecord record;
-    record.items.append({QStringLiteral("/w/a"), QStringLiteral("a"), QStringLiteral("other"), {}, {}, {}, {},
-                         QStringLiteral("movedToTrash"), {}, tree.path(QStringLiteral("trash/files/kept"))});
-    record.items.append({QStringLiteral("/w/b"), QStringLiteral("b"), QStringLiteral("other"), {}, {}, {}, {},
-                         QStringLiteral("movedToTrash"), {}, tree.path(QStringLiteral("trash/files/emptied"))});
-    record.items.append({QStringLiteral("/w/c"), QStringLiteral("c"), QStringLiteral("other"), {}, {}, {}, {},
-                         QStringLiteral("failed"), QStringLiteral("x"), tree.path(QStringLiteral("trash/files/kept"))});
+    record.items.append({QStringLiteral("/w/a"),
+                         QStringLiteral("a"),
+                         QStringLiteral("other"),
+                         {},
+                         {},
+                         {},
+                         {},
+                         QStringLiteral("movedToTrash"),
+                         {},
+                         tree.path(QStringLiteral("trash/files/kept"))});
+    record.items.append({QStringLiteral("/w/b"),
+                         QStringLiteral("b"),
+                         QStringLiteral("other"),
+                         {},
+                         {},
+                         {},
+                         {},
+                         QStringLiteral("movedToTrash"),
+                         {},
+                         tree.path(QStringLiteral("trash/files/emptied"))});
+    record.items.append({QStringLiteral("/w/c"),
+                         QStringLiteral("c"),
+                         QStringLiteral("other"),
+                         {},
+                         {},
+                         {},
+                         {},
+                         QStringLiteral("failed"),
+                         QStringLiteral("x"),
+                         tree.path(QStringLiteral("trash/files/kept"))});
 
     EXPECT_EQ(store->revealableTrashURLs(record), QStringList{tree.path(QStringLiteral("trash/files/kept"))});
     store->revealTrashedItems(record);
@@ -591,8 +619,8 @@ TEST_F(AppStoreTest, ThePlanExportHoldsTheAuthorisedSelectionAndCountsProtectedI
 
     // A change of the rules withdraws the authorisation: the selection, and
     // with it the plan, is gone.
-    store->ignoreRules().add(IgnoreRule(IgnoreRule::Kind::folder, QStringLiteral("/elsewhere"), QStringLiteral("elsewhere"),
-                                        QDateTime::currentDateTimeUtc()));
+    store->ignoreRules().add(IgnoreRule(IgnoreRule::Kind::folder, QStringLiteral("/elsewhere"),
+                                        QStringLiteral("elsewhere"), QDateTime::currentDateTimeUtc()));
     store->exportCleanPlan();
     EXPECT_EQ(exporter.calls.size(), 1);
     EXPECT_FALSE(store->exportSuccess());
@@ -608,14 +636,17 @@ TEST_F(AppStoreTest, ChangesOfTheScanConfigurationWithdrawTheAuthorisationAndOth
         bool withdraws;
     };
     const Case cases[] = {
-        {"report setting", [&] { store->settings().setShowReportAfterCleaning(!store->settings().showReportAfterCleaning()); }, false},
+        {"report setting",
+         [&] { store->settings().setShowReportAfterCleaning(!store->settings().showReportAfterCleaning()); }, false},
         {"downloads setting", [&] { store->settings().setDownloadsReportEnabled(true); }, false},
         {"scan setting", [&] { store->settings().setScanDocker(!store->settings().scanDocker()); }, true},
         {"root added", [&] { store->settings().addScanRoot(home.path()); }, true},
-        {"rule added", [&] {
+        {"rule added",
+         [&] {
              store->ignoreRules().add(IgnoreRule(IgnoreRule::Kind::folder, QStringLiteral("/elsewhere"),
                                                  QStringLiteral("elsewhere"), QDateTime::currentDateTimeUtc()));
-         }, true},
+         },
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -643,7 +674,8 @@ TEST_F(AppStoreTest, AGroupsProjectIsTheOneAtItsRepositoryRootFirstInResultOrder
     const ProjectContext atRoot = project(QStringLiteral("/r2/shop"), QStringLiteral("/r2/shop"));
     const ProjectContext laterAtRoot = project(QStringLiteral("/r3/shop"), QStringLiteral("/r3/shop"));
     const ProjectContext loose = project(QStringLiteral("/x/tool"), std::nullopt);
-    nextResult = ScanResult::build({folderItem(QStringLiteral("web/node_modules"))}, {nested, atRoot, laterAtRoot, loose}, 4, 0);
+    nextResult = ScanResult::build({folderItem(QStringLiteral("web/node_modules"))},
+                                   {nested, atRoot, laterAtRoot, loose}, 4, 0);
     ASSERT_TRUE(waitForFuture(store->scan({tree.root()}, {})));
 
     struct Case {
@@ -654,7 +686,8 @@ TEST_F(AppStoreTest, AGroupsProjectIsTheOneAtItsRepositoryRootFirstInResultOrder
     const Case cases[] = {
         {"not a project group", OpenedGroup::ecosystem(QStringLiteral("shop")), std::nullopt},
         {"by name: the one at its repository root", OpenedGroup::project(QStringLiteral("shop"), std::nullopt), atRoot},
-        {"by root, written unstandardized", OpenedGroup::project(QStringLiteral("x"), QStringLiteral("/r1/./shop/")), nested},
+        {"by root, written unstandardized", OpenedGroup::project(QStringLiteral("x"), QStringLiteral("/r1/./shop/")),
+         nested},
         {"by name without a repository", OpenedGroup::project(QStringLiteral("tool"), std::nullopt), loose},
         {"a project folder is not a root", OpenedGroup::project(QStringLiteral("web"), QStringLiteral("/r1/shop/web")),
          std::nullopt},
@@ -683,11 +716,14 @@ TEST_F(AppStoreTest, FocusOnFoldedReposCountsRootsNotCardsAndOneCardFocusesLikeT
         ReviewFocus expected;
     };
     const Case cases[] = {
-        {"one card", {shop}, ReviewFocus::forRepository(QStringLiteral("shop"), QStringLiteral("/r/shop"), SafetyLevel::safe)},
+        {"one card",
+         {shop},
+         ReviewFocus::forRepository(QStringLiteral("shop"), QStringLiteral("/r/shop"), SafetyLevel::safe)},
         {"one card without a root", {system}, ReviewFocus::forRepository(std::nullopt, std::nullopt, SafetyLevel::safe)},
-        {"three cards, two roots", {shop, system, api},
-         ReviewFocus::forRepositories(QStringLiteral("2 smaller repos"), {QStringLiteral("/r/shop"), QStringLiteral("/r/api")},
-                                      SafetyLevel::safe)},
+        {"three cards, two roots",
+         {shop, system, api},
+         ReviewFocus::forRepositories(QStringLiteral("2 smaller repos"),
+                                      {QStringLiteral("/r/shop"), QStringLiteral("/r/api")}, SafetyLevel::safe)},
         {"no roots", {system, system}, ReviewFocus::forRepository(std::nullopt, std::nullopt, SafetyLevel::safe)},
         {"no cards", {}, ReviewFocus::forRepository(std::nullopt, std::nullopt, SafetyLevel::safe)},
     };
@@ -835,8 +871,9 @@ TEST_F(AppStoreDownloadsTest, AMoveGoesToTheTrashIsRecordedAndSelectedInTheHisto
     EXPECT_FALSE(QFileInfo::exists(setup.path));
     EXPECT_EQ(trashFiles(), QStringList{QStringLiteral("Setup.dmg")});
     EXPECT_TRUE(QFileInfo::exists(home.path() + QStringLiteral("/.local/share/Trash/info/Setup.dmg.trashinfo")));
-    EXPECT_EQ(store->cleanNotice(), (AppStore::CleanNotice{AppStore::CleanNotice::Kind::success, QStringLiteral("Moved to Trash"),
-                                                           QStringLiteral("1 Downloads item moved to Trash.")}));
+    EXPECT_EQ(store->cleanNotice(),
+              (AppStore::CleanNotice{AppStore::CleanNotice::Kind::success, QStringLiteral("Moved to Trash"),
+                                     QStringLiteral("1 Downloads item moved to Trash.")}));
 
     const QList<CleanHistoryEntry> saved = savedRecords();
     ASSERT_EQ(saved.size(), 1);
@@ -890,8 +927,9 @@ TEST_F(AppStoreDownloadsTest, AFileChangedSinceTheReportStaysInPlaceAndIsCounted
     EXPECT_TRUE(QFileInfo::exists(downloads.path(QStringLiteral("Tools.zip"))));
     EXPECT_EQ(trashFiles(), QStringList{QStringLiteral("Setup.dmg")});
     EXPECT_EQ(store->cleanNotice(),
-              (AppStore::CleanNotice{AppStore::CleanNotice::Kind::failure, QStringLiteral("Downloads Need Attention"),
-                                     QStringLiteral("Moved 1; 1 could not be moved. Refresh the report before trying again.")}));
+              (AppStore::CleanNotice{
+                  AppStore::CleanNotice::Kind::failure, QStringLiteral("Downloads Need Attention"),
+                  QStringLiteral("Moved 1; 1 could not be moved. Refresh the report before trying again.")}));
     const QList<CleanHistoryEntry> saved = savedRecords();
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(saved[0].record.movedCount, 1);
@@ -908,9 +946,9 @@ TEST_F(AppStoreDownloadsTest, AMoveWithoutAReportAsksForARefreshAndOneWithNothin
     downloads.file(QStringLiteral("Setup.dmg"), 10);
 
     move();
-    EXPECT_EQ(store->cleanNotice(), (AppStore::CleanNotice{AppStore::CleanNotice::Kind::failure,
-                                                           QStringLiteral("Downloads Refresh Needed"),
-                                                           QStringLiteral("Refresh the Downloads report before moving anything to Trash.")}));
+    EXPECT_EQ(store->cleanNotice(),
+              (AppStore::CleanNotice{AppStore::CleanNotice::Kind::failure, QStringLiteral("Downloads Refresh Needed"),
+                                     QStringLiteral("Refresh the Downloads report before moving anything to Trash.")}));
 
     refreshReport();
     const QUuid reportID = store->downloads()->report()->id;

@@ -86,16 +86,20 @@ TEST_F(TrashCleanerTest, ProtectionChecksComeFirstAndTouchNothing)
     const QString docker = QStringLiteral("Docker object \u2014 inspection only, never moved to Trash.");
     const QString protectedText = QStringLiteral("Protected item \u2014 never moved to Trash.");
     const Case cases[] = {
-        {"docker object, also protected", [](ArtefactItem &item) {
+        {"docker object, also protected",
+         [](ArtefactItem &item) {
              item.ecosystem = EcosystemCategory::docker;
              item.isProtectedByRule = true;
-         }, docker},
+         },
+         docker},
         {"protected by a rule", [](ArtefactItem &item) { item.isProtectedByRule = true; }, protectedText},
         {"protected level", [](ArtefactItem &item) { item.safetyLevel = SafetyLevel::protected_; }, protectedText},
-        {"protected and vanished", [](ArtefactItem &item) {
+        {"protected and vanished",
+         [](ArtefactItem &item) {
              item.safetyLevel = SafetyLevel::protected_;
              item.path += QStringLiteral("-gone");
-         }, protectedText},
+         },
+         protectedText},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,8 +147,8 @@ TEST_F(TrashCleanerTest, ModificationDatesWithinOneSecondPassAndFurtherApartFail
         if (c.moved)
             EXPECT_EQ(result.outcome.kind, CleanItemOutcome::Kind::movedToTrash);
         else
-            EXPECT_EQ(result.outcome,
-                      CleanItemOutcome::failed(QStringLiteral("The item changed since the scan. Scan again before cleaning.")));
+            EXPECT_EQ(result.outcome, CleanItemOutcome::failed(QStringLiteral(
+                                          "The item changed since the scan. Scan again before cleaning.")));
         EXPECT_EQ(QFileInfo::exists(tree.path(name)), !c.moved);
     }
 }
@@ -197,8 +201,10 @@ TEST_F(TrashCleanerTest, TrashErrorsBecomeTheirReasons)
         QString reason;
     };
     const Case cases[] = {
-        {ENOSPC, QStringLiteral("There is not enough free disk space to move this item to Trash. Free some space and try again.")},
-        {EACCES, QStringLiteral("macOS denied access to this item. Re-grant folder access in Settings and scan again.")},
+        {ENOSPC, QStringLiteral(
+                     "There is not enough free disk space to move this item to Trash. Free some space and try again.")},
+        {EACCES,
+         QStringLiteral("macOS denied access to this item. Re-grant folder access in Settings and scan again.")},
         {EPERM, QStringLiteral("macOS denied access to this item. Re-grant folder access in Settings and scan again.")},
         {ENOENT, QStringLiteral("The item changed or disappeared since the scan. Scan again before cleaning.")},
         {EXDEV, QStringLiteral("No Trash on this disk.")},
@@ -241,8 +247,8 @@ TEST_F(TrashCleanerTest, AuthorisationWithdrawnMidBatchSkipsTheRestInsteadOfMovi
     ASSERT_EQ(results->size(), 3);
     EXPECT_EQ((*results)[0].outcome.kind, CleanItemOutcome::Kind::movedToTrash);
     for (int i = 1; i < 3; ++i)
-        EXPECT_EQ((*results)[i].outcome,
-                  CleanItemOutcome::skippedProtected(QStringLiteral("Run a fresh scan before moving anything to Trash.")));
+        EXPECT_EQ((*results)[i].outcome, CleanItemOutcome::skippedProtected(
+                                             QStringLiteral("Run a fresh scan before moving anything to Trash.")));
     EXPECT_EQ(trash.requests.size(), 1);
     EXPECT_TRUE(QFileInfo::exists(tree.path(QStringLiteral("c/build"))));
 }
@@ -311,7 +317,8 @@ TEST(SimulatorCleaner, AToolThatFailsFailsThatDeviceOnly)
     ASSERT_TRUE(results);
     ASSERT_EQ(results->size(), 2);
     for (const CleanItemResult &result : *results)
-        EXPECT_EQ(result.outcome, CleanItemOutcome::failed(QStringLiteral("simctl could not remove this simulator device.")));
+        EXPECT_EQ(result.outcome,
+                  CleanItemOutcome::failed(QStringLiteral("simctl could not remove this simulator device.")));
 
     const auto refused = cleaner.cleanItems({device()}, false, {});
     ASSERT_FALSE(refused);

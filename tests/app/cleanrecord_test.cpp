@@ -60,14 +60,17 @@ QByteArray recordJson(const QJsonObject &changes, const QStringList &removedKeys
 TEST(CleanRecord, RecordOfResultsCountsEachOutcomeAndKeepsTheReasons)
 {
     const CleanItemResults results{
-        result(QStringLiteral("a"), 100, CleanItemOutcome::movedToTrash(QStringLiteral("/home/u/.local/share/Trash/files/a"))),
+        result(QStringLiteral("a"), 100,
+               CleanItemOutcome::movedToTrash(QStringLiteral("/home/u/.local/share/Trash/files/a"))),
         result(QStringLiteral("b"), std::nullopt, CleanItemOutcome::movedToTrash()),
         result(QStringLiteral("c"), 7, CleanItemOutcome::removedViaCommand(QStringLiteral("simctl"))),
-        result(QStringLiteral("d"), 5, CleanItemOutcome::skippedProtected(QStringLiteral("Protected item \u2014 never moved to Trash."))),
+        result(QStringLiteral("d"), 5,
+               CleanItemOutcome::skippedProtected(QStringLiteral("Protected item \u2014 never moved to Trash."))),
         result(QStringLiteral("e"), 3, CleanItemOutcome::failed(QStringLiteral("gone"))),
     };
     const QDateTime when = QDateTime(QDate(2025, 3, 1), QTime(14, 5, 9), Qt::UTC);
-    const CleanOperationRecord record = makeCleanRecord(results, CleanOperationRecord::Source::projectScan, when, recordID);
+    const CleanOperationRecord record = makeCleanRecord(results, CleanOperationRecord::Source::projectScan, when,
+                                                        recordID);
 
     EXPECT_EQ(record.movedCount, 2);
     EXPECT_EQ(record.removedCount, 1);
@@ -98,8 +101,8 @@ TEST(CleanRecord, ByteSumsOfHugeSizesSaturateInsteadOfWrapping)
         result(QStringLiteral("c"), huge, CleanItemOutcome::failed(QStringLiteral("x"))),
         result(QStringLiteral("d"), huge, CleanItemOutcome::skippedProtected(QStringLiteral("y"))),
     };
-    const CleanOperationRecord record =
-        makeCleanRecord(results, CleanOperationRecord::Source::projectScan, QDateTime::currentDateTimeUtc(), recordID);
+    const CleanOperationRecord record = makeCleanRecord(results, CleanOperationRecord::Source::projectScan,
+                                                        QDateTime::currentDateTimeUtc(), recordID);
     EXPECT_EQ(record.movedBytes, std::numeric_limits<qint64>::max());
     EXPECT_EQ(record.problemBytes(), std::numeric_limits<qint64>::max());
 }
@@ -110,10 +113,9 @@ TEST(CleanRecord, EncodesSortedPrettyJsonWithoutAbsentMembersAndAlwaysTheCurrent
     record.schemaVersion = 0; // as read from an old file
     record.id = recordID;
     record.timestamp = QDateTime(QDate(2025, 3, 1), QTime(14, 5, 9, 700), Qt::UTC);
-    record.items.append(CleanOperationRecord::Item{QStringLiteral("/w/node_modules"), QStringLiteral("node_modules"),
-                                                   QStringLiteral("nodeModules"), std::nullopt, std::nullopt,
-                                                   std::nullopt, 42, QStringLiteral("movedToTrash"), std::nullopt,
-                                                   std::nullopt});
+    record.items.append(CleanOperationRecord::Item{
+        QStringLiteral("/w/node_modules"), QStringLiteral("node_modules"), QStringLiteral("nodeModules"), std::nullopt,
+        std::nullopt, std::nullopt, 42, QStringLiteral("movedToTrash"), std::nullopt, std::nullopt});
     record.movedCount = 1;
     record.movedBytes = 42;
 
@@ -159,7 +161,10 @@ TEST(CleanRecord, DecodingFollowsTheRulesOfEachMember)
     };
     const Case cases[] = {
         {"complete", {}, {}, std::nullopt},
-        {"old file without schema or source", {}, {QStringLiteral("schemaVersion"), QStringLiteral("source")}, std::nullopt},
+        {"old file without schema or source",
+         {},
+         {QStringLiteral("schemaVersion"), QStringLiteral("source")},
+         std::nullopt},
         {"unknown members ignored", {{QStringLiteral("colour"), QStringLiteral("blue")}}, {}, std::nullopt},
         {"newer schema",
          {{QStringLiteral("schemaVersion"), 3}},
@@ -167,7 +172,10 @@ TEST(CleanRecord, DecodingFollowsTheRulesOfEachMember)
          QStringLiteral("This clean record uses schema 3, but this Tarnel version supports up to 2.")},
         {"unknown source", {{QStringLiteral("source"), QStringLiteral("cloud")}}, {}, QStringLiteral("source")},
         {"no errors", {}, {QStringLiteral("errors")}, QStringLiteral("errors")},
-        {"count of the wrong type", {{QStringLiteral("movedCount"), QStringLiteral("1")}}, {}, QStringLiteral("movedCount")},
+        {"count of the wrong type",
+         {{QStringLiteral("movedCount"), QStringLiteral("1")}},
+         {},
+         QStringLiteral("movedCount")},
         {"item without outcome",
          {{QStringLiteral("items"), QJsonArray{QJsonObject{{QStringLiteral("path"), QStringLiteral("/a")},
                                                            {QStringLiteral("displayName"), QStringLiteral("a")},
@@ -187,8 +195,8 @@ TEST(CleanRecord, DecodingFollowsTheRulesOfEachMember)
         EXPECT_TRUE(record.error().contains(*c.error)) << record.error().toStdString();
     }
 
-    const Result<CleanOperationRecord> old =
-        decodeCleanRecord(recordJson({}, {QStringLiteral("schemaVersion"), QStringLiteral("source")}));
+    const Result<CleanOperationRecord> old = decodeCleanRecord(
+        recordJson({}, {QStringLiteral("schemaVersion"), QStringLiteral("source")}));
     ASSERT_TRUE(old);
     EXPECT_EQ(old->schemaVersion, 0);
     EXPECT_EQ(old->source, CleanOperationRecord::Source::projectScan);
@@ -200,5 +208,6 @@ TEST(CleanRecord, FileNameCarriesTheLocalTimeAndTheUpperCaseID)
     CleanOperationRecord record;
     record.id = recordID;
     record.timestamp = QDateTime(QDate(2025, 3, 1), QTime(14, 5, 9), Qt::LocalTime);
-    EXPECT_EQ(cleanRecordFileName(record), QStringLiteral("clean-20250301-140509-6F9619FF-8B86-D011-B42D-00C04FC964FF.json"));
+    EXPECT_EQ(cleanRecordFileName(record),
+              QStringLiteral("clean-20250301-140509-6F9619FF-8B86-D011-B42D-00C04FC964FF.json"));
 }

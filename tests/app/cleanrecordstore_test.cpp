@@ -101,8 +101,8 @@ TEST_F(RecordFilesTest, PagesAreCutByFileNameAndCountEveryFile)
         bool hasMore;
     };
     const Case cases[] = {
-        {0, 2, 2, 2, true}, {4, 2, 1, 5, false}, {9, 2, 0, 5, false}, {0, 0, 1, 1, true}, {-3, 1, 1, 1, true},
-        {0, std::numeric_limits<qint64>::max(), 5, 5, false},
+        {0, 2, 2, 2, true}, {4, 2, 1, 5, false}, {9, 2, 0, 5, false},
+        {0, 0, 1, 1, true}, {-3, 1, 1, 1, true}, {0, std::numeric_limits<qint64>::max(), 5, 5, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("offset %1 limit %2").arg(c.offset).arg(c.limit).toStdString());
@@ -125,7 +125,8 @@ TEST_F(RecordFilesTest, ANewerSchemaBecomesAnIssueOfItsPage)
     const Result<CleanHistoryPage> page = files().loadHistory(0, 5);
     ASSERT_TRUE(page);
     ASSERT_EQ(page->issues.size(), 1);
-    EXPECT_EQ(page->issues[0].message, QStringLiteral("This clean record uses schema 3, but this Tarnel version supports up to 2."));
+    EXPECT_EQ(page->issues[0].message,
+              QStringLiteral("This clean record uses schema 3, but this Tarnel version supports up to 2."));
 }
 
 TEST_F(RecordFilesTest, DeletingARecordOutsideTheFolderOrNotJsonIsRefused)
@@ -141,7 +142,8 @@ TEST_F(RecordFilesTest, DeletingARecordOutsideTheFolderOrNotJsonIsRefused)
         SCOPED_TRACE(path.toStdString());
         const Result<void> deleted = files().deleteRecord(CleanHistoryEntry{recordAt(base), path});
         ASSERT_FALSE(deleted);
-        EXPECT_EQ(deleted.error(), QStringLiteral("Tarnel refused to modify a record outside its clean-history folder."));
+        EXPECT_EQ(deleted.error(),
+                  QStringLiteral("Tarnel refused to modify a record outside its clean-history folder."));
     }
     EXPECT_TRUE(QFileInfo::exists(outside));
     EXPECT_TRUE(QFileInfo::exists(folder() + QStringLiteral("/notes.txt")));
@@ -158,7 +160,8 @@ TEST_F(RecordFilesTest, RecordDeletionNeverRecursesIntoAFolderNamedLikeARecord)
     writeFile(QStringLiteral("x.json/inner/keep.txt"), "keep");
     writeFile(QStringLiteral("readme.txt"), "keep");
 
-    const Result<void> one = files().deleteRecord(CleanHistoryEntry{recordAt(base), folder() + QStringLiteral("/x.json")});
+    const Result<void> one = files().deleteRecord(
+        CleanHistoryEntry{recordAt(base), folder() + QStringLiteral("/x.json")});
     ASSERT_FALSE(one);
     EXPECT_EQ(one.error(), QStringLiteral("Tarnel refused to modify a record outside its clean-history folder."));
 

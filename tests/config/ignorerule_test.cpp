@@ -62,7 +62,12 @@ TEST(IgnoreRuleMatching, TableOfKindsValuesAndPaths)
         {Kind::pathPattern, "node_modules", "{H}/app/node_modules", {}, true, "component name"},
         {Kind::pathPattern, "NODE_MODULES", "{H}/app/node_modules", {}, true, "case-insensitive"},
         {Kind::pathPattern, "node_modules", "{H}/node_modules/pkg/build", {}, true, "any component, not only the last"},
-        {Kind::pathPattern, "*.xcarchive", "{H}/Library/Developer/Xcode/Archives/2024-05-01/App 1.xcarchive", {}, true, "star"},
+        {Kind::pathPattern,
+         "*.xcarchive",
+         "{H}/Library/Developer/Xcode/Archives/2024-05-01/App 1.xcarchive",
+         {},
+         true,
+         "star"},
         {Kind::pathPattern, "build?", "/p/build1", {}, true, "question mark"},
         {Kind::pathPattern, "build?", "/p/build12", {}, false, "one character only"},
         {Kind::pathPattern, "a.b", "/p/aXb", {}, false, "a dot is literal"},
@@ -95,21 +100,38 @@ TEST(IgnoreRuleMatching, TableOfKindsValuesAndPaths)
         {Kind::folder, "/", "/any/item", {}, true, "the root contains everything"},
         {Kind::folder, "~/link", "{H}/Volumes/dev/app/build", {}, true, "link in the rule resolved"},
         {Kind::folder, "~/Volumes/dev", "{H}/link/app/build", {}, true, "link in the item resolved"},
-        {Kind::folder, "{H}/link/../Volumes/dev", "{H}/Volumes/dev/app", {}, true, "dot-dot standardized before resolving"},
+        {Kind::folder,
+         "{H}/link/../Volumes/dev",
+         "{H}/Volumes/dev/app",
+         {},
+         true,
+         "dot-dot standardized before resolving"},
         {Kind::folder, "~/Projects/" + nfdCafe, "{H}/Projects/" + nfcCafe + "/build", {}, true, "canonical equivalence"},
-        {Kind::folder, "~/Projects/" + nfcCafe, "{H}/Projects/" + nfdCafe + "/x", {}, true, "canonical equivalence, other way"},
+        {Kind::folder,
+         "~/Projects/" + nfcCafe,
+         "{H}/Projects/" + nfdCafe + "/x",
+         {},
+         true,
+         "canonical equivalence, other way"},
         {Kind::folder, "", "/any/item", {}, false, "mended: an empty folder matches nothing"},
         {Kind::folder, "Projects", "/Projects/x", {}, false, "mended: a relative folder matches nothing"},
         {Kind::folder, ".", "/x", {}, false, "mended: the current folder is never meant"},
         {Kind::folder, "~nosuchuser-tarnel/x", "/x", {}, false, "mended: an unknown user's home stays relative"},
-        {Kind::project, "myapp", "/p/MyApp/node_modules", ProjectSpec{"MyApp", "/p/MyApp"}, true, "name, case-insensitive"},
-        {Kind::project, nfdCafe.toUpper(), "/p/x", ProjectSpec{"caf\u00e9", "/p/x"}, true, "name, canonical equivalence"},
-        {Kind::project, "~/Projects/mono", "{H}/Projects/mono/packages/web/dist", ProjectSpec{"web", "{H}/Projects/mono/packages/web"}, true, "project path inside the folder"},
-        {Kind::project, "/Users/ana/Projects/mono", "/x", ProjectSpec{"other", "/Users/ana/Projects/other", "/Users/ana/Projects/mono"}, true, "repository path"},
-        {Kind::project, "/Users/ana/Projects/mono", "/Users/ana/Projects/mono/x", ProjectSpec{"other", "/Users/ana/Projects/other"}, false, "the item path is not tested"},
+        {Kind::project, "myapp", "/p/MyApp/node_modules", ProjectSpec{"MyApp", "/p/MyApp"}, true,
+         "name, case-insensitive"},
+        {Kind::project, nfdCafe.toUpper(), "/p/x", ProjectSpec{"caf\u00e9", "/p/x"}, true,
+         "name, canonical equivalence"},
+        {Kind::project, "~/Projects/mono", "{H}/Projects/mono/packages/web/dist",
+         ProjectSpec{"web", "{H}/Projects/mono/packages/web"}, true, "project path inside the folder"},
+        {Kind::project, "/Users/ana/Projects/mono", "/x",
+         ProjectSpec{"other", "/Users/ana/Projects/other", "/Users/ana/Projects/mono"}, true, "repository path"},
+        {Kind::project, "/Users/ana/Projects/mono", "/Users/ana/Projects/mono/x",
+         ProjectSpec{"other", "/Users/ana/Projects/other"}, false, "the item path is not tested"},
         {Kind::project, "MyApp", "/p/MyApp/node_modules", {}, false, "an item without a project"},
-        {Kind::project, "", "/p/x", ProjectSpec{"x", "/p/x"}, false, "mended: an empty project value matches no folder"},
-        {Kind::project, "p", "/p/x", ProjectSpec{"x", "/p"}, false, "mended: a relative project value matches no folder"},
+        {Kind::project, "", "/p/x", ProjectSpec{"x", "/p/x"}, false,
+         "mended: an empty project value matches no folder"},
+        {Kind::project, "p", "/p/x", ProjectSpec{"x", "/p"}, false,
+         "mended: a relative project value matches no folder"},
         {Kind::project, "app", "/p/x", ProjectSpec{"App", "/p/App"}, true, "mended rule still compares names"},
         {Kind::artefactType, "nodeModules", "/p/node_modules", {}, true, "raw value"},
         {Kind::artefactType, "NodeModules", "/p/node_modules", {}, false, "raw value, exact"},
@@ -128,8 +150,8 @@ TEST(IgnoreRuleMatching, TableOfKindsValuesAndPaths)
         }
         const IgnoreRule rule(c.kind, withHome(c.value, h));
         EXPECT_EQ(rule.matches(item), c.expected)
-            << c.note << ": " << rawValue(c.kind).toStdString() << " '" << rule.value().toStdString()
-            << "' against " << item.path.toStdString();
+            << c.note << ": " << rawValue(c.kind).toStdString() << " '" << rule.value().toStdString() << "' against "
+            << item.path.toStdString();
         if (c.kind == Kind::pathPattern) {
             EXPECT_EQ(IgnoreRule::pathPatternMatches(item.path, rule.value()), c.expected) << c.note;
         }
@@ -201,11 +223,18 @@ TEST(IgnoreRuleMatching, MatcherAgreesWithTheRulesOneByOne)
         {"link"},
     };
     const QString folderValues[] = {
-        QStringLiteral("real/repo"),   QStringLiteral("link/repo"), QStringLiteral("relative"),
-        QStringLiteral("elsewhere"),   QStringLiteral("real/ab"),   QStringLiteral("link/caf\u00e9"),
-        QStringLiteral("real/") + nfdCafe, QStringLiteral("real/repo/packages/web/out"),
-        QStringLiteral("real/repo/packages/web/dangling"), QStringLiteral("nowhere"),
-        QStringLiteral("link/repo/packages/web/removed"), QStringLiteral("real"),
+        QStringLiteral("real/repo"),
+        QStringLiteral("link/repo"),
+        QStringLiteral("relative"),
+        QStringLiteral("elsewhere"),
+        QStringLiteral("real/ab"),
+        QStringLiteral("link/caf\u00e9"),
+        QStringLiteral("real/") + nfdCafe,
+        QStringLiteral("real/repo/packages/web/out"),
+        QStringLiteral("real/repo/packages/web/dangling"),
+        QStringLiteral("nowhere"),
+        QStringLiteral("link/repo/packages/web/removed"),
+        QStringLiteral("real"),
     };
 
     QList<IgnoreRule> rules;
@@ -236,7 +265,8 @@ TEST(IgnoreRuleMatching, MatcherAgreesWithTheRulesOneByOne)
         artefacts.append(item);
     }
     artefacts.append(itemAt(QStringLiteral("docker://local/volumes"), ArtefactType::dockerVolume));
-    artefacts.append(itemAt(tree.path(QStringLiteral("real/repo/packages/web/node_modules")), ArtefactType::nodeModules));
+    artefacts.append(
+        itemAt(tree.path(QStringLiteral("real/repo/packages/web/node_modules")), ArtefactType::nodeModules));
 
     int matchedPairs = 0;
     for (const IgnoreRule &rule : rules) {

@@ -217,7 +217,8 @@ TEST(IgnoreRuleStore, UnusableFilesAreRefusedAndNeverRewritten)
         store.dismissPersistenceError();
         EXPECT_FALSE(store.persistenceErrorMessage()) << c.name;
         store.setEnabled(rule.id(), false);
-        EXPECT_EQ(store.persistenceErrorMessage(), rulesBlockedMessage) << c.name << ": dismissing does not lift the block";
+        EXPECT_EQ(store.persistenceErrorMessage(), rulesBlockedMessage)
+            << c.name << ": dismissing does not lift the block";
         store.remove(rule.id());
         EXPECT_EQ(fileBytes(path), c.bytes) << c.name << ": the file stays byte for byte";
     }

@@ -45,7 +45,8 @@ const BoolSetting boolSettings[] = {
      &SettingsStore::followSymlinksChanged},
     {"protectRecentlyActive", true, true, &SettingsStore::protectRecentlyActive,
      &SettingsStore::setProtectRecentlyActive, &SettingsStore::protectRecentlyActiveChanged},
-    {"scanXcode", true, true, &SettingsStore::scanXcode, &SettingsStore::setScanXcode, &SettingsStore::scanXcodeChanged},
+    {"scanXcode", true, true, &SettingsStore::scanXcode, &SettingsStore::setScanXcode,
+     &SettingsStore::scanXcodeChanged},
     {"scanSwiftPM", true, true, &SettingsStore::scanSwiftPM, &SettingsStore::setScanSwiftPM,
      &SettingsStore::scanSwiftPMChanged},
     {"scanPackageManagerCaches", true, true, &SettingsStore::scanPackageManagerCaches,
@@ -120,7 +121,8 @@ TEST(SettingsStore, EverySettingAndRootRoundTripsInExactlySixteenKeys)
     EXPECT_EQ(object.value(QStringLiteral("recentActivityWindow")).toString(), QStringLiteral("d7"));
     const QJsonObject firstRoot = object.value(QStringLiteral("roots")).toArray().at(0).toObject();
     EXPECT_EQ(firstRoot.keys(), (QStringList{"bookmark", "id"}));
-    EXPECT_EQ(firstRoot.value(QStringLiteral("id")).toString(), roots.at(0).id.toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(firstRoot.value(QStringLiteral("id")).toString(),
+              roots.at(0).id.toString(QUuid::WithoutBraces).toUpper());
     EXPECT_EQ(QByteArray::fromBase64(firstRoot.value(QStringLiteral("bookmark")).toString().toLatin1()),
               roots.at(0).bookmark);
 
@@ -173,10 +175,12 @@ TEST(SettingsStore, UnusableFilesAreRefusedAndNeverRewritten)
          QStringLiteral("Settings could not be loaded: The value “scanDocker” is not a boolean.")},
         {"root without bookmark", "{\"roots\": [{\"id\": \"6F9619FF-8B86-D011-B42D-00C04FC964FF\"}]}",
          QStringLiteral("Settings could not be loaded: The required value “roots[0].bookmark” is missing.")},
-        {"root id not a UUID", "{\"roots\": [{\"id\": \"{6F9619FF-8B86-D011-B42D-00C04FC964FF}\", \"bookmark\": \"\"}]}",
+        {"root id not a UUID",
+         "{\"roots\": [{\"id\": \"{6F9619FF-8B86-D011-B42D-00C04FC964FF}\", \"bookmark\": \"\"}]}",
          QStringLiteral("Settings could not be loaded: The value “{6F9619FF-8B86-D011-B42D-00C04FC964FF}” of "
                         "“roots[0].id” is not valid.")},
-        {"bookmark not Base64", "{\"roots\": [{\"id\": \"6F9619FF-8B86-D011-B42D-00C04FC964FF\", \"bookmark\": \"%%\"}]}",
+        {"bookmark not Base64",
+         "{\"roots\": [{\"id\": \"6F9619FF-8B86-D011-B42D-00C04FC964FF\", \"bookmark\": \"%%\"}]}",
          QStringLiteral("Settings could not be loaded: The value “roots[0].bookmark” is not Base64 text.")},
         {"corrupt", "{\"scanDocker\": tru", QStringLiteral("Settings could not be loaded: The data is not valid JSON")},
     };
@@ -261,8 +265,8 @@ TEST(SettingsStore, EveryAssignmentSavesScanSettingsAnnounceSignalsOnlyOnChange)
     QObject::connect(&store, &SettingsStore::scanConfigurationAssigned, &store, [&hooks] { ++hooks; });
     for (const BoolSetting &setting : boolSettings) {
         int signals = 0;
-        const QMetaObject::Connection connection =
-            QObject::connect(&store, setting.changed, &store, [&signals] { ++signals; });
+        const QMetaObject::Connection connection = QObject::connect(&store, setting.changed, &store,
+                                                                    [&signals] { ++signals; });
         const int hooksBefore = hooks;
 
         QFile::remove(path);
@@ -279,7 +283,8 @@ TEST(SettingsStore, EveryAssignmentSavesScanSettingsAnnounceSignalsOnlyOnChange)
     }
 
     int windowSignals = 0;
-    QObject::connect(&store, &SettingsStore::recentActivityWindowChanged, &store, [&windowSignals] { ++windowSignals; });
+    QObject::connect(&store, &SettingsStore::recentActivityWindowChanged, &store,
+                     [&windowSignals] { ++windowSignals; });
     const int hooksBefore = hooks;
     store.setRecentActivityWindow(RecentActivityWindow::h48);
     store.setRecentActivityWindow(RecentActivityWindow::off);
@@ -290,8 +295,9 @@ TEST(SettingsStore, EveryAssignmentSavesScanSettingsAnnounceSignalsOnlyOnChange)
 
 TEST(SettingsStore, RecentActivityWindowTable)
 {
-    EXPECT_EQ(allCases<RecentActivityWindow>(), (QList<RecentActivityWindow>{RecentActivityWindow::h24, RecentActivityWindow::h48,
-                                                                       RecentActivityWindow::d7, RecentActivityWindow::off}));
+    EXPECT_EQ(allCases<RecentActivityWindow>(),
+              (QList<RecentActivityWindow>{RecentActivityWindow::h24, RecentActivityWindow::h48,
+                                           RecentActivityWindow::d7, RecentActivityWindow::off}));
     EXPECT_EQ(title(RecentActivityWindow::h24), QStringLiteral("24 hours"));
     EXPECT_EQ(title(RecentActivityWindow::d7), QStringLiteral("7 days"));
     EXPECT_EQ(title(RecentActivityWindow::off), QStringLiteral("Off"));
@@ -376,7 +382,8 @@ TEST(SettingsStoreRoots, FoundStaleAfterTheirFolderIsReplacedOrGone)
     tree.folder(QStringLiteral("gone"));
     store.addScanRoot(tree.path(QStringLiteral("gone")));
     EXPECT_EQ(store.scanRoots().size(), 4);
-    EXPECT_EQ(fileObject(path).value(QStringLiteral("roots")).toArray().size(), 4) << "unresolved roots stay in the file";
+    EXPECT_EQ(fileObject(path).value(QStringLiteral("roots")).toArray().size(), 4)
+        << "unresolved roots stay in the file";
 }
 
 TEST(SettingsStoreRoots, RegrantReplacesBookmarkAndUrlInPlace)
@@ -444,11 +451,10 @@ TEST(SettingsStoreRoots, SuggestionsAreExistingFoldersNotYetRoots)
     TreeBuilder tree(home.path());
     tree.folder(QStringLiteral("Workspace")).folder(QStringLiteral("Documents")).folder(QStringLiteral("Projects"));
     tree.file(QStringLiteral("Code"));
-    EXPECT_EQ(store.suggestedScanRoots(), (QList<QString>{home.path() + "/Documents", home.path() + "/Projects",
-                                                          home.path() + "/Workspace"}));
-    store.addScanRoot(home.path() + QStringLiteral("/Projects/"));
     EXPECT_EQ(store.suggestedScanRoots(),
-              (QList<QString>{home.path() + "/Documents", home.path() + "/Workspace"}));
+              (QList<QString>{home.path() + "/Documents", home.path() + "/Projects", home.path() + "/Workspace"}));
+    store.addScanRoot(home.path() + QStringLiteral("/Projects/"));
+    EXPECT_EQ(store.suggestedScanRoots(), (QList<QString>{home.path() + "/Documents", home.path() + "/Workspace"}));
 }
 
 TEST(LocalBookmarks, ResolveNoticesAReplacedFolderAndRejectsGarbage)

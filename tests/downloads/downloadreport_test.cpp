@@ -112,7 +112,8 @@ TEST(LikelyCopyBaseName, ComposedAndDecomposedAccentsAgree)
     const QString decomposed = QStringLiteral("Re\u0301sume\u0301.ZIP");
     EXPECT_EQ(likelyCopyBaseName(composed, QStringLiteral("zip")), QStringLiteral("r\u00E9sum\u00E9"));
     EXPECT_EQ(likelyCopyBaseName(decomposed, QStringLiteral("zip")), QStringLiteral("r\u00E9sum\u00E9"));
-    EXPECT_EQ(likelyCopyKey(decomposed, QStringLiteral("zip"), 1048576), QStringLiteral("r\u00E9sum\u00E9|zip|1048576"));
+    EXPECT_EQ(likelyCopyKey(decomposed, QStringLiteral("zip"), 1048576),
+              QStringLiteral("r\u00E9sum\u00E9|zip|1048576"));
 }
 
 TEST(DownloadReportItem, DisplayDateFallsBackInOrderAndNeverUsesTheAccessDate)
@@ -188,8 +189,7 @@ TEST(DownloadReport, LikelyCopyGroupsAreSortedByNameWithinAndAcross)
     const auto groups = report.likelyCopyGroups();
     // A space sorts before a dot, as a file manager lists "tool copy.dmg" before "Tool.dmg".
     ASSERT_EQ(groups.size(), 2);
-    EXPECT_EQ(names(groups[0]),
-              (QStringList{u"tool copy 9.dmg"_qs, u"tool copy 10.dmg"_qs, u"Tool.dmg"_qs}));
+    EXPECT_EQ(names(groups[0]), (QStringList{u"tool copy 9.dmg"_qs, u"tool copy 10.dmg"_qs, u"Tool.dmg"_qs}));
     EXPECT_EQ(names(groups[1]), (QStringList{u"zed (1).zip"_qs, u"Zed.zip"_qs}));
 }
 
@@ -221,9 +221,9 @@ TEST(FileNameOrder, FallbackComparisonMatchesTheCollator)
         int sign;
     };
     const Case cases[] = {
-        {"file2", "file10", -1},   {"File2", "file10", -1}, {"file10", "file2", 1},
-        {"file02", "file2", 0},    {"a", "B", -1},          {"abc", "ab", 1},
-        {"file0", "file00", 0},    {"x9y", "x10y", -1},     {"report", "Report", 0},
+        {"file2", "file10", -1}, {"File2", "file10", -1}, {"file10", "file2", 1},
+        {"file02", "file2", 0},  {"a", "B", -1},          {"abc", "ab", 1},
+        {"file0", "file00", 0},  {"x9y", "x10y", -1},     {"report", "Report", 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.a) + " vs " + c.b);

@@ -88,7 +88,8 @@ struct Harness {
         auto trashGateCopy = trashGate;
         auto trashedCopy = trashed;
         auto cleaner = std::make_unique<DownloadsTrashCleaner>(
-            &DownloadsScanner::readDownloadMetadata, [trashGateCopy, trashedCopy](const platform::TrashRequest &request) {
+            &DownloadsScanner::readDownloadMetadata,
+            [trashGateCopy, trashedCopy](const platform::TrashRequest &request) {
                 trashGateCopy->wait();
                 trashedCopy->append(lastPathComponent(request.path));
                 return platform::TrashResult(std::optional<QString>());
@@ -122,8 +123,8 @@ struct Harness {
     }
 };
 
-const QString unavailableText =
-    QStringLiteral("The Downloads folder is unavailable. Check macOS privacy access and try again.");
+const QString unavailableText = QStringLiteral(
+    "The Downloads folder is unavailable. Check macOS privacy access and try again.");
 
 } // namespace
 
@@ -323,7 +324,8 @@ TEST(DownloadsReportController, RefusedMoveLeavesSelectionAndFlagsAsTheyWere)
     EXPECT_TRUE(h.trashed->isEmpty());
 
     // Another session of the same report still allows the move.
-    DownloadsReportControllerProbe::setAuthorization(c, DownloadsReportAuthorization{c.report()->id, QUuid::createUuid()});
+    DownloadsReportControllerProbe::setAuthorization(c,
+                                                     DownloadsReportAuthorization{c.report()->id, QUuid::createUuid()});
     const auto moved = h.move();
     ASSERT_TRUE(moved.hasValue());
     EXPECT_EQ(moved->size(), 1);

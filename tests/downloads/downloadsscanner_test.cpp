@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <mutex>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -84,7 +84,8 @@ TEST(DownloadsScanner, LeavesOutFoldersLinksHiddenAndUnsupportedNamesWithoutAnIs
         .file(QStringLiteral("movie.zip.part"), 10);
     RecordingMetadataReader recording;
     (*recording.failures)[QStringLiteral("notes.txt")] = EACCES;
-    DownloadsScanner scanner(FakeClock().clock(), {.directory = {}, .metadata = recording.reader(), .downloadDate = {}});
+    DownloadsScanner scanner(FakeClock().clock(),
+                             {.directory = {}, .metadata = recording.reader(), .downloadDate = {}});
 
     const auto result = scanWith(scanner, tree.root());
     ASSERT_TRUE(result.hasValue());
@@ -101,7 +102,8 @@ TEST(DownloadsScanner, AFileWhoseMetadataCannotBeReadBecomesOneIssue)
     tree.file(QStringLiteral("Setup.pkg"), 10).file(QStringLiteral("Other.zip"), 20);
     RecordingMetadataReader recording;
     (*recording.failures)[QStringLiteral("Setup.pkg")] = EACCES;
-    DownloadsScanner scanner(FakeClock().clock(), {.directory = {}, .metadata = recording.reader(), .downloadDate = {}});
+    DownloadsScanner scanner(FakeClock().clock(),
+                             {.directory = {}, .metadata = recording.reader(), .downloadDate = {}});
 
     const auto result = scanWith(scanner, tree.root());
     ASSERT_TRUE(result.hasValue());
@@ -185,16 +187,16 @@ TEST(DownloadsScanner, DefaultReadersReportSizeDatesIdentityAndLinkedRoot)
 
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(item.path).constData(), &st), 0);
-    EXPECT_EQ(item.resourceIdentifier,
-              QString::number(static_cast<quint64>(st.st_dev)) + u':' + QString::number(static_cast<quint64>(st.st_ino)));
+    EXPECT_EQ(item.resourceIdentifier, QString::number(static_cast<quint64>(st.st_dev)) + u':'
+                                           + QString::number(static_cast<quint64>(st.st_ino)));
 
 #if defined(__linux__)
     // The creation date is the birth time where the file system keeps one, else absent.
     struct statx sx {};
     ASSERT_EQ(::statx(AT_FDCWD, QFile::encodeName(item.path).constData(), 0, STATX_BTIME, &sx), 0);
     if (sx.stx_mask & STATX_BTIME) {
-        EXPECT_EQ(item.createdAt, QDateTime::fromMSecsSinceEpoch(sx.stx_btime.tv_sec * 1000LL + sx.stx_btime.tv_nsec / 1000000,
-                                                                 Qt::UTC));
+        EXPECT_EQ(item.createdAt, QDateTime::fromMSecsSinceEpoch(
+                                      sx.stx_btime.tv_sec * 1000LL + sx.stx_btime.tv_nsec / 1000000, Qt::UTC));
     } else {
         EXPECT_FALSE(item.createdAt.has_value());
     }

@@ -21,14 +21,14 @@ const QString movedText = QStringLiteral("(moved)");
 const QString outsideText = QStringLiteral("Outside the scanned Downloads folder \u2014 never moved to Trash.");
 const QString unsupportedText = QStringLiteral("Unsupported Downloads item \u2014 never moved to Trash.");
 const QString notPlainText = QStringLiteral("Only regular, visible files can be moved from this report.");
-const QString changedText =
-    QStringLiteral("The file changed since the Downloads report. Refresh before moving it to Trash.");
-const QString replacedText =
-    QStringLiteral("The file was replaced since the Downloads report. Refresh before moving it to Trash.");
-const QString deniedText =
-    QStringLiteral("macOS denied access to this Downloads item. Check Privacy & Security and refresh the report.");
-const QString disappearedText =
-    QStringLiteral("The file disappeared since the Downloads report. Refresh and try again.");
+const QString changedText = QStringLiteral(
+    "The file changed since the Downloads report. Refresh before moving it to Trash.");
+const QString replacedText = QStringLiteral(
+    "The file was replaced since the Downloads report. Refresh before moving it to Trash.");
+const QString deniedText = QStringLiteral(
+    "macOS denied access to this Downloads item. Check Privacy & Security and refresh the report.");
+const QString disappearedText = QStringLiteral(
+    "The file disappeared since the Downloads report. Refresh and try again.");
 
 DownloadReportItem reportItem(const QString &root, const QString &name, qint64 size = 100)
 {
@@ -61,8 +61,8 @@ struct Fakes {
     std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
     std::shared_ptr<Result<DownloadFileMetadata, DownloadsFileError>> metadata =
         std::make_shared<Result<DownloadFileMetadata, DownloadsFileError>>(plainFile());
-    std::shared_ptr<platform::TrashResult> trashResult =
-        std::make_shared<platform::TrashResult>(std::optional<QString>(QStringLiteral("/trash/files/x")));
+    std::shared_ptr<platform::TrashResult> trashResult = std::make_shared<platform::TrashResult>(
+        std::optional<QString>(QStringLiteral("/trash/files/x")));
     std::shared_ptr<QStringList> reads = std::make_shared<QStringList>();
     std::shared_ptr<QList<platform::TrashRequest>> requests = std::make_shared<QList<platform::TrashRequest>>();
 
@@ -82,7 +82,10 @@ struct Fakes {
             return *trashResult;
         };
     }
-    void failRead(int code) { *metadata = Result<DownloadFileMetadata, DownloadsFileError>::failure({code, qt_error_string(code)}); }
+    void failRead(int code)
+    {
+        *metadata = Result<DownloadFileMetadata, DownloadsFileError>::failure({code, qt_error_string(code)});
+    }
     void failTrash(int code) { *trashResult = platform::TrashResult::failure({code, qt_error_string(code)}); }
 };
 
@@ -117,9 +120,8 @@ TEST(DownloadsTrashCleaner, ChecksInOrderAndTheFirstThatAppliesDecides)
          unsupportedText, false},
         {"extension differs", [](auto &item, auto &) { item.fileExtension = QStringLiteral("gz"); },
          K::skippedProtected, unsupportedText, false},
-        {"name no longer supported",
-         [&](auto &item, auto &) { item.path = root + QStringLiteral("/a.zip.part"); }, K::skippedProtected,
-         unsupportedText, false},
+        {"name no longer supported", [&](auto &item, auto &) { item.path = root + QStringLiteral("/a.zip.part"); },
+         K::skippedProtected, unsupportedText, false},
         {"gone", [](auto &, auto &fakes) { fakes.failRead(ENOENT); }, K::failed, disappearedText, true},
         {"read denied", [](auto &, auto &fakes) { fakes.failRead(EACCES); }, K::failed, deniedText, true},
         {"read not permitted", [](auto &, auto &fakes) { fakes.failRead(EPERM); }, K::failed, deniedText, true},
@@ -235,7 +237,8 @@ TEST(DownloadsTrashCleaner, MovesWithTheIdentityTheChecksSawAndReportsTheTrashPl
 TEST(DownloadsTrashCleaner, AFileInALinkedDownloadsFolderIsInside)
 {
     TreeBuilder tree;
-    tree.file(QStringLiteral("real/Setup.pkg"), 10).symlink(QStringLiteral("Downloads"), tree.path(QStringLiteral("real")));
+    tree.file(QStringLiteral("real/Setup.pkg"), 10)
+        .symlink(QStringLiteral("Downloads"), tree.path(QStringLiteral("real")));
     Fakes fakes;
     DownloadsTrashCleaner cleaner(fakes.reader(), fakes.trash());
     const QString linkedRoot = tree.path(QStringLiteral("Downloads"));

@@ -54,7 +54,7 @@ QJsonObject reparsed(const QJsonObject &object)
 }
 
 const char *const requiredItemKeys[] = {
-    "id", "path", "displayName", "ecosystem", "artefactType", "measurementStatus",
+    "id",          "path",   "displayName",      "ecosystem",           "artefactType",      "measurementStatus",
     "safetyLevel", "reason", "isRecentlyActive", "isSelectedByDefault", "isProtectedByRule",
 };
 
@@ -166,7 +166,8 @@ TEST(ArtefactItemJson, WrongValuesFailTheRecord)
     for (const auto &c : cases) {
         QJsonObject object = complete;
         object.insert(QString::fromLatin1(c.key), c.value);
-        EXPECT_FALSE(artefactItemFromJson(object)) << c.key << " = " << QJsonDocument(QJsonObject{{"v", c.value}}).toJson().toStdString();
+        EXPECT_FALSE(artefactItemFromJson(object))
+            << c.key << " = " << QJsonDocument(QJsonObject{{"v", c.value}}).toJson().toStdString();
     }
 }
 
@@ -194,7 +195,8 @@ TEST(ProjectContextJson, RequiredKeysAndEcosystemValuesAreChecked)
         EXPECT_FALSE(projectContextFromJson(object)) << key;
     }
     QJsonObject unknownEcosystem = complete;
-    unknownEcosystem.insert(QStringLiteral("detectedEcosystems"), QJsonArray{QStringLiteral("node"), QStringLiteral("cobol")});
+    unknownEcosystem.insert(QStringLiteral("detectedEcosystems"),
+                            QJsonArray{QStringLiteral("node"), QStringLiteral("cobol")});
     EXPECT_FALSE(projectContextFromJson(unknownEcosystem));
 
     // A broken project fails the item that holds it.
@@ -230,27 +232,20 @@ TEST(ProjectContext, RelativePathAndRootAreTakenFromStandardizedPaths)
         const char *project;
         const char *expected; // nullptr: none
     } cases[] = {
-        {"/r", "/r", nullptr},
-        {"/r", "/r/a/b", "a/b"},
-        {nullptr, "/p", nullptr},
-        {"/r/x", "/r/y", nullptr},
-        {"/r", "/r/a/../b", "b"},
-        {"/r/", "/r/a/", "a"},
-        {"/r/a", "/r", nullptr},
-        {"/r/ab", "/r/abc/d", nullptr},
+        {"/r", "/r", nullptr},    {"/r", "/r/a/b", "a/b"}, {nullptr, "/p", nullptr}, {"/r/x", "/r/y", nullptr},
+        {"/r", "/r/a/../b", "b"}, {"/r/", "/r/a/", "a"},   {"/r/a", "/r", nullptr},  {"/r/ab", "/r/abc/d", nullptr},
     };
     for (const auto &c : cases) {
         const ProjectContext project = makeProject(
             QString::fromLatin1(c.project),
             c.repository ? std::optional<QString>(QString::fromLatin1(c.repository)) : std::nullopt);
-        const std::optional<QString> expected =
-            c.expected ? std::optional<QString>(QString::fromLatin1(c.expected)) : std::nullopt;
+        const std::optional<QString> expected = c.expected ? std::optional<QString>(QString::fromLatin1(c.expected))
+                                                           : std::nullopt;
         EXPECT_EQ(project.relativePath(), expected) << c.repository << " " << c.project;
     }
 
     EXPECT_EQ(makeProject(QStringLiteral("/r/a/../b"), QStringLiteral("/r/./")).projectRoot(), QStringLiteral("/r"));
     EXPECT_EQ(makeProject(QStringLiteral("/p/q/")).projectRoot(), QStringLiteral("/p/q"));
-    EXPECT_EQ(repositoryId(QStringLiteral("/Users/dev/shop/")),
-              repositoryId(QStringLiteral("/Users/dev/./shop")));
+    EXPECT_EQ(repositoryId(QStringLiteral("/Users/dev/shop/")), repositoryId(QStringLiteral("/Users/dev/./shop")));
     EXPECT_EQ(repositoryId(QStringLiteral("/Users/dev/shop")).size(), 64);
 }

@@ -80,9 +80,10 @@ TEST(CleanItemResults, ProjectFieldsComeFromTheOwningProject)
         std::optional<QString> repositoryName;
         std::optional<QString> subprojectPath;
     } cases[] = {
-        {project(QStringLiteral("web"), QStringLiteral("/r/shop/apps/web"), QStringLiteral("/r/shop")), QStringLiteral("shop"),
-         QStringLiteral("apps/web")},
-        {project(QStringLiteral("shop"), QStringLiteral("/r/shop"), QStringLiteral("/r/shop")), QStringLiteral("shop"), std::nullopt},
+        {project(QStringLiteral("web"), QStringLiteral("/r/shop/apps/web"), QStringLiteral("/r/shop")),
+         QStringLiteral("shop"), QStringLiteral("apps/web")},
+        {project(QStringLiteral("shop"), QStringLiteral("/r/shop"), QStringLiteral("/r/shop")), QStringLiteral("shop"),
+         std::nullopt},
         {project(QStringLiteral("lone"), QStringLiteral("/r/lone")), std::nullopt, std::nullopt},
     };
     for (const auto &c : cases) {
@@ -126,9 +127,11 @@ TEST(CleanResult, BreakdownAndSummaryLines)
          "Moved 1.2 kB to Trash \u00B7 1 item failed"},
         {{result(3000, CleanItemOutcome::removedViaCommand(QStringLiteral("simctl"))),
           result(2000, CleanItemOutcome::removedViaCommand(QStringLiteral("simctl"))),
-          result(1, CleanItemOutcome::failed(QStringLiteral("x"))), result(1, CleanItemOutcome::skippedProtected(QStringLiteral("y")))},
+          result(1, CleanItemOutcome::failed(QStringLiteral("x"))),
+          result(1, CleanItemOutcome::skippedProtected(QStringLiteral("y")))},
          "Removed 5 kB with simctl \u00B7 2 items failed"},
-        {{result(1000, CleanItemOutcome::movedToTrash()), result(9000, CleanItemOutcome::removedViaCommand(QStringLiteral("simctl")))},
+        {{result(1000, CleanItemOutcome::movedToTrash()),
+          result(9000, CleanItemOutcome::removedViaCommand(QStringLiteral("simctl")))},
          "Moved 1 kB to Trash"},
     };
     for (const auto &c : cases)
@@ -176,7 +179,8 @@ TEST(CleanPlan, SummaryCountsTheSelectionWholeAndProtectedArtefacts)
 TEST(CleanPlan, ExportDropsUnselectableItemsOrdersByPathAndEncodesExactly)
 {
     ArtefactItem web = artefact(QStringLiteral("/Users/dev/ORVLabs/web/node_modules"), 1500);
-    web.project = project(QStringLiteral("web"), QStringLiteral("/Users/dev/ORVLabs/web"), QStringLiteral("/Users/dev/ORVLabs"));
+    web.project = project(QStringLiteral("web"), QStringLiteral("/Users/dev/ORVLabs/web"),
+                          QStringLiteral("/Users/dev/ORVLabs"));
     web.rebuildHint = QStringLiteral("pnpm install");
     ArtefactItem loose = artefact(QStringLiteral("/Users/dev/ORV"), std::nullopt, SafetyLevel::reviewFirst);
     loose.measurementStatus = MeasurementStatus::failed;
@@ -253,7 +257,8 @@ TEST(CleanPlan, PathsOrderByCodePointsNotUtf16Units)
     // by code point U+FF21 comes first, by UTF-16 unit the emoji would.
     const QString wide = QStringLiteral("/p/\uFF21");
     const QString emoji = QString::fromUtf8("/p/\xF0\x9F\x98\x80");
-    const CleanPlanExport plan = makeCleanPlanExport({artefact(emoji, 1), artefact(wide, 1)}, {}, QDateTime::currentDateTimeUtc());
+    const CleanPlanExport plan = makeCleanPlanExport({artefact(emoji, 1), artefact(wide, 1)}, {},
+                                                     QDateTime::currentDateTimeUtc());
     ASSERT_EQ(plan.items.size(), 2);
     EXPECT_EQ(plan.items[0].path, wide);
 }

@@ -20,13 +20,13 @@ TEST(FormatBytes, DecimalUnitsWithOneFractionDigitRoundedHalfToEven)
         {1000, "1 kB"},
         {-1000, "-1 kB"},
         {1049, "1 kB"},
-        {1050, "1 kB"},     // 1.05 is a tie: down to the even 1.0
-        {1150, "1.2 kB"},   // 1.15 is a tie: up to the even 1.2
-        {1250, "1.2 kB"},   // the platform's own rounding would give 1.3
+        {1050, "1 kB"},   // 1.05 is a tie: down to the even 1.0
+        {1150, "1.2 kB"}, // 1.15 is a tie: up to the even 1.2
+        {1250, "1.2 kB"}, // the platform's own rounding would give 1.3
         {1251, "1.3 kB"},
         {1350, "1.4 kB"},
         {999949, "999.9 kB"},
-        {999950, "1 MB"},   // would round to 1000.0 kB: next unit instead
+        {999950, "1 MB"}, // would round to 1000.0 kB: next unit instead
         {-999950, "-1 MB"},
         {1500000, "1.5 MB"},
         {1234567, "1.2 MB"},
@@ -71,18 +71,12 @@ TEST(ModifiedDateText, RelativeToTheReferenceDateInFullUnits)
         qint64 secondsFromNow;
         const char *text;
     } cases[] = {
-        {0, "Modified in 0 seconds"},
-        {-59, "Modified 59 seconds ago"},
-        {-90, "Modified 1 minute ago"},
-        {-3 * 3600, "Modified 3 hours ago"},
-        {2 * 3600, "Modified in 2 hours"},
-        {-86400, "Modified 1 day ago"},
-        {-3 * 86400, "Modified 3 days ago"},
-        {-13 * 86400, "Modified 1 week ago"},
-        {-40 * 86400, "Modified 1 month ago"},
-        {-200 * 86400, "Modified 6 months ago"},
-        {-400 * 86400, "Modified 1 year ago"},
-        {3 * 366 * 86400, "Modified in 3 years"},
+        {0, "Modified in 0 seconds"},          {-59, "Modified 59 seconds ago"},
+        {-90, "Modified 1 minute ago"},        {-3 * 3600, "Modified 3 hours ago"},
+        {2 * 3600, "Modified in 2 hours"},     {-86400, "Modified 1 day ago"},
+        {-3 * 86400, "Modified 3 days ago"},   {-13 * 86400, "Modified 1 week ago"},
+        {-40 * 86400, "Modified 1 month ago"}, {-200 * 86400, "Modified 6 months ago"},
+        {-400 * 86400, "Modified 1 year ago"}, {3 * 366 * 86400, "Modified in 3 years"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(modifiedDateText(now.addSecs(c.secondsFromNow), now), QString::fromUtf8(c.text)) << c.secondsFromNow;

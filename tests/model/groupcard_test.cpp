@@ -8,8 +8,8 @@
 #include <random>
 
 using namespace tarnel;
-using tarnel::testing::makeItem;
 using tarnel::testing::inProject;
+using tarnel::testing::makeItem;
 
 namespace {
 
@@ -69,7 +69,8 @@ TEST(GroupCard, OtherModesKeyAndTitleByTheEnumerationTitleWithoutRoots)
     const QList<GroupCard> byEcosystem = GroupCard::build(items, GroupingMode::ecosystem);
     EXPECT_EQ(idsOf(byEcosystem), (QStringList{QStringLiteral("ecosystem:Python"), QStringLiteral("ecosystem:Node")}));
     const QList<GroupCard> byType = GroupCard::build(items, GroupingMode::artefactType);
-    EXPECT_EQ(idsOf(byType), (QStringList{QStringLiteral("artefactType:.venv"), QStringLiteral("artefactType:node_modules")}));
+    EXPECT_EQ(idsOf(byType),
+              (QStringList{QStringLiteral("artefactType:.venv"), QStringLiteral("artefactType:node_modules")}));
     for (const GroupCard &card : byEcosystem + byType) {
         EXPECT_FALSE(card.projectRootPath);
         EXPECT_EQ(card.id.section(QLatin1Char(':'), 1), card.title);
@@ -153,14 +154,11 @@ TEST(GroupCard, CardsSortByReclaimableThenTitleThenIdWhateverTheInputOrder)
         makeItem(SafetyLevel::safe, std::nullopt, MeasurementStatus::skipped),
     };
     const QStringList expected = {
-        QStringLiteral("project:/a/big"),
-        QStringLiteral("project:/a/app"),
+        QStringLiteral("project:/a/big"),    QStringLiteral("project:/a/app"),
         QStringLiteral("project:/b/app"), // same title as /a/app: by id
         QStringLiteral("project:/c/Beta"),
         QStringLiteral("project:/a/zero"), // 0 comes before every card without reclaimable bytes
-        QStringLiteral("project:/a/broken"),
-        QStringLiteral("project:/a/pending"),
-        QStringLiteral("project:system"),
+        QStringLiteral("project:/a/broken"), QStringLiteral("project:/a/pending"), QStringLiteral("project:system"),
     };
     std::mt19937 random(11);
     for (int round = 0; round < 5; ++round) {

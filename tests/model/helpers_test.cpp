@@ -1,4 +1,3 @@
-#include <QJsonDocument>
 #include "model/datetext.h"
 #include "model/digest.h"
 #include "model/jsonreading.h"
@@ -7,6 +6,7 @@
 #include "model/result.h"
 #include "model/saturating.h"
 #include "model/uuidtext.h"
+#include <QJsonDocument>
 
 #include <QTimeZone>
 
@@ -18,7 +18,8 @@ using namespace tarnel;
 
 TEST(Digest, Sha256OfKnownInputsIsLowercaseHex)
 {
-    EXPECT_EQ(sha256Hex(QByteArray()), QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
+    EXPECT_EQ(sha256Hex(QByteArray()),
+              QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
     EXPECT_EQ(sha256Hex("abc"), QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
     const QStringList pairs = hexEncodeDigest(QByteArray::fromHex("00ff0a"));
     EXPECT_EQ(pairs, (QStringList{QStringLiteral("00"), QStringLiteral("ff"), QStringLiteral("0a")}));
@@ -143,11 +144,12 @@ TEST(Paths, StandardizationRemovesDotsAndTrailingSlashes)
         const char *input;
         const char *expected;
     } cases[] = {
-        {"/", "/"},           {"/a/b/", "/a/b"},         {"/a/./b", "/a/b"},   {"/a/../b", "/b"},
-        {"/..", "/"},         {"//a//b", "/a/b"},        {"/a/b/..", "/a"},    {"/a/b/../../..", "/"},
-        {"/a/.../b", "/a/.../b"},
-        {"/a/.", "/a"},       {"/a/..", "/"},            {"/.", "/"},          {"/./", "/"},
-        {"/.a/b.", "/.a/b."}, {"/a../..b", "/a../..b"},  {"/a/b", "/a/b"},     {"/a//", "/a"},
+        {"/", "/"},        {"/a/b/", "/a/b"},      {"/a/./b", "/a/b"},
+        {"/a/../b", "/b"}, {"/..", "/"},           {"//a//b", "/a/b"},
+        {"/a/b/..", "/a"}, {"/a/b/../../..", "/"}, {"/a/.../b", "/a/.../b"},
+        {"/a/.", "/a"},    {"/a/..", "/"},         {"/.", "/"},
+        {"/./", "/"},      {"/.a/b.", "/.a/b."},   {"/a../..b", "/a../..b"},
+        {"/a/b", "/a/b"},  {"/a//", "/a"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(standardizedPath(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c.input;

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 using namespace tarnel;
-using tarnel::testing::makeItem;
 using tarnel::testing::inProject;
+using tarnel::testing::makeItem;
 
 namespace {
 
@@ -25,7 +25,8 @@ TEST(OverviewSafetyFilter, ParsesOnlyItsRawValues)
     EXPECT_EQ(allCases<OverviewSafetyFilter>().size(), 4);
     for (OverviewSafetyFilter filter : allCases<OverviewSafetyFilter>())
         EXPECT_EQ(enumFromRawValue<OverviewSafetyFilter>(rawValue(filter)), filter);
-    EXPECT_EQ(enumFromRawValue<OverviewSafetyFilter>(QStringLiteral("protectedItems")), OverviewSafetyFilter::protectedItems);
+    EXPECT_EQ(enumFromRawValue<OverviewSafetyFilter>(QStringLiteral("protectedItems")),
+              OverviewSafetyFilter::protectedItems);
     EXPECT_FALSE(enumFromRawValue<OverviewSafetyFilter>(QStringLiteral("protected")).has_value());
     EXPECT_EQ(title(OverviewSafetyFilter::protectedItems), QStringLiteral("Protected"));
 }
@@ -54,7 +55,8 @@ TEST(OverviewSafetyFilter, FiltersTheResultAndRecomputesItsTotals)
 
 TEST(OpenedGroup, ProjectGroupsMatchByRootOrByName)
 {
-    const ArtefactItem shopWeb = inProject(makeItem(SafetyLevel::safe, 1), QStringLiteral("/a/shop/web"), QStringLiteral("/a/shop"));
+    const ArtefactItem shopWeb = inProject(makeItem(SafetyLevel::safe, 1), QStringLiteral("/a/shop/web"),
+                                           QStringLiteral("/a/shop"));
     const ArtefactItem otherShop = inProject(makeItem(SafetyLevel::safe, 1), QStringLiteral("/b/shop"));
     const ArtefactItem loose = makeItem(SafetyLevel::safe, 1);
 
@@ -81,7 +83,8 @@ TEST(OpenedGroup, EcosystemAndTypeGroupsMatchByTitleAndDifferByCase)
     EXPECT_FALSE(OpenedGroup::ecosystem(QStringLiteral("node")).contains(node));
     EXPECT_TRUE(OpenedGroup::artefactType(QStringLiteral("node_modules")).contains(node));
     EXPECT_NE(OpenedGroup::ecosystem(QStringLiteral("Other")), OpenedGroup::artefactType(QStringLiteral("Other")));
-    EXPECT_NE(qHash(OpenedGroup::ecosystem(QStringLiteral("Other"))), qHash(OpenedGroup::artefactType(QStringLiteral("Other"))));
+    EXPECT_NE(qHash(OpenedGroup::ecosystem(QStringLiteral("Other"))),
+              qHash(OpenedGroup::artefactType(QStringLiteral("Other"))));
 }
 
 TEST(OpenedGroup, RoundTripsThroughItsCard)
@@ -110,7 +113,8 @@ TEST(OpenedGroup, RoundTripsThroughItsCard)
 
 TEST(ReviewFocus, NarrowsByRootsAndLevel)
 {
-    const ArtefactItem shopSafe = inProject(makeItem(SafetyLevel::safe, 1), QStringLiteral("/a/shop/web"), QStringLiteral("/a/shop"));
+    const ArtefactItem shopSafe = inProject(makeItem(SafetyLevel::safe, 1), QStringLiteral("/a/shop/web"),
+                                            QStringLiteral("/a/shop"));
     const ArtefactItem shopReview = inProject(makeItem(SafetyLevel::reviewFirst, 1), QStringLiteral("/a/shop"));
     const ArtefactItem toolSafe = inProject(makeItem(SafetyLevel::safe, 1), QStringLiteral("/a/tool"));
     const ArtefactItem loose = makeItem(SafetyLevel::safe, 1);
@@ -120,7 +124,8 @@ TEST(ReviewFocus, NarrowsByRootsAndLevel)
     EXPECT_TRUE(levelOnly.admits(toolSafe));
     EXPECT_FALSE(levelOnly.admits(shopReview));
 
-    const ReviewFocus shop = ReviewFocus::forRepository(QStringLiteral("shop"), QStringLiteral("/a/./shop/"), std::nullopt);
+    const ReviewFocus shop = ReviewFocus::forRepository(QStringLiteral("shop"), QStringLiteral("/a/./shop/"),
+                                                        std::nullopt);
     EXPECT_TRUE(shop.admits(shopSafe));
     EXPECT_TRUE(shop.admits(shopReview));
     EXPECT_FALSE(shop.admits(toolSafe));
@@ -128,8 +133,10 @@ TEST(ReviewFocus, NarrowsByRootsAndLevel)
 
     EXPECT_TRUE(reviewShows(std::nullopt, loose));
 
-    const ReviewFocus both = ReviewFocus::forRepositories(std::nullopt, {QStringLiteral("/a/shop"), QStringLiteral("/a/tool")}, std::nullopt);
-    const ReviewFocus reversed = ReviewFocus::forRepositories(std::nullopt, {QStringLiteral("/a/tool/"), QStringLiteral("/a/shop")}, std::nullopt);
+    const ReviewFocus both = ReviewFocus::forRepositories(
+        std::nullopt, {QStringLiteral("/a/shop"), QStringLiteral("/a/tool")}, std::nullopt);
+    const ReviewFocus reversed = ReviewFocus::forRepositories(
+        std::nullopt, {QStringLiteral("/a/tool/"), QStringLiteral("/a/shop")}, std::nullopt);
     EXPECT_EQ(both, reversed);
     EXPECT_EQ(qHash(both), qHash(reversed));
     EXPECT_TRUE(both.admits(toolSafe));
@@ -138,10 +145,13 @@ TEST(ReviewFocus, NarrowsByRootsAndLevel)
 
 TEST(ReviewFocus, TitleNamesTheRepositoryAndLevel)
 {
-    EXPECT_EQ(ReviewFocus::forRepository(std::nullopt, std::nullopt, std::nullopt).title(), QStringLiteral("All artefacts"));
+    EXPECT_EQ(ReviewFocus::forRepository(std::nullopt, std::nullopt, std::nullopt).title(),
+              QStringLiteral("All artefacts"));
     EXPECT_EQ(ReviewFocus::forRepository(std::nullopt, std::nullopt, SafetyLevel::rebuildableButCostly).title(),
               QStringLiteral("Rebuildable but Costly"));
-    EXPECT_EQ(ReviewFocus::forRepository(QStringLiteral("shop"), std::nullopt, std::nullopt).title(), QStringLiteral("shop"));
-    EXPECT_EQ(ReviewFocus::forRepository(QStringLiteral("shop"), QStringLiteral("/a/shop"), SafetyLevel::reviewFirst).title(),
-              QStringLiteral("shop \u00B7 Review"));
+    EXPECT_EQ(ReviewFocus::forRepository(QStringLiteral("shop"), std::nullopt, std::nullopt).title(),
+              QStringLiteral("shop"));
+    EXPECT_EQ(
+        ReviewFocus::forRepository(QStringLiteral("shop"), QStringLiteral("/a/shop"), SafetyLevel::reviewFirst).title(),
+        QStringLiteral("shop \u00B7 Review"));
 }

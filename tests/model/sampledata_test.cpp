@@ -65,7 +65,8 @@ TEST(SampleData, ArtefactStatesAndFlagsMatchTheSample)
     EXPECT_EQ(sample.artefacts.at(31).measurementStatus, MeasurementStatus::permissionDenied);
 
     const QList<int> protectedOnes = {19, 21, 29, 30};
-    EXPECT_EQ(numbersWhere(sample, [](const ArtefactItem &i) { return i.safetyLevel == SafetyLevel::protected_; }), protectedOnes);
+    EXPECT_EQ(numbersWhere(sample, [](const ArtefactItem &i) { return i.safetyLevel == SafetyLevel::protected_; }),
+              protectedOnes);
     EXPECT_EQ(numbersWhere(sample, [](const ArtefactItem &i) { return i.isProtectedByRule; }), protectedOnes);
     for (int number : protectedOnes)
         EXPECT_FALSE(sample.artefacts.at(number - 1).rebuildHint) << number;
@@ -95,11 +96,12 @@ TEST(SampleData, ProjectsAndPathsLieUnderTheSampleRoot)
         EXPECT_EQ(project.repositoryPath, project.projectPath);
         EXPECT_EQ(project.projectPath, QStringLiteral("/Users/dev/Developer/") + project.projectName);
         EXPECT_EQ(project.subprojectPath.has_value(), project.projectName == QStringLiteral("ORVLabs"));
-        EXPECT_EQ(!project.packageManager && !project.lockfilePath, project.projectName == QStringLiteral("ArchiveProject"));
+        EXPECT_EQ(!project.packageManager && !project.lockfilePath,
+                  project.projectName == QStringLiteral("ArchiveProject"));
     }
     EXPECT_EQ(names, (QStringList{QStringLiteral("ORVLabs"), QStringLiteral("Moxel"), QStringLiteral("Vosko"),
-                                  QStringLiteral("ClientProject"), QStringLiteral("Website"), QStringLiteral("MobileApp"),
-                                  QStringLiteral("ArchiveProject")}));
+                                  QStringLiteral("ClientProject"), QStringLiteral("Website"),
+                                  QStringLiteral("MobileApp"), QStringLiteral("ArchiveProject")}));
     EXPECT_EQ(sample.projects.at(0).subprojectPath, QStringLiteral("/Users/dev/Developer/ORVLabs/apps/api"));
     EXPECT_EQ(sample.projects.at(1).lockfilePath, QStringLiteral("/Users/dev/Developer/Moxel/pnpm-lock.yaml"));
     EXPECT_EQ(sample.artefacts.at(8).path, QStringLiteral("/Users/dev/Developer/ORVLabs/apps/api/.build"));

@@ -209,7 +209,7 @@ TEST(ScanResultJson, ErrorsNameTheMemberByItsPathInTheDocument)
     ArtefactItem withProject = makeItem(SafetyLevel::safe, 10);
     withProject.project = makeProject(QStringLiteral("/dev/a"));
     const QJsonObject complete = toJson(withFixedFigures({makeItem(SafetyLevel::safe, 10), withProject}));
-    const auto edited = [&](const std::function<void(QJsonObject &secondArtefact)> &edit) {
+    const auto edited = [&](const std::function<void(QJsonObject & secondArtefact)> &edit) {
         QJsonArray artefacts = complete.value(QStringLiteral("artefacts")).toArray();
         QJsonObject second = artefacts.at(1).toObject();
         edit(second);
@@ -237,14 +237,18 @@ TEST(ScanResultJson, ErrorsNameTheMemberByItsPathInTheDocument)
          QStringLiteral("The required value \u201Cartefacts[1].reason\u201D is missing.")},
         {"wrong type in a nested object", projectEdited(QStringLiteral("isRecentlyActive"), QStringLiteral("yes")),
          QStringLiteral("The value \u201Cartefacts[1].project.isRecentlyActive\u201D is not a boolean.")},
-        {"unknown raw value", edited([](QJsonObject &a) { a.insert(QStringLiteral("safetyLevel"), QStringLiteral("Safe")); }),
+        {"unknown raw value",
+         edited([](QJsonObject &a) { a.insert(QStringLiteral("safetyLevel"), QStringLiteral("Safe")); }),
          QStringLiteral("The value \u201CSafe\u201D of \u201Cartefacts[1].safetyLevel\u201D is not valid.")},
         {"element of a list of raw values",
-         projectEdited(QStringLiteral("detectedEcosystems"), QJsonArray{QStringLiteral("node"), QStringLiteral("deno")}),
-         QStringLiteral("The value \u201Cdeno\u201D of \u201Cartefacts[1].project.detectedEcosystems[1]\u201D is not valid.")},
+         projectEdited(QStringLiteral("detectedEcosystems"),
+                       QJsonArray{QStringLiteral("node"), QStringLiteral("deno")}),
+         QStringLiteral(
+             "The value \u201Cdeno\u201D of \u201Cartefacts[1].project.detectedEcosystems[1]\u201D is not valid.")},
         {"element that is no object", artefactNotAnObject,
          QStringLiteral("The required value \u201Cartefacts[0].id\u201D is missing.")},
-        {"path that is no file URL", edited([](QJsonObject &a) { a.insert(QStringLiteral("path"), QStringLiteral("file:///a?b")); }),
+        {"path that is no file URL",
+         edited([](QJsonObject &a) { a.insert(QStringLiteral("path"), QStringLiteral("file:///a?b")); }),
          QStringLiteral("The value \u201Cartefacts[1].path\u201D is not a file URL.")},
     };
     for (const auto &c : cases) {
@@ -253,12 +257,12 @@ TEST(ScanResultJson, ErrorsNameTheMemberByItsPathInTheDocument)
         EXPECT_EQ(read.error(), c.error) << c.note;
     }
 
-    const Result<ScanResult> second = scanResultFromJson(
-        [&] {
-            QJsonObject object = complete;
-            object.insert(QStringLiteral("artefacts"), QJsonArray{complete.value(QStringLiteral("artefacts")).toArray().at(0), 3});
-            return object;
-        }());
+    const Result<ScanResult> second = scanResultFromJson([&] {
+        QJsonObject object = complete;
+        object.insert(QStringLiteral("artefacts"),
+                      QJsonArray{complete.value(QStringLiteral("artefacts")).toArray().at(0), 3});
+        return object;
+    }());
     ASSERT_FALSE(second);
     EXPECT_EQ(second.error(), QStringLiteral("The value \u201Cartefacts[1]\u201D is not a JSON object."));
 }

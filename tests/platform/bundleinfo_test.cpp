@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 using namespace tarnel;
+using platform::ResourceBundleInfo;
 using tarnel::testing::FakeBundleInfo;
 using tarnel::testing::TreeBuilder;
-using platform::ResourceBundleInfo;
 namespace keys = platform::bundlekeys;
 
 TEST(BundleInfo, BuiltInValuesCarryTheProjectVersionAsText)

@@ -13,8 +13,8 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
@@ -22,15 +22,16 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 using namespace tarnel;
 using tarnel::testing::FaultyFileSystem;
 using tarnel::testing::TreeBuilder;
 
 namespace {
-std::map<QByteArray, platform::EntryType> list(const platform::FileSystem &fs, const QString &path, int *error = nullptr)
+std::map<QByteArray, platform::EntryType> list(const platform::FileSystem &fs, const QString &path,
+                                               int *error = nullptr)
 {
     std::map<QByteArray, platform::EntryType> entries;
     platform::DirectoryHandle handle;
@@ -51,7 +52,9 @@ std::map<QByteArray, platform::EntryType> list(const platform::FileSystem &fs, c
 TEST(PosixFileSystem, ListsEntriesWithTheirTypesAndSizes)
 {
     TreeBuilder tree;
-    tree.file(QStringLiteral("a.txt"), 5000).folder(QStringLiteral("sub")).symlink(QStringLiteral("link"), QStringLiteral("sub"))
+    tree.file(QStringLiteral("a.txt"), 5000)
+        .folder(QStringLiteral("sub"))
+        .symlink(QStringLiteral("link"), QStringLiteral("sub"))
         .sparseFile(QStringLiteral("sparse.bin"), 10 * 1024 * 1024);
     const auto &fs = platform::posixFileSystem();
     const auto entries = list(fs, tree.root());
@@ -84,7 +87,8 @@ TEST(PosixFileSystem, ModificationTimesPast2262NoLongerWrapIntoThePast)
     // wrapped round to 1715, which made a project look long inactive.
     const QDateTime future(QDate(2300, 1, 1), QTime(0, 0), Qt::UTC);
     const QDateTime today(QDate(2026, 12, 14), QTime(9, 30, 15, 250), Qt::UTC);
-    const QDateTime lastNanosecondDate = QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::max() / 1'000'000, Qt::UTC);
+    const QDateTime lastNanosecondDate = QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::max() / 1'000'000,
+                                                                        Qt::UTC);
     TreeBuilder tree;
     tree.file(QStringLiteral("future")).modified(QStringLiteral("future"), future);
     tree.file(QStringLiteral("today")).modified(QStringLiteral("today"), today);
@@ -157,7 +161,8 @@ unsigned modeOf(const TreeBuilder &tree, const char *relative)
 TEST(PosixFileSystem, MakePathMakesWhatIsMissingAndRefusesAFileInTheWay)
 {
     TreeBuilder tree;
-    tree.folder(QStringLiteral("real")).symlink(QStringLiteral("via"), QStringLiteral("real"))
+    tree.folder(QStringLiteral("real"))
+        .symlink(QStringLiteral("via"), QStringLiteral("real"))
         .file(QStringLiteral("plain"), 3);
     const platform::FileSystem &fs = platform::posixFileSystem();
     EXPECT_EQ(fs.makePath(native(tree, "a/b/c"), 0700), 0);
@@ -172,7 +177,8 @@ TEST(PosixFileSystem, MakePathMakesWhatIsMissingAndRefusesAFileInTheWay)
 TEST(PosixFileSystem, RenameWithoutReplacingLeavesBothWhenTheDestinationExists)
 {
     TreeBuilder tree;
-    tree.file(QStringLiteral("from.txt"), QByteArray("new")).file(QStringLiteral("to.txt"), QByteArray("old"))
+    tree.file(QStringLiteral("from.txt"), QByteArray("new"))
+        .file(QStringLiteral("to.txt"), QByteArray("old"))
         .folder(QStringLiteral("sub"));
     const platform::FileSystem &fs = platform::posixFileSystem();
     using Mode = platform::FileSystem::RenameMode;
@@ -197,7 +203,8 @@ TEST(PosixFileSystem, RenameWithoutReplacingLeavesBothWhenTheDestinationExists)
 TEST(PosixFileSystem, ExclusiveCreationRefusesAnythingThere)
 {
     TreeBuilder tree;
-    tree.file(QStringLiteral("taken"), 1).symlink(QStringLiteral("dangling"), QStringLiteral("nowhere"))
+    tree.file(QStringLiteral("taken"), 1)
+        .symlink(QStringLiteral("dangling"), QStringLiteral("nowhere"))
         .folder(QStringLiteral("info"));
     const platform::FileSystem &fs = platform::posixFileSystem();
     EXPECT_EQ(fs.createExclusive(native(tree, "taken"), "x"), EEXIST);
@@ -220,7 +227,8 @@ TEST(PosixFileSystem, ExclusiveCreationRefusesAnythingThere)
 TEST(PosixFileSystem, AtomicWriteReplacesTheContentKeepsTheModeAndLeavesNothingBeside)
 {
     TreeBuilder tree;
-    tree.file(QStringLiteral("data/settings.json"), QByteArray("old")).file(QStringLiteral("elsewhere"), QByteArray("keep"))
+    tree.file(QStringLiteral("data/settings.json"), QByteArray("old"))
+        .file(QStringLiteral("elsewhere"), QByteArray("keep"))
         .symlink(QStringLiteral("data/link.json"), QStringLiteral("../elsewhere"));
     ::chmod(native(tree, "data/settings.json").constData(), 0600);
     const platform::FileSystem &fs = platform::posixFileSystem();
@@ -277,7 +285,9 @@ TEST(PosixFileSystem, AStreamedAtomicWriteJoinsThePiecesAndAProducerThatFailsLea
 TEST(PosixFileSystem, ReadsRefuseFoldersAndOversizedFilesAndUnlinkRefusesFolders)
 {
     TreeBuilder tree;
-    tree.file(QStringLiteral("big"), 5000).folder(QStringLiteral("folder")).folder(QStringLiteral("real"))
+    tree.file(QStringLiteral("big"), 5000)
+        .folder(QStringLiteral("folder"))
+        .folder(QStringLiteral("real"))
         .symlink(QStringLiteral("link"), QStringLiteral("real"));
     const platform::FileSystem &fs = platform::posixFileSystem();
     QByteArray bytes("unchanged");
@@ -355,12 +365,14 @@ TEST(FaultyFileSystem, FailsEachWriteWithTheChosenErrnoAndChangesNothing)
          [](const platform::FileSystem &fs, const TreeBuilder &t) { return fs.makePath(native(t, "trash/info/x")); },
          nullptr, "trash/info"},
         {"disk full on an atomic write", Operation::write, "a.txt", ENOSPC,
-         [](const platform::FileSystem &fs, const TreeBuilder &t) { return fs.writeAtomically(native(t, "a.txt"), "new"); },
+         [](const platform::FileSystem &fs, const TreeBuilder &t) {
+             return fs.writeAtomically(native(t, "a.txt"), "new");
+         },
          "a.txt", nullptr},
         {"disk full on a streamed atomic write", Operation::write, "a.txt", ENOSPC,
          [](const platform::FileSystem &fs, const TreeBuilder &t) {
-             return fs.writeAtomicallyStreamed(native(t, "a.txt"),
-                                               [](const platform::FileSystem::ContentSink &sink) { return sink("new", 3); });
+             return fs.writeAtomicallyStreamed(
+                 native(t, "a.txt"), [](const platform::FileSystem::ContentSink &sink) { return sink("new", 3); });
          },
          "a.txt", nullptr},
         {"exclusive file already there", Operation::create, "info/a.trashinfo", EEXIST,
@@ -369,8 +381,8 @@ TEST(FaultyFileSystem, FailsEachWriteWithTheChosenErrnoAndChangesNothing)
          },
          nullptr, "info/a.trashinfo"},
         {"unlink of a vanished file", Operation::unlink, "a.txt", ENOENT,
-         [](const platform::FileSystem &fs, const TreeBuilder &t) { return fs.unlink(native(t, "a.txt")); },
-         "a.txt", nullptr},
+         [](const platform::FileSystem &fs, const TreeBuilder &t) { return fs.unlink(native(t, "a.txt")); }, "a.txt",
+         nullptr},
         {"unreadable file", Operation::readFile, "a.txt", EACCES,
          [](const platform::FileSystem &fs, const TreeBuilder &t) {
              QByteArray bytes;
@@ -380,7 +392,8 @@ TEST(FaultyFileSystem, FailsEachWriteWithTheChosenErrnoAndChangesNothing)
     };
     for (const Case &c : cases) {
         TreeBuilder tree;
-        tree.file(QStringLiteral("a.txt"), QByteArray("old")).folder(QStringLiteral("trash/files"))
+        tree.file(QStringLiteral("a.txt"), QByteArray("old"))
+            .folder(QStringLiteral("trash/files"))
             .folder(QStringLiteral("info"));
         FaultyFileSystem fs;
         fs.fail(c.operation, tree.path(QString::fromUtf8(c.failingPath)), c.error);

@@ -96,7 +96,8 @@ TEST(LaunchAtLogin, OnlyAReadableVisibleEntryCountsAsEnabled)
     };
     for (const Case &c : cases) {
         FakeHome home;
-        XdgAutostartEntry entry(QStringLiteral("tarnel.desktop"), QStringLiteral("/usr/bin/tarnel"), QStringLiteral("Tarnel"));
+        XdgAutostartEntry entry(QStringLiteral("tarnel.desktop"), QStringLiteral("/usr/bin/tarnel"),
+                                QStringLiteral("Tarnel"));
         writeFile(entry.entryPath(), c.contents);
         EXPECT_EQ(entry.isEnabled(), c.enabled) << c.name;
     }
@@ -108,7 +109,8 @@ TEST(LaunchAtLogin, AutostartFolderUnderARegularFileReportsTheFailure)
     const QString blocker = home.path() + QStringLiteral("/not-a-folder");
     writeFile(blocker, "x");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker));
-    XdgAutostartEntry entry(QStringLiteral("tarnel.desktop"), QStringLiteral("/usr/bin/tarnel"), QStringLiteral("Tarnel"));
+    XdgAutostartEntry entry(QStringLiteral("tarnel.desktop"), QStringLiteral("/usr/bin/tarnel"),
+                            QStringLiteral("Tarnel"));
 
     const std::optional<platform::LoginItemFailure> failure = entry.setEnabled(true);
     ASSERT_TRUE(failure.has_value());

@@ -27,7 +27,8 @@ TEST(SystemFacts, KernelReleaseGivesThreeNumbers)
 TEST(SystemFacts, CurrentSystemReportsAVersionAndTheBuildArchitecture)
 {
     const auto &facts = tarnel::platform::currentSystemFacts();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(facts.operatingSystemVersion()).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(facts.operatingSystemVersion()).hasMatch())
         << facts.operatingSystemVersion().toStdString();
 #if defined(__x86_64__)
     EXPECT_EQ(facts.architecture(), QStringLiteral("x86_64"));

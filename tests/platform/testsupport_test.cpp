@@ -1,7 +1,7 @@
-#include <QTimeZone>
 #include "support/fakeexecutable.h"
 #include "support/fakehome.h"
 #include "support/treebuilder.h"
+#include <QTimeZone>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,7 +19,8 @@ TEST(TestSupport, TreeBuilderMakesHardLinksAndModificationTimes)
 {
     TreeBuilder tree;
     const QDateTime old(QDate(2020, 5, 17), QTime(12, 0), Qt::UTC);
-    tree.file(QStringLiteral("store/pkg.js"), 100).hardLink(QStringLiteral("app/node_modules/pkg.js"), QStringLiteral("store/pkg.js"))
+    tree.file(QStringLiteral("store/pkg.js"), 100)
+        .hardLink(QStringLiteral("app/node_modules/pkg.js"), QStringLiteral("store/pkg.js"))
         .modified(QStringLiteral("store/pkg.js"), old);
     struct stat st;
     ASSERT_EQ(::stat(QFile::encodeName(tree.path(QStringLiteral("app/node_modules/pkg.js"))).constData(), &st), 0);

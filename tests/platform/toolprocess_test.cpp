@@ -139,8 +139,7 @@ TEST(RunTool, CancellingNoLongerLeavesTheToolsChildrenRunning)
 {
     TreeBuilder tree;
     const QString pidFile = tree.path(QStringLiteral("child.pid"));
-    const QString parent = script(tree, "parent",
-                                  "sleep 60 &\necho $! > '" + QFile::encodeName(pidFile) + "'\nwait\n");
+    const QString parent = script(tree, "parent", "sleep 60 &\necho $! > '" + QFile::encodeName(pidFile) + "'\nwait\n");
     CancellationToken token;
     std::thread canceller([token, pidFile] {
         for (int i = 0; i < 400 && !QFile::exists(pidFile); ++i)

@@ -109,7 +109,8 @@ TEST_F(TrashTest, AParentSwappedForALinkIsRefused)
     tree.folder(QStringLiteral("real/node_modules"));
     tree.symlink(QStringLiteral("shop"), tree.path(QStringLiteral("real")));
 
-    const TrashResult moved = trash().moveToTrash(TrashRequest{tree.path(QStringLiteral("shop/node_modules")), std::nullopt});
+    const TrashResult moved = trash().moveToTrash(
+        TrashRequest{tree.path(QStringLiteral("shop/node_modules")), std::nullopt});
 
     ASSERT_FALSE(moved);
     EXPECT_TRUE(moved.error().code == ELOOP || moved.error().code == ENOTDIR) << moved.error().code;
@@ -133,11 +134,12 @@ TEST_F(TrashTest, RefusedMovesLeaveTheItemInPlaceWithoutARecord)
         tree.folder(QStringLiteral("shop/target"));
         tarnel::testing::FaultyFileSystem fs;
         const QString path = c.operation == tarnel::testing::FaultyFileSystem::Operation::rename
-            ? tree.path(QStringLiteral("shop/target"))
-            : homeTrash() + QStringLiteral("/info/target.trashinfo");
+                                 ? tree.path(QStringLiteral("shop/target"))
+                                 : homeTrash() + QStringLiteral("/info/target.trashinfo");
         fs.fail(c.operation, path, c.error);
 
-        const TrashResult moved = trash(fs).moveToTrash(TrashRequest{tree.path(QStringLiteral("shop/target")), std::nullopt});
+        const TrashResult moved = trash(fs).moveToTrash(
+            TrashRequest{tree.path(QStringLiteral("shop/target")), std::nullopt});
 
         ASSERT_FALSE(moved);
         EXPECT_EQ(moved.error().code, c.error);
@@ -167,8 +169,8 @@ TEST_F(TrashTest, AnItemOnAnotherFileSystemGoesToThatFileSystemsOwnTrash)
 
     TreeBuilder mounted(QFile::decodeName(top));
     mounted.file(QStringLiteral("project/build/out.o"), 3);
-    const TrashResult moved =
-        trash().moveToTrash(TrashRequest{mounted.path(QStringLiteral("project/build")), std::nullopt});
+    const TrashResult moved = trash().moveToTrash(
+        TrashRequest{mounted.path(QStringLiteral("project/build")), std::nullopt});
 
     ASSERT_TRUE(moved) << moved.error().description.toStdString();
     const QString own = QFile::decodeName(top) + QStringLiteral("/.Trash-") + QString::number(::getuid());
@@ -180,7 +182,8 @@ TEST_F(TrashTest, AnItemOnAnotherFileSystemGoesToThatFileSystemsOwnTrash)
     ASSERT_EQ(::mkdir(QByteArray(top + "/.Trash").constData(), 01777), 0);
     ASSERT_EQ(::chmod(QByteArray(top + "/.Trash").constData(), 01777), 0);
     mounted.folder(QStringLiteral("project/dist"));
-    const TrashResult shared = trash().moveToTrash(TrashRequest{mounted.path(QStringLiteral("project/dist")), std::nullopt});
+    const TrashResult shared = trash().moveToTrash(
+        TrashRequest{mounted.path(QStringLiteral("project/dist")), std::nullopt});
     ASSERT_TRUE(shared) << shared.error().description.toStdString();
     EXPECT_EQ(*shared, QFile::decodeName(top) + QStringLiteral("/.Trash/") + QString::number(::getuid())
                            + QStringLiteral("/files/dist"));

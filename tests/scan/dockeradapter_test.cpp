@@ -23,10 +23,7 @@ const QString dfCall = QStringLiteral("system df --format {{json .}}");
 class DockerAdapterTest : public ::testing::Test {
 protected:
     QString toolPath() const { return m_dir.filePath(QStringLiteral("bin/docker")); }
-    DockerAdapter adapterWithTool() const
-    {
-        return DockerAdapter(platform::DockerToolPaths{{toolPath()}, QString()});
-    }
+    DockerAdapter adapterWithTool() const { return DockerAdapter(platform::DockerToolPaths{{toolPath()}, QString()}); }
     QTemporaryDir m_dir;
 };
 
@@ -54,8 +51,8 @@ TEST(DockerSizes, ParseTheReclaimableTexts)
         {"   ", std::nullopt},
         {"1.2.3GB", std::nullopt},
         {".GB", std::nullopt},
-        {"\xc2\xb2GB", std::nullopt},         // a superscript two is numeric but no C-locale digit
-        {"\xd9\xa3MB", std::nullopt},         // an Arabic-Indic digit
+        {"\xc2\xb2GB", std::nullopt},          // a superscript two is numeric but no C-locale digit
+        {"\xd9\xa3MB", std::nullopt},          // an Arabic-Indic digit
         {"9223372036854775807", std::nullopt}, // rounds to 2^63 as a double
         {"9000000PB", std::nullopt},           // beyond the signed 64-bit range
         {"9PB", 9000000000000000},
@@ -69,8 +66,8 @@ TEST(DockerSizes, HugeNumbersGiveNoSizeInsteadOfUndefinedConversion)
 {
     const QString huge = QString(400, QLatin1Char('9')) + QStringLiteral("PB");
     EXPECT_EQ(DockerAdapter::parseSize(huge), std::nullopt);
-    EXPECT_TRUE(DockerAdapter::makeItems(QStringLiteral(R"({"Type":"Images","Reclaimable":"%1"})").arg(huge))
-                    .isEmpty());
+    EXPECT_TRUE(
+        DockerAdapter::makeItems(QStringLiteral(R"({"Type":"Images","Reclaimable":"%1"})").arg(huge)).isEmpty());
 }
 
 TEST(DockerSizes, CountNotes)

@@ -33,8 +33,8 @@ TEST(ProjectContext, MarkersAreExactNamesOfFilesOrFolders)
     const ProjectContextResolver resolver;
     QStringList markers = resolver.markers(tree.path(QStringLiteral("app")));
     markers.sort();
-    EXPECT_EQ(markers, (QStringList{QStringLiteral(".git"), QStringLiteral("App.xcodeproj"),
-                                    QStringLiteral("package.json")}));
+    EXPECT_EQ(markers,
+              (QStringList{QStringLiteral(".git"), QStringLiteral("App.xcodeproj"), QStringLiteral("package.json")}));
     EXPECT_TRUE(resolver.markers(tree.path(QStringLiteral("missing"))).isEmpty());
 }
 
@@ -133,12 +133,9 @@ TEST(ProjectContext, RecentActivityComparesWithTheWindowStrictly)
         double window;
         bool recent;
     } cases[] = {
-        {"a", 86400, 86400, false},
-        {"b", 86399, 86400, true},
-        {"c", 3600, 0, false},
-        {"d", -60, 0, true}, // dated in the future
-        {"e", 500000, 604800, true},
-        {"f", 172800, 172800, false},
+        {"a", 86400, 86400, false},  {"b", 86399, 86400, true},
+        {"c", 3600, 0, false},       {"d", -60, 0, true}, // dated in the future
+        {"e", 500000, 604800, true}, {"f", 172800, 172800, false},
     };
     for (const auto &c : cases) {
         const QString name = QString::fromLatin1(c.name);

@@ -22,9 +22,9 @@ using namespace tarnel::testing;
 
 namespace {
 
-ProjectScanner scannerWith(ProjectScanner::Options options = {}, const platform::FileSystem &fs =
-                                                                     platform::posixFileSystem(),
-                           double window = 0, Clock clock = systemClock())
+ProjectScanner scannerWith(ProjectScanner::Options options = {},
+                           const platform::FileSystem &fs = platform::posixFileSystem(), double window = 0,
+                           Clock clock = systemClock())
 {
     return ProjectScanner(options, ProjectContextResolver(window, fs), std::move(clock));
 }
@@ -181,8 +181,7 @@ TEST(ProjectScanner, DepthLimitListsTheLastLevelButEntersNoDeeper)
     QString level12;
     for (int level = 1; level <= 12; ++level)
         level12 += QStringLiteral("l%1/").arg(level);
-    tree.folder(level12 + QStringLiteral("node_modules"))
-        .folder(level12 + QStringLiteral("l13/node_modules"));
+    tree.folder(level12 + QStringLiteral("node_modules")).folder(level12 + QStringLiteral("l13/node_modules"));
     Recorder recorder;
     const ProjectScanner::Discovery discovery = scannerWith().discover({tree.root()}, recorder.callback());
     EXPECT_EQ(artefactPaths(discovery, tree.root()), QStringList{level12 + QStringLiteral("node_modules")});
@@ -230,8 +229,7 @@ TEST(ProjectScanner, ProgressOnFirstEverySixtyFourthAndEndOfRoot)
         tree.folder(QStringLiteral("big/d%1").arg(i, 3, 10, QLatin1Char('0')));
     tree.folder(QStringLiteral("small/node_modules"));
     Recorder recorder;
-    scannerWith().discover({tree.path(QStringLiteral("big")), tree.path(QStringLiteral("small"))},
-                           recorder.callback());
+    scannerWith().discover({tree.path(QStringLiteral("big")), tree.path(QStringLiteral("small"))}, recorder.callback());
     // 130 folders in the first root, then the second root's one folder
     // continues the count.
     EXPECT_EQ(recorder.counts(), (QList<int>{1, 64, 128, 130, 131}));
@@ -254,7 +252,8 @@ TEST(ProjectScanner, OverlappingRootsListEveryArtefactAndProjectOnce)
     const QStringList expected{QStringLiteral("api/target"), QStringLiteral("web/node_modules"),
                                QStringLiteral("web/src/coverage")};
 
-    for (const QStringList &roots : {QStringList{dev, web}, QStringList{web, dev}, QStringList{dev, dev + "/", web + "/."}}) {
+    for (const QStringList &roots :
+         {QStringList{dev, web}, QStringList{web, dev}, QStringList{dev, dev + "/", web + "/."}}) {
         Recorder recorder;
         const ProjectScanner::Discovery discovery = scannerWith().discover(roots, recorder.callback());
         EXPECT_EQ(artefactPaths(discovery, dev), expected) << roots.join(QLatin1Char(' ')).toStdString();
@@ -277,7 +276,8 @@ TEST(ProjectScanner, RootInsideAnArtefactFolderAddsNothingCountedTwice)
         SCOPED_TRACE(roots.first().toStdString());
         const ProjectScanner::Discovery discovery = scannerWith().discover(roots, {});
         // node_modules holds everything found inside it; it is measured whole.
-        EXPECT_EQ(artefactPaths(discovery, app), (QStringList{QStringLiteral("node_modules"), QStringLiteral("target")}));
+        EXPECT_EQ(artefactPaths(discovery, app),
+                  (QStringList{QStringLiteral("node_modules"), QStringLiteral("target")}));
     }
 }
 
@@ -320,8 +320,8 @@ TEST(ProjectScanner, UnreadableFoldersBecomeIssues)
     fs.fail(FaultyFileSystem::Operation::open, tree.path(QStringLiteral("gone")), ENOENT);
 
     Recorder recorder;
-    const ProjectScanner::Discovery discovery =
-        scannerWith({}, fs).discover({tree.root(), tree.path(QStringLiteral("gone"))}, recorder.callback());
+    const ProjectScanner::Discovery discovery = scannerWith({}, fs).discover(
+        {tree.root(), tree.path(QStringLiteral("gone"))}, recorder.callback());
     EXPECT_EQ(artefactPaths(discovery, tree.root()), QStringList{QStringLiteral("a/b/d/node_modules")});
     ASSERT_EQ(discovery.issues.size(), 3);
 
@@ -475,18 +475,16 @@ TEST(ScanIssueJson, RoundTripsAndRejectsDamagedRecords)
     ASSERT_TRUE(back.hasValue()) << back.error().toStdString();
     EXPECT_EQ(*back, issue);
 
-    for (const auto &kind : {ScanIssue::Kind::bookmarkAccess, ScanIssue::Kind::unreadableRoot,
-                             ScanIssue::Kind::unreadableDirectory})
+    for (const auto &kind :
+         {ScanIssue::Kind::bookmarkAccess, ScanIssue::Kind::unreadableRoot, ScanIssue::Kind::unreadableDirectory})
         EXPECT_EQ(enumFromRawValue<ScanIssue::Kind>(rawValue(kind)), kind);
 
     const struct {
         const char *key;
         QJsonValue value;
     } damaged[] = {
-        {"kind", QStringLiteral("UnreadableRoot")},
-        {"kind", QJsonValue()},
-        {"id", QStringLiteral("not-a-uuid")},
-        {"path", QJsonValue(3)},
+        {"kind", QStringLiteral("UnreadableRoot")},     {"kind", QJsonValue()},
+        {"id", QStringLiteral("not-a-uuid")},           {"path", QJsonValue(3)},
         {"message", QJsonValue(QJsonValue::Undefined)},
     };
     for (const auto &d : damaged) {
@@ -503,7 +501,8 @@ namespace {
 
 int openDescriptors()
 {
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+    return int(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
 }
 
 } // namespace
@@ -536,9 +535,10 @@ TEST(ProjectScanner, ReadingAheadChangesNothingAndLeaksNoDescriptor)
         ProjectScanner::Options options;
         options.readAheadThreads = threads;
         options.followSymlinks = follow;
-        return scannerWith(options, fs).discover(
-            roots, [&reports](const ProjectScanner::Progress &progress) { reports.append(progress); },
-            CancellationToken::never(), &helpers);
+        return scannerWith(options, fs)
+            .discover(
+                roots, [&reports](const ProjectScanner::Progress &progress) { reports.append(progress); },
+                CancellationToken::never(), &helpers);
     };
     const int descriptorsBefore = openDescriptors();
     for (bool follow : {false, true}) {
@@ -568,13 +568,14 @@ TEST(ProjectScanner, ReadingAheadChangesNothingAndLeaksNoDescriptor)
     CancellationToken cancel;
     ProjectScanner::Options options;
     options.readAheadThreads = 7;
-    const ProjectScanner::Discovery partial = scannerWith(options, fs).discover(
-        roots,
-        [&cancel](const ProjectScanner::Progress &progress) {
-            if (progress.directoriesVisited >= 64)
-                cancel.cancel();
-        },
-        cancel, &helpers);
+    const ProjectScanner::Discovery partial = scannerWith(options, fs)
+                                                  .discover(
+                                                      roots,
+                                                      [&cancel](const ProjectScanner::Progress &progress) {
+                                                          if (progress.directoriesVisited >= 64)
+                                                              cancel.cancel();
+                                                      },
+                                                      cancel, &helpers);
     EXPECT_LT(partial.artefacts.size(), 2 * 6 * 12 - 1);
     // Only the injected faults: folders the helpers skipped once the scan
     // was cancelled are no issues.

@@ -4,8 +4,8 @@
 
 using tarnel::ArtefactType;
 using tarnel::classifyEntry;
-using tarnel::EntryAction;
 using tarnel::entersAt;
+using tarnel::EntryAction;
 using tarnel::ListedEntry;
 using tarnel::ProjectScannerOptions;
 using tarnel::platform::EntryType;
@@ -65,8 +65,8 @@ TEST(EntryClassifier, DecidesEveryEntryFromNameAndType)
         ProjectScannerOptions options;
         options.followSymlinks = c.followSymlinks;
         options.includeHiddenFolders = c.includeHidden;
-        const tarnel::EntryClass decided =
-            classifyEntry(ListedEntry{QByteArrayView(c.name), c.type, c.throughLink}, QByteArrayView(c.folder), options);
+        const tarnel::EntryClass decided = classifyEntry(ListedEntry{QByteArrayView(c.name), c.type, c.throughLink},
+                                                         QByteArrayView(c.folder), options);
         EXPECT_EQ(decided.action, c.action);
         EXPECT_EQ(decided.kind ? std::optional(decided.kind->type) : std::nullopt, c.artefact);
     }

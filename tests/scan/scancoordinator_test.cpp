@@ -152,7 +152,8 @@ protected:
 class StallingFileSystem final : public platform::PosixFileSystem {
 public:
     StallingFileSystem(const QString &folder, CancellationToken token)
-        : m_folder(folder.toUtf8()), m_token(std::move(token))
+        : m_folder(folder.toUtf8())
+        , m_token(std::move(token))
     {
     }
     int openDirectoryAt(const platform::DirectoryHandle &parent, const char *name,
@@ -348,7 +349,8 @@ TEST(ScanOverlaps, LaterItemsInsideOrAroundKeptOnesAreDropped)
         {"inside an earlier one", {"/h/.gradle", "/h/.gradle/caches"}, {"/h/.gradle"}},
         {"the same folder twice", {"/a/node_modules", "/a/node_modules/", "/a/./node_modules"}, {"/a/node_modules"}},
         {"a sibling sharing a prefix", {"/a/b", "/a/b-c", "/a/bc"}, {"/a/b", "/a/b-c", "/a/bc"}},
-        {"around earlier ones", {"/c/Yarn/v6/p/node_modules", "/c/Yarn/v6/q/node_modules", "/c/x", "/c/Yarn"},
+        {"around earlier ones",
+         {"/c/Yarn/v6/p/node_modules", "/c/Yarn/v6/q/node_modules", "/c/x", "/c/Yarn"},
          {"/c/x", "/c/Yarn"}},
         {"the root covers all", {"/a", "/", "/b"}, {"/"}},
     };
@@ -466,8 +468,10 @@ TEST_F(ScanCoordinatorTest, CancelThenWaitOnTheGuiThreadDoesNotDeadlock)
     QObject context;
     int delivered = 0;
     CancellationToken token;
-    QFuture<ScanOutcome> future = coordinator({}, {}, measure).run(
-        {m_tree.root()}, {}, &context, [&delivered](const ScanUpdate &) { ++delivered; }, token);
+    QFuture<ScanOutcome> future = coordinator({}, {}, measure)
+                                      .run(
+                                          {m_tree.root()}, {}, &context,
+                                          [&delivered](const ScanUpdate &) { ++delivered; }, token);
     QElapsedTimer timer;
     timer.start();
     while (measured.load() < 80 && timer.elapsed() < 20000)
@@ -594,12 +598,13 @@ TEST_F(ScanCoordinatorTest, UnavailableSimulatorsAreMeasuredLikeFolders)
 {
     const QString udid = QStringLiteral("0D1C2B3A-0000-4000-8000-000000000001");
     m_home.file(QStringLiteral("Library/Developer/CoreSimulator/Devices/%1/data/disk.img").arg(udid), 9000);
-    writeFakeExecutable(m_tools.filePath(QStringLiteral("xcrun")),
-                        {{QStringLiteral("--find simctl"), printing("/bin/simctl")},
-                         {QStringLiteral("simctl list devices --json"),
-                          printing(QStringLiteral(R"({"devices": {"r": [{"name": "Old", "udid": "%1", "isAvailable": false}]}})")
-                                       .arg(udid)
-                                       .toUtf8())}});
+    writeFakeExecutable(
+        m_tools.filePath(QStringLiteral("xcrun")),
+        {{QStringLiteral("--find simctl"), printing("/bin/simctl")},
+         {QStringLiteral("simctl list devices --json"),
+          printing(QStringLiteral(R"({"devices": {"r": [{"name": "Old", "udid": "%1", "isAvailable": false}]}})")
+                       .arg(udid)
+                       .toUtf8())}});
     ScanCoordinator::Options options;
     options.scanSimulators = true;
     const ScanResult result = runToEnd(coordinator(options), {}).outcome.result;
@@ -641,7 +646,7 @@ TEST_F(ScanCoordinatorTest, WaitingBeforeTheScanStartedRunsItHereWithoutDeadlock
             .folder(QStringLiteral("many/p%1/node_modules").arg(i));
     int delivered = 0;
     QFuture<ScanOutcome> waited = coordinator().run({m_tree.root()}, {}, &context,
-                                                     [&delivered](const ScanUpdate &) { ++delivered; });
+                                                    [&delivered](const ScanUpdate &) { ++delivered; });
     waited.waitForFinished();
     EXPECT_FALSE(waited.result().wasCancelled);
     EXPECT_EQ(waited.result().result.artefacts.size(), 63);

@@ -81,8 +81,8 @@ TEST(ScriptedScanEngine, ACancelledScanDeliversNothingMoreAndEndsCancelled)
     ScriptedScanEngine engine;
     Receiver receiver;
     CancellationToken token;
-    QFuture<ScanOutcome> future
-        = engine.starter()(plainCoordinator(), {}, {}, &receiver.context, receiver.callback(), token);
+    QFuture<ScanOutcome> future = engine.starter()(plainCoordinator(), {}, {}, &receiver.context, receiver.callback(),
+                                                   token);
     engine.latest().sendInterimResult(resultMeasuring(5));
     QCoreApplication::processEvents();
     engine.latest().sendInterimResult(resultMeasuring(8)); // queued, then cancelled
@@ -100,8 +100,8 @@ TEST(ScriptedScanEngine, HeldCancelledScansWaitForFinish)
     engine.setHoldsCancelledScans(true);
     Receiver receiver;
     CancellationToken token;
-    QFuture<ScanOutcome> future
-        = engine.starter()(plainCoordinator(), {}, {}, &receiver.context, receiver.callback(), token);
+    QFuture<ScanOutcome> future = engine.starter()(plainCoordinator(), {}, {}, &receiver.context, receiver.callback(),
+                                                   token);
     token.cancel();
     EXPECT_FALSE(waitForFuture(future, std::chrono::milliseconds(50)));
     EXPECT_TRUE(engine.latest().isCancelled());
@@ -116,7 +116,7 @@ TEST(ScanStarter, TheDefaultStarterRunsTheRealScan)
     tree.file(QStringLiteral("app/package.json"), QByteArray("{}")).file(QStringLiteral("app/node_modules/a.js"), 3000);
     Receiver receiver;
     QFuture<ScanOutcome> future = defaultScanStarter()(plainCoordinator(), {tree.root()}, {}, &receiver.context,
-                                                        receiver.callback(), CancellationToken());
+                                                       receiver.callback(), CancellationToken());
     ASSERT_TRUE(waitForFuture(future, std::chrono::seconds(60)));
     ASSERT_EQ(future.result().result.artefacts.size(), 1);
     EXPECT_EQ(future.result().result.artefacts.first().path, tree.path(QStringLiteral("app/node_modules")));

@@ -70,8 +70,9 @@ TEST_F(SimulatorAdapterTest, UnavailableDevicesBecomeItems)
     EXPECT_TRUE(phone.isSelectedByDefault);
     EXPECT_FALSE(phone.isProtectedByRule);
     EXPECT_FALSE(phone.isRecentlyActive);
-    EXPECT_EQ(phone.reason, QStringLiteral(
-        "Simulator device whose runtime is no longer installed, so it can't be booted. Safe to remove."));
+    EXPECT_EQ(phone.reason,
+              QStringLiteral(
+                  "Simulator device whose runtime is no longer installed, so it can't be booted. Safe to remove."));
     EXPECT_EQ(SimulatorAdapter::deviceUDID(phone), udidA);
     EXPECT_EQ(SimulatorAdapter::deviceUDID(items.at(0)), udidB); // lower case, unchanged
 
@@ -81,9 +82,8 @@ TEST_F(SimulatorAdapterTest, UnavailableDevicesBecomeItems)
 
 TEST_F(SimulatorAdapterTest, AnyFailureGivesNoDevices)
 {
-    const QByteArray valid = QStringLiteral(R"({"devices": {"r": [{"name": "P", "udid": "%1", "isAvailable": false}]}})")
-                                 .arg(udidA)
-                                 .toUtf8();
+    const QByteArray valid =
+        QStringLiteral(R"({"devices": {"r": [{"name": "P", "udid": "%1", "isAvailable": false}]}})").arg(udidA).toUtf8();
     struct Case {
         const char *name;
         QByteArray output;
@@ -167,9 +167,10 @@ TEST_F(SimulatorAdapterTest, DeleteRunsTheToolOnlyForAUuid)
 
 TEST_F(SimulatorAdapterTest, FloodAndHangOfTheTool)
 {
-    FakeBehaviour flood = printing(QStringLiteral(R"({"devices": {"r": [{"name": "P", "udid": "%1", "isAvailable": false}]}})")
-                                       .arg(udidA)
-                                       .toUtf8());
+    FakeBehaviour flood = printing(
+        QStringLiteral(R"({"devices": {"r": [{"name": "P", "udid": "%1", "isAvailable": false}]}})")
+            .arg(udidA)
+            .toUtf8());
     flood.standardErrorFlood = 8 * 1024 * 1024;
     writeFakeExecutable(tool(), {{findCall, printing("x")}, {listCall, flood}});
     EXPECT_EQ(adapter().scan().size(), 1);

@@ -83,7 +83,8 @@ TEST(SizeStamp, HashesTwoLevelsOfSubFoldersInSortedBreadthFirstOrder)
     for (const char *second : {"/a/x", "/a/y", "/b/x", "/b/y", "/c/x", "/c/y"})
         lines.append(line(tree, "s", QLatin1String(second)));
     EXPECT_EQ(stamp.digest, digestOf(lines));
-    EXPECT_TRUE(lines[1].endsWith("\x01" "1700000000.5\n"));
+    EXPECT_TRUE(lines[1].endsWith("\x01"
+                                  "1700000000.5\n"));
 
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(tree.path("s")).constData(), &st), 0);
@@ -190,8 +191,8 @@ TEST(SizeStamp, ShortestDecimalAlwaysHasAFraction)
         const char *text;
     };
     const Case cases[] = {
-        {1700000000.0, "1700000000.0"}, {0.0, "0.0"}, {0.5, "0.5"}, {1700000000.123456, "1700000000.123456"},
-        {1234.25, "1234.25"},           {-2.5, "-2.5"},
+        {1700000000.0, "1700000000.0"},           {0.0, "0.0"},         {0.5, "0.5"},
+        {1700000000.123456, "1700000000.123456"}, {1234.25, "1234.25"}, {-2.5, "-2.5"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(sizecache::shortestDecimal(c.value), QByteArray(c.text)) << c.text;
@@ -286,8 +287,10 @@ TEST(SizeCacheFile, AnyReadOrDecodeProblemGivesAnEmptyCache)
         {"version missing", R"({"entries":{}})"},
         {"entries missing", R"({"version":1})"},
         {"entry without stamp", R"({"version":1,"entries":{"/ok":)" + good + R"(,"/bad":{"bytes":1,"measuredAt":1}}})"},
-        {"bytes not an integer", R"({"version":1,"entries":{"/x":{"stamp":{"depth":2,"directoryCount":0,"digest":"d"},"bytes":1.5,"measuredAt":1}}})"},
-        {"digest not a string", R"({"version":1,"entries":{"/x":{"stamp":{"depth":2,"directoryCount":0,"digest":7},"bytes":1,"measuredAt":1}}})"},
+        {"bytes not an integer",
+         R"({"version":1,"entries":{"/x":{"stamp":{"depth":2,"directoryCount":0,"digest":"d"},"bytes":1.5,"measuredAt":1}}})"},
+        {"digest not a string",
+         R"({"version":1,"entries":{"/x":{"stamp":{"depth":2,"directoryCount":0,"digest":7},"bytes":1,"measuredAt":1}}})"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -371,7 +374,9 @@ TEST(SizeCacheFile, EncodingHoldsEveryEntryWithEverySlashEscaped)
 TEST(SizeCacheFile, ReadsWhatTheJsonReaderReadsAndNothingElse)
 {
     const QByteArray stamp = R"({"depth":2,"directoryCount":0,"digest":"d"})";
-    auto file = [&](const QByteArray &entry) -> QByteArray { return R"({"version":1,"entries":{"\/a":)" + entry + "}}"; };
+    auto file = [&](const QByteArray &entry) -> QByteArray {
+        return R"({"version":1,"entries":{"\/a":)" + entry + "}}";
+    };
     struct Case {
         const char *name;
         QByteArray text;
@@ -389,7 +394,10 @@ TEST(SizeCacheFile, ReadsWhatTheJsonReaderReadsAndNothingElse)
         {"integral bytes written with a fraction", file(R"({"stamp":)" + stamp + R"(,"bytes":2.0,"measuredAt":1})"),
          true},
         // Left out as an entry the cache must not serve; it was the only one.
-        {"largest file number", file(R"({"stamp":{"inode":18446744073709551615,"depth":2,"directoryCount":0,"digest":"d"},"bytes":1,"measuredAt":1})"), false},
+        {"largest file number",
+         file(
+             R"({"stamp":{"inode":18446744073709551615,"depth":2,"directoryCount":0,"digest":"d"},"bytes":1,"measuredAt":1})"),
+         false},
         {"trailing garbage", file(R"({"stamp":)" + stamp + R"(,"bytes":1,"measuredAt":1})") + "x", false},
         {"truncated", file(R"({"stamp":)" + stamp + R"(,"bytes":1,"measuredAt":1})").chopped(1), false},
         {"trailing comma", file(R"({"stamp":)" + stamp + R"(,"bytes":1,"measuredAt":1,})"), false},
@@ -398,9 +406,11 @@ TEST(SizeCacheFile, ReadsWhatTheJsonReaderReadsAndNothingElse)
         // means an entry that will never match a path.
         {"bare fraction point", file(R"({"stamp":)" + stamp + R"(,"bytes":1,"measuredAt":1.})"), true},
         {"bad escape", R"({"version":1,"entries":{"\q":{"stamp":)" + stamp + R"(,"bytes":1,"measuredAt":1}}})", true},
-        {"raw line break inside a string", "{\"version\":1,\"entries\":{\"a\nb\":{\"stamp\":" + stamp + ",\"bytes\":1,\"measuredAt\":1}}}", true},
+        {"raw line break inside a string",
+         "{\"version\":1,\"entries\":{\"a\nb\":{\"stamp\":" + stamp + ",\"bytes\":1,\"measuredAt\":1}}}", true},
         {"measuredAt null", file(R"({"stamp":)" + stamp + R"(,"bytes":1,"measuredAt":null})"), false},
-        {"bytes beyond qint64", file(R"({"stamp":)" + stamp + R"(,"bytes":9223372036854775808,"measuredAt":1})"), false},
+        {"bytes beyond qint64", file(R"({"stamp":)" + stamp + R"(,"bytes":9223372036854775808,"measuredAt":1})"),
+         false},
         {"version as text", R"({"version":"1","entries":{}})", false},
     };
     for (const Case &c : cases) {
@@ -425,12 +435,13 @@ TEST(SizeCacheFile, ReadsWhatTheJsonReaderReadsAndNothingElse)
 
 TEST(SizeCacheFile, NegativeSizesAndFileNumbersThatWouldChangeOnSaveAreNoLongerServed)
 {
-    const QByteArray good = R"("\/good":{"stamp":{"inode":7,"depth":2,"directoryCount":0,"digest":"d"},"bytes":1,"measuredAt":1})";
+    const QByteArray good =
+        R"("\/good":{"stamp":{"inode":7,"depth":2,"directoryCount":0,"digest":"d"},"bytes":1,"measuredAt":1})";
     auto withBad = [&](const QByteArray &inode, const QByteArray &bytes, const QByteArray &measuredAt,
                        const QByteArray &modified = "1") -> QByteArray {
-        return R"({"version":1,"entries":{)" + good + R"(,"\/bad":{"stamp":{"inode":)" + inode
-            + R"(,"modified":)" + modified + R"(,"depth":2,"directoryCount":0,"digest":"d"},"bytes":)" + bytes
-            + R"(,"measuredAt":)" + measuredAt + "}}}";
+        return R"({"version":1,"entries":{)" + good + R"(,"\/bad":{"stamp":{"inode":)" + inode + R"(,"modified":)"
+               + modified + R"(,"depth":2,"directoryCount":0,"digest":"d"},"bytes":)" + bytes + R"(,"measuredAt":)"
+               + measuredAt + "}}}";
     };
     struct Case {
         const char *name;
@@ -496,7 +507,8 @@ TEST(SizeStamp, ModificationTimeAQuarterPastASecondIsNotRoundedDown)
     const SizeStamp stamp = stampOf(tree.path("s"));
     // Both values are exact in a double, so they must come out exactly.
     EXPECT_EQ(stamp.modified.value(), 721692800.25);
-    EXPECT_EQ(stamp.digest, digestOf({QByteArray("/a\x01" "1700000000.25\n")}));
+    EXPECT_EQ(stamp.digest, digestOf({QByteArray("/a\x01"
+                                                 "1700000000.25\n")}));
 }
 
 TEST(SizeCacheFile, AFailedWriteKeepsTheOldFile)
@@ -582,8 +594,8 @@ TEST(SizeStamp, StampFromTheWalksOwnListingEqualsAListingOfTheLevels)
     // Byte order puts "B" and "Z" before "_" before "a", where a locale would
     // mix the cases, and U+FFFD (EF BF BD) before "😀" (F0 9F 98 80), which
     // UTF-16 order reverses (a surrogate pair sorts below U+FFFD).
-    const QStringList awkward = {u"a"_s,      u"B"_s,   u"_"_s,   u"Z"_s,   u"a-b"_s, u"a.b"_s, u"é"_s,
-                                 u"😀"_s,     u"\uFFFD"_s, u"é/é"_s, u"é/E"_s, u"B/b"_s, u"B/A"_s};
+    const QStringList awkward = {u"a"_s, u"B"_s,      u"_"_s,   u"Z"_s,   u"a-b"_s, u"a.b"_s, u"é"_s,
+                                 u"😀"_s, u"\uFFFD"_s, u"é/é"_s, u"é/E"_s, u"B/b"_s, u"B/A"_s};
     const Case cases[] = {
         {"flat", {u"one"_s, u"two"_s, u"three"_s}, sizecache::stampBudget, 3},
         {"nested beyond the stamp depth", nested, sizecache::stampBudget, 8},

@@ -60,7 +60,11 @@ std::vector<Delivery> measureAll(SizeEngine &engine, const QStringList &paths,
 {
     std::vector<Delivery> deliveries;
     engine.measure(
-        paths, [&](const QString &path, const Measurement &m) { deliveries.push_back({path, m}); }, cancel);
+        paths,
+        [&](const QString &path, const Measurement &m) {
+            deliveries.push_back({path, m});
+        },
+        cancel);
     return deliveries;
 }
 
@@ -133,7 +137,9 @@ TEST(SizeEngineMeasure, HardLinkedFileCountsOncePerMeasuredFolderNotOncePerPath)
 
 TEST(SizeEngineMeasure, LargeFlatFolderAndDeepChainAreCountedExactlyAndLeaveNoDescriptorOpen)
 {
-    auto openDescriptors = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size(); };
+    auto openDescriptors = [] {
+        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size();
+    };
     TreeBuilder tree;
     qint64 expected = 0;
     // Enough files in one folder for its stat calls to be shared out in batches.
@@ -176,7 +182,7 @@ TEST(SizeEngineMeasure, ReadErrorsGiveTheStatusOfWhatWasCounted)
         FaultyFileSystem::Operation operation;
         const char *failingPath; // relative to the tree
         int error;
-        const char *measured;    // relative to the tree
+        const char *measured; // relative to the tree
         enum { counted, zero, denied, failed } expect;
     };
     const Case cases[] = {
@@ -368,7 +374,8 @@ TEST(SizeEngineFanOut, RunsAtMostTheLimitAndStartsTheNextOnlyAfterAHandledResult
     GateFileSystem fs(folders);
     SizeEngine engine(engineOptions(&fs, 4));
 
-    std::thread run([&] { engine.measure(folders, [&](const QString &path, const Measurement &) { fs.logResult(path); }); });
+    std::thread run(
+        [&] { engine.measure(folders, [&](const QString &path, const Measurement &) { fs.logResult(path); }); });
     for (int released = 0; released < 10; ++released)
         fs.releaseOldestWhenHolding(std::min(4, 10 - released));
     run.join();
@@ -445,7 +452,8 @@ namespace {
 class CancellingFileSystem final : public platform::PosixFileSystem {
 public:
     CancellingFileSystem(CancellationToken token, QByteArray trigger)
-        : m_token(std::move(token)), m_trigger(std::move(trigger))
+        : m_token(std::move(token))
+        , m_trigger(std::move(trigger))
     {
     }
     int openDirectoryAt(const platform::DirectoryHandle &parent, const char *name,
@@ -495,7 +503,8 @@ TEST(SizeEngineCancellation, StampCutShortIsNeverStored)
     class CancelOnStatus final : public platform::PosixFileSystem {
     public:
         CancelOnStatus(CancellationToken token, QByteArray trigger)
-            : m_token(std::move(token)), m_trigger(std::move(trigger))
+            : m_token(std::move(token))
+            , m_trigger(std::move(trigger))
         {
         }
         int status(const QByteArray &path, bool followLinks, platform::FileStatus &out) const override
@@ -746,8 +755,8 @@ TEST(SizeEngineCache, StampFromTheWalkListsNothingTwiceAndAnswersTheNextRun)
         // Each of the seven folders was opened once, by the walk; the stamp
         // listed none of them again.
         EXPECT_EQ(first.opens, 7);
-        const tarnel::sizecache::StampOutcome listed =
-            tarnel::sizecache::makeStamp(platform::posixFileSystem(), target);
+        const tarnel::sizecache::StampOutcome listed = tarnel::sizecache::makeStamp(platform::posixFileSystem(),
+                                                                                    target);
         ASSERT_TRUE(listed.stamp);
         EXPECT_EQ(tarnel::sizecache::load(cacheFile).value(target).stamp, *listed.stamp);
 
@@ -779,20 +788,26 @@ TEST(SizeEngineCache, FileIsRewrittenAtTheEndOfEveryRunWithWhatTheCacheKeeps)
     const Case cases[] = {
         {"nothing changed", [](TreeBuilder &, const QString &) {}, 1},
         {"a folder measured anew", [](TreeBuilder &t, const QString &) { t.file(u"a/sub/new.bin"_s, 10); }, 1},
-        {"a file that is no cache", [](TreeBuilder &, const QString &f) {
+        {"a file that is no cache",
+         [](TreeBuilder &, const QString &f) {
              QFile file(f);
              ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
              file.write("not json");
-         }, 1},
-        {"an entry the cache leaves out", [&](TreeBuilder &, const QString &f) {
+         },
+         1},
+        {"an entry the cache leaves out",
+         [&](TreeBuilder &, const QString &f) {
              rewriteFile(f, [](tarnel::SizeCacheEntries &e) { e.insert(u"/negative"_s, {{}, -1, 0}); });
-         }, 1},
-        {"more entries than the cache keeps", [&](TreeBuilder &, const QString &f) {
+         },
+         1},
+        {"more entries than the cache keeps",
+         [&](TreeBuilder &, const QString &f) {
              rewriteFile(f, [](tarnel::SizeCacheEntries &e) {
                  for (int i = 0; i < tarnel::sizecache::maximumEntries; ++i)
                      e.insert(u"/old/"_s + QString::number(i), {{}, 1, -1000.0 - i});
              });
-         }, tarnel::sizecache::maximumEntries},
+         },
+         tarnel::sizecache::maximumEntries},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -871,8 +886,8 @@ TEST(LowPowerMode, ReadsThePlatformProfileOrThePowerDaemonState)
 {
     struct Case {
         const char *name;
-        const char *profile;  // nullptr: no such file
-        const char *daemon;   // nullptr: no such file
+        const char *profile; // nullptr: no such file
+        const char *daemon;  // nullptr: no such file
         bool expected;
     };
     const Case cases[] = {
@@ -889,8 +904,8 @@ TEST(LowPowerMode, ReadsThePlatformProfileOrThePowerDaemonState)
         platform::PowerProfileSources sources;
         sources.platformProfileFile = dir.filePath("platform_profile");
         sources.powerProfilesStateFile = dir.filePath("state.ini");
-        for (const auto &[file, text] : {std::pair{sources.platformProfileFile, c.profile},
-                                          std::pair{sources.powerProfilesStateFile, c.daemon}}) {
+        for (const auto &[file, text] :
+             {std::pair{sources.platformProfileFile, c.profile}, std::pair{sources.powerProfilesStateFile, c.daemon}}) {
             if (!text)
                 continue;
             QFile out(file);

@@ -92,7 +92,7 @@ TEST(SystemPaths, DerivedDataDisplayNames)
     } cases[] = {
         {"MyApp-abcdefghijklmnopqrstuvwxyz", "MyApp"},
         {"My-Tool-abcdefghijklmnopqrstuvwxyz", "My-Tool"},
-        {"App-abcdefghij0123456789", "App"},  // exactly 20
+        {"App-abcdefghij0123456789", "App"},                    // exactly 20
         {"App-abcdefghij012345678", "App-abcdefghij012345678"}, // 19
         {"App-abcdefghij01234567_9", "App-abcdefghij01234567_9"},
         {"-abcdefghijklmnopqrstuvwxyz", ""},
@@ -130,14 +130,14 @@ TEST(SystemPaths, EveryLocationInGroupOrder)
         home.folder(QString::fromUtf8(folder));
 
     const QList<ArtefactItem> items = SystemPathsScanner(allOn(), home.root()).scan();
-    EXPECT_EQ(displayNames(items),
-              (QStringList{QStringLiteral("App"), QStringLiteral("Xcode Archives"), QStringLiteral("iOS DeviceSupport"),
-                           QStringLiteral("SwiftPM metadata"), QStringLiteral("SwiftPM cache"),
-                           QStringLiteral("npm cache"), QStringLiteral("Yarn cache"), QStringLiteral("pnpm store"),
-                           QStringLiteral("pip cache"), QStringLiteral("Gradle cache"),
-                           QStringLiteral("Maven repository"), QStringLiteral("cargo cache"),
-                           QStringLiteral("CocoaPods cache"), QStringLiteral("DiagnosticReports"),
-                           QStringLiteral("Xcode cache"), QStringLiteral("Homebrew cache")}));
+    EXPECT_EQ(
+        displayNames(items),
+        (QStringList{QStringLiteral("App"), QStringLiteral("Xcode Archives"), QStringLiteral("iOS DeviceSupport"),
+                     QStringLiteral("SwiftPM metadata"), QStringLiteral("SwiftPM cache"), QStringLiteral("npm cache"),
+                     QStringLiteral("Yarn cache"), QStringLiteral("pnpm store"), QStringLiteral("pip cache"),
+                     QStringLiteral("Gradle cache"), QStringLiteral("Maven repository"), QStringLiteral("cargo cache"),
+                     QStringLiteral("CocoaPods cache"), QStringLiteral("DiagnosticReports"),
+                     QStringLiteral("Xcode cache"), QStringLiteral("Homebrew cache")}));
 
     // Both Yarn places exist: the Library one wins.
     EXPECT_EQ(items.at(6).path, home.path(QStringLiteral("Library/Caches/Yarn")));

@@ -17,8 +17,17 @@ using namespace tarnel;
 TEST(FastJsonTest, PathsRoundTripAndAgreeWithTheModelsUrlReader)
 {
     const char *paths[] = {
-        "/", "/Users/dev/shop", "/Users/dev/a b/c", "/tmp/100%/x", "/tmp/what?#now", "/tmp/caf\u00e9/\u65e5\u672c",
-        "/tmp/emoji \U0001F600", "/tmp/semi;colon=eq&amp+plus", "/tmp/back\\slash", "/tmp/%41", "/a/b/",
+        "/",
+        "/Users/dev/shop",
+        "/Users/dev/a b/c",
+        "/tmp/100%/x",
+        "/tmp/what?#now",
+        "/tmp/caf\u00e9/\u65e5\u672c",
+        "/tmp/emoji \U0001F600",
+        "/tmp/semi;colon=eq&amp+plus",
+        "/tmp/back\\slash",
+        "/tmp/%41",
+        "/a/b/",
         "//host/x",
     };
     for (const char *raw : paths) {

@@ -27,7 +27,8 @@ TEST(ScanConfigurationTest, FingerprintOfTheEmptyConfigurationMatchesTheHandWrit
                          R"("protectRecentlyActive":true,"recentActivityWindow":"h48","rootPaths":[],)"
                          R"("scanDocker":false,"scanOSCaches":true,"scanPackageManagerCaches":true,)"
                          R"("scanSimulators":true,"scanSwiftPM":true,"scanXcode":true})"));
-    EXPECT_EQ(snapshot.fingerprint(), QStringLiteral("ea210bda7daabcb88078ef25547927882f959840bb3033df994b8b697aed1459"));
+    EXPECT_EQ(snapshot.fingerprint(),
+              QStringLiteral("ea210bda7daabcb88078ef25547927882f959840bb3033df994b8b697aed1459"));
 }
 
 TEST(ScanConfigurationTest, FingerprintEscapesSlashesAndSortsRootsAndRulesByKindName)
@@ -47,14 +48,16 @@ TEST(ScanConfigurationTest, FingerprintEscapesSlashesAndSortsRootsAndRulesByKind
 
     // Upper-case letters sort before lower-case ones.
     EXPECT_EQ(snapshot.rootPaths, (QStringList{QStringLiteral("/Users/Zed"), QStringLiteral("/Users/dev")}));
-    EXPECT_EQ(snapshot.fingerprintPayload(),
-              QByteArray(R"({"followSymlinks":true,"ignoreRules":[{"kind":"artefactType","value":"nodeModules"},)"
-                         R"({"kind":"folder","value":"\/a\/b"},{"kind":"pathPattern","value":"**\/x"},)"
-                         R"({"kind":"project","value":"Shop"}],"includeHiddenFolders":false,)"
-                         R"("protectRecentlyActive":false,"recentActivityWindow":"d7",)"
-                         R"("rootPaths":["\/Users\/Zed","\/Users\/dev"],"scanDocker":true,"scanOSCaches":true,)"
-                         R"("scanPackageManagerCaches":true,"scanSimulators":true,"scanSwiftPM":true,"scanXcode":true})"));
-    EXPECT_EQ(snapshot.fingerprint(), QStringLiteral("6e456990a49d423ba2120b11fb5620bf88456402007c188c5a53e1836bca0e37"));
+    EXPECT_EQ(
+        snapshot.fingerprintPayload(),
+        QByteArray(R"({"followSymlinks":true,"ignoreRules":[{"kind":"artefactType","value":"nodeModules"},)"
+                   R"({"kind":"folder","value":"\/a\/b"},{"kind":"pathPattern","value":"**\/x"},)"
+                   R"({"kind":"project","value":"Shop"}],"includeHiddenFolders":false,)"
+                   R"("protectRecentlyActive":false,"recentActivityWindow":"d7",)"
+                   R"("rootPaths":["\/Users\/Zed","\/Users\/dev"],"scanDocker":true,"scanOSCaches":true,)"
+                   R"("scanPackageManagerCaches":true,"scanSimulators":true,"scanSwiftPM":true,"scanXcode":true})"));
+    EXPECT_EQ(snapshot.fingerprint(),
+              QStringLiteral("6e456990a49d423ba2120b11fb5620bf88456402007c188c5a53e1836bca0e37"));
 }
 
 TEST(ScanConfigurationTest, WhatChangesTheFingerprintAndWhatDoesNot)
@@ -81,8 +84,8 @@ TEST(ScanConfigurationTest, WhatChangesTheFingerprintAndWhatDoesNot)
         {"a root added", [](auto &s) { s.rootPaths.append(QStringLiteral("/c")); }, true, true},
         {"a disabled rule enabled", [](auto &s) { s.ignoreRules[2].setEnabled(true); }, true, true},
         {"a rule disabled", [](auto &s) { s.ignoreRules[0].setEnabled(false); }, true, true},
-        {"the window while protection is off", [](auto &s) { s.recentActivityWindow = RecentActivityWindow::d7; },
-         true, true},
+        {"the window while protection is off", [](auto &s) { s.recentActivityWindow = RecentActivityWindow::d7; }, true,
+         true},
         {"a setting", [](auto &s) { s.scanDocker = true; }, true, true},
     };
     for (const Case &c : cases) {
@@ -147,8 +150,8 @@ TEST(ScanConfigurationTest, CaptureReadsTheStoresAndKeepsOnlyEnabledRules)
     rules.add(rule(IgnoreRule::Kind::folder, QStringLiteral("/x")));
     rules.add(rule(IgnoreRule::Kind::project, QStringLiteral("off"), false));
 
-    const ScanConfigurationSnapshot snapshot =
-        ScanConfigurationSnapshot::capture(settings, rules, {QStringLiteral("/r/./b/"), QStringLiteral("/r/a")});
+    const ScanConfigurationSnapshot snapshot = ScanConfigurationSnapshot::capture(
+        settings, rules, {QStringLiteral("/r/./b/"), QStringLiteral("/r/a")});
     EXPECT_EQ(snapshot.rootPaths, (QStringList{QStringLiteral("/r/a"), QStringLiteral("/r/b")}));
     EXPECT_EQ(snapshot.rootUrls(), snapshot.rootPaths);
     EXPECT_TRUE(snapshot.scanDocker);

@@ -10,7 +10,7 @@ namespace {
 const QDateTime day1(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
 
 ArtefactItem grownArtefact(std::optional<qint64> size, MeasurementStatus status, std::optional<QString> repository,
-                      const QString &projectPath = QStringLiteral("/w/p"))
+                           const QString &projectPath = QStringLiteral("/w/p"))
 {
     ArtefactItem item;
     item.id = QUuid::createUuid();
@@ -35,7 +35,7 @@ ArtefactItem unowned(std::optional<qint64> size, MeasurementStatus status)
 }
 
 ScanHistoryRecord historyRecord(const QString &fingerprint, QList<ScanHistoryProject> projects = {}, qint64 total = 0,
-                         bool totalComparable = true)
+                                bool totalComparable = true)
 {
     return ScanHistoryRecord{QUuid::createUuid(), day1, fingerprint, total, totalComparable, std::move(projects)};
 }
@@ -90,10 +90,14 @@ TEST(ScanGrowthTest, MeasuredNeedsBothASizeKnownStatusAndASize)
         MeasurementStatus status;
         bool measured;
     } cases[] = {
-        {5, MeasurementStatus::calculated, true},       {5, MeasurementStatus::estimated, true},
-        {std::nullopt, MeasurementStatus::estimated, false}, {5, MeasurementStatus::pending, false},
-        {5, MeasurementStatus::measuring, false},        {5, MeasurementStatus::permissionDenied, false},
-        {5, MeasurementStatus::skipped, false},          {5, MeasurementStatus::cancelled, false},
+        {5, MeasurementStatus::calculated, true},
+        {5, MeasurementStatus::estimated, true},
+        {std::nullopt, MeasurementStatus::estimated, false},
+        {5, MeasurementStatus::pending, false},
+        {5, MeasurementStatus::measuring, false},
+        {5, MeasurementStatus::permissionDenied, false},
+        {5, MeasurementStatus::skipped, false},
+        {5, MeasurementStatus::cancelled, false},
         {5, MeasurementStatus::failed, false},
     };
     for (const auto &c : cases) {
@@ -138,20 +142,22 @@ TEST(ScanGrowthTest, MatchFindsTheLatestEarlierRecordOfTheSameFingerprint)
     const ScanHistoryMatch latest = matchHistoryRecord(a3, {a1, a2, b, a3});
     ASSERT_FALSE(latest.isAwaitingBaseline());
     EXPECT_EQ(latest.comparison->currentDate, a3.capturedAt);
-    EXPECT_TRUE(matchHistoryRecord(historyRecord(QStringLiteral("A")), {a1, a2}).isAwaitingBaseline()); // not in the list
+    EXPECT_TRUE(
+        matchHistoryRecord(historyRecord(QStringLiteral("A")), {a1, a2}).isAwaitingBaseline()); // not in the list
 }
 
 TEST(ScanGrowthTest, ComparisonOfEachRepositoryAndTheTotal)
 {
-    const ScanHistoryRecord baseline = historyRecord(QStringLiteral("f"),
-                                              {project(QStringLiteral("a"), 10), project(QStringLiteral("b"), 20, false),
-                                               project(QStringLiteral("c"), 30), project(QStringLiteral("g"), 5)},
-                                              65, true);
-    const ScanHistoryRecord current = historyRecord(QStringLiteral("f"),
-                                             {project(QStringLiteral("a"), 15), project(QStringLiteral("b"), 25),
-                                              project(QStringLiteral("c"), 30, false), project(QStringLiteral("d"), 40),
-                                              project(QStringLiteral("e"), 9, false), project(QStringLiteral("g"), 5)},
-                                             124, true);
+    const ScanHistoryRecord baseline = historyRecord(
+        QStringLiteral("f"),
+        {project(QStringLiteral("a"), 10), project(QStringLiteral("b"), 20, false), project(QStringLiteral("c"), 30),
+         project(QStringLiteral("g"), 5)},
+        65, true);
+    const ScanHistoryRecord current = historyRecord(
+        QStringLiteral("f"),
+        {project(QStringLiteral("a"), 15), project(QStringLiteral("b"), 25), project(QStringLiteral("c"), 30, false),
+         project(QStringLiteral("d"), 40), project(QStringLiteral("e"), 9, false), project(QStringLiteral("g"), 5)},
+        124, true);
     const ScanGrowthComparison comparison = growthComparison(current, baseline);
     const QHash<QString, ScanGrowthChange> expected = {
         {QStringLiteral("a"), ScanGrowthChange::comparable(15, 10)},
@@ -174,16 +180,17 @@ TEST(ScanGrowthTest, ComparisonOfEachRepositoryAndTheTotal)
 TEST(ScanGrowthTest, RemovedRepositoriesLargestFirstUnknownLastEqualSizesInBaselineOrder)
 {
     const qint64 gb = 1000LL * 1000 * 1000;
-    const ScanHistoryRecord baseline =
-        historyRecord(QStringLiteral("f"),
-               {project(QStringLiteral("1"), 5 * gb), project(QStringLiteral("2"), 9, false),
-                project(QStringLiteral("3"), 2 * gb), project(QStringLiteral("4"), 0), project(QStringLiteral("5"), 0),
-                project(QStringLiteral("kept"), 1)});
+    const ScanHistoryRecord baseline = historyRecord(
+        QStringLiteral("f"), {project(QStringLiteral("1"), 5 * gb), project(QStringLiteral("2"), 9, false),
+                              project(QStringLiteral("3"), 2 * gb), project(QStringLiteral("4"), 0),
+                              project(QStringLiteral("5"), 0), project(QStringLiteral("kept"), 1)});
     const ScanHistoryRecord current = historyRecord(QStringLiteral("f"), {project(QStringLiteral("kept"), 1)});
     const QList<RemovedScanProject> removed = growthComparison(current, baseline).removedProjects;
     const QList<RemovedScanProject> expected = {
-        {QStringLiteral("1"), QStringLiteral("name-1"), 5 * gb}, {QStringLiteral("3"), QStringLiteral("name-3"), 2 * gb},
-        {QStringLiteral("4"), QStringLiteral("name-4"), 0},      {QStringLiteral("5"), QStringLiteral("name-5"), 0},
+        {QStringLiteral("1"), QStringLiteral("name-1"), 5 * gb},
+        {QStringLiteral("3"), QStringLiteral("name-3"), 2 * gb},
+        {QStringLiteral("4"), QStringLiteral("name-4"), 0},
+        {QStringLiteral("5"), QStringLiteral("name-5"), 0},
         {QStringLiteral("2"), QStringLiteral("name-2"), std::nullopt},
     };
     EXPECT_EQ(removed, expected);
@@ -194,8 +201,8 @@ TEST(ScanGrowthTest, RecordThatRepeatsARepositoryIdCountsTheFirstEntry)
     const ScanHistoryRecord baseline = historyRecord(
         QStringLiteral("f"), {project(QStringLiteral("a"), 10), project(QStringLiteral("a"), 99),
                               project(QStringLiteral("gone"), 1), project(QStringLiteral("gone"), 2)});
-    const ScanHistoryRecord current =
-        historyRecord(QStringLiteral("f"), {project(QStringLiteral("a"), 12), project(QStringLiteral("a"), 500)});
+    const ScanHistoryRecord current = historyRecord(
+        QStringLiteral("f"), {project(QStringLiteral("a"), 12), project(QStringLiteral("a"), 500)});
     const ScanGrowthComparison comparison = growthComparison(current, baseline);
     EXPECT_EQ(comparison.projectChanges.size(), 1);
     EXPECT_EQ(comparison.projectChanges.value(QStringLiteral("a")), ScanGrowthChange::comparable(12, 10));

@@ -2,10 +2,10 @@
 #include "session/scanhistorystore.h"
 #include "session/scansessioncontroller.h"
 #include "session/scansnapshotstore.h"
-#include "support/scanresultchecks.h"
 #include "support/fakeclock.h"
 #include "support/faultyfilesystem.h"
 #include "support/futurewait.h"
+#include "support/scanresultchecks.h"
 #include "support/scriptedscanengine.h"
 #include "support/treebuilder.h"
 
@@ -65,7 +65,7 @@ struct Fixture {
                      std::optional<ScanConfigurationSnapshot> configuration = std::nullopt,
                      QString snapshotPath = QString(), QString historyPath = QString())
         : snapshots(std::make_shared<ScanSnapshotStore>(
-              snapshotPath.isEmpty() ? tree.path(QStringLiteral("scan-snapshot.json")) : snapshotPath))
+            snapshotPath.isEmpty() ? tree.path(QStringLiteral("scan-snapshot.json")) : snapshotPath))
         , history(std::make_shared<ScanHistoryStore>(
               historyPath.isEmpty() ? tree.path(QStringLiteral("scan-history.json")) : historyPath))
     {
@@ -142,7 +142,8 @@ TEST(ScanSessionControllerTest, CompletedScansGrantFreshAuthorisationsAndAreReco
     QObject::connect(f.session.get(), &ScanSessionController::resultChanged, [&] { ++resultSignals; });
     QObject::connect(f.session.get(), &ScanSessionController::progressChanged, [&] { ++progressSignals; });
     // An equal progress causes no signal; every interim result does.
-    f.engine.latest().sendProgress(progress).sendProgress(progress).sendInterimResult(interim).sendInterimResult(interim);
+    f.engine.latest().sendProgress(progress).sendProgress(progress).sendInterimResult(interim).sendInterimResult(
+        interim);
     spin();
     EXPECT_EQ(f.session->progress(), progress);
     EXPECT_EQ(f.session->result().artefacts, interim.artefacts);

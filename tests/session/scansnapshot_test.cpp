@@ -175,8 +175,7 @@ TEST(ScanSnapshotCodecTest, DecodingFailuresByKind)
          ScanSnapshotDecodeError::Kind::corrupt},
         {"bad date", edited([](auto &o) { o.insert(QStringLiteral("capturedAt"), QStringLiteral("yesterday")); }),
          ScanSnapshotDecodeError::Kind::corrupt},
-        {"newer schema, broken rest",
-         edited([](auto &o) {
+        {"newer schema, broken rest", edited([](auto &o) {
              o.insert(QStringLiteral("schemaVersion"), 3);
              o.remove(QStringLiteral("result"));
          }),

@@ -1,17 +1,17 @@
 #include "model/sampledata.h"
 #include "session/scanhistorystore.h"
 #include "session/scansnapshotstore.h"
-#include "support/scanresultchecks.h"
 #include "support/faultyfilesystem.h"
 #include "support/futurewait.h"
+#include "support/scanresultchecks.h"
 #include "support/treebuilder.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -103,7 +103,8 @@ TEST(ScanSnapshotStoreTest, UndecodableFilesAreMovedAsideOneFileEach)
         const char *message;
     };
     const Case cases[] = {
-        {"newer schema", QByteArrayLiteral("{\"schemaVersion\": 3}"), ScanSnapshotIsolationIssue::Kind::unsupportedSchema,
+        {"newer schema", QByteArrayLiteral("{\"schemaVersion\": 3}"),
+         ScanSnapshotIsolationIssue::Kind::unsupportedSchema,
          "The saved scan could not be restored: The saved scan was created by a newer Tarnel version (schema 3; "
          "supported 2). The invalid file was moved aside."},
         {"not JSON", QByteArrayLiteral("garbage"), ScanSnapshotIsolationIssue::Kind::corrupt, nullptr},
@@ -141,7 +142,8 @@ TEST(ScanSnapshotStoreTest, FileThatCannotBeReadStaysWithAMessage)
     ScanSnapshotStore store(tree.path(QStringLiteral("scan-snapshot.json")));
     const ScanSnapshotLoadResult loaded = awaited(store.loadSnapshot());
     ASSERT_EQ(loaded.kind, ScanSnapshotLoadResult::Kind::failed);
-    EXPECT_TRUE(loaded.message.startsWith(QStringLiteral("The saved scan could not be read: "))) << loaded.message.toStdString();
+    EXPECT_TRUE(loaded.message.startsWith(QStringLiteral("The saved scan could not be read: ")))
+        << loaded.message.toStdString();
     EXPECT_TRUE(QFileInfo(tree.path(QStringLiteral("scan-snapshot.json"))).isDir());
 }
 
@@ -227,8 +229,7 @@ TEST(ScanHistoryStoreTest, UnusableFilesFailARestoreAndAreMovedAsideByARecording
         TreeBuilder tree;
         tree.file(QStringLiteral("scan-history.json"), c.bytes);
         ScanHistoryStore store(tree.path(QStringLiteral("scan-history.json")));
-        const Result<std::optional<ScanHistoryMatch>> restored =
-            awaited(store.loadGrowthMatch(QUuid::createUuid()));
+        const Result<std::optional<ScanHistoryMatch>> restored = awaited(store.loadGrowthMatch(QUuid::createUuid()));
         ASSERT_FALSE(restored) << c.name;
         if (c.restoreError) {
             EXPECT_EQ(restored.error(), QString::fromUtf8(c.restoreError));
@@ -277,7 +278,8 @@ TEST(ScanSnapshotStoreTest, FailuresThroughTheFileSystemBecomeMessagesAndLeaveTh
     fs.fail(tarnel::testing::FaultyFileSystem::Operation::readFile, path, EIO);
     ScanSnapshotLoadResult loaded = awaited(store.loadSnapshot());
     ASSERT_EQ(loaded.kind, ScanSnapshotLoadResult::Kind::failed);
-    EXPECT_TRUE(loaded.message.startsWith(QStringLiteral("The saved scan could not be read: "))) << loaded.message.toStdString();
+    EXPECT_TRUE(loaded.message.startsWith(QStringLiteral("The saved scan could not be read: ")))
+        << loaded.message.toStdString();
     EXPECT_EQ(readBytes(path), QByteArray("garbage"));
 
     tarnel::testing::FaultyFileSystem noMove;
@@ -299,7 +301,8 @@ TEST(ScanSnapshotStoreTest, FailuresThroughTheFileSystemBecomeMessagesAndLeaveTh
 
     tarnel::testing::FaultyFileSystem noFolder;
     const QString nested = tree.path(QStringLiteral("new/scan-snapshot.json"));
-    noFolder.fail(tarnel::testing::FaultyFileSystem::Operation::makeDirectory, tree.path(QStringLiteral("new")), EACCES);
+    noFolder.fail(tarnel::testing::FaultyFileSystem::Operation::makeDirectory, tree.path(QStringLiteral("new")),
+                  EACCES);
     ScanSnapshotStore unplaced(nested, noFolder);
     EXPECT_FALSE(awaited(unplaced.saveSnapshot(snapshotOf(ScanResult()))));
     EXPECT_FALSE(QFileInfo::exists(nested));

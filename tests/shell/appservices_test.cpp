@@ -1,6 +1,6 @@
 #include "kits/appkit/menus.h"
-#include "kits/updates/flarionfakes.h"
 #include "kits/ui/brandpack.h"
+#include "kits/updates/flarionfakes.h"
 #include "shell/application.h"
 #include "shell/appservices.h"
 
@@ -19,8 +19,8 @@
 #include <type_traits>
 
 using namespace tarnel;
-using tarnel::testing::RecordingControllerFactory;
 using tarnel::testing::finishedCheck;
+using tarnel::testing::RecordingControllerFactory;
 using Outcome = tarnel::updatefeed::CheckOutcome::Kind;
 
 namespace {
@@ -146,7 +146,8 @@ TEST(TarnelUpdateAdapter, CopiesStateThenAbilityThenDate)
     QObject::connect(&adapter, &orv::AnyORVUpdateManager::stateChanged, &adapter, [&order] { order << "state"; });
     QObject::connect(&adapter, &orv::AnyORVUpdateManager::canCheckForUpdatesChanged, &adapter,
                      [&order] { order << "canCheck"; });
-    QObject::connect(&adapter, &orv::AnyORVUpdateManager::lastCheckDateChanged, &adapter, [&order] { order << "date"; });
+    QObject::connect(&adapter, &orv::AnyORVUpdateManager::lastCheckDateChanged, &adapter,
+                     [&order] { order << "date"; });
     adapter.synchronize();
     EXPECT_EQ(order, (QStringList{"state", "canCheck", "date"})) << "every value, equal ones too, in this order";
 
@@ -294,8 +295,8 @@ TEST(StartUp, BrandPackThenServicesThenTheWindow)
     for (QAction *action : window->menuBar()->actions())
         menus << action->text();
     ASSERT_GE(menus.size(), 4);
-    EXPECT_EQ(menus.mid(0, 3), (QStringList{QStringLiteral("Navigate"), QStringLiteral("Scan"),
-                                            QStringLiteral("Clean Plan")}));
+    EXPECT_EQ(menus.mid(0, 3),
+              (QStringList{QStringLiteral("Navigate"), QStringLiteral("Scan"), QStringLiteral("Clean Plan")}));
     EXPECT_NE(orv::helpMenuOf(window->menuBar()), nullptr);
 }
 

@@ -45,24 +45,41 @@ TEST(CommandAvailability, Table)
         {"no store", std::nullopt, {false, false, false}},
         {"ready", ready(), {true, true, false}},
         {"onboarding not done, something selected",
-         with([](CommandState &s) { s.hasCompletedOnboarding = false; s.selectedItemIDs = {kOther}; }),
+         with([](CommandState &s) {
+             s.hasCompletedOnboarding = false;
+             s.selectedItemIDs = {kOther};
+         }),
          {false, false, true}},
         {"scanning", with([](CommandState &s) { s.isScanning = true; }), {false, true, false}},
         {"no saved roots, session roots", with([](CommandState &s) { s.hasSavedRoots = false; }), {true, true, false}},
         {"saved roots only", with([](CommandState &s) { s.hasSessionRoots = false; }), {true, true, false}},
         {"no roots at all",
-         with([](CommandState &s) { s.hasSavedRoots = false; s.hasSessionRoots = false; }),
+         with([](CommandState &s) {
+             s.hasSavedRoots = false;
+             s.hasSessionRoots = false;
+         }),
          {false, true, false}},
-        {"outside Review", with([](CommandState &s) { s.selectedSection = AppSection::overview; }), {true, false, false}},
+        {"outside Review",
+         with([](CommandState &s) { s.selectedSection = AppSection::overview; }),
+         {true, false, false}},
         {"no write authorisation", with([](CommandState &s) { s.hasWriteAuthorization = false; }), {true, false, false}},
         {"cleaning, something selected",
-         with([](CommandState &s) { s.isCleaning = true; s.selectedItemIDs = {kA}; }),
+         with([](CommandState &s) {
+             s.isCleaning = true;
+             s.selectedItemIDs = {kA};
+         }),
          {true, false, false}},
         {"no safe default item", with([](CommandState &s) { s.safeDefaultItemIDs.clear(); }), {true, false, false}},
-        {"all safe items selected", with([](CommandState &s) { s.selectedItemIDs = {kA, kB}; }), {true, false, true}},
+        {"all safe items selected",
+         with([](CommandState &s) {
+             s.selectedItemIDs = {kA, kB};
+         }),
+         {true, false, true}},
         {"one safe item deselected", with([](CommandState &s) { s.selectedItemIDs = {kA}; }), {true, true, true}},
         {"all safe items and others selected",
-         with([](CommandState &s) { s.selectedItemIDs = {kA, kB, kOther}; }),
+         with([](CommandState &s) {
+             s.selectedItemIDs = {kA, kB, kOther};
+         }),
          {true, false, true}},
         {"only other items selected", with([](CommandState &s) { s.selectedItemIDs = {kOther}; }), {true, true, true}},
     };

@@ -432,8 +432,8 @@ TEST_F(ContentViewTest, EndToEndScanFromTheMenu)
     EXPECT_FALSE(window->onboardingCover()->isVisible());
 
     // Walk the sidebar.
-    const QStringList expected{u"placeholder-ReviewView"_s, u"placeholder-HistoryView"_s,
-                               u"placeholder-SettingsView"_s, u"placeholder-OverviewView"_s};
+    const QStringList expected{u"placeholder-ReviewView"_s, u"placeholder-HistoryView"_s, u"placeholder-SettingsView"_s,
+                               u"placeholder-OverviewView"_s};
     const QList<int> rows{1, 2, 3, 0};
     for (qsizetype index = 0; index < rows.size(); ++index) {
         clickSidebarRow(*window, rows[index]);

@@ -69,7 +69,7 @@ TEST(NoticeBanner, KindGivesIconAndColor)
         for (int y = 0; y < iconImage.height() && !toneFound; ++y)
             for (int x = 0; x < iconImage.width() && !toneFound; ++x)
                 toneFound = iconImage.pixelColor(x, y).alpha() == 255
-                    && orv::testing::colorDistance(iconImage.pixelColor(x, y), c.color) <= 2;
+                            && orv::testing::colorDistance(iconImage.pixelColor(x, y), c.color) <= 2;
         EXPECT_TRUE(toneFound);
     }
 }
@@ -93,10 +93,10 @@ TEST(NoticeBanner, ShowsTitleAndMessageAsPlainText)
 TEST(NoticeBanner, LongMessageWrapsAndTheBannerGrows)
 {
     const QString sentence = QStringLiteral("Moved 12 items to the Trash, but 3 could not be moved. ");
-    auto *shortBanner =
-        new CleanOperationNoticeBanner(NoticeBannerKind::failure, QStringLiteral("Clean"), sentence, {});
-    auto *longBanner =
-        new CleanOperationNoticeBanner(NoticeBannerKind::failure, QStringLiteral("Clean"), sentence.repeated(8), {});
+    auto *shortBanner = new CleanOperationNoticeBanner(NoticeBannerKind::failure, QStringLiteral("Clean"), sentence,
+                                                       {});
+    auto *longBanner = new CleanOperationNoticeBanner(NoticeBannerKind::failure, QStringLiteral("Clean"),
+                                                      sentence.repeated(8), {});
     const auto shortHost = hostAtWidth(shortBanner, 480);
     const auto longHost = hostAtWidth(longBanner, 480);
 
@@ -278,11 +278,11 @@ TEST(ViewPiecesGallery, WritesASheet)
         QStringLiteral("2 items could not be moved to the Trash because they changed since the scan. "
                        "Scan again before cleaning them. <b>Markup stays text</b>."),
         {}));
-    layout->addWidget(new PersistenceErrorBanner(
-        QStringLiteral("Settings could not be saved: No space left on device"), {}));
+    layout->addWidget(
+        new PersistenceErrorBanner(QStringLiteral("Settings could not be saved: No space left on device"), {}));
     auto *badges = new QHBoxLayout;
-    for (SafetyLevel level : {SafetyLevel::safe, SafetyLevel::rebuildableButCostly, SafetyLevel::reviewFirst,
-                              SafetyLevel::protected_})
+    for (SafetyLevel level :
+         {SafetyLevel::safe, SafetyLevel::rebuildableButCostly, SafetyLevel::reviewFirst, SafetyLevel::protected_})
         badges->addWidget(new SafetyBadge(level));
     for (SafetyLevel level : {SafetyLevel::safe, SafetyLevel::protected_})
         badges->addWidget(new SafetyBadge(level, true));

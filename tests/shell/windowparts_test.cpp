@@ -97,10 +97,12 @@ TEST_F(WindowParts, DetailScreenForBranch)
 TEST_F(WindowParts, DetailHostRebuildsOnEveryBranchChangeOnly)
 {
     QList<DetailScreen> built;
-    DetailHost host([&built](DetailScreen screen) {
-        built << screen;
-        return makePlaceholderScreen(screen);
-    }, {});
+    DetailHost host(
+        [&built](DetailScreen screen) {
+            built << screen;
+            return makePlaceholderScreen(screen);
+        },
+        {});
     host.showScreen(DetailScreen::history);
     QPointer<QWidget> firstHistory = host.screenWidget();
     host.showScreen(DetailScreen::history);
@@ -137,8 +139,8 @@ TEST_F(WindowParts, NoticeShownAboveTheScreenAndCollapsedWithoutOne)
     EXPECT_FALSE(host.noticeSlot()->isVisible());
     EXPECT_EQ(host.screenWidget()->geometry().top(), 0) << "no notice takes no space";
 
-    host.noticeSlot()->setNotice(NoticeContent{NoticeBannerKind::failure, QStringLiteral("Clean failed"),
-                                               QStringLiteral("Nothing was moved.")});
+    host.noticeSlot()->setNotice(
+        NoticeContent{NoticeBannerKind::failure, QStringLiteral("Clean failed"), QStringLiteral("Nothing was moved.")});
     host.layout()->activate();
     ASSERT_NE(host.noticeSlot()->banner(), nullptr);
     EXPECT_TRUE(host.noticeSlot()->isVisible());

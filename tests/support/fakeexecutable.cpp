@@ -34,8 +34,10 @@ QString behaviourBody(const QString &scriptPath, const QString &tag, const FakeB
     if (b.standardErrorFlood > 0)
         body += QStringLiteral("  head -c %1 /dev/zero | tr '\\0' 'e' >&2\n").arg(b.standardErrorFlood);
     if (!b.standardError.isEmpty())
-        body += QStringLiteral("  cat %1 >&2\n").arg(quoted(payloadFile(scriptPath, QStringLiteral(".stderr") + tag, b.standardError)));
-    body += QStringLiteral("  cat %1\n").arg(quoted(payloadFile(scriptPath, QStringLiteral(".stdout") + tag, b.standardOutput)));
+        body += QStringLiteral("  cat %1 >&2\n")
+                    .arg(quoted(payloadFile(scriptPath, QStringLiteral(".stderr") + tag, b.standardError)));
+    body += QStringLiteral("  cat %1\n")
+                .arg(quoted(payloadFile(scriptPath, QStringLiteral(".stdout") + tag, b.standardOutput)));
     if (b.delaySeconds > 0)
         body += QStringLiteral("  sleep %1\n").arg(b.delaySeconds);
     if (b.hang)

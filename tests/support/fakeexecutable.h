@@ -12,8 +12,8 @@ struct FakeBehaviour {
     QByteArray standardError;
     int exitCode = 0;
     double delaySeconds = 0;
-    bool hang = false;              // sleeps until killed
-    qint64 standardErrorFlood = 0;  // extra bytes written to standard error first
+    bool hang = false;             // sleeps until killed
+    qint64 standardErrorFlood = 0; // extra bytes written to standard error first
 };
 
 // A tool that prints `output` and exits with `exitCode`.

@@ -21,16 +21,16 @@ namespace tarnel::testing {
 class FaultyFileSystem final : public platform::PosixFileSystem {
 public:
     enum class Operation {
-        open,           // openDirectory, openDirectoryAt, openDirectoryNoFollow
-        read,           // readEntries of the folder
-        status,         // status, statusAt
+        open,   // openDirectory, openDirectoryAt, openDirectoryNoFollow
+        read,   // readEntries of the folder
+        status, // status, statusAt
         readFile,
-        readAttribute,  // readExtendedAttribute
-        makeDirectory,  // makeDirectory, makeDirectoryAt (and so each step of makePath)
-        rename,         // rename, renameAt
-        create,         // createExclusive, createExclusiveAt
-        write,          // writeAtomically
-        unlink,         // unlink, unlinkAt
+        readAttribute, // readExtendedAttribute
+        makeDirectory, // makeDirectory, makeDirectoryAt (and so each step of makePath)
+        rename,        // rename, renameAt
+        create,        // createExclusive, createExclusiveAt
+        write,         // writeAtomically
+        unlink,        // unlink, unlinkAt
     };
 
     void fail(Operation operation, const QString &path, int error);

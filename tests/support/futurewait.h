@@ -15,8 +15,7 @@ namespace tarnel::testing {
 // false when the time-out passed first. Never block the GUI thread on a
 // future in a test that checks what the GUI side does: use this instead.
 template <typename T>
-[[nodiscard]] bool waitForFuture(const QFuture<T> &future,
-                                 std::chrono::milliseconds timeout = std::chrono::seconds(10))
+[[nodiscard]] bool waitForFuture(const QFuture<T> &future, std::chrono::milliseconds timeout = std::chrono::seconds(10))
 {
     if (future.isFinished())
         return true;

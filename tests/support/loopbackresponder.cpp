@@ -15,18 +15,24 @@ namespace {
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 307: return "Temporary Redirect";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 307:
+        return "Temporary Redirect";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
-void sendTrickle(QPointer<QTcpSocket> socket, QByteArray rest, qsizetype piece,
-                 std::chrono::milliseconds interval)
+void sendTrickle(QPointer<QTcpSocket> socket, QByteArray rest, qsizetype piece, std::chrono::milliseconds interval)
 {
     if (!socket)
         return;
@@ -36,9 +42,8 @@ void sendTrickle(QPointer<QTcpSocket> socket, QByteArray rest, qsizetype piece,
     }
     socket->write(rest.left(piece));
     rest.remove(0, piece);
-    QTimer::singleShot(interval, socket, [socket, rest, piece, interval] {
-        sendTrickle(socket, rest, piece, interval);
-    });
+    QTimer::singleShot(interval, socket,
+                       [socket, rest, piece, interval] { sendTrickle(socket, rest, piece, interval); });
 }
 
 } // namespace
@@ -61,7 +66,10 @@ LoopbackResponder::LoopbackResponder(QObject *parent) : QObject(parent)
 
 LoopbackResponder::~LoopbackResponder() = default;
 
-void LoopbackResponder::setAnswer(const QString &path, Answer answer) { m_answers.insert(path, std::move(answer)); }
+void LoopbackResponder::setAnswer(const QString &path, Answer answer)
+{
+    m_answers.insert(path, std::move(answer));
+}
 
 void LoopbackResponder::setBody(const QString &path, const QByteArray &body, const QByteArray &contentType)
 {
@@ -84,7 +92,10 @@ QUrl LoopbackResponder::url(const QString &path) const
     return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(QString::number(port()), path));
 }
 
-quint16 LoopbackResponder::port() const { return m_server.serverPort(); }
+quint16 LoopbackResponder::port() const
+{
+    return m_server.serverPort();
+}
 
 void LoopbackResponder::accept()
 {
@@ -119,16 +130,15 @@ void LoopbackResponder::accept()
 
 void LoopbackResponder::answer(QTcpSocket *socket, const Request &request)
 {
-    const QString path = QString::fromUtf8(request.target.left(request.target.indexOf('?') < 0
-                                                                   ? request.target.size()
-                                                                   : request.target.indexOf('?')));
+    const QString path = QString::fromUtf8(
+        request.target.left(request.target.indexOf('?') < 0 ? request.target.size() : request.target.indexOf('?')));
     const Answer answer = m_answers.value(path, Answer{404, {}, "not found", {}, 0, {}, false});
     QPointer<QTcpSocket> guarded(socket);
     QTimer::singleShot(answer.delay, this, [guarded, answer] {
         if (!guarded)
             return;
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' '
-                          + reasonPhrase(answer.status) + "\r\nConnection: close\r\n";
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status)
+                          + "\r\nConnection: close\r\n";
         for (const auto &[name, value] : answer.headers)
             head += name + ": " + value + "\r\n";
         if (!answer.omitContentLength)

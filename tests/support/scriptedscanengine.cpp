@@ -3,10 +3,14 @@
 namespace tarnel::testing {
 
 ScriptedScan::ScriptedScan(const ScanCoordinator &coordinator, QStringList roots, QList<ScanIssue> issues,
-                           QObject *context, ScanCoordinator::UpdateCallback onUpdate,
-                           CancellationToken cancellation, bool holdWhenCancelled)
-    : m_coordinator(coordinator), m_roots(std::move(roots)), m_issues(std::move(issues)), m_context(context),
-      m_onUpdate(std::move(onUpdate)), m_cancellation(std::move(cancellation))
+                           QObject *context, ScanCoordinator::UpdateCallback onUpdate, CancellationToken cancellation,
+                           bool holdWhenCancelled)
+    : m_coordinator(coordinator)
+    , m_roots(std::move(roots))
+    , m_issues(std::move(issues))
+    , m_context(context)
+    , m_onUpdate(std::move(onUpdate))
+    , m_cancellation(std::move(cancellation))
 {
     m_promise.start();
     if (!holdWhenCancelled) {
@@ -34,7 +38,8 @@ void ScriptedScan::send(const ScanUpdate &update)
     if (m_finished || m_cancellation.isCancelled() || !m_context)
         return;
     QMetaObject::invokeMethod(
-        m_context, [self = QPointer<ScriptedScan>(this), update] {
+        m_context,
+        [self = QPointer<ScriptedScan>(this), update] {
             if (self)
                 self->deliver(update);
         },
@@ -59,7 +64,8 @@ void ScriptedScan::finish(const ScanOutcome &outcome)
     // One thread's posted events run in order, so the outcome never
     // overtakes the updates sent before it to a receiver on this thread.
     QMetaObject::invokeMethod(
-        this, [this, outcome] {
+        this,
+        [this, outcome] {
             m_promise.addResult(outcome);
             m_promise.finish();
         },

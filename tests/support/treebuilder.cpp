@@ -82,9 +82,8 @@ TreeBuilder &TreeBuilder::symlink(const QString &relative, const QString &target
 TreeBuilder &TreeBuilder::hardLink(const QString &relative, const QString &existingRelative)
 {
     makeParent(relative);
-    EXPECT_EQ(::link(QFile::encodeName(path(existingRelative)).constData(),
-                     QFile::encodeName(path(relative)).constData()),
-              0)
+    EXPECT_EQ(
+        ::link(QFile::encodeName(path(existingRelative)).constData(), QFile::encodeName(path(relative)).constData()), 0)
         << relative.toStdString();
     return *this;
 }

@@ -13,16 +13,16 @@ using tarnel::testing::feedXml;
 
 TEST(Feed, ReadsOurFieldsAndIgnoresWhatItDoesNotKnow)
 {
-    const QByteArray xml = feedXml(
-        "<item><title>Tarnel 1.4</title><link>https://example.com/t/1.4</link>"
-        "<description><![CDATA[<b>notes</b>]]></description>"
-        "<enclosure url=\"https://example.com/t.zip\" length=\"1\"/>"
-        "<u:version> 140 </u:version><u:shortVersion>1.4</u:shortVersion>"
-        "<u:channel>beta</u:channel><u:minimumSystemVersion>12.0</u:minimumSystemVersion>"
-        "<u:releaseNotesLink>https://example.com/notes/1.4</u:releaseNotesLink>"
-        "<u:somethingNew><nested>x</nested></u:somethingNew>"
-        "<other:version xmlns:other=\"urn:other\">999</other:version></item>"
-        + feedItemXml("", "9.9") + feedItemXml(QByteArray(), "8.8") + feedItemXml("130", "1.3"));
+    const QByteArray xml = feedXml("<item><title>Tarnel 1.4</title><link>https://example.com/t/1.4</link>"
+                                   "<description><![CDATA[<b>notes</b>]]></description>"
+                                   "<enclosure url=\"https://example.com/t.zip\" length=\"1\"/>"
+                                   "<u:version> 140 </u:version><u:shortVersion>1.4</u:shortVersion>"
+                                   "<u:channel>beta</u:channel><u:minimumSystemVersion>12.0</u:minimumSystemVersion>"
+                                   "<u:releaseNotesLink>https://example.com/notes/1.4</u:releaseNotesLink>"
+                                   "<u:somethingNew><nested>x</nested></u:somethingNew>"
+                                   "<other:version xmlns:other=\"urn:other\">999</other:version></item>"
+                                   + feedItemXml("", "9.9") + feedItemXml(QByteArray(), "8.8")
+                                   + feedItemXml("130", "1.3"));
 
     const auto items = parseFeed(xml);
     ASSERT_TRUE(items) << items.error().toStdString();
@@ -127,8 +127,7 @@ TEST(Eligibility, AnItemMustBeNewerAllowedAndRunnable)
 TEST(Eligibility, NewestEligibleItemWinsWhateverTheOrder)
 {
     const RunningInstallation running{"100", "6.1", {}};
-    const QList<FeedItem> items{item("120"), item("300", "beta"), item("150"), item("200", {}, "7.0"),
-                                item("150")};
+    const QList<FeedItem> items{item("120"), item("300", "beta"), item("150"), item("200", {}, "7.0"), item("150")};
     const auto newest = newestEligibleItem(items, running);
     ASSERT_TRUE(newest);
     EXPECT_EQ(newest->buildVersion, "150");

@@ -56,8 +56,8 @@ TEST(FeedFetcher, ReturnsTheBodyAndSendsOnlyTheAddressAndAPlainUserAgent)
     for (const auto &header : request.headers)
         names << QString::fromLatin1(header.first).toLower();
     names.sort();
-    EXPECT_EQ(names, QStringList({"accept-encoding", "accept-language", "cache-control", "connection", "host",
-                                  "pragma", "user-agent"}));
+    EXPECT_EQ(names, QStringList({"accept-encoding", "accept-language", "cache-control", "connection", "host", "pragma",
+                                  "user-agent"}));
 }
 
 TEST(FeedFetcher, RefusesAddressesThatAreNotHttpsWithoutConnecting)

@@ -208,9 +208,17 @@ TEST_F(FeedUpdaterTest, ReportsEachOutcomeAndShowsWhatTheUserShouldSee)
         {"current, background", "/appcast.xml", "120", false, CheckOutcome::Kind::noUpdateFound, {}},
         {"current, user", "/appcast.xml", "120", true, CheckOutcome::Kind::noUpdateFound, {"not found"}},
         {"server error, background", "/broken.xml", "100", false, CheckOutcome::Kind::failed, {}},
-        {"server error, user", "/broken.xml", "100", true, CheckOutcome::Kind::failed,
+        {"server error, user",
+         "/broken.xml",
+         "100",
+         true,
+         CheckOutcome::Kind::failed,
          {"error The update server answered with HTTP status 500."}},
-        {"bad feed, user", "/bad.xml", "100", true, CheckOutcome::Kind::failed,
+        {"bad feed, user",
+         "/bad.xml",
+         "100",
+         true,
+         CheckOutcome::Kind::failed,
          {"error The update feed is not well-formed XML (line 1: Premature end of document.)."}},
     };
     for (const auto &c : cases) {
@@ -235,10 +243,11 @@ TEST_F(FeedUpdaterTest, ReportsEachOutcomeAndShowsWhatTheUserShouldSee)
 
 TEST_F(FeedUpdaterTest, FollowsOnlyTheChannelsTheDelegateAllows)
 {
-    responder.setBody("/appcast.xml", feedXml(feedItemXml("110", "1.1")
-                                              + feedItemXml("130", "1.3b1", "<u:channel>beta</u:channel>")));
-    for (const auto &[channels, expected] : {std::pair{QSet<QString>{}, QString("110")},
-                                             std::pair{QSet<QString>{"stable", "beta", "prerelease"}, QString("130")}}) {
+    responder.setBody("/appcast.xml",
+                      feedXml(feedItemXml("110", "1.1") + feedItemXml("130", "1.3b1", "<u:channel>beta</u:channel>")));
+    for (const auto &[channels, expected] :
+         {std::pair{QSet<QString>{}, QString("110")},
+          std::pair{QSet<QString>{"stable", "beta", "prerelease"}, QString("130")}}) {
         delegate.channels = channels;
         auto updater = makeUpdater();
         QSignalSpy finished(updater.get(), &Updater::checkFinished);
@@ -251,10 +260,9 @@ TEST_F(FeedUpdaterTest, FollowsOnlyTheChannelsTheDelegateAllows)
 
 TEST_F(FeedUpdaterTest, AutomaticDownloadsAndTheSystemProfileAreKeptButNeverActedOn)
 {
-    responder.setBody("/appcast.xml",
-                      feedXml(feedItemXml("120", "1.2",
-                                          "<enclosure url=\"" + responder.url("/Tarnel.zip").toEncoded()
-                                              + "\" length=\"10\" type=\"application/zip\"/>")));
+    responder.setBody("/appcast.xml", feedXml(feedItemXml("120", "1.2",
+                                                          "<enclosure url=\"" + responder.url("/Tarnel.zip").toEncoded()
+                                                              + "\" length=\"10\" type=\"application/zip\"/>")));
     responder.setBody("/Tarnel.zip", "PK", "application/zip");
     StandardUpdaterController controller(true, &delegate, std::make_unique<RecordingDriver>(), [&] {
         UpdaterOptions options;

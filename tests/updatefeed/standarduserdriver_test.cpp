@@ -26,7 +26,10 @@ struct RecordingDelegate final : UserDriverDelegate {
     }
     void willHandleShowingUpdate(bool handle, const FeedItem &item, const UserUpdateState &state) override
     {
-        calls << QStringLiteral("will show %1 driver %2 user %3").arg(item.shownVersion()).arg(handle).arg(state.userInitiated);
+        calls << QStringLiteral("will show %1 driver %2 user %3")
+                     .arg(item.shownVersion())
+                     .arg(handle)
+                     .arg(state.userInitiated);
     }
     void didReceiveUserAttention(const FeedItem &item) override { calls << "attention " + item.shownVersion(); }
 };

@@ -14,7 +14,10 @@ struct VersionCase {
     int expected; // -1, 0, 1
 };
 
-int sign(std::strong_ordering order) { return order < 0 ? -1 : order > 0 ? 1 : 0; }
+int sign(std::strong_ordering order)
+{
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
 
 TEST(VersionCompare, OrdersSegmentBySegmentWithNumbersAsNumbers)
 {
@@ -37,8 +40,7 @@ TEST(VersionCompare, OrdersSegmentBySegmentWithNumbersAsNumbers)
         {u"1..2", u"1.0.2", 0},
     };
     for (const VersionCase &c : cases) {
-        SCOPED_TRACE(QString::fromUtf16(c.left).toStdString() + " vs "
-                     + QString::fromUtf16(c.right).toStdString());
+        SCOPED_TRACE(QString::fromUtf16(c.left).toStdString() + " vs " + QString::fromUtf16(c.right).toStdString());
         EXPECT_EQ(sign(compareVersions(QStringView(c.left), QStringView(c.right))), c.expected);
         EXPECT_EQ(sign(compareVersions(QStringView(c.right), QStringView(c.left))), -c.expected);
     }

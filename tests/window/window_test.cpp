@@ -37,8 +37,8 @@ protected:
         options.services.workspace = workspace;
         window = std::make_unique<ContentView>(makeScreenFactory(), std::move(options));
         window->show();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return window->startCount() == 1 && window->startUp().isFinished(); },
-                                    kWaitMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return window->startCount() == 1 && window->startUp().isFinished(); }, kWaitMs));
     }
 
     void scanTreeFromTheMenu()

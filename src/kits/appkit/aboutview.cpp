@@ -26,9 +26,7 @@ constexpr int kNoteTopInset = 24;
 // The product icon, drawn into a rounded 64 × 64 frame.
 class ProductIcon final : public QWidget {
 public:
-    explicit ProductIcon(QImage image, QWidget *parent = nullptr)
-        : QWidget(parent)
-        , m_image(std::move(image))
+    explicit ProductIcon(QImage image, QWidget *parent = nullptr) : QWidget(parent), m_image(std::move(image))
     {
         setFixedSize(kIconSide, kIconSide);
     }
@@ -58,10 +56,10 @@ QString translated(const char *text)
 std::optional<QString> aboutVersionText(const std::optional<ORVAppDiagnostics> &diagnostics,
                                         const tarnel::platform::BundleInfo &bundle)
 {
-    const std::optional<QString> version =
-        diagnostics && diagnostics->appVersion ? diagnostics->appVersion : bundleShortVersion(bundle);
-    const std::optional<QString> build =
-        diagnostics && diagnostics->buildNumber ? diagnostics->buildNumber : bundleBuildNumber(bundle);
+    const std::optional<QString> version = diagnostics && diagnostics->appVersion ? diagnostics->appVersion
+                                                                                  : bundleShortVersion(bundle);
+    const std::optional<QString> build = diagnostics && diagnostics->buildNumber ? diagnostics->buildNumber
+                                                                                 : bundleBuildNumber(bundle);
     if (version && build)
         return QStringLiteral("Version ") + *version + QStringLiteral(" (Build ") + *build + u')';
     if (version)
@@ -114,8 +112,8 @@ ORVAboutView::ORVAboutView(const ORVAppIdentity &identity, const std::optional<O
                           Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(ORVSpacing::xxs);
-    texts->addWidget(named(appkit::makeLabel(identity.productDisplayName(), ORVFonts::headline(), ORVColors::textPrimary),
-                           "name"));
+    texts->addWidget(
+        named(appkit::makeLabel(identity.productDisplayName(), ORVFonts::headline(), ORVColors::textPrimary), "name"));
     if (const std::optional<QString> version = aboutVersionText(diagnostics, bundle))
         texts->addWidget(named(appkit::makeLabel(*version, ORVFonts::caption(), ORVColors::textSecondary), "version"));
     texts->addWidget(named(appkit::makeLabel(identity.bundleIdentifier(), ORVFonts::caption(), ORVColors::textTertiary),

@@ -86,8 +86,7 @@ QString ORVDiagnosticInfoBuilder::buildText(const ORVAppIdentity &identity, cons
     return factLines(identity, diagnostics, [](const QString &v) { return v; }).join(u'\n');
 }
 
-QString ORVDiagnosticInfoBuilder::buildMailSubject(const ORVAppIdentity &identity,
-                                                   const ORVAppDiagnostics &diagnostics)
+QString ORVDiagnosticInfoBuilder::buildMailSubject(const ORVAppIdentity &identity, const ORVAppDiagnostics &diagnostics)
 {
     QString subject = mailSafe(identity.productDisplayName());
     if (diagnostics.appVersion && !diagnostics.appVersion->isEmpty())

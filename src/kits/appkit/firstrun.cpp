@@ -13,7 +13,9 @@ namespace orv {
 QString ORVFirstRunGuard::storageKey(const QString &slug)
 {
     QString escaped = slug;
-    escaped.replace(u'%', QStringLiteral("%25")).replace(u'/', QStringLiteral("%2F")).replace(u'\\', QStringLiteral("%5C"));
+    escaped.replace(u'%', QStringLiteral("%25"))
+        .replace(u'/', QStringLiteral("%2F"))
+        .replace(u'\\', QStringLiteral("%5C"));
     return QStringLiteral("orvlabs.") + escaped + QStringLiteral(".firstRunCompleted");
 }
 

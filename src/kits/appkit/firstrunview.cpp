@@ -92,11 +92,7 @@ private:
 
 class AppIconView final : public QWidget {
 public:
-    explicit AppIconView(QIcon icon)
-        : m_icon(std::move(icon))
-    {
-        setFixedSize(kIconSide, kIconSide);
-    }
+    explicit AppIconView(QIcon icon) : m_icon(std::move(icon)) { setFixedSize(kIconSide, kIconSide); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -129,8 +125,7 @@ QWidget *highlightRow(const ORVFirstRunOnboarding::Highlight &highlight)
 
 } // namespace
 
-ORVSwitch::ORVSwitch(QWidget *parent)
-    : QAbstractButton(parent)
+ORVSwitch::ORVSwitch(QWidget *parent) : QAbstractButton(parent)
 {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
@@ -151,8 +146,9 @@ void ORVSwitch::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
         painter.setOpacity(kDisabledOpacity);
-    const QRectF track = QRectF(QPointF(0, 0), QSizeF(kSwitchSize)).translated((width() - kSwitchSize.width()) / 2.0,
-                                                                              (height() - kSwitchSize.height()) / 2.0);
+    const QRectF track = QRectF(QPointF(0, 0), QSizeF(kSwitchSize))
+                             .translated((width() - kSwitchSize.width()) / 2.0,
+                                         (height() - kSwitchSize.height()) / 2.0);
     painter.fillPath(capsulePath(track), isChecked() ? ORVColors::accent() : ORVColors::line);
     const qreal knob = track.height() - 4;
     const qreal x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
@@ -189,12 +185,14 @@ ORVFirstRunOnboardingView::ORVFirstRunOnboardingView(ORVFirstRunOnboarding confi
                                   : translated("Welcome to %1.").arg(product);
     titles->addWidget(named(wrapped(appkit::makeLabel(title, ORVFonts::title(), ORVColors::textPrimary)), "title"));
     if (pack.tagline)
-        titles->addWidget(named(appkit::makeLabel(*pack.tagline, ORVFonts::caption(), ORVColors::textSecondary), "tagline"));
+        titles->addWidget(
+            named(appkit::makeLabel(*pack.tagline, ORVFonts::caption(), ORVColors::textSecondary), "tagline"));
     header->addLayout(titles, 1);
     column->addLayout(header);
 
     const auto bodyText = [&](const QString &text) {
-        column->addWidget(named(wrapped(appkit::makeLabel(text, ORVFonts::bodyText(), ORVColors::textSecondary)), "body"));
+        column->addWidget(
+            named(wrapped(appkit::makeLabel(text, ORVFonts::bodyText(), ORVColors::textSecondary)), "body"));
     };
     if (menubar)
         bodyText(translated("Click the icon at the top of your screen any time. %1 stays out of your Dock and waits "
@@ -222,8 +220,9 @@ ORVFirstRunOnboardingView::ORVFirstRunOnboardingView(ORVFirstRunOnboarding confi
         auto *loginRow = new QWidget;
         named(loginRow, "loginRow");
         loginRow->setAttribute(Qt::WA_StyledBackground);
-        loginRow->setStyleSheet(QStringLiteral("#ORVFirstRunOnboardingView\\.loginRow { background: %1; border-radius: %2px; }")
-                                    .arg(ORVColors::panel.name(), QString::number(int(ORVRadius::md))));
+        loginRow->setStyleSheet(
+            QStringLiteral("#ORVFirstRunOnboardingView\\.loginRow { background: %1; border-radius: %2px; }")
+                .arg(ORVColors::panel.name(), QString::number(int(ORVRadius::md))));
         auto *loginLayout = new QVBoxLayout(loginRow);
         loginLayout->setContentsMargins(ORVSpacing::md, ORVSpacing::sm, ORVSpacing::md, ORVSpacing::sm);
         loginLayout->setSpacing(ORVSpacing::xs);
@@ -232,9 +231,9 @@ ORVFirstRunOnboardingView::ORVFirstRunOnboardingView(ORVFirstRunOnboarding confi
         labels->setSpacing(ORVSpacing::xxs);
         labels->addWidget(appkit::makeLabel(translated("Open %1 at login").arg(product), ORVFonts::bodyText(),
                                             ORVColors::textPrimary));
-        labels->addWidget(wrapped(appkit::makeLabel(
-            translated("Recommended \u2014 keeps the menu bar icon ready after every restart."), ORVFonts::caption(),
-            ORVColors::textTertiary)));
+        labels->addWidget(wrapped(
+            appkit::makeLabel(translated("Recommended \u2014 keeps the menu bar icon ready after every restart."),
+                              ORVFonts::caption(), ORVColors::textTertiary)));
         toggleLine->addLayout(labels, 1);
         m_loginSwitch = new ORVSwitch;
         named(m_loginSwitch, "loginSwitch");

@@ -154,7 +154,7 @@ QString percentEncodedForMail(const QString &text)
     for (const char byte : bytes) {
         const auto b = static_cast<unsigned char>(byte);
         const bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-'
-                             || b == '.' || b == '_' || b == '~';
+                                || b == '.' || b == '_' || b == '~';
         if (unreserved) {
             encoded += QLatin1Char(char(b));
         } else {
@@ -201,7 +201,7 @@ ORVResult<QString> ORVAppIdentityValidator::normalizedSlug(const QString &slug)
         return refuse("trailing hyphen");
     for (const QString &c : chars) {
         const bool allowed = inClosedRange(c, u'a', u'z') || inClosedRange(c, u'0', u'9') || c == u"-" || c == u"."
-                           || c == u"_";
+                             || c == u"_";
         if (!allowed)
             return refuse("contains unsafe character");
     }
@@ -287,7 +287,7 @@ std::optional<QUrl> ORVAppLinks::supportMailtoURL(const QString &subject, const 
     if (!m_contactEmail)
         return std::nullopt;
     const QString query = QStringLiteral("subject=") + percentEncodedForMail(sanitizeForMail(subject))
-                        + QStringLiteral("&body=") + percentEncodedForMail(body);
+                          + QStringLiteral("&body=") + percentEncodedForMail(body);
     return parsedUrl(QStringLiteral("mailto:") + mailAddressPart(*m_contactEmail) + u'?' + query);
 }
 

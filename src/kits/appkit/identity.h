@@ -14,13 +14,22 @@ namespace orv {
 // application builds its identity from constants and treats a refusal as a
 // programming error.
 struct ORVAppKitError {
-    enum class Kind { invalidProductSlug, invalidURL, emptyProductSlug, emptyProductDisplayName, emptyBundleIdentifier,
-                      invalidContactEmail };
+    enum class Kind {
+        invalidProductSlug,
+        invalidURL,
+        emptyProductSlug,
+        emptyProductDisplayName,
+        emptyBundleIdentifier,
+        invalidContactEmail
+    };
     Kind kind = Kind::invalidProductSlug;
     QString field;  // invalidURL only
     QString reason; // invalidProductSlug and invalidURL
 
-    static ORVAppKitError invalidProductSlug(QString reason) { return {Kind::invalidProductSlug, {}, std::move(reason)}; }
+    static ORVAppKitError invalidProductSlug(QString reason)
+    {
+        return {Kind::invalidProductSlug, {}, std::move(reason)};
+    }
     static ORVAppKitError invalidURL(QString field, QString reason)
     {
         return {Kind::invalidURL, std::move(field), std::move(reason)};

@@ -13,8 +13,8 @@ bool ORVLaunchAtLoginToggle::isEnabled(tarnel::platform::LoginItemService &servi
     return service.isEnabled();
 }
 
-std::optional<ORVLaunchAtLoginToggle::LaunchAtLoginError>
-ORVLaunchAtLoginToggle::setEnabled(tarnel::platform::LoginItemService &service, bool enabled)
+std::optional<ORVLaunchAtLoginToggle::LaunchAtLoginError> ORVLaunchAtLoginToggle::setEnabled(
+    tarnel::platform::LoginItemService &service, bool enabled)
 {
     if (const std::optional<tarnel::platform::LoginItemFailure> failure = service.setEnabled(enabled))
         return LaunchAtLoginError{LaunchAtLoginError::Kind::underlying, *failure};

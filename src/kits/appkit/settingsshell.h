@@ -54,8 +54,8 @@ public:
     static constexpr QSize kMinimumSize{480, 360};
 
     ORVAppSettingsView(const ORVAppIdentity &identity, AnyORVUpdateManager *updates,
-                       const std::optional<ORVAppDiagnostics> &diagnostics, const std::set<ORVSettingsSection> &sections,
-                       QWidget *parent = nullptr);
+                       const std::optional<ORVAppDiagnostics> &diagnostics,
+                       const std::set<ORVSettingsSection> &sections, QWidget *parent = nullptr);
 };
 
 } // namespace orv

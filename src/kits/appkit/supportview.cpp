@@ -51,14 +51,16 @@ ORVListRow *makeRow(const RowSpec &spec, const ORVSupportActions &actions)
     QLabel *text = appkit::makeLabel(title, ORVFonts::bodyText(), ORVColors::textPrimary, button);
     auto *chevron = new appkit::SymbolImage(QStringLiteral("chevron.right"), ORVColors::textTertiary, kChevronSide,
                                             kChevronSide, button);
-    for (QWidget *part : {static_cast<QWidget *>(symbol), static_cast<QWidget *>(text), static_cast<QWidget *>(chevron)})
+    for (QWidget *part :
+         {static_cast<QWidget *>(symbol), static_cast<QWidget *>(text), static_cast<QWidget *>(chevron)})
         appkit::passClicksThrough(part);
     label->addWidget(symbol, 0, Qt::AlignVCenter);
     label->addWidget(text, 0, Qt::AlignVCenter);
     label->addStretch(1);
     label->addWidget(chevron, 0, Qt::AlignVCenter);
 
-    QObject::connect(button, &QAbstractButton::clicked, button, [actions, action = spec.action] { (actions.*action)(); });
+    QObject::connect(button, &QAbstractButton::clicked, button,
+                     [actions, action = spec.action] { (actions.*action)(); });
     row->addContent(button, 1);
     return row;
 }
@@ -83,12 +85,12 @@ ORVSupportView::ORVSupportView(ORVSupportActions actions, QWidget *parent)
         {"openDocumentation", "Open Documentation", "book", links.documentationURL().has_value(),
          &ORVSupportActions::openDocumentation, true},
         {"openWebsite", "Open Website", "globe", true, &ORVSupportActions::openWebsite, true},
-        {"contactByEmail", "Contact", "envelope", links.contactEmailURL().has_value(), &ORVSupportActions::contactByEmail,
-         true},
+        {"contactByEmail", "Contact", "envelope", links.contactEmailURL().has_value(),
+         &ORVSupportActions::contactByEmail, true},
         {"copyDiagnostics", "Copy Diagnostic Info", "doc.on.doc", m_actions.diagnostics().has_value(),
          &ORVSupportActions::copyDiagnostics, true},
-        {"openPrivacy", "Privacy Policy", "hand.raised", links.privacyURL().has_value(), &ORVSupportActions::openPrivacy,
-         true},
+        {"openPrivacy", "Privacy Policy", "hand.raised", links.privacyURL().has_value(),
+         &ORVSupportActions::openPrivacy, true},
         {"openTerms", "Terms", "doc.text", links.termsURL().has_value(), &ORVSupportActions::openTerms, false},
     };
 

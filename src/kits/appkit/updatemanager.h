@@ -13,7 +13,16 @@ namespace orv {
 // payload; a progress that is not a number equals nothing, itself included.
 class ORVAppUpdateState {
 public:
-    enum class Case { updateAvailable, downloading, readyToInstall, failed, idle, checking, noUpdateAvailable, installing };
+    enum class Case {
+        updateAvailable,
+        downloading,
+        readyToInstall,
+        failed,
+        idle,
+        checking,
+        noUpdateAvailable,
+        installing
+    };
 
     ORVAppUpdateState() = default; // idle
 

@@ -34,8 +34,7 @@ QString withVersion(const char *base, const std::optional<QString> &version)
 // The platform's small indeterminate progress indicator: an arc that turns.
 class BusyIndicator final : public QWidget {
 public:
-    explicit BusyIndicator(QWidget *parent = nullptr)
-        : QWidget(parent)
+    explicit BusyIndicator(QWidget *parent = nullptr) : QWidget(parent)
     {
         setFixedSize(16, 16);
         m_timer.setInterval(50);
@@ -213,10 +212,11 @@ ORVUpdatesView::ORVUpdatesView(const ORVAppIdentity &identity, AnyORVUpdateManag
             m_canCheck = canCheck;
             refresh();
         });
-        connect(updates, &AnyORVUpdateManager::lastCheckDateChanged, this, [this](const std::optional<QDateTime> &date) {
-            m_lastCheck = date;
-            refresh();
-        });
+        connect(updates, &AnyORVUpdateManager::lastCheckDateChanged, this,
+                [this](const std::optional<QDateTime> &date) {
+                    m_lastCheck = date;
+                    refresh();
+                });
     }
     refresh();
 }

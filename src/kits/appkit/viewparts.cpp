@@ -58,8 +58,7 @@ void SymbolImage::paintEvent(QPaintEvent *)
     tarnel::platform::paintSymbol(painter, box, m_name, m_color);
 }
 
-Hairline::Hairline(QWidget *parent)
-    : QWidget(parent)
+Hairline::Hairline(QWidget *parent) : QWidget(parent)
 {
     setFixedHeight(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -45,7 +45,7 @@ ORVBrandPack &currentStorage()
 bool isPlainName(const QString &name)
 {
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-        && name != QLatin1String(".") && name != QLatin1String("..");
+           && name != QLatin1String(".") && name != QLatin1String("..");
 }
 
 } // namespace

@@ -17,10 +17,10 @@ struct ORVBrandPack {
     QString displayName;
     QColor accent;
     QColor accentSecondary;
-    std::optional<quint32> accentHex;          // the full value passed, top byte included
+    std::optional<quint32> accentHex; // the full value passed, top byte included
     std::optional<quint32> accentSecondaryHex;
-    QImage heritageIllustration;               // null when the product has none
-    QIcon appIcon;                             // null when there is none
+    QImage heritageIllustration; // null when the product has none
+    QIcon appIcon;               // null when there is none
     std::optional<QString> originText;
     QString originTitle;
     QString rootsText;

@@ -31,8 +31,7 @@ constexpr int kHeritageDefaultSide = kLocalNoteCardHeritageSide;
 
 } // namespace
 
-ORVBrandHeader::ORVBrandHeader(bool showTagline, QWidget *parent)
-    : QWidget(parent)
+ORVBrandHeader::ORVBrandHeader(bool showTagline, QWidget *parent) : QWidget(parent)
 {
     const ORVBrandPack pack = ORVBrandPack::current();
     auto *layout = new QVBoxLayout(this);
@@ -41,7 +40,8 @@ ORVBrandHeader::ORVBrandHeader(bool showTagline, QWidget *parent)
     m_name = makeLabel(pack.displayName, ORVFonts::display(24, QFont::DemiBold), ORVColors::textPrimary, this);
     layout->addWidget(m_name, 0, Qt::AlignLeft);
     if (showTagline && pack.tagline) {
-        m_tagline = makeLabel(*pack.tagline, ORVFonts::display(14, QFont::Normal, true), ORVColors::textSecondary, this);
+        m_tagline = makeLabel(*pack.tagline, ORVFonts::display(14, QFont::Normal, true), ORVColors::textSecondary,
+                              this);
         layout->addWidget(m_tagline, 0, Qt::AlignLeft);
     }
 }

@@ -63,8 +63,8 @@ class ORVLocalNoteCard final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ORVLocalNoteCard)
 public:
-    ORVLocalNoteCard(const std::optional<QString> &title, const QString &body,
-                     const std::optional<QString> &rootsLine, bool showHeritage, QWidget *parent = nullptr);
+    ORVLocalNoteCard(const std::optional<QString> &title, const QString &body, const std::optional<QString> &rootsLine,
+                     bool showHeritage, QWidget *parent = nullptr);
 
     QString title() const { return m_titleText; }
     QString bodyText() const { return m_bodyText; }

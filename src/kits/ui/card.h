@@ -18,7 +18,8 @@ class ORVCard final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ORVCard)
 public:
-    explicit ORVCard(int padding = ORVSpacing::lg, bool hover = false, QWidget *content = nullptr, QWidget *parent = nullptr);
+    explicit ORVCard(int padding = ORVSpacing::lg, bool hover = false, QWidget *content = nullptr,
+                     QWidget *parent = nullptr);
 
     int padding() const { return m_padding; }
     bool hoverEnabled() const { return m_hover; }

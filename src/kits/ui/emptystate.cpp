@@ -53,8 +53,8 @@ ORVEmptyState::ORVEmptyState(const std::optional<QString> &icon, const QString &
         m_icon = new QLabel;
         m_icon->setObjectName(QStringLiteral("ORVEmptyState.icon"));
         const qreal ratio = devicePixelRatioF();
-        const QImage image = tarnel::platform::renderSymbol(
-            *icon, ORVColors::textTertiary, QSize(kEmptyStateSymbolSize, kEmptyStateSymbolSize), ratio);
+        const QImage image = tarnel::platform::renderSymbol(*icon, ORVColors::textTertiary,
+                                                            QSize(kEmptyStateSymbolSize, kEmptyStateSymbolSize), ratio);
         m_icon->setPixmap(QPixmap::fromImage(image));
         m_icon->setFixedSize(kEmptyStateSymbolSize, kEmptyStateSymbolSize);
         layout->addWidget(m_icon, 0, Qt::AlignHCenter);

@@ -29,9 +29,9 @@ public:
     ORVEmptyState(const std::optional<QString> &icon, const QString &title, const std::optional<QString> &body,
                   std::optional<Action> action, QWidget *parent = nullptr);
 
-    QLabel *iconLabel() const { return m_icon; }     // null without an icon
+    QLabel *iconLabel() const { return m_icon; } // null without an icon
     QLabel *titleLabel() const { return m_title; }
-    QLabel *bodyLabel() const { return m_body; }     // null without a body
+    QLabel *bodyLabel() const { return m_body; }         // null without a body
     ORVButton *actionButton() const { return m_button; } // null without an action
 
 protected:

@@ -42,9 +42,7 @@ private:
 
 } // namespace
 
-ORVFieldBox::ORVFieldBox(QWidget *parent)
-    : QWidget(parent)
-    , m_border(ORVColors::line)
+ORVFieldBox::ORVFieldBox(QWidget *parent) : QWidget(parent), m_border(ORVColors::line)
 {
     setMinimumHeight(kFieldMinimumHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -123,7 +123,7 @@ bool hasItalicStyle(const QString &family)
     const QStringList styles = QFontDatabase::styles(family);
     return std::any_of(styles.begin(), styles.end(), [](const QString &style) {
         return style.contains(QLatin1String("Italic"), Qt::CaseInsensitive)
-            || style.contains(QLatin1String("Oblique"), Qt::CaseInsensitive);
+               || style.contains(QLatin1String("Oblique"), Qt::CaseInsensitive);
     });
 }
 

@@ -25,7 +25,7 @@ public:
     // Returns the font database id, or -1 when the file was refused.
     using AddFont = std::function<int(const QString &path)>;
 
-    static QString bundledFontFolder();   // ":/orv/fonts"
+    static QString bundledFontFolder();    // ":/orv/fonts"
     static QStringList bundledBaseNames(); // looked up as .ttf, then .otf
 
     explicit ORVFontRegistry(QString folder = bundledFontFolder(), QStringList baseNames = bundledBaseNames(),

@@ -10,8 +10,8 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPointer>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -23,10 +23,7 @@ namespace {
 // The top-level window that hosts a presented view on the kit's background.
 class SatelliteWindow final : public QWidget {
 public:
-    explicit SatelliteWindow(std::function<void()> onCloseAccepted)
-        : m_onCloseAccepted(std::move(onCloseAccepted))
-    {
-    }
+    explicit SatelliteWindow(std::function<void()> onCloseAccepted) : m_onCloseAccepted(std::move(onCloseAccepted)) {}
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -121,7 +118,7 @@ void ORVSatelliteWindowPresenter::present(const QString &id, const QString &titl
     window->setObjectName(id);
     window->setWindowTitle(title);
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                          | Qt::WindowMinimizeButtonHint;
+                            | Qt::WindowMinimizeButtonHint;
     if (resizable)
         flags |= Qt::WindowMaximizeButtonHint;
     window->setWindowFlags(flags);

@@ -4,9 +4,7 @@
 
 namespace orv {
 
-ORVTransition::ORVTransition(QWidget *target, double seconds)
-    : QObject(target)
-    , m_widget(target)
+ORVTransition::ORVTransition(QWidget *target, double seconds) : QObject(target), m_widget(target)
 {
     m_animation.setDuration(ORVMotion::milliseconds(seconds));
     m_animation.setEasingCurve(ORVMotion::curve);

@@ -4,9 +4,15 @@
 
 namespace orv {
 
-ORVActivationPolicy currentActivationPolicy() { return ORVActivationPolicy::regular; }
+ORVActivationPolicy currentActivationPolicy()
+{
+    return ORVActivationPolicy::regular;
+}
 
-QString FlarionDelegateProxy::feedUrlString() const { return config.appcastURL.toString(QUrl::FullyEncoded); }
+QString FlarionDelegateProxy::feedUrlString() const
+{
+    return config.appcastURL.toString(QUrl::FullyEncoded);
+}
 
 QSet<QString> FlarionDelegateProxy::allowedChannels() const
 {
@@ -20,9 +26,15 @@ FlarionGentleDriverDelegate::FlarionGentleDriverDelegate(ActivationPolicyProvide
 {
 }
 
-ORVFlarionManager *FlarionGentleDriverDelegate::manager() const { return m_manager; }
+ORVFlarionManager *FlarionGentleDriverDelegate::manager() const
+{
+    return m_manager;
+}
 
-void FlarionGentleDriverDelegate::setManager(ORVFlarionManager *manager) { m_manager = manager; }
+void FlarionGentleDriverDelegate::setManager(ORVFlarionManager *manager)
+{
+    m_manager = manager;
+}
 
 bool FlarionGentleDriverDelegate::shouldHandleShowingScheduledUpdate(const tarnel::updatefeed::FeedItem &,
                                                                      bool immediateFocus)
@@ -51,9 +63,9 @@ void FlarionGentleDriverDelegate::setPendingUpdateVersion(std::optional<QString>
 FlarionControllerBridge::FlarionControllerBridge(ORVFlarionConfig config,
                                                  std::shared_ptr<FlarionGentleDriverDelegate> userDriverDelegate,
                                                  FlarionControllerFactory makeController)
-    : m_config(std::move(config)),
-      m_userDriverDelegate(std::move(userDriverDelegate)),
-      m_makeController(std::move(makeController))
+    : m_config(std::move(config))
+    , m_userDriverDelegate(std::move(userDriverDelegate))
+    , m_makeController(std::move(makeController))
 {
 }
 

@@ -95,8 +95,7 @@ private:
 // Creates the update layer's controller for a configuration. It may return
 // none: then checks reach nothing.
 using FlarionControllerFactory = std::function<std::unique_ptr<tarnel::updatefeed::UpdaterController>(
-    tarnel::updatefeed::UpdaterDelegate *updaterDelegate,
-    tarnel::updatefeed::UserDriverDelegate *userDriverDelegate)>;
+    tarnel::updatefeed::UpdaterDelegate *updaterDelegate, tarnel::updatefeed::UserDriverDelegate *userDriverDelegate)>;
 
 // Joins the manager to the update layer. The controller is created once, on
 // the first start, and its updater gets the four settings in order:
@@ -105,8 +104,7 @@ class FlarionControllerBridge final : public QObject, public FlarionUpdating {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FlarionControllerBridge)
 public:
-    FlarionControllerBridge(ORVFlarionConfig config,
-                            std::shared_ptr<FlarionGentleDriverDelegate> userDriverDelegate,
+    FlarionControllerBridge(ORVFlarionConfig config, std::shared_ptr<FlarionGentleDriverDelegate> userDriverDelegate,
                             FlarionControllerFactory makeController);
     ~FlarionControllerBridge() override;
 

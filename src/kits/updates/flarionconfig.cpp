@@ -17,7 +17,10 @@ QUrl ORVFlarion::defaultDownloadsBaseURL()
     return url;
 }
 
-QString normalizedProductSlug(const QString &slug) { return slug.trimmed().toLower(); }
+QString normalizedProductSlug(const QString &slug)
+{
+    return slug.trimmed().toLower();
+}
 
 bool isValidProductSlug(const QString &slug)
 {
@@ -61,10 +64,12 @@ QUrl ORVFlarionAppcast::url() const
     return result;
 }
 
-FlarionResult<ORVFlarionConfig> ORVFlarionConfig::validated(
-    const QString &productSlug, const QString &displayName, const QUrl &baseURL, const QString &channel,
-    bool automaticallyChecksForUpdates, bool automaticallyDownloadsUpdates, double checkInterval,
-    bool sendsSystemProfile, bool allowsPrereleaseUpdates, std::shared_ptr<ORVFlarionLogger> logger)
+FlarionResult<ORVFlarionConfig> ORVFlarionConfig::validated(const QString &productSlug, const QString &displayName,
+                                                            const QUrl &baseURL, const QString &channel,
+                                                            bool automaticallyChecksForUpdates,
+                                                            bool automaticallyDownloadsUpdates, double checkInterval,
+                                                            bool sendsSystemProfile, bool allowsPrereleaseUpdates,
+                                                            std::shared_ptr<ORVFlarionLogger> logger)
 {
     auto product = ORVFlarionProductIdentity::make(productSlug, displayName);
     if (!product)

@@ -38,7 +38,8 @@ public:
 
 private:
     ORVFlarionProductIdentity(QString slug, QString displayName)
-        : m_slug(std::move(slug)), m_displayName(std::move(displayName))
+        : m_slug(std::move(slug))
+        , m_displayName(std::move(displayName))
     {
     }
     QString m_slug;
@@ -61,7 +62,9 @@ public:
 
 private:
     ORVFlarionAppcast(QUrl baseURL, QString productSlug, QString channel)
-        : m_baseURL(std::move(baseURL)), m_productSlug(std::move(productSlug)), m_channel(std::move(channel))
+        : m_baseURL(std::move(baseURL))
+        , m_productSlug(std::move(productSlug))
+        , m_channel(std::move(channel))
     {
     }
     QUrl m_baseURL;

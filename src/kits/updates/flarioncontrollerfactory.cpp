@@ -20,15 +20,15 @@ FlarionControllerFactory standardFlarionControllerFactory(const ORVFlarionConfig
                                                           const tarnel::platform::BundleInfo &bundle,
                                                           FlarionStandardControllerOptions options)
 {
-    return [productName = config.product.displayName(), &bundle, options](
-               tarnel::updatefeed::UpdaterDelegate *updaterDelegate,
-               tarnel::updatefeed::UserDriverDelegate *userDriverDelegate)
+    return [productName = config.product.displayName(), &bundle,
+            options](tarnel::updatefeed::UpdaterDelegate *updaterDelegate,
+                     tarnel::updatefeed::UserDriverDelegate *userDriverDelegate)
                -> std::unique_ptr<tarnel::updatefeed::UpdaterController> {
         if (updateChecksSwitchedOff())
             return nullptr;
         const QString displayVersion = flariondiagnostics::bundleVersion(bundle).value_or(QStringLiteral("0"));
-        const tarnel::platform::SystemFacts &system =
-            options.systemFacts ? *options.systemFacts : tarnel::platform::currentSystemFacts();
+        const tarnel::platform::SystemFacts &system = options.systemFacts ? *options.systemFacts
+                                                                          : tarnel::platform::currentSystemFacts();
 
         tarnel::updatefeed::UpdaterOptions updaterOptions;
         updaterOptions.runningBuildVersion = flariondiagnostics::buildNumber(bundle).value_or(QStringLiteral("0"));
@@ -47,8 +47,8 @@ FlarionControllerFactory standardFlarionControllerFactory(const ORVFlarionConfig
         auto driver = std::make_unique<tarnel::updatefeed::StandardUserDriver>(
             userDriverDelegate, std::move(opener),
             tarnel::updatefeed::StandardUserDriverOptions{productName, displayVersion, {}});
-        return std::make_unique<tarnel::updatefeed::StandardUpdaterController>(
-            true, updaterDelegate, std::move(driver), std::move(updaterOptions));
+        return std::make_unique<tarnel::updatefeed::StandardUpdaterController>(true, updaterDelegate, std::move(driver),
+                                                                               std::move(updaterOptions));
     };
 }
 

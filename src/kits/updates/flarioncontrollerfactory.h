@@ -25,8 +25,8 @@ struct FlarionStandardControllerOptions {
     // from configuration or the environment.
     bool allowLoopbackHttp = false;
     std::chrono::milliseconds timeout{30'000};
-    tarnel::Clock clock;                                   // empty: the system clock
-    std::shared_ptr<tarnel::platform::UrlOpener> urlOpener; // empty: the desktop's
+    tarnel::Clock clock;                                        // empty: the system clock
+    std::shared_ptr<tarnel::platform::UrlOpener> urlOpener;     // empty: the desktop's
     const tarnel::platform::SystemFacts *systemFacts = nullptr; // null: the running system
 };
 

@@ -7,9 +7,15 @@ namespace orv::flariondiagnostics {
 using tarnel::platform::BundleInfo;
 namespace bundlekeys = tarnel::platform::bundlekeys;
 
-std::optional<QString> bundleVersion(const BundleInfo &bundle) { return bundle.text(bundlekeys::shortVersion); }
+std::optional<QString> bundleVersion(const BundleInfo &bundle)
+{
+    return bundle.text(bundlekeys::shortVersion);
+}
 
-std::optional<QString> buildNumber(const BundleInfo &bundle) { return bundle.text(bundlekeys::buildNumber); }
+std::optional<QString> buildNumber(const BundleInfo &bundle)
+{
+    return bundle.text(bundlekeys::buildNumber);
+}
 
 std::optional<QUrl> configuredFeedURL(const BundleInfo &bundle)
 {

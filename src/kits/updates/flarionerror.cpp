@@ -4,7 +4,10 @@
 
 namespace orv {
 
-bool ORVFlarionError::hasMessage() const { return tarnel::enumRow(m_case).hasMessage; }
+bool ORVFlarionError::hasMessage() const
+{
+    return tarnel::enumRow(m_case).hasMessage;
+}
 
 QString ORVFlarionError::errorDescription() const
 {

@@ -23,8 +23,14 @@ public:
     };
 
     static ORVFlarionError updateCheckFailed(QString message) { return {Case::updateCheckFailed, std::move(message)}; }
-    static ORVFlarionError updateDownloadFailed(QString message) { return {Case::updateDownloadFailed, std::move(message)}; }
-    static ORVFlarionError updateInstallFailed(QString message) { return {Case::updateInstallFailed, std::move(message)}; }
+    static ORVFlarionError updateDownloadFailed(QString message)
+    {
+        return {Case::updateDownloadFailed, std::move(message)};
+    }
+    static ORVFlarionError updateInstallFailed(QString message)
+    {
+        return {Case::updateInstallFailed, std::move(message)};
+    }
     static ORVFlarionError unknown(QString message) { return {Case::unknown, std::move(message)}; }
     static ORVFlarionError invalidProductSlug() { return {Case::invalidProductSlug, {}}; }
     static ORVFlarionError invalidProductDisplayName() { return {Case::invalidProductDisplayName, {}}; }
@@ -69,7 +75,8 @@ struct tarnel::EnumTable<orv::ORVFlarionError::Case> {
         {Case::updateInstallFailed, "updateInstallFailed", "Update installation failed: ", true},
         {Case::unknown, "unknown", "Update failed: ", true},
         {Case::invalidProductSlug, "invalidProductSlug", "The update product slug is invalid.", false},
-        {Case::invalidProductDisplayName, "invalidProductDisplayName", "The update product display name is invalid.", false},
+        {Case::invalidProductDisplayName, "invalidProductDisplayName", "The update product display name is invalid.",
+         false},
         {Case::invalidAppcastURL, "invalidAppcastURL", "The update feed URL is invalid.", false},
         {Case::flarionUnavailable, "flarionUnavailable", "The update system is unavailable.", false},
         {Case::cancelled, "cancelled", "The update was cancelled.", false},

@@ -7,12 +7,12 @@ namespace orv {
 
 ORVFlarionManager::ORVFlarionManager(ORVFlarionConfig config, const tarnel::platform::BundleInfo &bundle,
                                      ORVFlarionManagerDependencies dependencies, QObject *parent)
-    : QObject(parent),
-      m_config(std::move(config)),
-      m_gentleDelegate(std::make_shared<FlarionGentleDriverDelegate>(
-          dependencies.activationPolicy ? std::move(dependencies.activationPolicy) : currentActivationPolicy)),
-      m_bundle(bundle),
-      m_clock(dependencies.clock ? std::move(dependencies.clock) : tarnel::systemClock())
+    : QObject(parent)
+    , m_config(std::move(config))
+    , m_gentleDelegate(std::make_shared<FlarionGentleDriverDelegate>(
+          dependencies.activationPolicy ? std::move(dependencies.activationPolicy) : currentActivationPolicy))
+    , m_bundle(bundle)
+    , m_clock(dependencies.clock ? std::move(dependencies.clock) : tarnel::systemClock())
 {
     FlarionControllerFactory makeController = dependencies.makeController
                                                   ? std::move(dependencies.makeController)
@@ -63,7 +63,10 @@ void ORVFlarionManager::clearError()
     setCanCheckForUpdates(true);
 }
 
-ORVFlarionDiagnostics ORVFlarionManager::diagnostics() const { return flariondiagnostics::read(m_bundle, m_config); }
+ORVFlarionDiagnostics ORVFlarionManager::diagnostics() const
+{
+    return flariondiagnostics::read(m_bundle, m_config);
+}
 
 void ORVFlarionManager::checkFinished(const tarnel::updatefeed::CheckOutcome &outcome)
 {

@@ -14,7 +14,16 @@ namespace orv {
 // itself), errors by case and message.
 class ORVFlarionState final {
 public:
-    enum class Case { updateAvailable, downloading, readyToInstall, failed, idle, checking, noUpdateAvailable, installing };
+    enum class Case {
+        updateAvailable,
+        downloading,
+        readyToInstall,
+        failed,
+        idle,
+        checking,
+        noUpdateAvailable,
+        installing
+    };
 
     static ORVFlarionState updateAvailable(std::optional<QString> version = std::nullopt)
     {

@@ -18,7 +18,10 @@ namespace orv {
 
 namespace {
 
-QString localized(const char *source) { return QCoreApplication::translate("ORVFlarion", source); }
+QString localized(const char *source)
+{
+    return QCoreApplication::translate("ORVFlarion", source);
+}
 
 constexpr int kFormPadding = 20;
 constexpr int kFormMinimumWidth = 380;
@@ -46,7 +49,9 @@ void followManager(ORVFlarionManager *manager, Receiver *receiver, void (Receive
 } // namespace
 
 ORVFlarionMenu::ORVFlarionMenu(ORVFlarionManager *manager, QObject *parent)
-    : QObject(parent), m_manager(manager), m_action(new QAction(localized("Check for Updates…"), this))
+    : QObject(parent)
+    , m_manager(manager)
+    , m_action(new QAction(localized("Check for Updates…"), this))
 {
     m_action->setObjectName(QStringLiteral("checkForUpdatesAction"));
     m_action->setMenuRole(QAction::ApplicationSpecificRole);
@@ -91,7 +96,8 @@ QString ORVFlarionSettingsView::statusText(const ORVFlarionState &state)
 }
 
 ORVFlarionSettingsView::ORVFlarionSettingsView(ORVFlarionManager *manager, QWidget *parent)
-    : QWidget(parent), m_manager(manager)
+    : QWidget(parent)
+    , m_manager(manager)
 {
     setObjectName(QStringLiteral("flarionSettingsView"));
     auto *outer = new QVBoxLayout(this);
@@ -123,8 +129,8 @@ ORVFlarionSettingsView::ORVFlarionSettingsView(ORVFlarionManager *manager, QWidg
     form->addRow(m_checkButton);
     // A spacer holds the minimum width: an explicit minimum on a widget would
     // stop the layouts from widening the form for a long status.
-    outer->addItem(new QSpacerItem(kFormMinimumWidth - 2 * kFormPadding, 0, QSizePolicy::Fixed,
-                                   QSizePolicy::Expanding));
+    outer->addItem(
+        new QSpacerItem(kFormMinimumWidth - 2 * kFormPadding, 0, QSizePolicy::Fixed, QSizePolicy::Expanding));
 
     connect(m_checkButton, &QPushButton::clicked, manager, &ORVFlarionManager::checkForUpdates);
     followManager(manager, this, &ORVFlarionSettingsView::refresh);
@@ -155,7 +161,8 @@ QString ORVFlarionUpdateBadge::label(const ORVFlarionState &state)
 }
 
 ORVFlarionUpdateBadge::ORVFlarionUpdateBadge(ORVFlarionManager *manager, QWidget *parent)
-    : QWidget(parent), m_manager(manager)
+    : QWidget(parent)
+    , m_manager(manager)
 {
     setObjectName(QStringLiteral("flarionUpdateBadge"));
     setFont(captionFont(font()));

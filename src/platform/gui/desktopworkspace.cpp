@@ -36,10 +36,10 @@ QString parentOf(const QString &path)
 } // namespace
 
 DesktopWorkspace::DesktopWorkspace(ShowItems showItems, OpenFolder openFolder, const FileSystem &fileSystem)
-    : m_showItems(showItems ? std::move(showItems) : ShowItems(&showItemsOverSessionBus)),
-      m_openFolder(openFolder ? std::move(openFolder)
-                              : OpenFolder([](const QUrl &url) { return QDesktopServices::openUrl(url); })),
-      m_fs(fileSystem)
+    : m_showItems(showItems ? std::move(showItems) : ShowItems(&showItemsOverSessionBus))
+    , m_openFolder(openFolder ? std::move(openFolder)
+                              : OpenFolder([](const QUrl &url) { return QDesktopServices::openUrl(url); }))
+    , m_fs(fileSystem)
 {
 }
 

@@ -17,7 +17,8 @@ bool isOpenableUrl(const QUrl &url, bool allowPlainHttp)
 }
 
 DesktopUrlOpener::DesktopUrlOpener(Launcher launcher)
-    : m_launcher(launcher ? std::move(launcher) : Launcher([](const QUrl &url) { return QDesktopServices::openUrl(url); }))
+    : m_launcher(launcher ? std::move(launcher)
+                          : Launcher([](const QUrl &url) { return QDesktopServices::openUrl(url); }))
 {
 }
 

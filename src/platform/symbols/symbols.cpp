@@ -16,9 +16,8 @@ constexpr SymbolEntry kTable[] = {
 
 const SymbolEntry *findEntry(QStringView name)
 {
-    const auto it = std::find_if(std::begin(kTable), std::end(kTable), [name](const SymbolEntry &entry) {
-        return name == QLatin1StringView(entry.name);
-    });
+    const auto it = std::find_if(std::begin(kTable), std::end(kTable),
+                                 [name](const SymbolEntry &entry) { return name == QLatin1StringView(entry.name); });
     return it == std::end(kTable) ? nullptr : it;
 }
 
@@ -60,7 +59,8 @@ QImage renderSymbol(QStringView name, const QColor &color, QSize logicalSize, qr
     if (fitted.isEmpty())
         fitted = QSizeF(1, 1);
     fitted.scale(QSizeF(pixels), Qt::KeepAspectRatio);
-    const QRectF target(QPointF((pixels.width() - fitted.width()) / 2, (pixels.height() - fitted.height()) / 2), fitted);
+    const QRectF target(QPointF((pixels.width() - fitted.width()) / 2, (pixels.height() - fitted.height()) / 2),
+                        fitted);
 
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -30,8 +30,7 @@ bool hasSymbol(QStringView name);
 
 // The symbol rendered in one flat colour, fitted and centred in a square of
 // the smaller side of logicalSize. A null image for an unknown name.
-QImage renderSymbol(QStringView name, const QColor &color, QSize logicalSize,
-                    qreal devicePixelRatio = 1.0);
+QImage renderSymbol(QStringView name, const QColor &color, QSize logicalSize, qreal devicePixelRatio = 1.0);
 
 // Draws the symbol into rect; an unknown name draws nothing.
 void paintSymbol(QPainter &painter, const QRectF &rect, QStringView name, const QColor &color);

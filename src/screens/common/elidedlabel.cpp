@@ -19,8 +19,7 @@ platform::ClipboardWriter &systemClipboard()
 
 } // namespace
 
-ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
-    : QFrame(parent)
+ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QFrame(parent)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFocusPolicy(Qt::ClickFocus);

@@ -6,9 +6,7 @@
 
 namespace tarnel {
 
-FlowRowLayout::FlowRowLayout(int spacing, QWidget *parent)
-    : QLayout(parent)
-    , m_flowSpacing(spacing)
+FlowRowLayout::FlowRowLayout(int spacing, QWidget *parent) : QLayout(parent), m_flowSpacing(spacing)
 {
     setContentsMargins(0, 0, 0, 0);
 }
@@ -88,7 +86,7 @@ QSize FlowRowLayout::sizeHint() const
 {
     const QMargins margins = contentsMargins();
     return flowRow(sizesOf(visibleItems()), m_flowSpacing, std::nullopt).size
-        + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+           + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
 }
 
 QSize FlowRowLayout::minimumSize() const

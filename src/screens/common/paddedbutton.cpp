@@ -36,8 +36,8 @@ QSize PaddedButton::sizeHint() const
     // would undo the padding the caller chose, so it is measured on a label
     // wide enough not to reach it and the width taken from there.
     constexpr int wideLabel = 1000;
-    const QSize chromed = style()->sizeFromContents(QStyle::CT_PushButton, &option,
-                                                    QSize(wideLabel, content.height()), this);
+    const QSize chromed = style()->sizeFromContents(QStyle::CT_PushButton, &option, QSize(wideLabel, content.height()),
+                                                    this);
     return QSize(content.width() + chromed.width() - wideLabel, chromed.height());
 }
 

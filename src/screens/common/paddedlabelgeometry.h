@@ -11,8 +11,7 @@ inline constexpr int paddedButtonLabelVerticalPadding = 8;
 
 constexpr QSize paddedButtonLabelSize(QSize titleSize, int horizontalPadding)
 {
-    return QSize(titleSize.width() + 2 * horizontalPadding,
-                 titleSize.height() + 2 * paddedButtonLabelVerticalPadding);
+    return QSize(titleSize.width() + 2 * horizontalPadding, titleSize.height() + 2 * paddedButtonLabelVerticalPadding);
 }
 
 } // namespace tarnel

@@ -21,9 +21,7 @@ constexpr int trackInset = 2;
 // One segment: its title, on the accent when selected.
 class Segment final : public QAbstractButton {
 public:
-    Segment(const QString &title, QWidget *parent)
-        : QAbstractButton(parent)
-        , m_title(title)
+    Segment(const QString &title, QWidget *parent) : QAbstractButton(parent), m_title(title)
     {
         setCheckable(true);
         // The control as a whole takes the focus.
@@ -35,8 +33,7 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics = fontMetrics();
-        return QSize(metrics.horizontalAdvance(m_title) + 2 * segmentPaddingH,
-                     metrics.height() + 2 * segmentPaddingV);
+        return QSize(metrics.horizontalAdvance(m_title) + 2 * segmentPaddingH, metrics.height() + 2 * segmentPaddingV);
     }
 
 protected:

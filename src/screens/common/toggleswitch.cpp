@@ -9,9 +9,7 @@
 
 namespace tarnel {
 
-ToggleSwitch::ToggleSwitch(const QString &title, QWidget *parent)
-    : QAbstractButton(parent)
-    , m_title(title)
+ToggleSwitch::ToggleSwitch(const QString &title, QWidget *parent) : QAbstractButton(parent), m_title(title)
 {
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);

@@ -68,7 +68,8 @@ QSize WidthFitContainer::minimumSizeHint() const
     if (m_arrangements.empty())
         return {0, 0};
     const QSize narrowest = m_arrangements.back()->minimumSize();
-    return {narrowest.width(), m_current >= 0 ? heightOf(m_current, std::max(width(), narrowest.width())) : narrowest.height()};
+    return {narrowest.width(),
+            m_current >= 0 ? heightOf(m_current, std::max(width(), narrowest.width())) : narrowest.height()};
 }
 
 int WidthFitContainer::heightForWidth(int width) const

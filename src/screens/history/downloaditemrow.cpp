@@ -40,7 +40,7 @@ int DownloadItemRow::height()
 {
     const RowFonts &fonts = rowFonts();
     return verticalPadding + fonts.nameMetrics.height() + 4 + fonts.pathMetrics.height() + 4
-         + fonts.metaMetrics.height() + verticalPadding + 8;
+           + fonts.metaMetrics.height() + verticalPadding + 8;
 }
 
 DownloadItemRow::Geometry DownloadItemRow::geometry(const QRect &row)
@@ -101,7 +101,8 @@ QVariant DownloadSectionModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return row.displayName;
     case Qt::AccessibleTextRole:
-        return QString(QStringList{row.displayName, row.path}.join(u", "_s) + u", "_s + metadataTexts(row, m_now).join(u", "_s));
+        return QString(QStringList{row.displayName, row.path}.join(u", "_s) + u", "_s
+                       + metadataTexts(row, m_now).join(u", "_s));
     case ItemIDRole:
         return QVariant::fromValue(row.id);
     case SelectedRole:
@@ -145,14 +146,15 @@ void DownloadItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const int tagWidth = tag.isEmpty() ? 0 : fonts.tagMetrics.horizontalAdvance(tag) + 8;
     painter->setFont(fonts.name);
     painter->setPen(AppTheme::textPrimary());
-    const QString name = fonts.nameMetrics.elidedText(item.displayName, Qt::ElideMiddle, std::max(0, details.width() - tagWidth));
+    const QString name = fonts.nameMetrics.elidedText(item.displayName, Qt::ElideMiddle,
+                                                      std::max(0, details.width() - tagWidth));
     painter->drawText(QPoint(details.left(), y + fonts.nameMetrics.ascent()), name);
     if (!tag.isEmpty()) {
         painter->setFont(fonts.tag);
         painter->setPen(AppTheme::review());
-        painter->drawText(QPoint(details.left() + fonts.nameMetrics.horizontalAdvance(name) + 8,
-                                 y + fonts.nameMetrics.ascent()),
-                          tag);
+        painter->drawText(
+            QPoint(details.left() + fonts.nameMetrics.horizontalAdvance(name) + 8, y + fonts.nameMetrics.ascent()),
+            tag);
     }
     y += fonts.nameMetrics.height() + 4;
     painter->setFont(fonts.path);

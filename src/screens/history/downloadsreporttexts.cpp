@@ -19,7 +19,8 @@ QString sectionSymbol(DownloadsReportSection section)
     return QString::fromLatin1(enumRow(section).symbol);
 }
 
-DownloadsScreenState downloadsScreenState(bool isLoading, bool hasErrorMessage, const std::optional<DownloadReport> &report)
+DownloadsScreenState downloadsScreenState(bool isLoading, bool hasErrorMessage,
+                                          const std::optional<DownloadReport> &report)
 {
     if (!report)
         return hasErrorMessage && !isLoading ? DownloadsScreenState::error : DownloadsScreenState::loading;
@@ -67,13 +68,14 @@ QString downloadsSummaryText(const DownloadReport &report, const QDateTime &now)
     for (const DownloadReportItem &item : report.items)
         total = saturatingAdd(total, item.sizeBytes);
     return QString::number(report.items.size()) + u" supported files \u00b7 "_s + formatBytes(total)
-         + u" \u00b7 scanned "_s + relativeDateText(report.scannedAt, now);
+           + u" \u00b7 scanned "_s + relativeDateText(report.scannedAt, now);
 }
 
 QString moveConfirmationMessage(qsizetype selectedCount)
 {
-    return u"This moves "_s + QString::number(selectedCount) + (selectedCount == 1 ? u" selected file"_s : u" selected files"_s)
-         + u" to the macOS Trash. Tarnel never empties Trash."_s;
+    return u"This moves "_s + QString::number(selectedCount)
+           + (selectedCount == 1 ? u" selected file"_s : u" selected files"_s)
+           + u" to the macOS Trash. Tarnel never empties Trash."_s;
 }
 
 QString selectionCountText(qsizetype selectedCount)
@@ -86,7 +88,7 @@ QString selectionCountText(qsizetype selectedCount)
 QString unreadableFilesText(qsizetype issueCount)
 {
     return QString::number(issueCount) + (issueCount == 1 ? u" file"_s : u" files"_s)
-         + u" couldn\u2019t be read and was left out of this report."_s;
+           + u" couldn\u2019t be read and was left out of this report."_s;
 }
 
 QString emptySectionText(DownloadsReportSection section)

@@ -43,7 +43,8 @@ enum class DownloadsScreenState { loading, error, empty, report };
 
 // Loading while a first load runs or before any; the error without a
 // report; the empty view for a report without files, issues or not.
-DownloadsScreenState downloadsScreenState(bool isLoading, bool hasErrorMessage, const std::optional<DownloadReport> &report);
+DownloadsScreenState downloadsScreenState(bool isLoading, bool hasErrorMessage,
+                                          const std::optional<DownloadReport> &report);
 
 // Opening the sheet loads only when there is neither a report nor an error.
 bool downloadsOpeningLoads(bool hasReport, bool hasErrorMessage);

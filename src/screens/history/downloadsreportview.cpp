@@ -85,7 +85,9 @@ QLabel *centredText(const QString &text, const QFont &font, const QColor &color,
 } // namespace
 
 DownloadsReportView::DownloadsReportView(AppStore &store, QWidget *parent)
-    : QDialog(parent), m_store(store), m_controller(*store.downloads())
+    : QDialog(parent)
+    , m_store(store)
+    , m_controller(*store.downloads())
 {
     setObjectName(u"downloads-report"_s);
     setWindowTitle(u"Downloads Report"_s);
@@ -155,7 +157,8 @@ QWidget *DownloadsReportView::header()
     m_threshold->setFixedWidth(120);
     m_threshold->setToolTip(u"Old item threshold"_s);
     m_threshold->setAccessibleName(u"Age"_s);
-    for (DownloadAgeThreshold threshold : {DownloadAgeThreshold::thirty, DownloadAgeThreshold::sixty, DownloadAgeThreshold::ninety})
+    for (DownloadAgeThreshold threshold :
+         {DownloadAgeThreshold::thirty, DownloadAgeThreshold::sixty, DownloadAgeThreshold::ninety})
         m_threshold->addItem(thresholdTitle(threshold));
     m_threshold->setCurrentIndex(int(m_controller.threshold()));
     connect(m_threshold, &QComboBox::activated, this,
@@ -187,14 +190,16 @@ QWidget *DownloadsReportView::stateViews()
                                                   AppTheme::textSecondary(), {}, false)});
     m_states->addWidget(m_loading);
 
-    m_errorMessage = centredText({}, AppTheme::bodyFont(), AppTheme::textSecondary(), 440, u"downloads-error-message"_s);
+    m_errorMessage = centredText({}, AppTheme::bodyFont(), AppTheme::textSecondary(), 440,
+                                 u"downloads-error-message"_s);
     QPushButton *retry = borderedButton(u"Try Again"_s, u"downloads-try-again"_s);
     makeProminent(retry);
     connect(retry, &QPushButton::clicked, this, [this] { m_controller.refreshReport(); });
-    m_error = centredState(u"downloads-error"_s,
-                           {symbolLabel(u"folder.badge.questionmark"_s, AppTheme::costly(), 34),
-                            textLabel(u"Downloads couldn\u2019t be read"_s, AppTheme::headlineFont(), AppTheme::textPrimary(), {}, false),
-                            m_errorMessage, retry});
+    m_error = centredState(
+        u"downloads-error"_s,
+        {symbolLabel(u"folder.badge.questionmark"_s, AppTheme::costly(), 34),
+         textLabel(u"Downloads couldn\u2019t be read"_s, AppTheme::headlineFont(), AppTheme::textPrimary(), {}, false),
+         m_errorMessage, retry});
     m_states->addWidget(m_error);
 
     m_empty = centredState(
@@ -224,7 +229,8 @@ QWidget *DownloadsReportView::reportBody()
     m_sidebar->setMaximumWidth(250);
     m_sidebar->setIconSize(QSize(14, 14));
     for (DownloadsReportSection section : allDownloadsReportSections) {
-        auto *item = new QListWidgetItem(symbolIcon(sectionSymbol(section), AppTheme::textSecondary(), 14), sectionTitle(section));
+        auto *item = new QListWidgetItem(symbolIcon(sectionSymbol(section), AppTheme::textSecondary(), 14),
+                                         sectionTitle(section));
         item->setData(Qt::AccessibleTextRole, sectionTitle(section));
         m_sidebar->addItem(item);
     }
@@ -270,7 +276,8 @@ QWidget *DownloadsReportView::reportBody()
 
     m_sectionContent = new QStackedWidget;
     m_sectionEmptySymbol = new QLabel;
-    m_sectionEmptyText = textLabel({}, AppTheme::subheadlineFont(), AppTheme::textSecondary(), u"downloads-section-empty-text"_s, false);
+    m_sectionEmptyText = textLabel({}, AppTheme::subheadlineFont(), AppTheme::textSecondary(),
+                                   u"downloads-section-empty-text"_s, false);
     m_sectionEmpty = new QWidget;
     m_sectionEmpty->setObjectName(u"downloads-section-empty"_s);
     auto *emptyLayout = new QVBoxLayout(m_sectionEmpty);
@@ -282,7 +289,8 @@ QWidget *DownloadsReportView::reportBody()
     m_sectionContent->addWidget(m_sectionEmpty);
     m_items = new DownloadItemList(new DownloadSectionModel);
     m_items->setObjectName(u"downloads-items"_s);
-    connect(m_items, &DownloadItemList::toggleRequested, this, [this](const QUuid &id) { m_controller.toggleSelection(id); });
+    connect(m_items, &DownloadItemList::toggleRequested, this,
+            [this](const QUuid &id) { m_controller.toggleSelection(id); });
     connect(m_items, &DownloadItemList::revealRequested, this,
             [this](int row) { m_store.revealSelectedDownloads(m_items->sectionModel()->item(row)); });
     m_sectionContent->addWidget(m_items);

@@ -95,7 +95,7 @@ QString footprintFootnote(const FootprintAmounts &amounts)
     QString text = u"Moved-to-Trash items remain recoverable and may still occupy disk space until Trash is emptied."_s;
     if (amounts.unmeasured >= 1) {
         text += u' ' + QString::number(amounts.unmeasured) + (amounts.unmeasured == 1 ? u" item"_s : u" items"_s)
-              + u" had no recorded size and is omitted from the bars."_s;
+                + u" had no recorded size and is omitted from the bars."_s;
     }
     return text;
 }

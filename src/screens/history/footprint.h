@@ -15,10 +15,10 @@ namespace tarnel {
 enum class FootprintKind { trash, command, left };
 
 struct FootprintAmounts {
-    qint64 moved = 0;   // bytes moved to the Trash
-    qint64 command = 0; // bytes removed with a command
-    qint64 left = 0;    // bytes of skipped and failed items, still in place
-    qint64 total = 0;   // moved + command + left, saturating
+    qint64 moved = 0;      // bytes moved to the Trash
+    qint64 command = 0;    // bytes removed with a command
+    qint64 left = 0;       // bytes of skipped and failed items, still in place
+    qint64 total = 0;      // moved + command + left, saturating
     qint64 unmeasured = 0; // items without a recorded size
     bool operator==(const FootprintAmounts &) const = default;
 };

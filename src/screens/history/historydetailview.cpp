@@ -101,7 +101,7 @@ void drawPathLine(QPainter &painter, const QRect &rect, const QString &label, co
 }
 
 QWidget *metricBox(const QString &title, const QString &value, const QFont &valueFont, const QString &detail,
-                const QString &objectName)
+                   const QString &objectName)
 {
     auto *box = new QWidget;
     box->setObjectName(objectName);
@@ -111,7 +111,8 @@ QWidget *metricBox(const QString &title, const QString &value, const QFont &valu
     layout->addWidget(textLabel(title, AppTheme::labelFont(), AppTheme::textTertiary(), {}, false));
     layout->addWidget(textLabel(value, valueFont, AppTheme::textPrimary(), objectName + u"-value"_s, false));
     if (!detail.isEmpty())
-        layout->addWidget(textLabel(detail, AppTheme::labelFont(), AppTheme::textSecondary(), objectName + u"-detail"_s, false));
+        layout->addWidget(
+            textLabel(detail, AppTheme::labelFont(), AppTheme::textSecondary(), objectName + u"-detail"_s, false));
     layout->addStretch(1);
     return box;
 }
@@ -121,7 +122,9 @@ QWidget *metricBox(const QString &title, const QString &value, const QFont &valu
 // Item rows -----------------------------------------------------------------
 
 HistoryItemModel::HistoryItemModel(QList<CleanOperationRecord::Item> items, QList<qsizetype> indexes, QObject *parent)
-    : QAbstractListModel(parent), m_items(std::move(items)), m_indexes(std::move(indexes))
+    : QAbstractListModel(parent)
+    , m_items(std::move(items))
+    , m_indexes(std::move(indexes))
 {
 }
 
@@ -238,7 +241,10 @@ void HistoryItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 }
 
 HistoryItemList::HistoryItemList(HistoryItemModel *model, platform::ClipboardWriter &clipboard, QWidget *parent)
-    : QListView(parent), m_model(model), m_delegate(new HistoryItemDelegate(this)), m_clipboard(clipboard)
+    : QListView(parent)
+    , m_model(model)
+    , m_delegate(new HistoryItemDelegate(this))
+    , m_clipboard(clipboard)
 {
     model->setParent(this);
     setModel(model);
@@ -329,7 +335,9 @@ void HistoryItemList::contextMenuEvent(QContextMenuEvent *event)
 
 HistoryDetailView::HistoryDetailView(const CleanHistoryEntry &entry, const QStringList &existingTrashPaths,
                                      bool showsBack, QWidget *parent)
-    : QScrollArea(parent), m_entry(entry), m_clipboard(std::make_unique<platform::SystemClipboardWriter>())
+    : QScrollArea(parent)
+    , m_entry(entry)
+    , m_clipboard(std::make_unique<platform::SystemClipboardWriter>())
 {
     setObjectName(u"history-detail"_s);
     setFrameShape(QFrame::NoFrame);
@@ -371,9 +379,9 @@ HistoryDetailView::HistoryDetailView(const CleanHistoryEntry &entry, const QStri
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(6);
         layout->addWidget(symbolLabel(u"trash.slash"_s, AppTheme::textSecondary(), 12), 0, Qt::AlignTop);
-        layout->addWidget(textLabel(*notice, AppTheme::captionFont(), AppTheme::textSecondary(),
-                                    u"history-trash-unavailable-text"_s),
-                          1);
+        layout->addWidget(
+            textLabel(*notice, AppTheme::captionFont(), AppTheme::textSecondary(), u"history-trash-unavailable-text"_s),
+            1);
         row->setAccessibleName(*notice);
         pieces->addWidget(row);
     }
@@ -398,7 +406,8 @@ QWidget *HistoryDetailView::header()
     const HistoryStatus status = historyStatus(record);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(12);
-    titleRow->addWidget(symbolLabel(historyStatusSymbol(status), historyStatusColor(status), 24, u"history-detail-status-symbol"_s));
+    titleRow->addWidget(
+        symbolLabel(historyStatusSymbol(status), historyStatusColor(status), 24, u"history-detail-status-symbol"_s));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
     titles->addWidget(textLabel(historyStatusTitle(status), AppTheme::largeTitleFont(), AppTheme::textPrimary(),
@@ -414,14 +423,15 @@ QWidget *HistoryDetailView::header()
     totalsRow->setContentsMargins(16, 16, 16, 16);
     totalsRow->setSpacing(24);
     totalsRow->addWidget(metricBox(u"Moved"_s, formatBytes(record.movedBytes), AppTheme::titleFont(),
-                                itemCountText(record.movedCount), u"history-metric-moved"_s));
+                                   itemCountText(record.movedCount), u"history-metric-moved"_s));
     totalsRow->addWidget(metricBox(u"Command removed"_s, formatBytes(record.removedBytes), AppTheme::titleFont(),
-                                itemCountText(record.removedCount), u"history-metric-removed"_s));
+                                   itemCountText(record.removedCount), u"history-metric-removed"_s));
     if (record.source == CleanOperationRecord::Source::downloads)
-        totalsRow->addWidget(metricBox(u"Source"_s, u"Downloads"_s, AppTheme::subheadlineFont(), {}, u"history-metric-source"_s));
+        totalsRow->addWidget(
+            metricBox(u"Source"_s, u"Downloads"_s, AppTheme::subheadlineFont(), {}, u"history-metric-source"_s));
     else
         totalsRow->addWidget(metricBox(u"Projects"_s, QString::number(record.projectCount()), AppTheme::titleFont(), {},
-                                    u"history-metric-projects"_s));
+                                       u"history-metric-projects"_s));
     totalsRow->addStretch(1);
     layout->addWidget(totals);
 

@@ -55,7 +55,8 @@ QWidget *legendEntry(FootprintKind kind)
 } // namespace
 
 FootprintBar::FootprintBar(QList<FootprintSegment> segments, QWidget *parent)
-    : QWidget(parent), m_segments(std::move(segments))
+    : QWidget(parent)
+    , m_segments(std::move(segments))
 {
     setFixedHeight(barHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -99,7 +100,8 @@ void FootprintBar::paintEvent(QPaintEvent *)
 }
 
 HistoryFootprintComparison::HistoryFootprintComparison(const CleanHistoryEntry &entry, QWidget *parent)
-    : GlassPanel(16, AppTheme::panel(), parent), m_amounts(footprintAmounts(entry.record))
+    : GlassPanel(16, AppTheme::panel(), parent)
+    , m_amounts(footprintAmounts(entry.record))
 {
     setObjectName(u"history-before-after"_s);
     auto *layout = new QVBoxLayout(this);
@@ -114,8 +116,8 @@ HistoryFootprintComparison::HistoryFootprintComparison(const CleanHistoryEntry &
     layout->addLayout(heading);
 
     layout->addWidget(barRow(u"Before operation"_s, m_amounts.total, beforeSegments(m_amounts), u"history-before"_s));
-    layout->addWidget(barRow(u"After in original locations"_s, m_amounts.left, afterSegments(m_amounts),
-                             u"history-after"_s));
+    layout->addWidget(
+        barRow(u"After in original locations"_s, m_amounts.left, afterSegments(m_amounts), u"history-after"_s));
 
     auto *legend = new QWidget;
     legend->setObjectName(u"history-legend"_s);

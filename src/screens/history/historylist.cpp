@@ -91,7 +91,8 @@ void HistoryRow::paint(QPainter &painter, const QRect &rect, const CleanOperatio
     painter.setFont(headlineFont);
     painter.setPen(AppTheme::textPrimary());
     const int summaryWidth = std::max(0, statusLeft - 8 - textLeft);
-    painter.drawText(QPoint(textLeft, baseline), headline.elidedText(historySummaryText(record), Qt::ElideRight, summaryWidth));
+    painter.drawText(QPoint(textLeft, baseline),
+                     headline.elidedText(historySummaryText(record), Qt::ElideRight, summaryWidth));
 
     painter.setFont(labelFont);
     painter.setPen(AppTheme::textTertiary());

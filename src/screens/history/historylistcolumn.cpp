@@ -32,7 +32,7 @@ QProgressBar *busyIndicator(const QString &objectName, int width)
 QString issuesText(qsizetype count)
 {
     return QString::number(count) + (count == 1 ? u" record"_s : u" records"_s)
-         + u" couldn\u2019t be loaded. Other history remains available."_s;
+           + u" couldn\u2019t be loaded. Other history remains available."_s;
 }
 
 } // namespace
@@ -49,8 +49,8 @@ HistoryListColumn::HistoryListColumn(AppStore &store, QWidget *parent) : QWidget
     header->setSpacing(12);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(textLabel(u"Clean History"_s, AppTheme::largeTitleFont(), AppTheme::textPrimary(),
-                                u"history-title"_s, false));
+    titles->addWidget(
+        textLabel(u"Clean History"_s, AppTheme::largeTitleFont(), AppTheme::textPrimary(), u"history-title"_s, false));
     titles->addWidget(textLabel(u"Local records of completed clean operations."_s, AppTheme::captionFont(),
                                 AppTheme::textSecondary()));
     header->addLayout(titles);
@@ -103,10 +103,12 @@ HistoryListColumn::HistoryListColumn(AppStore &store, QWidget *parent) : QWidget
     empty->setSpacing(12);
     empty->addStretch(1);
     empty->addWidget(symbolLabel(u"clock.arrow.circlepath"_s, AppTheme::textTertiary(), 30), 0, Qt::AlignHCenter);
-    empty->addWidget(textLabel(u"No clean history yet"_s, AppTheme::subheadlineFont(), AppTheme::textPrimary(), {}, false),
-                     0, Qt::AlignHCenter);
-    QLabel *caption = textLabel(u"Completed clean operations appear here. Tarnel keeps these records locally on this Mac."_s,
-                                AppTheme::captionFont(), AppTheme::textSecondary());
+    empty->addWidget(
+        textLabel(u"No clean history yet"_s, AppTheme::subheadlineFont(), AppTheme::textPrimary(), {}, false), 0,
+        Qt::AlignHCenter);
+    QLabel *caption = textLabel(
+        u"Completed clean operations appear here. Tarnel keeps these records locally on this Mac."_s,
+        AppTheme::captionFont(), AppTheme::textSecondary());
     caption->setAlignment(Qt::AlignHCenter);
     caption->setMaximumWidth(360);
     // Without an alignment of its own the label wraps at the width it gets.
@@ -224,7 +226,8 @@ void HistoryListColumn::showError()
     m_errorSlot->setVisible(message.has_value());
     if (!message)
         return;
-    m_errorBanner = new PersistenceErrorBanner(*message, [this] { m_store.dismissHistoryError(); }, m_errorSlot);
+    m_errorBanner = new PersistenceErrorBanner(
+        *message, [this] { m_store.dismissHistoryError(); }, m_errorSlot);
     m_errorSlot->layout()->addWidget(m_errorBanner);
 }
 

@@ -128,8 +128,8 @@ QString historyDetailText(const CleanOperationRecord &record)
 
 QString historyRowAccessibleText(const CleanOperationRecord &record, const QString &timestampText)
 {
-    return QStringList{historyStatusTitle(historyStatus(record)), historySummaryText(record),
-                       historyDetailText(record), timestampText}
+    return QStringList{historyStatusTitle(historyStatus(record)), historySummaryText(record), historyDetailText(record),
+                       timestampText}
         .join(u", "_s);
 }
 
@@ -152,7 +152,8 @@ std::optional<QString> trashNoticeText(const CleanOperationRecord &record, qsize
         return u"These items are no longer available in Trash. Finder reveal is unavailable."_s;
     if (missing == 1)
         return u"1 item is no longer available in Trash. Finder will reveal the remaining items."_s;
-    return QString::number(missing) + u" items are no longer available in Trash. Finder will reveal the remaining items."_s;
+    return QString::number(missing)
+           + u" items are no longer available in Trash. Finder will reveal the remaining items."_s;
 }
 
 bool offersReveal(const CleanOperationRecord &record)

@@ -34,8 +34,10 @@ QStringList recordedTrashPaths(const CleanOperationRecord &record)
 } // namespace
 
 HistoryView::HistoryView(AppStore &store, bool loadsOnAppear, QWidget *parent)
-    : QWidget(parent), m_store(store), m_loadsOnAppear(loadsOnAppear),
-      m_trashWorker(std::make_unique<platform::SerialWorker>(u"Trash check"_s))
+    : QWidget(parent)
+    , m_store(store)
+    , m_loadsOnAppear(loadsOnAppear)
+    , m_trashWorker(std::make_unique<platform::SerialWorker>(u"Trash check"_s))
 {
     setObjectName(u"history-screen"_s);
     setFocusPolicy(Qt::StrongFocus);
@@ -57,9 +59,11 @@ HistoryView::HistoryView(AppStore &store, bool loadsOnAppear, QWidget *parent)
     auto *placeholder = new QVBoxLayout(m_placeholder);
     placeholder->setSpacing(12);
     placeholder->addStretch(1);
-    placeholder->addWidget(symbolLabel(u"doc.text.magnifyingglass"_s, AppTheme::textTertiary(), 28), 0, Qt::AlignHCenter);
-    placeholder->addWidget(textLabel(u"Select a clean record"_s, AppTheme::subheadlineFont(), AppTheme::textPrimary(), {}, false),
-                           0, Qt::AlignHCenter);
+    placeholder->addWidget(symbolLabel(u"doc.text.magnifyingglass"_s, AppTheme::textTertiary(), 28), 0,
+                           Qt::AlignHCenter);
+    placeholder->addWidget(
+        textLabel(u"Select a clean record"_s, AppTheme::subheadlineFont(), AppTheme::textPrimary(), {}, false), 0,
+        Qt::AlignHCenter);
     placeholder->addStretch(1);
     detailLayout->addWidget(m_placeholder);
     layout->addWidget(m_detailColumn, 1);
@@ -176,8 +180,10 @@ void HistoryView::showDetail()
     m_detailColumn->layout()->addWidget(detail);
     const CleanHistoryEntry shown = key->entry;
     connect(detail, &HistoryDetailView::backRequested, this, [this] { setShowsCompactDetail(false); });
-    connect(detail, &HistoryDetailView::exportRequested, this, [this, shown] { m_store.exportHistoryReport(shown.record); });
-    connect(detail, &HistoryDetailView::revealRequested, this, [this, shown] { m_store.revealTrashedItems(shown.record); });
+    connect(detail, &HistoryDetailView::exportRequested, this,
+            [this, shown] { m_store.exportHistoryReport(shown.record); });
+    connect(detail, &HistoryDetailView::revealRequested, this,
+            [this, shown] { m_store.revealTrashedItems(shown.record); });
     // Not bound to the screen: the scan runs on after the History is left.
     connect(detail, &HistoryDetailView::retryRequested, this, [this, shown] { m_store.scanAgainForRecord(shown); });
     connect(detail, &HistoryDetailView::deleteRequested, this, [this, shown] { confirmDelete(shown); });
@@ -209,7 +215,8 @@ void HistoryView::confirmDelete(const CleanHistoryEntry &entry)
     confirmation.objectName = u"history-delete-confirmation"_s;
     confirmation.title = u"Delete History Record?"_s;
     confirmation.text = u"Delete History Record?"_s;
-    confirmation.informativeText = u"This deletes only Tarnel\u2019s local JSON metadata. It does not change files or Trash."_s;
+    confirmation.informativeText =
+        u"This deletes only Tarnel\u2019s local JSON metadata. It does not change files or Trash."_s;
     confirmation.buttons = {{u"Delete Record"_s, QMessageBox::DestructiveRole, u"history-delete-confirm"_s},
                             {u"Cancel"_s, QMessageBox::RejectRole, u"history-delete-cancel"_s}};
     confirmation.defaultButton = 1;
@@ -231,7 +238,8 @@ void HistoryView::confirmClearAll()
     confirmation.objectName = u"history-clear-confirmation"_s;
     confirmation.title = u"Clear All History?"_s;
     confirmation.text = u"Clear All History?"_s;
-    confirmation.informativeText = u"This deletes every local clean-history record. It changes no artefacts or Trash contents."_s;
+    confirmation.informativeText =
+        u"This deletes every local clean-history record. It changes no artefacts or Trash contents."_s;
     confirmation.buttons = {{u"Clear History"_s, QMessageBox::DestructiveRole, u"history-clear-confirm"_s},
                             {u"Cancel"_s, QMessageBox::RejectRole, u"history-clear-cancel"_s}};
     confirmation.defaultButton = 1;

@@ -119,7 +119,8 @@ ProjectGroupCardView::Geometry ProjectGroupCardView::geometry(const QRect &row)
     const QRectF r(row);
     const qreal centreY = r.center().y();
     g.icon = QRectF(r.left() + kPadding, centreY - kIconSide / 2.0, kIconSide, kIconSide);
-    g.chevron = QRectF(r.right() + 1 - kPadding - kChevronSide, centreY - kChevronSide / 2.0, kChevronSide, kChevronSide);
+    g.chevron = QRectF(r.right() + 1 - kPadding - kChevronSide, centreY - kChevronSide / 2.0, kChevronSide,
+                       kChevronSide);
     const qreal top = r.top() + kPadding;
     const qreal height = r.height() - 2 * kPadding;
     g.breakdown = QRectF(g.chevron.left() - kSpacing - kBreakdownMinimum, top, kBreakdownMinimum, height);

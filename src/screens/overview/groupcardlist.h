@@ -123,8 +123,8 @@ class GroupCardList final : public QWidget {
 public:
     GroupCardList(const QString &objectName, QWidget *parent = nullptr);
 
-    void setContent(const QString &title, const std::optional<QString> &subtitle,
-                    QList<GroupCardListModel::Row> rows, bool isProject, bool isScanning);
+    void setContent(const QString &title, const std::optional<QString> &subtitle, QList<GroupCardListModel::Row> rows,
+                    bool isProject, bool isScanning);
     void setOnOpen(std::function<void(const GroupCard &)> onOpen) { m_view->setOnOpen(std::move(onOpen)); }
 
     GroupCardListView *view() const { return m_view; }

@@ -40,31 +40,44 @@ GrowthBadgeModel growthBadge(const ScanGrowthChange &change, bool showsContext)
     case ScanGrowthChange::Kind::comparable:
         if (change.previousBytes < change.currentBytes) {
             const QString amount = formatBytes(difference);
-            model = {Direction::increase, QStringLiteral("arrow.up.right"), GrowthTone::review,
+            model = {Direction::increase,
+                     QStringLiteral("arrow.up.right"),
+                     GrowthTone::review,
                      QStringLiteral("+") + amount,
                      tr("%1 more developer storage was detected than in the baseline scan.").arg(amount),
                      tr("Increased by %1 since the baseline scan").arg(amount)};
         } else if (change.previousBytes > change.currentBytes) {
             const QString amount = formatBytes(magnitude(difference));
-            model = {Direction::reduction, QStringLiteral("arrow.down.right"), GrowthTone::safe,
+            model = {Direction::reduction,
+                     QStringLiteral("arrow.down.right"),
+                     GrowthTone::safe,
                      QStringLiteral("\u2212") + amount,
                      tr("%1 less developer storage was detected than in the baseline scan.").arg(amount),
                      tr("Decreased by %1 since the baseline scan").arg(amount)};
         } else {
-            model = {Direction::noChange, QStringLiteral("minus"), GrowthTone::textTertiary, tr("No change"),
+            model = {Direction::noChange,
+                     QStringLiteral("minus"),
+                     GrowthTone::textTertiary,
+                     tr("No change"),
                      tr("The detected developer storage matches the baseline scan."),
                      tr("No detected storage change since the baseline scan")};
         }
         break;
     case ScanGrowthChange::Kind::newProject: {
         const QString amount = formatBytes(change.currentBytes);
-        model = {Direction::newProject, QStringLiteral("sparkles"), GrowthTone::accent, tr("New"),
+        model = {Direction::newProject,
+                 QStringLiteral("sparkles"),
+                 GrowthTone::accent,
+                 tr("New"),
                  tr("New in this scan with %1 detected.").arg(amount),
                  tr("New in this scan, %1 detected").arg(amount)};
         break;
     }
     case ScanGrowthChange::Kind::notComparable:
-        model = {Direction::notComparable, QStringLiteral("questionmark"), GrowthTone::costly, tr("Not comparable"),
+        model = {Direction::notComparable,
+                 QStringLiteral("questionmark"),
+                 GrowthTone::costly,
+                 tr("Not comparable"),
                  tr("One of the scans contains artefacts without a measured size."),
                  tr("Storage change is not comparable")};
         return model;
@@ -103,8 +116,7 @@ QList<GrowthCountChip> growthCountChips(const ScanGrowthComparison &comparison)
     const GrowthSummaryCounts counts = growthSummaryCounts(comparison);
     const auto chip = [](const char *title, GrowthTone tone, qsizetype count) {
         const QString name = tr(title);
-        return GrowthCountChip{name, tone, count,
-                               QStringLiteral("%1 %2").arg(QString::number(count), name.toLower())};
+        return GrowthCountChip{name, tone, count, QStringLiteral("%1 %2").arg(QString::number(count), name.toLower())};
     };
     QList<GrowthCountChip> chips{
         chip("Growing", GrowthTone::review, counts.growing),

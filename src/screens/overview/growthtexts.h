@@ -62,8 +62,8 @@ QList<GrowthCountChip> growthCountChips(const ScanGrowthComparison &comparison);
 
 struct RemovedProjectChip {
     QString repositoryID;
-    QString name;                 // as written
-    std::optional<QString> size;  // "· 1.2 GB" when the previous size is known
+    QString name;                // as written
+    std::optional<QString> size; // "· 1.2 GB" when the previous size is known
 
     bool operator==(const RemovedProjectChip &) const = default;
 };

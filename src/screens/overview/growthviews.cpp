@@ -11,9 +11,9 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-#include <cmath>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace tarnel {
 
@@ -93,8 +93,8 @@ QWidget *removedChip(const RemovedProjectChip &chip)
     layout->setContentsMargins(8, 4, 8, 4);
     layout->setSpacing(5);
     layout->addWidget(makeSymbolLabel(QStringLiteral("eye.slash"), AppTheme::textTertiary(), 11));
-    layout->addWidget(makeLabel(chip.name, AppTheme::labelFont(), AppTheme::textSecondary(),
-                                QStringLiteral("removedProjectName")));
+    layout->addWidget(
+        makeLabel(chip.name, AppTheme::labelFont(), AppTheme::textSecondary(), QStringLiteral("removedProjectName")));
     if (chip.size)
         layout->addWidget(makeLabel(*chip.size, AppTheme::labelFont(), AppTheme::textTertiary()));
     row->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -131,7 +131,8 @@ ScanGrowthSummaryView::ScanGrowthSummaryView(const ScanGrowthComparison &compari
     header->setSpacing(12);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(makeLabel(translated("Since last matching scan"), AppTheme::subheadlineFont(), AppTheme::textPrimary()));
+    titles->addWidget(
+        makeLabel(translated("Since last matching scan"), AppTheme::subheadlineFont(), AppTheme::textPrimary()));
     titles->addWidget(makeLabel(growthSummarySubtitle(comparison.baselineDate), AppTheme::captionFont(),
                                 AppTheme::textSecondary(), QStringLiteral("growthSummarySubtitle"), true));
     header->addLayout(titles, 1);

@@ -34,7 +34,8 @@ InitialStateInputs initialInputs(const AppStore &store)
     inputs.issues = session.issues();
     inputs.resultHasArtefacts = !session.result().artefacts.isEmpty();
     const QList<ScanRoot> &roots = store.settings().scanRoots();
-    inputs.hasUsableRoot = std::any_of(roots.cbegin(), roots.cend(), [](const ScanRoot &root) { return root.url.has_value(); });
+    inputs.hasUsableRoot = std::any_of(roots.cbegin(), roots.cend(),
+                                       [](const ScanRoot &root) { return root.url.has_value(); });
     inputs.lastScanText = store.lastScanText();
     return inputs;
 }
@@ -73,7 +74,8 @@ OverviewInitialState::OverviewInitialState(AppStore &store, QWidget *parent)
     , m_store(store)
     , m_symbol(new QLabel)
     , m_title(makeLabel({}, AppTheme::headlineFont(), AppTheme::textPrimary(), QStringLiteral("initialStateTitle")))
-    , m_message(makeLabel({}, AppTheme::bodyFont(), AppTheme::textSecondary(), QStringLiteral("initialStateMessage"), true))
+    , m_message(
+          makeLabel({}, AppTheme::bodyFont(), AppTheme::textSecondary(), QStringLiteral("initialStateMessage"), true))
     , m_lastScan(makeLabel({}, AppTheme::labelFont(), AppTheme::textTertiary(), QStringLiteral("last-scan-status")))
     , m_buttons(new QHBoxLayout)
 {
@@ -126,8 +128,9 @@ void OverviewInitialState::refresh()
     }
     for (const InitialStateButton &spec : content.buttons) {
         const QString name = spec.action == InitialStateButton::Action::scan ? QStringLiteral("initialScanButton")
-            : spec.action == InitialStateButton::Action::addFolders           ? QStringLiteral("addFoldersButton")
-                                                                              : QStringLiteral("openSettingsButton");
+                             : spec.action == InitialStateButton::Action::addFolders
+                                 ? QStringLiteral("addFoldersButton")
+                                 : QStringLiteral("openSettingsButton");
         auto *button = new PaddedButton(spec.title, spec.horizontalPadding);
         button->setObjectName(name);
         button->setCursor(Qt::PointingHandCursor);
@@ -186,9 +189,10 @@ ScanningState::ScanningState(AppStore &store, QWidget *parent)
     auto *cancel = makeOverviewButton(translated("Cancel Scan"), QStringLiteral("scanningCancelButton"), false, true);
     connect(cancel, &QPushButton::clicked, this, [this] { m_store.scanSession().cancelScan(); });
     column->addWidget(cancel, 0, Qt::AlignLeft);
-    column->addWidget(makeLabel(translated("Tarnel scans selected folders and the developer locations enabled in Settings "
-                                   "locally. It does not upload file names, paths, or contents."),
-                                AppTheme::captionFont(), AppTheme::textTertiary(), QStringLiteral("privacyNote"), true));
+    column->addWidget(
+        makeLabel(translated("Tarnel scans selected folders and the developer locations enabled in Settings "
+                             "locally. It does not upload file names, paths, or contents."),
+                  AppTheme::captionFont(), AppTheme::textTertiary(), QStringLiteral("privacyNote"), true));
     refresh();
 }
 
@@ -212,9 +216,10 @@ DemoBanner::DemoBanner(AppStore &store, QWidget *parent)
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(makeLabel(translated("Sample data"), AppTheme::bodyFont(), AppTheme::textPrimary()));
-    texts->addWidget(makeLabel(translated("You're exploring a demo dataset, not your Mac. Scan your own folders when you're "
-                                  "ready."),
-                               AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
+    texts->addWidget(
+        makeLabel(translated("You're exploring a demo dataset, not your Mac. Scan your own folders when you're "
+                             "ready."),
+                  AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     row->addLayout(texts, 1);
     auto *leave = makeOverviewButton(translated("Scan My Folders"), QStringLiteral("scanMyFoldersButton"), false, true);
     connect(leave, &QPushButton::clicked, this, [&store] { store.leaveDemo(); });
@@ -230,7 +235,8 @@ ScanIssuesView::ScanIssuesView(QWidget *parent) : GlassPanel(16, AppTheme::panel
     auto *title = new QHBoxLayout;
     title->setSpacing(6);
     title->addWidget(makeSymbolLabel(QStringLiteral("exclamationmark.triangle"), AppTheme::costly(), 15));
-    title->addWidget(makeLabel(translated("Some locations could not be scanned"), AppTheme::subheadlineFont(), AppTheme::costly()));
+    title->addWidget(
+        makeLabel(translated("Some locations could not be scanned"), AppTheme::subheadlineFont(), AppTheme::costly()));
     title->addStretch(1);
     column->addLayout(title);
     m_lines->setSpacing(8);
@@ -258,7 +264,8 @@ void ScanIssuesView::setIssues(const QList<ScanIssue> &issues)
         m_lines->addWidget(label);
     }
     if (const auto more = scanIssuesMoreText(issues))
-        m_lines->addWidget(makeLabel(*more, AppTheme::labelFont(), AppTheme::textTertiary(), QStringLiteral("scanIssuesMore")));
+        m_lines->addWidget(
+            makeLabel(*more, AppTheme::labelFont(), AppTheme::textTertiary(), QStringLiteral("scanIssuesMore")));
 }
 
 } // namespace tarnel

@@ -104,9 +104,9 @@ InitialStateContent initialStateContent(const InitialStateInputs &inputs)
         content.symbol = QStringLiteral("exclamationmark.triangle");
         content.title = tr("Some folders could not be scanned.");
         content.message = inputs.issues.size() == 1
-            ? inputs.issues.first().message
-            : tr("Tarnel could not read %1 locations. Review the folders in Settings and scan again.")
-                  .arg(inputs.issues.size());
+                              ? inputs.issues.first().message
+                              : tr("Tarnel could not read %1 locations. Review the folders in Settings and scan again.")
+                                    .arg(inputs.issues.size());
     } else if (isCleanWorkspace) {
         content.row = 2;
         content.symbol = QStringLiteral("checkmark.seal");
@@ -122,8 +122,7 @@ InitialStateContent initialStateContent(const InitialStateInputs &inputs)
         content.row = 4;
         content.symbol = QStringLiteral("folder.badge.plus");
         content.title = tr("Choose folders to scan.");
-        content.message =
-            tr("Add a development root such as ~/Developer or ~/Projects to map what's using your disk.");
+        content.message = tr("Add a development root such as ~/Developer or ~/Projects to map what's using your disk.");
     }
     if (inputs.hasScanned)
         content.lastScanLine = inputs.lastScanText;
@@ -151,7 +150,8 @@ ScanningStateTexts scanningStateTexts(const std::optional<ScanProgress> &progres
         texts.path = progress->currentPath;
     const qint64 found = progress ? progress->artefactsFound : 0;
     const qint64 measured = progress ? progress->measuredBytes : 0;
-    texts.counts = tr("%1 artefacts found \u00B7 %2 measured so far.").arg(QString::number(found), formatBytes(measured));
+    texts.counts =
+        tr("%1 artefacts found \u00B7 %2 measured so far.").arg(QString::number(found), formatBytes(measured));
     return texts;
 }
 
@@ -182,8 +182,8 @@ StorageCards storageCards(const QList<GroupCard> &cards, GroupingMode mode)
     return split;
 }
 
-StorageSectionParts storageSectionParts(GroupingMode mode, OverviewVisualizationMode visualization,
-                                        bool hasComparison, const StorageCards &cards)
+StorageSectionParts storageSectionParts(GroupingMode mode, OverviewVisualizationMode visualization, bool hasComparison,
+                                        const StorageCards &cards)
 {
     using ProjectStorage = StorageSectionParts::ProjectStorage;
     StorageSectionParts parts;

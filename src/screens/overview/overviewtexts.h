@@ -137,8 +137,8 @@ struct StorageSectionParts {
     bool operator==(const StorageSectionParts &) const = default;
 };
 
-StorageSectionParts storageSectionParts(GroupingMode mode, OverviewVisualizationMode visualization,
-                                        bool hasComparison, const StorageCards &cards);
+StorageSectionParts storageSectionParts(GroupingMode mode, OverviewVisualizationMode visualization, bool hasComparison,
+                                        const StorageCards &cards);
 
 QString projectsListSubtitle(qsizetype count); // "12 repositories"
 QString groupListSubtitle(qsizetype count);    // "4 groups"

@@ -9,13 +9,13 @@
 #include "screens/common/paddedbutton.h"
 #include "screens/common/segmentedcontrol.h"
 #include "screens/common/widthfitcontainer.h"
+#include "screens/history/downloadsreportview.h"
 #include "screens/overview/groupcardlist.h"
 #include "screens/overview/growthviews.h"
 #include "screens/overview/overviewpieces.h"
 #include "screens/overview/overviewstates.h"
 #include "screens/overview/repositorydoughnutview.h"
 #include "screens/overview/repositorytreemapview.h"
-#include "screens/history/downloadsreportview.h"
 #include "screens/review/filterchip.h"
 #include "screens/review/groupdetailview.h"
 #include "screens/review/itemdetailpanel.h"
@@ -94,8 +94,8 @@ OverviewView::OverviewView(AppStore &store, QSettings *settings, QWidget *parent
     auto *downloadsLayout = new QHBoxLayout(m_downloadsRow);
     downloadsLayout->setContentsMargins(0, 0, 0, 0);
     downloadsLayout->addStretch(1);
-    m_downloadsButton = makeOverviewButton(QStringLiteral("Downloads"), QStringLiteral("downloads-report-button"), false,
-                                           true);
+    m_downloadsButton = makeOverviewButton(QStringLiteral("Downloads"), QStringLiteral("downloads-report-button"),
+                                           false, true);
     m_downloadsButton->setToolTip(translated("Inspect installers, archives, and likely copies in Downloads"));
     setButtonSymbol(m_downloadsButton, QStringLiteral("arrow.down.circle"), AppTheme::textPrimary());
     connect(m_downloadsButton, &QPushButton::clicked, this, [this] { m_store.showDownloadsReport(); });
@@ -164,7 +164,8 @@ OverviewView::OverviewView(AppStore &store, QSettings *settings, QWidget *parent
         // The grouping in force at the tap decides which group opens.
         list->setOnOpen([this](const GroupCard &card) { m_store.openGroup(card, m_store.groupingMode()); });
     }
-    for (QWidget *part : std::initializer_list<QWidget *>{m_treemap, m_doughnut, m_projectsList, m_systemList, m_groupList}) {
+    for (QWidget *part :
+         std::initializer_list<QWidget *>{m_treemap, m_doughnut, m_projectsList, m_systemList, m_groupList}) {
         part->hide();
         m_storageLayout->addWidget(part);
     }
@@ -296,7 +297,7 @@ void OverviewView::rebuildGroup()
 {
     const OpenedGroup group = *m_store.openedGroup();
     const QString key = rawValue(group.mode) + QLatin1Char(':') + group.name + QLatin1Char(':')
-        + group.rootPath.value_or(QString());
+                        + group.rootPath.value_or(QString());
     if (m_groupPage && m_groupKey == key) {
         m_pages->setCurrentWidget(m_groupPage);
         return;
@@ -356,14 +357,15 @@ QWidget *OverviewView::buildTopSection()
     bannerTexts->setSpacing(2);
     bannerTexts->addWidget(makeLabel(translated("Scan needed"), AppTheme::subheadlineFont(), AppTheme::textPrimary(),
                                      QStringLiteral("scanNeededTitle")));
-    m_scanNeededLastScan =
-        makeLabel({}, AppTheme::labelFont(), AppTheme::textTertiary(), QStringLiteral("scanNeededLastScan"));
-    m_scanNeededMessage =
-        makeLabel({}, AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("scanNeededMessage"), true);
+    m_scanNeededLastScan = makeLabel({}, AppTheme::labelFont(), AppTheme::textTertiary(),
+                                     QStringLiteral("scanNeededLastScan"));
+    m_scanNeededMessage = makeLabel({}, AppTheme::captionFont(), AppTheme::textSecondary(),
+                                    QStringLiteral("scanNeededMessage"), true);
     bannerTexts->addWidget(m_scanNeededLastScan);
     bannerTexts->addWidget(m_scanNeededMessage);
     bannerRow->addLayout(bannerTexts, 1);
-    m_scanNeededButton = makeOverviewButton(translated("Scan Again"), QStringLiteral("scanNeededScanAgainButton"), false, true);
+    m_scanNeededButton = makeOverviewButton(translated("Scan Again"), QStringLiteral("scanNeededScanAgainButton"),
+                                            false, true);
     connect(m_scanNeededButton, &QPushButton::clicked, this, [this] { m_store.scanAgain(); });
     bannerRow->addWidget(m_scanNeededButton, 0, Qt::AlignTop);
     m_scanNeededBanner = banner;
@@ -372,8 +374,8 @@ QWidget *OverviewView::buildTopSection()
     m_lastScanLabel = symbolLine(QStringLiteral("checkmark.circle"), AppTheme::textSecondary(), AppTheme::captionFont(),
                                  QStringLiteral("last-scan-status"), &m_lastScanText);
     m_topLayout->addWidget(m_lastScanLabel);
-    m_snapshotError = symbolLine(QStringLiteral("exclamationmark.triangle"), AppTheme::costly(), AppTheme::captionFont(),
-                                 QStringLiteral("snapshotErrorLabel"), &m_snapshotErrorText);
+    m_snapshotError = symbolLine(QStringLiteral("exclamationmark.triangle"), AppTheme::costly(),
+                                 AppTheme::captionFont(), QStringLiteral("snapshotErrorLabel"), &m_snapshotErrorText);
     m_topLayout->addWidget(m_snapshotError);
     m_growthError = symbolLine(QStringLiteral("chart.line.downtrend.xyaxis"), AppTheme::costly(),
                                AppTheme::captionFont(), QStringLiteral("growthHistoryErrorLabel"), &m_growthErrorText);
@@ -522,8 +524,8 @@ void OverviewView::rebuildOverview()
 
     // The project cards of the whole result, built once: the header counts
     // them and, without a filter, the storage section shows them.
-    const QList<GroupCard> wholeProjectCards =
-        GroupCard::build(m_store.scanSession().result().artefacts, GroupingMode::project);
+    const QList<GroupCard> wholeProjectCards = GroupCard::build(m_store.scanSession().result().artefacts,
+                                                                GroupingMode::project);
     rebuildHeader(wholeProjectCards);
 
     m_groupingPicker->setCurrentIndex(int(m_store.groupingMode()));
@@ -537,9 +539,9 @@ void OverviewView::rebuildOverview()
 void OverviewView::rebuildStatusArea()
 {
     const ScanSessionController &session = m_store.scanSession();
-    const OverviewStatusArea area =
-        overviewStatusArea(m_store.isDemo(), session.freshnessMessage(), m_store.lastScanText(),
-                           session.snapshotErrorMessage(), session.growthHistoryErrorMessage());
+    const OverviewStatusArea area = overviewStatusArea(m_store.isDemo(), session.freshnessMessage(),
+                                                       m_store.lastScanText(), session.snapshotErrorMessage(),
+                                                       session.growthHistoryErrorMessage());
     using Lead = OverviewStatusArea::Lead;
     setVisibleIfChanged(m_scanNeededBanner, area.lead == Lead::scanNeededBanner);
     setVisibleIfChanged(m_lastScanLabel, area.lead == Lead::lastScanLabel);
@@ -612,9 +614,10 @@ void OverviewView::rebuildStorage(const QList<GroupCard> &wholeProjectCards)
 {
     const GroupingMode mode = m_store.groupingMode();
     const bool scanning = m_store.scanSession().isScanning();
-    const QList<GroupCard> cards = mode == GroupingMode::project && m_store.overviewSafetyFilter() == OverviewSafetyFilter::all
-        ? wholeProjectCards
-        : GroupCard::build(m_store.overviewItems().artefacts, mode);
+    const QList<GroupCard> cards = mode == GroupingMode::project
+                                           && m_store.overviewSafetyFilter() == OverviewSafetyFilter::all
+                                       ? wholeProjectCards
+                                       : GroupCard::build(m_store.overviewItems().artefacts, mode);
     const StorageCards split = storageCards(cards, mode);
     const std::optional<ScanGrowthComparison> comparison = m_store.growthComparison();
     const StorageSectionParts parts = storageSectionParts(mode, m_visualization, comparison.has_value(), split);
@@ -650,7 +653,8 @@ void OverviewView::rebuildStorage(const QList<GroupCard> &wholeProjectCards)
                                    rows(split.groupCards, true), true, scanning);
     setVisibleIfChanged(m_systemList, parts.systemList);
     if (parts.systemList)
-        m_systemList->setContent(translated("System storage"), std::nullopt, rows(split.systemCards, false), false, scanning);
+        m_systemList->setContent(translated("System storage"), std::nullopt, rows(split.systemCards, false), false,
+                                 scanning);
     setVisibleIfChanged(m_groupList, parts.groupList);
     if (parts.groupList)
         m_groupList->setContent(translated(enumRow(mode).title), groupListSubtitle(split.groupCards.size()),

@@ -22,7 +22,6 @@
 #include <memory>
 #include <optional>
 
-
 class QLabel;
 class QPushButton;
 class QScrollArea;

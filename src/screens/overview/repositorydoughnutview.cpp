@@ -180,7 +180,8 @@ void RepositoryDoughnutChart::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    if (const std::optional<SafetyLevel> level = doughnutHit(event->position(), plotRect(), m_slices); level && m_onReview)
+    if (const std::optional<SafetyLevel> level = doughnutHit(event->position(), plotRect(), m_slices);
+        level && m_onReview)
         m_onReview(*level);
 }
 
@@ -286,7 +287,8 @@ RepositoryDoughnutView::RepositoryDoughnutView(QWidget *parent)
     , m_panel(new GlassPanel(12, AppTheme::panel(), this))
     , m_chart(new RepositoryDoughnutChart(m_panel))
     , m_empty(new orv::ORVEmptyState(QStringLiteral("chart.pie"), translated("No measured storage"),
-                                     translated("Measured values will appear as the scan progresses."), std::nullopt, m_panel))
+                                     translated("Measured values will appear as the scan progresses."), std::nullopt,
+                                     m_panel))
     , m_legend(new QWidget(m_panel))
     , m_legendColumn(new QVBoxLayout(m_legend))
     , m_repositories(new RepositoriesBlock(m_panel))
@@ -303,9 +305,10 @@ RepositoryDoughnutView::RepositoryDoughnutView(QWidget *parent)
     header->setSpacing(12);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(makeLabel(translated("Project Storage Composition"), AppTheme::headlineFont(), AppTheme::textPrimary()));
-    titles->addWidget(makeLabel(translated("Select a segment to inspect that safety class in Review."), AppTheme::captionFont(),
-                                AppTheme::textSecondary()));
+    titles->addWidget(
+        makeLabel(translated("Project Storage Composition"), AppTheme::headlineFont(), AppTheme::textPrimary()));
+    titles->addWidget(makeLabel(translated("Select a segment to inspect that safety class in Review."),
+                                AppTheme::captionFont(), AppTheme::textSecondary()));
     header->addLayout(titles, 1);
     header->addWidget(m_count, 0, Qt::AlignTop | Qt::AlignRight);
 
@@ -381,20 +384,23 @@ RepositoryDoughnutView::Placement RepositoryDoughnutView::placementFor(int width
     p.wide = wideArrangementFits(wideIdeal, width);
     const int inner = std::max(0, width - 2 * kPanelPadding);
     if (p.wide) {
-        const int listWidth = std::clamp(inner - kWideChart.width() - 2 * kGap - legendWidth, kListMinimum, kListMaximum);
+        const int listWidth = std::clamp(inner - kWideChart.width() - 2 * kGap - legendWidth, kListMinimum,
+                                         kListMaximum);
         const int listHeight = heightOf(m_repositories, listWidth);
         const int legendHeight = heightOf(m_legend, legendWidth);
         const int content = std::max({kWideChart.height(), listHeight, legendHeight});
         const int top = kPanelPadding;
         p.chart = QRect(QPoint(kPanelPadding, top + (content - kWideChart.height()) / 2), kWideChart);
         p.legend = QRect(p.chart.right() + 1 + kGap, top + (content - legendHeight) / 2, legendWidth, legendHeight);
-        p.repositories = QRect(width - kPanelPadding - listWidth, top + (content - listHeight) / 2, listWidth, listHeight);
+        p.repositories = QRect(width - kPanelPadding - listWidth, top + (content - listHeight) / 2, listWidth,
+                               listHeight);
         p.height = content + 2 * kPanelPadding;
     } else {
         const int legendHeight = heightOf(m_legend, legendWidth);
         const int row = std::max(kNarrowChart.height(), legendHeight);
         p.chart = QRect(QPoint(kPanelPadding, kPanelPadding + (row - kNarrowChart.height()) / 2), kNarrowChart);
-        p.legend = QRect(p.chart.right() + 1 + kGap, kPanelPadding + (row - legendHeight) / 2, legendWidth, legendHeight);
+        p.legend = QRect(p.chart.right() + 1 + kGap, kPanelPadding + (row - legendHeight) / 2, legendWidth,
+                         legendHeight);
         const int listHeight = heightOf(m_repositories, inner);
         p.repositories = QRect(kPanelPadding, kPanelPadding + row + 24, inner, listHeight);
         p.height = kPanelPadding + row + 24 + listHeight + kPanelPadding;

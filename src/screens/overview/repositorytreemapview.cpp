@@ -160,7 +160,8 @@ void RepositoryTreemapTileHeader::paintContent(QPainter &painter)
         if (m_rules.recency == TreemapTileRules::Recency::label) {
             const QString recent = translated("Recent");
             const qreal width = 8 + 4 + textAdvance(labelFont, recent);
-            const QRectF mark(textRight - width, centreY - textLineHeight(labelFont) / 2, width, textLineHeight(labelFont));
+            const QRectF mark(textRight - width, centreY - textLineHeight(labelFont) / 2, width,
+                              textLineHeight(labelFont));
             painter.setPen(Qt::NoPen);
             painter.setBrush(AppTheme::accent());
             painter.drawEllipse(QRectF(mark.left(), centreY - 4, 8, 8));
@@ -181,18 +182,21 @@ void RepositoryTreemapTileHeader::paintContent(QPainter &painter)
     const QString subtitle = m_rules.showsSubtitle ? treemapNodeSubtitle(m_node) : QString();
     const qreal left = icon.right() + 8;
     const qreal width = std::max(0.0, textRight - left);
-    const qreal textHeight = textLineHeight(titleFont) + (subtitle.isEmpty() ? 0 : 1 + textLineHeight(AppTheme::labelFont()));
+    const qreal textHeight = textLineHeight(titleFont)
+                             + (subtitle.isEmpty() ? 0 : 1 + textLineHeight(AppTheme::labelFont()));
     const qreal top = centreY - textHeight / 2;
     painter.setFont(titleFont);
     painter.setPen(AppTheme::textPrimary());
-    painter.drawText(QRectF(left, top, width, textLineHeight(titleFont)), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+    painter.drawText(QRectF(left, top, width, textLineHeight(titleFont)),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      QFontMetricsF(titleFont).elidedText(treemapNodeTitle(m_node), Qt::ElideRight, width));
     if (!subtitle.isEmpty()) {
         painter.setFont(AppTheme::labelFont());
         painter.setPen(AppTheme::textTertiary());
-        painter.drawText(QRectF(left, top + textLineHeight(titleFont) + 1, width, textLineHeight(AppTheme::labelFont())),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         QFontMetricsF(AppTheme::labelFont()).elidedText(subtitle, Qt::ElideRight, width));
+        painter.drawText(
+            QRectF(left, top + textLineHeight(titleFont) + 1, width, textLineHeight(AppTheme::labelFont())),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            QFontMetricsF(AppTheme::labelFont()).elidedText(subtitle, Qt::ElideRight, width));
     }
     paintFocusRing(painter, kTileRadius);
 }
@@ -235,10 +239,11 @@ void RepositoryTreemapSegment::paintContent(QPainter &painter)
     if (m_segment.showsClassName) {
         painter.setFont(AppTheme::labelFont());
         painter.setPen(colour);
-        painter.drawText(QRectF(content.left(), top + bytesHeight + 4, content.width(), textLineHeight(AppTheme::labelFont())),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         QFontMetricsF(AppTheme::labelFont())
-                             .elidedText(chartLabel(m_segment.level), Qt::ElideRight, content.width()));
+        painter.drawText(
+            QRectF(content.left(), top + bytesHeight + 4, content.width(), textLineHeight(AppTheme::labelFont())),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            QFontMetricsF(AppTheme::labelFont())
+                .elidedText(chartLabel(m_segment.level), Qt::ElideRight, content.width()));
     }
     paintFocusRing(painter, 2);
 }
@@ -435,11 +440,10 @@ void RepositoryTreemapMap::relayout()
         if (!tile) {
             tile = new RepositoryTreemapTile(this);
             RepositoryTreemapTile *raw = tile;
-            connect(tile, &RepositoryTreemapTile::reviewRequested, this,
-                    [this, raw](std::optional<SafetyLevel> level) {
-                        if (m_onReview)
-                            m_onReview(raw->node().cards, level);
-                    });
+            connect(tile, &RepositoryTreemapTile::reviewRequested, this, [this, raw](std::optional<SafetyLevel> level) {
+                if (m_onReview)
+                    m_onReview(raw->node().cards, level);
+            });
         }
         tile->setGeometry(roundedGeometry(*inset));
         tile->setNode(node);
@@ -475,12 +479,13 @@ RepositoryTreemapView::RepositoryTreemapView(QWidget *parent)
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
     titles->addWidget(makeLabel(translated("Repository Treemap"), AppTheme::headlineFont(), AppTheme::textPrimary()));
-    titles->addWidget(makeLabel(translated("Tile area = detected project artefacts. Select a region to inspect it in Review."),
-                                AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
+    titles->addWidget(
+        makeLabel(translated("Tile area = detected project artefacts. Select a region to inspect it in Review."),
+                  AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     header->addLayout(titles, 1);
     m_totalColumn->setSpacing(4);
-    m_totalColumn->addWidget(makeLabel(translated("Project artefacts"), AppTheme::labelFont(), AppTheme::textTertiary()), 0,
-                             Qt::AlignRight);
+    m_totalColumn->addWidget(
+        makeLabel(translated("Project artefacts"), AppTheme::labelFont(), AppTheme::textTertiary()), 0, Qt::AlignRight);
     m_totalColumn->addWidget(m_total, 0, Qt::AlignRight);
     header->addLayout(m_totalColumn);
     column->addLayout(header);
@@ -491,7 +496,8 @@ RepositoryTreemapView::RepositoryTreemapView(QWidget *parent)
     legend->setObjectName(QStringLiteral("treemapLegend"));
     auto *flow = new FlowRowLayout(12, legend);
     for (const SafetyLevel level : allCases<SafetyLevel>()) {
-        const QString text = level == SafetyLevel::protected_ ? translated("Protected \u00B7 unavailable") : chartLabel(level);
+        const QString text = level == SafetyLevel::protected_ ? translated("Protected \u00B7 unavailable")
+                                                              : chartLabel(level);
         flow->addWidget(legendEntry(text, AppTheme::color(level)));
     }
     flow->addWidget(legendEntry(translated("Recently active"), AppTheme::accent()));

@@ -23,7 +23,7 @@ QString tr(const char *text)
 bool isFiniteRect(const QRectF &rect)
 {
     return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width())
-        && std::isfinite(rect.height());
+           && std::isfinite(rect.height());
 }
 
 double sanitisedWeight(double weight)

@@ -47,7 +47,7 @@ std::optional<ScanGrowthChange> growthChangeFor(const GroupCard &card,
 std::optional<QString> firstEcosystemSymbol(const GroupCard &card);
 
 struct RepositoryTreemapNode {
-    QList<GroupCard> cards; // never empty
+    QList<GroupCard> cards;                       // never empty
     std::optional<ScanGrowthChange> growthChange; // single-card nodes only
 
     bool operator==(const RepositoryTreemapNode &) const = default;
@@ -116,8 +116,8 @@ struct TreemapSliceSegment {
     double x = 0;
     double span = 0;
     double framedWidth = 0;
-    bool largeByteFont = false; // span ≥ 100
-    bool showsClassName = false; // span ≥ 92
+    bool largeByteFont = false;   // span ≥ 100
+    bool showsClassName = false;  // span ≥ 92
     double horizontalPadding = 4; // 12 from a span of 72
 
     bool operator==(const TreemapSliceSegment &) const = default;

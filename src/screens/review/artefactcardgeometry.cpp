@@ -27,19 +27,20 @@ CardGeometry layOutCard(qreal width, const CardPartSizes &sizes, const CardMetri
     geometry.sizeText = QRectF(QPointF(right - sizes.sizeText.width(), top), sizes.sizeText);
     const qreal badgeTop = top + sizes.sizeText.height() + metrics.sizeSpacing;
     geometry.badge = placed(right - sizes.badge.width(), badgeTop, sizes.badge);
-    const qreal sizeColumnHeight = sizes.sizeText.height() + (sizes.badge.isEmpty() ? 0 : metrics.sizeSpacing + sizes.badge.height());
+    const qreal sizeColumnHeight = sizes.sizeText.height()
+                                   + (sizes.badge.isEmpty() ? 0 : metrics.sizeSpacing + sizes.badge.height());
 
     const qreal titleLeft = left + sizes.checkbox.width() + metrics.spacing;
-    const qreal titleWidth = std::max<qreal>(
-        0, inner - sizes.checkbox.width() - 3 * metrics.spacing - metrics.minimumSpacer - sizeColumn);
+    const qreal titleWidth = std::max<qreal>(0, inner - sizes.checkbox.width() - 3 * metrics.spacing
+                                                    - metrics.minimumSpacer - sizeColumn);
     const qreal pillRoom = sizes.pill.isEmpty() ? 0 : sizes.pill.width() + metrics.pillSpacing;
     const qreal nameRow = std::max(sizes.name.height(), sizes.pill.height());
     const qreal nameWidth = std::clamp(sizes.name.width(), qreal(0), std::max<qreal>(0, titleWidth - pillRoom));
     geometry.name = QRectF(titleLeft, top + (nameRow - sizes.name.height()) / 2, nameWidth, sizes.name.height());
     if (!sizes.pill.isEmpty()) {
-        geometry.pill = QRectF(QPointF(geometry.name.right() + metrics.pillSpacing,
-                                       top + (nameRow - sizes.pill.height()) / 2),
-                               sizes.pill);
+        geometry.pill = QRectF(
+            QPointF(geometry.name.right() + metrics.pillSpacing, top + (nameRow - sizes.pill.height()) / 2),
+            sizes.pill);
     }
     const qreal reasonHeight = sizes.reasonHeight ? sizes.reasonHeight(titleWidth) : 0;
     geometry.reason = QRectF(titleLeft, top + nameRow + metrics.titleSpacing, titleWidth, reasonHeight);
@@ -64,9 +65,8 @@ CardGeometry layOutCard(qreal width, const CardPartSizes &sizes, const CardMetri
     // Action bar: reveal and ignore at the leading edge, details at the trailing one.
     const qreal bar = std::max({sizes.reveal.height(), sizes.ignore.height(), sizes.details.height()});
     geometry.reveal = QRectF(QPointF(left, y + (bar - sizes.reveal.height()) / 2), sizes.reveal);
-    geometry.ignore = QRectF(QPointF(geometry.reveal.right() + metrics.actionSpacing,
-                                     y + (bar - sizes.ignore.height()) / 2),
-                             sizes.ignore);
+    geometry.ignore = QRectF(
+        QPointF(geometry.reveal.right() + metrics.actionSpacing, y + (bar - sizes.ignore.height()) / 2), sizes.ignore);
     const qreal detailsLeft = std::max(right - sizes.details.width(),
                                        geometry.ignore.right() + metrics.minimumActionSpacer);
     geometry.details = QRectF(QPointF(detailsLeft, y + (bar - sizes.details.height()) / 2), sizes.details);

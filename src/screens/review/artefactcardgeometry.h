@@ -22,12 +22,12 @@ namespace tarnel {
 
 struct CardMetrics {
     qreal padding = 16;
-    qreal spacing = 12;        // between the card's rows and the header's parts
-    qreal minimumSpacer = 12;  // the header's flexible space
-    qreal titleSpacing = 4;    // name row to reason
-    qreal pillSpacing = 8;     // name to "Recently active"
-    qreal sizeSpacing = 8;     // size text to badge
-    qreal actionSpacing = 12;  // reveal to ignore
+    qreal spacing = 12;       // between the card's rows and the header's parts
+    qreal minimumSpacer = 12; // the header's flexible space
+    qreal titleSpacing = 4;   // name row to reason
+    qreal pillSpacing = 8;    // name to "Recently active"
+    qreal sizeSpacing = 8;    // size text to badge
+    qreal actionSpacing = 12; // reveal to ignore
     qreal minimumActionSpacer = 8;
     qreal dividerHeight = 1;
     qreal gap = 12; // between cards

@@ -33,9 +33,18 @@ constexpr int kCheckboxHitMargin = 4;
 // Remembered heights are dropped when more widths than this were asked for.
 constexpr int kRememberedWidths = 4;
 
-QString revealTitle() { return QCoreApplication::translate("ArtefactDetailCard", "Reveal in Finder"); }
-QString ignoreTitle() { return QCoreApplication::translate("ArtefactDetailCard", "Ignore"); }
-QString detailsTitle() { return QCoreApplication::translate("ArtefactDetailCard", "Details"); }
+QString revealTitle()
+{
+    return QCoreApplication::translate("ArtefactDetailCard", "Reveal in Finder");
+}
+QString ignoreTitle()
+{
+    return QCoreApplication::translate("ArtefactDetailCard", "Ignore");
+}
+QString detailsTitle()
+{
+    return QCoreApplication::translate("ArtefactDetailCard", "Details");
+}
 
 QColor toneColor(CardTone tone)
 {
@@ -65,8 +74,8 @@ QSizeF iconLabelSize(const QFontMetricsF &metrics, const QString &text, qreal ic
                   std::ceil(std::max(iconSide, metrics.height())));
 }
 
-void paintIconLabel(QPainter &painter, const QRectF &rect, const QString &symbol, qreal iconSide,
-                    const QString &text, const QFont &font, const QColor &color)
+void paintIconLabel(QPainter &painter, const QRectF &rect, const QString &symbol, qreal iconSide, const QString &text,
+                    const QFont &font, const QColor &color)
 {
     const QRectF icon(rect.left(), rect.center().y() - iconSide / 2, iconSide, iconSide);
     platform::paintSymbol(painter, icon, symbol, color);
@@ -104,10 +113,7 @@ QSizeF logicalSize(const QPixmap &pixmap)
 
 // Model ---------------------------------------------------------------------
 
-ArtefactCardModel::ArtefactCardModel(QObject *parent)
-    : QAbstractListModel(parent)
-{
-}
+ArtefactCardModel::ArtefactCardModel(QObject *parent) : QAbstractListModel(parent) {}
 
 void ArtefactCardModel::setCards(const QList<ArtefactCardState> &cards)
 {
@@ -185,9 +191,11 @@ qreal ArtefactCardDelegate::reasonHeight(const QString &reason, qreal width) con
     const auto found = m_reasonHeights.constFind(key);
     if (found != m_reasonHeights.constEnd())
         return *found;
-    const qreal height = reason.isEmpty()
-        ? 0
-        : std::ceil(m_captionMetrics.boundingRect(QRectF(0, 0, std::max<qreal>(1, width), 1e6), Qt::TextWordWrap, reason).height());
+    const qreal height = reason.isEmpty() ? 0
+                                          : std::ceil(m_captionMetrics
+                                                          .boundingRect(QRectF(0, 0, std::max<qreal>(1, width), 1e6),
+                                                                        Qt::TextWordWrap, reason)
+                                                          .height());
     m_reasonHeights.insert(key, height);
     return height;
 }
@@ -320,8 +328,7 @@ void ArtefactCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->setFont(AppTheme::subheadlineFont());
     painter->setPen(AppTheme::textPrimary());
     painter->drawText(geometry.name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      m_nameMetrics
-                          .elidedText(oneLine(item.displayName), Qt::ElideRight, geometry.name.width() + 0.5));
+                      m_nameMetrics.elidedText(oneLine(item.displayName), Qt::ElideRight, geometry.name.width() + 0.5));
     if (item.isRecentlyActive)
         painter->drawPixmap(geometry.pill.topLeft(), recentlyActivePixmap(ratio));
 
@@ -358,12 +365,23 @@ void ArtefactCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     if (m_view->showsFocusRing() && m_view->currentIndex() == index && m_view->focusedControl() != CardControl::none) {
         QRectF ring;
         switch (m_view->focusedControl()) {
-        case CardControl::checkbox: ring = geometry.checkbox; break;
-        case CardControl::path: ring = geometry.path; break;
-        case CardControl::reveal: ring = geometry.reveal; break;
-        case CardControl::ignore: ring = geometry.ignore; break;
-        case CardControl::details: ring = geometry.details; break;
-        case CardControl::none: break;
+        case CardControl::checkbox:
+            ring = geometry.checkbox;
+            break;
+        case CardControl::path:
+            ring = geometry.path;
+            break;
+        case CardControl::reveal:
+            ring = geometry.reveal;
+            break;
+        case CardControl::ignore:
+            ring = geometry.ignore;
+            break;
+        case CardControl::details:
+            ring = geometry.details;
+            break;
+        case CardControl::none:
+            break;
         }
         orv::strokeInside(*painter, ring.adjusted(-4, -3, 4, 3), 5, AppTheme::accent(), 4);
     }
@@ -466,11 +484,20 @@ QRect ArtefactCardListView::controlRect(int row, CardControl control) const
         rect = geometry.checkbox.adjusted(-kCheckboxHitMargin, -kCheckboxHitMargin, kCheckboxHitMargin,
                                           kCheckboxHitMargin);
         break;
-    case CardControl::path: rect = geometry.path; break;
-    case CardControl::reveal: rect = geometry.reveal; break;
-    case CardControl::ignore: rect = geometry.ignore; break;
-    case CardControl::details: rect = geometry.details; break;
-    case CardControl::none: return {};
+    case CardControl::path:
+        rect = geometry.path;
+        break;
+    case CardControl::reveal:
+        rect = geometry.reveal;
+        break;
+    case CardControl::ignore:
+        rect = geometry.ignore;
+        break;
+    case CardControl::details:
+        rect = geometry.details;
+        break;
+    case CardControl::none:
+        return {};
     }
     return rect.translated(card.topLeft()).toAlignedRect();
 }
@@ -482,8 +509,8 @@ CardControl ArtefactCardListView::controlAt(const QPoint &position, int *row) co
         *row = index.isValid() ? index.row() : -1;
     if (!index.isValid())
         return CardControl::none;
-    for (CardControl control : {CardControl::checkbox, CardControl::reveal, CardControl::ignore, CardControl::details,
-                                CardControl::path}) {
+    for (CardControl control :
+         {CardControl::checkbox, CardControl::reveal, CardControl::ignore, CardControl::details, CardControl::path}) {
         if (controlRect(index.row(), control).contains(position))
             return control;
     }
@@ -739,9 +766,10 @@ void ArtefactCardListView::mouseMoveEvent(QMouseEvent *event)
     int row = -1;
     const CardControl control = controlAt(event->position().toPoint(), &row);
     const bool actionable = control != CardControl::none && control != CardControl::path
-        && !(control == CardControl::checkbox && m_model->card(row).lock != CardLock::none);
-    viewport()->setCursor(actionable ? Qt::PointingHandCursor
-                                     : control == CardControl::path ? Qt::IBeamCursor : Qt::ArrowCursor);
+                            && !(control == CardControl::checkbox && m_model->card(row).lock != CardLock::none);
+    viewport()->setCursor(actionable                     ? Qt::PointingHandCursor
+                          : control == CardControl::path ? Qt::IBeamCursor
+                                                         : Qt::ArrowCursor);
     QListView::mouseMoveEvent(event);
 }
 

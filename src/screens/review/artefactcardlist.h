@@ -14,8 +14,8 @@
 #include <QAbstractListModel>
 #include <QFontMetricsF>
 #include <QHash>
-#include <QMenu>
 #include <QListView>
+#include <QMenu>
 #include <QPixmap>
 #include <QPointer>
 #include <QStyledItemDelegate>

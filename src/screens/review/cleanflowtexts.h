@@ -23,8 +23,14 @@ QString drawerCountLine(qint64 count, const QString &caption); // "2 items selec
 QList<std::pair<SafetyLevel, int>> drawerSafetyRows(const CleanPlanSummary &plan);
 QString protectedNote(int protectedCount);
 QString primaryTitle(bool isCleaning, const std::optional<QString> &override, qint64 selectedCount);
-inline bool primaryButtonEnabled(bool primaryEnabled, bool isCleaning) { return primaryEnabled && !isCleaning; }
-inline bool exportButtonEnabled(qint64 selectedCount, bool isCleaning) { return selectedCount >= 1 && !isCleaning; }
+inline bool primaryButtonEnabled(bool primaryEnabled, bool isCleaning)
+{
+    return primaryEnabled && !isCleaning;
+}
+inline bool exportButtonEnabled(qint64 selectedCount, bool isCleaning)
+{
+    return selectedCount >= 1 && !isCleaning;
+}
 
 // Confirmations and export alerts, in the order they are presented.
 enum class CleanAlert { simulator, review, exportError, exportSuccess };
@@ -49,7 +55,10 @@ QString alertMessage(CleanAlert alert, const std::optional<QString> &errorMessag
                      const std::optional<AppStore::ExportSuccess> &success);
 
 // Results screen.
-inline int problemCount(const CleanResult &result) { return result.failedCount + result.skippedCount; }
+inline int problemCount(const CleanResult &result)
+{
+    return result.failedCount + result.skippedCount;
+}
 // The warning triangle needs a problem and nothing moved.
 bool showsWarningStatus(const CleanResult &result);
 std::optional<QString> movedLine(const CleanResult &result);
@@ -59,6 +68,9 @@ QString projectLineCount(const CleanResult::ProjectLine &line); // "1 artefact"
 enum class ResultNote { movedToTrash, removedWithSimctl };
 QList<ResultNote> resultNotes(const CleanResult &result);
 QString resultNoteText(ResultNote note);
-inline bool revealInTrashEnabled(const CleanResult &result) { return result.artefactCount >= 1; }
+inline bool revealInTrashEnabled(const CleanResult &result)
+{
+    return result.artefactCount >= 1;
+}
 
 } // namespace tarnel::review

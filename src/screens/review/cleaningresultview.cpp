@@ -35,7 +35,8 @@ QWidget *projectRow(const CleanResult::ProjectLine &line)
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(review::makeLabel(line.projectName, AppTheme::subheadlineFont(), AppTheme::textPrimary()));
-    texts->addWidget(review::makeLabel(review::projectLineCount(line), AppTheme::labelFont(), AppTheme::textTertiary()));
+    texts->addWidget(
+        review::makeLabel(review::projectLineCount(line), AppTheme::labelFont(), AppTheme::textTertiary()));
     layout->addLayout(texts, 1);
     layout->addWidget(review::makeLabel(formatBytes(line.bytes), AppTheme::titleFont(), AppTheme::textPrimary()));
     return row;
@@ -43,9 +44,7 @@ QWidget *projectRow(const CleanResult::ProjectLine &line)
 
 } // namespace
 
-CleaningResultView::CleaningResultView(AppStore &store, QWidget *parent)
-    : QWidget(parent)
-    , m_store(store)
+CleaningResultView::CleaningResultView(AppStore &store, QWidget *parent) : QWidget(parent), m_store(store)
 {
     setObjectName(u"results-screen"_s);
     auto *outer = new QVBoxLayout(this);

@@ -72,9 +72,12 @@ void FilterChip::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF capsule = QRectF(rect());
     const QColor accent = AppTheme::accent();
-    painter.fillPath(orv::capsulePath(capsule), m_isOn ? orv::withOpacity(accent, kOnFillOpacity)
-                                                       : QColor(255, 255, 255, int(std::lround(255 * kOffFillOpacity))));
-    const QColor border = hasFocus() ? accent : m_isOn ? orv::withOpacity(accent, kOnBorderOpacity) : AppTheme::white7();
+    painter.fillPath(orv::capsulePath(capsule), m_isOn
+                                                    ? orv::withOpacity(accent, kOnFillOpacity)
+                                                    : QColor(255, 255, 255, int(std::lround(255 * kOffFillOpacity))));
+    const QColor border = hasFocus() ? accent
+                          : m_isOn   ? orv::withOpacity(accent, kOnBorderOpacity)
+                                     : AppTheme::white7();
     // strokeInside shows half of the width it is given: 1 px, 2 with focus.
     orv::strokeInside(painter, capsule, capsule.height() / 2, border, hasFocus() ? 4 : 2);
     painter.setPen(m_isOn ? AppTheme::textPrimary() : AppTheme::textSecondary());

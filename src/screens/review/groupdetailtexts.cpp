@@ -127,7 +127,9 @@ QList<HeaderChip> headerChips(const std::optional<GroupCard> &card, GroupingMode
         for (const auto &total : totals) {
             if (total.bytes >= 1) {
                 chips.append({HeaderChip::Kind::safety,
-                              tr("%1 %2").arg(tr(total.title), formatBytes(total.bytes)), total.level, {}});
+                              tr("%1 %2").arg(tr(total.title), formatBytes(total.bytes)),
+                              total.level,
+                              {}});
             }
         }
         if (chips.isEmpty())
@@ -158,8 +160,7 @@ std::optional<SelectionBarTexts> selectionBarTexts(qsizetype selectableCount, qs
     SelectionBarTexts texts;
     if (hasSelection) {
         texts.headline = tr("%1 %2 selected in this %3")
-                             .arg(QString::number(selectedCount),
-                                  selectedCount == 1 ? tr("item") : tr("items"), kind);
+                             .arg(QString::number(selectedCount), selectedCount == 1 ? tr("item") : tr("items"), kind);
         texts.caption = tr("Moves to Trash \u2014 you can restore from Trash.");
         texts.offersClear = true;
         texts.selectButtonTitle = tr("Clear");

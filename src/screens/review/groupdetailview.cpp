@@ -23,8 +23,8 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QShortcut>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -63,9 +63,7 @@ QLabel *textLabel(const QFont &font, const QColor &color, const QString &name)
 // A safety chip: a dot in the level's colour and "Title 1.2 GB".
 class SafetyChip final : public QWidget {
 public:
-    SafetyChip(SafetyLevel level, const QString &text)
-        : m_level(level)
-        , m_text(text)
+    SafetyChip(SafetyLevel level, const QString &text) : m_level(level), m_text(text)
     {
         setFont(AppTheme::labelFont());
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -102,7 +100,8 @@ private:
     PillLayout layout() const
     {
         const QFontMetricsF metrics(font());
-        return layOutPill(QSizeF(7, 7), QSizeF(std::ceil(metrics.horizontalAdvance(m_text)), std::ceil(metrics.height())),
+        return layOutPill(QSizeF(7, 7),
+                          QSizeF(std::ceil(metrics.horizontalAdvance(m_text)), std::ceil(metrics.height())),
                           PillMetrics{9, 5, 6});
     }
 
@@ -275,8 +274,10 @@ QWidget *GroupDetailView::makeSelectionBar()
     bar->setSpacing(kBarSpacing);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_selectionHeadline = textLabel(AppTheme::bodyFont(), AppTheme::textPrimary(), QStringLiteral("groupSelectionHeadline"));
-    m_selectionCaption = textLabel(AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("groupSelectionCaption"));
+    m_selectionHeadline = textLabel(AppTheme::bodyFont(), AppTheme::textPrimary(),
+                                    QStringLiteral("groupSelectionHeadline"));
+    m_selectionCaption = textLabel(AppTheme::captionFont(), AppTheme::textSecondary(),
+                                   QStringLiteral("groupSelectionCaption"));
     m_selectionHeadline->setWordWrap(true);
     m_selectionCaption->setWordWrap(true);
     texts->addWidget(m_selectionHeadline);
@@ -389,10 +390,11 @@ void GroupDetailView::rebuildHeader()
 
 void GroupDetailView::rebuildSelectionBar()
 {
-    const qsizetype selected =
-        m_selectableCount == 0 ? 0 : m_store.itemsForScope(AppStore::CleanScope::groupSelection(m_group)).size();
-    const std::optional<SelectionBarTexts> texts =
-        selectionBarTexts(m_selectableCount, selected, m_group.mode, m_store.isCleaning());
+    const qsizetype selected = m_selectableCount == 0
+                                   ? 0
+                                   : m_store.itemsForScope(AppStore::CleanScope::groupSelection(m_group)).size();
+    const std::optional<SelectionBarTexts> texts = selectionBarTexts(m_selectableCount, selected, m_group.mode,
+                                                                     m_store.isCleaning());
     m_selectionBar->setVisible(texts.has_value());
     if (!texts)
         return;

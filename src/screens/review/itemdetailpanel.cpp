@@ -47,13 +47,20 @@ constexpr int kNoteIconSide = 11;
 QColor toneColor(CardTone tone)
 {
     switch (tone) {
-    case CardTone::accent: return AppTheme::accent();
-    case CardTone::textSecondary: return AppTheme::textSecondary();
-    case CardTone::textTertiary: return AppTheme::textTertiary();
-    case CardTone::safe: return AppTheme::safe();
-    case CardTone::costly: return AppTheme::costly();
-    case CardTone::review: return AppTheme::review();
-    case CardTone::protectedTone: return AppTheme::protectedColor();
+    case CardTone::accent:
+        return AppTheme::accent();
+    case CardTone::textSecondary:
+        return AppTheme::textSecondary();
+    case CardTone::textTertiary:
+        return AppTheme::textTertiary();
+    case CardTone::safe:
+        return AppTheme::safe();
+    case CardTone::costly:
+        return AppTheme::costly();
+    case CardTone::review:
+        return AppTheme::review();
+    case CardTone::protectedTone:
+        return AppTheme::protectedColor();
     }
     return AppTheme::textSecondary();
 }
@@ -172,11 +179,7 @@ protected:
 // A rounded box behind a row: the Docker notice, the rebuild hint.
 class TintedBox final : public QWidget {
 public:
-    TintedBox(const QColor &fill, std::optional<QColor> border)
-        : m_fill(fill)
-        , m_border(border)
-    {
-    }
+    TintedBox(const QColor &fill, std::optional<QColor> border) : m_fill(fill), m_border(border) {}
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -373,9 +376,8 @@ void ItemDetailPanel::rebuild()
             break;
         }
     }
-    connect(ignore, &QAbstractButton::clicked, menu, [ignore, menu] {
-        menu->popup(ignore->mapToGlobal(QPoint(0, ignore->height())));
-    });
+    connect(ignore, &QAbstractButton::clicked, menu,
+            [ignore, menu] { menu->popup(ignore->mapToGlobal(QPoint(0, ignore->height()))); });
     ignoreRow->addWidget(ignore);
     auto *addRule = new orv::ORVPlainButton(tr("Add Ignore Rule\u2026"), AppTheme::accent());
     addRule->setObjectName(QStringLiteral("detailAddRule"));
@@ -389,19 +391,19 @@ void ItemDetailPanel::rebuild()
     layout->addLayout(ignoreRow);
 
     layout->addWidget(section(tr("Summary"), QStringLiteral("summary"), summaryRows(item)));
-    layout->addWidget(section(tr("Why detected"), QStringLiteral("reason"),
-                              textLabel(item.reason, AppTheme::bodyFont(), AppTheme::textSecondary(), true,
-                                        QStringLiteral("detailReason"))));
+    layout->addWidget(section(
+        tr("Why detected"), QStringLiteral("reason"),
+        textLabel(item.reason, AppTheme::bodyFont(), AppTheme::textSecondary(), true, QStringLiteral("detailReason"))));
     layout->addWidget(section(tr("What happens if cleaned"), QStringLiteral("effect"),
-                              textLabel(cleaningEffectText(item), AppTheme::bodyFont(), AppTheme::textSecondary(),
-                                        true, QStringLiteral("detailCleaningEffect"))));
+                              textLabel(cleaningEffectText(item), AppTheme::bodyFont(), AppTheme::textSecondary(), true,
+                                        QStringLiteral("detailCleaningEffect"))));
     if (item.rebuildHint) {
         auto *box = new TintedBox(QColor(255, 255, 255, kHintFillAlpha), AppTheme::white7());
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(kRowGap, 8, kRowGap, 8);
         row->setSpacing(kRowSpacing);
-        row->addWidget(symbolLabel(QStringLiteral("arrow.clockwise"), AppTheme::textSecondary(), kNoteIconSide),
-                       0, Qt::AlignVCenter);
+        row->addWidget(symbolLabel(QStringLiteral("arrow.clockwise"), AppTheme::textSecondary(), kNoteIconSide), 0,
+                       Qt::AlignVCenter);
         row->addWidget(new SelectableText(*item.rebuildHint, AppTheme::monoFont(), AppTheme::textPrimary(),
                                           QStringLiteral("detailRebuildHint")),
                        1);
@@ -409,8 +411,8 @@ void ItemDetailPanel::rebuild()
     }
     layout->addWidget(section(tr("Risk notes"), QStringLiteral("risks"), riskNotes(item)));
 
-    if (const std::optional<MoveSection> move =
-            detailMoveSection(shown.hasWriteAuthorization, AppStore::canSelect(item), shown.isCleaning)) {
+    if (const std::optional<MoveSection> move = detailMoveSection(shown.hasWriteAuthorization,
+                                                                  AppStore::canSelect(item), shown.isCleaning)) {
         auto *body = new QWidget;
         auto *column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 0);

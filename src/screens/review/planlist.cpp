@@ -89,13 +89,9 @@ int sizeColumnHeight()
 
 } // namespace
 
-PlanListModel::PlanListModel(QObject *parent)
-    : QAbstractListModel(parent)
-{
-}
+PlanListModel::PlanListModel(QObject *parent) : QAbstractListModel(parent) {}
 
-void PlanListModel::setEntries(const QList<ArtefactItem> &artefacts, QList<review::PlanEntry> entries,
-                               bool authorized)
+void PlanListModel::setEntries(const QList<ArtefactItem> &artefacts, QList<review::PlanEntry> entries, bool authorized)
 {
     beginResetModel();
     m_artefacts = artefacts;
@@ -203,11 +199,7 @@ Qt::ItemFlags PlanListModel::flags(const QModelIndex &index) const
     return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
 }
 
-PlanRowDelegate::PlanRowDelegate(QListView *view)
-    : QStyledItemDelegate(view)
-    , m_view(view)
-{
-}
+PlanRowDelegate::PlanRowDelegate(QListView *view) : QStyledItemDelegate(view), m_view(view) {}
 
 int PlanRowDelegate::contentWidth() const
 {
@@ -233,7 +225,8 @@ QSize PlanRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex 
     switch (entry.kind) {
     case Kind::sectionHeader:
         height = sectionGap + headerLineHeight + headerGap
-                 + wrappedTextHeight(review::sectionDescription(entry.level), AppTheme::captionFont(), width) + headerGap;
+                 + wrappedTextHeight(review::sectionDescription(entry.level), AppTheme::captionFont(), width)
+                 + headerGap;
         break;
     case Kind::dockerHeader:
         height = sectionGap + headerLineHeight + headerGap
@@ -333,8 +326,8 @@ void PlanRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         painter->setPen(AppTheme::textTertiary());
         painter->drawText(QRect(x, line.top(), area.right() - x, line.height()), Qt::AlignVCenter | Qt::AlignLeft,
                           review::foundText(entry.count));
-        const QString description =
-            entry.kind == Kind::sectionHeader ? review::sectionDescription(entry.level) : dockerDescription();
+        const QString description = entry.kind == Kind::sectionHeader ? review::sectionDescription(entry.level)
+                                                                      : dockerDescription();
         painter->setPen(AppTheme::textSecondary());
         painter->drawText(QRect(area.left(), line.bottom() + 1 + headerGap, area.width(), 100000),
                           Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, description);
@@ -416,9 +409,9 @@ void PlanRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         const int columnTop = content.center().y() - columnHeight / 2;
         painter->setFont(sizeFont);
         painter->setPen(known ? AppTheme::textPrimary() : AppTheme::textTertiary());
-        painter->drawText(QRect(content.right() - columnWidth, columnTop, columnWidth + 1,
-                                lineHeight(AppTheme::subheadlineFont())),
-                          Qt::AlignRight | Qt::AlignVCenter, size);
+        painter->drawText(
+            QRect(content.right() - columnWidth, columnTop, columnWidth + 1, lineHeight(AppTheme::subheadlineFont())),
+            Qt::AlignRight | Qt::AlignVCenter, size);
         painter->drawPixmap(QPointF(content.right() + 1 - badgeSize.width(),
                                     columnTop + lineHeight(AppTheme::subheadlineFont()) + sizeSpacing),
                             levelBadge);
@@ -457,9 +450,9 @@ void PlanRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         painter->setFont(AppTheme::monoFont());
         painter->setPen(AppTheme::textTertiary());
         const int locationWidth = std::max(0, left + width - x);
-        painter->drawText(QRect(x, y, locationWidth, locationHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(AppTheme::monoFont()).elidedText(review::locationText(item), Qt::ElideMiddle,
-                                                                        locationWidth));
+        painter->drawText(
+            QRect(x, y, locationWidth, locationHeight), Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetrics(AppTheme::monoFont()).elidedText(review::locationText(item), Qt::ElideMiddle, locationWidth));
         y += locationHeight;
 
         if (item.rebuildHint) {
@@ -469,9 +462,9 @@ void PlanRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
                                 symbol(u"arrow.clockwise"_s, AppTheme::textSecondary(), 11));
             painter->setFont(AppTheme::labelFont());
             painter->setPen(AppTheme::textSecondary());
-            painter->drawText(QRect(left + 15, y, width - 15, hintHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                              QFontMetrics(AppTheme::labelFont()).elidedText(*item.rebuildHint, Qt::ElideRight,
-                                                                             width - 15));
+            painter->drawText(
+                QRect(left + 15, y, width - 15, hintHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(AppTheme::labelFont()).elidedText(*item.rebuildHint, Qt::ElideRight, width - 15));
         }
     }
     painter->restore();

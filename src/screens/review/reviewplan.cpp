@@ -149,16 +149,16 @@ QList<PlanEntry> planEntries(const QList<ArtefactItem> &artefacts, const std::op
         return entries;
     }
     entries.reserve(visible.size() + 6);
-    for (const SafetyLevel level : {SafetyLevel::safe, SafetyLevel::rebuildableButCostly, SafetyLevel::reviewFirst,
-                                    SafetyLevel::protected_}) {
+    for (const SafetyLevel level :
+         {SafetyLevel::safe, SafetyLevel::rebuildableButCostly, SafetyLevel::reviewFirst, SafetyLevel::protected_}) {
         const QList<qsizetype> items = sortedIndices(artefacts, visible, [level](const ArtefactItem &item) {
             return item.safetyLevel == level && !item.isDockerObject();
         });
         if (!items.isEmpty())
             appendPanel(entries, entryOf(PlanEntry::Kind::sectionHeader, level), items, false);
     }
-    const QList<qsizetype> docker =
-        sortedIndices(artefacts, visible, [](const ArtefactItem &item) { return item.isDockerObject(); });
+    const QList<qsizetype> docker = sortedIndices(artefacts, visible,
+                                                  [](const ArtefactItem &item) { return item.isDockerObject(); });
     if (!docker.isEmpty())
         appendPanel(entries, entryOf(PlanEntry::Kind::dockerHeader, SafetyLevel::protected_), docker, true);
     entries.append(entryOf(PlanEntry::Kind::note));

@@ -27,10 +27,16 @@ ScreenState screenState(bool hasArtefacts, bool hasWriteAuthorization);
 // From this width on the drawer stands beside the list, 320 wide.
 constexpr int wideLayoutMinimumWidth = 880;
 constexpr int wideDrawerWidth = 320;
-inline bool isWideLayout(int width) { return width >= wideLayoutMinimumWidth; }
+inline bool isWideLayout(int width)
+{
+    return width >= wideLayoutMinimumWidth;
+}
 
 // The focus test of the list, the selection bar and Select Safe.
-inline bool matchesFocus(const ArtefactItem &item, const ReviewFocus &focus) { return focus.admits(item); }
+inline bool matchesFocus(const ArtefactItem &item, const ReviewFocus &focus)
+{
+    return focus.admits(item);
+}
 
 // The artefacts shown under the focus, in result order.
 QList<ArtefactItem> visibleItems(const QList<ArtefactItem> &artefacts, const std::optional<ReviewFocus> &focus);
@@ -86,7 +92,10 @@ QString accessibilitySummary(const ArtefactItem &item);
 // "review-item-" and the upper-case UUID.
 QString rowIdentifier(const ArtefactItem &item);
 QString rowAccessibilityValue(bool selected);
-inline const QString toggleHint() { return QStringLiteral("Toggles this artefact in the clean plan"); }
+inline const QString toggleHint()
+{
+    return QStringLiteral("Toggles this artefact in the clean plan");
+}
 // A read-only row's hint: "Inspection only" for the Docker eye, else the lock's.
 QString readOnlyHint(bool docker);
 

@@ -10,10 +10,10 @@
 #include "shell/viewpieces.h"
 
 #include <QBoxLayout>
-#include <QResizeEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStackedLayout>
 #include <QStackedWidget>
 
@@ -58,9 +58,7 @@ QWidget *filler(QWidget *parent)
 
 } // namespace
 
-ReviewView::ReviewView(AppStore &store, QWidget *parent)
-    : QWidget(parent)
-    , m_store(store)
+ReviewView::ReviewView(AppStore &store, QWidget *parent) : QWidget(parent), m_store(store)
 {
     setObjectName(u"review-screen"_s);
     m_pages = new QStackedLayout(this);
@@ -182,7 +180,8 @@ QWidget *ReviewView::buildHeader()
     focusRow->addWidget(review::makeSymbol(u"rectangle.3.group"_s, AppTheme::accent(), 20));
     auto *focusTexts = new QVBoxLayout;
     focusTexts->setSpacing(4);
-    focusTexts->addWidget(review::makeLabel(u"Filtered from Overview"_s, AppTheme::labelFont(), AppTheme::textTertiary()));
+    focusTexts->addWidget(
+        review::makeLabel(u"Filtered from Overview"_s, AppTheme::labelFont(), AppTheme::textTertiary()));
     m_focusTitle = review::makeLabel(QString(), AppTheme::subheadlineFont(), AppTheme::textPrimary(), true);
     m_focusTitle->setObjectName(u"review-focus-title"_s);
     focusTexts->addWidget(m_focusTitle);
@@ -222,7 +221,8 @@ QWidget *ReviewView::buildHeader()
     m_clearSelection->setToolTip(m_clearSelection->accessibleDescription());
     barButtons->addWidget(m_clearSelection);
     m_selectSafe = review::makeButton(u"Select Safe"_s, u"review-select-safe"_s, u"checkmark.circle"_s);
-    m_selectSafe->setAccessibleDescription(u"Adds conservative safe recommendations, excluding recently active projects"_s);
+    m_selectSafe->setAccessibleDescription(
+        u"Adds conservative safe recommendations, excluding recently active projects"_s);
     m_selectSafe->setToolTip(m_selectSafe->accessibleDescription());
     barButtons->addWidget(m_selectSafe);
     m_headerLayout->addWidget(glassPanel(barContent, 16, AppTheme::panel()));

@@ -67,12 +67,14 @@ IgnoreRuleComposer::IgnoreRuleComposer(AppStore &store, const std::optional<Arte
     auto *header = section(4);
     header->addWidget(textLabel(QStringLiteral("Add Ignore Rule"), AppTheme::headlineFont(), AppTheme::textPrimary(),
                                 QStringLiteral("composer-title")));
-    header->addWidget(textLabel(QStringLiteral("Ignored artefacts are left out of every scan until you remove the rule."),
-                                AppTheme::captionFont(), AppTheme::textSecondary()));
+    header->addWidget(
+        textLabel(QStringLiteral("Ignored artefacts are left out of every scan until you remove the rule."),
+                  AppTheme::captionFont(), AppTheme::textSecondary()));
     root->addLayout(header);
 
     auto *kindSection = section(8);
-    kindSection->addWidget(textLabel(QStringLiteral("What to ignore"), AppTheme::labelFont(), AppTheme::textTertiary()));
+    kindSection->addWidget(
+        textLabel(QStringLiteral("What to ignore"), AppTheme::labelFont(), AppTheme::textTertiary()));
     m_kinds = new SegmentedControl;
     m_kinds->setObjectName(QStringLiteral("composer-kind"));
     m_kinds->setAccessibleName(QStringLiteral("What to ignore"));
@@ -109,7 +111,8 @@ IgnoreRuleComposer::IgnoreRuleComposer(AppStore &store, const std::optional<Arte
     root->addLayout(valueSection);
 
     auto *labelSection = section(8);
-    labelSection->addWidget(textLabel(QStringLiteral("Label (optional)"), AppTheme::labelFont(), AppTheme::textTertiary()));
+    labelSection->addWidget(
+        textLabel(QStringLiteral("Label (optional)"), AppTheme::labelFont(), AppTheme::textTertiary()));
     m_label = inputField(QStringLiteral("A name to recognise this rule"), QStringLiteral("composer-label"));
     labelSection->addWidget(m_label);
     root->addLayout(labelSection);

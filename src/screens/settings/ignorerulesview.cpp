@@ -4,8 +4,8 @@
 #include "config/ignorerulestore.h"
 #include "screens/common/elidedlabel.h"
 #include "screens/common/toggleswitch.h"
-#include "screens/settings/ignoreruledraft.h"
 #include "screens/settings/ignorerulecomposer.h"
+#include "screens/settings/ignoreruledraft.h"
 #include "screens/settings/screenparts.h"
 #include "shell/apptheme.h"
 
@@ -32,7 +32,8 @@ QWidget *emptyState()
     column->setSpacing(16);
     column->addStretch(1);
     column->addWidget(symbolLabel(QStringLiteral("minus.circle"), AppTheme::textTertiary(), 34), 0, Qt::AlignHCenter);
-    QLabel *title = textLabel(QStringLiteral("No ignore rules yet"), AppTheme::subheadlineFont(), AppTheme::textPrimary());
+    QLabel *title = textLabel(QStringLiteral("No ignore rules yet"), AppTheme::subheadlineFont(),
+                              AppTheme::textPrimary());
     column->addWidget(title, 0, Qt::AlignHCenter);
     QLabel *body = textLabel(
         QStringLiteral("Ignore rules quietly leave folders, projects, or whole artefact kinds out of your scans \u2014 "
@@ -51,9 +52,7 @@ QWidget *emptyState()
 
 } // namespace
 
-IgnoreRuleRow::IgnoreRuleRow(const IgnoreRule &rule, QWidget *parent)
-    : QWidget(parent)
-    , m_id(rule.id())
+IgnoreRuleRow::IgnoreRuleRow(const IgnoreRule &rule, QWidget *parent) : QWidget(parent), m_id(rule.id())
 {
     setObjectName(QStringLiteral("ignore-rule-row-") + rule.id().toString(QUuid::WithoutBraces));
     auto *panel = new GlassPanel(16, AppTheme::panel2());
@@ -75,7 +74,8 @@ IgnoreRuleRow::IgnoreRuleRow(const IgnoreRule &rule, QWidget *parent)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = elidedLabel(QString(), AppTheme::bodyFont(), AppTheme::textPrimary(), QStringLiteral("ignore-rule-title"));
+    m_title = elidedLabel(QString(), AppTheme::bodyFont(), AppTheme::textPrimary(),
+                          QStringLiteral("ignore-rule-title"));
     m_caption = elidedLabel(QString(), AppTheme::labelFont(), AppTheme::textTertiary(),
                             QStringLiteral("ignore-rule-caption"));
     texts->addWidget(m_title);
@@ -118,9 +118,7 @@ qreal IgnoreRuleRow::rowOpacity() const
     return m_opacity->opacity();
 }
 
-IgnoreRulesView::IgnoreRulesView(AppStore &store, QWidget *parent)
-    : QDialog(parent)
-    , m_store(store)
+IgnoreRulesView::IgnoreRulesView(AppStore &store, QWidget *parent) : QDialog(parent), m_store(store)
 {
     setObjectName(QStringLiteral("ignore-rules-sheet"));
     setWindowTitle(QStringLiteral("Ignore Rules"));
@@ -141,7 +139,8 @@ IgnoreRulesView::IgnoreRulesView(AppStore &store, QWidget *parent)
     titles->addWidget(textLabel(QStringLiteral("Artefacts matched by an enabled rule are left out of every scan."),
                                 AppTheme::captionFont(), AppTheme::textSecondary()));
     header->addLayout(titles, 1);
-    QPushButton *add = borderedButton(QStringLiteral("Add Rule"), QStringLiteral("ignore-rules-add"), QStringLiteral("plus"));
+    QPushButton *add = borderedButton(QStringLiteral("Add Rule"), QStringLiteral("ignore-rules-add"),
+                                      QStringLiteral("plus"));
     QPushButton *done = borderedButton(QStringLiteral("Done"), QStringLiteral("ignore-rules-done"));
     makeProminent(done);
     done->setDefault(true);

@@ -26,8 +26,8 @@
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QStackedLayout>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace tarnel {
 
@@ -169,18 +169,19 @@ FolderAccessStep::FolderAccessStep(SettingsStore &settings, std::function<void()
 
     auto *header = new QVBoxLayout;
     header->setSpacing(8);
-    header->addWidget(textLabel(QStringLiteral("Choose folders to scan"), AppTheme::largeTitleFont(),
-                                AppTheme::textPrimary()));
-    header->addWidget(textLabel(QStringLiteral("Pick the development roots Tarnel should map \u2014 like ~/Developer or "
-                                               "~/Projects. Tarnel never scans your whole home folder."),
-                                AppTheme::bodyFont(), AppTheme::textSecondary()));
+    header->addWidget(
+        textLabel(QStringLiteral("Choose folders to scan"), AppTheme::largeTitleFont(), AppTheme::textPrimary()));
+    header->addWidget(
+        textLabel(QStringLiteral("Pick the development roots Tarnel should map \u2014 like ~/Developer or "
+                                 "~/Projects. Tarnel never scans your whole home folder."),
+                  AppTheme::bodyFont(), AppTheme::textSecondary()));
     column->addLayout(header);
 
     QVBoxLayout *folders = nullptr;
     column->addWidget(columnPanel(folders, QStringLiteral("folder-step-folders")));
     auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(textLabel(QStringLiteral("Folders to scan"), AppTheme::bodyFont(), AppTheme::textPrimary(), {},
-                                  false));
+    titleRow->addWidget(
+        textLabel(QStringLiteral("Folders to scan"), AppTheme::bodyFont(), AppTheme::textPrimary(), {}, false));
     titleRow->addStretch(1);
     QPushButton *add = borderedButton(QStringLiteral("Add Folder\u2026"), QStringLiteral("folder-step-add-folder"),
                                       QStringLiteral("plus"));
@@ -207,8 +208,8 @@ FolderAccessStep::FolderAccessStep(SettingsStore &settings, std::function<void()
     column->addWidget(columnPanel(categories, QStringLiteral("folder-step-categories")));
     auto *categoryText = new QVBoxLayout;
     categoryText->setSpacing(2);
-    categoryText->addWidget(textLabel(QStringLiteral("Also include developer caches"), AppTheme::bodyFont(),
-                                      AppTheme::textPrimary()));
+    categoryText->addWidget(
+        textLabel(QStringLiteral("Also include developer caches"), AppTheme::bodyFont(), AppTheme::textPrimary()));
     categoryText->addWidget(textLabel(
         QStringLiteral("These categories inspect specific developer locations outside your project folders. Filesystem "
                        "results appear in the System card; Docker uses Docker\u2019s own size reporting and remains "
@@ -223,7 +224,8 @@ FolderAccessStep::FolderAccessStep(SettingsStore &settings, std::function<void()
         auto *toggle = new ToggleSwitch(QString::fromUtf8(category.title));
         toggle->setObjectName(QString::fromLatin1(category.objectName));
         toggle->setChecked((settings.*category.get)());
-        connect(toggle, &ToggleSwitch::toggled, &settings, [&settings, set = category.set](bool on) { (settings.*set)(on); });
+        connect(toggle, &ToggleSwitch::toggled, &settings,
+                [&settings, set = category.set](bool on) { (settings.*set)(on); });
         connect(&settings, category.changed, toggle, [toggle](bool on) {
             const QSignalBlocker blocker(toggle);
             toggle->setChecked(on);
@@ -238,7 +240,8 @@ FolderAccessStep::FolderAccessStep(SettingsStore &settings, std::function<void()
     column->addWidget(textLabel(QStringLiteral("Tarnel scans the selected project folders and enabled developer "
                                                "locations locally. Docker is inspected through Docker\u2019s own "
                                                "reporting. No file names, paths, or contents are uploaded."),
-                                AppTheme::captionFont(), AppTheme::textTertiary(), QStringLiteral("folder-step-privacy")));
+                                AppTheme::captionFont(), AppTheme::textTertiary(),
+                                QStringLiteral("folder-step-privacy")));
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
@@ -295,7 +298,8 @@ void FolderAccessStep::showSuggestions()
     clearLayout(m_suggestionChips);
     for (const QString &folder : std::as_const(m_suggestions)) {
         const QString name = lastPathComponent(folder);
-        QPushButton *chip = borderedButton(name, QStringLiteral("folder-step-suggestion-") + name, QStringLiteral("plus"));
+        QPushButton *chip = borderedButton(name, QStringLiteral("folder-step-suggestion-") + name,
+                                           QStringLiteral("plus"));
         chip->setFont(AppTheme::labelFont());
         chip->setToolTip(plainTextToolTip(folder));
         connect(chip, &QPushButton::clicked, &m_settings, [this, folder] { m_settings.addScanRoot(folder); });
@@ -332,9 +336,7 @@ void FolderAccessStep::showEvent(QShowEvent *event)
     showSuggestions();
 }
 
-OnboardingView::OnboardingView(AppStore &store, QWidget *parent)
-    : QWidget(parent)
-    , m_store(store)
+OnboardingView::OnboardingView(AppStore &store, QWidget *parent) : QWidget(parent), m_store(store)
 {
     setObjectName(QStringLiteral("onboarding"));
     // Dark whatever the system's appearance.
@@ -354,7 +356,8 @@ OnboardingView::OnboardingView(AppStore &store, QWidget *parent)
     m_welcome = new WelcomeStep(
         store.settings(), [this] { chooseFolders(); }, [this] { addSuggestedLocations(); },
         [this] { exploreSampleData(); });
-    m_folders = new FolderAccessStep(store.settings(), [this] { back(); }, [this] { startFirstScan(); });
+    m_folders = new FolderAccessStep(
+        store.settings(), [this] { back(); }, [this] { startFirstScan(); });
     m_steps->addWidget(m_welcome);
     m_steps->addWidget(m_folders);
     m_steps->setCurrentWidget(m_welcome);

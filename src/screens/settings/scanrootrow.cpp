@@ -31,15 +31,17 @@ ScanRootRow::ScanRootRow(const ScanRoot &root, Look look, QWidget *parent)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    texts->addWidget(elidedLabel(content.name, AppTheme::bodyFont(), AppTheme::textPrimary(),
-                                 QStringLiteral("scan-root-name")));
-    texts->addWidget(elidedLabel(content.path, AppTheme::monoFont(), warns ? AppTheme::review() : AppTheme::textTertiary(),
+    texts->addWidget(
+        elidedLabel(content.name, AppTheme::bodyFont(), AppTheme::textPrimary(), QStringLiteral("scan-root-name")));
+    texts->addWidget(elidedLabel(content.path, AppTheme::monoFont(),
+                                 warns ? AppTheme::review() : AppTheme::textTertiary(),
                                  QStringLiteral("scan-root-path")));
     row->addLayout(texts, 1);
 
     if (look == Look::settings) {
         if (content.offersRegrant) {
-            QPushButton *regrant = borderedButton(QStringLiteral("Re-grant Access"), QStringLiteral("scan-root-regrant"));
+            QPushButton *regrant = borderedButton(QStringLiteral("Re-grant Access"),
+                                                  QStringLiteral("scan-root-regrant"));
             regrant->setFont(AppTheme::labelFont());
             row->addWidget(regrant);
             connect(regrant, &QPushButton::clicked, this, [this] { Q_EMIT regrantRequested(m_id); });

@@ -29,24 +29,31 @@ namespace {
 constexpr SettingSwitch hiddenFolders{
     "Include hidden folders",
     "Descend into dot-folders while scanning. Generated artefacts like .next or .build are always detected regardless.",
-    nullptr, "setting-include-hidden-folders", &SettingsStore::includeHiddenFolders,
-    &SettingsStore::setIncludeHiddenFolders, &SettingsStore::includeHiddenFoldersChanged};
+    nullptr,
+    "setting-include-hidden-folders",
+    &SettingsStore::includeHiddenFolders,
+    &SettingsStore::setIncludeHiddenFolders,
+    &SettingsStore::includeHiddenFoldersChanged};
 constexpr SettingSwitch symbolicLinks{
     "Follow symbolic links",
-    "Off by default to avoid scanning the same files twice or following links outside your roots.", nullptr,
-    "setting-follow-symlinks", &SettingsStore::followSymlinks, &SettingsStore::setFollowSymlinks,
+    "Off by default to avoid scanning the same files twice or following links outside your roots.",
+    nullptr,
+    "setting-follow-symlinks",
+    &SettingsStore::followSymlinks,
+    &SettingsStore::setFollowSymlinks,
     &SettingsStore::followSymlinksChanged};
 constexpr SettingSwitch protectActive{
     "Protect recently active projects",
-    "Leave artefacts in recently changed projects out of the safe recommendation set.", nullptr,
-    "setting-protect-recently-active", &SettingsStore::protectRecentlyActive, &SettingsStore::setProtectRecentlyActive,
+    "Leave artefacts in recently changed projects out of the safe recommendation set.",
+    nullptr,
+    "setting-protect-recently-active",
+    &SettingsStore::protectRecentlyActive,
+    &SettingsStore::setProtectRecentlyActive,
     &SettingsStore::protectRecentlyActiveChanged};
 
 } // namespace
 
-ScanSettingsPage::ScanSettingsPage(AppStore &store, QWidget *parent)
-    : QWidget(parent)
-    , m_store(store)
+ScanSettingsPage::ScanSettingsPage(AppStore &store, QWidget *parent) : QWidget(parent), m_store(store)
 {
     setObjectName(QStringLiteral("settings-scan-page"));
     SettingsStore &settings = store.settings();
@@ -61,19 +68,21 @@ ScanSettingsPage::ScanSettingsPage(AppStore &store, QWidget *parent)
     column->addWidget(boundSwitchRow(settings, protectActive));
     column->addWidget(recentActivityRow());
     column->addWidget(divider());
-    column->addWidget(new LockedRow(QStringLiteral("Repository-root grouping"),
-                                    QStringLiteral("Packages and generated folders are grouped under their Git repository."),
-                                    QStringLiteral("Always on"), QStringLiteral("checkmark.circle.fill"), AppTheme::safe(),
-                                    QStringLiteral("setting-repository-grouping")));
+    column->addWidget(
+        new LockedRow(QStringLiteral("Repository-root grouping"),
+                      QStringLiteral("Packages and generated folders are grouped under their Git repository."),
+                      QStringLiteral("Always on"), QStringLiteral("checkmark.circle.fill"), AppTheme::safe(),
+                      QStringLiteral("setting-repository-grouping")));
     column->addWidget(divider());
-    column->addWidget(new LockedRow(QStringLiteral("Trash only"), QStringLiteral("Tarnel never permanently deletes files."),
+    column->addWidget(new LockedRow(QStringLiteral("Trash only"),
+                                    QStringLiteral("Tarnel never permanently deletes files."),
                                     QStringLiteral("Always on"), QStringLiteral("lock.fill"), AppTheme::textTertiary(),
                                     QStringLiteral("setting-trash-only")));
-    column->addWidget(new LockedRow(
-        QStringLiteral("Protected items are never selected"),
-        QStringLiteral("Archives, credentials and other protected artefacts cannot enter a clean plan."),
-        QStringLiteral("Always on"), QStringLiteral("lock.fill"), AppTheme::textTertiary(),
-        QStringLiteral("setting-protected-never-selected")));
+    column->addWidget(
+        new LockedRow(QStringLiteral("Protected items are never selected"),
+                      QStringLiteral("Archives, credentials and other protected artefacts cannot enter a clean plan."),
+                      QStringLiteral("Always on"), QStringLiteral("lock.fill"), AppTheme::textTertiary(),
+                      QStringLiteral("setting-protected-never-selected")));
 
     connect(&settings, &SettingsStore::scanRootsChanged, this, [this] {
         showRoots();
@@ -94,7 +103,8 @@ QWidget *ScanSettingsPage::foldersBlock()
     column->setSpacing(12);
 
     auto *header = new QHBoxLayout;
-    header->addWidget(textLabel(QStringLiteral("Folders to scan"), AppTheme::bodyFont(), AppTheme::textPrimary(), {}, false));
+    header->addWidget(
+        textLabel(QStringLiteral("Folders to scan"), AppTheme::bodyFont(), AppTheme::textPrimary(), {}, false));
     header->addStretch(1);
     QPushButton *add = borderedButton(QStringLiteral("Add Folder\u2026"), QStringLiteral("settings-add-folder"),
                                       QStringLiteral("plus"));
@@ -102,8 +112,9 @@ QWidget *ScanSettingsPage::foldersBlock()
     header->addWidget(add);
     column->addLayout(header);
 
-    m_noRoots = textLabel(QStringLiteral("No folders added yet. Add a development root such as ~/Developer or ~/Projects."),
-                          AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("settings-no-roots"));
+    m_noRoots = textLabel(
+        QStringLiteral("No folders added yet. Add a development root such as ~/Developer or ~/Projects."),
+        AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("settings-no-roots"));
     m_noRoots->setContentsMargins(0, 8, 0, 8);
     column->addWidget(m_noRoots);
     auto *panel = new GlassPanel(8, AppTheme::panel());
@@ -147,7 +158,8 @@ QWidget *ScanSettingsPage::recentActivityRow()
     layout->setSpacing(12);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(textLabel(QStringLiteral("Recent activity window"), AppTheme::bodyFont(), AppTheme::textPrimary()));
+    texts->addWidget(
+        textLabel(QStringLiteral("Recent activity window"), AppTheme::bodyFont(), AppTheme::textPrimary()));
     texts->addWidget(textLabel(QStringLiteral("How recently a project must have changed to be protected."),
                                AppTheme::captionFont(), AppTheme::textSecondary()));
     layout->addLayout(texts, 1);
@@ -223,7 +235,8 @@ void ScanSettingsPage::showSuggestions()
         QPushButton *chip = borderedButton(name, QStringLiteral("settings-quick-add-") + name, QStringLiteral("plus"));
         chip->setFont(AppTheme::labelFont());
         chip->setToolTip(plainTextToolTip(folder));
-        connect(chip, &QPushButton::clicked, &m_store.settings(), [this, folder] { m_store.settings().addScanRoot(folder); });
+        connect(chip, &QPushButton::clicked, &m_store.settings(),
+                [this, folder] { m_store.settings().addScanRoot(folder); });
         m_chips->addWidget(chip);
         chip->show();
     }

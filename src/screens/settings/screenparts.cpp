@@ -15,8 +15,7 @@
 
 namespace tarnel {
 
-QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, const QString &objectName,
-                  bool wraps)
+QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, const QString &objectName, bool wraps)
 {
     auto *label = new QLabel;
     label->setObjectName(objectName);
@@ -177,7 +176,8 @@ void StoreErrorSlot::showMessage(const std::optional<QString> &message)
     setVisible(message.has_value());
     if (!message)
         return;
-    m_banner = new PersistenceErrorBanner(*message, [this] { m_store.dismissPersistenceError(); }, this);
+    m_banner = new PersistenceErrorBanner(
+        *message, [this] { m_store.dismissPersistenceError(); }, this);
     layout()->addWidget(m_banner);
 }
 

@@ -5,8 +5,8 @@
 
 #include "shell/viewpieces.h"
 
-#include <QFont>
 #include <QColor>
+#include <QFont>
 #include <QIcon>
 #include <QPointer>
 #include <QString>
@@ -22,7 +22,6 @@ class QPushButton;
 namespace tarnel {
 
 class PersistentStore;
-
 
 // A label of plain text (outside text never reads as markup), wrapping
 // unless told otherwise.

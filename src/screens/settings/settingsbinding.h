@@ -27,9 +27,8 @@ inline SettingToggleRow *boundSwitchRow(SettingsStore &settings, const SettingSw
                                      spec.badge ? std::optional<QString>(QString::fromUtf8(spec.badge)) : std::nullopt,
                                      QString::fromLatin1(spec.objectName));
     row->setOn((settings.*spec.get)());
-    QObject::connect(row, &SettingToggleRow::toggled, &settings, [&settings, set = spec.set](bool on) {
-        (settings.*set)(on);
-    });
+    QObject::connect(row, &SettingToggleRow::toggled, &settings,
+                     [&settings, set = spec.set](bool on) { (settings.*set)(on); });
     QObject::connect(&settings, spec.changed, row, &SettingToggleRow::setOn);
     return row;
 }

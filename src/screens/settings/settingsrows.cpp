@@ -36,7 +36,8 @@ QVBoxLayout *titleAndDetail(const QString &title, const QString &detail, QWidget
     } else {
         column->addWidget(titleLabel);
     }
-    column->addWidget(textLabel(detail, AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("row-detail")));
+    column->addWidget(
+        textLabel(detail, AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("row-detail")));
     return column;
 }
 
@@ -86,8 +87,8 @@ SettingsSection::SettingsSection(const QString &title, const QString &subtitle, 
     if (showsHeader) {
         auto *header = new QVBoxLayout;
         header->setSpacing(2);
-        header->addWidget(textLabel(title, AppTheme::headlineFont(), AppTheme::textPrimary(),
-                                    QStringLiteral("section-title")));
+        header->addWidget(
+            textLabel(title, AppTheme::headlineFont(), AppTheme::textPrimary(), QStringLiteral("section-title")));
         header->addWidget(textLabel(subtitle, AppTheme::captionFont(), AppTheme::textSecondary(),
                                     QStringLiteral("section-subtitle")));
         outer->addLayout(header);
@@ -144,8 +145,7 @@ void SettingToggleRow::setOn(bool on)
 }
 
 LockedRow::LockedRow(const QString &title, const QString &detail, const QString &statusTitle,
-                     const QString &statusSymbol, const QColor &statusColor, const QString &objectName,
-                     QWidget *parent)
+                     const QString &statusSymbol, const QColor &statusColor, const QString &objectName, QWidget *parent)
     : QWidget(parent)
     , m_statusTitle(statusTitle)
 {

@@ -23,7 +23,7 @@ QString ignoreRulesSummaryText(qsizetype ruleCount, qsizetype enabledCount)
     if (ruleCount == 1)
         return enabledCount == 1 ? QStringLiteral("1 rule, active") : QStringLiteral("1 rule, paused");
     return QString::number(ruleCount) + QStringLiteral(" rules \u00B7 ") + QString::number(enabledCount)
-        + QStringLiteral(" active");
+           + QStringLiteral(" active");
 }
 
 bool hasUsableRoot(const QList<ScanRoot> &roots)

@@ -131,19 +131,28 @@ constexpr SettingSwitch downloadsReport{
     "Downloads report",
     "Show a secondary report for installers and archives directly in Downloads. Tarnel reads file metadata only when "
     "you open the report.",
-    nullptr, "setting-downloads-report", &SettingsStore::downloadsReportEnabled,
-    &SettingsStore::setDownloadsReportEnabled, &SettingsStore::downloadsReportEnabledChanged};
+    nullptr,
+    "setting-downloads-report",
+    &SettingsStore::downloadsReportEnabled,
+    &SettingsStore::setDownloadsReportEnabled,
+    &SettingsStore::downloadsReportEnabledChanged};
 
 constexpr SettingSwitch confirmReview{
     "Confirm before cleaning Needs Review items",
-    "Ask once more when your selection includes items normally left for you to inspect.", nullptr,
-    "setting-confirm-review", &SettingsStore::requireConfirmationForReviewItems,
-    &SettingsStore::setRequireConfirmationForReviewItems, &SettingsStore::requireConfirmationForReviewItemsChanged};
+    "Ask once more when your selection includes items normally left for you to inspect.",
+    nullptr,
+    "setting-confirm-review",
+    &SettingsStore::requireConfirmationForReviewItems,
+    &SettingsStore::setRequireConfirmationForReviewItems,
+    &SettingsStore::requireConfirmationForReviewItemsChanged};
 
 constexpr SettingSwitch showReport{
     "Show report after cleaning",
-    "Show the results screen once a clean finishes. The report is always saved regardless.", nullptr,
-    "setting-show-report", &SettingsStore::showReportAfterCleaning, &SettingsStore::setShowReportAfterCleaning,
+    "Show the results screen once a clean finishes. The report is always saved regardless.",
+    nullptr,
+    "setting-show-report",
+    &SettingsStore::showReportAfterCleaning,
+    &SettingsStore::setShowReportAfterCleaning,
     &SettingsStore::showReportAfterCleaningChanged};
 
 QWidget *column(std::initializer_list<QWidget *> widgets)
@@ -176,9 +185,7 @@ QWidget *textsAndButton(QLabel *title, QLabel *detail, QPushButton *button)
 
 } // namespace
 
-SettingsView::SettingsView(AppStore &store, QWidget *parent)
-    : QWidget(parent)
-    , m_store(store)
+SettingsView::SettingsView(AppStore &store, QWidget *parent) : QWidget(parent), m_store(store)
 {
     setObjectName(QStringLiteral("settings"));
     setPalette(darkPalette());
@@ -190,8 +197,9 @@ SettingsView::SettingsView(AppStore &store, QWidget *parent)
     header->setContentsMargins(32, 24, 32, 24);
     header->setSpacing(8);
     header->addWidget(textLabel(QStringLiteral("Settings"), AppTheme::largeTitleFont(), AppTheme::textPrimary()));
-    header->addWidget(textLabel(QStringLiteral("Scans stay on this Mac. File names, paths, and contents are never uploaded."),
-                                AppTheme::bodyFont(), AppTheme::textSecondary()));
+    header->addWidget(
+        textLabel(QStringLiteral("Scans stay on this Mac. File names, paths, and contents are never uploaded."),
+                  AppTheme::bodyFont(), AppTheme::textSecondary()));
     root->addLayout(header);
     root->addWidget(divider());
 
@@ -371,7 +379,8 @@ QWidget *SettingsView::cleaningPage()
 
 QWidget *SettingsView::firstRunPage()
 {
-    QPushButton *reset = borderedButton(QStringLiteral("Reset Onboarding\u2026"), QStringLiteral("settings-reset-onboarding"));
+    QPushButton *reset = borderedButton(QStringLiteral("Reset Onboarding\u2026"),
+                                        QStringLiteral("settings-reset-onboarding"));
     QWidget *page = textsAndButton(
         textLabel(QStringLiteral("Onboarding"), AppTheme::bodyFont(), AppTheme::textPrimary()),
         textLabel(QStringLiteral("Show the first-run flow again. Useful to re-pick folders or revisit the demo. Your "

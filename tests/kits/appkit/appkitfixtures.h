@@ -19,20 +19,21 @@ inline ORVAppLinks makeLinks(bool everything, std::optional<QString> contactEmai
 {
     ORVResult<ORVAppLinks> links =
         everything ? ORVAppLinks::make(url("https://orv.example/products/tarnel"), url("https://orv.example/support"),
-                                       url("https://orv.example/products/tarnel/docs"), url("https://orv.example/privacy"),
-                                       url("https://orv.example/terms"), url("https://orv.example/changelog/tarnel"),
-                                       contactEmail)
+                                       url("https://orv.example/products/tarnel/docs"),
+                                       url("https://orv.example/privacy"), url("https://orv.example/terms"),
+                                       url("https://orv.example/changelog/tarnel"), contactEmail)
                    : ORVAppLinks::make(url("https://orv.example/products/tarnel"), url("https://orv.example/support"),
                                        std::nullopt, std::nullopt, std::nullopt, std::nullopt, contactEmail);
     EXPECT_TRUE(links.hasValue());
     return *links;
 }
 
-inline ORVAppIdentity makeIdentity(const ORVAppLinks &links, ORVAppBranding branding = ORVAppBranding::defaultBranding())
+inline ORVAppIdentity makeIdentity(const ORVAppLinks &links,
+                                   ORVAppBranding branding = ORVAppBranding::defaultBranding())
 {
-    ORVResult<ORVAppIdentity> identity =
-        ORVAppIdentity::make(QStringLiteral("tarnel"), QStringLiteral("Tarnel"), QStringLiteral("com.orvlabs.tarnel"), links,
-                             std::move(branding));
+    ORVResult<ORVAppIdentity> identity = ORVAppIdentity::make(QStringLiteral("tarnel"), QStringLiteral("Tarnel"),
+                                                              QStringLiteral("com.orvlabs.tarnel"), links,
+                                                              std::move(branding));
     EXPECT_TRUE(identity.hasValue());
     return *identity;
 }

@@ -27,7 +27,8 @@ TEST(Diagnostics, MakeReadsTheBundleAtEveryCallAndCountsNumbersAsAbsent)
     const tarnel::testing::FakeSystemFacts system;
     const QUrl feed = url("https://downloads.orv.example/tarnel/appcast.xml");
 
-    const ORVAppDiagnostics first = ORVAppDiagnostics::make(identity, QStringLiteral("Up to date"), feed, bundle, system);
+    const ORVAppDiagnostics first = ORVAppDiagnostics::make(identity, QStringLiteral("Up to date"), feed, bundle,
+                                                            system);
     EXPECT_EQ(first.productSlug, QStringLiteral("tarnel"));
     EXPECT_EQ(first.productDisplayName, QStringLiteral("Tarnel"));
     EXPECT_EQ(first.bundleIdentifier, QStringLiteral("com.orvlabs.tarnel"));
@@ -38,7 +39,8 @@ TEST(Diagnostics, MakeReadsTheBundleAtEveryCallAndCountsNumbersAsAbsent)
     EXPECT_EQ(first.updateSummary, QStringLiteral("Up to date"));
     EXPECT_EQ(first.appcastURL, feed);
 
-    bundle.set(QStringLiteral("CFBundleVersion"), QStringLiteral("313")).remove(QStringLiteral("CFBundleShortVersionString"));
+    bundle.set(QStringLiteral("CFBundleVersion"), QStringLiteral("313"))
+        .remove(QStringLiteral("CFBundleShortVersionString"));
     const ORVAppDiagnostics second = ORVAppDiagnostics::make(identity, std::nullopt, std::nullopt, bundle, system);
     EXPECT_EQ(second.appVersion, std::nullopt);
     EXPECT_EQ(second.buildNumber, QStringLiteral("313"));
@@ -67,18 +69,21 @@ TEST(Diagnostics, TextSubjectAndBodyMatchTheirGoldenForms)
     emptySummary.updateSummary = QString();
 
     const QString everythingFacts = facts + QStringLiteral("Version: 1.4.2\nBuild: 312\n") + system
-                                  + QStringLiteral("\nUpdates: Update available (1.5)\n"
-                                                   "Appcast: https://downloads.orv.example/tarnel/appcast.xml");
+                                    + QStringLiteral("\nUpdates: Update available (1.5)\n"
+                                                     "Appcast: https://downloads.orv.example/tarnel/appcast.xml");
     const Case cases[] = {
         {"everything", everything, everythingFacts, QStringLiteral("Tarnel 1.4.2 \u2014 "), everythingFacts + prompt},
         {"missing version and build, empty summary", emptySummary, facts + system, QStringLiteral("Tarnel \u2014 "),
          facts + system + prompt},
-        {"blank version and summary", blank, facts + QStringLiteral("Version:    \n") + system + QStringLiteral("\nUpdates:   "),
-         QStringLiteral("Tarnel  \u2014 "), facts + QStringLiteral("Version: \n") + system + QStringLiteral("\nUpdates: ") + prompt},
+        {"blank version and summary", blank,
+         facts + QStringLiteral("Version:    \n") + system + QStringLiteral("\nUpdates:   "),
+         QStringLiteral("Tarnel  \u2014 "),
+         facts + QStringLiteral("Version: \n") + system + QStringLiteral("\nUpdates: ") + prompt},
         {"empty version, line feed in summary", lineFeed,
          facts + QStringLiteral("Version: \nBuild: 9\n") + system + QStringLiteral("\nUpdates: Failed:\nno network"),
          QStringLiteral("Tarnel \u2014 "),
-         facts + QStringLiteral("Version: \nBuild: 9\n") + system + QStringLiteral("\nUpdates: Failed: no network") + prompt},
+         facts + QStringLiteral("Version: \nBuild: 9\n") + system + QStringLiteral("\nUpdates: Failed: no network")
+             + prompt},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(ORVDiagnosticInfoBuilder::buildText(identity, c.diagnostics), c.text) << c.name;

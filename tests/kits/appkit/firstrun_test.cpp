@@ -50,7 +50,8 @@ protected:
     QSettings *settings()
     {
         if (!m_settings)
-            m_settings = std::make_unique<QSettings>(m_folder.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat);
+            m_settings = std::make_unique<QSettings>(m_folder.filePath(QStringLiteral("defaults.ini")),
+                                                     QSettings::IniFormat);
         return m_settings.get();
     }
     QList<Highlight> twoHighlights() const
@@ -68,7 +69,8 @@ private:
 
 QString textOf(const QWidget &view, const char *part)
 {
-    const auto *label = view.findChild<QLabel *>(QStringLiteral("ORVFirstRunOnboardingView.") + QLatin1StringView(part));
+    const auto *label = view.findChild<QLabel *>(QStringLiteral("ORVFirstRunOnboardingView.")
+                                                 + QLatin1StringView(part));
     return label ? label->text() : QStringLiteral("<none>");
 }
 
@@ -94,7 +96,8 @@ TEST_F(FirstRun, GuardRemembersCompletionPerSlug)
     EXPECT_TRUE(ORVFirstRunGuard::shouldShow(QStringLiteral("other"), store));
     ORVFirstRunGuard::reset(QStringLiteral("tarnel"), store);
     EXPECT_TRUE(ORVFirstRunGuard::shouldShow(QStringLiteral("tarnel"), store));
-    EXPECT_EQ(ORVFirstRunGuard::storageKey(QStringLiteral("tarnel")), QStringLiteral("orvlabs.tarnel.firstRunCompleted"));
+    EXPECT_EQ(ORVFirstRunGuard::storageKey(QStringLiteral("tarnel")),
+              QStringLiteral("orvlabs.tarnel.firstRunCompleted"));
 }
 
 TEST_F(FirstRun, SlugWithSlashOrBackslashStaysOneKeyInsteadOfCreatingGroups)
@@ -111,8 +114,10 @@ TEST_F(FirstRun, SlugWithSlashOrBackslashStaysOneKeyInsteadOfCreatingGroups)
 
 TEST_F(FirstRun, LabelsAndWindowSizesFollowTheKind)
 {
-    EXPECT_EQ(ORVFirstRunOnboarding(Kind::menubar, std::nullopt, {}, {}).primaryActionLabel, QStringLiteral("Try it now"));
-    EXPECT_EQ(ORVFirstRunOnboarding(Kind::windowed, std::nullopt, {}, {}).primaryActionLabel, QStringLiteral("Get started"));
+    EXPECT_EQ(ORVFirstRunOnboarding(Kind::menubar, std::nullopt, {}, {}).primaryActionLabel,
+              QStringLiteral("Try it now"));
+    EXPECT_EQ(ORVFirstRunOnboarding(Kind::windowed, std::nullopt, {}, {}).primaryActionLabel,
+              QStringLiteral("Get started"));
     EXPECT_EQ(ORVFirstRunOnboarding(Kind::windowed, QString(), {}, {}).primaryActionLabel, QString());
     EXPECT_EQ(ORVFirstRunOnboarding::windowSize(Kind::menubar, false), QSize(480, 440));
     EXPECT_EQ(ORVFirstRunOnboarding::windowSize(Kind::menubar, true), QSize(480, 560));
@@ -154,7 +159,10 @@ TEST_F(FirstRun, PrimaryRunsTheActionThenRecordsCompletionAndCloses)
     ORVFirstRunOnboarding::presentIfNeeded(
         QStringLiteral("tarnel"), Kind::windowed, QStringLiteral("Scan now"), {},
         [&] {
-            order << QStringLiteral("action, flag %1").arg(ORVFirstRunGuard::shouldShow(QStringLiteral("tarnel"), *settings()) ? QStringLiteral("unset") : QStringLiteral("set"));
+            order << QStringLiteral("action, flag %1")
+                         .arg(ORVFirstRunGuard::shouldShow(QStringLiteral("tarnel"), *settings())
+                                  ? QStringLiteral("unset")
+                                  : QStringLiteral("set"));
         },
         settings(), &presenter, login);
     QWidget *window = presenter.window(id);
@@ -174,14 +182,14 @@ TEST_F(FirstRun, DoneDismissesWithoutTheActionAndIsShownOnlyBesideAnAction)
 {
     int actions = 0;
     int dismissals = 0;
-    ORVFirstRunOnboardingView withAction(ORVFirstRunOnboarding(Kind::windowed, std::nullopt, {}, [&] { ++actions; }),
-                                         [&] { ++dismissals; }, login);
+    ORVFirstRunOnboardingView withAction(
+        ORVFirstRunOnboarding(Kind::windowed, std::nullopt, {}, [&] { ++actions; }), [&] { ++dismissals; }, login);
     QTest::mouseClick(button(withAction, "done"), Qt::LeftButton);
     EXPECT_EQ(actions, 0);
     EXPECT_EQ(dismissals, 1);
 
-    ORVFirstRunOnboardingView withoutAction(ORVFirstRunOnboarding(Kind::windowed, std::nullopt, {}, {}),
-                                            [&] { ++dismissals; }, login);
+    ORVFirstRunOnboardingView withoutAction(
+        ORVFirstRunOnboarding(Kind::windowed, std::nullopt, {}, {}), [&] { ++dismissals; }, login);
     EXPECT_EQ(button(withoutAction, "done"), nullptr);
     QTest::mouseClick(button(withoutAction, "primary"), Qt::LeftButton);
     EXPECT_EQ(dismissals, 2);
@@ -201,15 +209,19 @@ TEST_F(FirstRun, ContentFollowsTheKindAndTheHighlights)
     const QString menubarBody = QStringLiteral(
         "Click the icon at the top of your screen any time. Tarnel stays out of your Dock and waits quietly until you need it.");
     const Case cases[] = {
-        {"menubar without highlights", Kind::menubar, false, QStringLiteral("Tarnel lives in your menu bar."), menubarBody, false, true},
-        {"menubar with highlights", Kind::menubar, true, QStringLiteral("Tarnel lives in your menu bar."), menubarBody, true, true},
-        {"windowed with highlights", Kind::windowed, true, QStringLiteral("Welcome to Tarnel."), std::nullopt, true, false},
+        {"menubar without highlights", Kind::menubar, false, QStringLiteral("Tarnel lives in your menu bar."),
+         menubarBody, false, true},
+        {"menubar with highlights", Kind::menubar, true, QStringLiteral("Tarnel lives in your menu bar."), menubarBody,
+         true, true},
+        {"windowed with highlights", Kind::windowed, true, QStringLiteral("Welcome to Tarnel."), std::nullopt, true,
+         false},
         {"windowed without highlights", Kind::windowed, false, QStringLiteral("Welcome to Tarnel."),
          QStringLiteral("Take a moment to get oriented."), false, false},
     };
     for (const Case &c : cases) {
         ORVFirstRunOnboardingView view(
-            ORVFirstRunOnboarding(c.kind, std::nullopt, c.highlights ? twoHighlights() : QList<Highlight>{}, {}), [] {}, login);
+            ORVFirstRunOnboarding(c.kind, std::nullopt, c.highlights ? twoHighlights() : QList<Highlight>{}, {}), [] {},
+            login);
         EXPECT_EQ(textOf(view, "title"), c.title) << c.name;
         EXPECT_EQ(has(view, "body"), c.body.has_value()) << c.name;
         if (c.body) {
@@ -224,7 +236,8 @@ TEST_F(FirstRun, ContentFollowsTheKindAndTheHighlights)
 
 TEST_F(FirstRun, WindowedBodyMakesNoPromiseOfAHelpMenuEntry)
 {
-    ORVFirstRunOnboardingView view(ORVFirstRunOnboarding(Kind::windowed, std::nullopt, {}, {}), [] {}, login);
+    ORVFirstRunOnboardingView view(
+        ORVFirstRunOnboarding(Kind::windowed, std::nullopt, {}, {}), [] {}, login);
     EXPECT_EQ(textOf(view, "body"), QStringLiteral("Take a moment to get oriented."));
     EXPECT_FALSE(textOf(view, "body").contains(QStringLiteral("Help menu")));
 }
@@ -232,7 +245,8 @@ TEST_F(FirstRun, WindowedBodyMakesNoPromiseOfAHelpMenuEntry)
 TEST_F(FirstRun, LoginSwitchStartsFromTheSystemAndChangesIt)
 {
     login->enabled = true;
-    ORVFirstRunOnboardingView view(ORVFirstRunOnboarding(Kind::menubar, std::nullopt, {}, {}), [] {}, login);
+    ORVFirstRunOnboardingView view(
+        ORVFirstRunOnboarding(Kind::menubar, std::nullopt, {}, {}), [] {}, login);
     QAbstractButton *toggle = button(view, "loginSwitch");
     ASSERT_NE(toggle, nullptr);
     EXPECT_TRUE(toggle->isChecked());
@@ -244,7 +258,8 @@ TEST_F(FirstRun, LoginSwitchStartsFromTheSystemAndChangesIt)
 
 TEST_F(FirstRun, FailedLoginChangeSetsTheSwitchBackToWhatTheSystemHasAndKeepsTheError)
 {
-    ORVFirstRunOnboardingView view(ORVFirstRunOnboarding(Kind::menubar, std::nullopt, {}, {}), [] {}, login);
+    ORVFirstRunOnboardingView view(
+        ORVFirstRunOnboarding(Kind::menubar, std::nullopt, {}, {}), [] {}, login);
     QAbstractButton *toggle = button(view, "loginSwitch");
     login->failing = true;
     QTest::mouseClick(toggle, Qt::LeftButton);
@@ -265,8 +280,8 @@ TEST_F(FirstRun, FailedLoginChangeSetsTheSwitchBackToWhatTheSystemHasAndKeepsThe
 TEST_F(FirstRun, ToggleReportsTheAutostartFailureAsUnderlying)
 {
     tarnel::testing::FakeHome home;
-    tarnel::platform::XdgAutostartEntry entry(QStringLiteral("tarnel.desktop"), QStringLiteral("/opt/Tarnel App/tarnel"),
-                                              QStringLiteral("Tarnel"));
+    tarnel::platform::XdgAutostartEntry entry(QStringLiteral("tarnel.desktop"),
+                                              QStringLiteral("/opt/Tarnel App/tarnel"), QStringLiteral("Tarnel"));
     EXPECT_EQ(ORVLaunchAtLoginToggle::setEnabled(entry, true), std::nullopt);
     EXPECT_TRUE(ORVLaunchAtLoginToggle::isEnabled(entry));
     EXPECT_EQ(ORVLaunchAtLoginToggle::setEnabled(entry, false), std::nullopt);

@@ -63,12 +63,15 @@ protected:
         QCoreApplication::processEvents();
         const QImage image = window.grab().toImage();
         EXPECT_EQ(image.size(), size);
-        EXPECT_TRUE(image.save(QDir(QStringLiteral(TARNEL_GALLERY_DIR)).filePath(QStringLiteral("appkit-%1.png").arg(QLatin1StringView(name)))))
+        EXPECT_TRUE(image.save(QDir(QStringLiteral(TARNEL_GALLERY_DIR))
+                                   .filePath(QStringLiteral("appkit-%1.png").arg(QLatin1StringView(name)))))
             << name;
     }
 
-    std::shared_ptr<tarnel::testing::RecordingUrlOpener> opener = std::make_shared<tarnel::testing::RecordingUrlOpener>();
-    std::shared_ptr<tarnel::testing::RecordingClipboard> clipboard = std::make_shared<tarnel::testing::RecordingClipboard>();
+    std::shared_ptr<tarnel::testing::RecordingUrlOpener> opener =
+        std::make_shared<tarnel::testing::RecordingUrlOpener>();
+    std::shared_ptr<tarnel::testing::RecordingClipboard> clipboard =
+        std::make_shared<tarnel::testing::RecordingClipboard>();
 };
 
 ORVAppDiagnostics galleryDiagnostics()
@@ -85,8 +88,8 @@ TEST_F(AppKitGallery, AboutSupportAndDiagnostics)
 {
     const tarnel::testing::FakeBundleInfo bundle;
     save(new ORVAboutView(fullIdentity(), galleryDiagnostics(), opener, bundle), QSize(480, 540), "about");
-    save(new ORVSupportView(ORVSupportActions(fullIdentity(), galleryDiagnostics(), opener, clipboard)), QSize(540, 480),
-         "support");
+    save(new ORVSupportView(ORVSupportActions(fullIdentity(), galleryDiagnostics(), opener, clipboard)),
+         QSize(540, 480), "support");
     save(new ORVSupportView(ORVSupportActions(makeIdentity(makeLinks(false)), std::nullopt, opener, clipboard)),
          QSize(540, 480), "support-minimal");
     save(new ORVDiagnosticsView(fullIdentity(), galleryDiagnostics(), clipboard), QSize(540, 420), "diagnostics");
@@ -99,7 +102,8 @@ TEST_F(AppKitGallery, UpdatesAndSettingsShell)
     save(new ORVUpdatesView(fullIdentity(), &checking), QSize(480, 360), "updates-checking");
     Manager downloading(ORVAppUpdateState::downloading(0.426), true, checked);
     save(new ORVUpdatesView(fullIdentity(), &downloading), QSize(480, 360), "updates-downloading");
-    Manager failed(ORVAppUpdateState::failed(QStringLiteral("The update feed could not be reached.")), true, std::nullopt);
+    Manager failed(ORVAppUpdateState::failed(QStringLiteral("The update feed could not be reached.")), true,
+                   std::nullopt);
     save(new ORVUpdatesView(fullIdentity(), &failed), QSize(480, 360), "updates-failed");
 
     Manager idle(ORVAppUpdateState::noUpdateAvailable(), true, checked);
@@ -117,11 +121,10 @@ TEST_F(AppKitGallery, FirstRun)
         {QStringLiteral("checkmark.shield"), QStringLiteral("Clean safely"),
          QStringLiteral("Everything you clean goes to the Trash, never deleted.")},
     };
-    save(new ORVFirstRunOnboardingView(ORVFirstRunOnboarding(ORVFirstRunOnboarding::Kind::menubar, std::nullopt, {}, [] {}),
-                                       [] {}, login),
+    save(new ORVFirstRunOnboardingView(
+             ORVFirstRunOnboarding(ORVFirstRunOnboarding::Kind::menubar, std::nullopt, {}, [] {}), [] {}, login),
          ORVFirstRunOnboarding::windowSize(ORVFirstRunOnboarding::Kind::menubar, false), "first-run-menubar");
-    save(new ORVFirstRunOnboardingView(ORVFirstRunOnboarding(ORVFirstRunOnboarding::Kind::windowed, std::nullopt,
-                                                             highlights, {}),
-                                       [] {}, login),
+    save(new ORVFirstRunOnboardingView(
+             ORVFirstRunOnboarding(ORVFirstRunOnboarding::Kind::windowed, std::nullopt, highlights, {}), [] {}, login),
          ORVFirstRunOnboarding::windowSize(ORVFirstRunOnboarding::Kind::windowed, true), "first-run-windowed");
 }

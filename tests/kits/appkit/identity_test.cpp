@@ -68,8 +68,8 @@ TEST(ProductIdentity, SlugsAreNormalisedOrRefusedByTheFirstBrokenRule)
 TEST(ProductIdentity, StoresTrimmedValuesAndRefusesEmptyOnes)
 {
     const ORVAppLinks links = makeLinks(false);
-    const ORVResult<ORVAppIdentity> identity =
-        ORVAppIdentity::make(QStringLiteral(" Tarnel "), QStringLiteral("  Tarnel\n"), QStringLiteral(" com.x "), links);
+    const ORVResult<ORVAppIdentity> identity = ORVAppIdentity::make(
+        QStringLiteral(" Tarnel "), QStringLiteral("  Tarnel\n"), QStringLiteral(" com.x "), links);
     ASSERT_TRUE(identity.hasValue());
     EXPECT_EQ(identity->productSlug(), QStringLiteral("tarnel"));
     EXPECT_EQ(identity->productDisplayName(), QStringLiteral("Tarnel"));
@@ -81,7 +81,8 @@ TEST(ProductIdentity, StoresTrimmedValuesAndRefusesEmptyOnes)
     EXPECT_EQ(ORVAppIdentity::make(QStringLiteral("x"), QStringLiteral("X"), QStringLiteral("\t"), links).error(),
               ORVAppKitError::of(Kind::emptyBundleIdentifier));
     // The slug is checked first.
-    EXPECT_EQ(ORVAppIdentity::make(QStringLiteral("a/b"), QString(), QString(), links).error(), slugError("contains slash"));
+    EXPECT_EQ(ORVAppIdentity::make(QStringLiteral("a/b"), QString(), QString(), links).error(),
+              slugError("contains slash"));
 
     const ORVAppBranding branding = ORVAppBranding::defaultBranding();
     EXPECT_EQ(branding.accentName, std::nullopt);
@@ -102,17 +103,74 @@ TEST(ProductIdentity, LinksPassOnlyHttpsAndNameTheFieldThatFailed)
     };
     const Case cases[] = {
         {"capital scheme", url("HTTPS://orv.example/"), good, {}, {}, {}, {}, {}},
-        {"http website", url("http://orv.example/"), good, {}, {}, {}, {}, ORVAppKitError::invalidURL(QStringLiteral("websiteURL"), QStringLiteral("must use https"))},
-        {"no scheme", good, url("orv.example/support"), {}, {}, {}, {}, ORVAppKitError::invalidURL(QStringLiteral("supportURL"), QStringLiteral("missing scheme"))},
-        {"both bad, website first", url("ftp://x/"), url("http://y/"), {}, {}, {}, {}, ORVAppKitError::invalidURL(QStringLiteral("websiteURL"), QStringLiteral("must use https"))},
-        {"required before optional", good, url("file:///x"), url("http://d/"), {}, {}, {}, ORVAppKitError::invalidURL(QStringLiteral("supportURL"), QStringLiteral("must use https"))},
-        {"docs", good, good, url("mailto:a@b.c"), {}, {}, {}, ORVAppKitError::invalidURL(QStringLiteral("documentationURL"), QStringLiteral("must use https"))},
-        {"privacy", good, good, good, url("http://p/"), {}, {}, ORVAppKitError::invalidURL(QStringLiteral("privacyURL"), QStringLiteral("must use https"))},
-        {"terms", good, good, {}, {}, url("javascript:x"), {}, ORVAppKitError::invalidURL(QStringLiteral("termsURL"), QStringLiteral("must use https"))},
-        {"release notes", good, good, {}, {}, {}, url("notes"), ORVAppKitError::invalidURL(QStringLiteral("releaseNotesURL"), QStringLiteral("missing scheme"))},
+        {"http website",
+         url("http://orv.example/"),
+         good,
+         {},
+         {},
+         {},
+         {},
+         ORVAppKitError::invalidURL(QStringLiteral("websiteURL"), QStringLiteral("must use https"))},
+        {"no scheme",
+         good,
+         url("orv.example/support"),
+         {},
+         {},
+         {},
+         {},
+         ORVAppKitError::invalidURL(QStringLiteral("supportURL"), QStringLiteral("missing scheme"))},
+        {"both bad, website first",
+         url("ftp://x/"),
+         url("http://y/"),
+         {},
+         {},
+         {},
+         {},
+         ORVAppKitError::invalidURL(QStringLiteral("websiteURL"), QStringLiteral("must use https"))},
+        {"required before optional",
+         good,
+         url("file:///x"),
+         url("http://d/"),
+         {},
+         {},
+         {},
+         ORVAppKitError::invalidURL(QStringLiteral("supportURL"), QStringLiteral("must use https"))},
+        {"docs",
+         good,
+         good,
+         url("mailto:a@b.c"),
+         {},
+         {},
+         {},
+         ORVAppKitError::invalidURL(QStringLiteral("documentationURL"), QStringLiteral("must use https"))},
+        {"privacy",
+         good,
+         good,
+         good,
+         url("http://p/"),
+         {},
+         {},
+         ORVAppKitError::invalidURL(QStringLiteral("privacyURL"), QStringLiteral("must use https"))},
+        {"terms",
+         good,
+         good,
+         {},
+         {},
+         url("javascript:x"),
+         {},
+         ORVAppKitError::invalidURL(QStringLiteral("termsURL"), QStringLiteral("must use https"))},
+        {"release notes",
+         good,
+         good,
+         {},
+         {},
+         {},
+         url("notes"),
+         ORVAppKitError::invalidURL(QStringLiteral("releaseNotesURL"), QStringLiteral("missing scheme"))},
     };
     for (const Case &c : cases) {
-        const ORVResult<ORVAppLinks> links = ORVAppLinks::make(c.website, c.support, c.docs, c.privacy, c.terms, c.notes);
+        const ORVResult<ORVAppLinks> links = ORVAppLinks::make(c.website, c.support, c.docs, c.privacy, c.terms,
+                                                               c.notes);
         EXPECT_EQ(links.hasValue(), !c.error) << c.name;
         if (c.error && !links.hasValue()) {
             EXPECT_EQ(links.error(), *c.error) << c.name << ": " << links.error().field.toStdString();
@@ -123,12 +181,15 @@ TEST(ProductIdentity, LinksPassOnlyHttpsAndNameTheFieldThatFailed)
 TEST(ProductIdentity, PlainHttpPassesOnlyWhileTheDevelopmentSwitchIsOn)
 {
     ORVAppIdentityValidator::setAllowsNonHTTPSForLocalDevelopment(true);
-    const bool httpPasses = !ORVAppIdentityValidator::validateRequiredURL(url("http://localhost:8000/"), QStringLiteral("f"));
-    const std::optional<ORVAppKitError> ftp = ORVAppIdentityValidator::validateRequiredURL(url("ftp://x/"), QStringLiteral("f"));
+    const bool httpPasses = !ORVAppIdentityValidator::validateRequiredURL(url("http://localhost:8000/"),
+                                                                          QStringLiteral("f"));
+    const std::optional<ORVAppKitError> ftp = ORVAppIdentityValidator::validateRequiredURL(url("ftp://x/"),
+                                                                                           QStringLiteral("f"));
     ORVAppIdentityValidator::setAllowsNonHTTPSForLocalDevelopment(false);
     EXPECT_TRUE(httpPasses);
     EXPECT_EQ(ftp, ORVAppKitError::invalidURL(QStringLiteral("f"), QStringLiteral("must use https")));
-    EXPECT_TRUE(ORVAppIdentityValidator::validateRequiredURL(url("http://localhost:8000/"), QStringLiteral("f")).has_value());
+    EXPECT_TRUE(
+        ORVAppIdentityValidator::validateRequiredURL(url("http://localhost:8000/"), QStringLiteral("f")).has_value());
     EXPECT_FALSE(ORVAppIdentityValidator::validateOptionalURL(std::nullopt, QStringLiteral("f")).has_value());
 }
 
@@ -161,8 +222,8 @@ TEST(ProductIdentity, ContactAddressesArePlausibleOrRefused)
     for (const Case &c : cases)
         EXPECT_EQ(isPlausibleEmail(c.address), c.plausible) << c.address.toStdString();
 
-    const ORVResult<ORVAppLinks> trimmed =
-        ORVAppLinks::make(url("https://a.example/"), url("https://a.example/s"), {}, {}, {}, {}, QStringLiteral(" help@orv.example "));
+    const ORVResult<ORVAppLinks> trimmed = ORVAppLinks::make(url("https://a.example/"), url("https://a.example/s"), {},
+                                                             {}, {}, {}, QStringLiteral(" help@orv.example "));
     ASSERT_TRUE(trimmed.hasValue());
     EXPECT_EQ(trimmed->contactEmail(), QStringLiteral("help@orv.example"));
     for (const QString &bad : {QString(), QStringLiteral("  "), QStringLiteral("nobody")})
@@ -186,10 +247,12 @@ TEST(ProductIdentity, MailLinksEncodeSubjectAndBody)
     };
     const Case cases[] = {
         {QString(), QString(), "mailto:help@orv.example?subject=&body="},
-        {QStringLiteral("two\nwords"), QStringLiteral("two\nwords"), "mailto:help@orv.example?subject=two%20words&body=two%0Awords"},
+        {QStringLiteral("two\nwords"), QStringLiteral("two\nwords"),
+         "mailto:help@orv.example?subject=two%20words&body=two%0Awords"},
         {QStringLiteral("caf\u00E9 ~ok"), QStringLiteral("a&b=c#d%e?f+g"),
          "mailto:help@orv.example?subject=caf%C3%A9%20~ok&body=a%26b%3Dc%23d%25e%3Ff%2Bg"},
-        {QStringLiteral("Tarnel \u2014 "), QStringLiteral("x\r\n"), "mailto:help@orv.example?subject=Tarnel%20%E2%80%94%20&body=x%0D%0A"},
+        {QStringLiteral("Tarnel \u2014 "), QStringLiteral("x\r\n"),
+         "mailto:help@orv.example?subject=Tarnel%20%E2%80%94%20&body=x%0D%0A"},
     };
     for (const Case &c : cases) {
         const std::optional<QUrl> mail = links.supportMailtoURL(c.subject, c.body);

@@ -90,8 +90,8 @@ TEST_F(Menus, EditMenuIsInstalledOnceAfterEveryOtherMenu)
 
     ORVStandardEditMenu::install(&bar);
     ORVStandardEditMenu::install(&bar);
-    EXPECT_EQ(topLevel(bar), (QStringList{QStringLiteral("file:File"), QStringLiteral("edit:Edit"), QStringLiteral("help:&Help"),
-                                          QStringLiteral("ORVStandardEditMenu:Edit")}));
+    EXPECT_EQ(topLevel(bar), (QStringList{QStringLiteral("file:File"), QStringLiteral("edit:Edit"),
+                                          QStringLiteral("help:&Help"), QStringLiteral("ORVStandardEditMenu:Edit")}));
 
     const auto *edit = bar.findChild<QMenu *>(QStringLiteral("ORVStandardEditMenu"));
     ASSERT_NE(edit, nullptr);
@@ -134,10 +134,12 @@ TEST_F(Menus, AppMenuSectionsChooseItemsInAFixedOrder)
     using S = ORVAppMenuSection;
     const Case cases[] = {
         {"empty", {}, {QStringLiteral("Tarnel Help")}},
-        {"default", ORVAppMenuSections::defaultSections(),
+        {"default",
+         ORVAppMenuSections::defaultSections(),
          {QStringLiteral("About Tarnel"), QStringLiteral("Check for Updates\u2026"), QStringLiteral("--"),
           QStringLiteral("Tarnel Help"), QStringLiteral("Contact Support"), QStringLiteral("Open Website")}},
-        {"all, built backwards", {S::diagnostics, S::support, S::updates, S::about},
+        {"all, built backwards",
+         {S::diagnostics, S::support, S::updates, S::about},
          {QStringLiteral("About Tarnel"), QStringLiteral("Check for Updates\u2026"), QStringLiteral("--"),
           QStringLiteral("Tarnel Help"), QStringLiteral("Contact Support"), QStringLiteral("Open Website"),
           QStringLiteral("Copy Diagnostic Info")}},
@@ -158,7 +160,8 @@ TEST_F(Menus, AppMenuInstallsIntoTheHelpMenuOnLinux)
     Manager manager(true);
     QMenuBar bar;
     bar.addMenu(QStringLiteral("File"));
-    ORVAppMenu(fullIdentity(), &manager, {}, std::make_shared<RecordingUrlOpener>(), ORVAppMenuSections::defaultSections())
+    ORVAppMenu(fullIdentity(), &manager, {}, std::make_shared<RecordingUrlOpener>(),
+               ORVAppMenuSections::defaultSections())
         .install(&bar);
     const QMenu *help = helpMenuOf(&bar);
     EXPECT_EQ(titles(*help).first(), QStringLiteral("About Tarnel"));
@@ -171,8 +174,8 @@ TEST_F(Menus, AppMenuActionsReachTheirTargetsAndAReleasedActionObjectIsSafe)
     const auto opener = std::make_shared<RecordingUrlOpener>();
     auto commands = std::make_shared<CommandLog>();
     QMenu menu;
-    const std::set<ORVAppMenuSection> all{ORVAppMenuSection::about, ORVAppMenuSection::updates, ORVAppMenuSection::support,
-                                          ORVAppMenuSection::diagnostics};
+    const std::set<ORVAppMenuSection> all{ORVAppMenuSection::about, ORVAppMenuSection::updates,
+                                          ORVAppMenuSection::support, ORVAppMenuSection::diagnostics};
     ORVAppMenu(fullIdentity(), &manager, commands, opener, all).addTo(&menu);
 
     action(menu, "ORVAppMenu.about")->trigger();

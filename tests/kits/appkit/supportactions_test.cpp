@@ -33,7 +33,8 @@ TEST(SupportActions, EachOperationOpensItsLinkOnceOrNothingWhenAbsent)
     };
     const Case cases[] = {
         {"support", &ORVSupportActions::openSupport, "https://orv.example/support", "https://orv.example/support"},
-        {"website", &ORVSupportActions::openWebsite, "https://orv.example/products/tarnel", "https://orv.example/products/tarnel"},
+        {"website", &ORVSupportActions::openWebsite, "https://orv.example/products/tarnel",
+         "https://orv.example/products/tarnel"},
         {"documentation", &ORVSupportActions::openDocumentation, "https://orv.example/products/tarnel/docs", nullptr},
         {"privacy", &ORVSupportActions::openPrivacy, "https://orv.example/privacy", nullptr},
         {"terms", &ORVSupportActions::openTerms, "https://orv.example/terms", nullptr},
@@ -45,7 +46,8 @@ TEST(SupportActions, EachOperationOpensItsLinkOnceOrNothingWhenAbsent)
 
         Recorded bare;
         (bare.actions(makeIdentity(makeLinks(false)), std::nullopt).*c.operation)();
-        EXPECT_EQ(bare.opener->opened, c.withRequiredOnly ? QList<QUrl>{url(c.withRequiredOnly)} : QList<QUrl>{}) << c.name;
+        EXPECT_EQ(bare.opener->opened, c.withRequiredOnly ? QList<QUrl>{url(c.withRequiredOnly)} : QList<QUrl>{})
+            << c.name;
         EXPECT_TRUE(bare.clipboard->written.isEmpty());
     }
 }

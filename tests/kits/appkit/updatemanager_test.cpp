@@ -37,10 +37,9 @@ struct Log {
         QObject::connect(&m, &AnyORVUpdateManager::canCheckForUpdatesChanged, &m, [this, &m](bool can) {
             events << QStringLiteral("can %1 (stored %2)").arg(can).arg(m.canCheckForUpdates());
         });
-        QObject::connect(&m, &AnyORVUpdateManager::lastCheckDateChanged, &m,
-                         [this](const std::optional<QDateTime> &d) {
-                             events << QStringLiteral("date %1").arg(d ? d->toString(Qt::ISODate) : QStringLiteral("-"));
-                         });
+        QObject::connect(&m, &AnyORVUpdateManager::lastCheckDateChanged, &m, [this](const std::optional<QDateTime> &d) {
+            events << QStringLiteral("date %1").arg(d ? d->toString(Qt::ISODate) : QStringLiteral("-"));
+        });
     }
 };
 

@@ -78,7 +78,8 @@ TEST_F(Views, SupportRowsFollowTheLinksAndOnlyTermsHasNoSeparator)
     const auto clipboard = std::make_shared<RecordingClipboard>();
 
     const ORVSupportView bare(ORVSupportActions(makeIdentity(makeLinks(false)), std::nullopt, opener, clipboard));
-    EXPECT_EQ(supportRows(bare), (Rows{{QStringLiteral("Open Support"), true}, {QStringLiteral("Open Website"), true}}));
+    EXPECT_EQ(supportRows(bare),
+              (Rows{{QStringLiteral("Open Support"), true}, {QStringLiteral("Open Website"), true}}));
 
     const ORVSupportView full(ORVSupportActions(fullIdentity(), makeDiagnostics(), opener, clipboard));
     EXPECT_EQ(supportRows(full), (Rows{{QStringLiteral("Open Support"), true},
@@ -89,8 +90,8 @@ TEST_F(Views, SupportRowsFollowTheLinksAndOnlyTermsHasNoSeparator)
                                        {QStringLiteral("Privacy Policy"), true},
                                        {QStringLiteral("Terms"), false}}));
 
-    const ORVResult<ORVAppLinks> termsOnly = ORVAppLinks::make(url("https://orv.example/"), url("https://orv.example/s"),
-                                                               {}, {}, url("https://orv.example/terms"));
+    const ORVResult<ORVAppLinks> termsOnly = ORVAppLinks::make(
+        url("https://orv.example/"), url("https://orv.example/s"), {}, {}, url("https://orv.example/terms"));
     const ORVSupportView terms(ORVSupportActions(makeIdentity(*termsOnly), makeDiagnostics(), opener, clipboard));
     EXPECT_EQ(supportRows(terms), (Rows{{QStringLiteral("Open Support"), true},
                                         {QStringLiteral("Open Website"), true},
@@ -128,14 +129,24 @@ TEST_F(Views, AboutVersionLineFallsBackOnTheBundleValueByValue)
     const QString v = QStringLiteral("CFBundleShortVersionString");
     const QString b = QStringLiteral("CFBundleVersion");
     const Case cases[] = {
-        {"bundle both", std::nullopt, {{v, QStringLiteral("2.0")}, {b, QStringLiteral("7")}}, QStringLiteral("Version 2.0 (Build 7)")},
+        {"bundle both",
+         std::nullopt,
+         {{v, QStringLiteral("2.0")}, {b, QStringLiteral("7")}},
+         QStringLiteral("Version 2.0 (Build 7)")},
         {"bundle version", std::nullopt, {{v, QStringLiteral("2.0")}}, QStringLiteral("Version 2.0")},
         {"bundle build", std::nullopt, {{b, QStringLiteral("7")}}, QStringLiteral("Build 7")},
         {"nothing", std::nullopt, {}, std::nullopt},
-        {"number build counts as absent", std::nullopt, {{v, QStringLiteral("2.0")}, {b, QVariant(7)}}, QStringLiteral("Version 2.0")},
-        {"diagnostics version, bundle build", makeDiagnostics(QStringLiteral("1.4.2"), std::nullopt),
-         {{v, QStringLiteral("2.0")}, {b, QStringLiteral("7")}}, QStringLiteral("Version 1.4.2 (Build 7)")},
-        {"diagnostics win", makeDiagnostics(), {{v, QStringLiteral("2.0")}, {b, QStringLiteral("7")}},
+        {"number build counts as absent",
+         std::nullopt,
+         {{v, QStringLiteral("2.0")}, {b, QVariant(7)}},
+         QStringLiteral("Version 2.0")},
+        {"diagnostics version, bundle build",
+         makeDiagnostics(QStringLiteral("1.4.2"), std::nullopt),
+         {{v, QStringLiteral("2.0")}, {b, QStringLiteral("7")}},
+         QStringLiteral("Version 1.4.2 (Build 7)")},
+        {"diagnostics win",
+         makeDiagnostics(),
+         {{v, QStringLiteral("2.0")}, {b, QStringLiteral("7")}},
          QStringLiteral("Version 1.4.2 (Build 312)")},
         {"empty counts as present", makeDiagnostics(QString(), QString()), {}, QStringLiteral("Version  (Build )")},
     };
@@ -203,16 +214,19 @@ TEST_F(Views, StatusTableGivesBadgeToneAndDetail)
         ORVUpdateStatusPresentation shown;
     };
     const Case cases[] = {
-        {S::updateAvailable(QStringLiteral("2.1")), {QStringLiteral("Available"), V::accent, QStringLiteral("Update available (2.1)")}},
+        {S::updateAvailable(QStringLiteral("2.1")),
+         {QStringLiteral("Available"), V::accent, QStringLiteral("Update available (2.1)")}},
         {S::updateAvailable(QString()), {QStringLiteral("Available"), V::accent, QStringLiteral("Update available")}},
         {S::updateAvailable(), {QStringLiteral("Available"), V::accent, QStringLiteral("Update available")}},
-        {S::updateAvailable(QStringLiteral(" ")), {QStringLiteral("Available"), V::accent, QStringLiteral("Update available ( )")}},
+        {S::updateAvailable(QStringLiteral(" ")),
+         {QStringLiteral("Available"), V::accent, QStringLiteral("Update available ( )")}},
         {S::downloading(0.426), {QStringLiteral("Downloading"), V::neutral, QStringLiteral("Downloading\u2026 42%")}},
         {S::downloading(1.0), {QStringLiteral("Downloading"), V::neutral, QStringLiteral("Downloading\u2026 100%")}},
         {S::downloading(0.0), {QStringLiteral("Downloading"), V::neutral, QStringLiteral("Downloading\u2026 0%")}},
         {S::downloading(-0.015), {QStringLiteral("Downloading"), V::neutral, QStringLiteral("Downloading\u2026 -1%")}},
         {S::downloading(), {QStringLiteral("Downloading"), V::neutral, QStringLiteral("Downloading\u2026")}},
-        {S::readyToInstall(QStringLiteral("2.1")), {QStringLiteral("Ready"), V::accent, QStringLiteral("Ready to install (2.1)")}},
+        {S::readyToInstall(QStringLiteral("2.1")),
+         {QStringLiteral("Ready"), V::accent, QStringLiteral("Ready to install (2.1)")}},
         {S::readyToInstall(), {QStringLiteral("Ready"), V::accent, QStringLiteral("Ready to install")}},
         {S::failed(QString()), {QStringLiteral("Failed"), V::danger, QStringLiteral("Update failed.")}},
         {S::failed(QStringLiteral("no network")), {QStringLiteral("Failed"), V::danger, QStringLiteral("no network")}},
@@ -227,8 +241,12 @@ TEST_F(Views, StatusTableGivesBadgeToneAndDetail)
 
 TEST_F(Views, DownloadProgressWhosePercentageIsUndefinedOrBeyond64BitsShowsNoPercentage)
 {
-    const double cases[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                            -std::numeric_limits<double>::infinity(), 9.3e16, -9.3e16, 1e300};
+    const double cases[] = {std::numeric_limits<double>::quiet_NaN(),
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            9.3e16,
+                            -9.3e16,
+                            1e300};
     for (const double progress : cases) {
         EXPECT_EQ(downloadPercentage(progress), std::nullopt) << progress;
         EXPECT_EQ(updateStatusPresentation(ORVAppUpdateState::downloading(progress)).detail,
@@ -243,7 +261,8 @@ TEST_F(Views, StatusViewShowsTheLastCheckLineOnlyWithADate)
 {
     ORVUpdateStatusView without(ORVAppUpdateState::noUpdateAvailable(), std::nullopt);
     EXPECT_TRUE(part(without, QStringLiteral("ORVUpdateStatusView.lastChecked"))->isHidden());
-    EXPECT_EQ(part<ORVBadge>(without, QStringLiteral("ORVUpdateStatusView.badge"))->text(), QStringLiteral("Up to date"));
+    EXPECT_EQ(part<ORVBadge>(without, QStringLiteral("ORVUpdateStatusView.badge"))->text(),
+              QStringLiteral("Up to date"));
 
     const QDateTime when(QDate(2026, 12, 14), QTime(9, 30), Qt::UTC);
     ORVUpdateStatusView with(ORVAppUpdateState::noUpdateAvailable(), when);
@@ -299,16 +318,24 @@ TEST_F(Views, SettingsShellShowsItsTabsInAFixedOrder)
     const QStringList three{QStringLiteral("Updates"), QStringLiteral("Support"), QStringLiteral("About")};
     const Case cases[] = {
         {"default", ORVSettingsSections::defaultSections(), true, three},
-        {"all with diagnostics", {Section::diagnostics, Section::about, Section::general, Section::support, Section::updates},
-         true, three + QStringList{QStringLiteral("Diagnostics")}},
-        {"all without diagnostics", {Section::diagnostics, Section::about, Section::support, Section::updates}, false, three},
+        {"all with diagnostics",
+         {Section::diagnostics, Section::about, Section::general, Section::support, Section::updates},
+         true,
+         three + QStringList{QStringLiteral("Diagnostics")}},
+        {"all without diagnostics",
+         {Section::diagnostics, Section::about, Section::support, Section::updates},
+         false,
+         three},
         {"empty", {}, true, {}},
         {"general only", {Section::general}, true, {}},
-        {"about and updates", {Section::about, Section::updates}, true, {QStringLiteral("Updates"), QStringLiteral("About")}},
+        {"about and updates",
+         {Section::about, Section::updates},
+         true,
+         {QStringLiteral("Updates"), QStringLiteral("About")}},
     };
     for (const Case &c : cases) {
-        ORVAppSettingsView shell(fullIdentity(), &manager, c.withDiagnostics ? std::optional(makeDiagnostics()) : std::nullopt,
-                                 c.sections);
+        ORVAppSettingsView shell(fullIdentity(), &manager,
+                                 c.withDiagnostics ? std::optional(makeDiagnostics()) : std::nullopt, c.sections);
         QStringList tabs;
         for (int i = 0; i < shell.count(); ++i)
             tabs << shell.tabText(i);

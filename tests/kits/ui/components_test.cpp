@@ -158,8 +158,8 @@ TEST_F(Button, DisabledButtonIsDrawnAtFortyPercent)
     surrounding.setEnabled(false);
     button->resize(button->sizeHint());
     const QImage image = renderOn(button);
-    EXPECT_COLOR_NEAR(pixel(image, fillSample(*button)), composite(withOpacity(ORVColors::danger, 0.4), ORVColors::background),
-                      2);
+    EXPECT_COLOR_NEAR(pixel(image, fillSample(*button)),
+                      composite(withOpacity(ORVColors::danger, 0.4), ORVColors::background), 2);
 }
 
 TEST_F(Button, HoverFadesOverTheQuickFadeDuration)
@@ -222,8 +222,8 @@ TEST_F(BadgeAndCard, BadgeSizeIsItsPaddedText)
 {
     ORVBadge badge(QStringLiteral("Up to date"), ORVBadgeVariant::success);
     const QFontMetrics metrics(ORVFonts::body(11, QFont::Medium));
-    EXPECT_EQ(badge.sizeHint(), QSize(metrics.horizontalAdvance(QStringLiteral("Up to date")) + 16 + 2,
-                                      metrics.height() + 4 + 2));
+    EXPECT_EQ(badge.sizeHint(),
+              QSize(metrics.horizontalAdvance(QStringLiteral("Up to date")) + 16 + 2, metrics.height() + 4 + 2));
 }
 
 TEST_F(BadgeAndCard, AccentBadgeTakesThePackCurrentWhenBuilt)
@@ -344,7 +344,8 @@ TEST_F(Rows, SectionHeaderActionRunsOncePerClickInThePackAccent)
 {
     registerTarnelBrand();
     int taps = 0;
-    ORVSectionHeader header(QStringLiteral("DIAGNOSTICS"), ORVSectionHeader::Action{QStringLiteral("Copy"), [&taps] { ++taps; }});
+    ORVSectionHeader header(QStringLiteral("DIAGNOSTICS"),
+                            ORVSectionHeader::Action{QStringLiteral("Copy"), [&taps] { ++taps; }});
     header.resize(300, header.sizeHint().height());
     header.show();
     auto *action = header.findChild<ORVPlainButton *>(QStringLiteral("ORVSectionHeader.action"));

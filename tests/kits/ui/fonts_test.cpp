@@ -85,7 +85,8 @@ TEST(FontRegistration, MissingFilesAreNamedAndTheRestStillRegister)
     ASSERT_TRUE(copyBundled(QStringLiteral("Inter-VariableFont_opsz,wght.ttf"),
                             dir.filePath(QStringLiteral("Inter-VariableFont_opsz,wght.ttf"))));
     // Only the .otf form of this one: it is found under its second extension.
-    ASSERT_TRUE(copyBundled(QStringLiteral("DancingScript-Bold.otf"), dir.filePath(QStringLiteral("DancingScript-Bold.otf"))));
+    ASSERT_TRUE(
+        copyBundled(QStringLiteral("DancingScript-Bold.otf"), dir.filePath(QStringLiteral("DancingScript-Bold.otf"))));
     FontLog log;
     AddRecorder adds;
     ORVFontRegistry registry(dir.path(), ORVFontRegistry::bundledBaseNames(), adds.function());
@@ -105,9 +106,10 @@ TEST(FontRegistration, NoFilesGivesOneMessageAndFalseForEveryCall)
     EXPECT_FALSE(registry.registerBundledFonts());
     EXPECT_FALSE(registry.registerBundledFonts());
     EXPECT_TRUE(adds.paths.isEmpty());
-    EXPECT_EQ(log.messages(), QStringList({QStringLiteral("ORVUI font missing in bundle: A"),
-                                           QStringLiteral("ORVUI font missing in bundle: B"),
-                                           QStringLiteral("ORVUI: no bundled fonts found; falling back to system fonts.")}));
+    EXPECT_EQ(log.messages(),
+              QStringList({QStringLiteral("ORVUI font missing in bundle: A"),
+                           QStringLiteral("ORVUI font missing in bundle: B"),
+                           QStringLiteral("ORVUI: no bundled fonts found; falling back to system fonts.")}));
 }
 
 TEST(FontRegistration, RefusedFilesAreLoggedAndOnlyAcceptedOnesCountAsSuccess)

@@ -131,7 +131,8 @@ struct Row {
 };
 
 // A sheet: one row per variant, one column per state, with captions.
-bool writeSheet(const QString &name, const QList<Row> &rows, const QList<State> &states = QList<State>(std::begin(kAllStates), std::end(kAllStates)))
+bool writeSheet(const QString &name, const QList<Row> &rows,
+                const QList<State> &states = QList<State>(std::begin(kAllStates), std::end(kAllStates)))
 {
     QList<QList<QImage>> cells;
     QList<int> rowHeights;
@@ -153,18 +154,19 @@ bool writeSheet(const QString &name, const QList<Row> &rows, const QList<State> 
     int sheetHeight = captionHeight;
     for (int height : std::as_const(rowHeights))
         sheetHeight += height + gap;
-    QImage sheet(captionWidth + int(states.size()) * (cellWidth + gap), sheetHeight, QImage::Format_ARGB32_Premultiplied);
+    QImage sheet(captionWidth + int(states.size()) * (cellWidth + gap), sheetHeight,
+                 QImage::Format_ARGB32_Premultiplied);
     sheet.fill(ORVColors::panel);
     QPainter painter(&sheet);
     painter.setFont(ORVFonts::caption());
     painter.setPen(ORVColors::textSecondary);
     for (int column = 0; column < states.size(); ++column)
-        painter.drawText(QRect(captionWidth + column * (cellWidth + gap), 0, cellWidth, captionHeight),
-                         Qt::AlignCenter, stateName(states[column]));
+        painter.drawText(QRect(captionWidth + column * (cellWidth + gap), 0, cellWidth, captionHeight), Qt::AlignCenter,
+                         stateName(states[column]));
     int top = captionHeight;
     for (int r = 0; r < rows.size(); ++r) {
-        painter.drawText(QRect(6, top, captionWidth - 12, rowHeights[r]), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
-                         rows[r].title);
+        painter.drawText(QRect(6, top, captionWidth - 12, rowHeights[r]),
+                         Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, rows[r].title);
         for (int column = 0; column < states.size(); ++column)
             painter.drawImage(QPoint(captionWidth + column * (cellWidth + gap), top), cells[r][column]);
         top += rowHeights[r] + gap;
@@ -201,9 +203,9 @@ TEST_F(Gallery, Buttons)
 {
     QList<Row> rows;
     const std::pair<ORVButtonVariant, const char *> variants[] = {{ORVButtonVariant::primary, "primary"},
-                                                                   {ORVButtonVariant::secondary, "secondary"},
-                                                                   {ORVButtonVariant::ghost, "ghost"},
-                                                                   {ORVButtonVariant::danger, "danger"}};
+                                                                  {ORVButtonVariant::secondary, "secondary"},
+                                                                  {ORVButtonVariant::ghost, "ghost"},
+                                                                  {ORVButtonVariant::danger, "danger"}};
     const std::pair<ORVButtonSize, const char *> sizes[] = {
         {ORVButtonSize::sm, "sm"}, {ORVButtonSize::md, "md"}, {ORVButtonSize::lg, "lg"}};
     for (const auto &[variant, variantName] : variants) {
@@ -215,7 +217,8 @@ TEST_F(Gallery, Buttons)
         }
     }
     rows << Row{QStringLiteral("secondary md with symbol"), [] {
-                    auto *button = new ORVButton(ORVButtonVariant::secondary, ORVButtonSize::md, QStringLiteral("Reveal in Trash"));
+                    auto *button = new ORVButton(ORVButtonVariant::secondary, ORVButtonSize::md,
+                                                 QStringLiteral("Reveal in Trash"));
                     button->setSymbol(QStringLiteral("trash"));
                     return button;
                 }};
@@ -226,10 +229,10 @@ TEST_F(Gallery, BadgesAndCards)
 {
     QList<Row> badges;
     const std::pair<ORVBadgeVariant, const char *> variants[] = {{ORVBadgeVariant::neutral, "neutral"},
-                                                                  {ORVBadgeVariant::accent, "accent"},
-                                                                  {ORVBadgeVariant::success, "success"},
-                                                                  {ORVBadgeVariant::warning, "warning"},
-                                                                  {ORVBadgeVariant::danger, "danger"}};
+                                                                 {ORVBadgeVariant::accent, "accent"},
+                                                                 {ORVBadgeVariant::success, "success"},
+                                                                 {ORVBadgeVariant::warning, "warning"},
+                                                                 {ORVBadgeVariant::danger, "danger"}};
     for (const auto &[variant, name] : variants) {
         const ORVBadgeVariant v = variant;
         badges << Row{QLatin1StringView(name), [v] { return new ORVBadge(QStringLiteral("Update available"), v); }};
@@ -243,7 +246,8 @@ TEST_F(Gallery, BadgesAndCards)
     cards << Row{QStringLiteral("padding 16, hover on"),
                  [] { return new ORVCard(ORVSpacing::lg, true, text(QStringLiteral("Derived data\n12.4 GB"))); },
                  QSize(220, 90)};
-    cards << Row{QStringLiteral("padding 0 (content clipped)"), [] {
+    cards << Row{QStringLiteral("padding 0 (content clipped)"),
+                 [] {
                      auto *fill = new QLabel;
                      fill->setAutoFillBackground(true);
                      QPalette palette = fill->palette();
@@ -258,7 +262,8 @@ TEST_F(Gallery, BadgesAndCards)
 TEST_F(Gallery, RowsAndHeaders)
 {
     QList<Row> rows;
-    rows << Row{QStringLiteral("height 44, separator"), [] {
+    rows << Row{QStringLiteral("height 44, separator"),
+                [] {
                     auto *row = new ORVListRow(44, true);
                     row->addContent(text(QStringLiteral("Open Support")));
                     row->addStretch();
@@ -266,14 +271,16 @@ TEST_F(Gallery, RowsAndHeaders)
                     return row;
                 },
                 QSize(320, 45)};
-    rows << Row{QStringLiteral("height 44, no separator"), [] {
+    rows << Row{QStringLiteral("height 44, no separator"),
+                [] {
                     auto *row = new ORVListRow(44, false);
                     row->addContent(text(QStringLiteral("Open Website")));
                     row->addStretch();
                     return row;
                 },
                 QSize(320, 44)};
-    rows << Row{QStringLiteral("section header with action"), [] {
+    rows << Row{QStringLiteral("section header with action"),
+                [] {
                     return new ORVSectionHeader(QStringLiteral("DIAGNOSTICS"),
                                                 ORVSectionHeader::Action{QStringLiteral("Copy"), [] {}});
                 },
@@ -288,7 +295,8 @@ TEST_F(Gallery, Fields)
     QList<Row> rows;
     rows << Row{QStringLiteral("search, empty"), [] { return new ORVSearchField(QStringLiteral("Search artefacts")); },
                 QSize(300, 32)};
-    rows << Row{QStringLiteral("search, with text"), [] {
+    rows << Row{QStringLiteral("search, with text"),
+                [] {
                     auto *field = new ORVSearchField(QStringLiteral("Search artefacts"));
                     field->setText(QStringLiteral("node_modules"));
                     return field;
@@ -297,31 +305,35 @@ TEST_F(Gallery, Fields)
     rows << Row{QStringLiteral("text field, label + placeholder"),
                 [] { return new ORVTextField(QStringLiteral("FOLDER"), QStringLiteral("~/Developer"), std::nullopt); },
                 QSize(300, 60)};
-    rows << Row{QStringLiteral("text field, error"), [] {
+    rows << Row{QStringLiteral("text field, error"),
+                [] {
                     auto *field = new ORVTextField(QStringLiteral("PATTERN"), QStringLiteral("**/build"),
                                                    QStringLiteral("The pattern matches nothing."));
                     field->setText(QStringLiteral("**/bulid"));
                     return field;
                 },
                 QSize(300, 80)};
-    rows << Row{QStringLiteral("text field, bare"), [] { return new ORVTextField(std::nullopt, std::nullopt, std::nullopt); },
-                QSize(300, 32)};
+    rows << Row{QStringLiteral("text field, bare"),
+                [] { return new ORVTextField(std::nullopt, std::nullopt, std::nullopt); }, QSize(300, 32)};
     EXPECT_TRUE(writeSheet(QStringLiteral("fields"), rows));
 }
 
 TEST_F(Gallery, EmptyState)
 {
     QList<Row> rows;
-    rows << Row{QStringLiteral("symbol, title, body, action"), [] {
-                    return new ORVEmptyState(QStringLiteral("tray"), QStringLiteral("No reports yet"),
-                                             QStringLiteral("Turn on the Downloads report in Settings to see installers, "
-                                                            "archives and likely copies here."),
-                                             ORVEmptyState::Action{QStringLiteral("Open Settings"), [] {}});
+    rows << Row{QStringLiteral("symbol, title, body, action"),
+                [] {
+                    return new ORVEmptyState(
+                        QStringLiteral("tray"), QStringLiteral("No reports yet"),
+                        QStringLiteral("Turn on the Downloads report in Settings to see installers, "
+                                       "archives and likely copies here."),
+                        ORVEmptyState::Action{QStringLiteral("Open Settings"), [] {}});
                 },
                 QSize(420, 300)};
-    rows << Row{QStringLiteral("title only"),
-                [] { return new ORVEmptyState(std::nullopt, QStringLiteral("Nothing to show"), std::nullopt, std::nullopt); },
-                QSize(420, 120)};
+    rows << Row{
+        QStringLiteral("title only"),
+        [] { return new ORVEmptyState(std::nullopt, QStringLiteral("Nothing to show"), std::nullopt, std::nullopt); },
+        QSize(420, 120)};
     EXPECT_TRUE(writeSheet(QStringLiteral("emptystate"), rows));
 }
 
@@ -331,14 +343,18 @@ TEST_F(Gallery, BrandViews)
     QList<Row> rows;
     rows << Row{QStringLiteral("brand header"), [] { return new ORVBrandHeader(true); }};
     rows << Row{QStringLiteral("heritage tile 120"), [] { return new ORVHeritageIllustration(120); }};
-    rows << Row{QStringLiteral("note card, 480 wide"), [] {
+    rows << Row{QStringLiteral("note card, 480 wide"),
+                [] {
                     const ORVBrandPack pack = ORVBrandPack::current();
-                    return new ORVLocalNoteCard(pack.originTitle, pack.originText.value_or(QString()), pack.rootsText, true);
+                    return new ORVLocalNoteCard(pack.originTitle, pack.originText.value_or(QString()), pack.rootsText,
+                                                true);
                 },
                 QSize(480, 200)};
-    rows << Row{QStringLiteral("note card, 640 wide"), [] {
+    rows << Row{QStringLiteral("note card, 640 wide"),
+                [] {
                     const ORVBrandPack pack = ORVBrandPack::current();
-                    return new ORVLocalNoteCard(pack.originTitle, pack.originText.value_or(QString()), pack.rootsText, true);
+                    return new ORVLocalNoteCard(pack.originTitle, pack.originText.value_or(QString()), pack.rootsText,
+                                                true);
                 },
                 QSize(640, 220)};
     EXPECT_TRUE(writeSheet(QStringLiteral("brandviews"), rows, normal));

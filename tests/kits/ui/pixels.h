@@ -90,11 +90,11 @@ protected:
 
 } // namespace orv::testing
 
-#define EXPECT_COLOR_NEAR(actual, expected, tolerance)                                                              \
-    do {                                                                                                           \
-        const QColor actualColor_(actual);                                                                         \
-        const QColor expectedColor_(expected);                                                                     \
-        EXPECT_LE(::orv::testing::colorDistance(actualColor_, expectedColor_), (tolerance))                        \
-            << "actual " << qPrintable(actualColor_.name(QColor::HexArgb)) << " expected "                         \
-            << qPrintable(expectedColor_.name(QColor::HexArgb));                                                   \
+#define EXPECT_COLOR_NEAR(actual, expected, tolerance)                                                                 \
+    do {                                                                                                               \
+        const QColor actualColor_(actual);                                                                             \
+        const QColor expectedColor_(expected);                                                                         \
+        EXPECT_LE(::orv::testing::colorDistance(actualColor_, expectedColor_), (tolerance))                            \
+            << "actual " << qPrintable(actualColor_.name(QColor::HexArgb)) << " expected "                             \
+            << qPrintable(expectedColor_.name(QColor::HexArgb));                                                       \
     } while (false)

@@ -47,9 +47,9 @@ TEST(Tokens, PaletteMatchesItsTableInBothFormsAndInTheNameTable)
         EXPECT_EQ(entry->second, row.hex);
     }
     for (const char *absent : {"overlay", "accent", "accentSecondary"}) {
-        EXPECT_TRUE(std::none_of(ORVColors::specHexes.begin(), ORVColors::specHexes.end(),
-                                 [&](const auto &pair) { return pair.first == QLatin1StringView(absent); }))
-            << absent;
+        EXPECT_TRUE(std::none_of(ORVColors::specHexes.begin(), ORVColors::specHexes.end(), [&](const auto &pair) {
+            return pair.first == QLatin1StringView(absent);
+        })) << absent;
     }
 }
 
@@ -72,9 +72,9 @@ TEST(Tokens, HexRuleIgnoresTheTopByteAndTakesAnOpacity)
 TEST(Tokens, SpacingRadiusAndMotionMatchTheirTables)
 {
     const std::pair<qreal, qreal> values[] = {
-        {ORVSpacing::xxs, 2}, {ORVSpacing::xs, 4},   {ORVSpacing::sm, 8},        {ORVSpacing::md, 12},
-        {ORVSpacing::lg, 16}, {ORVSpacing::xl, 24},  {ORVSpacing::xxl, 32},      {ORVSpacing::xxxl, 48},
-        {ORVRadius::sm, 4},   {ORVRadius::md, 8},    {ORVRadius::lg, 12},        {ORVRadius::pill, 999},
+        {ORVSpacing::xxs, 2},       {ORVSpacing::xs, 4},         {ORVSpacing::sm, 8},         {ORVSpacing::md, 12},
+        {ORVSpacing::lg, 16},       {ORVSpacing::xl, 24},        {ORVSpacing::xxl, 32},       {ORVSpacing::xxxl, 48},
+        {ORVRadius::sm, 4},         {ORVRadius::md, 8},          {ORVRadius::lg, 12},         {ORVRadius::pill, 999},
         {ORVRadius::hairline, 0.5}, {ORVMotion::quickFade, 0.2}, {ORVMotion::pageFade, 0.36},
     };
     for (const auto &[actual, expected] : values)

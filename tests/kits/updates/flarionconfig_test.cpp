@@ -24,7 +24,7 @@ TEST(FlarionProductIdentity, SlugsAreNormalisedThenCheckedByTheRule)
         {"a--b", "a--b"},
         {QString(80, 'x'), QString(80, 'x')},
         {QString(81, 'x'), std::nullopt},
-        {QString::fromUtf16(u"\u212Aelvin"), "kelvin"}, // the Kelvin sign lower-cases to "k"
+        {QString::fromUtf16(u"\u212Aelvin"), "kelvin"},       // the Kelvin sign lower-cases to "k"
         {QString::fromUtf16(u"\u0130stanbul"), std::nullopt}, // "İ" lower-cases to "i" and a combining dot
         {"", std::nullopt},
         {"   ", std::nullopt},
@@ -107,8 +107,7 @@ struct SilentLogger final : ORVFlarionLogger {
 TEST(FlarionConfig, ValidatedConfigBuildsTheFeedAddressAndEqualityIgnoresTheLogger)
 {
     const auto withLogger = ORVFlarionConfig::validated(" Tarnel", "Tarnel", QUrl("https://dl.example.com/"), "beta",
-                                                        true, false, 0, true, false,
-                                                        std::make_shared<SilentLogger>());
+                                                        true, false, 0, true, false, std::make_shared<SilentLogger>());
     ASSERT_TRUE(withLogger);
     EXPECT_EQ(withLogger->product.slug(), "tarnel");
     EXPECT_EQ(withLogger->appcastURL, QUrl("https://dl.example.com/tarnel/appcast.xml"));
@@ -122,13 +121,13 @@ TEST(FlarionConfig, ValidatedConfigBuildsTheFeedAddressAndEqualityIgnoresTheLogg
     EXPECT_NE(withoutLogger, *withLogger);
 
     // A plain http base is stored as given; the update layer refuses it when it fetches.
-    const auto plain = ORVFlarionConfig::validated("tarnel", "Tarnel", QUrl("http://dl.example.com"), "", true,
-                                                   false, 86400, false, false);
+    const auto plain = ORVFlarionConfig::validated("tarnel", "Tarnel", QUrl("http://dl.example.com"), "", true, false,
+                                                   86400, false, false);
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->appcastURL.scheme(), "http");
 
-    const auto badName = ORVFlarionConfig::validated("tarnel", "  ", QUrl("https://dl.example.com"), "", true,
-                                                     false, 86400, false, false);
+    const auto badName = ORVFlarionConfig::validated("tarnel", "  ", QUrl("https://dl.example.com"), "", true, false,
+                                                     86400, false, false);
     ASSERT_FALSE(badName);
     EXPECT_EQ(badName.error(), ORVFlarionError::invalidProductDisplayName());
 }
@@ -164,8 +163,10 @@ TEST(FlarionState, PayloadsCompareAsValues)
     EXPECT_NE(ORVFlarionState::updateAvailable("1.5"), ORVFlarionState::readyToInstall("1.5"));
     EXPECT_EQ(ORVFlarionState::downloading(0.5), ORVFlarionState::downloading(0.5));
     EXPECT_NE(ORVFlarionState::downloading(nan), ORVFlarionState::downloading(nan));
-    EXPECT_EQ(ORVFlarionState::failed(ORVFlarionError::cancelled()), ORVFlarionState::failed(ORVFlarionError::cancelled()));
-    EXPECT_NE(ORVFlarionState::failed(ORVFlarionError::unknown("a")), ORVFlarionState::failed(ORVFlarionError::unknown("b")));
+    EXPECT_EQ(ORVFlarionState::failed(ORVFlarionError::cancelled()),
+              ORVFlarionState::failed(ORVFlarionError::cancelled()));
+    EXPECT_NE(ORVFlarionState::failed(ORVFlarionError::unknown("a")),
+              ORVFlarionState::failed(ORVFlarionError::unknown("b")));
     EXPECT_EQ(ORVFlarionState(), ORVFlarionState::idle());
 }
 

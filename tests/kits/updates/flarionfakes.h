@@ -58,15 +58,15 @@ struct RecordingControllerFactory {
 
 inline orv::ORVFlarionConfig tarnelUpdateConfig(const QUrl &feed = QUrl("https://dl.example.com/tarnel/appcast.xml"))
 {
-    return orv::ORVFlarionConfig{*orv::ORVFlarionProductIdentity::make("tarnel", "Tarnel"), feed, true, false, 86400,
-                                 false, false, nullptr};
+    return orv::ORVFlarionConfig{
+        *orv::ORVFlarionProductIdentity::make("tarnel", "Tarnel"), feed, true, false, 86400, false, false, nullptr};
 }
 
 // How a check ended, as the update layer reports it.
-inline updatefeed::CheckOutcome finishedCheck(updatefeed::CheckOutcome::Kind kind,
-                                              std::optional<updatefeed::FeedItem> item = std::nullopt,
-                                              std::optional<QString> failure = std::nullopt,
-                                              updatefeed::FetchError::Kind failureKind = updatefeed::FetchError::Kind::failed)
+inline updatefeed::CheckOutcome finishedCheck(
+    updatefeed::CheckOutcome::Kind kind, std::optional<updatefeed::FeedItem> item = std::nullopt,
+    std::optional<QString> failure = std::nullopt,
+    updatefeed::FetchError::Kind failureKind = updatefeed::FetchError::Kind::failed)
 {
     updatefeed::CheckOutcome outcome;
     outcome.kind = kind;
@@ -80,7 +80,9 @@ inline updatefeed::CheckOutcome finishedCheck(updatefeed::CheckOutcome::Kind kin
 class ScopedEnvironment {
 public:
     ScopedEnvironment(const char *name, std::optional<QByteArray> value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
     {
         if (value)
             qputenv(name, *value);

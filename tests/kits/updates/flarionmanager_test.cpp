@@ -18,15 +18,17 @@ struct SignalLog {
     explicit SignalLog(ORVFlarionManager &manager)
     {
         QObject::connect(&manager, &ORVFlarionManager::objectWillChange, &context, [this] { entries << "will"; });
-        QObject::connect(&manager, &ORVFlarionManager::stateChanged, &context, [this, &manager](const ORVFlarionState &s) {
-            entries << (s == manager.state() ? "state" : "state (stale)");
-        });
+        QObject::connect(&manager, &ORVFlarionManager::stateChanged, &context,
+                         [this, &manager](const ORVFlarionState &s) {
+                             entries << (s == manager.state() ? "state" : "state (stale)");
+                         });
         QObject::connect(&manager, &ORVFlarionManager::canCheckForUpdatesChanged, &context,
                          [this](bool can) { entries << QStringLiteral("canCheck %1").arg(can); });
         QObject::connect(&manager, &ORVFlarionManager::lastCheckDateChanged, &context,
                          [this](const std::optional<QDateTime> &) { entries << "lastCheckDate"; });
-        QObject::connect(&manager, &ORVFlarionManager::lastErrorChanged, &context,
-                         [this](const std::optional<ORVFlarionError> &e) { entries << (e ? "lastError set" : "lastError none"); });
+        QObject::connect(
+            &manager, &ORVFlarionManager::lastErrorChanged, &context,
+            [this](const std::optional<ORVFlarionError> &e) { entries << (e ? "lastError set" : "lastError none"); });
         QObject::connect(&manager, &ORVFlarionManager::pendingUpdateVersionChanged, &context,
                          [this](const std::optional<QString> &v) { entries << "pending " + v.value_or("none"); });
     }
@@ -69,8 +71,8 @@ TEST_F(FlarionManagerTest, StartsWithIdleValuesAndCreatesTheControllerOnceOnFirs
     manager->start();
     EXPECT_TRUE(manager->didStart());
     EXPECT_EQ(recording.created, 1);
-    EXPECT_EQ(recording.log, QStringList({"automatic checks 1", "automatic downloads 1", "interval 7200",
-                                          "system profile 1"}));
+    EXPECT_EQ(recording.log,
+              QStringList({"automatic checks 1", "automatic downloads 1", "interval 7200", "system profile 1"}));
     EXPECT_EQ(recording.updaterDelegate, manager->updater()->delegateProxy());
     EXPECT_EQ(recording.userDriverDelegate, manager->gentleDelegate());
 }
@@ -138,15 +140,14 @@ TEST_F(FlarionManagerTest, CheckThatFailedNoLongerStaysCheckingWithTheButtonDisa
     EXPECT_FALSE(manager->canCheckForUpdates());
 
     SignalLog signals_(*manager);
-    recording.controller->recordingUpdater.finish(finishedCheck(
-        CheckOutcome::Kind::failed, std::nullopt, "The update server answered with HTTP status 500."));
-    const ORVFlarionError expected =
-        ORVFlarionError::updateCheckFailed("The update server answered with HTTP status 500.");
+    recording.controller->recordingUpdater.finish(
+        finishedCheck(CheckOutcome::Kind::failed, std::nullopt, "The update server answered with HTTP status 500."));
+    const ORVFlarionError expected = ORVFlarionError::updateCheckFailed(
+        "The update server answered with HTTP status 500.");
     EXPECT_EQ(manager->state(), ORVFlarionState::failed(expected));
     EXPECT_EQ(manager->lastError(), expected);
     EXPECT_TRUE(manager->canCheckForUpdates());
-    EXPECT_EQ(signals_.entries,
-              QStringList({"will", "lastError set", "will", "state", "will", "canCheck 1"}));
+    EXPECT_EQ(signals_.entries, QStringList({"will", "lastError set", "will", "state", "will", "canCheck 1"}));
 }
 
 TEST_F(FlarionManagerTest, CheckThatEndedIsReportedForUserAndBackgroundChecks)
@@ -248,8 +249,7 @@ TEST_F(FlarionManagerTest, PendingUpdateVersionFollowsTheGentleDelegate)
     gentle->willHandleShowingUpdate(true, update, {true});
     gentle->didReceiveUserAttention(update);
     EXPECT_EQ(manager->pendingUpdateVersion(), std::nullopt);
-    EXPECT_EQ(signals_.entries,
-              QStringList({"will", "pending 1.5", "will", "pending 1.5", "will", "pending none"}));
+    EXPECT_EQ(signals_.entries, QStringList({"will", "pending 1.5", "will", "pending 1.5", "will", "pending none"}));
 }
 
 TEST_F(FlarionManagerTest, DiagnosticsReadTheBundleAgainAtEveryCall)

@@ -87,8 +87,8 @@ TEST_F(FlarionNetworkTest, ACheckThroughTheUpdateLayerEndsInAResultState)
         {"/doctype/appcast.xml", ORVFlarionState::failed(ORVFlarionError::updateCheckFailed(
                                      "The update feed declares a document type, which is not accepted."))},
         {"/moved/appcast.xml", ORVFlarionState::failed(ORVFlarionError::invalidAppcastURL())},
-        {"/slow/appcast.xml", ORVFlarionState::failed(ORVFlarionError::updateCheckFailed(
-                                  "The update server did not answer in time."))},
+        {"/slow/appcast.xml",
+         ORVFlarionState::failed(ORVFlarionError::updateCheckFailed("The update server did not answer in time."))},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);

@@ -172,12 +172,16 @@ TEST(ConfirmationBox, OpensWithoutBlockingAndReportsTheButtonChosen)
         int expected;
     };
     const Answer answers[] = {
-        {"confirm button", [](QMessageBox *box) {
+        {"confirm button",
+         [](QMessageBox *box) {
              QTest::mouseClick(box->findChild<QPushButton *>(QStringLiteral("confirm-delete")), Qt::LeftButton);
-         }, 0},
-        {"cancel button", [](QMessageBox *box) {
+         },
+         0},
+        {"cancel button",
+         [](QMessageBox *box) {
              QTest::mouseClick(box->findChild<QPushButton *>(QStringLiteral("cancel-delete")), Qt::LeftButton);
-         }, 1},
+         },
+         1},
         {"Escape", [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Escape); }, 1},
         {"Return presses the default button", [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Return); }, 1},
     };

@@ -14,7 +14,8 @@ namespace {
 const QDateTime now(QDate(2026, 3, 31), QTime(12, 0), QTimeZone::utc());
 
 DownloadReportItem file(const char *name, DownloadItemKind kind, std::optional<QDateTime> downloaded,
-                        std::optional<QDateTime> accessed = std::nullopt, std::optional<QString> copyGroup = std::nullopt)
+                        std::optional<QDateTime> accessed = std::nullopt,
+                        std::optional<QString> copyGroup = std::nullopt)
 {
     DownloadReportItem item;
     item.id = QUuid::createUuid();
@@ -55,7 +56,8 @@ TEST(DownloadsScreenTexts, SectionsListTheirFilesAtTheThresholdInReportOrder)
         DownloadsReportSection section;
         QStringList expected;
     } cases[] = {
-        {30, DownloadsReportSection::allFiles,
+        {30,
+         DownloadsReportSection::allFiles,
          {u"a-cutoff.dmg"_s, u"b-copy.zip"_s, u"c-copy.zip"_s, u"d-undated.pkg"_s, u"e-sixty.pkg"_s, u"f-fresh.dmg"_s}},
         // Exactly 30 days old is old, not recent; an undated file is in neither.
         {30, DownloadsReportSection::oldInstallers, {u"a-cutoff.dmg"_s, u"e-sixty.pkg"_s}},
@@ -110,9 +112,12 @@ TEST(DownloadsScreenTexts, StateChoiceAndOpeningLoad)
 
 TEST(DownloadsScreenTexts, CountedTextsTakeTheSingularOnlyForOne)
 {
-    EXPECT_EQ(moveConfirmationMessage(0), u"This moves 0 selected files to the macOS Trash. Tarnel never empties Trash."_s);
-    EXPECT_EQ(moveConfirmationMessage(1), u"This moves 1 selected file to the macOS Trash. Tarnel never empties Trash."_s);
-    EXPECT_EQ(moveConfirmationMessage(2), u"This moves 2 selected files to the macOS Trash. Tarnel never empties Trash."_s);
+    EXPECT_EQ(moveConfirmationMessage(0),
+              u"This moves 0 selected files to the macOS Trash. Tarnel never empties Trash."_s);
+    EXPECT_EQ(moveConfirmationMessage(1),
+              u"This moves 1 selected file to the macOS Trash. Tarnel never empties Trash."_s);
+    EXPECT_EQ(moveConfirmationMessage(2),
+              u"This moves 2 selected files to the macOS Trash. Tarnel never empties Trash."_s);
     EXPECT_EQ(selectionCountText(0), u"Nothing selected"_s);
     EXPECT_EQ(selectionCountText(1), u"1 file selected"_s);
     EXPECT_EQ(selectionCountText(2), u"2 files selected"_s);

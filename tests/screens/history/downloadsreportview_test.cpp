@@ -221,7 +221,8 @@ TEST_F(DownloadsScreen, AfterAMoveTheReportIsStaleSelectionIsOffAndFinderStillWo
     saveScreenshot(view.get(), u"downloads-stale"_s);
 
     const int row = rowNamed(*view, u"Installer.dmg"_s);
-    const QRect finder = DownloadItemRow::geometry(view->itemList()->visualRect(view->itemList()->model()->index(row, 0))).finder;
+    const QRect finder =
+        DownloadItemRow::geometry(view->itemList()->visualRect(view->itemList()->model()->index(row, 0))).finder;
     QTest::mouseClick(view->itemList()->viewport(), Qt::LeftButton, {}, finder.center());
     harness.store().settings().setDownloadsReportEnabled(true);
     QTest::mouseClick(view->itemList()->viewport(), Qt::LeftButton, {}, finder.center());

@@ -35,7 +35,8 @@ QString describe(const QList<FootprintSegment> &segments)
 {
     QStringList parts;
     for (const FootprintSegment &segment : segments)
-        parts.append(u"%1@%2+%3"_s.arg(footprintSegmentID(segment.kind)).arg(segment.offsetFraction).arg(segment.widthFraction));
+        parts.append(
+            u"%1@%2+%3"_s.arg(footprintSegmentID(segment.kind)).arg(segment.offsetFraction).arg(segment.widthFraction));
     return parts.join(u' ');
 }
 
@@ -52,24 +53,55 @@ TEST(Footprint, SegmentsLegendAndFootnoteFollowTheRecord)
         qint64 total;
         qint64 unmeasured;
     } cases[] = {
-        {"everything moved", record(400, 0, {item("movedToTrash", 400)}), u"trash@0+1"_s, u""_s,
-         {FootprintKind::trash}, 400, 0},
+        {"everything moved",
+         record(400, 0, {item("movedToTrash", 400)}),
+         u"trash@0+1"_s,
+         u""_s,
+         {FootprintKind::trash},
+         400,
+         0},
         {"all three kinds, contiguous; the left stretch is as long in both bars",
          record(50, 25, {item("failed", 20), item("skippedProtected", 5), item("movedToTrash", std::nullopt)}),
-         u"trash@0+0.5 command@0.5+0.25 left@0.75+0.25"_s, u"left@0+0.25"_s,
-         {FootprintKind::trash, FootprintKind::command, FootprintKind::left}, 100, 1},
-        {"simulator devices only", record(0, 30, {item("removedViaCommand", 30)}), u"command@0+1"_s, u""_s,
-         {FootprintKind::trash, FootprintKind::command}, 30, 0},
-        {"nothing measured: no segments", record(0, 0, {item("failed", std::nullopt), item("movedToTrash", std::nullopt)}),
-         u""_s, u""_s, {FootprintKind::trash}, 0, 2},
-        {"a negative amount draws nothing and moves nothing", record(-50, 100, {item("failed", 100)}),
-         u"command@0+0.666667 left@0.666667+0.666667"_s, u"left@0+0.666667"_s,
-         {FootprintKind::trash, FootprintKind::command, FootprintKind::left}, 150, 0},
+         u"trash@0+0.5 command@0.5+0.25 left@0.75+0.25"_s,
+         u"left@0+0.25"_s,
+         {FootprintKind::trash, FootprintKind::command, FootprintKind::left},
+         100,
+         1},
+        {"simulator devices only",
+         record(0, 30, {item("removedViaCommand", 30)}),
+         u"command@0+1"_s,
+         u""_s,
+         {FootprintKind::trash, FootprintKind::command},
+         30,
+         0},
+        {"nothing measured: no segments",
+         record(0, 0, {item("failed", std::nullopt), item("movedToTrash", std::nullopt)}),
+         u""_s,
+         u""_s,
+         {FootprintKind::trash},
+         0,
+         2},
+        {"a negative amount draws nothing and moves nothing",
+         record(-50, 100, {item("failed", 100)}),
+         u"command@0+0.666667 left@0.666667+0.666667"_s,
+         u"left@0+0.666667"_s,
+         {FootprintKind::trash, FootprintKind::command, FootprintKind::left},
+         150,
+         0},
         {"sums that overflow saturate and fractions stay within the bar",
-         record(int64Max, int64Max, {item("failed", int64Max)}), u"trash@0+1 command@1+1 left@1+1"_s, u"left@0+1"_s,
-         {FootprintKind::trash, FootprintKind::command, FootprintKind::left}, int64Max, 0},
-        {"a total below zero draws nothing", record(int64Min, 5), u"command@0+0"_s, u""_s,
-         {FootprintKind::trash, FootprintKind::command}, int64Min + 5, 0},
+         record(int64Max, int64Max, {item("failed", int64Max)}),
+         u"trash@0+1 command@1+1 left@1+1"_s,
+         u"left@0+1"_s,
+         {FootprintKind::trash, FootprintKind::command, FootprintKind::left},
+         int64Max,
+         0},
+        {"a total below zero draws nothing",
+         record(int64Min, 5),
+         u"command@0+0"_s,
+         u""_s,
+         {FootprintKind::trash, FootprintKind::command},
+         int64Min + 5,
+         0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -23,7 +23,8 @@ struct Counts {
     qint64 removedBytes = 0;
 };
 
-CleanOperationRecord recordWith(Counts counts, CleanOperationRecord::Source source = CleanOperationRecord::Source::projectScan)
+CleanOperationRecord recordWith(Counts counts,
+                                CleanOperationRecord::Source source = CleanOperationRecord::Source::projectScan)
 {
     CleanOperationRecord record;
     record.id = QUuid::createUuid();
@@ -68,12 +69,9 @@ TEST(HistoryTexts, ArrangementFollowsTheWidthAndTheNarrowDetailNeedsARecord)
         bool hasEntry;
         HistoryArrangement expected;
     } cases[] = {
-        {900, false, false, HistoryArrangement::wide},
-        {900, true, true, HistoryArrangement::wide},
-        {899.5, false, true, HistoryArrangement::narrowList},
-        {899, true, true, HistoryArrangement::narrowDetail},
-        {899, true, false, HistoryArrangement::narrowList},
-        {0, false, false, HistoryArrangement::narrowList},
+        {900, false, false, HistoryArrangement::wide},        {900, true, true, HistoryArrangement::wide},
+        {899.5, false, true, HistoryArrangement::narrowList}, {899, true, true, HistoryArrangement::narrowDetail},
+        {899, true, false, HistoryArrangement::narrowList},   {0, false, false, HistoryArrangement::narrowList},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.width);
@@ -115,7 +113,8 @@ TEST(HistoryTexts, RowStatusSummaryAndDetailFollowTheCounts)
     CleanOperationRecord oneFailed = recordWith({.failed = 1});
     oneFailed.items = {item(u"failed"_s)};
     CleanOperationRecord attention = recordWith({.removed = 3, .skipped = 2, .failed = 1, .removedBytes = 5});
-    CleanOperationRecord downloads = recordWith({.moved = 1, .movedBytes = 10}, CleanOperationRecord::Source::downloads);
+    CleanOperationRecord downloads = recordWith({.moved = 1, .movedBytes = 10},
+                                                CleanOperationRecord::Source::downloads);
     downloads.items = {item(u"movedToTrash"_s)};
     CleanOperationRecord bytesWithoutCount = recordWith({.movedBytes = 999, .removedBytes = 999});
     bytesWithoutCount.items = {item(u"movedToTrash"_s, 1, u"A"_s), item(u"failed"_s, 1, u"B"_s), item(u"x"_s),
@@ -135,12 +134,12 @@ TEST(HistoryTexts, RowStatusSummaryAndDetailFollowTheCounts)
          u"0 projects \u00b7 0 items"_s},
         {"one failed item", oneFailed, HistoryStatus::needsAttention, u"No items cleared"_s,
          u"0 projects \u00b7 1 item \u00b7 1 need attention"_s},
-        {"skipped and failed add up", attention, HistoryStatus::needsAttention,
-         formatBytes(5) + u" command removed"_s, u"0 projects \u00b7 0 items \u00b7 3 need attention"_s},
+        {"skipped and failed add up", attention, HistoryStatus::needsAttention, formatBytes(5) + u" command removed"_s,
+         u"0 projects \u00b7 0 items \u00b7 3 need attention"_s},
         {"a Downloads record", downloads, HistoryStatus::movedToTrash, formatBytes(10) + u" moved to Trash"_s,
          u"Downloads \u00b7 1 item"_s},
-        {"bytes without a count show nothing; distinct project names", bytesWithoutCount,
-         HistoryStatus::movedToTrash, u"No items cleared"_s, u"2 projects \u00b7 4 items"_s},
+        {"bytes without a count show nothing; distinct project names", bytesWithoutCount, HistoryStatus::movedToTrash,
+         u"No items cleared"_s, u"2 projects \u00b7 4 items"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,8 +149,9 @@ TEST(HistoryTexts, RowStatusSummaryAndDetailFollowTheCounts)
     }
     EXPECT_EQ(historyStatusTitle(HistoryStatus::commandRemoval), u"Command removal"_s);
     EXPECT_EQ(historyStatusSymbol(HistoryStatus::needsAttention), u"exclamationmark.triangle.fill"_s);
-    EXPECT_EQ(historyRowAccessibleText(oneFailed, u"Mar 1, 2026, 9:30 AM"_s),
-              u"Needs attention, No items cleared, 0 projects \u00b7 1 item \u00b7 1 need attention, Mar 1, 2026, 9:30 AM"_s);
+    EXPECT_EQ(
+        historyRowAccessibleText(oneFailed, u"Mar 1, 2026, 9:30 AM"_s),
+        u"Needs attention, No items cleared, 0 projects \u00b7 1 item \u00b7 1 need attention, Mar 1, 2026, 9:30 AM"_s);
     EXPECT_EQ(itemCountText(0), u"0 items"_s);
     EXPECT_EQ(itemCountText(1), u"1 item"_s);
     EXPECT_EQ(itemCountText(2), u"2 items"_s);
@@ -166,13 +166,16 @@ TEST(HistoryTexts, MissingFromTrashCountDrivesTheNoticeAndTheRevealButton)
         std::optional<QString> notice;
     } cases[] = {
         {"3 of 3 still there", 3, 3, std::nullopt},
-        {"3 moved, 2 there", 3, 2, u"1 item is no longer available in Trash. Finder will reveal the remaining items."_s},
-        {"5 moved, 2 there", 5, 2, u"3 items are no longer available in Trash. Finder will reveal the remaining items."_s},
+        {"3 moved, 2 there", 3, 2,
+         u"1 item is no longer available in Trash. Finder will reveal the remaining items."_s},
+        {"5 moved, 2 there", 5, 2,
+         u"3 items are no longer available in Trash. Finder will reveal the remaining items."_s},
         {"3 moved, none there", 3, 0, u"These items are no longer available in Trash. Finder reveal is unavailable."_s},
         {"more locations than moved items", 2, 5, std::nullopt},
         {"nothing moved", 0, 4, std::nullopt},
         {"a damaged count saturates instead of wrapping", int64Min, 5, std::nullopt},
-        {"the largest count", int64Max, 0, u"These items are no longer available in Trash. Finder reveal is unavailable."_s},
+        {"the largest count", int64Max, 0,
+         u"These items are no longer available in Trash. Finder reveal is unavailable."_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,7 +195,7 @@ TEST(HistoryTexts, MissingFromTrashCountDrivesTheNoticeAndTheRevealButton)
 TEST(HistoryTexts, ItemsAreGroupedByTheirExactOutcomeInAFixedOrder)
 {
     CleanOperationRecord record;
-    record.items = {item(u"failed"_s),       item(u"movedToTrash"_s), item(u"MovedToTrash"_s),
+    record.items = {item(u"failed"_s),       item(u"movedToTrash"_s),     item(u"MovedToTrash"_s),
                     item(u"movedToTrash"_s), item(u"skippedProtected"_s), item(u"somethingElse"_s)};
     const QList<HistoryItemGroup> groups = historyItemGroups(record);
     ASSERT_EQ(groups.size(), 3);

@@ -8,8 +8,8 @@
 #include "support/futurewait.h"
 
 #include "app/appstore.h"
-#include "shell/apptheme.h"
 #include "model/uuidtext.h"
+#include "shell/apptheme.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -119,7 +119,8 @@ protected:
 
     bool loaded()
     {
-        return QTest::qWaitFor([this] { return harness.store().hasLoadedHistory() && !harness.store().isHistoryLoading(); });
+        return QTest::qWaitFor(
+            [this] { return harness.store().hasLoadedHistory() && !harness.store().isHistoryLoading(); });
     }
 
     bool trashChecked(HistoryView &view)
@@ -131,10 +132,7 @@ protected:
         return answered;
     }
 
-    QWidget *content(HistoryView &view)
-    {
-        return view.findChild<QStackedWidget *>()->currentWidget();
-    }
+    QWidget *content(HistoryView &view) { return view.findChild<QStackedWidget *>()->currentWidget(); }
 
     ScreenHarness harness;
 };
@@ -144,8 +142,8 @@ protected:
 TEST_F(HistoryScreen, FirstShowingLoadsAndListsTheRecordsByDayWithTheNewestChosen)
 {
     const CleanOperationRecord lastWeek = movedRecord(now().addDays(-7));
-    const CleanOperationRecord today = recordAt(now().addSecs(-60), {recordItem(u"/work/a/build"_s, "failed", 5'000,
-                                                                                std::nullopt, u"Permission denied"_s)});
+    const CleanOperationRecord today = recordAt(
+        now().addSecs(-60), {recordItem(u"/work/a/build"_s, "failed", 5'000, std::nullopt, u"Permission denied"_s)});
     save(lastWeek);
     save(today);
     auto view = std::make_unique<HistoryView>(harness.store(), true);
@@ -167,7 +165,9 @@ TEST_F(HistoryScreen, FirstShowingLoadsAndListsTheRecordsByDayWithTheNewestChose
     HistoryListModel *model = view->listColumn()->model();
     QStringList rows;
     for (int row = 0; row < model->rowCount(); ++row)
-        rows.append(model->index(row).data(HistoryListModel::ObjectNameRole).toString()
+        rows.append(model->index(row)
+                        .data(HistoryListModel::ObjectNameRole)
+                        .toString()
                         .replace(uuidText(today.id), u"today"_s)
                         .replace(uuidText(lastWeek.id), u"lastWeek"_s));
     EXPECT_EQ(rows, QStringList({u""_s, u"history-record-today"_s, u""_s, u"history-record-lastWeek"_s}));
@@ -232,8 +232,9 @@ TEST_F(HistoryScreen, UnreadableRecordFilesAreCountedAboveTheList)
         ASSERT_TRUE(loaded());
         QLabel *notice = find<QLabel>(view.get(), u"history-load-issues"_s);
         ASSERT_TRUE(notice);
-        EXPECT_EQ(notice->text(), count == 1 ? u"1 record couldn\u2019t be loaded. Other history remains available."_s
-                                             : u"3 records couldn\u2019t be loaded. Other history remains available."_s);
+        EXPECT_EQ(notice->text(), count == 1
+                                      ? u"1 record couldn\u2019t be loaded. Other history remains available."_s
+                                      : u"3 records couldn\u2019t be loaded. Other history remains available."_s);
         if (count == 3) {
             // A record file outside the history folder is never deleted: the
             // error shows above the notice and is dismissed from there.
@@ -241,12 +242,14 @@ TEST_F(HistoryScreen, UnreadableRecordFilesAreCountedAboveTheList)
             outside.sourcePath = harness.tree().path(u"elsewhere.json"_s);
             ASSERT_TRUE(waitForFuture(harness.store().deleteHistoryEntry(outside)));
             ASSERT_TRUE(harness.store().historyErrorMessage().has_value());
-            EXPECT_TRUE(harness.store().historyErrorMessage()->startsWith(u"The history record could not be deleted: "_s));
+            EXPECT_TRUE(
+                harness.store().historyErrorMessage()->startsWith(u"The history record could not be deleted: "_s));
             EXPECT_TRUE(find<QWidget>(view.get(), u"history-error"_s));
             ASSERT_TRUE(trashChecked(*view));
             saveScreenshot(view.get(), u"history-error-issues"_s);
-            QTest::mouseClick(view->findChild<QWidget *>(u"history-error"_s)->findChild<QToolButton *>(u"dismissButton"_s),
-                              Qt::LeftButton);
+            QTest::mouseClick(
+                view->findChild<QWidget *>(u"history-error"_s)->findChild<QToolButton *>(u"dismissButton"_s),
+                Qt::LeftButton);
             EXPECT_FALSE(harness.store().historyErrorMessage().has_value());
             EXPECT_FALSE(find<QWidget>(view.get(), u"history-error"_s));
         }
@@ -377,7 +380,8 @@ TEST_F(HistoryScreen, RevealFollowsWhatIsStillInTheTrashAndCopyPathCopiesTheWhol
     ASSERT_TRUE(loaded());
     // The worker's answer rebuilds the detail with the notice.
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return find<QPushButton>(view.get(), u"history-reveal"_s) && find<QLabel>(view.get(), u"history-trash-unavailable-text"_s);
+        return find<QPushButton>(view.get(), u"history-reveal"_s)
+               && find<QLabel>(view.get(), u"history-trash-unavailable-text"_s);
     }));
 
     // One of the two moved folders is in the Trash: reveal it alone.
@@ -420,11 +424,12 @@ TEST_F(HistoryScreen, RevealFollowsWhatIsStillInTheTrashAndCopyPathCopiesTheWhol
 
 TEST_F(HistoryScreen, FootprintShowsAllThreeKindsOnOneScale)
 {
-    CleanOperationRecord record = recordAt(now(), {recordItem(u"/work/web-app/node_modules"_s, "movedToTrash", 600'000),
-                                                   recordItem(u"iPhone 15 (unavailable)"_s, "removedViaCommand", 250'000),
-                                                   recordItem(u"/work/api/.build"_s, "failed", 150'000, std::nullopt,
-                                                              u"The folder changed after the scan."_s),
-                                                   recordItem(u"/work/lib/dist"_s, "skippedProtected", std::nullopt)});
+    CleanOperationRecord record = recordAt(
+        now(),
+        {recordItem(u"/work/web-app/node_modules"_s, "movedToTrash", 600'000),
+         recordItem(u"iPhone 15 (unavailable)"_s, "removedViaCommand", 250'000),
+         recordItem(u"/work/api/.build"_s, "failed", 150'000, std::nullopt, u"The folder changed after the scan."_s),
+         recordItem(u"/work/lib/dist"_s, "skippedProtected", std::nullopt)});
     CleanHistoryEntry entry{record, {}};
     HistoryFootprintComparison panel(entry);
     panel.resize(600, panel.heightForWidth(600) > 0 ? panel.heightForWidth(600) : panel.sizeHint().height());
@@ -439,7 +444,8 @@ TEST_F(HistoryScreen, FootprintShowsAllThreeKindsOnOneScale)
     EXPECT_DOUBLE_EQ(FootprintBar::segmentRect(before->segments().at(2), bar).width(),
                      FootprintBar::segmentRect(after->segments().at(0), bar).width());
     EXPECT_EQ(panel.findChildren<QWidget *>(QRegularExpression(u"^history-legend-"_s)).size(), 3);
-    EXPECT_TRUE(panel.findChild<QLabel *>(u"history-footnote"_s)->text().endsWith(
-        u"1 item had no recorded size and is omitted from the bars."_s));
+    EXPECT_TRUE(panel.findChild<QLabel *>(u"history-footnote"_s)
+                    ->text()
+                    .endsWith(u"1 item had no recorded size and is omitted from the bars."_s));
     saveScreenshot(&panel, u"footprint-three-kinds"_s);
 }

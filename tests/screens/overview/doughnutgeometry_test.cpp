@@ -13,8 +13,7 @@ using namespace tarnel::testing;
 
 namespace {
 
-const QList<RepositoryTreemapSlice> hundredAndThreeHundred{{SafetyLevel::safe, 100},
-                                                           {SafetyLevel::reviewFirst, 300}};
+const QList<RepositoryTreemapSlice> hundredAndThreeHundred{{SafetyLevel::safe, 100}, {SafetyLevel::reviewFirst, 300}};
 
 // A point on the ring of a 200 × 200 plot at `angle` radians clockwise from
 // 12 o'clock and `radius` from the centre.
@@ -29,9 +28,9 @@ TEST(DoughnutSlices, SumsEveryCardAndSkipsEmptyClasses)
 {
     const QList<GroupCard> cards{projectCard(QStringLiteral("a"), 10, 0, 5),
                                  projectCard(QStringLiteral("b"), 1, 0, 0, 4)};
-    EXPECT_EQ(doughnutSlices(cards), (QList<RepositoryTreemapSlice>{{SafetyLevel::safe, 11},
-                                                                     {SafetyLevel::reviewFirst, 5},
-                                                                     {SafetyLevel::protected_, 4}}));
+    EXPECT_EQ(doughnutSlices(cards),
+              (QList<RepositoryTreemapSlice>{
+                  {SafetyLevel::safe, 11}, {SafetyLevel::reviewFirst, 5}, {SafetyLevel::protected_, 4}}));
     EXPECT_TRUE(doughnutSlices({projectCard(QStringLiteral("z"))}).isEmpty());
     EXPECT_TRUE(doughnutSlices({}).isEmpty());
 }
@@ -42,8 +41,8 @@ TEST(DoughnutLookup, ValuesMapToClassesAndBoundariesGoClockwise)
         qint64 value;
         std::optional<SafetyLevel> level;
     } cases[] = {
-        {0, SafetyLevel::safe}, {99, SafetyLevel::safe}, {100, SafetyLevel::reviewFirst},
-        {399, SafetyLevel::reviewFirst}, {400, std::nullopt}, {-1, std::nullopt},
+        {0, SafetyLevel::safe},          {99, SafetyLevel::safe}, {100, SafetyLevel::reviewFirst},
+        {399, SafetyLevel::reviewFirst}, {400, std::nullopt},     {-1, std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value);
@@ -129,7 +128,7 @@ TEST(DoughnutSectors, ClockwiseSharesOfAFullTurn)
 TEST(DoughnutShares, RoundedHalvesAwayFromZero)
 {
     const QList<RepositoryTreemapSlice> slices{{SafetyLevel::safe, 1}, {SafetyLevel::reviewFirst, 199}};
-    EXPECT_EQ(doughnutShareText(1, slices), QStringLiteral("1%")); // 0.5 rounds up
+    EXPECT_EQ(doughnutShareText(1, slices), QStringLiteral("1%"));     // 0.5 rounds up
     EXPECT_EQ(doughnutShareText(199, slices), QStringLiteral("100%")); // 99.5 rounds up
     const QList<RepositoryTreemapSlice> small{{SafetyLevel::safe, 1}, {SafetyLevel::reviewFirst, 999}};
     EXPECT_EQ(doughnutShareText(1, small), QStringLiteral("0%"));

@@ -23,10 +23,11 @@ TEST(GrowthViewsBadge, EachCaseWithAndWithoutContext)
         QString accessibility;
     } cases[] = {
         {"one byte more", ScanGrowthChange::comparable(2, 1), Direction::increase, "arrow.up.right", GrowthTone::review,
-         QStringLiteral("+1 byte"), QStringLiteral("1 byte more developer storage was detected than in the baseline scan."),
+         QStringLiteral("+1 byte"),
+         QStringLiteral("1 byte more developer storage was detected than in the baseline scan."),
          QStringLiteral("Increased by 1 byte since the baseline scan")},
-        {"one byte less", ScanGrowthChange::comparable(1, 2), Direction::reduction, "arrow.down.right", GrowthTone::safe,
-         QStringLiteral("\u22121 byte"),
+        {"one byte less", ScanGrowthChange::comparable(1, 2), Direction::reduction, "arrow.down.right",
+         GrowthTone::safe, QStringLiteral("\u22121 byte"),
          QStringLiteral("1 byte less developer storage was detected than in the baseline scan."),
          QStringLiteral("Decreased by 1 byte since the baseline scan")},
         {"equal", ScanGrowthChange::comparable(5, 5), Direction::noChange, "minus", GrowthTone::textTertiary,
@@ -52,7 +53,8 @@ TEST(GrowthViewsBadge, EachCaseWithAndWithoutContext)
         EXPECT_EQ(plain.accessibilityText, c.accessibility);
         EXPECT_EQ(context.helpText, plain.helpText);
         EXPECT_EQ(context.accessibilityText, plain.accessibilityText);
-        const QString expected = c.direction == Direction::notComparable ? c.label : c.label + QStringLiteral(" detected");
+        const QString expected = c.direction == Direction::notComparable ? c.label
+                                                                         : c.label + QStringLiteral(" detected");
         EXPECT_EQ(context.label, expected);
     }
 }

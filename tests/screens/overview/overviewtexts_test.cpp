@@ -54,8 +54,8 @@ TEST(OverviewTexts, StatusAreaCombinations)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const OverviewStatusArea area = overviewStatusArea(c.demo, c.freshness, c.lastScan,
-                                                           QStringLiteral("snap"), QStringLiteral("growth"));
+        const OverviewStatusArea area = overviewStatusArea(c.demo, c.freshness, c.lastScan, QStringLiteral("snap"),
+                                                           QStringLiteral("growth"));
         EXPECT_EQ(area.lead, c.lead);
         EXPECT_EQ(area.snapshotError, QStringLiteral("snap"));
         EXPECT_EQ(area.growthHistoryError, QStringLiteral("growth"));
@@ -85,7 +85,9 @@ TEST(OverviewTexts, HeaderLinesAndDownloadsTitle)
 
 TEST(OverviewTexts, InitialStateTable)
 {
-    const ScanIssue one{{}, QStringLiteral("/work/a"), ScanIssue::Kind::unreadableRoot,
+    const ScanIssue one{{},
+                        QStringLiteral("/work/a"),
+                        ScanIssue::Kind::unreadableRoot,
                         QStringLiteral("This folder is not currently readable.")};
     const ScanIssue two{{}, QStringLiteral("/work/b"), ScanIssue::Kind::unreadableRoot, QStringLiteral("Other.")};
     using Action = InitialStateButton::Action;
@@ -97,7 +99,11 @@ TEST(OverviewTexts, InitialStateTable)
         QList<Action> actions;
         QString scanTitle;
     } cases[] = {
-        {"one issue, usable root", {true, {one}, false, true, {}}, 1, one.message, {Action::scan, Action::addFolders},
+        {"one issue, usable root",
+         {true, {one}, false, true, {}},
+         1,
+         one.message,
+         {Action::scan, Action::addFolders},
          QStringLiteral("Scan")},
         {"two issues",
          {true, {one, two}, false, false, {}},
@@ -105,11 +111,23 @@ TEST(OverviewTexts, InitialStateTable)
          QStringLiteral("Tarnel could not read 2 locations. Review the folders in Settings and scan again."),
          {Action::addFolders, Action::openSettings},
          {}},
-        {"issues but not scanned", {false, {one}, false, true, {}}, 3, {}, {Action::scan, Action::addFolders},
+        {"issues but not scanned",
+         {false, {one}, false, true, {}},
+         3,
+         {},
+         {Action::scan, Action::addFolders},
          QStringLiteral("Scan")},
-        {"clean workspace", {true, {}, false, true, {}}, 2, {}, {Action::scan, Action::addFolders},
+        {"clean workspace",
+         {true, {}, false, true, {}},
+         2,
+         {},
+         {Action::scan, Action::addFolders},
          QStringLiteral("Scan Again")},
-        {"clean workspace without roots", {true, {}, false, false, {}}, 2, {}, {Action::addFolders, Action::openSettings},
+        {"clean workspace without roots",
+         {true, {}, false, false, {}},
+         2,
+         {},
+         {Action::addFolders, Action::openSettings},
          {}},
         {"ready", {false, {}, false, true, {}}, 3, {}, {Action::scan, Action::addFolders}, QStringLiteral("Scan")},
         {"nothing configured", {false, {}, false, false, {}}, 4, {}, {Action::addFolders, Action::openSettings}, {}},
@@ -150,7 +168,9 @@ TEST(OverviewTexts, ScanningStateAndIssueLines)
 
     QList<ScanIssue> issues;
     for (int i = 0; i < 3; ++i)
-        issues.append({{}, QStringLiteral("/work/%1").arg(i), ScanIssue::Kind::unreadableDirectory,
+        issues.append({{},
+                       QStringLiteral("/work/%1").arg(i),
+                       ScanIssue::Kind::unreadableDirectory,
                        QStringLiteral("Denied %1").arg(i)});
     EXPECT_EQ(scanIssueLines(issues).size(), 3);
     EXPECT_EQ(scanIssueLines(issues).first(), QStringLiteral("/work/0: Denied 0"));
@@ -181,20 +201,34 @@ TEST(OverviewTexts, StoragePartsByGroupingAndVisualization)
         StorageSectionParts parts;
     } cases[] = {
         {"treemap", GroupingMode::project, OverviewVisualizationMode::treemap, mixed, {true, PS::treemap, true, false}},
-        {"doughnut", GroupingMode::project, OverviewVisualizationMode::doughnut, mixed, {true, PS::doughnut, true, false}},
+        {"doughnut",
+         GroupingMode::project,
+         OverviewVisualizationMode::doughnut,
+         mixed,
+         {true, PS::doughnut, true, false}},
         {"list", GroupingMode::project, OverviewVisualizationMode::list, mixed, {true, PS::list, true, false}},
-        {"treemap without projects", GroupingMode::project, OverviewVisualizationMode::treemap, onlySystem,
+        {"treemap without projects",
+         GroupingMode::project,
+         OverviewVisualizationMode::treemap,
+         onlySystem,
          {true, PS::none, true, false}},
-        {"list without projects", GroupingMode::project, OverviewVisualizationMode::list, StorageCards{},
+        {"list without projects",
+         GroupingMode::project,
+         OverviewVisualizationMode::list,
+         StorageCards{},
          {true, PS::list, false, false}},
-        {"ecosystem", GroupingMode::ecosystem, OverviewVisualizationMode::treemap, ecosystem,
+        {"ecosystem",
+         GroupingMode::ecosystem,
+         OverviewVisualizationMode::treemap,
+         ecosystem,
          {true, PS::none, false, true}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(storageSectionParts(c.mode, c.visualization, true, c.cards), c.parts);
     }
-    EXPECT_FALSE(storageSectionParts(GroupingMode::project, OverviewVisualizationMode::list, false, mixed).growthSummary);
+    EXPECT_FALSE(
+        storageSectionParts(GroupingMode::project, OverviewVisualizationMode::list, false, mixed).growthSummary);
     EXPECT_EQ(projectsListSubtitle(0), QStringLiteral("0 repositories"));
     EXPECT_EQ(groupListSubtitle(4), QStringLiteral("4 groups"));
 }

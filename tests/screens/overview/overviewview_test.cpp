@@ -50,10 +50,10 @@ QString labelText(QWidget *root, const QString &name)
 
 // A store, settings of its own and the screen at the window's default size.
 struct OverviewScreen {
-    explicit OverviewScreen(bool onboarded = true, QSize size = QSize(1180, 900))
-        : harness(onboarded)
+    explicit OverviewScreen(bool onboarded = true, QSize size = QSize(1180, 900)) : harness(onboarded)
     {
-        settings = std::make_unique<QSettings>(settingsDir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        settings = std::make_unique<QSettings>(settingsDir.filePath(QStringLiteral("settings.ini")),
+                                               QSettings::IniFormat);
         view = std::make_unique<OverviewView>(harness.store(), settings.get());
         // The application's palette, as the window sets it.
         view->setPalette(darkPalette());
@@ -72,9 +72,10 @@ struct OverviewScreen {
     // Repositories web (300 B safe), api (200 B review), tools (100 B protected).
     ScanResult threeRepositories()
     {
-        return ScreenHarness::resultOf({harness.folderItem(QStringLiteral("web/node_modules"), SafetyLevel::safe, 300),
-                                        harness.folderItem(QStringLiteral("api/node_modules"), SafetyLevel::reviewFirst, 200),
-                                        harness.folderItem(QStringLiteral("tools/node_modules"), SafetyLevel::protected_, 100)});
+        return ScreenHarness::resultOf(
+            {harness.folderItem(QStringLiteral("web/node_modules"), SafetyLevel::safe, 300),
+             harness.folderItem(QStringLiteral("api/node_modules"), SafetyLevel::reviewFirst, 200),
+             harness.folderItem(QStringLiteral("tools/node_modules"), SafetyLevel::protected_, 100)});
     }
 
     void show(const ScanResult &result)
@@ -133,7 +134,8 @@ TEST(OverviewView, ChoosesTheStartingPanelTheScanningPanelOrTheResult)
 TEST(OverviewView, StartingPanelsWithoutFoldersAndWithIssues)
 {
     OverviewScreen screen(false);
-    EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("initialStateTitle")), QStringLiteral("Choose folders to scan."));
+    EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("initialStateTitle")),
+              QStringLiteral("Choose folders to scan."));
     saveScreenshot(screen.view.get(), QStringLiteral("overview-initial-choose"));
 
     // "Add Folders" asks the chooser and saves the folder; no scan starts.
@@ -155,15 +157,16 @@ TEST(OverviewView, StartingPanelsWithoutFoldersAndWithIssues)
     EXPECT_EQ(screen.harness.store().settings().scanRoots().size(), 1);
 
     ScanSessionController &session = screen.harness.store().scanSession();
-    session.setIssues({{QUuid::createUuid(), QStringLiteral("/work/<b>a</b>"), ScanIssue::Kind::unreadableRoot,
-                        QStringLiteral("This folder is not currently readable.")},
-                       {QUuid::createUuid(), QStringLiteral("/work/b"), ScanIssue::Kind::unreadableRoot,
-                        QStringLiteral("Other.")}});
+    session.setIssues(
+        {{QUuid::createUuid(), QStringLiteral("/work/<b>a</b>"), ScanIssue::Kind::unreadableRoot,
+          QStringLiteral("This folder is not currently readable.")},
+         {QUuid::createUuid(), QStringLiteral("/work/b"), ScanIssue::Kind::unreadableRoot, QStringLiteral("Other.")}});
     session.setHasScanned(true);
     screen.settle();
     EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("initialStateTitle")),
               QStringLiteral("Some folders could not be scanned."));
-    EXPECT_EQ(shown<QPushButton>(screen.view.get(), QStringLiteral("initialScanButton"))->text(), QStringLiteral("Scan"));
+    EXPECT_EQ(shown<QPushButton>(screen.view.get(), QStringLiteral("initialScanButton"))->text(),
+              QStringLiteral("Scan"));
     saveScreenshot(screen.view.get(), QStringLiteral("overview-initial-issues"));
 }
 
@@ -173,7 +176,8 @@ TEST(OverviewView, HeaderFollowsTheWholeResultWhileTheFilterNarrowsTheStorage)
     screen.show(screen.threeRepositories());
     QWidget *view = screen.view.get();
     ASSERT_EQ(screen.view->content(), OverviewContent::overview);
-    EXPECT_EQ(labelText(view, QStringLiteral("overviewHeadline")), QStringLiteral("500 bytes reclaimable across 3 projects"));
+    EXPECT_EQ(labelText(view, QStringLiteral("overviewHeadline")),
+              QStringLiteral("500 bytes reclaimable across 3 projects"));
     EXPECT_EQ(labelText(view, QStringLiteral("overviewBreakdown")),
               QStringLiteral("300 bytes is rebuildable \u00B7 200 bytes needs review"));
     EXPECT_TRUE(shown(view, QStringLiteral("scan-growth-baseline-hint")));
@@ -190,7 +194,8 @@ TEST(OverviewView, HeaderFollowsTheWholeResultWhileTheFilterNarrowsTheStorage)
         ASSERT_TRUE(chip);
         EXPECT_EQ(chip->isOn(), QLatin1String(name) == QLatin1String("safetyChip-protectedItems")) << name;
     }
-    EXPECT_EQ(labelText(view, QStringLiteral("overviewHeadline")), QStringLiteral("500 bytes reclaimable across 3 projects"));
+    EXPECT_EQ(labelText(view, QStringLiteral("overviewHeadline")),
+              QStringLiteral("500 bytes reclaimable across 3 projects"));
     const QList<RepositoryTreemapTile *> tiles =
         shown<RepositoryTreemapMap>(view, QStringLiteral("repository-treemap"))->tiles();
     ASSERT_EQ(tiles.size(), 1);
@@ -322,7 +327,8 @@ TEST(OverviewView, DoughnutSegmentsLegendAndRepositoryRowsNarrowReview)
     QTest::mouseClick(chart, Qt::LeftButton, {}, chart->rect().center());
     EXPECT_FALSE(store.reviewFocus());
 
-    QTest::mouseClick(doughnut->findChild<QAbstractButton *>(QStringLiteral("doughnutLegend-protected")), Qt::LeftButton);
+    QTest::mouseClick(doughnut->findChild<QAbstractButton *>(QStringLiteral("doughnutLegend-protected")),
+                      Qt::LeftButton);
     EXPECT_EQ(store.reviewFocus()->safetyLevel, SafetyLevel::protected_);
 
     const QList<DoughnutRepositoryRow *> rows = doughnut->findChildren<DoughnutRepositoryRow *>();
@@ -415,7 +421,10 @@ TEST(OverviewView, StatusAreaShowsBothErrorsBelowTheBannerAndTheIssuesPanel)
     QWidget *view = screen.view.get();
     EXPECT_TRUE(shown(view, QStringLiteral("scan-needed-banner")));
     ASSERT_TRUE(shown(view, QStringLiteral("ScanIssuesView")));
-    EXPECT_EQ(shown(view, QStringLiteral("ScanIssuesView"))->findChildren<ElidedLabel *>(QStringLiteral("scanIssueLine")).size(), 3);
+    EXPECT_EQ(shown(view, QStringLiteral("ScanIssuesView"))
+                  ->findChildren<ElidedLabel *>(QStringLiteral("scanIssueLine"))
+                  .size(),
+              3);
     EXPECT_EQ(labelText(view, QStringLiteral("scanIssuesMore")), QStringLiteral("And 1 more."));
     saveScreenshot(view, QStringLiteral("overview-issues"));
 }
@@ -458,7 +467,8 @@ TEST(OverviewView, TreemapTilesFollowTheWidth)
         int width;
         int tiles;
         const char *name;
-    } cases[] = {{1180, 5, "overview-treemap-1180-seven"}, {1100 + 64 + 16, 4, "overview-treemap-1100"},
+    } cases[] = {{1180, 5, "overview-treemap-1180-seven"},
+                 {1100 + 64 + 16, 4, "overview-treemap-1100"},
                  {900, 3, "overview-treemap-900"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.width);
@@ -471,7 +481,8 @@ TEST(OverviewView, TreemapTilesFollowTheWidth)
             items.append(item);
         }
         screen.show(ScreenHarness::resultOf(items));
-        RepositoryTreemapMap *map = shown<RepositoryTreemapMap>(screen.view.get(), QStringLiteral("repository-treemap"));
+        RepositoryTreemapMap *map = shown<RepositoryTreemapMap>(screen.view.get(),
+                                                                QStringLiteral("repository-treemap"));
         ASSERT_TRUE(map);
         // The map is the content width: 1180 less 2 × 32 padding and the scroll bar.
         EXPECT_EQ(map->tiles().size(), treemapSingleCardNodeCount(map->width()) + 1) << map->width();
@@ -507,10 +518,9 @@ TEST(OverviewView, DownloadsButtonOpensTheSheetAlsoOverAnOpenGroup)
     ASSERT_TRUE(button);
     EXPECT_EQ(button->accessibleName(), QStringLiteral("Downloads"));
 
-    screen.harness.store().openGroup(GroupCard::build(screen.harness.store().scanSession().result().artefacts,
-                                                      GroupingMode::project)
-                                         .first(),
-                                     GroupingMode::project);
+    screen.harness.store().openGroup(
+        GroupCard::build(screen.harness.store().scanSession().result().artefacts, GroupingMode::project).first(),
+        GroupingMode::project);
     screen.harness.store().setShowsDownloadsReport(true);
     screen.settle();
     EXPECT_TRUE(screen.view->showsGroup());
@@ -548,7 +558,8 @@ TEST(OverviewView, KeyboardReachesChipsPickersTilesAndSegments)
     store.setOverviewSafetyFilter(OverviewSafetyFilter::all);
     screen.settle();
 
-    RepositoryTreemapTile *tile = shown<RepositoryTreemapMap>(view, QStringLiteral("repository-treemap"))->tiles().first();
+    RepositoryTreemapTile *tile =
+        shown<RepositoryTreemapMap>(view, QStringLiteral("repository-treemap"))->tiles().first();
     tile->header()->setFocus();
     QTest::keyClick(tile->header(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), tile->segments().first());

@@ -77,8 +77,7 @@ TEST(TreemapNodes, DerivedIdTitleSubtitleAndSymbol)
     EXPECT_EQ(treemapNodeTitle(aggregate), QStringLiteral("3 smaller repos"));
     EXPECT_EQ(treemapNodeSubtitle(aggregate), QStringLiteral("Grouped by size"));
     EXPECT_EQ(treemapNodeSymbol(aggregate), QStringLiteral("ellipsis"));
-    EXPECT_EQ(treemapNodeID(aggregate),
-              QStringLiteral("project:/work/repo4|project:/work/repo5|project:/work/repo6"));
+    EXPECT_EQ(treemapNodeID(aggregate), QStringLiteral("project:/work/repo4|project:/work/repo5|project:/work/repo6"));
 
     GroupCard card = projectCard(QStringLiteral("shop"));
     card.subprojectCount = 2;
@@ -100,11 +99,10 @@ TEST(TreemapNodes, BytesWeightsAndSlices)
     const RepositoryTreemapNode node{{a, b}, {}};
     EXPECT_EQ(treemapNodeReclaimableBytes(node), 22);
     EXPECT_EQ(treemapNodeDetectedBytes(node), 25);
-    EXPECT_EQ(treemapNodeSlices(node),
-              (QList<RepositoryTreemapSlice>{{SafetyLevel::safe, 10},
-                                             {SafetyLevel::rebuildableButCostly, 7},
-                                             {SafetyLevel::reviewFirst, 5},
-                                             {SafetyLevel::protected_, 3}}));
+    EXPECT_EQ(treemapNodeSlices(node), (QList<RepositoryTreemapSlice>{{SafetyLevel::safe, 10},
+                                                                      {SafetyLevel::rebuildableButCostly, 7},
+                                                                      {SafetyLevel::reviewFirst, 5},
+                                                                      {SafetyLevel::protected_, 3}}));
     const RepositoryTreemapNode empty{{projectCard(QStringLiteral("e"))}, {}};
     EXPECT_EQ(treemapNodeWeight(empty), 1.0);
     EXPECT_TRUE(treemapNodeSlices(empty).isEmpty());
@@ -113,9 +111,8 @@ TEST(TreemapNodes, BytesWeightsAndSlices)
 TEST(TreemapNodes, SumsNearTheTopOfTheRangeSaturateInsteadOfWrapping)
 {
     constexpr qint64 max = std::numeric_limits<qint64>::max();
-    const RepositoryTreemapNode node{{projectCard(QStringLiteral("a"), max, max, max, max),
-                                      projectCard(QStringLiteral("b"), max)},
-                                     {}};
+    const RepositoryTreemapNode node{
+        {projectCard(QStringLiteral("a"), max, max, max, max), projectCard(QStringLiteral("b"), max)}, {}};
     EXPECT_EQ(treemapNodeDetectedBytes(node), max);
     EXPECT_EQ(treemapNodeReclaimableBytes(node), max);
     EXPECT_EQ(treemapNodeSlices(node).first().bytes, max);
@@ -140,14 +137,18 @@ TEST(TreemapRects, ExamplesOfTheOrderedSplit)
          {6, 3, 2, 1},
          {0, 0, 400, 300},
          {{0, 0, 200, 300}, {200, 0, 200, 150}, {200, 150, 400.0 / 3, 150}, {200 + 400.0 / 3, 150, 200.0 / 3, 150}}},
-        {"half never reached before the last", {1, 1, 10}, {0, 0, 300, 300}, {{0, 0, 50, 150}, {0, 150, 50, 150}, {50, 0, 250, 300}}},
+        {"half never reached before the last",
+         {1, 1, 10},
+         {0, 0, 300, 300},
+         {{0, 0, 50, 150}, {0, 150, 50, 150}, {50, 0, 250, 300}}},
         {"equal pair stacks in a tall area", {1, 1}, {0, 0, 300, 330}, {{0, 0, 300, 165}, {0, 165, 300, 165}}},
         {"five equal columns",
          {1, 1, 1, 1, 1},
          {0, 0, 1200, 330},
          {{0, 0, 240, 330}, {240, 0, 240, 330}, {480, 0, 240, 330}, {720, 0, 240, 330}, {960, 0, 240, 330}}},
         {"one weight takes the area", {5}, {10, 20, 30, 40}, {{10, 20, 30, 40}}},
-        {"bad weights count as 1", {std::nan(""), -3, 0, std::numeric_limits<double>::infinity()},
+        {"bad weights count as 1",
+         {std::nan(""), -3, 0, std::numeric_limits<double>::infinity()},
          {0, 0, 400, 100},
          {{0, 0, 100, 100}, {100, 0, 100, 100}, {200, 0, 100, 100}, {300, 0, 100, 100}}},
     };
@@ -231,12 +232,9 @@ TEST(TreemapTileRules, CompactLimitsRecencyAndBadge)
         Recency recency;
         bool badge;
     } cases[] = {
-        {{150, 105}, false, Recency::dot, false},
-        {{149.9, 200}, true, Recency::none, false},
-        {{200, 104.9}, true, Recency::none, false},
-        {{239.9, 200}, false, Recency::dot, false},
-        {{240, 200}, false, Recency::dot, true},
-        {{249.9, 200}, false, Recency::dot, true},
+        {{150, 105}, false, Recency::dot, false},   {{149.9, 200}, true, Recency::none, false},
+        {{200, 104.9}, true, Recency::none, false}, {{239.9, 200}, false, Recency::dot, false},
+        {{240, 200}, false, Recency::dot, true},    {{249.9, 200}, false, Recency::dot, true},
         {{250, 200}, false, Recency::label, true},
     };
     for (const auto &c : cases) {
@@ -256,8 +254,8 @@ TEST(TreemapTileRules, CompactLimitsRecencyAndBadge)
 
 TEST(TreemapSliceSegments, PositionsWidthsAndTextThresholds)
 {
-    const QList<TreemapSliceSegment> segments =
-        treemapSliceSegments({{SafetyLevel::safe, 100}, {SafetyLevel::reviewFirst, 200}}, 300);
+    const QList<TreemapSliceSegment> segments = treemapSliceSegments(
+        {{SafetyLevel::safe, 100}, {SafetyLevel::reviewFirst, 200}}, 300);
     ASSERT_EQ(segments.size(), 2);
     EXPECT_DOUBLE_EQ(segments.at(0).x, 0);
     EXPECT_DOUBLE_EQ(segments.at(0).framedWidth, 99);
@@ -271,8 +269,8 @@ TEST(TreemapSliceSegments, PositionsWidthsAndTextThresholds)
         bool large;
         bool named;
         double padding;
-    } thresholds[] = {{100, true, true, 12}, {99.9, false, true, 12}, {92, false, true, 12},
-                      {91.9, false, false, 12}, {72, false, false, 12}, {71.9, false, false, 4}, {0.5, false, false, 4}};
+    } thresholds[] = {{100, true, true, 12},  {99.9, false, true, 12}, {92, false, true, 12}, {91.9, false, false, 12},
+                      {72, false, false, 12}, {71.9, false, false, 4}, {0.5, false, false, 4}};
     for (const auto &t : thresholds) {
         SCOPED_TRACE(t.span);
         const TreemapSliceSegment s = treemapSliceSegments({{SafetyLevel::safe, 1}}, t.span).first();

@@ -54,15 +54,20 @@ TEST(ArtefactCardTexts, CheckboxByLockAndSelection)
         bool selected;
         CardCheckbox expected;
     } cases[] = {
-        {CardLock::none, false, {QStringLiteral("square"), CardTone::textTertiary, QStringLiteral("Add to clean plan"), true}},
-        {CardLock::none, true,
+        {CardLock::none,
+         false,
+         {QStringLiteral("square"), CardTone::textTertiary, QStringLiteral("Add to clean plan"), true}},
+        {CardLock::none,
+         true,
          {QStringLiteral("checkmark.square.fill"), CardTone::accent, QStringLiteral("Add to clean plan"), true}},
         // A protected lock wins over a selection the store still holds.
-        {CardLock::protectedItem, true,
-         {QStringLiteral("lock.fill"), CardTone::protectedTone, QStringLiteral("Protected \u2014 can never be selected"),
-          false}},
+        {CardLock::protectedItem,
+         true,
+         {QStringLiteral("lock.fill"), CardTone::protectedTone,
+          QStringLiteral("Protected \u2014 can never be selected"), false}},
         // Locked for want of an authorisation: not "protected", which would be false.
-        {CardLock::needsFreshScan, false,
+        {CardLock::needsFreshScan,
+         false,
          {QStringLiteral("lock.fill"), CardTone::textTertiary,
           QStringLiteral("Run a fresh scan before moving anything to Trash."), false}},
     };
@@ -117,9 +122,10 @@ TEST(ItemDetailPanelTexts, CleaningSentenceDockerFirstThenByLevel)
         QString expected;
     } cases[] = {
         {dockerArtefact(SafetyLevel::safe),
-         QStringLiteral("Nothing changes here. Docker objects aren\u2019t files, so Tarnel can\u2019t move them to Trash "
-                        "\u2014 this is inspection only. To reclaim the space, use Docker\u2019s own cleanup (for "
-                        "example \u201Cdocker system prune\u201D). Tarnel won\u2019t run that for you.")},
+         QStringLiteral(
+             "Nothing changes here. Docker objects aren\u2019t files, so Tarnel can\u2019t move them to Trash "
+             "\u2014 this is inspection only. To reclaim the space, use Docker\u2019s own cleanup (for "
+             "example \u201Cdocker system prune\u201D). Tarnel won\u2019t run that for you.")},
         {hinted, QStringLiteral("Tarnel moves this to Trash. It is regenerated the next time you run \u201Cnpm "
                                 "install\u201D, so no source is lost.")},
         {artefact(SafetyLevel::safe),
@@ -178,17 +184,21 @@ TEST(ItemDetailPanelTexts, SummaryRowsWithAndWithoutRepositoryAndSubproject)
     ProjectContext project;
     project.projectPath = QStringLiteral("/work/shop");
     item.project = project;
-    EXPECT_EQ(detailSummaryRows(item), base + QList<DetailRow>({{QStringLiteral("Repository"), QStringLiteral("shop")}}));
+    EXPECT_EQ(detailSummaryRows(item),
+              base + QList<DetailRow>({{QStringLiteral("Repository"), QStringLiteral("shop")}}));
 
     project.repositoryPath = QStringLiteral("/work/shop/");
     item.project = project;
-    EXPECT_EQ(detailSummaryRows(item), base + QList<DetailRow>({{QStringLiteral("Repository"), QStringLiteral("shop")}}));
+    EXPECT_EQ(detailSummaryRows(item),
+              base + QList<DetailRow>({{QStringLiteral("Repository"), QStringLiteral("shop")}}));
 
     project.repositoryPath = QStringLiteral("/work/mono");
     project.projectPath = QStringLiteral("/work/mono/apps/web");
     item.project = project;
-    EXPECT_EQ(detailSummaryRows(item), base + QList<DetailRow>({{QStringLiteral("Repository"), QStringLiteral("mono")},
-                                                                {QStringLiteral("Subproject"), QStringLiteral("apps/web")}}));
+    EXPECT_EQ(detailSummaryRows(item),
+              base
+                  + QList<DetailRow>({{QStringLiteral("Repository"), QStringLiteral("mono")},
+                                      {QStringLiteral("Subproject"), QStringLiteral("apps/web")}}));
 
     item.measurementStatus = MeasurementStatus::measuring;
     EXPECT_EQ(detailSummaryRows(item)[1].value, QStringLiteral("Measuring\u2026"));
@@ -196,7 +206,8 @@ TEST(ItemDetailPanelTexts, SummaryRowsWithAndWithoutRepositoryAndSubproject)
 
 TEST(ItemDetailPanelTexts, PathBlockAndMoveSection)
 {
-    EXPECT_EQ(detailPathBlock(artefact()), (DetailRow{QStringLiteral("Full path"), QStringLiteral("/work/shop/node_modules")}));
+    EXPECT_EQ(detailPathBlock(artefact()),
+              (DetailRow{QStringLiteral("Full path"), QStringLiteral("/work/shop/node_modules")}));
     EXPECT_EQ(detailPathBlock(dockerArtefact(SafetyLevel::reviewFirst)),
               (DetailRow{QStringLiteral("Source"), QStringLiteral("Docker (not a filesystem path)")}));
 

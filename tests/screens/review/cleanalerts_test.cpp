@@ -22,8 +22,7 @@ void settle()
 }
 
 struct AlertsFixture {
-    explicit AlertsFixture(ScreenHarness &harness)
-        : alerts(new CleanConfirmationAlerts(harness.store(), &window))
+    explicit AlertsFixture(ScreenHarness &harness) : alerts(new CleanConfirmationAlerts(harness.store(), &window))
     {
         window.resize(900, 640);
         window.show();

@@ -39,7 +39,8 @@ TEST(CleanPlanDrawerTexts, CountsTitlesNotesAndEnabling)
     EXPECT_TRUE(review::drawerSafetyRows(protectedOnly).isEmpty()); // "None"
     CleanPlanSummary reviewOnly;
     reviewOnly.reviewCount = 2;
-    EXPECT_EQ(review::drawerSafetyRows(reviewOnly), (QList<std::pair<SafetyLevel, int>>{{SafetyLevel::reviewFirst, 2}}));
+    EXPECT_EQ(review::drawerSafetyRows(reviewOnly),
+              (QList<std::pair<SafetyLevel, int>>{{SafetyLevel::reviewFirst, 2}}));
 
     EXPECT_FALSE(review::primaryButtonEnabled(true, true));
     EXPECT_FALSE(review::primaryButtonEnabled(false, false));
@@ -80,7 +81,8 @@ TEST(CleanAlertsRules, ExportTextsAndTheirFallbacks)
 {
     using review::CleanAlert;
     EXPECT_EQ(review::alertMessage(CleanAlert::exportError, u""_s, std::nullopt), QString());
-    EXPECT_EQ(review::alertMessage(CleanAlert::exportError, std::nullopt, std::nullopt), u"The file could not be saved."_s);
+    EXPECT_EQ(review::alertMessage(CleanAlert::exportError, std::nullopt, std::nullopt),
+              u"The file could not be saved."_s);
     EXPECT_EQ(review::alertMessage(CleanAlert::exportError, u"Disk full"_s, std::nullopt), u"Disk full"_s);
     const AppStore::ExportSuccess saved{u"Plan Exported"_s, u"/home/me/<b>%1 plan<b>.json"_s};
     EXPECT_EQ(review::alertTitle(CleanAlert::exportSuccess, saved), u"Plan Exported"_s);

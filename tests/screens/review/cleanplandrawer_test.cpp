@@ -41,7 +41,8 @@ TEST(CleanPlanDrawer, ShowsTheStateItIsGivenAndCallsOnlyEnabledActions)
     EXPECT_EQ(labelText(drawer, u"drawer-size"_s), u"0 bytes"_s);
     EXPECT_EQ(labelText(drawer, u"drawer-count"_s), u"0 items selected \u00B7 reclaimable"_s);
     EXPECT_EQ(labelText(drawer, u"drawer-none"_s), u"None"_s);
-    EXPECT_EQ(labelText(drawer, u"drawer-protected-note"_s), u"1 protected item is excluded and can never be selected."_s);
+    EXPECT_EQ(labelText(drawer, u"drawer-protected-note"_s),
+              u"1 protected item is excluded and can never be selected."_s);
     EXPECT_EQ(drawer->primaryButton()->text(), u"Move Plan to Trash"_s);
     EXPECT_FALSE(drawer->primaryButton()->isEnabled());
     EXPECT_FALSE(drawer->exportButton()->isEnabled());

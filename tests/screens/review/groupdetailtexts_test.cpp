@@ -58,7 +58,8 @@ TEST(GroupDetailTexts, SubtitleByReclaimableBytesCountAndScanning)
 TEST(GroupDetailTexts, SafetyChipsShowNonZeroTotalsOrNone)
 {
     GroupCard card;
-    EXPECT_EQ(texts(headerChips(card, GroupingMode::ecosystem, std::nullopt, now)), QStringList{QStringLiteral("None")});
+    EXPECT_EQ(texts(headerChips(card, GroupingMode::ecosystem, std::nullopt, now)),
+              QStringList{QStringLiteral("None")});
     EXPECT_EQ(headerChips(card, GroupingMode::ecosystem, std::nullopt, now).first().kind, HeaderChip::Kind::none);
 
     card.reviewBytes = 2000;
@@ -70,9 +71,10 @@ TEST(GroupDetailTexts, SafetyChipsShowNonZeroTotalsOrNone)
     card.safeBytes = 1;
     card.costlyBytes = 5;
     card.protectedBytes = 7;
-    EXPECT_EQ(texts(headerChips(card, GroupingMode::artefactType, std::nullopt, now)),
-              (QStringList{QStringLiteral("Safe ") + formatBytes(1), QStringLiteral("Costly rebuild ") + formatBytes(5),
-                           QStringLiteral("Review ") + formatBytes(2000), QStringLiteral("Protected ") + formatBytes(7)}));
+    EXPECT_EQ(
+        texts(headerChips(card, GroupingMode::artefactType, std::nullopt, now)),
+        (QStringList{QStringLiteral("Safe ") + formatBytes(1), QStringLiteral("Costly rebuild ") + formatBytes(5),
+                     QStringLiteral("Review ") + formatBytes(2000), QStringLiteral("Protected ") + formatBytes(7)}));
     // Without a card there is nothing to sum up.
     EXPECT_TRUE(headerChips(std::nullopt, GroupingMode::ecosystem, std::nullopt, now).isEmpty());
 }
@@ -97,9 +99,9 @@ TEST(GroupDetailTexts, ContextPillsOnlyForAProjectWithAContext)
     // Without a card, the project's date and ecosystems, in plain order.
     project.lockfilePath = QStringLiteral("/work/shop/package-lock.json");
     const QList<HeaderChip> chips = headerChips(std::nullopt, GroupingMode::project, project, now);
-    EXPECT_EQ(texts(chips), (QStringList{modifiedDateText(now.addDays(-3), now),
-                                         QStringLiteral("Lockfile package-lock.json"),
-                                         QStringLiteral("Toolchains Docker, Node, Xcode")}));
+    EXPECT_EQ(texts(chips),
+              (QStringList{modifiedDateText(now.addDays(-3), now), QStringLiteral("Lockfile package-lock.json"),
+                           QStringLiteral("Toolchains Docker, Node, Xcode")}));
     EXPECT_EQ(chips[0].symbol, QStringLiteral("clock"));
     EXPECT_EQ(chips[1].symbol, QStringLiteral("lock.doc"));
     EXPECT_EQ(chips[2].symbol, QStringLiteral("wrench.and.screwdriver"));
@@ -144,12 +146,9 @@ TEST(GroupDetailTexts, FilterOptionsAndWhatEachKeeps)
         ProjectFilter filter;
         QList<int> kept;
     } cases[] = {
-        {ProjectFilter::all, {0, 1, 2, 3}},
-        {ProjectFilter::largestFirst, {0, 1, 2, 3}},
-        {ProjectFilter::safe, {0}},
-        {ProjectFilter::review, {1, 2}},
-        {ProjectFilter::protectedItems, {3}},
-        {ProjectFilter::recentlyActive, {2}},
+        {ProjectFilter::all, {0, 1, 2, 3}},   {ProjectFilter::largestFirst, {0, 1, 2, 3}},
+        {ProjectFilter::safe, {0}},           {ProjectFilter::review, {1, 2}},
+        {ProjectFilter::protectedItems, {3}}, {ProjectFilter::recentlyActive, {2}},
     };
     for (const auto &c : cases) {
         QList<QUuid> expected;
@@ -205,7 +204,8 @@ TEST(GroupDetailTexts, TitlesEscapeAndTheArtefactTypeRule)
     EXPECT_EQ(backButtonTitle(GroupingMode::ecosystem), QStringLiteral("All Ecosystems"));
     EXPECT_EQ(backButtonTitle(GroupingMode::artefactType), QStringLiteral("All Artefact Types"));
     EXPECT_EQ(groupTitle(OpenedGroup::ecosystem(QStringLiteral("Node"))), QStringLiteral("Node"));
-    EXPECT_EQ(groupTitle(OpenedGroup::project(QStringLiteral("shop"), QStringLiteral("/w/shop"))), QStringLiteral("shop"));
+    EXPECT_EQ(groupTitle(OpenedGroup::project(QStringLiteral("shop"), QStringLiteral("/w/shop"))),
+              QStringLiteral("shop"));
 
     EXPECT_EQ(escapeAction(true), EscapeAction::closePanel);
     EXPECT_EQ(escapeAction(false), EscapeAction::closeGroup);

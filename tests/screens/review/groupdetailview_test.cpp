@@ -158,8 +158,10 @@ TEST(GroupDetailView, BackButtonClosesTheGroupThenTheDetailItem)
     screen.store().setDetailItemID(item.id);
 
     QStringList order;
-    QObject::connect(&screen.store(), &AppStore::openedGroupChanged, [&order] { order.append(QStringLiteral("group")); });
-    QObject::connect(&screen.store(), &AppStore::detailItemIDChanged, [&order] { order.append(QStringLiteral("detail")); });
+    QObject::connect(&screen.store(), &AppStore::openedGroupChanged,
+                     [&order] { order.append(QStringLiteral("group")); });
+    QObject::connect(&screen.store(), &AppStore::detailItemIDChanged,
+                     [&order] { order.append(QStringLiteral("detail")); });
     auto *back = screen.find<QAbstractButton>(QStringLiteral("groupBackButton"));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->text(), QStringLiteral("All Projects"));
@@ -253,7 +255,8 @@ TEST(GroupDetailView, MoveButtonAsksForTheGroupSelectionAndAReviewItemWaits)
     auto *move = screen.find<QAbstractButton>(QStringLiteral("groupMoveButton"));
     ASSERT_NE(move, nullptr);
     EXPECT_FALSE(move->isEnabled());
-    EXPECT_EQ(screen.text(QStringLiteral("groupSelectionHeadline")), QStringLiteral("Nothing selected in this project yet"));
+    EXPECT_EQ(screen.text(QStringLiteral("groupSelectionHeadline")),
+              QStringLiteral("Nothing selected in this project yet"));
 
     screen.click(review, CardControl::checkbox);
     EXPECT_EQ(screen.text(QStringLiteral("groupSelectionHeadline")), QStringLiteral("1 item selected in this project"));
@@ -288,7 +291,7 @@ TEST(GroupDetailView, WhileACleanRunsEveryMoveButtonReadsMoving)
         auto *move = screen.find<QAbstractButton>(QStringLiteral("groupMoveButton"));
         auto *panelMove = view.detailPanel()->findChild<QAbstractButton *>(QStringLiteral("detailMoveButton"));
         sawMoving = move->text() == QStringLiteral("Moving\u2026") && !move->isEnabled() && panelMove
-            && panelMove->text() == QStringLiteral("Moving\u2026") && !panelMove->isEnabled();
+                    && panelMove->text() == QStringLiteral("Moving\u2026") && !panelMove->isEnabled();
     });
     QTest::mouseClick(screen.find<QAbstractButton>(QStringLiteral("groupMoveButton")), Qt::LeftButton);
     ASSERT_TRUE(waitForFuture(screen.store().lastStartedClean()));
@@ -317,7 +320,8 @@ TEST(GroupDetailView, HeaderChipsFiltersAndAFilterThatKeepsNothing)
 {
     GroupScreen screen;
     ArtefactItem modules = screen.item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3'200'000'000);
-    ArtefactItem derived = screen.item(QStringLiteral("shop/DerivedData"), SafetyLevel::rebuildableButCostly, 1'400'000'000);
+    ArtefactItem derived = screen.item(QStringLiteral("shop/DerivedData"), SafetyLevel::rebuildableButCostly,
+                                       1'400'000'000);
     derived.ecosystem = EcosystemCategory::xcode;
     derived.artefactType = ArtefactType::derivedData;
     derived.rebuildHint = QStringLiteral("xcodebuild -scheme Shop");
@@ -379,7 +383,8 @@ TEST(GroupDetailView, EcosystemGroupHasFiveChipsNoContextPillsAndFollowsInterimR
     screen.harness.showScan(ScreenHarness::resultOf({image, volume}));
     GroupDetailView &view = screen.open(OpenedGroup::ecosystem(QStringLiteral("Docker")));
     EXPECT_EQ(view.findChildren<FilterChip *>().size(), 5);
-    EXPECT_EQ(screen.find<QAbstractButton>(QStringLiteral("groupBackButton"))->text(), QStringLiteral("All Ecosystems"));
+    EXPECT_EQ(screen.find<QAbstractButton>(QStringLiteral("groupBackButton"))->text(),
+              QStringLiteral("All Ecosystems"));
     EXPECT_FALSE(screen.shown(QStringLiteral("groupToolchainsPill")));
     // Docker objects are never selectable: no bar, protected locks.
     EXPECT_FALSE(screen.shown(QStringLiteral("groupSelectionBar")));
@@ -474,9 +479,11 @@ TEST(ArtefactCardList, IgnoreMenuItemsRevealAndTheDockerCard)
         }
         return texts;
     };
-    EXPECT_EQ(menuTexts(withProject), (QStringList{QStringLiteral("Ignore this folder"), QStringLiteral("Ignore this project"),
-                                                   QStringLiteral("Ignore all node_modules")}));
-    EXPECT_EQ(menuTexts(loose), (QStringList{QStringLiteral("Ignore this folder"), QStringLiteral("Ignore all pip cache")}));
+    EXPECT_EQ(menuTexts(withProject),
+              (QStringList{QStringLiteral("Ignore this folder"), QStringLiteral("Ignore this project"),
+                           QStringLiteral("Ignore all node_modules")}));
+    EXPECT_EQ(menuTexts(loose),
+              (QStringList{QStringLiteral("Ignore this folder"), QStringLiteral("Ignore all pip cache")}));
 
     // Reveal hands over the stored path and touches nothing else.
     screen.click(withProject, CardControl::reveal);
@@ -629,8 +636,9 @@ TEST(ItemDetailPanel, DockerAndProtectedArtefactsHaveNoMoveSection)
     ASSERT_NE(panel, nullptr);
     EXPECT_NE(panel->findChild<QWidget *>(QStringLiteral("detailDockerNotice")), nullptr);
     EXPECT_EQ(panel->findChild<QLabel *>(QStringLiteral("detailPathCaption"))->text(), QStringLiteral("Source"));
-    EXPECT_TRUE(panel->findChild<QLabel *>(QStringLiteral("detailCleaningEffect"))->text().startsWith(
-        QStringLiteral("Nothing changes here.")));
+    EXPECT_TRUE(panel->findChild<QLabel *>(QStringLiteral("detailCleaningEffect"))
+                    ->text()
+                    .startsWith(QStringLiteral("Nothing changes here.")));
     EXPECT_EQ(panel->findChild<QWidget *>(QStringLiteral("detailSection-move")), nullptr);
     // Still offered: the ignore menu and the composer.
     EXPECT_NE(panel->findChild<QAction *>(QStringLiteral("ignoreFolder")), nullptr);

@@ -74,9 +74,23 @@ TEST(ResultsScreen, EachOutcomeShowsItsStatusLinesBlocksAndReveal)
     };
     const Case cases[] = {
         {"results-simulators-only", simulatorsOnly, {}, false, false, true, false, 1, false},
-        {"results-nothing-moved", failedOnly, {u"node_modules \u2014 Permission denied"_s, u"dist \u2014 Busy"_s},
-         true, false, false, false, 0, false},
-        {"results-failures", movedWithFailures, {u"<i>cache</i> \u2014 Permission denied"_s}, false, true, false, true, 1,
+        {"results-nothing-moved",
+         failedOnly,
+         {u"node_modules \u2014 Permission denied"_s, u"dist \u2014 Busy"_s},
+         true,
+         false,
+         false,
+         false,
+         0,
+         false},
+        {"results-failures",
+         movedWithFailures,
+         {u"<i>cache</i> \u2014 Permission denied"_s},
+         false,
+         true,
+         false,
+         true,
+         1,
          true},
         {"results-skipped-only", skippedOnly, {}, true, false, false, false, 0, false},
     };
@@ -177,7 +191,8 @@ TEST(ResultsScreen, EndToEndSelectSafeMoveAndTheReportListsWhatMoved)
     CleaningResultView results(harness.store());
     results.resize(1100, 800);
     focusWindow(&results);
-    EXPECT_EQ(results.findChild<QLabel *>(u"results-moved"_s)->text(), u"2 artefacts across 2 projects moved to Trash."_s);
+    EXPECT_EQ(results.findChild<QLabel *>(u"results-moved"_s)->text(),
+              u"2 artefacts across 2 projects moved to Trash."_s);
     EXPECT_EQ(results.findChildren<QWidget *>(u"results-project"_s).size(), 2);
     saveScreenshot(&results, u"results-after-move"_s);
 

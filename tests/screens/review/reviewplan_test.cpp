@@ -85,7 +85,8 @@ QString describe(const QList<review::PlanEntry> &entries, const QList<ArtefactIt
             parts.append(u"Docker("_s + QString::number(entry.count) + u')');
             break;
         case review::PlanEntry::Kind::row:
-            parts.append(artefacts.at(entry.itemIndex).displayName + (entry.first ? u"^"_s : QString()) + (entry.last ? u"$"_s : QString()));
+            parts.append(artefacts.at(entry.itemIndex).displayName + (entry.first ? u"^"_s : QString())
+                         + (entry.last ? u"$"_s : QString()));
             break;
         case review::PlanEntry::Kind::note:
             parts.append(u"note"_s);
@@ -130,7 +131,8 @@ TEST(PlanListTexts, SectionsSortLargestFirstStablyWithDockerApartAndTheNoteLast)
 
     ReviewFocus reviewOnly;
     reviewOnly.safetyLevel = SafetyLevel::reviewFirst;
-    EXPECT_EQ(describe(review::planEntries(artefacts, reviewOnly), artefacts), u"Needs Review(1) check^$ Docker(1) cache^$ note"_s);
+    EXPECT_EQ(describe(review::planEntries(artefacts, reviewOnly), artefacts),
+              u"Needs Review(1) check^$ Docker(1) cache^$ note"_s);
 
     const QList<ArtefactItem> dockerOnly = {artefacts.at(4)};
     EXPECT_EQ(describe(review::planEntries(dockerOnly, std::nullopt), dockerOnly), u"Docker(1) volume^$ note"_s);

@@ -43,8 +43,7 @@ void settle()
 }
 
 struct ShownReview {
-    explicit ShownReview(ScreenHarness &harness, QSize size = {1100, 820})
-        : view(harness.store())
+    explicit ShownReview(ScreenHarness &harness, QSize size = {1100, 820}) : view(harness.store())
     {
         view.resize(size);
         view.show();

@@ -48,7 +48,8 @@ TEST(OnboardingWindow, AFirstRunFolderAndStartScanLeadToSettingsWithAccessGrante
 
     QTest::mouseClick(flow->findChild<QAbstractButton *>(QStringLiteral("onboarding-choose-folders")), Qt::LeftButton);
     {
-        ScopedScanFolderChooser chooser([&tree](QWidget *) -> std::optional<QString> { return tree.path(QStringLiteral("shop")); });
+        ScopedScanFolderChooser chooser(
+            [&tree](QWidget *) -> std::optional<QString> { return tree.path(QStringLiteral("shop")); });
         QTest::mouseClick(flow->findChild<QAbstractButton *>(QStringLiteral("folder-step-add-folder")), Qt::LeftButton);
     }
     QTest::mouseClick(flow->findChild<QAbstractButton *>(QStringLiteral("folder-step-start-scan")), Qt::LeftButton);
@@ -62,7 +63,8 @@ TEST(OnboardingWindow, AFirstRunFolderAndStartScanLeadToSettingsWithAccessGrante
     auto *settings = qobject_cast<SettingsView *>(window.detailHost()->screenWidget());
     ASSERT_NE(settings, nullptr);
     const ScanRoot root = window.store().settings().scanRoots().at(0);
-    QWidget *row = settings->findChild<QWidget *>(QStringLiteral("scan-root-") + root.id.toString(QUuid::WithoutBraces));
+    QWidget *row = settings->findChild<QWidget *>(QStringLiteral("scan-root-")
+                                                  + root.id.toString(QUuid::WithoutBraces));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->findChild<ElidedLabel *>(QStringLiteral("scan-root-name"))->text(), QStringLiteral("shop"));
     ASSERT_NE(row->findChild<QLabel *>(QStringLiteral("scan-root-access")), nullptr);

@@ -179,7 +179,8 @@ TEST(IgnoreRuleComposer, FolderTypedUnderTildeIsStoredInTheHomeFolderAndARelativ
     ASSERT_TRUE(sheet.addButton()->isEnabled());
     QTest::mouseClick(sheet.addButton(), Qt::LeftButton);
     ASSERT_EQ(harness.store().ignoreRules().rules().size(), 1);
-    EXPECT_EQ(harness.store().ignoreRules().rules().at(0).value(), harness.home().path() + QStringLiteral("/Work/ClientA"));
+    EXPECT_EQ(harness.store().ignoreRules().rules().at(0).value(),
+              harness.home().path() + QStringLiteral("/Work/ClientA"));
 }
 
 TEST(IgnoreRuleComposer, ChooseFolderStandardizesTheChoiceAndACancelKeepsTheTypedPath)
@@ -194,7 +195,8 @@ TEST(IgnoreRuleComposer, ChooseFolderStandardizesTheChoiceAndACancelKeepsTheType
     }
     EXPECT_EQ(sheet.value()->text(), QStringLiteral("/typed/path"));
     {
-        ScopedScanFolderChooser chosen([](QWidget *) -> std::optional<QString> { return QStringLiteral("/srv/a/../b/"); });
+        ScopedScanFolderChooser chosen(
+            [](QWidget *) -> std::optional<QString> { return QStringLiteral("/srv/a/../b/"); });
         QTest::mouseClick(sheet.find<QPushButton>("composer-choose-folder"), Qt::LeftButton);
     }
     EXPECT_EQ(sheet.value()->text(), QStringLiteral("/srv/b"));

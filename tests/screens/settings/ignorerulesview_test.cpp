@@ -195,9 +195,9 @@ TEST(IgnoreRulesView, AFailingSaveShowsTheBannerAgainAfterEachChange)
     OpenSheet open(harness.store());
     const auto dismiss = [&open] {
         ASSERT_TRUE(open.shows(QStringLiteral("ignore-rules-banner")));
-        QTest::mouseClick(open.find<QWidget>(QStringLiteral("dismissButton"),
-                                             open.find(QStringLiteral("ignore-rules-banner"))),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            open.find<QWidget>(QStringLiteral("dismissButton"), open.find(QStringLiteral("ignore-rules-banner"))),
+            Qt::LeftButton);
         flushDeletes();
         EXPECT_FALSE(open.shows(QStringLiteral("ignore-rules-banner")));
     };
@@ -205,8 +205,9 @@ TEST(IgnoreRulesView, AFailingSaveShowsTheBannerAgainAfterEachChange)
     dismiss();
     QTest::mouseClick(open.switchOf(rules.rules().at(0)), Qt::LeftButton);
     dismiss();
-    QTest::mouseClick(open.find<QPushButton>(QStringLiteral("ignore-rule-remove"), open.sheet->row(rules.rules().at(0).id())),
-                      Qt::LeftButton);
+    QTest::mouseClick(
+        open.find<QPushButton>(QStringLiteral("ignore-rule-remove"), open.sheet->row(rules.rules().at(0).id())),
+        Qt::LeftButton);
     flushDeletes();
     EXPECT_EQ(rules.rules().size(), 1) << "the change stands in memory";
     dismiss();

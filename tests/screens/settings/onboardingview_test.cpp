@@ -21,8 +21,7 @@ namespace {
 struct ShownOnboarding {
     OnboardingView view;
 
-    explicit ShownOnboarding(AppStore &store)
-        : view(store)
+    explicit ShownOnboarding(AppStore &store) : view(store)
     {
         // Steps change at once, so a grab shows the step that was chosen.
         orv::ORVMotion::setAnimationsEnabled(false);
@@ -136,9 +135,15 @@ TEST(OnboardingView, StartScanFollowsWhetherARootResolves)
     };
     const QString scanSelected = QStringLiteral("Scan the selected folders");
     const Case cases[] = {
-        {"no root", {}, false, QStringLiteral("Add at least one folder to scan"),
+        {"no root",
+         {},
+         false,
+         QStringLiteral("Add at least one folder to scan"),
          QStringLiteral("Add at least one folder before starting a scan")},
-        {"only unavailable roots", {unavailable, unavailable}, false, QStringLiteral("Add at least one folder to scan"),
+        {"only unavailable roots",
+         {unavailable, unavailable},
+         false,
+         QStringLiteral("Add at least one folder to scan"),
          QStringLiteral("Add at least one folder before starting a scan")},
         {"one available root", {unavailable, available}, true, scanSelected, scanSelected},
     };

@@ -29,9 +29,9 @@ TEST(SettingsScreenTexts, CategoriesInListOrderWithTheirTexts)
     QStringList titles;
     for (SettingsCategory category : categories)
         titles.append(title(category));
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Scan"), QStringLiteral("System Paths"),
-                                   QStringLiteral("Other Folders"), QStringLiteral("Ignore Rules"),
-                                   QStringLiteral("Cleaning"), QStringLiteral("First Run")}));
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("Scan"), QStringLiteral("System Paths"), QStringLiteral("Other Folders"),
+                           QStringLiteral("Ignore Rules"), QStringLiteral("Cleaning"), QStringLiteral("First Run")}));
     EXPECT_EQ(enumFromRawValue<SettingsCategory>(QStringLiteral("ignoreRules")), SettingsCategory::ignoreRules);
     EXPECT_EQ(enumFromRawValue<SettingsCategory>(QStringLiteral("Ignore Rules")), std::nullopt);
     EXPECT_EQ(categorySummary(SettingsCategory::scan),
@@ -54,8 +54,8 @@ TEST(SettingsScreenTexts, ScanRootRowsHaveThreeStates)
                                   QStringLiteral("Code"), QStringLiteral("/home/you/Code"), true}));
     EXPECT_EQ(scanRootRowContent(unavailable),
               (ScanRootRowContent{ScanRootRowState::unavailable, QStringLiteral("exclamationmark.triangle"),
-                                  QStringLiteral("Unavailable folder"),
-                                  QStringLiteral("Access needs to be re-granted"), true}));
+                                  QStringLiteral("Unavailable folder"), QStringLiteral("Access needs to be re-granted"),
+                                  true}));
     // The root folder has no last component; its row is not left nameless.
     EXPECT_EQ(scanRootRowContent(ScanRoot{QUuid::createUuid(), {}, QStringLiteral("/"), false}).name,
               QStringLiteral("/"));
@@ -72,11 +72,12 @@ TEST(SettingsScreenTexts, ScanButtonsFollowUsableRootsAndTheRunningScan)
               (StartScanButtonState{false, QStringLiteral("Add at least one folder to scan"),
                                     QStringLiteral("Add at least one folder before starting a scan")}));
     EXPECT_EQ(startScanButtonState(true), (StartScanButtonState{true, QStringLiteral("Scan the selected folders"),
-                                                               QStringLiteral("Scan the selected folders")}));
+                                                                QStringLiteral("Scan the selected folders")}));
 
     EXPECT_EQ(scanFoldersButtonState(false, false),
               (ScanFoldersButtonState{false, false, QStringLiteral("Scan These Folders")}));
     EXPECT_EQ(scanFoldersButtonState(true, false),
               (ScanFoldersButtonState{true, false, QStringLiteral("Scan These Folders")}));
-    EXPECT_EQ(scanFoldersButtonState(true, true), (ScanFoldersButtonState{false, true, QStringLiteral("Scanning\u2026")}));
+    EXPECT_EQ(scanFoldersButtonState(true, true),
+              (ScanFoldersButtonState{false, true, QStringLiteral("Scanning\u2026")}));
 }

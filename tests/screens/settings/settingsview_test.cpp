@@ -32,8 +32,7 @@ struct ShownSettings {
     QWidget window;
     SettingsView *view;
 
-    explicit ShownSettings(AppStore &store)
-        : view(new SettingsView(store, &window))
+    explicit ShownSettings(AppStore &store) : view(new SettingsView(store, &window))
     {
         window.resize(1000, 900);
         view->resize(window.size());
@@ -57,10 +56,7 @@ struct ShownSettings {
         QTest::mouseClick(find<QAbstractButton>(name, in), Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    void choose(SettingsCategory category) const
-    {
-        click(QStringLiteral("settings-category-") + rawValue(category));
-    }
+    void choose(SettingsCategory category) const { click(QStringLiteral("settings-category-") + rawValue(category)); }
     QString text(const QString &name, const QObject *in = nullptr) const { return find<QLabel>(name, in)->text(); }
     QWidget *rootRow(const ScanRoot &root) const
     {
@@ -139,7 +135,8 @@ TEST(SettingsScreen, IgnoreRulesRowCountsEveryRuleAndTheSummaryFollowsTheSheet)
         rules.add(IgnoreRule(IgnoreRule::Kind::pathPattern, QString::fromLatin1(pattern)));
     rules.setEnabled(rules.rules().at(0).id(), false);
     EXPECT_EQ(row->accessibleDescription(), QStringLiteral("3"));
-    EXPECT_EQ(settings.text(QStringLiteral("settings-ignore-rules-summary")), QStringLiteral("3 rules \u00B7 2 active"));
+    EXPECT_EQ(settings.text(QStringLiteral("settings-ignore-rules-summary")),
+              QStringLiteral("3 rules \u00B7 2 active"));
     saveScreenshot(settings.view, QStringLiteral("settings-ignoreRules-three"));
 
     settings.click(QStringLiteral("settings-manage-ignore-rules"));
@@ -150,7 +147,8 @@ TEST(SettingsScreen, IgnoreRulesRowCountsEveryRuleAndTheSummaryFollowsTheSheet)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(settings.view->ignoreRulesSheet(), nullptr);
     EXPECT_EQ(settings.view->selectedCategory(), SettingsCategory::ignoreRules);
-    EXPECT_EQ(settings.text(QStringLiteral("settings-ignore-rules-summary")), QStringLiteral("2 rules \u00B7 2 active"));
+    EXPECT_EQ(settings.text(QStringLiteral("settings-ignore-rules-summary")),
+              QStringLiteral("2 rules \u00B7 2 active"));
 }
 
 TEST(SettingsScreen, BothStoresErrorsShowInOrderAndAreDismissedApart)
@@ -228,7 +226,8 @@ TEST(SettingsScreen, RootRowsShowTheirThreeStates)
     ScreenHarness harness;
     SettingsStore &store = harness.store().settings();
     const ScanRoot available = store.scanRoots().at(0);
-    const ScanRoot stale{QUuid::createUuid(), QByteArrayLiteral("old"), harness.tree().path(QStringLiteral("moved")), true};
+    const ScanRoot stale{QUuid::createUuid(), QByteArrayLiteral("old"), harness.tree().path(QStringLiteral("moved")),
+                         true};
     const ScanRoot unavailable{QUuid::createUuid(), QByteArrayLiteral("gone"), std::nullopt, true};
     store.setScanRoots({available, stale, unavailable});
     ShownSettings settings(harness.store());
@@ -243,8 +242,8 @@ TEST(SettingsScreen, RootRowsShowTheirThreeStates)
     const Case cases[] = {
         {"available", available, QStringLiteral("work"), *available.url, false},
         {"stale bookmark", stale, QStringLiteral("moved"), *stale.url, true},
-        {"unavailable", unavailable, QStringLiteral("Unavailable folder"), QStringLiteral("Access needs to be re-granted"),
-         true},
+        {"unavailable", unavailable, QStringLiteral("Unavailable folder"),
+         QStringLiteral("Access needs to be re-granted"), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -277,32 +276,32 @@ TEST(SettingsScreen, RegrantKeepsTheRootsIdAndPlaceAndNeverLeavesAFolderTwice)
     ShownSettings settings(harness.store());
 
     {
-        ScopedScanFolderChooser chooser([&harness](QWidget *) -> std::optional<QString> {
-            return harness.tree().path(QStringLiteral("two"));
-        });
+        ScopedScanFolderChooser chooser(
+            [&harness](QWidget *) -> std::optional<QString> { return harness.tree().path(QStringLiteral("two")); });
         settings.click(QStringLiteral("scan-root-regrant"), settings.rootRow(stale));
     }
     ASSERT_EQ(store.scanRoots().size(), 3);
     EXPECT_EQ(store.scanRoots().at(1).id, stale.id);
     EXPECT_EQ(store.scanRoots().at(1).url, harness.tree().path(QStringLiteral("two")));
     EXPECT_FALSE(store.scanRoots().at(1).isStale);
-    EXPECT_NE(settings.rootRow(store.scanRoots().at(1))->findChild<QWidget *>(QStringLiteral("scan-root-access")), nullptr);
+    EXPECT_NE(settings.rootRow(store.scanRoots().at(1))->findChild<QWidget *>(QStringLiteral("scan-root-access")),
+              nullptr);
 
     // Re-granting to a folder another root already has leaves one row for it.
-    store.setScanRoots({first, ScanRoot{stale.id, QByteArrayLiteral("gone"), std::nullopt, true},
-                        store.scanRoots().at(2)});
+    store.setScanRoots(
+        {first, ScanRoot{stale.id, QByteArrayLiteral("gone"), std::nullopt, true}, store.scanRoots().at(2)});
     {
-        ScopedScanFolderChooser chooser([&harness](QWidget *) -> std::optional<QString> {
-            return harness.tree().path(QStringLiteral("one"));
-        });
+        ScopedScanFolderChooser chooser(
+            [&harness](QWidget *) -> std::optional<QString> { return harness.tree().path(QStringLiteral("one")); });
         settings.click(QStringLiteral("scan-root-regrant"), settings.rootRow(store.scanRoots().at(1)));
     }
     QStringList urls;
     for (const ScanRoot &root : store.scanRoots())
         urls.append(root.url.value_or(QString()));
     EXPECT_EQ(urls.count(harness.tree().path(QStringLiteral("one"))), 1);
-    EXPECT_EQ(settings.view->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^scan-root-[0-9a-f-]{36}$"))).size(),
-              store.scanRoots().size());
+    EXPECT_EQ(
+        settings.view->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^scan-root-[0-9a-f-]{36}$"))).size(),
+        store.scanRoots().size());
 
     // A cancelled picker changes nothing.
     const QList<ScanRoot> before = store.scanRoots();
@@ -391,7 +390,7 @@ TEST(SettingsScreen, TabReachesEveryControlAndSpaceFlipsSwitches)
         // The categories are one group: Tab reaches the chosen one, the
         // arrow keys move between them.
         const bool otherCategory = control->objectName().startsWith(QLatin1String("settings-category-"))
-            && !qobject_cast<QAbstractButton *>(control)->isChecked();
+                                   && !qobject_cast<QAbstractButton *>(control)->isChecked();
         if (interactive && !otherCategory && control->isVisibleTo(settings.view)) {
             EXPECT_TRUE(reached.contains(control)) << control->objectName().toStdString();
         }

@@ -15,10 +15,7 @@
 
 namespace tarnel::testing {
 
-ScreenHarness::ScreenHarness(bool onboarded)
-    : ScreenHarness(onboarded, {})
-{
-}
+ScreenHarness::ScreenHarness(bool onboarded) : ScreenHarness(onboarded, {}) {}
 
 ScreenHarness::ScreenHarness(bool onboarded, const QList<DataFile> &dataFiles)
     : m_tree(m_home.path() + QStringLiteral("/work"))
@@ -26,7 +23,8 @@ ScreenHarness::ScreenHarness(bool onboarded, const QList<DataFile> &dataFiles)
     for (const DataFile &file : dataFiles) {
         QDir().mkpath(m_home.dataFolder());
         QFile out(m_home.dataFolder() + QLatin1Char('/') + file.name);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(file.bytes) == file.bytes.size()) << qPrintable(file.name);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(file.bytes) == file.bytes.size())
+            << qPrintable(file.name);
     }
     // The stores find their files in the fake home's data folder, as the
     // application finds them in the real one.
