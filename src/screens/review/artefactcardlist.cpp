@@ -46,27 +46,6 @@ QString detailsTitle()
     return QCoreApplication::translate("ArtefactDetailCard", "Details");
 }
 
-QColor toneColor(CardTone tone)
-{
-    switch (tone) {
-    case CardTone::accent:
-        return AppTheme::accent();
-    case CardTone::textSecondary:
-        return AppTheme::textSecondary();
-    case CardTone::textTertiary:
-        return AppTheme::textTertiary();
-    case CardTone::safe:
-        return AppTheme::safe();
-    case CardTone::costly:
-        return AppTheme::costly();
-    case CardTone::review:
-        return AppTheme::review();
-    case CardTone::protectedTone:
-        return AppTheme::protectedColor();
-    }
-    return AppTheme::textSecondary();
-}
-
 // A symbol followed by a text, as the card's action labels and hint show them.
 QSizeF iconLabelSize(const QFontMetricsF &metrics, const QString &text, qreal iconSide)
 {
@@ -323,7 +302,7 @@ void ArtefactCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->translate(cardRect.topLeft());
 
     const CardCheckbox checkbox = cardCheckbox(card.lock, card.isSelected);
-    platform::paintSymbol(*painter, geometry.checkbox, checkbox.symbol, toneColor(checkbox.tone));
+    platform::paintSymbol(*painter, geometry.checkbox, checkbox.symbol, cardToneColor(checkbox.tone));
 
     painter->setFont(AppTheme::subheadlineFont());
     painter->setPen(AppTheme::textPrimary());
@@ -789,6 +768,27 @@ void ArtefactCardListView::contextMenuEvent(QContextMenuEvent *event)
         (m_clipboard ? *m_clipboard : systemClipboard).write(path);
     });
     menu->popup(event->globalPos());
+}
+
+QColor cardToneColor(CardTone tone)
+{
+    switch (tone) {
+    case CardTone::accent:
+        return AppTheme::accent();
+    case CardTone::textSecondary:
+        return AppTheme::textSecondary();
+    case CardTone::textTertiary:
+        return AppTheme::textTertiary();
+    case CardTone::safe:
+        return AppTheme::safe();
+    case CardTone::costly:
+        return AppTheme::costly();
+    case CardTone::review:
+        return AppTheme::review();
+    case CardTone::protectedTone:
+        return AppTheme::protectedColor();
+    }
+    return AppTheme::textSecondary();
 }
 
 } // namespace tarnel

@@ -30,6 +30,9 @@ class ClipboardWriter;
 
 namespace tarnel {
 
+// The theme colour a card part of the given tone is drawn in.
+QColor cardToneColor(CardTone tone);
+
 // Everything one card shows; the screen derives it from the store.
 struct ArtefactCardState {
     ArtefactItem item;

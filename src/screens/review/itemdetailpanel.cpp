@@ -9,6 +9,7 @@
 #include "platform/symbols/symbols.h"
 #include "screens/common/paddedbutton.h"
 #include "screens/common/plaintext.h"
+#include "screens/review/artefactcardlist.h"
 #include "screens/review/artefactcardtexts.h"
 #include "screens/review/groupdetailtexts.h"
 #include "screens/settings/ignorerulecomposer.h"
@@ -43,27 +44,6 @@ constexpr int kHintFillAlpha = 10; // white at 4 %
 constexpr int kCloseSymbolSide = 12;
 constexpr int kClosePadding = 6;
 constexpr int kNoteIconSide = 11;
-
-QColor toneColor(CardTone tone)
-{
-    switch (tone) {
-    case CardTone::accent:
-        return AppTheme::accent();
-    case CardTone::textSecondary:
-        return AppTheme::textSecondary();
-    case CardTone::textTertiary:
-        return AppTheme::textTertiary();
-    case CardTone::safe:
-        return AppTheme::safe();
-    case CardTone::costly:
-        return AppTheme::costly();
-    case CardTone::review:
-        return AppTheme::review();
-    case CardTone::protectedTone:
-        return AppTheme::protectedColor();
-    }
-    return AppTheme::textSecondary();
-}
 
 void setTextColor(QWidget *widget, const QColor &color)
 {
@@ -248,7 +228,7 @@ QWidget *riskNotes(const ArtefactItem &item)
     for (const RiskLine &line : riskLines(item)) {
         auto *row = new QHBoxLayout;
         row->setSpacing(kRowSpacing);
-        row->addWidget(symbolLabel(line.symbol, toneColor(line.tone), kNoteIconSide), 0, Qt::AlignTop);
+        row->addWidget(symbolLabel(line.symbol, cardToneColor(line.tone), kNoteIconSide), 0, Qt::AlignTop);
         row->addWidget(textLabel(line.text, AppTheme::captionFont(), AppTheme::textSecondary(), true,
                                  QStringLiteral("detailRisk-%1").arg(index++)),
                        1);
