@@ -6,6 +6,7 @@
 #include "scan/dockeradapter.h"
 #include "scan/simulatoradapter.h"
 #include "scan/systempathsscanner.h"
+#include "scan/treemeasure.h"
 
 #include <QHash>
 #include <QPointer>
@@ -355,11 +356,16 @@ std::optional<QString> strictUtf8(const QByteArray &bytes)
 
 } // namespace
 
+int scanThreadCount()
+{
+    return 2 + std::max(maxReadAheadThreads, TreeMeasurer::defaultThreadCount());
+}
+
 std::unique_ptr<QThreadPool> makeScanThreadPool()
 {
     auto pool = std::make_unique<QThreadPool>();
     pool->setObjectName(QStringLiteral("tarnel-scan"));
-    pool->setMaxThreadCount(scanThreadCount);
+    pool->setMaxThreadCount(scanThreadCount());
     return pool;
 }
 
@@ -635,6 +641,8 @@ ScanOutcome ScanCoordinator::Run::execute()
     SizeEngine::Options engineOptions = m_coordinator.m_environment.sizeEngineOptions
                                             ? m_coordinator.m_environment.sizeEngineOptions()
                                             : SizeEngine::scanOptions();
+    if (!engineOptions.threads)
+        engineOptions.threads = &m_threads;
     SizeEngine engine(std::move(engineOptions));
     qint64 measured = 0;
     {

@@ -67,11 +67,14 @@ struct ScanEnvironment {
 };
 
 // Scans block on the file system and on tools for a long time, so the owner
-// of the coordinators gives them threads of their own. The owner cancels its
-// scans before it lets the pool go: the pool's destructor waits for them.
-// A scan takes one thread, its discovery walk another and the walk's
-// read-ahead the rest.
-inline constexpr int scanThreadCount = 2 + maxReadAheadThreads;
+// of the coordinators gives them threads of their own: the one pool every
+// part of a scan runs on. The owner cancels its scans before it lets the pool
+// go: the pool's destructor waits for them. A scan takes one thread; while
+// discovering, its walk takes another and the walk's read-ahead the rest;
+// while measuring, the size engine's run takes another and its walkers the
+// rest. Threads are started as they are needed and kept a while for the
+// next scan.
+int scanThreadCount();
 std::unique_ptr<QThreadPool> makeScanThreadPool();
 
 // One scan, from roots to a ScanResult: discovery, the enabled further

@@ -1,71 +1,17 @@
 #include "scan/sizeengine.h"
 
+#include "scan/blockingqueue.h"
 #include "scan/treemeasure.h"
 
 #include <QFile>
+#include <QThreadPool>
 
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
-#include <deque>
+#include <future>
 #include <mutex>
-#include <thread>
 
 namespace tarnel {
-
-// The threads that run the fan-out's works that block (stamps, and a measure
-// function other than the engine's own walk), one per allowed concurrent
-// work, started on first use and kept for the engine's life so that
-// thousands of cached folders do not each pay for a thread. The engine's own
-// walks need none: they run on the walking threads and report back.
-struct SizeEngine::Workers {
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<std::function<void()>> queue;
-    bool stopping = false;
-    std::vector<std::unique_ptr<WorkerThread>> threads;
-
-    explicit Workers(int count)
-    {
-        threads.reserve(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i)
-            threads.push_back(std::make_unique<WorkerThread>([this] { loop(); }));
-    }
-
-    ~Workers()
-    {
-        {
-            const std::lock_guard lock(mutex);
-            stopping = true;
-        }
-        wake.notify_all();
-        threads.clear();
-    }
-
-    void post(std::function<void()> work)
-    {
-        {
-            const std::lock_guard lock(mutex);
-            queue.push_back(std::move(work));
-        }
-        wake.notify_one();
-    }
-
-    void loop()
-    {
-        std::unique_lock lock(mutex);
-        for (;;) {
-            wake.wait(lock, [&] { return stopping || !queue.empty(); });
-            if (queue.empty())
-                return;
-            std::function<void()> work = std::move(queue.front());
-            queue.pop_front();
-            lock.unlock();
-            work();
-            lock.lock();
-        }
-    }
-};
 
 namespace {
 
@@ -84,6 +30,11 @@ Measurement measurementOf(const TreeTotal &total)
     if (total.errorSeen)
         return Measurement::ofPermissionDenied();
     return Measurement::ofBytes(0);
+}
+
+int walkerCount(const SizeEngine::Options &options)
+{
+    return options.walkerThreads > 0 ? options.walkerThreads : TreeMeasurer::defaultThreadCount();
 }
 
 } // namespace
@@ -114,13 +65,18 @@ SizeEngine::SizeEngine(Options options)
     m_options.maxConcurrent = std::max(1, m_options.maxConcurrent);
     if (m_options.cacheFile)
         m_entries = sizecache::load(*m_options.cacheFile, m_fs);
+    if (!m_options.threads) {
+        // Room for everything a run does at once: its producer, the fan-out
+        // and the walkers. Threads start only as they are needed.
+        m_ownThreads = std::make_unique<QThreadPool>();
+        m_ownThreads->setObjectName(QStringLiteral("tarnel-size"));
+        m_ownThreads->setMaxThreadCount(1 + m_options.maxConcurrent + walkerCount(m_options));
+    }
 }
 
-SizeEngine::Workers &SizeEngine::workers()
+QThreadPool &SizeEngine::threads() const
 {
-    if (!m_workers)
-        m_workers = std::make_unique<Workers>(m_options.maxConcurrent);
-    return *m_workers;
+    return m_options.threads ? *m_options.threads : *m_ownThreads;
 }
 
 SizeEngine::~SizeEngine() = default;
@@ -251,7 +207,8 @@ QHash<QString, Measurement> SizeEngine::run(const QStringList &paths, const Resu
                     folder, [&cancel] { return cancel.isCancelled(); }, std::move(done),
                     stampFromWalk ? sizecache::stampDepth : 0);
             },
-            [&](qsizetype index) { store(index, measurementOf(totals[static_cast<size_t>(index)])); }, cancel);
+            [&](qsizetype index) { store(index, measurementOf(totals[static_cast<size_t>(index)])); }, cancel,
+            [this] { treeMeasurer().helpWhileStalled(); });
     }
 
     saveCache();
@@ -264,27 +221,26 @@ void SizeEngine::runEach(qsizetype count, const std::function<void(qsizetype)> &
         return;
     // Each thread takes the next index as soon as it is done with one: a
     // stamp takes about as long as handing it to a thread and back, so
-    // thousands of them are not handed out one by one.
+    // thousands of them are not handed out one by one. The calling thread is
+    // one of them; the others are whatever free threads the pool has.
     std::atomic<qsizetype> next{0};
-    struct Done {
-        std::mutex mutex;
-        std::condition_variable signal;
-        qsizetype left = 0;
-    } done;
-    done.left = std::min<qsizetype>(m_options.maxConcurrent, count);
-    for (qsizetype i = done.left; i > 0; --i) {
-        workers().post([&] {
-            for (qsizetype index = 0; !cancel.isCancelled() && (index = next.fetch_add(1)) < count;)
-                work(index);
-            // Signalled under the lock: the caller cannot return (and destroy
-            // `done`) before this thread is done touching it.
-            const std::lock_guard lock(done.mutex);
-            if (--done.left == 0)
-                done.signal.notify_all();
-        });
+    auto takeIndexes = [&] {
+        for (qsizetype index = 0; !cancel.isCancelled() && (index = next.fetch_add(1)) < count;)
+            work(index);
+    };
+    BlockingQueue<bool> helpersDone;
+    qsizetype helpers = 0;
+    for (qsizetype wanted = std::min<qsizetype>(m_options.maxConcurrent, count) - 1; wanted > 0; --wanted) {
+        if (!threads().tryStart([&] {
+                takeIndexes();
+                helpersDone.push(true);
+            }))
+            break;
+        ++helpers;
     }
-    std::unique_lock lock(done.mutex);
-    done.signal.wait(lock, [&] { return done.left == 0; });
+    takeIndexes();
+    for (; helpers > 0; --helpers)
+        helpersDone.pop();
 }
 
 void SizeEngine::runBoundedIndexed(qsizetype count, const std::function<void(qsizetype)> &work,
@@ -293,46 +249,39 @@ void SizeEngine::runBoundedIndexed(qsizetype count, const std::function<void(qsi
     runBoundedStarts(
         count,
         [this, &work](qsizetype index, FinishedCallback finished) {
-            workers().post([&work, index, finished = std::move(finished)] {
+            auto run = [&work, index, finished = std::move(finished)] {
                 work(index);
                 finished();
-            });
+            };
+            // With no thread free the work runs here: the next one then
+            // starts only after it, but nothing waits for a thread.
+            if (!threads().tryStart(run))
+                run();
         },
         handler, cancel);
 }
 
 void SizeEngine::runBoundedStarts(qsizetype count, const std::function<void(qsizetype, FinishedCallback)> &start,
-                                  const std::function<void(qsizetype)> &handler, const RunCancellation &cancel)
+                                  const std::function<void(qsizetype)> &handler, const RunCancellation &cancel,
+                                  const std::function<void()> &beforeWait)
 {
     // Nothing starts once the run is cancelled; it would only be thrown away.
     if (count == 0 || cancel.isCancelled())
         return;
 
-    struct Finished {
-        std::mutex mutex;
-        std::condition_variable signal;
-        std::deque<qsizetype> indexes;
-    } finished;
-
+    // Closed by no one: this thread knows how many it waits for.
+    BlockingQueue<qsizetype> finished;
     qsizetype next = 0;
     qsizetype running = 0;
     auto startNext = [&](qsizetype index) {
         ++running;
-        start(index, [&finished, index] {
-            // Signalled under the lock: once the caller has seen the last
-            // index it destroys `finished`, so nothing may touch it after.
-            const std::lock_guard lock(finished.mutex);
-            finished.indexes.push_back(index);
-            finished.signal.notify_one();
-        });
+        start(index, [&finished, index] { finished.push(index); });
     };
     auto takeFinished = [&] {
-        std::unique_lock lock(finished.mutex);
-        finished.signal.wait(lock, [&] { return !finished.indexes.empty(); });
-        const qsizetype index = finished.indexes.front();
-        finished.indexes.pop_front();
+        if (beforeWait)
+            beforeWait();
         --running;
-        return index;
+        return *finished.pop();
     };
 
     const qsizetype limit = std::min<qsizetype>(m_options.maxConcurrent, count);
@@ -353,8 +302,9 @@ void SizeEngine::runBoundedStarts(qsizetype count, const std::function<void(qsiz
 
 TreeMeasurer &SizeEngine::treeMeasurer() const
 {
-    std::call_once(m_treeMeasurerStarted,
-                   [this] { m_treeMeasurer = std::make_unique<TreeMeasurer>(m_fs, m_options.walkerThreads); });
+    std::call_once(m_treeMeasurerStarted, [this] {
+        m_treeMeasurer = std::make_unique<TreeMeasurer>(m_fs, walkerCount(m_options), &threads());
+    });
     return *m_treeMeasurer;
 }
 
@@ -389,12 +339,14 @@ void SizeEngine::saveCache()
 // --- The stream -------------------------------------------------------------
 
 struct MeasurementStream::State {
-    std::mutex mutex;
-    std::condition_variable signal;
-    std::deque<MeasurementResult> queue;
-    bool ended = false;
+    // No token of its own: the run ends on cancellation and closes it, so
+    // the consumer still takes what was delivered before.
+    BlockingQueue<MeasurementResult> results;
     CancellationToken own;
-    std::thread producer;
+    std::future<void> runEnded;
+    // Set when the engine's threads had none free: the run then happens on
+    // the consumer's thread at its first next(), and its results follow it.
+    std::function<void()> runHere;
 };
 
 MeasurementStream::MeasurementStream(std::shared_ptr<State> state) : m_state(std::move(state)) {}
@@ -402,18 +354,19 @@ MeasurementStream::MeasurementStream(std::shared_ptr<State> state) : m_state(std
 MeasurementStream::~MeasurementStream()
 {
     m_state->own.cancel();
-    if (m_state->producer.joinable())
-        m_state->producer.join();
+    // A run that never started breaks its promise here, which ends the wait.
+    m_state->runHere = nullptr;
+    m_state->runEnded.wait();
 }
 
 bool MeasurementStream::next(MeasurementResult &out)
 {
-    std::unique_lock lock(m_state->mutex);
-    m_state->signal.wait(lock, [&] { return !m_state->queue.empty() || m_state->ended; });
-    if (m_state->queue.empty())
+    if (m_state->runHere)
+        std::exchange(m_state->runHere, nullptr)();
+    std::optional<MeasurementResult> result = m_state->results.pop();
+    if (!result)
         return false;
-    out = std::move(m_state->queue.front());
-    m_state->queue.pop_front();
+    out = std::move(*result);
     return true;
 }
 
@@ -425,25 +378,23 @@ void MeasurementStream::cancel()
 std::unique_ptr<MeasurementStream> SizeEngine::measurements(const QStringList &paths, const CancellationToken &cancel)
 {
     auto state = std::make_shared<MeasurementStream::State>();
-    std::unique_ptr<MeasurementStream> stream(new MeasurementStream(state));
-    state->producer = std::thread([this, paths, cancel, state = state.get()] {
+    auto ended = std::make_shared<std::promise<void>>();
+    state->runEnded = ended->get_future();
+    std::function<void()> produce = [this, paths, cancel, state = state.get(), ended] {
         run(
             paths,
             [state](const QString &path, const Measurement &measurement) {
-                {
-                    const std::lock_guard lock(state->mutex);
-                    state->queue.push_back({path, measurement});
-                }
-                state->signal.notify_one();
+                state->results.push({path, measurement});
             },
             RunCancellation(cancel, state->own));
-        {
-            const std::lock_guard lock(state->mutex);
-            state->ended = true;
-        }
-        state->signal.notify_all();
-    });
-    return stream;
+        state->results.close();
+        ended->set_value();
+    };
+    // The consumer waits for this job, so it never waits in the pool's queue
+    // behind busy threads.
+    if (!threads().tryStart(produce))
+        state->runHere = std::move(produce);
+    return std::unique_ptr<MeasurementStream>(new MeasurementStream(std::move(state)));
 }
 
 } // namespace tarnel

@@ -17,6 +17,8 @@
 #include <optional>
 #include <vector>
 
+class QThreadPool;
+
 namespace tarnel {
 
 class TreeMeasurer;
@@ -107,9 +109,12 @@ using MeasureFunction = std::function<Measurement(const QString &path, const Run
 // writes it back at the end of every measuring run.
 //
 // Not thread-safe: one run at a time, from one thread (the thread that calls
-// measure(), or the producer thread of a stream). The work itself fans out to
-// at most maxConcurrent folders at once, and each folder is walked by a pool
-// of threads shared by those measurements.
+// measure(), or the producer job of a stream). The work itself fans out to at
+// most maxConcurrent folders at once, and each folder is walked by walkers
+// shared by those measurements. Every thread it uses is a job on one pool:
+// the scan's, or one of the engine's own. A job that some thread waits for
+// is only ever started on a free thread; with none free, the waiting thread
+// does the work itself, so even a pool of one thread finishes a run.
 class SizeEngine final {
 public:
     struct Options {
@@ -119,6 +124,9 @@ public:
         Clock clock;                                      // empty: the system clock
         const platform::FileSystem *fileSystem = nullptr; // null: the real file system
         int walkerThreads = 0;                            // 0: chosen from the processor count
+        // The scan's threads, owned by whoever owns the scan; it must outlive
+        // the engine. Null: a pool of the engine's own.
+        QThreadPool *threads = nullptr;
     };
 
     // 4 in low-power mode, else 8.
@@ -144,10 +152,12 @@ public:
     QHash<QString, Measurement> measure(const QStringList &paths, const ResultCallback &onResult,
                                         const CancellationToken &cancel = CancellationToken::never());
 
-    // The same run on a producer thread of its own, feeding an unbounded queue
-    // so that a slow consumer never holds up the measurements. The engine must
-    // outlive the stream. Cancelling `cancel` (or the stream) ends the run;
-    // the stream then ends after the cache is saved.
+    // The same run as a job on the engine's threads, feeding an unbounded
+    // queue so that a slow consumer never holds up the measurements. When no
+    // thread is free the run happens on the consumer's thread at its first
+    // next() instead of waiting for one. The engine must outlive the stream.
+    // Cancelling `cancel` (or the stream) ends the run; the stream then ends
+    // after the cache is saved.
     std::unique_ptr<MeasurementStream> measurements(const QStringList &paths,
                                                     const CancellationToken &cancel = CancellationToken::never());
 
@@ -185,12 +195,14 @@ private:
     void runBoundedIndexed(qsizetype count, const std::function<void(qsizetype)> &work,
                            const std::function<void(qsizetype)> &handler, const RunCancellation &cancel);
     // The bound itself: `start` begins work `index` and arranges for
-    // `finished` to be called from any thread once it is done.
+    // `finished` to be called from any thread once it is done. `beforeWait`
+    // runs before each wait for a finished work (to lend the waiting thread
+    // to works that found no thread).
     using FinishedCallback = std::function<void()>;
     void runBoundedStarts(qsizetype count, const std::function<void(qsizetype, FinishedCallback)> &start,
-                          const std::function<void(qsizetype)> &handler, const RunCancellation &cancel);
-    struct Workers;
-    Workers &workers();
+                          const std::function<void(qsizetype)> &handler, const RunCancellation &cancel,
+                          const std::function<void()> &beforeWait = {});
+    QThreadPool &threads() const;
     TreeMeasurer &treeMeasurer() const;
     sizecache::ParallelFor stampLister() const;
 
@@ -198,7 +210,8 @@ private:
     Clock m_clock;
     const platform::FileSystem &m_fs;
     SizeCacheEntries m_entries;
-    std::unique_ptr<Workers> m_workers;
+    // Before the measurer: its walkers are jobs on this pool.
+    std::unique_ptr<QThreadPool> m_ownThreads;
     // Started on the first walk: a re-scan answered from the cache needs none.
     mutable std::once_flag m_treeMeasurerStarted;
     mutable std::unique_ptr<TreeMeasurer> m_treeMeasurer;

@@ -2,6 +2,7 @@
 
 #include "model/saturating.h"
 
+#include <QThreadPool>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -37,31 +38,6 @@ struct FileIdentityHash {
 
 } // namespace
 
-WorkerThread::WorkerThread(std::function<void()> body) : m_body(std::move(body))
-{
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 1024 * 1024);
-    int error = pthread_create(&m_thread, &attributes, &WorkerThread::run, this);
-    pthread_attr_destroy(&attributes);
-    if (error != 0)
-        error = pthread_create(&m_thread, nullptr, &WorkerThread::run, this);
-    // Without its threads the engine could never finish a measurement.
-    if (error != 0)
-        qFatal("Cannot start a worker thread: %s", std::strerror(error));
-}
-
-WorkerThread::~WorkerThread()
-{
-    pthread_join(m_thread, nullptr);
-}
-
-void *WorkerThread::run(void *self)
-{
-    static_cast<WorkerThread *>(self)->m_body();
-    return nullptr;
-}
-
 struct TreeMeasurer::Job {
     std::function<bool()> isCancelled;
     // Runs once the last task is done; the job is then deleted with it.
@@ -85,9 +61,8 @@ struct TreeMeasurer::Job {
     };
     std::array<LinkShard, linkShards> linkedFiles;
 
-    // Only for the `call` jobs of forEach, whose caller waits.
-    std::mutex doneMutex;
-    std::condition_variable doneSignal;
+    // Only for the `call` jobs of forEach, whose caller waits; guarded by
+    // the measurer's lock.
     bool done = false;
 
     bool cancelled()
@@ -149,24 +124,34 @@ namespace {
 // after this many tries is it counted as an unreadable folder.
 constexpr int maximumDeferrals = 1000;
 
+// After the pool refused a walker, this many pushes go by before the next
+// try: a saturated pool is not asked again for every folder.
+constexpr int pushesBetweenRefusedStarts = 64;
+
+std::unique_ptr<QThreadPool> walkerPool(int walkers)
+{
+    auto pool = std::make_unique<QThreadPool>();
+    pool->setObjectName(QStringLiteral("tarnel-walk"));
+    pool->setMaxThreadCount(walkers);
+    return pool;
+}
+
 } // namespace
 
-TreeMeasurer::TreeMeasurer(const platform::FileSystem &fs, int threads) : m_fs(fs)
+TreeMeasurer::TreeMeasurer(const platform::FileSystem &fs, int walkers, QThreadPool *threads)
+    : m_fs(fs)
+    , m_maxWalkers(walkers > 0 ? walkers : defaultThreadCount())
+    , m_ownThreads(threads ? nullptr : walkerPool(m_maxWalkers))
+    , m_threads(threads ? *threads : *m_ownThreads)
 {
-    const int count = threads > 0 ? threads : defaultThreadCount();
-    m_threads.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        m_threads.push_back(std::make_unique<WorkerThread>([this] { workerLoop(); }));
 }
 
 TreeMeasurer::~TreeMeasurer()
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
+    std::unique_lock lock(m_mutex);
+    m_stopping = true;
     m_wake.notify_all();
-    m_threads.clear();
+    m_runnersGone.wait(lock, [&] { return m_walkers == 0 && m_helpers == 0; });
 }
 
 int TreeMeasurer::defaultThreadCount()
@@ -179,28 +164,23 @@ int TreeMeasurer::defaultThreadCount()
 
 TreeTotal TreeMeasurer::measure(const QByteArray &folder, const std::function<bool()> &isCancelled)
 {
-    struct Waiter {
-        std::mutex mutex;
-        std::condition_variable signal;
-        std::optional<TreeTotal> total;
-    } waiter;
-    start(folder, isCancelled, [&waiter](const TreeTotal &total) {
-        // Signalled under the lock: the waiter cannot return (and go) before
-        // this thread is done touching it.
-        const std::lock_guard lock(waiter.mutex);
-        waiter.total = total;
-        waiter.signal.notify_all();
+    std::optional<TreeTotal> total;
+    bool done = false;
+    start(folder, isCancelled, [this, &total, &done](const TreeTotal &walked) {
+        const std::lock_guard lock(m_mutex);
+        total = walked;
+        done = true;
+        m_jobDone.notify_all();
     });
-    std::unique_lock lock(waiter.mutex);
-    waiter.signal.wait(lock, [&] { return waiter.total.has_value(); });
-    return *waiter.total;
+    waitHelping(done);
+    return *total;
 }
 
 void TreeMeasurer::start(const QByteArray &folder, std::function<bool()> isCancelled, DoneCallback onDone,
                          int keepLevels)
 {
-    // Even the first open happens on a walking thread: a slow or hung disk
-    // then holds a walker, never the caller that hands out the walks.
+    // Even the first open happens on a walker: a slow or hung disk then
+    // holds a walker, never the caller that hands out the walks.
     auto *job = new Job;
     job->isCancelled = std::move(isCancelled);
     job->onDone = std::move(onDone);
@@ -209,6 +189,10 @@ void TreeMeasurer::start(const QByteArray &folder, std::function<bool()> isCance
         job->levels = std::make_shared<WalkedLevels>();
         job->levels->depth = keepLevels;
     }
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_inFlight;
+    }
     push(Task{Task::Kind::openRoot, job, nullptr, folder});
 }
 
@@ -216,48 +200,90 @@ void TreeMeasurer::forEach(size_t count, const std::function<void(size_t)> &job)
 {
     if (count == 0)
         return;
-    Job done;
-    done.isCancelled = [] { return false; };
-    done.pending.store(static_cast<int>(count));
+    Job calls;
+    calls.isCancelled = [] { return false; };
+    calls.pending.store(static_cast<int>(count));
+    int starts = 0;
+    bool wake = false;
     {
         const std::lock_guard lock(m_mutex);
+        ++m_inFlight;
         for (size_t i = 0; i < count; ++i) {
             Task task;
             task.kind = Task::Kind::call;
-            task.job = &done;
+            task.job = &calls;
             task.call = &job;
             task.index = i;
             m_stack.push_back(std::move(task));
         }
+        wake = m_idle > 0;
+        // The calling thread runs one of them itself.
+        for (size_t wanted = count - 1; wanted > static_cast<size_t>(m_idle) && reserveWalker(); --wanted)
+            ++starts;
     }
-    m_wake.notify_all();
-    std::unique_lock lock(done.doneMutex);
-    done.doneSignal.wait(lock, [&] { return done.done; });
+    if (wake)
+        m_wake.notify_all();
+    while (starts-- > 0)
+        startWalker();
+    waitHelping(calls.done);
+}
+
+bool TreeMeasurer::reserveWalker()
+{
+    if (m_walkers >= m_maxWalkers || m_stopping)
+        return false;
+    if (m_skipStarts > 0) {
+        --m_skipStarts;
+        return false;
+    }
+    ++m_walkers;
+    return true;
+}
+
+void TreeMeasurer::startWalker()
+{
+    // Never queued: a walk must not wait for a thread that may be waiting
+    // for it. The thread that waits for the walk runs it instead.
+    if (m_threads.tryStart([this] { walkerLoop(); }))
+        return;
+    const std::lock_guard lock(m_mutex);
+    --m_walkers;
+    m_skipStarts = pushesBetweenRefusedStarts;
+    if (m_walkers == 0 && m_helpers == 0)
+        m_runnersGone.notify_all();
 }
 
 void TreeMeasurer::push(Task &&task)
 {
     bool wake = false;
+    bool startOne = false;
     {
         const std::lock_guard lock(m_mutex);
         m_stack.push_back(std::move(task));
         wake = m_idle > 0;
+        startOne = !wake && reserveWalker();
     }
     if (wake)
         m_wake.notify_one();
+    else if (startOne)
+        startWalker();
 }
 
 void TreeMeasurer::defer(Task &&task)
 {
     const int deferrals = task.deferrals;
     bool wake = false;
+    bool startOne = false;
     {
         const std::lock_guard lock(m_mutex);
         m_stack.push_front(std::move(task));
         wake = m_idle > 0;
+        startOne = !wake && reserveWalker();
     }
     if (wake)
         m_wake.notify_one();
+    else if (startOne)
+        startWalker();
     // Give the walks that hold descriptors time to finish a folder; about a
     // second in all before the folder counts as unreadable.
     if (deferrals > 10)
@@ -266,22 +292,63 @@ void TreeMeasurer::defer(Task &&task)
         std::this_thread::yield();
 }
 
-void TreeMeasurer::workerLoop()
+void TreeMeasurer::walkerLoop()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        while (m_stack.empty() && !m_stopping) {
+        // Between the folders of running walks a walker waits; once no walk
+        // is left it gives its thread back to the pool.
+        while (m_stack.empty() && m_inFlight > 0 && !m_stopping) {
             ++m_idle;
             m_wake.wait(lock);
             --m_idle;
         }
         if (m_stack.empty())
-            return;
+            break;
         Task task = std::move(m_stack.back());
         m_stack.pop_back();
         lock.unlock();
         runTask(task);
         lock.lock();
+    }
+    --m_walkers;
+    if (m_walkers == 0 && m_helpers == 0)
+        m_runnersGone.notify_all();
+}
+
+void TreeMeasurer::helpOnce(std::unique_lock<std::mutex> &lock)
+{
+    Task task = std::move(m_stack.back());
+    m_stack.pop_back();
+    ++m_helpers;
+    lock.unlock();
+    runTask(task);
+    lock.lock();
+    --m_helpers;
+    if (m_walkers == 0 && m_helpers == 0)
+        m_runnersGone.notify_all();
+}
+
+void TreeMeasurer::helpWhileStalled()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_stack.empty() && m_walkers == 0 && m_helpers == 0)
+        helpOnce(lock);
+}
+
+void TreeMeasurer::waitHelping(const bool &done)
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        // Whoever leaves last with work on the stack would strand it: with
+        // no walker or other helper left, the caller walks on after its own
+        // job is done until the stack is empty.
+        if (done && (m_stack.empty() || m_walkers + m_helpers > 0))
+            return;
+        if (m_stack.empty())
+            m_jobDone.wait(lock);
+        else
+            helpOnce(lock);
     }
 }
 
@@ -362,13 +429,21 @@ void TreeMeasurer::finish(Job &job, int count)
         const DoneCallback onDone = std::move(job.onDone);
         delete &job;
         onDone(total);
+        // Counted down after the callback, which usually starts the next
+        // walk: the walkers stay for it instead of leaving and being started
+        // again.
+        const std::lock_guard lock(m_mutex);
+        if (--m_inFlight == 0)
+            m_wake.notify_all();
         return;
     }
-    // Signalled under the lock: the waiter cannot return (and destroy the
-    // job) before this thread is done touching it.
-    const std::lock_guard lock(job.doneMutex);
+    // Under the lock: the waiter cannot return (and destroy the job) before
+    // this thread is done touching it.
+    const std::lock_guard lock(m_mutex);
     job.done = true;
-    job.doneSignal.notify_all();
+    m_jobDone.notify_all();
+    if (--m_inFlight == 0)
+        m_wake.notify_all();
 }
 
 void TreeMeasurer::listDirectory(Job &job, const std::shared_ptr<Node> &node)
@@ -408,8 +483,9 @@ void TreeMeasurer::listDirectory(Job &job, const std::shared_ptr<Node> &node)
             if (++batched >= batchSize) {
                 bool othersIdle = false;
                 {
+                    // A walker the pool can still start counts as idle.
                     const std::lock_guard lock(m_mutex);
-                    othersIdle = m_idle > 0;
+                    othersIdle = m_idle > 0 || (m_walkers < m_maxWalkers && m_skipStarts == 0);
                 }
                 flushBatch(othersIdle);
             }

@@ -9,26 +9,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <pthread.h>
 #include <vector>
 
+class QThreadPool;
+
 namespace tarnel {
-
-// A joinable thread with a 1 MiB stack. The engine starts some twenty per
-// scan, and mapping and unmapping the default 8 MiB stacks showed in the
-// time of short scans; none of them needs deep recursion.
-class WorkerThread final {
-public:
-    explicit WorkerThread(std::function<void()> body);
-    ~WorkerThread(); // waits for the body to return
-    WorkerThread(const WorkerThread &) = delete;
-    WorkerThread &operator=(const WorkerThread &) = delete;
-
-private:
-    static void *run(void *self);
-    std::function<void()> m_body;
-    pthread_t m_thread{};
-};
 
 // A folder of the first levels of a walked tree, as the walk listed it: its
 // sub-folders in listing order, each with the modification time read before
@@ -61,9 +46,15 @@ struct TreeTotal {
     std::shared_ptr<const WalkedLevels> levels; // only when the walk was asked to keep them
 };
 
-// Adds up st_blocks × 512 of every regular file below a folder, with a pool
-// of threads that share one stack of folders, so that a single large tree is
-// walked by all of them at once and several walks can share the pool.
+// Adds up st_blocks × 512 of every regular file below a folder, with
+// walkers that share one stack of folders, so that a single large tree is
+// walked by all of them at once and several walks can share them.
+//
+// The walkers are jobs on a thread pool, started with tryStart as work
+// appears and ending when no walk is left, so the pool's threads serve other
+// parts of a scan in between. When the pool has no thread free, a thread
+// that waits for a walk (measure, forEach, helpWhileStalled) walks itself:
+// no walk ever waits in the pool's queue for a thread.
 //
 // Symbolic links are never followed; a file with more than one link is
 // counted once per walk (by device and inode); folders themselves add
@@ -72,9 +63,10 @@ struct TreeTotal {
 // proportional to depth times threads rather than to the width of the tree.
 class TreeMeasurer final {
 public:
-    // `threads` 0 picks a count from the processor count.
-    explicit TreeMeasurer(const platform::FileSystem &fs, int threads = 0);
-    ~TreeMeasurer();
+    // At most `walkers` jobs on `threads` at once (0: chosen from the
+    // processor count). Null `threads`: a pool of the measurer's own.
+    explicit TreeMeasurer(const platform::FileSystem &fs, int walkers = 0, QThreadPool *threads = nullptr);
+    ~TreeMeasurer(); // waits for the walkers to return; no walk may be running
     TreeMeasurer(const TreeMeasurer &) = delete;
     TreeMeasurer &operator=(const TreeMeasurer &) = delete;
 
@@ -82,23 +74,28 @@ public:
     // `isCancelled` is tested before every entry and must be cheap.
     TreeTotal measure(const QByteArray &folder, const std::function<bool()> &isCancelled);
 
-    // The same walk without a waiting thread: it is queued on the walking
-    // threads and `onDone` runs on whichever of them finishes it last (or on
-    // the calling thread when the folder cannot be opened). Many walks share
-    // the threads, so many small folders cost what one tree of them costs.
-    // `onDone` must be quick and must not start another walk's wait.
+    // The same walk without a waiting thread: it is handed to the walkers
+    // and `onDone` runs on whichever thread finishes it last. Many walks
+    // share the walkers, so many small folders cost what one tree of them
+    // costs. `onDone` must be quick and must not start another walk's wait.
     // With `keepLevels` above 0 the walk also keeps the sub-folders of that
     // many levels with their modification times (TreeTotal::levels), at one
     // status call per kept sub-folder.
+    // A caller that then waits for `onDone` calls helpWhileStalled() before
+    // each wait: when the pool had no thread for a walker, it walks there.
     using DoneCallback = std::function<void(const TreeTotal &total)>;
     void start(const QByteArray &folder, std::function<bool()> isCancelled, DoneCallback onDone, int keepLevels = 0);
 
-    // Runs job(0) … job(count - 1) on the walking threads and returns when
-    // all have returned; lends the pool to other walks, such as the listings
-    // of a stamp.
+    // Runs waiting walk work on the calling thread for as long as no walker
+    // is there to run it, and returns once one is, or once nothing waits.
+    void helpWhileStalled();
+
+    // Runs job(0) … job(count - 1) on the walkers and returns when all have
+    // returned; lends them to other walks, such as the listings of a stamp.
+    // The calling thread takes part.
     void forEach(size_t count, const std::function<void(size_t)> &job);
 
-    int threadCount() const { return static_cast<int>(m_threads.size()); }
+    int walkerCount() const { return m_maxWalkers; }
     static int defaultThreadCount();
 
     struct Job;
@@ -106,9 +103,15 @@ public:
     struct Task;
 
 private:
-    void workerLoop();
+    void walkerLoop();
+    bool reserveWalker();
+    void startWalker();
     void push(Task &&task);
     void defer(Task &&task);
+    // Takes the newest task and runs it on the calling thread as a helper;
+    // the lock is held on entry and on return.
+    void helpOnce(std::unique_lock<std::mutex> &lock);
+    void waitHelping(const bool &done);
     void runTask(Task &task);
     void listDirectory(Job &job, const std::shared_ptr<Node> &node);
     qint64 keepEntry(Job &job, const std::shared_ptr<Node> &node, const char *name, platform::EntryType listedType);
@@ -119,12 +122,21 @@ private:
     void finish(Job &job, int count);
 
     const platform::FileSystem &m_fs;
+    const int m_maxWalkers;
+    std::unique_ptr<QThreadPool> m_ownThreads;
+    QThreadPool &m_threads;
+
     std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<Task> m_stack; // taken from the back; deferred work waits at the front
-    int m_idle = 0;
+    std::condition_variable m_wake;        // walkers: a task was pushed, or no walk is left
+    std::condition_variable m_jobDone;     // measure, forEach: a job they wait for is done
+    std::condition_variable m_runnersGone; // the destructor
+    std::deque<Task> m_stack;              // taken from the back; deferred work waits at the front
+    int m_walkers = 0;                     // walker jobs started and not yet returned
+    int m_idle = 0;                        // of those, asleep on m_wake
+    int m_helpers = 0;                     // other threads running a task right now
+    int m_inFlight = 0;                    // walks and forEach calls not yet finished
+    int m_skipStarts = 0;                  // after a failed tryStart: pushes that do not try again
     bool m_stopping = false;
-    std::vector<std::unique_ptr<WorkerThread>> m_threads;
 };
 
 } // namespace tarnel

@@ -618,28 +618,43 @@ TEST_F(ScanCoordinatorTest, UnavailableSimulatorsAreMeasuredLikeFolders)
 
 TEST_F(ScanCoordinatorTest, WaitingBeforeTheScanStartedRunsItHereWithoutDeadlock)
 {
-    // Every scan thread busy: the next scan's task waits in the pool, and
-    // waiting for its future makes this thread take the task over.
+    // Every scan thread busy, with a scan that holds a measurement and with
+    // other work: the next scan's task waits in the pool, and waiting for its
+    // future makes this thread take the task over. Its walk, read-ahead,
+    // measuring run and walkers find no thread free either, so they must run
+    // here too instead of waiting for one.
     std::atomic_int blocked = 0;
     std::atomic_bool release = false;
-    MeasureFunction hold = [&](const QString &, const RunCancellation &) {
+    auto holdUntilReleased = [&] {
         ++blocked;
         while (!release.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+    MeasureFunction hold = [&](const QString &, const RunCancellation &) {
+        holdUntilReleased();
         return Measurement::ofBytes(1);
+    };
+    auto waitForBlocked = [&](int count) {
+        QElapsedTimer timer;
+        timer.start();
+        while (blocked.load() < count && timer.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return blocked.load();
     };
     TreeBuilder small;
     small.file(QStringLiteral("p/package.json"), QByteArray("{}")).folder(QStringLiteral("p/node_modules"));
     QObject context;
-    QList<QFuture<ScanOutcome>> busy;
-    constexpr int poolSize = scanThreadCount;
-    for (int i = 0; i < poolSize; ++i)
-        busy.append(coordinator({}, {}, hold).run({small.root()}, {}, &context, {}));
-    QElapsedTimer timer;
-    timer.start();
-    while (blocked.load() < poolSize && timer.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    ASSERT_EQ(blocked.load(), poolSize);
+    QFuture<ScanOutcome> busy = coordinator({}, {}, hold).run({small.root()}, {}, &context, {});
+    ASSERT_EQ(waitForBlocked(1), 1);
+    int held = 1;
+    // Twice: a thread of the first scan's discovery may still be on its way
+    // back to the pool the first time.
+    for (int round = 0; round < 2; ++round) {
+        while (m_threads->tryStart(holdUntilReleased))
+            ++held;
+        ASSERT_EQ(waitForBlocked(held), held);
+    }
+    ASSERT_EQ(m_threads->activeThreadCount(), m_threads->maxThreadCount());
 
     for (int i = 0; i < 60; ++i)
         m_tree.file(QStringLiteral("many/p%1/package.json").arg(i), QByteArray("{}"))
@@ -653,9 +668,8 @@ TEST_F(ScanCoordinatorTest, WaitingBeforeTheScanStartedRunsItHereWithoutDeadlock
     EXPECT_GT(delivered, 64 * 2);
 
     release = true;
-    for (QFuture<ScanOutcome> &future : busy) {
-        while (!future.isFinished())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    while (!busy.isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(busy.result().result.artefacts.size(), 1);
     drainEvents();
 }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -630,6 +631,97 @@ TEST(SizeEngineStream, DroppingTheStreamMidRunStopsIt)
     EXPECT_GE(started.load(), 1);
     EXPECT_LE(started.load(), 2) << "no measurement starts once the stream is gone";
     EXPECT_EQ(stoppedByCancel.load(), started.load()) << "every running measurement was told to stop";
+}
+
+// --- the threads -------------------------------------------------------------------------
+
+// Every part of a run is a job on one pool, and whoever waits for a job must
+// never wait for a thread: with the pool's one thread free or busy, a run
+// still finishes, on the waiting thread if need be.
+TEST(SizeEngineThreads, EveryRunFinishesOnAPoolOfOneThreadFreeOrBusy)
+{
+    TreeBuilder tree;
+    QStringList folders;
+    for (int i = 0; i < 5; ++i) {
+        const QString folder = QStringLiteral("p%1").arg(i);
+        tree.file(folder + u"/a.bin"_s, 3000 * (i + 1))
+            .file(folder + u"/sub/b.bin"_s, 7000)
+            .file(folder + u"/sub/deeper/c.bin"_s, 500)
+            .folder(folder + u"/empty"_s);
+        folders.append(tree.path(folder));
+    }
+    QHash<QString, qint64> expected;
+    for (const QString &folder : std::as_const(folders))
+        expected.insert(folder, measureOne(folder).bytes);
+
+    enum class Via : quint8 { measure, stream };
+    enum class Sizes : quint8 { walk, walkThenCache, measureFunction };
+    struct Case {
+        const char *name;
+        Via via;
+        Sizes sizes;
+        bool busy; // the pool's one thread is held by other work throughout
+    };
+    const Case cases[] = {
+        {"measure, walk, free", Via::measure, Sizes::walk, false},
+        {"measure, walk, busy", Via::measure, Sizes::walk, true},
+        {"measure, walk then cache, busy", Via::measure, Sizes::walkThenCache, true},
+        {"measure, measure function, busy", Via::measure, Sizes::measureFunction, true},
+        {"stream, walk, free", Via::stream, Sizes::walk, false},
+        {"stream, walk then cache, free", Via::stream, Sizes::walkThenCache, false},
+        {"stream, walk, busy", Via::stream, Sizes::walk, true},
+        {"stream, measure function, busy", Via::stream, Sizes::measureFunction, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QThreadPool pool;
+        pool.setMaxThreadCount(1);
+        std::atomic_bool release = false;
+        std::atomic_bool holding = false;
+        if (c.busy) {
+            ASSERT_TRUE(pool.tryStart([&] {
+                holding = true;
+                while (!release.load())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }));
+            while (!holding.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        QTemporaryDir cacheFolder;
+        SizeEngine::Options options = engineOptions(nullptr, 3);
+        options.threads = &pool;
+        if (c.sizes == Sizes::walkThenCache)
+            options.cacheFile = cacheFolder.filePath(u"cache.json"_s);
+        if (c.sizes == Sizes::measureFunction) {
+            options.measure = [&expected](const QString &path, const RunCancellation &) {
+                return Measurement::ofBytes(expected.value(path));
+            };
+        }
+        const int runs = c.sizes == Sizes::walkThenCache ? 2 : 1;
+        for (int run = 0; run < runs; ++run) {
+            SCOPED_TRACE(run);
+            SizeEngine engine(options);
+            QHash<QString, Measurement> results;
+            if (c.via == Via::measure) {
+                results = engine.measure(folders, {});
+            } else {
+                if (c.busy) {
+                    // Dropped before its run could start: nothing to wait for.
+                    auto unstarted = engine.measurements(folders);
+                }
+                auto stream = engine.measurements(folders);
+                tarnel::MeasurementResult result;
+                while (stream->next(result))
+                    results.insert(result.path, result.measurement);
+            }
+            ASSERT_EQ(results.size(), folders.size());
+            const Measurement::Kind kind = run == 0 ? Measurement::Kind::bytes : Measurement::Kind::cachedBytes;
+            for (const QString &folder : std::as_const(folders))
+                EXPECT_EQ(results.value(folder), (Measurement{kind, expected.value(folder)})) << folder.toStdString();
+        }
+        release = true;
+        pool.waitForDone();
+    }
 }
 
 // --- the cache as the engine uses it ---------------------------------------------------
