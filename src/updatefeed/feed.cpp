@@ -7,11 +7,6 @@ namespace tarnel::updatefeed {
 
 namespace {
 
-QString text(const char *source)
-{
-    return QCoreApplication::translate("UpdateFeed", source);
-}
-
 QUrl parsedLink(const QString &value)
 {
     const QUrl url(value, QUrl::StrictMode);
@@ -53,6 +48,11 @@ FeedItem readItem(QXmlStreamReader &reader)
 
 } // namespace
 
+QString updateFeedText(const char *source)
+{
+    return QCoreApplication::translate("UpdateFeed", source);
+}
+
 std::optional<QUrl> FeedItem::releasePage() const
 {
     for (const QUrl &candidate : {releaseNotesLink, link}) {
@@ -65,10 +65,10 @@ std::optional<QUrl> FeedItem::releasePage() const
 Result<QList<FeedItem>> parseFeed(const QByteArray &document)
 {
     if (document.size() > kMaxFeedBytes)
-        return fail(text("The update feed is larger than 1 MiB."));
+        return fail(updateFeedText("The update feed is larger than 1 MiB."));
 
     if (document.trimmed().isEmpty())
-        return fail(text("The update feed is empty."));
+        return fail(updateFeedText("The update feed is empty."));
 
     QXmlStreamReader reader(document);
     QList<FeedItem> items;
@@ -76,13 +76,13 @@ Result<QList<FeedItem>> parseFeed(const QByteArray &document)
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::DTD)
-            return fail(text("The update feed declares a document type, which is not accepted."));
+            return fail(updateFeedText("The update feed declares a document type, which is not accepted."));
         if (token != QXmlStreamReader::StartElement)
             continue;
         if (!sawRoot) {
             sawRoot = true;
             if (reader.name() != u"rss" || !reader.namespaceUri().isEmpty())
-                return fail(text("The update feed is not an RSS feed."));
+                return fail(updateFeedText("The update feed is not an RSS feed."));
             continue;
         }
         if (reader.name() == u"item" && reader.namespaceUri().isEmpty()) {
@@ -94,11 +94,11 @@ Result<QList<FeedItem>> parseFeed(const QByteArray &document)
         }
     }
     if (reader.hasError()) {
-        return fail(text("The update feed is not well-formed XML (line %1: %2).")
+        return fail(updateFeedText("The update feed is not well-formed XML (line %1: %2).")
                         .arg(QString::number(reader.lineNumber()), reader.errorString()));
     }
     if (!sawRoot)
-        return fail(text("The update feed is not an RSS feed."));
+        return fail(updateFeedText("The update feed is not an RSS feed."));
     return items;
 }
 

@@ -1,6 +1,7 @@
 #include "updatefeed/standarduserdriver.h"
 
 #include "platform/gui/urlopener.h"
+#include "updatefeed/feed.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -11,11 +12,6 @@
 namespace tarnel::updatefeed {
 
 namespace {
-
-QString text(const char *source)
-{
-    return QCoreApplication::translate("UpdateFeed", source);
-}
 
 } // namespace
 
@@ -48,7 +44,7 @@ QMessageBox *StandardUserDriver::openAlert(QMessageBox::Icon icon, const QString
     auto *box = new QMessageBox;
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(QStringLiteral("updateAlert"));
-    box->setWindowTitle(text("Software Update"));
+    box->setWindowTitle(updateFeedText("Software Update"));
     box->setIcon(icon);
     // Versions, links and messages come from the feed or the network.
     box->setTextFormat(Qt::PlainText);
@@ -72,14 +68,14 @@ void StandardUserDriver::showUpdateFound(const FeedItem &item, const UserUpdateS
         return;
 
     QMessageBox *box = openAlert(QMessageBox::Information,
-                                 text("A new version of %1 is available.").arg(m_options.productName),
-                                 text("%1 %2 is available; you have %3.")
+                                 updateFeedText("A new version of %1 is available.").arg(m_options.productName),
+                                 updateFeedText("%1 %2 is available; you have %3.")
                                      .arg(m_options.productName, item.shownVersion(), m_options.runningVersion));
     const std::optional<QUrl> page = item.releasePage();
     if (page) {
-        QPushButton *view = box->addButton(text("View Release Page"), QMessageBox::AcceptRole);
+        QPushButton *view = box->addButton(updateFeedText("View Release Page"), QMessageBox::AcceptRole);
         view->setObjectName(QStringLiteral("viewReleasePageButton"));
-        QPushButton *later = box->addButton(text("Later"), QMessageBox::RejectRole);
+        QPushButton *later = box->addButton(updateFeedText("Later"), QMessageBox::RejectRole);
         later->setObjectName(QStringLiteral("laterButton"));
         box->setDefaultButton(view);
         connect(view, &QPushButton::clicked, this, [this, url = *page] {
@@ -99,15 +95,15 @@ void StandardUserDriver::showUpdateFound(const FeedItem &item, const UserUpdateS
 void StandardUserDriver::showUpdateNotFound()
 {
     QMessageBox *box = openAlert(
-        QMessageBox::Information, text("You're up to date!"),
-        text("%1 %2 is the newest version available.").arg(m_options.productName, m_options.runningVersion));
+        QMessageBox::Information, updateFeedText("You're up to date!"),
+        updateFeedText("%1 %2 is the newest version available.").arg(m_options.productName, m_options.runningVersion));
     box->addButton(QMessageBox::Ok)->setObjectName(QStringLiteral("okButton"));
     box->open();
 }
 
 void StandardUserDriver::showUpdaterError(const QString &message)
 {
-    QMessageBox *box = openAlert(QMessageBox::Warning, text("The update check failed."), message);
+    QMessageBox *box = openAlert(QMessageBox::Warning, updateFeedText("The update check failed."), message);
     box->addButton(QMessageBox::Ok)->setObjectName(QStringLiteral("okButton"));
     box->open();
 }

@@ -13,14 +13,14 @@ namespace tarnel {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("RepositoryDoughnut", text);
-}
-
 constexpr double fullTurn = 2 * std::numbers::pi;
 
 } // namespace
+
+QString doughnutText(const char *text)
+{
+    return QCoreApplication::translate("RepositoryDoughnut", text);
+}
 
 QList<RepositoryTreemapSlice> doughnutSlices(const QList<GroupCard> &cards)
 {
@@ -153,17 +153,17 @@ QString repositorySymbol(const GroupCard &card)
 
 QString doughnutRepositoryCountText(qsizetype count)
 {
-    return tr("%1 repositories").arg(count);
+    return doughnutText("%1 repositories").arg(count);
 }
 
 QString doughnutLegendHelp(SafetyLevel level)
 {
-    return tr("Inspect %1 items in Review").arg(chartLabel(level).toLower());
+    return doughnutText("Inspect %1 items in Review").arg(chartLabel(level).toLower());
 }
 
 QString doughnutRepositoryHelp(const GroupCard &card)
 {
-    return tr("Inspect %1 in Review").arg(card.title);
+    return doughnutText("Inspect %1 in Review").arg(card.title);
 }
 
 } // namespace tarnel

@@ -35,7 +35,7 @@ constexpr qreal kBreakdownMinimum = 180;
 constexpr qreal kChipDot = 7;
 constexpr qreal kChipGap = 5;
 constexpr qreal kChipSpacing = 16;
-constexpr qreal kIconFillOpacity = 0.12;
+constexpr qreal kCardIconFillOpacity = 0.12;
 
 // The chips of the breakdown from the trailing edge of `area` leftwards,
 // in their order; their rectangles are returned in the same order.
@@ -165,7 +165,7 @@ void ProjectGroupCardView::paint(QPainter *painter, const QStyleOptionViewItem &
     // Icon on its tinted circle.
     const QColor iconColor = isProject ? AppTheme::accent() : AppTheme::costly();
     painter->setPen(Qt::NoPen);
-    painter->setBrush(orv::withOpacity(iconColor, kIconFillOpacity));
+    painter->setBrush(orv::withOpacity(iconColor, kCardIconFillOpacity));
     painter->drawEllipse(g.icon);
     platform::paintSymbol(*painter, QRectF(g.icon.center() - QPointF(7, 7), QSizeF(14, 14)), texts.symbol, iconColor);
 

@@ -12,11 +12,6 @@ namespace tarnel {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ScanGrowth", text);
-}
-
 // The size of a reduction: −2^63 has no positive twin, so it is held at the
 // largest count there is.
 qint64 magnitude(qint64 difference)
@@ -25,6 +20,11 @@ qint64 magnitude(qint64 difference)
 }
 
 } // namespace
+
+QString growthText(const char *text)
+{
+    return QCoreApplication::translate("ScanGrowth", text);
+}
 
 qint64 growthDifference(const ScanGrowthChange &change)
 {
@@ -44,23 +44,23 @@ GrowthBadgeModel growthBadge(const ScanGrowthChange &change, bool showsContext)
                      QStringLiteral("arrow.up.right"),
                      GrowthTone::review,
                      QStringLiteral("+") + amount,
-                     tr("%1 more developer storage was detected than in the baseline scan.").arg(amount),
-                     tr("Increased by %1 since the baseline scan").arg(amount)};
+                     growthText("%1 more developer storage was detected than in the baseline scan.").arg(amount),
+                     growthText("Increased by %1 since the baseline scan").arg(amount)};
         } else if (change.previousBytes > change.currentBytes) {
             const QString amount = formatBytes(magnitude(difference));
             model = {Direction::reduction,
                      QStringLiteral("arrow.down.right"),
                      GrowthTone::safe,
                      QStringLiteral("\u2212") + amount,
-                     tr("%1 less developer storage was detected than in the baseline scan.").arg(amount),
-                     tr("Decreased by %1 since the baseline scan").arg(amount)};
+                     growthText("%1 less developer storage was detected than in the baseline scan.").arg(amount),
+                     growthText("Decreased by %1 since the baseline scan").arg(amount)};
         } else {
             model = {Direction::noChange,
                      QStringLiteral("minus"),
                      GrowthTone::textTertiary,
-                     tr("No change"),
-                     tr("The detected developer storage matches the baseline scan."),
-                     tr("No detected storage change since the baseline scan")};
+                     growthText("No change"),
+                     growthText("The detected developer storage matches the baseline scan."),
+                     growthText("No detected storage change since the baseline scan")};
         }
         break;
     case ScanGrowthChange::Kind::newProject: {
@@ -68,22 +68,22 @@ GrowthBadgeModel growthBadge(const ScanGrowthChange &change, bool showsContext)
         model = {Direction::newProject,
                  QStringLiteral("sparkles"),
                  GrowthTone::accent,
-                 tr("New"),
-                 tr("New in this scan with %1 detected.").arg(amount),
-                 tr("New in this scan, %1 detected").arg(amount)};
+                 growthText("New"),
+                 growthText("New in this scan with %1 detected.").arg(amount),
+                 growthText("New in this scan, %1 detected").arg(amount)};
         break;
     }
     case ScanGrowthChange::Kind::notComparable:
         model = {Direction::notComparable,
                  QStringLiteral("questionmark"),
                  GrowthTone::costly,
-                 tr("Not comparable"),
-                 tr("One of the scans contains artefacts without a measured size."),
-                 tr("Storage change is not comparable")};
+                 growthText("Not comparable"),
+                 growthText("One of the scans contains artefacts without a measured size."),
+                 growthText("Storage change is not comparable")};
         return model;
     }
     if (showsContext)
-        model.label += tr(" detected");
+        model.label += growthText(" detected");
     return model;
 }
 
@@ -115,7 +115,7 @@ QList<GrowthCountChip> growthCountChips(const ScanGrowthComparison &comparison)
 {
     const GrowthSummaryCounts counts = growthSummaryCounts(comparison);
     const auto chip = [](const char *title, GrowthTone tone, qsizetype count) {
-        const QString name = tr(title);
+        const QString name = growthText(title);
         return GrowthCountChip{name, tone, count, QStringLiteral("%1 %2").arg(QString::number(count), name.toLower())};
     };
     QList<GrowthCountChip> chips{
@@ -145,18 +145,18 @@ std::optional<QString> removedProjectsMoreText(const ScanGrowthComparison &compa
     const qsizetype count = comparison.removedProjects.size();
     if (count < 5)
         return std::nullopt;
-    return tr("+%1 more").arg(count - 4);
+    return growthText("+%1 more").arg(count - 4);
 }
 
 QString growthSummarySubtitle(const QDateTime &baselineDate, const QLocale &locale, const QTimeZone &zone)
 {
-    return tr("Compared with %1 using the same folders and scan settings.")
+    return growthText("Compared with %1 using the same folders and scan settings.")
         .arg(monthDayYearText(baselineDate, locale, zone));
 }
 
 QString growthSinceText(const QDateTime &baselineDate, const QLocale &locale, const QTimeZone &zone)
 {
-    return tr("since %1").arg(monthDayText(baselineDate, locale, zone));
+    return growthText("since %1").arg(monthDayText(baselineDate, locale, zone));
 }
 
 } // namespace tarnel

@@ -3,6 +3,7 @@
 #include "kits/ui/tokens.h"
 #include "screens/common/flowrowlayout.h"
 #include "screens/common/plaintext.h"
+#include "screens/overview/growthtexts.h"
 #include "screens/overview/overviewpieces.h"
 #include "screens/settings/screenparts.h"
 #include "shell/apptheme.h"
@@ -20,11 +21,6 @@ namespace tarnel {
 namespace {
 
 constexpr qreal kBadgeFillOpacity = 0.12;
-
-QString translated(const char *text)
-{
-    return QCoreApplication::translate("ScanGrowth", text);
-}
 
 CapsuleView::Style badgeStyle(const GrowthBadgeModel &model)
 {
@@ -88,7 +84,7 @@ QWidget *removedChip(const RemovedProjectChip &chip)
 {
     auto *row = new GlassPanel(10, AppTheme::panel2());
     row->setObjectName(QStringLiteral("removedProjectChip"));
-    row->setToolTip(translated("This repository was present in the baseline scan but is not detected now."));
+    row->setToolTip(growthText("This repository was present in the baseline scan but is not detected now."));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 4, 8, 4);
     layout->setSpacing(5);
@@ -132,7 +128,7 @@ ScanGrowthSummaryView::ScanGrowthSummaryView(const ScanGrowthComparison &compari
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
     titles->addWidget(
-        makeLabel(translated("Since last matching scan"), AppTheme::subheadlineFont(), AppTheme::textPrimary()));
+        makeLabel(growthText("Since last matching scan"), AppTheme::subheadlineFont(), AppTheme::textPrimary()));
     titles->addWidget(makeLabel(growthSummarySubtitle(comparison.baselineDate), AppTheme::captionFont(),
                                 AppTheme::textSecondary(), QStringLiteral("growthSummarySubtitle"), true));
     header->addLayout(titles, 1);
@@ -154,7 +150,7 @@ ScanGrowthSummaryView::ScanGrowthSummaryView(const ScanGrowthComparison &compari
         auto *removedColumn = new QVBoxLayout;
         removedColumn->setSpacing(8);
         removedColumn->addWidget(
-            makeLabel(translated("No longer detected"), AppTheme::labelFont(), AppTheme::textTertiary()));
+            makeLabel(growthText("No longer detected"), AppTheme::labelFont(), AppTheme::textTertiary()));
         auto *removedHolder = new QWidget;
         removedHolder->setObjectName(QStringLiteral("removedProjects"));
         auto *flow = new FlowRowLayout(8, removedHolder);

@@ -7,6 +7,7 @@
 #include "screens/common/elidedlabel.h"
 #include "screens/common/paddedbutton.h"
 #include "screens/overview/overviewpieces.h"
+#include "screens/overview/overviewtexts.h"
 #include "shell/apptheme.h"
 #include "shell/folderpicker.h"
 
@@ -20,11 +21,6 @@
 namespace tarnel {
 
 namespace {
-
-QString translated(const char *text)
-{
-    return QCoreApplication::translate("Overview", text);
-}
 
 InitialStateInputs initialInputs(const AppStore &store)
 {
@@ -40,7 +36,7 @@ InitialStateInputs initialInputs(const AppStore &store)
     return inputs;
 }
 
-void makeProminent(QPushButton *button)
+void fillWithAccent(QPushButton *button)
 {
     QPalette palette = button->palette();
     palette.setColor(QPalette::Button, AppTheme::accent());
@@ -58,7 +54,7 @@ QPushButton *makeOverviewButton(const QString &title, const QString &objectName,
     button->setFont(small ? AppTheme::captionFont() : AppTheme::subheadlineFont());
     button->setCursor(Qt::PointingHandCursor);
     if (prominent)
-        makeProminent(button);
+        fillWithAccent(button);
     return button;
 }
 
@@ -135,7 +131,7 @@ void OverviewInitialState::refresh()
         button->setObjectName(name);
         button->setCursor(Qt::PointingHandCursor);
         if (spec.prominent)
-            makeProminent(button);
+            fillWithAccent(button);
         const InitialStateButton::Action action = spec.action;
         connect(button, &QPushButton::clicked, this, [this, action] { run(action); });
         m_buttons->addWidget(button);
@@ -186,12 +182,12 @@ ScanningState::ScanningState(AppStore &store, QWidget *parent)
     m_path->setPalette(palette);
     column->addWidget(m_path);
     column->addWidget(m_counts);
-    auto *cancel = makeOverviewButton(translated("Cancel Scan"), QStringLiteral("scanningCancelButton"), false, true);
+    auto *cancel = makeOverviewButton(overviewText("Cancel Scan"), QStringLiteral("scanningCancelButton"), false, true);
     connect(cancel, &QPushButton::clicked, this, [this] { m_store.scanSession().cancelScan(); });
     column->addWidget(cancel, 0, Qt::AlignLeft);
     column->addWidget(
-        makeLabel(translated("Tarnel scans selected folders and the developer locations enabled in Settings "
-                             "locally. It does not upload file names, paths, or contents."),
+        makeLabel(overviewText("Tarnel scans selected folders and the developer locations enabled in Settings "
+                               "locally. It does not upload file names, paths, or contents."),
                   AppTheme::captionFont(), AppTheme::textTertiary(), QStringLiteral("privacyNote"), true));
     refresh();
 }
@@ -215,13 +211,14 @@ DemoBanner::DemoBanner(AppStore &store, QWidget *parent)
     row->addWidget(makeSymbolLabel(QStringLiteral("sparkles"), AppTheme::accent(), 16), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(makeLabel(translated("Sample data"), AppTheme::bodyFont(), AppTheme::textPrimary()));
+    texts->addWidget(makeLabel(overviewText("Sample data"), AppTheme::bodyFont(), AppTheme::textPrimary()));
     texts->addWidget(
-        makeLabel(translated("You're exploring a demo dataset, not your Mac. Scan your own folders when you're "
-                             "ready."),
+        makeLabel(overviewText("You're exploring a demo dataset, not your Mac. Scan your own folders when you're "
+                               "ready."),
                   AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     row->addLayout(texts, 1);
-    auto *leave = makeOverviewButton(translated("Scan My Folders"), QStringLiteral("scanMyFoldersButton"), false, true);
+    auto *leave = makeOverviewButton(overviewText("Scan My Folders"), QStringLiteral("scanMyFoldersButton"), false,
+                                     true);
     connect(leave, &QPushButton::clicked, this, [&store] { store.leaveDemo(); });
     row->addWidget(leave, 0, Qt::AlignTop);
 }
@@ -235,8 +232,8 @@ ScanIssuesView::ScanIssuesView(QWidget *parent) : GlassPanel(16, AppTheme::panel
     auto *title = new QHBoxLayout;
     title->setSpacing(6);
     title->addWidget(makeSymbolLabel(QStringLiteral("exclamationmark.triangle"), AppTheme::costly(), 15));
-    title->addWidget(
-        makeLabel(translated("Some locations could not be scanned"), AppTheme::subheadlineFont(), AppTheme::costly()));
+    title->addWidget(makeLabel(overviewText("Some locations could not be scanned"), AppTheme::subheadlineFont(),
+                               AppTheme::costly()));
     title->addStretch(1);
     column->addLayout(title);
     m_lines->setSpacing(8);

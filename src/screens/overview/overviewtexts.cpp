@@ -12,14 +12,14 @@ namespace tarnel {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Overview", text);
-}
-
 const QString separator = QStringLiteral(" \u00B7 ");
 
 } // namespace
+
+QString overviewText(const char *text)
+{
+    return QCoreApplication::translate("Overview", text);
+}
 
 OverviewVisualizationMode visualizationModeFromStored(const std::optional<QString> &stored)
 {
@@ -72,25 +72,27 @@ qsizetype projectCardCount(const QList<GroupCard> &projectCards)
 
 QString overviewHeadline(qint64 reclaimableBytes, qsizetype projectCount)
 {
-    return tr("%1 reclaimable across %2 projects").arg(formatBytes(reclaimableBytes), QString::number(projectCount));
+    return overviewText("%1 reclaimable across %2 projects")
+        .arg(formatBytes(reclaimableBytes), QString::number(projectCount));
 }
 
 QString overviewBreakdown(qint64 safeBytes, qint64 reviewBytes)
 {
-    return tr("%1 is rebuildable \u00B7 %2 needs review").arg(formatBytes(safeBytes), formatBytes(reviewBytes));
+    return overviewText("%1 is rebuildable \u00B7 %2 needs review")
+        .arg(formatBytes(safeBytes), formatBytes(reviewBytes));
 }
 
 std::optional<QString> overviewProgressLine(const std::optional<ScanProgress> &progress)
 {
     if (!progress)
         return std::nullopt;
-    return tr("%1 \u00B7 %2 artefacts \u00B7 %3 measured")
+    return overviewText("%1 \u00B7 %2 artefacts \u00B7 %3 measured")
         .arg(progress->phase, QString::number(progress->artefactsFound), formatBytes(progress->measuredBytes));
 }
 
 QString baselineHintText()
 {
-    return tr("Baseline saved \u00B7 scan again with the same settings to track growth");
+    return overviewText("Baseline saved \u00B7 scan again with the same settings to track growth");
 }
 
 InitialStateContent initialStateContent(const InitialStateInputs &inputs)
@@ -102,27 +104,30 @@ InitialStateContent initialStateContent(const InitialStateInputs &inputs)
     if (hasScanIssues) {
         content.row = 1;
         content.symbol = QStringLiteral("exclamationmark.triangle");
-        content.title = tr("Some folders could not be scanned.");
-        content.message = inputs.issues.size() == 1
-                              ? inputs.issues.first().message
-                              : tr("Tarnel could not read %1 locations. Review the folders in Settings and scan again.")
-                                    .arg(inputs.issues.size());
+        content.title = overviewText("Some folders could not be scanned.");
+        content.message =
+            inputs.issues.size() == 1
+                ? inputs.issues.first().message
+                : overviewText("Tarnel could not read %1 locations. Review the folders in Settings and scan again.")
+                      .arg(inputs.issues.size());
     } else if (isCleanWorkspace) {
         content.row = 2;
         content.symbol = QStringLiteral("checkmark.seal");
-        content.title = tr("Clean workspace.");
-        content.message = tr("Tarnel scanned your folders and found no rebuildable developer artefacts to clean.");
+        content.title = overviewText("Clean workspace.");
+        content.message = overviewText(
+            "Tarnel scanned your folders and found no rebuildable developer artefacts to clean.");
     } else if (inputs.hasUsableRoot) {
         content.row = 3;
         content.symbol = QStringLiteral("magnifyingglass");
-        content.title = tr("Ready when you are.");
-        content.message = tr("Tarnel will map your selected folders and enabled developer locations locally. "
-                             "Nothing is read or uploaded until you scan.");
+        content.title = overviewText("Ready when you are.");
+        content.message = overviewText("Tarnel will map your selected folders and enabled developer locations locally. "
+                                       "Nothing is read or uploaded until you scan.");
     } else {
         content.row = 4;
         content.symbol = QStringLiteral("folder.badge.plus");
-        content.title = tr("Choose folders to scan.");
-        content.message = tr("Add a development root such as ~/Developer or ~/Projects to map what's using your disk.");
+        content.title = overviewText("Choose folders to scan.");
+        content.message = overviewText(
+            "Add a development root such as ~/Developer or ~/Projects to map what's using your disk.");
     }
     if (inputs.hasScanned)
         content.lastScanLine = inputs.lastScanText;
@@ -130,13 +135,13 @@ InitialStateContent initialStateContent(const InitialStateInputs &inputs)
     using Action = InitialStateButton::Action;
     if (inputs.hasUsableRoot) {
         content.buttons = {
-            {Action::scan, isCleanWorkspace ? tr("Scan Again") : tr("Scan"), true, 16},
-            {Action::addFolders, tr("Add Folders"), false, 12},
+            {Action::scan, isCleanWorkspace ? overviewText("Scan Again") : overviewText("Scan"), true, 16},
+            {Action::addFolders, overviewText("Add Folders"), false, 12},
         };
     } else {
         content.buttons = {
-            {Action::addFolders, tr("Add Folders"), true, 16},
-            {Action::openSettings, tr("Open Settings"), false, 12},
+            {Action::addFolders, overviewText("Add Folders"), true, 16},
+            {Action::openSettings, overviewText("Open Settings"), false, 12},
         };
     }
     return content;
@@ -145,13 +150,13 @@ InitialStateContent initialStateContent(const InitialStateInputs &inputs)
 ScanningStateTexts scanningStateTexts(const std::optional<ScanProgress> &progress)
 {
     ScanningStateTexts texts;
-    texts.phase = progress ? progress->phase : tr("Scanning\u2026");
+    texts.phase = progress ? progress->phase : overviewText("Scanning\u2026");
     if (progress && progress->currentPath && !progress->currentPath->isEmpty())
         texts.path = progress->currentPath;
     const qint64 found = progress ? progress->artefactsFound : 0;
     const qint64 measured = progress ? progress->measuredBytes : 0;
     texts.counts =
-        tr("%1 artefacts found \u00B7 %2 measured so far.").arg(QString::number(found), formatBytes(measured));
+        overviewText("%1 artefacts found \u00B7 %2 measured so far.").arg(QString::number(found), formatBytes(measured));
     return texts;
 }
 
@@ -167,7 +172,7 @@ std::optional<QString> scanIssuesMoreText(const QList<ScanIssue> &issues)
 {
     if (issues.size() < 4)
         return std::nullopt;
-    return tr("And %1 more.").arg(issues.size() - 3);
+    return overviewText("And %1 more.").arg(issues.size() - 3);
 }
 
 StorageCards storageCards(const QList<GroupCard> &cards, GroupingMode mode)
@@ -209,25 +214,25 @@ StorageSectionParts storageSectionParts(GroupingMode mode, OverviewVisualization
 
 QString projectsListSubtitle(qsizetype count)
 {
-    return tr("%1 repositories").arg(count);
+    return overviewText("%1 repositories").arg(count);
 }
 
 QString groupListSubtitle(qsizetype count)
 {
-    return tr("%1 groups").arg(count);
+    return overviewText("%1 groups").arg(count);
 }
 
 QString safetyPhrase(SafetyLevel level)
 {
     switch (level) {
     case SafetyLevel::safe:
-        return tr("Mostly rebuildable");
+        return overviewText("Mostly rebuildable");
     case SafetyLevel::rebuildableButCostly:
-        return tr("Rebuildable but costly");
+        return overviewText("Rebuildable but costly");
     case SafetyLevel::reviewFirst:
-        return tr("Needs review");
+        return overviewText("Needs review");
     case SafetyLevel::protected_:
-        return tr("Contains protected items");
+        return overviewText("Contains protected items");
     }
     return {};
 }
@@ -236,8 +241,9 @@ GroupCardTexts groupCardTexts(const GroupCard &card, bool isProject, bool isScan
 {
     GroupCardTexts texts;
     texts.symbol = isProject ? QStringLiteral("shippingbox") : QStringLiteral("externaldrive");
-    texts.displayTitle = !isProject && card.title == QLatin1String("System") ? tr("Developer caches & simulators")
-                                                                             : card.title;
+    texts.displayTitle = !isProject && card.title == QLatin1String("System")
+                             ? overviewText("Developer caches & simulators")
+                             : card.title;
     texts.showsRecentlyActive = isProject && card.containsRecentlyActive;
 
     const qsizetype itemCount = card.itemIDs.size();
@@ -247,17 +253,17 @@ GroupCardTexts groupCardTexts(const GroupCard &card, bool isProject, bool isScan
             parts.append(title(ecosystem));
         std::sort(parts.begin(), parts.end());
         if (card.subprojectCount > 1)
-            parts.append(tr("%1 packages").arg(card.subprojectCount));
+            parts.append(overviewText("%1 packages").arg(card.subprojectCount));
         texts.subtitle = parts.join(separator);
     } else {
-        texts.subtitle = itemCount == 1 ? tr("1 artefact") : tr("%1 artefacts").arg(itemCount);
+        texts.subtitle = itemCount == 1 ? overviewText("1 artefact") : overviewText("%1 artefacts").arg(itemCount);
     }
 
     texts.sizeIsMeasured = card.reclaimableBytes.has_value();
     if (card.reclaimableBytes)
         texts.sizeText = formatBytes(*card.reclaimableBytes);
     else
-        texts.sizeText = isScanning ? tr("Measuring\u2026") : QStringLiteral("\u2014");
+        texts.sizeText = isScanning ? overviewText("Measuring\u2026") : QStringLiteral("\u2014");
     texts.safetyPhrase = safetyPhrase(card.dominantSafety);
 
     const auto addChip = [&texts](const QString &name, SafetyLevel colour, qint64 bytes) {
@@ -266,11 +272,11 @@ GroupCardTexts groupCardTexts(const GroupCard &card, bool isProject, bool isScan
         const QString amount = formatBytes(bytes);
         texts.chips.append({name, colour, bytes, amount, QStringLiteral("%1 %2").arg(name, amount)});
     };
-    addChip(tr("Safe"), SafetyLevel::safe, card.safeBytes);
-    addChip(tr("Review"), SafetyLevel::reviewFirst, saturatingAdd(card.costlyBytes, card.reviewBytes));
-    addChip(tr("Protected"), SafetyLevel::protected_, card.protectedBytes);
+    addChip(overviewText("Safe"), SafetyLevel::safe, card.safeBytes);
+    addChip(overviewText("Review"), SafetyLevel::reviewFirst, saturatingAdd(card.costlyBytes, card.reviewBytes));
+    addChip(overviewText("Protected"), SafetyLevel::protected_, card.protectedBytes);
 
-    texts.accessibleName = tr("%1, %2 reclaimable, %3 artefacts, %4")
+    texts.accessibleName = overviewText("%1, %2 reclaimable, %3 artefacts, %4")
                                .arg(card.title, formatBytes(card.reclaimableBytes), QString::number(itemCount),
                                     texts.safetyPhrase);
     return texts;
@@ -278,7 +284,7 @@ GroupCardTexts groupCardTexts(const GroupCard &card, bool isProject, bool isScan
 
 QString groupCardAccessibleHint()
 {
-    return tr("Opens this group\u2019s artefact details");
+    return overviewText("Opens this group\u2019s artefact details");
 }
 
 } // namespace tarnel

@@ -176,4 +176,7 @@ GroupCardTexts groupCardTexts(const GroupCard &card, bool isProject, bool isScan
 
 QString groupCardAccessibleHint();
 
+// Translates one of the texts of the overview screen (their translation context is "Overview").
+QString overviewText(const char *text);
+
 } // namespace tarnel

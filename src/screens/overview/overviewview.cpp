@@ -14,6 +14,7 @@
 #include "screens/overview/growthviews.h"
 #include "screens/overview/overviewpieces.h"
 #include "screens/overview/overviewstates.h"
+#include "screens/overview/overviewtexts.h"
 #include "screens/overview/repositorydoughnutview.h"
 #include "screens/overview/repositorytreemapview.h"
 #include "screens/review/filterchip.h"
@@ -37,11 +38,6 @@
 namespace tarnel {
 
 namespace {
-
-QString translated(const char *text)
-{
-    return QCoreApplication::translate("Overview", text);
-}
 
 // icon │6│ message (wraps), in one font and colour.
 QWidget *symbolLine(const QString &symbol, const QColor &color, const QFont &font, const QString &objectName,
@@ -96,7 +92,7 @@ OverviewView::OverviewView(AppStore &store, QSettings *settings, QWidget *parent
     downloadsLayout->addStretch(1);
     m_downloadsButton = makeOverviewButton(QStringLiteral("Downloads"), QStringLiteral("downloads-report-button"),
                                            false, true);
-    m_downloadsButton->setToolTip(translated("Inspect installers, archives, and likely copies in Downloads"));
+    m_downloadsButton->setToolTip(overviewText("Inspect installers, archives, and likely copies in Downloads"));
     setButtonSymbol(m_downloadsButton, QStringLiteral("arrow.down.circle"), AppTheme::textPrimary());
     connect(m_downloadsButton, &QPushButton::clicked, this, [this] { m_store.showDownloadsReport(); });
     downloadsLayout->addWidget(m_downloadsButton);
@@ -355,7 +351,7 @@ QWidget *OverviewView::buildTopSection()
                          Qt::AlignTop);
     auto *bannerTexts = new QVBoxLayout;
     bannerTexts->setSpacing(2);
-    bannerTexts->addWidget(makeLabel(translated("Scan needed"), AppTheme::subheadlineFont(), AppTheme::textPrimary(),
+    bannerTexts->addWidget(makeLabel(overviewText("Scan needed"), AppTheme::subheadlineFont(), AppTheme::textPrimary(),
                                      QStringLiteral("scanNeededTitle")));
     m_scanNeededLastScan = makeLabel({}, AppTheme::labelFont(), AppTheme::textTertiary(),
                                      QStringLiteral("scanNeededLastScan"));
@@ -364,7 +360,7 @@ QWidget *OverviewView::buildTopSection()
     bannerTexts->addWidget(m_scanNeededLastScan);
     bannerTexts->addWidget(m_scanNeededMessage);
     bannerRow->addLayout(bannerTexts, 1);
-    m_scanNeededButton = makeOverviewButton(translated("Scan Again"), QStringLiteral("scanNeededScanAgainButton"),
+    m_scanNeededButton = makeOverviewButton(overviewText("Scan Again"), QStringLiteral("scanNeededScanAgainButton"),
                                             false, true);
     connect(m_scanNeededButton, &QPushButton::clicked, this, [this] { m_store.scanAgain(); });
     bannerRow->addWidget(m_scanNeededButton, 0, Qt::AlignTop);
@@ -411,7 +407,7 @@ QWidget *OverviewView::buildHeader()
     auto *texts = new QVBoxLayout(textColumn);
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(8);
-    texts->addWidget(makeLabel(translated("Overview"), AppTheme::largeTitleFont(), AppTheme::textPrimary(),
+    texts->addWidget(makeLabel(overviewText("Overview"), AppTheme::largeTitleFont(), AppTheme::textPrimary(),
                                QStringLiteral("overviewTitle")));
     m_headline = makeLabel({}, AppTheme::headlineFont(), AppTheme::textPrimary(), QStringLiteral("overviewHeadline"));
     m_breakdown = makeLabel({}, AppTheme::bodyFont(), AppTheme::textSecondary(), QStringLiteral("overviewBreakdown"));
@@ -432,7 +428,7 @@ QWidget *OverviewView::buildHeader()
     auto *buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);
     buttonRow->setSpacing(12);
-    m_reviewButton = new PaddedButton(translated("Review Clean Plan"), 16);
+    m_reviewButton = new PaddedButton(overviewText("Review Clean Plan"), 16);
     m_reviewButton->setObjectName(QStringLiteral("reviewCleanPlanButton"));
     {
         QPalette palette = m_reviewButton->palette();
@@ -441,7 +437,7 @@ QWidget *OverviewView::buildHeader()
         m_reviewButton->setPalette(palette);
     }
     connect(m_reviewButton, &QPushButton::clicked, this, &OverviewView::reviewCleanPlan);
-    m_scanButton = makeOverviewButton(translated("Scan Again"), QStringLiteral("overviewScanButton"));
+    m_scanButton = makeOverviewButton(overviewText("Scan Again"), QStringLiteral("overviewScanButton"));
     m_scanButton->setMinimumHeight(m_reviewButton->sizeHint().height());
     connect(m_scanButton, &QPushButton::clicked, this, &OverviewView::toggleScan);
     buttonRow->addWidget(m_reviewButton);
@@ -475,12 +471,12 @@ QWidget *OverviewView::buildPickers()
     auto *groupLayout = new QHBoxLayout(groupRow);
     groupLayout->setContentsMargins(0, 0, 0, 0);
     groupLayout->setSpacing(12);
-    groupLayout->addWidget(makeLabel(translated("Group by"), AppTheme::captionFont(), AppTheme::textSecondary()));
+    groupLayout->addWidget(makeLabel(overviewText("Group by"), AppTheme::captionFont(), AppTheme::textSecondary()));
     m_groupingPicker = new SegmentedControl;
     m_groupingPicker->setObjectName(QStringLiteral("overviewGroupingPicker"));
-    m_groupingPicker->setAccessibleName(translated("Group by"));
+    m_groupingPicker->setAccessibleName(overviewText("Group by"));
     for (const GroupingMode mode : allCases<GroupingMode>())
-        m_groupingPicker->addSegment(translated(enumRow(mode).title), QStringLiteral("groupBy-") + rawValue(mode));
+        m_groupingPicker->addSegment(overviewText(enumRow(mode).title), QStringLiteral("groupBy-") + rawValue(mode));
     m_groupingPicker->setMaximumWidth(360);
     m_groupingPicker->setCurrentIndex(int(m_store.groupingMode()));
     connect(m_groupingPicker, &SegmentedControl::currentIndexChanged, this,
@@ -494,13 +490,13 @@ QWidget *OverviewView::buildPickers()
     auto *viewLayout = new QHBoxLayout(m_visualizationRow);
     viewLayout->setContentsMargins(0, 0, 0, 0);
     viewLayout->setSpacing(12);
-    viewLayout->addWidget(makeLabel(translated("View"), AppTheme::captionFont(), AppTheme::textSecondary()));
+    viewLayout->addWidget(makeLabel(overviewText("View"), AppTheme::captionFont(), AppTheme::textSecondary()));
     m_visualizationPicker = new SegmentedControl;
     m_visualizationPicker->setObjectName(QStringLiteral("overviewVisualizationPicker"));
-    m_visualizationPicker->setAccessibleName(translated("View"));
-    m_visualizationPicker->setToolTip(translated("Choose how project storage is represented"));
+    m_visualizationPicker->setAccessibleName(overviewText("View"));
+    m_visualizationPicker->setToolTip(overviewText("Choose how project storage is represented"));
     for (const OverviewVisualizationMode mode : allCases<OverviewVisualizationMode>())
-        m_visualizationPicker->addSegment(translated(enumRow(mode).title), QStringLiteral("view-") + rawValue(mode));
+        m_visualizationPicker->addSegment(overviewText(enumRow(mode).title), QStringLiteral("view-") + rawValue(mode));
     m_visualizationPicker->setMaximumWidth(360);
     m_visualizationPicker->setCurrentIndex(int(m_visualization));
     connect(m_visualizationPicker, &SegmentedControl::currentIndexChanged, this,
@@ -601,7 +597,7 @@ void OverviewView::rebuildHeader(const QList<GroupCard> &wholeProjectCards)
 
     const bool scanning = session.isScanning();
     m_reviewButton->setEnabled(!scanning);
-    const QString scanTitle = scanning ? translated("Cancel Scan") : translated("Scan Again");
+    const QString scanTitle = scanning ? overviewText("Cancel Scan") : overviewText("Scan Again");
     if (m_scanButton->accessibleName() != scanTitle) {
         m_scanButton->setText(buttonText(scanTitle));
         m_scanButton->setAccessibleName(scanTitle);
@@ -649,15 +645,15 @@ void OverviewView::rebuildStorage(const QList<GroupCard> &wholeProjectCards)
     };
     setVisibleIfChanged(m_projectsList, parts.projectStorage == ProjectStorage::list);
     if (parts.projectStorage == ProjectStorage::list)
-        m_projectsList->setContent(translated("Projects"), projectsListSubtitle(split.groupCards.size()),
+        m_projectsList->setContent(overviewText("Projects"), projectsListSubtitle(split.groupCards.size()),
                                    rows(split.groupCards, true), true, scanning);
     setVisibleIfChanged(m_systemList, parts.systemList);
     if (parts.systemList)
-        m_systemList->setContent(translated("System storage"), std::nullopt, rows(split.systemCards, false), false,
+        m_systemList->setContent(overviewText("System storage"), std::nullopt, rows(split.systemCards, false), false,
                                  scanning);
     setVisibleIfChanged(m_groupList, parts.groupList);
     if (parts.groupList)
-        m_groupList->setContent(translated(enumRow(mode).title), groupListSubtitle(split.groupCards.size()),
+        m_groupList->setContent(overviewText(enumRow(mode).title), groupListSubtitle(split.groupCards.size()),
                                 rows(split.groupCards, false), false, scanning);
 }
 

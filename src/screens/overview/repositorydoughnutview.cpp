@@ -6,6 +6,7 @@
 #include "platform/symbols/symbols.h"
 #include "screens/common/plaintext.h"
 #include "screens/common/widthfit.h"
+#include "screens/overview/doughnutgeometry.h"
 #include "screens/overview/growthviews.h"
 #include "screens/overview/overviewpieces.h"
 #include "shell/apptheme.h"
@@ -36,11 +37,6 @@ constexpr int kLegendMinimum = 190;
 constexpr int kListMinimum = 340;
 constexpr int kListMaximum = 360;
 constexpr qreal kSectorGap = 1.5;
-
-QString translated(const char *text)
-{
-    return QCoreApplication::translate("RepositoryDoughnut", text);
-}
 
 QPointF polar(const QPointF &centre, double radius, double angle)
 {
@@ -120,7 +116,7 @@ RepositoryDoughnutChart::RepositoryDoughnutChart(QWidget *parent)
     m_centreColumn->setSpacing(2);
     m_centreColumn->addStretch(1);
     m_centreColumn->addWidget(m_total, 0, Qt::AlignHCenter);
-    m_centreColumn->addWidget(makeLabel(translated("detected"), AppTheme::labelFont(), AppTheme::textTertiary()), 0,
+    m_centreColumn->addWidget(makeLabel(doughnutText("detected"), AppTheme::labelFont(), AppTheme::textTertiary()), 0,
                               Qt::AlignHCenter);
     m_centreColumn->addStretch(1);
 }
@@ -286,8 +282,8 @@ RepositoryDoughnutView::RepositoryDoughnutView(QWidget *parent)
     , m_header(new QWidget(this))
     , m_panel(new GlassPanel(12, AppTheme::panel(), this))
     , m_chart(new RepositoryDoughnutChart(m_panel))
-    , m_empty(new orv::ORVEmptyState(QStringLiteral("chart.pie"), translated("No measured storage"),
-                                     translated("Measured values will appear as the scan progresses."), std::nullopt,
+    , m_empty(new orv::ORVEmptyState(QStringLiteral("chart.pie"), doughnutText("No measured storage"),
+                                     doughnutText("Measured values will appear as the scan progresses."), std::nullopt,
                                      m_panel))
     , m_legend(new QWidget(m_panel))
     , m_legendColumn(new QVBoxLayout(m_legend))
@@ -306,8 +302,8 @@ RepositoryDoughnutView::RepositoryDoughnutView(QWidget *parent)
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
     titles->addWidget(
-        makeLabel(translated("Project Storage Composition"), AppTheme::headlineFont(), AppTheme::textPrimary()));
-    titles->addWidget(makeLabel(translated("Select a segment to inspect that safety class in Review."),
+        makeLabel(doughnutText("Project Storage Composition"), AppTheme::headlineFont(), AppTheme::textPrimary()));
+    titles->addWidget(makeLabel(doughnutText("Select a segment to inspect that safety class in Review."),
                                 AppTheme::captionFont(), AppTheme::textSecondary()));
     header->addLayout(titles, 1);
     header->addWidget(m_count, 0, Qt::AlignTop | Qt::AlignRight);
@@ -317,7 +313,7 @@ RepositoryDoughnutView::RepositoryDoughnutView(QWidget *parent)
     m_repositoryColumn->setContentsMargins(16, 16, 16, 16);
     m_repositoryColumn->setSpacing(12);
     m_repositoryColumn->addWidget(
-        makeLabel(translated("Largest repositories"), AppTheme::subheadlineFont(), AppTheme::textPrimary()));
+        makeLabel(doughnutText("Largest repositories"), AppTheme::subheadlineFont(), AppTheme::textPrimary()));
     m_chart->setOnSafetyReview([this](SafetyLevel level) {
         if (m_onSafetyReview)
             m_onSafetyReview(level);

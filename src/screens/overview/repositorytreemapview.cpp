@@ -8,6 +8,7 @@
 #include "screens/common/plaintext.h"
 #include "screens/overview/growthviews.h"
 #include "screens/overview/overviewpieces.h"
+#include "screens/overview/treemaplayout.h"
 #include "shell/apptheme.h"
 
 #include <QCoreApplication>
@@ -29,13 +30,8 @@ namespace {
 
 constexpr qreal kTileRadius = 8;
 constexpr qreal kSegmentFillOpacity = 0.14;
-constexpr qreal kIconFillOpacity = 0.16;
+constexpr qreal kTreemapIconFillOpacity = 0.16;
 constexpr int kHoverMilliseconds = 120;
-
-QString translated(const char *text)
-{
-    return QCoreApplication::translate("RepositoryTreemap", text);
-}
 
 // Geometry is whole pixels; the edges are rounded, not the sizes, so that
 // neighbours keep the gap the inset left between them.
@@ -125,7 +121,7 @@ void RepositoryTreemapTileHeader::paintContent(QPainter &painter)
 
     const QRectF icon(area.left(), centreY - m_rules.iconSide / 2.0, m_rules.iconSide, m_rules.iconSide);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(orv::withOpacity(AppTheme::accent(), kIconFillOpacity));
+    painter.setBrush(orv::withOpacity(AppTheme::accent(), kTreemapIconFillOpacity));
     painter.drawRoundedRect(icon, 6, 6);
     const qreal symbol = m_rules.symbolSize;
     platform::paintSymbol(painter, QRectF(icon.center() - QPointF(symbol / 2, symbol / 2), QSizeF(symbol, symbol)),
@@ -158,7 +154,7 @@ void RepositoryTreemapTileHeader::paintContent(QPainter &painter)
     if (m_rules.recency != TreemapTileRules::Recency::none) {
         const QFont labelFont = AppTheme::labelFont();
         if (m_rules.recency == TreemapTileRules::Recency::label) {
-            const QString recent = translated("Recent");
+            const QString recent = treemapText("Recent");
             const qreal width = 8 + 4 + textAdvance(labelFont, recent);
             const QRectF mark(textRight - width, centreY - textLineHeight(labelFont) / 2, width,
                               textLineHeight(labelFont));
@@ -478,14 +474,15 @@ RepositoryTreemapView::RepositoryTreemapView(QWidget *parent)
     header->setSpacing(12);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(makeLabel(translated("Repository Treemap"), AppTheme::headlineFont(), AppTheme::textPrimary()));
+    titles->addWidget(makeLabel(treemapText("Repository Treemap"), AppTheme::headlineFont(), AppTheme::textPrimary()));
     titles->addWidget(
-        makeLabel(translated("Tile area = detected project artefacts. Select a region to inspect it in Review."),
+        makeLabel(treemapText("Tile area = detected project artefacts. Select a region to inspect it in Review."),
                   AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     header->addLayout(titles, 1);
     m_totalColumn->setSpacing(4);
     m_totalColumn->addWidget(
-        makeLabel(translated("Project artefacts"), AppTheme::labelFont(), AppTheme::textTertiary()), 0, Qt::AlignRight);
+        makeLabel(treemapText("Project artefacts"), AppTheme::labelFont(), AppTheme::textTertiary()), 0,
+        Qt::AlignRight);
     m_totalColumn->addWidget(m_total, 0, Qt::AlignRight);
     header->addLayout(m_totalColumn);
     column->addLayout(header);
@@ -496,11 +493,11 @@ RepositoryTreemapView::RepositoryTreemapView(QWidget *parent)
     legend->setObjectName(QStringLiteral("treemapLegend"));
     auto *flow = new FlowRowLayout(12, legend);
     for (const SafetyLevel level : allCases<SafetyLevel>()) {
-        const QString text = level == SafetyLevel::protected_ ? translated("Protected \u00B7 unavailable")
+        const QString text = level == SafetyLevel::protected_ ? treemapText("Protected \u00B7 unavailable")
                                                               : chartLabel(level);
         flow->addWidget(legendEntry(text, AppTheme::color(level)));
     }
-    flow->addWidget(legendEntry(translated("Recently active"), AppTheme::accent()));
+    flow->addWidget(legendEntry(treemapText("Recently active"), AppTheme::accent()));
     column->addWidget(legend);
 }
 

@@ -15,11 +15,6 @@ namespace tarnel {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("RepositoryTreemap", text);
-}
-
 bool isFiniteRect(const QRectF &rect)
 {
     return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width())
@@ -33,17 +28,22 @@ double sanitisedWeight(double weight)
 
 } // namespace
 
+QString treemapText(const char *text)
+{
+    return QCoreApplication::translate("RepositoryTreemap", text);
+}
+
 QString chartLabel(SafetyLevel level)
 {
     switch (level) {
     case SafetyLevel::safe:
-        return tr("Rebuildable");
+        return treemapText("Rebuildable");
     case SafetyLevel::rebuildableButCostly:
-        return tr("Costly");
+        return treemapText("Costly");
     case SafetyLevel::reviewFirst:
-        return tr("Needs review");
+        return treemapText("Needs review");
     case SafetyLevel::protected_:
-        return tr("Protected");
+        return treemapText("Protected");
     }
     return {};
 }
@@ -136,16 +136,16 @@ QString treemapNodeTitle(const RepositoryTreemapNode &node)
 {
     if (node.cards.size() == 1)
         return node.cards.first().title;
-    return tr("%1 smaller repos").arg(node.cards.size());
+    return treemapText("%1 smaller repos").arg(node.cards.size());
 }
 
 QString treemapNodeSubtitle(const RepositoryTreemapNode &node)
 {
     if (node.cards.size() != 1)
-        return tr("Grouped by size");
+        return treemapText("Grouped by size");
     const GroupCard &card = node.cards.first();
     if (card.subprojectCount >= 2)
-        return tr("%1 packages").arg(card.subprojectCount);
+        return treemapText("%1 packages").arg(card.subprojectCount);
     QStringList titles;
     for (const EcosystemCategory ecosystem : card.ecosystemMix)
         titles.append(title(ecosystem));
@@ -328,17 +328,17 @@ QList<TreemapSliceSegment> treemapSliceSegments(const QList<RepositoryTreemapSli
 
 QString treemapTileAccessibleName(const RepositoryTreemapNode &node)
 {
-    return tr("%1, %2 detected").arg(treemapNodeTitle(node), formatBytes(treemapNodeDetectedBytes(node)));
+    return treemapText("%1, %2 detected").arg(treemapNodeTitle(node), formatBytes(treemapNodeDetectedBytes(node)));
 }
 
 QString treemapTileHelp(const RepositoryTreemapNode &node)
 {
-    return tr("Inspect %1 in Review").arg(treemapNodeTitle(node));
+    return treemapText("Inspect %1 in Review").arg(treemapNodeTitle(node));
 }
 
 QString treemapSegmentHelp(const RepositoryTreemapNode &node, SafetyLevel level)
 {
-    return tr("Review %1 items in %2").arg(chartLabel(level).toLower(), treemapNodeTitle(node));
+    return treemapText("Review %1 items in %2").arg(chartLabel(level).toLower(), treemapNodeTitle(node));
 }
 
 QString treemapSegmentAccessibleName(const RepositoryTreemapNode &node, const RepositoryTreemapSlice &slice)
