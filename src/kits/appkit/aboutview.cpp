@@ -19,8 +19,8 @@ namespace orv {
 
 namespace {
 
-constexpr int kIconSide = 64;
-constexpr qreal kIconRadius = 12;
+constexpr int kAboutIconSide = 64;
+constexpr qreal kAboutIconRadius = 12;
 constexpr int kNoteTopInset = 24;
 
 // The product icon, drawn into a rounded 64 × 64 frame.
@@ -28,7 +28,7 @@ class ProductIcon final : public QWidget {
 public:
     explicit ProductIcon(QImage image, QWidget *parent = nullptr) : QWidget(parent), m_image(std::move(image))
     {
-        setFixedSize(kIconSide, kIconSide);
+        setFixedSize(kAboutIconSide, kAboutIconSide);
     }
 
 protected:
@@ -38,7 +38,7 @@ protected:
             return;
         QPainter painter(this);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        painter.setClipPath(roundedPath(QRectF(rect()), kIconRadius));
+        painter.setClipPath(roundedPath(QRectF(rect()), kAboutIconRadius));
         painter.drawImage(QRectF(rect()), m_image);
     }
 
@@ -46,7 +46,7 @@ private:
     QImage m_image;
 };
 
-QString translated(const char *text)
+QString aboutText(const char *text)
 {
     return QCoreApplication::translate("ORVAboutView", text);
 }
@@ -144,10 +144,10 @@ ORVAboutView::ORVAboutView(const ORVAppIdentity &identity, const std::optional<O
         addLink(QStringLiteral("Terms"), *appLinks.termsURL(), "link.terms");
     column->addLayout(links);
 
-    column->addWidget(named(appkit::makeLabel(translated("\u00A9 %1").arg(branding.legalName), ORVFonts::caption(),
+    column->addWidget(named(appkit::makeLabel(aboutText("\u00A9 %1").arg(branding.legalName), ORVFonts::caption(),
                                               ORVColors::textSecondary),
                             "legal"));
-    column->addWidget(named(appkit::makeLabel(translated("Made by %1").arg(branding.companyDisplayName),
+    column->addWidget(named(appkit::makeLabel(aboutText("Made by %1").arg(branding.companyDisplayName),
                                               ORVFonts::caption(), ORVColors::textTertiary),
                             "maker"));
 

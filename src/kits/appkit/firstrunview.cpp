@@ -18,11 +18,11 @@ namespace orv {
 
 namespace {
 
-constexpr int kIconSide = 56;
-constexpr qreal kIconRadius = 12;
+constexpr int kFirstRunIconSide = 56;
+constexpr qreal kFirstRunIconRadius = 12;
 constexpr QSize kSwitchSize{36, 20};
 
-QString translated(const char *text)
+QString firstRunText(const char *text)
 {
     return QCoreApplication::translate("ORVFirstRunOnboardingView", text);
 }
@@ -92,14 +92,14 @@ private:
 
 class AppIconView final : public QWidget {
 public:
-    explicit AppIconView(QIcon icon) : m_icon(std::move(icon)) { setFixedSize(kIconSide, kIconSide); }
+    explicit AppIconView(QIcon icon) : m_icon(std::move(icon)) { setFixedSize(kFirstRunIconSide, kFirstRunIconSide); }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        painter.setClipPath(roundedPath(QRectF(rect()), kIconRadius));
+        painter.setClipPath(roundedPath(QRectF(rect()), kFirstRunIconRadius));
         m_icon.paint(&painter, rect());
     }
 
@@ -181,8 +181,8 @@ ORVFirstRunOnboardingView::ORVFirstRunOnboardingView(ORVFirstRunOnboarding confi
         header->addWidget(named(new AppIconView(pack.appIcon), "icon"), 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(ORVSpacing::xxs);
-    const QString title = menubar ? translated("%1 lives in your menu bar.").arg(product)
-                                  : translated("Welcome to %1.").arg(product);
+    const QString title = menubar ? firstRunText("%1 lives in your menu bar.").arg(product)
+                                  : firstRunText("Welcome to %1.").arg(product);
     titles->addWidget(named(wrapped(appkit::makeLabel(title, ORVFonts::title(), ORVColors::textPrimary)), "title"));
     if (pack.tagline)
         titles->addWidget(
@@ -195,8 +195,8 @@ ORVFirstRunOnboardingView::ORVFirstRunOnboardingView(ORVFirstRunOnboarding confi
             named(wrapped(appkit::makeLabel(text, ORVFonts::bodyText(), ORVColors::textSecondary)), "body"));
     };
     if (menubar)
-        bodyText(translated("Click the icon at the top of your screen any time. %1 stays out of your Dock and waits "
-                            "quietly until you need it.")
+        bodyText(firstRunText("Click the icon at the top of your screen any time. %1 stays out of your Dock and waits "
+                              "quietly until you need it.")
                      .arg(product));
     if (!m_config.highlights.isEmpty()) {
         auto *list = new QWidget;
@@ -208,7 +208,7 @@ ORVFirstRunOnboardingView::ORVFirstRunOnboardingView(ORVFirstRunOnboarding confi
             listLayout->addWidget(highlightRow(highlight));
         column->addWidget(list);
     } else if (!menubar) {
-        bodyText(translated("Take a moment to get oriented."));
+        bodyText(firstRunText("Take a moment to get oriented."));
     }
 
     if (menubar) {
@@ -229,15 +229,15 @@ ORVFirstRunOnboardingView::ORVFirstRunOnboardingView(ORVFirstRunOnboarding confi
         auto *toggleLine = new QHBoxLayout;
         auto *labels = new QVBoxLayout;
         labels->setSpacing(ORVSpacing::xxs);
-        labels->addWidget(appkit::makeLabel(translated("Open %1 at login").arg(product), ORVFonts::bodyText(),
+        labels->addWidget(appkit::makeLabel(firstRunText("Open %1 at login").arg(product), ORVFonts::bodyText(),
                                             ORVColors::textPrimary));
         labels->addWidget(wrapped(
-            appkit::makeLabel(translated("Recommended \u2014 keeps the menu bar icon ready after every restart."),
+            appkit::makeLabel(firstRunText("Recommended \u2014 keeps the menu bar icon ready after every restart."),
                               ORVFonts::caption(), ORVColors::textTertiary)));
         toggleLine->addLayout(labels, 1);
         m_loginSwitch = new ORVSwitch;
         named(m_loginSwitch, "loginSwitch");
-        m_loginSwitch->setAccessibleName(translated("Open %1 at login").arg(product));
+        m_loginSwitch->setAccessibleName(firstRunText("Open %1 at login").arg(product));
         m_loginSwitch->setChecked(ORVLaunchAtLoginToggle::isEnabled(*m_loginItem));
         toggleLine->addWidget(m_loginSwitch, 0, Qt::AlignVCenter);
         loginLayout->addLayout(toggleLine);
@@ -268,7 +268,7 @@ ORVFirstRunOnboardingView::ORVFirstRunOnboardingView(ORVFirstRunOnboarding confi
     buttons->addWidget(primary);
     buttons->addStretch(1);
     if (m_config.onPrimaryAction) {
-        auto *done = new PaddedTextButton(translated("Done"), ORVColors::textSecondary, std::nullopt, ORVSpacing::md,
+        auto *done = new PaddedTextButton(firstRunText("Done"), ORVColors::textSecondary, std::nullopt, ORVSpacing::md,
                                           ORVSpacing::sm);
         named(done, "done");
         connect(done, &QAbstractButton::clicked, this, [this] {
@@ -300,7 +300,8 @@ void ORVFirstRunOnboardingView::loginSwitchToggled(bool enabled)
         m_loginError->setVisible(false);
         return;
     }
-    m_loginError->setText(translated("Couldn't change login setting \u2014 open System Settings to adjust manually."));
+    m_loginError->setText(
+        firstRunText("Couldn't change login setting \u2014 open System Settings to adjust manually."));
     m_loginError->setVisible(true);
     // The switch shows what the system really has, not what was asked for.
     const QSignalBlocker blocker(m_loginSwitch);

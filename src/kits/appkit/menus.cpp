@@ -10,7 +10,7 @@ namespace orv {
 
 namespace {
 
-QString translated(const char *text)
+QString helpMenuText(const char *text)
 {
     return QCoreApplication::translate("ORVHelpMenu", text);
 }
@@ -44,10 +44,10 @@ void ORVHelpMenu::addTo(QMenu *menu) const
         });
     };
     const ORVAppLinks &links = m_identity.links();
-    add(translated("%1 Help").arg(m_identity.productDisplayName()), links.supportURL(), "help");
-    add(translated("Open Website"), links.websiteURL(), "website");
+    add(helpMenuText("%1 Help").arg(m_identity.productDisplayName()), links.supportURL(), "help");
+    add(helpMenuText("Open Website"), links.websiteURL(), "website");
     if (const std::optional<QUrl> mail = links.contactEmailURL())
-        add(translated("Contact Support"), *mail, "contact");
+        add(helpMenuText("Contact Support"), *mail, "contact");
 }
 
 QMenu *helpMenuOf(QMenuBar *menuBar)

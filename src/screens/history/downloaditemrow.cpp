@@ -17,7 +17,7 @@ namespace tarnel {
 
 namespace {
 
-struct RowFonts {
+struct DownloadRowFonts {
     QFont name = AppTheme::subheadlineFont();
     QFont tag = AppTheme::labelFont();
     QFont path = AppTheme::monoFont();
@@ -28,9 +28,9 @@ struct RowFonts {
     QFontMetrics metaMetrics{meta};
 };
 
-const RowFonts &rowFonts()
+const DownloadRowFonts &downloadRowFonts()
 {
-    static const RowFonts fonts;
+    static const DownloadRowFonts fonts;
     return fonts;
 }
 
@@ -38,7 +38,7 @@ const RowFonts &rowFonts()
 
 int DownloadItemRow::height()
 {
-    const RowFonts &fonts = rowFonts();
+    const DownloadRowFonts &fonts = downloadRowFonts();
     return verticalPadding + fonts.nameMetrics.height() + 4 + fonts.pathMetrics.height() + 4
            + fonts.metaMetrics.height() + verticalPadding + 8;
 }
@@ -122,7 +122,7 @@ void DownloadItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     if (!model)
         return;
     const DownloadReportItem &item = model->item(index.row());
-    const RowFonts &fonts = rowFonts();
+    const DownloadRowFonts &fonts = downloadRowFonts();
     const DownloadItemRow::Geometry geometry = DownloadItemRow::geometry(option.rect);
     const bool selected = index.data(DownloadSectionModel::SelectedRole).toBool();
     painter->save();

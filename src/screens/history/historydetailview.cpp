@@ -35,7 +35,7 @@ constexpr int pathLabelSpacing = 4;
 
 // The fonts never change while the application runs; their metrics are
 // measured once for the thousands of rows a record can hold.
-struct RowFonts {
+struct RecordRowFonts {
     QFont name = AppTheme::subheadlineFont();
     QFont project = AppTheme::captionFont();
     QFont label = AppTheme::labelFont();
@@ -49,9 +49,9 @@ struct RowFonts {
     int pathLineHeight = std::max(labelMetrics.height(), monoMetrics.height());
 };
 
-const RowFonts &rowFonts()
+const RecordRowFonts &recordRowFonts()
 {
-    static const RowFonts fonts;
+    static const RecordRowFonts fonts;
     return fonts;
 }
 
@@ -86,7 +86,7 @@ QString itemAccessibleText(const CleanOperationRecord::Item &item)
 
 void drawPathLine(QPainter &painter, const QRect &rect, const QString &label, const QString &shown)
 {
-    const RowFonts &fonts = rowFonts();
+    const RecordRowFonts &fonts = recordRowFonts();
     const QString title = label + u':';
     const int labelWidth = fonts.labelMetrics.horizontalAdvance(title);
     const int baseline = rect.top() + std::max(fonts.labelMetrics.ascent(), fonts.monoMetrics.ascent());
@@ -152,7 +152,7 @@ QVariant HistoryItemModel::data(const QModelIndex &index, int role) const
 
 HistoryItemRowGeometry historyItemRowGeometry(const CleanOperationRecord::Item &item, int width, bool hasDivider)
 {
-    const RowFonts &fonts = rowFonts();
+    const RecordRowFonts &fonts = recordRowFonts();
     HistoryItemRowGeometry geometry;
     const int top = (hasDivider ? 1 : 0) + rowPadding;
     const QString size = formatBytes(item.sizeBytes);
@@ -207,7 +207,7 @@ void HistoryItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     if (!model)
         return;
     const CleanOperationRecord::Item &item = model->item(index.row());
-    const RowFonts &fonts = rowFonts();
+    const RecordRowFonts &fonts = recordRowFonts();
     const bool hasDivider = index.row() > 0;
     const HistoryItemRowGeometry geometry = historyItemRowGeometry(item, option.rect.width(), hasDivider);
     painter->save();

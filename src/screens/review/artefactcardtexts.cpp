@@ -9,7 +9,7 @@ namespace tarnel {
 
 namespace {
 
-QString tr(const char *text)
+QString artefactCardText(const char *text)
 {
     return QCoreApplication::translate("ArtefactDetailCard", text);
 }
@@ -27,24 +27,24 @@ CardCheckbox cardCheckbox(CardLock lock, bool isSelected)
 {
     switch (lock) {
     case CardLock::protectedItem:
-        return {QStringLiteral("lock.fill"), CardTone::protectedTone, tr("Protected \u2014 can never be selected"),
-                false};
+        return {QStringLiteral("lock.fill"), CardTone::protectedTone,
+                artefactCardText("Protected \u2014 can never be selected"), false};
     case CardLock::needsFreshScan:
         return {QStringLiteral("lock.fill"), CardTone::textTertiary,
-                tr("Run a fresh scan before moving anything to Trash."), false};
+                artefactCardText("Run a fresh scan before moving anything to Trash."), false};
     case CardLock::none:
         break;
     }
     return {isSelected ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"),
-            isSelected ? CardTone::accent : CardTone::textTertiary, tr("Add to clean plan"), true};
+            isSelected ? CardTone::accent : CardTone::textTertiary, artefactCardText("Add to clean plan"), true};
 }
 
 QList<IgnoreMenuItem> ignoreMenuItems(ArtefactType type, bool canIgnoreProject)
 {
-    QList<IgnoreMenuItem> items{{IgnoreAction::folder, tr("Ignore this folder")}};
+    QList<IgnoreMenuItem> items{{IgnoreAction::folder, artefactCardText("Ignore this folder")}};
     if (canIgnoreProject)
-        items.append({IgnoreAction::project, tr("Ignore this project")});
-    items.append({IgnoreAction::artefactType, tr("Ignore all %1").arg(title(type))});
+        items.append({IgnoreAction::project, artefactCardText("Ignore this project")});
+    items.append({IgnoreAction::artefactType, artefactCardText("Ignore all %1").arg(title(type))});
     return items;
 }
 
@@ -58,15 +58,15 @@ SizeText artefactSizeText(const ArtefactItem &item)
 QList<DetailRow> detailSummaryRows(const ArtefactItem &item)
 {
     QList<DetailRow> rows{
-        {tr("Type"), title(item.artefactType)},
-        {tr("Size"), artefactSizeText(item).text},
-        {tr("Safety"), title(item.safetyLevel)},
+        {artefactCardText("Type"), title(item.artefactType)},
+        {artefactCardText("Size"), artefactSizeText(item).text},
+        {artefactCardText("Safety"), title(item.safetyLevel)},
     };
     if (item.project) {
         const QString repository = item.project->repositoryPath.value_or(item.project->projectPath);
-        rows.append({tr("Repository"), lastPathComponent(standardizedPath(repository))});
+        rows.append({artefactCardText("Repository"), lastPathComponent(standardizedPath(repository))});
         if (const std::optional<QString> subproject = item.project->relativePath())
-            rows.append({tr("Subproject"), *subproject});
+            rows.append({artefactCardText("Subproject"), *subproject});
     }
     return rows;
 }
@@ -74,34 +74,40 @@ QList<DetailRow> detailSummaryRows(const ArtefactItem &item)
 DetailRow detailPathBlock(const ArtefactItem &item)
 {
     if (item.isDockerObject())
-        return {tr("Source"), tr("Docker (not a filesystem path)")};
-    return {tr("Full path"), item.path};
+        return {artefactCardText("Source"), artefactCardText("Docker (not a filesystem path)")};
+    return {artefactCardText("Full path"), item.path};
 }
 
 QString cleaningEffectText(const ArtefactItem &item)
 {
     if (item.isDockerObject()) {
-        return tr("Nothing changes here. Docker objects aren\u2019t files, so Tarnel can\u2019t move them to Trash "
-                  "\u2014 this is inspection only. To reclaim the space, use Docker\u2019s own cleanup (for example "
-                  "\u201Cdocker system prune\u201D). Tarnel won\u2019t run that for you.");
+        return artefactCardText(
+            "Nothing changes here. Docker objects aren\u2019t files, so Tarnel can\u2019t move them to Trash "
+            "\u2014 this is inspection only. To reclaim the space, use Docker\u2019s own cleanup (for example "
+            "\u201Cdocker system prune\u201D). Tarnel won\u2019t run that for you.");
     }
     switch (item.safetyLevel) {
     case SafetyLevel::safe:
         if (item.rebuildHint) {
-            return tr("Tarnel moves this to Trash. It is regenerated the next time you run \u201C%1\u201D, so no "
-                      "source is lost.")
+            return artefactCardText(
+                       "Tarnel moves this to Trash. It is regenerated the next time you run \u201C%1\u201D, so no "
+                       "source is lost.")
                 .arg(*item.rebuildHint);
         }
-        return tr("Tarnel moves this to Trash. It is regenerated on the next build, so no source is lost.");
+        return artefactCardText(
+            "Tarnel moves this to Trash. It is regenerated on the next build, so no source is lost.");
     case SafetyLevel::rebuildableButCostly:
-        return tr("Tarnel moves this to Trash. It rebuilds cleanly, but the next build will be slower while it is "
-                  "recreated.");
+        return artefactCardText(
+            "Tarnel moves this to Trash. It rebuilds cleanly, but the next build will be slower while it is "
+            "recreated.");
     case SafetyLevel::reviewFirst:
-        return tr("Tarnel can move this to Trash, but it is worth a look first \u2014 it may hold output you still "
-                  "want.");
+        return artefactCardText(
+            "Tarnel can move this to Trash, but it is worth a look first \u2014 it may hold output you still "
+            "want.");
     case SafetyLevel::protected_:
-        return tr("Nothing happens. Protected items are never moved automatically and require an explicit unlock "
-                  "to touch.");
+        return artefactCardText(
+            "Nothing happens. Protected items are never moved automatically and require an explicit unlock "
+            "to touch.");
     }
     return {};
 }
@@ -110,14 +116,16 @@ QList<RiskLine> riskLines(const ArtefactItem &item)
 {
     QList<RiskLine> lines;
     if (item.isRecentlyActive) {
-        lines.append({tr("This project changed recently, so Tarnel leaves it out of the safe recommendation set."),
-                      QStringLiteral("clock.badge.exclamationmark"), CardTone::review});
+        lines.append(
+            {artefactCardText("This project changed recently, so Tarnel leaves it out of the safe recommendation set."),
+             QStringLiteral("clock.badge.exclamationmark"), CardTone::review});
     }
     if (item.riskNote)
         lines.append({*item.riskNote, QStringLiteral("exclamationmark.triangle"), CardTone::costly});
     if (lines.isEmpty()) {
-        lines.append({tr("No special risks. This artefact follows the standard safety rule for its type."),
-                      QStringLiteral("checkmark.shield"), CardTone::safe});
+        lines.append(
+            {artefactCardText("No special risks. This artefact follows the standard safety rule for its type."),
+             QStringLiteral("checkmark.shield"), CardTone::safe});
     }
     return lines;
 }
@@ -126,20 +134,23 @@ std::optional<MoveSection> detailMoveSection(bool hasWriteAuthorization, bool it
 {
     if (!hasWriteAuthorization || !itemCanBeSelected)
         return std::nullopt;
-    return MoveSection{isCleaning ? tr("Moving\u2026") : tr("Move this artefact to Trash"), !isCleaning};
+    return MoveSection{isCleaning ? artefactCardText("Moving\u2026") : artefactCardText("Move this artefact to Trash"),
+                       !isCleaning};
 }
 
 QString dockerNoticeText()
 {
-    return tr("Inspection only. Docker objects aren\u2019t files, so Tarnel can\u2019t move them to Trash \u2014 this "
-              "view just shows the space Docker reports. Reclaiming it is done with Docker\u2019s own cleanup, not by "
-              "Tarnel.");
+    return artefactCardText(
+        "Inspection only. Docker objects aren\u2019t files, so Tarnel can\u2019t move them to Trash \u2014 this "
+        "view just shows the space Docker reports. Reclaiming it is done with Docker\u2019s own cleanup, not by "
+        "Tarnel.");
 }
 
 QString moveSectionText()
 {
-    return tr("Moves just this artefact to Trash. Your other selections aren\u2019t affected \u2014 you can restore "
-              "from Trash if you change your mind.");
+    return artefactCardText(
+        "Moves just this artefact to Trash. Your other selections aren\u2019t affected \u2014 you can restore "
+        "from Trash if you change your mind.");
 }
 
 QString sectionTitleText(const QString &title)

@@ -11,14 +11,14 @@ namespace tarnel {
 
 namespace {
 
-QString tr(const char *text)
+QString groupDetailText(const char *text)
 {
     return QCoreApplication::translate("GroupDetailView", text);
 }
 
 QString countedArtefacts(qsizetype count)
 {
-    return count == 1 ? tr("artefact") : tr("artefacts");
+    return count == 1 ? groupDetailText("artefact") : groupDetailText("artefacts");
 }
 
 } // namespace
@@ -62,11 +62,11 @@ QString groupKindWord(GroupingMode mode)
 {
     switch (mode) {
     case GroupingMode::project:
-        return tr("project");
+        return groupDetailText("project");
     case GroupingMode::ecosystem:
-        return tr("ecosystem");
+        return groupDetailText("ecosystem");
     case GroupingMode::artefactType:
-        return tr("artefact type");
+        return groupDetailText("artefact type");
     }
     return {};
 }
@@ -75,11 +75,11 @@ QString backButtonTitle(GroupingMode mode)
 {
     switch (mode) {
     case GroupingMode::project:
-        return tr("All Projects");
+        return groupDetailText("All Projects");
     case GroupingMode::ecosystem:
-        return tr("All Ecosystems");
+        return groupDetailText("All Ecosystems");
     case GroupingMode::artefactType:
-        return tr("All Artefact Types");
+        return groupDetailText("All Artefact Types");
     }
     return {};
 }
@@ -92,10 +92,10 @@ QString groupTitle(const OpenedGroup &group)
 QString groupSubtitle(std::optional<qint64> reclaimableBytes, qsizetype artefactCount, bool isScanning)
 {
     if (!reclaimableBytes && isScanning) {
-        return artefactCount == 1 ? tr("Measuring 1 artefact\u2026")
-                                  : tr("Measuring %1 artefacts\u2026").arg(QString::number(artefactCount));
+        return artefactCount == 1 ? groupDetailText("Measuring 1 artefact\u2026")
+                                  : groupDetailText("Measuring %1 artefacts\u2026").arg(QString::number(artefactCount));
     }
-    return tr("%1 reclaimable across %2 %3")
+    return groupDetailText("%1 reclaimable across %2 %3")
         .arg(formatBytes(reclaimableBytes), QString::number(artefactCount), countedArtefacts(artefactCount));
 }
 
@@ -127,13 +127,13 @@ QList<HeaderChip> headerChips(const std::optional<GroupCard> &card, GroupingMode
         for (const auto &total : totals) {
             if (total.bytes >= 1) {
                 chips.append({HeaderChip::Kind::safety,
-                              tr("%1 %2").arg(tr(total.title), formatBytes(total.bytes)),
+                              groupDetailText("%1 %2").arg(groupDetailText(total.title), formatBytes(total.bytes)),
                               total.level,
                               {}});
             }
         }
         if (chips.isEmpty())
-            chips.append({HeaderChip::Kind::none, tr("None"), std::nullopt, {}});
+            chips.append({HeaderChip::Kind::none, groupDetailText("None"), std::nullopt, {}});
     }
     if (mode != GroupingMode::project || !project)
         return chips;
@@ -141,12 +141,13 @@ QList<HeaderChip> headerChips(const std::optional<GroupCard> &card, GroupingMode
     const std::optional<QDateTime> modified = card && card->lastModified ? card->lastModified : project->lastModified;
     chips.append({HeaderChip::Kind::modified, modifiedDateText(modified, now), std::nullopt, QStringLiteral("clock")});
     if (project->lockfilePath) {
-        chips.append({HeaderChip::Kind::lockfile, tr("Lockfile %1").arg(lastPathComponent(*project->lockfilePath)),
-                      std::nullopt, QStringLiteral("lock.doc")});
+        chips.append({HeaderChip::Kind::lockfile,
+                      groupDetailText("Lockfile %1").arg(lastPathComponent(*project->lockfilePath)), std::nullopt,
+                      QStringLiteral("lock.doc")});
     }
     const std::set<EcosystemCategory> &ecosystems = card ? card->ecosystemMix : project->detectedEcosystems;
-    chips.append({HeaderChip::Kind::toolchains, tr("Toolchains %1").arg(toolchainList(ecosystems)), std::nullopt,
-                  QStringLiteral("wrench.and.screwdriver")});
+    chips.append({HeaderChip::Kind::toolchains, groupDetailText("Toolchains %1").arg(toolchainList(ecosystems)),
+                  std::nullopt, QStringLiteral("wrench.and.screwdriver")});
     return chips;
 }
 
@@ -159,20 +160,21 @@ std::optional<SelectionBarTexts> selectionBarTexts(qsizetype selectableCount, qs
     const bool hasSelection = selectedCount > 0;
     SelectionBarTexts texts;
     if (hasSelection) {
-        texts.headline = tr("%1 %2 selected in this %3")
-                             .arg(QString::number(selectedCount), selectedCount == 1 ? tr("item") : tr("items"), kind);
-        texts.caption = tr("Moves to Trash \u2014 you can restore from Trash.");
+        texts.headline = groupDetailText("%1 %2 selected in this %3")
+                             .arg(QString::number(selectedCount),
+                                  selectedCount == 1 ? groupDetailText("item") : groupDetailText("items"), kind);
+        texts.caption = groupDetailText("Moves to Trash \u2014 you can restore from Trash.");
         texts.offersClear = true;
-        texts.selectButtonTitle = tr("Clear");
-        texts.moveTitle = tr("Move selected in this %1 to Trash").arg(kind);
+        texts.selectButtonTitle = groupDetailText("Clear");
+        texts.moveTitle = groupDetailText("Move selected in this %1 to Trash").arg(kind);
     } else {
-        texts.headline = tr("Nothing selected in this %1 yet").arg(kind);
-        texts.caption = tr("Toggle artefacts below, or select every Safe one at once.");
-        texts.selectButtonTitle = tr("Select Safe");
-        texts.moveTitle = tr("Move to Trash");
+        texts.headline = groupDetailText("Nothing selected in this %1 yet").arg(kind);
+        texts.caption = groupDetailText("Toggle artefacts below, or select every Safe one at once.");
+        texts.selectButtonTitle = groupDetailText("Select Safe");
+        texts.moveTitle = groupDetailText("Move to Trash");
     }
     if (isCleaning)
-        texts.moveTitle = tr("Moving\u2026");
+        texts.moveTitle = groupDetailText("Moving\u2026");
     texts.moveEnabled = hasSelection && !isCleaning;
     return texts;
 }
@@ -184,7 +186,7 @@ EscapeAction escapeAction(bool detailPanelOpen)
 
 IgnoreRule artefactTypeIgnoreRule(ArtefactType type, const QDateTime &now)
 {
-    return IgnoreRule(IgnoreRule::Kind::artefactType, rawValue(type), tr("All %1").arg(title(type)), now);
+    return IgnoreRule(IgnoreRule::Kind::artefactType, rawValue(type), groupDetailText("All %1").arg(title(type)), now);
 }
 
 } // namespace tarnel

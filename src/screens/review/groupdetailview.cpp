@@ -43,19 +43,19 @@ constexpr qreal kBarRadius = 16;
 constexpr int kNoMatchPadding = 24;
 constexpr int kMoveLabelPadding = 12;
 
-void setTextColor(QWidget *widget, const QColor &color)
+void setWindowTextColor(QWidget *widget, const QColor &color)
 {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
     widget->setPalette(palette);
 }
 
-QLabel *textLabel(const QFont &font, const QColor &color, const QString &name)
+QLabel *namedTextLabel(const QFont &font, const QColor &color, const QString &name)
 {
     auto *label = new QLabel;
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    setTextColor(label, color);
+    setWindowTextColor(label, color);
     label->setObjectName(name);
     return label;
 }
@@ -175,13 +175,13 @@ GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWid
     auto *titleRow = new QHBoxLayout(m_titleRow);
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(kTitleSpacing);
-    m_title = textLabel(AppTheme::largeTitleFont(), AppTheme::textPrimary(), QStringLiteral("groupTitle"));
+    m_title = namedTextLabel(AppTheme::largeTitleFont(), AppTheme::textPrimary(), QStringLiteral("groupTitle"));
     m_title->setText(groupTitle(group));
     m_title->setWordWrap(true);
     titleRow->addWidget(m_title, 0, Qt::AlignBottom);
     titleRow->addStretch(1);
     header->addWidget(m_titleRow);
-    m_subtitle = textLabel(AppTheme::headlineFont(), AppTheme::textSecondary(), QStringLiteral("groupSubtitle"));
+    m_subtitle = namedTextLabel(AppTheme::headlineFont(), AppTheme::textSecondary(), QStringLiteral("groupSubtitle"));
     header->addWidget(m_subtitle);
     column->addLayout(header);
 
@@ -220,7 +220,7 @@ GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWid
         m_scroll->ensureVisible(centre.x(), centre.y(), rect.width() / 2 + 8, rect.height() / 2 + 8);
     });
     column->addWidget(m_cards);
-    m_noMatch = textLabel(AppTheme::bodyFont(), AppTheme::textTertiary(), QStringLiteral("groupNoMatch"));
+    m_noMatch = namedTextLabel(AppTheme::bodyFont(), AppTheme::textTertiary(), QStringLiteral("groupNoMatch"));
     m_noMatch->setText(tr("No artefacts match this filter."));
     m_noMatch->setContentsMargins(0, kNoMatchPadding, 0, kNoMatchPadding);
     m_noMatch->hide();
@@ -274,10 +274,10 @@ QWidget *GroupDetailView::makeSelectionBar()
     bar->setSpacing(kBarSpacing);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_selectionHeadline = textLabel(AppTheme::bodyFont(), AppTheme::textPrimary(),
-                                    QStringLiteral("groupSelectionHeadline"));
-    m_selectionCaption = textLabel(AppTheme::captionFont(), AppTheme::textSecondary(),
-                                   QStringLiteral("groupSelectionCaption"));
+    m_selectionHeadline = namedTextLabel(AppTheme::bodyFont(), AppTheme::textPrimary(),
+                                         QStringLiteral("groupSelectionHeadline"));
+    m_selectionCaption = namedTextLabel(AppTheme::captionFont(), AppTheme::textSecondary(),
+                                        QStringLiteral("groupSelectionCaption"));
     m_selectionHeadline->setWordWrap(true);
     m_selectionCaption->setWordWrap(true);
     texts->addWidget(m_selectionHeadline);

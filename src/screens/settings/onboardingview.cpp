@@ -33,12 +33,10 @@ namespace tarnel {
 
 namespace {
 
-constexpr qreal panelRadius = 16;
-
 // A glass panel holding a column: leading, 12 apart, inset 24.
 GlassPanel *columnPanel(QVBoxLayout *&column, const QString &objectName)
 {
-    auto *panel = new GlassPanel(panelRadius, AppTheme::panel2());
+    auto *panel = new GlassPanel(kSettingsPanelRadius, AppTheme::panel2());
     panel->setObjectName(objectName);
     column = new QVBoxLayout(panel);
     column->setContentsMargins(24, 24, 24, 24);
@@ -81,7 +79,7 @@ WelcomeStep::WelcomeStep(SettingsStore &settings, std::function<void()> onChoose
     outer->setSpacing(16);
     outer->addStretch(1);
 
-    auto *card = new GlassPanel(panelRadius, AppTheme::panel2());
+    auto *card = new GlassPanel(kSettingsPanelRadius, AppTheme::panel2());
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(32, 32, 32, 32);
     column->setSpacing(24);

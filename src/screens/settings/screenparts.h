@@ -23,6 +23,10 @@ namespace tarnel {
 
 class PersistentStore;
 
+// The corner radius of the glass panels that hold the onboarding and settings
+// sections.
+inline constexpr qreal kSettingsPanelRadius = 16;
+
 // A label of plain text (outside text never reads as markup), wrapping
 // unless told otherwise.
 QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, const QString &objectName = {},

@@ -17,7 +17,6 @@ namespace {
 
 constexpr int sectionInset = 24;
 constexpr int rowSpacing = 12;
-constexpr qreal panelRadius = 16;
 
 // Title over detail, 2 apart; the detail wraps to its full height.
 QVBoxLayout *titleAndDetail(const QString &title, const QString &detail, QWidget *titleRowExtra = nullptr)
@@ -93,7 +92,7 @@ SettingsSection::SettingsSection(const QString &title, const QString &subtitle, 
                                     QStringLiteral("section-subtitle")));
         outer->addLayout(header);
     }
-    auto *panel = new GlassPanel(panelRadius, AppTheme::panel2());
+    auto *panel = new GlassPanel(kSettingsPanelRadius, AppTheme::panel2());
     panel->setObjectName(QStringLiteral("section-panel"));
     m_content = new QVBoxLayout(panel);
     m_content->setContentsMargins(sectionInset, sectionInset, sectionInset, sectionInset);
