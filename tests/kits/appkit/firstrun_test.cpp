@@ -16,7 +16,7 @@
 
 using namespace orv;
 using namespace orv::testing;
-using Kind = ORVFirstRunOnboarding::Kind;
+using OnboardingKind = ORVFirstRunOnboarding::Kind;
 using Highlight = ORVFirstRunOnboarding::Highlight;
 
 namespace {
@@ -114,29 +114,29 @@ TEST_F(FirstRun, SlugWithSlashOrBackslashStaysOneKeyInsteadOfCreatingGroups)
 
 TEST_F(FirstRun, LabelsAndWindowSizesFollowTheKind)
 {
-    EXPECT_EQ(ORVFirstRunOnboarding(Kind::menubar, std::nullopt, {}, {}).primaryActionLabel,
+    EXPECT_EQ(ORVFirstRunOnboarding(OnboardingKind::menubar, std::nullopt, {}, {}).primaryActionLabel,
               QStringLiteral("Try it now"));
-    EXPECT_EQ(ORVFirstRunOnboarding(Kind::windowed, std::nullopt, {}, {}).primaryActionLabel,
+    EXPECT_EQ(ORVFirstRunOnboarding(OnboardingKind::windowed, std::nullopt, {}, {}).primaryActionLabel,
               QStringLiteral("Get started"));
-    EXPECT_EQ(ORVFirstRunOnboarding(Kind::windowed, QString(), {}, {}).primaryActionLabel, QString());
-    EXPECT_EQ(ORVFirstRunOnboarding::windowSize(Kind::menubar, false), QSize(480, 440));
-    EXPECT_EQ(ORVFirstRunOnboarding::windowSize(Kind::menubar, true), QSize(480, 560));
-    EXPECT_EQ(ORVFirstRunOnboarding::windowSize(Kind::windowed, false), QSize(540, 460));
-    EXPECT_EQ(ORVFirstRunOnboarding::windowSize(Kind::windowed, true), QSize(540, 520));
+    EXPECT_EQ(ORVFirstRunOnboarding(OnboardingKind::windowed, QString(), {}, {}).primaryActionLabel, QString());
+    EXPECT_EQ(ORVFirstRunOnboarding::windowSize(OnboardingKind::menubar, false), QSize(480, 440));
+    EXPECT_EQ(ORVFirstRunOnboarding::windowSize(OnboardingKind::menubar, true), QSize(480, 560));
+    EXPECT_EQ(ORVFirstRunOnboarding::windowSize(OnboardingKind::windowed, false), QSize(540, 460));
+    EXPECT_EQ(ORVFirstRunOnboarding::windowSize(OnboardingKind::windowed, true), QSize(540, 520));
     EXPECT_EQ(ORVFirstRunOnboarding::windowId(QStringLiteral("tarnel")), QStringLiteral("orvlabs.tarnel.first-run"));
 }
 
 TEST_F(FirstRun, PresentIfNeededOpensOneWindowOnlyWhileTheFlagIsUnset)
 {
     const QString id = ORVFirstRunOnboarding::windowId(QStringLiteral("tarnel"));
-    ORVFirstRunOnboarding::presentIfNeeded(QStringLiteral("tarnel"), Kind::windowed, std::nullopt, twoHighlights(), {},
-                                           settings(), &presenter, login);
+    ORVFirstRunOnboarding::presentIfNeeded(QStringLiteral("tarnel"), OnboardingKind::windowed, std::nullopt,
+                                           twoHighlights(), {}, settings(), &presenter, login);
     QWidget *window = presenter.window(id);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tarnel"));
     EXPECT_EQ(window->size(), QSize(540, 520));
-    ORVFirstRunOnboarding::presentIfNeeded(QStringLiteral("tarnel"), Kind::menubar, std::nullopt, {}, {}, settings(),
-                                           &presenter, login);
+    ORVFirstRunOnboarding::presentIfNeeded(QStringLiteral("tarnel"), OnboardingKind::menubar, std::nullopt, {}, {},
+                                           settings(), &presenter, login);
     EXPECT_EQ(presenter.window(id), window);
     EXPECT_EQ(window->size(), QSize(540, 520));
 
@@ -147,8 +147,8 @@ TEST_F(FirstRun, PresentIfNeededOpensOneWindowOnlyWhileTheFlagIsUnset)
     EXPECT_TRUE(ORVFirstRunGuard::shouldShow(QStringLiteral("tarnel"), *settings()));
 
     ORVFirstRunGuard::markCompleted(QStringLiteral("tarnel"), *settings());
-    ORVFirstRunOnboarding::presentIfNeeded(QStringLiteral("tarnel"), Kind::windowed, std::nullopt, {}, {}, settings(),
-                                           &presenter, login);
+    ORVFirstRunOnboarding::presentIfNeeded(QStringLiteral("tarnel"), OnboardingKind::windowed, std::nullopt, {}, {},
+                                           settings(), &presenter, login);
     EXPECT_EQ(presenter.window(id), nullptr);
 }
 
@@ -157,7 +157,7 @@ TEST_F(FirstRun, PrimaryRunsTheActionThenRecordsCompletionAndCloses)
     const QString id = ORVFirstRunOnboarding::windowId(QStringLiteral("tarnel"));
     QStringList order;
     ORVFirstRunOnboarding::presentIfNeeded(
-        QStringLiteral("tarnel"), Kind::windowed, QStringLiteral("Scan now"), {},
+        QStringLiteral("tarnel"), OnboardingKind::windowed, QStringLiteral("Scan now"), {},
         [&] {
             order << QStringLiteral("action, flag %1")
                          .arg(ORVFirstRunGuard::shouldShow(QStringLiteral("tarnel"), *settings())
@@ -183,13 +183,14 @@ TEST_F(FirstRun, DoneDismissesWithoutTheActionAndIsShownOnlyBesideAnAction)
     int actions = 0;
     int dismissals = 0;
     ORVFirstRunOnboardingView withAction(
-        ORVFirstRunOnboarding(Kind::windowed, std::nullopt, {}, [&] { ++actions; }), [&] { ++dismissals; }, login);
+        ORVFirstRunOnboarding(OnboardingKind::windowed, std::nullopt, {}, [&] { ++actions; }), [&] { ++dismissals; },
+        login);
     QTest::mouseClick(button(withAction, "done"), Qt::LeftButton);
     EXPECT_EQ(actions, 0);
     EXPECT_EQ(dismissals, 1);
 
     ORVFirstRunOnboardingView withoutAction(
-        ORVFirstRunOnboarding(Kind::windowed, std::nullopt, {}, {}), [&] { ++dismissals; }, login);
+        ORVFirstRunOnboarding(OnboardingKind::windowed, std::nullopt, {}, {}), [&] { ++dismissals; }, login);
     EXPECT_EQ(button(withoutAction, "done"), nullptr);
     QTest::mouseClick(button(withoutAction, "primary"), Qt::LeftButton);
     EXPECT_EQ(dismissals, 2);
@@ -199,7 +200,7 @@ TEST_F(FirstRun, ContentFollowsTheKindAndTheHighlights)
 {
     struct Case {
         const char *name;
-        Kind kind;
+        OnboardingKind kind;
         bool highlights;
         QString title;
         std::optional<QString> body;
@@ -209,13 +210,13 @@ TEST_F(FirstRun, ContentFollowsTheKindAndTheHighlights)
     const QString menubarBody = QStringLiteral(
         "Click the icon at the top of your screen any time. Tarnel stays out of your Dock and waits quietly until you need it.");
     const Case cases[] = {
-        {"menubar without highlights", Kind::menubar, false, QStringLiteral("Tarnel lives in your menu bar."),
+        {"menubar without highlights", OnboardingKind::menubar, false, QStringLiteral("Tarnel lives in your menu bar."),
          menubarBody, false, true},
-        {"menubar with highlights", Kind::menubar, true, QStringLiteral("Tarnel lives in your menu bar."), menubarBody,
-         true, true},
-        {"windowed with highlights", Kind::windowed, true, QStringLiteral("Welcome to Tarnel."), std::nullopt, true,
-         false},
-        {"windowed without highlights", Kind::windowed, false, QStringLiteral("Welcome to Tarnel."),
+        {"menubar with highlights", OnboardingKind::menubar, true, QStringLiteral("Tarnel lives in your menu bar."),
+         menubarBody, true, true},
+        {"windowed with highlights", OnboardingKind::windowed, true, QStringLiteral("Welcome to Tarnel."), std::nullopt,
+         true, false},
+        {"windowed without highlights", OnboardingKind::windowed, false, QStringLiteral("Welcome to Tarnel."),
          QStringLiteral("Take a moment to get oriented."), false, false},
     };
     for (const Case &c : cases) {
@@ -237,7 +238,7 @@ TEST_F(FirstRun, ContentFollowsTheKindAndTheHighlights)
 TEST_F(FirstRun, WindowedBodyMakesNoPromiseOfAHelpMenuEntry)
 {
     ORVFirstRunOnboardingView view(
-        ORVFirstRunOnboarding(Kind::windowed, std::nullopt, {}, {}), [] {}, login);
+        ORVFirstRunOnboarding(OnboardingKind::windowed, std::nullopt, {}, {}), [] {}, login);
     EXPECT_EQ(textOf(view, "body"), QStringLiteral("Take a moment to get oriented."));
     EXPECT_FALSE(textOf(view, "body").contains(QStringLiteral("Help menu")));
 }
@@ -246,7 +247,7 @@ TEST_F(FirstRun, LoginSwitchStartsFromTheSystemAndChangesIt)
 {
     login->enabled = true;
     ORVFirstRunOnboardingView view(
-        ORVFirstRunOnboarding(Kind::menubar, std::nullopt, {}, {}), [] {}, login);
+        ORVFirstRunOnboarding(OnboardingKind::menubar, std::nullopt, {}, {}), [] {}, login);
     QAbstractButton *toggle = button(view, "loginSwitch");
     ASSERT_NE(toggle, nullptr);
     EXPECT_TRUE(toggle->isChecked());
@@ -259,7 +260,7 @@ TEST_F(FirstRun, LoginSwitchStartsFromTheSystemAndChangesIt)
 TEST_F(FirstRun, FailedLoginChangeSetsTheSwitchBackToWhatTheSystemHasAndKeepsTheError)
 {
     ORVFirstRunOnboardingView view(
-        ORVFirstRunOnboarding(Kind::menubar, std::nullopt, {}, {}), [] {}, login);
+        ORVFirstRunOnboarding(OnboardingKind::menubar, std::nullopt, {}, {}), [] {}, login);
     QAbstractButton *toggle = button(view, "loginSwitch");
     login->failing = true;
     QTest::mouseClick(toggle, Qt::LeftButton);

@@ -31,9 +31,9 @@ public:
     std::optional<tarnel::platform::LoginItemFailure> setEnabled(bool) override { return std::nullopt; }
 };
 
-class Manager final : public AnyORVUpdateManager {
+class GalleryUpdateManager final : public AnyORVUpdateManager {
 public:
-    Manager(ORVAppUpdateState state, bool canCheck, std::optional<QDateTime> date)
+    GalleryUpdateManager(ORVAppUpdateState state, bool canCheck, std::optional<QDateTime> date)
         : AnyORVUpdateManager(std::move(state), canCheck, std::move(date))
     {
     }
@@ -98,15 +98,15 @@ TEST_F(AppKitGallery, AboutSupportAndDiagnostics)
 TEST_F(AppKitGallery, UpdatesAndSettingsShell)
 {
     const QDateTime checked(QDate(2026, 12, 14), QTime(9, 30), Qt::LocalTime);
-    Manager checking(ORVAppUpdateState::checking(), false, checked);
+    GalleryUpdateManager checking(ORVAppUpdateState::checking(), false, checked);
     save(new ORVUpdatesView(fullIdentity(), &checking), QSize(480, 360), "updates-checking");
-    Manager downloading(ORVAppUpdateState::downloading(0.426), true, checked);
+    GalleryUpdateManager downloading(ORVAppUpdateState::downloading(0.426), true, checked);
     save(new ORVUpdatesView(fullIdentity(), &downloading), QSize(480, 360), "updates-downloading");
-    Manager failed(ORVAppUpdateState::failed(QStringLiteral("The update feed could not be reached.")), true,
-                   std::nullopt);
+    GalleryUpdateManager failed(ORVAppUpdateState::failed(QStringLiteral("The update feed could not be reached.")),
+                                true, std::nullopt);
     save(new ORVUpdatesView(fullIdentity(), &failed), QSize(480, 360), "updates-failed");
 
-    Manager idle(ORVAppUpdateState::noUpdateAvailable(), true, checked);
+    GalleryUpdateManager idle(ORVAppUpdateState::noUpdateAvailable(), true, checked);
     const std::set<ORVSettingsSection> all{ORVSettingsSection::updates, ORVSettingsSection::support,
                                            ORVSettingsSection::about, ORVSettingsSection::diagnostics};
     save(new ORVAppSettingsView(fullIdentity(), &idle, galleryDiagnostics(), all), QSize(560, 480), "settings-shell");

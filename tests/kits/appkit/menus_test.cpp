@@ -43,9 +43,12 @@ QAction *action(const QMenu &menu, const char *name)
     return menu.findChild<QAction *>(QString::fromLatin1(name));
 }
 
-class Manager final : public AnyORVUpdateManager {
+class CountingUpdateManager final : public AnyORVUpdateManager {
 public:
-    explicit Manager(bool canCheck) : AnyORVUpdateManager(ORVAppUpdateState::idle(), canCheck, std::nullopt) {}
+    explicit CountingUpdateManager(bool canCheck)
+        : AnyORVUpdateManager(ORVAppUpdateState::idle(), canCheck, std::nullopt)
+    {
+    }
     void checkForUpdates() override { ++checks; }
     using AnyORVUpdateManager::updateCanCheckForUpdates;
     int checks = 0;
@@ -124,7 +127,7 @@ TEST_F(Menus, EditCommandsGoToTheFocusWidget)
 
 TEST_F(Menus, AppMenuSectionsChooseItemsInAFixedOrder)
 {
-    Manager manager(true);
+    CountingUpdateManager manager(true);
     const auto opener = std::make_shared<RecordingUrlOpener>();
     struct Case {
         const char *name;
@@ -157,7 +160,7 @@ TEST_F(Menus, AppMenuSectionsChooseItemsInAFixedOrder)
 
 TEST_F(Menus, AppMenuInstallsIntoTheHelpMenuOnLinux)
 {
-    Manager manager(true);
+    CountingUpdateManager manager(true);
     QMenuBar bar;
     bar.addMenu(QStringLiteral("File"));
     ORVAppMenu(fullIdentity(), &manager, {}, std::make_shared<RecordingUrlOpener>(),
@@ -170,7 +173,7 @@ TEST_F(Menus, AppMenuInstallsIntoTheHelpMenuOnLinux)
 
 TEST_F(Menus, AppMenuActionsReachTheirTargetsAndAReleasedActionObjectIsSafe)
 {
-    Manager manager(true);
+    CountingUpdateManager manager(true);
     const auto opener = std::make_shared<RecordingUrlOpener>();
     auto commands = std::make_shared<CommandLog>();
     QMenu menu;
@@ -202,7 +205,7 @@ TEST_F(Menus, AppMenuActionsReachTheirTargetsAndAReleasedActionObjectIsSafe)
 
 TEST_F(Menus, CheckForUpdatesFollowsWhetherTheManagerCanCheck)
 {
-    Manager manager(false);
+    CountingUpdateManager manager(false);
     QMenu menu;
     ORVAppMenu(fullIdentity(), &manager, {}, std::make_shared<RecordingUrlOpener>(), {ORVAppMenuSection::updates})
         .addTo(&menu);

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QDateTime now(QDate(2026, 3, 31), QTime(12, 0), QTimeZone::utc());
+const QDateTime reportTime(QDate(2026, 3, 31), QTime(12, 0), QTimeZone::utc());
 
 DownloadReportItem file(const char *name, DownloadItemKind kind, std::optional<QDateTime> downloaded,
                         std::optional<QDateTime> accessed = std::nullopt,
@@ -44,12 +44,13 @@ TEST(DownloadsScreenTexts, SectionsListTheirFilesAtTheThresholdInReportOrder)
     const qint64 day = 86400;
     DownloadReport report;
     report.items = {
-        file("a-cutoff.dmg", DownloadItemKind::installer, now.addSecs(-30 * day)),
-        file("b-copy.zip", DownloadItemKind::archive, now.addSecs(-5 * day), now.addSecs(-40 * day), u"k"_s),
+        file("a-cutoff.dmg", DownloadItemKind::installer, reportTime.addSecs(-30 * day)),
+        file("b-copy.zip", DownloadItemKind::archive, reportTime.addSecs(-5 * day), reportTime.addSecs(-40 * day),
+             u"k"_s),
         file("c-copy.zip", DownloadItemKind::archive, std::nullopt, std::nullopt, u"k"_s),
-        file("d-undated.pkg", DownloadItemKind::installer, std::nullopt, now.addSecs(-100 * day)),
-        file("e-sixty.pkg", DownloadItemKind::installer, now.addSecs(-61 * day), now.addSecs(-61 * day)),
-        file("f-fresh.dmg", DownloadItemKind::installer, now.addSecs(-30 * day + 1)),
+        file("d-undated.pkg", DownloadItemKind::installer, std::nullopt, reportTime.addSecs(-100 * day)),
+        file("e-sixty.pkg", DownloadItemKind::installer, reportTime.addSecs(-61 * day), reportTime.addSecs(-61 * day)),
+        file("f-fresh.dmg", DownloadItemKind::installer, reportTime.addSecs(-30 * day + 1)),
     };
     const struct {
         int days;
@@ -73,7 +74,7 @@ TEST(DownloadsScreenTexts, SectionsListTheirFilesAtTheThresholdInReportOrder)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(rawValue(c.section).toStdString() + " at " + std::to_string(c.days));
-        EXPECT_EQ(names(sectionItems(report, c.days, c.section, now)), c.expected);
+        EXPECT_EQ(names(sectionItems(report, c.days, c.section, reportTime)), c.expected);
     }
 }
 
@@ -83,7 +84,7 @@ TEST(DownloadsScreenTexts, StateChoiceAndOpeningLoad)
     DownloadReport withIssueOnly;
     withIssueOnly.issues.append(DownloadReportIssue{QUuid::createUuid(), u"x.dmg"_s, u"unreadable"_s});
     DownloadReport full;
-    full.items.append(file("a.dmg", DownloadItemKind::installer, now));
+    full.items.append(file("a.dmg", DownloadItemKind::installer, reportTime));
     const struct {
         const char *name;
         bool loading;
@@ -132,20 +133,21 @@ TEST(DownloadsScreenTexts, CountedTextsTakeTheSingularOnlyForOne)
 
 TEST(DownloadsScreenTexts, MetadataShowsTheSizeTheDisplayDateAndTheAccessDate)
 {
-    DownloadReportItem both = file("a.dmg", DownloadItemKind::installer, now.addDays(-3), now.addDays(-2));
+    DownloadReportItem both = file("a.dmg", DownloadItemKind::installer, reportTime.addDays(-3),
+                                   reportTime.addDays(-2));
     DownloadReportItem none = file("b.zip", DownloadItemKind::archive, std::nullopt);
     DownloadReportItem created = file("c.zip", DownloadItemKind::archive, std::nullopt);
-    created.createdAt = now.addDays(-1);
-    EXPECT_EQ(metadataTexts(both, now),
+    created.createdAt = reportTime.addDays(-1);
+    EXPECT_EQ(metadataTexts(both, reportTime),
               QStringList({formatBytes(1000), u"Downloaded 3 days ago"_s, u"Last accessed 2 days ago"_s}));
-    EXPECT_EQ(metadataTexts(none, now), QStringList({formatBytes(1000)}));
-    EXPECT_EQ(metadataTexts(created, now), QStringList({formatBytes(1000), u"Created 1 day ago"_s}));
+    EXPECT_EQ(metadataTexts(none, reportTime), QStringList({formatBytes(1000)}));
+    EXPECT_EQ(metadataTexts(created, reportTime), QStringList({formatBytes(1000), u"Created 1 day ago"_s}));
     EXPECT_EQ(itemKindSymbol(DownloadItemKind::archive), u"archivebox"_s);
     EXPECT_EQ(itemKindSymbol(DownloadItemKind::installer), u"shippingbox"_s);
 
     DownloadReport report;
-    report.scannedAt = now.addSecs(-180);
+    report.scannedAt = reportTime.addSecs(-180);
     report.items = {both, none};
-    EXPECT_EQ(downloadsSummaryText(report, now),
+    EXPECT_EQ(downloadsSummaryText(report, reportTime),
               u"2 supported files \u00b7 "_s + formatBytes(2000) + u" \u00b7 scanned 3 minutes ago"_s);
 }

@@ -11,10 +11,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint64 int64Max = std::numeric_limits<qint64>::max();
-constexpr qint64 int64Min = std::numeric_limits<qint64>::min();
+constexpr qint64 largestSize = std::numeric_limits<qint64>::max();
+constexpr qint64 smallestSize = std::numeric_limits<qint64>::min();
 
-CleanOperationRecord::Item item(const char *outcome, std::optional<qint64> size)
+CleanOperationRecord::Item outcomeItem(const char *outcome, std::optional<qint64> size)
 {
     CleanOperationRecord::Item item;
     item.outcome = QString::fromLatin1(outcome);
@@ -54,53 +54,55 @@ TEST(Footprint, SegmentsLegendAndFootnoteFollowTheRecord)
         qint64 unmeasured;
     } cases[] = {
         {"everything moved",
-         record(400, 0, {item("movedToTrash", 400)}),
+         record(400, 0, {outcomeItem("movedToTrash", 400)}),
          u"trash@0+1"_s,
          u""_s,
          {FootprintKind::trash},
          400,
          0},
         {"all three kinds, contiguous; the left stretch is as long in both bars",
-         record(50, 25, {item("failed", 20), item("skippedProtected", 5), item("movedToTrash", std::nullopt)}),
+         record(50, 25,
+                {outcomeItem("failed", 20), outcomeItem("skippedProtected", 5),
+                 outcomeItem("movedToTrash", std::nullopt)}),
          u"trash@0+0.5 command@0.5+0.25 left@0.75+0.25"_s,
          u"left@0+0.25"_s,
          {FootprintKind::trash, FootprintKind::command, FootprintKind::left},
          100,
          1},
         {"simulator devices only",
-         record(0, 30, {item("removedViaCommand", 30)}),
+         record(0, 30, {outcomeItem("removedViaCommand", 30)}),
          u"command@0+1"_s,
          u""_s,
          {FootprintKind::trash, FootprintKind::command},
          30,
          0},
         {"nothing measured: no segments",
-         record(0, 0, {item("failed", std::nullopt), item("movedToTrash", std::nullopt)}),
+         record(0, 0, {outcomeItem("failed", std::nullopt), outcomeItem("movedToTrash", std::nullopt)}),
          u""_s,
          u""_s,
          {FootprintKind::trash},
          0,
          2},
         {"a negative amount draws nothing and moves nothing",
-         record(-50, 100, {item("failed", 100)}),
+         record(-50, 100, {outcomeItem("failed", 100)}),
          u"command@0+0.666667 left@0.666667+0.666667"_s,
          u"left@0+0.666667"_s,
          {FootprintKind::trash, FootprintKind::command, FootprintKind::left},
          150,
          0},
         {"sums that overflow saturate and fractions stay within the bar",
-         record(int64Max, int64Max, {item("failed", int64Max)}),
+         record(largestSize, largestSize, {outcomeItem("failed", largestSize)}),
          u"trash@0+1 command@1+1 left@1+1"_s,
          u"left@0+1"_s,
          {FootprintKind::trash, FootprintKind::command, FootprintKind::left},
-         int64Max,
+         largestSize,
          0},
         {"a total below zero draws nothing",
-         record(int64Min, 5),
+         record(smallestSize, 5),
          u"command@0+0"_s,
          u""_s,
          {FootprintKind::trash, FootprintKind::command},
-         int64Min + 5,
+         smallestSize + 5,
          0},
     };
     for (const auto &c : cases) {

@@ -15,18 +15,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
 struct AlertsFixture {
     explicit AlertsFixture(ScreenHarness &harness) : alerts(new CleanConfirmationAlerts(harness.store(), &window))
     {
         window.resize(900, 640);
         window.show();
-        settle();
+        settleEvents();
     }
     QWidget window;
     CleanConfirmationAlerts *alerts;
@@ -43,7 +37,7 @@ struct AlertsFixture {
         auto *target = open->findChild<QPushButton *>(button);
         ASSERT_NE(target, nullptr) << button.toStdString();
         QTest::mouseClick(target, Qt::LeftButton);
-        settle();
+        settleEvents();
     }
 };
 
@@ -75,7 +69,7 @@ TEST(CleanAlerts, SimulatorThenReviewForTheSameScopeThenTheCleanRuns)
     AlertsFixture fixture(harness);
 
     harness.store().requestClean(AppStore::CleanScope::allSelected());
-    settle();
+    settleEvents();
     ASSERT_NE(fixture.box(u"alert-simulator"_s), nullptr);
     EXPECT_EQ(fixture.box(u"alert-simulator"_s)->text(), u"Some simulators are removed with simctl"_s);
     saveScreenshot(fixture.box(u"alert-simulator"_s), u"alert-simulator"_s);
@@ -112,12 +106,12 @@ TEST(CleanAlerts, CancelAndEscapeClearThePendingCleanAndNothingMoves)
         harness.store().toggleSelection(cache);
         AlertsFixture fixture(harness);
         harness.store().requestClean(AppStore::CleanScope::allSelected());
-        settle();
+        settleEvents();
         QMessageBox *box = fixture.box(u"alert-simulator"_s);
         ASSERT_NE(box, nullptr);
         if (c.escape) {
             QTest::keyClick(box, Qt::Key_Escape);
-            settle();
+            settleEvents();
         } else {
             fixture.press(u"alert-simulator-cancel"_s);
         }
@@ -136,17 +130,17 @@ TEST(CleanAlerts, ARuleAddedWhileTheBoxIsOpenClosesItAndNothingMoves)
     harness.store().toggleSelection(cache);
     AlertsFixture fixture(harness);
     harness.store().requestClean(AppStore::CleanScope::allSelected());
-    settle();
+    settleEvents();
     QPointer<QMessageBox> box = fixture.box(u"alert-review"_s);
     ASSERT_NE(box, nullptr);
 
     harness.store().ignoreRules().add(IgnoreRule(IgnoreRule::Kind::folder, u"/elsewhere"_s));
-    settle();
+    settleEvents();
     EXPECT_FALSE(harness.store().pendingClean().has_value());
     EXPECT_TRUE(box.isNull() || !box->isVisible());
     EXPECT_EQ(fixture.alerts->openBox(), nullptr);
     harness.store().confirmPendingClean();
-    settle();
+    settleEvents();
     EXPECT_TRUE(harness.trashFiles().isEmpty());
 }
 
@@ -155,7 +149,7 @@ TEST(CleanAlerts, ExportErrorShowsItsMessageAsWrittenEvenWhenEmpty)
     ScreenHarness harness;
     AlertsFixture fixture(harness);
     harness.store().setExportErrorMessage(u""_s);
-    settle();
+    settleEvents();
     QMessageBox *box = fixture.box(u"alert-export-error"_s);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), u"Couldn\u2019t Export"_s);
@@ -164,7 +158,7 @@ TEST(CleanAlerts, ExportErrorShowsItsMessageAsWrittenEvenWhenEmpty)
     EXPECT_FALSE(harness.store().exportErrorMessage().has_value());
 
     harness.store().setExportErrorMessage(u"<b>disk</b> full"_s);
-    settle();
+    settleEvents();
     box = fixture.box(u"alert-export-error"_s);
     ASSERT_NE(box, nullptr);
     auto *label = box->findChild<QLabel *>(u"qt_msgbox_informativelabel"_s);
@@ -173,7 +167,7 @@ TEST(CleanAlerts, ExportErrorShowsItsMessageAsWrittenEvenWhenEmpty)
     EXPECT_EQ(label->text(), u"<b>disk</b> full"_s);
     saveScreenshot(box, u"alert-export-error"_s);
     QTest::keyClick(box, Qt::Key_Escape);
-    settle();
+    settleEvents();
     EXPECT_FALSE(harness.store().exportErrorMessage().has_value());
 }
 
@@ -183,7 +177,7 @@ TEST(CleanAlerts, RevealInFinderSelectsTheExportedFileThenCloses)
     AlertsFixture fixture(harness);
     const QString path = u"/exports/<i>plan<i> %1.json"_s;
     harness.store().setExportSuccess(AppStore::ExportSuccess{u"Plan Exported"_s, path});
-    settle();
+    settleEvents();
     QMessageBox *box = fixture.box(u"alert-export-success"_s);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), u"Plan Exported"_s);
@@ -195,7 +189,7 @@ TEST(CleanAlerts, RevealInFinderSelectsTheExportedFileThenCloses)
 
     // OK only closes.
     harness.store().setExportSuccess(AppStore::ExportSuccess{u"Report Exported"_s, path});
-    settle();
+    settleEvents();
     fixture.press(u"alert-export-success-ok"_s);
     EXPECT_EQ(harness.workspace().selected.size(), 1);
     EXPECT_FALSE(harness.store().exportSuccess().has_value());
@@ -211,18 +205,18 @@ TEST(CleanAlerts, EscapeClosesEachBoxAndWritesBackOnlyItsOwnState)
 
     harness.store().requestClean(AppStore::CleanScope::allSelected());
     harness.store().setExportSuccess(AppStore::ExportSuccess{u"Plan Exported"_s, u"/exports/plan.json"_s});
-    settle();
+    settleEvents();
     // One box at a time: the confirmation first, the export after it.
     QMessageBox *review = fixture.box(u"alert-review"_s);
     ASSERT_NE(review, nullptr);
     QTest::keyClick(review, Qt::Key_Escape);
-    settle();
+    settleEvents();
     EXPECT_FALSE(harness.store().pendingClean().has_value());
     EXPECT_TRUE(harness.store().exportSuccess().has_value());
     QMessageBox *success = fixture.box(u"alert-export-success"_s);
     ASSERT_NE(success, nullptr);
     QTest::keyClick(success, Qt::Key_Escape);
-    settle();
+    settleEvents();
     EXPECT_FALSE(harness.store().exportSuccess().has_value());
     EXPECT_TRUE(harness.workspace().selected.isEmpty());
     EXPECT_EQ(fixture.alerts->openBox(), nullptr);

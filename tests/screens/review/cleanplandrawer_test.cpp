@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString labelText(QWidget *root, const QString &name)
+QString drawerLabelText(QWidget *root, const QString &name)
 {
     auto *label = root->findChild<QLabel *>(name);
     return label ? label->text() : u"<missing>"_s;
@@ -38,10 +38,10 @@ TEST(CleanPlanDrawer, ShowsTheStateItIsGivenAndCallsOnlyEnabledActions)
     window.activateWindow();
     QApplication::setActiveWindow(&window);
     QCoreApplication::processEvents();
-    EXPECT_EQ(labelText(drawer, u"drawer-size"_s), u"0 bytes"_s);
-    EXPECT_EQ(labelText(drawer, u"drawer-count"_s), u"0 items selected \u00B7 reclaimable"_s);
-    EXPECT_EQ(labelText(drawer, u"drawer-none"_s), u"None"_s);
-    EXPECT_EQ(labelText(drawer, u"drawer-protected-note"_s),
+    EXPECT_EQ(drawerLabelText(drawer, u"drawer-size"_s), u"0 bytes"_s);
+    EXPECT_EQ(drawerLabelText(drawer, u"drawer-count"_s), u"0 items selected \u00B7 reclaimable"_s);
+    EXPECT_EQ(drawerLabelText(drawer, u"drawer-none"_s), u"None"_s);
+    EXPECT_EQ(drawerLabelText(drawer, u"drawer-protected-note"_s),
               u"1 protected item is excluded and can never be selected."_s);
     EXPECT_EQ(drawer->primaryButton()->text(), u"Move Plan to Trash"_s);
     EXPECT_FALSE(drawer->primaryButton()->isEnabled());

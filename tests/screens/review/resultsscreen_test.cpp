@@ -16,12 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
 bool shown(QWidget *root, const QString &name)
 {
     QWidget *widget = root->findChild<QWidget *>(name);
@@ -40,7 +34,7 @@ void focusWindow(QWidget *widget)
     widget->show();
     widget->activateWindow();
     QApplication::setActiveWindow(widget);
-    settle();
+    settleEvents();
 }
 
 } // namespace
@@ -102,7 +96,7 @@ TEST(ResultsScreen, EachOutcomeShowsItsStatusLinesBlocksAndReveal)
         CleaningResultView view(harness.store());
         view.resize(900, 720);
         view.show();
-        settle();
+        settleEvents();
         EXPECT_EQ(shown(&view, u"results-status-warning"_s), c.warning);
         EXPECT_EQ(shown(&view, u"results-status-done"_s), !c.warning);
         EXPECT_EQ(view.findChild<QLabel *>(u"results-title"_s)->text(), c.result.summary());
@@ -153,7 +147,7 @@ TEST(ResultsScreen, SaveReportIsDisabledAndCtrlSInertWithoutARecord)
     focusWindow(&view);
     EXPECT_FALSE(button(&view, u"results-save"_s)->isEnabled());
     QTest::keyClick(&view, Qt::Key_S, Qt::ControlModifier);
-    settle();
+    settleEvents();
     EXPECT_TRUE(harness.exporter().calls.isEmpty());
     // Hidden, the screen's shortcuts do nothing either.
     view.hide();
@@ -174,7 +168,7 @@ TEST(ResultsScreen, EndToEndSelectSafeMoveAndTheReportListsWhatMoved)
     focusWindow(&review);
 
     QTest::mouseClick(button(&review, u"review-select-safe"_s), Qt::LeftButton);
-    settle();
+    settleEvents();
     EXPECT_EQ(harness.store().selectedItemIDs(), (QSet<QUuid>{web.id, api.id}));
     QTest::keyClick(&review, Qt::Key_E, Qt::ControlModifier);
     ASSERT_EQ(harness.exporter().calls.size(), 1);
@@ -182,7 +176,7 @@ TEST(ResultsScreen, EndToEndSelectSafeMoveAndTheReportListsWhatMoved)
     harness.exporter().calls.clear();
     QTest::keyClick(&review, Qt::Key_Return, Qt::ControlModifier);
     ASSERT_TRUE(waitForFuture(harness.store().lastStartedClean()));
-    settle();
+    settleEvents();
     QStringList trashed = harness.trashFiles();
     trashed.sort();
     EXPECT_EQ(trashed, (QStringList{u"dist"_s, u"node_modules"_s}));

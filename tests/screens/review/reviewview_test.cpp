@@ -36,7 +36,7 @@ QString labelText(QWidget *root, const QString &name)
 }
 
 // Lets the screen's coalesced refresh run.
-void settle()
+void runCoalescedRefresh()
 {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
@@ -47,7 +47,7 @@ struct ShownReview {
     {
         view.resize(size);
         view.show();
-        settle();
+        runCoalescedRefresh();
     }
     ReviewView view;
 };
@@ -59,7 +59,7 @@ void clickRowOf(ReviewView &view, const QUuid &id)
     const QRect row = list->rowRectOf(id);
     ASSERT_FALSE(row.isEmpty());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
-    settle();
+    runCoalescedRefresh();
 }
 
 } // namespace
@@ -73,17 +73,17 @@ TEST(ReviewScreen, EmptyBeforeAndAfterAScanThenScanNeededWithoutAuthorisation)
     saveScreenshot(&shown.view, u"review-empty-before-scan"_s);
 
     harness.showScan(ScreenHarness::resultOf({}));
-    settle();
+    runCoalescedRefresh();
     EXPECT_EQ(labelText(&shown.view, u"review-empty-title"_s), u"Nothing needs review"_s);
     saveScreenshot(&shown.view, u"review-empty-after-scan"_s);
 
     harness.showScan(ScreenHarness::resultOf({harness.folderItem(u"shop/node_modules"_s)}));
-    settle();
+    runCoalescedRefresh();
     EXPECT_EQ(shown.view.screenState(), review::ScreenState::plan);
 
     // A new rule withdraws the authorisation: the result stays for reference.
     harness.store().ignoreRules().add(IgnoreRule(IgnoreRule::Kind::folder, u"/nowhere"_s));
-    settle();
+    runCoalescedRefresh();
     EXPECT_EQ(shown.view.screenState(), review::ScreenState::scanNeeded);
     QWidget *panel = child(&shown.view, u"review-scan-needed"_s);
     EXPECT_TRUE(panel && panel->isVisible());
@@ -129,7 +129,7 @@ TEST(ReviewScreen, WideFromExactly880WithTheDrawerBesideNarrowerBelow)
     saveScreenshot(&shown.view, u"review-wide"_s);
 
     shown.view.resize(879, 1040);
-    settle();
+    runCoalescedRefresh();
     EXPECT_FALSE(shown.view.isWide());
     EXPECT_GT(drawer->width(), 320);
     EXPECT_GT(drawer->mapTo(&shown.view, QPoint()).y(), 400);
@@ -186,11 +186,11 @@ TEST(PlanList, RowsAreKeyedAndOnlyInteractiveRowsToggleByClickOrSpace)
     while (list->currentIndex().row() < modulesRow.row())
         QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Space);
-    settle();
+    runCoalescedRefresh();
     EXPECT_TRUE(harness.store().selectedItemIDs().isEmpty());
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Space);
-    settle();
+    runCoalescedRefresh();
     EXPECT_TRUE(harness.store().selectedItemIDs().isEmpty());
 }
 
@@ -208,7 +208,7 @@ TEST(PlanList, StoreSignalsInOneTurnRebuildOnce)
         harness.store().toggleSelection(item);
     harness.store().clearSelection();
     harness.store().selectSafe(std::optional<ReviewFocus>());
-    settle();
+    runCoalescedRefresh();
     EXPECT_EQ(shown.view.refreshCount(), refreshes + 1);
     EXPECT_EQ(shown.view.listResetCount(), resets);
     EXPECT_EQ(labelText(&shown.view, u"review-selection-headline"_s), u"6 items selected \u00B7 600 bytes"_s);
@@ -228,14 +228,14 @@ TEST(ReviewScreen, SelectVisibleSafeStaysInsideTheFocusAndClearFilterShowsAll)
     EXPECT_EQ(shown.view.planModel()->rowOf(api.id), -1);
 
     QTest::mouseClick(select, Qt::LeftButton);
-    settle();
+    runCoalescedRefresh();
     EXPECT_EQ(harness.store().selectedItemIDs(), (QSet<QUuid>{web.id, webDist.id}));
     EXPECT_FALSE(select->isEnabled());
     clickRowOf(shown.view, web.id);
     EXPECT_TRUE(select->isEnabled());
 
     QTest::mouseClick(child<QPushButton>(&shown.view, u"review-clear-filter"_s), Qt::LeftButton);
-    settle();
+    runCoalescedRefresh();
     EXPECT_FALSE(harness.store().reviewFocus().has_value());
     EXPECT_FALSE(child(&shown.view, u"review-focus"_s)->isVisible());
     EXPECT_NE(shown.view.planModel()->rowOf(api.id), -1);
@@ -243,12 +243,12 @@ TEST(ReviewScreen, SelectVisibleSafeStaysInsideTheFocusAndClearFilterShowsAll)
     EXPECT_EQ(harness.store().selectedItemIDs(), QSet<QUuid>{webDist.id});
 
     harness.store().setReviewFocus(ReviewFocus::forRepository(u"gone"_s, u"/gone"_s, std::nullopt));
-    settle();
+    runCoalescedRefresh();
     QWidget *empty = child(&shown.view, u"review-focus-empty"_s);
     EXPECT_TRUE(empty->isVisible());
     saveScreenshot(&shown.view, u"review-focus-empty"_s);
     QTest::mouseClick(child<QPushButton>(&shown.view, u"review-show-all"_s), Qt::LeftButton);
-    settle();
+    runCoalescedRefresh();
     EXPECT_FALSE(harness.store().reviewFocus().has_value());
     EXPECT_FALSE(empty->isVisible());
 }

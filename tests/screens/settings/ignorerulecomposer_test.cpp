@@ -45,11 +45,6 @@ struct OpenComposer {
     void chooseKind(const char *segment) const { QTest::mouseClick(find<QAbstractButton>(segment), Qt::LeftButton); }
 };
 
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 } // namespace
 
 TEST(IgnoreRuleComposer, OpensAsAnEmptyPathPatternUntilSomethingIsTyped)

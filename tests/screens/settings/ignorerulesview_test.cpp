@@ -51,11 +51,6 @@ struct OpenSheet {
     }
 };
 
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 } // namespace
 
 TEST(IgnoreRulesView, EmptyStateUntilTheComposerAddsTheFirstRule)

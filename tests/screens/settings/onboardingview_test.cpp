@@ -47,17 +47,6 @@ struct ShownOnboarding {
     QPushButton *start() const { return find<QPushButton>(QStringLiteral("folder-step-start-scan")); }
 };
 
-void makeHomeFolders(ScreenHarness &harness, const QStringList &names)
-{
-    for (const QString &name : names)
-        ASSERT_TRUE(QDir().mkpath(harness.home().path() + QLatin1Char('/') + name));
-}
-
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 } // namespace
 
 TEST(OnboardingView, ScanDeveloperLocationsAddsTheHomeFoldersOnceAndShowsTheFolderStep)

@@ -71,12 +71,6 @@ QJsonObject settingsFile(ScreenHarness &harness)
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-void makeHomeFolders(ScreenHarness &harness, const QStringList &names)
-{
-    for (const QString &name : names)
-        ASSERT_TRUE(QDir().mkpath(harness.home().path() + QLatin1Char('/') + name));
-}
-
 } // namespace
 
 TEST(SettingsScreen, OpensOnScanAndShowsEachCategoryUnderItsHeader)

@@ -113,4 +113,21 @@ QString saveScreenshot(QWidget *widget, const QString &name)
     return widget->grab().save(path) ? path : QString();
 }
 
+void makeHomeFolders(ScreenHarness &harness, const QStringList &names)
+{
+    for (const QString &name : names)
+        ASSERT_TRUE(QDir().mkpath(harness.home().path() + QLatin1Char('/') + name));
+}
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void settleEvents()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
 } // namespace tarnel::testing

@@ -80,4 +80,16 @@ private:
 // layout requests have run, and returns the file's path (empty on failure).
 QString saveScreenshot(QWidget *widget, const QString &name);
 
+// Makes the folders `names` in the harness's fake home; fails the current
+// test when one cannot be made.
+void makeHomeFolders(ScreenHarness &harness, const QStringList &names);
+
+// Deletes what was handed to deleteLater(), as the event loop's next turn
+// would.
+void flushDeletes();
+
+// Lets queued work (coalesced refreshes, layouts, queued calls) run: three
+// turns of the event loop.
+void settleEvents();
+
 } // namespace tarnel::testing
