@@ -1,5 +1,7 @@
 #include "measuring.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
@@ -23,6 +25,12 @@ qint64 median(QList<qint64> values)
 void printValue(const char *name, qint64 value)
 {
     std::printf("%s=%lld\n", name, static_cast<long long>(value));
+}
+
+void settleEvents()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
 }
 
 } // namespace tarnel::bench

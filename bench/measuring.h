@@ -19,6 +19,11 @@ qint64 median(QList<qint64> values);
 // "name=value" on standard output, one figure a line.
 void printValue(const char *name, qint64 value);
 
+// Until a screen's coalesced refresh, its lists' delayed layouts and the
+// repaint of what changed have all run, as one turn of the event loop would
+// in the application.
+void settleEvents();
+
 // Runs the event loop until `future` has finished, so that what it hands to
 // this thread (updates, continuations) is delivered as in the application.
 template <typename T>

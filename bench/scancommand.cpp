@@ -183,7 +183,7 @@ PipelineRun runPipeline(const ScanArguments &arguments)
     return run;
 }
 
-void printValue(const char *name, qint64 value)
+void printToStandardError(const char *name, qint64 value)
 {
     std::fprintf(stderr, "%s=%lld\n", name, static_cast<long long>(value));
 }
@@ -203,9 +203,9 @@ int runScanCommand(const QStringList &arguments)
         QElapsedTimer timer;
         timer.start();
         const ProjectScanner::Discovery discovery = defaultScanner().discover(parsed->roots, {});
-        printValue("artefacts", discovery.artefacts.size());
-        printValue("discovery_ms", timer.elapsed());
-        printValue("cpu_ms", bench::processorMs() - processorStart);
+        printToStandardError("artefacts", discovery.artefacts.size());
+        printToStandardError("discovery_ms", timer.elapsed());
+        printToStandardError("cpu_ms", bench::processorMs() - processorStart);
         std::fprintf(stderr, "peak_rss_kb=%ld\n", peakResidentKilobytes());
         return 0;
     }
@@ -239,21 +239,21 @@ int runScanCommand(const QStringList &arguments)
         std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
     }
 
-    printValue("artefacts", result.artefacts.size());
-    printValue("projects", result.totalProjectCount);
-    printValue("issues", run.outcome.issues.size());
-    printValue("measured_bytes", result.measuredBytes);
-    printValue("progress_updates", run.progressCount);
-    printValue("interim_results", run.interimCount);
-    printValue("discovery_ms", bench::median(discovery));
-    printValue("measurement_ms", bench::median(measurement));
-    printValue("total_ms", bench::median(total));
-    printValue("cpu_ms", bench::median(processor));
+    printToStandardError("artefacts", result.artefacts.size());
+    printToStandardError("projects", result.totalProjectCount);
+    printToStandardError("issues", run.outcome.issues.size());
+    printToStandardError("measured_bytes", result.measuredBytes);
+    printToStandardError("progress_updates", run.progressCount);
+    printToStandardError("interim_results", run.interimCount);
+    printToStandardError("discovery_ms", bench::median(discovery));
+    printToStandardError("measurement_ms", bench::median(measurement));
+    printToStandardError("total_ms", bench::median(total));
+    printToStandardError("cpu_ms", bench::median(processor));
     if (parsed->baseline) {
-        printValue("baseline_discovery_ms", bench::median(baseDiscovery));
-        printValue("baseline_measurement_ms", bench::median(baseMeasurement));
-        printValue("baseline_total_ms", bench::median(baseTotal));
-        printValue("baseline_cpu_ms", bench::median(baseProcessor));
+        printToStandardError("baseline_discovery_ms", bench::median(baseDiscovery));
+        printToStandardError("baseline_measurement_ms", bench::median(baseMeasurement));
+        printToStandardError("baseline_total_ms", bench::median(baseTotal));
+        printToStandardError("baseline_cpu_ms", bench::median(baseProcessor));
         if (bench::median(baseTotal) > 0)
             std::fprintf(
                 stderr, "pipeline_overhead_percent=%.1f\n",

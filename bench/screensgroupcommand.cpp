@@ -4,6 +4,7 @@
 
 #include "appcommands.h"
 #include "arguments.h"
+#include "measuring.h"
 #include "screenscommand.h"
 
 #include "app/appstore.h"
@@ -22,15 +23,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Until the coalesced rebuild, the list's layout and the repaint of what
-// changed have run, as one turn of the event loop would.
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-int run(const QStringList &arguments)
+int runGroup(const QStringList &arguments)
 {
     const std::optional<qint64> requested = bench::positiveNumberAfter(arguments, "--artefacts"_L1);
     if (!requested) {
@@ -65,7 +58,7 @@ int run(const QStringList &arguments)
     std::optional<GroupDetailView> cold(std::in_place, *store, group);
     cold->resize(1180, 760);
     cold->show();
-    settle();
+    bench::settleEvents();
     const qint64 coldShow = timer.elapsed();
     cold.reset();
     QCoreApplication::processEvents();
@@ -75,13 +68,13 @@ int run(const QStringList &arguments)
     const qint64 built = timer.elapsed();
     view.resize(1180, 760);
     view.show();
-    settle();
+    bench::settleEvents();
     const qint64 firstLayout = timer.elapsed();
 
     const ArtefactItem first = view.cardList()->cardModel()->card(0).item;
     timer.restart();
     store->toggleSelection(first);
-    settle();
+    bench::settleEvents();
     const qint64 toggle = timer.nsecsElapsed();
 
     std::printf("artefacts=%lld\ncards=%d\nselected=%lld\n", static_cast<long long>(count),
@@ -92,6 +85,6 @@ int run(const QStringList &arguments)
     return 0;
 }
 
-const bench::ScreensSubcommandRegistration registration("group", "--artefacts N", &run);
+const bench::ScreensSubcommandRegistration groupRegistration("group", "--artefacts N", &runGroup);
 
 } // namespace

@@ -30,13 +30,13 @@ namespace {
 
 constexpr int runs = 5;
 
-double median(std::vector<double> values)
+double medianOf(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.at(values.size() / 2);
 }
 
-void settle(QWidget &widget)
+void settleAndRepaint(QWidget &widget)
 {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
@@ -82,13 +82,13 @@ int runHistory(const QStringList &arguments)
         HistoryDetailView view(entry, trashPaths, false);
         view.resize(1100, 760);
         view.show();
-        settle(view);
+        settleAndRepaint(view);
         times.push_back(timer.nsecsElapsed() / 1e6);
     }
     std::printf("items=%lld\n", static_cast<long long>(count));
     for (double time : times)
         std::printf("detail_ms=%.1f\n", time);
-    std::printf("detail_median_ms=%.1f\n", median(times));
+    std::printf("detail_median_ms=%.1f\n", medianOf(times));
     return 0;
 }
 
@@ -125,17 +125,17 @@ int runDownloads(const QStringList &arguments)
         timer.start();
         DownloadsReportView view(*store);
         view.show();
-        settle(view);
+        settleAndRepaint(view);
         opens.push_back(timer.nsecsElapsed() / 1e6);
         view.setSection(DownloadsReportSection::archives);
-        settle(view);
+        settleAndRepaint(view);
         timer.restart();
         view.setSection(DownloadsReportSection::allFiles);
-        settle(view);
+        settleAndRepaint(view);
         switches.push_back(timer.nsecsElapsed() / 1e6);
     }
     std::printf("files=%lld\n", static_cast<long long>(count));
-    std::printf("open_median_ms=%.1f\nsection_median_ms=%.1f\n", median(opens), median(switches));
+    std::printf("open_median_ms=%.1f\nsection_median_ms=%.1f\n", medianOf(opens), medianOf(switches));
     return 0;
 }
 

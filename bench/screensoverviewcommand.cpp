@@ -61,13 +61,13 @@ QList<ArtefactItem> spreadArtefacts(qint64 count, qint64 repositories, const QSt
     return artefacts;
 }
 
-double median(std::vector<qint64> nanoseconds)
+double medianMilliseconds(std::vector<qint64> nanoseconds)
 {
     std::sort(nanoseconds.begin(), nanoseconds.end());
     return nanoseconds.at(nanoseconds.size() / 2) / 1e6;
 }
 
-int run(const QStringList &arguments)
+int runOverview(const QStringList &arguments)
 {
     const qint64 count = bench::positiveNumberAfter(arguments, "--artefacts"_L1).value_or(0);
     const qint64 repositories = bench::positiveNumberAfter(arguments, "--repositories"_L1).value_or(0);
@@ -140,11 +140,14 @@ int run(const QStringList &arguments)
 
     std::printf("artefacts=%lld\nrepositories=%lld\ncards=%lld\n", static_cast<long long>(count),
                 static_cast<long long>(repositories), static_cast<long long>(cardCount));
-    std::printf("storage_ms=%.3f\ntreemap_rects_ms=%.3f\n", median(storage), median(rectsTimes));
-    std::printf("rebuild_treemap_ms=%.3f\nrebuild_list_ms=%.3f\n", median(treemapRebuild), median(listRebuild));
+    std::printf("storage_ms=%.3f\ntreemap_rects_ms=%.3f\n", medianMilliseconds(storage),
+                medianMilliseconds(rectsTimes));
+    std::printf("rebuild_treemap_ms=%.3f\nrebuild_list_ms=%.3f\n", medianMilliseconds(treemapRebuild),
+                medianMilliseconds(listRebuild));
     return 0;
 }
 
-const bench::ScreensSubcommandRegistration registration("overview", "--artefacts N --repositories M", &run);
+const bench::ScreensSubcommandRegistration overviewRegistration("overview", "--artefacts N --repositories M",
+                                                                &runOverview);
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "appcommands.h"
 #include "arguments.h"
+#include "measuring.h"
 #include "screenscommand.h"
 
 #include "app/appstore.h"
@@ -22,15 +23,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Until the screen's coalesced refresh, the list's delayed layout and the
-// repaint of what changed have all run, as one turn of the event loop would.
-void settle(ReviewView &)
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-int run(const QStringList &arguments)
+int runReview(const QStringList &arguments)
 {
     const std::optional<qint64> requested = bench::positiveNumberAfter(arguments, "--artefacts"_L1);
     if (!requested) {
@@ -56,7 +49,7 @@ int run(const QStringList &arguments)
     std::optional<ReviewView> cold(std::in_place, *store);
     cold->resize(1280, 900);
     cold->show();
-    settle(*cold);
+    bench::settleEvents();
     const qint64 coldShow = timer.elapsed();
     cold.reset();
     QCoreApplication::processEvents();
@@ -66,20 +59,20 @@ int run(const QStringList &arguments)
     const qint64 built = timer.elapsed();
     view.resize(1280, 900);
     view.show();
-    settle(view);
+    bench::settleEvents();
     const qint64 firstShow = timer.elapsed();
 
     const ArtefactItem first = store->safeDefaultItems().first();
     timer.restart();
     store->toggleSelection(first);
-    settle(view);
+    bench::settleEvents();
     const qint64 toggle = timer.nsecsElapsed();
     store->toggleSelection(first);
-    settle(view);
+    bench::settleEvents();
 
     timer.restart();
     store->selectSafe(std::optional<ReviewFocus>());
-    settle(view);
+    bench::settleEvents();
     const qint64 selectSafe = timer.nsecsElapsed();
 
     std::printf("artefacts=%lld\nrows=%d\nselected=%lld\n", static_cast<long long>(count), view.planModel()->rowCount(),
@@ -91,6 +84,6 @@ int run(const QStringList &arguments)
     return 0;
 }
 
-const bench::ScreensSubcommandRegistration registration("review", "--artefacts N", &run);
+const bench::ScreensSubcommandRegistration reviewRegistration("review", "--artefacts N", &runReview);
 
 } // namespace
