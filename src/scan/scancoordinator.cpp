@@ -345,6 +345,45 @@ private:
     int m_latest = -1;    // the slot of the latest interim result sent
 };
 
+// The scan's size engine, built on one of the scan's threads while discovery
+// walks: building it reads the size cache file, which then no longer holds up
+// the start of measuring. Without a free thread it is built when taken.
+class SizeEngineBuild {
+public:
+    using MakeOptions = std::function<SizeEngine::Options()>;
+
+    SizeEngineBuild(MakeOptions makeOptions, QThreadPool &threads)
+        : m_build(std::make_shared<std::packaged_task<std::unique_ptr<SizeEngine>()>>(
+              [makeOptions = std::move(makeOptions)] { return std::make_unique<SizeEngine>(makeOptions()); }))
+        , m_engine(m_build->get_future())
+        , m_started(threads.tryStart([build = m_build] { (*build)(); }))
+    {
+    }
+
+    // A build still running is waited for: its options may name objects the
+    // scan's caller owns, such as the file system it reads through.
+    ~SizeEngineBuild()
+    {
+        if (m_started && m_engine.valid())
+            m_engine.wait();
+    }
+
+    SizeEngineBuild(const SizeEngineBuild &) = delete;
+    SizeEngineBuild &operator=(const SizeEngineBuild &) = delete;
+
+    std::unique_ptr<SizeEngine> take()
+    {
+        if (!m_started)
+            (*m_build)();
+        return m_engine.get();
+    }
+
+private:
+    std::shared_ptr<std::packaged_task<std::unique_ptr<SizeEngine>()>> m_build;
+    std::future<std::unique_ptr<SizeEngine>> m_engine;
+    bool m_started = false;
+};
+
 std::optional<QString> strictUtf8(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -358,7 +397,7 @@ std::optional<QString> strictUtf8(const QByteArray &bytes)
 
 int scanThreadCount()
 {
-    return 2 + std::max(maxReadAheadThreads, TreeMeasurer::defaultThreadCount());
+    return 3 + std::max(maxReadAheadThreads, TreeMeasurer::defaultThreadCount());
 }
 
 std::unique_ptr<QThreadPool> makeScanThreadPool()
@@ -572,6 +611,15 @@ QList<ArtefactItem> ScanCoordinator::Run::dockerItems()
 
 ScanOutcome ScanCoordinator::Run::execute()
 {
+    SizeEngineBuild engineBuild(
+        [makeOptions = m_coordinator.m_environment.sizeEngineOptions, threads = &m_threads] {
+            SizeEngine::Options options = makeOptions ? makeOptions() : SizeEngine::scanOptions();
+            if (!options.threads)
+                options.threads = threads;
+            return options;
+        },
+        m_threads);
+
     // 1. Discovery, its progress handed on as it comes.
     ProjectScanner::Discovery discovery = discover();
     QList<ScanIssue> issues = m_issues + discovery.issues;
@@ -638,15 +686,10 @@ ScanOutcome ScanCoordinator::Run::execute()
     sendMeasuringProgress(total, 0);
     sendInterim(dockerBytes);
 
-    SizeEngine::Options engineOptions = m_coordinator.m_environment.sizeEngineOptions
-                                            ? m_coordinator.m_environment.sizeEngineOptions()
-                                            : SizeEngine::scanOptions();
-    if (!engineOptions.threads)
-        engineOptions.threads = &m_threads;
-    SizeEngine engine(std::move(engineOptions));
+    const std::unique_ptr<SizeEngine> engine = engineBuild.take();
     qint64 measured = 0;
     {
-        const std::unique_ptr<MeasurementStream> stream = engine.measurements(paths, m_cancellation);
+        const std::unique_ptr<MeasurementStream> stream = engine->measurements(paths, m_cancellation);
         MeasurementResult pair;
         while (stream->next(pair)) {
             if (m_cancellation.isCancelled())

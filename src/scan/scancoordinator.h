@@ -58,7 +58,8 @@ struct ScanEnvironment {
     std::optional<QString> homeOverride; // for the developer locations and the simulator folders
     QString simulatorTool = platform::simulatorToolPath();
     platform::DockerToolPaths dockerPaths = platform::dockerToolPaths();
-    // Empty: SizeEngine::scanOptions(), read when measuring begins.
+    // Empty: SizeEngine::scanOptions(). Read as the scan starts: the engine
+    // is built, and its cache file read, while discovery walks.
     std::function<SizeEngine::Options()> sizeEngineOptions;
     // The threads the scan runs on, owned by whoever owns the coordinator
     // (see makeScanThreadPool). Null: Qt's global pool, which the application
@@ -70,10 +71,10 @@ struct ScanEnvironment {
 // of the coordinators gives them threads of their own: the one pool every
 // part of a scan runs on. The owner cancels its scans before it lets the pool
 // go: the pool's destructor waits for them. A scan takes one thread; while
-// discovering, its walk takes another and the walk's read-ahead the rest;
-// while measuring, the size engine's run takes another and its walkers the
-// rest. Threads are started as they are needed and kept a while for the
-// next scan.
+// discovering, its walk takes another, the reading of the size cache a third
+// and the walk's read-ahead the rest; while measuring, the size engine's run
+// takes another and its walkers the rest. Threads are started as they are
+// needed and kept a while for the next scan.
 int scanThreadCount();
 std::unique_ptr<QThreadPool> makeScanThreadPool();
 

@@ -673,3 +673,102 @@ TEST_F(ScanCoordinatorTest, WaitingBeforeTheScanStartedRunsItHereWithoutDeadlock
     EXPECT_EQ(busy.result().result.artefacts.size(), 1);
     drainEvents();
 }
+
+namespace {
+
+// Discovery holds at one folder until the size cache file has been read (or
+// ten seconds have passed), and says which came first.
+struct CacheReadGate {
+    std::atomic_bool cacheRead = false;
+    std::atomic_bool heldUntilRead = false;
+};
+
+class CacheRecordingFileSystem final : public platform::PosixFileSystem {
+public:
+    explicit CacheRecordingFileSystem(CacheReadGate &gate) : m_gate(gate) {}
+    int readFile(const QByteArray &path, QByteArray &out, qint64 maxBytes) const override
+    {
+        const int result = PosixFileSystem::readFile(path, out, maxBytes);
+        if (path.endsWith("size-cache.json"))
+            m_gate.cacheRead = true;
+        return result;
+    }
+
+private:
+    CacheReadGate &m_gate;
+};
+
+class GatedDiscoveryFileSystem final : public platform::PosixFileSystem {
+public:
+    GatedDiscoveryFileSystem(const QString &folder, CacheReadGate &gate) : m_folder(folder.toUtf8()), m_gate(gate) {}
+    int openDirectoryAt(const platform::DirectoryHandle &parent, const char *name,
+                        platform::DirectoryHandle &out) const override
+    {
+        holdAt(platform::childPath(parent.path, name));
+        return PosixFileSystem::openDirectoryAt(parent, name, out);
+    }
+    int openDirectory(const QByteArray &path, platform::DirectoryHandle &out) const override
+    {
+        holdAt(path);
+        return PosixFileSystem::openDirectory(path, out);
+    }
+
+private:
+    void holdAt(const QByteArray &path) const
+    {
+        if (path != m_folder)
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        while (!m_gate.cacheRead.load() && waited.elapsed() < 10000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        m_gate.heldUntilRead = m_gate.cacheRead.load();
+    }
+    QByteArray m_folder;
+    CacheReadGate &m_gate;
+};
+
+} // namespace
+
+TEST_F(ScanCoordinatorTest, SizeCacheIsReadWhileDiscoveryWalksAndAnswersTheScan)
+{
+    const ScanResult first = runToEnd(coordinator(), {m_tree.root()}).outcome.result;
+    ASSERT_EQ(first.artefacts.size(), 3);
+
+    struct Case {
+        const char *name;
+        bool freeThread; // the scan's pool has a thread for reading the cache
+    };
+    for (const Case &c : {Case{"read beside the walk", true}, Case{"no free thread: read as measuring begins", false}}) {
+        CacheReadGate gate;
+        const CacheRecordingFileSystem engineFiles(gate);
+        const GatedDiscoveryFileSystem walkFiles(m_tree.path(QStringLiteral("site")), gate);
+        ScanEnvironment environment = this->environment();
+        const SizeEngine::Options options = environment.sizeEngineOptions();
+        environment.sizeEngineOptions = [options, &engineFiles] {
+            SizeEngine::Options withFiles = options;
+            withFiles.fileSystem = &engineFiles;
+            return withFiles;
+        };
+        // One thread runs the scan itself and nothing else.
+        const std::unique_ptr<QThreadPool> oneThread = std::make_unique<QThreadPool>();
+        oneThread->setMaxThreadCount(1);
+        if (!c.freeThread)
+            environment.threads = oneThread.get();
+        const ScanCoordinator scan(c.freeThread
+                                       ? ProjectScanner(ProjectScanner::Options{}, ProjectContextResolver(0, walkFiles))
+                                       : ProjectScanner(),
+                                   {}, {}, environment);
+
+        const ScanResult second = runToEnd(scan, {m_tree.root()}).outcome.result;
+        if (c.freeThread) {
+            EXPECT_TRUE(gate.heldUntilRead.load()) << c.name;
+        }
+        EXPECT_TRUE(gate.cacheRead.load()) << c.name;
+        ASSERT_EQ(second.artefacts.size(), 3) << c.name;
+        for (const ArtefactItem &item : second.artefacts) {
+            EXPECT_EQ(item.measurementStatus, MeasurementStatus::estimated) << c.name << " " << item.path.toStdString();
+            EXPECT_EQ(item.sizeBytes, find(first.artefacts, item.path)->sizeBytes) << c.name;
+        }
+    }
+}
