@@ -43,18 +43,18 @@ public:
     BlockingQueue &operator=(const BlockingQueue &) = delete;
 
     // False, and the value dropped, once the queue is closed or cancelled.
-    // Signalled under the lock, like close(): a consumer that knows how many
-    // values it waits for may destroy the queue as soon as it took the last.
     bool push(T value)
     {
-        std::unique_lock lock(m_mutex);
-        if (m_capacity != unbounded) {
-            m_notFull.wait(lock,
-                           [&] { return m_closed || m_cancellation.isCancelled() || m_values.size() < m_capacity; });
+        {
+            std::unique_lock lock(m_mutex);
+            if (m_capacity != unbounded) {
+                m_notFull.wait(
+                    lock, [&] { return m_closed || m_cancellation.isCancelled() || m_values.size() < m_capacity; });
+            }
+            if (m_closed || m_cancellation.isCancelled())
+                return false;
+            m_values.push_back(std::move(value));
         }
-        if (m_closed || m_cancellation.isCancelled())
-            return false;
-        m_values.push_back(std::move(value));
         m_notEmpty.notify_one();
         return true;
     }

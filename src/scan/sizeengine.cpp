@@ -228,19 +228,21 @@ void SizeEngine::runEach(qsizetype count, const std::function<void(qsizetype)> &
         for (qsizetype index = 0; !cancel.isCancelled() && (index = next.fetch_add(1)) < count;)
             work(index);
     };
-    BlockingQueue<bool> helpersDone;
+    // Shared with the helpers: one may still be inside push() when this
+    // thread has taken its value and returns.
+    const auto helpersDone = std::make_shared<BlockingQueue<bool>>();
     qsizetype helpers = 0;
     for (qsizetype wanted = std::min<qsizetype>(m_options.maxConcurrent, count) - 1; wanted > 0; --wanted) {
-        if (!threads().tryStart([&] {
+        if (!threads().tryStart([&takeIndexes, helpersDone] {
                 takeIndexes();
-                helpersDone.push(true);
+                helpersDone->push(true);
             }))
             break;
         ++helpers;
     }
     takeIndexes();
     for (; helpers > 0; --helpers)
-        helpersDone.pop();
+        helpersDone->pop();
 }
 
 void SizeEngine::runBoundedIndexed(qsizetype count, const std::function<void(qsizetype)> &work,
@@ -269,19 +271,21 @@ void SizeEngine::runBoundedStarts(qsizetype count, const std::function<void(qsiz
     if (count == 0 || cancel.isCancelled())
         return;
 
-    // Closed by no one: this thread knows how many it waits for.
-    BlockingQueue<qsizetype> finished;
+    // Closed by no one: this thread knows how many it waits for. Shared
+    // with the works: the last may still be inside push() when this thread
+    // has taken its index and returns.
+    const auto finished = std::make_shared<BlockingQueue<qsizetype>>();
     qsizetype next = 0;
     qsizetype running = 0;
     auto startNext = [&](qsizetype index) {
         ++running;
-        start(index, [&finished, index] { finished.push(index); });
+        start(index, [finished, index] { finished->push(index); });
     };
     auto takeFinished = [&] {
         if (beforeWait)
             beforeWait();
         --running;
-        return *finished.pop();
+        return *finished->pop();
     };
 
     const qsizetype limit = std::min<qsizetype>(m_options.maxConcurrent, count);
