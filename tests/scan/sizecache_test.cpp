@@ -1,6 +1,7 @@
 #include "scan/sizecache.h"
 
 #include "model/digest.h"
+#include "model/jsonwriting.h"
 #include "scan/treemeasure.h"
 #include "support/fakehome.h"
 #include "support/faultyfilesystem.h"
@@ -10,11 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -369,6 +372,77 @@ TEST(SizeCacheFile, EncodingHoldsEveryEntryWithEverySlashEscaped)
     ASSERT_EQ(error.error, QJsonParseError::NoError) << encoded.constData();
     EXPECT_EQ(parsed.object(), expected);
     EXPECT_FALSE(QByteArray(encoded).replace("\\/", "").contains('/')); // every slash escaped
+}
+
+TEST(SizeCacheFile, EncodingGivesTheBytesQtsJsonWriterGives)
+{
+    // What Qt's own classes write for the same entries, slashes escaped.
+    auto qtBytes = [](const SizeCacheEntries &entries) {
+        QJsonObject members;
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+            QJsonObject entry;
+            entry.insert("stamp", sizecache::toJson(it.value().stamp));
+            entry.insert("bytes", it.value().bytes);
+            entry.insert("measuredAt", std::isfinite(it.value().measuredAt) ? it.value().measuredAt : 0.0);
+            members.insert(it.key(), entry);
+        }
+        return tarnel::compactJson(QJsonObject{{"version", 1}, {"entries", members}},
+                                   tarnel::SlashEscaping::escape);
+    };
+    auto with = [](auto change) {
+        SizeCacheEntry entry = sampleEntry(787000100.125);
+        change(entry);
+        return entry;
+    };
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char *name;
+        QString path;
+        SizeCacheEntry entry;
+    };
+    const Case cases[] = {
+        {"plain", u"/home/dev/app/node_modules"_s, sampleEntry(787000100.25)},
+        {"quotes and backslashes", u"/a \"b\" c\\d"_s, sampleEntry(1)},
+        {"control characters", u"/tab\tline\nret\rbell\u0007unit\u001f del\u007f"_s, sampleEntry(2)},
+        {"non-ASCII", u"/ünïcødé/\u2028/\uFFFD/\uFEFF"_s, sampleEntry(3)},
+        {"beyond the BMP", u"/😀/𝄞"_s, sampleEntry(4)},
+        {"a lone surrogate", u"/bad"_s + QChar(0xD800) + u"/x"_s, sampleEntry(5)},
+        {"no optional fields", u"/sparse"_s, with([](SizeCacheEntry &e) {
+             e.stamp.modified.reset();
+             e.stamp.created.reset();
+             e.stamp.inode.reset();
+             e.stamp.device.reset();
+         })},
+        {"whole-number and far dates", u"/dates"_s, with([](SizeCacheEntry &e) {
+             e.stamp.modified = 787000000.0;
+             e.stamp.created = -1.5e-7;
+             e.measuredAt = 9007199254740994.0;
+         })},
+        {"dates that are not finite", u"/broken-clock"_s, with([infinity](SizeCacheEntry &e) {
+             e.stamp.modified = infinity;
+             e.measuredAt = std::nan("");
+         })},
+        {"extreme integers", u"/big"_s, with([](SizeCacheEntry &e) {
+             e.bytes = std::numeric_limits<qint64>::max();
+             e.stamp.inode = static_cast<quint64>(std::numeric_limits<qint64>::max()) + 1; // left out
+             e.stamp.device = std::numeric_limits<qint64>::min();
+             e.stamp.directoryCount = 4097;
+         })},
+    };
+    SizeCacheEntries all;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const SizeCacheEntries one{{c.path, c.entry}};
+        EXPECT_EQ(sizecache::encode(one), qtBytes(one));
+        all.insert(c.path, c.entry);
+    }
+    EXPECT_EQ(sizecache::encode(all), qtBytes(all));
+    EXPECT_EQ(sizecache::encode({}), qtBytes({}));
+    // Many entries: keys in Qt's order, one comma between each.
+    SizeCacheEntries many;
+    for (int i = 0; i < 300; ++i)
+        many.insert(QStringLiteral("/p/%1/%2").arg(i % 7).arg(i * 7919 % 1000), sampleEntry(1000.0 + i / 3.0, i));
+    EXPECT_EQ(sizecache::encode(many), qtBytes(many));
 }
 
 TEST(SizeCacheFile, ReadsWhatTheJsonReaderReadsAndNothingElse)
