@@ -1,9 +1,9 @@
 #include "session/scanhistorystore.h"
 
+#include "model/fastjson.h"
 #include "model/jsonreading.h"
 #include "model/paths.h"
 #include "platform/datafolder.h"
-#include "session/fastjson.h"
 #include "session/storefiles.h"
 
 namespace tarnel {

@@ -1,7 +1,7 @@
 #include "session/scansnapshot.h"
 
+#include "model/fastjson.h"
 #include "model/jsonreading.h"
-#include "session/fastjson.h"
 
 namespace tarnel {
 

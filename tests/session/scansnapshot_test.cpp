@@ -1,6 +1,6 @@
+#include "model/fastjson.h"
 #include "model/jsonwriting.h"
 #include "model/sampledata.h"
-#include "session/fastjson.h"
 #include "session/scansnapshot.h"
 #include "support/scanresultchecks.h"
 

@@ -1,7 +1,7 @@
 #include "model/datetext.h"
+#include "model/fastjson.h"
 #include "model/jsonreading.h"
 #include "model/uuidtext.h"
-#include "session/fastjson.h"
 
 #include <QTimeZone>
 

@@ -1,12 +1,11 @@
 #pragma once
 
-// RapidJSON for the session's large files: a saved scan holds every artefact
-// of a scan, tens of megabytes, which Qt's JSON classes parse and build too
-// slowly and with too much memory. These helpers keep the same value forms
-// and the same strict rules as the model's Qt readers (model/jsonreading.h).
+// RapidJSON for our large files: a saved scan holds every artefact of a scan,
+// tens of megabytes, which Qt's JSON classes parse and build too slowly and
+// with too much memory. These helpers keep the same value forms and the same
+// strict rules as the model's Qt readers (model/jsonreading.h).
 
 #include "model/result.h"
-#include "platform/filesystem.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -17,6 +16,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,7 +33,9 @@ using Value = rapidjson::Value;
 class EscapingOutput final {
 public:
     using Ch = char;
-    using Sink = platform::FileSystem::ContentSink;
+    // The same type as platform::FileSystem::ContentSink, named here so that
+    // the model does not depend on the platform layer: 0 or an error number.
+    using Sink = std::function<int(const char *data, qsizetype size)>;
 
     explicit EscapingOutput(qsizetype expectedSize = 4096) { m_bytes.resize(expectedSize); }
     explicit EscapingOutput(const Sink &sink, qsizetype pieceSize = qsizetype(1) << 20) : m_sink(&sink)

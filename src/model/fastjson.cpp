@@ -1,4 +1,4 @@
-#include "session/fastjson.h"
+#include "model/fastjson.h"
 
 #include "model/datetext.h"
 #include "model/jsonreading.h"
