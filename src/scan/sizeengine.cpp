@@ -103,40 +103,36 @@ QHash<QString, Measurement> SizeEngine::run(const QStringList &paths, const Resu
         (m_entries.contains(path) ? candidates : uncached).append(path);
 
     // Stamps of every cached folder come first, so unchanged folders are
-    // answered without walking their contents.
+    // answered without walking their contents. Each is decided, in list
+    // order, as soon as its stamp and those before it are made: the caller
+    // takes the first hits while later folders are still being stamped.
     QHash<QString, SizeStamp> stamps;
-    {
-        std::vector<sizecache::StampOutcome> outcomes(static_cast<size_t>(candidates.size()));
-        runEach(
-            candidates.size(),
-            [&](qsizetype index) {
-                outcomes[static_cast<size_t>(index)] = sizecache::makeStamp(
-                    m_fs, candidates.at(index), sizecache::stampDepth, sizecache::stampBudget,
-                    [&cancel] { return cancel.isCancelled(); }, stampLister());
-            },
-            cancel);
-        stamps.reserve(candidates.size());
-        for (qsizetype i = 0; i < candidates.size(); ++i) {
-            sizecache::StampOutcome &outcome = outcomes[static_cast<size_t>(i)];
-            // A walk cut short hashed only part of the folder.
-            if (outcome.stamp && !outcome.cutShort)
-                stamps.insert(candidates.at(i), std::move(*outcome.stamp));
-        }
-    }
-
+    stamps.reserve(candidates.size());
     QStringList toMeasure = uncached;
-    for (const QString &path : std::as_const(candidates)) {
-        const auto entry = m_entries.constFind(path);
-        const auto stamp = stamps.constFind(path);
-        if (entry != m_entries.cend() && stamp != stamps.cend()) {
-            const double age = secondsSinceReferenceDate(m_clock()) - entry->measuredAt;
-            if (age >= 0 && age <= sizecache::maximumAgeSeconds && *stamp == entry->stamp) {
-                deliver(path, Measurement::ofCachedBytes(entry->bytes));
-                continue;
+    std::vector<sizecache::StampOutcome> outcomes(static_cast<size_t>(candidates.size()));
+    runEach(
+        candidates.size(),
+        [&](qsizetype index) {
+            outcomes[static_cast<size_t>(index)] = sizecache::makeStamp(
+                m_fs, candidates.at(index), sizecache::stampDepth, sizecache::stampBudget,
+                [&cancel] { return cancel.isCancelled(); }, stampLister());
+        },
+        cancel,
+        [&](qsizetype index) {
+            const QString &path = candidates.at(index);
+            sizecache::StampOutcome &outcome = outcomes[static_cast<size_t>(index)];
+            // A walk cut short hashed only part of the folder.
+            if (outcome.stamp && !outcome.cutShort) {
+                const SizeStamp &stamp = *stamps.insert(path, std::move(*outcome.stamp));
+                const SizeCacheEntry &entry = *m_entries.constFind(path);
+                const double age = secondsSinceReferenceDate(m_clock()) - entry.measuredAt;
+                if (age >= 0 && age <= sizecache::maximumAgeSeconds && stamp == entry.stamp) {
+                    deliver(path, Measurement::ofCachedBytes(entry.bytes));
+                    return;
+                }
             }
-        }
-        toMeasure.append(path);
-    }
+            toMeasure.append(path);
+        });
 
     // Without a cache file nothing is ever stored, so no stamp is taken.
     // With one, every part of a folder's stamp is read before the walk lists
@@ -215,34 +211,107 @@ QHash<QString, Measurement> SizeEngine::run(const QStringList &paths, const Resu
     return results;
 }
 
-void SizeEngine::runEach(qsizetype count, const std::function<void(qsizetype)> &work, const RunCancellation &cancel)
+void SizeEngine::runEach(qsizetype count, const std::function<void(qsizetype)> &work, const RunCancellation &cancel,
+                         const std::function<void(qsizetype)> &inOrder)
 {
-    if (count == 0 || cancel.isCancelled())
+    if (count == 0)
         return;
     // Each thread takes the next index as soon as it is done with one: a
     // stamp takes about as long as handing it to a thread and back, so
-    // thousands of them are not handed out one by one. The calling thread is
-    // one of them; the others are whatever free threads the pool has.
-    std::atomic<qsizetype> next{0};
-    auto takeIndexes = [&] {
-        for (qsizetype index = 0; !cancel.isCancelled() && (index = next.fetch_add(1)) < count;)
-            work(index);
+    // thousands of them are not handed out one by one. The helpers are
+    // whatever free threads the pool has. The calling thread is one of them,
+    // unless it hands results on in order: then it does works only when no
+    // helper could start, so that a long work never holds up the hand-over.
+    //
+    // Shared with the helpers, which may still be signalling as this thread
+    // sees the last of them finish and returns.
+    struct Shared {
+        std::atomic<qsizetype> next{0};
+        std::unique_ptr<std::atomic<bool>[]> done; // with a hand-over only
+        std::atomic<qsizetype> awaited{-1};        // the index the calling thread sleeps on
+        std::mutex mutex;
+        std::condition_variable changed;
+        qsizetype helpersRunning = 0;
     };
-    // Shared with the helpers: one may still be inside push() when this
-    // thread has taken its value and returns.
-    const auto helpersDone = std::make_shared<BlockingQueue<bool>>();
-    qsizetype helpers = 0;
-    for (qsizetype wanted = std::min<qsizetype>(m_options.maxConcurrent, count) - 1; wanted > 0; --wanted) {
-        if (!threads().tryStart([&takeIndexes, helpersDone] {
-                takeIndexes();
-                helpersDone->push(true);
-            }))
+    const auto shared = std::make_shared<Shared>();
+    if (inOrder)
+        shared->done.reset(new std::atomic<bool>[static_cast<size_t>(count)]());
+    auto runOne = [&work, &inOrder, &shared = *shared](qsizetype index) {
+        work(index);
+        if (!inOrder)
+            return;
+        shared.done[index].store(true);
+        if (shared.awaited.load() == index) {
+            // Taken so that the wake cannot fall between the sleeper's look
+            // at the flag and its sleep.
+            { const std::lock_guard lock(shared.mutex); }
+            shared.changed.notify_all();
+        }
+    };
+    auto takeIndexes = [&runOne, &cancel, count, &next = shared->next] {
+        for (qsizetype index = 0; !cancel.isCancelled() && (index = next.fetch_add(1)) < count;)
+            runOne(index);
+    };
+
+    const qsizetype wanted = std::min<qsizetype>(m_options.maxConcurrent, count) - (inOrder ? 0 : 1);
+    for (qsizetype i = 0; i < wanted && !cancel.isCancelled(); ++i) {
+        {
+            const std::lock_guard lock(shared->mutex);
+            ++shared->helpersRunning;
+        }
+        const bool started = threads().tryStart([&takeIndexes, shared] {
+            takeIndexes();
+            const std::lock_guard lock(shared->mutex);
+            --shared->helpersRunning;
+            shared->changed.notify_all();
+        });
+        if (!started) {
+            const std::lock_guard lock(shared->mutex);
+            --shared->helpersRunning;
             break;
-        ++helpers;
+        }
     }
-    takeIndexes();
-    for (; helpers > 0; --helpers)
-        helpersDone->pop();
+
+    qsizetype handedOn = 0;
+    if (!inOrder) {
+        takeIndexes();
+    } else {
+        bool helping = false;
+        {
+            const std::lock_guard lock(shared->mutex);
+            helping = shared->helpersRunning > 0;
+        }
+        if (!helping) {
+            for (qsizetype index = 0; !cancel.isCancelled() && (index = shared->next.fetch_add(1)) < count;) {
+                runOne(index);
+                while (handedOn < count && shared->done[handedOn].load())
+                    inOrder(handedOn++);
+            }
+        }
+        while (handedOn < count) {
+            if (shared->done[handedOn].load()) {
+                inOrder(handedOn++);
+                continue;
+            }
+            // Being worked on, or never to be once every helper has stopped
+            // (cancelled): then the rest is handed on below.
+            std::unique_lock lock(shared->mutex);
+            shared->awaited.store(handedOn);
+            shared->changed.wait(lock, [&] { return shared->done[handedOn].load() || shared->helpersRunning == 0; });
+            shared->awaited.store(-1);
+            if (!shared->done[handedOn].load())
+                break;
+        }
+    }
+    {
+        std::unique_lock lock(shared->mutex);
+        shared->changed.wait(lock, [&] { return shared->helpersRunning == 0; });
+    }
+    // Cancelled: whatever is left, done or never started, in order.
+    if (inOrder) {
+        for (; handedOn < count; ++handedOn)
+            inOrder(handedOn);
+    }
 }
 
 void SizeEngine::runBoundedIndexed(qsizetype count, const std::function<void(qsizetype)> &work,

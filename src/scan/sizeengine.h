@@ -191,7 +191,12 @@ private:
     // At most maxConcurrent works at once, started in list order, each thread
     // going on to the next index when it is done with one; returns when every
     // started work has returned. Nothing starts once `cancel` is seen.
-    void runEach(qsizetype count, const std::function<void(qsizetype)> &work, const RunCancellation &cancel);
+    // `inOrder`, when given, gets every index in list order on the calling
+    // thread as soon as its work and all before it are done (between works of
+    // that thread's own), and once cancelled, the rest of them, whether their
+    // work ran or not.
+    void runEach(qsizetype count, const std::function<void(qsizetype)> &work, const RunCancellation &cancel,
+                 const std::function<void(qsizetype)> &inOrder = {});
     void runBoundedIndexed(qsizetype count, const std::function<void(qsizetype)> &work,
                            const std::function<void(qsizetype)> &handler, const RunCancellation &cancel);
     // The bound itself: `start` begins work `index` and arranges for

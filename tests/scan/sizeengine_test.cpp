@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -860,6 +861,106 @@ TEST(SizeEngineCache, StampFromTheWalkListsNothingTwiceAndAnswersTheNextRun)
         EXPECT_EQ(second.deliveries[0].measurement.kind,
                   c.hit ? Measurement::Kind::cachedBytes : Measurement::Kind::bytes);
         EXPECT_EQ(second.deliveries[0].measurement.bytes, first.deliveries[0].measurement.bytes);
+    }
+}
+
+namespace {
+
+// Holds one folder at its first use (the stamp's status or open) until the
+// test lets it go, or ten seconds have passed; tells whether that use is over.
+class HoldOneFolder final : public platform::PosixFileSystem {
+public:
+    explicit HoldOneFolder(const QString &folder) : m_folder(QFile::encodeName(folder)) {}
+    int status(const QByteArray &path, bool followLinks, platform::FileStatus &out) const override
+    {
+        hold(path);
+        return PosixFileSystem::status(path, followLinks, out);
+    }
+    int openDirectory(const QByteArray &path, platform::DirectoryHandle &out) const override
+    {
+        hold(path);
+        return PosixFileSystem::openDirectory(path, out);
+    }
+    void release() { m_released = true; }
+    bool passed() const { return m_passed; }
+
+private:
+    void hold(const QByteArray &path) const
+    {
+        if (path != m_folder || m_passed)
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        while (!m_released.load() && waited.elapsed() < 10000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_passed = true;
+    }
+    QByteArray m_folder;
+    std::atomic_bool m_released = false;
+    mutable std::atomic_bool m_passed = false;
+};
+
+} // namespace
+
+TEST(SizeEngineCache, HitsReachTheCallerInListOrderWhileLaterFoldersAreStillStamped)
+{
+    TreeBuilder tree;
+    QStringList folders;
+    for (const char *name : {"a", "b", "c", "d", "e", "f"}) {
+        tree.file(QString::fromLatin1(name) + u"/sub/x.bin"_s, 1000);
+        folders.append(tree.path(QString::fromLatin1(name)));
+    }
+    QTemporaryDir dir;
+    const QString cacheFile = dir.filePath(u"size-cache.json"_s);
+    FakeClock clock;
+    ASSERT_EQ(runWithCache(cacheFile, folders, clock).deliveries.size(), 6u);
+
+    struct Case {
+        const char *name;
+        bool cancelAtFirstHit;
+    };
+    for (const Case &c : {Case{"to the end", false}, Case{"cancelled at the first hit", true}}) {
+        SCOPED_TRACE(c.name);
+        // The fourth folder's stamp waits until the caller has the first hit.
+        HoldOneFolder fs(folders.at(3));
+        SizeEngine::Options options = engineOptions(&fs, 2);
+        options.cacheFile = cacheFile;
+        options.clock = clock.clock();
+        SizeEngine engine(options);
+        CancellationToken cancel;
+        bool heldAtFirstHit = false;
+        std::vector<Delivery> deliveries;
+        engine.measure(
+            folders,
+            [&](const QString &path, const Measurement &m) {
+                if (deliveries.empty()) {
+                    heldAtFirstHit = !fs.passed();
+                    if (c.cancelAtFirstHit)
+                        cancel.cancel();
+                    fs.release();
+                }
+                deliveries.push_back({path, m});
+            },
+            cancel);
+        EXPECT_TRUE(heldAtFirstHit);
+        // Every hit in list order; once cancelled, only those whose stamps
+        // were already made, never the held folder's cut-short one, and
+        // nothing measured.
+        QStringList delivered;
+        for (const Delivery &delivery : deliveries) {
+            delivered.append(delivery.path);
+            EXPECT_EQ(delivery.measurement.kind, Measurement::Kind::cachedBytes);
+        }
+        if (c.cancelAtFirstHit) {
+            ASSERT_FALSE(delivered.isEmpty());
+            EXPECT_EQ(delivered.first(), folders.first());
+            EXPECT_FALSE(delivered.contains(folders.at(3)));
+            QStringList inListOrder = delivered;
+            std::sort(inListOrder.begin(), inListOrder.end());
+            EXPECT_EQ(delivered, inListOrder);
+        } else {
+            EXPECT_EQ(delivered, folders);
+        }
     }
 }
 
