@@ -719,6 +719,11 @@ TEST(SizeEngineThreads, EveryRunFinishesOnAPoolOfOneThreadFreeOrBusy)
             const Measurement::Kind kind = run == 0 ? Measurement::Kind::bytes : Measurement::Kind::cachedBytes;
             for (const QString &folder : std::as_const(folders))
                 EXPECT_EQ(results.value(folder), (Measurement{kind, expected.value(folder)})) << folder.toStdString();
+            // The blocking walk of one folder waits for its walkers the same way.
+            if (c.sizes == Sizes::walk) {
+                EXPECT_EQ(engine.defaultMeasure(folders.first(), RunCancellation()),
+                          Measurement::ofBytes(expected.value(folders.first())));
+            }
         }
         release = true;
         pool.waitForDone();
