@@ -671,6 +671,8 @@ TEST_F(ScanCoordinatorTest, WaitingBeforeTheScanStartedRunsItHereWithoutDeadlock
     while (!busy.isFinished())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(busy.result().result.artefacts.size(), 1);
+    // The held jobs look at `release` until they return.
+    m_threads->waitForDone();
     drainEvents();
 }
 
