@@ -6,8 +6,12 @@
 
 #include <rapidjson/error/en.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -132,11 +136,21 @@ void writeKey(Writer &writer, const char *key)
     writer.Key(key);
 }
 
-void writeString(Writer &writer, const QString &text)
+namespace {
+
+template <typename AnyWriter>
+void writeUtf8String(AnyWriter &writer, const QString &text)
 {
     std::string &utf8 = scratch();
     appendUtf8(utf8, text);
     writer.String(utf8.data(), static_cast<rapidjson::SizeType>(utf8.size()));
+}
+
+} // namespace
+
+void writeString(Writer &writer, const QString &text)
+{
+    writeUtf8String(writer, text);
 }
 
 void writeString(Writer &writer, const char *text)
@@ -170,6 +184,40 @@ void writePath(Writer &writer, const QString &path)
 {
     const std::string text = urlText(path);
     writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+}
+
+void writeKey(CompactWriter &writer, const char *key)
+{
+    writer.Key(key);
+}
+
+void writeString(CompactWriter &writer, const QString &text)
+{
+    // RapidJSON writes a control character with upper-case hexadecimal
+    // digits where Qt writes lower-case ones, and Qt writes a lone surrogate
+    // as an escape that UTF-8 cannot carry; such text (a path hardly ever
+    // holds any) goes through Qt's writer itself.
+    const bool plain = std::none_of(text.cbegin(), text.cend(),
+                                    [](QChar c) { return c.unicode() < 0x20 || c.isSurrogate(); });
+    if (plain) {
+        writeUtf8String(writer, text);
+        return;
+    }
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    const QByteArrayView quoted = QByteArrayView(array).sliced(1, array.size() - 2); // without [ and ]
+    writer.RawValue(quoted.data(), static_cast<size_t>(quoted.size()), rapidjson::kStringType);
+}
+
+void writeNumber(CompactWriter &writer, double number)
+{
+    if (!std::isfinite(number)) {
+        writer.Null();
+    } else if (number == std::trunc(number) && std::fabs(number) <= 9007199254740992.0) {
+        writer.Int64(static_cast<qint64>(number));
+    } else {
+        const QByteArray text = QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
+        writer.RawValue(text.constData(), static_cast<size_t>(text.size()), rapidjson::kNumberType);
+    }
 }
 
 std::string dateText(const QDateTime &date)

@@ -15,7 +15,9 @@
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -37,20 +39,21 @@ public:
     // the model does not depend on the platform layer: 0 or an error number.
     using Sink = std::function<int(const char *data, qsizetype size)>;
 
-    explicit EscapingOutput(qsizetype expectedSize = 4096) { m_bytes.resize(expectedSize); }
+    explicit EscapingOutput(qsizetype expectedSize = 4096) { resize(expectedSize); }
     explicit EscapingOutput(const Sink &sink, qsizetype pieceSize = qsizetype(1) << 20) : m_sink(&sink)
     {
-        m_bytes.resize(pieceSize);
+        resize(pieceSize);
     }
 
+    // Called for every byte of the text, so it works on the buffer's own
+    // memory: QByteArray::data() would check for sharing each time.
     void Put(char c)
     {
-        if (m_size + 2 > m_bytes.size())
+        if (m_size + 2 > m_capacity)
             makeRoom();
-        char *data = m_bytes.data();
         if (c == '/')
-            data[m_size++] = '\\';
-        data[m_size++] = c;
+            m_data[m_size++] = '\\';
+        m_data[m_size++] = c;
     }
     void Flush() {}
 
@@ -58,6 +61,9 @@ public:
     QByteArray take()
     {
         m_bytes.truncate(m_size);
+        m_data = nullptr;
+        m_capacity = 0;
+        m_size = 0;
         return std::move(m_bytes);
     }
     // Hands the rest to the sink: 0, or the first error the sink returned
@@ -69,21 +75,32 @@ public:
     }
 
 private:
+    void resize(qsizetype size)
+    {
+        // Exactly this much: resize() alone rounds a new block up to the next
+        // power of two, which for a large text means fresh pages to fault in.
+        m_bytes.reserve(size);
+        m_bytes.resize(size);
+        m_data = m_bytes.data();
+        m_capacity = m_bytes.size();
+    }
     void makeRoom()
     {
         if (m_sink)
             handOn();
         else
-            m_bytes.resize(m_bytes.size() * 2);
+            resize(std::max(m_capacity * 2, m_size + 2));
     }
     void handOn()
     {
         if (m_sink && m_error == 0 && m_size > 0)
-            m_error = (*m_sink)(m_bytes.constData(), m_size);
+            m_error = (*m_sink)(m_data, m_size);
         m_size = 0;
     }
 
     QByteArray m_bytes;
+    char *m_data = nullptr;
+    qsizetype m_capacity = 0;
     qsizetype m_size = 0;
     const Sink *m_sink = nullptr;
     int m_error = 0;
@@ -100,6 +117,19 @@ void writeString(Writer &writer, const char *text);
 void writeDate(Writer &writer, const QDateTime &date);
 void writeUuid(Writer &writer, const QUuid &uuid);
 void writePath(Writer &writer, const QString &path);
+
+// A compact writer for a file that must hold, byte for byte, the text Qt's
+// compact JSON writer gives (with slashes escaped), only without building
+// Qt's objects first. Its strings and numbers go through the helpers below,
+// which give Qt's forms; integers go to Int64 as they are.
+using CompactWriter = rapidjson::Writer<EscapingOutput>;
+
+void writeKey(CompactWriter &writer, const char *key);
+// Also writes an object's key where the key is data (a path), not a name.
+void writeString(CompactWriter &writer, const QString &text);
+// A whole number up to 2^53 as an integer, any other finite one in its
+// shortest form, null for one that is not finite.
+void writeNumber(CompactWriter &writer, double number);
 
 // The value forms of our files, without the allocations of the model's
 // helpers; each falls back to them for anything but the common form.

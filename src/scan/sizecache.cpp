@@ -3,6 +3,7 @@
 #include "scan/treemeasure.h"
 
 #include "model/digest.h"
+#include "model/fastjson.h"
 #include "model/jsonreading.h"
 #include "model/jsonwriting.h"
 #include "model/paths.h"
@@ -10,7 +11,6 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -401,79 +401,37 @@ void prune(SizeCacheEntries &entries)
 namespace {
 
 // The file is written at the end of every scan. Building it from Qt's JSON
-// objects takes about 80 ms for a full cache, most of the time a re-scan adds
-// to its walk; these write the same bytes Qt's writer gives directly.
+// objects takes four times as long as RapidJSON's streaming writer, which
+// writes the same bytes Qt's writer gives, keys in Qt's order (UTF-16 code
+// units).
 
-// A JSON string as Qt's writer gives it, every slash escaped. Text with a
-// control character or a UTF-16 surrogate (paths hardly ever have either)
-// goes through Qt's writer itself.
-void appendJsonString(QByteArray &out, const QString &text)
+void writeStamp(fastjson::CompactWriter &writer, const SizeStamp &stamp)
 {
-    const bool plain = std::none_of(text.cbegin(), text.cend(),
-                                    [](QChar c) { return c.unicode() < 0x20 || c.isSurrogate(); });
-    if (!plain) {
-        QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-        array.replace("/", "\\/"); // a slash only occurs inside the string
-        out.append(QByteArrayView(array).sliced(1, array.size() - 2)); // without [ and ]
-        return;
+    writer.StartObject();
+    if (stamp.created) {
+        fastjson::writeKey(writer, "created");
+        fastjson::writeNumber(writer, *stamp.created);
     }
-    out.append('"');
-    for (const char byte : text.toUtf8()) {
-        if (byte == '"' || byte == '\\' || byte == '/')
-            out.append('\\');
-        out.append(byte);
+    fastjson::writeKey(writer, "depth");
+    writer.Int64(stamp.depth);
+    if (stamp.device) {
+        fastjson::writeKey(writer, "device");
+        writer.Int64(*stamp.device);
     }
-    out.append('"');
-}
-
-// A number as Qt's writer gives it: a whole number up to 2^53 as an integer,
-// any other finite one in its shortest form, null for one that is not finite.
-void appendJsonNumber(QByteArray &out, double value)
-{
-    if (!std::isfinite(value))
-        out.append("null");
-    else if (value == std::trunc(value) && std::fabs(value) <= 9007199254740992.0)
-        out.append(QByteArray::number(static_cast<qint64>(value)));
-    else
-        out.append(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
-}
-
-// The members of an object in the order Qt's writer sorts them, each starting
-// with a comma after the first.
-class JsonMembers {
-public:
-    explicit JsonMembers(QByteArray &out) : m_out(out) {}
-    QByteArray &key(const char *name)
-    {
-        if (!m_first)
-            m_out.append(',');
-        m_first = false;
-        m_out.append('"').append(name).append("\":");
-        return m_out;
-    }
-
-private:
-    QByteArray &m_out;
-    bool m_first = true;
-};
-
-void appendStamp(QByteArray &out, const SizeStamp &stamp)
-{
-    out.append('{');
-    JsonMembers members(out);
-    if (stamp.created)
-        appendJsonNumber(members.key("created"), *stamp.created);
-    members.key("depth").append(QByteArray::number(stamp.depth));
-    if (stamp.device)
-        members.key("device").append(QByteArray::number(*stamp.device));
-    appendJsonString(members.key("digest"), stamp.digest);
-    members.key("directoryCount").append(QByteArray::number(stamp.directoryCount));
+    fastjson::writeKey(writer, "digest");
+    fastjson::writeString(writer, stamp.digest);
+    fastjson::writeKey(writer, "directoryCount");
+    writer.Int64(stamp.directoryCount);
     // As toJson: a file number beyond qint64 is left out (see makeStamp).
-    if (stamp.inode && *stamp.inode <= static_cast<quint64>(std::numeric_limits<qint64>::max()))
-        members.key("inode").append(QByteArray::number(*stamp.inode));
-    if (stamp.modified)
-        appendJsonNumber(members.key("modified"), *stamp.modified);
-    out.append('}');
+    if (stamp.inode && *stamp.inode <= static_cast<quint64>(std::numeric_limits<qint64>::max())) {
+        fastjson::writeKey(writer, "inode");
+        writer.Int64(static_cast<qint64>(*stamp.inode));
+    }
+    if (stamp.modified) {
+        fastjson::writeKey(writer, "modified");
+        fastjson::writeNumber(writer, *stamp.modified);
+    }
+    writer.EndObject();
 }
 
 } // namespace
@@ -482,28 +440,29 @@ QByteArray encode(const SizeCacheEntries &entries)
 {
     QStringList keys = entries.keys();
     keys.sort(); // Qt's order of object keys: UTF-16 code units
-    QByteArray out;
-    out.reserve(64 + entries.size() * 384);
-    out.append("{\"entries\":{");
-    bool first = true;
+    fastjson::EscapingOutput output(64 + entries.size() * 384);
+    fastjson::CompactWriter writer(output);
+    writer.StartObject();
+    fastjson::writeKey(writer, "entries");
+    writer.StartObject();
     for (const QString &key : std::as_const(keys)) {
         const SizeCacheEntry &entry = *entries.constFind(key);
-        if (!first)
-            out.append(',');
-        first = false;
-        appendJsonString(out, key);
-        out.append(":{");
-        JsonMembers members(out);
-        members.key("bytes").append(QByteArray::number(entry.bytes));
+        fastjson::writeString(writer, key);
+        writer.StartObject();
+        fastjson::writeKey(writer, "bytes");
+        writer.Int64(entry.bytes);
         // Dates are always finite; a broken clock must still not break the file.
-        appendJsonNumber(members.key("measuredAt"), std::isfinite(entry.measuredAt) ? entry.measuredAt : 0.0);
-        appendStamp(members.key("stamp"), entry.stamp);
-        out.append('}');
+        fastjson::writeKey(writer, "measuredAt");
+        fastjson::writeNumber(writer, std::isfinite(entry.measuredAt) ? entry.measuredAt : 0.0);
+        fastjson::writeKey(writer, "stamp");
+        writeStamp(writer, entry.stamp);
+        writer.EndObject();
     }
-    out.append("},\"version\":");
-    out.append(QByteArray::number(fileVersion));
-    out.append('}');
-    return out;
+    writer.EndObject();
+    fastjson::writeKey(writer, "version");
+    writer.Int(fileVersion);
+    writer.EndObject();
+    return output.take();
 }
 
 void save(const QString &file, SizeCacheEntries &entries, const platform::FileSystem &fs)

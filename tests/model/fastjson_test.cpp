@@ -1,13 +1,17 @@
 #include "model/datetext.h"
 #include "model/fastjson.h"
 #include "model/jsonreading.h"
+#include "model/jsonwriting.h"
 #include "model/uuidtext.h"
 
+#include <QJsonObject>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace tarnel;
 
@@ -79,5 +83,64 @@ TEST(FastJsonTest, UuidsAreStrictLikeTheModels)
                              "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}", "0F1E2D3C4B5A69788796A5B4C3D2E1F0",
                              "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1FG", ""}) {
         EXPECT_EQ(fastjson::uuidFromText(text, std::strlen(text)), parseUuidText(QString::fromUtf8(text))) << text;
+    }
+}
+
+// A file written with the compact writer must hold what Qt's compact writer
+// gives for the same values, so that either can write it.
+TEST(FastJsonTest, CompactWriterGivesTheBytesOfQtsCompactWriter)
+{
+    auto compact = [](auto write) {
+        fastjson::EscapingOutput output(8);
+        fastjson::CompactWriter writer(output);
+        writer.StartObject();
+        fastjson::writeKey(writer, "k");
+        write(writer);
+        writer.EndObject();
+        return output.take();
+    };
+    auto qt = [](const QJsonValue &value) {
+        return compactJson(QJsonObject{{QStringLiteral("k"), value}}, SlashEscaping::escape);
+    };
+
+    QString controls;
+    for (char16_t c = 1; c < 0x20; ++c)
+        controls.append(QChar(c));
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("/home/dev/app/node_modules"),
+        QStringLiteral("a \"b\" c\\d"),
+        controls,
+        QStringLiteral("del\u007f \u00e9\u2028\uFEFF\U0001F600"),
+        QStringLiteral("lone high ") + QChar(0xD83D),
+        QChar(0xDE00) + QStringLiteral(" lone low"),
+        QString(QChar(0xDE00)) + QChar(0xD83D), // a pair in the wrong order
+    };
+    for (const QString &text : texts) {
+        EXPECT_EQ(compact([&](auto &writer) { fastjson::writeString(writer, text); }), qt(text))
+            << text.toStdString();
+    }
+
+    constexpr double limit = 9007199254740992.0; // 2^53
+    const double numbers[] = {
+        0.0,
+        -0.0,
+        0.1,
+        -1.5e-7,
+        787000100.125,
+        1e15 + 0.5,
+        limit,
+        -limit,
+        limit + 2,
+        1e21,
+        std::numeric_limits<double>::denorm_min(),
+        std::numeric_limits<double>::max(),
+        std::numeric_limits<double>::lowest(),
+        std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN(),
+    };
+    for (const double number : numbers) {
+        EXPECT_EQ(compact([&](auto &writer) { fastjson::writeNumber(writer, number); }), qt(number)) << number;
     }
 }
