@@ -204,7 +204,7 @@ QHash<QString, Measurement> SizeEngine::run(const QStringList &paths, const Resu
                     stampFromWalk ? sizecache::stampDepth : 0);
             },
             [&](qsizetype index) { store(index, measurementOf(totals[static_cast<size_t>(index)])); }, cancel,
-            [this] { treeMeasurer().helpWhileStalled(); });
+            HandledOn::finishingThread, [this] { treeMeasurer().helpWhileStalled(); });
     }
 
     saveCache();
@@ -329,48 +329,82 @@ void SizeEngine::runBoundedIndexed(qsizetype count, const std::function<void(qsi
             if (!threads().tryStart(run))
                 run();
         },
-        handler, cancel);
+        handler, cancel, HandledOn::callingThread);
 }
 
 void SizeEngine::runBoundedStarts(qsizetype count, const std::function<void(qsizetype, FinishedCallback)> &start,
                                   const std::function<void(qsizetype)> &handler, const RunCancellation &cancel,
-                                  const std::function<void()> &beforeWait)
+                                  const HandledOn handledOn, const std::function<void()> &beforeWait)
 {
     // Nothing starts once the run is cancelled; it would only be thrown away.
     if (count == 0 || cancel.isCancelled())
         return;
 
-    // Closed by no one: this thread knows how many it waits for. Shared
-    // with the works: the last may still be inside push() when this thread
-    // has taken its index and returns.
-    const auto finished = std::make_shared<BlockingQueue<qsizetype>>();
-    qsizetype next = 0;
-    qsizetype running = 0;
-    auto startNext = [&](qsizetype index) {
-        ++running;
-        start(index, [finished, index] { finished->push(index); });
+    // Shared with the works: the last may still be inside push() when this
+    // thread has taken its index and returns. The queue is closed by no one:
+    // this thread knows how many it waits for.
+    struct Shared {
+        BlockingQueue<qsizetype> finished;
+        // Held while a handler runs, so that handlers run one at a time, and
+        // while the next index is taken.
+        std::mutex mutex;
+        qsizetype next = 0;   // the next index to start
+        bool stopped = false; // cancelled: no handler and no start any more
     };
-    auto takeFinished = [&] {
-        if (beforeWait)
-            beforeWait();
-        --running;
-        return *finished->pop();
+    const auto shared = std::make_shared<Shared>();
+
+    // Handles a finished work and takes the next index to start: -1 once
+    // the list is done or the run is cancelled. A cancellation is seen after
+    // the handler; the works that finish after it are dropped.
+    auto handleAndTakeNext = [&shared = *shared, &handler, &cancel, count](qsizetype index) -> qsizetype {
+        const std::lock_guard lock(shared.mutex);
+        if (shared.stopped)
+            return -1;
+        handler(index);
+        if (cancel.isCancelled()) {
+            shared.stopped = true;
+            return -1;
+        }
+        return shared.next < count ? shared.next++ : -1;
+    };
+
+    // On the finishing thread the next work starts as soon as the handler
+    // has run, without waiting for this thread to wake up for it.
+    const bool onFinishingThread = handledOn == HandledOn::finishingThread;
+    std::function<void(qsizetype)> startIndex;
+    startIndex = [&start, &startIndex, &handleAndTakeNext, shared, onFinishingThread](qsizetype index) {
+        start(index, [&startIndex, &handleAndTakeNext, shared, onFinishingThread, index] {
+            if (onFinishingThread) {
+                if (const qsizetype following = handleAndTakeNext(index); following >= 0)
+                    startIndex(following);
+            }
+            shared->finished.push(index);
+        });
     };
 
     const qsizetype limit = std::min<qsizetype>(m_options.maxConcurrent, count);
-    while (next < limit)
-        startNext(next++);
-    while (running > 0) {
-        handler(takeFinished());
-        if (cancel.isCancelled())
-            break;
-        if (next < count)
-            startNext(next++);
+    {
+        const std::lock_guard lock(shared->mutex);
+        shared->next = limit;
     }
-    // The works still running see the same cancellation; wait for them and
-    // drop what they return.
-    while (running > 0)
-        takeFinished();
+    for (qsizetype index = 0; index < limit; ++index)
+        startIndex(index);
+
+    // Every started work pushes its index once; the count of started works
+    // is final once this thread has seen them all finish.
+    auto started = [&shared = *shared] {
+        const std::lock_guard lock(shared.mutex);
+        return shared.next;
+    };
+    for (qsizetype taken = 0; taken < started(); ++taken) {
+        if (beforeWait)
+            beforeWait();
+        const qsizetype index = *shared->finished.pop();
+        if (onFinishingThread)
+            continue;
+        if (const qsizetype following = handleAndTakeNext(index); following >= 0)
+            startIndex(following);
+    }
 }
 
 TreeMeasurer &SizeEngine::treeMeasurer() const

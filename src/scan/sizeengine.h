@@ -145,7 +145,9 @@ public:
     using ResultCallback = std::function<void(const QString &path, const Measurement &measurement)>;
 
     // Cache hits first (in input order), then measured folders as they finish.
-    // `onResult` runs on the calling thread, once per result; the next folder
+    // `onResult` runs once per result, one call at a time: on the calling
+    // thread for cache hits and a measure function of the options', on the
+    // walking thread that finished the folder for a walk. The next folder
     // starts only after it returns. The cache file is saved at the end of
     // every run, also an empty or cancelled one and one that changed no
     // entry. Returns the last result of every path.
@@ -200,13 +202,18 @@ private:
     void runBoundedIndexed(qsizetype count, const std::function<void(qsizetype)> &work,
                            const std::function<void(qsizetype)> &handler, const RunCancellation &cancel);
     // The bound itself: `start` begins work `index` and arranges for
-    // `finished` to be called from any thread once it is done. `beforeWait`
-    // runs before each wait for a finished work (to lend the waiting thread
-    // to works that found no thread).
+    // `finished` to be called from any thread once it is done. Handlers run
+    // one at a time, each before the next work starts: on the calling
+    // thread, or, for a `start` that only hands its work on and never runs
+    // it where it is called, on the thread that finishes the work, so that
+    // the next one begins without waiting for the calling thread to wake.
+    // `beforeWait` runs on the calling thread before each wait for a
+    // finished work (to lend it to works that found no thread).
     using FinishedCallback = std::function<void()>;
+    enum class HandledOn { callingThread, finishingThread };
     void runBoundedStarts(qsizetype count, const std::function<void(qsizetype, FinishedCallback)> &start,
                           const std::function<void(qsizetype)> &handler, const RunCancellation &cancel,
-                          const std::function<void()> &beforeWait = {});
+                          HandledOn handledOn, const std::function<void()> &beforeWait = {});
     QThreadPool &threads() const;
     TreeMeasurer &treeMeasurer() const;
     sizecache::ParallelFor stampLister() const;

@@ -406,6 +406,45 @@ TEST(SizeEngineFanOut, RunsAtMostTheLimitAndStartsTheNextOnlyAfterAHandledResult
     }
 }
 
+TEST(SizeEngineFanOut, ResultsOfManyWalksAreHandedOnOneAtATimeEachOnceAndCached)
+{
+    // Walks hand their results on from whichever walking thread finishes
+    // them: the calls must still never overlap, and each folder's result
+    // and cache entry must arrive whole.
+    TreeBuilder tree;
+    QStringList folders;
+    for (int i = 0; i < 64; ++i) {
+        const QString name = QStringLiteral("m%1").arg(i);
+        tree.file(name + "/a.bin", 4096 * (i + 1)).file(name + "/sub/b.bin", 4096);
+        folders.append(tree.path(name));
+    }
+    QTemporaryDir dir;
+    SizeEngine::Options options = engineOptions(nullptr, 8);
+    options.cacheFile = dir.filePath(QStringLiteral("size-cache.json"));
+    SizeEngine engine(options);
+    std::atomic<int> inside = 0;
+    std::atomic<int> overlaps = 0;
+    QStringList handed;
+    const QHash<QString, Measurement> results = engine.measure(folders, [&](const QString &path, const Measurement &) {
+        if (inside.fetch_add(1) != 0)
+            ++overlaps;
+        handed.append(path); // unguarded on purpose: calls must not overlap
+        std::this_thread::yield();
+        inside.fetch_sub(1);
+    });
+    EXPECT_EQ(overlaps.load(), 0);
+    handed.sort();
+    QStringList expected = folders;
+    expected.sort();
+    EXPECT_EQ(handed, expected);
+    ASSERT_EQ(results.size(), folders.size());
+    EXPECT_EQ(engine.entries().size(), folders.size());
+    for (const QString &folder : std::as_const(folders)) {
+        ASSERT_TRUE(results.value(folder).hasSize()) << folder.toStdString();
+        EXPECT_EQ(engine.entries().value(folder).bytes, results.value(folder).bytes) << folder.toStdString();
+    }
+}
+
 TEST(SizeEngineFanOut, CancellationStopsNewStartsAndDropsRunningResults)
 {
     TreeBuilder tree;
@@ -595,8 +634,10 @@ TEST(SizeEngineStream, CancellingFromAnotherThreadEndsAWaitingConsumer)
     while (stream->next(result))
         results.push_back(result);
     gui.join();
-    // At most the one result handled before the cancellation was seen.
-    EXPECT_LE(results.size(), 1u);
+    // The first folder's result may be handed on before the cancellation is
+    // made; after it, the run hands on the one result it takes before it
+    // looks at the cancellation, and drops the rest: never all three.
+    EXPECT_LE(results.size(), 2u);
     stream.reset();
 }
 
