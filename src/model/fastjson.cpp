@@ -2,6 +2,7 @@
 
 #include "model/datetext.h"
 #include "model/jsonreading.h"
+#include "model/jsonwriting.h"
 #include "model/uuidtext.h"
 
 #include <rapidjson/error/en.h>
@@ -35,12 +36,7 @@ std::optional<qint64> exactInteger(const Value &value)
         return value.GetInt64();
     if (!value.IsDouble())
         return std::nullopt;
-    const double number = value.GetDouble();
-    if (!std::isfinite(number) || number != std::trunc(number))
-        return std::nullopt;
-    if (number >= 9223372036854775808.0 || number < -9223372036854775808.0)
-        return std::nullopt;
-    return static_cast<qint64>(number);
+    return exactIntegerOfDouble(value.GetDouble());
 }
 
 // Text conversions of the hot loop. Each handles the common form itself and
@@ -390,6 +386,20 @@ Result<const Value *> stringMember(const Value &object, const char *key)
     return typedMember(object, key, &Value::IsString, "a text");
 }
 
+// A text member that `parse` turns into a value, or the wrong-type error
+// naming what it should have been.
+template <typename T, typename Parse>
+Result<T> parsedString(const Value &object, const char *key, Parse &&parse, const char *expected)
+{
+    const Result<const Value *> textValue = stringMember(object, key);
+    if (!textValue)
+        return fail(textValue.error());
+    std::optional<T> parsed = parse((*textValue)->GetString(), (*textValue)->GetStringLength());
+    if (!parsed)
+        return fail(wrongType(key, expected));
+    return std::move(*parsed);
+}
+
 // A member that may be absent: missing or null reads as nothing, anything
 // else as `required` reads it.
 template <typename T, typename Required>
@@ -444,14 +454,7 @@ Result<std::optional<qint64>> optionalInteger(const Value &object, const char *k
 
 Result<QUuid> requiredUuid(const Value &object, const char *key)
 {
-    const Result<const Value *> textValue = stringMember(object, key);
-    if (!textValue)
-        return fail(textValue.error());
-    const Value *value = *textValue;
-    const std::optional<QUuid> uuid = uuidFromText(value->GetString(), value->GetStringLength());
-    if (!uuid)
-        return fail(wrongType(key, "a UUID"));
-    return *uuid;
+    return parsedString<QUuid>(object, key, &uuidFromText, "a UUID");
 }
 
 Result<std::optional<QUuid>> optionalUuid(const Value &object, const char *key)
@@ -461,14 +464,7 @@ Result<std::optional<QUuid>> optionalUuid(const Value &object, const char *key)
 
 Result<QDateTime> requiredDate(const Value &object, const char *key)
 {
-    const Result<const Value *> textValue = stringMember(object, key);
-    if (!textValue)
-        return fail(textValue.error());
-    const Value *value = *textValue;
-    const std::optional<QDateTime> date = dateFromText(value->GetString(), value->GetStringLength());
-    if (!date)
-        return fail(wrongType(key, "an ISO 8601 date"));
-    return *date;
+    return parsedString<QDateTime>(object, key, &dateFromText, "an ISO 8601 date");
 }
 
 Result<std::optional<QDateTime>> optionalDate(const Value &object, const char *key)
@@ -478,14 +474,7 @@ Result<std::optional<QDateTime>> optionalDate(const Value &object, const char *k
 
 Result<QString> requiredPath(const Value &object, const char *key)
 {
-    const Result<const Value *> textValue = stringMember(object, key);
-    if (!textValue)
-        return fail(textValue.error());
-    const Value *value = *textValue;
-    std::optional<QString> path = pathFromUrl(value->GetString(), value->GetStringLength());
-    if (!path)
-        return fail(wrongType(key, "a file URL"));
-    return std::move(*path);
+    return parsedString<QString>(object, key, &pathFromUrl, "a file URL");
 }
 
 Result<std::optional<QString>> optionalPath(const Value &object, const char *key)

@@ -32,7 +32,11 @@ std::optional<qint64> exactInteger(const QJsonValue &value)
     const QVariant variant = value.toVariant();
     if (variant.typeId() == QMetaType::LongLong || variant.typeId() == QMetaType::Int)
         return variant.toLongLong();
-    const double number = value.toDouble();
+    return exactIntegerOfDouble(value.toDouble());
+}
+
+std::optional<qint64> exactIntegerOfDouble(double number)
+{
     if (!std::isfinite(number) || number != std::trunc(number))
         return std::nullopt;
     // 2^63 is exactly representable; everything below it converts safely.

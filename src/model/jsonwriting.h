@@ -29,6 +29,8 @@ void insertOptional(QJsonObject &object, const QString &key, const std::optional
 // Large integers are kept exactly by QJsonDocument; doubles are checked
 // before conversion because an out-of-range cast is undefined.
 std::optional<qint64> exactInteger(const QJsonValue &value);
+// The same test of a number read as a double, for readers of other parsers.
+std::optional<qint64> exactIntegerOfDouble(double number);
 
 // True when the member is missing or null, which both read as "absent".
 inline bool isAbsent(const QJsonObject &object, const QString &key)
