@@ -354,7 +354,7 @@ public:
 
     SizeEngineBuild(MakeOptions makeOptions, QThreadPool &threads)
         : m_build(std::make_shared<std::packaged_task<std::unique_ptr<SizeEngine>()>>(
-              [makeOptions = std::move(makeOptions)] { return std::make_unique<SizeEngine>(makeOptions()); }))
+            [makeOptions = std::move(makeOptions)] { return std::make_unique<SizeEngine>(makeOptions()); }))
         , m_engine(m_build->get_future())
         , m_started(threads.tryStart([build = m_build] { (*build)(); }))
     {

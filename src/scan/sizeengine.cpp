@@ -244,7 +244,9 @@ void SizeEngine::runEach(qsizetype count, const std::function<void(qsizetype)> &
         if (shared.awaited.load() == index) {
             // Taken so that the wake cannot fall between the sleeper's look
             // at the flag and its sleep.
-            { const std::lock_guard lock(shared.mutex); }
+            {
+                const std::lock_guard lock(shared.mutex);
+            }
             shared.changed.notify_all();
         }
     };

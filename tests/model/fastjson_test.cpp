@@ -117,8 +117,7 @@ TEST(FastJsonTest, CompactWriterGivesTheBytesOfQtsCompactWriter)
         QString(QChar(0xDE00)) + QChar(0xD83D), // a pair in the wrong order
     };
     for (const QString &text : texts) {
-        EXPECT_EQ(compact([&](auto &writer) { fastjson::writeString(writer, text); }), qt(text))
-            << text.toStdString();
+        EXPECT_EQ(compact([&](auto &writer) { fastjson::writeString(writer, text); }), qt(text)) << text.toStdString();
     }
 
     constexpr double limit = 9007199254740992.0; // 2^53

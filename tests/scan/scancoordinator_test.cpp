@@ -741,7 +741,8 @@ TEST_F(ScanCoordinatorTest, SizeCacheIsReadWhileDiscoveryWalksAndAnswersTheScan)
         const char *name;
         bool freeThread; // the scan's pool has a thread for reading the cache
     };
-    for (const Case &c : {Case{"read beside the walk", true}, Case{"no free thread: read as measuring begins", false}}) {
+    for (const Case &c :
+         {Case{"read beside the walk", true}, Case{"no free thread: read as measuring begins", false}}) {
         CacheReadGate gate;
         const CacheRecordingFileSystem engineFiles(gate);
         const GatedDiscoveryFileSystem walkFiles(m_tree.path(QStringLiteral("site")), gate);

@@ -17,8 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <optional>
 
@@ -386,8 +386,7 @@ TEST(SizeCacheFile, EncodingGivesTheBytesQtsJsonWriterGives)
             entry.insert("measuredAt", std::isfinite(it.value().measuredAt) ? it.value().measuredAt : 0.0);
             members.insert(it.key(), entry);
         }
-        return tarnel::compactJson(QJsonObject{{"version", 1}, {"entries", members}},
-                                   tarnel::SlashEscaping::escape);
+        return tarnel::compactJson(QJsonObject{{"version", 1}, {"entries", members}}, tarnel::SlashEscaping::escape);
     };
     auto with = [](auto change) {
         SizeCacheEntry entry = sampleEntry(787000100.125);
