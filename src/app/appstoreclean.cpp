@@ -137,9 +137,10 @@ QFuture<void> AppStore::performClean(const CleanScope &scope, const QSet<QUuid> 
     const AuthorizationCheck stillAuthorized = [epoch, authorizedEpoch] { return epoch->load() == authorizedEpoch; };
     const platform::FileSystem *fs = &m_fs;
     QFuture<BatchResults> batches = m_cleanWorker->run([fs, trash = m_trashOperation, remove = m_deleteDevice,
-                                                        cancel = m_teardown, trashItems, devices, stillAuthorized] {
+                                                        cancel = m_teardown, roots = m_scanSession->roots(), trashItems,
+                                                        devices, stillAuthorized] {
         BatchResults results;
-        results.trash = TrashCleaner(*fs, trash).cleanItems(trashItems, true, stillAuthorized);
+        results.trash = TrashCleaner(*fs, trash, roots).cleanItems(trashItems, true, stillAuthorized);
         if (results.trash)
             results.simulator = SimulatorCleaner(remove).cleanItems(devices, true, stillAuthorized, cancel);
         return results;

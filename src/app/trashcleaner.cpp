@@ -55,20 +55,17 @@ bool changedSinceScan(const QDateTime &scanned, qint64 currentNs)
     return difference > modificationToleranceNs;
 }
 
-// Opens the item's folder without following a link in its place: a folder
-// swapped for a link after the scan is refused (ELOOP), not walked through.
-int openParentWithoutFollowing(const platform::FileSystem &fs, const QByteArray &parentPath,
+// Opens the item's folder: below its root one folder at a time without
+// following a link; without a root, at least the folder itself is not
+// followed if it is a link.
+int openParentWithoutFollowing(const platform::FileSystem &fs, const QByteArray &root, const QByteArray &parentPath,
                                platform::DirectoryHandle &out)
 {
+    if (!root.isEmpty())
+        return platform::openDirectoryBelow(fs, root, parentPath, out);
     if (parentPath == "/")
         return fs.openDirectory(parentPath, out);
-    const qsizetype slash = parentPath.lastIndexOf('/');
-    const QByteArray grandparent = slash == 0 ? QByteArray("/") : parentPath.left(slash);
-    platform::DirectoryHandle above;
-    if (int error = fs.openDirectory(grandparent, above); error != 0)
-        return error;
-    platform::ScopedDirectory scoped(fs, above);
-    return fs.openDirectoryAt(scoped.handle(), parentPath.mid(slash + 1).constData(), out);
+    return fs.openDirectoryNoFollow(parentPath, out);
 }
 
 } // namespace
@@ -94,10 +91,26 @@ QString trashFailureReason(const platform::TrashError &error)
     }
 }
 
-TrashCleaner::TrashCleaner(const platform::FileSystem &fileSystem, platform::TrashOperation trashOperation)
+TrashCleaner::TrashCleaner(const platform::FileSystem &fileSystem, platform::TrashOperation trashOperation,
+                           QStringList roots)
     : m_fs(fileSystem)
     , m_trashOperation(std::move(trashOperation))
+    , m_roots(std::move(roots))
 {
+}
+
+QString TrashCleaner::rootOf(const QString &path) const
+{
+    QString best;
+    for (QString root : m_roots) {
+        while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
+            root.chop(1);
+        const bool below = root == QLatin1String("/") ? path.size() > 1 && path.startsWith(root)
+                                                      : path.startsWith(root + QLatin1Char('/'));
+        if (below && root.size() > best.size())
+            best = root;
+    }
+    return best;
 }
 
 platform::TrashOperation TrashCleaner::defaultTrashOperation()
@@ -153,8 +166,9 @@ CleanItemResult TrashCleaner::cleanItem(const ArtefactItem &item) const
     // The checks look at the item through its opened parent, and the move is
     // told which file they saw: a file put in its place meanwhile, or a
     // parent swapped for a link, is refused rather than moved.
+    const QString root = rootOf(item.path);
     platform::DirectoryHandle handle;
-    if (int error = openParentWithoutFollowing(m_fs, parentPath, handle); error != 0) {
+    if (int error = openParentWithoutFollowing(m_fs, QFile::encodeName(root), parentPath, handle); error != 0) {
         if (error == ENOENT || error == ENOTDIR)
             return outcome(CleanItemOutcome::failed(cleantext::itemGone()));
         return outcome(CleanItemOutcome::failed(trashFailureReason(platform::TrashError{error, QString()})));
@@ -175,9 +189,13 @@ CleanItemResult TrashCleaner::cleanItem(const ArtefactItem &item) const
     platform::FileStatus own;
     if (int error = m_fs.statusAt(parent.handle(), name.constData(), false, own); error != 0)
         return outcome(CleanItemOutcome::failed(cleantext::itemGone()));
+    // The scan found no link here: one now stands in the item's place, and a
+    // link is never moved in place of an artefact.
+    if (own.type == platform::EntryType::symlink)
+        return outcome(CleanItemOutcome::failed(cleantext::itemChanged()));
 
     const platform::TrashResult moved = m_trashOperation(
-        platform::TrashRequest{item.path, platform::FileIdentity{own.device, own.inode}});
+        platform::TrashRequest{item.path, platform::FileIdentity{own.device, own.inode}, root});
     if (!moved)
         return outcome(CleanItemOutcome::failed(trashFailureReason(moved.error())));
     return outcome(CleanItemOutcome::movedToTrash(*moved));

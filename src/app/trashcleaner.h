@@ -28,7 +28,13 @@ Result<CleanItemResults, TarnelCleanRefusalReason> cleanWhileAuthorized(
 // item is that item's outcome; it never stops the batch.
 class TrashCleaner final {
 public:
-    TrashCleaner(const platform::FileSystem &fileSystem, platform::TrashOperation trashOperation);
+    // `roots` are the folders the scan walked, as the user chose them. The
+    // scan follows no link below them, so neither does the clean: the path
+    // of an item below a root is opened one folder at a time without
+    // following a link, and a link there means the item changed since the
+    // scan.
+    TrashCleaner(const platform::FileSystem &fileSystem, platform::TrashOperation trashOperation,
+                 QStringList roots = {});
 
     // Refused as a whole without an authorisation. The check is asked again
     // before every item: once it fails, the rest are skipped untouched.
@@ -41,8 +47,12 @@ public:
     static platform::TrashOperation defaultTrashOperation();
 
 private:
+    // The longest root the path lies below, or an empty text.
+    QString rootOf(const QString &path) const;
+
     const platform::FileSystem &m_fs;
     platform::TrashOperation m_trashOperation;
+    QStringList m_roots;
 };
 
 // The user's sentence for a move the Trash refused.

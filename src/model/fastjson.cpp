@@ -345,7 +345,9 @@ std::optional<QUuid> uuidFromText(const char *text, size_t size)
 
 Result<bool> parseInPlace(rapidjson::Document &document, QByteArray &bytes)
 {
-    document.ParseInsitu(bytes.data());
+    // Iterative: a file nested a million levels deep is an error, not a stack
+    // overflow.
+    document.ParseInsitu<rapidjson::kParseIterativeFlag>(bytes.data());
     if (document.HasParseError()) {
         return fail(QStringLiteral("The data is not valid JSON (%1 at byte %2).")
                         .arg(QString::fromUtf8(rapidjson::GetParseError_En(document.GetParseError())),

@@ -180,6 +180,46 @@ QDateTime modificationDate(const FileStatus &status)
     return QDateTime::fromMSecsSinceEpoch(status.modifiedNs / 1000000, Qt::UTC);
 }
 
+int openDirectoryBelow(const FileSystem &fs, const QByteArray &root, const QByteArray &path, DirectoryHandle &out)
+{
+    QByteArray top = root;
+    while (top.size() > 1 && top.endsWith('/'))
+        top.chop(1);
+    QByteArray rest;
+    if (path != top) {
+        const QByteArray prefix = top == "/" ? top : top + '/';
+        if (!path.startsWith(prefix))
+            return EINVAL;
+        rest = path.mid(prefix.size());
+    }
+    DirectoryHandle current;
+    if (int error = fs.openDirectory(top, current); error != 0)
+        return error;
+    if (!rest.isEmpty()) {
+        for (const QByteArray &component : rest.split('/')) {
+            if (component.isEmpty() || component == "." || component == "..") {
+                fs.closeDirectory(current);
+                return EINVAL;
+            }
+            DirectoryHandle next;
+            int error = fs.openDirectoryAt(current, component.constData(), next);
+            if (error == ENOTDIR || error == ELOOP) {
+                // Either can mean a link, depending on the system: say which.
+                FileStatus status;
+                if (fs.statusAt(current, component.constData(), false, status) == 0
+                    && status.type == EntryType::symlink)
+                    error = ELOOP;
+            }
+            fs.closeDirectory(current);
+            if (error != 0)
+                return error;
+            current = std::move(next);
+        }
+    }
+    out = std::move(current);
+    return 0;
+}
+
 QByteArray childPath(const QByteArray &parent, const char *name)
 {
     QByteArray path;
@@ -478,10 +518,12 @@ int PosixFileSystem::writeAtomicallyStreamed(const QByteArray &path, const Conte
     }
     if (fd < 0)
         return EEXIST;
-    // The replacement keeps the permissions the file had.
+    // The replacement keeps the permissions the file had, but always lets
+    // its owner read and write it: a file of ours that was made unreadable
+    // is readable again after the next save.
     struct stat existing;
     if (::lstat(path.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
-        ::fchmod(fd, existing.st_mode & 07777);
+        ::fchmod(fd, (existing.st_mode & 07777) | S_IRUSR | S_IWUSR);
     const auto fill = [&produce](int file) {
         return produce([file](const char *data, qsizetype size) { return writeAll(file, data, size); });
     };

@@ -187,6 +187,12 @@ private:
     DirectoryHandle m_handle;
 };
 
+// Opens `path`, which is `root` or lies below it: the root as it stands
+// (following links), every folder below it without following one. A link
+// anywhere below the root gives ELOOP; a path outside the root, or with an
+// empty, "." or ".." component below it, gives EINVAL.
+int openDirectoryBelow(const FileSystem &fs, const QByteArray &root, const QByteArray &path, DirectoryHandle &out);
+
 // "parent/name" without a doubled slash when the parent is "/".
 QByteArray childPath(const QByteArray &parent, const char *name);
 

@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tarnel::platform {
@@ -22,10 +23,24 @@ struct FileIdentity {
 
 // One item to move to the Trash.
 struct TrashRequest {
+    TrashRequest() = default;
+    TrashRequest(QString itemPath, std::optional<FileIdentity> identity, QString rootFolder = {})
+        : path(std::move(itemPath))
+        , expectedIdentity(identity)
+        , root(std::move(rootFolder))
+    {
+    }
+
     QString path; // absolute
     // The identity the caller's checks saw. When present, the move refuses an
     // item at the path that is no longer that file (ESTALE).
     std::optional<FileIdentity> expectedIdentity;
+    // The folder the item was found below, taken as it stands (links and
+    // all). When set, the path below it is opened one folder at a time
+    // without following any link, so a folder swapped for a link after the
+    // checks cannot redirect the move (ELOOP or ENOTDIR). When empty, only
+    // the item's own folder is opened without following a link.
+    QString root;
     bool operator==(const TrashRequest &) const = default;
 };
 
@@ -58,12 +73,30 @@ struct TrashEnvironment {
 // item is renamed into place, never copied, after its ".trashinfo" has been
 // created exclusively; an item that no Trash on its own file system can take
 // stays where it is (EXDEV).
+//
+// What the Trash folders held is remembered between moves (in `TrashMemory`,
+// which moves sharing it take turns on), so that a clean of a thousand items
+// of one name lists each Trash once and makes its folders once, and picking a
+// free name costs about one call per item. The exclusive create stays the
+// judge of whether a name is free.
+//
+// Records this program writes carry its process id (the key
+// "X-Tarnel-Process"). A record of ours whose item never reached "files"
+// (the program ended between the two) is removed the next time that Trash is
+// listed, unless the process that wrote it is still running; other
+// programs' records are never touched.
+class TrashMemory;
+
 class FreedesktopTrash final {
 public:
     FreedesktopTrash(const FileSystem &fileSystem, TrashEnvironment environment,
-                     std::function<QDateTime()> clock = &QDateTime::currentDateTime);
+                     std::function<QDateTime()> clock = &QDateTime::currentDateTime,
+                     std::shared_ptr<TrashMemory> memory = {});
 
     TrashResult moveToTrash(const TrashRequest &request) const;
+
+    // A memory to share between the moves of one program.
+    static std::shared_ptr<TrashMemory> makeMemory();
 
 private:
     struct Location {
@@ -75,6 +108,7 @@ private:
     const FileSystem &m_fs;
     TrashEnvironment m_environment;
     std::function<QDateTime()> m_clock;
+    std::shared_ptr<TrashMemory> m_memory;
 };
 
 // The Trash of this platform through the real file system.

@@ -194,6 +194,62 @@ TEST_F(TrashCleanerTest, AFolderSwappedForALinkIsRefusedNotWalkedThrough)
     EXPECT_TRUE(QFileInfo::exists(tree.path(QStringLiteral("elsewhere/node_modules"))));
 }
 
+TEST_F(TrashCleanerTest, ALinkSwappedInAnywhereBelowTheScanRootIsRefusedAndNothingMoves)
+{
+    const QString changed = QStringLiteral("The item changed since the scan. Scan again before cleaning.");
+    struct Case {
+        const char *name;
+        QString swapped;   // what becomes a link after the scan
+        QString artefact;  // the artefact the scan found
+        QString lookAlike; // what the link leads to, which must stay
+    };
+    const Case cases[] = {
+        {"grandparent", QStringLiteral("work/g3"), QStringLiteral("work/g3/p3/node_modules"),
+         QStringLiteral("outside/g3/p3/node_modules")},
+        {"a folder further up", QStringLiteral("work/a"), QStringLiteral("work/a/b/c/node_modules"),
+         QStringLiteral("outside/a/b/c/node_modules")},
+        {"the artefact itself", QStringLiteral("work/shop/node_modules"), QStringLiteral("work/shop/node_modules"),
+         QStringLiteral("outside/node_modules")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TreeBuilder cleanTree;
+        cleanTree.file(c.artefact + QStringLiteral("/a.js"), 3).file(c.lookAlike + QStringLiteral("/a.js"), 3);
+        ArtefactItem item = artefactAt(cleanTree.path(c.artefact));
+        item.lastModified = QFileInfo(cleanTree.path(c.lookAlike)).lastModified();
+        ASSERT_TRUE(QDir(cleanTree.path(c.swapped)).removeRecursively());
+        const QString target = c.swapped == c.artefact
+                                   ? cleanTree.path(c.lookAlike)
+                                   : cleanTree.path(QStringLiteral("outside/") + c.swapped.section(u'/', 1));
+        cleanTree.symlink(c.swapped, target);
+        trash.requests.clear();
+
+        const CleanItemResult result = TrashCleaner(platform::posixFileSystem(), trash.operation(),
+                                                    {cleanTree.path(QStringLiteral("work"))})
+                                           .cleanItem(item);
+
+        EXPECT_EQ(result.outcome, CleanItemOutcome::failed(changed));
+        EXPECT_TRUE(trash.requests.isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(cleanTree.path(c.lookAlike) + QStringLiteral("/a.js")));
+        EXPECT_TRUE(QFileInfo(cleanTree.path(c.swapped)).isSymLink());
+    }
+}
+
+TEST_F(TrashCleanerTest, AScanRootThatIsALinkIsFollowedAndTheMoveIsToldTheRoot)
+{
+    tree.file(QStringLiteral("real/shop/node_modules/a.js"), 3);
+    tree.symlink(QStringLiteral("chosen"), tree.path(QStringLiteral("real")));
+    const ArtefactItem item = artefactAt(tree.path(QStringLiteral("chosen/shop/node_modules")));
+
+    const CleanItemResult result = TrashCleaner(platform::posixFileSystem(), trash.operation(),
+                                                {tree.path(QStringLiteral("chosen/"))})
+                                       .cleanItem(item);
+
+    EXPECT_EQ(result.outcome.kind, CleanItemOutcome::Kind::movedToTrash);
+    ASSERT_EQ(trash.requests.size(), 1);
+    EXPECT_EQ(trash.requests[0].root, tree.path(QStringLiteral("chosen")));
+}
+
 TEST_F(TrashCleanerTest, TrashErrorsBecomeTheirReasons)
 {
     struct Case {

@@ -245,6 +245,19 @@ TEST(PosixFileSystem, AtomicWriteReplacesTheContentKeepsTheModeAndLeavesNothingB
     EXPECT_EQ(entries.size(), 3u) << "no temporary file is left beside";
 }
 
+TEST(PosixFileSystem, AnAtomicWriteOverAnUnreadableFileLeavesItReadableAndWritableByItsOwner)
+{
+    TreeBuilder tree;
+    const platform::FileSystem &fs = platform::posixFileSystem();
+    for (const unsigned mode : {0000u, 0200u, 0444u, 0640u}) {
+        SCOPED_TRACE(mode);
+        tree.file(QStringLiteral("scan-snapshot.json"), QByteArray("old"));
+        ASSERT_EQ(::chmod(native(tree, "scan-snapshot.json").constData(), mode), 0);
+        EXPECT_EQ(fs.writeAtomically(native(tree, "scan-snapshot.json"), "new"), 0);
+        EXPECT_EQ(modeOf(tree, "scan-snapshot.json"), mode | 0600u);
+    }
+}
+
 TEST(PosixFileSystem, AStreamedAtomicWriteJoinsThePiecesAndAProducerThatFailsLeavesTheOldFile)
 {
     // The real streaming write, and the gathering default a file system

@@ -8,11 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -31,6 +33,30 @@ QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Reads a record as any other Trash client does, without our encoder: the
+// "Path=" value percent-decoded byte by byte.
+QByteArray recordedPath(const QByteArray &record)
+{
+    for (const QByteArray &line : record.split('\n')) {
+        if (!line.startsWith("Path="))
+            continue;
+        QByteArray decoded;
+        const QByteArray value = line.mid(5);
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            if (value[i] == '%' && i + 2 < value.size()) {
+                bool ok = false;
+                decoded.append(char(value.mid(i + 1, 2).toInt(&ok, 16)));
+                EXPECT_TRUE(ok) << value.constData();
+                i += 2;
+            } else {
+                decoded.append(value[i]);
+            }
+        }
+        return decoded;
+    }
+    return {};
 }
 
 class TrashTest : public ::testing::Test {
@@ -67,7 +93,35 @@ TEST_F(TrashTest, AFreshAccountGetsAPrivateHomeTrashAndTheItemARestorableRecord)
 
     const QByteArray expectedPath = QFile::encodeName(item).replace("%", "%25").replace(" ", "%20");
     EXPECT_EQ(fileBytes(homeTrash() + QStringLiteral("/info/node_modules.trashinfo")),
-              "[Trash Info]\nPath=" + expectedPath + "\nDeletionDate=2025-03-01T14:05:09\n");
+              "[Trash Info]\nPath=" + expectedPath + "\nDeletionDate=2025-03-01T14:05:09\nX-Tarnel-Process="
+                  + QByteArray::number(qint64(::getpid())) + "\n");
+}
+
+TEST_F(TrashTest, NonAsciiPathsAreRecordedSoAnotherClientRestoresThemUnderTheirOwnNames)
+{
+    const QString names[] = {
+        QStringLiteral("caf\u00e9/node_modules"),
+        QStringLiteral("\u65e5\u672c\u8a9e/build"),
+        QStringLiteral("\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac/\u0441\u0431\u043e\u0440\u043a\u0430"),
+        QStringLiteral("\U0001F680 app/dist%20x"),
+    };
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        tree.file(name + QStringLiteral("/a.js"), 3);
+        const QString item = tree.path(name);
+
+        const TrashResult moved = trash().moveToTrash(TrashRequest{item, std::nullopt});
+        ASSERT_TRUE(moved) << moved.error().description.toStdString();
+
+        const QString trashedName = QFileInfo(**moved).fileName();
+        const QByteArray record = fileBytes(homeTrash() + QStringLiteral("/info/") + trashedName
+                                            + QStringLiteral(".trashinfo"));
+        const QByteArray restoreTo = recordedPath(record);
+        EXPECT_EQ(restoreTo, QFile::encodeName(item));
+        // Restore as another client would, by the recorded bytes.
+        ASSERT_EQ(::rename(QFile::encodeName(**moved).constData(), restoreTo.constData()), 0);
+        EXPECT_TRUE(QFileInfo::exists(item + QStringLiteral("/a.js")));
+    }
 }
 
 TEST_F(TrashTest, ASecondItemOfTheSameNameGetsANameOfItsOwn)
@@ -81,6 +135,120 @@ TEST_F(TrashTest, ASecondItemOfTheSameNameGetsANameOfItsOwn)
     EXPECT_EQ(*first, homeTrash() + QStringLiteral("/files/build"));
     EXPECT_EQ(*second, homeTrash() + QStringLiteral("/files/build.2"));
     EXPECT_TRUE(fileBytes(homeTrash() + QStringLiteral("/info/build.2.trashinfo")).contains("/b/build"));
+}
+
+// Counts the records created, to show what picking a name costs.
+class CountingFileSystem final : public PosixFileSystem {
+public:
+    int createExclusiveAt(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
+                          unsigned mode) const override
+    {
+        ++creates;
+        return PosixFileSystem::createExclusiveAt(parent, name, contents, mode);
+    }
+    int makeDirectory(const QByteArray &path, unsigned mode) const override
+    {
+        ++folders;
+        return PosixFileSystem::makeDirectory(path, mode);
+    }
+    mutable int creates = 0;
+    mutable int folders = 0;
+};
+
+TEST_F(TrashTest, NamesNeverRunOutAndEachCostsOneRecordAfterOneListing)
+{
+    // Names taken before this program's first move: by another client's
+    // record and by an orphan in files/.
+    tree.folder(QStringLiteral("before"));
+    TreeBuilder(homeTrash())
+        .file(QStringLiteral("info/node_modules.2.trashinfo"), 1)
+        .folder(QStringLiteral("files/node_modules.3"));
+    constexpr int count = 1'003;
+    for (int i = 0; i < count; ++i)
+        tree.folder(QStringLiteral("p%1/node_modules").arg(i));
+
+    CountingFileSystem fs;
+    const FreedesktopTrash shared = trash(fs);
+    QSet<QString> places;
+    for (int i = 0; i < count; ++i) {
+        const TrashResult moved = shared.moveToTrash(
+            TrashRequest{tree.path(QStringLiteral("p%1/node_modules").arg(i)), std::nullopt});
+        ASSERT_TRUE(moved) << i << ": " << moved.error().description.toStdString();
+        places.insert(**moved);
+    }
+    EXPECT_EQ(places.size(), count);
+    EXPECT_TRUE(places.contains(homeTrash() + QStringLiteral("/files/node_modules.%1").arg(count + 2)));
+    EXPECT_FALSE(places.contains(homeTrash() + QStringLiteral("/files/node_modules.2")));
+    EXPECT_FALSE(places.contains(homeTrash() + QStringLiteral("/files/node_modules.3")));
+    EXPECT_EQ(fs.creates, count);
+    // The folders of the Trash are made once, not once per item.
+    EXPECT_LE(fs.folders, 10);
+}
+
+TEST_F(TrashTest, ATrashEmptiedByAnotherProgramIsMadeAgainAndItsNamesFreed)
+{
+    const FreedesktopTrash shared = trash();
+    for (const char *project : {"a", "b"}) {
+        tree.folder(QStringLiteral("%1/dist").arg(QLatin1String(project)));
+        const TrashResult moved = shared.moveToTrash(
+            TrashRequest{tree.path(QStringLiteral("%1/dist").arg(QLatin1String(project))), std::nullopt});
+        ASSERT_TRUE(moved) << moved.error().description.toStdString();
+        EXPECT_EQ(*moved, homeTrash() + QStringLiteral("/files/dist"));
+        ASSERT_TRUE(QDir(homeTrash()).removeRecursively());
+    }
+}
+
+TEST_F(TrashTest, ALinkBelowTheRootRedirectsNothingWhileTheRootItselfMayBeOne)
+{
+    tree.file(QStringLiteral("real/g3/p3/node_modules/a.js"), 1)
+        .file(QStringLiteral("outside/g3/p3/node_modules/a.js"), 1);
+    tree.symlink(QStringLiteral("chosen"), tree.path(QStringLiteral("real")));
+    ASSERT_TRUE(QDir(tree.path(QStringLiteral("real/g3"))).removeRecursively());
+    tree.symlink(QStringLiteral("real/g3"), tree.path(QStringLiteral("outside/g3")));
+
+    const TrashResult refused = trash().moveToTrash(TrashRequest{tree.path(QStringLiteral("chosen/g3/p3/node_modules")),
+                                                                 std::nullopt, tree.path(QStringLiteral("chosen"))});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, ELOOP);
+    EXPECT_TRUE(QFileInfo::exists(tree.path(QStringLiteral("outside/g3/p3/node_modules/a.js"))));
+    EXPECT_FALSE(QFileInfo::exists(homeTrash() + QStringLiteral("/files/node_modules")));
+
+    tree.file(QStringLiteral("real/shop/node_modules/a.js"), 1);
+    const TrashResult moved = trash().moveToTrash(TrashRequest{tree.path(QStringLiteral("chosen/shop/node_modules")),
+                                                               std::nullopt, tree.path(QStringLiteral("chosen"))});
+    ASSERT_TRUE(moved) << moved.error().description.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(tree.path(QStringLiteral("real/shop/node_modules"))));
+
+    const TrashResult outsideRoot = trash().moveToTrash(
+        TrashRequest{tree.path(QStringLiteral("outside/g3")), std::nullopt, tree.path(QStringLiteral("chosen"))});
+    ASSERT_FALSE(outsideRoot);
+    EXPECT_EQ(outsideRoot.error().code, EINVAL);
+}
+
+TEST_F(TrashTest, OurRecordsWhoseItemNeverArrivedAreRemovedOnTheNextListingAndNoOneElses)
+{
+    // The process that wrote the phantom has ended.
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const QByteArray endedPid = QByteArray::number(ended.processId());
+    ASSERT_TRUE(ended.waitForFinished());
+    const QByteArray record = "[Trash Info]\nPath=/x/node_modules\nDeletionDate=2025-03-01T14:05:09\n";
+    TreeBuilder trashTree(homeTrash());
+    trashTree.file(QStringLiteral("info/ghost.trashinfo"), record + "X-Tarnel-Process=" + endedPid + "\n")
+        .file(QStringLiteral("info/running.trashinfo"),
+              record + "X-Tarnel-Process=" + QByteArray::number(qint64(::getpid())) + "\n")
+        .file(QStringLiteral("info/theirs.trashinfo"), record)
+        .file(QStringLiteral("info/kept.trashinfo"), record + "X-Tarnel-Process=" + endedPid + "\n")
+        .folder(QStringLiteral("files/kept"));
+    tree.folder(QStringLiteral("shop/dist"));
+
+    const TrashResult moved = trash().moveToTrash(TrashRequest{tree.path(QStringLiteral("shop/dist")), std::nullopt});
+
+    ASSERT_TRUE(moved) << moved.error().description.toStdString();
+    const QStringList left = QDir(homeTrash() + QStringLiteral("/info")).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(left, (QStringList{QStringLiteral("dist.trashinfo"), QStringLiteral("kept.trashinfo"),
+                                 QStringLiteral("running.trashinfo"), QStringLiteral("theirs.trashinfo")}));
 }
 
 TEST_F(TrashTest, AnItemReplacedSinceTheCheckStaysAndLeavesNoRecord)
@@ -154,6 +322,31 @@ TEST_F(TrashTest, AMissingItemIsReportedAsMissing)
     const TrashResult moved = trash().moveToTrash(TrashRequest{tree.path(QStringLiteral("nothing")), std::nullopt});
     ASSERT_FALSE(moved);
     EXPECT_EQ(moved.error().code, ENOENT);
+}
+
+TEST_F(TrashTest, AMountPointIsRefusedAsOneAndNoTrashFolderIsMadeForIt)
+{
+    tree.folder(QStringLiteral("shop/node_modules"));
+    const QByteArray mountPoint = QFile::encodeName(tree.path(QStringLiteral("shop/node_modules")));
+    if (::mount("tarnel-test", mountPoint.constData(), "tmpfs", 0, "size=4m") != 0)
+        GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+    struct Unmount {
+        QByteArray path;
+        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+    } unmount{mountPoint};
+    TreeBuilder(QFile::decodeName(mountPoint)).file(QStringLiteral("a.js"), 1);
+
+    const TrashResult moved = trash().moveToTrash(TrashRequest{QFile::decodeName(mountPoint), std::nullopt});
+
+    ASSERT_FALSE(moved);
+    EXPECT_EQ(moved.error().code, EBUSY);
+    EXPECT_TRUE(moved.error().description.contains(QStringLiteral("mount point")))
+        << moved.error().description.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QFile::decodeName(mountPoint) + QStringLiteral("/a.js")));
+    const QString uid = QString::number(::getuid());
+    EXPECT_FALSE(QFileInfo::exists(tree.path(QStringLiteral("shop/.Trash-")) + uid));
+    EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(mountPoint) + QStringLiteral("/.Trash-") + uid));
+    EXPECT_FALSE(QFileInfo::exists(homeTrash()));
 }
 
 TEST_F(TrashTest, AnItemOnAnotherFileSystemGoesToThatFileSystemsOwnTrash)

@@ -109,6 +109,11 @@ TEST(ScanSnapshotStoreTest, UndecodableFilesAreMovedAsideOneFileEach)
          "supported 2). The invalid file was moved aside."},
         {"not JSON", QByteArrayLiteral("garbage"), ScanSnapshotIsolationIssue::Kind::corrupt, nullptr},
         {"no schema", QByteArrayLiteral("{}"), ScanSnapshotIsolationIssue::Kind::corrupt, nullptr},
+        // Deeper than any call stack: read without recursing, refused like any other.
+        {"nested 200,000 deep", QByteArray(200'000, '['), ScanSnapshotIsolationIssue::Kind::corrupt, nullptr},
+        {"nested deep inside a valid start",
+         "{\"schemaVersion\": 2, \"result\": " + QByteArray(200'000, '[') + QByteArray(200'000, ']') + "}",
+         ScanSnapshotIsolationIssue::Kind::corrupt, nullptr},
     };
     for (const Case &c : cases) {
         TreeBuilder tree;
@@ -217,6 +222,7 @@ TEST(ScanHistoryStoreTest, UnusableFilesFailARestoreAndAreMovedAsideByARecording
     };
     const Case cases[] = {
         {"not JSON", QByteArrayLiteral("nope"), nullptr},
+        {"nested 200,000 deep", QByteArray(200'000, '['), nullptr},
         {"newer schema", QByteArrayLiteral("{\"schemaVersion\": 2, \"records\": []}"),
          "The scan history was created by a newer Tarnel version (schema 2; supported 1)."},
         {"record without isTotalComparable",
