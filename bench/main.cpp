@@ -19,6 +19,8 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -103,7 +105,7 @@ int runMeasure(const QStringList &arguments)
     options.walkerThreads = workers;
     tarnel::SizeEngine engine(options);
     const QHash<QString, tarnel::Measurement> results = engine.measure(folders, {});
-    const qint64 elapsed = timer.elapsed();
+    const qint64 elapsedNs = timer.nsecsElapsed();
 
     for (const QString &folder : std::as_const(folders)) {
         const tarnel::Measurement measurement = results.value(folder);
@@ -115,7 +117,10 @@ int runMeasure(const QStringList &arguments)
         else
             std::printf("-\t%s\t%s\n", status.constData(), path.constData());
     }
-    std::printf("elapsed_ms=%lld\npeak_rss_kb=%ld\n", static_cast<long long>(elapsed), peakResidentKilobytes());
+    // walk_us: the engine from its start to its last result, without the
+    // process's start-up, as `floor` reports its walk.
+    std::printf("walk_us=%lld\nelapsed_ms=%lld\npeak_rss_kb=%ld\n", static_cast<long long>(elapsedNs / 1000),
+                static_cast<long long>(elapsedNs / 1000000), peakResidentKilobytes());
     return 0;
 }
 
@@ -136,7 +141,7 @@ int main(int argc, char **argv)
     if (command == QLatin1String("measure"))
         return runMeasure(arguments);
     if (command == QLatin1String("floor"))
-        return tarnel::bench::runFloorCommand(arguments);
+        return tarnel::bench::runFloor(std::vector<std::string>(argv + 2, argv + argc));
     if (command == QLatin1String("snapshot"))
         return runSnapshotCommand(arguments);
     if (command == QLatin1String("history"))

@@ -132,6 +132,7 @@ struct PipelineRun {
     ScanOutcome outcome;
     qint64 discoveryMs = 0; // until measuring began, as the receiver saw it
     qint64 totalMs = 0;
+    qint64 totalUs = 0;
     qint64 processorMs = 0;
     qint64 progressCount = 0;
     qint64 interimCount = 0;
@@ -175,7 +176,8 @@ PipelineRun runPipeline(const ScanArguments &arguments)
         }
     });
     bench::waitRunningEvents(future);
-    run.totalMs = timer.elapsed();
+    run.totalUs = timer.nsecsElapsed() / 1000;
+    run.totalMs = run.totalUs / 1000;
     run.processorMs = bench::processorMs() - processorStart;
     run.discoveryMs = discoveryDoneMs < 0 ? run.totalMs : discoveryDoneMs;
     run.outcome = future.result();
@@ -215,7 +217,7 @@ int runScanCommand(const QStringList &arguments)
     const int rounds = parsed->baseline ? 3 : 1;
     if (parsed->baseline)
         defaultScanner().discover(parsed->roots, {});
-    QList<qint64> discovery, measurement, total, processor;
+    QList<qint64> discovery, measurement, total, totalUs, processor;
     QList<qint64> baseDiscovery, baseMeasurement, baseTotal, baseProcessor;
     PipelineRun run;
     for (int round = 0; round < rounds; ++round) {
@@ -230,6 +232,7 @@ int runScanCommand(const QStringList &arguments)
         discovery.append(run.discoveryMs);
         measurement.append(run.totalMs - run.discoveryMs);
         total.append(run.totalMs);
+        totalUs.append(run.totalUs);
         processor.append(run.processorMs);
     }
 
@@ -248,6 +251,8 @@ int runScanCommand(const QStringList &arguments)
     printToStandardError("discovery_ms", bench::median(discovery));
     printToStandardError("measurement_ms", bench::median(measurement));
     printToStandardError("total_ms", bench::median(total));
+    // The scan alone, without the process's start-up, as `floor` reports its walk.
+    printToStandardError("walk_us", bench::median(totalUs));
     printToStandardError("cpu_ms", bench::median(processor));
     if (parsed->baseline) {
         printToStandardError("baseline_discovery_ms", bench::median(baseDiscovery));

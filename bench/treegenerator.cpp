@@ -167,9 +167,13 @@ void generateWide(Writer &w, const std::string &root, std::vector<std::function<
 
 // --- npm -------------------------------------------------------------------------
 
+void gitFolder(Writer &w, const std::string &project);
+
 // 1,000 small npm projects side by side, node_modules the only artefact in
-// each: about 360,000 files, the shape of a disk with many JavaScript
-// checkouts, where a scan hands the engine a thousand separate folders.
+// each: about 361,000 files, the shape of a disk with many JavaScript
+// checkouts, where a scan hands the engine a thousand separate folders. Each
+// has package.json, a lockfile, a small .git, 20 source files and a
+// node_modules of 30 packages with 11 files each.
 void generateNpm(Writer &w, const std::string &root, std::vector<std::function<void()>> &jobs)
 {
     w.folder(root);
@@ -179,8 +183,9 @@ void generateNpm(Writer &w, const std::string &root, std::vector<std::function<v
             w.folder(project);
             w.file(project + "/package.json", 400);
             w.file(project + "/package-lock.json", 6000);
+            gitFolder(w, project);
             w.folder(project + "/src");
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < 20; ++i)
                 w.file(project + "/src/" + numbered("module", i) + ".js", smallSize(p + i));
             const std::string modules = project + "/node_modules";
             w.folder(modules);
@@ -190,7 +195,7 @@ void generateNpm(Writer &w, const std::string &root, std::vector<std::function<v
                 w.file(package + "/package.json", 300);
                 w.file(package + "/index.js", smallSize(p * 31 + k));
                 w.folder(package + "/lib");
-                for (int f = 0; f < 10; ++f)
+                for (int f = 0; f < 9; ++f)
                     w.file(package + "/lib/" + numbered("part", f) + ".js", smallSize(p + k + f));
             }
         });
