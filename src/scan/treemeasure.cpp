@@ -1,6 +1,7 @@
 #include "scan/treemeasure.h"
 
 #include "model/saturating.h"
+#include "platform/descriptortable.h"
 
 #include <QThreadPool>
 #include <QtGlobal>
@@ -124,9 +125,14 @@ namespace {
 // after this many tries is it counted as an unreadable folder.
 constexpr int maximumDeferrals = 1000;
 
-// After the pool refused a walker, this many pushes go by before the next
-// try: a saturated pool is not asked again for every folder.
-constexpr int pushesBetweenRefusedStarts = 64;
+// After the pool refused a walker, this long goes by before the next try.
+constexpr qint64 refusedStartPauseNs = 1'000'000;
+
+qint64 steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 std::unique_ptr<QThreadPool> walkerPool(int walkers)
 {
@@ -144,12 +150,16 @@ TreeMeasurer::TreeMeasurer(const platform::FileSystem &fs, int walkers, QThreadP
     , m_ownThreads(threads ? nullptr : walkerPool(m_maxWalkers))
     , m_threads(threads ? *threads : *m_ownThreads)
 {
+    // Each walker holds the folders above the ones on its stack open; the
+    // table grows now rather than while the walkers wait for it.
+    platform::reserveDescriptorTable(4096);
 }
 
 TreeMeasurer::~TreeMeasurer()
 {
     std::unique_lock lock(m_mutex);
     m_stopping = true;
+    m_canStart.store(false, std::memory_order_relaxed);
     m_wake.notify_all();
     m_runnersGone.wait(lock, [&] { return m_walkers == 0 && m_helpers == 0; });
 }
@@ -232,12 +242,24 @@ bool TreeMeasurer::reserveWalker()
 {
     if (m_walkers >= m_maxWalkers || m_stopping)
         return false;
-    if (m_skipStarts > 0) {
-        --m_skipStarts;
-        return false;
+    if (const qint64 retryAt = m_retryStartsAtNs.load(std::memory_order_relaxed); retryAt != 0) {
+        if (steadyNs() < retryAt)
+            return false;
+        m_retryStartsAtNs.store(0, std::memory_order_relaxed);
     }
     ++m_walkers;
+    m_canStart.store(m_walkers < m_maxWalkers, std::memory_order_relaxed);
     return true;
+}
+
+bool TreeMeasurer::othersWanted() const
+{
+    if (m_idle.load(std::memory_order_relaxed) > 0)
+        return true;
+    if (!m_canStart.load(std::memory_order_relaxed))
+        return false;
+    const qint64 retryAt = m_retryStartsAtNs.load(std::memory_order_relaxed);
+    return retryAt == 0 || steadyNs() >= retryAt;
 }
 
 void TreeMeasurer::startWalker()
@@ -248,7 +270,8 @@ void TreeMeasurer::startWalker()
         return;
     const std::lock_guard lock(m_mutex);
     --m_walkers;
-    m_skipStarts = pushesBetweenRefusedStarts;
+    m_canStart.store(!m_stopping, std::memory_order_relaxed);
+    m_retryStartsAtNs.store(steadyNs() + refusedStartPauseNs, std::memory_order_relaxed);
     if (m_walkers == 0 && m_helpers == 0)
         m_runnersGone.notify_all();
 }
@@ -294,6 +317,7 @@ void TreeMeasurer::defer(Task &&task)
 
 void TreeMeasurer::walkerLoop()
 {
+    LocalStack stack;
     std::unique_lock lock(m_mutex);
     for (;;) {
         // Between the folders of running walks a walker waits; once no walk
@@ -308,10 +332,11 @@ void TreeMeasurer::walkerLoop()
         Task task = std::move(m_stack.back());
         m_stack.pop_back();
         lock.unlock();
-        runTask(task);
+        runWithStack(task, stack);
         lock.lock();
     }
     --m_walkers;
+    m_canStart.store(!m_stopping, std::memory_order_relaxed);
     if (m_walkers == 0 && m_helpers == 0)
         m_runnersGone.notify_all();
 }
@@ -322,7 +347,8 @@ void TreeMeasurer::helpOnce(std::unique_lock<std::mutex> &lock)
     m_stack.pop_back();
     ++m_helpers;
     lock.unlock();
-    runTask(task);
+    LocalStack stack;
+    runWithStack(task, stack);
     lock.lock();
     --m_helpers;
     if (m_walkers == 0 && m_helpers == 0)
@@ -352,7 +378,41 @@ void TreeMeasurer::waitHelping(const bool &done)
     }
 }
 
-void TreeMeasurer::runTask(Task &task)
+void TreeMeasurer::runWithStack(Task &task, LocalStack &stack)
+{
+    runTask(task, stack);
+    while (!stack.empty()) {
+        if (stack.size() > 1 && othersWanted())
+            shareOlderHalf(stack);
+        Task next = std::move(stack.back());
+        stack.pop_back();
+        runTask(next, stack);
+    }
+}
+
+void TreeMeasurer::shareOlderHalf(LocalStack &stack)
+{
+    const size_t half = stack.size() / 2;
+    int wake = 0;
+    int starts = 0;
+    {
+        const std::lock_guard lock(m_mutex);
+        for (size_t i = 0; i < half; ++i)
+            m_stack.push_back(std::move(stack[i]));
+        wake = std::min(static_cast<int>(half), m_idle.load(std::memory_order_relaxed));
+        while (starts < static_cast<int>(half) - wake && reserveWalker())
+            ++starts;
+    }
+    stack.erase(stack.begin(), stack.begin() + static_cast<std::ptrdiff_t>(half));
+    if (wake > 1)
+        m_wake.notify_all();
+    else if (wake == 1)
+        m_wake.notify_one();
+    while (starts-- > 0)
+        startWalker();
+}
+
+void TreeMeasurer::runTask(Task &task, LocalStack &stack)
 {
     Job &job = *task.job;
     if (!job.cancelled()) {
@@ -374,11 +434,11 @@ void TreeMeasurer::runTask(Task &task)
                 root->kept = &job.levels->root;
                 root->keepBelow = job.levels->depth - 1;
             }
-            listDirectory(job, root);
+            listDirectory(job, root, stack);
             break;
         }
         case Task::Kind::list:
-            listDirectory(job, task.node);
+            listDirectory(job, task.node, stack);
             break;
         case Task::Kind::open: {
             platform::DirectoryHandle handle;
@@ -397,11 +457,11 @@ void TreeMeasurer::runTask(Task &task)
             child->kept = task.kept;
             child->keepBelow = task.keepBelow;
             task.node.reset(); // the parent may close before the child is listed
-            listDirectory(job, child);
+            listDirectory(job, child, stack);
             break;
         }
         case Task::Kind::stat:
-            statBatch(job, task.node, task.names.constData(), static_cast<size_t>(task.names.size()));
+            statBatch(job, task.node, task.names.constData(), static_cast<size_t>(task.names.size()), stack);
             break;
         case Task::Kind::call:
             (*task.call)(task.index);
@@ -446,7 +506,7 @@ void TreeMeasurer::finish(Job &job, int count)
         m_wake.notify_all();
 }
 
-void TreeMeasurer::listDirectory(Job &job, const std::shared_ptr<Node> &node)
+void TreeMeasurer::listDirectory(Job &job, const std::shared_ptr<Node> &node, LocalStack &stack)
 {
     QByteArray batch;
     int batched = 0;
@@ -458,7 +518,7 @@ void TreeMeasurer::listDirectory(Job &job, const std::shared_ptr<Node> &node)
             push(Task{Task::Kind::stat, &job, node, std::move(batch)});
             batch = QByteArray();
         } else {
-            statBatch(job, node, batch.constData(), static_cast<size_t>(batch.size()));
+            statBatch(job, node, batch.constData(), static_cast<size_t>(batch.size()), stack);
             batch.clear();
         }
         batched = 0;
@@ -470,25 +530,18 @@ void TreeMeasurer::listDirectory(Job &job, const std::shared_ptr<Node> &node)
         if (job.cancelled())
             return false;
         if (kept && (type == platform::EntryType::directory || type == platform::EntryType::unknown)) {
-            keptBytes = saturatingAdd(keptBytes, keepEntry(job, node, name, type));
+            keptBytes = saturatingAdd(keptBytes, keepEntry(job, node, name, type, stack));
             return true;
         }
         switch (type) {
         case platform::EntryType::directory:
-            pushOpen(job, node, name);
+            pushOpen(job, node, name, stack);
             break;
         case platform::EntryType::regular:
         case platform::EntryType::unknown:
             batch.append(name, static_cast<qsizetype>(std::strlen(name)) + 1);
-            if (++batched >= batchSize) {
-                bool othersIdle = false;
-                {
-                    // A walker the pool can still start counts as idle.
-                    const std::lock_guard lock(m_mutex);
-                    othersIdle = m_idle > 0 || (m_walkers < m_maxWalkers && m_skipStarts == 0);
-                }
-                flushBatch(othersIdle);
-            }
+            if (++batched >= batchSize)
+                flushBatch(othersWanted());
             break;
         case platform::EntryType::symlink:
         case platform::EntryType::other:
@@ -505,7 +558,7 @@ void TreeMeasurer::listDirectory(Job &job, const std::shared_ptr<Node> &node)
 }
 
 qint64 TreeMeasurer::keepEntry(Job &job, const std::shared_ptr<Node> &node, const char *name,
-                               platform::EntryType listedType)
+                               platform::EntryType listedType, LocalStack &stack)
 {
     // The sub-folder's time is read before the sub-folder is opened, so a
     // change made after it was listed moves its time past the one kept.
@@ -517,13 +570,13 @@ qint64 TreeMeasurer::keepEntry(Job &job, const std::shared_ptr<Node> &node, cons
             sub.folder = std::make_unique<WalkedFolder>();
         WalkedFolder *const below = sub.folder.get();
         node->kept->subFolders.push_back(std::move(sub));
-        pushOpen(job, node, name, below, node->keepBelow - 1);
+        pushOpen(job, node, name, stack, below, node->keepBelow - 1);
         return 0;
     }
     // Listed as a folder but gone or replaced since: the walk still tries
     // it, as it does every listed folder, and counts the failure.
     if (listedType == platform::EntryType::directory) {
-        pushOpen(job, node, name);
+        pushOpen(job, node, name, stack);
         return 0;
     }
     return read ? countedBytes(job, status) : 0;
@@ -538,17 +591,18 @@ qint64 TreeMeasurer::countedBytes(Job &job, const platform::FileStatus &status)
     return status.allocatedBytes;
 }
 
-void TreeMeasurer::pushOpen(Job &job, const std::shared_ptr<Node> &parent, const char *name, WalkedFolder *kept,
-                            int keepBelow)
+void TreeMeasurer::pushOpen(Job &job, const std::shared_ptr<Node> &parent, const char *name, LocalStack &stack,
+                            WalkedFolder *kept, int keepBelow)
 {
     job.pending.fetch_add(1, std::memory_order_relaxed);
     Task task{Task::Kind::open, &job, parent, QByteArray(name)};
     task.kept = kept;
     task.keepBelow = keepBelow;
-    push(std::move(task));
+    stack.push_back(std::move(task));
 }
 
-void TreeMeasurer::statBatch(Job &job, const std::shared_ptr<Node> &node, const char *names, size_t length)
+void TreeMeasurer::statBatch(Job &job, const std::shared_ptr<Node> &node, const char *names, size_t length,
+                             LocalStack &stack)
 {
     qint64 sum = 0;
     platform::FileStatus status;
@@ -561,7 +615,7 @@ void TreeMeasurer::statBatch(Job &job, const std::shared_ptr<Node> &node, const 
         if (m_fs.statusAt(node->handle, name, false, status) != 0)
             continue;
         if (status.type == platform::EntryType::directory)
-            pushOpen(job, node, name); // the listing could not tell its type
+            pushOpen(job, node, name, stack); // the listing could not tell its type
         else
             sum = saturatingAdd(sum, countedBytes(job, status));
     }

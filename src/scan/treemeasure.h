@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -47,8 +48,11 @@ struct TreeTotal {
 };
 
 // Adds up st_blocks × 512 of every regular file below a folder, with
-// walkers that share one stack of folders, so that a single large tree is
-// walked by all of them at once and several walks can share them.
+// walkers that share their folders, so that a single large tree is walked by
+// all of them at once and several walks can share them. Each walker goes
+// depth first through a stack of its own and moves the older half of it to
+// the one shared stack only when another walker is idle or could be started,
+// so that walkers rarely meet on a lock.
 //
 // The walkers are jobs on a thread pool, started with tryStart as work
 // appears and ending when no walk is left, so the pool's threads serve other
@@ -58,8 +62,8 @@ struct TreeTotal {
 //
 // Symbolic links are never followed; a file with more than one link is
 // counted once per walk (by device and inode); folders themselves add
-// nothing. Folders wait on the stack unopened, holding their parent open, and
-// the stack is taken from the top, so the number of open descriptors stays
+// nothing. Folders wait on the stacks unopened, holding their parent open, and
+// the stacks are taken from the top, so the number of open descriptors stays
 // proportional to depth times threads rather than to the width of the tree.
 class TreeMeasurer final {
 public:
@@ -103,6 +107,9 @@ public:
     struct Task;
 
 private:
+    // The folders one thread found and has not listed yet, newest last.
+    using LocalStack = std::vector<Task>;
+
     void walkerLoop();
     bool reserveWalker();
     void startWalker();
@@ -112,13 +119,22 @@ private:
     // the lock is held on entry and on return.
     void helpOnce(std::unique_lock<std::mutex> &lock);
     void waitHelping(const bool &done);
-    void runTask(Task &task);
-    void listDirectory(Job &job, const std::shared_ptr<Node> &node);
-    qint64 keepEntry(Job &job, const std::shared_ptr<Node> &node, const char *name, platform::EntryType listedType);
+    // Runs the task, then the folders it found, depth first, until the
+    // thread's own stack is empty.
+    void runWithStack(Task &task, LocalStack &stack);
+    void runTask(Task &task, LocalStack &stack);
+    // True when a walker waits for work or one could be started for it.
+    bool othersWanted() const;
+    // Moves the older half of the stack to the shared one for the walkers
+    // that want work.
+    void shareOlderHalf(LocalStack &stack);
+    void listDirectory(Job &job, const std::shared_ptr<Node> &node, LocalStack &stack);
+    qint64 keepEntry(Job &job, const std::shared_ptr<Node> &node, const char *name, platform::EntryType listedType,
+                     LocalStack &stack);
     static qint64 countedBytes(Job &job, const platform::FileStatus &status);
-    void statBatch(Job &job, const std::shared_ptr<Node> &node, const char *names, size_t length);
-    void pushOpen(Job &job, const std::shared_ptr<Node> &parent, const char *name, WalkedFolder *kept = nullptr,
-                  int keepBelow = 0);
+    void statBatch(Job &job, const std::shared_ptr<Node> &node, const char *names, size_t length, LocalStack &stack);
+    static void pushOpen(Job &job, const std::shared_ptr<Node> &parent, const char *name, LocalStack &stack,
+                         WalkedFolder *kept = nullptr, int keepBelow = 0);
     void finish(Job &job, int count);
 
     const platform::FileSystem &m_fs;
@@ -132,10 +148,17 @@ private:
     std::condition_variable m_runnersGone; // the destructor
     std::deque<Task> m_stack;              // taken from the back; deferred work waits at the front
     int m_walkers = 0;                     // walker jobs started and not yet returned
-    int m_idle = 0;                        // of those, asleep on m_wake
-    int m_helpers = 0;                     // other threads running a task right now
-    int m_inFlight = 0;                    // walks and forEach calls not yet finished
-    int m_skipStarts = 0;                  // after a failed tryStart: pushes that do not try again
+    // Of those, asleep on m_wake. Written under the lock; read without it by
+    // walkers deciding whether to share their stacks.
+    std::atomic<int> m_idle{0};
+    // m_walkers < m_maxWalkers and not stopping; the same.
+    std::atomic<bool> m_canStart{true};
+    // After the pool refused a walker, none is tried again before this time
+    // (steady clock, nanoseconds; 0: no wait): a saturated pool is not asked
+    // for every folder.
+    std::atomic<qint64> m_retryStartsAtNs{0};
+    int m_helpers = 0;  // other threads running a task right now
+    int m_inFlight = 0; // walks and forEach calls not yet finished
     bool m_stopping = false;
 };
 
