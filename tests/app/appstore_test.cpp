@@ -196,6 +196,38 @@ TEST_F(AppStoreTest, OnlySelectableItemsCanBeChosenAndSelectSafeTakesOnlyTheReco
     }
 }
 
+TEST_F(AppStoreTest, EverySelectionChangeIsSignalledWithTheNewSelection)
+{
+    const QList<ArtefactItem> items = {
+        folderItem(QStringLiteral("p0/node_modules")),
+        folderItem(QStringLiteral("p0/dist")),
+        folderItem(QStringLiteral("p1/node_modules")),
+        folderItem(QStringLiteral("p2/target"), SafetyLevel::rebuildableButCostly),
+    };
+    showScan(items);
+    const OpenedGroup p0 = OpenedGroup::project(QStringLiteral("p0"), tree.path(QStringLiteral("p0")));
+    const struct {
+        const char *name;
+        std::function<void()> change;
+    } changes[] = {
+        {"toggle on", [&] { store->toggleSelection(items[3]); }},
+        {"select safe", [&] { store->selectSafe(); }},
+        {"deselect a group", [&] { store->deselectGroup(p0); }},
+        {"select safe in a group", [&] { store->selectSafeInGroup(p0); }},
+        {"toggle off", [&] { store->toggleSelection(items[0]); }},
+        {"clear", [&] { store->clearSelection(); }},
+    };
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.name);
+        const QSet<QUuid> before = store->selectedItemIDs();
+        QSignalSpy changed(store.get(), &AppStore::selectedItemIDsChanged);
+        c.change();
+        ASSERT_NE(store->selectedItemIDs(), before) << "each step changes the selection";
+        ASSERT_GE(changed.count(), 1);
+        EXPECT_EQ(changed.last().at(0).value<QSet<QUuid>>(), store->selectedItemIDs());
+    }
+}
+
 TEST_F(AppStoreTest, RequestsAskTheConfirmationsTheyNeedInOrder)
 {
     struct Case {

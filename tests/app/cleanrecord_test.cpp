@@ -1,6 +1,7 @@
 #include "app/cleanrecord.h"
 
 #include "model/uuidtext.h"
+#include "support/storedforms.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -90,6 +91,35 @@ TEST(CleanRecord, RecordOfResultsCountsEachOutcomeAndKeepsTheReasons)
     EXPECT_EQ(record.projectCount(), 1);
     EXPECT_EQ(record.problemBytes(), 8);
     EXPECT_EQ(record.unmeasuredItemCount(), 1);
+}
+
+TEST(CleanRecord, StoredSourcesOutcomesAndTypesArePinned)
+{
+    tarnel::testing::expectStoredForms<CleanOperationRecord::Source>({
+        {CleanOperationRecord::Source::projectScan, "projectScan"},
+        {CleanOperationRecord::Source::downloads, "downloads"},
+    });
+    const struct {
+        CleanItemOutcome outcome;
+        ArtefactType type;
+        const char *storedOutcome;
+        const char *storedType;
+    } cases[] = {
+        {CleanItemOutcome::movedToTrash(), ArtefactType::yarnCache, "movedToTrash", "yarnCache"},
+        {CleanItemOutcome::removedViaCommand(QStringLiteral("simctl")), ArtefactType::coreSimulatorUnavailableDevice,
+         "removedViaCommand", "coreSimulatorUnavailableDevice"},
+        {CleanItemOutcome::skippedProtected(QStringLiteral("p")), ArtefactType::pnpmStore, "skippedProtected",
+         "pnpmStore"},
+        {CleanItemOutcome::failed(QStringLiteral("f")), ArtefactType::other, "failed", "other"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.storedOutcome);
+        CleanItemResult item = result(QStringLiteral("x"), 1, c.outcome);
+        item.artefactType = c.type;
+        const CleanOperationRecord::Item stored = recordItem(item);
+        EXPECT_EQ(stored.outcome.toStdString(), c.storedOutcome);
+        EXPECT_EQ(stored.artefactType.toStdString(), c.storedType);
+    }
 }
 
 TEST(CleanRecord, ByteSumsOfHugeSizesSaturateInsteadOfWrapping)

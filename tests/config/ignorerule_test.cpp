@@ -1,5 +1,6 @@
 #include "config/ignorerule.h"
 #include "support/fakehome.h"
+#include "support/storedforms.h"
 #include "support/treebuilder.h"
 
 #include <QFile>
@@ -401,3 +402,13 @@ TEST(IgnoreRuleJson, EqualityTakesEveryField)
 }
 
 } // namespace
+
+TEST(IgnoreRule, StoredKindsArePinned)
+{
+    tarnel::testing::expectStoredForms<Kind>({
+        {Kind::folder, "folder"},
+        {Kind::project, "project"},
+        {Kind::artefactType, "artefactType"},
+        {Kind::pathPattern, "pathPattern"},
+    });
+}

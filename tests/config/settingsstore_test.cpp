@@ -1,6 +1,7 @@
 #include "config/settingsstore.h"
 #include "filebytes.h"
 #include "support/fakehome.h"
+#include "support/storedforms.h"
 #include "support/treebuilder.h"
 
 #include <QFile>
@@ -483,3 +484,13 @@ TEST(LocalBookmarks, ResolveNoticesAReplacedFolderAndRejectsGarbage)
 }
 
 } // namespace
+
+TEST(SettingsStore, StoredRecentActivityWindowsArePinned)
+{
+    tarnel::testing::expectStoredForms<RecentActivityWindow>({
+        {RecentActivityWindow::h24, "h24"},
+        {RecentActivityWindow::h48, "h48"},
+        {RecentActivityWindow::d7, "d7"},
+        {RecentActivityWindow::off, "off"},
+    });
+}

@@ -1,10 +1,13 @@
 #include "model/enumerations.h"
 
+#include "support/storedforms.h"
+
 #include <QSet>
 
 #include <gtest/gtest.h>
 
 using namespace tarnel;
+using tarnel::testing::expectStoredForms;
 
 namespace {
 
@@ -46,6 +49,88 @@ TEST(Enumerations, EveryRawValueParsesBackToItsOwnCase)
     EXPECT_EQ(allCases<ArtefactType>().first(), ArtefactType::derivedData);
     EXPECT_EQ(allCases<ArtefactType>().last(), ArtefactType::other);
     EXPECT_EQ(rawValue(SafetyLevel::protected_), QStringLiteral("protected"));
+}
+
+// What saved scans, the history, the clean records and the ignore rules hold.
+TEST(Enumerations, StoredFormsArePinned)
+{
+    expectStoredForms<ArtefactType>({
+        {ArtefactType::derivedData, "derivedData"},
+        {ArtefactType::moduleCache, "moduleCache"},
+        {ArtefactType::xcodeArchive, "xcodeArchive"},
+        {ArtefactType::dsym, "dsym"},
+        {ArtefactType::iosDeviceSupport, "iosDeviceSupport"},
+        {ArtefactType::coreSimulatorUnavailableDevice, "coreSimulatorUnavailableDevice"},
+        {ArtefactType::coreSimulatorRuntime, "coreSimulatorRuntime"},
+        {ArtefactType::nodeModules, "nodeModules"},
+        {ArtefactType::nextCache, "nextCache"},
+        {ArtefactType::turboCache, "turboCache"},
+        {ArtefactType::viteCache, "viteCache"},
+        {ArtefactType::nuxtCache, "nuxtCache"},
+        {ArtefactType::swiftBuild, "swiftBuild"},
+        {ArtefactType::swiftPMMetadata, "swiftPMMetadata"},
+        {ArtefactType::gradleProjectBuild, "gradleProjectBuild"},
+        {ArtefactType::gradleGlobalCache, "gradleGlobalCache"},
+        {ArtefactType::dockerBuildCache, "dockerBuildCache"},
+        {ArtefactType::dockerImage, "dockerImage"},
+        {ArtefactType::dockerContainer, "dockerContainer"},
+        {ArtefactType::dockerVolume, "dockerVolume"},
+        {ArtefactType::rustTarget, "rustTarget"},
+        {ArtefactType::cargoCache, "cargoCache"},
+        {ArtefactType::pythonVenv, "pythonVenv"},
+        {ArtefactType::goBuildCache, "goBuildCache"},
+        {ArtefactType::npmCache, "npmCache"},
+        {ArtefactType::yarnCache, "yarnCache"},
+        {ArtefactType::pnpmStore, "pnpmStore"},
+        {ArtefactType::pipCache, "pipCache"},
+        {ArtefactType::mavenRepository, "mavenRepository"},
+        {ArtefactType::cocoapodsCache, "cocoapodsCache"},
+        {ArtefactType::dist, "dist"},
+        {ArtefactType::build, "build"},
+        {ArtefactType::coverage, "coverage"},
+        {ArtefactType::cocoapods, "cocoapods"},
+        {ArtefactType::carthageBuild, "carthageBuild"},
+        {ArtefactType::pycache, "pycache"},
+        {ArtefactType::pytestCache, "pytestCache"},
+        {ArtefactType::mypyCache, "mypyCache"},
+        {ArtefactType::ruffCache, "ruffCache"},
+        {ArtefactType::expoCache, "expoCache"},
+        {ArtefactType::expoSharedCache, "expoSharedCache"},
+        {ArtefactType::parcelCache, "parcelCache"},
+        {ArtefactType::svelteKitCache, "svelteKitCache"},
+        {ArtefactType::diagnosticReports, "diagnosticReports"},
+        {ArtefactType::xcodeCache, "xcodeCache"},
+        {ArtefactType::homebrewCache, "homebrewCache"},
+        {ArtefactType::other, "other"},
+    });
+    expectStoredForms<EcosystemCategory>({
+        {EcosystemCategory::xcode, "xcode"},
+        {EcosystemCategory::node, "node"},
+        {EcosystemCategory::swiftPM, "swiftPM"},
+        {EcosystemCategory::simulator, "simulator"},
+        {EcosystemCategory::docker, "docker"},
+        {EcosystemCategory::gradle, "gradle"},
+        {EcosystemCategory::rust, "rust"},
+        {EcosystemCategory::python, "python"},
+        {EcosystemCategory::go, "go"},
+        {EcosystemCategory::other, "other"},
+    });
+    expectStoredForms<SafetyLevel>({
+        {SafetyLevel::safe, "safe"},
+        {SafetyLevel::rebuildableButCostly, "rebuildableButCostly"},
+        {SafetyLevel::reviewFirst, "reviewFirst"},
+        {SafetyLevel::protected_, "protected"},
+    });
+    expectStoredForms<MeasurementStatus>({
+        {MeasurementStatus::pending, "pending"},
+        {MeasurementStatus::measuring, "measuring"},
+        {MeasurementStatus::estimated, "estimated"},
+        {MeasurementStatus::calculated, "calculated"},
+        {MeasurementStatus::permissionDenied, "permissionDenied"},
+        {MeasurementStatus::skipped, "skipped"},
+        {MeasurementStatus::cancelled, "cancelled"},
+        {MeasurementStatus::failed, "failed"},
+    });
 }
 
 TEST(Enumerations, ParsingIsExactAndCaseSensitive)

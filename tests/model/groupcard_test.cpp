@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <limits>
 #include <random>
 
 using namespace tarnel;
@@ -106,6 +108,27 @@ TEST(GroupCard, ReclaimableNeedsEverySizeKnownAndLeavesProtectedOut)
     EXPECT_EQ(knownCard.dominantSafety, SafetyLevel::protected_);
     EXPECT_EQ(knownCard.costlyBytes, 30);
     EXPECT_EQ(knownCard.reviewBytes, 20);
+}
+
+TEST(GroupCard, BytesOfEverySafetyClassSaturateInsteadOfWrappingNegative)
+{
+    constexpr qint64 maximum = std::numeric_limits<qint64>::max();
+    // Sizes reported by tools can be absurd; two of them must not wrap.
+    for (SafetyLevel level : allCases<SafetyLevel>()) {
+        SCOPED_TRACE(rawValue(level).toStdString());
+        const GroupCard card =
+            GroupCard::build({makeItem(level, maximum - 5), makeItem(level, 10)}, GroupingMode::ecosystem).first();
+        const qint64 bytes[] = {card.safeBytes, card.costlyBytes, card.reviewBytes, card.protectedBytes};
+        EXPECT_EQ(bytes[static_cast<std::size_t>(level)], maximum);
+        if (level != SafetyLevel::protected_) {
+            EXPECT_EQ(card.reclaimableBytes, maximum);
+        }
+    }
+    const GroupCard across = GroupCard::build(
+                                 {makeItem(SafetyLevel::safe, maximum), makeItem(SafetyLevel::reviewFirst, 1)},
+                                 GroupingMode::ecosystem)
+                                 .first();
+    EXPECT_EQ(across.reclaimableBytes, maximum);
 }
 
 TEST(GroupCard, DominantLevelTiesGoToTheSaferLevel)

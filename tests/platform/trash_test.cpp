@@ -272,6 +272,63 @@ TEST_F(TrashTest, AnItemReplacedSinceTheCheckStaysAndLeavesNoRecord)
     EXPECT_TRUE(QDir(homeTrash() + QStringLiteral("/info")).entryList(QDir::Files).isEmpty());
 }
 
+namespace {
+
+// Swaps the item for a new folder of the same name while the Trash writes the
+// item's record: the moment after the first identity check and before the
+// rename. The old item is kept aside, so the new one cannot get its inode.
+class SwapWhileRecordingFileSystem final : public PosixFileSystem {
+public:
+    SwapWhileRecordingFileSystem(QByteArray item, QByteArray keptAside)
+        : m_item(std::move(item))
+        , m_keptAside(std::move(keptAside))
+    {
+    }
+    int createExclusiveAt(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
+                          unsigned mode) const override
+    {
+        const int error = PosixFileSystem::createExclusiveAt(parent, name, contents, mode);
+        if (error == 0 && QByteArray(name).endsWith(".trashinfo") && !m_swapped) {
+            m_swapped = ::rename(m_item.constData(), m_keptAside.constData()) == 0
+                        && ::mkdir(m_item.constData(), 0755) == 0;
+        }
+        return error;
+    }
+    bool swapped() const { return m_swapped; }
+
+private:
+    QByteArray m_item;
+    QByteArray m_keptAside;
+    mutable bool m_swapped = false;
+};
+
+} // namespace
+
+TEST_F(TrashTest, AnItemSwappedWhileItsRecordIsWrittenStaysAndLeavesNoRecord)
+{
+    tree.file(QStringLiteral("shop/dist/app.js"), 4).folder(QStringLiteral("aside"));
+    const QString item = tree.path(QStringLiteral("shop/dist"));
+    const QString keptAside = tree.path(QStringLiteral("aside/dist"));
+    FileStatus checked;
+    ASSERT_EQ(posixFileSystem().status(QFile::encodeName(item), false, checked), 0);
+    SwapWhileRecordingFileSystem fs(QFile::encodeName(item), QFile::encodeName(keptAside));
+
+    const TrashResult moved = trash(fs).moveToTrash(TrashRequest{item, FileIdentity{checked.device, checked.inode}});
+
+    ASSERT_TRUE(fs.swapped());
+    ASSERT_FALSE(moved);
+    EXPECT_EQ(moved.error().code, ESTALE);
+    // The new folder is still where it was put, untouched.
+    FileStatus now;
+    ASSERT_EQ(posixFileSystem().status(QFile::encodeName(item), false, now), 0);
+    EXPECT_NE(now.inode, checked.inode);
+    EXPECT_TRUE(QFileInfo::exists(keptAside + QStringLiteral("/app.js")));
+    EXPECT_TRUE(
+        QDir(homeTrash() + QStringLiteral("/files")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    EXPECT_TRUE(
+        QDir(homeTrash() + QStringLiteral("/info")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
 TEST_F(TrashTest, AParentSwappedForALinkIsRefused)
 {
     tree.folder(QStringLiteral("real/node_modules"));

@@ -406,6 +406,57 @@ TEST(SizeEngineFanOut, RunsAtMostTheLimitAndStartsTheNextOnlyAfterAHandledResult
     }
 }
 
+TEST(SizeEngineFanOut, AScansEngineMeasuresAtMostItsPowerModesLimitAtOnce)
+{
+    for (const bool savingPower : {true, false}) {
+        SCOPED_TRACE(savingPower ? "saving power" : "on mains");
+        const int limit = SizeEngine::concurrencyLimit(savingPower);
+        const int count = 3 * limit;
+        TreeBuilder tree;
+        QStringList folders;
+        for (int i = 0; i < count; ++i) {
+            tree.file(QStringLiteral("f%1/data.bin").arg(i), 100);
+            folders.append(tree.path(QStringLiteral("f%1").arg(i)));
+        }
+
+        // Walked through a stream, as a scan measures.
+        GateFileSystem fs(folders);
+        SizeEngine::Options options = SizeEngine::scanOptions([savingPower] { return savingPower; });
+        options.cacheFile.reset();
+        options.fileSystem = &fs;
+        SizeEngine walking(options);
+        std::thread consumer([&] {
+            auto stream = walking.measurements(folders);
+            tarnel::MeasurementResult result;
+            while (stream->next(result))
+                fs.logResult(result.path);
+        });
+        for (int released = 0; released < count; ++released)
+            fs.releaseOldestWhenHolding(std::min(limit, count - released));
+        consumer.join();
+        EXPECT_EQ(fs.maxRunning(), limit);
+
+        // A measure function of the options' is held to the same limit.
+        std::mutex mutex;
+        std::condition_variable changed;
+        int running = 0;
+        int peak = 0;
+        options.fileSystem = nullptr;
+        options.measure = [&](const QString &, const RunCancellation &) {
+            std::unique_lock lock(mutex);
+            peak = std::max(peak, ++running);
+            changed.notify_all();
+            // Held until one too many runs, or long enough for the rest to start.
+            changed.wait_for(lock, std::chrono::milliseconds(150), [&] { return running > limit; });
+            --running;
+            return Measurement::ofBytes(1);
+        };
+        SizeEngine measuring(options);
+        EXPECT_EQ(measureAll(measuring, folders).size(), std::size_t(count));
+        EXPECT_EQ(peak, limit);
+    }
+}
+
 TEST(SizeEngineFanOut, ResultsOfManyWalksAreHandedOnOneAtATimeEachOnceAndCached)
 {
     // Walks hand their results on from whichever walking thread finishes

@@ -3,6 +3,7 @@
 #include "model/sampledata.h"
 #include "session/scansnapshot.h"
 #include "support/scanresultchecks.h"
+#include "support/storedforms.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -203,4 +204,149 @@ TEST(ScanSnapshotCodecTest, OlderSchemasWithEveryKeyLoad)
         EXPECT_EQ(decoded->schemaVersion, schema);
         EXPECT_FALSE(decoded->historyRecordID);
     }
+}
+
+TEST(ScanSnapshotCodecTest, StoredCompletionsAndIssueKindsArePinned)
+{
+    tarnel::testing::expectStoredForms<ScanSnapshot::Completion>({
+        {ScanSnapshot::Completion::complete, "complete"},
+        {ScanSnapshot::Completion::partial, "partial"},
+    });
+    tarnel::testing::expectStoredForms<ScanIssue::Kind>({
+        {ScanIssue::Kind::bookmarkAccess, "bookmarkAccess"},
+        {ScanIssue::Kind::unreadableRoot, "unreadableRoot"},
+        {ScanIssue::Kind::unreadableDirectory, "unreadableDirectory"},
+    });
+}
+
+namespace {
+
+// A saved scan as this version writes it, kept byte for byte: a later
+// version must read users' existing files to the same cases.
+const char savedScanFile[] = R"json({
+  "capturedAt": "2026-03-01T09:30:15Z",
+  "completion": "partial",
+  "configurationFingerprint": "cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc",
+  "issues": [
+    {
+      "id": "8D1C6E9A-0B7E-4A57-9A44-3F0C1D2E4B04",
+      "kind": "unreadableRoot",
+      "message": "Permission denied",
+      "path": "file:\/\/\/home\/dev\/locked"
+    }
+  ],
+  "result": {
+    "artefacts": [
+      {
+        "artefactType": "yarnCache",
+        "displayName": "yarn",
+        "ecosystem": "node",
+        "id": "8D1C6E9A-0B7E-4A57-9A44-3F0C1D2E4B01",
+        "isProtectedByRule": false,
+        "isRecentlyActive": false,
+        "isSelectedByDefault": false,
+        "lastModified": "2026-02-27T18:04:05Z",
+        "measurementStatus": "calculated",
+        "path": "file:\/\/\/home\/dev\/.cache\/yarn",
+        "reason": "Package manager cache.",
+        "safetyLevel": "safe",
+        "sizeBytes": 4096
+      },
+      {
+        "artefactType": "pnpmStore",
+        "displayName": "store",
+        "ecosystem": "node",
+        "id": "8D1C6E9A-0B7E-4A57-9A44-3F0C1D2E4B02",
+        "isProtectedByRule": false,
+        "isRecentlyActive": false,
+        "isSelectedByDefault": false,
+        "lastModified": "2026-02-27T18:04:05Z",
+        "measurementStatus": "estimated",
+        "path": "file:\/\/\/home\/dev\/.local\/share\/pnpm\/store",
+        "reason": "Package manager cache.",
+        "safetyLevel": "rebuildableButCostly",
+        "sizeBytes": 4096
+      },
+      {
+        "artefactType": "rustTarget",
+        "displayName": "target",
+        "ecosystem": "rust",
+        "id": "8D1C6E9A-0B7E-4A57-9A44-3F0C1D2E4B03",
+        "isProtectedByRule": false,
+        "isRecentlyActive": false,
+        "isSelectedByDefault": false,
+        "lastModified": "2026-02-27T18:04:05Z",
+        "measurementStatus": "permissionDenied",
+        "path": "file:\/\/\/home\/dev\/app\/target",
+        "reason": "Package manager cache.",
+        "safetyLevel": "reviewFirst",
+        "sizeBytes": 4096
+      }
+    ],
+    "measuredBytes": 8192,
+    "projects": [],
+    "protectedBytes": 0,
+    "reviewBytes": 4096,
+    "safeBytes": 8192,
+    "totalProjectCount": 0,
+    "totalReclaimableBytes": 12288
+  },
+  "rootPaths": [
+    "\/home\/dev"
+  ],
+  "schemaVersion": 2
+})json";
+
+ArtefactItem savedItem(const char *id, const QString &path, EcosystemCategory ecosystem, ArtefactType type,
+                       MeasurementStatus status, SafetyLevel level)
+{
+    ArtefactItem item;
+    item.id = QUuid::fromString(QLatin1String(id));
+    item.path = path;
+    item.displayName = path.section(QLatin1Char('/'), -1);
+    item.ecosystem = ecosystem;
+    item.artefactType = type;
+    item.sizeBytes = 4096;
+    item.measurementStatus = status;
+    item.safetyLevel = level;
+    item.lastModified = QDateTime(QDate(2026, 2, 27), QTime(18, 4, 5), Qt::UTC);
+    item.reason = QStringLiteral("Package manager cache.");
+    return item;
+}
+
+ScanSnapshot savedScan()
+{
+    ScanSnapshot snapshot;
+    snapshot.capturedAt = QDateTime(QDate(2026, 3, 1), QTime(9, 30, 15), Qt::UTC);
+    snapshot.rootPaths = {QStringLiteral("/home/dev")};
+    snapshot.configurationFingerprint = QString(64, QLatin1Char('c'));
+    snapshot.completion = ScanSnapshot::Completion::partial;
+    snapshot.result = ScanResult::build(
+        {savedItem("{8d1c6e9a-0b7e-4a57-9a44-3f0c1d2e4b01}", QStringLiteral("/home/dev/.cache/yarn"),
+                   EcosystemCategory::node, ArtefactType::yarnCache, MeasurementStatus::calculated, SafetyLevel::safe),
+         savedItem("{8d1c6e9a-0b7e-4a57-9a44-3f0c1d2e4b02}", QStringLiteral("/home/dev/.local/share/pnpm/store"),
+                   EcosystemCategory::node, ArtefactType::pnpmStore, MeasurementStatus::estimated,
+                   SafetyLevel::rebuildableButCostly),
+         savedItem("{8d1c6e9a-0b7e-4a57-9a44-3f0c1d2e4b03}", QStringLiteral("/home/dev/app/target"),
+                   EcosystemCategory::rust, ArtefactType::rustTarget, MeasurementStatus::permissionDenied,
+                   SafetyLevel::reviewFirst)},
+        {}, 0, 8192);
+    snapshot.issues = {ScanIssue{QUuid::fromString(QLatin1String("{8d1c6e9a-0b7e-4a57-9a44-3f0c1d2e4b04}")),
+                                 QStringLiteral("/home/dev/locked"), ScanIssue::Kind::unreadableRoot,
+                                 QStringLiteral("Permission denied")}};
+    return snapshot;
+}
+
+} // namespace
+
+TEST(ScanSnapshotCodecTest, AFileWrittenByThisVersionReadsBackToTheSameCases)
+{
+    const QByteArray file(savedScanFile);
+    EXPECT_EQ(encodeScanSnapshot(savedScan()).toStdString(), file.toStdString());
+
+    const auto decoded = decodeScanSnapshot(file);
+    ASSERT_TRUE(decoded) << decoded.error().description.toStdString();
+    EXPECT_EQ(decoded->completion, ScanSnapshot::Completion::partial);
+    expectSameResult(decoded->result, savedScan().result);
+    EXPECT_EQ(decoded->issues, savedScan().issues);
 }

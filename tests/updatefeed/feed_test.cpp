@@ -62,6 +62,19 @@ TEST(Feed, RefusesWhatIsNotAPlainRssDocument)
     }
 }
 
+TEST(Feed, AFeedOfExactlyTheSizeLimitIsRead)
+{
+    const QByteArray item = feedItemXml("140", "1.4");
+    const qsizetype padding = kMaxFeedBytes - feedXml(item).size();
+    const QByteArray document = feedXml(item + QByteArray(padding, ' '));
+    ASSERT_EQ(document.size(), kMaxFeedBytes);
+
+    const auto items = parseFeed(document);
+    ASSERT_TRUE(items) << items.error().toStdString();
+    ASSERT_EQ(items->size(), 1);
+    EXPECT_EQ(items->at(0).buildVersion, "140");
+}
+
 TEST(Feed, MalformedXmlFailsWithoutAPartialResult)
 {
     const QByteArray cases[] = {

@@ -157,6 +157,25 @@ TEST(FeedFetcher, ServerFailuresBecomeMessages)
     }
 }
 
+TEST(FeedFetcher, ABodyOfExactlyTheSizeLimitIsAccepted)
+{
+    LoopbackResponder responder;
+    LoopbackResponder::Answer full;
+    full.body = QByteArray(kMaxFeedBytes, ' ');
+    responder.setAnswer("/full", full);
+    full.omitContentLength = true;
+    responder.setAnswer("/full-unannounced", full);
+    FeedFetcher fetcher(loopbackOptions(10s));
+
+    for (const char *path : {"/full", "/full-unannounced"}) {
+        SCOPED_TRACE(path);
+        const auto result = fetchNow(fetcher, responder.url(path));
+        ASSERT_TRUE(result);
+        ASSERT_TRUE(*result) << result->error().message.toStdString();
+        EXPECT_EQ(result->value().size(), kMaxFeedBytes);
+    }
+}
+
 TEST(FeedFetcher, AClosedPortIsReportedAsUnreachable)
 {
     quint16 closedPort = 0;

@@ -1,0 +1,52 @@
+#include "screens/overview/groupcardlist.h"
+
+#include "overviewfixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarnel;
+using namespace tarnel::testing;
+
+namespace {
+
+QList<GroupCardListModel::Row> rowsOf(const QList<GroupCard> &cards)
+{
+    QList<GroupCardListModel::Row> rows;
+    for (const GroupCard &card : cards)
+        rows.append({card, std::nullopt});
+    return rows;
+}
+
+} // namespace
+
+// The same list is given new rows on every refresh (a filter change, a new
+// scan, the end of a scan); texts already painted must not outlive them.
+TEST(GroupCardList, NewRowsOfTheSameCountReplaceTheTextsAlreadyPainted)
+{
+    GroupCard unmeasured = projectCard(QStringLiteral("garden"));
+    unmeasured.reclaimableBytes.reset();
+    const struct {
+        const char *name;
+        QList<GroupCard> cards;
+        bool isScanning;
+    } refreshes[] = {
+        {"first scan", {projectCard(QStringLiteral("shop"), 300), projectCard(QStringLiteral("blog"), 100)}, false},
+        {"other cards", {projectCard(QStringLiteral("api"), 900), unmeasured}, true},
+        {"scan ended", {projectCard(QStringLiteral("api"), 900), unmeasured}, false},
+    };
+
+    GroupCardList list(QStringLiteral("projects"));
+    list.resize(900, 400);
+    for (const auto &refresh : refreshes) {
+        SCOPED_TRACE(refresh.name);
+        list.setContent(QStringLiteral("Projects"), std::nullopt, rowsOf(refresh.cards), true, refresh.isScanning);
+        (void)list.grab(); // paints every row, filling the texts
+        const GroupCardListModel &model = *list.view()->cardModel();
+        ASSERT_EQ(model.rowCount(), refresh.cards.size());
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const GroupCardTexts expected = groupCardTexts(refresh.cards.at(row), true, refresh.isScanning);
+            EXPECT_EQ(model.texts(row), expected) << row;
+            EXPECT_EQ(model.data(model.index(row), Qt::DisplayRole).toString(), expected.displayTitle);
+        }
+    }
+}
