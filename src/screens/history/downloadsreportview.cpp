@@ -2,6 +2,7 @@
 
 #include "app/appstore.h"
 #include "downloads/downloadsreportcontroller.h"
+#include "screens/common/busyindicator.h"
 #include "screens/common/confirmationbox.h"
 #include "screens/common/segmentedcontrol.h"
 #include "screens/history/downloaditemrow.h"
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -181,10 +181,7 @@ QWidget *DownloadsReportView::stateViews()
 {
     m_states = new QStackedWidget;
 
-    auto *progress = new QProgressBar;
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedSize(120, 6);
+    auto *progress = new BusyIndicator;
     m_loading = centredState(u"downloads-loading"_s,
                              {progress, textLabel(u"Reading Downloads metadata\u2026"_s, AppTheme::bodyFont(),
                                                   AppTheme::textSecondary(), {}, false)});

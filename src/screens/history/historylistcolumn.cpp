@@ -9,7 +9,6 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QListView>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -19,14 +18,11 @@ namespace tarnel {
 
 namespace {
 
-QProgressBar *busyIndicator(const QString &objectName, int width)
+BusyIndicator *busyIndicator(const QString &objectName)
 {
-    auto *bar = new QProgressBar;
-    bar->setObjectName(objectName);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(width, 6);
-    return bar;
+    auto *indicator = new BusyIndicator;
+    indicator->setObjectName(objectName);
+    return indicator;
 }
 
 QString issuesText(qsizetype count)
@@ -90,7 +86,7 @@ HistoryListColumn::HistoryListColumn(AppStore &store, QWidget *parent) : QWidget
     auto *loading = new QVBoxLayout(m_loading);
     loading->setSpacing(12);
     loading->addStretch(1);
-    loading->addWidget(busyIndicator(u"history-loading-indicator"_s, 120), 0, Qt::AlignHCenter);
+    loading->addWidget(busyIndicator(u"history-loading-indicator"_s), 0, Qt::AlignHCenter);
     loading->addWidget(textLabel(u"Loading clean history\u2026"_s, AppTheme::captionFont(), AppTheme::textSecondary()),
                        0, Qt::AlignHCenter);
     loading->addStretch(1);
@@ -204,7 +200,7 @@ void HistoryListColumn::makeLoadMore()
     m_loadMore->setMinimumWidth(120);
     auto *inside = new QHBoxLayout(m_loadMore);
     inside->setContentsMargins(0, 0, 0, 0);
-    m_loadMoreProgress = busyIndicator(u"history-load-more-progress"_s, 60);
+    m_loadMoreProgress = busyIndicator(u"history-load-more-progress"_s);
     inside->addWidget(m_loadMoreProgress, 0, Qt::AlignCenter);
     layout->addWidget(m_loadMore, 0, Qt::AlignCenter);
     connect(m_loadMore, &QPushButton::clicked, this, [this] {

@@ -5,13 +5,14 @@
 // loading state, the empty state or the records by day with the paging
 // control. It holds no record state: everything comes from the store.
 
+#include "screens/common/busyindicator.h"
+
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
 class QLabel;
 class QListView;
-class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 
@@ -59,7 +60,7 @@ private:
 
     // Owned by the list view's paging row, which deletes them with the row.
     QPointer<QPushButton> m_loadMore;
-    QPointer<QProgressBar> m_loadMoreProgress;
+    QPointer<BusyIndicator> m_loadMoreProgress;
 };
 
 } // namespace tarnel

@@ -4,6 +4,7 @@
 #include "config/settingsstore.h"
 #include "kits/ui/tokens.h"
 #include "platform/symbols/symbols.h"
+#include "screens/common/busyindicator.h"
 #include "screens/common/elidedlabel.h"
 #include "screens/common/paddedbutton.h"
 #include "screens/overview/overviewpieces.h"
@@ -14,7 +15,6 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -167,11 +167,9 @@ ScanningState::ScanningState(AppStore &store, QWidget *parent)
     column->setSpacing(16);
     auto *phaseRow = new QHBoxLayout;
     phaseRow->setSpacing(12);
-    auto *spinner = new QProgressBar;
+    // Discovery cannot know how much is left: the indicator turns, it never fills.
+    auto *spinner = new BusyIndicator;
     spinner->setObjectName(QStringLiteral("scanningIndicator"));
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(64, 6);
     phaseRow->addWidget(spinner, 0, Qt::AlignVCenter);
     phaseRow->addWidget(m_phase, 1);
     column->addLayout(phaseRow);

@@ -1,3 +1,4 @@
+#include "screens/common/busyindicator.h"
 #include "screens/common/confirmationbox.h"
 #include "screens/common/elidedlabel.h"
 #include "screens/common/plaintext.h"
@@ -205,6 +206,41 @@ TEST(ConfirmationBox, OpensWithoutBlockingAndReportsTheButtonChosen)
         flushDeletes();
         EXPECT_TRUE(box.isNull());
     }
+}
+
+TEST(BusyIndicator, TheArcTurnsClockwiseOneTurnPerPeriod)
+{
+    const struct {
+        qint64 elapsedMs;
+        qreal start;
+    } cases[] = {{0, 90}, {225, 0}, {450, -90}, {899, 90 - 899 * 0.4}, {900, 90}, {1125, 0}, {-5, 90}};
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(busyArcStartDegrees(c.elapsedMs), c.start) << c.elapsedMs;
+    EXPECT_DOUBLE_EQ(busyArcStartDegrees(100, 0), 90) << "no period: no turn, no division by zero";
+}
+
+TEST(BusyIndicator, MovesWhileShownAndStopsWhenHidden)
+{
+    QWidget window;
+    auto *indicator = new BusyIndicator(&window);
+    window.resize(40, 40);
+    EXPECT_FALSE(indicator->isTurning());
+
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(indicator->isTurning());
+    EXPECT_EQ(indicator->size(), QSize(BusyIndicator::diameter, BusyIndicator::diameter));
+    const QImage first = indicator->grab().toImage();
+    QTest::qWait(200);
+    const QImage later = indicator->grab().toImage();
+    EXPECT_NE(first, later) << "an indeterminate indicator moves; it never sits still as a full bar";
+
+    indicator->hide();
+    EXPECT_FALSE(indicator->isTurning());
+    indicator->show();
+    EXPECT_TRUE(indicator->isTurning());
+    window.hide();
+    EXPECT_FALSE(indicator->isTurning());
 }
 
 TEST(CommonControls, Screenshot)

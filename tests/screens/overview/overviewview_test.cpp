@@ -1,6 +1,7 @@
 #include "screens/overview/overviewview.h"
 
 #include "config/settingsstore.h"
+#include "screens/common/busyindicator.h"
 #include "screens/common/elidedlabel.h"
 #include "screens/common/segmentedcontrol.h"
 #include "screens/overview/groupcardlist.h"
@@ -108,6 +109,12 @@ TEST(OverviewView, ChoosesTheStartingPanelTheScanningPanelOrTheResult)
     EXPECT_EQ(screen.view->content(), OverviewContent::scanningPanel);
     EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("scanningCounts")),
               QStringLiteral("3 artefacts found \u00B7 4.1 kB measured so far."));
+    // While the amount of work is unknown the indicator turns instead of
+    // standing as a full bar.
+    const auto *indicator = qobject_cast<BusyIndicator *>(
+        shown(screen.view.get(), QStringLiteral("scanningIndicator")));
+    ASSERT_TRUE(indicator);
+    EXPECT_TRUE(indicator->isTurning());
     saveScreenshot(screen.view.get(), QStringLiteral("overview-scanning"));
 
     // An interim result with artefacts shows the overview while the scan runs.
