@@ -4,14 +4,15 @@
 #include "shell/apptheme.h"
 #include "shell/branding.h"
 
+#include "kits/ui/style.h"
+
 #include <QApplication>
-#include <QStyleFactory>
 
 namespace tarnel {
 
 void applyAppearance(QApplication &application)
 {
-    application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    application.setStyle(new orv::ORVStyle);
     application.setPalette(darkPalette());
 }
 

@@ -1,5 +1,6 @@
+#include "kits/ui/style.h"
+
 #include <QApplication>
-#include <QStyleFactory>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@ int main(int argc, char **argv)
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The application's own style (Fusion with its focus ring), as users see it.
+    QApplication::setStyle(new orv::ORVStyle);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,7 @@
 #include "screens/common/toggleswitch.h"
 
 #include "kits/ui/fonts.h"
+#include "kits/ui/style.h"
 #include "kits/ui/tokens.h"
 #include "screens/common/switchgeometry.h"
 
@@ -67,7 +68,7 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
 
     if (hasFocus()) {
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(orv::withOpacity(orv::ORVColors::accent(), 0.8), 1.5));
+        painter.setPen(QPen(orv::ORVColors::accent(), orv::ORVStyle::focusRingWidth));
         painter.drawRoundedRect(track.adjusted(-1, -1, 1, 1), radius + 1, radius + 1);
     }
 }

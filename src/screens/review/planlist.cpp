@@ -1,11 +1,13 @@
 #include "screens/review/planlist.h"
 
 #include "app/appstore.h"
+#include "kits/ui/style.h"
 #include "platform/symbols/symbols.h"
 #include "shell/apptheme.h"
 #include "shell/viewpieces.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -358,13 +360,8 @@ void PlanRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         }
         if (!entry.first)
             painter->fillRect(QRect(row.left(), row.top(), row.width(), 1), AppTheme::white5());
-        if (option.state & QStyle::State_HasFocus && m_view->hasFocus()) {
-            QColor ring = AppTheme::accent();
-            ring.setAlphaF(0.7f);
-            painter->setPen(QPen(ring, 1.5));
-            painter->setBrush(Qt::NoBrush);
-            painter->drawRect(QRectF(row).adjusted(1.5, 1.5, -1.5, -1.5));
-        }
+        if (option.state & QStyle::State_HasFocus && m_view->hasFocus())
+            orv::ORVStyle::drawFocusRing(*painter, QRectF(row), 4);
         painter->restore();
 
         const ArtefactItem &item = model->item(index.row());
@@ -539,6 +536,23 @@ void PlanListView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QListView::keyPressEvent(event);
+}
+
+void PlanListView::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    // Focus from the keyboard lands on the first artefact row rather than a
+    // section header, so Space acts at once and the ring shows where.
+    if (event->reason() == Qt::MouseFocusReason)
+        return;
+    if (currentIndex().isValid() && m_model->entry(currentIndex().row()).kind == Kind::row)
+        return;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->entry(row).kind == Kind::row) {
+            setCurrentIndex(m_model->index(row));
+            return;
+        }
+    }
 }
 
 void PlanListView::mousePressEvent(QMouseEvent *event)

@@ -122,9 +122,10 @@ WelcomeStep::WelcomeStep(SettingsStore &settings, std::function<void()> onChoose
     explore->setFlat(true);
     explore->setCursor(Qt::PointingHandCursor);
     explore->setFont(AppTheme::captionFont());
-    explore->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; color: %1; }"
-                                          " QPushButton:focus { text-decoration: underline; }")
-                               .arg(AppTheme::textSecondary().name()));
+    // A link-like text: no bezel; with keyboard focus the style's ring.
+    QPalette explorePalette = explore->palette();
+    explorePalette.setColor(QPalette::ButtonText, AppTheme::textSecondary());
+    explore->setPalette(explorePalette);
     sample->addWidget(explore);
     sample->addWidget(textLabel(QStringLiteral("\u2014 a demo dataset, not your Mac."), AppTheme::captionFont(),
                                 AppTheme::textTertiary(), {}, false));
@@ -148,11 +149,14 @@ FolderAccessStep::FolderAccessStep(SettingsStore &settings, std::function<void()
     , m_onStartScan(std::move(onStartScan))
 {
     setObjectName(QStringLiteral("onboarding-folders"));
-    setFocusPolicy(Qt::StrongFocus);
+    // Given the focus when shown, so that Escape and Return reach it; never
+    // a Tab stop of its own, which would show nothing.
+    setFocusPolicy(Qt::ClickFocus);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("folder-step-scroll"));
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);

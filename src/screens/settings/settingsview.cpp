@@ -3,6 +3,7 @@
 #include "app/appstore.h"
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
+#include "kits/ui/style.h"
 #include "platform/symbols/symbols.h"
 #include "screens/common/confirmationbox.h"
 #include "screens/settings/ignorerulesview.h"
@@ -70,11 +71,8 @@ protected:
             painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.1f));
             painter.drawRoundedRect(QRectF(rect()), 8, 8);
         }
-        if (hasFocus()) {
-            painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(AppTheme::accent(), 1.5));
-            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
-        }
+        if (hasFocus())
+            orv::ORVStyle::drawFocusRing(painter, QRectF(rect()), 8);
         const QRect content = rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
         const QRectF symbol(content.left() + (symbolFrame - symbolSide) / 2.0,
                             content.center().y() - symbolSide / 2.0 + 0.5, symbolSide, symbolSide);
@@ -245,6 +243,9 @@ SettingsView::SettingsView(AppStore &store, QWidget *parent) : QWidget(parent), 
 
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("settings-detail-scroll"));
+    // Tab goes to the controls inside, which scroll into view; the area
+    // itself would be a stop that shows nothing.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);

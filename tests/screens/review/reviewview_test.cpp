@@ -1,6 +1,7 @@
 #include "screens/review/cleanplandrawer.h"
 #include "screens/review/planlist.h"
 #include "screens/review/reviewview.h"
+#include "screens/support/keyboardfocus.h"
 #include "screens/support/screenharness.h"
 #include "support/futurewait.h"
 
@@ -192,6 +193,28 @@ TEST(PlanList, RowsAreKeyedAndOnlyInteractiveRowsToggleByClickOrSpace)
     QTest::keyClick(list, Qt::Key_Space);
     runCoalescedRefresh();
     EXPECT_TRUE(harness.store().selectedItemIDs().isEmpty());
+}
+
+TEST(ReviewScreen, EveryControlTabReachesShowsItsFocusPlainlyAndSpaceActs)
+{
+    ScreenHarness harness;
+    const ArtefactItem modules = harness.folderItem(u"shop/node_modules"_s, SafetyLevel::safe, 3000);
+    const ArtefactItem dist = harness.folderItem(u"web/dist"_s, SafetyLevel::reviewFirst, 1000);
+    harness.showScan(ScreenHarness::resultOf({modules, dist}));
+    ShownReview shown(harness);
+
+    const QList<QWidget *> reached = tabOrder(&shown.view);
+    EXPECT_TRUE(reached.contains(shown.view.planList())) << objectNames(reached).join(' ').toStdString();
+    expectPlainFocusRings(reached);
+    shown.view.planList()->setFocus(Qt::TabFocusReason);
+    saveScreenshot(&shown.view, u"review-focus-ring"_s);
+
+    // Space on the focused list toggles its current row.
+    PlanListView *list = shown.view.planList();
+    list->setCurrentIndex(shown.view.planModel()->index(shown.view.planModel()->rowOf(modules.id)));
+    QTest::keyClick(list, Qt::Key_Space);
+    runCoalescedRefresh();
+    EXPECT_EQ(harness.store().selectedItemIDs(), QSet<QUuid>{modules.id});
 }
 
 TEST(PlanList, StoreSignalsInOneTurnRebuildOnce)

@@ -3,6 +3,7 @@
 #include "config/settingsstore.h"
 #include "kits/ui/tokens.h"
 #include "screens/common/toggleswitch.h"
+#include "screens/support/keyboardfocus.h"
 #include "screens/support/screenharness.h"
 #include "shell/folderpicker.h"
 
@@ -104,6 +105,48 @@ TEST(OnboardingView, SuggestionsAndRootsComeAndGoWithTheStore)
     flushDeletes();
     EXPECT_EQ(harness.store().settings().scanRoots().size(), 1);
     EXPECT_TRUE(flow.shows(QStringLiteral("folder-step-suggestion-Projects")));
+}
+
+TEST(OnboardingView, TheKeyboardAloneReachesAndTriggersEveryActionAndEachShowsItsFocus)
+{
+    ScreenHarness harness(false);
+    makeHomeFolders(harness, {QStringLiteral("Developer"), QStringLiteral("Projects")});
+    ShownOnboarding flow(harness.store());
+
+    const QList<QWidget *> welcome = tabOrder(&flow.view);
+    const QStringList welcomeNames = objectNames(welcome);
+    for (const char *name :
+         {"onboarding-choose-folders", "onboarding-scan-developer-locations", "onboarding-explore-sample"})
+        EXPECT_TRUE(welcomeNames.contains(QLatin1String(name)))
+            << name << " in " << welcomeNames.join(' ').toStdString();
+    expectPlainFocusRings(welcome);
+    saveScreenshot(&flow.view, QStringLiteral("onboarding-welcome-focus"));
+
+    // Space on the focused button takes the step.
+    QWidget *choose = flow.find(QStringLiteral("onboarding-choose-folders"));
+    choose->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(choose, Qt::Key_Space);
+    ASSERT_EQ(flow.view.step(), OnboardingView::Step::folders);
+    QWidget *chip = flow.find(QStringLiteral("folder-step-suggestion-Developer"));
+    chip->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(chip, Qt::Key_Space);
+    flushDeletes();
+    ASSERT_EQ(harness.store().settings().scanRoots().size(), 1);
+
+    const QList<QWidget *> folders = tabOrder(&flow.view);
+    const QStringList folderNames = objectNames(folders);
+    for (const char *name : {"folder-step-add-folder", "folder-step-suggestion-Projects", "scan-root-remove",
+                             "folder-step-back", "folder-step-start-scan"})
+        EXPECT_TRUE(folderNames.contains(QLatin1String(name))) << name << " in " << folderNames.join(' ').toStdString();
+    expectPlainFocusRings(folders);
+    flow.find(QStringLiteral("folder-step-suggestion-Projects"))->setFocus(Qt::TabFocusReason);
+    saveScreenshot(&flow.view, QStringLiteral("onboarding-folders-focus"));
+
+    QWidget *remove = flow.find(QStringLiteral("scan-root-remove"));
+    remove->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(remove, Qt::Key_Space);
+    flushDeletes();
+    EXPECT_TRUE(harness.store().settings().scanRoots().isEmpty());
 }
 
 TEST(OnboardingView, StartScanFollowsWhetherARootResolves)

@@ -6,6 +6,7 @@
 #include "screens/common/toggleswitch.h"
 #include "screens/settings/ignorerulesview.h"
 #include "screens/settings/settingsrows.h"
+#include "screens/support/keyboardfocus.h"
 #include "screens/support/screenharness.h"
 #include "shell/folderpicker.h"
 
@@ -399,4 +400,25 @@ TEST(SettingsScreen, TabReachesEveryControlAndSpaceFlipsSwitches)
     report->toggle()->setFocus();
     QTest::keyClick(report->toggle(), Qt::Key_Space);
     EXPECT_FALSE(harness.store().settings().showReportAfterCleaning());
+}
+
+TEST(SettingsScreen, EveryControlTabReachesShowsItsFocusPlainly)
+{
+    ScreenHarness harness;
+    makeHomeFolders(harness, {QStringLiteral("Projects")});
+    ShownSettings settings(harness.store());
+    for (SettingsCategory category : allCases<SettingsCategory>()) {
+        SCOPED_TRACE(rawValue(category).toStdString());
+        settings.choose(category);
+        const QList<QWidget *> reached = tabOrder(&settings.window);
+        EXPECT_FALSE(reached.isEmpty());
+        expectPlainFocusRings(reached);
+        if (category == SettingsCategory::scan) {
+            const QStringList names = objectNames(reached);
+            EXPECT_TRUE(names.contains(QStringLiteral("settings-quick-add-Projects"))) << names.join(' ').toStdString();
+            EXPECT_TRUE(names.contains(QStringLiteral("scan-root-remove"))) << names.join(' ').toStdString();
+            settings.find(QStringLiteral("settings-quick-add-Projects"))->setFocus(Qt::TabFocusReason);
+            saveScreenshot(&settings.window, QStringLiteral("settings-scan-focus"));
+        }
+    }
 }

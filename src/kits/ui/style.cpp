@@ -1,0 +1,84 @@
+#include "kits/ui/style.h"
+
+#include "kits/ui/tokens.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+namespace orv {
+
+ORVStyle::ORVStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+bool ORVStyle::showsFocusRing(const QStyleOption &option)
+{
+    return option.state.testFlag(State_HasFocus) && option.state.testFlag(State_KeyboardFocusChange);
+}
+
+void ORVStyle::drawFocusRing(QPainter &painter, const QRectF &bounds, qreal radius)
+{
+    const qreal inset = focusRingWidth / 2;
+    const QRectF ring = bounds.adjusted(inset, inset, -inset, -inset);
+    if (ring.isEmpty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(ORVColors::accent(), focusRingWidth));
+    painter.drawRoundedRect(ring, radius, radius);
+    painter.restore();
+}
+
+void ORVStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                             const QWidget *widget) const
+{
+    if (element == PE_FrameFocusRect) {
+        // Check boxes, item views and the like ask for this; it is the ring.
+        if (option && painter && showsFocusRing(*option))
+            drawFocusRing(*painter, QRectF(option->rect), ORVRadius::sm);
+        return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+//   ╭ accent ring, 2 wide, just inside the button's rectangle ╮
+//   │ ┌ Fusion's bevel and label, drawn as without focus ──┐ │
+//   │ └────────────────────────────────────────────────────┘ │
+//   ╰────────────────────────────────────────────────────────╯
+void ORVStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                           const QWidget *widget) const
+{
+    if (element == CE_PushButton && option && painter) {
+        if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option)) {
+            // Fusion's own faint focus sign would sit inside the ring: drawn
+            // without it, then the ring around the whole button, flat or not.
+            QStyleOptionButton plain = *button;
+            plain.state &= ~State_HasFocus;
+            QProxyStyle::drawControl(element, &plain, painter, widget);
+            if (showsFocusRing(*button))
+                drawFocusRing(*painter, QRectF(button->rect), ORVRadius::sm + 1);
+            return;
+        }
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void ORVStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                                  const QWidget *widget) const
+{
+    if (control == CC_ComboBox && option && painter) {
+        if (const auto *box = qstyleoption_cast<const QStyleOptionComboBox *>(option)) {
+            // As a push button: Fusion's faint sign replaced by the ring.
+            QStyleOptionComboBox plain = *box;
+            plain.state &= ~State_HasFocus;
+            QProxyStyle::drawComplexControl(control, &plain, painter, widget);
+            if (showsFocusRing(*box))
+                drawFocusRing(*painter, QRectF(box->rect), ORVRadius::sm + 1);
+            return;
+        }
+    }
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+} // namespace orv

@@ -1,0 +1,34 @@
+#pragma once
+
+// The application's widget style: Fusion, with the keyboard focus shown as
+// the platform shows it, a plain ring in the accent colour around whatever
+// control has it. Fusion's own sign (a slightly lighter border) is too faint
+// on the dark palette, and flat buttons show none at all.
+
+#include <QProxyStyle>
+
+namespace orv {
+
+class ORVStyle final : public QProxyStyle {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ORVStyle)
+
+public:
+    ORVStyle();
+
+    static constexpr qreal focusRingWidth = 2;
+
+    // Only focus that came from the keyboard is shown; a click leaves no ring.
+    static bool showsFocusRing(const QStyleOption &option);
+    // The ring just inside `bounds`, which is where a widget may paint.
+    static void drawFocusRing(QPainter &painter, const QRectF &bounds, qreal radius);
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget = nullptr) const override;
+};
+
+} // namespace orv

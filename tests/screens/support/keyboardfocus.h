@@ -1,0 +1,30 @@
+#pragma once
+
+// How a screen is used from the keyboard alone: which controls Tab reaches,
+// and whether the one that has the focus shows it plainly.
+
+#include <QList>
+#include <QStringList>
+
+class QWidget;
+
+namespace tarnel::testing {
+
+// The window is activated and Tab pressed until the focus comes back to a
+// control it already reached: every control Tab visits, in order, once each.
+QList<QWidget *> tabOrder(QWidget *window);
+
+// Pixels of the accent colour that the widget shows with focus given from
+// the keyboard and not without it: a plain ring gives about its perimeter,
+// a faint or missing sign of focus none. Leaves the focus on the widget.
+int focusRingPixels(QWidget *widget);
+
+// A ring of at least this many accent pixels is plain to see.
+inline constexpr int plainFocusRingPixels = 40;
+
+// Fails the current test for each widget whose focus is faint or unseen.
+void expectPlainFocusRings(const QList<QWidget *> &widgets);
+
+QStringList objectNames(const QList<QWidget *> &widgets);
+
+} // namespace tarnel::testing
