@@ -3,6 +3,7 @@
 #include "shell/apptheme.h"
 
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
@@ -109,7 +110,10 @@ TEST(AppTheme, MonoIsTheSystemFixedFontNotInter)
     EXPECT_EQ(mono.pixelSize(), 12);
     EXPECT_EQ(mono.weight(), QFont::Normal);
     EXPECT_NE(QFontInfo(mono).family(), QStringLiteral("Inter"));
-    EXPECT_TRUE(QFontInfo(mono).fixedPitch());
+    // Equal advances: fontconfig lacks the spacing flag of some monospaced
+    // families (Noto Sans Mono), so QFontInfo::fixedPitch() cannot tell.
+    const QFontMetricsF metrics(mono);
+    EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('M')));
 }
 
 TEST(AppTheme, GradientRunsTopCentreToBottomCentreBetweenTwoStops)

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -179,7 +180,10 @@ TEST(Fonts, PresetsAndFactoriesResolveToTheirFamilySizeWeightAndSlant)
 TEST(Fonts, MonospacedFontsAreFixedPitchAndSectionLabelIsTracked)
 {
     const QFontInfo mono(ORVFonts::monoText());
-    EXPECT_TRUE(mono.fixedPitch());
+    // Equal advances, not QFontInfo::fixedPitch(): fontconfig lacks the
+    // spacing flag of some monospaced families (Noto Sans Mono).
+    const QFontMetricsF metrics(ORVFonts::monoText());
+    EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('M')));
     EXPECT_EQ(mono.pixelSize(), 13);
     EXPECT_EQ(QFontInfo(ORVFonts::monoCodeNS()).pixelSize(), 12);
 
