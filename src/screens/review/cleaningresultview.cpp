@@ -2,6 +2,7 @@
 
 #include "app/appstore.h"
 #include "model/formatting.h"
+#include "screens/common/elidedlabel.h"
 #include "screens/review/cleanflowtexts.h"
 #include "screens/review/reviewpieces.h"
 #include "screens/settings/screenparts.h"
@@ -34,7 +35,15 @@ QWidget *projectRow(const CleanResult::ProjectLine &line)
     layout->addWidget(review::makeSymbol(u"folder"_s, AppTheme::textTertiary(), 13));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    texts->addWidget(review::makeLabel(line.projectName, AppTheme::subheadlineFont(), AppTheme::textPrimary()));
+    // A name of any length stays on the row: shortened with "…", whole in
+    // the tooltip.
+    auto *name = new ElidedLabel(line.projectName);
+    name->setObjectName(u"results-project-name"_s);
+    name->setFont(AppTheme::subheadlineFont());
+    QPalette namePalette = name->palette();
+    namePalette.setColor(QPalette::WindowText, AppTheme::textPrimary());
+    name->setPalette(namePalette);
+    texts->addWidget(name);
     texts->addWidget(
         review::makeLabel(review::projectLineCount(line), AppTheme::labelFont(), AppTheme::textTertiary()));
     layout->addLayout(texts, 1);

@@ -6,6 +6,7 @@
 #include "kits/ui/painting.h"
 #include "kits/ui/plainbutton.h"
 #include "kits/ui/tokens.h"
+#include "screens/common/elidedlabel.h"
 #include "screens/common/flowrowlayout.h"
 #include "screens/common/plaintext.h"
 #include "screens/review/artefactcardlist.h"
@@ -175,9 +176,12 @@ GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWid
     auto *titleRow = new QHBoxLayout(m_titleRow);
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(kTitleSpacing);
-    m_title = namedTextLabel(AppTheme::largeTitleFont(), AppTheme::textPrimary(), QStringLiteral("groupTitle"));
-    m_title->setText(groupTitle(group));
-    m_title->setWordWrap(true);
+    // A name of one long word cannot wrap: it is shortened with "…" rather
+    // than widening the screen beyond its window.
+    m_title = new ElidedLabel(groupTitle(group));
+    m_title->setObjectName(QStringLiteral("groupTitle"));
+    m_title->setFont(AppTheme::largeTitleFont());
+    setWindowTextColor(m_title, AppTheme::textPrimary());
     titleRow->addWidget(m_title, 0, Qt::AlignBottom);
     titleRow->addStretch(1);
     header->addWidget(m_titleRow);

@@ -29,6 +29,7 @@ namespace tarnel {
 
 class AppStore;
 class ArtefactCardListView;
+class ElidedLabel;
 class FilterChip;
 class FlowRowLayout;
 
@@ -92,7 +93,7 @@ private:
 
     QScrollArea *m_scroll = nullptr;
     QWidget *m_content = nullptr;
-    QLabel *m_title = nullptr;
+    ElidedLabel *m_title = nullptr;
     QPointer<SafetyBadge> m_badge;
     QWidget *m_titleRow = nullptr;
     QLabel *m_subtitle = nullptr;

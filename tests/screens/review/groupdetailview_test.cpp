@@ -6,6 +6,7 @@
 #include "config/ignorerulestore.h"
 #include "kits/ui/tokens.h"
 #include "model/paths.h"
+#include "screens/common/elidedlabel.h"
 #include "screens/support/screenharness.h"
 #include "shell/apptheme.h"
 #include "support/colordistance.h"
@@ -119,6 +120,29 @@ void activate(QWidget *widget)
 }
 
 } // namespace
+
+TEST(GroupDetailView, AProjectNameOfOneLongWordNeverWidensTheScreenBeyondItsWindow)
+{
+    GroupScreen screen;
+    const QString name = QString(190, QLatin1Char('p'));
+    const ArtefactItem artefact = screen.item(name + QStringLiteral("/node_modules"), SafetyLevel::safe, 3000);
+    screen.harness.showScan(ScreenHarness::resultOf({artefact}));
+    GroupDetailView &view = screen.open(screen.projectGroup(name));
+    view.resize(900, 700);
+    screen.settle();
+
+    EXPECT_LE(view.minimumSizeHint().width(), 900);
+    for (QWidget *control : view.findChildren<QWidget *>()) {
+        if (!control->isVisibleTo(&view) || control->objectName().isEmpty())
+            continue;
+        const QRect onScreen(control->mapTo(&view, QPoint(0, 0)), control->size());
+        EXPECT_LE(onScreen.right(), view.rect().right()) << control->objectName().toStdString();
+    }
+    auto *title = view.findChild<ElidedLabel *>(QStringLiteral("groupTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->displayedText().contains(QChar(0x2026)));
+    saveScreenshot(&view, QStringLiteral("group-long-project-name"));
+}
 
 TEST(GroupDetailView, EscapeClosesThePanelFirstThenTheGroup)
 {

@@ -1,3 +1,4 @@
+#include "screens/common/elidedlabel.h"
 #include "screens/review/cleaningresultview.h"
 #include "screens/review/reviewview.h"
 #include "screens/support/screenharness.h"
@@ -114,6 +115,29 @@ TEST(ResultsScreen, EachOutcomeShowsItsStatusLinesBlocksAndReveal)
         EXPECT_EQ(button(&view, u"results-reveal"_s)->isEnabled(), c.reveal);
         saveScreenshot(&view, QString::fromUtf8(c.name));
     }
+}
+
+TEST(ResultsScreen, ALongProjectNameIsShortenedWithAnEllipsisInsideTheScreen)
+{
+    const QString name = QString(190, u'n');
+    CleanResult result;
+    result.movedBytes = 3'000'000;
+    result.artefactCount = 1;
+    result.projectBreakdown = {{QUuid::createUuid(), name, 3'000'000, 1}};
+    ScreenHarness harness;
+    harness.store().setCleanResult(result);
+    CleaningResultView view(harness.store());
+    view.resize(900, 720);
+    view.show();
+    settleEvents();
+
+    auto *label = view.findChild<ElidedLabel *>(u"results-project-name"_s);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), name);
+    EXPECT_TRUE(label->displayedText().contains(u'\u2026')) << label->displayedText().toStdString();
+    const QRect onScreen(label->mapTo(&view, QPoint(0, 0)), label->size());
+    EXPECT_LE(onScreen.right(), view.rect().right());
+    saveScreenshot(&view, u"results-long-project-name"_s);
 }
 
 TEST(ResultsScreen, DoneClearsTheResultThenTheErrorsAndReturnIsDone)
