@@ -59,6 +59,13 @@ QString fileNotWritten(const QString &path, const QString &reason)
     return QString::fromUtf8("The file “%1” could not be written (%2).").arg(path, reason);
 }
 
+QString fileTooLarge(const QString &path)
+{
+    return QString::fromUtf8("The file “%1” would be larger than 16 MiB, which Tarnel could not read back, so it "
+                             "was left unchanged.")
+        .arg(path);
+}
+
 } // namespace persistencetext
 
 PersistentStore::PersistentStore(Traits traits, const QString &filePath, const platform::FileSystem &fileSystem,
@@ -129,7 +136,15 @@ std::optional<QString> PersistentStore::save()
     if (const int error = m_fileSystem.makePath(QFile::encodeName(folder)))
         return persistencetext::folderNotCreated(folder, qt_error_string(error));
 
-    if (const int error = m_fileSystem.writeAtomically(QFile::encodeName(m_fileUrl), prettyJson(makePayload())))
+    // A store never writes a file it could not load: pretty when that fits,
+    // compact when only that does, and not at all beyond.
+    const QJsonObject payload = makePayload();
+    QByteArray bytes = prettyJson(payload);
+    if (bytes.size() > maximumFileBytes)
+        bytes = compactJson(payload);
+    if (bytes.size() > maximumFileBytes)
+        return persistencetext::fileTooLarge(m_fileUrl);
+    if (const int error = m_fileSystem.writeAtomically(QFile::encodeName(m_fileUrl), bytes))
         return persistencetext::fileNotWritten(m_fileUrl, qt_error_string(error));
     return std::nullopt;
 }

@@ -41,6 +41,7 @@ QString unreadableFile(const QString &path, const QString &reason);
 QString notJson(const QString &reason, qint64 offset);
 QString folderNotCreated(const QString &path, const QString &reason);
 QString fileNotWritten(const QString &path, const QString &reason);
+QString fileTooLarge(const QString &path);
 } // namespace persistencetext
 
 // What the settings and ignore-rule stores share: one JSON file read once at

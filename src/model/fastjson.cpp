@@ -343,7 +343,7 @@ std::optional<QUuid> uuidFromText(const char *text, size_t size)
     return QUuid::fromString(QLatin1StringView(text, 36));
 }
 
-Result<bool> parseInPlace(rapidjson::Document &document, QByteArray &bytes)
+Result<bool> parseInPlace(Document &document, QByteArray &bytes)
 {
     // Iterative: a file nested a million levels deep is an error, not a stack
     // overflow.

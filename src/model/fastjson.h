@@ -5,6 +5,7 @@
 // with too much memory. These helpers keep the same value forms and the same
 // strict rules as the model's Qt readers (model/jsonreading.h).
 
+#include "model/rapidjsonstack.h"
 #include "model/result.h"
 
 #include <QByteArray>
@@ -27,6 +28,9 @@
 namespace tarnel::fastjson {
 
 using Value = rapidjson::Value;
+// A document whose parse stacks are allocated from the start
+// (model/rapidjsonstack.h).
+using Document = rapidjson::GenericDocument<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>, StackAllocator>;
 
 // The bytes a writer produces, with every "/" written as "\/": a slash only
 // occurs inside strings in JSON text, so this is exact. Either gathers the
@@ -106,7 +110,7 @@ private:
     int m_error = 0;
 };
 
-using Writer = rapidjson::PrettyWriter<EscapingOutput>;
+using Writer = rapidjson::PrettyWriter<EscapingOutput, rapidjson::UTF8<>, rapidjson::UTF8<>, StackAllocator>;
 
 // A pretty writer with two-space indentation.
 void configure(Writer &writer);
@@ -122,7 +126,7 @@ void writePath(Writer &writer, const QString &path);
 // compact JSON writer gives (with slashes escaped), only without building
 // Qt's objects first. Its strings and numbers go through the helpers below,
 // which give Qt's forms; integers go to Int64 as they are.
-using CompactWriter = rapidjson::Writer<EscapingOutput>;
+using CompactWriter = rapidjson::Writer<EscapingOutput, rapidjson::UTF8<>, rapidjson::UTF8<>, StackAllocator>;
 
 void writeKey(CompactWriter &writer, const char *key);
 // Also writes an object's key where the key is data (a path), not a name.
@@ -141,7 +145,7 @@ std::optional<QUuid> uuidFromText(const char *text, size_t size);     // parseUu
 
 // Parses `bytes` in place (the buffer is changed). Fails with the parser's
 // message and the byte offset.
-Result<bool> parseInPlace(rapidjson::Document &document, QByteArray &bytes);
+Result<bool> parseInPlace(Document &document, QByteArray &bytes);
 
 // The member, or nullptr when it is missing or null (both read as absent).
 const Value *member(const Value &object, const char *key);

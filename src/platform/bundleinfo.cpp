@@ -16,14 +16,8 @@ const QString kBuiltInResource = QStringLiteral(":/tarnel/bundle/bundle-info.jso
 // Override files are a few lines of settings; anything bigger is a mistake.
 constexpr qint64 kMaximumOverrideBytes = 64 * 1024;
 
-std::optional<QJsonObject> readObject(const QString &path, qint64 maximumBytes)
+std::optional<QJsonObject> objectFrom(const QByteArray &bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.read(maximumBytes + 1);
-    if (bytes.size() > maximumBytes)
-        return std::nullopt;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
@@ -49,10 +43,24 @@ std::optional<QString> BundleInfo::text(const QString &key) const
     return found->toString();
 }
 
-ResourceBundleInfo::ResourceBundleInfo() = default;
+namespace {
 
-ResourceBundleInfo::ResourceBundleInfo(QString overrideFile)
-    : m_besideExecutable(false)
+// The compiled-in values, from the program's own resources.
+QJsonObject builtInValues()
+{
+    QFile file(kBuiltInResource);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return objectFrom(file.read(kMaximumOverrideBytes + 1)).value_or(QJsonObject());
+}
+
+} // namespace
+
+ResourceBundleInfo::ResourceBundleInfo() : m_fs(posixFileSystem()) {}
+
+ResourceBundleInfo::ResourceBundleInfo(QString overrideFile, const FileSystem &fileSystem)
+    : m_fs(fileSystem)
+    , m_besideExecutable(false)
     , m_overrideFile(std::move(overrideFile))
 {
 }
@@ -69,15 +77,30 @@ QString ResourceBundleInfo::overrideFile() const
 
 std::optional<QVariant> ResourceBundleInfo::value(const QString &key) const
 {
-    if (const QString path = overrideFile(); !path.isEmpty()) {
-        if (const std::optional<QJsonObject> overrides = readObject(path, kMaximumOverrideBytes);
-            overrides && overrides->contains(key))
-            return member(*overrides, key);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_values) {
+        const QString path = overrideFile();
+        // Before the application object exists the file cannot be found yet:
+        // the built-in values answer, and a later look-up reads the file.
+        if (path.isEmpty() && m_besideExecutable)
+            return member(builtInValues(), key);
+        QJsonObject values = builtInValues();
+        QByteArray bytes;
+        // The seam opens regular files only (a FIFO there would block for
+        // ever) and refuses one above the cap.
+        if (!path.isEmpty() && m_fs.readFile(QFile::encodeName(path), bytes, kMaximumOverrideBytes) == 0) {
+            if (const std::optional<QJsonObject> overrides = objectFrom(bytes)) {
+                for (auto it = overrides->constBegin(); it != overrides->constEnd(); ++it) {
+                    if (it->isNull() || it->isUndefined())
+                        values.remove(it.key());
+                    else
+                        values.insert(it.key(), *it);
+                }
+            }
+        }
+        m_values = std::move(values);
     }
-    const std::optional<QJsonObject> builtIn = readObject(kBuiltInResource, kMaximumOverrideBytes);
-    if (!builtIn)
-        return std::nullopt;
-    return member(*builtIn, key);
+    return member(*m_values, key);
 }
 
 const BundleInfo &applicationBundleInfo()

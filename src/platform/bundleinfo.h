@@ -1,9 +1,13 @@
 #pragma once
 
+#include "platform/filesystem.h"
+
+#include <QJsonObject>
 #include <QLatin1StringView>
 #include <QString>
 #include <QVariant>
 
+#include <mutex>
 #include <optional>
 
 namespace tarnel::platform {
@@ -21,7 +25,7 @@ inline constexpr QLatin1StringView updatePublicKey{"TarnelUpdatePublicKey"};
 // What the application says about itself: its version, build number and
 // update settings. A value keeps the JSON type it was written with, so a
 // build number written as a number is a number here and a reader that wants
-// text can tell. Nothing is cached: every call reads the source again.
+// text can tell.
 class BundleInfo {
 public:
     virtual ~BundleInfo() = default;
@@ -34,21 +38,27 @@ public:
 // The values compiled into the program at build time, each replaced by the
 // member of the same name in an optional override file (a JSON object).
 // A null member in the override file removes the key. An override file that
-// is missing, unreadable or not a JSON object changes nothing.
+// is missing, unreadable, not a regular file, larger than 64 KiB or not a
+// JSON object changes nothing. The file is read once, through the file
+// system seam, at the first look-up that can find it; look-ups after that
+// (an About window on the GUI thread) read nothing.
 class ResourceBundleInfo final : public BundleInfo {
 public:
     // Overrides from "bundle-info.json" beside the executable, where only
     // whoever installed the program can write, like the rest of its files.
     ResourceBundleInfo();
     // Overrides from the given file; an empty path means none.
-    explicit ResourceBundleInfo(QString overrideFile);
+    explicit ResourceBundleInfo(QString overrideFile, const FileSystem &fileSystem = posixFileSystem());
 
     std::optional<QVariant> value(const QString &key) const override;
     QString overrideFile() const;
 
 private:
+    const FileSystem &m_fs;
     bool m_besideExecutable = true;
     QString m_overrideFile;
+    mutable std::mutex m_mutex;
+    mutable std::optional<QJsonObject> m_values;
 };
 
 // The process-wide production instance.

@@ -99,7 +99,7 @@ Result<ScanHistoryRecord> readRecord(fj::Interner &strings, const fj::Value &obj
 // the records are looked at.
 Result<QList<ScanHistoryRecord>> decodeArchive(QByteArray bytes)
 {
-    rapidjson::Document document;
+    fj::Document document;
     if (const Result<bool> parsed = fj::parseInPlace(document, bytes); !parsed)
         return fail(parsed.error());
     if (!document.IsObject())

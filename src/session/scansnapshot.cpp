@@ -367,7 +367,7 @@ int writeScanSnapshot(const ScanSnapshot &snapshot, const platform::FileSystem::
 Result<ScanSnapshot, ScanSnapshotDecodeError> decodeScanSnapshot(QByteArray bytes)
 {
     using Decoded = Result<ScanSnapshot, ScanSnapshotDecodeError>;
-    rapidjson::Document document;
+    fj::Document document;
     if (const Result<bool> parsed = fj::parseInPlace(document, bytes); !parsed)
         return Decoded::failure(corrupt(parsed.error()));
     if (!document.IsObject())

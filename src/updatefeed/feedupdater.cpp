@@ -2,6 +2,7 @@
 
 #include "updatefeed/eligibility.h"
 
+#include <QFuture>
 #include <QTimer>
 
 #include <cmath>
@@ -39,6 +40,7 @@ FeedUpdater::FeedUpdater(UpdaterDelegate *delegate, UserDriver *driver, UpdaterO
     , m_options(std::move(options))
     , m_fetcher(m_options.fetch)
     , m_timer(m_options.makeTimer())
+    , m_reader(std::make_unique<platform::SerialWorker>(QStringLiteral("Update feed reader")))
 {
 }
 
@@ -103,10 +105,22 @@ void FeedUpdater::beginCheck(bool userInitiated, bool scheduled)
     m_lastCheckDate = now;
     m_timer->stop();
     const QUrl url(m_delegate ? m_delegate->feedUrlString() : QString(), QUrl::StrictMode);
-    m_fetcher.fetch(url, [this](const FetchResult &fetched) { finishCheck(fetched); });
+    m_fetcher.fetch(url, [this](const FetchResult &fetched) { readFeed(fetched); });
 }
 
-void FeedUpdater::finishCheck(const FetchResult &fetched)
+void FeedUpdater::readFeed(const FetchResult &fetched)
+{
+    if (!fetched) {
+        finishCheck(fetched, QList<FeedItem>());
+        return;
+    }
+    // A hostile feed is refused quickly by the reader's bounds, but reading
+    // even a large honest one is no work for the GUI thread.
+    m_reader->run([document = *fetched] { return parseFeed(document); })
+        .then(this, [this, fetched](const Result<QList<FeedItem>> &items) { finishCheck(fetched, items); });
+}
+
+void FeedUpdater::finishCheck(const FetchResult &fetched, const Result<QList<FeedItem>> &items)
 {
     const RunningCheck check = *m_running;
     m_running.reset();
@@ -118,7 +132,7 @@ void FeedUpdater::finishCheck(const FetchResult &fetched)
     if (!fetched) {
         outcome.kind = CheckOutcome::Kind::failed;
         outcome.error = fetched.error();
-    } else if (const Result<QList<FeedItem>> items = parseFeed(*fetched); !items) {
+    } else if (!items) {
         outcome.kind = CheckOutcome::Kind::failed;
         outcome.error = FetchError{FetchError::Kind::failed, items.error()};
     } else {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "model/datetext.h"
+#include "platform/serialworker.h"
+#include "updatefeed/feed.h"
 #include "updatefeed/updater.h"
 
 #include <QDateTime>
@@ -68,7 +70,9 @@ private:
         QDateTime startedAt;
     };
     void beginCheck(bool userInitiated, bool scheduled);
-    void finishCheck(const FetchResult &fetched);
+    // The feed is read on m_reader's thread, never on the GUI thread.
+    void readFeed(const FetchResult &fetched);
+    void finishCheck(const FetchResult &fetched, const Result<QList<FeedItem>> &items);
     void reschedule();
     void timerFired();
     QDateTime nextDueDate() const;
@@ -78,6 +82,7 @@ private:
     UpdaterOptions m_options;
     FeedFetcher m_fetcher;
     std::unique_ptr<CheckTimer> m_timer;
+    std::unique_ptr<platform::SerialWorker> m_reader;
     bool m_started = false;
     bool m_automaticallyChecks = false;
     bool m_automaticallyDownloads = false;

@@ -248,6 +248,41 @@ TEST(IgnoreRuleStore, FolderInPlaceOfTheFileIsAFailedLoad)
     EXPECT_EQ(fileBytes(tree.path(QStringLiteral("ignore-rules.json/keep"))), QByteArray("x"));
 }
 
+TEST(IgnoreRuleStore, AFileThatLoadsIsNeverWrittenBackLargerThanItCouldBeLoaded)
+{
+    TreeBuilder tree;
+    const QString path = tree.path(QStringLiteral("ignore-rules.json"));
+    // Compact, about 14 MB: under the 16 MiB read cap, but far over it
+    // pretty-printed.
+    const QDateTime created(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    QJsonArray rules;
+    for (int i = 0; i < 100'000; ++i)
+        rules.append(toJson(IgnoreRule(Kind::pathPattern, QStringLiteral("p%1").arg(i), std::nullopt, created)));
+    QJsonObject payload{{QStringLiteral("schemaVersion"), 1}, {QStringLiteral("rules"), rules}};
+    const QByteArray compact = QJsonDocument(payload).toJson(QJsonDocument::Compact);
+    ASSERT_LT(compact.size(), 16 * 1024 * 1024);
+    writeFileBytes(path, compact);
+    {
+        IgnoreRuleStore store(path);
+        ASSERT_EQ(store.rules().size(), 100'000);
+        store.add(IgnoreRule(Kind::artefactType, QStringLiteral("nodeModules")));
+        EXPECT_FALSE(store.persistenceErrorMessage());
+    }
+    ASSERT_TRUE(fileBytes(path).has_value());
+    EXPECT_LE(fileBytes(path)->size(), 16 * 1024 * 1024);
+    IgnoreRuleStore reloaded(path);
+    EXPECT_FALSE(reloaded.persistenceErrorMessage());
+    EXPECT_EQ(reloaded.rules().size(), 100'001);
+
+    // Past the cap even compact: the change is refused a file, the old one stays.
+    const QByteArray before = *fileBytes(path);
+    reloaded.add(IgnoreRule(Kind::pathPattern, QString(5 * 1024 * 1024, QLatin1Char('x'))));
+    ASSERT_TRUE(reloaded.persistenceErrorMessage().has_value());
+    EXPECT_TRUE(reloaded.persistenceErrorMessage()->contains(QStringLiteral("larger than 16 MiB")))
+        << qPrintable(*reloaded.persistenceErrorMessage());
+    EXPECT_EQ(fileBytes(path), before);
+}
+
 TEST(IgnoreRuleStore, FailedSaveShowsItsReasonAndTheNextGoodSaveClearsIt)
 {
     TreeBuilder tree;

@@ -143,3 +143,28 @@ TEST(FastJsonTest, CompactWriterGivesTheBytesOfQtsCompactWriter)
         EXPECT_EQ(compact([&](auto &writer) { fastjson::writeNumber(writer, number); }), qt(number)) << number;
     }
 }
+
+TEST(FastJsonTest, OurStacksHaveMemoryBeforeTheFirstPushAndKeepIt)
+{
+    // RapidJSON's own stack starts at null and offsets it on the first push.
+    rapidjson::internal::Stack<fastjson::StackAllocator> stack(nullptr, 0);
+    EXPECT_NE(stack.Bottom<char>(), nullptr);
+    *stack.Push<int>(3) = 7;
+    EXPECT_EQ(stack.GetSize(), 3 * sizeof(int));
+    stack.Pop<int>(3);
+    stack.ShrinkToFit();
+    EXPECT_NE(stack.Bottom<char>(), nullptr);
+    for (int i = 0; i < 10'000; ++i)
+        *stack.Push<int>() = i;
+    EXPECT_EQ(*stack.Top<int>(), 9'999);
+
+    // A reader and a writer through those stacks.
+    QByteArray text = "{\"a\": [1, [2, [3]]], \"b\": \"x/y\"}";
+    fastjson::Document document;
+    ASSERT_TRUE(fastjson::parseInPlace(document, text));
+    EXPECT_EQ(document["a"][1][1][0].GetInt(), 3);
+    fastjson::EscapingOutput output;
+    fastjson::CompactWriter writer(output);
+    document.Accept(writer);
+    EXPECT_EQ(output.take(), QByteArray("{\"a\":[1,[2,[3]]],\"b\":\"x\\/y\"}"));
+}

@@ -2,7 +2,16 @@
 #include "support/fakebundleinfo.h"
 #include "support/treebuilder.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tarnel;
 using platform::ResourceBundleInfo;
@@ -20,7 +29,7 @@ TEST(BundleInfo, BuiltInValuesCarryTheProjectVersionAsText)
     EXPECT_FALSE(info.value(QStringLiteral("NoSuchKey")).has_value());
 }
 
-TEST(BundleInfo, OverrideFileReplacesAddsAndRemovesValuesAndIsReadAtEveryCall)
+TEST(BundleInfo, OverrideFileReplacesAddsAndRemovesValuesAndIsReadOnce)
 {
     TreeBuilder tree;
     const QString path = tree.path(QStringLiteral("bundle-info.json"));
@@ -35,9 +44,29 @@ TEST(BundleInfo, OverrideFileReplacesAddsAndRemovesValuesAndIsReadAtEveryCall)
     EXPECT_EQ(info.text(keys::updateFeedUrl), QStringLiteral("https://example.org/feed.xml"));
     EXPECT_FALSE(info.value(keys::shortVersion).has_value());
 
+    // Read once: a later change of the file is not read on every look-up.
     tree.file(QStringLiteral("bundle-info.json"), QByteArray(R"({"CFBundleVersion": "413"})"));
-    EXPECT_EQ(info.text(keys::buildNumber), QStringLiteral("413"));
-    EXPECT_EQ(info.text(keys::shortVersion), QStringLiteral(TARNEL_PROJECT_VERSION));
+    EXPECT_EQ(info.value(keys::buildNumber), QVariant(412.0));
+    EXPECT_FALSE(info.value(keys::shortVersion).has_value());
+}
+
+TEST(BundleInfo, AnOverrideThatIsAFifoIsPassedOverWithoutBlocking)
+{
+    TreeBuilder tree;
+    const QByteArray fifo = QFile::encodeName(tree.path(QStringLiteral("bundle-info.json")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const ResourceBundleInfo info(QFile::decodeName(fifo));
+
+    auto lookUp = std::async(std::launch::async, [&info] { return info.text(keys::shortVersion); });
+    const bool answered = lookUp.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!answered) {
+        // Unblock the reader so the test can end.
+        const int writer = ::open(fifo.constData(), O_WRONLY);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    ASSERT_TRUE(answered) << "reading the override blocked";
+    EXPECT_EQ(lookUp.get(), QStringLiteral(TARNEL_PROJECT_VERSION));
 }
 
 TEST(BundleInfo, UnusableOverrideFileLeavesTheBuiltInValues)

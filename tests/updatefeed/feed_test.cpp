@@ -92,6 +92,43 @@ TEST(Feed, MalformedXmlFailsWithoutAPartialResult)
     }
 }
 
+TEST(Feed, AFeedPastTheBoundsIsRefusedAsTooComplexNotReadDeeplyOrSlowly)
+{
+    QByteArray attributes;
+    for (int i = 0; i < 100'000; ++i)
+        attributes += " a" + QByteArray::number(i, 36) + "=''";
+    QByteArray flat;
+    for (int i = 0; i < 100'001; ++i)
+        flat += "<x/>";
+    const struct {
+        const char *name;
+        QByteArray document;
+    } cases[] = {
+        {"a title nested 150,000 deep", feedXml("<item><title>" + QByteArray(150'000 * 3, 'x').replace("xxx", "<a>"))},
+        {"nested deep outside an item",
+         feedXml(QByteArray(40 * 3, 'x').replace("xxx", "<a>") + QByteArray(40 * 4, 'x').replace("xxxx", "</a>"))},
+        {"100,000 attributes on one element", feedXml("<item" + attributes + "/>")},
+        {"more than 100,000 elements", feedXml("<item>" + flat + "</item>")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.document.size(), kMaxFeedBytes);
+        const auto items = parseFeed(c.document);
+        ASSERT_FALSE(items);
+        EXPECT_EQ(items.error(), "The update feed is too complex to read (nested too deeply, or too many elements "
+                                 "or attributes).");
+    }
+    // Quotes, comments and CDATA may hold "=" freely.
+    const QByteArray equalsInText = feedXml("<!-- " + QByteArray(200, '=') + " --><item><title><![CDATA["
+                                            + QByteArray(200, '=')
+                                            + "]]></title>"
+                                              "<enclosure url=\"https://x.org/?"
+                                            + QByteArray(200, '=') + "\"/><u:version>2</u:version></item>");
+    const auto items = parseFeed(equalsInText);
+    ASSERT_TRUE(items) << items.error().toStdString();
+    EXPECT_EQ(items->size(), 1);
+}
+
 TEST(Feed, ReleasePageIsTheFirstHttpsLink)
 {
     FeedItem item;
