@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -171,20 +173,36 @@ int runCleanCommand(const QStringList &arguments)
         std::fputs("clean: --items N is required\n", stderr);
         return 2;
     }
+    // --beside-gio: three files per folder, and the same tree once more
+    // moved by `gio trash` (into a data home of its own), timed alike.
+    const bool besideGio = arguments.contains("--beside-gio"_L1);
     QTemporaryDir state;
     // The Trash lives under the data home; keep it inside the temporary folder.
     const QByteArray dataHome = QFile::encodeName(state.path() + QStringLiteral("/data"));
     qputenv("XDG_DATA_HOME", dataHome);
     const QString root = state.path() + QStringLiteral("/work");
+    const QString gioRoot = state.path() + QStringLiteral("/gio-work");
+    const QStringList fileNames = besideGio ? QStringList{u"index.js"_s, u"a.js"_s, u"b.js"_s}
+                                            : QStringList{u"index.js"_s};
     QList<ArtefactItem> artefacts = generatedArtefacts(*items, root);
+    QStringList gioPaths;
     for (ArtefactItem &item : artefacts) {
-        QDir().mkpath(item.path);
-        QFile file(item.path + QStringLiteral("/index.js"));
-        if (!file.open(QIODevice::WriteOnly)) {
-            std::fputs("clean: could not create the tree\n", stderr);
-            return 1;
+        QStringList copies{item.path};
+        if (besideGio) {
+            gioPaths.append(gioRoot + item.path.mid(root.size()));
+            copies.append(gioPaths.last());
         }
-        file.write("module.exports = 1;\n");
+        for (const QString &folder : std::as_const(copies)) {
+            QDir().mkpath(folder);
+            for (const QString &name : fileNames) {
+                QFile file(folder + u'/' + name);
+                if (!file.open(QIODevice::WriteOnly)) {
+                    std::fputs("clean: could not create the tree\n", stderr);
+                    return 1;
+                }
+                file.write("module.exports = 1;\n");
+            }
+        }
         item.safetyLevel = SafetyLevel::safe;
         item.isRecentlyActive = false;
         item.isSelectedByDefault = true;
@@ -198,6 +216,23 @@ int runCleanCommand(const QStringList &arguments)
     });
     printValue("clean_ms", elapsed);
     printValue("items", *items);
+    if (besideGio) {
+        QProcess gio;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_DATA_HOME"_s, state.path() + QStringLiteral("/gio-data"));
+        gio.setProcessEnvironment(environment);
+        gio.setStandardOutputFile(QProcess::nullDevice());
+        gio.setStandardErrorFile(QProcess::nullDevice());
+        const qint64 gioElapsed = timed([&] {
+            gio.start(u"gio"_s, QStringList{u"trash"_s} + gioPaths);
+            gio.waitForFinished(-1);
+        });
+        const bool gioMoved = gio.exitStatus() == QProcess::NormalExit && gio.exitCode() == 0
+                              && !QFileInfo::exists(gioPaths.constFirst());
+        printValue("gio_trash_ms", gioMoved ? gioElapsed : -1);
+        if (gioMoved && gioElapsed > 0)
+            std::printf("clean_per_gio_trash %.2f\n", double(elapsed) / double(gioElapsed));
+    }
     printValue("moved", store->lastCleanRecord() ? store->lastCleanRecord()->movedCount : 0);
     printValue("record_written", store->lastRecordURL() ? 1 : 0);
     printValue("left_in_result", store->scanSession().result().artefacts.size());

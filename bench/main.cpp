@@ -37,7 +37,7 @@ void printUsage()
         "  tarnel-bench session ROOT...\n"
         "  tarnel-bench downloads DIR\n"
         "  tarnel-bench appstate --items N\n"
-        "  tarnel-bench clean --items N\n"
+        "  tarnel-bench clean --items N [--beside-gio]\n"
         "  tarnel-bench records --count N\n"
         "  tarnel-bench ignore-rules [--items N]\n",
         stderr);
