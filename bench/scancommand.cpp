@@ -140,7 +140,7 @@ struct PipelineRun {
 
 PipelineRun runPipeline(const ScanArguments &arguments)
 {
-    ScanCoordinator::Options options;
+    ScanSettings options;
     options.scanXcode = options.scanSwiftPM = options.scanPackageManagerCaches = options.scanOSCaches =
         arguments.locations;
     options.scanSimulators = arguments.simulators;

@@ -203,8 +203,9 @@ int runSessionCommand(const QStringList &arguments)
     }
     ScanConfigurationSnapshot configuration;
     configuration.rootPaths = arguments;
-    configuration.scanXcode = configuration.scanSwiftPM = configuration.scanPackageManagerCaches = false;
-    configuration.scanOSCaches = configuration.scanSimulators = configuration.scanDocker = false;
+    ScanSettings &settings = configuration.settings;
+    settings.scanXcode = settings.scanSwiftPM = settings.scanPackageManagerCaches = false;
+    settings.scanOSCaches = settings.scanSimulators = settings.scanDocker = false;
     configuration = configuration.normalized();
 
     // In turn for three rounds, so that neither gets the warmer caches; the

@@ -8,9 +8,6 @@
 #include <QFile>
 #include <QJsonArray>
 
-#include <tuple>
-#include <type_traits>
-
 namespace tarnel {
 
 namespace {
@@ -45,81 +42,27 @@ Result<StoredRoot> readStoredRoot(const JsonRecord &object)
 
 } // namespace
 
-// Every stored setting besides "schemaVersion" and "roots", in the order they
-// are read: key, member, default, change signal, and whether it is part of
-// the scan configuration (assigning it emits scanConfigurationAssigned).
+// Every stored setting besides "schemaVersion", "roots" and the scan settings,
+// in the order they are read: key, member, default and change signal.
 struct SettingsStore::Table {
-    template <typename T>
     struct Row {
         const char *key;
-        T SettingsStore::*member;
-        T defaultValue;
-        void (SettingsStore::*changed)(T);
-        bool isScanConfiguration;
+        bool SettingsStore::*member;
+        bool defaultValue;
+        void (SettingsStore::*changed)(bool);
 
         QString keyText() const { return QString::fromLatin1(key); }
     };
     using S = SettingsStore;
-    using Window = RecentActivityWindow;
 
-    static constexpr std::tuple rows{
-        Row<bool>{"hasCompletedOnboarding", &S::m_hasCompletedOnboarding, false, &S::hasCompletedOnboardingChanged,
-                  false},
-        Row<bool>{"includeHiddenFolders", &S::m_includeHiddenFolders, false, &S::includeHiddenFoldersChanged, true},
-        Row<bool>{"followSymlinks", &S::m_followSymlinks, false, &S::followSymlinksChanged, true},
-        Row<bool>{"protectRecentlyActive", &S::m_protectRecentlyActive, true, &S::protectRecentlyActiveChanged, true},
-        Row<Window>{"recentActivityWindow", &S::m_recentActivityWindow, Window::h48, &S::recentActivityWindowChanged,
-                    true},
-        Row<bool>{"scanXcode", &S::m_scanXcode, true, &S::scanXcodeChanged, true},
-        Row<bool>{"scanSwiftPM", &S::m_scanSwiftPM, true, &S::scanSwiftPMChanged, true},
-        Row<bool>{"scanPackageManagerCaches", &S::m_scanPackageManagerCaches, true, &S::scanPackageManagerCachesChanged,
-                  true},
-        Row<bool>{"scanOSCaches", &S::m_scanOSCaches, true, &S::scanOSCachesChanged, true},
-        Row<bool>{"scanSimulators", &S::m_scanSimulators, true, &S::scanSimulatorsChanged, true},
-        Row<bool>{"scanDocker", &S::m_scanDocker, false, &S::scanDockerChanged, true},
-        Row<bool>{"downloadsReportEnabled", &S::m_downloadsReportEnabled, false, &S::downloadsReportEnabledChanged,
-                  false},
-        Row<bool>{"requireConfirmationForReviewItems", &S::m_requireConfirmationForReviewItems, true,
-                  &S::requireConfirmationForReviewItemsChanged, false},
-        Row<bool>{"showReportAfterCleaning", &S::m_showReportAfterCleaning, true, &S::showReportAfterCleaningChanged,
-                  false},
+    static constexpr Row rows[] = {
+        {"hasCompletedOnboarding", &S::m_hasCompletedOnboarding, false, &S::hasCompletedOnboardingChanged},
+        {"downloadsReportEnabled", &S::m_downloadsReportEnabled, false, &S::downloadsReportEnabledChanged},
+        {"requireConfirmationForReviewItems", &S::m_requireConfirmationForReviewItems, true,
+         &S::requireConfirmationForReviewItemsChanged},
+        {"showReportAfterCleaning", &S::m_showReportAfterCleaning, true, &S::showReportAfterCleaningChanged},
     };
-
-    template <typename F>
-    static void forEach(F &&f)
-    {
-        std::apply([&f](const auto &...row) { (f(row), ...); }, rows);
-    }
-
-    // Stops at the first row for which `f` returns false; false if it did.
-    template <typename F>
-    static bool allOf(F &&f)
-    {
-        return std::apply([&f](const auto &...row) { return (f(row) && ...); }, rows);
-    }
 };
-
-namespace {
-
-template <typename T>
-Result<std::optional<T>> readSetting(const JsonRecord &payload, const QString &key)
-{
-    if constexpr (std::is_same_v<T, bool>)
-        return optionalBool(payload, key);
-    else
-        return optionalEnum<T>(payload, key);
-}
-
-template <typename T>
-QJsonValue settingJson(T value)
-{
-    if constexpr (std::is_same_v<T, bool>)
-        return value;
-    else
-        return toJson(value);
-}
-
-} // namespace
 
 QString SettingsStore::defaultFileUrl()
 {
@@ -131,26 +74,34 @@ SettingsStore::SettingsStore(const QString &filePath, const platform::BookmarkSe
     : PersistentStore(settingsTraits, filePath, fileSystem, parent)
     , m_bookmarks(bookmarks)
 {
-    Table::forEach([this](const auto &row) { this->*row.member = row.defaultValue; });
+    for (const Table::Row &row : Table::rows)
+        this->*row.member = row.defaultValue;
     load();
 }
 
 template <typename T>
 void SettingsStore::assign(T SettingsStore::*member, T value)
 {
-    Table::forEach([&](const auto &row) {
-        if constexpr (std::is_same_v<decltype(row.member), T SettingsStore::*>) {
-            if (row.member != member)
-                return;
-            if (this->*member != value) {
-                this->*member = value;
-                Q_EMIT(this->*row.changed)(value);
-            }
-            persist();
-            if (row.isScanConfiguration)
-                announce();
+    for (const Table::Row &row : Table::rows) {
+        if (row.member != member)
+            continue;
+        if (this->*member != value) {
+            this->*member = value;
+            Q_EMIT(this->*row.changed)(value);
         }
-    });
+        persist();
+    }
+}
+
+template <typename T>
+void SettingsStore::assignScanSetting(T ScanSettings::*member, T value)
+{
+    if (m_scanSettings.*member != value) {
+        m_scanSettings.*member = value;
+        Q_EMIT scanSettingsChanged(m_scanSettings);
+    }
+    persist();
+    announce();
 }
 
 void SettingsStore::announce()
@@ -172,54 +123,14 @@ void SettingsStore::setHasCompletedOnboarding(bool value)
     assign(&SettingsStore::m_hasCompletedOnboarding, value);
 }
 
-void SettingsStore::setIncludeHiddenFolders(bool value)
+void SettingsStore::setScanSetting(bool ScanSettings::*member, bool value)
 {
-    assign(&SettingsStore::m_includeHiddenFolders, value);
+    assignScanSetting(member, value);
 }
 
-void SettingsStore::setFollowSymlinks(bool value)
+void SettingsStore::setScanSetting(RecentActivityWindow ScanSettings::*member, RecentActivityWindow value)
 {
-    assign(&SettingsStore::m_followSymlinks, value);
-}
-
-void SettingsStore::setProtectRecentlyActive(bool value)
-{
-    assign(&SettingsStore::m_protectRecentlyActive, value);
-}
-
-void SettingsStore::setRecentActivityWindow(RecentActivityWindow value)
-{
-    assign(&SettingsStore::m_recentActivityWindow, value);
-}
-
-void SettingsStore::setScanXcode(bool value)
-{
-    assign(&SettingsStore::m_scanXcode, value);
-}
-
-void SettingsStore::setScanSwiftPM(bool value)
-{
-    assign(&SettingsStore::m_scanSwiftPM, value);
-}
-
-void SettingsStore::setScanPackageManagerCaches(bool value)
-{
-    assign(&SettingsStore::m_scanPackageManagerCaches, value);
-}
-
-void SettingsStore::setScanOSCaches(bool value)
-{
-    assign(&SettingsStore::m_scanOSCaches, value);
-}
-
-void SettingsStore::setScanSimulators(bool value)
-{
-    assign(&SettingsStore::m_scanSimulators, value);
-}
-
-void SettingsStore::setScanDocker(bool value)
-{
-    assign(&SettingsStore::m_scanDocker, value);
+    assignScanSetting(member, value);
 }
 
 void SettingsStore::setDownloadsReportEnabled(bool value)
@@ -327,15 +238,16 @@ std::optional<QString> SettingsStore::applyPayload(const QJsonObject &payload)
 
     // Every value is checked before any is assigned: a damaged file changes
     // nothing.
-    std::optional<QString> error;
-    Table::allOf([&](const auto &row) {
-        using T = std::remove_cvref_t<decltype(row.defaultValue)>;
-        if (const auto value = readSetting<T>(payload, row.keyText()); !value)
-            error = value.error();
-        return !error;
-    });
-    if (error)
-        return error;
+    QList<bool> values;
+    for (const Table::Row &row : Table::rows) {
+        const Result<std::optional<bool>> value = optionalBool(payload, row.keyText());
+        if (!value)
+            return value.error();
+        values.append(value->value_or(row.defaultValue));
+    }
+    const Result<ScanSettings> scanSettings = scanSettingsFromJson(payload);
+    if (!scanSettings)
+        return scanSettings.error();
 
     QList<ScanRoot> roots;
     for (const StoredRoot &entry : std::as_const(stored)) {
@@ -346,10 +258,12 @@ std::optional<QString> SettingsStore::applyPayload(const QJsonObject &payload)
             roots.append(ScanRoot{entry.id, entry.bookmark, std::nullopt, true});
     }
     setScanRoots(roots);
-    Table::forEach([&](const auto &row) {
-        using T = std::remove_cvref_t<decltype(row.defaultValue)>;
-        assign(row.member, readSetting<T>(payload, row.keyText())->value_or(row.defaultValue));
-    });
+    for (qsizetype i = 0; i < values.size(); ++i)
+        assign(Table::rows[i].member, values.at(i));
+    if (m_scanSettings != *scanSettings) {
+        m_scanSettings = *scanSettings;
+        Q_EMIT scanSettingsChanged(m_scanSettings);
+    }
     return std::nullopt;
 }
 
@@ -365,7 +279,11 @@ QJsonObject SettingsStore::makePayload() const
     QJsonObject payload;
     payload.insert(QStringLiteral("schemaVersion"), highestSchemaVersion);
     payload.insert(QStringLiteral("roots"), roots);
-    Table::forEach([&](const auto &row) { payload.insert(row.keyText(), settingJson(this->*row.member)); });
+    for (const Table::Row &row : Table::rows)
+        payload.insert(row.keyText(), this->*row.member);
+    const QJsonObject scanSettings = toJson(m_scanSettings);
+    for (auto it = scanSettings.begin(); it != scanSettings.end(); ++it)
+        payload.insert(it.key(), it.value());
     return payload;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "config/persistence.h"
-#include "config/recentactivitywindow.h"
 #include "config/scanroot.h"
+#include "config/scansettings.h"
 #include "platform/bookmarks.h"
 #include "platform/filesystem.h"
 
@@ -13,10 +13,11 @@ namespace tarnel {
 
 // The scan roots and options of the whole application, kept in settings.json.
 // Every setter writes the file on every assignment, also of an equal value;
-// the ten scan settings and the root operations then emit
+// the scan settings and the root operations then emit
 // scanConfigurationAssigned. The other signals fire only on a real change.
-// Each setting (key, member, default, signal, whether it is part of the scan
-// configuration) is described once, in the table in settingsstore.cpp.
+// The scan settings are one ScanSettings value (config/scansettings.h); each
+// other setting (key, member, default, signal) is described once, in the
+// table in settingsstore.cpp.
 class SettingsStore final : public PersistentStore {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SettingsStore)
@@ -33,16 +34,7 @@ public:
 
     const QList<ScanRoot> &scanRoots() const { return m_scanRoots; }
     bool hasCompletedOnboarding() const { return m_hasCompletedOnboarding; }
-    bool includeHiddenFolders() const { return m_includeHiddenFolders; }
-    bool followSymlinks() const { return m_followSymlinks; }
-    bool protectRecentlyActive() const { return m_protectRecentlyActive; }
-    RecentActivityWindow recentActivityWindow() const { return m_recentActivityWindow; }
-    bool scanXcode() const { return m_scanXcode; }
-    bool scanSwiftPM() const { return m_scanSwiftPM; }
-    bool scanPackageManagerCaches() const { return m_scanPackageManagerCaches; }
-    bool scanOSCaches() const { return m_scanOSCaches; }
-    bool scanSimulators() const { return m_scanSimulators; }
-    bool scanDocker() const { return m_scanDocker; }
+    const ScanSettings &scanSettings() const { return m_scanSettings; }
     bool downloadsReportEnabled() const { return m_downloadsReportEnabled; }
     bool requireConfirmationForReviewItems() const { return m_requireConfirmationForReviewItems; }
     bool showReportAfterCleaning() const { return m_showReportAfterCleaning; }
@@ -54,16 +46,9 @@ public:
     // Only stores the list; the root operations below persist and announce.
     void setScanRoots(const QList<ScanRoot> &roots);
     void setHasCompletedOnboarding(bool value);
-    void setIncludeHiddenFolders(bool value);
-    void setFollowSymlinks(bool value);
-    void setProtectRecentlyActive(bool value);
-    void setRecentActivityWindow(RecentActivityWindow value);
-    void setScanXcode(bool value);
-    void setScanSwiftPM(bool value);
-    void setScanPackageManagerCaches(bool value);
-    void setScanOSCaches(bool value);
-    void setScanSimulators(bool value);
-    void setScanDocker(bool value);
+    // One scan setting: `settings.setScanSetting(&ScanSettings::scanDocker, true)`.
+    void setScanSetting(bool ScanSettings::*member, bool value);
+    void setScanSetting(RecentActivityWindow ScanSettings::*member, RecentActivityWindow value);
     void setDownloadsReportEnabled(bool value);
     void setRequireConfirmationForReviewItems(bool value);
     void setShowReportAfterCleaning(bool value);
@@ -84,16 +69,7 @@ Q_SIGNALS:
     void scanConfigurationAssigned();
     void scanRootsChanged(const QList<tarnel::ScanRoot> &roots);
     void hasCompletedOnboardingChanged(bool value);
-    void includeHiddenFoldersChanged(bool value);
-    void followSymlinksChanged(bool value);
-    void protectRecentlyActiveChanged(bool value);
-    void recentActivityWindowChanged(tarnel::RecentActivityWindow value);
-    void scanXcodeChanged(bool value);
-    void scanSwiftPMChanged(bool value);
-    void scanPackageManagerCachesChanged(bool value);
-    void scanOSCachesChanged(bool value);
-    void scanSimulatorsChanged(bool value);
-    void scanDockerChanged(bool value);
+    void scanSettingsChanged(const tarnel::ScanSettings &settings);
     void downloadsReportEnabledChanged(bool value);
     void requireConfirmationForReviewItemsChanged(bool value);
     void showReportAfterCleaningChanged(bool value);
@@ -106,22 +82,15 @@ private:
     struct Table;
     template <typename T>
     void assign(T SettingsStore::*member, T value);
+    template <typename T>
+    void assignScanSetting(T ScanSettings::*member, T value);
     void announce();
 
     const platform::BookmarkService &m_bookmarks;
     QList<ScanRoot> m_scanRoots;
     // Defaults are in the settings table.
     bool m_hasCompletedOnboarding{};
-    bool m_includeHiddenFolders{};
-    bool m_followSymlinks{};
-    bool m_protectRecentlyActive{};
-    RecentActivityWindow m_recentActivityWindow{};
-    bool m_scanXcode{};
-    bool m_scanSwiftPM{};
-    bool m_scanPackageManagerCaches{};
-    bool m_scanOSCaches{};
-    bool m_scanSimulators{};
-    bool m_scanDocker{};
+    ScanSettings m_scanSettings;
     bool m_downloadsReportEnabled{};
     bool m_requireConfirmationForReviewItems{};
     bool m_showReportAfterCleaning{};

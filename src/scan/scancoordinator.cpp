@@ -418,10 +418,10 @@ QString ScanProgress::measuringPhase()
     return QStringLiteral("Measuring artefacts\u2026");
 }
 
-ScanCoordinator::ScanCoordinator(ProjectScanner scanner, Options options, QList<IgnoreRule> ignoreRules,
+ScanCoordinator::ScanCoordinator(ProjectScanner scanner, ScanSettings settings, QList<IgnoreRule> ignoreRules,
                                  Environment environment)
     : m_scanner(std::move(scanner))
-    , m_options(options)
+    , m_settings(settings)
     , m_ignoreRules(std::move(ignoreRules))
     , m_environment(std::move(environment))
 {
@@ -575,7 +575,7 @@ ProjectScanner::Discovery ScanCoordinator::Run::discover()
 
 QList<ArtefactItem> ScanCoordinator::Run::furtherItems()
 {
-    const Options &options = m_coordinator.m_options;
+    const ScanSettings &options = m_coordinator.m_settings;
     const Environment &environment = m_coordinator.m_environment;
     QList<ArtefactItem> items;
     if ((options.scanXcode || options.scanSwiftPM || options.scanPackageManagerCaches || options.scanOSCaches)
@@ -593,7 +593,7 @@ QList<ArtefactItem> ScanCoordinator::Run::furtherItems()
 
 QList<ArtefactItem> ScanCoordinator::Run::dockerItems()
 {
-    if (!m_coordinator.m_options.scanDocker || m_cancellation.isCancelled())
+    if (!m_coordinator.m_settings.scanDocker || m_cancellation.isCancelled())
         return {};
     const DockerAdapter docker(m_coordinator.m_environment.dockerPaths);
     if (!docker.isAvailable(m_cancellation))

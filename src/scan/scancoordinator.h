@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/ignorerule.h"
+#include "config/scansettings.h"
 #include "model/scanresult.h"
 #include "platform/cancellation.h"
 #include "platform/toolpaths.h"
@@ -84,16 +85,6 @@ std::unique_ptr<QThreadPool> makeScanThreadPool();
 // between runs.
 class ScanCoordinator final {
 public:
-    struct Options {
-        bool scanXcode = false;
-        bool scanSwiftPM = false;
-        bool scanPackageManagerCaches = false;
-        bool scanOSCaches = false;
-        bool scanSimulators = false;
-        bool scanDocker = false;
-        bool operator==(const Options &) const = default;
-    };
-
     using Environment = ScanEnvironment;
 
     // Receives each update of a running scan on the context's thread.
@@ -109,11 +100,13 @@ public:
     // item on the receiver's thread); read it, or replace it whole.
     using UpdateCallback = std::function<void(const ScanUpdate &)>;
 
-    ScanCoordinator(ProjectScanner scanner, Options options, QList<IgnoreRule> ignoreRules,
+    // `settings` chooses the further sources (scanXcode … scanDocker); the
+    // walk's own settings are already in `scanner`.
+    ScanCoordinator(ProjectScanner scanner, ScanSettings settings, QList<IgnoreRule> ignoreRules,
                     Environment environment = Environment());
 
     const ProjectScanner &scanner() const { return m_scanner; }
-    const Options &options() const { return m_options; }
+    const ScanSettings &settings() const { return m_settings; }
     const QList<IgnoreRule> &ignoreRules() const { return m_ignoreRules; }
 
     // Starts the scan on a worker thread and returns at once. Every update
@@ -149,7 +142,7 @@ private:
     class Run;
 
     ProjectScanner m_scanner;
-    Options m_options;
+    ScanSettings m_settings;
     QList<IgnoreRule> m_ignoreRules;
     Environment m_environment;
 };

@@ -38,16 +38,7 @@ ScanConfigurationSnapshot ScanConfigurationSnapshot::capture(const SettingsStore
 {
     ScanConfigurationSnapshot snapshot;
     snapshot.rootPaths = roots;
-    snapshot.includeHiddenFolders = settings.includeHiddenFolders();
-    snapshot.followSymlinks = settings.followSymlinks();
-    snapshot.protectRecentlyActive = settings.protectRecentlyActive();
-    snapshot.recentActivityWindow = settings.recentActivityWindow();
-    snapshot.scanXcode = settings.scanXcode();
-    snapshot.scanSwiftPM = settings.scanSwiftPM();
-    snapshot.scanPackageManagerCaches = settings.scanPackageManagerCaches();
-    snapshot.scanOSCaches = settings.scanOSCaches();
-    snapshot.scanSimulators = settings.scanSimulators();
-    snapshot.scanDocker = settings.scanDocker();
+    snapshot.settings = settings.scanSettings();
     snapshot.ignoreRules = rules.enabledRules();
     return snapshot.normalized();
 }
@@ -76,20 +67,11 @@ QByteArray ScanConfigurationSnapshot::fingerprintPayload() const
         rules.append(
             QJsonObject{{QStringLiteral("kind"), rawValue(rule.kind())}, {QStringLiteral("value"), rule.value()}});
     }
-    const QJsonObject payload{
-        {QStringLiteral("rootPaths"), QJsonArray::fromStringList(rootPaths)},
-        {QStringLiteral("includeHiddenFolders"), includeHiddenFolders},
-        {QStringLiteral("followSymlinks"), followSymlinks},
-        {QStringLiteral("protectRecentlyActive"), protectRecentlyActive},
-        {QStringLiteral("recentActivityWindow"), rawValue(recentActivityWindow)},
-        {QStringLiteral("scanXcode"), scanXcode},
-        {QStringLiteral("scanSwiftPM"), scanSwiftPM},
-        {QStringLiteral("scanPackageManagerCaches"), scanPackageManagerCaches},
-        {QStringLiteral("scanOSCaches"), scanOSCaches},
-        {QStringLiteral("scanSimulators"), scanSimulators},
-        {QStringLiteral("scanDocker"), scanDocker},
-        {QStringLiteral("ignoreRules"), rules},
-    };
+    // The settings' members sit beside the roots and rules, as they do in
+    // settings.json.
+    QJsonObject payload = toJson(settings);
+    payload.insert(QStringLiteral("rootPaths"), QJsonArray::fromStringList(rootPaths));
+    payload.insert(QStringLiteral("ignoreRules"), rules);
     return compactJson(payload, SlashEscaping::escape);
 }
 
@@ -102,17 +84,11 @@ ScanCoordinator ScanConfigurationSnapshot::makeScanPlan(ScanEnvironment environm
 {
     ProjectScannerOptions scannerOptions;
     scannerOptions.maxDepth = 12;
-    scannerOptions.followSymlinks = followSymlinks;
-    scannerOptions.includeHiddenFolders = includeHiddenFolders;
-    const auto window = static_cast<double>(recentActivitySeconds(recentActivityWindow, protectRecentlyActive));
-    ScanCoordinator::Options options;
-    options.scanXcode = scanXcode;
-    options.scanSwiftPM = scanSwiftPM;
-    options.scanPackageManagerCaches = scanPackageManagerCaches;
-    options.scanOSCaches = scanOSCaches;
-    options.scanSimulators = scanSimulators;
-    options.scanDocker = scanDocker;
-    return ScanCoordinator(ProjectScanner(scannerOptions, ProjectContextResolver(window), std::move(clock)), options,
+    scannerOptions.followSymlinks = settings.followSymlinks;
+    scannerOptions.includeHiddenFolders = settings.includeHiddenFolders;
+    const auto window = static_cast<double>(
+        recentActivitySeconds(settings.recentActivityWindow, settings.protectRecentlyActive));
+    return ScanCoordinator(ProjectScanner(scannerOptions, ProjectContextResolver(window), std::move(clock)), settings,
                            ignoreRules, std::move(environment));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/ignorerule.h"
-#include "config/recentactivitywindow.h"
+#include "config/scansettings.h"
 #include "scan/scancoordinator.h"
 
 #include <QList>
@@ -19,16 +19,7 @@ class IgnoreRuleStore;
 // the session, the saved scan and the scan history tell configurations apart.
 struct ScanConfigurationSnapshot {
     QStringList rootPaths; // standardized, in text order
-    bool includeHiddenFolders = false;
-    bool followSymlinks = false;
-    bool protectRecentlyActive = true;
-    RecentActivityWindow recentActivityWindow = RecentActivityWindow::h48;
-    bool scanXcode = true;
-    bool scanSwiftPM = true;
-    bool scanPackageManagerCaches = true;
-    bool scanOSCaches = true;
-    bool scanSimulators = true;
-    bool scanDocker = false;
+    ScanSettings settings;
     QList<IgnoreRule> ignoreRules; // enabled only, in rule order
 
     // Equality counts every field of every rule (a label too); the

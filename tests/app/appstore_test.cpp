@@ -671,7 +671,11 @@ TEST_F(AppStoreTest, ChangesOfTheScanConfigurationWithdrawTheAuthorisationAndOth
         {"report setting",
          [&] { store->settings().setShowReportAfterCleaning(!store->settings().showReportAfterCleaning()); }, false},
         {"downloads setting", [&] { store->settings().setDownloadsReportEnabled(true); }, false},
-        {"scan setting", [&] { store->settings().setScanDocker(!store->settings().scanDocker()); }, true},
+        {"scan setting",
+         [&] {
+             store->settings().setScanSetting(&ScanSettings::scanDocker, !store->settings().scanSettings().scanDocker);
+         },
+         true},
         {"root added", [&] { store->settings().addScanRoot(home.path()); }, true},
         {"rule added",
          [&] {

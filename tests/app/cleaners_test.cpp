@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -393,7 +394,8 @@ TEST(SimulatorCleaner, AHungToolEndsWhenTheOwnerCancels)
     QElapsedTimer timer;
     timer.start();
     std::thread worker([&] { result = cleaner.cleanItem(device(), teardown); });
-    QThread::msleep(300);
+    // The tool records its call first thing: cancel once it has started.
+    EXPECT_TRUE(QTest::qWaitFor([&xcrun] { return !tarnel::testing::recordedCalls(xcrun).isEmpty(); }, 30'000));
     teardown.cancel();
     worker.join();
 

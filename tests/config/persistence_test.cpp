@@ -18,7 +18,7 @@ TEST(PersistentStore, AWriteThatFailsKeepsTheFileAndSaysWhy)
     const QString path = tree.path(QStringLiteral("Tarnel/settings.json"));
     {
         SettingsStore first(path);
-        first.setIncludeHiddenFolders(true);
+        first.setScanSetting(&ScanSettings::includeHiddenFolders, true);
     }
     const std::optional<QByteArray> before = fileBytes(path);
     ASSERT_TRUE(before.has_value());
@@ -37,7 +37,7 @@ TEST(PersistentStore, AWriteThatFailsKeepsTheFileAndSaysWhy)
         fs.fail(c.operation, c.failingPath, c.error);
         SettingsStore store(path, platform::platformBookmarkService(), fs);
         if (!store.persistenceErrorMessage()) // a failed load shows at once
-            store.setIncludeHiddenFolders(false);
+            store.setScanSetting(&ScanSettings::includeHiddenFolders, false);
         ASSERT_TRUE(store.persistenceErrorMessage().has_value()) << c.wording;
         EXPECT_TRUE(store.persistenceErrorMessage()->contains(QString::fromUtf8(c.wording)))
             << qPrintable(*store.persistenceErrorMessage());
@@ -50,7 +50,7 @@ TEST(PersistentStore, AWriteThatFailsKeepsTheFileAndSaysWhy)
     const QString elsewhere = tree.path(QStringLiteral("new/Tarnel/settings.json"));
     noFolder.fail(FaultyFileSystem::Operation::makeDirectory, tree.path(QStringLiteral("new/Tarnel")), EACCES);
     SettingsStore store(elsewhere, platform::platformBookmarkService(), noFolder);
-    store.setIncludeHiddenFolders(true);
+    store.setScanSetting(&ScanSettings::includeHiddenFolders, true);
     ASSERT_TRUE(store.persistenceErrorMessage().has_value());
     EXPECT_TRUE(store.persistenceErrorMessage()->contains(QStringLiteral("could not be created")));
 }

@@ -28,41 +28,50 @@ namespace {
 const QString settingsBlockedMessage = QStringLiteral(
     "Settings could not be saved: The existing data could not be loaded, so Tarnel left the file unchanged.");
 
+// A switch of the store: a scan setting, or one of the store's own with its
+// getter, setter and change signal. Only scan settings announce.
 struct BoolSetting {
     const char *key;
     bool defaultValue;
-    bool announces;
-    bool (SettingsStore::*get)() const;
-    void (SettingsStore::*set)(bool);
-    void (SettingsStore::*changed)(bool);
+    bool ScanSettings::*scan;
+    bool (SettingsStore::*get)() const = nullptr;
+    void (SettingsStore::*set)(bool) = nullptr;
+    void (SettingsStore::*changed)(bool) = nullptr;
+
+    bool announces() const { return scan != nullptr; }
+    bool read(const SettingsStore &store) const { return scan ? store.scanSettings().*scan : (store.*get)(); }
+    void write(SettingsStore &store, bool value) const
+    {
+        if (scan)
+            store.setScanSetting(scan, value);
+        else
+            (store.*set)(value);
+    }
+    QMetaObject::Connection countChanges(SettingsStore &store, int &count) const
+    {
+        if (scan)
+            return QObject::connect(&store, &SettingsStore::scanSettingsChanged, &store, [&count] { ++count; });
+        return QObject::connect(&store, changed, &store, [&count] { ++count; });
+    }
 };
 
 const BoolSetting boolSettings[] = {
-    {"hasCompletedOnboarding", false, false, &SettingsStore::hasCompletedOnboarding,
+    {"hasCompletedOnboarding", false, nullptr, &SettingsStore::hasCompletedOnboarding,
      &SettingsStore::setHasCompletedOnboarding, &SettingsStore::hasCompletedOnboardingChanged},
-    {"includeHiddenFolders", false, true, &SettingsStore::includeHiddenFolders, &SettingsStore::setIncludeHiddenFolders,
-     &SettingsStore::includeHiddenFoldersChanged},
-    {"followSymlinks", false, true, &SettingsStore::followSymlinks, &SettingsStore::setFollowSymlinks,
-     &SettingsStore::followSymlinksChanged},
-    {"protectRecentlyActive", true, true, &SettingsStore::protectRecentlyActive,
-     &SettingsStore::setProtectRecentlyActive, &SettingsStore::protectRecentlyActiveChanged},
-    {"scanXcode", true, true, &SettingsStore::scanXcode, &SettingsStore::setScanXcode,
-     &SettingsStore::scanXcodeChanged},
-    {"scanSwiftPM", true, true, &SettingsStore::scanSwiftPM, &SettingsStore::setScanSwiftPM,
-     &SettingsStore::scanSwiftPMChanged},
-    {"scanPackageManagerCaches", true, true, &SettingsStore::scanPackageManagerCaches,
-     &SettingsStore::setScanPackageManagerCaches, &SettingsStore::scanPackageManagerCachesChanged},
-    {"scanOSCaches", true, true, &SettingsStore::scanOSCaches, &SettingsStore::setScanOSCaches,
-     &SettingsStore::scanOSCachesChanged},
-    {"scanSimulators", true, true, &SettingsStore::scanSimulators, &SettingsStore::setScanSimulators,
-     &SettingsStore::scanSimulatorsChanged},
-    {"scanDocker", false, true, &SettingsStore::scanDocker, &SettingsStore::setScanDocker,
-     &SettingsStore::scanDockerChanged},
-    {"downloadsReportEnabled", false, false, &SettingsStore::downloadsReportEnabled,
+    {"includeHiddenFolders", false, &ScanSettings::includeHiddenFolders},
+    {"followSymlinks", false, &ScanSettings::followSymlinks},
+    {"protectRecentlyActive", true, &ScanSettings::protectRecentlyActive},
+    {"scanXcode", true, &ScanSettings::scanXcode},
+    {"scanSwiftPM", true, &ScanSettings::scanSwiftPM},
+    {"scanPackageManagerCaches", true, &ScanSettings::scanPackageManagerCaches},
+    {"scanOSCaches", true, &ScanSettings::scanOSCaches},
+    {"scanSimulators", true, &ScanSettings::scanSimulators},
+    {"scanDocker", false, &ScanSettings::scanDocker},
+    {"downloadsReportEnabled", false, nullptr, &SettingsStore::downloadsReportEnabled,
      &SettingsStore::setDownloadsReportEnabled, &SettingsStore::downloadsReportEnabledChanged},
-    {"requireConfirmationForReviewItems", true, false, &SettingsStore::requireConfirmationForReviewItems,
+    {"requireConfirmationForReviewItems", true, nullptr, &SettingsStore::requireConfirmationForReviewItems,
      &SettingsStore::setRequireConfirmationForReviewItems, &SettingsStore::requireConfirmationForReviewItemsChanged},
-    {"showReportAfterCleaning", true, false, &SettingsStore::showReportAfterCleaning,
+    {"showReportAfterCleaning", true, nullptr, &SettingsStore::showReportAfterCleaning,
      &SettingsStore::setShowReportAfterCleaning, &SettingsStore::showReportAfterCleaningChanged},
 };
 
@@ -84,13 +93,13 @@ TEST(SettingsStore, DefaultsWithoutFileAndTheDataFolderCreatedOnFirstChange)
     EXPECT_FALSE(store.hasLoadFailure());
     EXPECT_TRUE(store.scanRoots().isEmpty());
     for (const BoolSetting &setting : boolSettings)
-        EXPECT_EQ((store.*setting.get)(), setting.defaultValue) << setting.key;
-    EXPECT_EQ(store.recentActivityWindow(), RecentActivityWindow::h48);
+        EXPECT_EQ(setting.read(store), setting.defaultValue) << setting.key;
+    EXPECT_EQ(store.scanSettings().recentActivityWindow, RecentActivityWindow::h48);
     EXPECT_TRUE(SettingsStore::moveToTrashByDefault());
     EXPECT_TRUE(SettingsStore::neverSelectProtected());
     EXPECT_FALSE(QDir(home.dataFolder()).exists());
 
-    store.setScanDocker(true);
+    store.setScanSetting(&ScanSettings::scanDocker, true);
     EXPECT_TRUE(QFile::exists(home.dataFolder() + QStringLiteral("/settings.json")));
 }
 
@@ -103,8 +112,8 @@ TEST(SettingsStore, EverySettingAndRootRoundTripsInExactlySixteenKeys)
     {
         SettingsStore store(path);
         for (const BoolSetting &setting : boolSettings)
-            (store.*setting.set)(!setting.defaultValue);
-        store.setRecentActivityWindow(RecentActivityWindow::d7);
+            setting.write(store, !setting.defaultValue);
+        store.setScanSetting(&ScanSettings::recentActivityWindow, RecentActivityWindow::d7);
         store.addScanRoot(tree.path(QStringLiteral("code/a")));
         store.addScanRoot(tree.path(QStringLiteral("code/b")));
         roots = store.scanRoots();
@@ -129,8 +138,8 @@ TEST(SettingsStore, EverySettingAndRootRoundTripsInExactlySixteenKeys)
 
     SettingsStore reread(path);
     for (const BoolSetting &setting : boolSettings)
-        EXPECT_EQ((reread.*setting.get)(), !setting.defaultValue) << setting.key;
-    EXPECT_EQ(reread.recentActivityWindow(), RecentActivityWindow::d7);
+        EXPECT_EQ(setting.read(reread), !setting.defaultValue) << setting.key;
+    EXPECT_EQ(reread.scanSettings().recentActivityWindow, RecentActivityWindow::d7);
     EXPECT_EQ(reread.scanRoots(), roots);
     EXPECT_FALSE(reread.persistenceErrorMessage());
     EXPECT_EQ(fileBytes(path).value(), bytes) << "loading writes nothing";
@@ -153,8 +162,8 @@ TEST(SettingsStore, AcceptedSchemasAndMissingKeysReadAsDefaults)
         EXPECT_FALSE(store.persistenceErrorMessage()) << bytes.constData();
         EXPECT_TRUE(store.scanRoots().isEmpty()) << bytes.constData();
         for (const BoolSetting &setting : boolSettings)
-            EXPECT_EQ((store.*setting.get)(), setting.defaultValue) << bytes.constData() << " " << setting.key;
-        EXPECT_EQ(store.recentActivityWindow(), RecentActivityWindow::h48);
+            EXPECT_EQ(setting.read(store), setting.defaultValue) << bytes.constData() << " " << setting.key;
+        EXPECT_EQ(store.scanSettings().recentActivityWindow, RecentActivityWindow::h48);
         EXPECT_EQ(fileBytes(path), bytes);
     }
 }
@@ -200,10 +209,10 @@ TEST(SettingsStore, UnusableFilesAreRefusedAndNeverRewritten)
         } else {
             EXPECT_TRUE(message.startsWith(c.message)) << c.name << ": " << message.toStdString();
         }
-        EXPECT_FALSE(store.scanDocker()) << c.name << ": the defaults stand";
+        EXPECT_FALSE(store.scanSettings().scanDocker) << c.name << ": the defaults stand";
 
-        store.setScanDocker(true);
-        EXPECT_TRUE(store.scanDocker()) << c.name;
+        store.setScanSetting(&ScanSettings::scanDocker, true);
+        EXPECT_TRUE(store.scanSettings().scanDocker) << c.name;
         EXPECT_EQ(hooks, 1) << c.name;
         EXPECT_EQ(store.persistenceErrorMessage(), settingsBlockedMessage) << c.name;
         store.dismissPersistenceError();
@@ -248,7 +257,7 @@ TEST(SettingsStore, AFifoADeviceOrAHugeFileInPlaceOfTheFileNoLongerHangsOrFillsM
         EXPECT_TRUE(store.hasLoadFailure());
         EXPECT_TRUE(store.persistenceErrorMessage().value_or(QString()).contains(c.reason))
             << store.persistenceErrorMessage().value_or(QString()).toStdString();
-        store.setScanDocker(true);
+        store.setScanSetting(&ScanSettings::scanDocker, true);
         struct stat after {};
         ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &after), 0);
         EXPECT_EQ(after.st_mode, before.st_mode) << "the write block keeps it as it was";
@@ -266,29 +275,27 @@ TEST(SettingsStore, EveryAssignmentSavesScanSettingsAnnounceSignalsOnlyOnChange)
     QObject::connect(&store, &SettingsStore::scanConfigurationAssigned, &store, [&hooks] { ++hooks; });
     for (const BoolSetting &setting : boolSettings) {
         int signals = 0;
-        const QMetaObject::Connection connection = QObject::connect(&store, setting.changed, &store,
-                                                                    [&signals] { ++signals; });
+        const QMetaObject::Connection connection = setting.countChanges(store, signals);
         const int hooksBefore = hooks;
 
         QFile::remove(path);
-        (store.*setting.set)(setting.defaultValue);
+        setting.write(store, setting.defaultValue);
         EXPECT_TRUE(QFile::exists(path)) << setting.key << ": an equal value is saved too";
         EXPECT_EQ(signals, 0) << setting.key;
-        EXPECT_EQ(hooks - hooksBefore, setting.announces ? 1 : 0) << setting.key;
+        EXPECT_EQ(hooks - hooksBefore, setting.announces() ? 1 : 0) << setting.key;
 
-        (store.*setting.set)(!setting.defaultValue);
+        setting.write(store, !setting.defaultValue);
         EXPECT_EQ(signals, 1) << setting.key;
-        EXPECT_EQ(hooks - hooksBefore, setting.announces ? 2 : 0) << setting.key;
+        EXPECT_EQ(hooks - hooksBefore, setting.announces() ? 2 : 0) << setting.key;
         EXPECT_EQ(fileObject(path).value(QString::fromLatin1(setting.key)).toBool(), !setting.defaultValue);
         QObject::disconnect(connection);
     }
 
     int windowSignals = 0;
-    QObject::connect(&store, &SettingsStore::recentActivityWindowChanged, &store,
-                     [&windowSignals] { ++windowSignals; });
+    QObject::connect(&store, &SettingsStore::scanSettingsChanged, &store, [&windowSignals] { ++windowSignals; });
     const int hooksBefore = hooks;
-    store.setRecentActivityWindow(RecentActivityWindow::h48);
-    store.setRecentActivityWindow(RecentActivityWindow::off);
+    store.setScanSetting(&ScanSettings::recentActivityWindow, RecentActivityWindow::h48);
+    store.setScanSetting(&ScanSettings::recentActivityWindow, RecentActivityWindow::off);
     EXPECT_EQ(windowSignals, 1);
     EXPECT_EQ(hooks - hooksBefore, 2);
     EXPECT_EQ(fileObject(path).value(QStringLiteral("recentActivityWindow")).toString(), QStringLiteral("off"));

@@ -3,6 +3,7 @@
 #include "platform/filesystem.h"
 #include "support/faultyfilesystem.h"
 #include "support/treebuilder.h"
+#include "support/waituntil.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -458,11 +459,7 @@ TEST(PosixFileSystem, SpecialFilesInPlaceOfOurOwnFilesNoLongerBlockOrReadWithout
         fifoError = fs.readFile(fifo, out);
         done = true;
     });
-    QElapsedTimer waited;
-    waited.start();
-    while (!done && waited.elapsed() < 5000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const bool returnedByItself = done.load();
+    const bool returnedByItself = tarnel::testing::waitUntil([&done] { return done.load(); }, std::chrono::seconds(5));
     if (!returnedByItself) {
         const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
         if (writer >= 0)

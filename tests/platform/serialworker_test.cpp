@@ -1,5 +1,6 @@
 #include "platform/serialworker.h"
 #include "support/futurewait.h"
+#include "support/waituntil.h"
 
 #include <QThread>
 
@@ -25,13 +26,11 @@ struct Gate {
     void pass()
     {
         entered = true;
-        while (!open.load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(tarnel::testing::waitUntil([this] { return open.load(); }));
     }
     void waitUntilEntered() const
     {
-        while (!entered.load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(tarnel::testing::waitUntil([this] { return entered.load(); }));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "support/fakeexecutable.h"
 #include "support/treebuilder.h"
+#include "support/waituntil.h"
 
 #include <QFile>
 
@@ -97,9 +98,7 @@ TEST(RunTool, CancellingKillsAHungTool)
     // that a loaded machine that starts it late cannot make the count below 0.
     CancellationToken token;
     std::thread canceller([token, hangs] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (recordedCalls(hangs).isEmpty() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        (void)tarnel::testing::waitUntil([&hangs] { return !recordedCalls(hangs).isEmpty(); });
         token.cancel();
     });
     const ToolResult result = runTool(hangs, {}, token);
@@ -141,10 +140,12 @@ TEST(RunTool, CancellingNoLongerLeavesTheToolsChildrenRunning)
     const QString pidFile = tree.path(QStringLiteral("child.pid"));
     const QString parent = script(tree, "parent", "sleep 60 &\necho $! > '" + QFile::encodeName(pidFile) + "'\nwait\n");
     CancellationToken token;
+    // Cancelled once the child's pid is written in full: the child runs.
     std::thread canceller([token, pidFile] {
-        for (int i = 0; i < 400 && !QFile::exists(pidFile); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        (void)tarnel::testing::waitUntil([&pidFile] {
+            QFile file(pidFile);
+            return file.open(QIODevice::ReadOnly) && file.readAll().endsWith('\n');
+        });
         token.cancel();
     });
     const ToolResult result = runTool(parent, {}, token);
@@ -165,9 +166,7 @@ TEST(RunTool, CancellingNoLongerLeavesTheToolsChildrenRunning)
         const qsizetype close = line.lastIndexOf(')');
         return close >= 0 && line.mid(close + 2, 1) != "Z";
     };
-    for (int i = 0; i < 200 && running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const bool stillRunning = running();
+    const bool stillRunning = !tarnel::testing::waitUntil([&running] { return !running(); }, std::chrono::seconds(10));
     if (stillRunning)
         ::kill(child, SIGKILL);
     EXPECT_FALSE(stillRunning) << "the tool's child outlived the cancel";

@@ -1,6 +1,7 @@
 #include "scan/dockeradapter.h"
 
 #include "support/fakeexecutable.h"
+#include "support/waituntil.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -218,8 +219,9 @@ TEST_F(DockerAdapterTest, ACancelledScanKillsAHungClient)
     writeFakeExecutable(toolPath(), FakeBehaviour{{}, {}, 0, 0, true});
     const DockerAdapter adapter = adapterWithTool();
     CancellationToken token;
-    std::thread canceller([token] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Cancelled once the client has started (it records its call first).
+    std::thread canceller([this, token] {
+        (void)tarnel::testing::waitUntil([this] { return !recordedCalls(toolPath()).isEmpty(); });
         token.cancel();
     });
     QElapsedTimer timer;

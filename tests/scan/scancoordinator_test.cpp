@@ -3,6 +3,8 @@
 #include "support/fakeexecutable.h"
 #include "support/faultyfilesystem.h"
 #include "support/treebuilder.h"
+#include "support/waituntil.h"
+#include "support/walkonlysettings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -119,7 +121,7 @@ protected:
         return environment;
     }
 
-    ScanCoordinator coordinator(ScanCoordinator::Options options = {}, QList<IgnoreRule> rules = {},
+    ScanCoordinator coordinator(ScanSettings options = walkOnlySettings(), QList<IgnoreRule> rules = {},
                                 MeasureFunction measure = {}) const
     {
         return ScanCoordinator(ProjectScanner(), options, std::move(rules), environment(std::move(measure)));
@@ -171,8 +173,9 @@ public:
 private:
     void stallAt(const QByteArray &path) const
     {
-        while (path == m_folder && !m_token.isCancelled())
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (path == m_folder) {
+            EXPECT_TRUE(waitUntil([this] { return m_token.isCancelled(); }));
+        }
     }
     QByteArray m_folder;
     CancellationToken m_token;
@@ -189,7 +192,7 @@ ScanIssue givenIssue()
 TEST_F(ScanCoordinatorTest, EndToEndUpdatesComeInOrderAndDockerIsNeverMeasured)
 {
     installDocker();
-    ScanCoordinator::Options options;
+    ScanSettings options = walkOnlySettings();
     options.scanDocker = true;
     const ScanIssue issue = givenIssue();
     const Collected run = runToEnd(coordinator(options), {m_tree.root()}, {issue});
@@ -270,7 +273,7 @@ TEST_F(ScanCoordinatorTest, NoRootsAndNoSourcesGiveAnEmptyCompleteScan)
 
 TEST_F(ScanCoordinatorTest, DockerMissingOrFailingAddsNothing)
 {
-    ScanCoordinator::Options options;
+    ScanSettings options = walkOnlySettings();
     options.scanDocker = true;
     // No docker at all.
     EXPECT_EQ(runToEnd(coordinator(options), {m_tree.root()}).outcome.result.artefacts.size(), 3);
@@ -289,7 +292,7 @@ TEST_F(ScanCoordinatorTest, IgnoredArtefactLeavesItsProjectCounted)
     const QList<IgnoreRule> rules = {IgnoreRule(IgnoreRule::Kind::artefactType, QStringLiteral("rustTarget")),
                                      IgnoreRule(IgnoreRule::Kind::pathPattern, QStringLiteral("images"))};
     installDocker();
-    ScanCoordinator::Options options;
+    ScanSettings options = walkOnlySettings();
     options.scanDocker = true;
     const ScanResult result = runToEnd(coordinator(options, rules), {m_tree.root()}).outcome.result;
     EXPECT_EQ(find(result.artefacts, m_tree.path(QStringLiteral("lib/target"))), nullptr);
@@ -309,7 +312,7 @@ TEST_F(ScanCoordinatorTest, OverlappingRootsAndLocationsListEachFolderOnce)
         .file(QStringLiteral(".npm/_cacache/index"), 2000)
         .file(QStringLiteral("app/package.json"), QByteArray("{}"))
         .file(QStringLiteral("app/node_modules/x.js"), 1000);
-    ScanCoordinator::Options options;
+    ScanSettings options = walkOnlySettings();
     options.scanPackageManagerCaches = true;
     const Collected run = runToEnd(coordinator(options), {m_home.root(), m_home.path(QStringLiteral("app"))});
     const ScanResult &result = run.outcome.result;
@@ -383,8 +386,8 @@ TEST_F(ScanCoordinatorTest, WalkIssuesFollowTheGivenOnes)
     m_tree.file(QStringLiteral("locked/package.json"), QByteArray("{}"));
     FaultyFileSystem fs;
     fs.fail(FaultyFileSystem::Operation::open, m_tree.path(QStringLiteral("locked")), EACCES);
-    const ScanCoordinator scan(ProjectScanner(ProjectScanner::Options{}, ProjectContextResolver(0, fs)), {}, {},
-                               environment());
+    const ScanCoordinator scan(ProjectScanner(ProjectScanner::Options{}, ProjectContextResolver(0, fs)),
+                               walkOnlySettings(), {}, environment());
     const ScanIssue given = givenIssue();
     const ScanOutcome outcome = runToEnd(scan, {m_tree.root()}, {given}).outcome;
     ASSERT_EQ(outcome.issues.size(), 2);
@@ -397,8 +400,8 @@ TEST_F(ScanCoordinatorTest, WalkIssuesFollowTheGivenOnes)
     // it sees the cancel: nothing found is kept.
     CancellationToken token;
     const StallingFileSystem stalling(m_tree.path(QStringLiteral("site")), token);
-    const ScanCoordinator stalled(ProjectScanner(ProjectScanner::Options{}, ProjectContextResolver(0, stalling)), {},
-                                  {}, environment());
+    const ScanCoordinator stalled(ProjectScanner(ProjectScanner::Options{}, ProjectContextResolver(0, stalling)),
+                                  walkOnlySettings(), {}, environment());
     const Collected cancelled = runToEnd(stalled, {m_tree.root()}, {given}, token,
                                          [token](const ScanUpdate &) { token.cancel(); });
     EXPECT_TRUE(cancelled.outcome.wasCancelled);
@@ -416,11 +419,10 @@ TEST_F(ScanCoordinatorTest, CancelledWhileMeasuringMarksTheRestCancelled)
     MeasureFunction measure = [quick](const QString &path, const RunCancellation &cancel) {
         if (path == quick)
             return Measurement::ofBytes(1234);
-        while (!cancel.isCancelled())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(waitUntil([&cancel] { return cancel.isCancelled(); }));
         return Measurement::ofCancelled();
     };
-    ScanCoordinator::Options options;
+    ScanSettings options = walkOnlySettings();
     options.scanDocker = true;
     CancellationToken token;
     qsizetype seen = 0;
@@ -468,14 +470,13 @@ TEST_F(ScanCoordinatorTest, CancelThenWaitOnTheGuiThreadDoesNotDeadlock)
     QObject context;
     int delivered = 0;
     CancellationToken token;
-    QFuture<ScanOutcome> future = coordinator({}, {}, measure)
+    QFuture<ScanOutcome> future = coordinator(walkOnlySettings(), {}, measure)
                                       .run(
                                           {m_tree.root()}, {}, &context,
                                           [&delivered](const ScanUpdate &) { ++delivered; }, token);
     QElapsedTimer timer;
     timer.start();
-    while (measured.load() < 80 && timer.elapsed() < 20000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(waitUntil([&measured] { return measured.load() >= 80; }));
     token.cancel();
     future.waitForFinished();
     EXPECT_TRUE(future.result().wasCancelled);
@@ -488,11 +489,12 @@ TEST_F(ScanCoordinatorTest, CancelThenWaitOnTheGuiThreadDoesNotDeadlock)
     FakeBehaviour hang;
     hang.hang = true;
     writeFakeExecutable(m_tools.filePath(QStringLiteral("docker")), hang);
-    ScanCoordinator::Options options;
+    ScanSettings options = walkOnlySettings();
     options.scanDocker = true;
     CancellationToken second;
     QFuture<ScanOutcome> hung = coordinator(options).run({m_tree.root()}, {}, &context, {}, second);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Cancelled once the client has started (it records its call first).
+    EXPECT_TRUE(waitUntil([this] { return !recordedCalls(m_tools.filePath(QStringLiteral("docker"))).isEmpty(); }));
     second.cancel();
     hung.waitForFinished();
     EXPECT_TRUE(hung.result().wasCancelled);
@@ -574,7 +576,7 @@ TEST_F(ScanCoordinatorTest, MeasurementsBecomeStatusesAndOnlySizesCount)
             return Measurement::ofPermissionDenied();
         return Measurement::ofBytes(700);
     };
-    const ScanResult result = runToEnd(coordinator({}, {}, measure), {m_tree.root()}).outcome.result;
+    const ScanResult result = runToEnd(coordinator(walkOnlySettings(), {}, measure), {m_tree.root()}).outcome.result;
     ASSERT_EQ(result.artefacts.size(), 3);
     EXPECT_EQ(find(result.artefacts, failed)->measurementStatus, MeasurementStatus::failed);
     EXPECT_FALSE(find(result.artefacts, failed)->sizeBytes.has_value());
@@ -605,7 +607,7 @@ TEST_F(ScanCoordinatorTest, UnavailableSimulatorsAreMeasuredLikeFolders)
           printing(QStringLiteral(R"({"devices": {"r": [{"name": "Old", "udid": "%1", "isAvailable": false}]}})")
                        .arg(udid)
                        .toUtf8())}});
-    ScanCoordinator::Options options;
+    ScanSettings options = walkOnlySettings();
     options.scanSimulators = true;
     const ScanResult result = runToEnd(coordinator(options), {}).outcome.result;
     ASSERT_EQ(result.artefacts.size(), 1);
@@ -627,8 +629,7 @@ TEST_F(ScanCoordinatorTest, WaitingBeforeTheScanStartedRunsItHereWithoutDeadlock
     std::atomic_bool release = false;
     auto holdUntilReleased = [&] {
         ++blocked;
-        while (!release.load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_TRUE(waitUntil([&release] { return release.load(); }));
     };
     MeasureFunction hold = [&](const QString &, const RunCancellation &) {
         holdUntilReleased();
@@ -644,7 +645,7 @@ TEST_F(ScanCoordinatorTest, WaitingBeforeTheScanStartedRunsItHereWithoutDeadlock
     TreeBuilder small;
     small.file(QStringLiteral("p/package.json"), QByteArray("{}")).folder(QStringLiteral("p/node_modules"));
     QObject context;
-    QFuture<ScanOutcome> busy = coordinator({}, {}, hold).run({small.root()}, {}, &context, {});
+    QFuture<ScanOutcome> busy = coordinator(walkOnlySettings(), {}, hold).run({small.root()}, {}, &context, {});
     ASSERT_EQ(waitForBlocked(1), 1);
     int held = 1;
     // Twice: a thread of the first scan's discovery may still be on its way
@@ -720,11 +721,7 @@ private:
     {
         if (path != m_folder)
             return;
-        QElapsedTimer waited;
-        waited.start();
-        while (!m_gate.cacheRead.load() && waited.elapsed() < 10000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        m_gate.heldUntilRead = m_gate.cacheRead.load();
+        m_gate.heldUntilRead = waitUntil([this] { return m_gate.cacheRead.load(); }, std::chrono::seconds(10));
     }
     QByteArray m_folder;
     CacheReadGate &m_gate;
@@ -761,7 +758,7 @@ TEST_F(ScanCoordinatorTest, SizeCacheIsReadWhileDiscoveryWalksAndAnswersTheScan)
         const ScanCoordinator scan(c.freeThread
                                        ? ProjectScanner(ProjectScanner::Options{}, ProjectContextResolver(0, walkFiles))
                                        : ProjectScanner(),
-                                   {}, {}, environment);
+                                   walkOnlySettings(), {}, environment);
 
         const ScanResult second = runToEnd(scan, {m_tree.root()}).outcome.result;
         if (c.freeThread) {

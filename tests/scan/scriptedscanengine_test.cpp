@@ -3,6 +3,7 @@
 #include "support/futurewait.h"
 #include "support/scriptedscanengine.h"
 #include "support/treebuilder.h"
+#include "support/walkonlysettings.h"
 
 #include <QCoreApplication>
 
@@ -13,7 +14,7 @@ using namespace tarnel::testing;
 
 namespace {
 
-ScanCoordinator plainCoordinator(ScanCoordinator::Options options = {})
+ScanCoordinator plainCoordinator(ScanSettings options = walkOnlySettings())
 {
     ScanEnvironment environment;
     environment.sizeEngineOptions = [] {
@@ -52,13 +53,13 @@ TEST(ScriptedScanEngine, DeliversOnCommandAndHoldsTheOutcomeUntilReleased)
     ScriptedScanEngine engine;
     const ScanStarter start = engine.starter();
     Receiver receiver;
-    ScanCoordinator::Options options;
+    ScanSettings options = walkOnlySettings();
     options.scanDocker = true;
     QFuture<ScanOutcome> future = start(plainCoordinator(options), {QStringLiteral("/work")}, {}, &receiver.context,
                                         receiver.callback(), CancellationToken());
     ASSERT_EQ(engine.startCount(), 1);
     EXPECT_EQ(engine.latest().roots(), QStringList{QStringLiteral("/work")});
-    EXPECT_TRUE(engine.latest().coordinator().options().scanDocker);
+    EXPECT_TRUE(engine.latest().coordinator().settings().scanDocker);
 
     ScanProgress progress;
     progress.measuredBytes = 10;

@@ -1,6 +1,7 @@
 #include "scan/simulatoradapter.h"
 
 #include "support/fakeexecutable.h"
+#include "support/waituntil.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -179,8 +180,10 @@ TEST_F(SimulatorAdapterTest, FloodAndHangOfTheTool)
     hang.hang = true;
     writeFakeExecutable(tool(), {{findCall, printing("x")}, {listCall, hang}});
     CancellationToken token;
-    std::thread canceller([token] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Cancelled once the hanging listing has started (it records its call
+    // first), after the lookup's call.
+    std::thread canceller([this, token] {
+        (void)tarnel::testing::waitUntil([this] { return recordedCalls(tool()).size() >= 2; });
         token.cancel();
     });
     QElapsedTimer timer;

@@ -4,6 +4,7 @@
 #include "support/fakeclock.h"
 #include "support/faultyfilesystem.h"
 #include "support/treebuilder.h"
+#include "support/waituntil.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -705,20 +706,14 @@ TEST(SizeEngineStream, DroppingTheStreamMidRunStopsIt)
     // seconds so that a broken stop fails the test rather than hanging it.
     options.measure = [&](const QString &, const RunCancellation &cancel) {
         ++started;
-        QElapsedTimer waited;
-        waited.start();
-        while (!cancel.isCancelled()) {
-            if (waited.elapsed() > 10'000)
-                return Measurement::ofBytes(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        if (!tarnel::testing::waitUntil([&cancel] { return cancel.isCancelled(); }, std::chrono::seconds(10)))
+            return Measurement::ofBytes(1);
         ++stoppedByCancel;
         return Measurement::ofCancelled();
     };
     SizeEngine engine(options);
     auto stream = engine.measurements(paths);
-    while (started.load() == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(tarnel::testing::waitUntil([&started] { return started.load() > 0; }));
     stream.reset(); // cancels the run and waits for it to end
 
     EXPECT_GE(started.load(), 1);
@@ -774,11 +769,9 @@ TEST(SizeEngineThreads, EveryRunFinishesOnAPoolOfOneThreadFreeOrBusy)
         if (c.busy) {
             ASSERT_TRUE(pool.tryStart([&] {
                 holding = true;
-                while (!release.load())
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                EXPECT_TRUE(tarnel::testing::waitUntil([&release] { return release.load(); }));
             }));
-            while (!holding.load())
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(tarnel::testing::waitUntil([&holding] { return holding.load(); }));
         }
         QTemporaryDir cacheFolder;
         SizeEngine::Options options = engineOptions(nullptr, 3);
@@ -986,10 +979,7 @@ private:
     {
         if (path != m_folder || m_passed)
             return;
-        QElapsedTimer waited;
-        waited.start();
-        while (!m_released.load() && waited.elapsed() < 10000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        (void)tarnel::testing::waitUntil([this] { return m_released.load(); }, std::chrono::seconds(10));
         m_passed = true;
     }
     QByteArray m_folder;

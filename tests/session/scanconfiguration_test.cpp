@@ -35,10 +35,10 @@ TEST(ScanConfigurationTest, FingerprintEscapesSlashesAndSortsRootsAndRulesByKind
 {
     ScanConfigurationSnapshot input;
     input.rootPaths = {QStringLiteral("/Users/dev/"), QStringLiteral("/Users/x/../Zed")};
-    input.followSymlinks = true;
-    input.protectRecentlyActive = false;
-    input.recentActivityWindow = RecentActivityWindow::d7;
-    input.scanDocker = true;
+    input.settings.followSymlinks = true;
+    input.settings.protectRecentlyActive = false;
+    input.settings.recentActivityWindow = RecentActivityWindow::d7;
+    input.settings.scanDocker = true;
     input.ignoreRules = {rule(IgnoreRule::Kind::project, QStringLiteral("Shop")),
                          rule(IgnoreRule::Kind::pathPattern, QStringLiteral("**/x")),
                          rule(IgnoreRule::Kind::folder, QStringLiteral("/a/b")),
@@ -64,7 +64,7 @@ TEST(ScanConfigurationTest, WhatChangesTheFingerprintAndWhatDoesNot)
 {
     ScanConfigurationSnapshot base;
     base.rootPaths = {QStringLiteral("/b"), QStringLiteral("/a")};
-    base.protectRecentlyActive = false;
+    base.settings.protectRecentlyActive = false;
     base.ignoreRules = {rule(IgnoreRule::Kind::folder, QStringLiteral("/x")),
                         rule(IgnoreRule::Kind::project, QStringLiteral("p")),
                         rule(IgnoreRule::Kind::folder, QStringLiteral("/y"), false)};
@@ -84,9 +84,9 @@ TEST(ScanConfigurationTest, WhatChangesTheFingerprintAndWhatDoesNot)
         {"a root added", [](auto &s) { s.rootPaths.append(QStringLiteral("/c")); }, true, true},
         {"a disabled rule enabled", [](auto &s) { s.ignoreRules[2].setEnabled(true); }, true, true},
         {"a rule disabled", [](auto &s) { s.ignoreRules[0].setEnabled(false); }, true, true},
-        {"the window while protection is off", [](auto &s) { s.recentActivityWindow = RecentActivityWindow::d7; }, true,
-         true},
-        {"a setting", [](auto &s) { s.scanDocker = true; }, true, true},
+        {"the window while protection is off",
+         [](auto &s) { s.settings.recentActivityWindow = RecentActivityWindow::d7; }, true, true},
+        {"a setting", [](auto &s) { s.settings.scanDocker = true; }, true, true},
     };
     for (const Case &c : cases) {
         ScanConfigurationSnapshot changed = base;
@@ -122,20 +122,20 @@ TEST(ScanConfigurationTest, ScanPlanCarriesDepthWindowOptionsAndRules)
     };
     for (const Case &c : cases) {
         ScanConfigurationSnapshot snapshot;
-        snapshot.protectRecentlyActive = c.protect;
-        snapshot.recentActivityWindow = c.window;
-        snapshot.followSymlinks = true;
-        snapshot.scanOSCaches = false;
-        snapshot.scanDocker = true;
+        snapshot.settings.protectRecentlyActive = c.protect;
+        snapshot.settings.recentActivityWindow = c.window;
+        snapshot.settings.followSymlinks = true;
+        snapshot.settings.scanOSCaches = false;
+        snapshot.settings.scanDocker = true;
         snapshot.ignoreRules = {rule(IgnoreRule::Kind::folder, QStringLiteral("/x"))};
         const ScanCoordinator plan = snapshot.normalized().makeScanPlan();
         EXPECT_EQ(plan.scanner().resolver().recentActivityWindow(), c.seconds);
         EXPECT_EQ(plan.scanner().options().maxDepth, 12);
         EXPECT_TRUE(plan.scanner().options().followSymlinks);
         EXPECT_FALSE(plan.scanner().options().includeHiddenFolders);
-        EXPECT_FALSE(plan.options().scanOSCaches);
-        EXPECT_TRUE(plan.options().scanDocker);
-        EXPECT_TRUE(plan.options().scanXcode);
+        EXPECT_FALSE(plan.settings().scanOSCaches);
+        EXPECT_TRUE(plan.settings().scanDocker);
+        EXPECT_TRUE(plan.settings().scanXcode);
         EXPECT_EQ(plan.ignoreRules().size(), 1);
     }
 }
@@ -145,8 +145,8 @@ TEST(ScanConfigurationTest, CaptureReadsTheStoresAndKeepsOnlyEnabledRules)
     tarnel::testing::FakeHome home;
     SettingsStore settings(home.path() + QStringLiteral("/settings.json"));
     IgnoreRuleStore rules(home.path() + QStringLiteral("/ignore-rules.json"));
-    settings.setScanDocker(true);
-    settings.setRecentActivityWindow(RecentActivityWindow::h24);
+    settings.setScanSetting(&ScanSettings::scanDocker, true);
+    settings.setScanSetting(&ScanSettings::recentActivityWindow, RecentActivityWindow::h24);
     rules.add(rule(IgnoreRule::Kind::folder, QStringLiteral("/x")));
     rules.add(rule(IgnoreRule::Kind::project, QStringLiteral("off"), false));
 
@@ -154,8 +154,35 @@ TEST(ScanConfigurationTest, CaptureReadsTheStoresAndKeepsOnlyEnabledRules)
         settings, rules, {QStringLiteral("/r/./b/"), QStringLiteral("/r/a")});
     EXPECT_EQ(snapshot.rootPaths, (QStringList{QStringLiteral("/r/a"), QStringLiteral("/r/b")}));
     EXPECT_EQ(snapshot.rootUrls(), snapshot.rootPaths);
-    EXPECT_TRUE(snapshot.scanDocker);
-    EXPECT_EQ(snapshot.recentActivityWindow, RecentActivityWindow::h24);
+    EXPECT_TRUE(snapshot.settings.scanDocker);
+    EXPECT_EQ(snapshot.settings.recentActivityWindow, RecentActivityWindow::h24);
     ASSERT_EQ(snapshot.ignoreRules.size(), 1);
     EXPECT_EQ(snapshot.ignoreRules[0].value(), QStringLiteral("/x"));
+}
+
+// Saved scans and history records keep the fingerprint they were made with:
+// every setting, each moved off its default in a pattern that tells any two
+// neighbours apart, must keep giving these bytes.
+TEST(ScanConfigurationTest, FingerprintOfEverySettingMovedOffItsDefaultKeepsItsBytes)
+{
+    ScanConfigurationSnapshot input;
+    input.rootPaths = {QStringLiteral("/r")};
+    input.settings.includeHiddenFolders = true;
+    input.settings.followSymlinks = false;
+    input.settings.protectRecentlyActive = true;
+    input.settings.recentActivityWindow = RecentActivityWindow::h24;
+    input.settings.scanXcode = false;
+    input.settings.scanSwiftPM = true;
+    input.settings.scanPackageManagerCaches = false;
+    input.settings.scanOSCaches = true;
+    input.settings.scanSimulators = false;
+    input.settings.scanDocker = true;
+    const ScanConfigurationSnapshot snapshot = input.normalized();
+    EXPECT_EQ(snapshot.fingerprintPayload(),
+              QByteArray(R"({"followSymlinks":false,"ignoreRules":[],"includeHiddenFolders":true,)"
+                         R"("protectRecentlyActive":true,"recentActivityWindow":"h24","rootPaths":["\/r"],)"
+                         R"("scanDocker":true,"scanOSCaches":true,"scanPackageManagerCaches":false,)"
+                         R"("scanSimulators":false,"scanSwiftPM":true,"scanXcode":false})"));
+    EXPECT_EQ(snapshot.fingerprint(),
+              QStringLiteral("1a54df3fe867e1bbd016e81546e09cb07250e88ef72c19036d515ebe4fe50b70"));
 }

@@ -34,7 +34,7 @@ ScanConfigurationSnapshot configuration(QStringList roots, bool docker = false)
 {
     ScanConfigurationSnapshot snapshot;
     snapshot.rootPaths = std::move(roots);
-    snapshot.scanDocker = docker;
+    snapshot.settings.scanDocker = docker;
     return snapshot.normalized();
 }
 

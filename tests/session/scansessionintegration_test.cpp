@@ -4,6 +4,8 @@
 #include "support/fakehome.h"
 #include "support/futurewait.h"
 #include "support/treebuilder.h"
+#include "support/waituntil.h"
+#include "support/walkonlysettings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -56,8 +58,7 @@ TEST(ScanSessionIntegrationTest, RealScanIsSavedRestoredWithoutAuthorisationAndC
 
     ScanConfigurationSnapshot configuration;
     configuration.rootPaths = {tree.root()};
-    configuration.scanXcode = configuration.scanSwiftPM = configuration.scanPackageManagerCaches = false;
-    configuration.scanOSCaches = configuration.scanSimulators = false;
+    configuration.settings = tarnel::testing::walkOnlySettings();
     configuration = configuration.normalized();
 
     auto first = sessionIn(data.root(), home.path());
@@ -97,8 +98,7 @@ TEST(ScanSessionIntegrationTest, ASessionDestroyedMidScanNoLongerLeavesItsScanRu
     TreeBuilder data;
     ScanConfigurationSnapshot configuration;
     configuration.rootPaths = {tree.root()};
-    configuration.scanXcode = configuration.scanSwiftPM = configuration.scanPackageManagerCaches = false;
-    configuration.scanOSCaches = configuration.scanSimulators = false;
+    configuration.settings = tarnel::testing::walkOnlySettings();
     configuration = configuration.normalized();
 
     // The measurement runs until it is told to stop; after ten seconds it
@@ -107,10 +107,7 @@ TEST(ScanSessionIntegrationTest, ASessionDestroyedMidScanNoLongerLeavesItsScanRu
     auto returned = std::make_shared<std::atomic<bool>>(false);
     MeasureFunction measure = [measuring, returned](const QString &, const RunCancellation &cancel) {
         measuring->store(true);
-        QElapsedTimer waited;
-        waited.start();
-        while (!cancel.isCancelled() && waited.elapsed() < 10000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        (void)tarnel::testing::waitUntil([&cancel] { return cancel.isCancelled(); }, std::chrono::seconds(10));
         returned->store(true);
         return Measurement::ofCancelled();
     };

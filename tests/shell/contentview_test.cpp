@@ -374,7 +374,9 @@ TEST_F(ContentViewTest, ABurstOfScanResultsRefreshesTheMenusAndPlaceholderOncePe
     // All of them arrive within one turn of the event loop.
     QCoreApplication::processEvents();
     EXPECT_EQ(results.count(), kBurst);
-    QTest::qWait(100);
+    // The menus refresh once the burst's coalescing timer fires.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->commands()->refreshCount() > refreshesBefore; }, 10'000));
+    QCoreApplication::processEvents();
     EXPECT_LE(window->commands()->refreshCount() - refreshesBefore, 2);
     EXPECT_EQ(text->text(), u"Scanning… 300 artefacts found so far."_s);
 }

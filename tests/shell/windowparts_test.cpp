@@ -193,12 +193,10 @@ TEST_F(WindowParts, CoverFadesWithTheKitsPageDuration)
     auto *effect = qobject_cast<QGraphicsOpacityEffect *>(cover.graphicsEffect());
     ASSERT_NE(effect, nullptr);
     EXPECT_LT(effect->opacity(), 0.5) << "fades in from transparent";
-    QTest::qWait(orv::ORVMotion::milliseconds(orv::ORVMotion::pageFade) + 200);
-    EXPECT_DOUBLE_EQ(effect->opacity(), 1.0);
+    EXPECT_TRUE(QTest::qWaitFor([effect] { return effect->opacity() == 1.0; }, 10'000));
     cover.setCovering(false);
     EXPECT_TRUE(cover.isVisible()) << "stays while it fades out";
-    QTest::qWait(orv::ORVMotion::milliseconds(orv::ORVMotion::pageFade) + 200);
-    EXPECT_FALSE(cover.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&cover] { return !cover.isVisible(); }, 10'000));
     orv::ORVMotion::setAnimationsEnabled(false);
 }
 

@@ -134,7 +134,8 @@ void LoopbackResponder::answer(QTcpSocket *socket, const Request &request)
         request.target.left(request.target.indexOf('?') < 0 ? request.target.size() : request.target.indexOf('?')));
     const Answer answer = m_answers.value(path, Answer{404, {}, "not found", {}, 0, {}, false});
     QPointer<QTcpSocket> guarded(socket);
-    QTimer::singleShot(answer.delay, this, [guarded, answer] {
+    QTimer::singleShot(answer.delay, this, [this, guarded, answer] {
+        ++m_answersDue;
         if (!guarded)
             return;
         QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status)

@@ -53,6 +53,8 @@ public:
 
     int connectionCount() const { return m_connections; }
     const QList<Request> &requests() const { return m_requests; }
+    // Answers whose delay has passed, whether or not the client still waited.
+    int answersDue() const { return m_answersDue; }
 
 private:
     void accept();
@@ -62,6 +64,7 @@ private:
     QHash<QString, Answer> m_answers;
     QList<Request> m_requests;
     int m_connections = 0;
+    int m_answersDue = 0;
 };
 
 } // namespace tarnel::testing

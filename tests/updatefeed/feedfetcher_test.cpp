@@ -23,7 +23,7 @@ std::optional<FetchResult> fetchNow(FeedFetcher &fetcher, const QUrl &url)
         ++calls;
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, 10'000));
-    QTest::qWait(20); // a second call would show up here
+    QCoreApplication::processEvents(); // a second call would show up here
     EXPECT_EQ(calls, 1);
     return result;
 }

@@ -185,7 +185,8 @@ TEST_F(FeedUpdaterTest, AnUpdaterDestroyedDuringACheckReportsNothingAndDoesNotCr
     updater->checkForUpdates();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !responder.requests().isEmpty(); }, 5'000));
     updater.reset();
-    QTest::qWait(300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return responder.answersDue() == 1; }, 10'000));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(driver.calls.isEmpty());
 }
 
@@ -280,7 +281,7 @@ TEST_F(FeedUpdaterTest, AutomaticDownloadsAndTheSystemProfileAreKeptButNeverActe
 
     controller.checkForUpdates();
     waitUntilIdle(*controller.feedUpdater());
-    QTest::qWait(100);
+    QCoreApplication::processEvents();
     ASSERT_EQ(responder.requests().size(), 1);
     EXPECT_EQ(responder.requests().front().target, "/appcast.xml") << "no query, no profile";
 }

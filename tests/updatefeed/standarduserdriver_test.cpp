@@ -103,7 +103,7 @@ TEST_F(StandardUserDriverTest, NoUpdateAndErrorsAreShownAsPlainText)
     EXPECT_EQ(driver.alert()->informativeText(), "Tarnel 1.4 is the newest version available.");
 
     driver.showUpdaterError("<a href=\"https://evil.example\">click</a>");
-    QTest::qWait(10);
+    QCoreApplication::processEvents();
     ASSERT_NE(driver.alert(), nullptr);
     EXPECT_EQ(driver.alert()->text(), "The update check failed.");
     EXPECT_EQ(driver.alert()->informativeText(), "<a href=\"https://evil.example\">click</a>");

@@ -52,18 +52,12 @@ QIcon applicationIcon()
 
 // The developer locations of the folder step: titled switches, no details.
 constexpr SettingSwitch categorySwitches[] = {
-    {"Xcode", "", nullptr, "folder-step-xcode", &SettingsStore::scanXcode, &SettingsStore::setScanXcode,
-     &SettingsStore::scanXcodeChanged},
-    {"SwiftPM", "", nullptr, "folder-step-swiftpm", &SettingsStore::scanSwiftPM, &SettingsStore::setScanSwiftPM,
-     &SettingsStore::scanSwiftPMChanged},
-    {"Package managers", "", nullptr, "folder-step-package-managers", &SettingsStore::scanPackageManagerCaches,
-     &SettingsStore::setScanPackageManagerCaches, &SettingsStore::scanPackageManagerCachesChanged},
-    {"System caches", "", nullptr, "folder-step-system-caches", &SettingsStore::scanOSCaches,
-     &SettingsStore::setScanOSCaches, &SettingsStore::scanOSCachesChanged},
-    {"Simulators", "", nullptr, "folder-step-simulators", &SettingsStore::scanSimulators,
-     &SettingsStore::setScanSimulators, &SettingsStore::scanSimulatorsChanged},
-    {"Docker inspection", "", nullptr, "folder-step-docker", &SettingsStore::scanDocker, &SettingsStore::setScanDocker,
-     &SettingsStore::scanDockerChanged},
+    {"Xcode", "", nullptr, "folder-step-xcode", &ScanSettings::scanXcode},
+    {"SwiftPM", "", nullptr, "folder-step-swiftpm", &ScanSettings::scanSwiftPM},
+    {"Package managers", "", nullptr, "folder-step-package-managers", &ScanSettings::scanPackageManagerCaches},
+    {"System caches", "", nullptr, "folder-step-system-caches", &ScanSettings::scanOSCaches},
+    {"Simulators", "", nullptr, "folder-step-simulators", &ScanSettings::scanSimulators},
+    {"Docker inspection", "", nullptr, "folder-step-docker", &ScanSettings::scanDocker},
 };
 
 } // namespace
@@ -225,12 +219,15 @@ FolderAccessStep::FolderAccessStep(SettingsStore &settings, std::function<void()
     for (const SettingSwitch &category : categorySwitches) {
         auto *toggle = new ToggleSwitch(QString::fromUtf8(category.title));
         toggle->setObjectName(QString::fromLatin1(category.objectName));
-        toggle->setChecked((settings.*category.get)());
+        const auto member = category.scanSetting;
+        toggle->setChecked(settings.scanSettings().*member);
         connect(toggle, &ToggleSwitch::toggled, &settings,
-                [&settings, set = category.set](bool on) { (settings.*set)(on); });
-        connect(&settings, category.changed, toggle, [toggle](bool on) {
+                [&settings, member](bool on) { settings.setScanSetting(member, on); });
+        connect(&settings, &SettingsStore::scanSettingsChanged, toggle, [toggle, member](const ScanSettings &changed) {
+            if (toggle->isChecked() == changed.*member)
+                return;
             const QSignalBlocker blocker(toggle);
-            toggle->setChecked(on);
+            toggle->setChecked(changed.*member);
             toggle->update();
         });
         grid->addWidget(toggle, index / 2, index % 2);

@@ -29,27 +29,15 @@ namespace {
 constexpr SettingSwitch hiddenFolders{
     "Include hidden folders",
     "Descend into dot-folders while scanning. Generated artefacts like .next or .build are always detected regardless.",
-    nullptr,
-    "setting-include-hidden-folders",
-    &SettingsStore::includeHiddenFolders,
-    &SettingsStore::setIncludeHiddenFolders,
-    &SettingsStore::includeHiddenFoldersChanged};
+    nullptr, "setting-include-hidden-folders", &ScanSettings::includeHiddenFolders};
 constexpr SettingSwitch symbolicLinks{
     "Follow symbolic links",
-    "Off by default to avoid scanning the same files twice or following links outside your roots.",
-    nullptr,
-    "setting-follow-symlinks",
-    &SettingsStore::followSymlinks,
-    &SettingsStore::setFollowSymlinks,
-    &SettingsStore::followSymlinksChanged};
+    "Off by default to avoid scanning the same files twice or following links outside your roots.", nullptr,
+    "setting-follow-symlinks", &ScanSettings::followSymlinks};
 constexpr SettingSwitch protectActive{
     "Protect recently active projects",
-    "Leave artefacts in recently changed projects out of the safe recommendation set.",
-    nullptr,
-    "setting-protect-recently-active",
-    &SettingsStore::protectRecentlyActive,
-    &SettingsStore::setProtectRecentlyActive,
-    &SettingsStore::protectRecentlyActiveChanged};
+    "Leave artefacts in recently changed projects out of the safe recommendation set.", nullptr,
+    "setting-protect-recently-active", &ScanSettings::protectRecentlyActive};
 
 } // namespace
 
@@ -189,14 +177,16 @@ QWidget *ScanSettingsPage::recentActivityRow()
         menu->setEnabled(on);
         dim->setOpacity(on ? 1.0 : 0.5);
     };
-    showWindow(settings.recentActivityWindow());
-    showProtection(settings.protectRecentlyActive());
+    const auto show = [showWindow, showProtection](const ScanSettings &scan) {
+        showWindow(scan.recentActivityWindow);
+        showProtection(scan.protectRecentlyActive);
+    };
+    show(settings.scanSettings());
     connect(menu, &QComboBox::currentIndexChanged, &settings, [&settings](int index) {
         if (index >= 0)
-            settings.setRecentActivityWindow(allCases<RecentActivityWindow>().at(index));
+            settings.setScanSetting(&ScanSettings::recentActivityWindow, allCases<RecentActivityWindow>().at(index));
     });
-    connect(&settings, &SettingsStore::recentActivityWindowChanged, menu, showWindow);
-    connect(&settings, &SettingsStore::protectRecentlyActiveChanged, menu, showProtection);
+    connect(&settings, &SettingsStore::scanSettingsChanged, menu, show);
     return row;
 }
 

@@ -104,25 +104,21 @@ namespace {
 
 constexpr SettingSwitch systemPathSwitches[] = {
     {"Xcode data", "DerivedData, ModuleCache, Archives and iOS DeviceSupport. Archives stay protected.", nullptr,
-     "setting-scan-xcode", &SettingsStore::scanXcode, &SettingsStore::setScanXcode, &SettingsStore::scanXcodeChanged},
+     "setting-scan-xcode", &ScanSettings::scanXcode},
     {"SwiftPM cache", "Global SwiftPM metadata and the package download cache.", nullptr, "setting-scan-swiftpm",
-     &SettingsStore::scanSwiftPM, &SettingsStore::setScanSwiftPM, &SettingsStore::scanSwiftPMChanged},
+     &ScanSettings::scanSwiftPM},
     {"Package manager caches",
      "Global npm, Yarn, pnpm, pip, Gradle, Maven, cargo and CocoaPods caches shared across every project.", nullptr,
-     "setting-scan-package-managers", &SettingsStore::scanPackageManagerCaches,
-     &SettingsStore::setScanPackageManagerCaches, &SettingsStore::scanPackageManagerCachesChanged},
+     "setting-scan-package-managers", &ScanSettings::scanPackageManagerCaches},
     {"System caches", "Crash logs (DiagnosticReports), Xcode's own cache, and the Homebrew download cache.", nullptr,
-     "setting-scan-system-caches", &SettingsStore::scanOSCaches, &SettingsStore::setScanOSCaches,
-     &SettingsStore::scanOSCachesChanged},
+     "setting-scan-system-caches", &ScanSettings::scanOSCaches},
     {"Simulators", "List simulator devices whose runtime is gone, removable via xcrun simctl.", nullptr,
-     "setting-scan-simulators", &SettingsStore::scanSimulators, &SettingsStore::setScanSimulators,
-     &SettingsStore::scanSimulatorsChanged},
+     "setting-scan-simulators", &ScanSettings::scanSimulators},
     {"Docker",
      "List the reclaimable Docker space Docker itself reports \u2014 build cache, images, containers and volumes. "
      "Inspection only: Docker objects aren\u2019t files, so Tarnel never moves them to Trash, and volumes stay "
      "protected. Skipped silently when Docker isn\u2019t installed or the daemon isn\u2019t running.",
-     "Inspection only", "setting-scan-docker", &SettingsStore::scanDocker, &SettingsStore::setScanDocker,
-     &SettingsStore::scanDockerChanged},
+     "Inspection only", "setting-scan-docker", &ScanSettings::scanDocker},
 };
 
 constexpr SettingSwitch downloadsReport{
@@ -131,6 +127,7 @@ constexpr SettingSwitch downloadsReport{
     "you open the report.",
     nullptr,
     "setting-downloads-report",
+    nullptr,
     &SettingsStore::downloadsReportEnabled,
     &SettingsStore::setDownloadsReportEnabled,
     &SettingsStore::downloadsReportEnabledChanged};
@@ -140,6 +137,7 @@ constexpr SettingSwitch confirmReview{
     "Ask once more when your selection includes items normally left for you to inspect.",
     nullptr,
     "setting-confirm-review",
+    nullptr,
     &SettingsStore::requireConfirmationForReviewItems,
     &SettingsStore::setRequireConfirmationForReviewItems,
     &SettingsStore::requireConfirmationForReviewItemsChanged};
@@ -149,6 +147,7 @@ constexpr SettingSwitch showReport{
     "Show the results screen once a clean finishes. The report is always saved regardless.",
     nullptr,
     "setting-show-report",
+    nullptr,
     &SettingsStore::showReportAfterCleaning,
     &SettingsStore::setShowReportAfterCleaning,
     &SettingsStore::showReportAfterCleaningChanged};

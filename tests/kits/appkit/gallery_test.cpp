@@ -1,6 +1,6 @@
 // Renders the app kit's views at their window sizes into PNGs under the build
-// folder's gallery/, so their look can be checked by eye after a change. The
-// test fails only when an image cannot be written.
+// folder's gallery/, so their look can be checked by eye after a change, and
+// checks that each sheet shows the texts of the state it was given.
 
 #include "appkitfixtures.h"
 #include "kits/appkit/aboutview.h"
@@ -14,8 +14,12 @@
 #include "support/fakebundleinfo.h"
 #include "support/recordingdesktop.h"
 
+#include <QAbstractButton>
 #include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -49,8 +53,9 @@ protected:
     }
 
     // Shows the view as the kit's windows hold it, in a window of the given
-    // size, and saves its grab.
-    void save(QWidget *view, QSize size, const char *name)
+    // size, checks that every one of `texts` is shown (in a label, a button
+    // or a component's accessible name) and saves its grab.
+    void save(QWidget *view, QSize size, const char *name, const QStringList &texts)
     {
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
@@ -61,6 +66,25 @@ protected:
         window.activateWindow();
         (void)QTest::qWaitForWindowExposed(&window, 1000);
         QCoreApplication::processEvents();
+        QStringList shown;
+        for (const QWidget *widget : window.findChildren<QWidget *>()) {
+            if (!widget->isVisible())
+                continue;
+            if (const auto *label = qobject_cast<const QLabel *>(widget))
+                shown.append(label->text());
+            else if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+                shown.append(button->text());
+            else if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+                shown.append(plain->toPlainText());
+            else if (const auto *rich = qobject_cast<const QTextEdit *>(widget))
+                shown.append(rich->toPlainText());
+            shown.append(widget->accessibleName());
+        }
+        for (const QString &text : texts) {
+            EXPECT_TRUE(std::any_of(shown.cbegin(), shown.cend(),
+                                    [&text](const QString &candidate) { return candidate.contains(text); }))
+                << name << " shows no \"" << text.toStdString() << "\" but " << shown.join(u" | ").toStdString();
+        }
         const QImage image = window.grab().toImage();
         EXPECT_EQ(image.size(), size);
         EXPECT_TRUE(image.save(QDir(QStringLiteral(TARNEL_GALLERY_DIR))
@@ -87,29 +111,35 @@ ORVAppDiagnostics galleryDiagnostics()
 TEST_F(AppKitGallery, AboutSupportAndDiagnostics)
 {
     const tarnel::testing::FakeBundleInfo bundle;
-    save(new ORVAboutView(fullIdentity(), galleryDiagnostics(), opener, bundle), QSize(480, 540), "about");
+    save(new ORVAboutView(fullIdentity(), galleryDiagnostics(), opener, bundle), QSize(480, 540), "about",
+         {QStringLiteral("Tarnel"), QStringLiteral("1.4.2")});
     save(new ORVSupportView(ORVSupportActions(fullIdentity(), galleryDiagnostics(), opener, clipboard)),
-         QSize(540, 480), "support");
+         QSize(540, 480), "support", {QStringLiteral("Open Documentation"), QStringLiteral("Contact")});
     save(new ORVSupportView(ORVSupportActions(makeIdentity(makeLinks(false)), std::nullopt, opener, clipboard)),
-         QSize(540, 480), "support-minimal");
-    save(new ORVDiagnosticsView(fullIdentity(), galleryDiagnostics(), clipboard), QSize(540, 420), "diagnostics");
+         QSize(540, 480), "support-minimal", {QStringLiteral("Open Support"), QStringLiteral("Open Website")});
+    save(new ORVDiagnosticsView(fullIdentity(), galleryDiagnostics(), clipboard), QSize(540, 420), "diagnostics",
+         {QStringLiteral("1.4.2"), QStringLiteral("x86_64")});
 }
 
 TEST_F(AppKitGallery, UpdatesAndSettingsShell)
 {
     const QDateTime checked(QDate(2026, 12, 14), QTime(9, 30), Qt::LocalTime);
     GalleryUpdateManager checking(ORVAppUpdateState::checking(), false, checked);
-    save(new ORVUpdatesView(fullIdentity(), &checking), QSize(480, 360), "updates-checking");
+    save(new ORVUpdatesView(fullIdentity(), &checking), QSize(480, 360), "updates-checking",
+         {QStringLiteral("Checking")});
     GalleryUpdateManager downloading(ORVAppUpdateState::downloading(0.426), true, checked);
-    save(new ORVUpdatesView(fullIdentity(), &downloading), QSize(480, 360), "updates-downloading");
+    save(new ORVUpdatesView(fullIdentity(), &downloading), QSize(480, 360), "updates-downloading",
+         {QStringLiteral("Downloading")});
     GalleryUpdateManager failed(ORVAppUpdateState::failed(QStringLiteral("The update feed could not be reached.")),
                                 true, std::nullopt);
-    save(new ORVUpdatesView(fullIdentity(), &failed), QSize(480, 360), "updates-failed");
+    save(new ORVUpdatesView(fullIdentity(), &failed), QSize(480, 360), "updates-failed",
+         {QStringLiteral("The update feed could not be reached.")});
 
     GalleryUpdateManager idle(ORVAppUpdateState::noUpdateAvailable(), true, checked);
     const std::set<ORVSettingsSection> all{ORVSettingsSection::updates, ORVSettingsSection::support,
                                            ORVSettingsSection::about, ORVSettingsSection::diagnostics};
-    save(new ORVAppSettingsView(fullIdentity(), &idle, galleryDiagnostics(), all), QSize(560, 480), "settings-shell");
+    save(new ORVAppSettingsView(fullIdentity(), &idle, galleryDiagnostics(), all), QSize(560, 480), "settings-shell",
+         {QStringLiteral("Up to date")});
 }
 
 TEST_F(AppKitGallery, FirstRun)
@@ -123,8 +153,10 @@ TEST_F(AppKitGallery, FirstRun)
     };
     save(new ORVFirstRunOnboardingView(
              ORVFirstRunOnboarding(ORVFirstRunOnboarding::Kind::menubar, std::nullopt, {}, [] {}), [] {}, login),
-         ORVFirstRunOnboarding::windowSize(ORVFirstRunOnboarding::Kind::menubar, false), "first-run-menubar");
+         ORVFirstRunOnboarding::windowSize(ORVFirstRunOnboarding::Kind::menubar, false), "first-run-menubar",
+         {QStringLiteral("Tarnel")});
     save(new ORVFirstRunOnboardingView(
              ORVFirstRunOnboarding(ORVFirstRunOnboarding::Kind::windowed, std::nullopt, highlights, {}), [] {}, login),
-         ORVFirstRunOnboarding::windowSize(ORVFirstRunOnboarding::Kind::windowed, true), "first-run-windowed");
+         ORVFirstRunOnboarding::windowSize(ORVFirstRunOnboarding::Kind::windowed, true), "first-run-windowed",
+         {QStringLiteral("Scan your projects"), QStringLiteral("Clean safely")});
 }

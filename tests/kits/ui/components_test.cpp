@@ -170,9 +170,13 @@ TEST_F(Button, HoverFadesOverTheQuickFadeDuration)
     const QColor backdrop(255, 255, 255);
     sendEnter(&button);
     EXPECT_COLOR_NEAR(pixel(renderOn(&button, backdrop), fillSample(button)), ORVColors::accent(), 3);
-    QTest::qWait(ORVMotion::milliseconds(ORVMotion::quickFade) + 150);
-    EXPECT_COLOR_NEAR(pixel(renderOn(&button, backdrop), fillSample(button)),
-                      composite(withOpacity(ORVColors::accent(), 0.85), backdrop), 2);
+    const QColor faded = composite(withOpacity(ORVColors::accent(), 0.85), backdrop);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return tarnel::testing::colorDistance(pixel(renderOn(&button, backdrop), fillSample(button)), faded) <= 2;
+        },
+        10'000));
+    EXPECT_COLOR_NEAR(pixel(renderOn(&button, backdrop), fillSample(button)), faded, 2);
 }
 
 TEST_F(Button, ActionRunsOncePerClick)

@@ -123,7 +123,7 @@ TEST_F(Presenter, ClosedWindowLeavesTheRegistryAtOnceSoTheIdIsNotRevived)
 
     // Later event processing neither drops the new window nor opens another.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QTest::qWait(10);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(first) << "the closed window is released";
     EXPECT_EQ(presenter.window(QStringLiteral("support")), second);
     presenter.present(QStringLiteral("support"), QStringLiteral("Support"), QSize(540, 480), false,

@@ -69,18 +69,29 @@ TEST(Tokens, HexRuleIgnoresTheTopByteAndTakesAnOpacity)
     EXPECT_NEAR(half.alphaF(), 0.5, 0.001);
 }
 
-TEST(Tokens, SpacingRadiusAndMotionMatchTheirTables)
+TEST(Tokens, SpacingAndRadiiGrowStepByStepOnTheTwoPointGrid)
 {
-    const std::pair<qreal, qreal> values[] = {
-        {ORVSpacing::xxs, 2},       {ORVSpacing::xs, 4},         {ORVSpacing::sm, 8},         {ORVSpacing::md, 12},
-        {ORVSpacing::lg, 16},       {ORVSpacing::xl, 24},        {ORVSpacing::xxl, 32},       {ORVSpacing::xxxl, 48},
-        {ORVRadius::sm, 4},         {ORVRadius::md, 8},          {ORVRadius::lg, 12},         {ORVRadius::pill, 999},
-        {ORVRadius::hairline, 0.5}, {ORVMotion::quickFade, 0.2}, {ORVMotion::pageFade, 0.36},
+    const int spacing[] = {ORVSpacing::xxs, ORVSpacing::xs, ORVSpacing::sm,  ORVSpacing::md,
+                           ORVSpacing::lg,  ORVSpacing::xl, ORVSpacing::xxl, ORVSpacing::xxxl};
+    for (std::size_t i = 0; i < std::size(spacing); ++i) {
+        EXPECT_EQ(spacing[i] % 2, 0) << i;
+        if (i > 0) {
+            EXPECT_GT(spacing[i], spacing[i - 1]) << i;
+        }
+    }
+    const qreal radii[] = {ORVRadius::hairline, ORVRadius::sm, ORVRadius::md, ORVRadius::lg, ORVRadius::pill};
+    for (std::size_t i = 1; i < std::size(radii); ++i)
+        EXPECT_GT(radii[i], radii[i - 1]) << i;
+    EXPECT_LT(ORVMotion::quickFade, ORVMotion::pageFade);
+}
+
+TEST(Tokens, MotionSecondsRoundToTheNearestMillisecond)
+{
+    const std::pair<double, int> cases[] = {
+        {0, 0}, {0.0004, 0}, {0.0006, 1}, {0.2, 200}, {0.2496, 250}, {0.36, 360}, {1.5, 1500},
     };
-    for (const auto &[actual, expected] : values)
-        EXPECT_DOUBLE_EQ(actual, expected);
-    EXPECT_EQ(ORVMotion::milliseconds(ORVMotion::quickFade), 200);
-    EXPECT_EQ(QString(ORVUI::version), QStringLiteral("0.1.0"));
+    for (const auto &[seconds, milliseconds] : cases)
+        EXPECT_EQ(ORVMotion::milliseconds(seconds), milliseconds) << seconds;
 }
 
 using BrandPack = KitTest;

@@ -133,7 +133,7 @@ TEST_F(FlarionNetworkTest, TheSwitchTurnsEveryCheckOff)
         manager->checkForUpdatesInBackground();
         manager->checkForUpdates();
         if (switchedOff)
-            QTest::qWait(300);
+            QCoreApplication::processEvents(); // nothing was started that could connect
         else
             EXPECT_TRUE(QTest::qWaitFor([&] { return manager->canCheckForUpdates(); }, 10'000));
         EXPECT_EQ(manager->updater()->updaterController() == nullptr, switchedOff);

@@ -110,7 +110,7 @@ TEST_F(DownloadsScreen, TheFirstOpeningReadsOnceAndAFailureIsShownAgainWithoutRe
     view.reset();
 
     auto again = opened();
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     EXPECT_EQ(loads.count(), 2);
     EXPECT_EQ(again->state(), DownloadsScreenState::error);
 
@@ -121,7 +121,7 @@ TEST_F(DownloadsScreen, TheFirstOpeningReadsOnceAndAFailureIsShownAgainWithoutRe
     EXPECT_EQ(again->state(), DownloadsScreenState::report);
     again.reset();
     auto third = opened();
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     EXPECT_EQ(loads.count(), 4);
     EXPECT_EQ(third->state(), DownloadsScreenState::report);
     // Closing the sheet hides it in the store.
@@ -207,7 +207,7 @@ TEST_F(DownloadsScreen, AfterAMoveTheReportIsStaleSelectionIsOffAndFinderStillWo
     EXPECT_EQ(view->moveConfirmation()->informativeText(),
               u"This moves 1 selected file to the macOS Trash. Tarnel never empties Trash."_s);
     QTest::keyClick(view->moveConfirmation(), Qt::Key_Escape);
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     EXPECT_EQ(controller().selectedItemIDs().size(), 1);
 
     // The controller's own move leaves the report stale until a refresh.

@@ -196,7 +196,7 @@ TEST_F(HistoryScreen, FirstShowingLoadsAndListsTheRecordsByDayWithTheNewestChose
     view->hide();
     view->show();
     auto quiet = shown(1100, false);
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(harness.store().isHistoryLoading());
     EXPECT_EQ(harness.store().historyEntries(), entriesBefore);
 }
@@ -204,7 +204,7 @@ TEST_F(HistoryScreen, FirstShowingLoadsAndListsTheRecordsByDayWithTheNewestChose
 TEST_F(HistoryScreen, ANewStoreWithoutRecordsShowsTheEmptyStateAndNeverLoadsWhenToldNotTo)
 {
     auto quiet = shown(1100, false);
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(harness.store().hasLoadedHistory());
     quiet.reset();
 
@@ -321,7 +321,7 @@ TEST_F(HistoryScreen, DeletingAsksFirstAndEveryWayOfClosingTheAlertForgetsTheTar
     };
     answer(u"history-delete-cancel"_s);
     answer(QString());
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     EXPECT_EQ(harness.store().historyEntries().size(), 2);
 
     // Asked again after the dismissals, and this time confirmed.

@@ -104,9 +104,13 @@ TEST(OverviewView, ChoosesTheStartingPanelTheScanningPanelOrTheResult)
     ScriptedScanEngine &engine = screen.harness.useScriptedEngine();
     QFuture<void> scan = screen.harness.store().scanAgain();
     engine.latest().sendProgress({QStringLiteral("Measuring artefacts\u2026"), QStringLiteral("/work/web"), 3, 4096});
-    QTest::qWait(150);
-    screen.settle();
-    EXPECT_EQ(screen.view->content(), OverviewContent::scanningPanel);
+    // The session hands progress on after its coalescing timer.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&screen] {
+            screen.settle();
+            return screen.view->content() == OverviewContent::scanningPanel;
+        },
+        10'000));
     EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("scanningCounts")),
               QStringLiteral("3 artefacts found \u00B7 4.1 kB measured so far."));
     // While the amount of work is unknown the indicator turns instead of
@@ -119,9 +123,12 @@ TEST(OverviewView, ChoosesTheStartingPanelTheScanningPanelOrTheResult)
 
     // An interim result with artefacts shows the overview while the scan runs.
     engine.latest().sendInterimResult(screen.threeRepositories());
-    QTest::qWait(150);
-    screen.settle();
-    EXPECT_EQ(screen.view->content(), OverviewContent::overview);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&screen] {
+            screen.settle();
+            return screen.view->content() == OverviewContent::overview;
+        },
+        10'000));
     EXPECT_EQ(shown<QPushButton>(screen.view.get(), QStringLiteral("overviewScanButton"))->accessibleName(),
               QStringLiteral("Cancel Scan"));
     EXPECT_FALSE(shown<QPushButton>(screen.view.get(), QStringLiteral("reviewCleanPlanButton"))->isEnabled());

@@ -250,9 +250,9 @@ TEST(OnboardingView, SwitchesWriteAtOnceAndSurviveBack)
     EXPECT_TRUE(xcode->isChecked());
     docker->setFocus();
     QTest::keyClick(docker, Qt::Key_Space);
-    EXPECT_TRUE(harness.store().settings().scanDocker());
+    EXPECT_TRUE(harness.store().settings().scanSettings().scanDocker);
     QTest::mouseClick(xcode, Qt::LeftButton);
-    EXPECT_FALSE(harness.store().settings().scanXcode());
+    EXPECT_FALSE(harness.store().settings().scanSettings().scanXcode);
 
     flow.click(QStringLiteral("folder-step-back"));
     flow.click(QStringLiteral("onboarding-choose-folders"));
@@ -261,7 +261,7 @@ TEST(OnboardingView, SwitchesWriteAtOnceAndSurviveBack)
 
     // A change made elsewhere moves the switch without writing it back.
     QSignalSpy assigned(&harness.store().settings(), &SettingsStore::scanConfigurationAssigned);
-    harness.store().settings().setScanDocker(false);
+    harness.store().settings().setScanSetting(&ScanSettings::scanDocker, false);
     EXPECT_FALSE(docker->isChecked());
     EXPECT_EQ(assigned.count(), 1);
 }

@@ -333,14 +333,14 @@ TEST(SettingsScreen, RecentActivityMenuIsDimmedWhileProtectionIsOffAndKeepsItsVa
                                     QStringLiteral("Off")}));
     EXPECT_EQ(menu->currentText(), QStringLiteral("48 hours"));
     menu->setCurrentIndex(2);
-    EXPECT_EQ(harness.store().settings().recentActivityWindow(), RecentActivityWindow::d7);
+    EXPECT_EQ(harness.store().settings().scanSettings().recentActivityWindow, RecentActivityWindow::d7);
 
     auto *protect = settings.find<SettingToggleRow>(QStringLiteral("setting-protect-recently-active"));
     QTest::mouseClick(protect->toggle(), Qt::LeftButton);
-    EXPECT_FALSE(harness.store().settings().protectRecentlyActive());
+    EXPECT_FALSE(harness.store().settings().scanSettings().protectRecentlyActive);
     EXPECT_FALSE(menu->isEnabled());
     EXPECT_DOUBLE_EQ(qobject_cast<QGraphicsOpacityEffect *>(menu->graphicsEffect())->opacity(), 0.5);
-    EXPECT_EQ(harness.store().settings().recentActivityWindow(), RecentActivityWindow::d7);
+    EXPECT_EQ(harness.store().settings().scanSettings().recentActivityWindow, RecentActivityWindow::d7);
     saveScreenshot(settings.view, QStringLiteral("settings-scan-protection-off"));
     QTest::mouseClick(protect->toggle(), Qt::LeftButton);
     EXPECT_TRUE(menu->isEnabled());
