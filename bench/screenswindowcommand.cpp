@@ -1,0 +1,319 @@
+// `tarnel-bench screens window-scan` and `window-select`: the main window
+// as a user has it, offscreen, against the same work without a window.
+//
+// window-scan --artefacts N [--tree DIR] [--rounds R] [--side window|headless]
+//   A scan of a generated tree of N node_modules folders, once from the main
+//   window with the Overview shown and once from the application state
+//   alone. Without --side, each side runs in a process of its own (so that
+//   each has its own peak RSS), the two alternating for R rounds (default 3),
+//   and the medians and their ratio are printed. With --side, one run.
+//
+// window-select --artefacts N [--group M]
+//   Over a completed scan of N generated artefacts in the main window: one
+//   toggle with the Review screen shown, Select Safe in a group of M
+//   artefacts (default N / 10) with the group screen shown, and clearing the
+//   selection; each until the window has caught up, as GUI-thread processor
+//   time and wall time.
+
+#include "appcommands.h"
+#include "arguments.h"
+#include "measuring.h"
+#include "scancommand.h"
+#include "screenscommand.h"
+
+#include "app/appstore.h"
+#include "config/ignorerulestore.h"
+#include "config/settingsstore.h"
+#include "shell/contentview.h"
+#include "window/screenfactory.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <optional>
+
+using namespace tarnel;
+using namespace Qt::StringLiterals;
+using tarnel::bench::printValue;
+
+namespace {
+
+qint64 threadProcessorNs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<qint64>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// The longest time the GUI thread did not come back to its event loop, seen
+// as the lateness of a fast repeating timer.
+class StallWatch final {
+public:
+    StallWatch()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(kIntervalMs);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_last - kIntervalMs * 1'000'000);
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_longest = 0;
+        m_timer.start();
+    }
+    qint64 longestMs() const { return m_longest / 1'000'000; }
+
+private:
+    static constexpr int kIntervalMs = 2;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// N projects, each a package.json beside a node_modules folder of one file,
+// a hundred projects to a folder.
+bool generateProjects(const QString &root, qint64 count)
+{
+    QDir dir;
+    for (qint64 i = 0; i < count; ++i) {
+        const QString project = root + u"/group-%1/app-%2"_s.arg(i / 100).arg(i);
+        if (!dir.mkpath(project + u"/node_modules"_s))
+            return false;
+        QFile manifest(project + u"/package.json"_s);
+        QFile module(project + u"/node_modules/index.js"_s);
+        if (!manifest.open(QIODevice::WriteOnly) || manifest.write("{}\n") < 0 || !module.open(QIODevice::WriteOnly)
+            || module.write(QByteArray(100 + i % 4000, 'x')) < 0)
+            return false;
+    }
+    return true;
+}
+
+// The data and settings of the run, away from the user's own.
+void pointDataAt(const QString &folder)
+{
+    qputenv("XDG_DATA_HOME", QFile::encodeName(folder + u"/data"_s));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder + u"/config"_s));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(folder + u"/cache"_s));
+}
+
+int runScanSide(const QString &tree, bool windowSide)
+{
+    QTemporaryDir state;
+    pointDataAt(state.path());
+    std::unique_ptr<ContentView> window;
+    std::unique_ptr<AppStore> headless;
+    AppStore *store = nullptr;
+    if (windowSide) {
+        window = std::make_unique<ContentView>(makeScreenFactory());
+        window->resize(1280, 860);
+        window->show();
+        bench::waitRunningEvents(window->startUp());
+        store = &window->store();
+        store->completeOnboarding();
+        store->setSelectedSection(AppSection::overview);
+    } else {
+        headless = std::make_unique<AppStore>(
+            ScanResult::empty(), new SettingsStore(), new IgnoreRuleStore(), new CleanRecordStore(),
+            [](const QByteArray &, const QString &) { return Result<std::optional<QString>>(std::nullopt); });
+        bench::waitRunningEvents(headless->start());
+        store = headless.get();
+        store->completeOnboarding();
+    }
+    bench::settleEvents();
+
+    StallWatch stalls;
+    stalls.start();
+    const qint64 guiStart = threadProcessorNs();
+    const qint64 processorStart = bench::processorMs();
+    QElapsedTimer wall;
+    wall.start();
+    bench::waitRunningEvents(store->scan({tree}, {}));
+    const qint64 wallMs = wall.elapsed();
+    const qint64 guiMs = (threadProcessorNs() - guiStart) / 1'000'000;
+    printValue("artefacts", store->scanSession().result().artefacts.size());
+    printValue("wall_ms", wallMs);
+    printValue("gui_cpu_ms", guiMs);
+    printValue("cpu_ms", bench::processorMs() - processorStart);
+    printValue("longest_stall_ms", stalls.longestMs());
+    printValue("peak_rss_kb", peakResidentKilobytes());
+    return 0;
+}
+
+QHash<QString, qint64> figuresOf(const QByteArray &output)
+{
+    QHash<QString, qint64> figures;
+    for (const QByteArray &line : output.split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0)
+            figures.insert(QString::fromLatin1(line.left(equals)), line.mid(equals + 1).toLongLong());
+    }
+    return figures;
+}
+
+int runWindowScan(const QStringList &arguments)
+{
+    const std::optional<qint64> count = bench::positiveNumberAfter(arguments, "--artefacts"_L1);
+    const std::optional<qint64> rounds = bench::positiveNumberAfter(arguments, "--rounds"_L1, 3);
+    const QString side = bench::valueAfter(arguments, "--side"_L1);
+    if (!count || !rounds || (!side.isNull() && side != "window"_L1 && side != "headless"_L1)) {
+        std::fputs("screens window-scan: --artefacts N [--tree DIR] [--rounds R] [--side window|headless]\n", stderr);
+        return 2;
+    }
+    QTemporaryDir scratch;
+    QString tree = bench::valueAfter(arguments, "--tree"_L1);
+    if (tree.isNull())
+        tree = scratch.path() + u"/tree"_s;
+    tree = QDir(tree).absolutePath();
+    if (!QFile::exists(tree + u"/.generated"_s)) {
+        std::fprintf(stderr, "Generating %lld projects in %s…\n", static_cast<long long>(*count), qPrintable(tree));
+        QFile marker(tree + u"/.generated"_s);
+        if (!generateProjects(tree, *count) || !marker.open(QIODevice::WriteOnly)) {
+            std::fprintf(stderr, "screens window-scan: cannot write %s\n", qPrintable(tree));
+            return 1;
+        }
+    }
+    if (!side.isNull())
+        return runScanSide(tree, side == "window"_L1);
+
+    // Alternating, so that both sides meet the same load on the machine.
+    QHash<QString, QList<qint64>> window;
+    QHash<QString, QList<qint64>> headless;
+    for (qint64 round = 0; round < *rounds; ++round) {
+        for (const bool windowSide : {false, true}) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {u"screens"_s, u"window-scan"_s, u"--artefacts"_s, QString::number(*count), u"--tree"_s, tree,
+                         u"--side"_s, windowSide ? u"window"_s : u"headless"_s});
+            if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+                std::fputs("screens window-scan: a side failed\n", stderr);
+                return 1;
+            }
+            const QHash<QString, qint64> figures = figuresOf(child.readAllStandardOutput());
+            for (auto it = figures.cbegin(); it != figures.cend(); ++it)
+                (windowSide ? window : headless)[it.key()].append(it.value());
+        }
+    }
+    printValue("artefacts", bench::median(window.value(u"artefacts"_s)));
+    for (const char *name : {"wall_ms", "gui_cpu_ms", "cpu_ms", "longest_stall_ms", "peak_rss_kb"}) {
+        const QByteArray windowName = QByteArray("window_") + name;
+        const QByteArray headlessName = QByteArray("headless_") + name;
+        printValue(windowName.constData(), bench::median(window.value(QString::fromLatin1(name))));
+        printValue(headlessName.constData(), bench::median(headless.value(QString::fromLatin1(name))));
+    }
+    const qint64 headlessWall = bench::median(headless.value(u"wall_ms"_s));
+    if (headlessWall > 0)
+        std::printf("wall_ratio=%.2f\n", double(bench::median(window.value(u"wall_ms"_s))) / double(headlessWall));
+    return 0;
+}
+
+struct OperationTime {
+    qint64 guiNs = 0;
+    qint64 wallNs = 0;
+};
+
+template <typename F>
+OperationTime timedUntilSettled(F &&operation)
+{
+    QElapsedTimer wall;
+    wall.start();
+    const qint64 start = threadProcessorNs();
+    operation();
+    bench::settleEvents();
+    return {threadProcessorNs() - start, wall.nsecsElapsed()};
+}
+
+void printOperation(const char *name, const OperationTime &time)
+{
+    std::printf("%s_gui_ms=%.2f\n%s_wall_ms=%.2f\n", name, time.guiNs / 1e6, name, time.wallNs / 1e6);
+}
+
+int runWindowSelect(const QStringList &arguments)
+{
+    const std::optional<qint64> count = bench::positiveNumberAfter(arguments, "--artefacts"_L1);
+    if (!count) {
+        std::fputs("screens window-select: --artefacts N [--group M]\n", stderr);
+        return 2;
+    }
+    const std::optional<qint64> groupSize = bench::positiveNumberAfter(arguments, "--group"_L1,
+                                                                       std::max<qint64>(1, *count / 10));
+    if (!groupSize) {
+        std::fputs("screens window-select: --group takes a positive number\n", stderr);
+        return 2;
+    }
+    QTemporaryDir state;
+    pointDataAt(state.path());
+    const QString root = state.path() + u"/work"_s;
+    QList<ArtefactItem> artefacts = bench::generatedArtefacts(*count, root);
+    // The opened group: the first M artefacts are the only Node ones.
+    for (qsizetype i = *groupSize; i < artefacts.size(); ++i)
+        artefacts[i].ecosystem = EcosystemCategory::python;
+
+    ContentView window(makeScreenFactory());
+    window.resize(1280, 860);
+    window.show();
+    bench::waitRunningEvents(window.startUp());
+    AppStore &store = window.store();
+    store.completeOnboarding();
+    const ScanResult result = ScanResult::build(artefacts, {}, 0, 0);
+    store.scanSession().setScanStarter([result](const ScanCoordinator &, const QStringList &,
+                                                const QList<ScanIssue> &issues, QObject *,
+                                                ScanCoordinator::UpdateCallback, CancellationToken) {
+        QPromise<ScanOutcome> promise;
+        promise.start();
+        promise.addResult(ScanOutcome{result, issues, false});
+        promise.finish();
+        return promise.future();
+    });
+    bench::waitRunningEvents(store.scan({root}, {}));
+    if (!store.scanSession().hasWriteAuthorization()) {
+        std::fputs("screens window-select: the generated scan carries no authorisation\n", stderr);
+        return 1;
+    }
+    store.setSelectedSection(AppSection::review);
+    bench::settleEvents();
+
+    // Toggles on and off of items spread over the list; the median.
+    QList<qint64> toggleGui;
+    QList<qint64> toggleWall;
+    for (int i = 0; i < 10; ++i) {
+        const ArtefactItem &item = store.scanSession().result().artefacts.at((i / 2) * (*count / 5));
+        const OperationTime time = timedUntilSettled([&] { store.toggleSelection(item); });
+        toggleGui.append(time.guiNs);
+        toggleWall.append(time.wallNs);
+    }
+    printValue("artefacts", *count);
+    printOperation("toggle", {bench::median(toggleGui), bench::median(toggleWall)});
+
+    store.setSelectedSection(AppSection::overview);
+    const OpenedGroup group = OpenedGroup::ecosystem(u"Node"_s);
+    store.setOpenedGroup(group);
+    bench::settleEvents();
+    printOperation("select_group", timedUntilSettled([&] { store.selectSafeInGroup(group); }));
+    printValue("group_selected", store.selectedItemIDs().size());
+    printOperation("clear", timedUntilSettled([&] { store.clearSelection(); }));
+    printValue("peak_rss_kb", peakResidentKilobytes());
+    return 0;
+}
+
+const bench::ScreensSubcommandRegistration scanRegistration(
+    "window-scan", "--artefacts N [--tree DIR] [--rounds R] [--side window|headless]", &runWindowScan);
+const bench::ScreensSubcommandRegistration selectRegistration("window-select", "--artefacts N [--group M]",
+                                                              &runWindowSelect);
+
+} // namespace
