@@ -119,7 +119,11 @@ AppStore::AppStore(const ScanResult &initialResult, SettingsStore *settings, Ign
     connect(m_scanSession, &ScanSessionController::authorizationChanged, this,
             [this] { m_authorizationEpoch->fetch_add(1); });
     connect(m_scanSession, &ScanSessionController::activeScanIDChanged, this, [this] { ++m_resultGeneration; });
-    connect(m_scanSession, &ScanSessionController::resultChanged, this, &AppStore::dropOverviewItems);
+    connect(m_scanSession, &ScanSessionController::resultChanged, this, [this] {
+        m_selection.resultChanged();
+        m_views.resultChanged();
+        dropOverviewItems();
+    });
 }
 
 AppStore::~AppStore()
@@ -133,11 +137,16 @@ AppStore::~AppStore()
         m_scanSession->onInvalidated = nullptr;
 }
 
-void AppStore::changeSelection(const std::function<void(QSet<QUuid> &)> &change)
+void AppStore::selectionDidChange()
 {
-    change(m_selectedItemIDs);
     ++m_selectionChanges;
-    Q_EMIT selectedItemIDsChanged(m_selectedItemIDs);
+    Q_EMIT selectedItemIDsChanged(m_selection.ids());
+}
+
+void AppStore::emptySelection()
+{
+    if (m_selection.clear())
+        selectionDidChange();
 }
 
 QDateTime AppStore::now() const
@@ -218,7 +227,7 @@ void AppStore::setCleanErrors(const QStringList &value)
 void AppStore::sessionDidInvalidate()
 {
     m_authorizationEpoch->fetch_add(1);
-    changeSelection([](QSet<QUuid> &ids) { ids.clear(); });
+    emptySelection();
     setPendingClean(std::nullopt);
 }
 
@@ -253,7 +262,7 @@ void AppStore::resultWillBeReplaced()
 QFuture<void> AppStore::start()
 {
     QFuture<void> restored = m_scanSession->restoreSavedScan(configurationFor(resolvedRootPaths()));
-    return restored.then(this, [this] { changeSelection([](QSet<QUuid> &ids) { ids.clear(); }); });
+    return restored.then(this, [this] { emptySelection(); });
 }
 
 std::optional<QString> AppStore::rootIssue(const ScanRoot &root, QList<ScanIssue> &issues) const
@@ -316,7 +325,7 @@ QFuture<void> AppStore::scan(const QStringList &roots, const QList<ScanIssue> &i
         m_scanSession->resetSession(ScanResult::empty());
         assign(m_isDemo, false, &AppStore::isDemoChanged);
     }
-    changeSelection([](QSet<QUuid> &ids) { ids.clear(); });
+    emptySelection();
     setOpenedGroup(std::nullopt);
     setDetailItemID(std::nullopt);
     // The scan ends after its result is on screen and saved. The selection is
@@ -325,7 +334,7 @@ QFuture<void> AppStore::scan(const QStringList &roots, const QList<ScanIssue> &i
     const quint64 clearedAt = m_selectionChanges;
     return m_scanSession->startScan(configurationFor(roots), issues).then(this, [this, clearedAt] {
         if (m_selectionChanges == clearedAt)
-            changeSelection([](QSet<QUuid> &ids) { ids.clear(); });
+            emptySelection();
     });
 }
 
@@ -361,7 +370,7 @@ void AppStore::exploreSampleData()
         return;
     resultWillBeReplaced();
     m_scanSession->resetSession(demoScanResult());
-    changeSelection([](QSet<QUuid> &ids) { ids.clear(); });
+    emptySelection();
     assign(m_isDemo, true, &AppStore::isDemoChanged);
     setSelectedSection(AppSection::overview);
     setOpenedGroup(std::nullopt);
@@ -373,7 +382,7 @@ void AppStore::leaveDemo()
     assign(m_isDemo, false, &AppStore::isDemoChanged);
     resultWillBeReplaced();
     m_scanSession->resetSession(ScanResult::empty());
-    changeSelection([](QSet<QUuid> &ids) { ids.clear(); });
+    emptySelection();
     setOpenedGroup(std::nullopt);
     setDetailItemID(std::nullopt);
     setSelectedSection(AppSection::overview);
@@ -439,8 +448,21 @@ ScanResult AppStore::overviewItems() const
     return m_overviewItems;
 }
 
+QList<GroupCard> AppStore::projectCards() const
+{
+    return m_views.projectCards(m_scanSession->result().artefacts);
+}
+
+QList<GroupCard> AppStore::overviewCards(GroupingMode mode) const
+{
+    if (m_overviewSafetyFilter == OverviewSafetyFilter::all && mode == GroupingMode::project)
+        return projectCards();
+    return m_views.filteredCards(overviewItems().artefacts, mode);
+}
+
 void AppStore::dropOverviewItems()
 {
+    m_views.filteredItemsChanged();
     m_overviewItemsAreCurrent = false;
     emptyKeepingMemory(m_overviewItems.artefacts);
     m_overviewItems.projects = {};
@@ -468,30 +490,20 @@ std::optional<ProjectContext> AppStore::groupProjects(const OpenedGroup &group) 
 
 std::optional<GroupCard> AppStore::openedGroupCard(const OpenedGroup &group) const
 {
-    return group.findCard(m_scanSession->result().artefacts);
+    return m_views.groupCard(m_scanSession->result().artefacts, group);
 }
 
 QList<ArtefactItem> AppStore::groupItems(const OpenedGroup &group) const
 {
-    QList<ArtefactItem> items;
-    for (const ArtefactItem &item : m_scanSession->result().artefacts) {
-        if (group.contains(item))
-            items.append(item);
-    }
-    std::stable_sort(items.begin(), items.end(), [](const ArtefactItem &a, const ArtefactItem &b) {
-        return a.sizeBytes.value_or(0) > b.sizeBytes.value_or(0);
-    });
-    return items;
+    return m_views.groupItems(m_scanSession->result().artefacts, group);
 }
 
 std::optional<ArtefactItem> AppStore::detailItem() const
 {
     if (!m_detailItemID)
         return std::nullopt;
-    for (const ArtefactItem &item : m_scanSession->result().artefacts) {
-        if (item.id == *m_detailItemID)
-            return item;
-    }
+    if (const ArtefactItem *item = m_selection.find(m_scanSession->result().artefacts, *m_detailItemID))
+        return *item;
     return std::nullopt;
 }
 
@@ -499,13 +511,12 @@ std::optional<ArtefactItem> AppStore::detailItem() const
 
 bool AppStore::canSelect(const ArtefactItem &item)
 {
-    return !item.isDockerObject() && !item.isProtectedByRule && item.safetyLevel != SafetyLevel::protected_;
+    return isSelectableArtefact(item);
 }
 
 bool AppStore::isSelectSafeCandidate(const ArtefactItem &item)
 {
-    return canSelect(item) && item.safetyLevel == SafetyLevel::safe && item.isSelectedByDefault
-           && !item.isRecentlyActive && item.artefactType != ArtefactType::coreSimulatorUnavailableDevice;
+    return tarnel::isSelectSafeCandidate(item);
 }
 
 bool AppStore::canIgnoreProject(const ArtefactItem &item)
@@ -517,22 +528,46 @@ void AppStore::toggleSelection(const ArtefactItem &item)
 {
     if (!m_scanSession->hasWriteAuthorization() || !canSelect(item))
         return;
-    changeSelection([&item](QSet<QUuid> &ids) {
-        if (!ids.remove(item.id))
-            ids.insert(item.id);
-    });
+    m_selection.toggle(m_scanSession->result().artefacts, item.id);
+    selectionDidChange();
 }
 
 QList<ArtefactItem> AppStore::selectedItems() const
 {
-    if (!m_scanSession->hasWriteAuthorization() || m_selectedItemIDs.isEmpty())
+    if (!m_scanSession->hasWriteAuthorization() || m_selection.ids().isEmpty())
         return {};
     // A copy of the result's list shares its items until one is removed, so
     // a selection of everything costs no copies at all.
     QList<ArtefactItem> items = m_scanSession->result().artefacts;
     items.removeIf(
-        [this](const ArtefactItem &item) { return !m_selectedItemIDs.contains(item.id) || !canSelect(item); });
+        [this](const ArtefactItem &item) { return !m_selection.ids().contains(item.id) || !canSelect(item); });
     return items;
+}
+
+CleanPlanSummary AppStore::selectionSummary() const
+{
+    if (!m_scanSession->hasWriteAuthorization())
+        return {};
+    return m_selection.summary(m_scanSession->result().artefacts);
+}
+
+bool AppStore::selectSafeWouldAdd() const
+{
+    return m_scanSession->hasWriteAuthorization() && m_selection.selectSafeWouldAdd(m_scanSession->result().artefacts);
+}
+
+qint64 AppStore::selectedCountInGroup(const OpenedGroup &group) const
+{
+    if (!m_scanSession->hasWriteAuthorization())
+        return 0;
+    const QList<ArtefactItem> &artefacts = m_scanSession->result().artefacts;
+    qint64 count = 0;
+    for (const QUuid &id : m_selection.ids()) {
+        const ArtefactItem *item = m_selection.find(artefacts, id);
+        if (item && canSelect(*item) && group.contains(*item))
+            ++count;
+    }
+    return count;
 }
 
 QList<ArtefactItem> AppStore::safeDefaultItems() const
@@ -549,7 +584,7 @@ QList<ArtefactItem> AppStore::safeDefaultItems() const
 
 void AppStore::selectSafe(const std::optional<QSet<QString>> &roots, std::optional<SafetyLevel> level)
 {
-    QSet<QUuid> kept;
+    QList<QUuid> kept;
     if (m_scanSession->hasWriteAuthorization()) {
         for (const ArtefactItem &item : m_scanSession->result().artefacts) {
             if (!isSelectSafeCandidate(item))
@@ -563,10 +598,11 @@ void AppStore::selectSafe(const std::optional<QSet<QString>> &roots, std::option
                 if (level && item.safetyLevel != *level)
                     continue;
             }
-            kept.insert(item.id);
+            kept.append(item.id);
         }
     }
-    changeSelection([&kept](QSet<QUuid> &ids) { ids.unite(kept); });
+    if (m_selection.insert(m_scanSession->result().artefacts, kept))
+        selectionDidChange();
 }
 
 void AppStore::selectSafe(const std::optional<ReviewFocus> &focus)
@@ -591,24 +627,34 @@ QList<ArtefactItem> AppStore::selectableGroupItems(const OpenedGroup &group) con
 
 void AppStore::selectSafeInGroup(const OpenedGroup &group)
 {
-    for (const ArtefactItem &item : selectableGroupItems(group)) {
-        if (isSelectSafeCandidate(item))
-            changeSelection([&item](QSet<QUuid> &ids) { ids.insert(item.id); });
+    if (!m_scanSession->hasWriteAuthorization())
+        return;
+    const QList<ArtefactItem> &artefacts = m_scanSession->result().artefacts;
+    QList<QUuid> ids;
+    for (const ArtefactItem &item : artefacts) {
+        if (isSelectSafeCandidate(item) && group.contains(item))
+            ids.append(item.id);
     }
+    if (m_selection.insert(artefacts, ids))
+        selectionDidChange();
 }
 
 void AppStore::deselectGroup(const OpenedGroup &group)
 {
-    const QList<ArtefactItem> items = groupItems(group);
-    changeSelection([&items](QSet<QUuid> &ids) {
-        for (const ArtefactItem &item : items)
-            ids.remove(item.id);
-    });
+    const QList<ArtefactItem> &artefacts = m_scanSession->result().artefacts;
+    QList<QUuid> ids;
+    for (const QUuid &id : m_selection.ids()) {
+        const ArtefactItem *item = m_selection.find(artefacts, id);
+        if (item && group.contains(*item))
+            ids.append(id);
+    }
+    if (m_selection.remove(artefacts, ids))
+        selectionDidChange();
 }
 
 void AppStore::clearSelection()
 {
-    changeSelection([](QSet<QUuid> &ids) { ids.clear(); });
+    emptySelection();
 }
 
 QList<ArtefactItem> AppStore::itemsForScope(const CleanScope &scope) const
@@ -619,7 +665,7 @@ QList<ArtefactItem> AppStore::itemsForScope(const CleanScope &scope) const
     switch (scope.kind) {
     case CleanScope::Kind::groupSelection:
         for (const ArtefactItem &item : m_scanSession->result().artefacts) {
-            if (m_selectedItemIDs.contains(item.id) && canSelect(item) && scope.group.contains(item))
+            if (m_selection.ids().contains(item.id) && canSelect(item) && scope.group.contains(item))
                 items.append(item);
         }
         break;

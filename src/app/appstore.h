@@ -3,6 +3,8 @@
 #include "app/appsection.h"
 #include "app/cleanrecord.h"
 #include "app/cleanrecordstore.h"
+#include "app/resultviews.h"
+#include "app/selectionledger.h"
 #include "app/simulatorcleaner.h"
 #include "app/trashcleaner.h"
 #include "config/scanroot.h"
@@ -129,7 +131,7 @@ public:
     const std::optional<OpenedGroup> &openedGroup() const { return m_openedGroup; }
     OverviewSafetyFilter overviewSafetyFilter() const { return m_overviewSafetyFilter; }
     const std::optional<QUuid> &detailItemID() const { return m_detailItemID; }
-    const QSet<QUuid> &selectedItemIDs() const { return m_selectedItemIDs; }
+    const QSet<QUuid> &selectedItemIDs() const { return m_selection.ids(); }
     const std::optional<CleanResult> &cleanResult() const { return m_cleanResult; }
     bool isCleaning() const { return m_isCleaning; }
     const std::optional<CleanOperationRecord> &lastCleanRecord() const { return m_lastCleanRecord; }
@@ -180,6 +182,9 @@ public:
     void focusReview(const GroupCard &card, std::optional<SafetyLevel> level);
     void focusReviewOnSmallerRepos(const QList<GroupCard> &cards, std::optional<SafetyLevel> level);
     ScanResult overviewItems() const;
+    // Kept until the result (or, for the overview's, the filter) changes.
+    QList<GroupCard> projectCards() const;
+    QList<GroupCard> overviewCards(GroupingMode mode) const;
     std::optional<ProjectContext> groupProjects(const OpenedGroup &group) const;
     std::optional<GroupCard> openedGroupCard(const OpenedGroup &group) const;
     QList<ArtefactItem> groupItems(const OpenedGroup &group) const;
@@ -192,8 +197,19 @@ public:
     // Whether "ignore this project" applies: the artefact has a project.
     static bool canIgnoreProject(const ArtefactItem &item);
     void toggleSelection(const ArtefactItem &item);
+    // Copies of the items, in result order: for a clean or an export, not
+    // for a question about the selection (the answers below are kept).
     QList<ArtefactItem> selectedItems() const;
     QList<ArtefactItem> safeDefaultItems() const;
+    // The selected artefacts that can be cleaned, counted by safety level,
+    // and the protected artefacts of the result. Empty without a write
+    // authorisation.
+    CleanPlanSummary selectionSummary() const;
+    // Whether Select Safe over the whole result would add anything.
+    bool selectSafeWouldAdd() const;
+    // How many artefacts of the group are selected and can be cleaned; costs
+    // the size of the selection.
+    qint64 selectedCountInGroup(const OpenedGroup &group) const;
     void selectSafe(const std::optional<QSet<QString>> &roots = std::nullopt,
                     std::optional<SafetyLevel> level = std::nullopt);
     void selectSafe(const std::optional<ReviewFocus> &focus);
@@ -285,7 +301,9 @@ private:
         field = value;
         Q_EMIT(this->*changed)(field);
     }
-    void changeSelection(const std::function<void(QSet<QUuid> &)> &change);
+    // After the ledger changed: counted and signalled.
+    void selectionDidChange();
+    void emptySelection();
 
     void sessionDidInvalidate();
     void configurationDidChange();
@@ -329,7 +347,8 @@ private:
     std::optional<OpenedGroup> m_openedGroup;
     OverviewSafetyFilter m_overviewSafetyFilter = OverviewSafetyFilter::all;
     std::optional<QUuid> m_detailItemID;
-    QSet<QUuid> m_selectedItemIDs;
+    SelectionLedger m_selection;
+    ResultViews m_views;
     std::optional<CleanResult> m_cleanResult;
     bool m_isCleaning = false;
     std::optional<CleanOperationRecord> m_lastCleanRecord;

@@ -110,7 +110,7 @@ QFuture<void> AppStore::performClean(const CleanScope &scope, const QSet<QUuid> 
     setCleanResult(std::nullopt);
 
     if (!m_scanSession->authorization()) {
-        changeSelection([](QSet<QUuid> &ids) { ids.clear(); });
+        emptySelection();
         setCleanNotice(scanNeededNotice());
         return readyFuture();
     }
@@ -147,7 +147,7 @@ QFuture<void> AppStore::performClean(const CleanScope &scope, const QSet<QUuid> 
     });
     batches.then(this, [this, done, resultGeneration](const BatchResults &batch) {
         if (!batch.trash) {
-            changeSelection([](QSet<QUuid> &ids) { ids.clear(); });
+            emptySelection();
             setCleanNotice(scanNeededNotice());
             endClean(done);
             return;
@@ -202,7 +202,8 @@ void AppStore::finishClean(const CleanItemResults &results, bool simulatorRefuse
         QFuture<void> applied = resultGeneration == m_resultGeneration ? m_scanSession->applyCleanedResult(cleanedIDs)
                                                                        : readyFuture();
         applied.then(this, [this, cleanedIDs, report] {
-            changeSelection([&cleanedIDs](QSet<QUuid> &ids) { ids.subtract(cleanedIDs); });
+            if (m_selection.remove(m_scanSession->result().artefacts, cleanedIDs.values()))
+                selectionDidChange();
             report();
         });
     };
@@ -268,7 +269,8 @@ void AppStore::applyIgnoreRules()
     m_scanSession->setResult(m_scanSession->result().removing(ignored));
     m_scanSession->setGrowthState(ScanGrowthState::unavailable());
     m_scanSession->setCurrentHistoryRecordID(std::nullopt);
-    changeSelection([&ignored](QSet<QUuid> &ids) { ids.subtract(ignored); });
+    if (m_selection.remove(m_scanSession->result().artefacts, ignored.values()))
+        selectionDidChange();
     if (m_detailItemID && ignored.contains(*m_detailItemID))
         setDetailItemID(std::nullopt);
     if (m_openedGroup && groupItems(*m_openedGroup).isEmpty())

@@ -161,10 +161,12 @@ private:
 // The worker's side of the delivery.
 class UpdateSender {
 public:
-    UpdateSender(UpdateReceiver *receiver, std::shared_ptr<DeliveryChannel> channel, CancellationToken cancellation)
+    UpdateSender(UpdateReceiver *receiver, std::shared_ptr<DeliveryChannel> channel, CancellationToken cancellation,
+                 bool everyUpdate)
         : m_receiver(receiver)
         , m_channel(std::move(channel))
         , m_cancellation(std::move(cancellation))
+        , m_everyUpdate(everyUpdate)
     {
         // A sender waiting for the receiver wakes as the scan is cancelled.
         m_wakeOnCancel = m_cancellation.onCancel([channel = m_channel.get()] {
@@ -195,18 +197,36 @@ public:
     {
         if (m_cancellation.isCancelled())
             return false;
-        if (m_posted >= deliveryWindow && !m_channel->waitForDelivered(m_posted - deliveryWindow, m_cancellation))
+        if (m_everyUpdate && m_posted >= deliveryWindow
+            && !m_channel->waitForDelivered(m_posted - deliveryWindow, m_cancellation))
             return false;
         bool postDrain = false;
+        bool replaced = false;
         {
             const std::lock_guard lock(m_channel->mutex);
             if (m_channel->receiverGone)
                 return false;
-            m_channel->pending.push_back(std::move(update));
+            if (!m_everyUpdate) {
+                // The receiver keeps only the latest of each kind, so one
+                // still waiting is replaced (and counts as handed on): the
+                // worker never waits for a receiver that is behind.
+                for (ScanUpdate &waiting : m_channel->pending) {
+                    if (waiting.value.index() == update.value.index()) {
+                        waiting = std::move(update);
+                        ++m_channel->delivered;
+                        replaced = true;
+                        break;
+                    }
+                }
+            }
+            if (!replaced)
+                m_channel->pending.push_back(std::move(update));
             postDrain = !m_channel->drainPosted;
             m_channel->drainPosted = true;
         }
         ++m_posted;
+        if (replaced)
+            m_channel->signal.notify_all();
         if (postDrain) {
             // A caller that waits for the future before the pool has started
             // the scan runs it on its own thread (Qt lets a waiting thread
@@ -227,12 +247,14 @@ public:
         return m_channel->delivered;
     }
     bool waitForDelivered(qint64 count) { return m_channel->waitForDelivered(count, m_cancellation); }
+    bool everyUpdate() const { return m_everyUpdate; }
 
 private:
     UpdateReceiver *m_receiver;
     std::shared_ptr<DeliveryChannel> m_channel;
     CancellationToken m_cancellation;
     qint64 m_posted = 0;
+    bool m_everyUpdate = false;
     CancellationToken::Subscription m_wakeOnCancel; // released first, before the channel
 };
 
@@ -268,8 +290,9 @@ public:
 
     // A list for the next interim result, holding every change so far: a
     // list the receiver has moved past, else a new one while the ring is not
-    // full, else the oldest once the receiver has moved past it (waiting
-    // cancellably). A list someone still holds is copied on the first write.
+    // full, else the oldest superseded one; a sender of every update first
+    // waits (cancellably) until the receiver has moved past it. A list
+    // someone still holds is copied on the first write.
     std::optional<QList<ArtefactItem>> nextList(UpdateSender &sender)
     {
         const qint64 delivered = sender.delivered();
@@ -285,7 +308,9 @@ public:
         }
         if (chosen < 0) {
             chosen = oldestSuperseded(std::numeric_limits<qint64>::max());
-            if (chosen < 0 || !sender.waitForDelivered(m_slots[static_cast<size_t>(chosen)].supersededAt))
+            if (chosen < 0
+                || (sender.everyUpdate()
+                    && !sender.waitForDelivered(m_slots[static_cast<size_t>(chosen)].supersededAt)))
                 return std::nullopt;
         }
         Slot &slot = m_slots[static_cast<size_t>(chosen)];
@@ -726,7 +751,7 @@ QFuture<ScanOutcome> ScanCoordinator::run(const QStringList &roots, const QList<
     QThreadPool *threads = m_environment.threads ? m_environment.threads : QThreadPool::globalInstance();
     return QtConcurrent::run(threads, [coordinator = *this, roots, issues, receiver, channel, cancellation,
                                        threads](QPromise<ScanOutcome> &promise) {
-        UpdateSender sender(receiver, channel, cancellation);
+        UpdateSender sender(receiver, channel, cancellation, coordinator.m_environment.deliverEveryUpdate);
         Run run(coordinator, roots, issues, sender, cancellation, *threads);
         ScanOutcome outcome = run.execute();
         // The outcome comes after the last update, never before it.

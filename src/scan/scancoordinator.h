@@ -66,6 +66,10 @@ struct ScanEnvironment {
     // (see makeScanThreadPool). Null: Qt's global pool, which the application
     // waits for as it ends; good enough for tools and tests.
     QThreadPool *threads = nullptr;
+    // Every update reaches the receiver, the scan waiting for one that is
+    // behind (see UpdateCallback); for tests and tools that check each step.
+    // Off, the receiver gets the latest of each kind and the scan never waits.
+    bool deliverEveryUpdate = false;
 };
 
 // Scans block on the file system and on tools for a long time, so the owner
@@ -89,15 +93,16 @@ public:
 
     // Receives each update of a running scan on the context's thread.
     //
-    // The scan waits for its receiver: it runs at most 64 updates ahead of
-    // what the callback has taken, so a slow callback slows the scan itself.
-    // Keep it O(1): store the latest progress and the latest interim result,
-    // each replacing the one before, and leave heavier work to a coalescing
-    // timer. An interim result's item list is shared with the scan, which
-    // writes the next measurements into a list once the receiver has let go
-    // of it: keep no older interim result (the scan would have to copy every
-    // item) and never modify the one you keep in place (that copies every
-    // item on the receiver's thread); read it, or replace it whole.
+    // The scan never waits for its receiver: a progress or interim result
+    // that the callback has not taken yet is replaced by the next one of its
+    // kind, so a receiver that is behind takes the latest of each (with
+    // deliverEveryUpdate, the scan instead runs at most 64 updates ahead and
+    // a slow callback slows the scan itself). Keep the callback O(1): store
+    // the latest progress and the latest interim result, each replacing the
+    // one before, and leave heavier work to a coalescing timer. An interim result's item list is shared with the scan,
+    // which writes the next measurements into a list once the receiver has let go of it: keep no older interim result
+    // (the scan would have to copy every item) and never modify the one you keep in place (that copies every item on
+    // the receiver's thread); read it, or replace it whole.
     using UpdateCallback = std::function<void(const ScanUpdate &)>;
 
     // `settings` chooses the further sources (scanXcode … scanDocker); the

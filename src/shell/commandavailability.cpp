@@ -38,9 +38,8 @@ CommandAvailability CommandAvailability::of(const std::optional<CommandState> &s
     CommandAvailability availability;
     availability.canScan = s.hasCompletedOnboarding && !s.isScanning && (s.hasSavedRoots || s.hasSessionRoots);
     availability.canSelectSafe = s.hasCompletedOnboarding && s.selectedSection == AppSection::review
-                                 && s.hasWriteAuthorization && !s.isCleaning && !s.safeDefaultItemIDs.isEmpty()
-                                 && !s.selectedItemIDs.contains(s.safeDefaultItemIDs);
-    availability.canClearSelection = !s.selectedItemIDs.isEmpty() && !s.isCleaning;
+                                 && s.hasWriteAuthorization && !s.isCleaning && s.selectSafeWouldAdd;
+    availability.canClearSelection = s.hasSelection && !s.isCleaning;
     return availability;
 }
 

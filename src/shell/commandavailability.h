@@ -6,9 +6,7 @@
 #include "app/appsection.h"
 
 #include <QKeyCombination>
-#include <QSet>
 #include <QString>
-#include <QUuid>
 
 #include <optional>
 #include <span>
@@ -26,8 +24,8 @@ struct CommandState {
     bool hasWriteAuthorization = false;
     bool isCleaning = false;
     AppSection selectedSection = AppSection::overview;
-    QSet<QUuid> safeDefaultItemIDs; // what "Select Safe" would add
-    QSet<QUuid> selectedItemIDs;
+    bool selectSafeWouldAdd = false; // some safe default item is not selected yet
+    bool hasSelection = false;
 
     bool operator==(const CommandState &) const = default;
 };

@@ -23,14 +23,12 @@ CommandState commandStateOf(const AppStore &store)
     state.hasWriteAuthorization = session.hasWriteAuthorization();
     state.isCleaning = store.isCleaning();
     state.selectedSection = store.selectedSection();
-    state.selectedItemIDs = store.selectedItemIDs();
-    // "Select Safe" only looks at the candidates where it can be enabled at
-    // all, so a scan's stream of results does not rebuild the set each time.
+    state.hasSelection = !store.selectedItemIDs().isEmpty();
+    // A kept count, but counting it again after a new result costs a pass
+    // over the items: asked only where Select Safe can be enabled at all.
     if (state.hasCompletedOnboarding && state.selectedSection == AppSection::review && state.hasWriteAuthorization
-        && !state.isCleaning) {
-        for (const ArtefactItem &item : store.safeDefaultItems())
-            state.safeDefaultItemIDs.insert(item.id);
-    }
+        && !state.isCleaning)
+        state.selectSafeWouldAdd = store.selectSafeWouldAdd();
     return state;
 }
 
@@ -78,7 +76,7 @@ void TarnelCommands::setStore(AppStore *store)
     m_store = store;
     if (store) {
         // Every property the menus read, through its change signal.
-        const auto update = [this] { refresh(); };
+        const auto update = [this] { scheduleRefresh(); };
         SettingsStore &settings = store->settings();
         ScanSessionController &session = store->scanSession();
         m_storeConnections << connect(&settings, &SettingsStore::hasCompletedOnboardingChanged, this, update)
@@ -100,8 +98,31 @@ void TarnelCommands::setStore(AppStore *store)
     refresh();
 }
 
+void TarnelCommands::scheduleRefresh()
+{
+    if (m_turnRefreshed) {
+        m_refreshScheduled = true;
+        return;
+    }
+    refresh();
+    m_turnRefreshed = true;
+    QMetaObject::invokeMethod(this, &TarnelCommands::nextTurn, Qt::QueuedConnection);
+}
+
+void TarnelCommands::nextTurn()
+{
+    if (!m_refreshScheduled) {
+        m_turnRefreshed = false;
+        return;
+    }
+    // What changed during the last turn counts as this turn's refresh.
+    refresh();
+    QMetaObject::invokeMethod(this, &TarnelCommands::nextTurn, Qt::QueuedConnection);
+}
+
 void TarnelCommands::refresh()
 {
+    m_refreshScheduled = false;
     m_resultRefresh.stop();
     ++m_refreshes;
     const std::optional<CommandState> state = m_store ? std::optional<CommandState>(commandStateOf(*m_store))
@@ -118,6 +139,13 @@ void TarnelCommands::trigger(MenuCommand command)
     AppStore *store = m_store;
     if (!store)
         return;
+    // A shortcut can arrive before the refresh of a change in the same turn
+    // of the event loop: the item must be enabled by the state as it is now.
+    if (m_refreshScheduled || m_resultRefresh.isActive()) {
+        refresh();
+        if (QAction *item = action(command); item && !item->isEnabled())
+            return;
+    }
     if (const std::optional<AppSection> section = sectionOf(command)) {
         // The store signals only when the section really changes.
         store->setSelectedSection(*section);

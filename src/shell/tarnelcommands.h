@@ -1,9 +1,10 @@
 #pragma once
 
 // The application's own menus, "Navigate", "Scan" and "Clean Plan", acting on
-// the store of the window. Titles and enablement are recomputed whenever a
-// store property they read changes, so a shortcut works without its menu
-// ever being opened, and a disabled item's shortcut does nothing.
+// the store of the window. Titles and enablement are recomputed when a store
+// property they read changes, at most once per turn of the event loop however
+// many changed, so a shortcut works without its menu ever being opened, and a
+// disabled item's shortcut does nothing.
 
 #include "shell/commandavailability.h"
 
@@ -44,6 +45,10 @@ public:
     int refreshCount() const { return m_refreshes; }
 
 private:
+    // The first store change of a turn of the event loop refreshes at once;
+    // later ones are gathered into one refresh on the next turn.
+    void scheduleRefresh();
+    void nextTurn();
     void refresh();
     void trigger(MenuCommand command);
 
@@ -55,6 +60,8 @@ private:
     std::map<MenuCommand, QAction *> m_actions;
     QList<QMenu *> m_menus;
     int m_refreshes = 0;
+    bool m_refreshScheduled = false;
+    bool m_turnRefreshed = false;
 };
 
 } // namespace tarnel

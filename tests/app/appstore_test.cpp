@@ -3,6 +3,7 @@
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
 #include "downloads/downloadsreportcontroller.h"
+#include "model/cleanplan.h"
 #include "model/uuidtext.h"
 #include "session/scansnapshotstore.h"
 #include "support/fakeexporter.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <semaphore>
 
 using namespace tarnel;
@@ -226,6 +228,79 @@ TEST_F(AppStoreTest, EverySelectionChangeIsSignalledWithTheNewSelection)
         ASSERT_GE(changed.count(), 1);
         EXPECT_EQ(changed.last().at(0).value<QSet<QUuid>>(), store->selectedItemIDs());
     }
+}
+
+// The kept counts against the same figures counted afresh from the items,
+// after every kind of change: toggles, Select Safe over everything and over a
+// group, a group deselected, a new result with other sizes and fewer items.
+TEST_F(AppStoreTest, KeptSelectionCountsMatchACountFromTheItems)
+{
+    QList<ArtefactItem> items;
+    const SafetyLevel levels[] = {SafetyLevel::safe, SafetyLevel::rebuildableButCostly, SafetyLevel::reviewFirst,
+                                  SafetyLevel::protected_};
+    for (int i = 0; i < 12; ++i) {
+        items.append(folderItem(QStringLiteral("g%1/m%2/node_modules").arg(i % 2).arg(i), levels[i % 4]));
+        items.last().sizeBytes = 100 * (i + 1);
+    }
+    items[4].isRecentlyActive = true; // safe, yet no Select Safe candidate
+    showScan(items);
+    const OpenedGroup group = OpenedGroup::project(QStringLiteral("g0"), items[0].project->projectPath);
+    QSignalSpy changes(store.get(), &AppStore::selectedItemIDsChanged);
+
+    const auto expectCountsFromItems = [this](const char *step) {
+        SCOPED_TRACE(step);
+        const QList<ArtefactItem> &shown = store->scanSession().result().artefacts;
+        const CleanPlanSummary expected = makeCleanPlanSummary(store->selectedItems(), shown);
+        const CleanPlanSummary kept = store->selectionSummary();
+        EXPECT_EQ(kept.selectedCount, expected.selectedCount);
+        EXPECT_EQ(kept.totalBytes, expected.totalBytes);
+        EXPECT_EQ(kept.safeCount, expected.safeCount);
+        EXPECT_EQ(kept.costlyCount, expected.costlyCount);
+        EXPECT_EQ(kept.reviewCount, expected.reviewCount);
+        EXPECT_EQ(kept.protectedCount, expected.protectedCount);
+        const QList<ArtefactItem> candidates = store->safeDefaultItems();
+        const bool wouldAdd = std::any_of(candidates.cbegin(), candidates.cend(), [this](const ArtefactItem &item) {
+            return !store->selectedItemIDs().contains(item.id);
+        });
+        EXPECT_EQ(store->selectSafeWouldAdd(), wouldAdd);
+    };
+
+    expectCountsFromItems("nothing selected");
+    store->toggleSelection(items[1]);
+    store->toggleSelection(items[2]);
+    store->toggleSelection(items[3]); // protected: refused
+    expectCountsFromItems("two toggled on");
+    store->toggleSelection(items[1]);
+    expectCountsFromItems("one toggled off");
+
+    changes.clear();
+    store->selectSafeInGroup(group);
+    EXPECT_EQ(changes.size(), 1) << "one signal for the whole group";
+    expectCountsFromItems("safe items of a group");
+    store->selectSafe();
+    expectCountsFromItems("all safe items");
+    changes.clear();
+    store->selectSafe();
+    EXPECT_EQ(changes.size(), 0) << "nothing to add: no change";
+    expectCountsFromItems("Select Safe again");
+    store->deselectGroup(group);
+    expectCountsFromItems("group deselected");
+
+    // A new result with the same artefacts measured again and one gone.
+    QList<ArtefactItem> remeasured = store->scanSession().result().artefacts;
+    for (ArtefactItem &item : remeasured)
+        item.sizeBytes = item.sizeBytes.value_or(0) * 3;
+    remeasured.removeAt(5);
+    store->scanSession().setResult(ScanResult::build(remeasured, {}, 0, 0));
+    expectCountsFromItems("result replaced");
+    store->toggleSelection(remeasured[0]);
+    expectCountsFromItems("toggled on the new result");
+
+    store->clearSelection();
+    expectCountsFromItems("cleared");
+    changes.clear();
+    store->clearSelection();
+    EXPECT_EQ(changes.size(), 0) << "already empty";
 }
 
 TEST_F(AppStoreTest, RequestsAskTheConfirmationsTheyNeedInOrder)

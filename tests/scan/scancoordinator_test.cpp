@@ -108,6 +108,9 @@ protected:
         ScanEnvironment environment;
         environment.homeOverride = m_home.root();
         environment.threads = m_threads.get();
+        // These tests follow every step; the scan's own hand-off of only the
+        // latest is tested on its own.
+        environment.deliverEveryUpdate = true;
         environment.simulatorTool = m_tools.filePath(QStringLiteral("xcrun"));
         environment.dockerPaths = platform::DockerToolPaths{{m_tools.filePath(QStringLiteral("docker"))}, QString()};
         const QString cacheFile = m_tools.filePath(QStringLiteral("size-cache.json"));
@@ -563,6 +566,60 @@ TEST_F(ScanCoordinatorTest, TheOutcomeArrivesAfterTheLastUpdate)
     EXPECT_GT(updates, 80);
     EXPECT_EQ(interimCount, 44);
     EXPECT_EQ(wrongResults, 0);
+}
+
+// A receiver that is behind takes the latest progress and the latest interim
+// result, not every one queued: the scan replaces what the receiver has not
+// taken, so it never waits for it. The results it takes are still exact.
+TEST_F(ScanCoordinatorTest, AReceiverThatIsBehindTakesOnlyTheLatestUpdates)
+{
+    constexpr int projects = 40;
+    for (int i = 0; i < projects; ++i)
+        m_tree.file(QStringLiteral("more/p%1/package.json").arg(i), QByteArray("{}"))
+            .file(QStringLiteral("more/p%1/node_modules/x.js").arg(i), 100);
+    std::atomic<int> measured{0};
+    const MeasureFunction measure = [&measured](const QString &, const RunCancellation &) {
+        ++measured;
+        return Measurement::ofBytes(100);
+    };
+    ScanEnvironment latestOnly = environment(measure);
+    latestOnly.deliverEveryUpdate = false;
+    const ScanCoordinator scan(ProjectScanner(), {}, {}, latestOnly);
+
+    const int items = projects + 3;
+    qsizetype afterStall = -1;
+    qsizetype inexact = 0;
+    ScanResult latest;
+    const Collected run = runToEnd(scan, {m_tree.root()}, {}, CancellationToken(), [&](const ScanUpdate &update) {
+        if (afterStall >= 0)
+            ++afterStall;
+        const ScanResult *result = update.interimResult();
+        if (!result)
+            return;
+        latest = *result;
+        inexact += latest.totals() != ScanTotals::of(latest.artefacts);
+        if (afterStall < 0) {
+            // The receiver is busy until every item was measured, and a while
+            // longer for the scan to hand on what it has.
+            QElapsedTimer timer;
+            timer.start();
+            while (measured.load() < items && timer.elapsed() < 20000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            afterStall = 0;
+        }
+    });
+    EXPECT_EQ(measured.load(), items);
+    EXPECT_FALSE(run.outcome.wasCancelled);
+    EXPECT_EQ(run.outcome.result.artefacts.size(), items);
+    // At most the one progress and the one result waiting, not one per item.
+    EXPECT_GE(afterStall, 1);
+    EXPECT_LE(afterStall, 2);
+    EXPECT_EQ(inexact, 0);
+    qsizetype measuredInLatest = 0;
+    for (const ArtefactItem &item : latest.artefacts)
+        measuredInLatest += item.measurementStatus == MeasurementStatus::calculated;
+    EXPECT_EQ(measuredInLatest, items) << "the last interim result holds every measurement";
 }
 
 TEST_F(ScanCoordinatorTest, MeasurementsBecomeStatusesAndOnlySizesCount)

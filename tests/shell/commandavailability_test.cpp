@@ -8,11 +8,7 @@ using namespace tarnel;
 
 namespace {
 
-const QUuid kA = QUuid::fromString(QStringLiteral("00000000-0000-0000-0000-00000000000a"));
-const QUuid kB = QUuid::fromString(QStringLiteral("00000000-0000-0000-0000-00000000000b"));
-const QUuid kOther = QUuid::fromString(QStringLiteral("00000000-0000-0000-0000-0000000000ff"));
-
-// Onboarded, on Review, after a completed live scan with two safe items.
+// Onboarded, on Review, after a completed live scan with safe items, none selected.
 CommandState ready()
 {
     CommandState state;
@@ -22,7 +18,7 @@ CommandState ready()
     state.hasScanned = true;
     state.hasWriteAuthorization = true;
     state.selectedSection = AppSection::review;
-    state.safeDefaultItemIDs = {kA, kB};
+    state.selectSafeWouldAdd = true;
     return state;
 }
 
@@ -47,7 +43,7 @@ TEST(CommandAvailability, Table)
         {"onboarding not done, something selected",
          with([](CommandState &s) {
              s.hasCompletedOnboarding = false;
-             s.selectedItemIDs = {kOther};
+             s.hasSelection = true;
          }),
          {false, false, true}},
         {"scanning", with([](CommandState &s) { s.isScanning = true; }), {false, true, false}},
@@ -66,22 +62,19 @@ TEST(CommandAvailability, Table)
         {"cleaning, something selected",
          with([](CommandState &s) {
              s.isCleaning = true;
-             s.selectedItemIDs = {kA};
+             s.hasSelection = true;
          }),
          {true, false, false}},
-        {"no safe default item", with([](CommandState &s) { s.safeDefaultItemIDs.clear(); }), {true, false, false}},
+        {"nothing for Select Safe to add",
+         with([](CommandState &s) { s.selectSafeWouldAdd = false; }),
+         {true, false, false}},
         {"all safe items selected",
          with([](CommandState &s) {
-             s.selectedItemIDs = {kA, kB};
+             s.selectSafeWouldAdd = false;
+             s.hasSelection = true;
          }),
          {true, false, true}},
-        {"one safe item deselected", with([](CommandState &s) { s.selectedItemIDs = {kA}; }), {true, true, true}},
-        {"all safe items and others selected",
-         with([](CommandState &s) {
-             s.selectedItemIDs = {kA, kB, kOther};
-         }),
-         {true, false, true}},
-        {"only other items selected", with([](CommandState &s) { s.selectedItemIDs = {kOther}; }), {true, true, true}},
+        {"some safe items selected", with([](CommandState &s) { s.hasSelection = true; }), {true, true, true}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,7 +126,7 @@ TEST(MenuCommands, ItemStatesFollowTheStore)
     CommandState notOnboarded = ready();
     notOnboarded.hasCompletedOnboarding = false;
     notOnboarded.isScanning = true;
-    notOnboarded.selectedItemIDs = {kA};
+    notOnboarded.hasSelection = true;
     EXPECT_FALSE(menuItemState(MenuCommand::review, notOnboarded).enabled);
     EXPECT_FALSE(menuItemState(MenuCommand::scan, notOnboarded).enabled);
     EXPECT_TRUE(menuItemState(MenuCommand::cancelScan, notOnboarded).enabled) << "needs no onboarding";

@@ -301,18 +301,22 @@ TEST_F(ContentViewTest, StartUpTaskRunsOnceWhenFirstShown)
 
 TEST_F(ContentViewTest, MenusFollowTheStore)
 {
+    // The menus follow the stores at most once per turn of the event loop:
+    // each check below runs after one.
     const auto window = makeWindow();
     TarnelCommands *commands = window->commands();
     EXPECT_EQ(menuTitles(*window).mid(0, 3), (QStringList{u"Navigate"_s, u"Scan"_s, u"Clean Plan"_s}));
     EXPECT_FALSE(commands->action(MenuCommand::overview)->isEnabled()) << "onboarding not completed";
     EXPECT_FALSE(commands->action(MenuCommand::scan)->isEnabled());
     completeOnboarding(*window);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(commands->action(MenuCommand::overview)->isEnabled());
     EXPECT_FALSE(commands->action(MenuCommand::scan)->isEnabled()) << "no roots yet";
 
     tarnel::testing::TreeBuilder tree;
     tree.folder(u"app"_s);
     window->store().settings().addScanRoot(tree.root());
+    QCoreApplication::processEvents();
     EXPECT_TRUE(commands->action(MenuCommand::scan)->isEnabled());
     EXPECT_EQ(commands->action(MenuCommand::scan)->text(), u"Scan"_s);
     EXPECT_FALSE(commands->action(MenuCommand::cancelScan)->isEnabled());
@@ -321,11 +325,13 @@ TEST_F(ContentViewTest, MenusFollowTheStore)
     window->store().scanSession().setScanStarter(engine.starter());
     commands->action(MenuCommand::scan)->trigger();
     ASSERT_EQ(engine.startCount(), 1);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(commands->action(MenuCommand::cancelScan)->isEnabled()) << "while scanning";
     EXPECT_FALSE(commands->action(MenuCommand::scan)->isEnabled()) << "while scanning";
 
     commands->action(MenuCommand::cancelScan)->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->store().scanSession().isScanning(); }, kWaitMs));
+    QCoreApplication::processEvents();
     EXPECT_FALSE(commands->action(MenuCommand::cancelScan)->isEnabled());
     EXPECT_TRUE(commands->action(MenuCommand::scan)->isEnabled());
 
@@ -335,19 +341,41 @@ TEST_F(ContentViewTest, MenusFollowTheStore)
     engine.latest().finish(resultWith(tree.root(), 2));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->store().scanSession().isScanning(); }, kWaitMs));
     ASSERT_TRUE(window->store().scanSession().hasWriteAuthorization());
+    QCoreApplication::processEvents();
     EXPECT_FALSE(commands->action(MenuCommand::selectSafe)->isEnabled()) << "only on Review";
     window->store().setSelectedSection(AppSection::review);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(commands->action(MenuCommand::selectSafe)->isEnabled());
     EXPECT_FALSE(commands->action(MenuCommand::clearSelection)->isEnabled());
     commands->action(MenuCommand::selectSafe)->trigger();
     EXPECT_EQ(window->store().selectedItemIDs().size(), 2);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(commands->action(MenuCommand::selectSafe)->isEnabled()) << "all selected";
     EXPECT_TRUE(commands->action(MenuCommand::clearSelection)->isEnabled());
     window->store().toggleSelection(window->store().scanSession().result().artefacts.first());
+    QCoreApplication::processEvents();
     EXPECT_TRUE(commands->action(MenuCommand::selectSafe)->isEnabled()) << "one deselected";
     commands->action(MenuCommand::clearSelection)->trigger();
     EXPECT_TRUE(window->store().selectedItemIDs().isEmpty());
+    QCoreApplication::processEvents();
     EXPECT_FALSE(commands->action(MenuCommand::clearSelection)->isEnabled());
+
+    // The first change of a turn shows at once; a burst after it is one more
+    // refresh, on the next turn, and a shortcut in between acts on the state
+    // as it is by then.
+    QCoreApplication::processEvents();
+    const int refreshes = commands->refreshCount();
+    const QList<ArtefactItem> artefacts = window->store().scanSession().result().artefacts;
+    for (const ArtefactItem &item : artefacts)
+        window->store().toggleSelection(item);
+    EXPECT_EQ(commands->refreshCount(), refreshes + 1);
+    EXPECT_TRUE(commands->action(MenuCommand::selectSafe)->isEnabled()) << "not refreshed since the first toggle";
+    commands->action(MenuCommand::selectSafe)->trigger();
+    EXPECT_FALSE(commands->action(MenuCommand::selectSafe)->isEnabled()) << "refreshed before acting";
+    EXPECT_EQ(commands->refreshCount(), refreshes + 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(commands->refreshCount(), refreshes + 2) << "nothing changed since";
+    EXPECT_TRUE(commands->action(MenuCommand::clearSelection)->isEnabled());
 }
 
 TEST_F(ContentViewTest, ABurstOfScanResultsRefreshesTheMenusAndPlaceholderOncePerFrame)
@@ -360,6 +388,7 @@ TEST_F(ContentViewTest, ABurstOfScanResultsRefreshesTheMenusAndPlaceholderOncePe
     window->show();
     tarnel::testing::ScriptedScanEngine engine;
     window->store().scanSession().setScanStarter(engine.starter());
+    QCoreApplication::processEvents(); // the menus follow on the next turn
     window->commands()->action(MenuCommand::scan)->trigger();
     ASSERT_EQ(engine.startCount(), 1);
     QCoreApplication::processEvents();
@@ -444,6 +473,7 @@ TEST_F(ContentViewTest, EndToEndScanFromTheMenu)
     EXPECT_EQ(window->store().selectedSection(), AppSection::overview);
 
     window->store().settings().addScanRoot(tree.root());
+    QCoreApplication::processEvents(); // the menus follow on the next turn
     QAction *scan = window->commands()->action(MenuCommand::scan);
     ASSERT_TRUE(scan->isEnabled());
     auto *text = window->detailHost()->screenWidget()->findChild<QLabel *>(u"placeholderSessionText"_s);
@@ -461,6 +491,7 @@ TEST_F(ContentViewTest, EndToEndScanFromTheMenu)
     found.sort();
     EXPECT_EQ(found, (QStringList{u"tool/target"_s, u"web/node_modules"_s}));
     EXPECT_TRUE(text->text().startsWith(u"2 artefacts found"_s)) << text->text().toStdString();
+    QCoreApplication::processEvents();
     EXPECT_EQ(scan->text(), u"Scan Again"_s);
     EXPECT_TRUE(scan->isEnabled());
     saveScreenshot(*window, u"overview-after-scan"_s);

@@ -44,6 +44,8 @@ protected:
     void scanTreeFromTheMenu()
     {
         window->store().settings().addScanRoot(tree.root());
+        // The menus follow the stores on the next turn of the event loop.
+        QCoreApplication::processEvents();
         QAction *scan = window->commands()->action(MenuCommand::scan);
         ASSERT_TRUE(scan->isEnabled());
         scan->trigger();
@@ -126,6 +128,7 @@ TEST_F(WindowTest, EndToEndScanReviewAndSelectSafeFromTheMenus)
     ASSERT_TRUE(selectSafe->isEnabled());
     selectSafe->trigger();
     EXPECT_EQ(window->store().selectedItemIDs().size(), candidates);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(selectSafe->isEnabled()) << "everything safe is selected";
     EXPECT_TRUE(window->commands()->action(MenuCommand::clearSelection)->isEnabled());
     QTest::qWait(500);

@@ -254,7 +254,14 @@ void OverviewView::rebuild()
     m_dirty = false;
     m_rebuildTimer.stop();
     ++m_rebuilds;
+    rebuildContent();
+    // Counted from the end: a rebuild that takes longer than the interval
+    // still leaves the interval free for everything else on this thread.
     m_sinceRebuild.start();
+}
+
+void OverviewView::rebuildContent()
+{
     syncDownloadsSheet();
     if (m_store.openedGroup()) {
         rebuildGroup();
@@ -518,18 +525,16 @@ void OverviewView::rebuildOverview()
     if (!issues.isEmpty())
         m_issuesView->setIssues(issues);
 
-    // The project cards of the whole result, built once: the header counts
-    // them and, without a filter, the storage section shows them.
-    const QList<GroupCard> wholeProjectCards = GroupCard::build(m_store.scanSession().result().artefacts,
-                                                                GroupingMode::project);
-    rebuildHeader(wholeProjectCards);
+    // The store builds the cards once per result: the header counts the
+    // project cards and, without a filter, the storage section shows them.
+    rebuildHeader(m_store.projectCards());
 
     m_groupingPicker->setCurrentIndex(int(m_store.groupingMode()));
     m_visualizationPicker->setCurrentIndex(int(m_visualization));
     setVisibleIfChanged(m_visualizationRow, m_store.groupingMode() == GroupingMode::project);
     for (qsizetype i = 0; i < m_safetyChips.size(); ++i)
         m_safetyChips.at(i)->setOn(allCases<OverviewSafetyFilter>().at(i) == m_store.overviewSafetyFilter());
-    rebuildStorage(wholeProjectCards);
+    rebuildStorage();
 }
 
 void OverviewView::rebuildStatusArea()
@@ -606,14 +611,11 @@ void OverviewView::rebuildHeader(const QList<GroupCard> &wholeProjectCards)
     }
 }
 
-void OverviewView::rebuildStorage(const QList<GroupCard> &wholeProjectCards)
+void OverviewView::rebuildStorage()
 {
     const GroupingMode mode = m_store.groupingMode();
     const bool scanning = m_store.scanSession().isScanning();
-    const QList<GroupCard> cards = mode == GroupingMode::project
-                                           && m_store.overviewSafetyFilter() == OverviewSafetyFilter::all
-                                       ? wholeProjectCards
-                                       : GroupCard::build(m_store.overviewItems().artefacts, mode);
+    const QList<GroupCard> cards = m_store.overviewCards(mode);
     const StorageCards split = storageCards(cards, mode);
     const std::optional<ScanGrowthComparison> comparison = m_store.growthComparison();
     const StorageSectionParts parts = storageSectionParts(mode, m_visualization, comparison.has_value(), split);

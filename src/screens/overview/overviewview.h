@@ -73,12 +73,13 @@ protected:
 private:
     void markDirty();
     void rebuild();
+    void rebuildContent();
     void rebuildGroup();
     void rebuildStatePanel();
     void rebuildOverview();
     void rebuildStatusArea();
     void rebuildHeader(const QList<GroupCard> &wholeProjectCards);
-    void rebuildStorage(const QList<GroupCard> &wholeProjectCards);
+    void rebuildStorage();
     void syncDownloadsSheet();
     void placeDownloadsRow(QVBoxLayout *into);
     QWidget *buildTopSection();

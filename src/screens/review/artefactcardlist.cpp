@@ -123,6 +123,18 @@ void ArtefactCardModel::setCards(const QList<ArtefactCardState> &cards)
         Q_EMIT contentChanged(changedContent);
 }
 
+void ArtefactCardModel::setSelectedIDs(const QSet<QUuid> &selected)
+{
+    for (qsizetype row = 0; row < m_cards.size(); ++row) {
+        const bool isSelected = selected.contains(m_cards.at(row).item.id);
+        if (m_cards.at(row).isSelected == isSelected)
+            continue;
+        m_cards[row].isSelected = isSelected;
+        const QModelIndex changed = index(int(row));
+        Q_EMIT dataChanged(changed, changed);
+    }
+}
+
 int ArtefactCardModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_cards.size());

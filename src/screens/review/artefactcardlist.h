@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -60,6 +61,9 @@ public:
     // The same artefacts in the same order change only the rows that differ,
     // so a toggle repaints one card; any other list resets the model.
     void setCards(const QList<ArtefactCardState> &cards);
+    // Only the selection changed: the rows whose mark differs, with no copy
+    // of any artefact.
+    void setSelectedIDs(const QSet<QUuid> &selected);
     const QList<ArtefactCardState> &cards() const { return m_cards; }
     const ArtefactCardState &card(int row) const { return m_cards.at(row); }
     int rowOf(const QUuid &id) const { return m_rows.value(id, -1); }

@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarnel {
@@ -293,7 +294,7 @@ QWidget *GroupDetailView::makeSelectionBar()
     select->setObjectName(QStringLiteral("groupSelectButton"));
     select->setLabelFont(AppTheme::captionFont());
     connect(select, &QAbstractButton::clicked, this, [this] {
-        if (!m_store.itemsForScope(AppStore::CleanScope::groupSelection(m_group)).isEmpty())
+        if (m_store.selectedCountInGroup(m_group) > 0)
             m_store.deselectGroup(m_group);
         else
             m_store.selectSafeInGroup(m_group);
@@ -331,8 +332,10 @@ void GroupDetailView::flushPendingUpdate()
         rebuildGroup();
     if (dirty & (groupPart | selectionPart | cleaningPart))
         rebuildSelectionBar();
-    if (dirty & (groupPart | selectionPart | detailPart | filterPart))
+    if (dirty & (groupPart | detailPart | filterPart))
         rebuildCards();
+    else if (dirty & selectionPart)
+        m_cards->cardModel()->setSelectedIDs(m_store.selectedItemIDs());
     if (dirty & (groupPart | detailPart | cleaningPart))
         rebuildDetail();
 }
@@ -341,7 +344,9 @@ void GroupDetailView::rebuildGroup()
 {
     m_items = m_store.groupItems(m_group);
     m_card = m_store.openedGroupCard(m_group);
-    m_selectableCount = m_store.selectableGroupItems(m_group).size();
+    m_selectableCount = !m_store.scanSession().hasWriteAuthorization()
+                            ? 0
+                            : std::count_if(m_items.cbegin(), m_items.cend(), &AppStore::canSelect);
     rebuildHeader();
 }
 
@@ -394,9 +399,7 @@ void GroupDetailView::rebuildHeader()
 
 void GroupDetailView::rebuildSelectionBar()
 {
-    const qsizetype selected = m_selectableCount == 0
-                                   ? 0
-                                   : m_store.itemsForScope(AppStore::CleanScope::groupSelection(m_group)).size();
+    const qsizetype selected = m_selectableCount == 0 ? 0 : m_store.selectedCountInGroup(m_group);
     const std::optional<SelectionBarTexts> texts = selectionBarTexts(m_selectableCount, selected, m_group.mode,
                                                                      m_store.isCleaning());
     m_selectionBar->setVisible(texts.has_value());

@@ -378,22 +378,26 @@ void ReviewView::refreshNow()
         m_focusBanner->setVisible(focus.has_value());
         if (focus)
             m_focusTitle->setText(focus->title());
+        // Without a focus the store keeps the answer; a focus narrows the
+        // candidates, gathered here once per result or focus.
+        m_focusCandidates = focus ? review::visibleSafeCandidates(m_store.safeDefaultItems(), focus)
+                                  : QList<ArtefactItem>();
     }
     const QSet<QUuid> &selectedIDs = m_store.selectedItemIDs();
     m_model->setSelectedIDs(selectedIDs);
 
     const bool cleaning = m_store.isCleaning();
-    const CleanPlanSummary plan = makeCleanPlanSummary(m_store.selectedItems(), artefacts);
+    const CleanPlanSummary plan = m_store.selectionSummary();
     const review::SelectionHeadline headline = review::selectionHeadline(selectedIDs, plan);
     m_headline->setText(headline.text);
     m_headline->setAccessibleDescription(headline.accessibilityValue);
     review::setLabelColor(m_headline, headline.highlighted ? AppTheme::accent() : AppTheme::textPrimary());
     m_clearSelection->setVisible(!selectedIDs.isEmpty());
     m_clearSelection->setEnabled(!cleaning);
-    const QList<ArtefactItem> candidates = review::visibleSafeCandidates(m_store.safeDefaultItems(), focus);
     if (m_selectSafe->accessibleName() != review::selectButtonTitle(focus.has_value()))
         review::setButtonTitle(m_selectSafe, review::selectButtonTitle(focus.has_value()));
-    m_selectSafe->setEnabled(review::selectButtonEnabled(candidates, selectedIDs, cleaning));
+    m_selectSafe->setEnabled(focus ? review::selectButtonEnabled(m_focusCandidates, selectedIDs, cleaning)
+                                   : m_store.selectSafeWouldAdd() && !cleaning);
 
     CleanPlanDrawerState state;
     state.plan = plan;

@@ -61,6 +61,8 @@ private:
     bool m_wide = true;
     bool m_refreshPending = false;
     bool m_entriesDirty = true;
+    QList<ArtefactItem> m_focusCandidates; // the safe default items the focus shows
+
     int m_refreshes = 0;
     int m_listResets = 0;
 
