@@ -77,6 +77,7 @@ private:
     void rebuildStatePanel();
     void rebuildOverview();
     void rebuildStatusArea();
+    void refreshRelativeTexts();
     void rebuildHeader(const QList<GroupCard> &wholeProjectCards);
     void rebuildStorage(const QList<GroupCard> &wholeProjectCards);
     void syncDownloadsSheet();
