@@ -2,6 +2,7 @@
 
 #include "model/formatting.h"
 #include "model/saturating.h"
+#include "screens/common/pathtext.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -127,8 +128,9 @@ InitialStateContent initialStateContent(const InitialStateInputs &inputs)
         content.row = 4;
         content.symbol = QStringLiteral("folder.badge.plus");
         content.title = overviewText("Choose folders to scan.");
-        content.message = overviewText(
-            "Add a development root such as ~/Developer or ~/Projects to map what's using your disk.");
+        content.message = overviewText("Add a development root such as %1 or %2 to map what's using your disk.")
+                              .arg(unbreakablePath(QStringLiteral("~/Developer")),
+                                   unbreakablePath(QStringLiteral("~/Projects")));
     }
     if (inputs.hasScanned)
         content.lastScanLine = inputs.lastScanText;

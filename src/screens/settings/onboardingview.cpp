@@ -6,6 +6,7 @@
 #include "model/paths.h"
 #include "screens/common/flowrowlayout.h"
 #include "screens/common/paddedbutton.h"
+#include "screens/common/pathtext.h"
 #include "screens/common/plaintext.h"
 #include "screens/common/toggleswitch.h"
 #include "screens/settings/scanrootrow.h"
@@ -209,10 +210,11 @@ FolderAccessStep::FolderAccessStep(SettingsStore &settings, std::function<void()
     header->setSpacing(8);
     header->addWidget(
         textLabel(QStringLiteral("Choose folders to scan"), AppTheme::largeTitleFont(), AppTheme::textPrimary()));
-    header->addWidget(
-        textLabel(QStringLiteral("Pick the development roots Tarnel should map \u2014 like ~/Developer or "
-                                 "~/Projects. Tarnel never scans your whole home folder."),
-                  AppTheme::bodyFont(), AppTheme::textSecondary()));
+    header->addWidget(textLabel(
+        QStringLiteral("Pick the development roots Tarnel should map \u2014 like %1 or %2. Tarnel never "
+                       "scans your whole home folder.")
+            .arg(unbreakablePath(QStringLiteral("~/Developer")), unbreakablePath(QStringLiteral("~/Projects"))),
+        AppTheme::bodyFont(), AppTheme::textSecondary()));
     column->addLayout(header);
 
     QVBoxLayout *folders = nullptr;
