@@ -56,6 +56,8 @@ QScrollArea *scrollingPage(QWidget *page)
 {
     auto *scroll = new QScrollArea;
     scroll->setObjectName(page->objectName() + u"-scroll"_s);
+    // Not a Tab stop: the keyboard goes to the page's controls.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -102,6 +102,8 @@ WelcomeStep::WelcomeStep(SettingsStore &settings, std::function<void()> onChoose
     holder->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("welcome-step-scroll"));
+    // Not a Tab stop: the keyboard goes to the step's controls.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
