@@ -125,4 +125,9 @@ QString modifiedDateText(const std::optional<QDateTime> &date, const QDateTime &
     return QStringLiteral("Modified ") + relativeDateText(*date, now);
 }
 
+QString countedNoun(qint64 count, const QString &singular, const QString &plural)
+{
+    return QString::number(count) + u' ' + (count == 1 ? singular : plural);
+}
+
 } // namespace tarnel

@@ -29,6 +29,10 @@ inline QString modifiedDateText(const std::optional<QDateTime> &date, const Cloc
     return modifiedDateText(date, clock());
 }
 
+// A count with its noun, singular for exactly one: "1 repository",
+// "0 repositories", "3 repositories".
+QString countedNoun(qint64 count, const QString &singular, const QString &plural);
+
 // The relative text alone ("3 days ago", "in 1 week", "in 0 seconds"), in
 // full unit names, choosing the largest calendar unit that is at least one.
 QString relativeDateText(const QDateTime &date, const QDateTime &reference);

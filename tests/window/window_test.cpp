@@ -4,6 +4,7 @@
 #include "session/scansessioncontroller.h"
 #include "shell/contentview.h"
 #include "shell/detailhost.h"
+#include "shell/onboardingcover.h"
 #include "shell/tarnelcommands.h"
 #include "window/screenfactory.h"
 
@@ -12,6 +13,7 @@
 #include "support/recordingworkspace.h"
 #include "support/treebuilder.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
@@ -137,3 +139,23 @@ TEST_F(WindowTest, EndToEndScanReviewAndSelectSafeFromTheMenus)
 }
 
 } // namespace
+
+// The onboarding flow sits on the window's cover, which has an opacity
+// effect of its own; a step change fades the old step out without nesting a
+// second effect, which printed painter warnings on every frame (the suite
+// fails on any).
+TEST_F(WindowTest, OnboardingStepChangeFadesWithoutPainterWarnings)
+{
+    ASSERT_TRUE(window->onboardingCover()->isVisible());
+    window->resize(1180, 760);
+    orv::ORVMotion::setAnimationsEnabled(true);
+    auto *choose = window->findChild<QAbstractButton *>(u"onboarding-choose-folders"_s);
+    ASSERT_NE(choose, nullptr);
+    QTest::mouseClick(choose, Qt::LeftButton);
+    for (int frame = 0; frame < 12; ++frame) {
+        window->grab();
+        QTest::qWait(25);
+    }
+    orv::ORVMotion::setAnimationsEnabled(false);
+    EXPECT_NE(window->findChild<QWidget *>(u"folder-step-no-roots"_s), nullptr);
+}

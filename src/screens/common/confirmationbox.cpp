@@ -1,7 +1,9 @@
 #include "screens/common/confirmationbox.h"
 
+#include "kits/ui/fonts.h"
 #include "screens/common/paddedbutton.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 
@@ -25,6 +27,22 @@ QMessageBox *openConfirmation(QWidget *parent, const Confirmation &confirmation,
     box->setInformativeText(confirmation.informativeText);
     if (auto *informative = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
         informative->setTextFormat(Qt::PlainText);
+
+    // The application's fonts, as everywhere else in the window, instead of
+    // the platform's default.
+    box->setFont(orv::ORVFonts::display(13, QFont::Normal));
+    auto *mainText = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    if (mainText) {
+        mainText->setFont(orv::ORVFonts::display(13, QFont::DemiBold));
+        // A window manager cuts a title wider than the window; the box is
+        // made wide enough for its title beside the title bar's buttons, up
+        // to a width that still reads as an alert.
+        constexpr int titleBarAllowance = 160;
+        constexpr int widest = 560;
+        const int titleWidth =
+            QFontMetrics(orv::ORVFonts::display(13, QFont::DemiBold)).horizontalAdvance(confirmation.title);
+        mainText->setMinimumWidth(std::min(widest, titleWidth + titleBarAllowance));
+    }
 
     std::vector<QPushButton *> buttons;
     buttons.reserve(confirmation.buttons.size());

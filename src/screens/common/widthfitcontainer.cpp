@@ -104,7 +104,12 @@ void WidthFitContainer::arrange()
     const int chosen = arrangementFor(width());
     const bool changed = chosen != m_current;
     m_current = chosen;
-    m_arrangements.at(std::size_t(chosen))->setGeometry(rect());
+    QLayout *arrangement = m_arrangements.at(std::size_t(chosen)).get();
+    // A layout given the rectangle it was last given places nothing; the
+    // other arrangement has moved the shared widgets since.
+    if (changed)
+        arrangement->invalidate();
+    arrangement->setGeometry(rect());
     if (changed) {
         updateGeometry();
         Q_EMIT currentIndexChanged(chosen);

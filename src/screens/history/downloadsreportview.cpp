@@ -15,7 +15,6 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
-#include <QSplitter>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 
@@ -214,16 +213,19 @@ QWidget *DownloadsReportView::stateViews()
 
 QWidget *DownloadsReportView::reportBody()
 {
-    m_splitter = new QSplitter(Qt::Horizontal);
-    m_splitter->setObjectName(u"downloads-report-body"_s);
-    m_splitter->setChildrenCollapsible(false);
+    // The sidebar and the files side by side, parted by a hairline: the
+    // sidebar's width is fixed, so there is nothing to drag and no grip.
+    auto *body = new QWidget;
+    body->setObjectName(u"downloads-report-body"_s);
+    auto *bodyLayout = new QHBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
 
     m_sidebar = new QListWidget;
     m_sidebar->setObjectName(u"downloads-sections"_s);
     m_sidebar->setItemDelegate(new SectionRowDelegate(m_sidebar));
     m_sidebar->setFrameShape(QFrame::NoFrame);
-    m_sidebar->setMinimumWidth(190);
-    m_sidebar->setMaximumWidth(250);
+    m_sidebar->setFixedWidth(220);
     m_sidebar->setIconSize(QSize(14, 14));
     for (DownloadsReportSection section : allDownloadsReportSections) {
         auto *item = new QListWidgetItem(symbolIcon(sectionSymbol(section), AppTheme::textSecondary(), 14),
@@ -235,7 +237,9 @@ QWidget *DownloadsReportView::reportBody()
         if (row >= 0)
             setSection(DownloadsReportSection(row));
     });
-    m_splitter->addWidget(m_sidebar);
+    bodyLayout->addWidget(m_sidebar);
+    m_sidebarDivider = divider(Qt::Vertical);
+    bodyLayout->addWidget(m_sidebarDivider);
 
     auto *pane = new QWidget;
     pane->setMinimumWidth(460);
@@ -296,10 +300,8 @@ QWidget *DownloadsReportView::reportBody()
     m_unreadable = textLabel({}, AppTheme::labelFont(), AppTheme::costly(), u"downloads-unreadable"_s);
     m_unreadable->setContentsMargins(12, 12, 12, 12);
     paneLayout->addWidget(m_unreadable);
-    m_splitter->addWidget(pane);
-    m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({220, 600});
-    return m_splitter;
+    bodyLayout->addWidget(pane, 1);
+    return body;
 }
 
 QWidget *DownloadsReportView::selectionBar()
@@ -344,6 +346,7 @@ void DownloadsReportView::arrange()
 {
     m_usesSidebar = downloadsUsesSidebar(m_states->width());
     m_sidebar->setVisible(m_usesSidebar);
+    m_sidebarDivider->setVisible(m_usesSidebar);
     m_picker->parentWidget()->setVisible(!m_usesSidebar);
 }
 

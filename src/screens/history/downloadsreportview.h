@@ -16,7 +16,6 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
-class QSplitter;
 class QStackedWidget;
 
 namespace tarnel {
@@ -78,7 +77,7 @@ private:
     QLabel *m_errorMessage = nullptr;
     QWidget *m_empty = nullptr;
     QWidget *m_body = nullptr;
-    QSplitter *m_splitter = nullptr;
+    QWidget *m_sidebarDivider = nullptr;
     QListWidget *m_sidebar = nullptr;
     SegmentedControl *m_picker = nullptr;
     QWidget *m_stale = nullptr;

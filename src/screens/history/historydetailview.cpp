@@ -3,6 +3,7 @@
 #include "model/formatting.h"
 #include "platform/gui/clipboardwriter.h"
 #include "platform/symbols/symbols.h"
+#include "screens/common/buttonsymbol.h"
 #include "screens/common/datetexts.h"
 #include "screens/common/plaintext.h"
 #include "screens/common/widthfitcontainer.h"
@@ -365,7 +366,7 @@ HistoryDetailView::HistoryDetailView(const CleanHistoryEntry &entry, const QStri
         back->setFlat(true);
         back->setAutoDefault(false);
         back->setFont(AppTheme::captionFont());
-        back->setIcon(symbolIcon(u"chevron.left"_s, AppTheme::accent(), 12));
+        setButtonSymbol(back, u"chevron.left"_s, AppTheme::accent(), 12);
         back->setCursor(Qt::PointingHandCursor);
         connect(back, &QPushButton::clicked, this, &HistoryDetailView::backRequested);
         pieces->addWidget(back, 0, Qt::AlignLeft);
@@ -467,7 +468,7 @@ QWidget *HistoryDetailView::actions(qsizetype existingTrashCount)
     }
     QPushButton *remove = borderedButton(u"Delete Record"_s, u"history-delete"_s, u"trash"_s);
     remove->setFlat(true);
-    remove->setIcon(symbolIcon(u"trash"_s, AppTheme::protectedColor(), 12));
+    setButtonSymbol(remove, u"trash"_s, AppTheme::protectedColor(), 12);
     QPalette palette = remove->palette();
     palette.setColor(QPalette::ButtonText, AppTheme::protectedColor());
     remove->setPalette(palette);

@@ -1,6 +1,7 @@
 #include "screens/history/historylistcolumn.h"
 
 #include "app/appstore.h"
+#include "screens/common/buttonsymbol.h"
 #include "screens/history/historylist.h"
 #include "screens/settings/screenparts.h"
 #include "shell/apptheme.h"
@@ -182,7 +183,10 @@ void HistoryListColumn::showPaging()
     const bool loading = m_store.isHistoryLoading();
     m_loadMore->setEnabled(!loading);
     m_loadMore->setText(loading ? QString() : u"Load More"_s);
-    m_loadMore->setIcon(loading ? QIcon() : symbolIcon(u"arrow.down.circle"_s, AppTheme::accent(), 14));
+    if (loading)
+        m_loadMore->setIcon(QIcon());
+    else
+        setButtonSymbol(m_loadMore, u"arrow.down.circle"_s, AppTheme::accent(), 14);
     m_loadMoreProgress->setVisible(loading);
 }
 

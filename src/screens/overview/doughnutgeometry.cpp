@@ -1,5 +1,6 @@
 #include "screens/overview/doughnutgeometry.h"
 
+#include "model/formatting.h"
 #include "model/saturating.h"
 
 #include <QCoreApplication>
@@ -153,7 +154,7 @@ QString repositorySymbol(const GroupCard &card)
 
 QString doughnutRepositoryCountText(qsizetype count)
 {
-    return doughnutText("%1 repositories").arg(count);
+    return countedNoun(count, doughnutText("repository"), doughnutText("repositories"));
 }
 
 QString doughnutLegendHelp(SafetyLevel level)

@@ -37,17 +37,23 @@ constexpr qreal kChipGap = 5;
 constexpr qreal kChipSpacing = 16;
 constexpr qreal kCardIconFillOpacity = 0.12;
 
+// The width the chips of the breakdown take side by side.
+qreal chipsWidth(const GroupCardTexts &texts)
+{
+    const QFont font = AppTheme::labelFont();
+    qreal width = 0;
+    for (const BreakdownChip &chip : texts.chips)
+        width += kChipDot + kChipGap + textAdvance(font, chip.text);
+    return width + kChipSpacing * std::max<qsizetype>(0, texts.chips.size() - 1);
+}
+
 // The chips of the breakdown from the trailing edge of `area` leftwards,
 // in their order; their rectangles are returned in the same order.
 QList<QRectF> chipRects(const GroupCardTexts &texts, const QRectF &area)
 {
     const QFont font = AppTheme::labelFont();
     QList<QRectF> rects;
-    qreal width = 0;
-    for (const BreakdownChip &chip : texts.chips)
-        width += kChipDot + kChipGap + textAdvance(font, chip.text);
-    width += kChipSpacing * std::max<qsizetype>(0, texts.chips.size() - 1);
-    qreal x = area.right() - width;
+    qreal x = area.right() - chipsWidth(texts);
     const qreal height = textLineHeight(font);
     for (const BreakdownChip &chip : texts.chips) {
         const qreal w = kChipDot + kChipGap + textAdvance(font, chip.text);
@@ -55,6 +61,24 @@ QList<QRectF> chipRects(const GroupCardTexts &texts, const QRectF &area)
         x += w + kChipSpacing;
     }
     return rects;
+}
+
+// The pill's size when the card shows it, else empty.
+QSizeF pillSize(const GroupCardTexts &texts)
+{
+    if (!texts.showsRecentlyActive)
+        return {};
+    static const QSizeF size = RecentlyActivePill().sizeHint();
+    return size;
+}
+
+// The growth badge's size when the row shows one, else empty.
+QSizeF badgeSize(const GroupCardListModel &model, int row)
+{
+    const std::optional<ScanGrowthChange> &change = model.row(row).growthChange;
+    if (!model.isProject() || !change)
+        return {};
+    return ScanGrowthBadge(*change, false).sizeHint();
 }
 
 void renderWidget(QPainter *painter, QWidget &widget, const QPointF &topLeft)
@@ -70,12 +94,11 @@ void renderWidget(QPainter *painter, QWidget &widget, const QPointF &topLeft)
 
 GroupCardListModel::GroupCardListModel(QObject *parent) : QAbstractListModel(parent) {}
 
-void GroupCardListModel::setRows(QList<Row> rows, bool isProject, bool isScanning)
+void GroupCardListModel::setRows(QList<Row> rows, bool isProject)
 {
     beginResetModel();
     m_rows = std::move(rows);
     m_isProject = isProject;
-    m_isScanning = isScanning;
     m_texts.assign(std::size_t(m_rows.size()), std::nullopt);
     endResetModel();
 }
@@ -89,7 +112,7 @@ const GroupCardTexts &GroupCardListModel::texts(int index) const
 {
     std::optional<GroupCardTexts> &slot = m_texts.at(std::size_t(index));
     if (!slot)
-        slot = groupCardTexts(m_rows.at(index).card, m_isProject, m_isScanning);
+        slot = groupCardTexts(m_rows.at(index).card, m_isProject);
     return *slot;
 }
 
@@ -113,7 +136,7 @@ QVariant GroupCardListModel::data(const QModelIndex &index, int role) const
 
 ProjectGroupCardView::ProjectGroupCardView(QObject *parent) : QStyledItemDelegate(parent) {}
 
-ProjectGroupCardView::Geometry ProjectGroupCardView::geometry(const QRect &row)
+ProjectGroupCardView::Geometry ProjectGroupCardView::geometry(const QRect &row, qreal breakdownWidth)
 {
     Geometry g;
     const QRectF r(row);
@@ -123,11 +146,102 @@ ProjectGroupCardView::Geometry ProjectGroupCardView::geometry(const QRect &row)
                        kChevronSide);
     const qreal top = r.top() + kPadding;
     const qreal height = r.height() - 2 * kPadding;
-    g.breakdown = QRectF(g.chevron.left() - kSpacing - kBreakdownMinimum, top, kBreakdownMinimum, height);
-    g.sizeBlock = QRectF(g.breakdown.left() - kSpacing - kSizeBlockMinimum, top, kSizeBlockMinimum, height);
+    g.breakdown = QRectF(g.chevron.left() - kSpacing - breakdownWidth, top, breakdownWidth, height);
+    const qreal sizeRight = breakdownWidth > 0 ? g.breakdown.left() - kSpacing : g.chevron.left() - kSpacing;
+    g.sizeBlock = QRectF(sizeRight - kSizeBlockMinimum, top, kSizeBlockMinimum, height);
     const qreal titleLeft = g.icon.right() + kSpacing;
-    g.titleBlock = QRectF(titleLeft, top, std::max(kTitleBlockMinimum, g.sizeBlock.left() - 12 - titleLeft), height);
+    g.titleBlock = QRectF(titleLeft, top, std::max(0.0, g.sizeBlock.left() - 12 - titleLeft), height);
     return g;
+}
+
+ProjectGroupCardView::TextLayout ProjectGroupCardView::textLayout(const GroupCardTexts &texts, QSizeF pillSize,
+                                                                  QSizeF badgeSize, const QRect &row)
+{
+    const QFont titleFont = AppTheme::subheadlineFont();
+    const QFont labelFont = AppTheme::labelFont();
+    const QFontMetricsF titleMetrics(titleFont);
+    const QFontMetricsF labelMetrics(labelFont);
+    const qreal titleHeight = titleMetrics.height();
+    const qreal labelHeight = labelMetrics.height();
+    const qreal centreY = QRectF(row).center().y();
+
+    TextLayout layout;
+    // The breakdown as wide as its chips (at least its minimum), unless the
+    // title block would then fall below its own minimum: then no chips.
+    const qreal noneWidth = textAdvance(labelFont, QCoreApplication::translate("Overview", "None"));
+    const qreal wanted = std::max(kBreakdownMinimum, texts.chips.isEmpty() ? noneWidth : chipsWidth(texts));
+    layout.blocks = geometry(row, wanted);
+    if (layout.blocks.titleBlock.width() < kTitleBlockMinimum)
+        layout.blocks = geometry(row, 0);
+    const Geometry &g = layout.blocks;
+
+    // Title block: title (and pill), subtitle.
+    const qreal blockTop = centreY - (titleHeight + 2 + labelHeight) / 2;
+    const qreal pillRoom = pillSize.isEmpty() ? 0 : pillSize.width() + 8;
+    const qreal titleRoom = std::max(0.0, g.titleBlock.width() - pillRoom);
+    layout.elidedTitle = titleMetrics.elidedText(texts.displayTitle, Qt::ElideRight, titleRoom);
+    layout.title = QRectF(g.titleBlock.left(), blockTop,
+                          std::min(titleRoom, textAdvance(titleFont, layout.elidedTitle)), titleHeight);
+    if (!pillSize.isEmpty() && g.titleBlock.width() >= pillSize.width()) {
+        layout.pill = QRectF(QPointF(layout.title.right() + 8, layout.title.center().y() - pillSize.height() / 2),
+                             pillSize);
+    }
+    layout.elidedSubtitle = labelMetrics.elidedText(texts.subtitle, Qt::ElideRight, g.titleBlock.width());
+    layout.subtitle = QRectF(g.titleBlock.left(), blockTop + titleHeight + 2,
+                             std::min(g.titleBlock.width(), textAdvance(labelFont, layout.elidedSubtitle)),
+                             labelHeight);
+
+    // Size block: the amount, then the badge and the safety phrase, trailing.
+    const qreal secondHeight = std::max(labelHeight, badgeSize.height());
+    const qreal sizeTop = centreY - (titleHeight + 2 + secondHeight) / 2;
+    const qreal sizeWidth = std::min(g.sizeBlock.width(), textAdvance(titleFont, texts.sizeText));
+    layout.size = QRectF(g.sizeBlock.right() - sizeWidth, sizeTop, sizeWidth, titleHeight);
+    const qreal secondTop = sizeTop + titleHeight + 2;
+    const qreal badgeRoom = badgeSize.isEmpty() ? 0 : badgeSize.width() + 8;
+    const qreal phraseRoom = std::max(0.0, g.sizeBlock.width() - badgeRoom);
+    layout.elidedPhrase = labelMetrics.elidedText(texts.safetyPhrase, Qt::ElideRight, phraseRoom);
+    const qreal phraseWidth = std::min(phraseRoom, textAdvance(labelFont, layout.elidedPhrase));
+    layout.phrase = QRectF(g.sizeBlock.right() - phraseWidth, secondTop, phraseWidth, secondHeight);
+    if (!badgeSize.isEmpty()) {
+        layout.badge = QRectF(
+            QPointF(layout.phrase.left() - 8 - badgeSize.width(), secondTop + (secondHeight - badgeSize.height()) / 2),
+            badgeSize);
+    }
+
+    // Breakdown: the chips, or "None".
+    if (g.breakdown.width() > 0) {
+        if (texts.chips.isEmpty())
+            layout.none = QRectF(g.breakdown.right() - noneWidth, centreY - labelHeight / 2, noneWidth, labelHeight);
+        else
+            layout.chips = chipRects(texts, g.breakdown);
+    }
+    return layout;
+}
+
+QList<RowTextGeometry::Text> ProjectGroupCardView::rowTexts(const QRect &row, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const GroupCardListModel *>(index.model());
+    if (!model)
+        return {};
+    const GroupCardTexts &texts = model->texts(index.row());
+    const TextLayout layout = textLayout(texts, pillSize(texts), badgeSize(*model, index.row()), row);
+    QList<Text> result{{layout.elidedTitle, layout.title.toAlignedRect()},
+                       {layout.elidedSubtitle, layout.subtitle.toAlignedRect()},
+                       {texts.sizeText, layout.size.toAlignedRect()},
+                       {layout.elidedPhrase, layout.phrase.toAlignedRect()}};
+    if (!layout.pill.isEmpty())
+        result.append({QStringLiteral("Recently active"), layout.pill.toAlignedRect()});
+    if (!layout.badge.isEmpty())
+        result.append({QStringLiteral("growth badge"), layout.badge.toAlignedRect()});
+    for (qsizetype i = 0; i < layout.chips.size(); ++i)
+        result.append({texts.chips.at(i).text, layout.chips.at(i).toAlignedRect()});
+    if (!layout.none.isEmpty())
+        result.append({QCoreApplication::translate("Overview", "None"), layout.none.toAlignedRect()});
+    // Rounded out to whole pixels, neighbours may touch: compare the
+    // rectangles one pixel in from each side.
+    for (Text &text : result)
+        text.rect = text.rect.adjusted(0, 0, -1, -1);
+    return result;
 }
 
 QSize ProjectGroupCardView::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
@@ -148,7 +262,8 @@ void ProjectGroupCardView::paint(QPainter *painter, const QStyleOptionViewItem &
     const GroupCardListModel::Row &data = model->row(row);
     const bool isProject = model->isProject();
     const QRect rowRect = option.rect;
-    const Geometry g = geometry(rowRect);
+    const TextLayout layout = textLayout(texts, pillSize(texts), badgeSize(*model, row), rowRect);
+    const Geometry &g = layout.blocks;
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -170,72 +285,44 @@ void ProjectGroupCardView::paint(QPainter *painter, const QStyleOptionViewItem &
     platform::paintSymbol(*painter, QRectF(g.icon.center() - QPointF(7, 7), QSizeF(14, 14)), texts.symbol, iconColor);
 
     // Title block: title (and pill), subtitle.
-    const QFont titleFont = AppTheme::subheadlineFont();
-    const QFont labelFont = AppTheme::labelFont();
-    const qreal titleHeight = QFontMetricsF(titleFont).height();
-    const qreal labelHeight = QFontMetricsF(labelFont).height();
-    const qreal blockTop = rowRect.center().y() - (titleHeight + 2 + labelHeight) / 2;
-    std::optional<RecentlyActivePill> pill;
-    qreal pillWidth = 0;
-    if (texts.showsRecentlyActive) {
-        pill.emplace();
-        pillWidth = pill->sizeHint().width() + 8;
-    }
-    const QString title = QFontMetricsF(titleFont).elidedText(texts.displayTitle, Qt::ElideRight,
-                                                              std::max(0.0, g.titleBlock.width() - pillWidth));
-    painter->setFont(titleFont);
+    const int line = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    painter->setFont(AppTheme::subheadlineFont());
     painter->setPen(AppTheme::textPrimary());
-    const QRectF titleRect(g.titleBlock.left(), blockTop, g.titleBlock.width() - pillWidth, titleHeight);
-    painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
-    if (pill) {
-        const qreal x = g.titleBlock.left() + textAdvance(titleFont, title) + 8;
-        renderWidget(painter, *pill, QPointF(x, titleRect.center().y() - pill->sizeHint().height() / 2.0));
+    painter->drawText(layout.title, line, layout.elidedTitle);
+    if (!layout.pill.isEmpty()) {
+        RecentlyActivePill pill;
+        renderWidget(painter, pill, layout.pill.topLeft());
     }
-    painter->setFont(labelFont);
+    painter->setFont(AppTheme::labelFont());
     painter->setPen(AppTheme::textTertiary());
-    painter->drawText(QRectF(g.titleBlock.left(), blockTop + titleHeight + 2, g.titleBlock.width(), labelHeight),
-                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      QFontMetricsF(labelFont).elidedText(texts.subtitle, Qt::ElideRight, g.titleBlock.width()));
+    painter->drawText(layout.subtitle, line, layout.elidedSubtitle);
 
     // Size block: amount, then badge and safety phrase, trailing.
-    std::optional<ScanGrowthBadge> badge;
-    if (isProject && data.growthChange)
-        badge.emplace(*data.growthChange, false);
-    const qreal badgeHeight = badge ? badge->sizeHint().height() : 0;
-    const qreal secondHeight = std::max(labelHeight, badgeHeight);
-    const qreal sizeTop = rowRect.center().y() - (titleHeight + 2 + secondHeight) / 2;
-    painter->setFont(titleFont);
+    const int trailing = Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine;
+    painter->setFont(AppTheme::subheadlineFont());
     painter->setPen(texts.sizeIsMeasured ? AppTheme::textPrimary() : AppTheme::textTertiary());
-    painter->drawText(QRectF(g.sizeBlock.left() - 40, sizeTop, g.sizeBlock.width() + 40, titleHeight),
-                      Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, texts.sizeText);
-    const qreal secondTop = sizeTop + titleHeight + 2;
-    const qreal phraseWidth = textAdvance(labelFont, texts.safetyPhrase);
-    painter->setFont(labelFont);
+    painter->drawText(layout.size, trailing, texts.sizeText);
+    painter->setFont(AppTheme::labelFont());
     painter->setPen(AppTheme::color(data.card.dominantSafety));
-    painter->drawText(QRectF(g.sizeBlock.right() - phraseWidth, secondTop, phraseWidth, secondHeight),
-                      Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, texts.safetyPhrase);
-    if (badge) {
-        const qreal x = g.sizeBlock.right() - phraseWidth - 8 - badge->sizeHint().width();
-        renderWidget(painter, *badge, QPointF(x, secondTop + (secondHeight - badgeHeight) / 2));
+    painter->drawText(layout.phrase, trailing, layout.elidedPhrase);
+    if (!layout.badge.isEmpty()) {
+        ScanGrowthBadge badge(*data.growthChange, false);
+        renderWidget(painter, badge, layout.badge.topLeft());
     }
 
     // Breakdown chips, or "None".
-    painter->setFont(labelFont);
-    if (texts.chips.isEmpty()) {
+    if (!layout.none.isEmpty()) {
         painter->setPen(AppTheme::textTertiary());
-        painter->drawText(g.breakdown, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
-                          QCoreApplication::translate("Overview", "None"));
-    } else {
-        const QList<QRectF> rects = chipRects(texts, g.breakdown);
-        for (qsizetype i = 0; i < rects.size(); ++i) {
-            const BreakdownChip &chip = texts.chips.at(i);
-            const QRectF &r = rects.at(i);
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(chip.colourLevel ? AppTheme::color(*chip.colourLevel) : AppTheme::textTertiary());
-            painter->drawEllipse(QRectF(r.left(), r.center().y() - kChipDot / 2, kChipDot, kChipDot));
-            painter->setPen(AppTheme::textSecondary());
-            painter->drawText(r.adjusted(kChipDot + kChipGap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, chip.text);
-        }
+        painter->drawText(layout.none, trailing, QCoreApplication::translate("Overview", "None"));
+    }
+    for (qsizetype i = 0; i < layout.chips.size(); ++i) {
+        const BreakdownChip &chip = texts.chips.at(i);
+        const QRectF &r = layout.chips.at(i);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(chip.colourLevel ? AppTheme::color(*chip.colourLevel) : AppTheme::textTertiary());
+        painter->drawEllipse(QRectF(r.left(), r.center().y() - kChipDot / 2, kChipDot, kChipDot));
+        painter->setPen(AppTheme::textSecondary());
+        painter->drawText(r.adjusted(kChipDot + kChipGap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, chip.text);
     }
 
     if (view->hasOpenAction())
@@ -250,8 +337,8 @@ bool ProjectGroupCardView::helpEvent(QHelpEvent *event, QAbstractItemView *view,
     if (!model || event->type() != QEvent::ToolTip)
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     const GroupCardTexts &texts = model->texts(index.row());
-    const Geometry g = geometry(option.rect);
-    const QList<QRectF> rects = chipRects(texts, g.breakdown);
+    const TextLayout layout = textLayout(texts, pillSize(texts), badgeSize(*model, index.row()), option.rect);
+    const QList<QRectF> &rects = layout.chips;
     for (qsizetype i = 0; i < rects.size(); ++i) {
         if (rects.at(i).contains(event->pos())) {
             QToolTip::showText(event->globalPos(), texts.chips.at(i).toolTip, view);
@@ -259,7 +346,7 @@ bool ProjectGroupCardView::helpEvent(QHelpEvent *event, QAbstractItemView *view,
         }
     }
     const GroupCardListModel::Row &data = model->row(index.row());
-    if (model->isProject() && data.growthChange && g.sizeBlock.contains(event->pos())) {
+    if (model->isProject() && data.growthChange && layout.blocks.sizeBlock.contains(event->pos())) {
         QToolTip::showText(event->globalPos(), growthBadge(*data.growthChange, false).helpText, view);
         return true;
     }
@@ -373,18 +460,19 @@ GroupCardList::GroupCardList(const QString &objectName, QWidget *parent)
     header->addWidget(m_subtitle, 0, Qt::AlignBaseline);
     header->addStretch(1);
     column->addLayout(header);
+    // No explicit minimum on the panel: it would replace the list's own, and
+    // the storage section would squeeze the cards instead of scrolling.
     auto *panel = glassPanel(m_view, 12, AppTheme::panel());
-    panel->setMinimumHeight(12);
     column->addWidget(panel);
 }
 
 void GroupCardList::setContent(const QString &title, const std::optional<QString> &subtitle,
-                               QList<GroupCardListModel::Row> rows, bool isProject, bool isScanning)
+                               QList<GroupCardListModel::Row> rows, bool isProject)
 {
     m_title->setText(title);
     m_subtitle->setText(subtitle.value_or(QString()));
     m_subtitle->setVisible(subtitle.has_value());
-    m_view->cardModel()->setRows(std::move(rows), isProject, isScanning);
+    m_view->cardModel()->setRows(std::move(rows), isProject);
 }
 
 QString GroupCardList::title() const

@@ -6,6 +6,7 @@
 // (ProjectGroupCardView), so that hundreds of repositories cost one widget.
 
 #include "model/groupcard.h"
+#include "screens/common/rowtextgeometry.h"
 #include "screens/overview/overviewtexts.h"
 #include "session/scangrowth.h"
 #include "shell/viewpieces.h"
@@ -36,7 +37,7 @@ public:
 
     explicit GroupCardListModel(QObject *parent = nullptr);
 
-    void setRows(QList<Row> rows, bool isProject, bool isScanning);
+    void setRows(QList<Row> rows, bool isProject);
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
@@ -49,7 +50,6 @@ private:
     QList<Row> m_rows;
     mutable std::vector<std::optional<GroupCardTexts>> m_texts;
     bool m_isProject = false;
-    bool m_isScanning = false;
 };
 
 // One card row, painted:
@@ -59,7 +59,9 @@ private:
 // │        Node · Xcode · 3 packages    [+5 MB] Mostly rebuildable          │
 // └─────────────────────────────────────────────────────────────────────────┘
 //   16 │30│16│ title block ≥ 180 │≥12│ size block ≥ 150 │16│ chips ≥ 180 │16│chevron│16
-class ProjectGroupCardView final : public QStyledItemDelegate {
+// In a row too narrow for every block the chips go first, then the title
+// block gives up width; no two texts ever share a pixel.
+class ProjectGroupCardView final : public QStyledItemDelegate, public RowTextGeometry {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ProjectGroupCardView)
 
@@ -75,7 +77,29 @@ public:
         QRectF breakdown;
         QRectF chevron;
     };
-    static Geometry geometry(const QRect &row);
+    // The blocks of a row whose breakdown is `breakdownWidth` wide (0: none).
+    static Geometry geometry(const QRect &row, qreal breakdownWidth);
+
+    // Where each text of a card is drawn: one function of the card's texts,
+    // the sizes of its pill and badge (empty when it has none) and the row,
+    // which paint, the tool tips and rowTexts all read.
+    struct TextLayout {
+        Geometry blocks;
+        QRectF title;
+        QString elidedTitle;
+        QRectF pill;
+        QRectF subtitle;
+        QString elidedSubtitle;
+        QRectF size;
+        QRectF phrase;
+        QString elidedPhrase;
+        QRectF badge;
+        QList<QRectF> chips; // dot and text of each chip, in order
+        QRectF none;         // "None" when the card has no chips
+    };
+    static TextLayout textLayout(const GroupCardTexts &texts, QSizeF pillSize, QSizeF badgeSize, const QRect &row);
+
+    QList<Text> rowTexts(const QRect &row, const QModelIndex &index) const override;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -124,7 +148,7 @@ public:
     GroupCardList(const QString &objectName, QWidget *parent = nullptr);
 
     void setContent(const QString &title, const std::optional<QString> &subtitle, QList<GroupCardListModel::Row> rows,
-                    bool isProject, bool isScanning);
+                    bool isProject);
     void setOnOpen(std::function<void(const GroupCard &)> onOpen) { m_view->setOnOpen(std::move(onOpen)); }
 
     GroupCardListView *view() const { return m_view; }

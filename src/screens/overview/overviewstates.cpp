@@ -5,6 +5,7 @@
 #include "kits/ui/tokens.h"
 #include "platform/symbols/symbols.h"
 #include "screens/common/busyindicator.h"
+#include "screens/common/buttonsymbol.h"
 #include "screens/common/elidedlabel.h"
 #include "screens/common/paddedbutton.h"
 #include "screens/overview/overviewpieces.h"
@@ -61,8 +62,7 @@ QPushButton *makeOverviewButton(const QString &title, const QString &objectName,
 void setButtonSymbol(QPushButton *button, const QString &symbol, const QColor &color)
 {
     const int side = button->font().pixelSize() > 0 ? button->font().pixelSize() : 13;
-    button->setIcon(QIcon(QPixmap::fromImage(platform::renderSymbol(symbol, color, QSize(side, side), 2.0))));
-    button->setIconSize(QSize(side, side));
+    setButtonSymbol(button, symbol, color, side);
 }
 
 OverviewInitialState::OverviewInitialState(AppStore &store, QWidget *parent)

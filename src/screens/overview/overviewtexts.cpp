@@ -2,6 +2,7 @@
 
 #include "model/formatting.h"
 #include "model/saturating.h"
+#include "screens/common/pathtext.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -72,8 +73,9 @@ qsizetype projectCardCount(const QList<GroupCard> &projectCards)
 
 QString overviewHeadline(qint64 reclaimableBytes, qsizetype projectCount)
 {
-    return overviewText("%1 reclaimable across %2 projects")
-        .arg(formatBytes(reclaimableBytes), QString::number(projectCount));
+    return overviewText("%1 reclaimable across %2")
+        .arg(formatBytes(reclaimableBytes),
+             countedNoun(projectCount, overviewText("project"), overviewText("projects")));
 }
 
 QString overviewBreakdown(qint64 safeBytes, qint64 reviewBytes)
@@ -126,8 +128,9 @@ InitialStateContent initialStateContent(const InitialStateInputs &inputs)
         content.row = 4;
         content.symbol = QStringLiteral("folder.badge.plus");
         content.title = overviewText("Choose folders to scan.");
-        content.message = overviewText(
-            "Add a development root such as ~/Developer or ~/Projects to map what's using your disk.");
+        content.message = overviewText("Add a development root such as %1 or %2 to map what's using your disk.")
+                              .arg(unbreakablePath(QStringLiteral("~/Developer")),
+                                   unbreakablePath(QStringLiteral("~/Projects")));
     }
     if (inputs.hasScanned)
         content.lastScanLine = inputs.lastScanText;
@@ -214,12 +217,12 @@ StorageSectionParts storageSectionParts(GroupingMode mode, OverviewVisualization
 
 QString projectsListSubtitle(qsizetype count)
 {
-    return overviewText("%1 repositories").arg(count);
+    return countedNoun(count, overviewText("repository"), overviewText("repositories"));
 }
 
 QString groupListSubtitle(qsizetype count)
 {
-    return overviewText("%1 groups").arg(count);
+    return countedNoun(count, overviewText("group"), overviewText("groups"));
 }
 
 QString safetyPhrase(SafetyLevel level)
@@ -237,7 +240,7 @@ QString safetyPhrase(SafetyLevel level)
     return {};
 }
 
-GroupCardTexts groupCardTexts(const GroupCard &card, bool isProject, bool isScanning)
+GroupCardTexts groupCardTexts(const GroupCard &card, bool isProject)
 {
     GroupCardTexts texts;
     texts.symbol = isProject ? QStringLiteral("shippingbox") : QStringLiteral("externaldrive");
@@ -256,14 +259,14 @@ GroupCardTexts groupCardTexts(const GroupCard &card, bool isProject, bool isScan
             parts.append(overviewText("%1 packages").arg(card.subprojectCount));
         texts.subtitle = parts.join(separator);
     } else {
-        texts.subtitle = itemCount == 1 ? overviewText("1 artefact") : overviewText("%1 artefacts").arg(itemCount);
+        texts.subtitle = countedNoun(itemCount, overviewText("artefact"), overviewText("artefacts"));
     }
 
     texts.sizeIsMeasured = card.reclaimableBytes.has_value();
     if (card.reclaimableBytes)
         texts.sizeText = formatBytes(*card.reclaimableBytes);
     else
-        texts.sizeText = isScanning ? overviewText("Measuring\u2026") : QStringLiteral("\u2014");
+        texts.sizeText = overviewText("Measuring\u2026");
     texts.safetyPhrase = safetyPhrase(card.dominantSafety);
 
     const auto addChip = [&texts](const QString &name, SafetyLevel colour, qint64 bytes) {
@@ -276,8 +279,9 @@ GroupCardTexts groupCardTexts(const GroupCard &card, bool isProject, bool isScan
     addChip(overviewText("Review"), SafetyLevel::reviewFirst, saturatingAdd(card.costlyBytes, card.reviewBytes));
     addChip(overviewText("Protected"), SafetyLevel::protected_, card.protectedBytes);
 
-    texts.accessibleName = overviewText("%1, %2 reclaimable, %3 artefacts, %4")
-                               .arg(card.title, formatBytes(card.reclaimableBytes), QString::number(itemCount),
+    texts.accessibleName = overviewText("%1, %2 reclaimable, %3, %4")
+                               .arg(card.title, formatBytes(card.reclaimableBytes),
+                                    countedNoun(itemCount, overviewText("artefact"), overviewText("artefacts")),
                                     texts.safetyPhrase);
     return texts;
 }

@@ -172,7 +172,7 @@ QString safetyPhrase(SafetyLevel level);
 
 // An unknown size reads "Measuring…" only while a scan runs; afterwards the
 // sizes still missing will not come, and the row shows "—".
-GroupCardTexts groupCardTexts(const GroupCard &card, bool isProject, bool isScanning);
+GroupCardTexts groupCardTexts(const GroupCard &card, bool isProject);
 
 QString groupCardAccessibleHint();
 

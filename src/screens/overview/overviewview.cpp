@@ -6,6 +6,7 @@
 #include "downloads/downloadsreportcontroller.h"
 #include "model/saturating.h"
 #include "screens/common/flowrowlayout.h"
+#include "screens/common/minutetimer.h"
 #include "screens/common/paddedbutton.h"
 #include "screens/common/segmentedcontrol.h"
 #include "screens/common/widthfitcontainer.h"
@@ -54,10 +55,13 @@ QWidget *symbolLine(const QString &symbol, const QColor &color, const QFont &fon
     return line;
 }
 
+// A child never shown nor hidden reads as hidden until its parent shows it,
+// and a layout that takes it in shows it on the next turn: only an explicit
+// hide keeps it hidden, so the first call always sets the state.
 template <typename T>
 void setVisibleIfChanged(T *widget, bool visible)
 {
-    if (widget->isHidden() == visible)
+    if (widget->isHidden() == visible || !widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
         widget->setVisible(visible);
 }
 
@@ -110,13 +114,13 @@ OverviewView::OverviewView(AppStore &store, QSettings *settings, QWidget *parent
     m_statePanelLayout->addStretch(1);
     m_contentStack->addWidget(m_statePanel);
 
-    // Overview proper: the top section stays, the storage scrolls.
+    // Overview proper: the top section and the storage scroll together, so
+    // that a short window still shows every banner and the header whole.
     m_scrollPage = new QWidget;
     m_scrollPage->setObjectName(QStringLiteral("overviewContent"));
     auto *scrollLayout = new QVBoxLayout(m_scrollPage);
     scrollLayout->setContentsMargins(0, 0, 0, 0);
     scrollLayout->setSpacing(0);
-    scrollLayout->addWidget(buildTopSection());
 
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("overview-card-scroll"));
@@ -127,7 +131,12 @@ OverviewView::OverviewView(AppStore &store, QSettings *settings, QWidget *parent
     m_scroll->viewport()->setAutoFillBackground(false);
     auto *scrollContent = new QWidget;
     scrollContent->setAutoFillBackground(false);
-    auto *scrollContentLayout = new QHBoxLayout(scrollContent);
+    auto *scrollColumn = new QVBoxLayout(scrollContent);
+    scrollColumn->setContentsMargins(0, 0, 0, 0);
+    scrollColumn->setSpacing(0);
+    scrollColumn->addWidget(buildTopSection());
+    auto *scrollContentLayout = new QHBoxLayout;
+    scrollColumn->addLayout(scrollContentLayout, 1);
     scrollContentLayout->setContentsMargins(32, 24, 32, 32);
     m_storage = new QWidget;
     m_storage->setObjectName(QStringLiteral("overviewStorage"));
@@ -191,6 +200,7 @@ OverviewView::OverviewView(AppStore &store, QSettings *settings, QWidget *parent
     if (DownloadsReportController *downloads = store.downloads())
         connect(downloads, &DownloadsReportController::reportChanged, this, dirty);
 
+    refreshEveryMinute(this, [this] { refreshRelativeTexts(); });
     m_rebuildTimer.setSingleShot(true);
     connect(&m_rebuildTimer, &QTimer::timeout, this, &OverviewView::rebuildIfDirty);
     m_dirty = true;
@@ -445,6 +455,7 @@ QWidget *OverviewView::buildHeader()
     }
     connect(m_reviewButton, &QPushButton::clicked, this, &OverviewView::reviewCleanPlan);
     m_scanButton = makeOverviewButton(overviewText("Scan Again"), QStringLiteral("overviewScanButton"));
+    setButtonSymbol(m_scanButton, QStringLiteral("arrow.clockwise"), AppTheme::textPrimary());
     m_scanButton->setMinimumHeight(m_reviewButton->sizeHint().height());
     connect(m_scanButton, &QPushButton::clicked, this, &OverviewView::toggleScan);
     buttonRow->addWidget(m_reviewButton);
@@ -537,6 +548,18 @@ void OverviewView::rebuildOverview()
     rebuildStorage();
 }
 
+void OverviewView::refreshRelativeTexts()
+{
+    // Only the texts that tell the time since the last scan; the rest of the
+    // screen has not changed.
+    if (showsGroup() || m_dirty)
+        return;
+    if (m_content == OverviewContent::overview)
+        rebuildStatusArea();
+    else if (m_content == OverviewContent::initialPanel)
+        m_initialState->refresh();
+}
+
 void OverviewView::rebuildStatusArea()
 {
     const ScanSessionController &session = m_store.scanSession();
@@ -614,7 +637,6 @@ void OverviewView::rebuildHeader(const QList<GroupCard> &wholeProjectCards)
 void OverviewView::rebuildStorage()
 {
     const GroupingMode mode = m_store.groupingMode();
-    const bool scanning = m_store.scanSession().isScanning();
     const QList<GroupCard> cards = m_store.overviewCards(mode);
     const StorageCards split = storageCards(cards, mode);
     const std::optional<ScanGrowthComparison> comparison = m_store.growthComparison();
@@ -648,15 +670,14 @@ void OverviewView::rebuildStorage()
     setVisibleIfChanged(m_projectsList, parts.projectStorage == ProjectStorage::list);
     if (parts.projectStorage == ProjectStorage::list)
         m_projectsList->setContent(overviewText("Projects"), projectsListSubtitle(split.groupCards.size()),
-                                   rows(split.groupCards, true), true, scanning);
+                                   rows(split.groupCards, true), true);
     setVisibleIfChanged(m_systemList, parts.systemList);
     if (parts.systemList)
-        m_systemList->setContent(overviewText("System storage"), std::nullopt, rows(split.systemCards, false), false,
-                                 scanning);
+        m_systemList->setContent(overviewText("System storage"), std::nullopt, rows(split.systemCards, false), false);
     setVisibleIfChanged(m_groupList, parts.groupList);
     if (parts.groupList)
         m_groupList->setContent(overviewText(enumRow(mode).title), groupListSubtitle(split.groupCards.size()),
-                                rows(split.groupCards, false), false, scanning);
+                                rows(split.groupCards, false), false);
 }
 
 void OverviewView::syncDownloadsSheet()

@@ -78,6 +78,7 @@ private:
     void rebuildStatePanel();
     void rebuildOverview();
     void rebuildStatusArea();
+    void refreshRelativeTexts();
     void rebuildHeader(const QList<GroupCard> &wholeProjectCards);
     void rebuildStorage();
     void syncDownloadsSheet();

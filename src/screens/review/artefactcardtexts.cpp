@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace tarnel {
 
 namespace {
@@ -120,7 +122,12 @@ QList<RiskLine> riskLines(const ArtefactItem &item)
             {artefactCardText("This project changed recently, so Tarnel leaves it out of the safe recommendation set."),
              QStringLiteral("clock.badge.exclamationmark"), CardTone::review});
     }
-    if (item.riskNote)
+    // The scan writes the recently-active sentence as the item's risk note
+    // too: a note that repeats a line already shown is left out.
+    const bool repeats = item.riskNote && std::any_of(lines.cbegin(), lines.cend(), [&item](const RiskLine &line) {
+                             return line.text == *item.riskNote;
+                         });
+    if (item.riskNote && !repeats)
         lines.append({*item.riskNote, QStringLiteral("exclamationmark.triangle"), CardTone::costly});
     if (lines.isEmpty()) {
         lines.append(

@@ -89,9 +89,9 @@ QString groupTitle(const OpenedGroup &group)
     return group.name;
 }
 
-QString groupSubtitle(std::optional<qint64> reclaimableBytes, qsizetype artefactCount, bool isScanning)
+QString groupSubtitle(std::optional<qint64> reclaimableBytes, qsizetype artefactCount)
 {
-    if (!reclaimableBytes && isScanning) {
+    if (!reclaimableBytes) {
         return artefactCount == 1 ? groupDetailText("Measuring 1 artefact\u2026")
                                   : groupDetailText("Measuring %1 artefacts\u2026").arg(QString::number(artefactCount));
     }

@@ -63,7 +63,7 @@ QString groupTitle(const OpenedGroup &group);
 // bytes. Without them, "Measuring 3 artefacts…" only while a scan runs: sizes
 // that are missing after a scan ended will not come, so then the measured
 // form shows "—" for the bytes.
-QString groupSubtitle(std::optional<qint64> reclaimableBytes, qsizetype artefactCount, bool isScanning);
+QString groupSubtitle(std::optional<qint64> reclaimableBytes, qsizetype artefactCount);
 
 // "Docker, Node, Xcode": the ecosystems' titles in plain code-unit order.
 QString toolchainList(const std::set<EcosystemCategory> &ecosystems);

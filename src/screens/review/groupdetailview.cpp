@@ -12,6 +12,7 @@
 #include "screens/review/artefactcardlist.h"
 #include "screens/review/filterchip.h"
 #include "screens/review/itemdetailpanel.h"
+#include "screens/review/reviewpieces.h"
 #include "shell/apptheme.h"
 #include "shell/pillgeometry.h"
 #include "shell/viewpieces.h"
@@ -21,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QShortcut>
@@ -290,9 +292,9 @@ QWidget *GroupDetailView::makeSelectionBar()
     bar->addLayout(texts, 1);
     bar->addSpacing(kBarSpacing);
 
-    auto *select = new orv::ORVButton(orv::ORVButtonVariant::secondary, orv::ORVButtonSize::sm, QString());
-    select->setObjectName(QStringLiteral("groupSelectButton"));
-    select->setLabelFont(AppTheme::captionFont());
+    // The platform's bordered button, as "Clear" and "Select Safe" on the
+    // Review screen.
+    QPushButton *select = review::makeButton(QString(), QStringLiteral("groupSelectButton"));
     connect(select, &QAbstractButton::clicked, this, [this] {
         if (m_store.selectedCountInGroup(m_group) > 0)
             m_store.deselectGroup(m_group);
@@ -360,8 +362,7 @@ void GroupDetailView::rebuildHeader()
         m_badge->setObjectName(QStringLiteral("groupSafetyBadge"));
         static_cast<QHBoxLayout *>(m_titleRow->layout())->insertWidget(1, m_badge, 0, Qt::AlignVCenter);
     }
-    m_subtitle->setText(groupSubtitle(m_card ? m_card->reclaimableBytes : std::nullopt, m_items.size(),
-                                      m_store.scanSession().isScanning()));
+    m_subtitle->setText(groupSubtitle(m_card ? m_card->reclaimableBytes : std::nullopt, m_items.size()));
 
     const QList<HeaderChip> chips = headerChips(m_card, m_group.mode, m_store.groupProjects(m_group),
                                                 QDateTime::currentDateTime());
@@ -407,7 +408,7 @@ void GroupDetailView::rebuildSelectionBar()
         return;
     m_selectionHeadline->setText(texts->headline);
     m_selectionCaption->setText(texts->caption);
-    m_selectButton->setText(texts->selectButtonTitle);
+    review::setButtonTitle(m_selectButton, texts->selectButtonTitle);
     m_moveButton->setText(texts->moveTitle);
     m_moveButton->setEnabled(texts->moveEnabled);
 }

@@ -24,6 +24,7 @@ class QLabel;
 class QScrollArea;
 class QVariantAnimation;
 class QAbstractButton;
+class QPushButton;
 
 namespace tarnel {
 
@@ -104,7 +105,7 @@ private:
     GlassPanel *m_selectionBar = nullptr;
     QLabel *m_selectionHeadline = nullptr;
     QLabel *m_selectionCaption = nullptr;
-    QAbstractButton *m_selectButton = nullptr;
+    QPushButton *m_selectButton = nullptr;
     QAbstractButton *m_moveButton = nullptr;
     ArtefactCardListView *m_cards = nullptr;
     QLabel *m_noMatch = nullptr;

@@ -1,6 +1,7 @@
 #include "screens/review/reviewpieces.h"
 
 #include "platform/symbols/symbols.h"
+#include "screens/common/buttonsymbol.h"
 #include "screens/common/paddedbutton.h"
 #include "screens/common/plaintext.h"
 #include "shell/apptheme.h"
@@ -78,13 +79,8 @@ QPushButton *makeButton(const QString &title, const QString &objectName, const Q
     button->setFont(AppTheme::subheadlineFont());
     button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);
-    if (!symbol.isEmpty()) {
-        const QColor color = prominent ? QColor(Qt::white) : AppTheme::textPrimary();
-        const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-        QImage image = platform::renderSymbol(symbol, color, QSize(14, 14), ratio);
-        image.setDevicePixelRatio(ratio);
-        button->setIcon(QIcon(QPixmap::fromImage(image)));
-    }
+    if (!symbol.isEmpty())
+        setButtonSymbol(button, symbol, prominent ? QColor(Qt::white) : AppTheme::textPrimary(), 14);
     QPalette palette = button->palette();
     if (prominent) {
         palette.setColor(QPalette::Button, AppTheme::accent());

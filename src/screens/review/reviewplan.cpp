@@ -226,11 +226,6 @@ RowMark rowMark(bool interactive, bool selected, bool docker, SafetyLevel sectio
     return sectionLevel == SafetyLevel::protected_ ? RowMark::protectedLock : RowMark::lock;
 }
 
-QString countedNoun(qint64 count, const QString &singular, const QString &plural)
-{
-    return QString::number(count) + u' ' + (count == 1 ? singular : plural);
-}
-
 SelectionHeadline selectionHeadline(const QSet<QUuid> &selectedIDs, const CleanPlanSummary &plan)
 {
     if (selectedIDs.isEmpty())

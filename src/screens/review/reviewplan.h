@@ -27,6 +27,8 @@ ScreenState screenState(bool hasArtefacts, bool hasWriteAuthorization);
 // From this width on the drawer stands beside the list, 320 wide.
 constexpr int wideLayoutMinimumWidth = 880;
 constexpr int wideDrawerWidth = 320;
+// The plan list never shows fewer than a few rows.
+constexpr int listMinimumHeight = 240;
 inline bool isWideLayout(int width)
 {
     return width >= wideLayoutMinimumWidth;
@@ -117,8 +119,5 @@ QList<ArtefactItem> visibleSafeCandidates(const QList<ArtefactItem> &safeDefault
                                           const std::optional<ReviewFocus> &focus);
 bool allSelected(const QList<ArtefactItem> &candidates, const QSet<QUuid> &selectedIDs);
 bool selectButtonEnabled(const QList<ArtefactItem> &candidates, const QSet<QUuid> &selectedIDs, bool isCleaning);
-
-// "1 item", "0 items", "3 items".
-QString countedNoun(qint64 count, const QString &singular, const QString &plural);
 
 } // namespace tarnel::review

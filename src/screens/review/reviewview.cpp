@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QStackedWidget>
 
@@ -49,6 +50,24 @@ private:
 
 namespace {
 
+// A page in a vertical scroll area of its own: a window shorter than the
+// page's minimum scrolls it instead of squeezing its parts over each other.
+QScrollArea *scrollingPage(QWidget *page)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(page->objectName() + u"-scroll"_s);
+    // Not a Tab stop: the keyboard goes to the page's controls.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(page);
+    // setWidget turns the page's background on; the gradient shows through.
+    page->setAutoFillBackground(false);
+    return scroll;
+}
+
 QWidget *filler(QWidget *parent)
 {
     auto *widget = new QWidget(parent);
@@ -68,9 +87,8 @@ ReviewView::ReviewView(AppStore &store, QWidget *parent) : QWidget(parent), m_st
     m_emptyPage = buildEmptyPage();
     m_scanNeededPage = buildScanNeededPage();
     m_planPage = buildPlanPage();
-    m_pages->addWidget(m_emptyPage);
-    m_pages->addWidget(m_scanNeededPage);
-    m_pages->addWidget(m_planPage);
+    for (QWidget *page : {m_emptyPage, m_scanNeededPage, m_planPage})
+        m_pages->addWidget(scrollingPage(page));
     applyLayout(true);
 
     ScanSessionController &session = store.scanSession();
@@ -277,6 +295,9 @@ QWidget *ReviewView::buildPlanPage()
     m_model = new PlanListModel(this);
     AppStore &store = m_store;
     m_list = new PlanListView(m_model, [&store](const ArtefactItem &item) { store.toggleSelection(item); });
+    // However short the window, the list keeps room for a few rows; the page
+    // scrolls instead.
+    m_list->setMinimumHeight(review::listMinimumHeight);
     m_listStack = new QStackedWidget;
     m_listStack->addWidget(m_list);
     m_listStack->addWidget(buildFocusEmptyPanel());
@@ -299,6 +320,16 @@ QWidget *ReviewView::buildPlanPage()
     m_planLayout->addWidget(m_divider);
     m_planLayout->addWidget(m_drawerHolder);
     return page;
+}
+
+void ReviewView::showPage(QWidget *page)
+{
+    for (QWidget *holder = page; holder; holder = holder->parentWidget()) {
+        if (m_pages->indexOf(holder) >= 0) {
+            m_pages->setCurrentWidget(holder);
+            return;
+        }
+    }
 }
 
 void ReviewView::applyLayout(bool wide)
@@ -353,14 +384,14 @@ void ReviewView::refreshNow()
         m_emptyMessage->setText(scanned ? u"The latest scan found no developer artefacts to add to a clean plan."_s
                                         : u"Run a scan first. Tarnel will list every candidate here before anything "
                                           u"can move to Trash."_s);
-        m_pages->setCurrentWidget(m_emptyPage);
+        showPage(m_emptyPage);
         return;
     }
     case review::ScreenState::scanNeeded: {
         const std::optional<QString> lastScan = m_store.lastScanText();
         m_lastScan->setText(lastScan.value_or(QString()));
         m_lastScan->setVisible(lastScan.has_value());
-        m_pages->setCurrentWidget(m_scanNeededPage);
+        showPage(m_scanNeededPage);
         return;
     }
     case review::ScreenState::plan:
@@ -409,7 +440,7 @@ void ReviewView::refreshNow()
     state.showsExport = true;
     state.fixedWidth = m_wide ? std::optional<int>(review::wideDrawerWidth) : std::nullopt;
     m_drawer->setState(state);
-    m_pages->setCurrentWidget(m_planPage);
+    showPage(m_planPage);
 }
 
 } // namespace tarnel

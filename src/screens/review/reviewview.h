@@ -50,6 +50,7 @@ protected:
 private:
     void scheduleRefresh(bool entriesChanged);
     void applyLayout(bool wide);
+    void showPage(QWidget *page);
     QWidget *buildEmptyPage();
     QWidget *buildScanNeededPage();
     QWidget *buildPlanPage();

@@ -6,6 +6,7 @@
 #include "model/paths.h"
 #include "screens/common/flowrowlayout.h"
 #include "screens/common/paddedbutton.h"
+#include "screens/common/pathtext.h"
 #include "screens/common/plaintext.h"
 #include "screens/common/toggleswitch.h"
 #include "screens/settings/scanrootrow.h"
@@ -17,11 +18,11 @@
 #include "shell/folderpicker.h"
 #include "shell/viewpieces.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollArea>
@@ -32,6 +33,34 @@
 namespace tarnel {
 
 namespace {
+
+// A still picture of the step that is leaving, drawn at a falling opacity.
+// It paints its own opacity: the cover the flow sits on already carries an
+// opacity effect, and effects must not nest (two painters on one device).
+class FadingPicture final : public QWidget {
+public:
+    FadingPicture(const QPixmap &picture, QWidget *parent) : QWidget(parent), m_picture(picture)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setOpacity(qreal opacity)
+    {
+        m_opacity = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(m_opacity);
+        painter.drawPixmap(rect(), m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+    qreal m_opacity = 1;
+};
 
 // A glass panel holding a column: leading, 12 apart, inset 24.
 GlassPanel *columnPanel(QVBoxLayout *&column, const QString &objectName)
@@ -68,7 +97,20 @@ WelcomeStep::WelcomeStep(SettingsStore &settings, std::function<void()> onChoose
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("onboarding-welcome"));
-    auto *outer = new QVBoxLayout(this);
+    // A window too short for the card scrolls it rather than squeezing it.
+    auto *holder = new QVBoxLayout(this);
+    holder->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("welcome-step-scroll"));
+    // Not a Tab stop: the keyboard goes to the step's controls.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    holder->addWidget(scroll);
+    auto *content = new QWidget;
+    auto *outer = new QVBoxLayout(content);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(16);
     outer->addStretch(1);
@@ -129,6 +171,8 @@ WelcomeStep::WelcomeStep(SettingsStore &settings, std::function<void()> onChoose
 
     outer->addWidget(new StoreErrorSlot(settings, QStringLiteral("onboarding-welcome-banner")));
     outer->addStretch(1);
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);
 
     connect(choose, &QPushButton::clicked, this, [action = std::move(onChooseFolders)] { action(); });
     connect(scanLocations, &QPushButton::clicked, this, [action = std::move(onScanDeveloperLocations)] { action(); });
@@ -157,20 +201,22 @@ FolderAccessStep::FolderAccessStep(SettingsStore &settings, std::function<void()
     outer->addWidget(scroll);
 
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(24);
     scroll->setWidget(content);
+    // setWidget turns the content's background on; the gradient shows through.
+    content->setAutoFillBackground(false);
 
     auto *header = new QVBoxLayout;
     header->setSpacing(8);
     header->addWidget(
         textLabel(QStringLiteral("Choose folders to scan"), AppTheme::largeTitleFont(), AppTheme::textPrimary()));
-    header->addWidget(
-        textLabel(QStringLiteral("Pick the development roots Tarnel should map \u2014 like ~/Developer or "
-                                 "~/Projects. Tarnel never scans your whole home folder."),
-                  AppTheme::bodyFont(), AppTheme::textSecondary()));
+    header->addWidget(textLabel(
+        QStringLiteral("Pick the development roots Tarnel should map \u2014 like %1 or %2. Tarnel never "
+                       "scans your whole home folder.")
+            .arg(unbreakablePath(QStringLiteral("~/Developer")), unbreakablePath(QStringLiteral("~/Projects"))),
+        AppTheme::bodyFont(), AppTheme::textSecondary()));
     column->addLayout(header);
 
     QVBoxLayout *folders = nullptr;
@@ -423,12 +469,10 @@ void OnboardingView::setStep(Step step)
     // The old step fades out over the new one as a still picture: an
     // opacity effect on the live, scrolling step would redraw all of it
     // offscreen on every frame.
-    QLabel *fading = nullptr;
+    FadingPicture *fading = nullptr;
     if (orv::ORVMotion::animationsEnabled() && previous && previous->isVisible()) {
-        fading = new QLabel(previous->parentWidget());
-        fading->setPixmap(previous->grab());
+        fading = new FadingPicture(previous->grab(), previous->parentWidget());
         fading->setGeometry(previous->geometry());
-        fading->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     m_step = step;
     QWidget *shown = step == Step::welcome ? static_cast<QWidget *>(m_welcome) : m_folders;
@@ -438,15 +482,13 @@ void OnboardingView::setStep(Step step)
         return;
     fading->show();
     fading->raise();
-    auto *opacity = new QGraphicsOpacityEffect(fading);
-    fading->setGraphicsEffect(opacity);
     auto *animation = new QVariantAnimation(fading);
     animation->setDuration(orv::ORVMotion::milliseconds(orv::ORVMotion::pageFade));
     animation->setEasingCurve(orv::ORVMotion::curve);
     animation->setStartValue(1.0);
     animation->setEndValue(0.0);
-    connect(animation, &QVariantAnimation::valueChanged, opacity,
-            [opacity](const QVariant &value) { opacity->setOpacity(value.toReal()); });
+    connect(animation, &QVariantAnimation::valueChanged, fading,
+            [fading](const QVariant &value) { fading->setOpacity(value.toReal()); });
     connect(animation, &QVariantAnimation::finished, fading, &QObject::deleteLater);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

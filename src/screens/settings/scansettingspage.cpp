@@ -4,6 +4,7 @@
 #include "config/settingsstore.h"
 #include "model/paths.h"
 #include "screens/common/flowrowlayout.h"
+#include "screens/common/pathtext.h"
 #include "screens/common/plaintext.h"
 #include "screens/settings/scanrootrow.h"
 #include "screens/settings/screenparts.h"
@@ -101,7 +102,8 @@ QWidget *ScanSettingsPage::foldersBlock()
     column->addLayout(header);
 
     m_noRoots = textLabel(
-        QStringLiteral("No folders added yet. Add a development root such as ~/Developer or ~/Projects."),
+        QStringLiteral("No folders added yet. Add a development root such as %1 or %2.")
+            .arg(unbreakablePath(QStringLiteral("~/Developer")), unbreakablePath(QStringLiteral("~/Projects"))),
         AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("settings-no-roots"));
     m_noRoots->setContentsMargins(0, 8, 0, 8);
     column->addWidget(m_noRoots);

@@ -2,6 +2,7 @@
 
 #include "config/persistence.h"
 #include "platform/symbols/symbols.h"
+#include "screens/common/buttonsymbol.h"
 #include "screens/common/elidedlabel.h"
 #include "screens/common/paddedbutton.h"
 #include "shell/apptheme.h"
@@ -66,10 +67,8 @@ QPushButton *borderedButton(const QString &title, const QString &objectName, con
     button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(26);
-    if (symbol) {
-        button->setIcon(symbolIcon(*symbol, AppTheme::textPrimary(), 12));
-        button->setIconSize(QSize(12, 12));
-    }
+    if (symbol)
+        setButtonSymbol(button, *symbol, AppTheme::textPrimary(), 12);
     return button;
 }
 

@@ -1,4 +1,5 @@
 #include "screens/common/busyindicator.h"
+#include "screens/common/buttonsymbol.h"
 #include "screens/common/confirmationbox.h"
 #include "screens/common/elidedlabel.h"
 #include "screens/common/plaintext.h"
@@ -8,6 +9,7 @@
 #include "support/colordistance.h"
 #include "support/recordingdesktop.h"
 
+#include "kits/ui/fonts.h"
 #include "kits/ui/tokens.h"
 
 #include <QAction>
@@ -268,4 +270,61 @@ TEST(CommonControls, Screenshot)
     const QString folder = QStringLiteral(TARNEL_SCREENSHOT_DIR);
     QDir().mkpath(folder);
     EXPECT_TRUE(panel.grab().save(folder + QStringLiteral("/common-controls.png")));
+}
+
+// A button's symbol and title stand apart: the style alone leaves 4 pixels,
+// which reads as one glyph ("⊗Clear").
+TEST(ButtonSymbol, LeavesTheGapBetweenSymbolAndTitle)
+{
+    for (const char *symbol : {"xmark.circle", "checkmark.circle", "trash"}) {
+        QPushButton button(QStringLiteral("Clear"));
+        QPalette palette = button.palette();
+        palette.setColor(QPalette::Button, QColor(40, 40, 40));
+        palette.setColor(QPalette::ButtonText, Qt::white);
+        button.setPalette(palette);
+        setButtonSymbol(&button, QString::fromLatin1(symbol), Qt::white, 14);
+        button.resize(button.sizeHint());
+        const QImage image = button.grab().toImage();
+        const qreal scale = image.devicePixelRatio();
+        // Columns with light ink along the button's middle band.
+        QList<bool> ink;
+        for (int x = 0; x < image.width(); ++x) {
+            bool any = false;
+            for (int y = int(image.height() * 0.3); y < int(image.height() * 0.7) && !any; ++y)
+                any = image.pixelColor(x, y).lightness() > 150;
+            ink.append(any);
+        }
+        const qsizetype iconStart = ink.indexOf(true);
+        ASSERT_GE(iconStart, 0) << symbol;
+        const qsizetype iconEnd = ink.indexOf(false, iconStart);
+        const qsizetype textStart = ink.indexOf(true, iconEnd);
+        ASSERT_GT(textStart, iconEnd) << symbol;
+        EXPECT_GE((textStart - iconEnd) / scale, buttonSymbolGap - 1) << symbol;
+        // A wider icon must not cost the title its room.
+        EXPECT_GE(button.sizeHint().width(),
+                  button.fontMetrics().horizontalAdvance(button.text()) + 14 + buttonSymbolGap);
+    }
+}
+
+// Alerts speak in the application's font and are wide enough for their
+// title, which a window manager would otherwise cut.
+TEST(ConfirmationBox, UsesTheApplicationFontAndFitsItsTitle)
+{
+    QWidget parent;
+    parent.resize(800, 600);
+    parent.show();
+    Confirmation confirmation;
+    confirmation.objectName = QStringLiteral("alert");
+    confirmation.title = QStringLiteral("Move Selected Items to Trash?");
+    confirmation.text = QStringLiteral("Move 3 items to Trash?");
+    confirmation.informativeText = QStringLiteral("They can be put back from the Trash.");
+    confirmation.buttons = {{QStringLiteral("Cancel"), QMessageBox::RejectRole, QStringLiteral("cancel")},
+                            {QStringLiteral("Move to Trash"), QMessageBox::DestructiveRole, QStringLiteral("move")}};
+    QPointer<QMessageBox> box = openConfirmation(&parent, confirmation, {});
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->font().family(), orv::ORVFonts::display(13, QFont::Normal).family());
+    const int titleWidth = QFontMetrics(box->font()).horizontalAdvance(confirmation.title);
+    EXPECT_GE(box->width(), titleWidth + 120);
+    box->close();
 }

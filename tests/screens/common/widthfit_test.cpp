@@ -78,6 +78,16 @@ TEST(WidthFitContainer, OneSetOfWidgetsIsLaidOutInARowWhileItFitsAndStackedBelow
     EXPECT_LT(buttons[1]->y(), buttons[2]->y());
     EXPECT_GT(container.heightForWidth(rowIdeal - 1), container.heightForWidth(rowIdeal));
 
+    // Back at a size an arrangement was laid out at before, its widgets go
+    // back to their places: the other arrangement had moved them since.
+    container.resize(rowIdeal + 200, container.heightForWidth(rowIdeal + 200));
+    EXPECT_EQ(container.currentIndex(), 0);
+    EXPECT_EQ(buttons[0]->y(), buttons[2]->y());
+    EXPECT_EQ(buttons[2]->geometry().right(), container.width() - 1);
+    container.resize(rowIdeal - 1, container.heightForWidth(rowIdeal - 1));
+    EXPECT_EQ(buttons[0]->x(), buttons[2]->x());
+    EXPECT_LT(buttons[1]->y(), buttons[2]->y());
+
     // A hidden widget leaves both arrangements.
     buttons[1]->hide();
     QCoreApplication::sendPostedEvents(&container, QEvent::LayoutRequest);

@@ -2,6 +2,7 @@
 #include "screens/history/downloadsreportview.h"
 
 #include "screens/common/segmentedcontrol.h"
+#include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 #include "support/futurewait.h"
 
@@ -15,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSplitterHandle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -106,6 +108,7 @@ TEST_F(DownloadsScreen, TheFirstOpeningReadsOnceAndAFailureIsShownAgainWithoutRe
               controller().errorMessage().value_or(u"none"_s));
     EXPECT_FALSE(find<QWidget>(view.get(), u"downloads-selection-bar"_s)->isVisible());
     saveScreenshot(view.get(), u"downloads-error"_s);
+    expectLayoutHoldsAsShown(view.get(), u"downloads"_s, u"error"_s);
     EXPECT_EQ(loads.count(), 2);
     view.reset();
 
@@ -141,6 +144,7 @@ TEST_F(DownloadsScreen, AFolderWithoutSupportedFilesShowsTheEmptyViewAndAnIdleBa
     EXPECT_FALSE(find<QPushButton>(view.get(), u"downloads-clear"_s)->isEnabled());
     EXPECT_FALSE(find<QPushButton>(view.get(), u"downloads-move"_s)->isEnabled());
     saveScreenshot(view.get(), u"downloads-empty"_s);
+    expectLayoutHoldsAsShown(view.get(), u"downloads"_s, u"empty"_s);
 }
 
 TEST_F(DownloadsScreen, SectionsShareOneSelectionAndTheLayoutFollowsTheWidth)
@@ -174,6 +178,10 @@ TEST_F(DownloadsScreen, SectionsShareOneSelectionAndTheLayoutFollowsTheWidth)
     QTest::keyClick(view->itemList(), Qt::Key_Space);
     EXPECT_EQ(find<QLabel>(view.get(), u"downloads-selection-count"_s)->text(), u"2 files selected"_s);
     saveScreenshot(view.get(), u"downloads-wide"_s);
+    // The sidebar meets the files at a hairline, with no splitter grip at
+    // the list's edge.
+    EXPECT_TRUE(view->findChildren<QSplitterHandle *>().isEmpty());
+    expectLayoutHoldsAsShown(view.get(), u"downloads"_s, u"report with a sidebar"_s);
 
     // 759 takes the picker, keeping the section; 760 brings the sidebar back.
     view->resize(759, 620);
@@ -181,6 +189,7 @@ TEST_F(DownloadsScreen, SectionsShareOneSelectionAndTheLayoutFollowsTheWidth)
     EXPECT_EQ(find<SegmentedControl>(view.get(), u"downloads-section-picker"_s)->currentIndex(),
               int(DownloadsReportSection::likelyCopies));
     saveScreenshot(view.get(), u"downloads-narrow"_s);
+    expectLayoutHoldsAsShown(view.get(), u"downloads"_s, u"report with a picker"_s);
     view->resize(760, 620);
     EXPECT_TRUE(view->usesSidebar());
     EXPECT_EQ(view->section(), DownloadsReportSection::likelyCopies);

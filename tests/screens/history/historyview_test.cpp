@@ -4,6 +4,7 @@
 #include "screens/history/historylistcolumn.h"
 #include "screens/history/historyview.h"
 
+#include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 #include "support/futurewait.h"
 
@@ -182,6 +183,7 @@ TEST_F(HistoryScreen, FirstShowingLoadsAndListsTheRecordsByDayWithTheNewestChose
     EXPECT_TRUE(find<QPushButton>(view.get(), u"history-scan-again"_s));
     EXPECT_FALSE(find<QPushButton>(view.get(), u"history-reveal"_s));
     saveScreenshot(view.get(), u"history-wide"_s);
+    expectLayoutHolds(view.get(), u"history"_s, u"list and detail"_s);
 
     // Choosing the other record in the wide arrangement only selects it.
     const QModelIndex other = model->indexOfRecord(lastWeek.id);
@@ -214,6 +216,7 @@ TEST_F(HistoryScreen, ANewStoreWithoutRecordsShowsTheEmptyStateAndNeverLoadsWhen
     EXPECT_FALSE(find<QPushButton>(view.get(), u"history-clear-all"_s));
     EXPECT_TRUE(find<QWidget>(view.get(), u"history-placeholder"_s));
     saveScreenshot(view.get(), u"history-empty"_s);
+    expectLayoutHolds(view.get(), u"history"_s, u"empty"_s);
     QTest::mouseClick(find<QPushButton>(view.get(), u"history-review-clean-plan"_s), Qt::LeftButton);
     EXPECT_EQ(harness.store().selectedSection(), AppSection::review);
 }
@@ -247,6 +250,7 @@ TEST_F(HistoryScreen, UnreadableRecordFilesAreCountedAboveTheList)
             EXPECT_TRUE(find<QWidget>(view.get(), u"history-error"_s));
             ASSERT_TRUE(trashChecked(*view));
             saveScreenshot(view.get(), u"history-error-issues"_s);
+            expectLayoutHolds(view.get(), u"history"_s, u"error and unreadable records"_s);
             QTest::mouseClick(
                 view->findChild<QWidget *>(u"history-error"_s)->findChild<QToolButton *>(u"dismissButton"_s),
                 Qt::LeftButton);
@@ -280,6 +284,7 @@ TEST_F(HistoryScreen, NarrowWidthShowsOneColumnAndEscapeOrBackReturnsKeepingTheC
         ASSERT_TRUE(back);
         if (byEscape) {
             saveScreenshot(view.get(), u"history-narrow-detail"_s);
+            expectLayoutHoldsAsShown(view.get(), u"history"_s, u"narrow detail"_s);
             QTest::keyClick(view.get(), Qt::Key_Escape);
         } else {
             QTest::mouseClick(back, Qt::LeftButton);

@@ -151,6 +151,6 @@ TEST(DoughnutRepositories, FiveListedAtMostInTheGivenOrder)
     EXPECT_EQ(repositorySymbol(card), QStringLiteral("shippingbox"));
     // A row's bytes are the four totals, above its reclaimable bytes.
     EXPECT_EQ(detectedBytes(projectCard(QStringLiteral("b"), 1, 2, 3, 4)), 10);
-    EXPECT_EQ(doughnutRepositoryCountText(1), QStringLiteral("1 repositories"));
+    EXPECT_EQ(doughnutRepositoryCountText(1), QStringLiteral("1 repository"));
     EXPECT_EQ(doughnutLegendHelp(SafetyLevel::rebuildableButCostly), QStringLiteral("Inspect costly items in Review"));
 }

@@ -28,23 +28,22 @@ TEST(GroupCardList, NewRowsOfTheSameCountReplaceTheTextsAlreadyPainted)
     const struct {
         const char *name;
         QList<GroupCard> cards;
-        bool isScanning;
     } refreshes[] = {
-        {"first scan", {projectCard(QStringLiteral("shop"), 300), projectCard(QStringLiteral("blog"), 100)}, false},
-        {"other cards", {projectCard(QStringLiteral("api"), 900), unmeasured}, true},
-        {"scan ended", {projectCard(QStringLiteral("api"), 900), unmeasured}, false},
+        {"first scan", {projectCard(QStringLiteral("shop"), 300), projectCard(QStringLiteral("blog"), 100)}},
+        {"other cards", {projectCard(QStringLiteral("api"), 900), unmeasured}},
+        {"same cards again", {projectCard(QStringLiteral("api"), 900), unmeasured}},
     };
 
     GroupCardList list(QStringLiteral("projects"));
     list.resize(900, 400);
     for (const auto &refresh : refreshes) {
         SCOPED_TRACE(refresh.name);
-        list.setContent(QStringLiteral("Projects"), std::nullopt, rowsOf(refresh.cards), true, refresh.isScanning);
+        list.setContent(QStringLiteral("Projects"), std::nullopt, rowsOf(refresh.cards), true);
         (void)list.grab(); // paints every row, filling the texts
         const GroupCardListModel &model = *list.view()->cardModel();
         ASSERT_EQ(model.rowCount(), refresh.cards.size());
         for (int row = 0; row < model.rowCount(); ++row) {
-            const GroupCardTexts expected = groupCardTexts(refresh.cards.at(row), true, refresh.isScanning);
+            const GroupCardTexts expected = groupCardTexts(refresh.cards.at(row), true);
             EXPECT_EQ(model.texts(row), expected) << row;
             EXPECT_EQ(model.data(model.index(row), Qt::DisplayRole).toString(), expected.displayTitle);
         }

@@ -65,7 +65,7 @@ TEST(OverviewTexts, StatusAreaCombinations)
 
 TEST(OverviewTexts, HeaderLinesAndDownloadsTitle)
 {
-    EXPECT_EQ(overviewHeadline(1'200'000'000, 1), QStringLiteral("1.2 GB reclaimable across 1 projects"));
+    EXPECT_EQ(overviewHeadline(1'200'000'000, 1), QStringLiteral("1.2 GB reclaimable across 1 project"));
     EXPECT_EQ(overviewBreakdown(1000, 0), QStringLiteral("1 kB is rebuildable \u00B7 0 bytes needs review"));
     EXPECT_FALSE(overviewProgressLine(std::nullopt));
     EXPECT_EQ(overviewProgressLine(ScanProgress{QStringLiteral("Measuring artefacts\u2026"), {}, 12, 3000}),
@@ -229,8 +229,11 @@ TEST(OverviewTexts, StoragePartsByGroupingAndVisualization)
     }
     EXPECT_FALSE(
         storageSectionParts(GroupingMode::project, OverviewVisualizationMode::list, false, mixed).growthSummary);
+    // A count of one reads in the singular.
     EXPECT_EQ(projectsListSubtitle(0), QStringLiteral("0 repositories"));
+    EXPECT_EQ(projectsListSubtitle(1), QStringLiteral("1 repository"));
     EXPECT_EQ(groupListSubtitle(4), QStringLiteral("4 groups"));
+    EXPECT_EQ(groupListSubtitle(1), QStringLiteral("1 group"));
 }
 
 TEST(GroupCardViewTexts, TitlesSubtitlesSizesAndChips)
@@ -238,7 +241,7 @@ TEST(GroupCardViewTexts, TitlesSubtitlesSizesAndChips)
     GroupCard system = projectCard(QStringLiteral("System"), 1000);
     system.projectRootPath.reset();
     system.itemIDs = {QUuid::createUuid()};
-    const GroupCardTexts systemTexts = groupCardTexts(system, false, false);
+    const GroupCardTexts systemTexts = groupCardTexts(system, false);
     EXPECT_EQ(systemTexts.displayTitle, QStringLiteral("Developer caches & simulators"));
     EXPECT_EQ(systemTexts.symbol, QStringLiteral("externaldrive"));
     EXPECT_EQ(systemTexts.subtitle, QStringLiteral("1 artefact"));
@@ -249,7 +252,7 @@ TEST(GroupCardViewTexts, TitlesSubtitlesSizesAndChips)
     project.subprojectCount = 3;
     project.containsRecentlyActive = true;
     project.itemIDs = {QUuid::createUuid(), QUuid::createUuid()};
-    const GroupCardTexts projectTexts = groupCardTexts(project, true, false);
+    const GroupCardTexts projectTexts = groupCardTexts(project, true);
     EXPECT_EQ(projectTexts.subtitle, QStringLiteral("Node \u00B7 Xcode \u00B7 3 packages"));
     EXPECT_TRUE(projectTexts.showsRecentlyActive);
     EXPECT_EQ(projectTexts.symbol, QStringLiteral("shippingbox"));
@@ -261,40 +264,37 @@ TEST(GroupCardViewTexts, TitlesSubtitlesSizesAndChips)
     EXPECT_EQ(projectTexts.accessibleName, QStringLiteral("shop, 3.4 GB reclaimable, 2 artefacts, Mostly rebuildable"));
 
     project.subprojectCount = 1;
-    EXPECT_EQ(groupCardTexts(project, true, false).subtitle, QStringLiteral("Node \u00B7 Xcode"));
+    EXPECT_EQ(groupCardTexts(project, true).subtitle, QStringLiteral("Node \u00B7 Xcode"));
     // Not a project row: no ecosystems, no pill.
-    EXPECT_EQ(groupCardTexts(project, false, false).subtitle, QStringLiteral("2 artefacts"));
-    EXPECT_FALSE(groupCardTexts(project, false, false).showsRecentlyActive);
+    EXPECT_EQ(groupCardTexts(project, false).subtitle, QStringLiteral("2 artefacts"));
+    EXPECT_FALSE(groupCardTexts(project, false).showsRecentlyActive);
     project.ecosystemMix.clear();
-    EXPECT_EQ(groupCardTexts(project, true, false).subtitle, QStringLiteral("2 artefacts"));
+    EXPECT_EQ(groupCardTexts(project, true).subtitle, QStringLiteral("2 artefacts"));
 
     GroupCard empty = projectCard(QStringLiteral("empty"));
-    EXPECT_TRUE(groupCardTexts(empty, true, false).chips.isEmpty());
+    EXPECT_TRUE(groupCardTexts(empty, true).chips.isEmpty());
 
     GroupCard costly = projectCard(QStringLiteral("c"), 0, 10);
     costly.dominantSafety = SafetyLevel::rebuildableButCostly;
-    EXPECT_EQ(groupCardTexts(costly, true, false).safetyPhrase, QStringLiteral("Rebuildable but costly"));
+    EXPECT_EQ(groupCardTexts(costly, true).safetyPhrase, QStringLiteral("Rebuildable but costly"));
 }
 
-TEST(GroupCardViewTexts, UnknownSizeReadsMeasuringOnlyWhileAScanRuns)
+TEST(GroupCardViewTexts, UnknownSizeReadsMeasuringAlsoAfterTheScanHasFinished)
 {
     GroupCard card = projectCard(QStringLiteral("shop"), 10, 0, 0, 5);
     card.reclaimableBytes.reset();
-    const GroupCardTexts scanning = groupCardTexts(card, true, true);
-    EXPECT_EQ(scanning.sizeText, QStringLiteral("Measuring\u2026"));
-    EXPECT_FALSE(scanning.sizeIsMeasured);
-    const GroupCardTexts finished = groupCardTexts(card, true, false);
-    EXPECT_EQ(finished.sizeText, QStringLiteral("\u2014"));
-    EXPECT_FALSE(finished.sizeIsMeasured);
-    EXPECT_TRUE(finished.accessibleName.contains(QStringLiteral("\u2014 reclaimable")));
+    const GroupCardTexts texts = groupCardTexts(card, true);
+    EXPECT_EQ(texts.sizeText, QStringLiteral("Measuring\u2026"));
+    EXPECT_FALSE(texts.sizeIsMeasured);
+    EXPECT_TRUE(texts.accessibleName.contains(QStringLiteral("\u2014 reclaimable")));
     // The breakdown still shows the known totals.
-    EXPECT_EQ(finished.chips.size(), 2);
+    EXPECT_EQ(texts.chips.size(), 2);
 }
 
 TEST(GroupCardViewTexts, SumsOfExtremeTotalsSaturate)
 {
     constexpr qint64 max = std::numeric_limits<qint64>::max();
-    const GroupCardTexts texts = groupCardTexts(projectCard(QStringLiteral("x"), 0, max, max), true, false);
+    const GroupCardTexts texts = groupCardTexts(projectCard(QStringLiteral("x"), 0, max, max), true);
     ASSERT_EQ(texts.chips.size(), 1);
     EXPECT_EQ(texts.chips.first().bytes, max);
 }

@@ -9,6 +9,7 @@
 #include "screens/overview/repositorydoughnutview.h"
 #include "screens/overview/repositorytreemapview.h"
 #include "screens/review/filterchip.h"
+#include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 #include "shell/apptheme.h"
 #include "shell/folderpicker.h"
@@ -22,6 +23,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -244,7 +246,7 @@ TEST(OverviewView, ViewRowFollowsTheGroupingAndKeepsItsChoice)
     GroupCardList *groups = shown<GroupCardList>(view, QStringLiteral("overviewGroupList"));
     ASSERT_TRUE(groups);
     EXPECT_EQ(groups->title(), QStringLiteral("Ecosystem"));
-    EXPECT_EQ(groups->subtitle(), QStringLiteral("1 groups"));
+    EXPECT_EQ(groups->subtitle(), QStringLiteral("1 group"));
     saveScreenshot(view, QStringLiteral("overview-ecosystem"));
 
     QTest::mouseClick(grouping->segment(0), Qt::LeftButton);
@@ -417,7 +419,7 @@ TEST(OverviewView, AThousandResultsInOneTurnRebuildOnceAndShowTheLast)
     QCoreApplication::processEvents();
     EXPECT_EQ(screen.view->rebuildCount(), before + 1);
     EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("overviewHeadline")),
-              QStringLiteral("1 kB reclaimable across 1 projects"));
+              QStringLiteral("1 kB reclaimable across 1 project"));
 }
 
 TEST(OverviewView, StatusAreaShowsBothErrorsBelowTheBannerAndTheIssuesPanel)
@@ -516,7 +518,7 @@ TEST(OverviewView, DoughnutWithoutMeasuredStorageShowsTheEmptyState)
     ASSERT_TRUE(doughnut);
     EXPECT_FALSE(doughnut->chart()->isVisibleTo(doughnut));
     EXPECT_TRUE(shown(doughnut, QStringLiteral("doughnutEmpty")));
-    EXPECT_EQ(labelText(doughnut, QStringLiteral("doughnutRepositoryCount")), QStringLiteral("1 repositories"));
+    EXPECT_EQ(labelText(doughnut, QStringLiteral("doughnutRepositoryCount")), QStringLiteral("1 repository"));
     saveScreenshot(screen.view.get(), QStringLiteral("overview-doughnut-empty"));
 }
 
@@ -580,4 +582,124 @@ TEST(OverviewView, KeyboardReachesChipsPickersTilesAndSegments)
     QTest::keyClick(tile->segments().first(), Qt::Key_Space);
     ASSERT_TRUE(store.reviewFocus());
     EXPECT_EQ(store.reviewFocus()->safetyLevel, SafetyLevel::safe);
+}
+
+// Every state of the Overview keeps its geometry at the smallest, the
+// default and a large window, over a workspace of 5,000 artefacts in 200
+// repositories and over the sample workspace. Before the mend, the card
+// lists without a growth summary were cut off after a few rows and could
+// not be scrolled.
+TEST(OverviewView, LayoutHoldsInEveryStateAtEveryWindowSize)
+{
+    OverviewScreen screen;
+    QWidget *view = screen.view.get();
+    const auto settle = [&screen] { screen.settle(); };
+    const QString name = QStringLiteral("overview");
+    expectLayoutHolds(view, name, QStringLiteral("starting"), settle);
+
+    ScriptedScanEngine &engine = screen.harness.useScriptedEngine();
+    QFuture<void> scan = screen.harness.store().scanAgain();
+    engine.latest().sendProgress({QStringLiteral("Measuring artefacts\u2026"),
+                                  QStringLiteral("/home/developer/Projects/clients/enterprise-accounts/customer-facing-"
+                                                 "platform-001-monorepo-with-a-rather-long-descriptive-name"),
+                                  3, 4096});
+    QTest::qWait(150);
+    screen.settle();
+    ASSERT_EQ(screen.view->content(), OverviewContent::scanningPanel);
+    expectLayoutHolds(view, name, QStringLiteral("scanning"), settle);
+    engine.latest().finish(ScreenHarness::largeResult());
+    ASSERT_TRUE(waitForFuture(scan));
+    screen.settle();
+    ASSERT_EQ(screen.view->content(), OverviewContent::overview);
+
+    for (const OverviewVisualizationMode mode : allCases<OverviewVisualizationMode>()) {
+        screen.view->setProjectVisualization(mode);
+        screen.settle();
+        expectLayoutHolds(view, name, rawValue(mode), settle);
+    }
+    for (const GroupingMode mode : {GroupingMode::ecosystem, GroupingMode::artefactType}) {
+        screen.harness.store().setGroupingMode(mode);
+        screen.settle();
+        expectLayoutHolds(view, name, QStringLiteral("grouped by ") + rawValue(mode), settle);
+    }
+    screen.harness.store().setGroupingMode(GroupingMode::project);
+    screen.view->setProjectVisualization(OverviewVisualizationMode::list);
+    ScanGrowthComparison comparison;
+    comparison.baselineDate = QDateTime::currentDateTime().addDays(-3);
+    comparison.totalChange = ScanGrowthChange::comparable(600, 400);
+    for (int i = 0; i < 6; ++i)
+        comparison.removedProjects.append(
+            {QStringLiteral("gone%1").arg(i), QStringLiteral("a-removed-project-with-a-long-name-%1").arg(i), 1000});
+    screen.harness.store().scanSession().setGrowthState(ScanGrowthState::compared(comparison));
+    screen.settle();
+    ASSERT_TRUE(shown(view, QStringLiteral("scan-growth-summary")));
+    expectLayoutHolds(view, name, QStringLiteral("growth present"), settle);
+
+    screen.harness.store().exploreSampleData();
+    screen.settle();
+    ASSERT_TRUE(shown(view, QStringLiteral("DemoBanner")));
+    for (const OverviewVisualizationMode mode : allCases<OverviewVisualizationMode>()) {
+        screen.view->setProjectVisualization(mode);
+        screen.settle();
+        expectLayoutHolds(view, name, QStringLiteral("sample data, ") + rawValue(mode), settle);
+    }
+}
+
+// The Downloads row exists only while the report is enabled: with default
+// settings it stays hidden after a scan and after the screen was left and
+// shown again, and it goes as soon as the report is switched off.
+TEST(OverviewView, DownloadsButtonShowsOnlyWhileTheReportIsEnabled)
+{
+    OverviewScreen screen;
+    ASSERT_FALSE(screen.harness.store().settings().downloadsReportEnabled());
+    screen.show(screen.threeRepositories());
+    QWidget *view = screen.view.get();
+    EXPECT_FALSE(shown(view, QStringLiteral("downloads-report-button")));
+    view->hide();
+    screen.settle();
+    view->show();
+    screen.settle();
+    EXPECT_FALSE(shown(view, QStringLiteral("downloads-report-button")));
+
+    screen.harness.store().settings().setDownloadsReportEnabled(true);
+    screen.settle();
+    EXPECT_TRUE(shown(view, QStringLiteral("downloads-report-button")));
+    screen.harness.store().settings().setDownloadsReportEnabled(false);
+    screen.settle();
+    EXPECT_FALSE(shown(view, QStringLiteral("downloads-report-button")));
+}
+
+// "Scan Again" carries its symbol from the start, not only after a scan
+// started from the screen has turned it into "Cancel Scan" and back.
+TEST(OverviewView, ScanAgainHasItsSymbolOnAFreshScreen)
+{
+    OverviewScreen screen;
+    screen.harness.showScan(screen.threeRepositories());
+    OverviewView fresh(screen.harness.store(), screen.settings.get());
+    fresh.resize(1180, 760);
+    fresh.show();
+    QCoreApplication::processEvents();
+    auto *button = shown<QPushButton>(&fresh, QStringLiteral("overviewScanButton"));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Scan Again"));
+    EXPECT_FALSE(button->icon().isNull());
+}
+
+// "Last scanned … ago" is a relative text: it follows the clock while the
+// screen stays open.
+TEST(OverviewView, RelativeTextsRefreshAsTimePasses)
+{
+    OverviewScreen screen;
+    screen.show(screen.threeRepositories());
+    const QString before = labelText(screen.view.get(), QStringLiteral("last-scan-status-text"));
+    ASSERT_TRUE(before.startsWith(QStringLiteral("Last scanned"))) << qPrintable(before);
+    screen.harness.advanceClock(5 * 60);
+    auto *timer = screen.view->findChild<QTimer *>(QStringLiteral("minuteTimer"));
+    ASSERT_TRUE(timer);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_LE(timer->interval(), 60'000);
+    timer->setInterval(1);
+    QTest::qWait(20);
+    EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("last-scan-status-text")),
+              QStringLiteral("Last scanned 5 minutes ago"));
 }

@@ -171,6 +171,13 @@ TEST(ItemDetailPanelTexts, RiskLinesForNoneOneAndTwoConditions)
     lines = riskLines(item);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0].tone, CardTone::review);
+
+    // The scan gives a recently active item the same sentence as its note:
+    // it is shown once.
+    item.riskNote = lines[0].text;
+    lines = riskLines(item);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].symbol, QStringLiteral("clock.badge.exclamationmark"));
 }
 
 TEST(ItemDetailPanelTexts, SummaryRowsWithAndWithoutRepositoryAndSubproject)

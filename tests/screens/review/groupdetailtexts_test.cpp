@@ -31,28 +31,23 @@ const QDateTime now = QDateTime(QDate(2026, 3, 10), QTime(12, 0), QTimeZone::utc
 
 } // namespace
 
-TEST(GroupDetailTexts, SubtitleByReclaimableBytesCountAndScanning)
+TEST(GroupDetailTexts, SubtitleByReclaimableBytesAndCount)
 {
     const struct {
         std::optional<qint64> bytes;
         qsizetype count;
-        bool scanning;
         QString expected;
     } cases[] = {
-        {1'500'000, 3, false, formatBytes(1'500'000) + QStringLiteral(" reclaimable across 3 artefacts")},
-        {1'500'000, 1, false, formatBytes(1'500'000) + QStringLiteral(" reclaimable across 1 artefact")},
-        {0, 0, false, formatBytes(0) + QStringLiteral(" reclaimable across 0 artefacts")},
-        // Known bytes win even while a scan runs.
-        {42, 2, true, formatBytes(42) + QStringLiteral(" reclaimable across 2 artefacts")},
-        {std::nullopt, 3, true, QStringLiteral("Measuring 3 artefacts\u2026")},
-        {std::nullopt, 1, true, QStringLiteral("Measuring 1 artefact\u2026")},
-        // Sizes that are still missing after the scan ended will not come:
-        // no endless "Measuring".
-        {std::nullopt, 3, false, QStringLiteral("\u2014 reclaimable across 3 artefacts")},
-        {std::nullopt, 1, false, QStringLiteral("\u2014 reclaimable across 1 artefact")},
+        {1'500'000, 3, formatBytes(1'500'000) + QStringLiteral(" reclaimable across 3 artefacts")},
+        {1'500'000, 1, formatBytes(1'500'000) + QStringLiteral(" reclaimable across 1 artefact")},
+        {0, 0, formatBytes(0) + QStringLiteral(" reclaimable across 0 artefacts")},
+        // Without reclaimable bytes the group is still being measured, also
+        // once the scan has finished.
+        {std::nullopt, 3, QStringLiteral("Measuring 3 artefacts\u2026")},
+        {std::nullopt, 1, QStringLiteral("Measuring 1 artefact\u2026")},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(groupSubtitle(c.bytes, c.count, c.scanning), c.expected) << c.expected.toStdString();
+        EXPECT_EQ(groupSubtitle(c.bytes, c.count), c.expected) << c.expected.toStdString();
 }
 
 TEST(GroupDetailTexts, SafetyChipsShowNonZeroTotalsOrNone)

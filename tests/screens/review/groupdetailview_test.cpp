@@ -7,6 +7,7 @@
 #include "kits/ui/tokens.h"
 #include "model/paths.h"
 #include "screens/common/elidedlabel.h"
+#include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 #include "shell/apptheme.h"
 #include "support/colordistance.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
@@ -286,6 +288,10 @@ TEST(GroupDetailView, MoveButtonAsksForTheGroupSelectionAndAReviewItemWaits)
     EXPECT_EQ(screen.text(QStringLiteral("groupSelectionHeadline")), QStringLiteral("1 item selected in this project"));
     EXPECT_EQ(move->text(), QStringLiteral("Move selected in this project to Trash"));
     EXPECT_EQ(screen.find<QAbstractButton>(QStringLiteral("groupSelectButton"))->text(), QStringLiteral("Clear"));
+    // Drawn with the platform's border, as the Review screen's "Clear".
+    auto *select = screen.find<QPushButton>(QStringLiteral("groupSelectButton"));
+    ASSERT_TRUE(select);
+    EXPECT_FALSE(select->isFlat());
     QTest::mouseClick(move, Qt::LeftButton);
     ASSERT_TRUE(screen.store().pendingClean().has_value());
     EXPECT_EQ(screen.store().pendingClean()->kind, AppStore::CleanConfirmationKind::review);
@@ -364,8 +370,9 @@ TEST(GroupDetailView, HeaderChipsFiltersAndAFilterThatKeepsNothing)
 
     GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("shop")));
     EXPECT_EQ(view.findChildren<FilterChip *>().size(), 6);
-    // A permission-denied size never comes: no endless "Measuring".
-    EXPECT_EQ(screen.text(QStringLiteral("groupSubtitle")), QStringLiteral("\u2014 reclaimable across 3 artefacts"));
+    // A group without reclaimable bytes reads as being measured, also after
+    // the scan has finished.
+    EXPECT_EQ(screen.text(QStringLiteral("groupSubtitle")), QStringLiteral("Measuring 3 artefacts\u2026"));
     EXPECT_TRUE(screen.shown(QStringLiteral("groupSafetyBadge")));
     EXPECT_TRUE(screen.shown(QStringLiteral("groupSafetyChip-safe")));
     EXPECT_TRUE(screen.shown(QStringLiteral("groupSafetyChip-rebuildableButCostly")));
@@ -693,4 +700,37 @@ TEST(ItemDetailPanel, DockerAndProtectedArtefactsHaveNoMoveSection)
     screen.store().ignoreRules().add(IgnoreRule(IgnoreRule::Kind::pathPattern, QStringLiteral("matches-nothing-here")));
     screen.settle();
     EXPECT_EQ(screen.view->detailPanel()->findChild<QWidget *>(QStringLiteral("detailSection-move")), nullptr);
+}
+
+// The group screen keeps its geometry at every window size, over the
+// largest repository of a large workspace and over an ecosystem of it, with
+// and without the detail panel (a recently active artefact's, whose risk
+// notes are the longest).
+TEST(GroupDetailView, LayoutHoldsWithAndWithoutThePanelAtEveryWindowSize)
+{
+    GroupScreen screen;
+    const ScanResult large = ScreenHarness::largeResult();
+    screen.harness.showScan(large);
+    const ArtefactItem &first = large.artefacts.first();
+    const ArtefactItem *recent = nullptr;
+    for (const ArtefactItem &item : large.artefacts) {
+        if (item.isRecentlyActive && item.project->repositoryPath == first.project->repositoryPath) {
+            recent = &item;
+            break;
+        }
+    }
+    ASSERT_TRUE(recent);
+    const auto settle = [&screen] { screen.settle(); };
+    const QString repository = first.project->repositoryPath->section(QLatin1Char('/'), -1);
+    for (const OpenedGroup &group : {OpenedGroup::project(repository, *first.project->repositoryPath),
+                                     OpenedGroup::ecosystem(QStringLiteral("Node"))}) {
+        GroupDetailView &view = screen.open(group);
+        const QString name = QStringLiteral("group ") + group.name.left(24);
+        expectLayoutHolds(&view, name, QStringLiteral("without the panel"), settle);
+        screen.store().setDetailItemID(recent->id);
+        screen.settle();
+        ASSERT_TRUE(screen.shown(QStringLiteral("detailPanelSlot")));
+        expectLayoutHolds(&view, name, QStringLiteral("with the panel"), settle);
+        screen.store().setDetailItemID(std::nullopt);
+    }
 }

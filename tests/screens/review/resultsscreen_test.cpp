@@ -1,6 +1,7 @@
 #include "screens/common/elidedlabel.h"
 #include "screens/review/cleaningresultview.h"
 #include "screens/review/reviewview.h"
+#include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 #include "support/futurewait.h"
 
@@ -114,6 +115,7 @@ TEST(ResultsScreen, EachOutcomeShowsItsStatusLinesBlocksAndReveal)
         EXPECT_EQ(view.findChild<QWidget *>(u"results-notes"_s)->findChildren<QLabel *>().size(), 2 * c.notes);
         EXPECT_EQ(button(&view, u"results-reveal"_s)->isEnabled(), c.reveal);
         saveScreenshot(&view, QString::fromUtf8(c.name));
+        expectLayoutHolds(&view, u"results"_s, QString::fromUtf8(c.name));
     }
 }
 

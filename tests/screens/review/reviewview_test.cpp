@@ -2,6 +2,7 @@
 #include "screens/review/planlist.h"
 #include "screens/review/reviewview.h"
 #include "screens/support/keyboardfocus.h"
+#include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 #include "support/futurewait.h"
 
@@ -302,4 +303,44 @@ TEST(ReviewScreen, WhileCleaningTheButtonsAreDisabledAndTheDrawerSaysWorking)
     QTest::keyClick(&shown.view, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_TRUE(waitForFuture(clean));
     EXPECT_EQ(pending.size(), 0);
+}
+
+// The Review screen keeps its geometry at every window size: empty, with
+// the rows of a large workspace and its selection in the drawer, focused on
+// one repository, focused on nothing, and asking for a new scan. At the
+// smallest window the drawer's title and size were drawn over each other,
+// its button squashed to a line and the list left about 100 pixels.
+TEST(ReviewScreen, LayoutHoldsInEveryStateAtEveryWindowSize)
+{
+    ScreenHarness harness;
+    ShownReview shown(harness);
+    const QString name = u"review"_s;
+    expectLayoutHolds(&shown.view, name, u"empty"_s, runCoalescedRefresh);
+
+    const ScanResult large = ScreenHarness::largeResult();
+    harness.showScan(large);
+    runCoalescedRefresh();
+    expectLayoutHolds(&shown.view, name, u"rows"_s, runCoalescedRefresh);
+    harness.store().toggleSelection(large.artefacts.first());
+    runCoalescedRefresh();
+    expectLayoutHolds(&shown.view, name, u"drawer with one item"_s, runCoalescedRefresh);
+    harness.store().selectSafe();
+    runCoalescedRefresh();
+    expectLayoutHolds(&shown.view, name, u"drawer"_s, runCoalescedRefresh);
+
+    const ArtefactItem &first = large.artefacts.first();
+    harness.store().setReviewFocus(
+        ReviewFocus::forRepository(u"customer-facing-platform-000"_s, *first.project->repositoryPath, std::nullopt));
+    runCoalescedRefresh();
+    ASSERT_TRUE(child(&shown.view, u"review-focus"_s)->isVisible());
+    expectLayoutHolds(&shown.view, name, u"focus"_s, runCoalescedRefresh);
+    harness.store().setReviewFocus(ReviewFocus::forRepository(u"gone"_s, u"/gone"_s, std::nullopt));
+    runCoalescedRefresh();
+    expectLayoutHolds(&shown.view, name, u"focus empty"_s, runCoalescedRefresh);
+
+    harness.store().setReviewFocus(std::nullopt);
+    harness.store().ignoreRules().add(IgnoreRule(IgnoreRule::Kind::folder, u"/nowhere"_s));
+    runCoalescedRefresh();
+    ASSERT_EQ(shown.view.screenState(), review::ScreenState::scanNeeded);
+    expectLayoutHolds(&shown.view, name, u"scan needed"_s, runCoalescedRefresh);
 }

@@ -2,6 +2,7 @@
 
 #include "config/ignorerulestore.h"
 #include "screens/common/segmentedcontrol.h"
+#include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 #include "shell/folderpicker.h"
 
@@ -56,6 +57,7 @@ TEST(IgnoreRuleComposer, OpensAsAnEmptyPathPatternUntilSomethingIsTyped)
     EXPECT_EQ(sheet.value()->placeholderText(), QStringLiteral("**/node_modules"));
     EXPECT_FALSE(sheet.addButton()->isEnabled());
     saveScreenshot(sheet.composer, QStringLiteral("composer-path-pattern"));
+    expectLayoutHoldsAsShown(sheet.composer, QStringLiteral("composer"), QStringLiteral("path pattern"));
 
     QTest::keyClicks(sheet.value(), QStringLiteral(" \t "));
     EXPECT_FALSE(sheet.addButton()->isEnabled());
@@ -72,11 +74,13 @@ TEST(IgnoreRuleComposer, OpensAsAnEmptyPathPatternUntilSomethingIsTyped)
     EXPECT_EQ(types->count(), 47);
     EXPECT_TRUE(sheet.addButton()->isEnabled());
     saveScreenshot(sheet.composer, QStringLiteral("composer-artefact-type"));
+    expectLayoutHoldsAsShown(sheet.composer, QStringLiteral("composer"), QStringLiteral("artefact type"));
 
     sheet.chooseKind("composer-kind-project");
     EXPECT_EQ(sheet.value()->placeholderText(), QStringLiteral("Project name or path"));
     EXPECT_FALSE(sheet.addButton()->isEnabled());
     saveScreenshot(sheet.composer, QStringLiteral("composer-project"));
+    expectLayoutHoldsAsShown(sheet.composer, QStringLiteral("composer"), QStringLiteral("project"));
 }
 
 TEST(IgnoreRuleComposer, PrefilledFromAnArtefactAddsItsFolderAndTakesItOutOfTheResult)
@@ -92,6 +96,7 @@ TEST(IgnoreRuleComposer, PrefilledFromAnArtefactAddsItsFolderAndTakesItOutOfTheR
     EXPECT_TRUE(sheet.find<QPushButton>("composer-choose-folder")->isVisible());
     EXPECT_TRUE(sheet.addButton()->isEnabled());
     saveScreenshot(sheet.composer, QStringLiteral("composer-folder"));
+    expectLayoutHoldsAsShown(sheet.composer, QStringLiteral("composer"), QStringLiteral("folder"));
 
     // Switching kinds keeps the text; the type stays the artefact's.
     sheet.chooseKind("composer-kind-path-pattern");

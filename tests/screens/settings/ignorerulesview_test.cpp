@@ -4,6 +4,7 @@
 #include "screens/common/elidedlabel.h"
 #include "screens/common/toggleswitch.h"
 #include "screens/settings/ignorerulecomposer.h"
+#include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 
 #include <QLineEdit>
@@ -61,6 +62,7 @@ TEST(IgnoreRulesView, EmptyStateUntilTheComposerAddsTheFirstRule)
     EXPECT_FALSE(open.shows(QStringLiteral("ignore-rules-list")));
     EXPECT_FALSE(open.shows(QStringLiteral("ignore-rules-banner")));
     saveScreenshot(open.sheet, QStringLiteral("ignore-rules-empty"));
+    expectLayoutHoldsAsShown(open.sheet, QStringLiteral("ignore rules"), QStringLiteral("empty"));
 
     QTest::mouseClick(open.find<QPushButton>(QStringLiteral("ignore-rules-add")), Qt::LeftButton);
     ASSERT_TRUE(open.sheet->isShowingComposer());
@@ -108,6 +110,7 @@ TEST(IgnoreRulesView, ListsRulesInStoredOrderWithPausedRowsDimmed)
     EXPECT_DOUBLE_EQ(open.sheet->row(active.id())->rowOpacity(), 1.0);
     EXPECT_EQ(open.switchOf(active)->toolTip(), QStringLiteral("Rule is active"));
     saveScreenshot(open.sheet, QStringLiteral("ignore-rules-list"));
+    expectLayoutHoldsAsShown(open.sheet, QStringLiteral("ignore rules"), QStringLiteral("list"));
 }
 
 TEST(IgnoreRulesView, SwitchingOnTakesMatchesOutOfTheResultSwitchingOffAndRemovingDoNot)
@@ -197,6 +200,7 @@ TEST(IgnoreRulesView, AFailingSaveShowsTheBannerAgainAfterEachChange)
         EXPECT_FALSE(open.shows(QStringLiteral("ignore-rules-banner")));
     };
     saveScreenshot(open.sheet, QStringLiteral("ignore-rules-banner"));
+    expectLayoutHoldsAsShown(open.sheet, QStringLiteral("ignore rules"), QStringLiteral("banner"));
     dismiss();
     QTest::mouseClick(open.switchOf(rules.rules().at(0)), Qt::LeftButton);
     dismiss();

@@ -4,8 +4,10 @@
 #include "kits/ui/tokens.h"
 #include "screens/common/toggleswitch.h"
 #include "screens/support/keyboardfocus.h"
+#include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 #include "shell/folderpicker.h"
+#include "support/colordistance.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -57,6 +59,7 @@ TEST(OnboardingView, ScanDeveloperLocationsAddsTheHomeFoldersOnceAndShowsTheFold
     ShownOnboarding flow(harness.store());
     EXPECT_EQ(flow.view.step(), OnboardingView::Step::welcome);
     saveScreenshot(&flow.view, QStringLiteral("onboarding-welcome"));
+    expectLayoutHolds(&flow.view, QStringLiteral("onboarding"), QStringLiteral("welcome"));
 
     flow.click(QStringLiteral("onboarding-scan-developer-locations"));
     EXPECT_EQ(flow.view.step(), OnboardingView::Step::folders);
@@ -82,6 +85,7 @@ TEST(OnboardingView, SuggestionsAndRootsComeAndGoWithTheStore)
     EXPECT_TRUE(flow.shows(QStringLiteral("folder-step-no-roots")));
     EXPECT_TRUE(flow.shows(QStringLiteral("folder-step-suggestion-Projects")));
     saveScreenshot(&flow.view, QStringLiteral("onboarding-folders-empty"));
+    expectLayoutHolds(&flow.view, QStringLiteral("onboarding"), QStringLiteral("folders without roots"));
 
     flow.click(QStringLiteral("folder-step-suggestion-Projects"));
     flushDeletes();
@@ -97,6 +101,7 @@ TEST(OnboardingView, SuggestionsAndRootsComeAndGoWithTheStore)
     }
     ASSERT_EQ(harness.store().settings().scanRoots().size(), 2);
     saveScreenshot(&flow.view, QStringLiteral("onboarding-folders-roots"));
+    expectLayoutHolds(&flow.view, QStringLiteral("onboarding"), QStringLiteral("folders with roots"));
 
     // Removing a home folder root puts it back among the suggestions.
     const ScanRoot projects = harness.store().settings().scanRoots().at(0);
@@ -289,4 +294,28 @@ TEST(OnboardingView, StartsAgainFromTheWelcomeStepAfterOnboardingIsReset)
     harness.store().settings().setHasCompletedOnboarding(false);
     EXPECT_EQ(flow.view.step(), OnboardingView::Step::welcome);
     EXPECT_EQ(flow.view.currentStep()->objectName(), QStringLiteral("onboarding-welcome"));
+}
+
+// Both steps sit on the window's gradient itself, not on a flat box a shade
+// darker: beside the step, in the window's margin, the background reads the
+// same as just inside the step's column at the same height.
+TEST(OnboardingView, StepsSitOnTheWindowGradient)
+{
+    ScreenHarness harness(false);
+    ShownOnboarding flow(harness.store());
+    for (const char *button : {"", "onboarding-choose-folders"}) {
+        if (*button)
+            flow.click(QString::fromLatin1(button));
+        flow.view.resize(900, 820);
+        settleEvents();
+        const QImage image = flow.view.grab().toImage();
+        const qreal scale = image.devicePixelRatio();
+        QWidget *step = flow.view.currentStep();
+        const QPoint inside = step->mapTo(&flow.view, QPoint(2, 2));
+        const QPoint margin(inside.x() - 8, inside.y());
+        const QColor a = image.pixelColor((QPointF(inside) * scale).toPoint());
+        const QColor b = image.pixelColor((QPointF(margin) * scale).toPoint());
+        EXPECT_LE(tarnel::testing::colorDistance(a, b), 6)
+            << button << " inside " << qPrintable(a.name()) << " margin " << qPrintable(b.name());
+    }
 }

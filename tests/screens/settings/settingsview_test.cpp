@@ -7,6 +7,7 @@
 #include "screens/settings/ignorerulesview.h"
 #include "screens/settings/settingsrows.h"
 #include "screens/support/keyboardfocus.h"
+#include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 #include "shell/folderpicker.h"
 
@@ -92,6 +93,7 @@ TEST(SettingsScreen, OpensOnScanAndShowsEachCategoryUnderItsHeader)
         EXPECT_EQ(settings.view->selectedCategory(), category);
         EXPECT_EQ(settings.text(QStringLiteral("settings-detail-title")), title(category));
         saveScreenshot(settings.view, QStringLiteral("settings-") + rawValue(category));
+        expectLayoutHolds(settings.view, QStringLiteral("settings"), rawValue(category));
     }
 
     settings.choose(SettingsCategory::systemPaths);

@@ -2,6 +2,8 @@
 
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
+#include "model/enumtable.h"
+#include "model/sampledata.h"
 #include "support/futurewait.h"
 
 #include <QCoreApplication>
@@ -35,6 +37,7 @@ ScreenHarness::ScreenHarness(bool onboarded, const QList<DataFile> &dataFiles)
     services.trashOperation = platform::systemTrashOperation();
     services.deleteDevice = [](const QString &, const CancellationToken &) { return true; };
     services.workspace = m_workspace;
+    services.clock = [this] { return QDateTime::currentDateTime().addSecs(m_clockShift); };
     m_store = std::make_unique<AppStore>(ScanResult::empty(), settings, rules, records, m_exporter.handler(), services);
     m_store->scanSession().setScanStarter(immediateScanStarter([this] { return m_nextResult; }));
     if (onboarded) {
@@ -91,6 +94,77 @@ ArtefactItem ScreenHarness::folderItem(const QString &relative, SafetyLevel leve
 
 ScanResult ScreenHarness::resultOf(const QList<ArtefactItem> &items)
 {
+    return ScanResult::build(items, {}, 0, 0);
+}
+
+ScanResult ScreenHarness::sampleResult()
+{
+    return demoScanResult();
+}
+
+ScanResult ScreenHarness::largeResult()
+{
+    // Kinds that occur together in real repositories.
+    struct Kind {
+        ArtefactType type;
+        EcosystemCategory ecosystem;
+        const char *folder;
+    };
+    static constexpr Kind kinds[] = {
+        {ArtefactType::nodeModules, EcosystemCategory::node, "node_modules"},
+        {ArtefactType::nextCache, EcosystemCategory::node, ".next"},
+        {ArtefactType::rustTarget, EcosystemCategory::rust, "target"},
+        {ArtefactType::pythonVenv, EcosystemCategory::python, ".venv"},
+        {ArtefactType::pycache, EcosystemCategory::python, "__pycache__"},
+        {ArtefactType::gradleProjectBuild, EcosystemCategory::gradle, "build"},
+        {ArtefactType::dist, EcosystemCategory::node, "dist"},
+        {ArtefactType::coverage, EcosystemCategory::node, "coverage"},
+        {ArtefactType::build, EcosystemCategory::other, "cmake-build-release-with-debug-info"},
+        {ArtefactType::swiftBuild, EcosystemCategory::swiftPM, ".build"},
+    };
+    constexpr SafetyLevel levels[] = {SafetyLevel::safe, SafetyLevel::rebuildableButCostly, SafetyLevel::reviewFirst,
+                                      SafetyLevel::protected_};
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<ArtefactItem> items;
+    items.reserve(5000);
+    for (int repo = 0; repo < 200; ++repo) {
+        const QString repoName = QStringLiteral(
+                                     "customer-facing-platform-%1-monorepo-with-a-rather-long-descriptive-name")
+                                     .arg(repo, 3, 10, QLatin1Char('0'));
+        const QString repoPath = QStringLiteral("/home/developer/Projects/clients/enterprise-accounts/") + repoName;
+        for (int n = 0; n < 25; ++n) {
+            const Kind &kind = kinds[n % std::size(kinds)];
+            const QString package = QStringLiteral("packages/feature-module-number-%1-of-the-application").arg(n);
+            ArtefactItem item;
+            item.id = QUuid::createUuid();
+            item.path = repoPath + QLatin1Char('/') + package + QLatin1Char('/') + QLatin1String(kind.folder);
+            item.displayName = QLatin1String(kind.folder);
+            item.ecosystem = kind.ecosystem;
+            item.artefactType = kind.type;
+            // Every 97th size is still unknown, as while measuring.
+            if ((repo * 25 + n) % 97 == 0) {
+                item.measurementStatus = MeasurementStatus::measuring;
+            } else {
+                item.sizeBytes = qint64(1 + (repo * 7919 + n * 104729) % 5000) * 1'048'576;
+                item.measurementStatus = MeasurementStatus::calculated;
+            }
+            item.safetyLevel = levels[(repo + n) % std::size(levels)];
+            item.isSelectedByDefault = item.safetyLevel == SafetyLevel::safe;
+            item.lastModified = now.addDays(-((repo + n) % 400));
+            item.isRecentlyActive = n == 3;
+            item.reason = QStringLiteral("Rebuilt by the project's own tools the next time it is built or installed.");
+            item.rebuildHint = QStringLiteral("Run the project's install or build command.");
+            ProjectContext project;
+            project.projectName = package.section(QLatin1Char('/'), -1);
+            project.projectPath = repoPath + QLatin1Char('/') + package;
+            project.repositoryPath = repoPath;
+            project.subprojectPath = project.projectPath;
+            project.detectedEcosystems = {kind.ecosystem};
+            project.lastModified = item.lastModified;
+            item.project = project;
+            items.append(std::move(item));
+        }
+    }
     return ScanResult::build(items, {}, 0, 0);
 }
 

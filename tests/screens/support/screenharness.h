@@ -62,6 +62,15 @@ public:
     // node_modules artefact of the project named by the first component.
     ArtefactItem folderItem(const QString &relative, SafetyLevel level = SafetyLevel::safe, qint64 bytes = 100);
     static ScanResult resultOf(const QList<ArtefactItem> &items);
+    // Realistic content for layout checks. The sample workspace, and a large
+    // workspace: 5,000 artefacts of every ecosystem and safety in 200
+    // repositories with long names, some sizes still unknown. Neither exists
+    // on disk; both are shown, not cleaned.
+    static ScanResult sampleResult();
+    static ScanResult largeResult();
+
+    // Moves the store's clock on, as time passing while a screen stays open.
+    void advanceClock(qint64 seconds) { m_clockShift += seconds; }
 
     // Names in the fake home's Trash.
     QStringList trashFiles() const;
@@ -73,6 +82,7 @@ private:
     FakeExporter m_exporter;
     ScanResult m_nextResult;
     std::unique_ptr<ScriptedScanEngine> m_scripted;
+    qint64 m_clockShift = 0;
     std::unique_ptr<AppStore> m_store;
 };
 

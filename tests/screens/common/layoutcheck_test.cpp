@@ -1,0 +1,120 @@
+#include "screens/support/layoutcheck.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace tarnel::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool anyFaultHas(const QStringList &faults, const QString &part)
+{
+    for (const QString &fault : faults) {
+        if (fault.contains(part))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// The check is what keeps every screen's geometry honest: each kind of fault
+// is found on a small fixture, and named so it can be found in the screen.
+TEST(LayoutCheck, NamesOverlapsEscapesAndSqueezedWidgets)
+{
+    QWidget root;
+    root.resize(300, 200);
+    auto *title = new QLabel(QStringLiteral("Clean Plan"), &root);
+    title->setObjectName(QStringLiteral("planTitle"));
+    title->setGeometry(10, 10, 120, 20);
+    auto *size = new QLabel(QStringLiteral("1.2 GB"), &root);
+    size->setObjectName(QStringLiteral("planSize"));
+    size->setGeometry(60, 15, 80, 20);
+    auto *button = new QPushButton(QStringLiteral("Move 1 Item to Trash"), &root);
+    button->setObjectName(QStringLiteral("moveButton"));
+    button->setGeometry(10, 100, button->minimumSizeHint().width(), 5);
+    auto *outside = new QLabel(QStringLiteral("Stray"), &root);
+    outside->setObjectName(QStringLiteral("stray"));
+    outside->setGeometry(250, 180, 100, 40);
+    root.show();
+
+    const QStringList faults = layoutFaults(&root, QStringLiteral("review"), QStringLiteral("rows"));
+    EXPECT_TRUE(anyFaultHas(faults, QStringLiteral("review / rows at 300\u00D7200: planTitle \"Clean Plan\" overlaps "
+                                                   "planSize \"1.2 GB\"")))
+        << qPrintable(faults.join(u'\n'));
+    EXPECT_TRUE(anyFaultHas(faults, QStringLiteral("moveButton \"Move 1 Item to Trash\" is ")));
+    EXPECT_TRUE(anyFaultHas(faults, QStringLiteral("stray \"Stray\" at (250,180 100\u00D740) lies outside")));
+
+    // Laid out, the same widgets hold.
+    auto *layout = new QVBoxLayout(&root);
+    for (QWidget *widget : {static_cast<QWidget *>(title), static_cast<QWidget *>(size), static_cast<QWidget *>(button),
+                            static_cast<QWidget *>(outside)})
+        layout->addWidget(widget);
+    EXPECT_EQ(layoutFaults(&root, QStringLiteral("review"), QStringLiteral("rows")), QStringList());
+}
+
+// A resizable scroll area scrolls a content widget that keeps its minimum;
+// one whose content was squeezed (an explicit minimum height on the widget
+// around it) cuts the last rows off.
+TEST(LayoutCheck, FindsAScrollAreaThatSqueezesItsContentAndAListThatCannotReachItsEnd)
+{
+    QWidget root;
+    auto *layout = new QVBoxLayout(&root);
+    auto *scroll = new QScrollArea();
+    scroll->setObjectName(QStringLiteral("storageScroll"));
+    scroll->setWidgetResizable(true);
+    auto *content = new QWidget();
+    auto *rows = new QVBoxLayout(content);
+    for (int i = 0; i < 20; ++i)
+        rows->addWidget(new QLabel(QStringLiteral("Row %1").arg(i)));
+    scroll->setWidget(content);
+    layout->addWidget(scroll);
+    root.resize(300, 200);
+    root.show();
+    EXPECT_EQ(layoutFaults(&root, QStringLiteral("overview"), QStringLiteral("list")), QStringList());
+
+    content->setMaximumHeight(150);
+    const QStringList faults = layoutFaults(&root, QStringLiteral("overview"), QStringLiteral("list"));
+    EXPECT_TRUE(anyFaultHas(faults, QStringLiteral("less than its minimum"))) << qPrintable(faults.join(u'\n'));
+
+    // A list cut off by its parent: it neither fits nor scrolls to its end.
+    QWidget clipped;
+    clipped.resize(200, 100);
+    auto *list = new QListWidget(&clipped);
+    list->setObjectName(QStringLiteral("cards"));
+    for (int i = 0; i < 10; ++i)
+        list->addItem(QStringLiteral("Card %1").arg(i));
+    list->setGeometry(0, 0, 200, 400);
+    clipped.show();
+    const QStringList cut = layoutFaults(&clipped, QStringLiteral("overview"), QStringLiteral("list"));
+    EXPECT_TRUE(anyFaultHas(cut, QStringLiteral("cards at (0,0 200\u00D7400) lies outside")))
+        << qPrintable(cut.join(u'\n'));
+    EXPECT_TRUE(anyFaultHas(cut, QStringLiteral("cards: the last row"))) << qPrintable(cut.join(u'\n'));
+}
+
+TEST(LayoutCheck, PaintedRowTextsStayInsideTheRowAndApart)
+{
+    const QRect row(0, 100, 400, 40);
+    struct Case {
+        const char *name;
+        QList<RowText> texts;
+        int faults;
+    };
+    const Case cases[] = {
+        {"side by side", {{u"web"_s, QRect(8, 108, 100, 20)}, {u"1.2 GB"_s, QRect(300, 108, 90, 20)}}, 0},
+        {"overlapping", {{u"web"_s, QRect(8, 108, 300, 20)}, {u"1.2 GB"_s, QRect(300, 108, 90, 20)}}, 1},
+        {"below the row", {{u"web"_s, QRect(8, 130, 100, 20)}}, 1},
+        {"right of the row", {{u"1.2 GB"_s, QRect(350, 108, 60, 20)}}, 1},
+        {"empty row", {}, 0},
+    };
+    for (const Case &c : cases) {
+        const QStringList faults = rowTextFaults(row, c.texts, QStringLiteral("plan row"));
+        EXPECT_EQ(faults.size(), c.faults) << c.name << ": " << qPrintable(faults.join(u'\n'));
+    }
+}
