@@ -343,7 +343,7 @@ std::optional<QString> AppStore::lastScanText() const
     const std::optional<QDateTime> &date = m_scanSession->lastScanDate();
     if (!date)
         return std::nullopt;
-    return QStringLiteral("Last scanned ") + relativeDateText(*date, now());
+    return QStringLiteral("Last scanned ") + namedRelativeDateText(*date, now());
 }
 
 std::optional<ScanGrowthComparison> AppStore::growthComparison() const

@@ -186,7 +186,7 @@ void AppStore::finishClean(const CleanItemResults &results, bool simulatorRefuse
             } else if (!cleanedIDs.isEmpty()) {
                 const QString message = summary.removedViaCommandCount > 0
                                             ? QStringLiteral("Command removals are not recoverable from Trash.")
-                                            : QStringLiteral("macOS will reclaim the space after Trash is emptied.");
+                                            : cleantext::spaceReclaimedAfterEmptying();
                 setCleanNotice(CleanNotice{CleanNotice::Kind::success, summary.summary(), message});
             }
             if (simulatorRefused)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace tarnel {
@@ -32,6 +33,10 @@ QString itemChanged()
 QString freshScanRequired()
 {
     return QStringLiteral("Run a fresh scan before moving anything to Trash.");
+}
+QString spaceReclaimedAfterEmptying(const platform::PlatformWords &words)
+{
+    return words.systemSubject + QStringLiteral(" will reclaim the space after Trash is emptied.");
 }
 } // namespace cleantext
 
@@ -70,7 +75,7 @@ int openParentWithoutFollowing(const platform::FileSystem &fs, const QByteArray 
 
 } // namespace
 
-QString trashFailureReason(const platform::TrashError &error)
+QString trashFailureReason(const platform::TrashError &error, const platform::PlatformWords &words)
 {
     switch (error.code) {
     case ENOSPC:
@@ -79,15 +84,14 @@ QString trashFailureReason(const platform::TrashError &error)
             "There is not enough free disk space to move this item to Trash. Free some space and try again.");
     case EACCES:
     case EPERM:
-    case EROFS:
-        return QStringLiteral("macOS denied access to this item. Re-grant folder access in Settings and scan again.");
+        return error.atTrash ? words.trashAccessDenied : words.itemAccessDenied;
     case ENOENT:
         return cleantext::itemGone();
     case ESTALE:
     case ELOOP:
         return cleantext::itemChanged();
     default:
-        return error.description;
+        return error.description.isEmpty() ? QString::fromLocal8Bit(std::strerror(error.code)) : error.description;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "model/cleanoutcome.h"
 #include "model/result.h"
 #include "platform/filesystem.h"
+#include "platform/platformwords.h"
 #include "platform/trash.h"
 
 #include <functional>
@@ -56,7 +57,10 @@ private:
 };
 
 // The user's sentence for a move the Trash refused.
-QString trashFailureReason(const platform::TrashError &error);
+// A refusal with no sentence of its own keeps the system's description of
+// its errno value (a read-only disk says so).
+QString trashFailureReason(const platform::TrashError &error,
+                           const platform::PlatformWords &words = platform::platformWords());
 
 namespace cleantext {
 QString dockerObject();
@@ -64,6 +68,8 @@ QString protectedItem();
 QString itemGone();
 QString itemChanged();
 QString freshScanRequired();
+// "macOS will reclaim the space after Trash is emptied."
+QString spaceReclaimedAfterEmptying(const platform::PlatformWords &words = platform::platformWords());
 } // namespace cleantext
 
 } // namespace tarnel

@@ -7,6 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QStringList>
+
+#include <algorithm>
+#include <tuple>
+#include <type_traits>
 
 namespace tarnel {
 
@@ -214,16 +219,35 @@ QList<QString> SettingsStore::suggestedScanRoots() const
         if (root.url)
             taken.append(standardizedPath(*root.url));
     }
+    // The names are matched without regard to case: on a case-sensitive disk
+    // "~/code" and "~/projects" are the usual spellings, and where several
+    // spellings of one name exist each is offered.
+    QStringList homeNames;
+    platform::DirectoryHandle handle;
+    if (fileSystem().openDirectory(QFile::encodeName(home), handle) == 0) {
+        platform::ScopedDirectory opened(fileSystem(), handle);
+        fileSystem().readEntries(opened.handle(), [&homeNames](const char *entry, platform::EntryType) {
+            const QString name = QFile::decodeName(entry);
+            if (QFile::encodeName(name) == entry)
+                homeNames.append(name);
+            return true;
+        });
+    }
+    std::sort(homeNames.begin(), homeNames.end());
     QList<QString> suggestions;
-    for (const char *name : {"Documents", "Developer", "Projects", "Code", "Workspace"}) {
-        const QString candidate = home + QLatin1Char('/') + QLatin1String(name);
-        platform::FileStatus status;
-        if (fileSystem().status(QFile::encodeName(candidate), true, status) != 0
-            || status.type != platform::EntryType::directory)
-            continue;
-        if (taken.contains(standardizedPath(candidate)))
-            continue;
-        suggestions.append(candidate);
+    for (const char *suggested : {"Documents", "Developer", "Projects", "Code", "Workspace"}) {
+        for (const QString &name : std::as_const(homeNames)) {
+            if (name.compare(QLatin1String(suggested), Qt::CaseInsensitive) != 0)
+                continue;
+            const QString candidate = home + QLatin1Char('/') + name;
+            platform::FileStatus status;
+            if (fileSystem().status(QFile::encodeName(candidate), true, status) != 0
+                || status.type != platform::EntryType::directory)
+                continue;
+            if (taken.contains(standardizedPath(candidate)))
+                continue;
+            suggestions.append(candidate);
+        }
     }
     return suggestions;
 }

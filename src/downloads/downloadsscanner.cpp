@@ -15,6 +15,16 @@
 
 namespace tarnel {
 
+QString description(DownloadsScanError error, const platform::PlatformWords &words)
+{
+    switch (error) {
+    case DownloadsScanError::unavailableDirectory:
+        return QStringLiteral("The Downloads folder is unavailable. Check ") + words.privacyAccess
+               + QStringLiteral(" and try again.");
+    }
+    return {};
+}
+
 DownloadsScanner::DownloadsScanner(Clock now, Readers readers)
 {
     if (!readers.directory)

@@ -3,6 +3,7 @@
 #include "downloads/downloadreport.h"
 #include "model/datetext.h"
 #include "model/result.h"
+#include "platform/platformwords.h"
 #include "platform/trash.h"
 
 #include <QFuture>
@@ -49,23 +50,19 @@ enum class DownloadsScanError {
 struct DownloadsScanErrorRow {
     DownloadsScanError value;
     const char *raw;
-    const char *description; // what the user reads
 };
 
 template <>
 struct EnumTable<DownloadsScanError> {
     static constexpr const char *noun = "Downloads scan error";
     static constexpr DownloadsScanErrorRow rows[] = {
-        {DownloadsScanError::unavailableDirectory, "unavailableDirectory",
-         "The Downloads folder is unavailable. Check macOS privacy access and try again."},
+        {DownloadsScanError::unavailableDirectory, "unavailableDirectory"},
     };
 };
 static_assert(enumTableIsComplete<DownloadsScanError>(1));
 
-inline QString description(DownloadsScanError error)
-{
-    return QString::fromUtf8(enumRow(error).description);
-}
+// What the user reads.
+QString description(DownloadsScanError error, const platform::PlatformWords &words = platform::platformWords());
 
 using DownloadsScanResult = Result<DownloadReport, DownloadsScanError>;
 

@@ -33,13 +33,13 @@ constexpr qint64 dateToleranceMs = 1000;
 
 } // namespace
 
-QString downloadsTrashFailureReason(int code, const QString &description)
+QString downloadsTrashFailureReason(int code, const QString &description, bool atTrash,
+                                    const platform::PlatformWords &words)
 {
     switch (code) {
     case EACCES:
     case EPERM:
-        return QStringLiteral(
-            "macOS denied access to this Downloads item. Check Privacy & Security and refresh the report.");
+        return atTrash ? words.downloadsTrashAccessDenied : words.downloadsItemAccessDenied;
     case ENOENT:
         return QStringLiteral("The file disappeared since the Downloads report. Refresh and try again.");
     default:
@@ -127,8 +127,8 @@ CleanItemResult DownloadsTrashCleaner::trash(const Operations &operations, const
     if (!moved) {
         if (moved.error().code == ESTALE)
             return decided(CleanItemOutcome::failed(replacedText));
-        return decided(
-            CleanItemOutcome::failed(downloadsTrashFailureReason(moved.error().code, moved.error().description)));
+        return decided(CleanItemOutcome::failed(
+            downloadsTrashFailureReason(moved.error().code, moved.error().description, moved.error().atTrash)));
     }
     return decided(CleanItemOutcome::movedToTrash(moved.value()));
 }

@@ -27,8 +27,10 @@ struct DownloadsReportAuthorization {
     bool operator==(const DownloadsReportAuthorization &) const = default;
 };
 
-// The user's text for a failed read or move, by the errno value.
-QString downloadsTrashFailureReason(int code, const QString &description);
+// The user's text for a failed read or move, by the errno value; a refusal
+// of the Trash folder itself (`atTrash`) blames the Trash, not the item.
+QString downloadsTrashFailureReason(int code, const QString &description, bool atTrash = false,
+                                    const platform::PlatformWords &words = platform::platformWords());
 
 using DownloadsMoveResult = Result<CleanItemResults, TarnelCleanRefusalReason>;
 

@@ -87,7 +87,17 @@ QString formatBytes(std::optional<qint64> bytes, std::optional<QLocale> locale)
     return text + QLatin1Char(' ') + QLatin1String(units.at(unit));
 }
 
-QString relativeDateText(const QDateTime &date, const QDateTime &reference)
+namespace {
+
+// The largest calendar unit that is at least one between two dates, how many
+// of it, and which way.
+struct RelativeSpan {
+    qint64 count = 0;
+    int direction = 1; // 1: the date lies ahead of the reference, -1: behind it
+    const char *unit = "second";
+};
+
+RelativeSpan relativeSpan(const QDateTime &date, const QDateTime &reference)
 {
     const QDateTime target = date.toLocalTime();
     const QDateTime base = reference.toLocalTime();
@@ -100,22 +110,44 @@ QString relativeDateText(const QDateTime &date, const QDateTime &reference)
     if (months > 0 && earlier.addMonths(int(months)) > later)
         --months;
     if (months >= 12)
-        return unitText(months / 12, direction, "year");
+        return {months / 12, direction, "year"};
     if (months >= 1)
-        return unitText(months, direction, "month");
+        return {months, direction, "month"};
 
     const qint64 seconds = earlier.secsTo(later);
     const qint64 days = seconds / 86400;
     if (days >= 7)
-        return unitText(days / 7, direction, "week");
+        return {days / 7, direction, "week"};
     if (days >= 1)
-        return unitText(days, direction, "day");
+        return {days, direction, "day"};
     if (seconds >= 3600)
-        return unitText(seconds / 3600, direction, "hour");
+        return {seconds / 3600, direction, "hour"};
     if (seconds >= 60)
-        return unitText(seconds / 60, direction, "minute");
+        return {seconds / 60, direction, "minute"};
     // The present moment reads "in 0 seconds", as the platform formatter has it.
-    return unitText(seconds, seconds == 0 ? 1 : direction, "second");
+    return {seconds, seconds == 0 ? 1 : direction, "second"};
+}
+
+} // namespace
+
+QString relativeDateText(const QDateTime &date, const QDateTime &reference)
+{
+    const RelativeSpan span = relativeSpan(date, reference);
+    return unitText(span.count, span.direction, span.unit);
+}
+
+QString namedRelativeDateText(const QDateTime &date, const QDateTime &reference)
+{
+    const RelativeSpan span = relativeSpan(date, reference);
+    const QLatin1String unit(span.unit);
+    if (span.count == 0)
+        return QStringLiteral("now");
+    if (span.count == 1 && unit == QLatin1String("day"))
+        return span.direction < 0 ? QStringLiteral("yesterday") : QStringLiteral("tomorrow");
+    if (span.count == 1 && unit != QLatin1String("hour") && unit != QLatin1String("minute")
+        && unit != QLatin1String("second"))
+        return (span.direction < 0 ? QStringLiteral("last ") : QStringLiteral("next ")) + unit;
+    return unitText(span.count, span.direction, span.unit);
 }
 
 QString modifiedDateText(const std::optional<QDateTime> &date, const QDateTime &now)

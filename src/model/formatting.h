@@ -37,4 +37,9 @@ QString countedNoun(qint64 count, const QString &singular, const QString &plural
 // full unit names, choosing the largest calendar unit that is at least one.
 QString relativeDateText(const QDateTime &date, const QDateTime &reference);
 
+// The same in the named presentation: the present moment is "now", one day
+// "yesterday" or "tomorrow", one week, month or year "last week" or "next
+// month"; other spans read as above ("3 days ago").
+QString namedRelativeDateText(const QDateTime &date, const QDateTime &reference);
+
 } // namespace tarnel

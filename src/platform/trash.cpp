@@ -35,6 +35,14 @@ TrashError errorFor(int code, const QString &description)
     return TrashError{code, description};
 }
 
+// A refusal of the Trash folder itself, not of the item.
+TrashError trashFolderError(int code)
+{
+    TrashError error = errorFor(code);
+    error.atTrash = true;
+    return error;
+}
+
 QString pathText(const QByteArray &path)
 {
     return QFile::decodeName(path);
@@ -244,7 +252,7 @@ Result<FreedesktopTrash::Location, TrashError> FreedesktopTrash::trashFor(const 
         for (const char *folder : {"/files", "/info"}) {
             if (int error = ensurePrivateFolder(m_fs, location.trashPath + folder, false, m_environment.userId);
                 error != 0)
-                return Failure<TrashError>{errorFor(error)};
+                return Failure<TrashError>{trashFolderError(error)};
         }
         return location;
     };
@@ -267,7 +275,7 @@ Result<FreedesktopTrash::Location, TrashError> FreedesktopTrash::trashFor(const 
             // Made private, as a desktop session would.
             if ((error = m_fs.makePath(dataHome, privateFolderMode)) != 0
                 || (error = ensurePrivateFolder(m_fs, homeTrash, false, m_environment.userId)) != 0)
-                return Failure<TrashError>{errorFor(error)};
+                return Failure<TrashError>{trashFolderError(error)};
             return withFolders(Location{homeTrash, QByteArray()});
         }
     }
@@ -347,7 +355,7 @@ TrashResult FreedesktopTrash::moveToTrash(const TrashRequest &request) const
             break;
         m_memory->locations.remove(locationKey);
         if (!remembered || error != ENOENT || round > 0)
-            return Failure<TrashError>{errorFor(error)};
+            return Failure<TrashError>{trashFolderError(error)};
         location.reset();
     }
     ScopedDirectory files(m_fs, filesHandle);
@@ -357,7 +365,7 @@ TrashResult FreedesktopTrash::moveToTrash(const TrashRequest &request) const
     KnownTrash &known = m_memory->trashes[location->trashPath];
     FileStatus infoStatus;
     if (int error = m_fs.statusAt(info.handle(), ".", false, infoStatus); error != 0)
-        return Failure<TrashError>{errorFor(error)};
+        return Failure<TrashError>{trashFolderError(error)};
     // Listed again whenever someone else changed it since our last move.
     if (FileIdentity{infoStatus.device, infoStatus.inode} != known.infoIdentity
         || infoStatus.modifiedNs != known.infoModifiedNs) {
@@ -433,7 +441,7 @@ TrashResult FreedesktopTrash::moveToTrash(const TrashRequest &request) const
         }
         if (error != 0) {
             remember();
-            return Failure<TrashError>{errorFor(error)};
+            return Failure<TrashError>{trashFolderError(error)};
         }
 
         FileStatus again;

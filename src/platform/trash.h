@@ -48,6 +48,9 @@ struct TrashRequest {
 struct TrashError {
     int code = 0;        // an errno value: ENOENT, EACCES, EPERM, ENOSPC, EXDEV, ESTALE, ...
     QString description; // a sentence for the user, in the platform's words or ours
+    // The Trash folder refused, not the item: the user's text blames the
+    // Trash, since nothing about the item needs mending.
+    bool atTrash = false;
     bool operator==(const TrashError &) const = default;
 };
 

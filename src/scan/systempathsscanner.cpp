@@ -2,6 +2,7 @@
 
 #include "model/paths.h"
 #include "model/uuidtext.h"
+#include "platform/platformwords.h"
 #include "scan/artefactrules.h"
 
 #include <QDir>
@@ -20,7 +21,7 @@ struct Location {
     SafetyLevel safety; // when the path is not protected
     bool selectedUnlessProtected;
     const char *displayName;
-    const char *reason;
+    const char *reason;      // "{system}" stands for the system's name in the platform's words
     const char *rebuildHint; // null: none
 };
 
@@ -112,7 +113,7 @@ const Location packageCacheLocations[] = {
 
 const Location osCacheLocations[] = {
     {"Library/Logs/DiagnosticReports", ArtefactType::diagnosticReports, EcosystemCategory::other, SafetyLevel::safe,
-     true, "DiagnosticReports", "Crash and hang logs written automatically by macOS and apps. Purely disposable.",
+     true, "DiagnosticReports", "Crash and hang logs written automatically by {system} and apps. Purely disposable.",
      nullptr},
     {"Library/Caches/com.apple.dt.Xcode", ArtefactType::xcodeCache, EcosystemCategory::xcode,
      SafetyLevel::rebuildableButCostly, false, "Xcode cache",
@@ -143,7 +144,8 @@ ArtefactItem makeItem(const Location &location, const SystemPathsScanner::Existi
     item.artefactType = location.type;
     item.measurementStatus = MeasurementStatus::pending;
     item.lastModified = directory.lastModified;
-    item.reason = QString::fromUtf8(location.reason);
+    item.reason =
+        QString::fromUtf8(location.reason).replace(QLatin1String("{system}"), platform::platformWords().systemName);
     if (location.rebuildHint)
         item.rebuildHint = QString::fromUtf8(location.rebuildHint);
     // Archives are signed exports the user made; they are protected whatever

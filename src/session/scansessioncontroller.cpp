@@ -395,9 +395,11 @@ void ScanSessionController::persistPartialScan(const SnapshotConfiguration &conf
 
 QFuture<void> ScanSessionController::restoreSavedScan(const ScanConfigurationSnapshot &configuration)
 {
-    m_latestFingerprint = configuration.fingerprint();
+    // A restore that does not run changes nothing, not even the configuration
+    // a running scan will be compared with when it completes.
     if (!isEmptyAndIdle())
         return finishedFuture();
+    m_latestFingerprint = configuration.fingerprint();
     auto promise = promised();
     QFuture<void> future = promise.first;
     std::function<void()> done = std::move(promise.second);

@@ -8,7 +8,21 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace tarnel {
+
+void endProcessWhenApplicationGoes(QCoreApplication &application, const int *exitCode)
+{
+    QObject::connect(
+        &application, &QObject::destroyed, &application,
+        [exitCode] {
+            std::fflush(nullptr);
+            std::_Exit(*exitCode);
+        },
+        Qt::DirectConnection);
+}
 
 void applyAppearance(QApplication &application)
 {

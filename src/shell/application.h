@@ -5,6 +5,7 @@
 #include <memory>
 
 class QApplication;
+class QCoreApplication;
 
 namespace tarnel {
 
@@ -15,5 +16,14 @@ void applyAppearance(QApplication &application);
 // start update checking), then the one main window with its menus. The
 // window is not shown yet.
 std::unique_ptr<ContentView> startApplication(ScreenFactory screens, ContentViewOptions options = {});
+
+// Ends the process with `*exitCode` once the application object has been
+// destroyed: after Qt has closed its windows and handed the clipboard over,
+// but before the object's other `destroyed` listeners run. Qt's host-name
+// lookup pool is one of them and waits for a lookup still in flight (the
+// launch update check, on a slow or silent resolver, held the exit for
+// seconds). Everything the application writes must be gone before then; call
+// this before anything looks a host name up.
+void endProcessWhenApplicationGoes(QCoreApplication &application, const int *exitCode);
 
 } // namespace tarnel

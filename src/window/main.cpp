@@ -9,7 +9,10 @@
 
 int main(int argc, char *argv[])
 {
+    // Read when the application object goes, which ends the process.
+    static int exitCode = 0;
     QApplication app(argc, argv);
+    tarnel::endProcessWhenApplicationGoes(app, &exitCode);
     // Started first, so its first-paint figure counts everything before it.
     std::unique_ptr<tarnel::TimingProbe> timing;
     if (tarnel::TimingProbe::requested())
@@ -19,11 +22,15 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QString(tarnel::TarnelProduct::displayName));
     tarnel::applyAppearance(app);
 
-    const std::unique_ptr<tarnel::ContentView> window = tarnel::startApplication(tarnel::makeScreenFactory());
+    // The window, and with it every store, goes before the application object.
+    std::unique_ptr<tarnel::ContentView> window = tarnel::startApplication(tarnel::makeScreenFactory());
     if (timing)
         timing->watchFirstPaint(window.get());
     window->show();
     if (timing)
         timing->runScript(window.get());
-    return QApplication::exec();
+    exitCode = QApplication::exec();
+    window.reset();
+    timing.reset();
+    return exitCode;
 }

@@ -5,6 +5,7 @@
 #include "downloads/downloadsreportcontroller.h"
 #include "model/cleanplan.h"
 #include "model/uuidtext.h"
+#include "platform/platformwords.h"
 #include "session/scansnapshotstore.h"
 #include "support/fakeexporter.h"
 #include "support/fakehome.h"
@@ -393,7 +394,8 @@ TEST_F(AppStoreTest, WithoutTheReportSettingASuccessfulCleanPostsANotice)
     EXPECT_FALSE(store->cleanResult());
     ASSERT_TRUE(store->cleanNotice());
     EXPECT_EQ(store->cleanNotice()->kind, AppStore::CleanNotice::Kind::success);
-    EXPECT_EQ(store->cleanNotice()->message, QStringLiteral("macOS will reclaim the space after Trash is emptied."));
+    EXPECT_EQ(store->cleanNotice()->message, platform::platformWords().systemSubject
+                                                 + QStringLiteral(" will reclaim the space after Trash is emptied."));
 }
 
 TEST_F(AppStoreTest, ACleanWithoutAuthorisationEmptiesTheSelectionAndAsksForAScan)

@@ -1,6 +1,7 @@
 #include "app/simulatorcleaner.h"
 #include "app/trashcleaner.h"
 
+#include "platform/platformwords.h"
 #include "support/fakeexecutable.h"
 #include "support/treebuilder.h"
 
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <thread>
 
 using namespace tarnel;
@@ -260,17 +262,54 @@ TEST_F(TrashCleanerTest, TrashErrorsBecomeTheirReasons)
     const Case cases[] = {
         {ENOSPC, QStringLiteral(
                      "There is not enough free disk space to move this item to Trash. Free some space and try again.")},
-        {EACCES,
-         QStringLiteral("macOS denied access to this item. Re-grant folder access in Settings and scan again.")},
-        {EPERM, QStringLiteral("macOS denied access to this item. Re-grant folder access in Settings and scan again.")},
+        {EACCES, platform::platformWords().itemAccessDenied},
+        {EPERM, platform::platformWords().itemAccessDenied},
         {ENOENT, QStringLiteral("The item changed or disappeared since the scan. Scan again before cleaning.")},
         {EXDEV, QStringLiteral("No Trash on this disk.")},
+        // A read-only disk is not a permission problem: the system's own words say what it is.
+        {EROFS, QStringLiteral("No Trash on this disk.")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
         trash.failure = platform::TrashError{c.code, QStringLiteral("No Trash on this disk.")};
         EXPECT_EQ(cleaner().cleanItem(nodeModules()).outcome, CleanItemOutcome::failed(c.reason));
     }
+}
+
+TEST_F(TrashCleanerTest, PermissionReasonsBlameTheTrashOnlyWhenTheTrashRefusedAndNameNoMacPartsOnLinux)
+{
+    struct Case {
+        const char *name;
+        platform::TrashError error;
+        const platform::PlatformWords &words;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"item on Linux",
+         {EACCES, {}, false},
+         platform::linuxWords(),
+         QStringLiteral("Permission was denied for this item, so it was left in place.")},
+        {"Trash on Linux",
+         {EACCES, {}, true},
+         platform::linuxWords(),
+         QStringLiteral("Permission was denied for the Trash, so this item was left in place.")},
+        {"item on macOS",
+         {EPERM, {}, false},
+         platform::macWords(),
+         QStringLiteral("macOS denied access to this item. Re-grant folder access in Settings and scan again.")},
+        {"read-only disk without a sentence",
+         {EROFS, {}, false},
+         platform::linuxWords(),
+         QString::fromLocal8Bit(std::strerror(EROFS))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(trashFailureReason(c.error, c.words), c.reason);
+    }
+#ifndef Q_OS_MACOS
+    // A Linux build never names macOS in them.
+    EXPECT_FALSE(trashFailureReason({EACCES, {}, false}).contains(u"macOS"));
+#endif
 }
 
 TEST_F(TrashCleanerTest, AMoveWithoutALocationIsStillMoved)

@@ -4,6 +4,7 @@
 #include "support/storedforms.h"
 #include "support/treebuilder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -463,6 +464,23 @@ TEST(SettingsStoreRoots, SuggestionsAreExistingFoldersNotYetRoots)
               (QList<QString>{home.path() + "/Documents", home.path() + "/Projects", home.path() + "/Workspace"}));
     store.addScanRoot(home.path() + QStringLiteral("/Projects/"));
     EXPECT_EQ(store.suggestedScanRoots(), (QList<QString>{home.path() + "/Documents", home.path() + "/Workspace"}));
+}
+
+TEST(SettingsStoreRoots, SuggestionsIgnoreCaseAndOfferEverySpellingThatExists)
+{
+    FakeHome home;
+    SettingsStore store(home.path() + QStringLiteral("/settings.json"));
+    TreeBuilder tree(home.path());
+    tree.folder(QStringLiteral("code")).folder(QStringLiteral("Code")).folder(QStringLiteral("projects"));
+    tree.folder(QStringLiteral("workspace")).folder(QStringLiteral("codes")).folder(QStringLiteral("DEVELOPER"));
+    tree.file(QStringLiteral("documents"));
+    // On a disk that ignores case the two spellings of "code" are one folder.
+    const QStringList listed = QDir(home.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (!listed.contains(QStringLiteral("code")) || !listed.contains(QStringLiteral("Code")))
+        GTEST_SKIP() << "the home's disk ignores case";
+    EXPECT_EQ(store.suggestedScanRoots(),
+              (QList<QString>{home.path() + "/DEVELOPER", home.path() + "/projects", home.path() + "/Code",
+                              home.path() + "/code", home.path() + "/workspace"}));
 }
 
 TEST(LocalBookmarks, ResolveNoticesAReplacedFolderAndRejectsGarbage)

@@ -123,8 +123,7 @@ struct Harness {
     }
 };
 
-const QString unavailableText = QStringLiteral(
-    "The Downloads folder is unavailable. Check macOS privacy access and try again.");
+const QString unavailableText = description(DownloadsScanError::unavailableDirectory);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "downloads/downloadsscanner.h"
 
 #include "model/paths.h"
+#include "platform/platformwords.h"
 #include "support/fakeclock.h"
 #include "support/futurewait.h"
 #include "support/treebuilder.h"
@@ -160,8 +161,11 @@ TEST(DownloadsScanner, AnUnreachableRootFailsAsUnavailable)
         ASSERT_FALSE(result.hasValue());
         EXPECT_EQ(result.error(), DownloadsScanError::unavailableDirectory);
     }
-    EXPECT_EQ(description(DownloadsScanError::unavailableDirectory),
+    EXPECT_EQ(description(DownloadsScanError::unavailableDirectory, platform::macWords()),
               QStringLiteral("The Downloads folder is unavailable. Check macOS privacy access and try again."));
+    EXPECT_EQ(
+        description(DownloadsScanError::unavailableDirectory, platform::linuxWords()),
+        QStringLiteral("The Downloads folder is unavailable. Check the folder\u2019s permissions and try again."));
 }
 
 TEST(DownloadsScanner, DefaultReadersReportSizeDatesIdentityAndLinkedRoot)

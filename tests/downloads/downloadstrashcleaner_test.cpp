@@ -1,5 +1,6 @@
 #include "downloads/downloadstrashcleaner.h"
 
+#include "platform/platformwords.h"
 #include "support/futurewait.h"
 #include "support/treebuilder.h"
 
@@ -25,8 +26,8 @@ const QString changedText = QStringLiteral(
     "The file changed since the Downloads report. Refresh before moving it to Trash.");
 const QString replacedText = QStringLiteral(
     "The file was replaced since the Downloads report. Refresh before moving it to Trash.");
-const QString deniedText = QStringLiteral(
-    "macOS denied access to this Downloads item. Check Privacy & Security and refresh the report.");
+const QString deniedText = platform::platformWords().downloadsItemAccessDenied;
+const QString trashDeniedText = platform::platformWords().downloadsTrashAccessDenied;
 const QString disappearedText = QStringLiteral(
     "The file disappeared since the Downloads report. Refresh and try again.");
 
@@ -86,7 +87,10 @@ struct Fakes {
     {
         *metadata = Result<DownloadFileMetadata, DownloadsFileError>::failure({code, qt_error_string(code)});
     }
-    void failTrash(int code) { *trashResult = platform::TrashResult::failure({code, qt_error_string(code)}); }
+    void failTrash(int code, bool atTrash = false)
+    {
+        *trashResult = platform::TrashResult::failure({code, qt_error_string(code), atTrash});
+    }
 };
 
 QString outcomeText(const CleanItemResult &result)
@@ -192,6 +196,10 @@ TEST(DownloadsTrashCleaner, ChecksInOrderAndTheFirstThatAppliesDecides)
         {"Trash: gone", [](auto &, auto &fakes) { fakes.failTrash(ENOENT); }, K::failed, disappearedText, true},
         {"Trash: denied", [](auto &, auto &fakes) { fakes.failTrash(EACCES); }, K::failed, deniedText, true},
         {"Trash: not permitted", [](auto &, auto &fakes) { fakes.failTrash(EPERM); }, K::failed, deniedText, true},
+        {"Trash: its folder denied", [](auto &, auto &fakes) { fakes.failTrash(EACCES, true); }, K::failed,
+         trashDeniedText, true},
+        {"Trash: a read-only disk", [](auto &, auto &fakes) { fakes.failTrash(EROFS); }, K::failed,
+         qt_error_string(EROFS), true},
         // A full disk has no text of its own here: the platform's words stand.
         {"Trash: disk full", [](auto &, auto &fakes) { fakes.failTrash(ENOSPC); }, K::failed, qt_error_string(ENOSPC),
          true},
@@ -216,6 +224,17 @@ TEST(DownloadsTrashCleaner, ChecksInOrderAndTheFirstThatAppliesDecides)
         EXPECT_EQ(result.sizeBytes, item.sizeBytes);
         EXPECT_FALSE(result.projectName || result.repositoryName || result.subprojectPath);
     }
+}
+
+TEST(DownloadsTrashCleaner, PermissionTextsNameTheSystemsOwnParts)
+{
+    EXPECT_EQ(
+        downloadsTrashFailureReason(EACCES, {}, false, platform::macWords()),
+        QStringLiteral("macOS denied access to this Downloads item. Check Privacy & Security and refresh the report."));
+    EXPECT_EQ(downloadsTrashFailureReason(EPERM, {}, false, platform::linuxWords()),
+              QStringLiteral("Permission was denied for this Downloads item, so it was left in place."));
+    EXPECT_EQ(downloadsTrashFailureReason(EACCES, {}, true, platform::linuxWords()),
+              QStringLiteral("Permission was denied for the Trash, so this Downloads item was left in place."));
 }
 
 TEST(DownloadsTrashCleaner, MovesWithTheIdentityTheChecksSawAndReportsTheTrashPlace)

@@ -82,6 +82,34 @@ TEST(ModifiedDateText, RelativeToTheReferenceDateInFullUnits)
         EXPECT_EQ(modifiedDateText(now.addSecs(c.secondsFromNow), now), QString::fromUtf8(c.text)) << c.secondsFromNow;
 }
 
+TEST(NamedRelativeDateText, NamesTheMomentAndSingleCalendarUnitsAndCountsTheRest)
+{
+    const QDateTime now(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC);
+    const struct {
+        qint64 secondsFromNow;
+        const char *text;
+    } cases[] = {
+        {0, "now"},
+        {-59, "59 seconds ago"},
+        {-90, "1 minute ago"},
+        {-3 * 3600, "3 hours ago"},
+        {-86400, "yesterday"},
+        {86400, "tomorrow"},
+        {-3 * 86400, "3 days ago"},
+        {-13 * 86400, "last week"},
+        {9 * 86400, "next week"},
+        {-40 * 86400, "last month"},
+        {-200 * 86400, "6 months ago"},
+        {-400 * 86400, "last year"},
+        {3 * 366 * 86400, "in 3 years"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(namedRelativeDateText(now.addSecs(c.secondsFromNow), now), QString::fromUtf8(c.text))
+            << c.secondsFromNow;
+    // A fraction of a second is still the present moment.
+    EXPECT_EQ(namedRelativeDateText(now.addMSecs(-400), now), QStringLiteral("now"));
+}
+
 TEST(ModifiedDateText, AbsentDateIsUnknownWhateverTheReference)
 {
     EXPECT_EQ(modifiedDateText(std::nullopt, QDateTime::currentDateTimeUtc()), QStringLiteral("Modified date unknown"));

@@ -348,19 +348,23 @@ TEST_F(TrashTest, RefusedMovesLeaveTheItemInPlaceWithoutARecord)
         const char *name;
         tarnel::testing::FaultyFileSystem::Operation operation;
         int error;
+        QString failingPath; // relative to the home Trash, or empty for the item
+        bool atTrash;        // the Trash folder refused, not the item
     };
+    using Operation = tarnel::testing::FaultyFileSystem::Operation;
     const Case cases[] = {
-        {"another file system", tarnel::testing::FaultyFileSystem::Operation::rename, EXDEV},
-        {"no space for the record", tarnel::testing::FaultyFileSystem::Operation::create, ENOSPC},
-        {"no permission to move", tarnel::testing::FaultyFileSystem::Operation::rename, EACCES},
+        {"another file system", Operation::rename, EXDEV, {}, false},
+        {"no space for the record", Operation::create, ENOSPC, QStringLiteral("/info/target.trashinfo"), true},
+        {"no permission to move", Operation::rename, EACCES, {}, false},
+        {"a read-only disk", Operation::rename, EROFS, {}, false},
+        {"a Trash that cannot be written", Operation::makeDirectory, EACCES, QStringLiteral("/files"), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         tree.folder(QStringLiteral("shop/target"));
         tarnel::testing::FaultyFileSystem fs;
-        const QString path = c.operation == tarnel::testing::FaultyFileSystem::Operation::rename
-                                 ? tree.path(QStringLiteral("shop/target"))
-                                 : homeTrash() + QStringLiteral("/info/target.trashinfo");
+        const QString path = c.failingPath.isEmpty() ? tree.path(QStringLiteral("shop/target"))
+                                                     : homeTrash() + c.failingPath;
         fs.fail(c.operation, path, c.error);
 
         const TrashResult moved = trash(fs).moveToTrash(
@@ -369,6 +373,7 @@ TEST_F(TrashTest, RefusedMovesLeaveTheItemInPlaceWithoutARecord)
         ASSERT_FALSE(moved);
         EXPECT_EQ(moved.error().code, c.error);
         EXPECT_FALSE(moved.error().description.isEmpty());
+        EXPECT_EQ(moved.error().atTrash, c.atTrash);
         EXPECT_TRUE(QFileInfo::exists(tree.path(QStringLiteral("shop/target"))));
         EXPECT_FALSE(QFileInfo::exists(homeTrash() + QStringLiteral("/info/target.trashinfo")));
     }

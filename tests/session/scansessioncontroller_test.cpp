@@ -331,6 +331,19 @@ TEST(ScanSessionControllerTest, ConfigurationChangedDuringAScanGrantsNoAuthorisa
     EXPECT_EQ(f.savedSnapshot().snapshot->configurationFingerprint, config.fingerprint());
 }
 
+TEST(ScanSessionControllerTest, RestoreDuringAScanLeavesItsAuthorisationAlone)
+{
+    Fixture f;
+    const ScanConfigurationSnapshot config = configuration({QStringLiteral("/w")});
+    QFuture<void> started = f.session->startScan(config, {});
+    // A restore asked for another configuration while the scan runs reads nothing and changes nothing.
+    ASSERT_TRUE(waitForFuture(f.session->restoreSavedScan(configuration({QStringLiteral("/other")}))));
+    f.engine.latest().finish(resultOf({artefact(QStringLiteral("/w/a"), 5)}));
+    ASSERT_TRUE(waitForFuture(started));
+    EXPECT_TRUE(f.session->hasWriteAuthorization());
+    EXPECT_NE(f.session->freshnessMessage(), configurationChanged);
+}
+
 TEST(ScanSessionControllerTest, LateHistoryResultNeverTouchesANewerScan)
 {
     Fixture f;

@@ -1,5 +1,6 @@
 #include "kits/appkit/menus.h"
 #include "kits/ui/brandpack.h"
+#include "kits/updates/flarioncontrollerfactory.h"
 #include "kits/updates/flarionfakes.h"
 #include "shell/application.h"
 #include "shell/appservices.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -160,6 +162,25 @@ TEST(TarnelUpdateAdapter, CopiesStateThenAbilityThenDate)
     EXPECT_EQ(adapter.canCheckForUpdates(), adapter.manager().canCheckForUpdates());
     EXPECT_EQ(adapter.lastCheckDate(), adapter.manager().lastCheckDate());
     EXPECT_EQ(AppServices::updateSummary(adapter), QStringLiteral("Checking for updates"));
+}
+
+TEST(TarnelUpdateAdapter, CheckWithUpdateChecksTurnedOffEndsAtOnceAndTheStatusLineSaysSo)
+{
+    // Turned off as the README tells a user to.
+    const QByteArray saved = qgetenv("TARNEL_UPDATE_CHECKS");
+    qputenv("TARNEL_UPDATE_CHECKS", "off");
+    const auto restore = qScopeGuard([saved] { qputenv("TARNEL_UPDATE_CHECKS", saved); });
+    ASSERT_TRUE(orv::updateChecksSwitchedOff());
+    tarnel::testing::FakeBundleInfo bundle;
+    const orv::ORVFlarionConfig config = tarnel::testing::tarnelUpdateConfig();
+    orv::ORVFlarionManagerDependencies dependencies;
+    dependencies.makeController = orv::standardFlarionControllerFactory(config, bundle);
+    TarnelUpdateAdapter adapter(std::make_unique<orv::ORVFlarionManager>(config, bundle, std::move(dependencies)));
+    adapter.manager().start();
+    adapter.checkForUpdates();
+    EXPECT_EQ(adapter.state().kind(), orv::ORVAppUpdateState::Case::failed);
+    EXPECT_TRUE(adapter.canCheckForUpdates());
+    EXPECT_EQ(AppServices::updateSummary(adapter), QStringLiteral("Update checks are turned off."));
 }
 
 TEST(TarnelUpdateAdapter, LaunchCheckOutcomeReachesTheStatusLine)

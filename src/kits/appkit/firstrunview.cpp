@@ -6,6 +6,7 @@
 #include "kits/ui/fonts.h"
 #include "kits/ui/painting.h"
 #include "kits/ui/tokens.h"
+#include "platform/platformwords.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -300,8 +301,8 @@ void ORVFirstRunOnboardingView::loginSwitchToggled(bool enabled)
         m_loginError->setVisible(false);
         return;
     }
-    m_loginError->setText(
-        firstRunText("Couldn't change login setting \u2014 open System Settings to adjust manually."));
+    m_loginError->setText(firstRunText("Couldn't change login setting \u2014 open %1 to adjust manually.")
+                              .arg(tarnel::platform::platformWords().systemSettings));
     m_loginError->setVisible(true);
     // The switch shows what the system really has, not what was asked for.
     const QSignalBlocker blocker(m_loginSwitch);

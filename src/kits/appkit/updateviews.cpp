@@ -6,6 +6,7 @@
 #include "kits/ui/fonts.h"
 #include "kits/ui/sectionheader.h"
 #include "kits/ui/tokens.h"
+#include "model/localdatetext.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -67,20 +68,6 @@ private:
     int m_angle = 90;
 };
 
-// One formatter for the process, in the user's locale: its short date with
-// the full year (the platform's medium style has no Qt twin) and short time.
-const QString &lastCheckedFormat()
-{
-    static const QString format = []() -> QString {
-        const QLocale locale;
-        QString date = locale.dateFormat(QLocale::ShortFormat);
-        if (!date.contains(QStringLiteral("yyyy")))
-            date.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
-        return date + u' ' + locale.timeFormat(QLocale::ShortFormat);
-    }();
-    return format;
-}
-
 } // namespace
 
 std::optional<qint64> downloadPercentage(double progress)
@@ -121,10 +108,10 @@ ORVUpdateStatusPresentation updateStatusPresentation(const ORVAppUpdateState &st
     return {};
 }
 
-QString lastCheckedText(const QDateTime &date)
+QString lastCheckedText(const QDateTime &date, const QLocale &locale, const QTimeZone &zone)
 {
     return QCoreApplication::translate("ORVUpdateStatusView", "Last checked: %1")
-        .arg(QLocale().toString(date.toLocalTime(), lastCheckedFormat()));
+        .arg(tarnel::mediumDateShortTimeText(date, locale, zone));
 }
 
 ORVUpdateStatusView::ORVUpdateStatusView(const ORVAppUpdateState &state, const std::optional<QDateTime> &lastCheckedAt,

@@ -5,7 +5,9 @@
 #include "kits/ui/badge.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QPointer>
+#include <QTimeZone>
 #include <QWidget>
 
 #include <optional>
@@ -32,8 +34,10 @@ ORVUpdateStatusPresentation updateStatusPresentation(const ORVAppUpdateState &st
 // where converting it would be undefined.
 std::optional<qint64> downloadPercentage(double progress);
 
-// "Last checked: " and the date in the user's locale and time zone.
-QString lastCheckedText(const QDateTime &date);
+// "Last checked: Mar 1, 2026, 9:30 AM": the medium date and the short time,
+// in the user's locale and time zone unless others are given.
+QString lastCheckedText(const QDateTime &date, const QLocale &locale = QLocale(),
+                        const QTimeZone &zone = QTimeZone::systemTimeZone());
 
 // A badge and a detail line for a state, and the last check date under them.
 // Named parts: "ORVUpdateStatusView.badge", ".detail", ".lastChecked".

@@ -8,6 +8,7 @@
 
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -83,13 +84,31 @@ ORVSatelliteWindowPresenter::ORVSatelliteWindowPresenter(QObject *parent)
 
 ORVSatelliteWindowPresenter::~ORVSatelliteWindowPresenter() = default;
 
+namespace {
+
+QPointer<ORVSatelliteWindowPresenter> &sharedPresenter()
+{
+    static QPointer<ORVSatelliteWindowPresenter> presenter;
+    return presenter;
+}
+
+// Children of the application object are deleted only after
+// ~QApplication has taken the window system down, too late for widgets; the
+// application's clean-up routines run first, while windows can still go.
+void deleteSharedPresenter()
+{
+    delete sharedPresenter().data();
+}
+
+} // namespace
+
 ORVSatelliteWindowPresenter &ORVSatelliteWindowPresenter::shared()
 {
-    // Owned by the application object, so its windows are deleted while the
-    // application still exists rather than by a static destructor after it.
-    static QPointer<ORVSatelliteWindowPresenter> presenter;
-    if (!presenter)
+    QPointer<ORVSatelliteWindowPresenter> &presenter = sharedPresenter();
+    if (!presenter) {
         presenter = new ORVSatelliteWindowPresenter(QCoreApplication::instance());
+        qAddPostRoutine(&deleteSharedPresenter);
+    }
     return *presenter;
 }
 

@@ -20,6 +20,7 @@ public:
         invalidAppcastURL,
         flarionUnavailable,
         cancelled,
+        checksTurnedOff,
     };
 
     static ORVFlarionError updateCheckFailed(QString message) { return {Case::updateCheckFailed, std::move(message)}; }
@@ -37,6 +38,9 @@ public:
     static ORVFlarionError invalidAppcastURL() { return {Case::invalidAppcastURL, {}}; }
     static ORVFlarionError flarionUnavailable() { return {Case::flarionUnavailable, {}}; }
     static ORVFlarionError cancelled() { return {Case::cancelled, {}}; }
+    // The build or the environment turned update checks off, so a check
+    // reaches nothing.
+    static ORVFlarionError checksTurnedOff() { return {Case::checksTurnedOff, {}}; }
 
     Case errorCase() const { return m_case; }
     bool hasMessage() const;
@@ -80,6 +84,7 @@ struct tarnel::EnumTable<orv::ORVFlarionError::Case> {
         {Case::invalidAppcastURL, "invalidAppcastURL", "The update feed URL is invalid.", false},
         {Case::flarionUnavailable, "flarionUnavailable", "The update system is unavailable.", false},
         {Case::cancelled, "cancelled", "The update was cancelled.", false},
+        {Case::checksTurnedOff, "checksTurnedOff", "Update checks are turned off.", false},
     };
 };
-static_assert(tarnel::enumTableIsComplete<orv::ORVFlarionError::Case>(9));
+static_assert(tarnel::enumTableIsComplete<orv::ORVFlarionError::Case>(10));

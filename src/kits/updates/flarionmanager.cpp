@@ -41,6 +41,15 @@ void ORVFlarionManager::start()
 
 void ORVFlarionManager::checkForUpdates()
 {
+    // Started without an updater (update checks are turned off): a check
+    // would never end, so it ends here, saying why, and nothing was checked.
+    if (m_didStart && !m_updater->updaterController()) {
+        m_isUserInitiated = true;
+        setLastError(ORVFlarionError::checksTurnedOff());
+        setState(ORVFlarionState::failed(ORVFlarionError::checksTurnedOff()));
+        setCanCheckForUpdates(true);
+        return;
+    }
     m_isUserInitiated = true;
     setState(ORVFlarionState::checking());
     setCanCheckForUpdates(false);

@@ -1,6 +1,7 @@
 #include "kits/updates/flarionviews.h"
 
 #include "kits/updates/flarionmanager.h"
+#include "model/localdatetext.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -11,7 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QRegularExpression>
+#include <QTimeZone>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -74,15 +75,7 @@ void ORVFlarionMenu::install(QMenu *applicationMenu)
 
 QString flarionLastCheckText(const QDateTime &date, const QLocale &locale)
 {
-    // Qt has long and short date styles only; the medium one is the long one
-    // without the weekday and with abbreviated month names.
-    QString format = locale.dateFormat(QLocale::LongFormat);
-    static const QRegularExpression weekday(QStringLiteral("d{4}[,.]?\\s*"));
-    format.remove(weekday);
-    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    const QDateTime local = date.toLocalTime();
-    return locale.toString(local.date(), format.trimmed()) + QStringLiteral(", ")
-           + locale.toString(local.time(), QLocale::ShortFormat);
+    return tarnel::mediumDateShortTimeText(date, locale, QTimeZone::systemTimeZone());
 }
 
 QString ORVFlarionSettingsView::statusText(const ORVFlarionState &state)

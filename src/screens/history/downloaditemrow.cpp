@@ -1,6 +1,7 @@
 #include "screens/history/downloaditemrow.h"
 
 #include "model/formatting.h"
+#include "platform/platformwords.h"
 #include "platform/symbols/symbols.h"
 #include "screens/history/downloadsreporttexts.h"
 #include "shell/apptheme.h"
@@ -109,8 +110,8 @@ QVariant DownloadSectionModel::data(const QModelIndex &index, int role) const
         return selected;
     case CheckboxAccessibleRole:
         return checkboxAccessibleText(row.displayName, selected);
-    case FinderAccessibleRole:
-        return finderAccessibleText(row.displayName);
+    case RevealAccessibleRole:
+        return revealAccessibleText(row.displayName);
     default:
         return {};
     }
@@ -235,7 +236,7 @@ bool DownloadItemList::viewportEvent(QEvent *event)
         auto *help = static_cast<QHelpEvent *>(event);
         const QModelIndex index = indexAt(help->pos());
         if (index.isValid() && DownloadItemRow::geometry(visualRect(index)).finder.contains(help->pos()))
-            QToolTip::showText(help->globalPos(), u"Show in Finder"_s, viewport());
+            QToolTip::showText(help->globalPos(), platform::platformWords().showCommand, viewport());
         else
             QToolTip::hideText();
         return true;

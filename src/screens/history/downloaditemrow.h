@@ -50,7 +50,7 @@ public:
         ItemIDRole = Qt::UserRole + 1,
         SelectedRole,
         CheckboxAccessibleRole, // "Select x.dmg" / "Deselect x.dmg"
-        FinderAccessibleRole,   // "Show x.dmg in Finder"
+        RevealAccessibleRole,   // "Show x.dmg in the file manager"
     };
 
     explicit DownloadSectionModel(QObject *parent = nullptr);

@@ -68,14 +68,14 @@ QString downloadsSummaryText(const DownloadReport &report, const QDateTime &now)
     for (const DownloadReportItem &item : report.items)
         total = saturatingAdd(total, item.sizeBytes);
     return QString::number(report.items.size()) + u" supported files \u00b7 "_s + formatBytes(total)
-           + u" \u00b7 scanned "_s + relativeDateText(report.scannedAt, now);
+           + u" \u00b7 scanned "_s + namedRelativeDateText(report.scannedAt, now);
 }
 
-QString moveConfirmationMessage(qsizetype selectedCount)
+QString moveConfirmationMessage(qsizetype selectedCount, const platform::PlatformWords &words)
 {
     return u"This moves "_s + QString::number(selectedCount)
-           + (selectedCount == 1 ? u" selected file"_s : u" selected files"_s)
-           + u" to the macOS Trash. Tarnel never empties Trash."_s;
+           + (selectedCount == 1 ? u" selected file"_s : u" selected files"_s) + u" to "_s + words.theTrash
+           + u". Tarnel never empties Trash."_s;
 }
 
 QString selectionCountText(qsizetype selectedCount)
@@ -122,9 +122,9 @@ QStringList metadataTexts(const DownloadReportItem &item, const QDateTime &now)
 {
     QStringList texts{formatBytes(item.sizeBytes)};
     if (const std::optional<DownloadDisplayDate> shown = item.displayDate())
-        texts.append(dateKindLabel(shown->kind) + u' ' + relativeDateText(shown->date, now));
+        texts.append(dateKindLabel(shown->kind) + u' ' + namedRelativeDateText(shown->date, now));
     if (item.accessedAt)
-        texts.append(dateKindLabel(DownloadDateKind::accessed) + u' ' + relativeDateText(*item.accessedAt, now));
+        texts.append(dateKindLabel(DownloadDateKind::accessed) + u' ' + namedRelativeDateText(*item.accessedAt, now));
     return texts;
 }
 
@@ -133,9 +133,9 @@ QString checkboxAccessibleText(const QString &displayName, bool isSelected)
     return (isSelected ? u"Deselect "_s : u"Select "_s) + displayName;
 }
 
-QString finderAccessibleText(const QString &displayName)
+QString revealAccessibleText(const QString &displayName, const platform::PlatformWords &words)
 {
-    return u"Show "_s + displayName + u" in Finder"_s;
+    return u"Show "_s + displayName + u' ' + words.inFileManager;
 }
 
 QString itemKindSymbol(DownloadItemKind kind)

@@ -6,6 +6,7 @@
 
 #include "downloads/downloadreport.h"
 #include "model/enumtable.h"
+#include "platform/platformwords.h"
 
 #include <QDateTime>
 #include <QString>
@@ -63,8 +64,9 @@ constexpr bool downloadsUsesSidebar(int width)
 
 // "12 supported files · 1.5 GB · scanned 3 minutes ago".
 QString downloadsSummaryText(const DownloadReport &report, const QDateTime &now);
-// "This moves 2 selected files to the macOS Trash. Tarnel never empties Trash."
-QString moveConfirmationMessage(qsizetype selectedCount);
+// "This moves 2 selected files to the Trash. Tarnel never empties Trash."
+QString moveConfirmationMessage(qsizetype selectedCount,
+                                const platform::PlatformWords &words = platform::platformWords());
 // "Nothing selected", "1 file selected", "2 files selected".
 QString selectionCountText(qsizetype selectedCount);
 // "3 files couldn’t be read and was left out of this report."
@@ -80,8 +82,9 @@ QString dateKindLabel(DownloadDateKind kind);
 QStringList metadataTexts(const DownloadReportItem &item, const QDateTime &now);
 // "Select x.dmg" / "Deselect x.dmg".
 QString checkboxAccessibleText(const QString &displayName, bool isSelected);
-// "Show x.dmg in Finder".
-QString finderAccessibleText(const QString &displayName);
+// "Show x.dmg in the file manager".
+QString revealAccessibleText(const QString &displayName,
+                             const platform::PlatformWords &words = platform::platformWords());
 QString itemKindSymbol(DownloadItemKind kind);
 
 } // namespace tarnel

@@ -1,10 +1,10 @@
 #include "screens/history/historydetailview.h"
 
 #include "model/formatting.h"
+#include "model/localdatetext.h"
 #include "platform/gui/clipboardwriter.h"
 #include "platform/symbols/symbols.h"
 #include "screens/common/buttonsymbol.h"
-#include "screens/common/datetexts.h"
 #include "screens/common/plaintext.h"
 #include "screens/common/widthfitcontainer.h"
 #include "screens/history/historyfootprintcomparison.h"

@@ -1,8 +1,8 @@
 #include "screens/history/historylist.h"
 
+#include "model/localdatetext.h"
 #include "model/uuidtext.h"
 #include "platform/symbols/symbols.h"
-#include "screens/common/datetexts.h"
 #include "shell/apptheme.h"
 
 #include <QFontMetrics>

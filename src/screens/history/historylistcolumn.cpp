@@ -1,6 +1,7 @@
 #include "screens/history/historylistcolumn.h"
 
 #include "app/appstore.h"
+#include "platform/platformwords.h"
 #include "screens/common/buttonsymbol.h"
 #include "screens/history/historylist.h"
 #include "screens/settings/screenparts.h"
@@ -103,9 +104,9 @@ HistoryListColumn::HistoryListColumn(AppStore &store, QWidget *parent) : QWidget
     empty->addWidget(
         textLabel(u"No clean history yet"_s, AppTheme::subheadlineFont(), AppTheme::textPrimary(), {}, false), 0,
         Qt::AlignHCenter);
-    QLabel *caption = textLabel(
-        u"Completed clean operations appear here. Tarnel keeps these records locally on this Mac."_s,
-        AppTheme::captionFont(), AppTheme::textSecondary());
+    QLabel *caption = textLabel(u"Completed clean operations appear here. Tarnel keeps these records locally on "_s
+                                    + platform::platformWords().thisComputer + u'.',
+                                AppTheme::captionFont(), AppTheme::textSecondary());
     caption->setAlignment(Qt::AlignHCenter);
     caption->setMaximumWidth(360);
     // Without an alignment of its own the label wraps at the width it gets.

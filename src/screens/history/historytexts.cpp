@@ -143,17 +143,18 @@ qint64 missingFromTrashCount(const CleanOperationRecord &record, qsizetype exist
     return saturatingSubtract(record.movedCount, qint64(existingTrashCount));
 }
 
-std::optional<QString> trashNoticeText(const CleanOperationRecord &record, qsizetype existingTrashCount)
+std::optional<QString> trashNoticeText(const CleanOperationRecord &record, qsizetype existingTrashCount,
+                                       const platform::PlatformWords &words)
 {
     const qint64 missing = missingFromTrashCount(record, existingTrashCount);
     if (missing < 1)
         return std::nullopt;
     if (existingTrashCount == 0)
-        return u"These items are no longer available in Trash. Finder reveal is unavailable."_s;
+        return u"These items are no longer available in Trash. "_s + words.fileManagerReveal + u" is unavailable."_s;
+    const QString revealsTheRest = u" "_s + words.fileManagerSubject + u" will reveal the remaining items."_s;
     if (missing == 1)
-        return u"1 item is no longer available in Trash. Finder will reveal the remaining items."_s;
-    return QString::number(missing)
-           + u" items are no longer available in Trash. Finder will reveal the remaining items."_s;
+        return u"1 item is no longer available in Trash."_s + revealsTheRest;
+    return QString::number(missing) + u" items are no longer available in Trash."_s + revealsTheRest;
 }
 
 bool offersReveal(const CleanOperationRecord &record)
@@ -161,10 +162,10 @@ bool offersReveal(const CleanOperationRecord &record)
     return record.movedCount >= 1;
 }
 
-QString revealToolTip(qsizetype existingTrashCount)
+QString revealToolTip(qsizetype existingTrashCount, const platform::PlatformWords &words)
 {
     return existingTrashCount == 0 ? u"These items are no longer available in Trash"_s
-                                   : u"Reveal available items in Finder"_s;
+                                   : u"Reveal available items "_s + words.inFileManager;
 }
 
 bool offersScanAgain(const CleanOperationRecord &record)

@@ -7,6 +7,7 @@
 
 #include "app/cleanrecord.h"
 #include "app/cleanrecordfiles.h"
+#include "platform/platformwords.h"
 
 #include <QDateTime>
 #include <QList>
@@ -58,12 +59,13 @@ QString itemCountText(qint64 count);
 // below when none is missing. Saturates rather than wrapping.
 qint64 missingFromTrashCount(const CleanOperationRecord &record, qsizetype existingTrashCount);
 // The notice above the items; absent while nothing is missing.
-std::optional<QString> trashNoticeText(const CleanOperationRecord &record, qsizetype existingTrashCount);
+std::optional<QString> trashNoticeText(const CleanOperationRecord &record, qsizetype existingTrashCount,
+                                       const platform::PlatformWords &words = platform::platformWords());
 
 // "Reveal in Trash" is offered for a record that moved something, enabled
 // while some moved item is still in the Trash.
 bool offersReveal(const CleanOperationRecord &record);
-QString revealToolTip(qsizetype existingTrashCount);
+QString revealToolTip(qsizetype existingTrashCount, const platform::PlatformWords &words = platform::platformWords());
 // "Scan Again" is offered for a record with failed or skipped items.
 bool offersScanAgain(const CleanOperationRecord &record);
 

@@ -1,8 +1,8 @@
 #include "screens/overview/growthtexts.h"
 
 #include "model/formatting.h"
+#include "model/localdatetext.h"
 #include "model/saturating.h"
-#include "screens/common/datetexts.h"
 
 #include <QCoreApplication>
 

@@ -3,6 +3,7 @@
 #include "app/appstore.h"
 #include "config/settingsstore.h"
 #include "kits/ui/tokens.h"
+#include "platform/platformwords.h"
 #include "platform/symbols/symbols.h"
 #include "screens/common/busyindicator.h"
 #include "screens/common/buttonsymbol.h"
@@ -211,8 +212,8 @@ DemoBanner::DemoBanner(AppStore &store, QWidget *parent)
     texts->setSpacing(2);
     texts->addWidget(makeLabel(overviewText("Sample data"), AppTheme::bodyFont(), AppTheme::textPrimary()));
     texts->addWidget(
-        makeLabel(overviewText("You're exploring a demo dataset, not your Mac. Scan your own folders when you're "
-                               "ready."),
+        makeLabel(overviewText("You're exploring a demo dataset, not %1. Scan your own folders when you're ready.")
+                      .arg(platform::platformWords().yourComputer),
                   AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     row->addLayout(texts, 1);
     auto *leave = makeOverviewButton(overviewText("Scan My Folders"), QStringLiteral("scanMyFoldersButton"), false,

@@ -3,6 +3,7 @@
 #include "kits/ui/painting.h"
 #include "kits/ui/tokens.h"
 #include "platform/gui/clipboardwriter.h"
+#include "platform/platformwords.h"
 #include "platform/symbols/symbols.h"
 #include "screens/common/paddedbutton.h"
 #include "screens/common/plaintext.h"
@@ -35,7 +36,7 @@ constexpr int kRememberedWidths = 4;
 
 QString revealTitle()
 {
-    return QCoreApplication::translate("ArtefactDetailCard", "Reveal in Finder");
+    return platform::platformWords().revealCommand;
 }
 QString ignoreTitle()
 {
@@ -521,7 +522,7 @@ QString ArtefactCardListView::toolTipAt(const QPoint &position) const
     case CardControl::path:
         return card.item.path;
     case CardControl::reveal:
-        return tr("Show in Finder");
+        return platform::platformWords().showCommand;
     case CardControl::ignore:
         return tr("Stop showing this in scans");
     case CardControl::details:

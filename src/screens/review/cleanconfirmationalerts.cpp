@@ -1,6 +1,7 @@
 #include "screens/review/cleanconfirmationalerts.h"
 
 #include "app/appstore.h"
+#include "platform/platformwords.h"
 #include "screens/common/confirmationbox.h"
 
 #include <QMessageBox>
@@ -106,7 +107,7 @@ void CleanConfirmationAlerts::open(CleanAlert alert)
         confirmation.defaultButton = 0;
         break;
     case CleanAlert::exportSuccess:
-        confirmation.buttons = {{u"Reveal in Finder"_s, QMessageBox::ActionRole, name + u"-reveal"_s},
+        confirmation.buttons = {{platform::platformWords().revealCommand, QMessageBox::ActionRole, name + u"-reveal"_s},
                                 {u"OK"_s, QMessageBox::RejectRole, name + u"-ok"_s}};
         confirmation.escapeButton = 1;
         confirmation.defaultButton = 1;

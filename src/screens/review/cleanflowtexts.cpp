@@ -1,5 +1,6 @@
 #include "screens/review/cleanflowtexts.h"
 
+#include "app/trashcleaner.h"
 #include "model/formatting.h"
 #include "model/paths.h"
 #include "screens/review/reviewplan.h"
@@ -155,11 +156,11 @@ QList<ResultNote> resultNotes(const CleanResult &result)
     return notes;
 }
 
-QString resultNoteText(ResultNote note)
+QString resultNoteText(ResultNote note, const platform::PlatformWords &words)
 {
     switch (note) {
     case ResultNote::movedToTrash:
-        return u"Tarnel moved selected artefacts to Trash. macOS will reclaim the space after Trash is emptied."_s;
+        return u"Tarnel moved selected artefacts to Trash. "_s + cleantext::spaceReclaimedAfterEmptying(words);
     case ResultNote::removedWithSimctl:
         return u"Unavailable simulators were removed with Apple\u2019s simctl \u2014 the supported way to delete "
                u"them. simctl removes them directly, so they are not in Trash."_s;

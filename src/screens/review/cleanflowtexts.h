@@ -7,6 +7,7 @@
 #include "model/cleanplan.h"
 #include "model/cleanresult.h"
 #include "model/enumerations.h"
+#include "platform/platformwords.h"
 
 #include <QList>
 #include <QString>
@@ -67,7 +68,7 @@ QString projectLineCount(const CleanResult::ProjectLine &line); // "1 artefact"
 // The notes panel's lines, in order; empty draws an empty panel.
 enum class ResultNote { movedToTrash, removedWithSimctl };
 QList<ResultNote> resultNotes(const CleanResult &result);
-QString resultNoteText(ResultNote note);
+QString resultNoteText(ResultNote note, const platform::PlatformWords &words = platform::platformWords());
 inline bool revealInTrashEnabled(const CleanResult &result)
 {
     return result.artefactCount >= 1;

@@ -2,6 +2,7 @@
 
 #include "app/appstore.h"
 #include "model/formatting.h"
+#include "platform/platformwords.h"
 #include "screens/common/elidedlabel.h"
 #include "screens/review/cleanflowtexts.h"
 #include "screens/review/reviewpieces.h"
@@ -89,7 +90,7 @@ CleaningResultView::CleaningResultView(AppStore &store, QWidget *parent) : QWidg
     scroll->setWidget(canvas);
 
     m_reveal = review::makeButton(u"Reveal in Trash"_s, u"results-reveal"_s, u"trash"_s);
-    m_reveal->setToolTip(u"Opens the moved artefacts in the Finder Trash"_s);
+    m_reveal->setToolTip(u"Opens the moved artefacts in "_s + platform::platformWords().trashInFileManager);
     m_reveal->setAccessibleDescription(m_reveal->toolTip());
     m_save = review::makeButton(u"Save Report"_s, u"results-save"_s, u"square.and.arrow.down"_s);
     m_save->setToolTip(u"Exports a report of what was moved to Trash"_s);

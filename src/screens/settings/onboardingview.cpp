@@ -4,6 +4,7 @@
 #include "config/settingsstore.h"
 #include "kits/ui/tokens.h"
 #include "model/paths.h"
+#include "platform/platformwords.h"
 #include "screens/common/flowrowlayout.h"
 #include "screens/common/paddedbutton.h"
 #include "screens/common/pathtext.h"
@@ -163,8 +164,9 @@ WelcomeStep::WelcomeStep(SettingsStore &settings, std::function<void()> onChoose
     explorePalette.setColor(QPalette::ButtonText, AppTheme::textSecondary());
     explore->setPalette(explorePalette);
     sample->addWidget(explore);
-    sample->addWidget(textLabel(QStringLiteral("\u2014 a demo dataset, not your Mac."), AppTheme::captionFont(),
-                                AppTheme::textTertiary(), {}, false));
+    sample->addWidget(
+        textLabel(QStringLiteral("\u2014 a demo dataset, not ") + platform::platformWords().yourComputer + u'.',
+                  AppTheme::captionFont(), AppTheme::textTertiary(), {}, false));
     sample->addStretch(1);
     column->addLayout(sample);
     outer->addWidget(card);

@@ -4,6 +4,7 @@
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
 #include "kits/ui/style.h"
+#include "platform/platformwords.h"
 #include "platform/symbols/symbols.h"
 #include "screens/common/confirmationbox.h"
 #include "screens/settings/ignorerulesview.h"
@@ -194,9 +195,9 @@ SettingsView::SettingsView(AppStore &store, QWidget *parent) : QWidget(parent), 
     header->setContentsMargins(32, 24, 32, 24);
     header->setSpacing(8);
     header->addWidget(textLabel(QStringLiteral("Settings"), AppTheme::largeTitleFont(), AppTheme::textPrimary()));
-    header->addWidget(
-        textLabel(QStringLiteral("Scans stay on this Mac. File names, paths, and contents are never uploaded."),
-                  AppTheme::bodyFont(), AppTheme::textSecondary()));
+    header->addWidget(textLabel(QStringLiteral("Scans stay on ") + platform::platformWords().thisComputer
+                                    + QStringLiteral(". File names, paths, and contents are never uploaded."),
+                                AppTheme::bodyFont(), AppTheme::textSecondary()));
     root->addLayout(header);
     root->addWidget(divider());
 

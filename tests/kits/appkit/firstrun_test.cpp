@@ -4,6 +4,7 @@
 #include "kits/ui/brandpack.h"
 #include "kits/ui/pixels.h"
 #include "kits/ui/presenter.h"
+#include "platform/platformwords.h"
 #include "support/fakehome.h"
 
 #include <QAbstractButton>
@@ -266,8 +267,9 @@ TEST_F(FirstRun, FailedLoginChangeSetsTheSwitchBackToWhatTheSystemHasAndKeepsThe
     QTest::mouseClick(toggle, Qt::LeftButton);
     EXPECT_EQ(login->requests, QList<bool>{true});
     EXPECT_FALSE(toggle->isChecked());
-    EXPECT_EQ(view.launchAtLoginError(),
-              QStringLiteral("Couldn't change login setting \u2014 open System Settings to adjust manually."));
+    EXPECT_EQ(view.launchAtLoginError(), QStringLiteral("Couldn't change login setting \u2014 open ")
+                                             + tarnel::platform::platformWords().systemSettings
+                                             + QStringLiteral(" to adjust manually."));
     // Setting the switch back asked the system nothing more.
     EXPECT_EQ(login->requests.size(), 1);
 

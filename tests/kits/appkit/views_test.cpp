@@ -270,6 +270,9 @@ TEST_F(Views, StatusViewShowsTheLastCheckLineOnlyWithADate)
     EXPECT_EQ(labelText(with, "ORVUpdateStatusView.lastChecked"), lastCheckedText(when));
     EXPECT_TRUE(lastCheckedText(when).startsWith(QStringLiteral("Last checked: ")));
     EXPECT_TRUE(lastCheckedText(when).contains(QStringLiteral("2026")));
+    // The medium date (abbreviated month, full year) and the short time, as the update kit writes it.
+    EXPECT_EQ(lastCheckedText(when, QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone::utc()),
+              QStringLiteral("Last checked: Dec 14, 2026, 9:30 AM"));
 }
 
 TEST_F(Views, UpdatesPaneFollowsTheManagerAndItsButtonAsksForACheck)

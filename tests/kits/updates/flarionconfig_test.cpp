@@ -148,6 +148,7 @@ TEST(FlarionError, DescribesEachCaseInOneSentence)
         {ORVFlarionError::invalidAppcastURL(), "The update feed URL is invalid."},
         {ORVFlarionError::flarionUnavailable(), "The update system is unavailable."},
         {ORVFlarionError::cancelled(), "The update was cancelled."},
+        {ORVFlarionError::checksTurnedOff(), "Update checks are turned off."},
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.error.errorDescription(), c.description);

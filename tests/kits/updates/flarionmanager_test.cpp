@@ -89,6 +89,20 @@ TEST_F(FlarionManagerTest, ChecksBeforeStartChangeTheValuesButReachNothing)
     EXPECT_TRUE(recording.log.isEmpty());
 }
 
+TEST_F(FlarionManagerTest, CheckWithUpdateChecksTurnedOffEndsAtOnceSayingSo)
+{
+    auto manager = std::make_unique<ORVFlarionManager>(
+        tarnelUpdateConfig(), bundle,
+        ORVFlarionManagerDependencies{[](auto *, auto *) { return nullptr; }, [this] { return policy; },
+                                      clock.clock()});
+    manager->start();
+    manager->checkForUpdates();
+    EXPECT_EQ(manager->state(), ORVFlarionState::failed(ORVFlarionError::checksTurnedOff()));
+    EXPECT_EQ(manager->lastError(), ORVFlarionError::checksTurnedOff());
+    EXPECT_TRUE(manager->canCheckForUpdates());
+    EXPECT_EQ(manager->lastCheckDate(), std::nullopt) << "nothing was checked";
+}
+
 TEST_F(FlarionManagerTest, EachCheckPublishesItsValuesInOrderAndEqualValuesAgain)
 {
     auto manager = makeManager();

@@ -1,6 +1,7 @@
 #include "screens/history/downloadsreporttexts.h"
 
 #include "model/formatting.h"
+#include "platform/platformwords.h"
 
 #include <QTimeZone>
 
@@ -113,11 +114,11 @@ TEST(DownloadsScreenTexts, StateChoiceAndOpeningLoad)
 
 TEST(DownloadsScreenTexts, CountedTextsTakeTheSingularOnlyForOne)
 {
-    EXPECT_EQ(moveConfirmationMessage(0),
+    EXPECT_EQ(moveConfirmationMessage(0, platform::macWords()),
               u"This moves 0 selected files to the macOS Trash. Tarnel never empties Trash."_s);
-    EXPECT_EQ(moveConfirmationMessage(1),
+    EXPECT_EQ(moveConfirmationMessage(1, platform::macWords()),
               u"This moves 1 selected file to the macOS Trash. Tarnel never empties Trash."_s);
-    EXPECT_EQ(moveConfirmationMessage(2),
+    EXPECT_EQ(moveConfirmationMessage(2, platform::macWords()),
               u"This moves 2 selected files to the macOS Trash. Tarnel never empties Trash."_s);
     EXPECT_EQ(selectionCountText(0), u"Nothing selected"_s);
     EXPECT_EQ(selectionCountText(1), u"1 file selected"_s);
@@ -128,7 +129,10 @@ TEST(DownloadsScreenTexts, CountedTextsTakeTheSingularOnlyForOne)
     EXPECT_EQ(thresholdTitle(DownloadAgeThreshold::sixty), u"60 days"_s);
     EXPECT_EQ(checkboxAccessibleText(u"x.dmg"_s, false), u"Select x.dmg"_s);
     EXPECT_EQ(checkboxAccessibleText(u"x.dmg"_s, true), u"Deselect x.dmg"_s);
-    EXPECT_EQ(finderAccessibleText(u"x.dmg"_s), u"Show x.dmg in Finder"_s);
+    EXPECT_EQ(moveConfirmationMessage(2, platform::linuxWords()),
+              u"This moves 2 selected files to the Trash. Tarnel never empties Trash."_s);
+    EXPECT_EQ(revealAccessibleText(u"x.dmg"_s, platform::macWords()), u"Show x.dmg in Finder"_s);
+    EXPECT_EQ(revealAccessibleText(u"x.dmg"_s, platform::linuxWords()), u"Show x.dmg in the file manager"_s);
 }
 
 TEST(DownloadsScreenTexts, MetadataShowsTheSizeTheDisplayDateAndTheAccessDate)
@@ -141,7 +145,7 @@ TEST(DownloadsScreenTexts, MetadataShowsTheSizeTheDisplayDateAndTheAccessDate)
     EXPECT_EQ(metadataTexts(both, reportTime),
               QStringList({formatBytes(1000), u"Downloaded 3 days ago"_s, u"Last accessed 2 days ago"_s}));
     EXPECT_EQ(metadataTexts(none, reportTime), QStringList({formatBytes(1000)}));
-    EXPECT_EQ(metadataTexts(created, reportTime), QStringList({formatBytes(1000), u"Created 1 day ago"_s}));
+    EXPECT_EQ(metadataTexts(created, reportTime), QStringList({formatBytes(1000), u"Created yesterday"_s}));
     EXPECT_EQ(itemKindSymbol(DownloadItemKind::archive), u"archivebox"_s);
     EXPECT_EQ(itemKindSymbol(DownloadItemKind::installer), u"shippingbox"_s);
 
@@ -150,4 +154,6 @@ TEST(DownloadsScreenTexts, MetadataShowsTheSizeTheDisplayDateAndTheAccessDate)
     report.items = {both, none};
     EXPECT_EQ(downloadsSummaryText(report, reportTime),
               u"2 supported files \u00b7 "_s + formatBytes(2000) + u" \u00b7 scanned 3 minutes ago"_s);
+    report.scannedAt = reportTime;
+    EXPECT_TRUE(downloadsSummaryText(report, reportTime).endsWith(u" \u00b7 scanned now"_s));
 }

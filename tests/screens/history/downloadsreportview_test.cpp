@@ -9,6 +9,7 @@
 #include "app/appstore.h"
 #include "config/settingsstore.h"
 #include "downloads/downloadsreportcontroller.h"
+#include "platform/platformwords.h"
 #include "shell/apptheme.h"
 
 #include <QApplication>
@@ -213,8 +214,9 @@ TEST_F(DownloadsScreen, AfterAMoveTheReportIsStaleSelectionIsOffAndFinderStillWo
     // The move asks first; Escape is Cancel.
     QTest::mouseClick(find<QPushButton>(view.get(), u"downloads-move"_s), Qt::LeftButton);
     ASSERT_TRUE(view->moveConfirmation());
-    EXPECT_EQ(view->moveConfirmation()->informativeText(),
-              u"This moves 1 selected file to the macOS Trash. Tarnel never empties Trash."_s);
+    EXPECT_EQ(view->moveConfirmation()->informativeText(), u"This moves 1 selected file to "_s
+                                                               + platform::platformWords().theTrash
+                                                               + u". Tarnel never empties Trash."_s);
     QTest::keyClick(view->moveConfirmation(), Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_EQ(controller().selectedItemIDs().size(), 1);

@@ -1,6 +1,7 @@
 #include "screens/history/historytexts.h"
 
 #include "model/formatting.h"
+#include "platform/platformwords.h"
 
 #include <gtest/gtest.h>
 
@@ -180,13 +181,19 @@ TEST(HistoryTexts, MissingFromTrashCountDrivesTheNoticeAndTheRevealButton)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const CleanOperationRecord record = recordWith({.moved = c.moved});
-        EXPECT_EQ(trashNoticeText(record, c.existing), c.notice);
+        EXPECT_EQ(trashNoticeText(record, c.existing, platform::macWords()), c.notice);
     }
+    // Other systems name their file manager without naming a program.
+    EXPECT_EQ(trashNoticeText(recordWith({.moved = 3}), 2, platform::linuxWords()),
+              u"1 item is no longer available in Trash. The file manager will reveal the remaining items."_s);
+    EXPECT_EQ(trashNoticeText(recordWith({.moved = 3}), 0, platform::linuxWords()),
+              u"These items are no longer available in Trash. Showing them in the file manager is unavailable."_s);
+    EXPECT_EQ(revealToolTip(2, platform::linuxWords()), u"Reveal available items in the file manager"_s);
     EXPECT_EQ(missingFromTrashCount(recordWith({.moved = int64Min}), 5), int64Min);
     EXPECT_FALSE(offersReveal(recordWith({.moved = 0})));
     EXPECT_TRUE(offersReveal(recordWith({.moved = 1})));
     EXPECT_EQ(revealToolTip(0), u"These items are no longer available in Trash"_s);
-    EXPECT_EQ(revealToolTip(2), u"Reveal available items in Finder"_s);
+    EXPECT_EQ(revealToolTip(2, platform::macWords()), u"Reveal available items in Finder"_s);
     EXPECT_TRUE(offersScanAgain(recordWith({.skipped = 1})));
     EXPECT_TRUE(offersScanAgain(recordWith({.failed = 1})));
     EXPECT_FALSE(offersScanAgain(recordWith({.moved = 3, .removed = 2})));

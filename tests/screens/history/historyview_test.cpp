@@ -10,6 +10,7 @@
 
 #include "app/appstore.h"
 #include "model/uuidtext.h"
+#include "platform/platformwords.h"
 #include "shell/apptheme.h"
 
 #include <QApplication>
@@ -393,10 +394,12 @@ TEST_F(HistoryScreen, RevealFollowsWhatIsStillInTheTrashAndCopyPathCopiesTheWhol
     QPushButton *reveal = find<QPushButton>(view.get(), u"history-reveal"_s);
     ASSERT_TRUE(reveal);
     EXPECT_TRUE(reveal->isEnabled());
-    EXPECT_EQ(reveal->toolTip(), u"Reveal available items in Finder"_s);
+    EXPECT_EQ(reveal->toolTip(), revealToolTip(1));
     QLabel *notice = find<QLabel>(view.get(), u"history-trash-unavailable-text"_s);
     ASSERT_TRUE(notice);
-    EXPECT_EQ(notice->text(), u"1 item is no longer available in Trash. Finder will reveal the remaining items."_s);
+    EXPECT_EQ(notice->text(), u"1 item is no longer available in Trash. "_s
+                                  + platform::platformWords().fileManagerSubject
+                                  + u" will reveal the remaining items."_s);
     saveScreenshot(view.get(), u"history-trash-notice"_s);
     QTest::mouseClick(reveal, Qt::LeftButton);
     EXPECT_EQ(harness.workspace().selected, QList<QStringList>({{harness.tree().path(u"trash/node_modules 3"_s)}}));
@@ -424,7 +427,8 @@ TEST_F(HistoryScreen, RevealFollowsWhatIsStillInTheTrashAndCopyPathCopiesTheWhol
     reveal = find<QPushButton>(view.get(), u"history-reveal"_s);
     EXPECT_EQ(reveal->toolTip(), u"These items are no longer available in Trash"_s);
     EXPECT_EQ(find<QLabel>(view.get(), u"history-trash-unavailable-text"_s)->text(),
-              u"These items are no longer available in Trash. Finder reveal is unavailable."_s);
+              u"These items are no longer available in Trash. "_s + platform::platformWords().fileManagerReveal
+                  + u" is unavailable."_s);
 }
 
 TEST_F(HistoryScreen, FootprintShowsAllThreeKindsOnOneScale)

@@ -1,3 +1,4 @@
+#include "platform/platformwords.h"
 #include "screens/review/cleanflowtexts.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,11 @@ TEST(ResultsScreenTexts, StatusLinesNotesAndEnabling)
               u"from it."_s);
     EXPECT_EQ(review::resultNotes(simulatorsOnly), QList<review::ResultNote>{review::ResultNote::removedWithSimctl});
     EXPECT_FALSE(review::revealInTrashEnabled(simulatorsOnly));
+
+    EXPECT_EQ(review::resultNoteText(review::ResultNote::movedToTrash, platform::macWords()),
+              u"Tarnel moved selected artefacts to Trash. macOS will reclaim the space after Trash is emptied."_s);
+    EXPECT_EQ(review::resultNoteText(review::ResultNote::movedToTrash, platform::linuxWords()),
+              u"Tarnel moved selected artefacts to Trash. The system will reclaim the space after Trash is emptied."_s);
 
     CleanResult skippedOnly;
     skippedOnly.skippedCount = 1;

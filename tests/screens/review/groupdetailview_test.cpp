@@ -6,6 +6,7 @@
 #include "config/ignorerulestore.h"
 #include "kits/ui/tokens.h"
 #include "model/paths.h"
+#include "platform/platformwords.h"
 #include "screens/common/elidedlabel.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
@@ -456,7 +457,7 @@ TEST(ArtefactCardList, LockAndTooltipPerReason)
     screen.click(locked, CardControl::checkbox);
     EXPECT_TRUE(screen.store().selectedItemIDs().isEmpty());
     EXPECT_EQ(screen.cards().toolTipAt(screen.cards().controlRect(0, CardControl::reveal).center()),
-              QStringLiteral("Show in Finder"));
+              platform::platformWords().showCommand);
     EXPECT_EQ(screen.cards().toolTipAt(screen.cards().controlRect(0, CardControl::ignore).center()),
               QStringLiteral("Stop showing this in scans"));
 

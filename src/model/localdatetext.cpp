@@ -1,4 +1,4 @@
-#include "screens/common/datetexts.h"
+#include "model/localdatetext.h"
 
 #include <QRegularExpression>
 

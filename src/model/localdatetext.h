@@ -1,6 +1,6 @@
 #pragma once
 
-// Dates as the screens write them, in the locale and time zone the caller
+// Dates as the screens and kits write them, in the locale and time zone the caller
 // passes (the user's, except in tests), so that no text depends on the
 // machine it is built on.
 

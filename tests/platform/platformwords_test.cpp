@@ -1,0 +1,57 @@
+#include "platform/platformwords.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+using namespace tarnel::platform;
+
+namespace {
+
+QStringList allWords(const PlatformWords &words)
+{
+    return {words.systemName,
+            words.systemSubject,
+            words.revealCommand,
+            words.showCommand,
+            words.inFileManager,
+            words.fileManagerSubject,
+            words.fileManagerReveal,
+            words.theTrash,
+            words.trashInFileManager,
+            words.thisComputer,
+            words.yourComputer,
+            words.systemSettings,
+            words.privacyAccess,
+            words.itemAccessDenied,
+            words.downloadsItemAccessDenied,
+            words.trashAccessDenied,
+            words.downloadsTrashAccessDenied};
+}
+
+} // namespace
+
+TEST(PlatformWords, EveryWordIsSetAndOnlyTheMacTableNamesMacParts)
+{
+    const QStringList macOnly{QStringLiteral("Finder"), QStringLiteral("macOS"), QStringLiteral("Mac"),
+                              QStringLiteral("System Settings"), QStringLiteral("Privacy & Security")};
+    for (const QString &word : allWords(linuxWords())) {
+        SCOPED_TRACE(word.toStdString());
+        EXPECT_FALSE(word.isEmpty());
+        for (const QString &name : macOnly)
+            EXPECT_FALSE(word.contains(name));
+    }
+    for (const QString &word : allWords(macWords()))
+        EXPECT_FALSE(word.isEmpty());
+    EXPECT_EQ(macWords().revealCommand, QStringLiteral("Reveal in Finder"));
+    EXPECT_EQ(macWords().thisComputer, QStringLiteral("this Mac"));
+}
+
+TEST(PlatformWords, TheBuildChoosesTheTableOfItsSystem)
+{
+#ifdef Q_OS_MACOS
+    EXPECT_EQ(&platformWords(), &macWords());
+#else
+    EXPECT_EQ(&platformWords(), &linuxWords());
+#endif
+}
