@@ -31,6 +31,10 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    // Update checks are off in every test: only tests that build their own
+    // updater against the loopback responder open a connection.
+    if (qgetenv("TARNEL_UPDATE_CHECKS").isEmpty())
+        qputenv("TARNEL_UPDATE_CHECKS", "off");
     ::testing::InitGoogleTest(&argc, argv);
     g_previousHandler = qInstallMessageHandler(failOnPainterWarnings);
     QApplication app(argc, argv);
