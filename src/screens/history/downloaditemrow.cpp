@@ -1,8 +1,10 @@
 #include "screens/history/downloaditemrow.h"
 
+#include "kits/ui/tokens.h"
 #include "model/formatting.h"
 #include "platform/platformwords.h"
 #include "platform/symbols/symbols.h"
+#include "screens/common/fittedtext.h"
 #include "screens/history/downloadsreporttexts.h"
 #include "shell/apptheme.h"
 
@@ -11,6 +13,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -57,6 +61,53 @@ DownloadItemRow::Geometry DownloadItemRow::geometry(const QRect &row)
     geometry.finder = QRect(finderLeft, top, finderSide, finderSide);
     geometry.details = QRect(x, top, std::max(0, finderLeft - spacing - x), row.bottom() - top);
     return geometry;
+}
+
+DownloadItemRow::TextLayout DownloadItemRow::textLayout(const QRect &row, const DownloadReportItem &item,
+                                                        const QDateTime &now)
+{
+    const DownloadRowFonts &fonts = downloadRowFonts();
+    const QRect details = geometry(row).details;
+    TextLayout layout;
+    int y = row.top() + verticalPadding + 4;
+
+    // Name line: the name, shortened in the middle, then the copy tag.
+    const int tagGap = orv::ORVSpacing::sm;
+    if (item.likelyCopyGroupID) {
+        const QString tag = u"Likely copy"_s;
+        const int tagRoom = std::clamp(details.width() - tagGap, 0, fonts.tagMetrics.horizontalAdvance(tag));
+        layout.tag.text = fittedText(fonts.tagMetrics, tag, Qt::ElideRight, tagRoom);
+    }
+    const int tagWidth = layout.tag.text.isEmpty() ? 0 : fonts.tagMetrics.horizontalAdvance(layout.tag.text);
+    const int nameRoom = std::max(0, details.width() - (tagWidth ? tagWidth + tagGap : 0));
+    layout.name.text = fittedText(fonts.nameMetrics, item.displayName, Qt::ElideMiddle, nameRoom);
+    layout.name.rect = QRect(details.left(), y,
+                             std::min(nameRoom, fonts.nameMetrics.horizontalAdvance(layout.name.text)),
+                             fonts.nameMetrics.height());
+    if (tagWidth) {
+        layout.tag.rect = QRect(layout.name.rect.right() + 1 + tagGap,
+                                y + fonts.nameMetrics.ascent() - fonts.tagMetrics.ascent(), tagWidth,
+                                fonts.tagMetrics.height());
+    }
+    y += fonts.nameMetrics.height() + 4;
+
+    layout.path.text = fittedText(fonts.pathMetrics, item.path, Qt::ElideMiddle, details.width());
+    layout.path.rect = QRect(details.left(), y,
+                             std::min(details.width(), fonts.pathMetrics.horizontalAdvance(layout.path.text)),
+                             fonts.pathMetrics.height());
+    y += fonts.pathMetrics.height() + 4;
+
+    int x = details.left();
+    for (const QString &text : metadataTexts(item, now)) {
+        const int room = details.right() + 1 - x;
+        const QString shown = room > 0 ? fittedText(fonts.metaMetrics, text, Qt::ElideRight, room) : QString();
+        if (shown.isEmpty())
+            break;
+        const int width = std::min(room, fonts.metaMetrics.horizontalAdvance(shown));
+        layout.metadata.append({shown, QRect(x, y, width, fonts.metaMetrics.height())});
+        x += width + orv::ORVSpacing::md;
+    }
+    return layout;
 }
 
 DownloadSectionModel::DownloadSectionModel(QObject *parent) : QAbstractListModel(parent) {}
@@ -140,41 +191,41 @@ void DownloadItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     platform::paintSymbol(*painter, QRectF(geometry.kind).adjusted(1, 1, -1, -1), itemKindSymbol(item.kind),
                           AppTheme::textTertiary());
 
-    const QRect details = geometry.details;
-    int y = option.rect.top() + DownloadItemRow::verticalPadding + 4;
-    // Name line: the name, shortened in the middle, then the copy tag.
-    const QString tag = item.likelyCopyGroupID ? u"Likely copy"_s : QString();
-    const int tagWidth = tag.isEmpty() ? 0 : fonts.tagMetrics.horizontalAdvance(tag) + 8;
+    const DownloadItemRow::TextLayout texts = DownloadItemRow::textLayout(option.rect, item, model->now());
+    const auto drawLine = [painter](const RowTextGeometry::Text &line, const QFontMetrics &metrics) {
+        painter->drawText(QPoint(line.rect.left(), line.rect.top() + metrics.ascent()), line.text);
+    };
     painter->setFont(fonts.name);
     painter->setPen(AppTheme::textPrimary());
-    const QString name = fonts.nameMetrics.elidedText(item.displayName, Qt::ElideMiddle,
-                                                      std::max(0, details.width() - tagWidth));
-    painter->drawText(QPoint(details.left(), y + fonts.nameMetrics.ascent()), name);
-    if (!tag.isEmpty()) {
+    drawLine(texts.name, fonts.nameMetrics);
+    if (!texts.tag.text.isEmpty()) {
         painter->setFont(fonts.tag);
         painter->setPen(AppTheme::review());
-        painter->drawText(
-            QPoint(details.left() + fonts.nameMetrics.horizontalAdvance(name) + 8, y + fonts.nameMetrics.ascent()),
-            tag);
+        drawLine(texts.tag, fonts.tagMetrics);
     }
-    y += fonts.nameMetrics.height() + 4;
     painter->setFont(fonts.path);
     painter->setPen(AppTheme::textTertiary());
-    painter->drawText(QPoint(details.left(), y + fonts.pathMetrics.ascent()),
-                      fonts.pathMetrics.elidedText(item.path, Qt::ElideMiddle, details.width()));
-    y += fonts.pathMetrics.height() + 4;
+    drawLine(texts.path, fonts.pathMetrics);
     painter->setFont(fonts.meta);
     painter->setPen(AppTheme::textSecondary());
-    int x = details.left();
-    for (const QString &text : metadataTexts(item, model->now())) {
-        if (x >= details.right())
-            break;
-        const QString shown = fonts.metaMetrics.elidedText(text, Qt::ElideRight, details.right() - x);
-        painter->drawText(QPoint(x, y + fonts.metaMetrics.ascent()), shown);
-        x += fonts.metaMetrics.horizontalAdvance(shown) + 12;
-    }
+    for (const RowTextGeometry::Text &text : texts.metadata)
+        drawLine(text, fonts.metaMetrics);
     platform::paintSymbol(*painter, QRectF(geometry.finder).adjusted(2, 2, -2, -2), u"finder"_s, AppTheme::accent());
     painter->restore();
+}
+
+QList<RowTextGeometry::Text> DownloadItemDelegate::rowTexts(const QRect &row, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const DownloadSectionModel *>(index.model());
+    if (!model)
+        return {};
+    const DownloadItemRow::TextLayout layout = DownloadItemRow::textLayout(row, model->item(index.row()), model->now());
+    QList<Text> texts{layout.name, layout.path};
+    if (!layout.tag.text.isEmpty())
+        texts.append(layout.tag);
+    texts.append(layout.metadata);
+    texts.removeIf([](const Text &text) { return text.rect.isEmpty(); });
+    return texts;
 }
 
 QSize DownloadItemDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const

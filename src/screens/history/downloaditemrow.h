@@ -7,6 +7,7 @@
 // paints with.
 
 #include "downloads/downloadreport.h"
+#include "screens/common/rowtextgeometry.h"
 
 #include <QAbstractListModel>
 #include <QListView>
@@ -39,6 +40,18 @@ struct DownloadItemRow {
     };
     static Geometry geometry(const QRect &row);
     static int height();
+
+    // Where the texts of `item`'s row go: the name (shortened in the
+    // middle) and its copy tag, the path, and the metadata texts side by
+    // side as far as they fit. One function of the item, the time the texts
+    // are relative to and the row, read by paint and by the layout check.
+    struct TextLayout {
+        RowTextGeometry::Text name;
+        RowTextGeometry::Text tag; // empty unless a likely copy
+        RowTextGeometry::Text path;
+        QList<RowTextGeometry::Text> metadata;
+    };
+    static TextLayout textLayout(const QRect &row, const DownloadReportItem &item, const QDateTime &now);
 };
 
 class DownloadSectionModel final : public QAbstractListModel {
@@ -72,12 +85,13 @@ private:
     QDateTime m_now;
 };
 
-class DownloadItemDelegate final : public QStyledItemDelegate {
+class DownloadItemDelegate final : public QStyledItemDelegate, public RowTextGeometry {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DownloadItemDelegate)
 
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    QList<Text> rowTexts(const QRect &row, const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };

@@ -1,8 +1,10 @@
 #include "screens/history/historylist.h"
 
+#include "kits/ui/tokens.h"
 #include "model/localdatetext.h"
 #include "model/uuidtext.h"
 #include "platform/symbols/symbols.h"
+#include "screens/common/fittedtext.h"
 #include "shell/apptheme.h"
 
 #include <QFontMetrics>
@@ -51,6 +53,42 @@ QString HistoryRow::timestampText(const QDateTime &timestamp)
     return mediumDateShortTimeText(timestamp, QLocale(), QTimeZone::systemTimeZone());
 }
 
+HistoryRow::Layout HistoryRow::layout(const QRect &rect, const CleanOperationRecord &record,
+                                      const QString &timestampText)
+{
+    const QFontMetrics headline(AppTheme::subheadlineFont());
+    const QFontMetrics label(AppTheme::labelFont());
+    Layout layout;
+    const QRect content = rect.adjusted(padding, padding, -padding, -padding - 1);
+    layout.symbol = QRect(content.left(), content.top() + (headline.height() - 16) / 2, symbolWidth, 16);
+
+    const int textLeft = content.left() + symbolWidth + spacing;
+    const int textWidth = std::max(0, content.right() + 1 - textLeft);
+    const int baseline = content.top() + headline.ascent();
+
+    // The status label keeps its full width, unless that would leave the
+    // summary less than half the row; the summary gets the rest.
+    const HistoryStatus status = historyStatus(record);
+    const int labelRoom = std::max(
+        0, std::min(dotSide + 4 + label.horizontalAdvance(historyStatusTitle(status)), textWidth / 2) - dotSide - 4);
+    layout.statusTitle = fittedText(label, historyStatusTitle(status), Qt::ElideRight, labelRoom);
+    const int labelWidth = std::min(labelRoom, label.horizontalAdvance(layout.statusTitle));
+    const int statusLeft = content.right() + 1 - (dotSide + 4 + labelWidth);
+    layout.dot = QRectF(statusLeft, baseline - label.ascent() / 2.0 - dotSide / 2.0 - 1, dotSide, dotSide);
+    layout.status = QRect(statusLeft + dotSide + 4, baseline - label.ascent(), labelWidth, label.height());
+
+    const int summaryRoom = std::max(0, statusLeft - orv::ORVSpacing::sm - textLeft);
+    layout.summaryText = fittedText(headline, historySummaryText(record), Qt::ElideRight, summaryRoom);
+    layout.summary = QRect(textLeft, content.top(),
+                           std::min(summaryRoom, headline.horizontalAdvance(layout.summaryText)), headline.height());
+
+    layout.metaText = fittedText(label, timestampText + u"  \u00b7  "_s + historyDetailText(record), Qt::ElideRight,
+                                 textWidth);
+    layout.meta = QRect(textLeft, content.top() + headline.height() + lineSpacing,
+                        std::min(textWidth, label.horizontalAdvance(layout.metaText)), label.height());
+    return layout;
+}
+
 void HistoryRow::paint(QPainter &painter, const QRect &rect, const CleanOperationRecord &record,
                        const QString &timestampText, bool isSelected)
 {
@@ -60,46 +98,28 @@ void HistoryRow::paint(QPainter &painter, const QRect &rect, const CleanOperatio
         selected.setAlphaF(0.16f);
         painter.fillRect(rect, selected);
     }
+    const Layout layout = HistoryRow::layout(rect, record, timestampText);
     const HistoryStatus status = historyStatus(record);
     const QColor color = historyStatusColor(status);
-    const QFont headlineFont = AppTheme::subheadlineFont();
-    const QFont labelFont = AppTheme::labelFont();
-    const QFontMetrics headline(headlineFont);
-    const QFontMetrics label(labelFont);
+    const QFontMetrics headline(AppTheme::subheadlineFont());
+    const QFontMetrics label(AppTheme::labelFont());
+    platform::paintSymbol(painter, QRectF(layout.symbol).adjusted(1, 0, -1, 0), historyStatusSymbol(status), color);
 
-    const QRect content = rect.adjusted(padding, padding, -padding, -padding - 1);
-    const QRect symbolRect(content.left(), content.top() + (headline.height() - 16) / 2, symbolWidth, 16);
-    platform::paintSymbol(painter, QRectF(symbolRect).adjusted(1, 0, -1, 0), historyStatusSymbol(status), color);
-
-    const int textLeft = content.left() + symbolWidth + spacing;
-    const QRect headlineRect(textLeft, content.top(), content.right() - textLeft + 1, headline.height());
-
-    // The status label keeps its full width; the summary gets the rest.
-    const QString title = historyStatusTitle(status);
-    const int dotSide = 6;
-    const int statusWidth = dotSide + 4 + label.horizontalAdvance(title);
-    const int statusLeft = headlineRect.right() + 1 - statusWidth;
-    const int baseline = headlineRect.top() + headline.ascent();
     painter.setBrush(color);
     painter.setPen(Qt::NoPen);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.drawEllipse(QRectF(statusLeft, baseline - label.ascent() / 2.0 - dotSide / 2.0 - 1, dotSide, dotSide));
-    painter.setFont(labelFont);
+    painter.drawEllipse(layout.dot);
+    painter.setFont(AppTheme::labelFont());
     painter.setPen(color);
-    painter.drawText(QPoint(statusLeft + dotSide + 4, baseline), title);
+    painter.drawText(QPoint(layout.status.left(), layout.status.top() + label.ascent()), layout.statusTitle);
 
-    painter.setFont(headlineFont);
+    painter.setFont(AppTheme::subheadlineFont());
     painter.setPen(AppTheme::textPrimary());
-    const int summaryWidth = std::max(0, statusLeft - 8 - textLeft);
-    painter.drawText(QPoint(textLeft, baseline),
-                     headline.elidedText(historySummaryText(record), Qt::ElideRight, summaryWidth));
+    painter.drawText(QPoint(layout.summary.left(), layout.summary.top() + headline.ascent()), layout.summaryText);
 
-    painter.setFont(labelFont);
+    painter.setFont(AppTheme::labelFont());
     painter.setPen(AppTheme::textTertiary());
-    const QString meta = timestampText + u"  \u00b7  "_s + historyDetailText(record);
-    const int metaTop = headlineRect.bottom() + 1 + lineSpacing;
-    painter.drawText(QPoint(textLeft, metaTop + label.ascent()),
-                     label.elidedText(meta, Qt::ElideRight, content.right() - textLeft + 1));
+    painter.drawText(QPoint(layout.meta.left(), layout.meta.top() + label.ascent()), layout.metaText);
 
     painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), AppTheme::white5());
     painter.restore();
@@ -221,6 +241,31 @@ Qt::ItemFlags HistoryListModel::flags(const QModelIndex &index) const
     return index.data(RowKindRole).toInt() == int(RowKind::record) ? Qt::ItemIsEnabled : Qt::NoItemFlags;
 }
 
+QRect HistoryListDelegate::sectionTitleRect(const QRect &row)
+{
+    return row.adjusted(sectionSide, sectionTop, -sectionSide, -sectionBottom);
+}
+
+QList<RowTextGeometry::Text> HistoryListDelegate::rowTexts(const QRect &row, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const HistoryListModel *>(index.model());
+    const auto kind = HistoryListModel::RowKind(index.data(HistoryListModel::RowKindRole).toInt());
+    if (kind == HistoryListModel::RowKind::sectionTitle)
+        return {{index.data(Qt::DisplayRole).toString(), sectionTitleRect(row)}};
+    const CleanHistoryEntry *entry = model ? model->entryAt(index.row()) : nullptr;
+    if (kind != HistoryListModel::RowKind::record || !entry)
+        return {};
+    const HistoryRow::Layout layout = HistoryRow::layout(row, entry->record,
+                                                         HistoryRow::timestampText(entry->record.timestamp));
+    QList<Text> texts;
+    for (const Text &text : {Text{layout.summaryText, layout.summary}, Text{layout.statusTitle, layout.status},
+                             Text{layout.metaText, layout.meta}}) {
+        if (!text.rect.isEmpty())
+            texts.append(text);
+    }
+    return texts;
+}
+
 void HistoryListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto *model = qobject_cast<const HistoryListModel *>(index.model());
@@ -229,8 +274,7 @@ void HistoryListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         painter->save();
         painter->setFont(AppTheme::captionFont());
         painter->setPen(AppTheme::textSecondary());
-        const QRect text = option.rect.adjusted(sectionSide, sectionTop, -sectionSide, -sectionBottom);
-        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        painter->drawText(sectionTitleRect(option.rect), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           index.data(Qt::DisplayRole).toString());
         painter->restore();
         return;

@@ -6,6 +6,7 @@
 // are.
 
 #include "app/cleanrecordfiles.h"
+#include "screens/common/rowtextgeometry.h"
 #include "screens/history/historytexts.h"
 
 #include <QAbstractListModel>
@@ -34,6 +35,22 @@ struct HistoryRow {
     static constexpr int symbolWidth = 18;
     static constexpr int spacing = 12;
     static constexpr int lineSpacing = 4;
+    static constexpr int dotSide = 6;
+
+    // Where each part of a record's row goes in `rect`: one function of the
+    // record, its time text and the rectangle, read by paint and by the
+    // layout check. A row too narrow for the status label shortens it.
+    struct Layout {
+        QRect symbol;
+        QRectF dot;
+        QRect status;
+        QString statusTitle;
+        QRect summary;
+        QString summaryText;
+        QRect meta;
+        QString metaText;
+    };
+    static Layout layout(const QRect &rect, const CleanOperationRecord &record, const QString &timestampText);
 
     static int height();
     static void paint(QPainter &painter, const QRect &rect, const CleanOperationRecord &record,
@@ -90,7 +107,7 @@ private:
     int m_resets = 0;
 };
 
-class HistoryListDelegate final : public QStyledItemDelegate {
+class HistoryListDelegate final : public QStyledItemDelegate, public RowTextGeometry {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HistoryListDelegate)
 
@@ -99,6 +116,10 @@ public:
 
     static constexpr int loadMoreHeight = 64;
 
+    // A day title's text rectangle in its row.
+    static QRect sectionTitleRect(const QRect &row);
+
+    QList<Text> rowTexts(const QRect &row, const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };

@@ -282,6 +282,44 @@ void ArtefactCardDelegate::forgetAll()
     m_partSizes.clear();
 }
 
+QString ArtefactCardDelegate::shownName(const ArtefactItem &item, const CardGeometry &geometry) const
+{
+    return m_nameMetrics.elidedText(oneLine(item.displayName), Qt::ElideRight, geometry.name.width() + 0.5);
+}
+
+QList<RowTextGeometry::Text> ArtefactCardDelegate::rowTexts(const QRect &row, const QModelIndex &index) const
+{
+    if (index.model() != m_view->cardModel())
+        return {};
+    const ArtefactItem &item = m_view->cardModel()->card(index.row()).item;
+    const CardGeometry geometry = this->geometry(m_view->cardModel()->card(index.row()), row.width());
+    const QString name = shownName(item, geometry);
+    const QRectF nameRect(
+        geometry.name.topLeft(),
+        QSizeF(std::min(geometry.name.width(), m_nameMetrics.horizontalAdvance(name)), geometry.name.height()));
+    const QList<std::pair<QString, QRectF>> parts = {
+        {name, nameRect},
+        {QStringLiteral("Recently active"), geometry.pill},
+        {item.reason, geometry.reason},
+        {artefactSizeText(item).text, geometry.sizeText},
+        {QStringLiteral("safety badge"), geometry.badge},
+        {item.path, geometry.path},
+        {item.rebuildHint.value_or(QString()), geometry.hint},
+        {revealTitle(), geometry.reveal},
+        {ignoreTitle(), geometry.ignore},
+        {detailsTitle(), geometry.details},
+    };
+    QList<Text> texts;
+    for (const auto &[text, rect] : parts) {
+        if (rect.isEmpty())
+            continue;
+        // Rounded out to whole pixels, neighbours may touch: compare the
+        // rectangles one pixel in from each side.
+        texts.append({text, rect.translated(row.topLeft()).toAlignedRect().adjusted(0, 0, -1, -1)});
+    }
+    return texts;
+}
+
 QSize ArtefactCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     const ArtefactCardModel *model = m_view->cardModel();
@@ -319,8 +357,7 @@ void ArtefactCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
 
     painter->setFont(AppTheme::subheadlineFont());
     painter->setPen(AppTheme::textPrimary());
-    painter->drawText(geometry.name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      m_nameMetrics.elidedText(oneLine(item.displayName), Qt::ElideRight, geometry.name.width() + 0.5));
+    painter->drawText(geometry.name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownName(item, geometry));
     if (item.isRecentlyActive)
         painter->drawPixmap(geometry.pill.topLeft(), recentlyActivePixmap(ratio));
 

@@ -8,6 +8,7 @@
 // widget of its own.
 
 #include "model/artefactitem.h"
+#include "screens/common/rowtextgeometry.h"
 #include "screens/review/artefactcardgeometry.h"
 #include "screens/review/artefactcardtexts.h"
 
@@ -86,7 +87,7 @@ enum class CardControl { none, checkbox, path, reveal, ignore, details };
 
 class ArtefactCardListView;
 
-class ArtefactCardDelegate final : public QStyledItemDelegate {
+class ArtefactCardDelegate final : public QStyledItemDelegate, public RowTextGeometry {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ArtefactCardDelegate)
 
@@ -99,12 +100,17 @@ public:
     void forget(const QList<QUuid> &ids);
     void forgetAll();
 
+    // The texts of a card as paint draws them, placed by geometry().
+    QList<Text> rowTexts(const QRect &row, const QModelIndex &index) const override;
+
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;
 
 private:
+    // The name as it fits its rectangle.
+    QString shownName(const ArtefactItem &item, const CardGeometry &geometry) const;
     QPixmap badgePixmap(SafetyLevel level, qreal ratio) const;
     QPixmap recentlyActivePixmap(qreal ratio) const;
     qreal reasonHeight(const QString &reason, qreal width) const;

@@ -3,6 +3,7 @@
 #include "app/appstore.h"
 #include "kits/ui/style.h"
 #include "platform/symbols/symbols.h"
+#include "screens/common/fittedtext.h"
 #include "shell/apptheme.h"
 #include "shell/viewpieces.h"
 
@@ -208,45 +209,9 @@ int PlanRowDelegate::contentWidth() const
     return std::max(120, m_view->viewport()->width() - 2 * m_edgePadding);
 }
 
-int PlanRowDelegate::wrappedTextHeight(const QString &text, const QFont &font, int width) const
-{
-    return QFontMetrics(font).boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap, text).height();
-}
-
 QRect PlanRowDelegate::rowRect(const QRect &itemRect) const
 {
     return itemRect.adjusted(m_edgePadding, 0, -m_edgePadding, 0);
-}
-
-QSize PlanRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
-{
-    const auto *model = static_cast<const PlanListModel *>(index.model());
-    const review::PlanEntry &entry = model->entry(index.row());
-    const int width = contentWidth();
-    int height = 0;
-    switch (entry.kind) {
-    case Kind::sectionHeader:
-        height = sectionGap + headerLineHeight + headerGap
-                 + wrappedTextHeight(review::sectionDescription(entry.level), AppTheme::captionFont(), width)
-                 + headerGap;
-        break;
-    case Kind::dockerHeader:
-        height = sectionGap + headerLineHeight + headerGap
-                 + wrappedTextHeight(dockerDescription(), AppTheme::captionFont(), width) + headerGap;
-        break;
-    case Kind::row:
-        height = 2 * rowVertical + std::max(infoHeight(model->item(index.row())), sizeColumnHeight());
-        break;
-    case Kind::note:
-        height = sectionGap + wrappedTextHeight(closingNote(), AppTheme::captionFont(), width - 22);
-        break;
-    case Kind::emptyFocus:
-        height = 0;
-        break;
-    }
-    if (index.row() == model->rowCount() - 1)
-        height += m_edgePadding;
-    return {width + 2 * m_edgePadding, height};
 }
 
 const QPixmap &PlanRowDelegate::badge(SafetyLevel level) const
@@ -296,53 +261,177 @@ const QPixmap &PlanRowDelegate::symbol(const QString &name, const QColor &color,
 //   ↕ 12                       │    folder  location…             [badge] │
 //   description (wraps)        │    ↻ rebuild hint                        │
 //   ↕ 12                       ├──────────────────────────────────────────┤ divider above all but the first
+PlanRowDelegate::Layout PlanRowDelegate::layout(const QModelIndex &index, int width) const
+{
+    const auto *model = static_cast<const PlanListModel *>(index.model());
+    const review::PlanEntry &entry = model->entry(index.row());
+    const bool isLast = index.row() == model->rowCount() - 1;
+    const QRect area(m_edgePadding, 0, std::max(0, width - 2 * m_edgePadding), 0);
+    Layout layout;
+    const auto line = [](const QString &text, const QFont &font, int x, int y, int room, int height,
+                         Qt::TextElideMode mode = Qt::ElideRight) {
+        const QFontMetrics metrics(font);
+        const QString shown = fittedText(metrics, text, mode, room);
+        return Text{shown, QRect(x, y, std::clamp(metrics.horizontalAdvance(shown), 0, std::max(0, room)), height)};
+    };
+    const auto wrapped = [](const QString &text, const QFont &font, int x, int y, int width) {
+        const QRect bounds = QFontMetrics(font).boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap,
+                                                             text);
+        return Text{text, QRect(x, y, std::max(0, width), bounds.height())};
+    };
+
+    switch (entry.kind) {
+    case Kind::sectionHeader:
+    case Kind::dockerHeader: {
+        const QRect header(area.left(), sectionGap, area.width(), headerLineHeight);
+        int x = header.left();
+        if (entry.kind == Kind::sectionHeader) {
+            const QSize size = badge(entry.level).deviceIndependentSize().toSize();
+            layout.symbol = QRect(QPoint(x, header.center().y() - size.height() / 2 + 1), size);
+        } else {
+            layout.symbol = QRect(x, header.center().y() - 9 + 1, 18, 18);
+        }
+        x = layout.symbol.right() + 1 + lineSpacing;
+        const QString title = entry.kind == Kind::sectionHeader ? review::sectionTitle(entry.level) : u"Docker"_s;
+        layout.title = line(title, AppTheme::headlineFont(), x, header.top(), area.right() + 1 - x, header.height());
+        x = layout.title.rect.right() + 1 + lineSpacing;
+        layout.found = line(review::foundText(entry.count), AppTheme::captionFont(), x, header.top(),
+                            area.right() + 1 - x, header.height());
+        layout.description = wrapped(
+            entry.kind == Kind::sectionHeader ? review::sectionDescription(entry.level) : dockerDescription(),
+            AppTheme::captionFont(), area.left(), header.bottom() + 1 + headerGap, area.width());
+        layout.height = layout.description.rect.bottom() + 1 + headerGap;
+        break;
+    }
+    case Kind::note:
+        layout.symbol = QRect(area.left(), sectionGap + 1, 14, 14);
+        layout.note = wrapped(closingNote(), AppTheme::captionFont(), area.left() + 22, sectionGap, area.width() - 22);
+        layout.height = layout.note.rect.bottom() + 1;
+        break;
+    case Kind::row: {
+        const ArtefactItem &item = model->item(index.row());
+        layout.panel = QRect(area.left(), 0, area.width(),
+                             2 * rowVertical + std::max(infoHeight(item), sizeColumnHeight()));
+        layout.height = layout.panel.height();
+        const QRect content = layout.panel.adjusted(rowHorizontal, rowVertical, -rowHorizontal, -rowVertical);
+        layout.symbol = QRect(content.left(), content.center().y() - markSide / 2 + 1, markSide, markSide);
+
+        // Size column, trailing.
+        const int subheadline = lineHeight(AppTheme::subheadlineFont());
+        const QFont sizeFont = review::showsSize(item) ? AppTheme::subheadlineFont() : AppTheme::captionFont();
+        const QSize badgeSize = badge(item.safetyLevel).deviceIndependentSize().toSize();
+        const QString size = review::sizeText(item);
+        const int sizeWidth = QFontMetrics(sizeFont).horizontalAdvance(size);
+        const int columnWidth = std::max(sizeWidth, badgeSize.width());
+        const int columnTop = content.center().y() - sizeColumnHeight() / 2;
+        layout.size = Text{size, QRect(content.right() + 1 - sizeWidth, columnTop, sizeWidth, subheadline)};
+        layout.badge = QRect(QPoint(content.right() + 1 - badgeSize.width(), columnTop + subheadline + sizeSpacing),
+                             badgeSize);
+
+        // Info column: name and pill, folder and location, rebuild hint.
+        const int left = content.left() + markSide + rowSpacing;
+        const int infoWidth = std::max(0, content.right() - columnWidth - rowSpacing - left);
+        int y = content.center().y() - infoHeight(item) / 2;
+        const int titleHeight = std::max(subheadline, 18);
+        // The pill stays only while the name keeps some room beside it.
+        const QSize pillSize = item.isRecentlyActive ? recentlyActivePill().deviceIndependentSize().toSize() : QSize();
+        const bool showsPill = !pillSize.isEmpty() && infoWidth >= 2 * (pillSize.width() + lineSpacing);
+        layout.name = line(item.displayName, AppTheme::subheadlineFont(), left, y,
+                           infoWidth - (showsPill ? pillSize.width() + lineSpacing : 0), titleHeight);
+        if (showsPill) {
+            layout.pill = QRect(
+                QPoint(layout.name.rect.right() + 1 + lineSpacing, y + (titleHeight - pillSize.height()) / 2),
+                pillSize);
+        }
+        y += titleHeight + infoSpacing;
+
+        const int locationHeight = std::max(lineHeight(AppTheme::captionFont()), lineHeight(AppTheme::monoFont()));
+        int x = left;
+        if (item.project) {
+            layout.folder = line(review::projectFolderName(item), AppTheme::captionFont(), x, y, infoWidth / 2,
+                                 locationHeight);
+            x = layout.folder.rect.right() + 1 + lineSpacing;
+        }
+        layout.location = line(review::locationText(item), AppTheme::monoFont(), x, y, left + infoWidth - x,
+                               locationHeight, Qt::ElideMiddle);
+        y += locationHeight;
+
+        if (item.rebuildHint) {
+            y += infoSpacing;
+            const int hintHeight = lineHeight(AppTheme::labelFont());
+            layout.hintSymbol = QRect(left, y + (hintHeight - 11) / 2, 11, 11);
+            layout.hint = line(*item.rebuildHint, AppTheme::labelFont(), left + 15, y, infoWidth - 15, hintHeight);
+        }
+        break;
+    }
+    case Kind::emptyFocus:
+        break;
+    }
+    if (isLast)
+        layout.height += m_edgePadding;
+    return layout;
+}
+
+QList<RowTextGeometry::Text> PlanRowDelegate::rowTexts(const QRect &row, const QModelIndex &index) const
+{
+    const Layout parts = layout(index, row.width());
+    QList<Text> texts;
+    for (const Text &text : {parts.title, parts.found, parts.description, parts.size, parts.name, parts.folder,
+                             parts.location, parts.hint, parts.note}) {
+        if (!text.rect.isEmpty())
+            texts.append({text.text, text.rect.translated(row.topLeft())});
+    }
+    if (!parts.badge.isEmpty())
+        texts.append({u"safety badge"_s, parts.badge.translated(row.topLeft())});
+    if (!parts.pill.isEmpty())
+        texts.append({u"Recently active"_s, parts.pill.translated(row.topLeft())});
+    return texts;
+}
+
+QSize PlanRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    const int width = contentWidth() + 2 * m_edgePadding;
+    return {width, layout(index, width).height};
+}
+
 void PlanRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto *model = static_cast<const PlanListModel *>(index.model());
     const review::PlanEntry &entry = model->entry(index.row());
-    const QRect area = rowRect(option.rect);
+    const Layout parts = layout(index, option.rect.width());
     painter->save();
+    painter->translate(option.rect.topLeft());
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    const auto drawLine = [painter](const Text &text, const QFont &font, const QColor &color,
+                                    Qt::Alignment alignment = Qt::AlignLeft) {
+        painter->setFont(font);
+        painter->setPen(color);
+        // One pixel of room on the far side, so a text as wide as its
+        // rectangle is not clipped.
+        const QRect rect = alignment & Qt::AlignRight ? text.rect.adjusted(-1, 0, 0, 0)
+                                                      : text.rect.adjusted(0, 0, 1, 0);
+        painter->drawText(rect, alignment | Qt::AlignVCenter | Qt::TextSingleLine, text.text);
+    };
+    const auto drawWrapped = [painter](const Text &text, const QFont &font, const QColor &color) {
+        painter->setFont(font);
+        painter->setPen(color);
+        painter->drawText(text.rect, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text.text);
+    };
 
     if (entry.kind == Kind::sectionHeader || entry.kind == Kind::dockerHeader) {
-        const QRect line(area.left(), area.top() + sectionGap, area.width(), headerLineHeight);
-        int x = line.left();
-        if (entry.kind == Kind::sectionHeader) {
-            const QPixmap &pixmap = badge(entry.level);
-            const QSizeF size = pixmap.deviceIndependentSize();
-            painter->drawPixmap(QPointF(x, line.center().y() - size.height() / 2 + 0.5), pixmap);
-            x += int(size.width()) + lineSpacing;
-        } else {
-            const QPixmap &pixmap = symbol(u"cube.box"_s, AppTheme::textSecondary(), 18);
-            painter->drawPixmap(QPointF(x, line.center().y() - 9 + 0.5), pixmap);
-            x += 18 + lineSpacing;
-        }
-        const QString title = entry.kind == Kind::sectionHeader ? review::sectionTitle(entry.level) : u"Docker"_s;
-        painter->setFont(AppTheme::headlineFont());
-        painter->setPen(AppTheme::textPrimary());
-        const int titleWidth = QFontMetrics(AppTheme::headlineFont()).horizontalAdvance(title);
-        painter->drawText(QRect(x, line.top(), titleWidth + 2, line.height()), Qt::AlignVCenter | Qt::AlignLeft, title);
-        x += titleWidth + lineSpacing;
-        painter->setFont(AppTheme::captionFont());
-        painter->setPen(AppTheme::textTertiary());
-        painter->drawText(QRect(x, line.top(), area.right() - x, line.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                          review::foundText(entry.count));
-        const QString description = entry.kind == Kind::sectionHeader ? review::sectionDescription(entry.level)
-                                                                      : dockerDescription();
-        painter->setPen(AppTheme::textSecondary());
-        painter->drawText(QRect(area.left(), line.bottom() + 1 + headerGap, area.width(), 100000),
-                          Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, description);
+        const QPixmap &pixmap = entry.kind == Kind::sectionHeader
+                                    ? badge(entry.level)
+                                    : symbol(u"cube.box"_s, AppTheme::textSecondary(), 18);
+        painter->drawPixmap(QPointF(parts.symbol.topLeft()) - QPointF(0, 0.5), pixmap);
+        drawLine(parts.title, AppTheme::headlineFont(), AppTheme::textPrimary());
+        drawLine(parts.found, AppTheme::captionFont(), AppTheme::textTertiary());
+        drawWrapped(parts.description, AppTheme::captionFont(), AppTheme::textSecondary());
     } else if (entry.kind == Kind::note) {
-        const int top = area.top() + sectionGap;
-        painter->drawPixmap(QPointF(area.left(), top + 1), symbol(u"checkmark.shield"_s, AppTheme::safe(), 14));
-        painter->setFont(AppTheme::captionFont());
-        painter->setPen(AppTheme::textSecondary());
-        painter->drawText(QRect(area.left() + 22, top, area.width() - 22, 100000),
-                          Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, closingNote());
+        painter->drawPixmap(parts.symbol.topLeft(), symbol(u"checkmark.shield"_s, AppTheme::safe(), 14));
+        drawWrapped(parts.note, AppTheme::captionFont(), AppTheme::textSecondary());
     } else if (entry.kind == Kind::row) {
-        const QRect row(area.left(), option.rect.top(), area.width(),
-                        option.rect.height() - (index.row() == model->rowCount() - 1 ? m_edgePadding : 0));
+        const QRect &row = parts.panel;
         // The slice of the rounded panel: extend the panel past the row where
         // the panel goes on, and clip to the row.
         const QRectF panel = QRectF(row).adjusted(0, entry.first ? 0 : -2 * panelRadius, 0,
@@ -365,11 +454,9 @@ void PlanRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         painter->restore();
 
         const ArtefactItem &item = model->item(index.row());
-        const bool interactive = model->isInteractive(index.row());
-        const QRect content = row.adjusted(rowHorizontal, rowVertical, -rowHorizontal, -rowVertical);
         QString markName;
         QColor markColor;
-        switch (review::rowMark(interactive, selected, entry.docker, entry.level)) {
+        switch (review::rowMark(model->isInteractive(index.row()), selected, entry.docker, entry.level)) {
         case review::RowMark::checked:
             markName = u"checkmark.square.fill"_s;
             markColor = AppTheme::accent();
@@ -391,77 +478,23 @@ void PlanRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
             markColor = AppTheme::review();
             break;
         }
-        painter->drawPixmap(QPointF(content.left(), content.center().y() - markSide / 2.0 + 1),
-                            symbol(markName, markColor, markSide));
+        painter->drawPixmap(parts.symbol.topLeft(), symbol(markName, markColor, markSide));
 
-        // Size column, trailing.
-        const QString size = review::sizeText(item);
         const bool known = review::showsSize(item);
-        const QFont sizeFont = known ? AppTheme::subheadlineFont() : AppTheme::captionFont();
-        const QPixmap &levelBadge = badge(item.safetyLevel);
-        const QSizeF badgeSize = levelBadge.deviceIndependentSize();
-        const int sizeWidth = QFontMetrics(sizeFont).horizontalAdvance(size);
-        const int columnWidth = std::max(sizeWidth, int(badgeSize.width()));
-        const int columnHeight = sizeColumnHeight();
-        const int columnTop = content.center().y() - columnHeight / 2;
-        painter->setFont(sizeFont);
-        painter->setPen(known ? AppTheme::textPrimary() : AppTheme::textTertiary());
-        painter->drawText(
-            QRect(content.right() - columnWidth, columnTop, columnWidth + 1, lineHeight(AppTheme::subheadlineFont())),
-            Qt::AlignRight | Qt::AlignVCenter, size);
-        painter->drawPixmap(QPointF(content.right() + 1 - badgeSize.width(),
-                                    columnTop + lineHeight(AppTheme::subheadlineFont()) + sizeSpacing),
-                            levelBadge);
+        drawLine(parts.size, known ? AppTheme::subheadlineFont() : AppTheme::captionFont(),
+                 known ? AppTheme::textPrimary() : AppTheme::textTertiary(), Qt::AlignRight);
+        painter->drawPixmap(parts.badge.topLeft(), badge(item.safetyLevel));
 
-        // Info column.
-        const int left = content.left() + markSide + rowSpacing;
-        const int right = content.right() - columnWidth - rowSpacing;
-        const int width = std::max(0, right - left);
-        int y = content.center().y() - infoHeight(item) / 2;
-        const int titleHeight = std::max(lineHeight(AppTheme::subheadlineFont()), 18);
-        const QFontMetrics titleMetrics(AppTheme::subheadlineFont());
-        const int pillWidth = item.isRecentlyActive ? int(recentlyActivePill().deviceIndependentSize().width()) : 0;
-        const QString name = titleMetrics.elidedText(item.displayName, Qt::ElideRight,
-                                                     std::max(0, width - (pillWidth ? pillWidth + lineSpacing : 0)));
-        painter->setFont(AppTheme::subheadlineFont());
-        painter->setPen(AppTheme::textPrimary());
-        painter->drawText(QRect(left, y, width, titleHeight), Qt::AlignLeft | Qt::AlignVCenter, name);
-        if (pillWidth) {
-            const QPixmap &pill = recentlyActivePill();
-            painter->drawPixmap(QPointF(left + titleMetrics.horizontalAdvance(name) + lineSpacing,
-                                        y + (titleHeight - pill.deviceIndependentSize().height()) / 2),
-                                pill);
-        }
-        y += titleHeight + infoSpacing;
-
-        const int locationHeight = std::max(lineHeight(AppTheme::captionFont()), lineHeight(AppTheme::monoFont()));
-        int x = left;
-        const QString folder = review::projectFolderName(item);
-        if (item.project) {
-            painter->setFont(AppTheme::captionFont());
-            painter->setPen(AppTheme::textSecondary());
-            const QString shown = QFontMetrics(AppTheme::captionFont()).elidedText(folder, Qt::ElideRight, width / 2);
-            painter->drawText(QRect(x, y, width / 2, locationHeight), Qt::AlignLeft | Qt::AlignVCenter, shown);
-            x += QFontMetrics(AppTheme::captionFont()).horizontalAdvance(shown) + lineSpacing;
-        }
-        painter->setFont(AppTheme::monoFont());
-        painter->setPen(AppTheme::textTertiary());
-        const int locationWidth = std::max(0, left + width - x);
-        painter->drawText(
-            QRect(x, y, locationWidth, locationHeight), Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetrics(AppTheme::monoFont()).elidedText(review::locationText(item), Qt::ElideMiddle, locationWidth));
-        y += locationHeight;
-
-        if (item.rebuildHint) {
-            y += infoSpacing;
-            const int hintHeight = lineHeight(AppTheme::labelFont());
-            painter->drawPixmap(QPointF(left, y + (hintHeight - 11) / 2.0),
+        drawLine(parts.name, AppTheme::subheadlineFont(), AppTheme::textPrimary());
+        if (!parts.pill.isEmpty())
+            painter->drawPixmap(parts.pill.topLeft(), recentlyActivePill());
+        if (!parts.folder.rect.isEmpty())
+            drawLine(parts.folder, AppTheme::captionFont(), AppTheme::textSecondary());
+        drawLine(parts.location, AppTheme::monoFont(), AppTheme::textTertiary());
+        if (!parts.hintSymbol.isEmpty()) {
+            painter->drawPixmap(parts.hintSymbol.topLeft(),
                                 symbol(u"arrow.clockwise"_s, AppTheme::textSecondary(), 11));
-            painter->setFont(AppTheme::labelFont());
-            painter->setPen(AppTheme::textSecondary());
-            painter->drawText(
-                QRect(left + 15, y, width - 15, hintHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(AppTheme::labelFont()).elidedText(*item.rebuildHint, Qt::ElideRight, width - 15));
+            drawLine(parts.hint, AppTheme::labelFont(), AppTheme::textSecondary());
         }
     }
     painter->restore();

@@ -5,6 +5,7 @@
 // over the visible artefacts. Thousands of rows cost one model, not one
 // widget each.
 
+#include "screens/common/rowtextgeometry.h"
 #include "screens/review/reviewplan.h"
 
 #include <QAbstractListModel>
@@ -60,9 +61,10 @@ private:
     bool m_authorized = false;
 };
 
-// Draws every entry of the plan list; the geometry of a row comes from the
-// same constants that size it.
-class PlanRowDelegate final : public QStyledItemDelegate {
+// Draws every entry of the plan list. Where each part of an entry goes is
+// one function of the entry and the item's width (layout), which sizeHint,
+// paint and the layout check all read.
+class PlanRowDelegate final : public QStyledItemDelegate, public RowTextGeometry {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PlanRowDelegate)
 public:
@@ -75,11 +77,33 @@ public:
     // The rectangle a row's panel occupies inside its item rectangle.
     QRect rowRect(const QRect &itemRect) const;
 
+    // The parts of one entry, relative to its item's top-left corner. Texts
+    // are given as drawn (shortened where they do not fit); a part an entry
+    // lacks has an empty rectangle.
+    struct Layout {
+        int height = 0;
+        QRect panel;  // rows: the slice of the section's panel
+        QRect symbol; // badge or symbol of a header, mark of a row, shield of the note
+        RowTextGeometry::Text title;
+        RowTextGeometry::Text found;
+        RowTextGeometry::Text description; // wraps
+        RowTextGeometry::Text size;
+        QRect badge;
+        RowTextGeometry::Text name;
+        QRect pill;
+        RowTextGeometry::Text folder;
+        RowTextGeometry::Text location;
+        QRect hintSymbol;
+        RowTextGeometry::Text hint;
+        RowTextGeometry::Text note; // wraps
+    };
+    Layout layout(const QModelIndex &index, int width) const;
+
+    QList<Text> rowTexts(const QRect &row, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
-    int wrappedTextHeight(const QString &text, const QFont &font, int width) const;
     int contentWidth() const;
     const QPixmap &badge(SafetyLevel level) const;
     const QPixmap &recentlyActivePill() const;

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QFontMetrics>
+#include <QString>
+
+namespace tarnel {
+
+// `text` as drawn in `room` pixels: unchanged when its advance fits, else
+// shortened with an ellipsis. QFontMetrics::elidedText alone sometimes
+// shortens a text exactly as wide as its room, because it compares
+// fractional widths.
+QString fittedText(const QFontMetrics &metrics, const QString &text, Qt::TextElideMode mode, int room);
+
+} // namespace tarnel

@@ -1,0 +1,105 @@
+// The painted rows of the History list and of the Downloads sheet keep
+// their texts inside the row and apart at every width a column can give
+// them, the narrowest included, with texts longer than the row.
+
+#include "screens/history/downloaditemrow.h"
+#include "screens/history/historylist.h"
+#include "screens/support/layoutcheck.h"
+
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace tarnel;
+using namespace tarnel::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int rowWidths[] = {120, 180, 240, 320, 480, 760, 1200};
+
+QList<RowText> rowTexts(const QList<RowTextGeometry::Text> &texts)
+{
+    QList<RowText> result;
+    for (const RowTextGeometry::Text &text : texts) {
+        if (!text.rect.isEmpty())
+            result.append({text.text, text.rect});
+    }
+    return result;
+}
+
+} // namespace
+
+TEST(HistoryRowLayout, TextsStayInsideTheRowAndApartAtEveryWidth)
+{
+    // A record that needs attention: the longest status label, a summary and
+    // details longer than any row.
+    CleanOperationRecord record;
+    record.id = QUuid::createUuid();
+    record.timestamp = QDateTime(QDate(2026, 3, 1), QTime(9, 30), QTimeZone::utc());
+    for (int i = 0; i < 40; ++i) {
+        CleanOperationRecord::Item item;
+        item.path = u"/home/me/Projects/a-rather-long-repository-name-%1/node_modules"_s.arg(i);
+        item.displayName = u"node_modules"_s;
+        item.projectName = u"a-rather-long-repository-name-%1"_s.arg(i);
+        item.artefactType = u"nodeModules"_s;
+        item.outcome = i % 3 == 0 ? u"failed"_s : u"movedToTrash"_s;
+        item.sizeBytes = 1'234'567'890;
+        record.items.append(item);
+        if (i % 3 == 0) {
+            ++record.failedCount;
+        } else {
+            ++record.movedCount;
+            record.movedBytes += *item.sizeBytes;
+        }
+    }
+    const QString time = HistoryRow::timestampText(record.timestamp);
+    for (const int width : rowWidths) {
+        const QRect row(10, 200, width, HistoryRow::height());
+        const HistoryRow::Layout layout = HistoryRow::layout(row, record, time);
+        const QList<RowTextGeometry::Text> texts = {
+            {layout.summaryText, layout.summary}, {layout.statusTitle, layout.status}, {layout.metaText, layout.meta}};
+        const QString where = u"history row %1 wide"_s.arg(width);
+        EXPECT_EQ(rowTextFaults(row, rowTexts(texts), where), QStringList());
+        EXPECT_TRUE(row.contains(layout.dot.toAlignedRect())) << qPrintable(where);
+        EXPECT_GE(layout.summary.left(), layout.symbol.right()) << qPrintable(where);
+        // The status label shortens only where it would leave the summary
+        // less than half the row.
+        if (width >= 480) {
+            EXPECT_EQ(layout.statusTitle, historyStatusTitle(historyStatus(record))) << qPrintable(where);
+        }
+    }
+}
+
+TEST(DownloadItemRowLayout, TextsStayInsideTheRowAndApartAtEveryWidth)
+{
+    const QDateTime now(QDate(2026, 3, 31), QTime(12, 0), QTimeZone::utc());
+    DownloadReportItem item;
+    item.id = QUuid::createUuid();
+    item.displayName = u"Some-Installer-With-A-Very-Long-Name-For-Release-2026.03.31-universal (2).dmg"_s;
+    item.path = u"/home/me/Downloads/old/installers/"_s + item.displayName;
+    item.kind = DownloadItemKind::installer;
+    item.sizeBytes = 2'345'678'901;
+    item.downloadedAt = now.addDays(-400);
+    item.accessedAt = now.addDays(-200);
+    item.likelyCopyGroupID = u"copies"_s;
+    for (const int width : rowWidths) {
+        const QRect row(0, 40, width, DownloadItemRow::height());
+        const DownloadItemRow::TextLayout layout = DownloadItemRow::textLayout(row, item, now);
+        QList<RowTextGeometry::Text> texts = {layout.name, layout.tag, layout.path};
+        texts.append(layout.metadata);
+        const QString where = u"download row %1 wide"_s.arg(width);
+        QList<RowText> checked = rowTexts(texts);
+        // The checkbox, the kind symbol and the file manager button take
+        // hits: no text may lie over them either.
+        const DownloadItemRow::Geometry controls = DownloadItemRow::geometry(row);
+        checked.append({u"checkbox"_s, controls.checkbox});
+        checked.append({u"kind"_s, controls.kind});
+        checked.append({u"file manager button"_s, controls.finder});
+        EXPECT_EQ(rowTextFaults(row, checked, where), QStringList());
+        if (width >= 480) {
+            EXPECT_EQ(layout.tag.text, u"Likely copy"_s) << qPrintable(where);
+            EXPECT_FALSE(layout.metadata.isEmpty()) << qPrintable(where);
+        }
+    }
+}
