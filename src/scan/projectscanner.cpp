@@ -44,6 +44,7 @@ FolderIdentity identityOf(const FileStatus &status)
 
 struct ProjectScanner::WalkState {
     const ProgressCallback *onProgress = nullptr;
+    const ArtefactCallback *onArtefact = nullptr;
     const CancellationToken *cancel = nullptr;
     Discovery discovery;
     QSet<QString> visitedProjects;
@@ -90,6 +91,8 @@ struct ProjectScanner::WalkState {
                 discovery.artefacts.removeIf(
                     [&](const ArtefactItem &earlier) { return isSameOrInside(earlier.path, folder); });
         }
+        if (*onArtefact)
+            (*onArtefact)(item);
         discovery.artefacts.append(std::move(item));
     }
 
@@ -114,11 +117,13 @@ ProjectScanner::ProjectScanner(Options options, ProjectContextResolver resolver,
 }
 
 ProjectScanner::Discovery ProjectScanner::discover(const QStringList &roots, const ProgressCallback &onProgress,
-                                                   const CancellationToken &cancel, QThreadPool *threads) const
+                                                   const CancellationToken &cancel, QThreadPool *threads,
+                                                   const ArtefactCallback &onArtefact) const
 {
     const platform::FileSystem &fs = m_resolver.fileSystem();
     WalkState state;
     state.onProgress = &onProgress;
+    state.onArtefact = &onArtefact;
     state.cancel = &cancel;
     state.trackEveryFolder = m_options.followSymlinks;
 

@@ -56,6 +56,12 @@ public:
 
     // Called on the walking thread; must not block (the pipeline only queues).
     using ProgressCallback = std::function<void(const Progress &)>;
+    // Called on the walking thread for each artefact as it is found, in walk
+    // order, so that its measuring can start while the walk goes on; must not
+    // block. With several roots, an artefact reported may later leave the
+    // discovery's list, when a folder holding an earlier root turns out to be
+    // an artefact itself: the list is what counts.
+    using ArtefactCallback = std::function<void(const ArtefactItem &)>;
 
     using Options = ProjectScannerOptions;
 
@@ -76,8 +82,8 @@ public:
     // calling thread. Helpers run as jobs on `threads` (null: Qt's global
     // pool).
     Discovery discover(const QStringList &roots, const ProgressCallback &onProgress,
-                       const CancellationToken &cancel = CancellationToken::never(),
-                       QThreadPool *threads = nullptr) const;
+                       const CancellationToken &cancel = CancellationToken::never(), QThreadPool *threads = nullptr,
+                       const ArtefactCallback &onArtefact = {}) const;
 
     ArtefactItem makeArtefactItem(const QString &path, const ArtefactKind &kind,
                                   const std::optional<ProjectContext> &project,

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QPromise>
+#include <QSet>
 #include <QStringDecoder>
 #include <QThread>
 #include <QThreadPool>
@@ -370,42 +371,59 @@ private:
     int m_latest = -1;    // the slot of the latest interim result sent
 };
 
-// The scan's size engine, built on one of the scan's threads while discovery
-// walks: building it reads the size cache file, which then no longer holds up
-// the start of measuring. Without a free thread it is built when taken.
+// The scan's size engine and its measuring run, started on one of the scan's
+// threads while discovery walks: building the engine reads the size cache
+// file, which then no longer holds up measuring, and the run measures the
+// folders discovery feeds it as they are found. Without a free thread both
+// start when taken.
 class SizeEngineBuild {
 public:
     using MakeOptions = std::function<SizeEngine::Options()>;
 
-    SizeEngineBuild(MakeOptions makeOptions, QThreadPool &threads)
-        : m_build(std::make_shared<std::packaged_task<std::unique_ptr<SizeEngine>()>>(
-            [makeOptions = std::move(makeOptions)] { return std::make_unique<SizeEngine>(makeOptions()); }))
-        , m_engine(m_build->get_future())
+    struct Measuring {
+        std::unique_ptr<SizeEngine> engine;
+        std::unique_ptr<MeasurementStream> stream; // after the engine, so it goes first
+    };
+
+    SizeEngineBuild(MakeOptions makeOptions, std::shared_ptr<SizeEngine::PathFeed> feed, CancellationToken cancellation,
+                    QThreadPool &threads)
+        : m_build(std::make_shared<std::packaged_task<Measuring()>>(
+            [makeOptions = std::move(makeOptions), feed = std::move(feed), cancellation = std::move(cancellation)] {
+                Measuring measuring;
+                measuring.engine = std::make_unique<SizeEngine>(makeOptions());
+                measuring.stream = measuring.engine->measurements(feed, cancellation);
+                return measuring;
+            }))
+        , m_measuring(m_build->get_future())
         , m_started(threads.tryStart([build = m_build] { (*build)(); }))
     {
     }
 
-    // A build still running is waited for: its options may name objects the
-    // scan's caller owns, such as the file system it reads through.
+    // A build still running is waited for, and a run not taken is ended
+    // here, on the scan's thread: the options may name objects the scan's
+    // caller owns, such as the file system the engine reads through, and
+    // nothing of the scan may still run once its outcome is out.
     ~SizeEngineBuild()
     {
-        if (m_started && m_engine.valid())
-            m_engine.wait();
+        if (m_started && m_measuring.valid())
+            m_measuring.get();
     }
 
     SizeEngineBuild(const SizeEngineBuild &) = delete;
     SizeEngineBuild &operator=(const SizeEngineBuild &) = delete;
 
-    std::unique_ptr<SizeEngine> take()
+    Measuring take()
     {
-        if (!m_started)
+        if (!m_started) {
             (*m_build)();
-        return m_engine.get();
+            m_started = true;
+        }
+        return m_measuring.get();
     }
 
 private:
-    std::shared_ptr<std::packaged_task<std::unique_ptr<SizeEngine>()>> m_build;
-    std::future<std::unique_ptr<SizeEngine>> m_engine;
+    std::shared_ptr<std::packaged_task<Measuring()>> m_build;
+    std::future<Measuring> m_measuring;
     bool m_started = false;
 };
 
@@ -550,7 +568,9 @@ public:
     ScanOutcome execute();
 
 private:
-    ProjectScanner::Discovery discover();
+    // Discovery; each artefact no ignore rule matches goes into `feed` as
+    // it is found, and those a rule matches into `ignored`.
+    ProjectScanner::Discovery discover(SizeEngine::PathFeed &feed, QSet<QString> &ignored);
     QList<ArtefactItem> furtherItems();
     QList<ArtefactItem> dockerItems();
     // Once a send fails (cancelled, or no one left to receive) nothing more
@@ -574,19 +594,31 @@ private:
     bool m_delivering = true;
 };
 
-ProjectScanner::Discovery ScanCoordinator::Run::discover()
+ProjectScanner::Discovery ScanCoordinator::Run::discover(SizeEngine::PathFeed &feed, QSet<QString> &ignored)
 {
+    // The rules are matched on the walking thread, once per artefact: what
+    // they leave out is never measured.
+    std::optional<IgnoreRuleMatcher> matcher;
+    if (!m_coordinator.m_ignoreRules.isEmpty())
+        matcher.emplace(m_coordinator.m_ignoreRules);
+    const ProjectScanner::ArtefactCallback found = [&feed, &ignored, &matcher](const ArtefactItem &item) {
+        if (matcher && matcher->anyMatches(item))
+            ignored.insert(item.path);
+        else
+            feed.push(item.path);
+    };
+
     // The walk never waits for the receiver: its progress goes into an
     // unbounded queue that this thread hands on, one value at a time.
     BlockingQueue<ProjectScanner::Progress> progress(m_cancellation);
     auto walked = std::make_shared<std::promise<ProjectScanner::Discovery>>();
     std::future<ProjectScanner::Discovery> discovery = walked->get_future();
-    const std::function<void()> walk = [this, &progress, walked] {
-        ProjectScanner::Discovery found = m_coordinator.m_scanner.discover(
+    const std::function<void()> walk = [this, &progress, walked, &found] {
+        ProjectScanner::Discovery discovery = m_coordinator.m_scanner.discover(
             m_roots, [&progress](const ProjectScanner::Progress &value) { progress.push(value); }, m_cancellation,
-            &m_threads);
+            &m_threads, found);
         progress.close();
-        walked->set_value(std::move(found));
+        walked->set_value(std::move(discovery));
     };
     // The walk is a job on the scan's threads. This thread waits for it, so
     // it must not wait in the pool's queue behind busy threads: when none is
@@ -636,6 +668,11 @@ QList<ArtefactItem> ScanCoordinator::Run::dockerItems()
 
 ScanOutcome ScanCoordinator::Run::execute()
 {
+    // Measuring starts with the first folder discovery finds: discovery
+    // feeds the paths to the engine's run as it goes, the further sources
+    // add theirs after it, and the scan takes the results once the list of
+    // items is complete.
+    const auto feed = std::make_shared<SizeEngine::PathFeed>(m_cancellation);
     SizeEngineBuild engineBuild(
         [makeOptions = m_coordinator.m_environment.sizeEngineOptions, threads = &m_threads] {
             SizeEngine::Options options = makeOptions ? makeOptions() : SizeEngine::scanOptions();
@@ -643,20 +680,31 @@ ScanOutcome ScanCoordinator::Run::execute()
                 options.threads = threads;
             return options;
         },
-        m_threads);
+        feed, m_cancellation, m_threads);
 
     // 1. Discovery, its progress handed on as it comes.
-    ProjectScanner::Discovery discovery = discover();
+    QSet<QString> ignored;
+    ProjectScanner::Discovery discovery = discover(*feed, ignored);
     QList<ScanIssue> issues = m_issues + discovery.issues;
     if (m_cancellation.isCancelled())
         return ScanOutcome{ScanResult::empty(), issues, true};
 
     // 2. Further sources, then the ignore rules, each list on its own. Items
     // are heavy to copy, so the one list is filtered in place and moved on.
-    QList<ArtefactItem> list = m_coordinator.applyIgnoreRules(std::move(discovery.artefacts));
+    QList<ArtefactItem> list = std::move(discovery.artefacts);
+    if (!ignored.isEmpty())
+        list.removeIf([&ignored](const ArtefactItem &item) { return ignored.contains(item.path); });
+    const qsizetype discovered = list.size();
     list.append(m_coordinator.applyIgnoreRules(furtherItems()));
     const QList<ArtefactItem> docker = m_coordinator.applyIgnoreRules(dockerItems());
-    removeFlagged(list, overlappingItems(list));
+    const std::vector<bool> overlapping = overlappingItems(list);
+    // The discovered items are being measured already; the others join them.
+    for (qsizetype i = discovered; i < list.size(); ++i) {
+        if (!overlapping[static_cast<size_t>(i)])
+            feed->push(list.at(i).path);
+    }
+    feed->close();
+    removeFlagged(list, overlapping);
 
     const qsizetype measuredCount = list.size();
     const qint64 total = measuredCount + docker.size();
@@ -666,12 +714,8 @@ ScanOutcome ScanCoordinator::Run::execute()
 
     QHash<QString, qsizetype> indexOfPath;
     indexOfPath.reserve(measuredCount);
-    QStringList paths;
-    paths.reserve(measuredCount);
-    for (qsizetype i = 0; i < measuredCount; ++i) {
+    for (qsizetype i = 0; i < measuredCount; ++i)
         indexOfPath.insert(list.at(i).path, i);
-        paths.append(list.at(i).path);
-    }
     list.append(docker);
 
     // The project count cannot change while sizes arrive: it is counted once.
@@ -711,12 +755,13 @@ ScanOutcome ScanCoordinator::Run::execute()
     sendMeasuringProgress(total, 0);
     sendInterim(dockerBytes);
 
-    const std::unique_ptr<SizeEngine> engine = engineBuild.take();
     qint64 measured = 0;
     {
-        const std::unique_ptr<MeasurementStream> stream = engine->measurements(paths, m_cancellation);
+        // Results of folders that are no item (an overlapping one, or one
+        // found inside a root that a later artefact holds) are passed over.
+        const SizeEngineBuild::Measuring measuring = engineBuild.take();
         MeasurementResult pair;
-        while (stream->next(pair)) {
+        while (measuring.stream->next(pair)) {
             if (m_cancellation.isCancelled())
                 break;
             const qsizetype index = indexOfPath.value(pair.path, -1);

@@ -76,10 +76,10 @@ struct ScanEnvironment {
 // of the coordinators gives them threads of their own: the one pool every
 // part of a scan runs on. The owner cancels its scans before it lets the pool
 // go: the pool's destructor waits for them. A scan takes one thread; while
-// discovering, its walk takes another, the reading of the size cache a third
-// and the walk's read-ahead the rest; while measuring, the size engine's run
-// takes another and its walkers the rest. Threads are started as they are
-// needed and kept a while for the next scan.
+// discovering, its walk takes another, the size engine's run a third (it
+// reads the size cache, then measures the folders discovery has found so
+// far), and the walk's read-ahead and the engine's walkers share the rest.
+// Threads are started as they are needed and kept a while for the next scan.
 int scanThreadCount();
 std::unique_ptr<QThreadPool> makeScanThreadPool();
 

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <future>
 #include <mutex>
 
@@ -209,6 +211,109 @@ QHash<QString, Measurement> SizeEngine::run(const QStringList &paths, const Resu
 
     saveCache();
     return results;
+}
+
+void SizeEngine::runFed(PathFeed &feed, const ResultCallback &onResult, const RunCancellation &cancel)
+{
+    // A measure function runs on the calling thread's terms (runBounded):
+    // the paths are measured as a list once the feed has ended.
+    if (m_options.measure) {
+        QStringList paths;
+        while (std::optional<QString> path = feed.pop())
+            paths.append(std::move(*path));
+        run(paths, onResult, cancel);
+        return;
+    }
+
+    // A walk waits in `walks` until fewer than maxConcurrent run; each one
+    // that finishes starts the next on its finishing thread, as run() does.
+    struct Walk {
+        QString path;
+        std::optional<SizeStamp> stamp; // written by the thread that finishes the walk
+    };
+    // Shared with the walkers, which may still be signalling as this thread
+    // sees the last walk end. The handlers run under the lock, one at a
+    // time, and so does every look at the cache entries while walks run.
+    struct Live {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::deque<Walk> walks; // in feed order; a walk's place stays put as others are added
+        size_t next = 0;        // the next walk to start
+        int running = 0;
+        bool stopped = false; // cancelled: no handler and no start any more
+    };
+    const auto live = std::make_shared<Live>();
+    const int limit = m_options.maxConcurrent;
+    const bool stamping = m_options.cacheFile.has_value();
+
+    // Under the lock: the walks that may start now.
+    auto takeStarts = [&live = *live, limit] {
+        std::vector<Walk *> starts;
+        while (!live.stopped && live.running < limit && live.next < live.walks.size()) {
+            starts.push_back(&live.walks[live.next++]);
+            ++live.running;
+        }
+        return starts;
+    };
+    // Without the lock: a walk may finish before start() returns.
+    std::function<void(Walk &)> startWalk;
+    startWalk = [&, live](Walk &walk) {
+        QByteArray folder = QFile::encodeName(walk.path);
+        auto done = [&, live, walk = &walk, folder](const TreeTotal &total) {
+            if (stamping && total.levels && !total.cutShort)
+                walk->stamp = sizecache::stampFromWalk(folder, *total.levels);
+            std::vector<Walk *> following;
+            {
+                const std::lock_guard lock(live->mutex);
+                if (!live->stopped) {
+                    const Measurement measurement = measurementOf(total);
+                    storeMeasurement(walk->path, measurement, walk->stamp);
+                    if (onResult)
+                        onResult(walk->path, measurement);
+                    live->stopped = cancel.isCancelled();
+                }
+                --live->running;
+                following = takeStarts();
+                // Under the lock: the waiting thread may end the run, and
+                // with it `live`'s other users, as soon as it sees this.
+                live->changed.notify_all();
+            }
+            for (Walk *next : following)
+                startWalk(*next);
+        };
+        treeMeasurer().start(
+            folder, [&cancel] { return cancel.isCancelled(); }, std::move(done), stamping ? sizecache::stampDepth : 0);
+    };
+
+    QStringList known;
+    while (std::optional<QString> path = feed.pop()) {
+        std::vector<Walk *> starts;
+        {
+            const std::lock_guard lock(live->mutex);
+            if (live->stopped)
+                break;
+            if (m_entries.contains(*path)) {
+                known.append(std::move(*path));
+                continue;
+            }
+            live->walks.push_back(Walk{std::move(*path), std::nullopt});
+            starts = takeStarts();
+        }
+        for (Walk *walk : starts)
+            startWalk(*walk);
+    }
+
+    // The walks end (cut short when cancelled) before the known folders are
+    // stamped: both change the cache entries.
+    for (;;) {
+        treeMeasurer().helpWhileStalled();
+        std::unique_lock lock(live->mutex);
+        if (live->running == 0 && (live->stopped || live->next == live->walks.size()))
+            break;
+        live->changed.wait(lock);
+    }
+    // Also saves the cache, which now holds the walks' entries too.
+    run(known, onResult, cancel);
 }
 
 void SizeEngine::runEach(qsizetype count, const std::function<void(qsizetype)> &work, const RunCancellation &cancel,
@@ -456,6 +561,9 @@ struct MeasurementStream::State {
     // Set when the engine's threads had none free: the run then happens on
     // the consumer's thread at its first next(), and its results follow it.
     std::function<void()> runHere;
+    // The paths of a fed run, closed as the stream goes so that the run does
+    // not wait for more.
+    std::shared_ptr<SizeEngine::PathFeed> feed;
 };
 
 MeasurementStream::MeasurementStream(std::shared_ptr<State> state) : m_state(std::move(state)) {}
@@ -463,6 +571,8 @@ MeasurementStream::MeasurementStream(std::shared_ptr<State> state) : m_state(std
 MeasurementStream::~MeasurementStream()
 {
     m_state->own.cancel();
+    if (m_state->feed)
+        m_state->feed->close();
     // A run that never started breaks its promise here, which ends the wait.
     m_state->runHere = nullptr;
     m_state->runEnded.wait();
@@ -486,12 +596,29 @@ void MeasurementStream::cancel()
 
 std::unique_ptr<MeasurementStream> SizeEngine::measurements(const QStringList &paths, const CancellationToken &cancel)
 {
+    return startStream([this, paths](const ResultCallback &onResult,
+                                     const RunCancellation &runCancel) { run(paths, onResult, runCancel); },
+                       cancel, nullptr);
+}
+
+std::unique_ptr<MeasurementStream> SizeEngine::measurements(std::shared_ptr<PathFeed> feed,
+                                                            const CancellationToken &cancel)
+{
+    PathFeed *source = feed.get();
+    return startStream([this, source](const ResultCallback &onResult,
+                                      const RunCancellation &runCancel) { runFed(*source, onResult, runCancel); },
+                       cancel, std::move(feed));
+}
+
+std::unique_ptr<MeasurementStream> SizeEngine::startStream(RunBody body, const CancellationToken &cancel,
+                                                           std::shared_ptr<PathFeed> feed)
+{
     auto state = std::make_shared<MeasurementStream::State>();
+    state->feed = std::move(feed);
     auto ended = std::make_shared<std::promise<void>>();
     state->runEnded = ended->get_future();
-    std::function<void()> produce = [this, paths, cancel, state = state.get(), ended] {
-        run(
-            paths,
+    std::function<void()> produce = [body = std::move(body), cancel, state = state.get(), ended] {
+        body(
             [state](const QString &path, const Measurement &measurement) {
                 state->results.push({path, measurement});
             },

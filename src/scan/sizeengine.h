@@ -5,6 +5,7 @@
 #include "platform/cancellation.h"
 #include "platform/filesystem.h"
 #include "platform/lowpowermode.h"
+#include "scan/blockingqueue.h"
 #include "scan/sizecache.h"
 
 #include <QHash>
@@ -163,6 +164,22 @@ public:
     std::unique_ptr<MeasurementStream> measurements(const QStringList &paths,
                                                     const CancellationToken &cancel = CancellationToken::never());
 
+    // Paths handed to a run while its caller is still finding them; the
+    // caller closes the feed once it has found them all. Give it the scan's
+    // token, so that a run waiting for the next path wakes as it is cancelled.
+    using PathFeed = BlockingQueue<QString>;
+
+    // The same stream over paths that arrive while it runs: a folder the cache
+    // does not know is walked as soon as it arrives (at most maxConcurrent at
+    // once, the next as one finishes), so measuring goes on while the caller
+    // finds more. Folders the cache knows wait for the end of the feed and
+    // are then answered as measure() answers them: their stamps are made
+    // together, hits first in feed order, then the changed ones walked. With
+    // a measure function of the options' the whole feed is taken first, then
+    // measured as a list. Destroying the stream closes the feed.
+    std::unique_ptr<MeasurementStream> measurements(std::shared_ptr<PathFeed> feed,
+                                                    const CancellationToken &cancel = CancellationToken::never());
+
     // At most maxConcurrent works at once, started in list order; the next
     // starts only after the handler has run for a finished one. Handlers run
     // on the calling thread, in the order the works finish. When `cancel` is
@@ -190,6 +207,10 @@ private:
     friend class MeasurementStream;
     QHash<QString, Measurement> run(const QStringList &paths, const ResultCallback &onResult,
                                     const RunCancellation &cancel);
+    void runFed(PathFeed &feed, const ResultCallback &onResult, const RunCancellation &cancel);
+    using RunBody = std::function<void(const ResultCallback &onResult, const RunCancellation &cancel)>;
+    std::unique_ptr<MeasurementStream> startStream(RunBody body, const CancellationToken &cancel,
+                                                   std::shared_ptr<PathFeed> feed);
     // At most maxConcurrent works at once, started in list order, each thread
     // going on to the next index when it is done with one; returns when every
     // started work has returned. Nothing starts once `cancel` is seen.

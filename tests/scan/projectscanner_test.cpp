@@ -274,10 +274,24 @@ TEST(ProjectScanner, RootInsideAnArtefactFolderAddsNothingCountedTwice)
     const QString pkg = tree.path(QStringLiteral("app/node_modules/pkg"));
     for (const QStringList &roots : {QStringList{app, pkg}, QStringList{pkg, app}}) {
         SCOPED_TRACE(roots.first().toStdString());
-        const ProjectScanner::Discovery discovery = scannerWith().discover(roots, {});
+        QStringList reported;
+        const ProjectScanner::Discovery discovery = scannerWith().discover(
+            roots, {}, CancellationToken::never(), nullptr,
+            [&reported](const ArtefactItem &item) { reported.append(item.path); });
         // node_modules holds everything found inside it; it is measured whole.
         EXPECT_EQ(artefactPaths(discovery, app),
                   (QStringList{QStringLiteral("node_modules"), QStringLiteral("target")}));
+        // Each listed artefact was reported as it was found, in list order;
+        // one reported and then dropped lies inside a listed one.
+        qsizetype next = 0;
+        for (const QString &path : std::as_const(reported)) {
+            if (next < discovery.artefacts.size() && path == discovery.artefacts.at(next).path) {
+                ++next;
+                continue;
+            }
+            EXPECT_TRUE(path.startsWith(tree.path(QStringLiteral("app/node_modules/")))) << path.toStdString();
+        }
+        EXPECT_EQ(next, discovery.artefacts.size());
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <thread>
 
 using namespace tarnel;
@@ -829,4 +831,220 @@ TEST_F(ScanCoordinatorTest, SizeCacheIsReadWhileDiscoveryWalksAndAnswersTheScan)
             EXPECT_EQ(item.sizeBytes, find(first.artefacts, item.path)->sizeBytes) << c.name;
         }
     }
+}
+
+namespace {
+
+// The size engine's side of the file system: records the folders it opens,
+// and can hold the opening of one until the scan is cancelled.
+class MeasuringFileSystem final : public platform::PosixFileSystem {
+public:
+    explicit MeasuringFileSystem(CancellationToken token = CancellationToken(), QString heldFolder = QString())
+        : m_token(std::move(token))
+        , m_held(heldFolder.toUtf8())
+    {
+    }
+    int openDirectory(const QByteArray &path, platform::DirectoryHandle &out) const override
+    {
+        const Call call(*this, path);
+        return PosixFileSystem::openDirectory(path, out);
+    }
+    int openDirectoryAt(const platform::DirectoryHandle &parent, const char *name,
+                        platform::DirectoryHandle &out) const override
+    {
+        const Call call(*this, platform::childPath(parent.path, name));
+        return PosixFileSystem::openDirectoryAt(parent, name, out);
+    }
+
+    bool opened(const QString &folder) const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_opened.contains(folder.toUtf8());
+    }
+    bool anyOpened() const { return m_anyOpened.load(); }
+    bool holding() const { return m_holding.load(); }
+    int callsRunning() const { return m_running.load(); }
+
+private:
+    struct Call {
+        Call(const MeasuringFileSystem &fs, const QByteArray &path) : m_fs(fs)
+        {
+            ++m_fs.m_running;
+            {
+                const std::lock_guard lock(m_fs.m_mutex);
+                m_fs.m_opened.insert(path);
+            }
+            m_fs.m_anyOpened = true;
+            if (!m_fs.m_held.isEmpty() && path == m_fs.m_held) {
+                m_fs.m_holding = true;
+                EXPECT_TRUE(waitUntil([this] { return m_fs.m_token.isCancelled(); }));
+            }
+        }
+        ~Call() { --m_fs.m_running; }
+        const MeasuringFileSystem &m_fs;
+    };
+
+    CancellationToken m_token;
+    QByteArray m_held;
+    mutable std::mutex m_mutex;
+    mutable QSet<QByteArray> m_opened;
+    mutable std::atomic_bool m_anyOpened = false;
+    mutable std::atomic_bool m_holding = false;
+    mutable std::atomic_int m_running = 0;
+};
+
+// Discovery holds at one folder until `until` holds (or five seconds have
+// passed), and says whether it held.
+class HeldDiscoveryFileSystem final : public platform::PosixFileSystem {
+public:
+    HeldDiscoveryFileSystem(const QString &folder, std::function<bool()> until)
+        : m_folder(folder.toUtf8())
+        , m_until(std::move(until))
+    {
+    }
+    int openDirectoryAt(const platform::DirectoryHandle &parent, const char *name,
+                        platform::DirectoryHandle &out) const override
+    {
+        holdAt(platform::childPath(parent.path, name));
+        return PosixFileSystem::openDirectoryAt(parent, name, out);
+    }
+    int openDirectory(const QByteArray &path, platform::DirectoryHandle &out) const override
+    {
+        holdAt(path);
+        return PosixFileSystem::openDirectory(path, out);
+    }
+    bool heldUntilDone() const { return m_heldUntilDone.load(); }
+
+private:
+    void holdAt(const QByteArray &path) const
+    {
+        if (path == m_folder)
+            m_heldUntilDone = waitUntil(m_until, std::chrono::seconds(5));
+    }
+    QByteArray m_folder;
+    std::function<bool()> m_until;
+    mutable std::atomic_bool m_heldUntilDone = false;
+};
+
+// What two scans must agree on: every item with its status and size, in
+// order, the projects and the totals.
+QString describe(const ScanResult &result)
+{
+    QStringList lines;
+    for (const ArtefactItem &item : result.artefacts)
+        lines.append(QStringLiteral("%1 %2 %3")
+                         .arg(item.path, rawValue(item.measurementStatus),
+                              item.sizeBytes ? QString::number(*item.sizeBytes) : QStringLiteral("-")));
+    for (const ProjectContext &project : result.projects)
+        lines.append(QStringLiteral("project %1").arg(project.projectPath));
+    lines.append(QStringLiteral("totals %1 %2 %3 %4 %5")
+                     .arg(result.safeBytes)
+                     .arg(result.reviewBytes)
+                     .arg(result.protectedBytes)
+                     .arg(result.measuredBytes)
+                     .arg(result.totalProjectCount));
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+TEST_F(ScanCoordinatorTest, MeasuringRunsWhileDiscoveryWalksAndGivesTheSameResult)
+{
+    // The first root finds ~/.gradle, whose caches the developer locations
+    // add again (the later item is dropped), and ~/.npm is a location only;
+    // the second root holds an ignored artefact, which is never measured.
+    m_home.file(QStringLiteral("build.gradle"), QByteArray("//"))
+        .file(QStringLiteral(".gradle/caches/modules/a.jar"), 30000)
+        .file(QStringLiteral(".npm/_cacache/index"), 2000);
+    for (int i = 0; i < 12; ++i)
+        m_home.file(QStringLiteral("p%1/package.json").arg(i), QByteArray("{}"))
+            .file(QStringLiteral("p%1/node_modules/m/index.js").arg(i), 1000 * (i + 1))
+            .hardLink(QStringLiteral("p%1/node_modules/m/again.js").arg(i),
+                      QStringLiteral("p%1/node_modules/m/index.js").arg(i));
+    const QList<IgnoreRule> rules = {IgnoreRule(IgnoreRule::Kind::artefactType, QStringLiteral("rustTarget"))};
+    ScanSettings options = walkOnlySettings();
+    options.scanPackageManagerCaches = true;
+    const QStringList roots = {m_home.root(), m_tree.root()};
+
+    auto scanWith = [&](const platform::FileSystem &walkFiles, const platform::FileSystem &engineFiles,
+                        QThreadPool *threads) {
+        ScanEnvironment environment = this->environment();
+        environment.threads = threads;
+        // No cache file: both scans measure every folder.
+        environment.sizeEngineOptions = [&engineFiles] {
+            SizeEngine::Options engine;
+            engine.fileSystem = &engineFiles;
+            return engine;
+        };
+        const ScanCoordinator scan(ProjectScanner(ProjectScanner::Options{}, ProjectContextResolver(0, walkFiles)),
+                                   options, rules, environment);
+        return runToEnd(scan, roots).outcome;
+    };
+
+    // Discovery holds at the second root until measuring has begun on what
+    // the first one found.
+    const MeasuringFileSystem overlapping;
+    const HeldDiscoveryFileSystem held(m_tree.root(), [&overlapping] { return overlapping.anyOpened(); });
+    const ScanOutcome overlapped = scanWith(held, overlapping, m_threads.get());
+    EXPECT_TRUE(held.heldUntilDone());
+    EXPECT_FALSE(overlapping.opened(m_tree.path(QStringLiteral("lib/target"))));
+    EXPECT_TRUE(overlapping.opened(m_home.path(QStringLiteral(".npm"))));
+
+    // With one thread, which runs the scan itself, measuring can only
+    // begin once discovery is done.
+    const MeasuringFileSystem serial;
+    const platform::PosixFileSystem plain;
+    const std::unique_ptr<QThreadPool> oneThread = std::make_unique<QThreadPool>();
+    oneThread->setMaxThreadCount(1);
+    const ScanOutcome alone = scanWith(plain, serial, oneThread.get());
+
+    EXPECT_FALSE(overlapped.wasCancelled);
+    ASSERT_EQ(overlapped.result.artefacts.size(), 12 + 4);
+    EXPECT_EQ(describe(overlapped.result).toStdString(), describe(alone.result).toStdString());
+    EXPECT_EQ(find(overlapped.result.artefacts, m_home.path(QStringLiteral("p3/node_modules")))->sizeBytes,
+              find(alone.result.artefacts, m_home.path(QStringLiteral("p3/node_modules")))->sizeBytes);
+    for (const ArtefactItem &item : overlapped.result.artefacts)
+        EXPECT_EQ(item.measurementStatus, MeasurementStatus::calculated) << item.path.toStdString();
+}
+
+TEST_F(ScanCoordinatorTest, CancelledWhileMeasuringBesideDiscoveryLeavesNothingRunning)
+{
+    for (int i = 0; i < 8; ++i)
+        m_home.file(QStringLiteral("p%1/package.json").arg(i), QByteArray("{}"))
+            .file(QStringLiteral("p%1/node_modules/m/index.js").arg(i), 1000);
+    // One measurement holds until the cancel, and discovery holds at the
+    // second root until that measurement is held: both run when it comes.
+    CancellationToken token;
+    const MeasuringFileSystem engineFiles(token, m_home.path(QStringLiteral("p0/node_modules/m")));
+    const HeldDiscoveryFileSystem walkFiles(m_tree.root(), [&] { return token.isCancelled(); });
+    ScanEnvironment environment = this->environment();
+    const SizeEngine::Options engineOptions = environment.sizeEngineOptions();
+    environment.sizeEngineOptions = [engineOptions, &engineFiles] {
+        SizeEngine::Options withFiles = engineOptions;
+        withFiles.fileSystem = &engineFiles;
+        return withFiles;
+    };
+    const ScanCoordinator scan(ProjectScanner(ProjectScanner::Options{}, ProjectContextResolver(0, walkFiles)),
+                               walkOnlySettings(), {}, environment);
+
+    QObject context;
+    int delivered = 0;
+    QFuture<ScanOutcome> future = scan.run(
+        {m_home.root(), m_tree.root()}, {}, &context, [&delivered](const ScanUpdate &) { ++delivered; }, token);
+    ASSERT_TRUE(waitUntil([&engineFiles] { return engineFiles.holding(); }));
+    EXPECT_FALSE(future.isFinished());
+    token.cancel();
+    QElapsedTimer timer;
+    timer.start();
+    while (!future.isFinished() && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(future.isFinished());
+    // The outcome comes only once every measurement of the scan has ended.
+    EXPECT_EQ(engineFiles.callsRunning(), 0);
+    const ScanOutcome outcome = future.result();
+    EXPECT_TRUE(outcome.wasCancelled);
+    // Cancelled before discovery was done: nothing it found is kept.
+    EXPECT_TRUE(outcome.result.artefacts.isEmpty());
+    EXPECT_TRUE(m_threads->waitForDone(20000));
+    drainEvents();
 }

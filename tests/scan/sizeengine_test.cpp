@@ -864,6 +864,73 @@ TEST(SizeEngineCache, UnchangedFolderIsAnsweredFromTheCacheWithoutWalkingIt)
     EXPECT_LT(second.opens, first.opens);
 }
 
+TEST(SizeEngineCache, FedFoldersAreWalkedAsTheyArriveAndKnownOnesAnsweredAtTheEnd)
+{
+    TreeBuilder tree;
+    QStringList known;
+    QStringList fresh;
+    for (int i = 0; i < 4; ++i) {
+        tree.file(QStringLiteral("known%1/sub/a.bin").arg(i), 3000 * (i + 1))
+            .file(QStringLiteral("new%1/sub/deeper/b.bin").arg(i), 2000 * (i + 1));
+        known.append(tree.path(QStringLiteral("known%1").arg(i)));
+        fresh.append(tree.path(QStringLiteral("new%1").arg(i)));
+    }
+    QTemporaryDir dir;
+    const QString cacheFile = dir.filePath("size-cache.json");
+    FakeClock clock;
+    const CachedRun first = runWithCache(cacheFile, known, clock);
+    ASSERT_EQ(first.deliveries.size(), 4u);
+
+    clock.advance(60);
+    SizeEngine::Options options = engineOptions();
+    options.cacheFile = cacheFile;
+    options.clock = clock.clock();
+    QHash<QString, Measurement> fed;
+    {
+        SizeEngine engine(options);
+        const auto feed = std::make_shared<SizeEngine::PathFeed>();
+        auto stream = engine.measurements(feed);
+        // A folder the cache does not know is measured while the feed is
+        // still open.
+        feed->push(fresh.first());
+        tarnel::MeasurementResult result;
+        ASSERT_TRUE(stream->next(result));
+        EXPECT_EQ(result.path, fresh.first());
+        EXPECT_EQ(result.measurement, Measurement::ofBytes(allocatedBytes(fresh.first() + "/sub/deeper/b.bin")));
+        fed.insert(result.path, result.measurement);
+        for (int i = 0; i < 4; ++i) {
+            feed->push(known.at(i));
+            if (i > 0)
+                feed->push(fresh.at(i));
+        }
+        feed->close();
+        while (stream->next(result)) {
+            EXPECT_FALSE(fed.contains(result.path)) << result.path.toStdString();
+            fed.insert(result.path, result.measurement);
+        }
+    }
+    ASSERT_EQ(fed.size(), 8);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(fed.value(known.at(i)), Measurement::ofCachedBytes(allocatedBytes(known.at(i) + "/sub/a.bin")));
+        EXPECT_EQ(fed.value(fresh.at(i)), Measurement::ofBytes(allocatedBytes(fresh.at(i) + "/sub/deeper/b.bin")));
+    }
+
+    // The folders walked as they arrived were stored with their stamps.
+    clock.advance(60);
+    const CachedRun third = runWithCache(cacheFile, fresh, clock);
+    ASSERT_EQ(third.deliveries.size(), 4u);
+    for (const Delivery &delivery : third.deliveries)
+        EXPECT_EQ(delivery.measurement, Measurement::ofCachedBytes(fed.value(delivery.path).bytes));
+
+    // A stream dropped while its feed is open ends its run.
+    SizeEngine engine(options);
+    const auto open = std::make_shared<SizeEngine::PathFeed>();
+    auto dropped = engine.measurements(open);
+    open->push(fresh.first());
+    dropped.reset();
+    EXPECT_FALSE(open->push(fresh.last()));
+}
+
 TEST(SizeEngineCache, ValidityByAgeAndStamp)
 {
     struct Case {
