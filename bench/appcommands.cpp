@@ -6,9 +6,9 @@
 
 #include "app/appstore.h"
 #include "app/cleanrecordfiles.h"
+#include "base/uuidtext.h"
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
-#include "model/uuidtext.h"
 
 #include <QCoreApplication>
 #include <QDir>

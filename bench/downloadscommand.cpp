@@ -2,8 +2,8 @@
 
 #include "scancommand.h"
 
+#include "base/paths.h"
 #include "downloads/downloadsscanner.h"
-#include "model/paths.h"
 
 #include <QElapsedTimer>
 

@@ -10,7 +10,7 @@
 #include "sessioncommands.h"
 #include "treegenerator.h"
 
-#include "model/paths.h"
+#include "base/paths.h"
 #include "scan/sizeengine.h"
 
 #include <QCoreApplication>

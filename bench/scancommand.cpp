@@ -1,8 +1,8 @@
 #include "scancommand.h"
 #include "measuring.h"
 
+#include "base/paths.h"
 #include "config/recentactivitywindow.h"
-#include "model/paths.h"
 #include "model/scanresult.h"
 #include "scan/scancoordinator.h"
 

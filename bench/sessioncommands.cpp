@@ -5,7 +5,7 @@
 #include "measuring.h"
 #include "scancommand.h"
 
-#include "model/paths.h"
+#include "base/paths.h"
 #include "session/scanhistorystore.h"
 #include "session/scansessioncontroller.h"
 #include "session/scansnapshotstore.h"

@@ -1,13 +1,13 @@
 #include "app/appstore.h"
 
 #include "app/futures.h"
+#include "base/formatting.h"
+#include "base/paths.h"
+#include "base/uuidtext.h"
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
 #include "downloads/downloadsreportcontroller.h"
-#include "model/formatting.h"
-#include "model/paths.h"
 #include "model/sampledata.h"
-#include "model/uuidtext.h"
 #include "session/scanhistorystore.h"
 #include "session/scansnapshotstore.h"
 

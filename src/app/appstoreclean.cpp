@@ -3,12 +3,12 @@
 #include "app/appstore.h"
 
 #include "app/futures.h"
+#include "base/paths.h"
+#include "base/uuidtext.h"
 #include "config/ignorerule.h"
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
 #include "model/cleanplan.h"
-#include "model/paths.h"
-#include "model/uuidtext.h"
 
 namespace tarnel {
 

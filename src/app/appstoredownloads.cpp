@@ -4,9 +4,9 @@
 #include "app/appstore.h"
 
 #include "app/futures.h"
+#include "base/uuidtext.h"
 #include "config/settingsstore.h"
 #include "downloads/downloadsreportcontroller.h"
-#include "model/uuidtext.h"
 
 namespace tarnel {
 

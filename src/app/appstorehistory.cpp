@@ -3,9 +3,9 @@
 #include "app/appstore.h"
 
 #include "app/futures.h"
+#include "base/datetext.h"
 #include "config/settingsstore.h"
 #include "model/cleanplan.h"
-#include "model/datetext.h"
 
 #include <QFile>
 

@@ -1,11 +1,11 @@
 #include "app/cleanrecord.h"
 
-#include "model/datetext.h"
+#include "base/datetext.h"
+#include "base/jsonreading.h"
+#include "base/jsonwriting.h"
+#include "base/saturating.h"
+#include "base/uuidtext.h"
 #include "model/enumerations.h"
-#include "model/jsonreading.h"
-#include "model/jsonwriting.h"
-#include "model/saturating.h"
-#include "model/uuidtext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

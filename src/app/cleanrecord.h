@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/enumtable.h"
+#include "base/result.h"
 #include "model/cleanoutcome.h"
-#include "model/enumtable.h"
-#include "model/result.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/cleanrecord.h"
-#include "model/result.h"
+#include "base/result.h"
 #include "platform/filesystem.h"
 
 #include <QList>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/trashcleaner.h"
+#include "base/result.h"
 #include "model/artefactitem.h"
 #include "model/cleanoutcome.h"
-#include "model/result.h"
 #include "platform/cancellation.h"
 
 #include <QString>

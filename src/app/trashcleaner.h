@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/result.h"
 #include "model/artefactitem.h"
 #include "model/cleanoutcome.h"
-#include "model/result.h"
 #include "platform/filesystem.h"
 #include "platform/platformwords.h"
 #include "platform/trash.h"

@@ -1,10 +1,10 @@
 #include "config/ignorerule.h"
 
-#include "model/datetext.h"
-#include "model/jsonreading.h"
-#include "model/paths.h"
-#include "model/uuidtext.h"
-#include "model/whitespace.h"
+#include "base/datetext.h"
+#include "base/jsonreading.h"
+#include "base/paths.h"
+#include "base/uuidtext.h"
+#include "base/whitespace.h"
 #include "platform/filesystem.h"
 
 #include <QDir>

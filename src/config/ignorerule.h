@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/enumtable.h"
+#include "base/jsonreading.h"
+#include "base/result.h"
 #include "model/artefactitem.h"
-#include "model/enumtable.h"
-#include "model/jsonreading.h"
-#include "model/result.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "config/ignorerulestore.h"
 
-#include "model/jsonreading.h"
+#include "base/jsonreading.h"
 
 #include <QJsonArray>
 

@@ -1,8 +1,8 @@
 #include "config/persistence.h"
 
-#include "model/jsonreading.h"
-#include "model/jsonwriting.h"
-#include "model/paths.h"
+#include "base/jsonreading.h"
+#include "base/jsonwriting.h"
+#include "base/paths.h"
 #include "platform/datafolder.h"
 
 #include <QFile>

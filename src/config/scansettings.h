@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/jsonreading.h"
+#include "base/result.h"
 #include "config/recentactivitywindow.h"
-#include "model/jsonreading.h"
-#include "model/result.h"
 
 #include <QJsonObject>
 #include <QString>

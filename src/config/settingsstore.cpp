@@ -1,8 +1,8 @@
 #include "config/settingsstore.h"
 
-#include "model/jsonreading.h"
-#include "model/paths.h"
-#include "model/uuidtext.h"
+#include "base/jsonreading.h"
+#include "base/paths.h"
+#include "base/uuidtext.h"
 
 #include <QDir>
 #include <QFile>

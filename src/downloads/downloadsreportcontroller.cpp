@@ -1,6 +1,6 @@
 #include "downloads/downloadsreportcontroller.h"
 
-#include "model/uuidtext.h"
+#include "base/uuidtext.h"
 
 #include <QPromise>
 #include <QStandardPaths>

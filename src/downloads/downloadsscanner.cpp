@@ -1,8 +1,8 @@
 #include "downloads/downloadsscanner.h"
 
+#include "base/paths.h"
+#include "base/uuidtext.h"
 #include "downloads/quarantine.h"
-#include "model/paths.h"
-#include "model/uuidtext.h"
 #include "platform/entrytimes.h"
 #include "platform/filesystem.h"
 #include "platform/serialworker.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/datetext.h"
+#include "base/result.h"
 #include "downloads/downloadreport.h"
-#include "model/datetext.h"
-#include "model/result.h"
 #include "platform/platformwords.h"
 #include "platform/trash.h"
 

@@ -1,6 +1,6 @@
 #include "downloads/downloadstrashcleaner.h"
 
-#include "model/paths.h"
+#include "base/paths.h"
 #include "platform/filesystem.h"
 #include "platform/serialworker.h"
 

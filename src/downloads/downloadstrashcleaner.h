@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/result.h"
 #include "downloads/downloadreport.h"
 #include "downloads/downloadsscanner.h"
 #include "model/cleanoutcome.h"
-#include "model/result.h"
 #include "platform/trash.h"
 
 #include <QFuture>

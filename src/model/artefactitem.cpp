@@ -1,12 +1,12 @@
 #include "model/artefactitem.h"
 
-#include "model/datetext.h"
-#include "model/digest.h"
-#include "model/hashoptional.h"
-#include "model/jsonreading.h"
-#include "model/jsonwriting.h"
-#include "model/paths.h"
-#include "model/uuidtext.h"
+#include "base/datetext.h"
+#include "base/digest.h"
+#include "base/hashoptional.h"
+#include "base/jsonreading.h"
+#include "base/jsonwriting.h"
+#include "base/paths.h"
+#include "base/uuidtext.h"
 
 #include <QHash>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "model/cleanoutcome.h"
 
-#include "model/paths.h"
-#include "model/saturating.h"
+#include "base/paths.h"
+#include "base/saturating.h"
 
 namespace tarnel {
 

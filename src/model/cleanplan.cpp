@@ -1,11 +1,11 @@
 #include "model/cleanplan.h"
 
+#include "base/datetext.h"
+#include "base/jsonreading.h"
+#include "base/jsonwriting.h"
+#include "base/paths.h"
+#include "base/saturating.h"
 #include "model/cleanoutcome.h"
-#include "model/datetext.h"
-#include "model/jsonreading.h"
-#include "model/jsonwriting.h"
-#include "model/paths.h"
-#include "model/saturating.h"
 
 #include <QJsonArray>
 

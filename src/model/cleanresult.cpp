@@ -1,7 +1,7 @@
 #include "model/cleanresult.h"
 
-#include "model/formatting.h"
-#include "model/saturating.h"
+#include "base/formatting.h"
+#include "base/saturating.h"
 
 #include <algorithm>
 #include <map>

@@ -1,7 +1,7 @@
 #include "model/groupcard.h"
 
-#include "model/paths.h"
-#include "model/saturating.h"
+#include "base/paths.h"
+#include "base/saturating.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "model/navigation.h"
 
-#include "model/hashoptional.h"
-#include "model/paths.h"
+#include "base/hashoptional.h"
+#include "base/paths.h"
 
 namespace tarnel {
 

@@ -1,6 +1,6 @@
 #include "model/sampledata.h"
 
-#include "model/uuidtext.h"
+#include "base/uuidtext.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #include "model/scanresult.h"
 
-#include "model/jsonreading.h"
-#include "model/saturating.h"
+#include "base/jsonreading.h"
+#include "base/saturating.h"
 
 #include <QJsonArray>
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/jsonreading.h"
+#include "base/result.h"
+#include "base/saturating.h"
 #include "model/artefactitem.h"
-#include "model/jsonreading.h"
-#include "model/result.h"
-#include "model/saturating.h"
 
 #include <QJsonObject>
 #include <QList>

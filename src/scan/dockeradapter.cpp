@@ -1,7 +1,7 @@
 #include "scan/dockeradapter.h"
 
-#include "model/jsonreading.h"
-#include "model/uuidtext.h"
+#include "base/jsonreading.h"
+#include "base/uuidtext.h"
 #include "platform/filesystem.h"
 #include "platform/toolprocess.h"
 

@@ -1,6 +1,6 @@
 #include "scan/projectcontextresolver.h"
 
-#include "model/paths.h"
+#include "base/paths.h"
 #include "scan/artefactrules.h"
 
 #include <QFile>

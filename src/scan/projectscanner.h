@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/datetext.h"
 #include "model/artefactitem.h"
-#include "model/datetext.h"
 #include "platform/cancellation.h"
 #include "platform/filesystem.h"
 #include "scan/artefactrules.h"

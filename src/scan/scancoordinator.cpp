@@ -1,7 +1,7 @@
 #include "scan/scancoordinator.h"
 
-#include "model/paths.h"
-#include "model/saturating.h"
+#include "base/paths.h"
+#include "base/saturating.h"
 #include "scan/blockingqueue.h"
 #include "scan/dockeradapter.h"
 #include "scan/simulatoradapter.h"

@@ -1,7 +1,7 @@
 #include "scan/scanissue.h"
 
-#include "model/jsonreading.h"
-#include "model/uuidtext.h"
+#include "base/jsonreading.h"
+#include "base/uuidtext.h"
 
 namespace tarnel {
 

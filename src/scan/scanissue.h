@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/enumtable.h"
-#include "model/jsonreading.h"
-#include "model/result.h"
+#include "base/enumtable.h"
+#include "base/jsonreading.h"
+#include "base/result.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "scan/simulatoradapter.h"
 
-#include "model/jsonreading.h"
-#include "model/paths.h"
-#include "model/uuidtext.h"
+#include "base/jsonreading.h"
+#include "base/paths.h"
+#include "base/uuidtext.h"
 #include "platform/toolprocess.h"
 
 #include <QDir>

@@ -2,11 +2,11 @@
 
 #include "scan/treemeasure.h"
 
-#include "model/digest.h"
-#include "model/fastjson.h"
-#include "model/jsonreading.h"
-#include "model/jsonwriting.h"
-#include "model/paths.h"
+#include "base/digest.h"
+#include "base/fastjson.h"
+#include "base/jsonreading.h"
+#include "base/jsonwriting.h"
+#include "base/paths.h"
 #include "platform/datafolder.h"
 
 #include <QCryptographicHash>

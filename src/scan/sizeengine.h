@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/datetext.h"
+#include "base/datetext.h"
 #include "model/enumerations.h"
 #include "platform/cancellation.h"
 #include "platform/filesystem.h"

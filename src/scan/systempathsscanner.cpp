@@ -1,7 +1,7 @@
 #include "scan/systempathsscanner.h"
 
-#include "model/paths.h"
-#include "model/uuidtext.h"
+#include "base/paths.h"
+#include "base/uuidtext.h"
 #include "platform/platformwords.h"
 #include "scan/artefactrules.h"
 

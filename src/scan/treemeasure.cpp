@@ -1,6 +1,6 @@
 #include "scan/treemeasure.h"
 
-#include "model/saturating.h"
+#include "base/saturating.h"
 #include "platform/descriptortable.h"
 
 #include <QThreadPool>

@@ -1,10 +1,10 @@
 #include "session/scanconfiguration.h"
 
+#include "base/digest.h"
+#include "base/jsonwriting.h"
+#include "base/paths.h"
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
-#include "model/digest.h"
-#include "model/jsonwriting.h"
-#include "model/paths.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

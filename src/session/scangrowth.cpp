@@ -1,8 +1,8 @@
 #include "session/scangrowth.h"
 
+#include "base/paths.h"
+#include "base/saturating.h"
 #include "model/artefactitem.h"
-#include "model/paths.h"
-#include "model/saturating.h"
 
 #include <QSet>
 

@@ -1,8 +1,8 @@
 #include "session/scanhistorystore.h"
 
-#include "model/fastjson.h"
-#include "model/jsonreading.h"
-#include "model/paths.h"
+#include "base/fastjson.h"
+#include "base/jsonreading.h"
+#include "base/paths.h"
 #include "platform/datafolder.h"
 #include "session/storefiles.h"
 

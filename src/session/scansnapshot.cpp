@@ -1,7 +1,7 @@
 #include "session/scansnapshot.h"
 
-#include "model/fastjson.h"
-#include "model/jsonreading.h"
+#include "base/fastjson.h"
+#include "base/jsonreading.h"
 
 namespace tarnel {
 

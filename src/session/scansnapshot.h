@@ -2,8 +2,8 @@
 
 #include "platform/filesystem.h"
 
-#include "model/enumtable.h"
-#include "model/result.h"
+#include "base/enumtable.h"
+#include "base/result.h"
 #include "model/scanresult.h"
 #include "scan/scanissue.h"
 

@@ -1,6 +1,6 @@
 #include "session/scansnapshotstore.h"
 
-#include "model/paths.h"
+#include "base/paths.h"
 #include "platform/datafolder.h"
 #include "session/storefiles.h"
 

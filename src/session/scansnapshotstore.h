@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/enumtable.h"
-#include "model/result.h"
+#include "base/enumtable.h"
+#include "base/result.h"
 #include "platform/filesystem.h"
 #include "platform/serialworker.h"
 #include "session/scansnapshot.h"

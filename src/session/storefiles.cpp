@@ -1,7 +1,7 @@
 #include "session/storefiles.h"
 
-#include "model/paths.h"
-#include "model/uuidtext.h"
+#include "base/paths.h"
+#include "base/uuidtext.h"
 
 #include <QFile>
 

@@ -1,10 +1,10 @@
 #include "shell/contentview.h"
 
 #include "app/cleanrecordstore.h"
+#include "base/formatting.h"
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
 #include "kits/ui/emptystate.h"
-#include "model/formatting.h"
 #include "platform/filesystem.h"
 #include "platform/gui/desktopworkspace.h"
 #include "session/scansessioncontroller.h"

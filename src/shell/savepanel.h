@@ -3,7 +3,7 @@
 // The export function the application state writes its reports through: a
 // save panel for a JSON file, then an atomic write of the bytes.
 
-#include "model/result.h"
+#include "base/result.h"
 #include "platform/filesystem.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/datetext.h"
+#include "base/datetext.h"
 #include "platform/serialworker.h"
 #include "updatefeed/feed.h"
 #include "updatefeed/updater.h"

@@ -1,10 +1,10 @@
 #include "app/appstore.h"
 
+#include "base/uuidtext.h"
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
 #include "downloads/downloadsreportcontroller.h"
 #include "model/cleanplan.h"
-#include "model/uuidtext.h"
 #include "platform/platformwords.h"
 #include "session/scansnapshotstore.h"
 #include "support/fakeexporter.h"

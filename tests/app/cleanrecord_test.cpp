@@ -1,6 +1,6 @@
 #include "app/cleanrecord.h"
 
-#include "model/uuidtext.h"
+#include "base/uuidtext.h"
 #include "support/storedforms.h"
 
 #include <QJsonArray>

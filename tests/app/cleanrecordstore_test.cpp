@@ -1,7 +1,7 @@
 #include "app/cleanrecordfiles.h"
 #include "app/cleanrecordstore.h"
 
-#include "model/uuidtext.h"
+#include "base/uuidtext.h"
 #include "support/fakehome.h"
 #include "support/faultyfilesystem.h"
 #include "support/futurewait.h"

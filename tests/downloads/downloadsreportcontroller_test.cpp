@@ -1,6 +1,6 @@
 #include "downloads/downloadsreportcontroller.h"
 
-#include "model/paths.h"
+#include "base/paths.h"
 #include "support/fakeclock.h"
 #include "support/fakehome.h"
 #include "support/futurewait.h"

@@ -1,6 +1,6 @@
 #include "downloads/downloadsscanner.h"
 
-#include "model/paths.h"
+#include "base/paths.h"
 #include "platform/platformwords.h"
 #include "support/fakeclock.h"
 #include "support/futurewait.h"

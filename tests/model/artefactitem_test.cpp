@@ -1,5 +1,5 @@
+#include "base/uuidtext.h"
 #include "model/artefactitem.h"
-#include "model/uuidtext.h"
 
 #include "modelfixtures.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/uuidtext.h"
 #include "model/artefactitem.h"
-#include "model/uuidtext.h"
 #include "support/qtprinting.h"
 
 #include <QDateTime>

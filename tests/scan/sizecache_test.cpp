@@ -1,7 +1,7 @@
 #include "scan/sizecache.h"
 
-#include "model/digest.h"
-#include "model/jsonwriting.h"
+#include "base/digest.h"
+#include "base/jsonwriting.h"
 #include "scan/treemeasure.h"
 #include "support/fakehome.h"
 #include "support/faultyfilesystem.h"

@@ -1,6 +1,6 @@
+#include "base/digest.h"
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
-#include "model/digest.h"
 #include "session/scanconfiguration.h"
 #include "support/fakehome.h"
 

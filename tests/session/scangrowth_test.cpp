@@ -1,4 +1,4 @@
-#include "model/digest.h"
+#include "base/digest.h"
 #include "session/scangrowth.h"
 
 #include <gtest/gtest.h>

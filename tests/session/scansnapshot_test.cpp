@@ -1,5 +1,5 @@
-#include "model/fastjson.h"
-#include "model/jsonwriting.h"
+#include "base/fastjson.h"
+#include "base/jsonwriting.h"
 #include "model/sampledata.h"
 #include "session/scansnapshot.h"
 #include "support/scanresultchecks.h"

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/enumtable.h"
 #include "kits/appkit/identity.h"
 #include "kits/appkit/supportactions.h"
 #include "kits/appkit/updatemanager.h"
-#include "model/enumtable.h"
 
 #include <QPointer>
 

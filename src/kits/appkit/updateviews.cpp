@@ -1,12 +1,12 @@
 #include "kits/appkit/updateviews.h"
 
+#include "base/localdatetext.h"
 #include "kits/appkit/viewparts.h"
 #include "kits/ui/button.h"
 #include "kits/ui/card.h"
 #include "kits/ui/fonts.h"
 #include "kits/ui/sectionheader.h"
 #include "kits/ui/tokens.h"
-#include "model/localdatetext.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/enumtable.h"
 #include "kits/updates/flarionconfig.h"
-#include "model/enumtable.h"
 #include "updatefeed/updater.h"
 
 #include <QObject>

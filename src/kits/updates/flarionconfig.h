@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/result.h"
 #include "kits/updates/flarionerror.h"
-#include "model/result.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/datetext.h"
 #include "kits/updates/flarionbridges.h"
 #include "kits/updates/flarionconfig.h"
-#include "model/datetext.h"
 
 #include <chrono>
 #include <memory>

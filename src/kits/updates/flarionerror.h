@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/enumtable.h"
+#include "base/enumtable.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/datetext.h"
 #include "kits/updates/flarionbridges.h"
 #include "kits/updates/flarionconfig.h"
 #include "kits/updates/flariondiagnostics.h"
 #include "kits/updates/flarionstate.h"
-#include "model/datetext.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/enumtable.h"
 #include "kits/updates/flarionerror.h"
-#include "model/enumtable.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "kits/updates/flarionviews.h"
 
+#include "base/localdatetext.h"
 #include "kits/updates/flarionmanager.h"
-#include "model/localdatetext.h"
 
 #include <QAction>
 #include <QCoreApplication>

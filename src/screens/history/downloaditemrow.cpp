@@ -1,7 +1,7 @@
 #include "screens/history/downloaditemrow.h"
 
+#include "base/formatting.h"
 #include "kits/ui/tokens.h"
-#include "model/formatting.h"
 #include "platform/platformwords.h"
 #include "platform/symbols/symbols.h"
 #include "screens/common/fittedtext.h"

@@ -4,8 +4,8 @@
 // the controller's state: the state chosen, whether opening it loads, the
 // six sections and their files, the layout by width and the texts.
 
+#include "base/enumtable.h"
 #include "downloads/downloadreport.h"
-#include "model/enumtable.h"
 #include "platform/platformwords.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "screens/history/historydetailview.h"
 
-#include "model/formatting.h"
-#include "model/localdatetext.h"
+#include "base/formatting.h"
+#include "base/localdatetext.h"
 #include "platform/gui/clipboardwriter.h"
 #include "platform/symbols/symbols.h"
 #include "screens/common/buttonsymbol.h"

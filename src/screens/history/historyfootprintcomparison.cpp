@@ -1,6 +1,6 @@
 #include "screens/history/historyfootprintcomparison.h"
 
-#include "model/formatting.h"
+#include "base/formatting.h"
 #include "screens/common/flowrowlayout.h"
 #include "screens/settings/screenparts.h"
 #include "shell/apptheme.h"

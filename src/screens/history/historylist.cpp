@@ -1,8 +1,8 @@
 #include "screens/history/historylist.h"
 
+#include "base/localdatetext.h"
+#include "base/uuidtext.h"
 #include "kits/ui/tokens.h"
-#include "model/localdatetext.h"
-#include "model/uuidtext.h"
 #include "platform/symbols/symbols.h"
 #include "screens/common/fittedtext.h"
 #include "shell/apptheme.h"

@@ -1,8 +1,8 @@
 #include "screens/overview/growthtexts.h"
 
-#include "model/formatting.h"
-#include "model/localdatetext.h"
-#include "model/saturating.h"
+#include "base/formatting.h"
+#include "base/localdatetext.h"
+#include "base/saturating.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #include "screens/overview/overviewtexts.h"
 
-#include "model/formatting.h"
-#include "model/saturating.h"
+#include "base/formatting.h"
+#include "base/saturating.h"
 #include "screens/common/pathtext.h"
 
 #include <QCoreApplication>

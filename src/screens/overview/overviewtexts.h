@@ -5,7 +5,7 @@
 // starting states, the storage section's parts and the card texts. The
 // widgets only place what these return.
 
-#include "model/enumtable.h"
+#include "base/enumtable.h"
 #include "model/groupcard.h"
 #include "model/navigation.h"
 #include "model/scanresult.h"

@@ -1,10 +1,10 @@
 #include "screens/overview/overviewview.h"
 
 #include "app/appstore.h"
+#include "base/saturating.h"
 #include "config/settingsstore.h"
 #include "downloads/downloadreport.h"
 #include "downloads/downloadsreportcontroller.h"
-#include "model/saturating.h"
 #include "screens/common/flowrowlayout.h"
 #include "screens/common/minutetimer.h"
 #include "screens/common/paddedbutton.h"

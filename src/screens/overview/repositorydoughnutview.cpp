@@ -1,8 +1,8 @@
 #include "screens/overview/repositorydoughnutview.h"
 
+#include "base/formatting.h"
 #include "kits/ui/emptystate.h"
 #include "kits/ui/tokens.h"
-#include "model/formatting.h"
 #include "platform/symbols/symbols.h"
 #include "screens/common/plaintext.h"
 #include "screens/common/widthfit.h"

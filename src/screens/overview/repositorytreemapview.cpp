@@ -1,8 +1,8 @@
 #include "screens/overview/repositorytreemapview.h"
 
+#include "base/formatting.h"
+#include "base/saturating.h"
 #include "kits/ui/tokens.h"
-#include "model/formatting.h"
-#include "model/saturating.h"
 #include "platform/symbols/symbols.h"
 #include "screens/common/flowrowlayout.h"
 #include "screens/common/plaintext.h"

@@ -1,7 +1,7 @@
 #include "screens/overview/treemaplayout.h"
 
-#include "model/formatting.h"
-#include "model/saturating.h"
+#include "base/formatting.h"
+#include "base/saturating.h"
 
 #include <QCoreApplication>
 #include <QStringList>

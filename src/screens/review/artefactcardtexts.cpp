@@ -1,7 +1,7 @@
 #include "screens/review/artefactcardtexts.h"
 
-#include "model/formatting.h"
-#include "model/paths.h"
+#include "base/formatting.h"
+#include "base/paths.h"
 
 #include <QCoreApplication>
 

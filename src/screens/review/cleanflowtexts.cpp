@@ -1,8 +1,8 @@
 #include "screens/review/cleanflowtexts.h"
 
 #include "app/trashcleaner.h"
-#include "model/formatting.h"
-#include "model/paths.h"
+#include "base/formatting.h"
+#include "base/paths.h"
 #include "screens/review/reviewplan.h"
 
 using namespace Qt::StringLiterals;

@@ -1,7 +1,7 @@
 #include "screens/review/cleaningresultview.h"
 
 #include "app/appstore.h"
-#include "model/formatting.h"
+#include "base/formatting.h"
 #include "platform/platformwords.h"
 #include "screens/common/elidedlabel.h"
 #include "screens/review/cleanflowtexts.h"

@@ -1,6 +1,6 @@
 #include "screens/review/cleanplandrawer.h"
 
-#include "model/formatting.h"
+#include "base/formatting.h"
 #include "screens/common/paddedbutton.h"
 #include "screens/common/plaintext.h"
 #include "screens/review/cleanflowtexts.h"

@@ -1,7 +1,7 @@
 #include "screens/review/groupdetailtexts.h"
 
-#include "model/formatting.h"
-#include "model/paths.h"
+#include "base/formatting.h"
+#include "base/paths.h"
 
 #include <QCoreApplication>
 

@@ -4,9 +4,9 @@
 // widget: titles, subtitle, chips, filters, the selection bar and the Escape
 // key. The screen asks these on every rebuild and only places the results.
 
+#include "base/enumtable.h"
 #include "config/ignorerule.h"
 #include "model/artefactitem.h"
-#include "model/enumtable.h"
 #include "model/groupcard.h"
 #include "model/navigation.h"
 

@@ -1,8 +1,8 @@
 #include "screens/review/reviewplan.h"
 
-#include "model/formatting.h"
-#include "model/paths.h"
-#include "model/uuidtext.h"
+#include "base/formatting.h"
+#include "base/paths.h"
+#include "base/uuidtext.h"
 
 #include <algorithm>
 

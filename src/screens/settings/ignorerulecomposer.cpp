@@ -1,9 +1,9 @@
 #include "screens/settings/ignorerulecomposer.h"
 
 #include "app/appstore.h"
+#include "base/paths.h"
 #include "config/ignorerulestore.h"
 #include "model/artefactitem.h"
-#include "model/paths.h"
 #include "screens/common/segmentedcontrol.h"
 #include "screens/settings/screenparts.h"
 #include "shell/apptheme.h"

@@ -1,8 +1,8 @@
 #include "screens/settings/ignoreruledraft.h"
 
+#include "base/paths.h"
+#include "base/whitespace.h"
 #include "model/artefactitem.h"
-#include "model/paths.h"
-#include "model/whitespace.h"
 
 #include <iterator>
 

@@ -1,9 +1,9 @@
 #include "screens/settings/onboardingview.h"
 
 #include "app/appstore.h"
+#include "base/paths.h"
 #include "config/settingsstore.h"
 #include "kits/ui/tokens.h"
-#include "model/paths.h"
 #include "platform/platformwords.h"
 #include "screens/common/flowrowlayout.h"
 #include "screens/common/paddedbutton.h"

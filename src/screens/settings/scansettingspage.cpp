@@ -1,8 +1,8 @@
 #include "screens/settings/scansettingspage.h"
 
 #include "app/appstore.h"
+#include "base/paths.h"
 #include "config/settingsstore.h"
-#include "model/paths.h"
 #include "screens/common/flowrowlayout.h"
 #include "screens/common/pathtext.h"
 #include "screens/common/plaintext.h"

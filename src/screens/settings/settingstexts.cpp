@@ -1,6 +1,6 @@
 #include "screens/settings/settingstexts.h"
 
-#include "model/paths.h"
+#include "base/paths.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // The texts and states of the onboarding and settings screens that depend on
 // the stores' values alone, so they are tested without widgets.
 
+#include "base/enumtable.h"
 #include "config/scanroot.h"
-#include "model/enumtable.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "screens/history/downloadsreporttexts.h"
 
-#include "model/formatting.h"
+#include "base/formatting.h"
 #include "platform/platformwords.h"
 
 #include <QTimeZone>

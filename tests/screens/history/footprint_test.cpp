@@ -1,6 +1,6 @@
 #include "screens/history/footprint.h"
 
-#include "model/formatting.h"
+#include "base/formatting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "screens/history/historytexts.h"
 
-#include "model/formatting.h"
+#include "base/formatting.h"
 #include "platform/platformwords.h"
 
 #include <gtest/gtest.h>

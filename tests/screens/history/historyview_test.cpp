@@ -9,7 +9,7 @@
 #include "support/futurewait.h"
 
 #include "app/appstore.h"
-#include "model/uuidtext.h"
+#include "base/uuidtext.h"
 #include "platform/platformwords.h"
 #include "shell/apptheme.h"
 

@@ -1,7 +1,7 @@
 #include "screens/review/artefactcardgeometry.h"
 #include "screens/review/artefactcardtexts.h"
 
-#include "model/formatting.h"
+#include "base/formatting.h"
 
 #include <gtest/gtest.h>
 

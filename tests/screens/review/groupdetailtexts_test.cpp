@@ -1,6 +1,6 @@
 #include "screens/review/groupdetailtexts.h"
 
-#include "model/formatting.h"
+#include "base/formatting.h"
 
 #include <QTimeZone>
 

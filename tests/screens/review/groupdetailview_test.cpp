@@ -3,9 +3,9 @@
 #include "screens/review/groupdetailview.h"
 #include "screens/review/itemdetailpanel.h"
 
+#include "base/paths.h"
 #include "config/ignorerulestore.h"
 #include "kits/ui/tokens.h"
-#include "model/paths.h"
 #include "platform/platformwords.h"
 #include "screens/common/elidedlabel.h"
 #include "screens/support/layoutcheck.h"

@@ -6,8 +6,8 @@
 #include "screens/support/screenharness.h"
 #include "support/futurewait.h"
 
-#include "model/formatting.h"
-#include "model/uuidtext.h"
+#include "base/formatting.h"
+#include "base/uuidtext.h"
 
 #include <QApplication>
 #include <QLabel>

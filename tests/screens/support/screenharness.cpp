@@ -1,8 +1,8 @@
 #include "screens/support/screenharness.h"
 
+#include "base/enumtable.h"
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
-#include "model/enumtable.h"
 #include "model/sampledata.h"
 #include "support/futurewait.h"
 

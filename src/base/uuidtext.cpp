@@ -1,4 +1,4 @@
-#include "model/uuidtext.h"
+#include "base/uuidtext.h"
 
 namespace tarnel {
 

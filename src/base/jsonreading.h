@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/enumtable.h"
-#include "model/jsonwriting.h"
-#include "model/result.h"
+#include "base/enumtable.h"
+#include "base/jsonwriting.h"
+#include "base/result.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -1,11 +1,11 @@
-#include "model/datetext.h"
-#include "model/digest.h"
-#include "model/jsonreading.h"
-#include "model/jsonwriting.h"
-#include "model/paths.h"
-#include "model/result.h"
-#include "model/saturating.h"
-#include "model/uuidtext.h"
+#include "base/datetext.h"
+#include "base/digest.h"
+#include "base/jsonreading.h"
+#include "base/jsonwriting.h"
+#include "base/paths.h"
+#include "base/result.h"
+#include "base/saturating.h"
+#include "base/uuidtext.h"
 #include <QJsonDocument>
 
 #include <QTimeZone>

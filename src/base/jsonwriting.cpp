@@ -1,4 +1,4 @@
-#include "model/jsonwriting.h"
+#include "base/jsonwriting.h"
 
 #include <QJsonDocument>
 

@@ -1,9 +1,9 @@
-#include "model/fastjson.h"
+#include "base/fastjson.h"
 
-#include "model/datetext.h"
-#include "model/jsonreading.h"
-#include "model/jsonwriting.h"
-#include "model/uuidtext.h"
+#include "base/datetext.h"
+#include "base/jsonreading.h"
+#include "base/jsonwriting.h"
+#include "base/uuidtext.h"
 
 #include <rapidjson/error/en.h>
 

@@ -1,8 +1,8 @@
-#include "model/jsonreading.h"
+#include "base/jsonreading.h"
 
-#include "model/datetext.h"
-#include "model/jsonwriting.h"
-#include "model/uuidtext.h"
+#include "base/datetext.h"
+#include "base/jsonwriting.h"
+#include "base/uuidtext.h"
 
 #include <QStringDecoder>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "model/paths.h"
+#include "base/paths.h"
 
 #include <QDir>
 #include <QStringList>

@@ -3,10 +3,10 @@
 // RapidJSON for our large files: a saved scan holds every artefact of a scan,
 // tens of megabytes, which Qt's JSON classes parse and build too slowly and
 // with too much memory. These helpers keep the same value forms and the same
-// strict rules as the model's Qt readers (model/jsonreading.h).
+// strict rules as the model's Qt readers (base/jsonreading.h).
 
-#include "model/rapidjsonstack.h"
-#include "model/result.h"
+#include "base/rapidjsonstack.h"
+#include "base/result.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -29,7 +29,7 @@ namespace tarnel::fastjson {
 
 using Value = rapidjson::Value;
 // A document whose parse stacks are allocated from the start
-// (model/rapidjsonstack.h).
+// (base/rapidjsonstack.h).
 using Document = rapidjson::GenericDocument<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>, StackAllocator>;
 
 // The bytes a writer produces, with every "/" written as "\/": a slash only

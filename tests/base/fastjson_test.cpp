@@ -1,8 +1,8 @@
-#include "model/datetext.h"
-#include "model/fastjson.h"
-#include "model/jsonreading.h"
-#include "model/jsonwriting.h"
-#include "model/uuidtext.h"
+#include "base/datetext.h"
+#include "base/fastjson.h"
+#include "base/jsonreading.h"
+#include "base/jsonwriting.h"
+#include "base/uuidtext.h"
 
 #include <QJsonObject>
 #include <QTimeZone>

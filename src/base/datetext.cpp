@@ -1,4 +1,4 @@
-#include "model/datetext.h"
+#include "base/datetext.h"
 
 #include <QLocale>
 #include <QTimeZone>

@@ -1,4 +1,4 @@
-#include "model/localdatetext.h"
+#include "base/localdatetext.h"
 
 #include <QRegularExpression>
 
