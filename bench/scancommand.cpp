@@ -130,7 +130,7 @@ Baseline runBaseline(const ScanArguments &arguments)
 
 struct PipelineRun {
     ScanOutcome outcome;
-    qint64 discoveryMs = 0; // until measuring began, as the receiver saw it
+    qint64 discoveryMs = 0; // until the measuring phase began, as the receiver saw it (measuring runs beside discovery)
     qint64 totalMs = 0;
     qint64 totalUs = 0;
     qint64 processorMs = 0;
