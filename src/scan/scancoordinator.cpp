@@ -18,6 +18,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -36,11 +37,9 @@ namespace {
 // interim results hold while the GUI thread is busy.
 constexpr qint64 deliveryWindow = 64;
 
-// Interim results are built in a small ring of item lists. While the receiver
-// holds one list, the worker brings another up to date in place, so that an
-// interim result after every measured item costs a few item writes instead
-// of a copy of every item. Lists are made as needed, at most this many.
-constexpr int listRingSize = 4;
+// Interim results share their item lists with the scan (see MeasuredItems):
+// at most this many lists, the scan's own among them.
+constexpr size_t listRingSize = 3;
 
 class UpdateReceiver;
 
@@ -250,6 +249,25 @@ public:
     bool waitForDelivered(qint64 count) { return m_channel->waitForDelivered(count, m_cancellation); }
     bool everyUpdate() const { return m_everyUpdate; }
 
+    // Takes back an interim result the receiver has not taken yet; it counts
+    // as handed on, like one replaced. Its item list is released here.
+    void withdrawWaitingResult()
+    {
+        std::optional<ScanUpdate> withdrawn;
+        {
+            const std::lock_guard lock(m_channel->mutex);
+            std::deque<ScanUpdate> &pending = m_channel->pending;
+            const auto waiting = std::find_if(pending.begin(), pending.end(),
+                                              [](const ScanUpdate &update) { return update.interimResult(); });
+            if (waiting == pending.end())
+                return;
+            withdrawn = std::move(*waiting);
+            pending.erase(waiting);
+            ++m_channel->delivered;
+        }
+        m_channel->signal.notify_all();
+    }
+
 private:
     UpdateReceiver *m_receiver;
     std::shared_ptr<DeliveryChannel> m_channel;
@@ -259,8 +277,14 @@ private:
     CancellationToken::Subscription m_wakeOnCancel; // released first, before the channel
 };
 
-// The item list of the scan as it is measured, with the ring of lists that
-// interim results are built from.
+// The item list of the scan as it is measured, kept in a small ring of
+// lists that interim results share with the scan: there is no list of the
+// scan's own beside them. Each list holds the changes up to some point of a
+// log of changes; the list for the next interim result is one nobody else
+// holds any longer, brought up to date in place (a few item writes instead of
+// a copy of every item). A scan's peak so holds two or three lists of its
+// items: the one the receiver shows, the one waiting for it, and at times one
+// the scan brings up to date while the receiver is changing over.
 class MeasuredItems {
 public:
     struct Change {
@@ -269,79 +293,99 @@ public:
         std::optional<qint64> sizeBytes;
     };
 
-    MeasuredItems(QList<ArtefactItem> items) : m_items(std::move(items)) { m_totals = ScanTotals::of(m_items); }
+    // What nextList gives: a list to send, nothing to send this time (every
+    // list is still held; the next change tries again), or the end of the
+    // updates (cancelled, or no one left to receive them).
+    struct Next {
+        std::optional<QList<ArtefactItem>> list;
+        bool stop = false;
+    };
 
-    const QList<ArtefactItem> &items() const { return m_items; }
-    QList<ArtefactItem> takeItems() { return std::move(m_items); }
+    explicit MeasuredItems(QList<ArtefactItem> items)
+    {
+        m_totals = ScanTotals::of(items);
+        m_counted.reserve(static_cast<size_t>(items.size()));
+        for (const ArtefactItem &item : items)
+            m_counted.push_back(Counted{item.safetyLevel, item.sizeBytes});
+        m_slots.push_back(Slot{std::move(items), 0, 0});
+    }
+
+    // The items before any change was applied.
+    const QList<ArtefactItem> &discovered() const { return m_slots.front().items; }
     const ScanTotals &totals() const { return m_totals; }
 
     void apply(const Change &change)
     {
-        ArtefactItem &item = m_items[change.index];
-        // Only the safety level and the size count for the totals; a full
-        // copy of the item would cost more than everything else here.
+        // Only the safety level and the size count for the totals.
+        Counted &counted = m_counted[static_cast<size_t>(change.index)];
         ArtefactItem before;
-        before.safetyLevel = item.safetyLevel;
-        before.sizeBytes = item.sizeBytes;
-        item.measurementStatus = change.status;
-        item.sizeBytes = change.sizeBytes;
-        m_totals.replace(before, item);
+        before.safetyLevel = counted.safetyLevel;
+        before.sizeBytes = counted.sizeBytes;
+        ArtefactItem after = before;
+        after.sizeBytes = change.sizeBytes;
+        m_totals.replace(before, after);
+        counted.sizeBytes = change.sizeBytes;
         m_changes.push_back(change);
     }
 
-    // A list for the next interim result, holding every change so far: a
-    // list the receiver has moved past, else a new one while the ring is not
-    // full, else the oldest superseded one; a sender of every update first
-    // waits (cancellably) until the receiver has moved past it. A list
-    // someone still holds is copied on the first write.
-    std::optional<QList<ArtefactItem>> nextList(UpdateSender &sender)
+    // A list for the next interim result, holding every change so far.
+    Next nextList(UpdateSender &sender)
     {
-        const qint64 delivered = sender.delivered();
-        int chosen = oldestSuperseded(delivered);
+        // The receiver keeps only the latest interim result, so one still
+        // waiting for it is taken back: the next one replaces it anyway, and
+        // its list is free again.
+        if (!sender.everyUpdate())
+            sender.withdrawWaitingResult();
+        int chosen = freeSlot();
         if (chosen < 0 && m_slots.size() < listRingSize) {
-            Slot slot;
-            slot.items = m_items;
+            // A copy of the list with the most changes applied.
+            const Slot &newest = m_slots[static_cast<size_t>(newestSlot())];
+            Slot slot{newest.items, newest.applied, 0};
             slot.items.detach();
-            slot.applied = m_changes.size();
             m_slots.push_back(std::move(slot));
-            m_handedOut = static_cast<int>(m_slots.size()) - 1;
-            return m_slots.back().items;
+            chosen = static_cast<int>(m_slots.size()) - 1;
         }
         if (chosen < 0) {
-            chosen = oldestSuperseded(std::numeric_limits<qint64>::max());
-            if (chosen < 0
-                || (sender.everyUpdate()
-                    && !sender.waitForDelivered(m_slots[static_cast<size_t>(chosen)].supersededAt)))
-                return std::nullopt;
+            // Every list is held. A receiver of the latest only holds a list
+            // a short while: this result is left out rather than copy every
+            // item. A receiver of every update may hold each one it takes;
+            // the scan waits (cancellably) until it has moved past the list
+            // superseded longest ago, and a list it still holds is copied on
+            // the first write.
+            if (!sender.everyUpdate())
+                return Next{};
+            chosen = oldestSuperseded();
+            if (chosen < 0 || !sender.waitForDelivered(m_slots[static_cast<size_t>(chosen)].supersededAt))
+                return Next{std::nullopt, true};
         }
-        Slot &slot = m_slots[static_cast<size_t>(chosen)];
-        for (size_t i = slot.applied; i < m_changes.size(); ++i) {
-            const Change &change = m_changes[i];
-            ArtefactItem &item = slot.items[change.index];
-            item.measurementStatus = change.status;
-            item.sizeBytes = change.sizeBytes;
-        }
-        slot.applied = m_changes.size();
+        bringUpToDate(m_slots[static_cast<size_t>(chosen)]);
         m_handedOut = chosen;
-        return slot.items;
+        return Next{m_slots[static_cast<size_t>(chosen)].items, false};
     }
 
     // Records that the list handed out last went out as update number
     // `updateNumber` (counting from 1), which supersedes the one before.
     void sent(qint64 updateNumber)
     {
-        if (m_latest >= 0)
+        if (m_latest >= 0 && m_latest != m_handedOut)
             m_slots[static_cast<size_t>(m_latest)].supersededAt = updateNumber;
         m_latest = m_handedOut;
         m_slots[static_cast<size_t>(m_latest)].supersededAt = 0;
     }
 
-    void markPendingCancelled()
+    // The final list, holding every change: a list nobody else holds if
+    // there is one, else the newest, copied by its first write.
+    QList<ArtefactItem> takeItems()
     {
-        for (ArtefactItem &item : m_items) {
-            if (item.measurementStatus == MeasurementStatus::pending)
-                item.measurementStatus = MeasurementStatus::cancelled;
-        }
+        int chosen = freeSlot();
+        if (chosen < 0)
+            chosen = newestSlot();
+        Slot &slot = m_slots[static_cast<size_t>(chosen)];
+        bringUpToDate(slot);
+        QList<ArtefactItem> items = std::move(slot.items);
+        m_slots.clear();
+        m_latest = m_handedOut = -1;
+        return items;
     }
 
 private:
@@ -350,21 +394,62 @@ private:
         size_t applied = 0;      // how many of m_changes it holds
         qint64 supersededAt = 0; // the update that replaced it; 0 while it is the latest or unsent
     };
+    struct Counted {
+        SafetyLevel safetyLevel;
+        std::optional<qint64> sizeBytes;
+    };
 
-    // The slot superseded longest ago by an update numbered at most `limit`.
-    int oldestSuperseded(qint64 limit) const
+    void bringUpToDate(Slot &slot)
+    {
+        for (size_t i = slot.applied; i < m_changes.size(); ++i) {
+            const Change &change = m_changes[i];
+            ArtefactItem &item = slot.items[change.index];
+            item.measurementStatus = change.status;
+            item.sizeBytes = change.sizeBytes;
+        }
+        slot.applied = m_changes.size();
+    }
+
+    // A slot whose list nobody else holds, the one with the most changes
+    // applied; -1 when every list is held.
+    int freeSlot() const
     {
         int chosen = -1;
         for (size_t i = 0; i < m_slots.size(); ++i) {
-            const qint64 at = m_slots[i].supersededAt;
-            if (at > 0 && at <= limit && (chosen < 0 || at < m_slots[static_cast<size_t>(chosen)].supersededAt))
+            if (m_slots[i].items.isDetached()
+                && (chosen < 0 || m_slots[i].applied > m_slots[static_cast<size_t>(chosen)].applied))
+                chosen = static_cast<int>(i);
+        }
+        // The receiver let go of the list on its thread; what it did with
+        // the list before happens before the writes that follow here.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        return chosen;
+    }
+
+    int newestSlot() const
+    {
+        int chosen = 0;
+        for (size_t i = 1; i < m_slots.size(); ++i) {
+            if (m_slots[i].applied > m_slots[static_cast<size_t>(chosen)].applied)
                 chosen = static_cast<int>(i);
         }
         return chosen;
     }
 
-    QList<ArtefactItem> m_items;
+    // The slot superseded longest ago; -1 when none was superseded yet.
+    int oldestSuperseded() const
+    {
+        int chosen = -1;
+        for (size_t i = 0; i < m_slots.size(); ++i) {
+            const qint64 at = m_slots[i].supersededAt;
+            if (at > 0 && (chosen < 0 || at < m_slots[static_cast<size_t>(chosen)].supersededAt))
+                chosen = static_cast<int>(i);
+        }
+        return chosen;
+    }
+
     ScanTotals m_totals;
+    std::vector<Counted> m_counted; // by index: what the totals hold of each item
     std::vector<Change> m_changes;
     std::vector<Slot> m_slots;
     int m_handedOut = -1; // the slot of the list handed out last
@@ -720,7 +805,7 @@ ScanOutcome ScanCoordinator::Run::execute()
 
     // The project count cannot change while sizes arrive: it is counted once.
     MeasuredItems items(std::move(list));
-    const qint64 projectCount = countProjectRoots(discovery.projects, items.items());
+    const qint64 projectCount = countProjectRoots(discovery.projects, items.discovered());
     auto resultOf = [&](QList<ArtefactItem> artefacts, qint64 measuredBytes) {
         ScanResult result;
         result.artefacts = std::move(artefacts);
@@ -733,18 +818,24 @@ ScanOutcome ScanCoordinator::Run::execute()
     auto sendInterim = [&](qint64 measuredBytes) {
         if (!m_delivering)
             return;
-        std::optional<QList<ArtefactItem>> artefacts = items.nextList(m_sender);
-        if (!artefacts) {
+        MeasuredItems::Next next = items.nextList(m_sender);
+        if (next.stop) {
             m_delivering = false;
             return;
         }
-        m_delivering = m_sender.send(ScanUpdate{resultOf(std::move(*artefacts), measuredBytes)});
+        if (!next.list)
+            return;
+        m_delivering = m_sender.send(ScanUpdate{resultOf(std::move(*next.list), measuredBytes)});
         if (m_delivering)
             items.sent(m_sender.posted());
     };
     auto cancelledOutcome = [&](qint64 measuredBytes) {
-        items.markPendingCancelled();
-        return ScanOutcome{resultOf(items.takeItems(), saturatingAdd(measuredBytes, dockerBytes)), issues, true};
+        QList<ArtefactItem> artefacts = items.takeItems();
+        for (ArtefactItem &item : artefacts) {
+            if (item.measurementStatus == MeasurementStatus::pending)
+                item.measurementStatus = MeasurementStatus::cancelled;
+        }
+        return ScanOutcome{resultOf(std::move(artefacts), saturatingAdd(measuredBytes, dockerBytes)), issues, true};
     };
 
     if (m_cancellation.isCancelled())

@@ -99,10 +99,15 @@ public:
     // deliverEveryUpdate, the scan instead runs at most 64 updates ahead and
     // a slow callback slows the scan itself). Keep the callback O(1): store
     // the latest progress and the latest interim result, each replacing the
-    // one before, and leave heavier work to a coalescing timer. An interim result's item list is shared with the scan,
-    // which writes the next measurements into a list once the receiver has let go of it: keep no older interim result
-    // (the scan would have to copy every item) and never modify the one you keep in place (that copies every item on
-    // the receiver's thread); read it, or replace it whole.
+    // one before, and leave heavier work to a coalescing timer.
+    //
+    // An interim result's item list is shared with the scan, which writes
+    // the next measurements into a list once the receiver has let go of it.
+    // Keep no older interim result: while older ones are held the scan has
+    // no list to write and leaves interim results out (with
+    // deliverEveryUpdate it copies every item instead). Never modify the one
+    // you keep in place (that copies every item on the receiver's thread);
+    // read it, or replace it whole.
     using UpdateCallback = std::function<void(const ScanUpdate &)>;
 
     // `settings` chooses the further sources (scanXcode … scanDocker); the

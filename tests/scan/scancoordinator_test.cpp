@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -623,6 +624,89 @@ TEST_F(ScanCoordinatorTest, AReceiverThatIsBehindTakesOnlyTheLatestUpdates)
     for (const ArtefactItem &item : latest.artefacts)
         measuredInLatest += item.measurementStatus == MeasurementStatus::calculated;
     EXPECT_EQ(measuredInLatest, items) << "the last interim result holds every measurement";
+}
+
+// Interim results share their item lists with the scan, which goes on
+// writing measurements into the lists its receiver lets go of. A receiver
+// that holds the last two results it took must find each exact when it
+// arrives and unchanged while it holds it, and the items of every result live
+// in a ring of at most three lists: the scan copies no list per result.
+TEST_F(ScanCoordinatorTest, InterimResultsShareAFewListsAndStayExact)
+{
+    constexpr int projects = 60;
+    for (int i = 0; i < projects; ++i)
+        m_tree.file(QStringLiteral("more/p%1/package.json").arg(i), QByteArray("{}"))
+            .file(QStringLiteral("more/p%1/node_modules/x.js").arg(i), 100);
+    const auto sizeOf = [](const QString &path) { return qint64(1 + qHash(path) % 100000); };
+    const MeasureFunction measure = [sizeOf](const QString &path, const RunCancellation &) {
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        return Measurement::ofBytes(sizeOf(path));
+    };
+    ScanEnvironment latestOnly = environment(measure);
+    latestOnly.deliverEveryUpdate = false;
+    const ScanCoordinator scan(ProjectScanner(), {}, {}, latestOnly);
+
+    struct Held {
+        ScanResult result;
+        QList<ArtefactItem> copy; // a deep copy made as it arrived
+    };
+    std::deque<Held> held;
+    QSet<const ArtefactItem *> storages;
+    QSet<QString> measuredBefore;
+    qsizetype received = 0;
+    qsizetype inexact = 0;
+    qsizetype changedWhileHeld = 0;
+    const auto checkHeld = [&] {
+        for (const Held &each : held)
+            changedWhileHeld += each.result.artefacts != each.copy;
+    };
+    // Not through runToEnd, which keeps every update.
+    QObject context;
+    QFuture<ScanOutcome> future = scan.run({m_tree.root()}, {}, &context, [&](const ScanUpdate &update) {
+        const ScanResult *result = update.interimResult();
+        if (!result)
+            return;
+        ++received;
+        checkHeld();
+        storages.insert(result->artefacts.constData());
+        QSet<QString> measured;
+        for (const ArtefactItem &item : result->artefacts) {
+            if (item.measurementStatus == MeasurementStatus::calculated) {
+                inexact += item.sizeBytes != sizeOf(item.path);
+                measured.insert(item.path);
+            } else {
+                inexact += item.measurementStatus != MeasurementStatus::pending || item.sizeBytes.has_value();
+            }
+        }
+        inexact += result->totals() != ScanTotals::of(result->artefacts);
+        inexact += !measured.contains(measuredBefore); // a measurement never goes missing again
+        measuredBefore = measured;
+        Held taken{*result, result->artefacts};
+        taken.copy.detach();
+        held.push_back(std::move(taken));
+        if (held.size() > 2)
+            held.pop_front();
+        // Now and then the receiver is slow, so that results wait for it
+        // and are replaced while it holds the ones before.
+        if (received % 4 == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return future.isFinished();
+    }));
+    drainEvents();
+    checkHeld();
+    const ScanResult outcome = future.result().result;
+    const int items = projects + 3;
+    ASSERT_EQ(outcome.artefacts.size(), items);
+    for (const ArtefactItem &item : outcome.artefacts)
+        EXPECT_EQ(item.sizeBytes, sizeOf(item.path)) << item.path.toStdString();
+    EXPECT_GT(received, 4);
+    EXPECT_EQ(inexact, 0);
+    EXPECT_EQ(changedWhileHeld, 0);
+    EXPECT_LE(storages.size(), 3) << "interim results in " << storages.size() << " lists";
+    EXPECT_EQ(measuredBefore.size(), items) << "the last interim result holds every measurement";
 }
 
 TEST_F(ScanCoordinatorTest, MeasurementsBecomeStatusesAndOnlySizesCount)
