@@ -802,6 +802,10 @@ ScanOutcome ScanCoordinator::Run::execute()
     for (qsizetype i = 0; i < measuredCount; ++i)
         indexOfPath.insert(list.at(i).path, i);
     list.append(docker);
+    // Both lists grew by doubling while discovery walked; they stay for the
+    // whole scan, shared by every interim result.
+    list.squeeze();
+    discovery.projects.squeeze();
 
     // The project count cannot change while sizes arrive: it is counted once.
     MeasuredItems items(std::move(list));
