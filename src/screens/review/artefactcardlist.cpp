@@ -48,10 +48,14 @@ QString detailsTitle()
 }
 
 // A symbol followed by a text, as the card's action labels and hint show them.
+QSizeF iconLabelSize(const QFontMetricsF &metrics, qreal textWidth, qreal iconSide)
+{
+    return QSizeF(std::ceil(iconSide + kIconSpacing + textWidth), std::ceil(std::max(iconSide, metrics.height())));
+}
+
 QSizeF iconLabelSize(const QFontMetricsF &metrics, const QString &text, qreal iconSide)
 {
-    return QSizeF(std::ceil(iconSide + kIconSpacing + metrics.horizontalAdvance(text)),
-                  std::ceil(std::max(iconSide, metrics.height())));
+    return iconLabelSize(metrics, metrics.horizontalAdvance(text), iconSide);
 }
 
 void paintIconLabel(QPainter &painter, const QRectF &rect, const QString &symbol, qreal iconSide, const QString &text,
@@ -99,22 +103,24 @@ void ArtefactCardModel::setCards(const QList<ArtefactCardState> &cards)
 {
     bool sameArtefacts = cards.size() == m_cards.size();
     for (qsizetype row = 0; sameArtefacts && row < cards.size(); ++row)
-        sameArtefacts = cards[row].item.id == m_cards[row].item.id;
+        sameArtefacts = cards.at(row).item.id == m_cards.at(row).item.id;
     if (!sameArtefacts) {
         beginResetModel();
         m_cards = cards;
         m_rows.clear();
         m_rows.reserve(m_cards.size());
+        // Read through at(): the list is shared with the caller's, and a
+        // write access would copy every card.
         for (qsizetype row = 0; row < m_cards.size(); ++row)
-            m_rows.insert(m_cards[row].item.id, int(row));
+            m_rows.insert(m_cards.at(row).item.id, int(row));
         endResetModel();
         return;
     }
     QList<QUuid> changedContent;
     for (qsizetype row = 0; row < cards.size(); ++row) {
-        if (m_cards[row] == cards[row])
+        if (m_cards.at(row) == cards.at(row))
             continue;
-        if (!(m_cards[row].item == cards[row].item))
+        if (!(m_cards.at(row).item == cards.at(row).item))
             changedContent.append(cards[row].item.id);
         m_cards[row] = cards[row];
         const QModelIndex changed = index(int(row));
@@ -213,41 +219,63 @@ QPixmap ArtefactCardDelegate::recentlyActivePixmap(qreal ratio) const
     return m_recentlyActive;
 }
 
-const CardPartSizes &ArtefactCardDelegate::partSizes(const ArtefactCardState &card) const
+qreal ArtefactCardDelegate::textWidth(const QFontMetricsF &metrics, QHash<QString, qreal> &cache,
+                                      const QString &text) const
 {
-    const auto found = m_partSizes.constFind(card.item.id);
-    if (found != m_partSizes.constEnd())
+    const auto found = cache.constFind(text);
+    if (found != cache.constEnd())
         return *found;
-    const ArtefactItem &item = card.item;
-    const qreal ratio = m_view->devicePixelRatioF();
-    CardPartSizes sizes;
-    sizes.checkbox = QSizeF(kCheckboxSide, kCheckboxSide);
-    sizes.name = QSizeF(std::ceil(m_nameMetrics.horizontalAdvance(oneLine(item.displayName))),
-                        std::ceil(m_nameMetrics.height()));
-    if (item.isRecentlyActive)
-        sizes.pill = logicalSize(recentlyActivePixmap(ratio));
-    const SizeText size = artefactSizeText(item);
-    const QFontMetricsF &sizeMetrics = size.hasSize ? m_titleMetrics : m_captionMetrics;
-    sizes.sizeText = QSizeF(std::ceil(sizeMetrics.horizontalAdvance(size.text)), std::ceil(sizeMetrics.height()));
-    sizes.badge = logicalSize(badgePixmap(item.safetyLevel, ratio));
-    sizes.pathHeight = std::ceil(m_monoMetrics.height());
-    if (item.rebuildHint)
-        sizes.hint = iconLabelSize(m_labelMetrics, oneLine(*item.rebuildHint), kHintIconSide);
-    static const QSizeF reveal = iconLabelSize(m_labelMetrics, revealTitle(), kActionIconSide);
-    static const QSizeF ignore = iconLabelSize(m_labelMetrics, ignoreTitle(), kActionIconSide);
-    static const QSizeF details = iconLabelSize(m_labelMetrics, detailsTitle(), kActionIconSide);
-    sizes.reveal = reveal;
-    sizes.ignore = ignore;
-    sizes.details = details;
-    return *m_partSizes.insert(card.item.id, sizes);
+    return *cache.insert(text, metrics.horizontalAdvance(text));
+}
+
+const CardPartSizes &ArtefactCardDelegate::partSizes(const ArtefactCardState &card, bool withName) const
+{
+    auto found = m_partSizes.find(card.item.id);
+    if (found == m_partSizes.end()) {
+        const ArtefactItem &item = card.item;
+        const qreal ratio = m_view->devicePixelRatioF();
+        CardPartSizes sizes;
+        sizes.checkbox = QSizeF(kCheckboxSide, kCheckboxSide);
+        sizes.name = QSizeF(0, std::ceil(m_nameMetrics.height()));
+        if (item.isRecentlyActive)
+            sizes.pill = logicalSize(recentlyActivePixmap(ratio));
+        const SizeText size = artefactSizeText(item);
+        const QFontMetricsF &sizeMetrics = size.hasSize ? m_titleMetrics : m_captionMetrics;
+        const qreal sizeWidth = textWidth(sizeMetrics, size.hasSize ? m_sizeTextWidths : m_pendingSizeTextWidths,
+                                          size.text);
+        sizes.sizeText = QSizeF(std::ceil(sizeWidth), std::ceil(sizeMetrics.height()));
+        sizes.badge = logicalSize(badgePixmap(item.safetyLevel, ratio));
+        sizes.pathHeight = std::ceil(m_monoMetrics.height());
+        if (item.rebuildHint) {
+            const qreal hintWidth = textWidth(m_labelMetrics, m_hintWidths, oneLine(*item.rebuildHint));
+            sizes.hint = iconLabelSize(m_labelMetrics, hintWidth, kHintIconSide);
+        }
+        static const QSizeF reveal = iconLabelSize(m_labelMetrics, revealTitle(), kActionIconSide);
+        static const QSizeF ignore = iconLabelSize(m_labelMetrics, ignoreTitle(), kActionIconSide);
+        static const QSizeF details = iconLabelSize(m_labelMetrics, detailsTitle(), kActionIconSide);
+        sizes.reveal = reveal;
+        sizes.ignore = ignore;
+        sizes.details = details;
+        found = m_partSizes.insert(card.item.id, MeasuredParts{sizes, false});
+    }
+    if (withName && !found->hasName) {
+        found->sizes.name.setWidth(std::ceil(m_nameMetrics.horizontalAdvance(oneLine(card.item.displayName))));
+        found->hasName = true;
+    }
+    return found->sizes;
+}
+
+CardGeometry ArtefactCardDelegate::layOut(const ArtefactCardState &card, qreal width, bool withName) const
+{
+    CardPartSizes sizes = partSizes(card, withName);
+    const QString &reason = card.item.reason;
+    sizes.reasonHeight = [this, &reason](qreal reasonWidth) { return reasonHeight(reason, reasonWidth); };
+    return layOutCard(width, sizes);
 }
 
 CardGeometry ArtefactCardDelegate::geometry(const ArtefactCardState &card, qreal width) const
 {
-    CardPartSizes sizes = partSizes(card);
-    const QString &reason = card.item.reason;
-    sizes.reasonHeight = [this, &reason](qreal reasonWidth) { return reasonHeight(reason, reasonWidth); };
-    return layOutCard(width, sizes);
+    return layOut(card, width, true);
 }
 
 int ArtefactCardDelegate::cardHeight(const ArtefactCardState &card, int width) const
@@ -261,7 +289,7 @@ int ArtefactCardDelegate::cardHeight(const ArtefactCardState &card, int width) c
     const auto found = widthCache->constFind(card.item.id);
     if (found != widthCache->constEnd())
         return *found;
-    const int height = int(std::ceil(geometry(card, width).height));
+    const int height = int(std::ceil(layOut(card, width, false).height));
     widthCache->insert(card.item.id, height);
     return height;
 }

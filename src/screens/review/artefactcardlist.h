@@ -116,8 +116,15 @@ private:
     qreal reasonHeight(const QString &reason, qreal width) const;
 
     // The parts' natural sizes do not depend on the width: measured once per
-    // artefact, they leave only the reason's wrapping to each new width.
-    const CardPartSizes &partSizes(const ArtefactCardState &card) const;
+    // artefact, they leave only the reason's wrapping to each new width. A
+    // card's height needs all but the name's width (the name is elided on
+    // its one line), and shaping every name of a long list is most of what
+    // laying it out costs; so the name is measured only for a card that is
+    // painted or hit-tested (`withName`), and texts many cards share are
+    // measured once.
+    const CardPartSizes &partSizes(const ArtefactCardState &card, bool withName) const;
+    CardGeometry layOut(const ArtefactCardState &card, qreal width, bool withName) const;
+    qreal textWidth(const QFontMetricsF &metrics, QHash<QString, qreal> &cache, const QString &text) const;
 
     ArtefactCardListView *m_view;
     QFontMetricsF m_nameMetrics;
@@ -125,7 +132,14 @@ private:
     QFontMetricsF m_captionMetrics;
     QFontMetricsF m_monoMetrics;
     QFontMetricsF m_labelMetrics;
-    mutable QHash<QUuid, CardPartSizes> m_partSizes;
+    struct MeasuredParts {
+        CardPartSizes sizes;
+        bool hasName = false; // sizes.name.width() was measured
+    };
+    mutable QHash<QUuid, MeasuredParts> m_partSizes;
+    mutable QHash<QString, qreal> m_sizeTextWidths;        // in the title font
+    mutable QHash<QString, qreal> m_pendingSizeTextWidths; // in the caption font
+    mutable QHash<QString, qreal> m_hintWidths;
     mutable QHash<int, QHash<QUuid, int>> m_heights; // width -> artefact -> height
     mutable QHash<QString, qreal> m_reasonHeights;   // "width:reason" -> height
     mutable QHash<int, QPixmap> m_badges;

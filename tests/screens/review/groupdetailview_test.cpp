@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace tarnel;
 using namespace tarnel::testing;
 
@@ -567,6 +569,60 @@ TEST(ArtefactCardList, OnlyTheOpenCardHasTheBorderAToggleChangesOneCardAndNothin
     EXPECT_EQ(screen.cards().visualRect(screen.cards().cardModel()->index(0)).top(), firstRect.top());
     EXPECT_EQ(secondNow.top(), secondRect.top());
     EXPECT_EQ(secondNow.height(), secondRect.height());
+}
+
+// A card's height is measured without its name's width (only painted cards
+// measure their names), and texts many cards share are measured once: each
+// height must still be the one painting lays the card out at, whatever the
+// card holds and at every width. Handing the model a list keeps it shared,
+// not copied card by card.
+TEST(ArtefactCardList, HeightsWithoutNamesMatchThePaintedLayoutAndCardsAreNotCopied)
+{
+    const auto card = [](const QString &name, std::optional<qint64> bytes, bool recent, std::optional<QString> hint,
+                         const QString &reason) {
+        ArtefactCardState state;
+        state.item.id = QUuid::createUuid();
+        state.item.path = QStringLiteral("/work/") + name;
+        state.item.displayName = name;
+        state.item.sizeBytes = bytes;
+        state.item.measurementStatus = bytes ? MeasurementStatus::calculated : MeasurementStatus::pending;
+        state.item.isRecentlyActive = recent;
+        state.item.rebuildHint = hint;
+        state.item.reason = reason;
+        return state;
+    };
+    const QString longWord = QString(160, QLatin1Char('w'));
+    const QString longReason = QStringLiteral("Installed packages, restored by the package manager from the "
+                                              "lockfile on the next install, which can take a while on a slow "
+                                              "network.");
+    QList<ArtefactCardState> cards = {
+        card(QStringLiteral("node_modules"), 2'000'000, false, QStringLiteral("npm install"), longReason),
+        card(QStringLiteral("node_modules"), 3'000'000, true, QStringLiteral("npm install"), longReason),
+        card(longWord, 123'456'789'000, true, std::nullopt, QStringLiteral("Build output.")),
+        card(QStringLiteral("target"), std::nullopt, false, longWord, QString()),
+        card(QStringLiteral("dist"), 0, false, std::nullopt, longWord),
+    };
+
+    ArtefactCardListView view;
+    view.cardModel()->setCards(cards);
+    EXPECT_TRUE(view.cardModel()->cards().isSharedWith(cards));
+    for (const int width : {240, 420, 700, 1180}) {
+        view.resize(width, 600);
+        // Heights first, as a layout asks for them before anything paints.
+        const int total = view.heightForWidth(width);
+        qint64 painted = qint64(CardMetrics().gap) * (cards.size() - 1);
+        for (const ArtefactCardState &each : cards) {
+            const int height = view.cardDelegate()->cardHeight(each, width);
+            const CardGeometry geometry = view.cardDelegate()->geometry(each, width);
+            EXPECT_EQ(height, int(std::ceil(geometry.height)))
+                << each.item.displayName.left(20).toStdString() << " at " << width;
+            if (width >= 420) {
+                EXPECT_GT(geometry.name.width(), 0) << "the painted layout measures the name";
+            }
+            painted += height;
+        }
+        EXPECT_EQ(total, painted) << "at " << width;
+    }
 }
 
 TEST(ArtefactCardList, TabReachesACardsControlsAndSpaceTogglesItsCheckbox)
