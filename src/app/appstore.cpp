@@ -121,7 +121,10 @@ AppStore::AppStore(const ScanResult &initialResult, SettingsStore *settings, Ign
     connect(m_scanSession, &ScanSessionController::activeScanIDChanged, this, [this] { ++m_resultGeneration; });
     connect(m_scanSession, &ScanSessionController::resultChanged, this, [this] {
         m_selection.resultChanged();
-        m_views.resultChanged();
+        if (m_scanSession->resultMeasuresFurther())
+            m_views.resultMeasuredFurther(m_scanSession->result().artefacts);
+        else
+            m_views.resultChanged();
         dropOverviewItems();
     });
 }

@@ -5,9 +5,12 @@
 #include "model/groupcard.h"
 #include "model/navigation.h"
 
+#include <QHash>
 #include <QList>
+#include <QUuid>
 
 #include <optional>
+#include <vector>
 
 namespace tarnel {
 
@@ -25,6 +28,12 @@ public:
     using Items = QList<ArtefactItem>;
 
     void resultChanged();
+    // The result was replaced by a later state of the same scan (see
+    // ScanSessionController::resultMeasuresFurther): the same items in the
+    // same order, perhaps more after them, only sizes and statuses changed.
+    // The project cards then follow the changed items: only the cards they
+    // belong to are built again and moved to their places.
+    void resultMeasuredFurther(const Items &items);
     // The overview's filtered items changed (the filter, or the result).
     void filteredItemsChanged();
 
@@ -45,7 +54,23 @@ private:
     };
     const Group &group(const Items &items, const OpenedGroup &group) const;
 
+    // What the project cards were built from, to follow later measurements.
+    struct ProjectIndex {
+        struct Item {
+            QUuid id;
+            std::optional<qint64> sizeBytes;
+            MeasurementStatus status;
+            int card; // its card: an index into `members`
+        };
+        std::vector<Item> items;                     // by position in the result
+        QHash<QString, int> cardOfKey;               // group key -> card
+        std::vector<std::vector<qsizetype>> members; // by card: item positions, in result order
+        std::vector<int> cardAt;                     // by position in the sorted cards: the card
+    };
+    void buildProjectCards(const Items &items) const;
+
     mutable std::optional<QList<GroupCard>> m_projectCards;
+    mutable ProjectIndex m_projectIndex;
     mutable std::optional<QList<GroupCard>> m_filteredCards;
     mutable GroupingMode m_filteredMode = GroupingMode::project;
     mutable std::optional<Group> m_group;

@@ -136,18 +136,27 @@ QList<GroupCard> GroupCard::build(const QList<ArtefactItem> &items, GroupingMode
     for (const QString &key : keys)
         cards.append(makeCard(members.value(key), mode, key));
 
-    std::sort(cards.begin(), cards.end(), [](const GroupCard &a, const GroupCard &b) {
-        const qint64 aBytes = a.reclaimableBytes.value_or(-1);
-        const qint64 bBytes = b.reclaimableBytes.value_or(-1);
-        if (aBytes != bBytes)
-            return aBytes > bBytes;
-        if (const int byTitle = a.title.compare(b.title, Qt::CaseInsensitive); byTitle != 0)
-            return byTitle < 0;
-        if (const int exactTitle = a.title.compare(b.title); exactTitle != 0)
-            return exactTitle < 0;
-        return a.id < b.id;
-    });
+    std::sort(cards.begin(), cards.end(), &GroupCard::precedes);
     return cards;
+}
+
+GroupCard GroupCard::ofMembers(const QList<const ArtefactItem *> &members, GroupingMode mode)
+{
+    Q_ASSERT(!members.isEmpty());
+    return makeCard(members, mode, groupKey(*members.first(), mode));
+}
+
+bool GroupCard::precedes(const GroupCard &a, const GroupCard &b)
+{
+    const qint64 aBytes = a.reclaimableBytes.value_or(-1);
+    const qint64 bBytes = b.reclaimableBytes.value_or(-1);
+    if (aBytes != bBytes)
+        return aBytes > bBytes;
+    if (const int byTitle = a.title.compare(b.title, Qt::CaseInsensitive); byTitle != 0)
+        return byTitle < 0;
+    if (const int exactTitle = a.title.compare(b.title); exactTitle != 0)
+        return exactTitle < 0;
+    return a.id < b.id;
 }
 
 } // namespace tarnel

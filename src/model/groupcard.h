@@ -54,6 +54,12 @@ struct GroupCard {
     // Equal cards are ordered by title (ignoring case, then exactly), then by
     // id, so the order never depends on hashing.
     static QList<GroupCard> build(const QList<ArtefactItem> &items, GroupingMode mode);
+
+    // The card of items that share one group key (see groupKey), in member
+    // order: one card of build() depends on its members alone.
+    static GroupCard ofMembers(const QList<const ArtefactItem *> &members, GroupingMode mode);
+    // The order of build(): whether `a` comes before `b`.
+    static bool precedes(const GroupCard &a, const GroupCard &b);
 };
 
 // The name an item's project card carries: "System" for an item without a

@@ -102,9 +102,10 @@ void ScanSessionController::setHasScanned(bool value)
     assign(m_hasScanned, value, &ScanSessionController::hasScannedChanged);
 }
 
-void ScanSessionController::setResult(const ScanResult &result)
+void ScanSessionController::setResult(const ScanResult &result, bool measuresFurther)
 {
     m_result = result;
+    m_resultMeasuresFurther = measuresFurther;
     Q_EMIT resultChanged(m_result);
 }
 
@@ -194,8 +195,11 @@ void ScanSessionController::handleScanUpdate(const QUuid &scanID, const ScanUpda
     if (const ScanProgress *progress = update.progress()) {
         assign(m_progress, std::optional<ScanProgress>(*progress), &ScanSessionController::progressChanged);
     } else if (const ScanResult *interim = update.interimResult()) {
+        // Every interim result after the first holds the same items as the
+        // one before it.
+        const bool measuresFurther = m_scanTask->deliveredInterimResult;
         m_scanTask->deliveredInterimResult = true;
-        setResult(*interim);
+        setResult(*interim, measuresFurther);
     }
 }
 
@@ -215,7 +219,8 @@ void ScanSessionController::finishScan(const ScanOutcome &outcome, const QUuid &
 
     if (outcome.wasCancelled) {
         const bool outcomeHasArtefacts = !outcome.result.artefacts.isEmpty();
-        setResult((outcomeHasArtefacts ? outcome.result : m_result).cancellingUnmeasured());
+        setResult((outcomeHasArtefacts ? outcome.result : m_result).cancellingUnmeasured(),
+                  !outcomeHasArtefacts || deliveredInterimResult);
         assign(m_lastScanDate, std::optional<QDateTime>(now()), &ScanSessionController::lastScanDateChanged);
         assign(m_freshnessMessage, std::optional<QString>(scanDidNotFinishMessage),
                &ScanSessionController::freshnessMessageChanged);
@@ -229,7 +234,7 @@ void ScanSessionController::finishScan(const ScanOutcome &outcome, const QUuid &
         return;
     }
 
-    setResult(outcome.result);
+    setResult(outcome.result, deliveredInterimResult);
     setHasScanned(true);
     assign(m_lastScanDate, std::optional<QDateTime>(now()), &ScanSessionController::lastScanDateChanged);
     // A configuration change told to us while the scan ran means the result
@@ -254,7 +259,7 @@ void ScanSessionController::cancelScan()
         return;
     const bool deliveredInterimResult = m_scanTask && m_scanTask->deliveredInterimResult;
     stopRunningScan();
-    setResult(m_result.cancellingUnmeasured());
+    setResult(m_result.cancellingUnmeasured(), true);
     assign(m_lastScanDate, std::optional<QDateTime>(now()), &ScanSessionController::lastScanDateChanged);
     assign(m_freshnessMessage, std::optional<QString>(scanDidNotFinishMessage),
            &ScanSessionController::freshnessMessageChanged);

@@ -74,6 +74,10 @@ public:
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
     const ScanResult &result() const { return m_result; }
+    // The result holds the items of the one before it, in the same order,
+    // and perhaps more after them, with only measurements (sizes and
+    // statuses) changed: a later state of the same scan.
+    bool resultMeasuresFurther() const { return m_resultMeasuresFurther; }
     bool hasScanned() const { return m_hasScanned; }
     bool isScanning() const { return m_isScanning; }
     const std::optional<ScanProgress> &progress() const { return m_progress; }
@@ -100,7 +104,7 @@ public:
     // and history record when ignore rules are applied to the result.
     void setIssues(const QList<ScanIssue> &issues);
     void setHasScanned(bool value);
-    void setResult(const ScanResult &result);
+    void setResult(const ScanResult &result, bool measuresFurther = false);
     void setGrowthState(const ScanGrowthState &state);
     void setCurrentHistoryRecordID(const std::optional<QUuid> &id);
 
@@ -178,6 +182,7 @@ private:
     QDateTime now() const;
 
     ScanResult m_result;
+    bool m_resultMeasuresFurther = false;
     bool m_hasScanned = false;
     bool m_isScanning = false;
     std::optional<ScanProgress> m_progress;

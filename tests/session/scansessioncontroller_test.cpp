@@ -139,7 +139,13 @@ TEST(ScanSessionControllerTest, CompletedScansGrantFreshAuthorisationsAndAreReco
     const ScanResult interim = resultOf({artefact(QStringLiteral("/w/a/x"), std::nullopt, MeasurementStatus::pending)});
     int resultSignals = 0;
     int progressSignals = 0;
-    QObject::connect(f.session.get(), &ScanSessionController::resultChanged, [&] { ++resultSignals; });
+    // Which results only measure the one before further: every interim
+    // result after the first, and the outcome after one.
+    QList<bool> measuresFurther;
+    QObject::connect(f.session.get(), &ScanSessionController::resultChanged, [&] {
+        ++resultSignals;
+        measuresFurther.append(f.session->resultMeasuresFurther());
+    });
     QObject::connect(f.session.get(), &ScanSessionController::progressChanged, [&] { ++progressSignals; });
     // An equal progress causes no signal; every interim result does.
     f.engine.latest().sendProgress(progress).sendProgress(progress).sendInterimResult(interim).sendInterimResult(
@@ -154,6 +160,7 @@ TEST(ScanSessionControllerTest, CompletedScansGrantFreshAuthorisationsAndAreReco
     const ScanResult final = resultOf({artefact(QStringLiteral("/w/a/x"), 500)});
     f.engine.latest().finish(final);
     ASSERT_TRUE(waitForFuture(started));
+    EXPECT_EQ(measuresFurther, (QList<bool>{false, true, true}));
     EXPECT_FALSE(f.session->isScanning());
     EXPECT_FALSE(f.session->progress());
     EXPECT_FALSE(f.session->activeScanID());
@@ -209,8 +216,10 @@ TEST(ScanSessionControllerTest, CancelKeepsThePartialResultAndSavesItOnce)
     const ArtefactItem pending = artefact(QStringLiteral("/w/b"), std::nullopt, MeasurementStatus::measuring);
     f.engine.latest().sendInterimResult(resultOf({measured, pending}));
     spin();
+    EXPECT_FALSE(f.session->resultMeasuresFurther()) << "the scan's first result";
     f.clock.advance(5);
     f.session->cancelScan();
+    EXPECT_TRUE(f.session->resultMeasuresFurther()) << "only statuses and sizes change as it is cancelled";
     EXPECT_FALSE(f.session->isScanning());
     EXPECT_FALSE(f.session->progress());
     EXPECT_EQ(f.session->freshnessMessage(), didNotFinish);
