@@ -37,6 +37,20 @@ SafetyLevel firstLargest(const std::array<qint64, 4> &values)
     return static_cast<SafetyLevel>(best);
 }
 
+// The level holding the most members. Among levels with equally many, the
+// one whose known bytes are the larger: a card whose only measured bytes are
+// protected must not read as mostly rebuildable because as many of its
+// members could not be measured. Then the level listed first.
+SafetyLevel mostMembers(const std::array<qint64, 4> &counts, const std::array<qint64, 4> &bytes)
+{
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < counts.size(); ++i) {
+        if (counts[i] > counts[best] || (counts[i] == counts[best] && bytes[i] > bytes[best]))
+            best = i;
+    }
+    return static_cast<SafetyLevel>(best);
+}
+
 GroupCard makeCard(const QList<const ArtefactItem *> &members, GroupingMode mode, const QString &key)
 {
     GroupCard card;
@@ -73,7 +87,7 @@ GroupCard makeCard(const QList<const ArtefactItem *> &members, GroupingMode mode
 
     const SafetyLevel byBytes = firstLargest(bytes);
     card.dominantSafety = allSizesKnown && bytes[static_cast<std::size_t>(byBytes)] > 0 ? byBytes
-                                                                                        : firstLargest(counts);
+                                                                                        : mostMembers(counts, bytes);
 
     QList<const ArtefactItem *> bySize = members;
     std::stable_sort(bySize.begin(), bySize.end(), [](const ArtefactItem *a, const ArtefactItem *b) {

@@ -131,7 +131,7 @@ TEST(GroupCard, BytesOfEverySafetyClassSaturateInsteadOfWrappingNegative)
     EXPECT_EQ(across.reclaimableBytes, maximum);
 }
 
-TEST(GroupCard, DominantLevelTiesGoToTheSaferLevel)
+TEST(GroupCard, DominantLevelTiesGoToTheLevelWithMoreKnownBytesThenTheSaferOne)
 {
     const struct {
         QList<ArtefactItem> members;
@@ -145,6 +145,18 @@ TEST(GroupCard, DominantLevelTiesGoToTheSaferLevel)
         // All zero and equal counts.
         {{makeItem(SafetyLevel::protected_, 0), makeItem(SafetyLevel::rebuildableButCostly, 0)},
          SafetyLevel::rebuildableButCostly},
+        // A size missing and equal counts: the level whose known bytes are
+        // the larger, not the safer one (two protected archives measured,
+        // two safe caches that could not be).
+        {{makeItem(SafetyLevel::protected_, 4'500'000'000), makeItem(SafetyLevel::protected_, 3'800'000'000),
+          makeItem(SafetyLevel::safe, std::nullopt, MeasurementStatus::skipped),
+          makeItem(SafetyLevel::safe, std::nullopt, MeasurementStatus::permissionDenied)},
+         SafetyLevel::protected_},
+        // A size missing, equal counts and equal known bytes: the safer level.
+        {{makeItem(SafetyLevel::reviewFirst, 7), makeItem(SafetyLevel::safe, 7),
+          makeItem(SafetyLevel::safe, std::nullopt, MeasurementStatus::pending),
+          makeItem(SafetyLevel::reviewFirst, std::nullopt, MeasurementStatus::pending)},
+         SafetyLevel::safe},
     };
     for (const auto &c : cases)
         EXPECT_EQ(GroupCard::build(c.members, GroupingMode::ecosystem).first().dominantSafety, c.expected);

@@ -170,8 +170,8 @@ struct GroupCardTexts {
 
 QString safetyPhrase(SafetyLevel level);
 
-// An unknown size reads "Measuring…" only while a scan runs; afterwards the
-// sizes still missing will not come, and the row shows "—".
+// A card some of whose sizes are unknown reads "Measuring…", also once the
+// scan has finished (a skipped or unreadable member keeps it so).
 GroupCardTexts groupCardTexts(const GroupCard &card, bool isProject);
 
 QString groupCardAccessibleHint();

@@ -1,9 +1,11 @@
 #include "screens/overview/overviewtexts.h"
 
+#include "model/sampledata.h"
 #include "overviewfixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 using namespace tarnel;
@@ -289,6 +291,23 @@ TEST(GroupCardViewTexts, UnknownSizeReadsMeasuringAlsoAfterTheScanHasFinished)
     EXPECT_TRUE(texts.accessibleName.contains(QStringLiteral("\u2014 reclaimable")));
     // The breakdown still shows the known totals.
     EXPECT_EQ(texts.chips.size(), 2);
+}
+
+// The sample workspace's archive project: two protected members measured
+// (8.3 GB), two safe ones skipped or unreadable. Its card reads as measuring
+// and as holding protected items, not as mostly rebuildable.
+TEST(GroupCardViewTexts, AProjectWhoseOnlyKnownBytesAreProtectedReadsAsProtected)
+{
+    const QList<GroupCard> cards = GroupCard::build(demoScanResult().artefacts, GroupingMode::project);
+    const auto archive = std::find_if(cards.cbegin(), cards.cend(), [](const GroupCard &card) {
+        return card.title == QStringLiteral("ArchiveProject");
+    });
+    ASSERT_NE(archive, cards.cend());
+    const GroupCardTexts texts = groupCardTexts(*archive, true);
+    EXPECT_EQ(texts.sizeText, QStringLiteral("Measuring\u2026"));
+    EXPECT_EQ(texts.safetyPhrase, QStringLiteral("Contains protected items"));
+    EXPECT_TRUE(texts.accessibleName.endsWith(QStringLiteral("Contains protected items")))
+        << qPrintable(texts.accessibleName);
 }
 
 TEST(GroupCardViewTexts, SumsOfExtremeTotalsSaturate)
