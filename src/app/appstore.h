@@ -172,6 +172,9 @@ public:
     QFuture<void> scanAgain();
     QFuture<void> scan(const QStringList &roots, const QList<ScanIssue> &issues);
     std::optional<QString> lastScanText() const;
+    // The store's clock: what relative texts on the screens are written
+    // against.
+    QDateTime now() const;
     std::optional<ScanGrowthComparison> growthComparison() const;
     bool completeOnboarding();
     void exploreSampleData();
@@ -325,7 +328,6 @@ private:
     DownloadsReportController *makeDownloadsController(const platform::TrashOperation &trashOperation);
     QFuture<void> refreshDownloads();
     void exportBytes(const Result<QByteArray> &bytes, const QString &suggestedName, const QString &title);
-    QDateTime now() const;
 
     SettingsStore *m_settings = nullptr;
     IgnoreRuleStore *m_ignoreRules = nullptr;

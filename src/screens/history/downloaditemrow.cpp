@@ -120,6 +120,15 @@ void DownloadSectionModel::setItems(const DownloadReportItems &items, const QDat
     endResetModel();
 }
 
+void DownloadSectionModel::setNow(const QDateTime &now)
+{
+    if (m_now == now)
+        return;
+    m_now = now;
+    if (!m_items.isEmpty())
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1), {Qt::DisplayRole, Qt::AccessibleTextRole});
+}
+
 void DownloadSectionModel::setSelection(const QSet<QUuid> &selected)
 {
     if (m_selected == selected)

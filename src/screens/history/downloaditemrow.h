@@ -69,6 +69,8 @@ public:
     explicit DownloadSectionModel(QObject *parent = nullptr);
 
     void setItems(const DownloadReportItems &items, const QDateTime &now);
+    // The time the rows' relative dates are written against; the rows stay.
+    void setNow(const QDateTime &now);
     void setSelection(const QSet<QUuid> &selected);
     void setSelectionDisabled(bool disabled);
 

@@ -4,6 +4,7 @@
 #include "downloads/downloadsreportcontroller.h"
 #include "screens/common/busyindicator.h"
 #include "screens/common/confirmationbox.h"
+#include "screens/common/minutetimer.h"
 #include "screens/common/segmentedcontrol.h"
 #include "screens/history/downloaditemrow.h"
 #include "screens/settings/screenparts.h"
@@ -122,6 +123,7 @@ DownloadsReportView::DownloadsReportView(AppStore &store, QWidget *parent)
     });
     // Closing the sheet, by any means, is what hides it in the store.
     connect(this, &QDialog::finished, this, [this] { m_store.setShowsDownloadsReport(false); });
+    refreshEveryMinute(this, [this] { showRelativeTexts(); });
 
     showState();
     showSection();
@@ -377,10 +379,19 @@ void DownloadsReportView::showState()
         m_states->setCurrentWidget(m_body);
         break;
     }
-    m_subtitle->setText(report ? downloadsSummaryText(*report, QDateTime::currentDateTime())
+    m_subtitle->setText(report ? downloadsSummaryText(*report, m_store.now())
                                : u"Installers, downloaded archives, and likely copies."_s);
     m_barDivider->setVisible(report.has_value());
     m_bar->setVisible(report.has_value());
+}
+
+void DownloadsReportView::showRelativeTexts()
+{
+    const std::optional<DownloadReport> &report = m_controller.report();
+    if (!report)
+        return;
+    m_subtitle->setText(downloadsSummaryText(*report, m_store.now()));
+    m_items->sectionModel()->setNow(m_store.now());
 }
 
 void DownloadsReportView::showSection()
@@ -392,7 +403,7 @@ void DownloadsReportView::showSection()
     const std::optional<DownloadReport> &report = m_controller.report();
     if (!report)
         return;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = m_store.now();
     const int age = days(m_controller.threshold());
     for (DownloadsReportSection section : allDownloadsReportSections) {
         m_sidebar->item(int(section))->setData(countRole, qlonglong(sectionItems(*report, age, section, now).size()));

@@ -56,6 +56,9 @@ private:
 
     void showState();
     void showSection();
+    // The relative texts ("scanned 5 minutes ago", "Downloaded 3 days ago")
+    // as of the store's clock, without rebuilding the rows.
+    void showRelativeTexts();
     void showSelection();
     void showFlags();
     void arrange();

@@ -2,6 +2,7 @@
 
 #include "app/appstore.h"
 #include "model/cleanplan.h"
+#include "screens/common/minutetimer.h"
 #include "screens/review/cleanplandrawer.h"
 #include "screens/review/planlist.h"
 #include "screens/review/reviewpieces.h"
@@ -99,7 +100,19 @@ ReviewView::ReviewView(AppStore &store, QWidget *parent) : QWidget(parent), m_st
     connect(&store, &AppStore::reviewFocusChanged, this, [this] { scheduleRefresh(true); });
     connect(&store, &AppStore::selectedItemIDsChanged, this, [this] { scheduleRefresh(false); });
     connect(&store, &AppStore::isCleaningChanged, this, [this] { scheduleRefresh(false); });
+    // "Last scanned 3 minutes ago" follows the clock while the page shows.
+    refreshEveryMinute(this, [this] {
+        if (m_state == review::ScreenState::scanNeeded)
+            showLastScan();
+    });
     refreshNow();
+}
+
+void ReviewView::showLastScan()
+{
+    const std::optional<QString> lastScan = m_store.lastScanText();
+    m_lastScan->setText(lastScan.value_or(QString()));
+    m_lastScan->setVisible(lastScan.has_value());
 }
 
 void ReviewView::scheduleRefresh(bool entriesChanged)
@@ -388,9 +401,7 @@ void ReviewView::refreshNow()
         return;
     }
     case review::ScreenState::scanNeeded: {
-        const std::optional<QString> lastScan = m_store.lastScanText();
-        m_lastScan->setText(lastScan.value_or(QString()));
-        m_lastScan->setVisible(lastScan.has_value());
+        showLastScan();
         showPage(m_scanNeededPage);
         return;
     }

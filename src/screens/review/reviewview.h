@@ -49,6 +49,8 @@ protected:
 
 private:
     void scheduleRefresh(bool entriesChanged);
+    // The "scan needed" page's time of the last scan, a relative text.
+    void showLastScan();
     void applyLayout(bool wide);
     void showPage(QWidget *page);
     QWidget *buildEmptyPage();

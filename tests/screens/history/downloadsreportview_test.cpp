@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QSplitterHandle>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,35 @@ TEST_F(DownloadsScreen, AFolderWithoutSupportedFilesShowsTheEmptyViewAndAnIdleBa
     EXPECT_FALSE(find<QPushButton>(view.get(), u"downloads-move"_s)->isEnabled());
     saveScreenshot(view.get(), u"downloads-empty"_s);
     expectLayoutHoldsAsShown(view.get(), u"downloads"_s, u"empty"_s);
+}
+
+// "scanned … ago" and the rows' relative dates follow the clock while the
+// sheet stays open, and the rows stay where they are.
+TEST_F(DownloadsScreen, RelativeTextsRefreshAsTimePasses)
+{
+    downloads();
+    auto view = opened();
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(view->state(), DownloadsScreenState::report);
+    auto *summary = find<QLabel>(view.get(), u"downloads-summary"_s);
+    ASSERT_TRUE(summary);
+    EXPECT_TRUE(summary->text().endsWith(u"scanned now"_s)) << qPrintable(summary->text());
+    DownloadItemList *list = view->itemList();
+    list->setCurrentIndex(list->model()->index(rowNamed(*view, u"project.zip"_s), 0));
+    QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
+
+    harness.advanceClock(5 * 60);
+    auto *timer = view->findChild<QTimer *>(u"minuteTimer"_s, Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(timer);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_LE(timer->interval(), 60'000);
+    timer->setInterval(1);
+    EXPECT_TRUE(QTest::qWaitFor([summary] { return !summary->text().endsWith(u"scanned now"_s); }, 2000));
+    EXPECT_TRUE(summary->text().endsWith(u"scanned 5 minutes ago"_s)) << qPrintable(summary->text());
+    const QString row = list->currentIndex().data(Qt::AccessibleTextRole).toString();
+    EXPECT_TRUE(row.contains(u"5 minutes ago"_s)) << qPrintable(row);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(list->currentIndex().data(Qt::DisplayRole).toString(), u"project.zip"_s);
 }
 
 TEST_F(DownloadsScreen, SectionsShareOneSelectionAndTheLayoutFollowsTheWidth)

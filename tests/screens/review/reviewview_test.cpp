@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,26 @@ TEST(ReviewScreen, ScanAgainSwitchesToTheOverviewBeforeTheScanStarts)
     EXPECT_EQ(harness.store().selectedSection(), AppSection::overview);
     EXPECT_EQ(scanningWhenSwitched, false);
     QTRY_VERIFY_WITH_TIMEOUT(harness.store().scanSession().hasWriteAuthorization(), 5000);
+}
+
+// The "scan needed" page's "Last scanned … ago" follows the clock while the
+// page stays open.
+TEST(ReviewScreen, LastScanTextRefreshesAsTimePasses)
+{
+    ScreenHarness harness;
+    harness.showScan(ScreenHarness::resultOf({harness.folderItem(u"shop/node_modules"_s)}));
+    harness.store().ignoreRules().add(IgnoreRule(IgnoreRule::Kind::folder, u"/nowhere"_s));
+    ShownReview shown(harness);
+    ASSERT_EQ(shown.view.screenState(), review::ScreenState::scanNeeded);
+    const QString before = labelText(&shown.view, u"review-last-scan"_s);
+    harness.advanceClock(5 * 60);
+    auto *timer = shown.view.findChild<QTimer *>(u"minuteTimer"_s, Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(timer);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_LE(timer->interval(), 60'000);
+    timer->setInterval(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return labelText(&shown.view, u"review-last-scan"_s) != before; }, 2000));
+    EXPECT_EQ(labelText(&shown.view, u"review-last-scan"_s), u"Last scanned 5 minutes ago"_s) << qPrintable(before);
 }
 
 TEST(ReviewScreen, WideFromExactly880WithTheDrawerBesideNarrowerBelow)
