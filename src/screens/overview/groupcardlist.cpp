@@ -36,6 +36,7 @@ constexpr qreal kChipDot = 7;
 constexpr qreal kChipGap = 5;
 constexpr qreal kChipSpacing = 16;
 constexpr qreal kCardIconFillOpacity = 0.12;
+constexpr qreal kPillSpacing = orv::ORVSpacing::sm;
 
 // The width the chips of the breakdown take side by side.
 qreal chipsWidth(const GroupCardTexts &texts)
@@ -61,6 +62,13 @@ QList<QRectF> chipRects(const GroupCardTexts &texts, const QRectF &area)
         x += w + kChipSpacing;
     }
     return rects;
+}
+
+// The width a Recently active pill takes beside a title.
+qreal pillRoom()
+{
+    static const qreal room = RecentlyActivePill().sizeHint().width() + kPillSpacing;
+    return room;
 }
 
 // The pill's size when the card shows it, else empty.
@@ -167,24 +175,26 @@ ProjectGroupCardView::TextLayout ProjectGroupCardView::textLayout(const GroupCar
 
     TextLayout layout;
     // The breakdown as wide as its chips (at least its minimum), unless the
-    // title block would then fall below its own minimum: then no chips.
+    // title block would then leave its title less than its minimum beside
+    // a Recently active pill: then no chips. Every row reckons with the
+    // pill, so that the rows of one list keep or drop their chips alike.
     const qreal noneWidth = textAdvance(labelFont, QCoreApplication::translate("Overview", "None"));
     const qreal wanted = std::max(kBreakdownMinimum, texts.chips.isEmpty() ? noneWidth : chipsWidth(texts));
     layout.blocks = geometry(row, wanted);
-    if (layout.blocks.titleBlock.width() < kTitleBlockMinimum)
+    if (layout.blocks.titleBlock.width() - pillRoom() < kTitleBlockMinimum)
         layout.blocks = geometry(row, 0);
     const Geometry &g = layout.blocks;
 
     // Title block: title (and pill), subtitle.
     const qreal blockTop = centreY - (titleHeight + 2 + labelHeight) / 2;
-    const qreal pillRoom = pillSize.isEmpty() ? 0 : pillSize.width() + 8;
-    const qreal titleRoom = std::max(0.0, g.titleBlock.width() - pillRoom);
+    const qreal titleRoom = std::max(0.0,
+                                     g.titleBlock.width() - (pillSize.isEmpty() ? 0 : pillSize.width() + kPillSpacing));
     layout.elidedTitle = titleMetrics.elidedText(texts.displayTitle, Qt::ElideRight, titleRoom);
     layout.title = QRectF(g.titleBlock.left(), blockTop,
                           std::min(titleRoom, textAdvance(titleFont, layout.elidedTitle)), titleHeight);
     if (!pillSize.isEmpty() && g.titleBlock.width() >= pillSize.width()) {
-        layout.pill = QRectF(QPointF(layout.title.right() + 8, layout.title.center().y() - pillSize.height() / 2),
-                             pillSize);
+        layout.pill = QRectF(
+            QPointF(layout.title.right() + kPillSpacing, layout.title.center().y() - pillSize.height() / 2), pillSize);
     }
     layout.elidedSubtitle = labelMetrics.elidedText(texts.subtitle, Qt::ElideRight, g.titleBlock.width());
     layout.subtitle = QRectF(g.titleBlock.left(), blockTop + titleHeight + 2,

@@ -465,13 +465,17 @@ QWidget *OverviewView::buildHeader()
     header->setObjectName(QStringLiteral("overviewHeader"));
     auto wide = std::make_unique<QHBoxLayout>();
     wide->setSpacing(32);
-    wide->addWidget(textColumn, 0, Qt::AlignBottom);
-    wide->addStretch(1);
+    // The texts take the width the buttons leave: a wrapping line (the
+    // baseline hint) is laid out at the width it is given, not at a guess.
+    wide->addWidget(textColumn, 1, Qt::AlignBottom);
     wide->addWidget(buttons, 0, Qt::AlignBottom);
     header->addArrangement(std::move(wide));
     auto narrow = std::make_unique<QVBoxLayout>();
     narrow->setSpacing(16);
-    narrow->addWidget(textColumn, 0, Qt::AlignLeft);
+    // Full width: a column aligned left would be given its size hint's
+    // width while the box measured its wrapped lines at the full width,
+    // leaving a wrapped line shorter than it needs.
+    narrow->addWidget(textColumn);
     narrow->addWidget(buttons, 0, Qt::AlignLeft);
     header->addArrangement(std::move(narrow));
     return header;

@@ -1,6 +1,7 @@
 #include "screens/overview/groupcardlist.h"
 
 #include "overviewfixtures.h"
+#include "shell/viewpieces.h"
 
 #include <gtest/gtest.h>
 
@@ -47,5 +48,29 @@ TEST(GroupCardList, NewRowsOfTheSameCountReplaceTheTextsAlreadyPainted)
             EXPECT_EQ(model.texts(row), expected) << row;
             EXPECT_EQ(model.data(model.index(row), Qt::DisplayRole).toString(), expected.displayTitle);
         }
+    }
+}
+
+// A recently active repository's row at the smallest window still reads its
+// name: the breakdown chips give way before the title shrinks to a few
+// letters beside its pill, and every row of the list does so at the same
+// width. A wide row keeps the chips.
+TEST(GroupCardList, ANarrowRowGivesUpItsChipsBeforeItsTitle)
+{
+    GroupCard recent = projectCard(QStringLiteral("web-storefront"), 4'100'000, 0, 3'000'000);
+    recent.containsRecentlyActive = true;
+    const GroupCard quiet = projectCard(QStringLiteral("rust-cli"), 4'500'000);
+    const QSizeF pill = RecentlyActivePill().sizeHint();
+    // The card list's width at the smallest window, at the default one and
+    // at a large one.
+    for (const int width : {642, 900, 1300}) {
+        SCOPED_TRACE(width);
+        const QRect row(0, 0, width, ProjectGroupCardView::rowHeight);
+        const GroupCardTexts recentTexts = groupCardTexts(recent, true);
+        const auto withPill = ProjectGroupCardView::textLayout(recentTexts, pill, {}, row);
+        const auto withoutPill = ProjectGroupCardView::textLayout(groupCardTexts(quiet, true), {}, {}, row);
+        EXPECT_EQ(withPill.elidedTitle, QStringLiteral("web-storefront"));
+        EXPECT_EQ(withPill.chips.isEmpty(), withoutPill.chips.isEmpty()) << "rows of one list alike";
+        EXPECT_EQ(withPill.chips.isEmpty(), width < 900);
     }
 }

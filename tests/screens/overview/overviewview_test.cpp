@@ -624,6 +624,11 @@ TEST(OverviewView, LayoutHoldsInEveryStateAtEveryWindowSize)
     }
     screen.harness.store().setGroupingMode(GroupingMode::project);
     screen.view->setProjectVisualization(OverviewVisualizationMode::list);
+    // After a first scan the baseline hint wraps below the headline.
+    screen.harness.store().scanSession().setGrowthState(ScanGrowthState::awaitingBaseline());
+    screen.settle();
+    ASSERT_TRUE(shown(view, QStringLiteral("scan-growth-baseline-hint")));
+    expectLayoutHolds(view, name, QStringLiteral("awaiting a baseline"), settle);
     ScanGrowthComparison comparison;
     comparison.baselineDate = QDateTime::currentDateTime().addDays(-3);
     comparison.totalChange = ScanGrowthChange::comparable(600, 400);
