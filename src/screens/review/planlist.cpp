@@ -90,6 +90,11 @@ int sizeColumnHeight()
     return lineHeights().subheadline + sizeSpacing + 20;
 }
 
+int wrappedHeight(const QString &text, const QFont &font, int width)
+{
+    return QFontMetrics(font).boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap, text).height();
+}
+
 } // namespace
 
 PlanListModel::PlanListModel(QObject *parent) : QAbstractListModel(parent) {}
@@ -261,11 +266,42 @@ const QPixmap &PlanRowDelegate::symbol(const QString &name, const QColor &color,
 //   ↕ 12                       │    folder  location…             [badge] │
 //   description (wraps)        │    ↻ rebuild hint                        │
 //   ↕ 12                       ├──────────────────────────────────────────┤ divider above all but the first
+// The height alone, without fitting a text into its room: the list asks it
+// of every row whenever it lays out, which a plan of 100,000 rows makes
+// costly. layout() takes its height from here, so the two never differ.
+int PlanRowDelegate::rowHeight(const QModelIndex &index, int width) const
+{
+    const auto *model = static_cast<const PlanListModel *>(index.model());
+    const review::PlanEntry &entry = model->entry(index.row());
+    const int areaWidth = std::max(0, width - 2 * m_edgePadding);
+    int height = 0;
+    switch (entry.kind) {
+    case Kind::sectionHeader:
+    case Kind::dockerHeader:
+        height = sectionGap + headerLineHeight + headerGap
+                 + wrappedHeight(entry.kind == Kind::sectionHeader ? review::sectionDescription(entry.level)
+                                                                   : dockerDescription(),
+                                 AppTheme::captionFont(), areaWidth)
+                 + headerGap;
+        break;
+    case Kind::note:
+        height = sectionGap + wrappedHeight(closingNote(), AppTheme::captionFont(), areaWidth - 22);
+        break;
+    case Kind::row:
+        height = 2 * rowVertical + std::max(infoHeight(model->item(index.row())), sizeColumnHeight());
+        break;
+    case Kind::emptyFocus:
+        break;
+    }
+    if (index.row() == model->rowCount() - 1)
+        height += m_edgePadding;
+    return height;
+}
+
 PlanRowDelegate::Layout PlanRowDelegate::layout(const QModelIndex &index, int width) const
 {
     const auto *model = static_cast<const PlanListModel *>(index.model());
     const review::PlanEntry &entry = model->entry(index.row());
-    const bool isLast = index.row() == model->rowCount() - 1;
     const QRect area(m_edgePadding, 0, std::max(0, width - 2 * m_edgePadding), 0);
     Layout layout;
     const auto line = [](const QString &text, const QFont &font, int x, int y, int room, int height,
@@ -275,9 +311,7 @@ PlanRowDelegate::Layout PlanRowDelegate::layout(const QModelIndex &index, int wi
         return Text{shown, QRect(x, y, std::clamp(metrics.horizontalAdvance(shown), 0, std::max(0, room)), height)};
     };
     const auto wrapped = [](const QString &text, const QFont &font, int x, int y, int width) {
-        const QRect bounds = QFontMetrics(font).boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap,
-                                                             text);
-        return Text{text, QRect(x, y, std::max(0, width), bounds.height())};
+        return Text{text, QRect(x, y, std::max(0, width), wrappedHeight(text, font, width))};
     };
 
     switch (entry.kind) {
@@ -300,19 +334,16 @@ PlanRowDelegate::Layout PlanRowDelegate::layout(const QModelIndex &index, int wi
         layout.description = wrapped(
             entry.kind == Kind::sectionHeader ? review::sectionDescription(entry.level) : dockerDescription(),
             AppTheme::captionFont(), area.left(), header.bottom() + 1 + headerGap, area.width());
-        layout.height = layout.description.rect.bottom() + 1 + headerGap;
         break;
     }
     case Kind::note:
         layout.symbol = QRect(area.left(), sectionGap + 1, 14, 14);
         layout.note = wrapped(closingNote(), AppTheme::captionFont(), area.left() + 22, sectionGap, area.width() - 22);
-        layout.height = layout.note.rect.bottom() + 1;
         break;
     case Kind::row: {
         const ArtefactItem &item = model->item(index.row());
         layout.panel = QRect(area.left(), 0, area.width(),
                              2 * rowVertical + std::max(infoHeight(item), sizeColumnHeight()));
-        layout.height = layout.panel.height();
         const QRect content = layout.panel.adjusted(rowHorizontal, rowVertical, -rowHorizontal, -rowVertical);
         layout.symbol = QRect(content.left(), content.center().y() - markSide / 2 + 1, markSide, markSide);
 
@@ -367,8 +398,7 @@ PlanRowDelegate::Layout PlanRowDelegate::layout(const QModelIndex &index, int wi
     case Kind::emptyFocus:
         break;
     }
-    if (isLast)
-        layout.height += m_edgePadding;
+    layout.height = rowHeight(index, width);
     return layout;
 }
 
@@ -391,7 +421,7 @@ QList<RowTextGeometry::Text> PlanRowDelegate::rowTexts(const QRect &row, const Q
 QSize PlanRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     const int width = contentWidth() + 2 * m_edgePadding;
-    return {width, layout(index, width).height};
+    return {width, rowHeight(index, width)};
 }
 
 void PlanRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -98,6 +98,7 @@ public:
         RowTextGeometry::Text note; // wraps
     };
     Layout layout(const QModelIndex &index, int width) const;
+    int rowHeight(const QModelIndex &index, int width) const;
 
     QList<Text> rowTexts(const QRect &row, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
