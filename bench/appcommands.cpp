@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <optional>
 
+#include <unistd.h>
+
 using namespace tarnel;
 using namespace Qt::StringLiterals;
 using tarnel::bench::printValue;
@@ -210,6 +212,10 @@ int runCleanCommand(const QStringList &arguments)
     std::unique_ptr<AppStore> store = storeShowing(artefacts, state.path(), {root});
     store->settings().setShowReportAfterCleaning(true);
     store->selectSafe();
+    // The artefacts a user cleans were written long before: both trees go to
+    // disk first, so that neither clean pays for writing out what was just
+    // made (a sync of the file system during the clean would).
+    ::sync();
 
     const qint64 elapsed = timed([&] {
         bench::waitRunningEvents(store->performClean(AppStore::CleanScope::allSelected(), store->selectedItemIDs()));

@@ -56,9 +56,12 @@ struct AppStoreServices {
     DownloadsReportController *downloads = nullptr;   // default: built here; owned either way
     const platform::FileSystem *fileSystem = nullptr; // default: the real one
     platform::TrashOperation trashOperation;          // default: the system Trash
-    DeviceDeletion deleteDevice;                      // default: the simulator tool
-    std::shared_ptr<platform::Workspace> workspace;   // default: does nothing
-    Clock clock;                                      // default: the system clock
+    // How a clean moves its items. Default: the system Trash a batch at a
+    // time, or `trashOperation` one item at a time when only that is given.
+    platform::TrashBatchOperation trashBatchOperation;
+    DeviceDeletion deleteDevice;                    // default: the simulator tool
+    std::shared_ptr<platform::Workspace> workspace; // default: does nothing
+    Clock clock;                                    // default: the system clock
 };
 
 // The single state object behind every screen: navigation, selection, clean
@@ -337,6 +340,7 @@ private:
     ScanSessionController *m_scanSession = nullptr;
     const platform::FileSystem &m_fs;
     platform::TrashOperation m_trashOperation;
+    platform::TrashBatchOperation m_trashBatchOperation;
     DeviceDeletion m_deleteDevice;
     std::shared_ptr<platform::Workspace> m_workspace;
     Clock m_clock;

@@ -136,7 +136,7 @@ QFuture<void> AppStore::performClean(const CleanScope &scope, const QSet<QUuid> 
     const quint64 authorizedEpoch = epoch->load();
     const AuthorizationCheck stillAuthorized = [epoch, authorizedEpoch] { return epoch->load() == authorizedEpoch; };
     const platform::FileSystem *fs = &m_fs;
-    QFuture<BatchResults> batches = m_cleanWorker->run([fs, trash = m_trashOperation, remove = m_deleteDevice,
+    QFuture<BatchResults> batches = m_cleanWorker->run([fs, trash = m_trashBatchOperation, remove = m_deleteDevice,
                                                         cancel = m_teardown, roots = m_scanSession->roots(), trashItems,
                                                         devices, stillAuthorized] {
         BatchResults results;

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <vector>
 
 namespace tarnel {
 
@@ -95,11 +97,17 @@ QString trashFailureReason(const platform::TrashError &error, const platform::Pl
     }
 }
 
-TrashCleaner::TrashCleaner(const platform::FileSystem &fileSystem, platform::TrashOperation trashOperation,
+TrashCleaner::TrashCleaner(const platform::FileSystem &fileSystem, platform::TrashBatchOperation trashBatchOperation,
                            QStringList roots)
     : m_fs(fileSystem)
-    , m_trashOperation(std::move(trashOperation))
+    , m_trashBatchOperation(std::move(trashBatchOperation))
     , m_roots(std::move(roots))
+{
+}
+
+TrashCleaner::TrashCleaner(const platform::FileSystem &fileSystem, platform::TrashOperation trashOperation,
+                           QStringList roots)
+    : TrashCleaner(fileSystem, platform::oneMoveAtATime(std::move(trashOperation)), std::move(roots))
 {
 }
 
@@ -120,6 +128,11 @@ QString TrashCleaner::rootOf(const QString &path) const
 platform::TrashOperation TrashCleaner::defaultTrashOperation()
 {
     return platform::systemTrashOperation();
+}
+
+platform::TrashBatchOperation TrashCleaner::defaultTrashBatchOperation()
+{
+    return platform::systemTrashBatchOperation();
 }
 
 Result<CleanItemResults, TarnelCleanRefusalReason> cleanWhileAuthorized(
@@ -144,26 +157,91 @@ Result<CleanItemResults, TarnelCleanRefusalReason> cleanWhileAuthorized(
     return results;
 }
 
+namespace {
+
+CleanItemOutcome outcomeOfMove(const platform::TrashResult &moved)
+{
+    if (!moved)
+        return CleanItemOutcome::failed(trashFailureReason(moved.error()));
+    return CleanItemOutcome::movedToTrash(*moved);
+}
+
+} // namespace
+
 Result<CleanItemResults, TarnelCleanRefusalReason> TrashCleaner::cleanItems(
     const QList<ArtefactItem> &items, bool isAuthorized, const AuthorizationCheck &stillAuthorized) const
 {
-    return cleanWhileAuthorized(
-        items, isAuthorized, stillAuthorized, [this](const ArtefactItem &item) { return cleanItem(item); },
-        &cleanItemResult);
+    if (!isAuthorized)
+        return Failure<TarnelCleanRefusalReason>{TarnelCleanRefusalReason::freshScanRequired};
+    std::vector<std::optional<CleanItemOutcome>> outcomes(size_t(items.size()));
+    // Once the result on screen is no longer current, nothing more moves.
+    bool authorized = true;
+    const platform::TrashMoveGate mayMove = [&authorized, &stillAuthorized] {
+        if (authorized && stillAuthorized && !stillAuthorized())
+            authorized = false;
+        return authorized;
+    };
+    const CleanItemOutcome skipped = CleanItemOutcome::skippedProtected(cleantext::freshScanRequired());
+
+    QList<platform::TrashRequest> requests;
+    std::vector<size_t> requested;
+    const auto moveRequested = [&] {
+        if (requests.isEmpty())
+            return;
+        const platform::TrashBatchResults moved = m_trashBatchOperation(requests, mayMove);
+        for (qsizetype index = 0; index < requests.size(); ++index) {
+            const bool tried = index < moved.size() && moved[index].has_value();
+            outcomes[requested[size_t(index)]] = tried ? outcomeOfMove(*moved[index]) : skipped;
+        }
+        requests.clear();
+        requested.clear();
+    };
+    for (size_t index = 0; index < outcomes.size(); ++index) {
+        if (!authorized) {
+            outcomes[index] = skipped;
+            continue;
+        }
+        platform::TrashRequest request;
+        if (std::optional<CleanItemOutcome> stays = check(items[qsizetype(index)], request)) {
+            outcomes[index] = std::move(*stays);
+            continue;
+        }
+        requests.append(std::move(request));
+        requested.push_back(index);
+        if (requests.size() >= platform::trashBatchLimit)
+            moveRequested();
+    }
+    moveRequested();
+
+    CleanItemResults results;
+    results.reserve(items.size());
+    for (size_t index = 0; index < outcomes.size(); ++index)
+        results.append(cleanItemResult(items[qsizetype(index)], std::move(*outcomes[index])));
+    return results;
 }
 
 CleanItemResult TrashCleaner::cleanItem(const ArtefactItem &item) const
 {
-    const auto outcome = [&item](CleanItemOutcome value) { return cleanItemResult(item, std::move(value)); };
+    platform::TrashRequest request;
+    if (std::optional<CleanItemOutcome> stays = check(item, request))
+        return cleanItemResult(item, std::move(*stays));
+    const platform::TrashBatchResults moved = m_trashBatchOperation({request}, {});
+    if (moved.isEmpty() || !moved.constFirst())
+        return cleanItemResult(item, CleanItemOutcome::skippedProtected(cleantext::freshScanRequired()));
+    return cleanItemResult(item, outcomeOfMove(*moved.constFirst()));
+}
+
+std::optional<CleanItemOutcome> TrashCleaner::check(const ArtefactItem &item, platform::TrashRequest &request) const
+{
     if (item.isDockerObject())
-        return outcome(CleanItemOutcome::skippedProtected(cleantext::dockerObject()));
+        return CleanItemOutcome::skippedProtected(cleantext::dockerObject());
     if (item.isProtectedByRule || item.safetyLevel == SafetyLevel::protected_ || isProtectedPath(item.path))
-        return outcome(CleanItemOutcome::skippedProtected(cleantext::protectedItem()));
+        return CleanItemOutcome::skippedProtected(cleantext::protectedItem());
 
     const QByteArray path = QFile::encodeName(item.path);
     const qsizetype slash = path.lastIndexOf('/');
     if (!path.startsWith('/') || QFile::decodeName(path) != item.path || slash == path.size() - 1)
-        return outcome(CleanItemOutcome::failed(cleantext::itemGone()));
+        return CleanItemOutcome::failed(cleantext::itemGone());
     const QByteArray parentPath = slash == 0 ? QByteArray("/") : path.left(slash);
     const QByteArray name = path.mid(slash + 1);
 
@@ -174,8 +252,8 @@ CleanItemResult TrashCleaner::cleanItem(const ArtefactItem &item) const
     platform::DirectoryHandle handle;
     if (int error = openParentWithoutFollowing(m_fs, QFile::encodeName(root), parentPath, handle); error != 0) {
         if (error == ENOENT || error == ENOTDIR)
-            return outcome(CleanItemOutcome::failed(cleantext::itemGone()));
-        return outcome(CleanItemOutcome::failed(trashFailureReason(platform::TrashError{error, QString()})));
+            return CleanItemOutcome::failed(cleantext::itemGone());
+        return CleanItemOutcome::failed(trashFailureReason(platform::TrashError{error, QString()}));
     }
     platform::ScopedDirectory parent(m_fs, handle);
 
@@ -183,26 +261,23 @@ CleanItemResult TrashCleaner::cleanItem(const ArtefactItem &item) const
     // Following links: a dangling link counts as gone.
     if (int error = m_fs.statusAt(parent.handle(), name.constData(), true, target); error != 0) {
         if (error == ENOENT || error == ENOTDIR || error == ELOOP)
-            return outcome(CleanItemOutcome::failed(cleantext::itemGone()));
-        return outcome(CleanItemOutcome::failed(trashFailureReason(platform::TrashError{error, QString()})));
+            return CleanItemOutcome::failed(cleantext::itemGone());
+        return CleanItemOutcome::failed(trashFailureReason(platform::TrashError{error, QString()}));
     }
     if (item.lastModified && item.lastModified->isValid() && target.modifiedNs != 0
         && changedSinceScan(*item.lastModified, target.modifiedNs))
-        return outcome(CleanItemOutcome::failed(cleantext::itemChanged()));
+        return CleanItemOutcome::failed(cleantext::itemChanged());
 
     platform::FileStatus own;
     if (int error = m_fs.statusAt(parent.handle(), name.constData(), false, own); error != 0)
-        return outcome(CleanItemOutcome::failed(cleantext::itemGone()));
+        return CleanItemOutcome::failed(cleantext::itemGone());
     // The scan found no link here: one now stands in the item's place, and a
     // link is never moved in place of an artefact.
     if (own.type == platform::EntryType::symlink)
-        return outcome(CleanItemOutcome::failed(cleantext::itemChanged()));
+        return CleanItemOutcome::failed(cleantext::itemChanged());
 
-    const platform::TrashResult moved = m_trashOperation(
-        platform::TrashRequest{item.path, platform::FileIdentity{own.device, own.inode}, root});
-    if (!moved)
-        return outcome(CleanItemOutcome::failed(trashFailureReason(moved.error())));
-    return outcome(CleanItemOutcome::movedToTrash(*moved));
+    request = platform::TrashRequest{item.path, platform::FileIdentity{own.device, own.inode}, root};
+    return std::nullopt;
 }
 
 } // namespace tarnel

@@ -8,6 +8,7 @@
 #include "platform/trash.h"
 
 #include <functional>
+#include <optional>
 
 namespace tarnel {
 
@@ -24,9 +25,11 @@ Result<CleanItemResults, TarnelCleanRefusalReason> cleanWhileAuthorized(
     const std::function<CleanItemResult(const ArtefactItem &)> &clean,
     const std::function<CleanItemResult(const ArtefactItem &, CleanItemOutcome)> &resultOf);
 
-// Moves the artefacts of a clean to the Trash, one at a time, after checking
-// each again against the protection rules and the disk. A problem with one
-// item is that item's outcome; it never stops the batch.
+// Moves the artefacts of a clean to the Trash after checking each again
+// against the protection rules and the disk, in batches of up to
+// `platform::trashBatchLimit` items (the Trash checks each once more right
+// before its move). A problem with one item is that item's outcome; it never
+// stops the batch.
 class TrashCleaner final {
 public:
     // `roots` are the folders the scan walked, as the user chose them. The
@@ -34,11 +37,14 @@ public:
     // of an item below a root is opened one folder at a time without
     // following a link, and a link there means the item changed since the
     // scan.
+    TrashCleaner(const platform::FileSystem &fileSystem, platform::TrashBatchOperation trashBatchOperation,
+                 QStringList roots = {});
+    // Each item handed to the Trash on its own.
     TrashCleaner(const platform::FileSystem &fileSystem, platform::TrashOperation trashOperation,
                  QStringList roots = {});
 
     // Refused as a whole without an authorisation. The check is asked again
-    // before every item: once it fails, the rest are skipped untouched.
+    // right before every move: once it fails, the rest are skipped untouched.
     Result<CleanItemResults, TarnelCleanRefusalReason> cleanItems(const QList<ArtefactItem> &items, bool isAuthorized,
                                                                   const AuthorizationCheck &stillAuthorized) const;
     CleanItemResult cleanItem(const ArtefactItem &item) const;
@@ -46,13 +52,18 @@ public:
     // The system's Trash: the one operation that moves a user's item, which
     // the Downloads cleaner is given too.
     static platform::TrashOperation defaultTrashOperation();
+    // The same Trash, a batch at a time.
+    static platform::TrashBatchOperation defaultTrashBatchOperation();
 
 private:
     // The longest root the path lies below, or an empty text.
     QString rootOf(const QString &path) const;
+    // The cleaner's own checks: the outcome of an item that stays where it
+    // is, or nothing and the request that moves it.
+    std::optional<CleanItemOutcome> check(const ArtefactItem &item, platform::TrashRequest &request) const;
 
     const platform::FileSystem &m_fs;
-    platform::TrashOperation m_trashOperation;
+    platform::TrashBatchOperation m_trashBatchOperation;
     QStringList m_roots;
 };
 

@@ -77,10 +77,10 @@ int writeAll(int fd, const QByteArray &contents)
 // value), syncs and closes it. On failure the file is removed again through
 // `removeAgain`.
 template <typename Fill, typename Remove>
-int fillNewFileWith(int fd, Fill fill, Remove removeAgain)
+int fillNewFileWith(int fd, Fill fill, Remove removeAgain, bool sync = true)
 {
     int error = fill(fd);
-    if (error == 0 && ::fsync(fd) != 0)
+    if (error == 0 && sync && ::fsync(fd) != 0)
         error = errno;
     if (::close(fd) != 0 && error == 0)
         error = errno;
@@ -90,10 +90,10 @@ int fillNewFileWith(int fd, Fill fill, Remove removeAgain)
 }
 
 template <typename Remove>
-int fillNewFile(int fd, const QByteArray &contents, Remove removeAgain)
+int fillNewFile(int fd, const QByteArray &contents, Remove removeAgain, bool sync = true)
 {
     return fillNewFileWith(
-        fd, [&contents](int file) { return writeAll(file, contents); }, removeAgain);
+        fd, [&contents](int file) { return writeAll(file, contents); }, removeAgain, sync);
 }
 
 int renameEntry(int fromFd, const char *from, int toFd, const char *to, FileSystem::RenameMode mode)
@@ -489,6 +489,35 @@ int PosixFileSystem::createExclusiveAt(const DirectoryHandle &parent, const char
     if (fd < 0)
         return errno;
     return fillNewFile(fd, contents, [&] { ::unlinkat(parent.fd, name, 0); });
+}
+
+int PosixFileSystem::createExclusiveAtUnsynced(const DirectoryHandle &parent, const char *name,
+                                               const QByteArray &contents, unsigned mode) const
+{
+    const int fd = ::openat(parent.fd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            static_cast<mode_t>(mode));
+    if (fd < 0)
+        return errno;
+#if defined(__linux__)
+    constexpr bool syncHere = false; // syncFileSystem makes it durable
+#else
+    constexpr bool syncHere = true; // no sync of one file system to rely on
+#endif
+    return fillNewFile(
+        fd, contents, [&] { ::unlinkat(parent.fd, name, 0); }, syncHere);
+}
+
+int PosixFileSystem::syncFileSystem(const DirectoryHandle &onFileSystem) const
+{
+#if defined(__linux__)
+    // syncfs waits for the writeback of every dirty page and inode of that
+    // file system and for its journal, and reports a writeback error.
+    return ::syncfs(onFileSystem.fd) == 0 ? 0 : errno;
+#else
+    // Files made by createExclusiveAtUnsynced were synced one by one there.
+    (void)onFileSystem;
+    return 0;
+#endif
 }
 
 int PosixFileSystem::writeAtomically(const QByteArray &path, const QByteArray &contents) const

@@ -117,6 +117,18 @@ public:
     virtual int createExclusive(const QByteArray &path, const QByteArray &contents, unsigned mode = 0666) const = 0;
     virtual int createExclusiveAt(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
                                   unsigned mode = 0666) const = 0;
+    // createExclusiveAt without waiting for the disk: the file and its
+    // contents are durable only once a later syncFileSystem of the same file
+    // system has succeeded. For many small files that must all be on disk
+    // before one later step, one sync costs far less than one per file.
+    // Where the system offers no sync of one file system, the file is synced
+    // here as createExclusiveAt does.
+    virtual int createExclusiveAtUnsynced(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
+                                          unsigned mode = 0666) const = 0;
+    // Writes everything the file system holding the folder still has in
+    // memory (data and metadata, of every file on it) to disk and waits for
+    // it; an error means some of it may not have reached the disk.
+    virtual int syncFileSystem(const DirectoryHandle &onFileSystem) const = 0;
     // Replaces the file's content all at once: written to a new file beside
     // it, synced, then renamed over it, so a reader sees the old content or
     // the new, never a part. A file that is a symbolic link is replaced by a
@@ -164,6 +176,9 @@ public:
     int createExclusive(const QByteArray &path, const QByteArray &contents, unsigned mode = 0666) const override;
     int createExclusiveAt(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
                           unsigned mode = 0666) const override;
+    int createExclusiveAtUnsynced(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
+                                  unsigned mode = 0666) const override;
+    int syncFileSystem(const DirectoryHandle &onFileSystem) const override;
     int writeAtomically(const QByteArray &path, const QByteArray &contents) const override;
     int writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce) const override;
     int unlink(const QByteArray &path) const override;

@@ -11,9 +11,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <tuple>
+#include <vector>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -143,18 +145,29 @@ struct CheckedItem {
     FileStatus status;
 };
 
+TrashError unsafePathError()
+{
+    return errorFor(EINVAL, QStringLiteral("The item's path cannot be used safely."));
+}
+
+// The request's path as bytes, split into its folder and name: refused when
+// it is not absolute, does not survive the trip to bytes and back, or names
+// no real entry of its folder.
+bool splitItemPath(const TrashRequest &request, QByteArray &path, QByteArray &parentPath, QByteArray &name)
+{
+    path = QFile::encodeName(request.path);
+    if (!request.path.startsWith(QLatin1Char('/')) || QFile::decodeName(path) != request.path)
+        return false;
+    std::tie(parentPath, name) = splitParent(path);
+    return !name.isEmpty() && name != "." && name != "..";
+}
+
 Result<CheckedItem, TrashError> checkItem(const FileSystem &fs, const TrashRequest &request)
 {
     using Checked = Result<CheckedItem, TrashError>;
-    const auto unsafe = [] {
-        return Checked::failure(errorFor(EINVAL, QStringLiteral("The item's path cannot be used safely.")));
-    };
+    const auto unsafe = [] { return Checked::failure(unsafePathError()); };
     CheckedItem item;
-    item.path = QFile::encodeName(request.path);
-    if (!request.path.startsWith(QLatin1Char('/')) || QFile::decodeName(item.path) != request.path)
-        return unsafe();
-    std::tie(item.parentPath, item.name) = splitParent(item.path);
-    if (item.name.isEmpty() || item.name == "." || item.name == "..")
+    if (!splitItemPath(request, item.path, item.parentPath, item.name))
         return unsafe();
     DirectoryHandle parentHandle;
     if (!request.root.isEmpty()) {
@@ -182,6 +195,40 @@ Result<CheckedItem, TrashError> checkItem(const FileSystem &fs, const TrashReque
     if (parentStatus.device != item.status.device)
         return Checked::failure(errorFor(EBUSY, mountPointText()));
     return Checked(std::move(item));
+}
+
+// What writing an item's record needs to know of it: its path and which
+// file it is.
+struct IdentifiedItem {
+    QByteArray path;
+    QByteArray parentPath;
+    QByteArray name;
+    FileIdentity identity;
+};
+
+// The item a request names, before its record is written. With the identity
+// the caller's checks saw, a look at its folder's disk is enough: the full
+// check comes right before the move. Without one, or when the folder is on
+// another disk than the item (a mount point, or a folder swapped since),
+// the full check tells which file it is, or why it stays.
+Result<IdentifiedItem, TrashError> identifyItem(const FileSystem &fs, const TrashRequest &request)
+{
+    IdentifiedItem item;
+    if (!splitItemPath(request, item.path, item.parentPath, item.name))
+        return Failure<TrashError>{unsafePathError()};
+    if (request.expectedIdentity) {
+        FileStatus parentStatus;
+        if (fs.status(item.parentPath, true, parentStatus) == 0
+            && parentStatus.device == request.expectedIdentity->device) {
+            item.identity = *request.expectedIdentity;
+            return item;
+        }
+    }
+    auto checked = checkItem(fs, request);
+    if (!checked)
+        return Failure<TrashError>{checked.error()};
+    item.identity = FileIdentity{checked->status.device, checked->status.inode};
+    return item;
 }
 
 // What one Trash held when it was last listed.
@@ -213,11 +260,417 @@ public:
     std::mutex mutex;
     // The Trash found for a device, by home Trash and device.
     QHash<QByteArray, std::pair<QByteArray, QByteArray>> locations;
-    // By Trash folder.
-    QHash<QByteArray, KnownTrash> trashes;
+    // By Trash folder; a map, so that what a batch holds on to stays put
+    // while another Trash is added.
+    std::map<QByteArray, KnownTrash> trashes;
 };
 
 namespace {
+
+struct Location {
+    QByteArray trashPath;
+    QByteArray topFolder; // empty for the home Trash, whose records hold absolute paths
+};
+
+// What the moves of one call work with.
+struct TrashContext {
+    const FileSystem &fs;
+    const TrashEnvironment &environment;
+    TrashMemory &memory;
+};
+
+Result<Location, TrashError> trashFor(const TrashContext &context, const QByteArray &parentPath, quint64 itemDevice)
+{
+    const FileSystem &fs = context.fs;
+    const uint userId = context.environment.userId;
+    const auto withFolders = [&](Location location) -> Result<Location, TrashError> {
+        for (const char *folder : {"/files", "/info"}) {
+            if (int error = ensurePrivateFolder(fs, location.trashPath + folder, false, userId); error != 0)
+                return Failure<TrashError>{trashFolderError(error)};
+        }
+        return location;
+    };
+
+    // The home Trash serves every item on the file system that holds it.
+    // Nothing is made there for an item on another one.
+    if (!context.environment.homeTrashPath.isEmpty()) {
+        const QByteArray homeTrash = QFile::encodeName(context.environment.homeTrashPath);
+        const QByteArray dataHome = splitParent(homeTrash).first;
+        // The data home of a fresh account may not exist yet: the nearest
+        // folder above it tells the disk it will be made on.
+        QByteArray nearest = dataHome;
+        FileStatus nearestStatus;
+        int error = fs.status(nearest, true, nearestStatus);
+        while (error == ENOENT && nearest != "/") {
+            nearest = splitParent(nearest).first;
+            error = fs.status(nearest, true, nearestStatus);
+        }
+        if (error == 0 && nearestStatus.device == itemDevice) {
+            // Made private, as a desktop session would.
+            if ((error = fs.makePath(dataHome, privateFolderMode)) != 0
+                || (error = ensurePrivateFolder(fs, homeTrash, false, userId)) != 0)
+                return Failure<TrashError>{trashFolderError(error)};
+            return withFolders(Location{homeTrash, QByteArray()});
+        }
+    }
+
+    // Another file system: its top folder holds the Trash. Walk up while the
+    // device stays the same.
+    QByteArray resolvedParent;
+    if (int error = fs.resolvedPath(parentPath, resolvedParent); error != 0)
+        return Failure<TrashError>{errorFor(error)};
+    QByteArray top = resolvedParent;
+    while (top != "/") {
+        const QByteArray up = splitParent(top).first;
+        FileStatus upStatus;
+        if (fs.status(up, false, upStatus) != 0 || upStatus.device != itemDevice)
+            break;
+        top = up;
+    }
+    const QByteArray uid = QByteArray::number(userId);
+    const QByteArray topPrefix = top == "/" ? QByteArray() : top;
+
+    // $top/.Trash/$uid, only when .Trash is a real sticky folder (a link or a
+    // folder anyone may replace would let another user read what we move).
+    const QByteArray shared = topPrefix + "/.Trash";
+    FileStatus sharedStatus;
+    if (fs.status(shared, false, sharedStatus) == 0 && sharedStatus.type == EntryType::directory
+        && sharedStatus.isSticky()) {
+        const QByteArray own = shared + '/' + uid;
+        if (ensurePrivateFolder(fs, own, true, userId) == 0)
+            return withFolders(Location{own, top});
+    }
+    const QByteArray personal = topPrefix + "/.Trash-" + uid;
+    if (int error = ensurePrivateFolder(fs, personal, true, userId); error != 0)
+        return Failure<TrashError>{errorFor(EXDEV, noTrashText())};
+    return withFolders(Location{personal, top});
+}
+
+// A Trash opened for the moves of one call: its folders stay open until the
+// call ends.
+struct OpenedTrash {
+    Location location;
+    std::unique_ptr<ScopedDirectory> files;
+    std::unique_ptr<ScopedDirectory> info;
+    KnownTrash *known = nullptr;
+    bool holdsUnsyncedRecords = false;
+    int syncError = 0;
+};
+
+// Lists the Trash again when someone else changed "info" since our last
+// move, and removes the records of ours whose item never arrived.
+int refreshKnownNames(const TrashContext &context, OpenedTrash &trash)
+{
+    const FileSystem &fs = context.fs;
+    KnownTrash &known = *trash.known;
+    FileStatus infoStatus;
+    if (int error = fs.statusAt(trash.info->handle(), ".", false, infoStatus); error != 0)
+        return error;
+    if (FileIdentity{infoStatus.device, infoStatus.inode} == known.infoIdentity
+        && infoStatus.modifiedNs == known.infoModifiedNs)
+        return 0;
+    known = KnownTrash{};
+    QSet<QByteArray> inFiles;
+    fs.readEntries(trash.files->handle(), [&inFiles](const char *entry, EntryType) {
+        inFiles.insert(QByteArray(entry));
+        return true;
+    });
+    QList<QByteArray> records;
+    fs.readEntries(trash.info->handle(), [&records](const char *entry, EntryType) {
+        records.append(QByteArray(entry));
+        return true;
+    });
+    known.taken = inFiles;
+    for (const QByteArray &record : std::as_const(records)) {
+        if (!record.endsWith(trashInfoSuffix)) {
+            known.taken.insert(record);
+            continue;
+        }
+        const QByteArray itemName = record.chopped(qsizetype(sizeof trashInfoSuffix) - 1);
+        // A record of ours whose item never arrived: the program that wrote
+        // it ended between the record and the move. Removed once that
+        // program no longer runs; other programs' records stay.
+        if (!inFiles.contains(itemName)) {
+            QByteArray contents;
+            FileStatus stillMissing;
+            if (fs.readFile(trash.location.trashPath + "/info/" + record, contents, 64 * 1024) == 0) {
+                const qint64 writer = writerProcess(contents);
+                if (writer != 0 && !processIsRunning(writer)
+                    && fs.statusAt(trash.files->handle(), itemName.constData(), false, stillMissing) == ENOENT
+                    && fs.unlinkAt(trash.info->handle(), record.constData()) == 0)
+                    continue;
+            }
+        }
+        known.taken.insert(itemName);
+    }
+    return 0;
+}
+
+// The Trash for the item's disk, opened once per call. It is found, and its
+// folders made, once per memory; a Trash emptied away meanwhile is made
+// again.
+Result<OpenedTrash *, TrashError> openTrashFor(const TrashContext &context, std::map<QByteArray, OpenedTrash> &opened,
+                                               const IdentifiedItem &item)
+{
+    const QByteArray locationKey = QFile::encodeName(context.environment.homeTrashPath) + '\0'
+                                   + QByteArray::number(item.identity.device);
+    if (const auto open = opened.find(locationKey); open != opened.end())
+        return &open->second;
+
+    QHash<QByteArray, std::pair<QByteArray, QByteArray>> &locations = context.memory.locations;
+    std::optional<Location> location;
+    if (const auto known = locations.constFind(locationKey); known != locations.cend())
+        location = Location{known->first, known->second};
+    DirectoryHandle filesHandle;
+    DirectoryHandle infoHandle;
+    for (int round = 0;; ++round) {
+        const bool remembered = location.has_value();
+        if (!location) {
+            auto found = trashFor(context, item.parentPath, item.identity.device);
+            if (!found)
+                return Failure<TrashError>{found.error()};
+            location = *found;
+            locations.insert(locationKey, {location->trashPath, location->topFolder});
+        }
+        int error = context.fs.openDirectoryNoFollow(location->trashPath + "/files", filesHandle);
+        if (error == 0) {
+            error = context.fs.openDirectoryNoFollow(location->trashPath + "/info", infoHandle);
+            if (error != 0)
+                context.fs.closeDirectory(filesHandle);
+        }
+        if (error == 0)
+            break;
+        locations.remove(locationKey);
+        if (!remembered || error != ENOENT || round > 0)
+            return Failure<TrashError>{trashFolderError(error)};
+        location.reset();
+    }
+    OpenedTrash trash;
+    trash.location = *location;
+    trash.files = std::make_unique<ScopedDirectory>(context.fs, filesHandle);
+    trash.info = std::make_unique<ScopedDirectory>(context.fs, infoHandle);
+    trash.known = &context.memory.trashes[location->trashPath];
+    if (int error = refreshKnownNames(context, trash); error != 0)
+        return Failure<TrashError>{trashFolderError(error)};
+    return &opened.emplace(locationKey, std::move(trash)).first->second;
+}
+
+// Names never run out; only a file system that refuses every name ends the
+// search.
+constexpr int maximumCollisions = 10'000;
+
+// Claims a free name in the Trash with the item's record. The record is
+// created exclusively, so it reserves the name; `synced` says whether it
+// reaches the disk before this returns.
+Result<QByteArray, TrashError> writeRecord(const TrashContext &context, OpenedTrash &trash, const QByteArray &name,
+                                           const QByteArray &contents, bool synced, int &collisions)
+{
+    while (collisions < maximumCollisions) {
+        const QByteArray trashName = freeName(*trash.known, name);
+        trash.known->taken.insert(trashName);
+        const QByteArray infoName = trashName + trashInfoSuffix;
+        const DirectoryHandle &info = trash.info->handle();
+        const int error = synced ? context.fs.createExclusiveAt(info, infoName.constData(), contents, 0600)
+                                 : context.fs.createExclusiveAtUnsynced(info, infoName.constData(), contents, 0600);
+        if (error == EEXIST) {
+            ++collisions;
+            continue;
+        }
+        if (error != 0)
+            return Failure<TrashError>{trashFolderError(error)};
+        return trashName;
+    }
+    return Failure<TrashError>{errorFor(EEXIST)};
+}
+
+void removeRecord(const TrashContext &context, OpenedTrash &trash, const QByteArray &trashName)
+{
+    const QByteArray infoName = trashName + trashInfoSuffix;
+    context.fs.unlinkAt(trash.info->handle(), infoName.constData());
+}
+
+// An item whose record is written, waiting for its move.
+struct PendingMove {
+    qsizetype index = 0;
+    IdentifiedItem item;
+    OpenedTrash *trash = nullptr;
+    QByteArray trashName;
+    QByteArray contents;
+    int collisions = 0;
+};
+
+// The item checked in full right before it moves: opened as the request
+// says (without following links), and still the file identified before its
+// record was written. A failed move removes the record it no longer needs.
+TrashResult moveWithRecord(const TrashContext &context, const TrashRequest &request, PendingMove &move)
+{
+    const FileSystem &fs = context.fs;
+    OpenedTrash &trash = *move.trash;
+    TrashRequest identified = request;
+    identified.expectedIdentity = move.item.identity;
+    auto checked = checkItem(fs, identified);
+    if (!checked) {
+        removeRecord(context, trash, move.trashName);
+        return Failure<TrashError>{checked.error()};
+    }
+    ScopedDirectory &parent = *checked->parent;
+    for (;;) {
+        const int error = fs.renameAt(parent.handle(), checked->name.constData(), trash.files->handle(),
+                                      move.trashName.constData(), FileSystem::RenameMode::noReplace);
+        if (error == 0)
+            return std::optional<QString>(pathText(trash.location.trashPath + "/files/" + move.trashName));
+
+        removeRecord(context, trash, move.trashName);
+        if (error == EEXIST || error == ENOTEMPTY) {
+            // An orphan in files/ holds the name: another name, with a
+            // record of its own on disk before the move.
+            ++move.collisions;
+            auto next = writeRecord(context, trash, checked->name, move.contents, true, move.collisions);
+            if (!next)
+                return Failure<TrashError>{next.error()};
+            move.trashName = *next;
+            // Still the same file after the wait for the disk.
+            FileStatus again;
+            int stillThere = fs.statusAt(parent.handle(), checked->name.constData(), false, again);
+            if (stillThere == 0 && FileIdentity{again.device, again.inode} != move.item.identity)
+                stillThere = ESTALE;
+            if (stillThere == 0)
+                continue;
+            removeRecord(context, trash, move.trashName);
+            return Failure<TrashError>{stillThere == ESTALE ? errorFor(ESTALE, replacedText()) : errorFor(stillThere)};
+        }
+        if (error == EXDEV)
+            return Failure<TrashError>{errorFor(EXDEV, noTrashText())};
+        if (error == EBUSY)
+            return Failure<TrashError>{errorFor(EBUSY, mountPointText())};
+        return Failure<TrashError>{errorFor(error)};
+    }
+}
+
+TrashError recordsNotSavedError(int code)
+{
+    TrashError error = errorFor(code, QStringLiteral("The Trash could not save the item's record to disk (%1), so "
+                                                     "the item was left in place.")
+                                          .arg(QString::fromLocal8Bit(std::strerror(code))));
+    error.atTrash = true;
+    return error;
+}
+
+// Moves the requests in order. With `batch`, the records of all of them are
+// written first without waiting for the disk, then each Trash's file system
+// is synced once, then the items move one by one; otherwise each record is
+// synced on its own.
+//
+// Why this is safe after a crash at any moment: an item must never be in
+// "files" without its record, or no Trash client could name or restore it.
+// The sync returns only once every record of the batch (its name and its
+// contents) is on disk, and no item is renamed before it returns, so
+// whatever part of the renames survives a crash, each of them has its
+// record. A crash before the sync can lose records, or leave one empty, but
+// then no item has moved. A crash among the renames leaves records whose
+// item is still in place; those carry our process id and are removed the
+// next time the Trash is listed. A sync that fails (an error writing back)
+// moves nothing of the batch in that Trash, and the unused records go.
+//
+// The sync is of the whole file system (it also writes out what other
+// programs left in memory there); an fsync of the "info" folder would not
+// do, as it makes the names durable but not the records' contents. For one
+// request alone, an fsync of its record is cheaper and equally safe.
+TrashBatchResults moveInOrder(const TrashContext &context, const QList<TrashRequest> &requests,
+                              const TrashMoveGate &mayMove, const std::function<QDateTime()> &clock, bool batch)
+{
+    TrashBatchResults results(requests.size());
+    std::vector<PendingMove> pending;
+    pending.reserve(size_t(requests.size()));
+    for (qsizetype index = 0; index < requests.size(); ++index) {
+        auto identified = identifyItem(context.fs, requests[index]);
+        if (!identified) {
+            results[index] = Failure<TrashError>{identified.error()};
+            continue;
+        }
+        PendingMove move;
+        move.index = index;
+        move.item = std::move(*identified);
+        pending.push_back(std::move(move));
+    }
+
+    // One call at a time per memory: the names it knows stay true.
+    std::lock_guard<std::mutex> lock(context.memory.mutex);
+    std::map<QByteArray, OpenedTrash> opened;
+    std::vector<PendingMove> recorded;
+    recorded.reserve(pending.size());
+    for (PendingMove &move : pending) {
+        auto trash = openTrashFor(context, opened, move.item);
+        if (!trash) {
+            results[move.index] = Failure<TrashError>{trash.error()};
+            continue;
+        }
+        move.trash = *trash;
+        // Paths in a Trash on another file system are recorded relative to its top.
+        QByteArray recordedPath = move.item.path;
+        if (const QByteArray &top = move.trash->location.topFolder; !top.isEmpty()) {
+            const QByteArray prefix = top == "/" ? QByteArray("/") : top + '/';
+            if (recordedPath.startsWith(prefix))
+                recordedPath = recordedPath.mid(prefix.size());
+        }
+        move.contents = trashInfoContents(recordedPath, clock());
+        auto name = writeRecord(context, *move.trash, move.item.name, move.contents, !batch, move.collisions);
+        if (!name) {
+            results[move.index] = Failure<TrashError>{name.error()};
+            continue;
+        }
+        move.trashName = *name;
+        move.trash->holdsUnsyncedRecords = batch;
+        recorded.push_back(std::move(move));
+    }
+    pending.clear();
+
+    for (auto &entry : opened) {
+        OpenedTrash &trash = entry.second;
+        if (trash.holdsUnsyncedRecords)
+            trash.syncError = context.fs.syncFileSystem(trash.info->handle());
+    }
+
+    bool mayGoOn = true;
+    for (PendingMove &move : recorded) {
+        if (move.trash->syncError != 0) {
+            removeRecord(context, *move.trash, move.trashName);
+            results[move.index] = Failure<TrashError>{recordsNotSavedError(move.trash->syncError)};
+            continue;
+        }
+        if (mayGoOn && mayMove && !mayMove())
+            mayGoOn = false;
+        if (!mayGoOn) {
+            removeRecord(context, *move.trash, move.trashName);
+            continue;
+        }
+        results[move.index] = moveWithRecord(context, requests[move.index], move);
+    }
+
+    // What the memory knows of "info" after these moves, so that only
+    // someone else's change makes the next call list it again.
+    for (auto &entry : opened) {
+        OpenedTrash &trash = entry.second;
+        FileStatus after;
+        if (context.fs.statusAt(trash.info->handle(), ".", false, after) == 0) {
+            trash.known->infoIdentity = FileIdentity{after.device, after.inode};
+            trash.known->infoModifiedNs = after.modifiedNs;
+        } else {
+            trash.known->infoModifiedNs = -1;
+        }
+    }
+    return results;
+}
+
+#ifndef Q_OS_MACOS
+// The memory every move of this program shares: the clean and the
+// Downloads report take turns on it.
+const std::shared_ptr<TrashMemory> &programMemory()
+{
+    static const std::shared_ptr<TrashMemory> memory = FreedesktopTrash::makeMemory();
+    return memory;
+}
+#endif
 
 } // namespace
 
@@ -245,233 +698,30 @@ std::shared_ptr<TrashMemory> FreedesktopTrash::makeMemory()
     return std::make_shared<TrashMemory>();
 }
 
-Result<FreedesktopTrash::Location, TrashError> FreedesktopTrash::trashFor(const QByteArray &parentPath,
-                                                                          quint64 itemDevice) const
-{
-    const auto withFolders = [this](Location location) -> Result<Location, TrashError> {
-        for (const char *folder : {"/files", "/info"}) {
-            if (int error = ensurePrivateFolder(m_fs, location.trashPath + folder, false, m_environment.userId);
-                error != 0)
-                return Failure<TrashError>{trashFolderError(error)};
-        }
-        return location;
-    };
-
-    // The home Trash serves every item on the file system that holds it.
-    // Nothing is made there for an item on another one.
-    if (!m_environment.homeTrashPath.isEmpty()) {
-        const QByteArray homeTrash = QFile::encodeName(m_environment.homeTrashPath);
-        const QByteArray dataHome = splitParent(homeTrash).first;
-        // The data home of a fresh account may not exist yet: the nearest
-        // folder above it tells the disk it will be made on.
-        QByteArray nearest = dataHome;
-        FileStatus nearestStatus;
-        int error = m_fs.status(nearest, true, nearestStatus);
-        while (error == ENOENT && nearest != "/") {
-            nearest = splitParent(nearest).first;
-            error = m_fs.status(nearest, true, nearestStatus);
-        }
-        if (error == 0 && nearestStatus.device == itemDevice) {
-            // Made private, as a desktop session would.
-            if ((error = m_fs.makePath(dataHome, privateFolderMode)) != 0
-                || (error = ensurePrivateFolder(m_fs, homeTrash, false, m_environment.userId)) != 0)
-                return Failure<TrashError>{trashFolderError(error)};
-            return withFolders(Location{homeTrash, QByteArray()});
-        }
-    }
-
-    // Another file system: its top folder holds the Trash. Walk up while the
-    // device stays the same.
-    QByteArray resolvedParent;
-    if (int error = m_fs.resolvedPath(parentPath, resolvedParent); error != 0)
-        return Failure<TrashError>{errorFor(error)};
-    QByteArray top = resolvedParent;
-    while (top != "/") {
-        const QByteArray up = splitParent(top).first;
-        FileStatus upStatus;
-        if (m_fs.status(up, false, upStatus) != 0 || upStatus.device != itemDevice)
-            break;
-        top = up;
-    }
-    const QByteArray uid = QByteArray::number(m_environment.userId);
-    const QByteArray topPrefix = top == "/" ? QByteArray() : top;
-
-    // $top/.Trash/$uid, only when .Trash is a real sticky folder (a link or a
-    // folder anyone may replace would let another user read what we move).
-    const QByteArray shared = topPrefix + "/.Trash";
-    FileStatus sharedStatus;
-    if (m_fs.status(shared, false, sharedStatus) == 0 && sharedStatus.type == EntryType::directory
-        && sharedStatus.isSticky()) {
-        const QByteArray own = shared + '/' + uid;
-        if (ensurePrivateFolder(m_fs, own, true, m_environment.userId) == 0)
-            return withFolders(Location{own, top});
-    }
-    const QByteArray personal = topPrefix + "/.Trash-" + uid;
-    if (int error = ensurePrivateFolder(m_fs, personal, true, m_environment.userId); error != 0)
-        return Failure<TrashError>{errorFor(EXDEV, noTrashText())};
-    return withFolders(Location{personal, top});
-}
-
 TrashResult FreedesktopTrash::moveToTrash(const TrashRequest &request) const
 {
-    auto checked = checkItem(m_fs, request);
-    if (!checked)
-        return Failure<TrashError>{checked.error()};
-    const QByteArray &path = checked->path;
-    const QByteArray &parentPath = checked->parentPath;
-    const QByteArray &name = checked->name;
-    ScopedDirectory &parent = *checked->parent;
-    const FileStatus &itemStatus = checked->status;
-    const FileIdentity identity{itemStatus.device, itemStatus.inode};
+    const TrashContext context{m_fs, m_environment, *m_memory};
+    return *moveInOrder(context, {request}, {}, m_clock, false).constFirst();
+}
 
-    // One move at a time per memory: the names it knows stay true.
-    std::lock_guard<std::mutex> lock(m_memory->mutex);
+TrashBatchResults FreedesktopTrash::moveAllToTrash(const QList<TrashRequest> &requests,
+                                                   const TrashMoveGate &mayMove) const
+{
+    const TrashContext context{m_fs, m_environment, *m_memory};
+    return moveInOrder(context, requests, mayMove, m_clock, requests.size() > 1);
+}
 
-    // The Trash for this disk is found, and its folders made, once; a Trash
-    // emptied away meanwhile is made again.
-    const QByteArray locationKey = QFile::encodeName(m_environment.homeTrashPath) + '\0'
-                                   + QByteArray::number(itemStatus.device);
-    std::optional<Location> location;
-    if (const auto known = m_memory->locations.constFind(locationKey); known != m_memory->locations.cend())
-        location = Location{known->first, known->second};
-    DirectoryHandle filesHandle;
-    DirectoryHandle infoHandle;
-    for (int round = 0;; ++round) {
-        const bool remembered = location.has_value();
-        if (!location) {
-            auto found = trashFor(parentPath, itemStatus.device);
-            if (!found)
-                return Failure<TrashError>{found.error()};
-            location = *found;
-            m_memory->locations.insert(locationKey, {location->trashPath, location->topFolder});
+TrashBatchOperation oneMoveAtATime(TrashOperation operation)
+{
+    return [operation = std::move(operation)](const QList<TrashRequest> &requests, const TrashMoveGate &mayMove) {
+        TrashBatchResults results(requests.size());
+        for (qsizetype index = 0; index < requests.size(); ++index) {
+            if (mayMove && !mayMove())
+                break;
+            results[index] = operation(requests[index]);
         }
-        int error = m_fs.openDirectoryNoFollow(location->trashPath + "/files", filesHandle);
-        if (error == 0) {
-            error = m_fs.openDirectoryNoFollow(location->trashPath + "/info", infoHandle);
-            if (error != 0)
-                m_fs.closeDirectory(filesHandle);
-        }
-        if (error == 0)
-            break;
-        m_memory->locations.remove(locationKey);
-        if (!remembered || error != ENOENT || round > 0)
-            return Failure<TrashError>{trashFolderError(error)};
-        location.reset();
-    }
-    ScopedDirectory files(m_fs, filesHandle);
-    ScopedDirectory info(m_fs, infoHandle);
-    const QByteArray filesPath = location->trashPath + "/files";
-
-    KnownTrash &known = m_memory->trashes[location->trashPath];
-    FileStatus infoStatus;
-    if (int error = m_fs.statusAt(info.handle(), ".", false, infoStatus); error != 0)
-        return Failure<TrashError>{trashFolderError(error)};
-    // Listed again whenever someone else changed it since our last move.
-    if (FileIdentity{infoStatus.device, infoStatus.inode} != known.infoIdentity
-        || infoStatus.modifiedNs != known.infoModifiedNs) {
-        known = KnownTrash{};
-        QSet<QByteArray> inFiles;
-        m_fs.readEntries(files.handle(), [&inFiles](const char *entry, EntryType) {
-            inFiles.insert(QByteArray(entry));
-            return true;
-        });
-        QList<QByteArray> records;
-        m_fs.readEntries(info.handle(), [&records](const char *entry, EntryType) {
-            records.append(QByteArray(entry));
-            return true;
-        });
-        known.taken = inFiles;
-        for (const QByteArray &record : std::as_const(records)) {
-            if (!record.endsWith(trashInfoSuffix)) {
-                known.taken.insert(record);
-                continue;
-            }
-            const QByteArray itemName = record.chopped(qsizetype(sizeof trashInfoSuffix) - 1);
-            // A record of ours whose item never arrived: the program that
-            // wrote it ended between the record and the move. Removed once
-            // that program no longer runs; other programs' records stay.
-            if (!inFiles.contains(itemName)) {
-                QByteArray contents;
-                FileStatus stillMissing;
-                if (m_fs.readFile(location->trashPath + "/info/" + record, contents, 64 * 1024) == 0) {
-                    const qint64 writer = writerProcess(contents);
-                    if (writer != 0 && !processIsRunning(writer)
-                        && m_fs.statusAt(files.handle(), itemName.constData(), false, stillMissing) == ENOENT
-                        && m_fs.unlinkAt(info.handle(), record.constData()) == 0)
-                        continue;
-                }
-            }
-            known.taken.insert(itemName);
-        }
-    }
-
-    // Paths in a Trash on another file system are recorded relative to its top.
-    QByteArray recordedPath = path;
-    if (!location->topFolder.isEmpty()) {
-        const QByteArray prefix = location->topFolder == "/" ? QByteArray("/") : location->topFolder + '/';
-        if (path.startsWith(prefix))
-            recordedPath = path.mid(prefix.size());
-    }
-    const QByteArray contents = trashInfoContents(recordedPath, m_clock());
-
-    // What the memory knows of "info" after this move, so that only someone
-    // else's change makes the next move list it again.
-    const auto remember = [&] {
-        FileStatus after;
-        if (m_fs.statusAt(info.handle(), ".", false, after) == 0) {
-            known.infoIdentity = FileIdentity{after.device, after.inode};
-            known.infoModifiedNs = after.modifiedNs;
-        } else {
-            known.infoModifiedNs = -1;
-        }
+        return results;
     };
-
-    // Names never run out; only a file system that refuses every name ends this.
-    constexpr int maximumCollisions = 10'000;
-    for (int collisions = 0; collisions < maximumCollisions;) {
-        const QByteArray trashName = freeName(known, name);
-        known.taken.insert(trashName);
-        const QByteArray infoName = trashName + trashInfoSuffix;
-        // The info file is claimed first and exclusively: it reserves the
-        // name, and a crash after it leaves a record, never a lost item.
-        int error = m_fs.createExclusiveAt(info.handle(), infoName.constData(), contents, 0600);
-        if (error == EEXIST) {
-            ++collisions;
-            continue;
-        }
-        if (error != 0) {
-            remember();
-            return Failure<TrashError>{trashFolderError(error)};
-        }
-
-        FileStatus again;
-        error = m_fs.statusAt(parent.handle(), name.constData(), false, again);
-        if (error == 0 && FileIdentity{again.device, again.inode} != identity)
-            error = ESTALE;
-        if (error == 0)
-            error = m_fs.renameAt(parent.handle(), name.constData(), files.handle(), trashName.constData(),
-                                  FileSystem::RenameMode::noReplace);
-        if (error == 0) {
-            remember();
-            return std::optional<QString>(pathText(filesPath + '/' + trashName));
-        }
-
-        m_fs.unlinkAt(info.handle(), infoName.constData());
-        if (error == EEXIST || error == ENOTEMPTY) {
-            ++collisions;
-            continue; // an orphan in files/ holds the name
-        }
-        remember();
-        if (error == EXDEV)
-            return Failure<TrashError>{errorFor(EXDEV, noTrashText())};
-        if (error == EBUSY)
-            return Failure<TrashError>{errorFor(EBUSY, mountPointText())};
-        if (error == ESTALE)
-            return Failure<TrashError>{errorFor(ESTALE, replacedText())};
-        return Failure<TrashError>{errorFor(error)};
-    }
-    remember();
-    return Failure<TrashError>{errorFor(EEXIST)};
 }
 
 #ifdef Q_OS_MACOS
@@ -511,13 +761,23 @@ TrashOperation systemTrashOperation()
 #ifdef Q_OS_MACOS
     return [](const TrashRequest &request) { return moveToMacTrash(posixFileSystem(), request); };
 #else
-    // One memory for every move of this program: the clean and the
-    // Downloads report take turns on it.
-    static const std::shared_ptr<TrashMemory> memory = FreedesktopTrash::makeMemory();
     return [](const TrashRequest &request) {
         const FreedesktopTrash trash(posixFileSystem(), TrashEnvironment::current(), &QDateTime::currentDateTime,
-                                     memory);
+                                     programMemory());
         return trash.moveToTrash(request);
+    };
+#endif
+}
+
+TrashBatchOperation systemTrashBatchOperation()
+{
+#ifdef Q_OS_MACOS
+    return oneMoveAtATime(systemTrashOperation());
+#else
+    return [](const QList<TrashRequest> &requests, const TrashMoveGate &mayMove) {
+        const FreedesktopTrash trash(posixFileSystem(), TrashEnvironment::current(), &QDateTime::currentDateTime,
+                                     programMemory());
+        return trash.moveAllToTrash(requests, mayMove);
     };
 #endif
 }

@@ -4,6 +4,7 @@
 #include "platform/filesystem.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -62,6 +63,26 @@ using TrashResult = Result<std::optional<QString>, TrashError>;
 // leaves its place.
 using TrashOperation = std::function<TrashResult(const TrashRequest &request)>;
 
+// Asked right before each move of a batch, in order. Once it answers false,
+// nothing more of the batch moves and it is not asked again.
+using TrashMoveGate = std::function<bool()>;
+// One entry per request, in order: its result, or nothing when the gate
+// stopped the batch before its move.
+using TrashBatchResults = QList<std::optional<TrashResult>>;
+// Moves several items into a real Trash, each checked again right before its
+// move: what `TrashOperation` does for one, at less cost per item.
+using TrashBatchOperation =
+    std::function<TrashBatchResults(const QList<TrashRequest> &requests, const TrashMoveGate &mayMove)>;
+// How many items a batch is best given at once. The disk is synced once per
+// batch, so most cleans need a single sync; the bound keeps the records that
+// wait in the Trash for their items, and the items a failing sync leaves in
+// place, to this many.
+inline constexpr qsizetype trashBatchLimit = 1024;
+
+// A batch operation that hands each request to `operation`, asking the gate
+// before each.
+TrashBatchOperation oneMoveAtATime(TrashOperation operation);
+
 // Where this user's Trash folders are.
 struct TrashEnvironment {
     QString homeTrashPath; // "$XDG_DATA_HOME/Trash"; empty when the system names no data folder
@@ -96,26 +117,28 @@ public:
                      std::function<QDateTime()> clock = &QDateTime::currentDateTime,
                      std::shared_ptr<TrashMemory> memory = {});
 
+    // The item's record reaches the disk before the item moves.
     TrashResult moveToTrash(const TrashRequest &request) const;
+    // Moves the items in order: the records of all of them are written, the
+    // disk of each Trash is synced once, and then each item is checked again
+    // and moved, the gate asked before each move. A request that fails does
+    // not stop the others; a record whose item did not move is removed.
+    TrashBatchResults moveAllToTrash(const QList<TrashRequest> &requests, const TrashMoveGate &mayMove = {}) const;
 
     // A memory to share between the moves of one program.
     static std::shared_ptr<TrashMemory> makeMemory();
 
 private:
-    struct Location {
-        QByteArray trashPath;
-        QByteArray topFolder; // empty for the home Trash, whose records hold absolute paths
-    };
-    Result<Location, TrashError> trashFor(const QByteArray &parentPath, quint64 itemDevice) const;
-
     const FileSystem &m_fs;
     TrashEnvironment m_environment;
     std::function<QDateTime()> m_clock;
     std::shared_ptr<TrashMemory> m_memory;
 };
 
-// The Trash of this platform through the real file system.
+// The Trash of this platform through the real file system, one item or a
+// batch at a time (sharing one memory).
 TrashOperation systemTrashOperation();
+TrashBatchOperation systemTrashBatchOperation();
 // The folder of the home Trash that holds the moved items ("files"), when it
 // exists; never created.
 std::optional<QString> homeTrashFilesFolder(const FileSystem &fileSystem = posixFileSystem());

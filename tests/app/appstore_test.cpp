@@ -75,7 +75,9 @@ protected:
         auto *rules = new IgnoreRuleStore(home.path() + QStringLiteral("/.config/ignore-rules.json"));
         auto *records = new CleanRecordStore(recordsFileSystem, recordsFolder());
         AppStore::Services services;
-        services.trashOperation = trashOperation ? std::move(trashOperation) : platform::systemTrashOperation();
+        // Without one given, the system Trash: a clean moves its items in batches.
+        if (trashOperation)
+            services.trashOperation = std::move(trashOperation);
         services.deleteDevice = [this](const QString &udid, const CancellationToken &) {
             deletedDevices.append(udid);
             return true;

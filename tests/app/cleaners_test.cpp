@@ -349,6 +349,55 @@ TEST_F(TrashCleanerTest, AuthorisationWithdrawnMidBatchSkipsTheRestInsteadOfMovi
     EXPECT_TRUE(QFileInfo::exists(tree.path(QStringLiteral("c/build"))));
 }
 
+TEST_F(TrashCleanerTest, ItemsGoToTheTrashInBatchesAndTheAuthorisationIsAskedBeforeEachMove)
+{
+    const int count = int(platform::trashBatchLimit) + 6;
+    QList<ArtefactItem> items;
+    for (int i = 0; i < count; ++i) {
+        tree.folder(QStringLiteral("p%1/dist").arg(i));
+        items.append(artefactAt(tree.path(QStringLiteral("p%1/dist").arg(i))));
+    }
+    // A protected item never reaches the Trash, nor asks.
+    items[3].isProtectedByRule = true;
+    QList<qsizetype> batchSizes;
+    QStringList handed;
+    const platform::TrashBatchOperation batch = [&](const QList<platform::TrashRequest> &requests,
+                                                    const platform::TrashMoveGate &mayMove) {
+        batchSizes.append(requests.size());
+        platform::TrashBatchResults results(requests.size());
+        for (qsizetype i = 0; i < requests.size() && mayMove(); ++i) {
+            handed.append(requests[i].path);
+            results[i].emplace(std::optional<QString>(requests[i].path));
+        }
+        return results;
+    };
+    int asked = 0;
+    // The first batch holds every item but the protected one up to the
+    // limit; the result is withdrawn before the second move of the second.
+    const int allowed = int(platform::trashBatchLimit) + 1;
+
+    const auto results = TrashCleaner(platform::posixFileSystem(), batch).cleanItems(items, true, [&] {
+        return ++asked <= allowed;
+    });
+
+    ASSERT_TRUE(results);
+    ASSERT_EQ(results->size(), count);
+    EXPECT_EQ(batchSizes, (QList<qsizetype>{platform::trashBatchLimit, 5}));
+    EXPECT_EQ(asked, allowed + 1);
+    EXPECT_EQ(handed.size(), allowed);
+    const CleanItemOutcome skipped = CleanItemOutcome::skippedProtected(cleantext::freshScanRequired());
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        const CleanItemOutcome &outcome = (*results)[i].outcome;
+        if (i == 3)
+            EXPECT_EQ(outcome, CleanItemOutcome::skippedProtected(cleantext::protectedItem()));
+        else if (i < count - 4)
+            EXPECT_EQ(outcome.kind, CleanItemOutcome::Kind::movedToTrash);
+        else
+            EXPECT_EQ(outcome, skipped);
+    }
+}
+
 // Simulator cleaner ---------------------------------------------------------
 
 namespace {

@@ -443,3 +443,191 @@ TEST_F(TrashTest, AnItemOnAnotherFileSystemGoesToThatFileSystemsOwnTrash)
     EXPECT_EQ(*shared, QFile::decodeName(top) + QStringLiteral("/.Trash/") + QString::number(::getuid())
                            + QStringLiteral("/files/dist"));
 }
+
+namespace {
+
+// Logs the steps a batch takes on the disk, in order.
+class StepLoggingFileSystem final : public PosixFileSystem {
+public:
+    int createExclusiveAt(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
+                          unsigned mode) const override
+    {
+        steps.append("synced record " + QByteArray(name));
+        return PosixFileSystem::createExclusiveAt(parent, name, contents, mode);
+    }
+    int createExclusiveAtUnsynced(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
+                                  unsigned mode) const override
+    {
+        steps.append("record " + QByteArray(name));
+        return PosixFileSystem::createExclusiveAtUnsynced(parent, name, contents, mode);
+    }
+    int syncFileSystem(const DirectoryHandle &onFileSystem) const override
+    {
+        steps.append("sync");
+        return PosixFileSystem::syncFileSystem(onFileSystem);
+    }
+    int renameAt(const DirectoryHandle &fromParent, const char *fromName, const DirectoryHandle &toParent,
+                 const char *toName, RenameMode mode) const override
+    {
+        steps.append("move " + QByteArray(toName));
+        return PosixFileSystem::renameAt(fromParent, fromName, toParent, toName, mode);
+    }
+    mutable QList<QByteArray> steps;
+};
+
+} // namespace
+
+TEST_F(TrashTest, ABatchSyncsItsDiskOnceAndMovesNoItemBeforeItsRecordIsOnDisk)
+{
+    constexpr int count = 300;
+    QList<TrashRequest> requests;
+    for (int i = 0; i < count; ++i) {
+        // Two names only, so that most items need a numbered name.
+        const QString item = QStringLiteral("p%1/%2").arg(i).arg(i % 2 ? QStringLiteral("dist")
+                                                                       : QStringLiteral("build"));
+        tree.folder(item);
+        requests.append(TrashRequest{tree.path(item), std::nullopt});
+    }
+    StepLoggingFileSystem fs;
+
+    const TrashBatchResults results = trash(fs).moveAllToTrash(requests);
+
+    ASSERT_EQ(results.size(), count);
+    for (int i = 0; i < count; ++i) {
+        ASSERT_TRUE(results[i] && *results[i]) << i;
+        EXPECT_FALSE(QFileInfo::exists(requests[i].path)) << i;
+    }
+    // Every record written without waiting, then one sync, then the moves:
+    // whatever part of the moves a crash keeps, each moved item's record is
+    // on disk.
+    ASSERT_EQ(fs.steps.size(), 2 * count + 1);
+    EXPECT_EQ(fs.steps.count("sync"), 1);
+    EXPECT_EQ(fs.steps[count], "sync");
+    QSet<QByteArray> recorded;
+    for (int i = 0; i < count; ++i) {
+        ASSERT_TRUE(fs.steps[i].startsWith("record ")) << fs.steps[i].constData();
+        recorded.insert(fs.steps[i].mid(7).chopped(10)); // without ".trashinfo"
+    }
+    for (int i = count + 1; i < fs.steps.size(); ++i) {
+        ASSERT_TRUE(fs.steps[i].startsWith("move ")) << fs.steps[i].constData();
+        EXPECT_TRUE(recorded.contains(fs.steps[i].mid(5))) << fs.steps[i].constData();
+    }
+    EXPECT_EQ(QDir(homeTrash() + QStringLiteral("/info")).entryList(QDir::Files).size(), count);
+
+    // A single item is synced on its own, which costs less than a sync of
+    // the whole disk.
+    fs.steps.clear();
+    tree.folder(QStringLiteral("alone/build"));
+    const TrashBatchResults alone = trash(fs).moveAllToTrash(
+        {TrashRequest{tree.path(QStringLiteral("alone/build")), std::nullopt}});
+    ASSERT_TRUE(alone.constFirst() && *alone.constFirst());
+    EXPECT_EQ(fs.steps, (QList<QByteArray>{"synced record build.151.trashinfo", "move build.151"}));
+}
+
+TEST_F(TrashTest, ABatchFaultLeavesTheItemsItHitsInPlaceWithoutRecordsAndMovesTheOthers)
+{
+    using Operation = tarnel::testing::FaultyFileSystem::Operation;
+    struct Case {
+        const char *name;
+        Operation operation;
+        QString failingPath; // relative to the home Trash
+        int error;
+        QList<bool> moved; // of "a/out", "b/out", "c/out"
+    };
+    const Case cases[] = {
+        {"the sync fails: nothing of the batch moves",
+         Operation::sync,
+         QStringLiteral("/info"),
+         EIO,
+         {false, false, false}},
+        {"the sync finds the disk full", Operation::sync, QStringLiteral("/info"), ENOSPC, {false, false, false}},
+        {"one record cannot be written",
+         Operation::create,
+         QStringLiteral("/info/out.2.trashinfo"),
+         ENOSPC,
+         {true, false, true}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(homeTrash()).removeRecursively());
+        QList<TrashRequest> requests;
+        for (const char *project : {"a", "b", "c"}) {
+            const QString item = QStringLiteral("%1/out").arg(QLatin1String(project));
+            tree.folder(item);
+            requests.append(TrashRequest{tree.path(item), std::nullopt});
+        }
+        tarnel::testing::FaultyFileSystem fs;
+        fs.fail(c.operation, homeTrash() + c.failingPath, c.error);
+
+        const TrashBatchResults results = trash(fs).moveAllToTrash(requests);
+
+        ASSERT_EQ(results.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(results[i]);
+            EXPECT_EQ(bool(*results[i]), c.moved[i]);
+            EXPECT_EQ(QFileInfo::exists(requests[i].path), !c.moved[i]);
+            if (c.moved[i])
+                continue;
+            EXPECT_EQ(results[i]->error().code, c.error);
+            EXPECT_TRUE(results[i]->error().atTrash);
+            EXPECT_FALSE(results[i]->error().description.isEmpty());
+        }
+        if (c.operation == Operation::sync) {
+            EXPECT_TRUE(results[0]->error().description.contains(QStringLiteral("record")))
+                << results[0]->error().description.toStdString();
+        }
+        // Only the records of moved items remain.
+        EXPECT_EQ(QDir(homeTrash() + QStringLiteral("/info")).entryList(QDir::Files).size(), c.moved.count(true));
+    }
+}
+
+TEST_F(TrashTest, AnItemThatFailsItsLastCheckOrIsStoppedByTheGateLosesItsUnusedRecord)
+{
+    tree.file(QStringLiteral("a/dist/x.js"), 1)
+        .file(QStringLiteral("b/dist/y.js"), 1)
+        .folder(QStringLiteral("c/dist"))
+        .folder(QStringLiteral("d/dist"))
+        .folder(QStringLiteral("aside"));
+    QList<TrashRequest> requests;
+    for (const char *project : {"a", "b", "c", "d"}) {
+        const QString item = tree.path(QStringLiteral("%1/dist").arg(QLatin1String(project)));
+        FileStatus checked;
+        ASSERT_EQ(posixFileSystem().status(QFile::encodeName(item), false, checked), 0);
+        requests.append(TrashRequest{item, FileIdentity{checked.device, checked.inode}, tree.root()});
+    }
+    int asked = 0;
+    // Before the second move, after every record was written, "b/dist" is
+    // swapped for a new folder; the gate closes before the fourth.
+    const TrashMoveGate gate = [&] {
+        ++asked;
+        if (asked == 2) {
+            EXPECT_TRUE(QDir().rename(tree.path(QStringLiteral("b/dist")), tree.path(QStringLiteral("aside/dist"))));
+            tree.folder(QStringLiteral("b/dist"));
+        }
+        return asked < 4;
+    };
+
+    const TrashBatchResults results = trash().moveAllToTrash(requests, gate);
+
+    ASSERT_EQ(results.size(), 4);
+    EXPECT_EQ(asked, 4);
+    ASSERT_TRUE(results[0] && *results[0]);
+    ASSERT_TRUE(results[1]);
+    ASSERT_FALSE(*results[1]);
+    EXPECT_EQ(results[1]->error().code, ESTALE);
+    ASSERT_TRUE(results[2] && *results[2]);
+    EXPECT_FALSE(results[3]); // never tried
+    EXPECT_TRUE(QFileInfo::exists(tree.path(QStringLiteral("b/dist"))));
+    EXPECT_TRUE(QFileInfo::exists(tree.path(QStringLiteral("aside/dist/y.js"))));
+    EXPECT_TRUE(QFileInfo::exists(tree.path(QStringLiteral("d/dist"))));
+    // The records of the two moved items, and no other.
+    QStringList records = QDir(homeTrash() + QStringLiteral("/info")).entryList(QDir::Files);
+    EXPECT_EQ(records.size(), 2) << records.join(u' ').toStdString();
+    QStringList moved = QDir(homeTrash() + QStringLiteral("/files")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (QString &name : moved)
+        name += QStringLiteral(".trashinfo");
+    records.sort();
+    moved.sort();
+    EXPECT_EQ(records, moved);
+}

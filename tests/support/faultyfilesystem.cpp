@@ -125,6 +125,21 @@ int FaultyFileSystem::createExclusiveAt(const platform::DirectoryHandle &parent,
     return PosixFileSystem::createExclusiveAt(parent, name, contents, mode);
 }
 
+int FaultyFileSystem::createExclusiveAtUnsynced(const platform::DirectoryHandle &parent, const char *name,
+                                                const QByteArray &contents, unsigned mode) const
+{
+    if (const int error = injected(Operation::create, childPath(parent.path, name)))
+        return error;
+    return PosixFileSystem::createExclusiveAtUnsynced(parent, name, contents, mode);
+}
+
+int FaultyFileSystem::syncFileSystem(const platform::DirectoryHandle &onFileSystem) const
+{
+    if (const int error = injected(Operation::sync, onFileSystem.path))
+        return error;
+    return PosixFileSystem::syncFileSystem(onFileSystem);
+}
+
 int FaultyFileSystem::writeAtomically(const QByteArray &path, const QByteArray &contents) const
 {
     if (const int error = injected(Operation::write, path))

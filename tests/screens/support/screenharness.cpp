@@ -34,7 +34,6 @@ ScreenHarness::ScreenHarness(bool onboarded, const QList<DataFile> &dataFiles)
     auto *rules = new IgnoreRuleStore();
     auto *records = new CleanRecordStore();
     AppStore::Services services;
-    services.trashOperation = platform::systemTrashOperation();
     services.deleteDevice = [](const QString &, const CancellationToken &) { return true; };
     services.workspace = m_workspace;
     services.clock = [this] { return QDateTime::currentDateTime().addSecs(m_clockShift); };
