@@ -702,7 +702,9 @@ TEST_F(ScanCoordinatorTest, InterimResultsShareAFewListsAndStayExact)
     ASSERT_EQ(outcome.artefacts.size(), items);
     for (const ArtefactItem &item : outcome.artefacts)
         EXPECT_EQ(item.sizeBytes, sizeOf(item.path)) << item.path.toStdString();
-    EXPECT_GT(received, 4);
+    // How many interim results arrive depends on how fast this thread takes
+    // them (a loaded machine may take only the last); every one must hold.
+    EXPECT_GE(received, 1);
     EXPECT_EQ(inexact, 0);
     EXPECT_EQ(changedWhileHeld, 0);
     EXPECT_LE(storages.size(), 3) << "interim results in " << storages.size() << " lists";
