@@ -10,7 +10,6 @@
 #include <QSet>
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <tuple>
@@ -27,12 +26,12 @@ constexpr mode_t privateFolderMode = 0700;
 
 TrashError errorFor(int code)
 {
-    return TrashError{code, QString::fromLocal8Bit(std::strerror(code))};
+    return TrashError{fileError(code)};
 }
 
 TrashError errorFor(int code, const QString &description)
 {
-    return TrashError{code, description};
+    return TrashError{{code, description}};
 }
 
 // A refusal of the Trash folder itself, not of the item.
@@ -41,11 +40,6 @@ TrashError trashFolderError(int code)
     TrashError error = errorFor(code);
     error.atTrash = true;
     return error;
-}
-
-QString pathText(const QByteArray &path)
-{
-    return QFile::decodeName(path);
 }
 
 // "/a/b/c" -> ("/a/b", "c"); "/c" -> ("/", "c").
@@ -453,7 +447,7 @@ TrashResult FreedesktopTrash::moveToTrash(const TrashRequest &request) const
                                   FileSystem::RenameMode::noReplace);
         if (error == 0) {
             remember();
-            return std::optional<QString>(pathText(filesPath + '/' + trashName));
+            return std::optional<QString>(QFile::decodeName(filesPath + '/' + trashName));
         }
 
         m_fs.unlinkAt(info.handle(), infoName.constData());
