@@ -101,6 +101,18 @@ FileResult<QList<FolderEntry>> Files::entries(const QString &folder) const
     return entries;
 }
 
+FileResult<void> Files::probeFolder(const QString &folder) const
+{
+    const std::optional<QByteArray> bytes = pathBytes(folder);
+    if (!bytes)
+        return FileResult<void>::failure(unusablePathError());
+    DirectoryHandle handle;
+    if (const int error = m_fs.openDirectory(*bytes, handle))
+        return FileResult<void>::failure(fileError(error));
+    m_fs.closeDirectory(handle);
+    return {};
+}
+
 FileResult<QByteArray> Files::readFile(const QString &path, qint64 maxBytes) const
 {
     const std::optional<QByteArray> bytes = pathBytes(path);
@@ -137,6 +149,23 @@ FileResult<void> Files::writeAtomically(const QString &path, const QByteArray &c
     if (!bytes)
         return FileResult<void>::failure(unusablePathError());
     return outcomeOf(m_fs.writeAtomically(*bytes, contents));
+}
+
+FileResult<void> Files::writeAtomicallyStreamed(const QString &path, const FileSystem::ContentProducer &produce) const
+{
+    const std::optional<QByteArray> bytes = pathBytes(path);
+    if (!bytes)
+        return FileResult<void>::failure(unusablePathError());
+    return outcomeOf(m_fs.writeAtomicallyStreamed(*bytes, produce));
+}
+
+FileResult<void> Files::rename(const QString &from, const QString &to, FileSystem::RenameMode mode) const
+{
+    const std::optional<QByteArray> fromBytes = pathBytes(from);
+    const std::optional<QByteArray> toBytes = pathBytes(to);
+    if (!fromBytes || !toBytes)
+        return FileResult<void>::failure(unusablePathError());
+    return outcomeOf(m_fs.rename(*fromBytes, *toBytes, mode));
 }
 
 FileResult<void> Files::unlink(const QString &path) const

@@ -63,10 +63,14 @@ public:
     FileResult<QString> resolvedPath(const QString &path) const;
     // The folder's entries in the order the system lists them.
     FileResult<QList<FolderEntry>> entries(const QString &folder) const;
+    // Opens the folder and closes it again: whether it can be listed now.
+    FileResult<void> probeFolder(const QString &folder) const;
     FileResult<QByteArray> readFile(const QString &path, qint64 maxBytes = FileSystem::defaultReadLimit) const;
     FileResult<QByteArray> readExtendedAttribute(const QString &path, const QByteArray &name) const;
     FileResult<void> makePath(const QString &path, unsigned mode = 0777) const;
     FileResult<void> writeAtomically(const QString &path, const QByteArray &contents) const;
+    FileResult<void> writeAtomicallyStreamed(const QString &path, const FileSystem::ContentProducer &produce) const;
+    FileResult<void> rename(const QString &from, const QString &to, FileSystem::RenameMode mode) const;
     FileResult<void> unlink(const QString &path) const;
 
 private:

@@ -62,12 +62,22 @@ const std::vector<Call> &calls()
         {"entryTimes", O::status, [](const Files &f, const QString &p) { return errorOf(f.entryTimes(p)); }},
         {"resolvedPath", O::resolve, [](const Files &f, const QString &p) { return errorOf(f.resolvedPath(p)); }},
         {"entries", O::open, [](const Files &f, const QString &p) { return errorOf(f.entries(p)); }},
+        {"probeFolder", O::open, [](const Files &f, const QString &p) { return errorOf(f.probeFolder(p)); }},
         {"readFile", O::readFile, [](const Files &f, const QString &p) { return errorOf(f.readFile(p)); }},
         {"readExtendedAttribute", O::readAttribute,
          [](const Files &f, const QString &p) { return errorOf(f.readExtendedAttribute(p, "user.x")); }},
         {"makePath", O::makeDirectory, [](const Files &f, const QString &p) { return errorOf(f.makePath(p)); }},
         {"writeAtomically", O::write,
          [](const Files &f, const QString &p) { return errorOf(f.writeAtomically(p, "new")); }},
+        {"writeAtomicallyStreamed", O::write,
+         [](const Files &f, const QString &p) {
+             return errorOf(
+                 f.writeAtomicallyStreamed(p, [](const FileSystem::ContentSink &sink) { return sink("new", 3); }));
+         }},
+        {"rename", O::rename,
+         [](const Files &f, const QString &p) {
+             return errorOf(f.rename(p, p + QStringLiteral(".moved"), FileSystem::RenameMode::noReplace));
+         }},
         {"unlink", O::unlink, [](const Files &f, const QString &p) { return errorOf(f.unlink(p)); }},
     };
     return all;
