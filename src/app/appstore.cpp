@@ -8,10 +8,9 @@
 #include "config/settingsstore.h"
 #include "downloads/downloadsreportcontroller.h"
 #include "model/sampledata.h"
+#include "platform/files.h"
 #include "session/scanhistorystore.h"
 #include "session/scansnapshotstore.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <iterator>
@@ -278,13 +277,11 @@ std::optional<QString> AppStore::rootIssue(const ScanRoot &root, QList<ScanIssue
             QStringLiteral("The saved folder permission could not be restored. Add the folder again in Settings.")});
         return std::nullopt;
     }
-    platform::DirectoryHandle handle;
-    if (m_fs.openDirectory(QFile::encodeName(*root.url), handle) != 0) {
+    if (!platform::Files(m_fs).probeFolder(*root.url)) {
         issues.append(ScanIssue{newUuid(), *root.url, ScanIssue::Kind::bookmarkAccess,
                                 QStringLiteral("This folder is not currently readable.")});
         return std::nullopt;
     }
-    m_fs.closeDirectory(handle);
     return *root.url;
 }
 

@@ -259,7 +259,7 @@ void AppStore::applyIgnoreRules()
     if (rules.isEmpty())
         return;
     QSet<QUuid> ignored;
-    IgnoreRuleMatcher matcher(rules);
+    IgnoreRuleMatcher matcher(rules, m_fs);
     for (const ArtefactItem &item : m_scanSession->result().artefacts) {
         if (matcher.anyMatches(item))
             ignored.insert(item.id);

@@ -44,8 +44,9 @@ AppStore::CleanNotice moveSummaryNotice(const CleanItemResults &results)
 DownloadsReportController *AppStore::makeDownloadsController(const platform::TrashOperation &trashOperation)
 {
     // The cleaner re-checks each file with the same reader the scanner used.
-    auto scanner = std::make_unique<DownloadsScanner>(m_clock);
-    auto cleaner = std::make_unique<DownloadsTrashCleaner>(&DownloadsScanner::readDownloadMetadata, trashOperation);
+    auto scanner = std::make_unique<DownloadsScanner>(m_clock, DownloadsScanner::Readers{}, m_fs);
+    auto cleaner = std::make_unique<DownloadsTrashCleaner>(DownloadsScanner::metadataReader(m_fs), trashOperation,
+                                                           m_fs);
     return new DownloadsReportController(std::move(scanner), std::move(cleaner), &defaultDownloadsRoot, this);
 }
 

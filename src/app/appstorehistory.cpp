@@ -6,8 +6,7 @@
 #include "base/datetext.h"
 #include "config/settingsstore.h"
 #include "model/cleanplan.h"
-
-#include <QFile>
+#include "platform/files.h"
 
 namespace tarnel {
 
@@ -237,8 +236,7 @@ QStringList revealableTrashPaths(const CleanOperationRecord &record, const platf
         if (item.outcome != QLatin1String("movedToTrash") || !item.trashPath
             || !item.trashPath->startsWith(QLatin1Char('/')))
             continue;
-        platform::FileStatus status;
-        if (fileSystem.status(QFile::encodeName(*item.trashPath), false, status) == 0)
+        if (platform::Files(fileSystem).status(*item.trashPath, false))
             paths.append(*item.trashPath);
     }
     return paths;

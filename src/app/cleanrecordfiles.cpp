@@ -2,13 +2,12 @@
 
 #include "base/paths.h"
 #include "base/uuidtext.h"
+#include "platform/files.h"
 
-#include <QFile>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace tarnel {
 
@@ -16,20 +15,22 @@ namespace {
 
 constexpr mode_t recordsFolderMode = 0700;
 
-QString errnoText(int error)
+QString fileError(const QString &action, const QString &path, const platform::FileError &error)
 {
-    return platform::fileErrorText(error);
+    return QStringLiteral("%1 \u201C%2\u201D: %3").arg(action, path, error.description);
 }
 
-QString fileError(const QString &action, const QString &path, int error)
+bool hasJsonExtension(const QString &name)
 {
-    return QStringLiteral("%1 \u201C%2\u201D: %3").arg(action, path, errnoText(error));
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 && name.mid(dot + 1).toLatin1().toLower() == "json";
 }
 
-bool hasJsonExtension(const QByteArray &name)
+// A record file is a file or a link to one; a folder that merely has the
+// name is never removed.
+bool isRecordEntry(const platform::FileStatus &status)
 {
-    const qsizetype dot = name.lastIndexOf('.');
-    return dot > 0 && name.mid(dot + 1).toLower() == "json";
+    return status.type == platform::EntryType::regular || status.type == platform::EntryType::symlink;
 }
 
 } // namespace
@@ -52,8 +53,8 @@ Result<QString> CleanRecordFiles::recordsDirectory() const
         folder = dataHome + QStringLiteral("/Tarnel/clean-records");
     }
     folder = standardizedPath(folder);
-    if (int error = m_fs.makePath(QFile::encodeName(folder), recordsFolderMode); error != 0)
-        return fail(fileError(QStringLiteral("Could not create the folder"), folder, error));
+    if (const auto made = platform::Files(m_fs).makePath(folder, recordsFolderMode); !made)
+        return fail(fileError(QStringLiteral("Could not create the folder"), folder, made.error()));
     return folder;
 }
 
@@ -63,25 +64,24 @@ Result<QString> CleanRecordFiles::saveRecord(const CleanOperationRecord &record)
     if (!folder)
         return folder;
     const QString path = *folder + QLatin1Char('/') + cleanRecordFileName(record);
-    if (int error = m_fs.writeAtomically(QFile::encodeName(path), encodeCleanRecord(record)); error != 0)
-        return fail(fileError(QStringLiteral("Could not write"), path, error));
+    if (const auto written = platform::Files(m_fs).writeAtomically(path, encodeCleanRecord(record)); !written)
+        return fail(fileError(QStringLiteral("Could not write"), path, written.error()));
     return path;
 }
 
-Result<QList<QByteArray>> CleanRecordFiles::recordFileNames(const QByteArray &folder) const
+Result<QStringList> CleanRecordFiles::recordFileNames(const QString &folder) const
 {
-    platform::DirectoryHandle handle;
-    if (int error = m_fs.openDirectory(folder, handle); error != 0)
-        return fail(fileError(QStringLiteral("Could not open"), QFile::decodeName(folder), error));
-    platform::ScopedDirectory directory(m_fs, handle);
-    QList<QByteArray> names;
-    const int error = m_fs.readEntries(directory.handle(), [&names](const char *name, platform::EntryType) {
-        if (name[0] != '.' && hasJsonExtension(QByteArray::fromRawData(name, qsizetype(std::strlen(name)))))
-            names.append(QByteArray(name));
-        return true;
-    });
-    if (error != 0)
-        return fail(fileError(QStringLiteral("Could not list"), QFile::decodeName(folder), error));
+    const platform::Files files(m_fs);
+    if (const auto opened = files.probeFolder(folder); !opened)
+        return fail(fileError(QStringLiteral("Could not open"), folder, opened.error()));
+    const auto listed = files.entries(folder);
+    if (!listed)
+        return fail(fileError(QStringLiteral("Could not list"), folder, listed.error()));
+    QStringList names;
+    for (const platform::FolderEntry &entry : *listed) {
+        if (!entry.name.startsWith(QLatin1Char('.')) && hasJsonExtension(entry.name))
+            names.append(entry.name);
+    }
     return names;
 }
 
@@ -90,13 +90,13 @@ Result<CleanHistoryPage> CleanRecordFiles::loadHistory(qint64 offset, qint64 lim
     const Result<QString> folder = recordsDirectory();
     if (!folder)
         return fail(folder.error());
-    const QByteArray folderBytes = QFile::encodeName(*folder);
-    Result<QList<QByteArray>> listed = recordFileNames(folderBytes);
+    Result<QStringList> listed = recordFileNames(*folder);
     if (!listed)
         return fail(listed.error());
-    QList<QByteArray> names = std::move(*listed);
-    // Names carry the time and then the id, so byte order puts the newest first.
-    std::sort(names.begin(), names.end(), std::greater<QByteArray>());
+    QStringList names = std::move(*listed);
+    // Names carry the time and then the id, so byte order puts the newest
+    // first. (Text order differs from it beyond the first 65,536 code points.)
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.toUtf8() > b.toUtf8(); });
 
     const qint64 count = names.size();
     const qint64 start = std::min(count, std::max<qint64>(offset, 0));
@@ -105,17 +105,14 @@ Result<CleanHistoryPage> CleanRecordFiles::loadHistory(qint64 offset, qint64 lim
 
     CleanHistoryPage page;
     for (qint64 index = start; index < end; ++index) {
-        const QByteArray path = platform::childPath(folderBytes, names.at(index).constData());
-        QByteArray bytes;
-        Result<CleanOperationRecord> record = fail(QString());
-        if (int error = m_fs.readFile(path, bytes); error != 0)
-            record = fail(errnoText(error));
-        else
-            record = decodeCleanRecord(bytes);
+        const QString path = *folder + QLatin1Char('/') + names.at(index);
+        const auto bytes = platform::Files(m_fs).readFile(path);
+        Result<CleanOperationRecord> record = bytes ? decodeCleanRecord(*bytes)
+                                                    : Result<CleanOperationRecord>(fail(bytes.error().description));
         if (record)
-            page.entries.append(CleanHistoryEntry{std::move(*record), QFile::decodeName(path)});
+            page.entries.append(CleanHistoryEntry{std::move(*record), path});
         else
-            page.issues.append(CleanHistoryLoadIssue{newUuid(), QFile::decodeName(names.at(index)), record.error()});
+            page.issues.append(CleanHistoryLoadIssue{newUuid(), names.at(index), record.error()});
     }
     std::stable_sort(
         page.entries.begin(), page.entries.end(),
@@ -132,22 +129,20 @@ Result<void> CleanRecordFiles::deleteRecord(const CleanHistoryEntry &entry) cons
         return fail(folder.error());
     const QString path = standardizedPath(entry.sourcePath);
     const QString parent = parentPath(path);
-    const QByteArray name = QFile::encodeName(lastPathComponent(path));
-    if (parent != *folder || !hasJsonExtension(name))
+    if (parent != *folder || !hasJsonExtension(lastPathComponent(path)))
         return fail(invalidRecordLocationText());
 
-    platform::FileStatus status;
-    const QByteArray bytes = QFile::encodeName(path);
-    const int statusError = m_fs.status(bytes, false, status);
-    if (statusError == ENOENT)
+    const platform::Files files(m_fs);
+    const auto status = files.status(path, false);
+    if (!status && status.error().code == ENOENT)
         return {};
-    if (statusError != 0)
-        return fail(fileError(QStringLiteral("Could not remove"), path, statusError));
+    if (!status)
+        return fail(fileError(QStringLiteral("Could not remove"), path, status.error()));
     // A record is a file; never recurse into a folder that merely has the name.
-    if (status.type != platform::EntryType::regular && status.type != platform::EntryType::symlink)
+    if (!isRecordEntry(*status))
         return fail(invalidRecordLocationText());
-    if (int error = m_fs.unlink(bytes); error != 0 && error != ENOENT)
-        return fail(fileError(QStringLiteral("Could not remove"), path, error));
+    if (const auto removed = files.unlink(path); !removed && removed.error().code != ENOENT)
+        return fail(fileError(QStringLiteral("Could not remove"), path, removed.error()));
     return {};
 }
 
@@ -156,22 +151,22 @@ Result<void> CleanRecordFiles::deleteAllRecords() const
     const Result<QString> folder = recordsDirectory();
     if (!folder)
         return fail(folder.error());
-    const QByteArray folderBytes = QFile::encodeName(*folder);
-    const Result<QList<QByteArray>> names = recordFileNames(folderBytes);
+    const Result<QStringList> names = recordFileNames(*folder);
     if (!names)
         return fail(names.error());
-    for (const QByteArray &name : *names) {
-        const QByteArray path = platform::childPath(folderBytes, name.constData());
-        platform::FileStatus status;
-        if (int error = m_fs.status(path, false, status); error != 0) {
-            if (error == ENOENT)
+    const platform::Files files(m_fs);
+    for (const QString &name : *names) {
+        const QString path = *folder + QLatin1Char('/') + name;
+        const auto status = files.status(path, false);
+        if (!status) {
+            if (status.error().code == ENOENT)
                 continue;
-            return fail(fileError(QStringLiteral("Could not remove"), QFile::decodeName(path), error));
+            return fail(fileError(QStringLiteral("Could not remove"), path, status.error()));
         }
-        if (status.type != platform::EntryType::regular && status.type != platform::EntryType::symlink)
+        if (!isRecordEntry(*status))
             continue;
-        if (int error = m_fs.unlink(path); error != 0 && error != ENOENT)
-            return fail(fileError(QStringLiteral("Could not remove"), QFile::decodeName(path), error));
+        if (const auto removed = files.unlink(path); !removed && removed.error().code != ENOENT)
+            return fail(fileError(QStringLiteral("Could not remove"), path, removed.error()));
     }
     return {};
 }

@@ -56,7 +56,9 @@ public:
     Result<void> deleteAllRecords() const;
 
 private:
-    Result<QList<QByteArray>> recordFileNames(const QByteArray &folder) const;
+    // The record files' names; a name that reads as no text is left out, as
+    // no entry could name that file.
+    Result<QStringList> recordFileNames(const QString &folder) const;
 
     const platform::FileSystem &m_fs;
     std::optional<QString> m_folderOverride;

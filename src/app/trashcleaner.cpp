@@ -1,8 +1,8 @@
 #include "app/trashcleaner.h"
 
+#include "platform/files.h"
 #include "scan/artefactrules.h"
 
-#include <QFile>
 #include <QtNumeric>
 
 #include <algorithm>
@@ -238,9 +238,13 @@ std::optional<CleanItemOutcome> TrashCleaner::check(const ArtefactItem &item, pl
     if (item.isProtectedByRule || item.safetyLevel == SafetyLevel::protected_ || isProtectedPath(item.path))
         return CleanItemOutcome::skippedProtected(cleantext::protectedItem());
 
-    const QByteArray path = QFile::encodeName(item.path);
+    // A path that names no file exactly would act on another file.
+    const std::optional<QByteArray> encoded = platform::pathBytes(item.path);
+    const QString root = rootOf(item.path);
+    const std::optional<QByteArray> encodedRoot = platform::pathBytes(root);
+    const QByteArray path = encoded.value_or(QByteArray());
     const qsizetype slash = path.lastIndexOf('/');
-    if (!path.startsWith('/') || QFile::decodeName(path) != item.path || slash == path.size() - 1)
+    if (!encoded || !encodedRoot || !path.startsWith('/') || slash == path.size() - 1)
         return CleanItemOutcome::failed(cleantext::itemGone());
     const QByteArray parentPath = slash == 0 ? QByteArray("/") : path.left(slash);
     const QByteArray name = path.mid(slash + 1);
@@ -248,9 +252,8 @@ std::optional<CleanItemOutcome> TrashCleaner::check(const ArtefactItem &item, pl
     // The checks look at the item through its opened parent, and the move is
     // told which file they saw: a file put in its place meanwhile, or a
     // parent swapped for a link, is refused rather than moved.
-    const QString root = rootOf(item.path);
     platform::DirectoryHandle handle;
-    if (int error = openParentWithoutFollowing(m_fs, QFile::encodeName(root), parentPath, handle); error != 0) {
+    if (int error = openParentWithoutFollowing(m_fs, *encodedRoot, parentPath, handle); error != 0) {
         if (error == ENOENT || error == ENOTDIR)
             return CleanItemOutcome::failed(cleantext::itemGone());
         return CleanItemOutcome::failed(trashFailureReason(platform::TrashError{error, QString()}));

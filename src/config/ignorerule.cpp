@@ -5,10 +5,10 @@
 #include "base/paths.h"
 #include "base/uuidtext.h"
 #include "base/whitespace.h"
-#include "platform/filesystem.h"
+#include "platform/datafolder.h"
+#include "platform/files.h"
 
 #include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QHashFunctions>
 #include <QSet>
@@ -16,10 +16,8 @@
 
 #include <array>
 #include <cerrno>
-#include <pwd.h>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace tarnel {
@@ -37,19 +35,10 @@ QString expandTildeInValue(const QString &value)
     const QString name = value.mid(1, slash < 0 ? -1 : slash - 1);
     if (name.isEmpty())
         return expandTilde(value, QDir::homePath());
-
-    const QByteArray nativeName = QFile::encodeName(name);
-    long bufferSize = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(static_cast<size_t>(bufferSize > 0 ? bufferSize : 16384));
-    struct passwd entry {};
-    struct passwd *found = nullptr;
-    while (::getpwnam_r(nativeName.constData(), &entry, buffer.data(), buffer.size(), &found) == ERANGE
-           && buffer.size() < (1u << 20))
-        buffer.resize(buffer.size() * 2);
-    if (!found || !found->pw_dir)
+    const std::optional<QString> home = platform::homeFolderOfUser(name);
+    if (!home)
         return value;
-    const QString home = QFile::decodeName(found->pw_dir);
-    return slash < 0 ? home : home + value.mid(slash);
+    return slash < 0 ? *home : *home + value.mid(slash);
 }
 
 bool isFileSystemPath(const QString &path)
@@ -80,16 +69,13 @@ QList<QString> componentsOf(const QString &standardized)
 
 // Symbolic links replaced by their targets in the part of the path that
 // exists; a missing tail is kept as it stands.
-QString resolvingSymlinks(const QString &standardized)
+QString resolvingSymlinks(const platform::Files &files, const QString &standardized)
 {
-    const platform::FileSystem &fileSystem = platform::posixFileSystem();
     QString existing = standardized;
     QString tail;
     while (true) {
-        QByteArray resolved;
-        const int error = fileSystem.resolvedPath(QFile::encodeName(existing), resolved);
-        if (error == 0)
-            return standardizedPath(QFile::decodeName(resolved) + tail);
+        if (const auto resolved = files.resolvedPath(existing))
+            return standardizedPath(*resolved + tail);
         if (existing == QLatin1String("/"))
             return standardized;
         const QString parent = parentPath(existing);
@@ -101,11 +87,11 @@ QString resolvingSymlinks(const QString &standardized)
 // Components for the folder tests: standardized, links resolved, and in one
 // Unicode normalization form so that canonically equivalent names compare
 // equal. A pseudo URL is neither standardized further nor resolved.
-QList<QString> folderTestComponents(const QString &path)
+QList<QString> folderTestComponents(const platform::Files &files, const QString &path)
 {
     QList<QString> components;
     if (isFileSystemPath(path))
-        components = componentsOf(resolvingSymlinks(standardizedPath(path)));
+        components = componentsOf(resolvingSymlinks(files, standardizedPath(path)));
     else if (isPseudoUrl(path))
         components = componentsOf(standardizedPath(urlPath(path)));
     for (QString &component : components)
@@ -368,7 +354,7 @@ bool compiledPatternMatches(const CompiledPattern &pattern, const std::vector<Fo
 // resolved once and an artefact costs one look-up of its name.
 class PathResolver {
 public:
-    PathResolver() = default;
+    explicit PathResolver(const platform::FileSystem &fileSystem) : m_files(fileSystem) {}
     ~PathResolver() { fileSystem().closeDirectory(m_openFolder); }
     PathResolver(const PathResolver &) = delete;
     PathResolver &operator=(const PathResolver &) = delete;
@@ -379,7 +365,7 @@ public:
     QString entry(const QString &path) { return resolved(path, false); }
 
 private:
-    static const platform::FileSystem &fileSystem() { return platform::posixFileSystem(); }
+    const platform::FileSystem &fileSystem() const { return m_files.fileSystem(); }
 
     QString resolved(const QString &path, bool remember)
     {
@@ -411,7 +397,7 @@ private:
         // parent is the folder to keep open for the look-up below.
         const QString resolvedParent = resolvedFolder(parent);
         if (isLink(standardized, parent, name))
-            return composed(resolvingSymlinks(standardized));
+            return composed(resolvingSymlinks(m_files, standardized));
         return joinedPath(resolvedParent, name);
     }
 
@@ -423,30 +409,36 @@ private:
         // after its folders went away): no look-up per artefact there.
         if (m_openError == ENOENT || m_openError == ENOTDIR)
             return false;
-        const QByteArray encodedName = QFile::encodeName(name);
+        // A name that is no file's exact name is no link either.
+        const std::optional<QByteArray> encodedName = platform::pathBytes(name);
+        if (!encodedName)
+            return false;
         // A second name under one folder: several artefacts share it, and one
         // listing answers for all of them.
         if (m_openFolder.isOpen() && ++m_lookUps == 2)
             listOpenFolder();
         if (m_listed) {
-            if (m_listedLinks.contains(encodedName))
+            if (m_listedLinks.contains(*encodedName))
                 return true;
             // Absent from the listing: nothing there to be a link.
-            if (!m_listedUnknown.contains(encodedName))
+            if (!m_listedUnknown.contains(*encodedName))
                 return false;
         }
+        if (!m_openFolder.isOpen()) {
+            const auto status = m_files.status(path, false);
+            return status && status->type == platform::EntryType::symlink;
+        }
         platform::FileStatus status;
-        const int error = m_openFolder.isOpen()
-                              ? fileSystem().statusAt(m_openFolder, encodedName.constData(), false, status)
-                              : fileSystem().status(QFile::encodeName(path), false, status);
-        return error == 0 && status.type == platform::EntryType::symlink;
+        return fileSystem().statusAt(m_openFolder, encodedName->constData(), false, status) == 0
+               && status.type == platform::EntryType::symlink;
     }
 
     void openFolder(const QString &path)
     {
         fileSystem().closeDirectory(m_openFolder);
         m_openFolderPath = path;
-        m_openError = fileSystem().openDirectory(QFile::encodeName(path), m_openFolder);
+        const std::optional<QByteArray> bytes = platform::pathBytes(path);
+        m_openError = bytes ? fileSystem().openDirectory(*bytes, m_openFolder) : EILSEQ;
         if (m_openError != 0)
             m_openFolder = platform::DirectoryHandle();
         m_lookUps = 0;
@@ -475,6 +467,7 @@ private:
         m_listed = error == 0 && entries <= maximumEntries;
     }
 
+    const platform::Files m_files;
     QHash<QString, QString> m_folders; // standardized → resolved
     // The folder of the path looked at last, kept open: artefacts of one
     // project come one after another, and a name looked up under an open
@@ -505,6 +498,9 @@ struct IgnoreRule::Compiled {
 // The artefact's paths as the folder tests need them, resolved on first use
 // and only for the one artefact being tested.
 struct IgnoreRule::ResolvedPaths {
+    explicit ResolvedPaths(const platform::FileSystem &fileSystem) : files(fileSystem) {}
+
+    platform::Files files;
     std::optional<QList<QString>> path;
     std::optional<QList<QString>> projectPath;
     std::optional<QList<QString>> repositoryPath;
@@ -516,7 +512,7 @@ struct IgnoreRule::ResolvedPaths {
     const QList<QString> &of(std::optional<QList<QString>> &slot, const QString &text)
     {
         if (!slot)
-            slot = folderTestComponents(text);
+            slot = folderTestComponents(files, text);
         return *slot;
     }
     const std::vector<FoldedView> &patternComponentsOf(const QString &text)
@@ -572,21 +568,22 @@ bool IgnoreRule::operator==(const IgnoreRule &other) const
            && m_createdAt == other.m_createdAt && m_enabled == other.m_enabled;
 }
 
-bool IgnoreRule::matches(const ArtefactItem &artefact) const
+bool IgnoreRule::matches(const ArtefactItem &artefact, const platform::FileSystem &fileSystem) const
 {
-    ResolvedPaths resolved;
+    ResolvedPaths resolved(fileSystem);
     return matches(artefact, resolved);
 }
 
-bool IgnoreRule::matchesProject(const ArtefactItem &artefact) const
+bool IgnoreRule::matchesProject(const ArtefactItem &artefact, const platform::FileSystem &fileSystem) const
 {
-    ResolvedPaths resolved;
+    ResolvedPaths resolved(fileSystem);
     return matchesProject(artefact, resolved);
 }
 
-bool IgnoreRule::anyMatches(const QList<IgnoreRule> &rules, const ArtefactItem &artefact)
+bool IgnoreRule::anyMatches(const QList<IgnoreRule> &rules, const ArtefactItem &artefact,
+                            const platform::FileSystem &fileSystem)
 {
-    ResolvedPaths resolved;
+    ResolvedPaths resolved(fileSystem);
     for (const IgnoreRule &rule : rules) {
         if (rule.matches(artefact, resolved))
             return true;
@@ -600,7 +597,7 @@ bool IgnoreRule::matches(const ArtefactItem &artefact, ResolvedPaths &resolved) 
     case Kind::folder:
         return m_compiled->folder
                && startsWithComponents(resolved.of(resolved.path, artefact.path),
-                                       folderTestComponents(*m_compiled->folder));
+                                       folderTestComponents(resolved.files, *m_compiled->folder));
     case Kind::project:
         return matchesProject(artefact, resolved);
     case Kind::artefactType:
@@ -621,7 +618,7 @@ bool IgnoreRule::matchesProject(const ArtefactItem &artefact, ResolvedPaths &res
         return true;
     if (!m_compiled->folder)
         return false;
-    const QList<QString> folder = folderTestComponents(*m_compiled->folder);
+    const QList<QString> folder = folderTestComponents(resolved.files, *m_compiled->folder);
     if (startsWithComponents(resolved.of(resolved.projectPath, project.projectPath), folder))
         return true;
     return project.repositoryPath
@@ -656,6 +653,7 @@ bool IgnoreRule::globMatches(const QString &pattern, const QString &text)
 // ---- Matching many artefacts ---------------------------------------------------
 
 struct IgnoreRuleMatcher::State {
+    explicit State(const platform::FileSystem &fileSystem) : resolver(fileSystem) {}
     PathResolver resolver;
     // The rules by what they look at, so that each artefact's paths are
     // worked out once; the order of the tests never changes the outcome.
@@ -671,7 +669,8 @@ struct IgnoreRuleMatcher::State {
     PatternComponents patternComponents;
 };
 
-IgnoreRuleMatcher::IgnoreRuleMatcher(const QList<IgnoreRule> &rules) : m_state(std::make_unique<State>())
+IgnoreRuleMatcher::IgnoreRuleMatcher(const QList<IgnoreRule> &rules, const platform::FileSystem &fileSystem)
+    : m_state(std::make_unique<State>(fileSystem))
 {
     State &state = *m_state;
     for (const IgnoreRule &rule : rules) {

@@ -4,6 +4,7 @@
 #include "base/jsonreading.h"
 #include "base/result.h"
 #include "model/artefactitem.h"
+#include "platform/filesystem.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -46,13 +47,16 @@ public:
     bool operator==(const IgnoreRule &other) const;
 
     // The per-kind test; `enabled` is not looked at. Each call resolves the
-    // folders it compares on disk: to apply rules to many artefacts, use an
-    // IgnoreRuleMatcher.
-    bool matches(const ArtefactItem &artefact) const;
-    bool matchesProject(const ArtefactItem &artefact) const;
+    // folders it compares on disk, through `fileSystem`: to apply rules to
+    // many artefacts, use an IgnoreRuleMatcher.
+    bool matches(const ArtefactItem &artefact,
+                 const platform::FileSystem &fileSystem = platform::posixFileSystem()) const;
+    bool matchesProject(const ArtefactItem &artefact,
+                        const platform::FileSystem &fileSystem = platform::posixFileSystem()) const;
     // True when one of the rules matches, resolving the artefact's paths once
     // for all of them.
-    static bool anyMatches(const QList<IgnoreRule> &rules, const ArtefactItem &artefact);
+    static bool anyMatches(const QList<IgnoreRule> &rules, const ArtefactItem &artefact,
+                           const platform::FileSystem &fileSystem = platform::posixFileSystem());
 
     // A glob over path components: "*" and "?" within one component, "**" for
     // zero or more whole components. Without "/" it tests every component.
@@ -85,10 +89,12 @@ private:
 // own path by its name under its parent folder, kept open while artefacts of
 // one folder follow each other (one look-up for the first, one listing of
 // the folder for the others). Make one per application and per thread: it
-// remembers what it resolved and is not thread-safe.
+// remembers what it resolved and is not thread-safe. The folders are read
+// through `fileSystem`, which must outlive the matcher.
 class IgnoreRuleMatcher final {
 public:
-    explicit IgnoreRuleMatcher(const QList<IgnoreRule> &rules);
+    explicit IgnoreRuleMatcher(const QList<IgnoreRule> &rules,
+                               const platform::FileSystem &fileSystem = platform::posixFileSystem());
     ~IgnoreRuleMatcher();
     IgnoreRuleMatcher(const IgnoreRuleMatcher &) = delete;
     IgnoreRuleMatcher &operator=(const IgnoreRuleMatcher &) = delete;

@@ -90,14 +90,14 @@ void IgnoreRuleStore::announce()
         Q_EMIT rulesAssigned();
 }
 
-std::optional<QString> IgnoreRuleStore::applyPayload(const QJsonObject &payload)
+Result<void> IgnoreRuleStore::applyPayload(const QJsonObject &payload)
 {
     const Result<QList<IgnoreRule>> rules = readObjectList<IgnoreRule>(payload, keyRules, ignoreRuleFromJson,
                                                                        ListPresence::optional);
     if (!rules)
-        return rules.error();
+        return fail(rules.error());
     setRules(*rules);
-    return std::nullopt;
+    return {};
 }
 
 QJsonObject IgnoreRuleStore::makePayload() const

@@ -41,7 +41,7 @@ Q_SIGNALS:
     void rulesChanged(const QList<tarnel::IgnoreRule> &rules);
 
 protected:
-    std::optional<QString> applyPayload(const QJsonObject &payload) override;
+    Result<void> applyPayload(const QJsonObject &payload) override;
     QJsonObject makePayload() const override;
 
 private:

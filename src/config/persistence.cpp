@@ -4,8 +4,8 @@
 #include "base/jsonwriting.h"
 #include "base/paths.h"
 #include "platform/datafolder.h"
+#include "platform/files.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -79,62 +79,62 @@ PersistentStore::PersistentStore(Traits traits, const QString &filePath, const p
 
 void PersistentStore::load()
 {
-    if (const std::optional<QString> error = readPayload()) {
+    if (const Result<void> read = readPayload(); !read) {
         setHasLoadFailure(true);
-        setPersistenceErrorMessage(m_traits.loadPrefix + *error);
+        setPersistenceErrorMessage(m_traits.loadPrefix + read.error());
     }
     m_isLoading = false;
     Q_EMIT isLoadingChanged(false);
 }
 
-std::optional<QString> PersistentStore::readPayload()
+Result<void> PersistentStore::readPayload()
 {
+    const platform::Files files(m_fileSystem);
     // Only a file that is really absent means "no data yet". Any other answer
     // (a dangling link, a folder we may not search) is a failure, so that the
     // first change does not replace a file we never read.
-    platform::FileStatus status;
-    const int statusError = m_fileSystem.status(QFile::encodeName(m_fileUrl), false, status);
-    if (statusError == ENOENT || statusError == ENOTDIR)
-        return std::nullopt;
-    if (statusError != 0)
-        return persistencetext::unreadableFile(m_fileUrl, qt_error_string(statusError));
-
-    QByteArray bytes;
-    if (const int readError = m_fileSystem.readFile(QFile::encodeName(m_fileUrl), bytes, maximumFileBytes))
-        return persistencetext::unreadableFile(m_fileUrl, platform::fileErrorText(readError));
+    if (const auto status = files.status(m_fileUrl, false); !status) {
+        if (status.error().code == ENOENT || status.error().code == ENOTDIR)
+            return {};
+        return fail(persistencetext::unreadableFile(m_fileUrl, status.error().description));
+    }
+    const auto bytes = files.readFile(m_fileUrl, maximumFileBytes);
+    if (!bytes)
+        return fail(persistencetext::unreadableFile(m_fileUrl, bytes.error().description));
 
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return persistencetext::notJson(parseError.errorString(), parseError.offset);
+        return fail(persistencetext::notJson(parseError.errorString(), parseError.offset));
     if (!document.isObject())
-        return jsontext::notAnObject(QString());
+        return fail(jsontext::notAnObject(QString()));
 
     // The schema is tested before the rest is decoded: a newer file may hold
     // shapes this version does not know, and the user should learn why.
     const Result<std::optional<qint64>> schemaRead = optionalInteger(document.object(),
                                                                      QStringLiteral("schemaVersion"));
     if (!schemaRead)
-        return schemaRead.error();
+        return fail(schemaRead.error());
     const qint64 schema = schemaRead->value_or(0);
     if (schema > m_traits.highestSchema)
-        return PersistencePayloadError::unsupportedSchema(schema, m_traits.highestSchema).description();
+        return fail(PersistencePayloadError::unsupportedSchema(schema, m_traits.highestSchema).description());
 
-    if (std::optional<QString> error = applyPayload(document.object()))
-        return error;
+    if (const Result<void> applied = applyPayload(document.object()); !applied)
+        return applied;
     setHasLoadFailure(false);
     setPersistenceErrorMessage(std::nullopt);
-    return std::nullopt;
+    return {};
 }
 
-std::optional<QString> PersistentStore::save()
+Result<void> PersistentStore::save()
 {
     if (m_hasLoadFailure)
-        return PersistencePayloadError::writeBlockedAfterLoadFailure().description();
+        return fail(PersistencePayloadError::writeBlockedAfterLoadFailure().description());
 
+    const platform::Files files(m_fileSystem);
     const QString folder = parentPath(m_fileUrl);
-    if (const int error = m_fileSystem.makePath(QFile::encodeName(folder)))
-        return persistencetext::folderNotCreated(folder, qt_error_string(error));
+    if (const auto made = files.makePath(folder); !made)
+        return fail(persistencetext::folderNotCreated(folder, made.error().description));
 
     // A store never writes a file it could not load: pretty when that fits,
     // compact when only that does, and not at all beyond.
@@ -143,18 +143,18 @@ std::optional<QString> PersistentStore::save()
     if (bytes.size() > maximumFileBytes)
         bytes = compactJson(payload);
     if (bytes.size() > maximumFileBytes)
-        return persistencetext::fileTooLarge(m_fileUrl);
-    if (const int error = m_fileSystem.writeAtomically(QFile::encodeName(m_fileUrl), bytes))
-        return persistencetext::fileNotWritten(m_fileUrl, qt_error_string(error));
-    return std::nullopt;
+        return fail(persistencetext::fileTooLarge(m_fileUrl));
+    if (const auto written = files.writeAtomically(m_fileUrl, bytes); !written)
+        return fail(persistencetext::fileNotWritten(m_fileUrl, written.error().description));
+    return {};
 }
 
 void PersistentStore::persist()
 {
     if (m_isLoading)
         return;
-    if (const std::optional<QString> error = save())
-        setPersistenceErrorMessage(m_traits.savePrefix + *error);
+    if (const Result<void> saved = save(); !saved)
+        setPersistenceErrorMessage(m_traits.savePrefix + saved.error());
     else
         setPersistenceErrorMessage(std::nullopt);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/result.h"
 #include "platform/filesystem.h"
 
 #include <QJsonObject>
@@ -83,18 +84,19 @@ protected:
     // Saves after an in-memory change; silent while loading. The change
     // stands whether or not the save succeeds.
     void persist();
-    // The description of the failure, or nothing when the file was written.
-    std::optional<QString> save();
+    // Writes the file; the failure's description when it could not.
+    Result<void> save();
 
     // Decodes the whole payload and only then takes its values, so that a
-    // payload that fails anywhere changes nothing. Returns the decoding error.
-    virtual std::optional<QString> applyPayload(const QJsonObject &payload) = 0;
+    // payload that fails anywhere changes nothing. Fails with the decoding
+    // error.
+    virtual Result<void> applyPayload(const QJsonObject &payload) = 0;
     virtual QJsonObject makePayload() const = 0;
 
     const platform::FileSystem &fileSystem() const { return m_fileSystem; }
 
 private:
-    std::optional<QString> readPayload();
+    Result<void> readPayload();
     void setPersistenceErrorMessage(const std::optional<QString> &message);
     void setHasLoadFailure(bool hasLoadFailure);
 

@@ -3,9 +3,9 @@
 #include "base/jsonreading.h"
 #include "base/paths.h"
 #include "base/uuidtext.h"
+#include "platform/files.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QStringList>
 
@@ -222,16 +222,11 @@ QList<QString> SettingsStore::suggestedScanRoots() const
     // The names are matched without regard to case: on a case-sensitive disk
     // "~/code" and "~/projects" are the usual spellings, and where several
     // spellings of one name exist each is offered.
+    const platform::Files files(fileSystem());
     QStringList homeNames;
-    platform::DirectoryHandle handle;
-    if (fileSystem().openDirectory(QFile::encodeName(home), handle) == 0) {
-        platform::ScopedDirectory opened(fileSystem(), handle);
-        fileSystem().readEntries(opened.handle(), [&homeNames](const char *entry, platform::EntryType) {
-            const QString name = QFile::decodeName(entry);
-            if (QFile::encodeName(name) == entry)
-                homeNames.append(name);
-            return true;
-        });
+    if (const auto entries = files.entries(home)) {
+        for (const platform::FolderEntry &entry : *entries)
+            homeNames.append(entry.name);
     }
     std::sort(homeNames.begin(), homeNames.end());
     QList<QString> suggestions;
@@ -240,9 +235,8 @@ QList<QString> SettingsStore::suggestedScanRoots() const
             if (name.compare(QLatin1String(suggested), Qt::CaseInsensitive) != 0)
                 continue;
             const QString candidate = home + QLatin1Char('/') + name;
-            platform::FileStatus status;
-            if (fileSystem().status(QFile::encodeName(candidate), true, status) != 0
-                || status.type != platform::EntryType::directory)
+            const auto status = files.status(candidate, true);
+            if (!status || status->type != platform::EntryType::directory)
                 continue;
             if (taken.contains(standardizedPath(candidate)))
                 continue;
@@ -252,12 +246,12 @@ QList<QString> SettingsStore::suggestedScanRoots() const
     return suggestions;
 }
 
-std::optional<QString> SettingsStore::applyPayload(const QJsonObject &payload)
+Result<void> SettingsStore::applyPayload(const QJsonObject &payload)
 {
     const Result<QList<StoredRoot>> storedRead = readObjectList<StoredRoot>(payload, QStringLiteral("roots"),
                                                                             readStoredRoot, ListPresence::optional);
     if (!storedRead)
-        return storedRead.error();
+        return fail(storedRead.error());
     const QList<StoredRoot> &stored = *storedRead;
 
     // Every value is checked before any is assigned: a damaged file changes
@@ -266,12 +260,12 @@ std::optional<QString> SettingsStore::applyPayload(const QJsonObject &payload)
     for (const Table::Row &row : Table::rows) {
         const Result<std::optional<bool>> value = optionalBool(payload, row.keyText());
         if (!value)
-            return value.error();
+            return fail(value.error());
         values.append(value->value_or(row.defaultValue));
     }
     const Result<ScanSettings> scanSettings = scanSettingsFromJson(payload);
     if (!scanSettings)
-        return scanSettings.error();
+        return fail(scanSettings.error());
 
     QList<ScanRoot> roots;
     for (const StoredRoot &entry : std::as_const(stored)) {
@@ -288,7 +282,7 @@ std::optional<QString> SettingsStore::applyPayload(const QJsonObject &payload)
         m_scanSettings = *scanSettings;
         Q_EMIT scanSettingsChanged(m_scanSettings);
     }
-    return std::nullopt;
+    return {};
 }
 
 QJsonObject SettingsStore::makePayload() const

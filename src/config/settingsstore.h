@@ -75,7 +75,7 @@ Q_SIGNALS:
     void showReportAfterCleaningChanged(bool value);
 
 protected:
-    std::optional<QString> applyPayload(const QJsonObject &payload) override;
+    Result<void> applyPayload(const QJsonObject &payload) override;
     QJsonObject makePayload() const override;
 
 private:

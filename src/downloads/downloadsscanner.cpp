@@ -3,11 +3,8 @@
 #include "base/paths.h"
 #include "base/uuidtext.h"
 #include "downloads/quarantine.h"
-#include "platform/entrytimes.h"
-#include "platform/filesystem.h"
 #include "platform/serialworker.h"
 
-#include <QFile>
 #include <QHash>
 
 #include <algorithm>
@@ -25,14 +22,15 @@ QString description(DownloadsScanError error, const platform::PlatformWords &wor
     return {};
 }
 
-DownloadsScanner::DownloadsScanner(Clock now, Readers readers)
+DownloadsScanner::DownloadsScanner(Clock now, Readers readers, const platform::FileSystem &fileSystem)
 {
+    const platform::FileSystem *fs = &fileSystem;
     if (!readers.directory)
-        readers.directory = &DownloadsScanner::listDownloadsDirectory;
+        readers.directory = [fs](const QString &folder) { return listDownloadsDirectory(*fs, folder); };
     if (!readers.metadata)
-        readers.metadata = &DownloadsScanner::readDownloadMetadata;
+        readers.metadata = metadataReader(fileSystem);
     if (!readers.downloadDate)
-        readers.downloadDate = &DownloadsScanner::quarantineDownloadDate;
+        readers.downloadDate = [fs](const QString &path) { return quarantineDownloadDate(*fs, path); };
     m_setup = std::make_shared<const Setup>(Setup{std::move(now), std::move(readers)});
     m_worker = std::make_unique<platform::SerialWorker>(QStringLiteral("Downloads scanner"));
 }
@@ -144,51 +142,31 @@ DownloadsScanResult DownloadsScanner::scan(const Setup &setup, const QString &ro
     return report;
 }
 
-namespace {
-
-DownloadsFileError fileError(int code)
+platform::FileResult<QStringList> DownloadsScanner::listDownloadsDirectory(const platform::FileSystem &fileSystem,
+                                                                           const QString &folder)
 {
-    return DownloadsFileError{code, qt_error_string(code)};
-}
-
-} // namespace
-
-Result<QStringList, DownloadsFileError> DownloadsScanner::listDownloadsDirectory(const QString &folder)
-{
-    const auto &fs = platform::posixFileSystem();
-    const QByteArray encodedFolder = QFile::encodeName(folder);
     // The Downloads folder may itself be a link to elsewhere; its entries
     // keep the path as given.
-    QByteArray resolved;
-    if (const int error = fs.resolvedPath(encodedFolder, resolved))
-        return Result<QStringList, DownloadsFileError>::failure(fileError(error));
-    platform::DirectoryHandle handle;
-    if (const int error = fs.openDirectory(resolved, handle))
-        return Result<QStringList, DownloadsFileError>::failure(fileError(error));
-    platform::ScopedDirectory directory(fs, handle);
-
+    const auto listed = platform::Files(fileSystem).entries(folder);
+    if (!listed)
+        return Failure<platform::FileError>{listed.error()};
     const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
     QStringList entries;
-    const int error = fs.readEntries(directory.handle(), [&](const char *rawName, platform::EntryType) {
-        if (rawName[0] == '.')
-            return true;
-        const QByteArray bytes(rawName);
-        const QString name = QFile::decodeName(bytes);
-        if (QFile::encodeName(name) != bytes)
-            return true;
-        entries.append(base + name);
-        return true;
-    });
-    if (error)
-        return Result<QStringList, DownloadsFileError>::failure(fileError(error));
+    entries.reserve(listed->size());
+    for (const platform::FolderEntry &entry : *listed) {
+        if (!entry.name.startsWith(u'.'))
+            entries.append(base + entry.name);
+    }
     return entries;
 }
 
-Result<DownloadFileMetadata, DownloadsFileError> DownloadsScanner::readDownloadMetadata(const QString &path)
+platform::FileResult<DownloadFileMetadata> DownloadsScanner::readDownloadMetadata(
+    const platform::FileSystem &fileSystem, const QString &path)
 {
-    platform::EntryTimes times;
-    if (const int error = platform::readEntryTimes(QFile::encodeName(path), times))
-        return Result<DownloadFileMetadata, DownloadsFileError>::failure(fileError(error));
+    const auto read = platform::Files(fileSystem).entryTimes(path);
+    if (!read)
+        return Failure<platform::FileError>{read.error()};
+    const platform::EntryTimes &times = *read;
     DownloadFileMetadata metadata;
     metadata.isRegularFile = times.type == platform::EntryType::regular;
     metadata.isDirectory = times.type == platform::EntryType::directory;
@@ -204,19 +182,20 @@ Result<DownloadFileMetadata, DownloadsFileError> DownloadsScanner::readDownloadM
     return metadata;
 }
 
-} // namespace tarnel
-
-namespace tarnel {
-
-std::optional<QDateTime> DownloadsScanner::quarantineDownloadDate(const QString &path)
+DownloadsScanner::MetadataReader DownloadsScanner::metadataReader(const platform::FileSystem &fileSystem)
 {
-    QByteArray value;
-    if (path.isEmpty()
-        || platform::posixFileSystem().readExtendedAttribute(QFile::encodeName(path), quarantineAttributeName(), value)
-               != 0
-        || value.isEmpty())
+    return [fs = &fileSystem](const QString &path) { return readDownloadMetadata(*fs, path); };
+}
+
+std::optional<QDateTime> DownloadsScanner::quarantineDownloadDate(const platform::FileSystem &fileSystem,
+                                                                  const QString &path)
+{
+    if (path.isEmpty())
         return std::nullopt;
-    return parseQuarantineDownloadDate(value);
+    const auto value = platform::Files(fileSystem).readExtendedAttribute(path, quarantineAttributeName());
+    if (!value || value->isEmpty())
+        return std::nullopt;
+    return parseQuarantineDownloadDate(*value);
 }
 
 } // namespace tarnel

@@ -3,6 +3,7 @@
 #include "base/datetext.h"
 #include "base/result.h"
 #include "downloads/downloadreport.h"
+#include "platform/files.h"
 #include "platform/platformwords.h"
 #include "platform/trash.h"
 
@@ -36,13 +37,6 @@ struct DownloadFileMetadata {
     std::optional<platform::FileIdentity> identity;
 };
 
-// A failed read: the errno value (0 when there is none) and the user's text.
-struct DownloadsFileError {
-    int code = 0;
-    QString description;
-    bool operator==(const DownloadsFileError &) const = default;
-};
-
 enum class DownloadsScanError {
     unavailableDirectory,
 };
@@ -71,19 +65,21 @@ using DownloadsScanResult = Result<DownloadReport, DownloadsScanError>;
 // cancelled: they read metadata only and are short.
 class DownloadsScanner final {
 public:
-    using DirectoryReader = std::function<Result<QStringList, DownloadsFileError>(const QString &folder)>;
-    using MetadataReader = std::function<Result<DownloadFileMetadata, DownloadsFileError>(const QString &path)>;
+    using DirectoryReader = std::function<platform::FileResult<QStringList>(const QString &folder)>;
+    using MetadataReader = std::function<platform::FileResult<DownloadFileMetadata>(const QString &path)>;
     using DownloadDateReader = std::function<std::optional<QDateTime>(const QString &path)>;
 
-    // Readers left empty are replaced by the defaults below. Each may be
-    // called from any thread.
+    // Readers left empty are replaced by the defaults below, reading through
+    // `fileSystem`, which must outlive the scanner. Each may be called from
+    // any thread.
     struct Readers {
         DirectoryReader directory;
         MetadataReader metadata;
         DownloadDateReader downloadDate;
     };
 
-    explicit DownloadsScanner(Clock now, Readers readers = {});
+    explicit DownloadsScanner(Clock now, Readers readers = {},
+                              const platform::FileSystem &fileSystem = platform::posixFileSystem());
     ~DownloadsScanner();
     DownloadsScanner(const DownloadsScanner &) = delete;
     DownloadsScanner &operator=(const DownloadsScanner &) = delete;
@@ -97,11 +93,16 @@ public:
     // The direct entries of a folder as absolute paths, hidden ones left out.
     // A name that does not survive decoding and encoding again is left out
     // too: acting on it would act on another file.
-    static Result<QStringList, DownloadsFileError> listDownloadsDirectory(const QString &folder);
-    static Result<DownloadFileMetadata, DownloadsFileError> readDownloadMetadata(const QString &path);
+    static platform::FileResult<QStringList> listDownloadsDirectory(const platform::FileSystem &fileSystem,
+                                                                    const QString &folder);
+    static platform::FileResult<DownloadFileMetadata> readDownloadMetadata(const platform::FileSystem &fileSystem,
+                                                                           const QString &path);
     // The date of the quarantine attribute; absent when there is none, it
     // cannot be read or it does not parse.
-    static std::optional<QDateTime> quarantineDownloadDate(const QString &path);
+    static std::optional<QDateTime> quarantineDownloadDate(const platform::FileSystem &fileSystem, const QString &path);
+    // readDownloadMetadata over `fileSystem`, which must outlive the reader:
+    // what the Trash cleaner checks again before a move.
+    static MetadataReader metadataReader(const platform::FileSystem &fileSystem);
 
 private:
     struct Setup {

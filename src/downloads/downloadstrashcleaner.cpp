@@ -1,10 +1,8 @@
 #include "downloads/downloadstrashcleaner.h"
 
 #include "base/paths.h"
-#include "platform/filesystem.h"
+#include "platform/files.h"
 #include "platform/serialworker.h"
-
-#include <QFile>
 
 #include <cerrno>
 
@@ -21,12 +19,9 @@ const QString replacedText = QStringLiteral(
     "The file was replaced since the Downloads report. Refresh before moving it to Trash.");
 
 // The path with links resolved where it exists, else as it stands.
-QString resolved(const QString &path)
+QString resolved(const platform::FileSystem &fileSystem, const QString &path)
 {
-    QByteArray out;
-    if (platform::posixFileSystem().resolvedPath(QFile::encodeName(path), out) == 0)
-        return QFile::decodeName(out);
-    return path;
+    return platform::Files(fileSystem).resolvedPath(path).valueOr(path);
 }
 
 constexpr qint64 dateToleranceMs = 1000;
@@ -48,8 +43,10 @@ QString downloadsTrashFailureReason(int code, const QString &description, bool a
 }
 
 DownloadsTrashCleaner::DownloadsTrashCleaner(DownloadsScanner::MetadataReader metadataReader,
-                                             platform::TrashOperation trashOperation)
-    : m_operations(std::make_shared<const Operations>(Operations{std::move(metadataReader), std::move(trashOperation)}))
+                                             platform::TrashOperation trashOperation,
+                                             const platform::FileSystem &fileSystem)
+    : m_operations(std::make_shared<const Operations>(
+        Operations{std::move(metadataReader), std::move(trashOperation), &fileSystem}))
     , m_worker(std::make_unique<platform::SerialWorker>(QStringLiteral("Downloads Trash cleaner")))
 {
 }
@@ -93,8 +90,8 @@ CleanItemResult DownloadsTrashCleaner::trash(const Operations &operations, const
     const QString filePath = standardizedPath(item.path);
     // Only the parent is resolved: a link lying in the folder under the
     // item's name passes here and is refused as not a plain file below.
-    const QString resolvedParent = resolved(parentPath(filePath));
-    if (resolvedParent != resolved(standardizedPath(root)))
+    const QString resolvedParent = resolved(*operations.fileSystem, parentPath(filePath));
+    if (resolvedParent != resolved(*operations.fileSystem, standardizedPath(root)))
         return decided(CleanItemOutcome::skippedProtected(outsideText));
 
     const QString name = lastPathComponent(filePath);

@@ -39,7 +39,10 @@ using DownloadsMoveResult = Result<CleanItemResults, TarnelCleanRefusalReason>;
 // One move runs at a time on the cleaner's own thread, file after file.
 class DownloadsTrashCleaner final {
 public:
-    DownloadsTrashCleaner(DownloadsScanner::MetadataReader metadataReader, platform::TrashOperation trashOperation);
+    // The folders are resolved through `fileSystem`, which must outlive the
+    // cleaner.
+    DownloadsTrashCleaner(DownloadsScanner::MetadataReader metadataReader, platform::TrashOperation trashOperation,
+                          const platform::FileSystem &fileSystem = platform::posixFileSystem());
     ~DownloadsTrashCleaner();
     DownloadsTrashCleaner(const DownloadsTrashCleaner &) = delete;
     DownloadsTrashCleaner &operator=(const DownloadsTrashCleaner &) = delete;
@@ -56,6 +59,7 @@ private:
     struct Operations {
         DownloadsScanner::MetadataReader metadataReader;
         platform::TrashOperation trashOperation;
+        const platform::FileSystem *fileSystem;
     };
     static CleanItemResult trash(const Operations &operations, const DownloadReportItem &item, const QString &root);
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace tarnel::platform {
 
 // Where Tarnel keeps its own files: "Tarnel" inside the system's data
@@ -12,5 +14,9 @@ QString dataFolderPath();
 
 // A file of that name directly inside the data folder.
 QString dataFilePath(const QString &fileName);
+
+// The home folder the user database gives for `userName` (what "~name"
+// stands for), when there is such a user and its folder reads as text.
+std::optional<QString> homeFolderOfUser(const QString &userName);
 
 } // namespace tarnel::platform

@@ -69,4 +69,9 @@ int readEntryTimes(const QByteArray &path, EntryTimes &out)
     return 0;
 }
 
+int PosixFileSystem::entryTimes(const QByteArray &path, EntryTimes &out) const
+{
+    return readEntryTimes(path, out);
+}
+
 } // namespace tarnel::platform

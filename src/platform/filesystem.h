@@ -26,6 +26,8 @@ QString fileErrorText(int error);
 
 enum class EntryType : quint8 { unknown, regular, directory, symlink, other };
 
+struct EntryTimes; // platform/entrytimes.h
+
 // The kind of entry the type bits of a stat mode describe.
 EntryType entryTypeFromMode(quint32 mode);
 
@@ -79,6 +81,8 @@ public:
     virtual int resolvedPath(const QByteArray &path, QByteArray &out) const = 0;
     // True when a regular file exists there and the process may execute it.
     virtual bool isExecutableFile(const QByteArray &path) const = 0;
+    // The dates and identity of the entry itself (a link is not followed).
+    virtual int entryTimes(const QByteArray &path, EntryTimes &out) const = 0;
 
     // Opens the folder without following a link in its last component
     // (ELOOP or ENOTDIR when it is one), for places where a link planted by
@@ -165,6 +169,7 @@ public:
     int status(const QByteArray &path, bool followLinks, FileStatus &out) const override;
     int resolvedPath(const QByteArray &path, QByteArray &out) const override;
     bool isExecutableFile(const QByteArray &path) const override;
+    int entryTimes(const QByteArray &path, EntryTimes &out) const override;
     int openDirectoryNoFollow(const QByteArray &path, DirectoryHandle &out) const override;
     int readFile(const QByteArray &path, QByteArray &out, qint64 maxBytes = defaultReadLimit) const override;
     int readExtendedAttribute(const QByteArray &path, const QByteArray &name, QByteArray &out) const override;

@@ -10,7 +10,6 @@
 #include <QSet>
 
 #include <cerrno>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,12 +28,12 @@ constexpr mode_t privateFolderMode = 0700;
 
 TrashError errorFor(int code)
 {
-    return TrashError{code, QString::fromLocal8Bit(std::strerror(code))};
+    return TrashError{fileError(code)};
 }
 
 TrashError errorFor(int code, const QString &description)
 {
-    return TrashError{code, description};
+    return TrashError{{code, description}};
 }
 
 // A refusal of the Trash folder itself, not of the item.
@@ -45,10 +44,6 @@ TrashError trashFolderError(int code)
     return error;
 }
 
-QString pathText(const QByteArray &path)
-{
-    return QFile::decodeName(path);
-}
 
 // "/a/b/c" -> ("/a/b", "c"); "/c" -> ("/", "c").
 std::pair<QByteArray, QByteArray> splitParent(const QByteArray &path)
@@ -518,7 +513,7 @@ TrashResult moveWithRecord(const TrashContext &context, const TrashRequest &requ
         const int error = fs.renameAt(parent.handle(), checked->name.constData(), trash.files->handle(),
                                       move.trashName.constData(), FileSystem::RenameMode::noReplace);
         if (error == 0)
-            return std::optional<QString>(pathText(trash.location.trashPath + "/files/" + move.trashName));
+            return std::optional<QString>(QFile::decodeName(trash.location.trashPath + "/files/" + move.trashName));
 
         removeRecord(context, trash, move.trashName);
         if (error == EEXIST || error == ENOTEMPTY) {
@@ -551,7 +546,7 @@ TrashError recordsNotSavedError(int code)
 {
     TrashError error = errorFor(code, QStringLiteral("The Trash could not save the item's record to disk (%1), so "
                                                      "the item was left in place.")
-                                          .arg(QString::fromLocal8Bit(std::strerror(code))));
+                                          .arg(fileErrorText(code)));
     error.atTrash = true;
     return error;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/result.h"
+#include "platform/files.h"
 #include "platform/filesystem.h"
 
 #include <QDateTime>
@@ -45,10 +46,10 @@ struct TrashRequest {
     bool operator==(const TrashRequest &) const = default;
 };
 
-// Why an item stayed where it was.
-struct TrashError {
-    int code = 0;        // an errno value: ENOENT, EACCES, EPERM, ENOSPC, EXDEV, ESTALE, ...
-    QString description; // a sentence for the user, in the platform's words or ours
+// Why an item stayed where it was: an errno value (ENOENT, EACCES, EPERM,
+// ENOSPC, EXDEV, ESTALE, ...) and a sentence for the user, in the platform's
+// words or ours.
+struct TrashError : FileError {
     // The Trash folder refused, not the item: the user's text blames the
     // Trash, since nothing about the item needs mending.
     bool atTrash = false;

@@ -561,7 +561,7 @@ QList<ArtefactItem> ScanCoordinator::applyIgnoreRules(QList<ArtefactItem> items)
         return items;
     // The matcher resolves an item's paths once for all the rules, and the
     // folders items share (parents, projects, repositories) once.
-    IgnoreRuleMatcher matcher(m_ignoreRules);
+    IgnoreRuleMatcher matcher(m_ignoreRules, m_scanner.resolver().fileSystem());
     items.removeIf([&matcher](const ArtefactItem &item) { return matcher.anyMatches(item); });
     return items;
 }

@@ -8,6 +8,7 @@
 #include "base/jsonwriting.h"
 #include "base/paths.h"
 #include "platform/datafolder.h"
+#include "platform/files.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -351,11 +352,13 @@ EntryRead entryFromJson(const JsonRecord &record)
 
 SizeCacheEntries load(const QString &file, const platform::FileSystem &fs)
 {
-    QByteArray bytes;
-    if (file.isEmpty() || fs.readFile(QFile::encodeName(file), bytes, maximumFileBytes) != 0)
+    if (file.isEmpty())
+        return {};
+    const auto bytes = platform::Files(fs).readFile(file, maximumFileBytes);
+    if (!bytes)
         return {};
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         return {};
     const JsonRecord root(document.object());
@@ -469,9 +472,11 @@ void save(const QString &file, SizeCacheEntries &entries, const platform::FileSy
 {
     prune(entries);
     const QByteArray bytes = encode(entries);
-    if (fs.makePath(QFile::encodeName(parentPath(file))) != 0)
+    const platform::Files files(fs);
+    if (!files.makePath(parentPath(file)))
         return;
-    fs.writeAtomically(QFile::encodeName(file), bytes);
+    // A cache that cannot be written is measured again next time.
+    (void)files.writeAtomically(file, bytes);
 }
 
 } // namespace tarnel::sizecache

@@ -2,11 +2,11 @@
 
 #include "base/paths.h"
 #include "base/uuidtext.h"
+#include "platform/files.h"
 #include "platform/platformwords.h"
 #include "scan/artefactrules.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <algorithm>
 
@@ -195,12 +195,10 @@ QList<ArtefactItem> SystemPathsScanner::scan() const
 
 std::optional<SystemPathsScanner::ExistingDirectory> SystemPathsScanner::existingDirectory(const QString &path) const
 {
-    platform::FileStatus status;
-    if (m_fs->status(QFile::encodeName(path), false, status) != 0)
+    const auto status = platform::Files(*m_fs).status(path, false);
+    if (!status || status->type != platform::EntryType::directory)
         return std::nullopt;
-    if (status.type != platform::EntryType::directory)
-        return std::nullopt;
-    return ExistingDirectory{path, platform::modificationDate(status)};
+    return ExistingDirectory{path, platform::modificationDate(*status)};
 }
 
 QString SystemPathsScanner::derivedDataDisplayName(const QString &folderName)
@@ -219,32 +217,29 @@ QString SystemPathsScanner::derivedDataDisplayName(const QString &folderName)
 QList<ArtefactItem> SystemPathsScanner::derivedDataItems() const
 {
     const QString folder = joined(homeFolder(), QString::fromUtf8(derivedDataLocation.relativePath));
-    platform::DirectoryHandle handle;
-    if (m_fs->openDirectory(QFile::encodeName(folder), handle) != 0)
+    const platform::Files files(*m_fs);
+    const auto listed = files.entries(folder);
+    if (!listed)
         return {};
-    platform::ScopedDirectory directory(*m_fs, handle);
-
+    // Names that read as no text are left out of the listing: an item named
+    // by the text would be another file.
     QList<QByteArray> names;
-    const int error = m_fs->readEntries(directory.handle(), [&names](const char *name, platform::EntryType) {
-        if (name[0] != '.')
-            names.append(QByteArray(name));
-        return true;
-    });
-    if (error != 0)
-        return {};
+    for (const platform::FolderEntry &entry : *listed) {
+        if (!entry.name.startsWith(QLatin1Char('.')))
+            names.append(entry.name.toUtf8());
+    }
     // The listing order is the file system's whim; a stable order keeps two
     // scans of the same folder comparable.
     std::sort(names.begin(), names.end());
 
     QList<ArtefactItem> items;
     for (const QByteArray &name : std::as_const(names)) {
-        platform::FileStatus status;
-        if (m_fs->statusAt(directory.handle(), name.constData(), false, status) != 0)
+        const QString childName = QString::fromUtf8(name);
+        const QString childPath = joined(folder, childName);
+        const auto status = files.status(childPath, false);
+        if (!status || status->type != platform::EntryType::directory)
             continue;
-        if (status.type != platform::EntryType::directory)
-            continue;
-        const QString childName = QFile::decodeName(name);
-        const ExistingDirectory child{joined(folder, childName), platform::modificationDate(status)};
+        const ExistingDirectory child{childPath, platform::modificationDate(*status)};
         if (childName == QLatin1String("ModuleCache.noindex"))
             items.append(makeItem(moduleCacheLocation, child, QString::fromUtf8(moduleCacheLocation.displayName)));
         else

@@ -2,11 +2,9 @@
 
 #include "base/paths.h"
 #include "base/uuidtext.h"
-
-#include <QFile>
+#include "platform/files.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace tarnel::storefiles {
 
@@ -16,21 +14,16 @@ namespace {
 // system's default limit for our own files.
 constexpr qint64 readLimit = qint64(1024) * 1024 * 1024;
 
-// The system's text for an errno, as a sentence.
-QString describe(int error)
+// The error's text as a sentence.
+QString describe(const platform::FileError &error)
 {
-    return platform::fileErrorText(error) + QLatin1Char('.');
+    return error.description + QLatin1Char('.');
 }
 
-QByteArray native(const QString &path)
+Result<void> succeeded(const platform::FileResult<void> &done)
 {
-    return QFile::encodeName(path);
-}
-
-Result<void> succeeded(int error)
-{
-    if (error != 0)
-        return fail(describe(error));
+    if (!done)
+        return fail(describe(done.error()));
     return {};
 }
 
@@ -38,40 +31,39 @@ Result<void> succeeded(int error)
 
 Presence presence(const platform::FileSystem &fs, const QString &path)
 {
-    platform::FileStatus status;
-    const int error = fs.status(native(path), false, status);
-    if (error == 0)
+    const auto status = platform::Files(fs).status(path, false);
+    if (status)
         return Presence::present;
-    return error == ENOENT || error == ENOTDIR ? Presence::missing : Presence::unknown;
+    return status.error().code == ENOENT || status.error().code == ENOTDIR ? Presence::missing : Presence::unknown;
 }
 
 Result<QByteArray> readWholeFile(const platform::FileSystem &fs, const QString &path)
 {
-    QByteArray bytes;
-    if (const int error = fs.readFile(native(path), bytes, readLimit); error != 0)
-        return fail(describe(error));
-    return bytes;
+    auto bytes = platform::Files(fs).readFile(path, readLimit);
+    if (!bytes)
+        return fail(describe(bytes.error()));
+    return std::move(*bytes);
 }
 
 Result<void> makeFolders(const platform::FileSystem &fs, const QString &folder)
 {
-    return succeeded(fs.makePath(native(folder)));
+    return succeeded(platform::Files(fs).makePath(folder));
 }
 
 Result<void> writeAtomically(const platform::FileSystem &fs, const QString &path, const QByteArray &bytes)
 {
-    return succeeded(fs.writeAtomically(native(path), bytes));
+    return succeeded(platform::Files(fs).writeAtomically(path, bytes));
 }
 
 Result<void> writeAtomicallyStreamed(const platform::FileSystem &fs, const QString &path,
                                      const platform::FileSystem::ContentProducer &produce)
 {
-    return succeeded(fs.writeAtomicallyStreamed(native(path), produce));
+    return succeeded(platform::Files(fs).writeAtomicallyStreamed(path, produce));
 }
 
 Result<void> moveAside(const platform::FileSystem &fs, const QString &from, const QString &to)
 {
-    return succeeded(fs.rename(native(from), native(to), platform::FileSystem::RenameMode::noReplace));
+    return succeeded(platform::Files(fs).rename(from, to, platform::FileSystem::RenameMode::noReplace));
 }
 
 QString asidePath(const QString &path, const QString &prefix)

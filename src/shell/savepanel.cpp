@@ -1,10 +1,9 @@
 #include "shell/savepanel.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileDialog>
+#include "platform/files.h"
 
-#include <cstring>
+#include <QCoreApplication>
+#include <QFileDialog>
 
 namespace tarnel {
 
@@ -24,13 +23,12 @@ std::unique_ptr<QFileDialog> makeSavePanel(const QString &suggestedName, QWidget
 Result<std::optional<QString>> writeExportFile(const QString &path, const QByteArray &bytes,
                                                const platform::FileSystem &fileSystem)
 {
-    const QByteArray encoded = QFile::encodeName(path);
-    if (path.isEmpty() || QFile::decodeName(encoded) != path)
+    if (path.isEmpty() || !platform::pathBytes(path))
         return fail(
             QCoreApplication::translate("SavePanel", "The file name cannot be written on this system: %1").arg(path));
-    if (const int error = fileSystem.writeAtomically(encoded, bytes); error != 0)
-        return fail(QCoreApplication::translate("SavePanel", "Could not write %1: %2")
-                        .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    if (const auto written = platform::Files(fileSystem).writeAtomically(path, bytes); !written)
+        return fail(
+            QCoreApplication::translate("SavePanel", "Could not write %1: %2").arg(path, written.error().description));
     return std::optional<QString>(path);
 }
 

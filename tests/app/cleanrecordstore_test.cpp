@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <unistd.h>
 
 using namespace tarnel;
 using tarnel::testing::FakeHome;
@@ -169,6 +171,30 @@ TEST_F(RecordFilesTest, RecordDeletionNeverRecursesIntoAFolderNamedLikeARecord)
     EXPECT_TRUE(QFileInfo::exists(folder() + QStringLiteral("/x.json/inner/keep.txt")));
     EXPECT_TRUE(QFileInfo::exists(folder() + QStringLiteral("/readme.txt")));
     EXPECT_EQ(QDir(folder()).entryList({QStringLiteral("clean-*")}, QDir::Files).size(), 0);
+}
+
+// A file whose name is bytes that read as no text was listed under the text
+// they decode to, which names another file: deleting that entry found
+// nothing there and reported success while the file stayed. Such a file is
+// not one of ours and is left out.
+TEST_F(RecordFilesTest, ARecordFileWhoseNameIsNoTextIsNotListedUnderAnotherName)
+{
+    const Result<QString> saved = files().saveRecord(recordAt(base));
+    ASSERT_TRUE(saved);
+    const QByteArray odd = QFile::encodeName(folder()) + "/clean-\xff.json";
+    FILE *raw = std::fopen(odd.constData(), "wb");
+    ASSERT_NE(raw, nullptr);
+    const QByteArray bytes = encodeCleanRecord(recordAt(base.addSecs(60)));
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), raw);
+    std::fclose(raw);
+
+    const Result<CleanHistoryPage> page = files().loadHistory(0, 50);
+    ASSERT_TRUE(page) << page.error().toStdString();
+    ASSERT_EQ(page->entries.size(), 1);
+    EXPECT_EQ(page->entries[0].sourcePath, *saved);
+    EXPECT_TRUE(page->issues.isEmpty());
+    EXPECT_EQ(page->nextOffset, 1);
+    EXPECT_EQ(::access(odd.constData(), F_OK), 0) << "left as it is";
 }
 
 TEST_F(RecordFilesTest, AMissingFolderIsCreatedAndAnEmptyOneYieldsAnEmptyPage)

@@ -1,5 +1,6 @@
 #include "config/ignorerule.h"
 #include "support/fakehome.h"
+#include "support/faultyfilesystem.h"
 #include "support/storedforms.h"
 #include "support/treebuilder.h"
 
@@ -313,6 +314,43 @@ TEST(IgnoreRuleMatching, FolderRuleThroughALinkRepointedAfterTheRuleWasMadeFollo
     EXPECT_TRUE(matcher.anyMatches(inSecond));
     EXPECT_FALSE(rule.matches(inFirst));
     EXPECT_TRUE(rule.matches(inSecond));
+}
+
+// Folders are resolved through the file system the matcher or the rule is
+// given. A link that cannot be resolved there is compared as it stands, so a
+// fault hides nothing it should not; a folder that cannot be opened is looked
+// at name by name instead, with the same answer.
+TEST(IgnoreRuleMatching, FoldersAreResolvedThroughTheFileSystemItIsGiven)
+{
+    using Operation = tarnel::testing::FaultyFileSystem::Operation;
+    TreeBuilder tree;
+    tree.folder(QStringLiteral("real/app/build")).symlink(QStringLiteral("link"), tree.path(QStringLiteral("real")));
+    const ArtefactItem build = itemAt(tree.path(QStringLiteral("real/app/build")));
+    const IgnoreRule throughLink(Kind::folder, tree.path(QStringLiteral("link")));
+    const IgnoreRule direct(Kind::folder, tree.path(QStringLiteral("real")));
+
+    struct Case {
+        const char *what;
+        std::optional<Operation> operation;
+        QString path;
+        const IgnoreRule &rule;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"no fault: the link is followed", std::nullopt, QString(), throughLink, true},
+        {"the link cannot be resolved", Operation::resolve, tree.path(QStringLiteral("link")), throughLink, false},
+        {"the artefact's folder cannot be opened", Operation::open, tree.path(QStringLiteral("real/app")), direct,
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        tarnel::testing::FaultyFileSystem fs;
+        if (c.operation)
+            fs.fail(*c.operation, c.path, EIO);
+        EXPECT_EQ(IgnoreRuleMatcher({c.rule}, fs).anyMatches(build), c.expected);
+        EXPECT_EQ(c.rule.matches(build, fs), c.expected);
+        EXPECT_EQ(IgnoreRule::anyMatches({c.rule}, build, fs), c.expected);
+    }
 }
 
 TEST(IgnoreRuleMatching, DoubleStarPatternAgainstDeepPathFinishesAtOnce)

@@ -82,13 +82,13 @@ struct Harness {
         DownloadsScanner::Readers readers;
         readers.directory = [scanGateCopy](const QString &folder) {
             scanGateCopy->wait();
-            return DownloadsScanner::listDownloadsDirectory(folder);
+            return DownloadsScanner::listDownloadsDirectory(platform::posixFileSystem(), folder);
         };
         auto scanner = std::make_unique<DownloadsScanner>(clock.clock(), readers);
         auto trashGateCopy = trashGate;
         auto trashedCopy = trashed;
         auto cleaner = std::make_unique<DownloadsTrashCleaner>(
-            &DownloadsScanner::readDownloadMetadata,
+            DownloadsScanner::metadataReader(platform::posixFileSystem()),
             [trashGateCopy, trashedCopy](const platform::TrashRequest &request) {
                 trashGateCopy->wait();
                 trashedCopy->append(lastPathComponent(request.path));

@@ -3,6 +3,7 @@
 #include "base/paths.h"
 #include "platform/platformwords.h"
 #include "support/fakeclock.h"
+#include "support/faultyfilesystem.h"
 #include "support/futurewait.h"
 #include "support/treebuilder.h"
 
@@ -44,15 +45,15 @@ struct RecordingMetadataReader {
 
     DownloadsScanner::MetadataReader reader() const
     {
-        return [*this](const QString &path) -> Result<DownloadFileMetadata, DownloadsFileError> {
+        return [*this](const QString &path) -> Result<DownloadFileMetadata, platform::FileError> {
             {
                 std::lock_guard lock(*mutex);
                 asked->append(lastPathComponent(path));
             }
             if (const int error = failures->value(lastPathComponent(path)))
-                return Result<DownloadFileMetadata, DownloadsFileError>::failure(
-                    DownloadsFileError{error, qt_error_string(error)});
-            return DownloadsScanner::readDownloadMetadata(path);
+                return Result<DownloadFileMetadata, platform::FileError>::failure(
+                    platform::FileError{error, qt_error_string(error)});
+            return DownloadsScanner::readDownloadMetadata(platform::posixFileSystem(), path);
         };
     }
 };
@@ -223,11 +224,18 @@ TEST(DownloadsScanner, DefaultReaderTakesTheDownloadDateFromTheQuarantineAttribu
                          "user.com.apple.quarantine", odd.constData(), odd.size(), 0),
               0);
 
-    EXPECT_EQ(DownloadsScanner::quarantineDownloadDate(tree.path(QStringLiteral("Setup.pkg"))),
-              QDateTime(QDate(2024, 1, 12), QTime(21, 44, 35), Qt::UTC));
-    EXPECT_EQ(DownloadsScanner::quarantineDownloadDate(tree.path(QStringLiteral("Plain.zip"))), std::nullopt);
-    EXPECT_EQ(DownloadsScanner::quarantineDownloadDate(tree.path(QStringLiteral("Odd.zip"))), std::nullopt);
-    EXPECT_EQ(DownloadsScanner::quarantineDownloadDate(tree.path(QStringLiteral("missing.zip"))), std::nullopt);
+    EXPECT_EQ(
+        DownloadsScanner::quarantineDownloadDate(platform::posixFileSystem(), tree.path(QStringLiteral("Setup.pkg"))),
+        QDateTime(QDate(2024, 1, 12), QTime(21, 44, 35), Qt::UTC));
+    EXPECT_EQ(
+        DownloadsScanner::quarantineDownloadDate(platform::posixFileSystem(), tree.path(QStringLiteral("Plain.zip"))),
+        std::nullopt);
+    EXPECT_EQ(
+        DownloadsScanner::quarantineDownloadDate(platform::posixFileSystem(), tree.path(QStringLiteral("Odd.zip"))),
+        std::nullopt);
+    EXPECT_EQ(
+        DownloadsScanner::quarantineDownloadDate(platform::posixFileSystem(), tree.path(QStringLiteral("missing.zip"))),
+        std::nullopt);
 
     DownloadsScanner scanner(FakeClock().clock());
     const auto result = scanWith(scanner, tree.root());
@@ -235,4 +243,38 @@ TEST(DownloadsScanner, DefaultReaderTakesTheDownloadDateFromTheQuarantineAttribu
     ASSERT_EQ(result->items.size(), 3);
     EXPECT_EQ(result->items[2].displayName, QStringLiteral("Setup.pkg"));
     EXPECT_EQ(result->items[2].displayDate()->kind, DownloadDateKind::downloaded);
+}
+
+// The scanner reads the folder, each file and its attribute through the file
+// system it is given: a fault there becomes the file's issue or the folder's
+// error, and nothing on disk changes.
+TEST(DownloadsScanner, FaultsOfTheFileSystemItIsGivenAreReportedAndLoseNothing)
+{
+    using Operation = FaultyFileSystem::Operation;
+    TreeBuilder tree;
+    tree.file(QStringLiteral("a.zip"), 10).file(QStringLiteral("b.dmg"), 20).file(QStringLiteral("c.pkg"), 30);
+    const QString root = tree.root();
+    {
+        FaultyFileSystem fs;
+        fs.fail(Operation::status, tree.path(QStringLiteral("b.dmg")), EIO);
+        fs.fail(Operation::readAttribute, tree.path(QStringLiteral("c.pkg")), EIO);
+        DownloadsScanner scanner(FakeClock().clock(), {}, fs);
+        const auto result = scanWith(scanner, root);
+        ASSERT_TRUE(result.hasValue());
+        EXPECT_EQ(displayNames(result->items), (QStringList{u"a.zip"_qs, u"c.pkg"_qs}));
+        EXPECT_EQ(result->items[1].downloadedAt, std::nullopt);
+        ASSERT_EQ(result->issues.size(), 1);
+        EXPECT_EQ(result->issues[0].filename, QStringLiteral("b.dmg"));
+        EXPECT_EQ(result->issues[0].message, platform::fileErrorText(EIO));
+    }
+    for (const Operation operation : {Operation::open, Operation::read}) {
+        FaultyFileSystem fs;
+        fs.fail(operation, root, EACCES);
+        DownloadsScanner scanner(FakeClock().clock(), {}, fs);
+        const auto result = scanWith(scanner, root);
+        ASSERT_FALSE(result.hasValue());
+        EXPECT_EQ(result.error(), DownloadsScanError::unavailableDirectory);
+    }
+    for (const QString &name : {u"a.zip"_qs, u"b.dmg"_qs, u"c.pkg"_qs})
+        EXPECT_TRUE(QFile::exists(tree.path(name))) << name.toStdString();
 }

@@ -1,6 +1,7 @@
 #include "downloads/downloadstrashcleaner.h"
 
 #include "platform/platformwords.h"
+#include "support/faultyfilesystem.h"
 #include "support/futurewait.h"
 #include "support/treebuilder.h"
 
@@ -60,8 +61,8 @@ DownloadFileMetadata plainFile(qint64 size = 100)
 // Hands out fixed metadata and records every read and every Trash request.
 struct Fakes {
     std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
-    std::shared_ptr<Result<DownloadFileMetadata, DownloadsFileError>> metadata =
-        std::make_shared<Result<DownloadFileMetadata, DownloadsFileError>>(plainFile());
+    std::shared_ptr<Result<DownloadFileMetadata, platform::FileError>> metadata =
+        std::make_shared<Result<DownloadFileMetadata, platform::FileError>>(plainFile());
     std::shared_ptr<platform::TrashResult> trashResult = std::make_shared<platform::TrashResult>(
         std::optional<QString>(QStringLiteral("/trash/files/x")));
     std::shared_ptr<QStringList> reads = std::make_shared<QStringList>();
@@ -85,7 +86,7 @@ struct Fakes {
     }
     void failRead(int code)
     {
-        *metadata = Result<DownloadFileMetadata, DownloadsFileError>::failure({code, qt_error_string(code)});
+        *metadata = Result<DownloadFileMetadata, platform::FileError>::failure({code, qt_error_string(code)});
     }
     void failTrash(int code, bool atTrash = false)
     {
@@ -277,7 +278,7 @@ TEST(DownloadsTrashCleaner, FileReplacedBetweenTheChecksAndTheMoveIsNotMoved)
     TreeBuilder tree;
     tree.file(QStringLiteral("Setup.pkg"), 10);
     const QString path = tree.path(QStringLiteral("Setup.pkg"));
-    const auto scanned = DownloadsScanner::readDownloadMetadata(path);
+    const auto scanned = DownloadsScanner::readDownloadMetadata(platform::posixFileSystem(), path);
     ASSERT_TRUE(scanned.hasValue());
 
     DownloadReportItem item = reportItem(tree.root(), QStringLiteral("Setup.pkg"), 10);
@@ -285,7 +286,7 @@ TEST(DownloadsTrashCleaner, FileReplacedBetweenTheChecksAndTheMoveIsNotMoved)
     item.resourceIdentifier = scanned->resourceIdentifier;
 
     auto swapAfterRead = [&](const QString &readPath) {
-        auto metadata = DownloadsScanner::readDownloadMetadata(readPath);
+        auto metadata = DownloadsScanner::readDownloadMetadata(platform::posixFileSystem(), readPath);
         tree.file(QStringLiteral("stranger"), 10);
         EXPECT_EQ(::rename(QFile::encodeName(tree.path(QStringLiteral("stranger"))).constData(),
                            QFile::encodeName(path).constData()),
@@ -342,4 +343,58 @@ TEST(DownloadsTrashCleaner, BatchIsRefusedWithoutAnAuthorisationForThatReport)
     EXPECT_EQ(future.result()->at(0).id, items[0].id);
     EXPECT_EQ(future.result()->at(1).id, items[1].id);
     EXPECT_EQ(fakes.requests->size(), 2);
+}
+
+// The checks read through the file system the cleaner is given: a file that
+// cannot be read again, or a scanned folder whose link cannot be resolved,
+// fails or is skipped with its reason, and the file stays where it is.
+TEST(DownloadsTrashCleaner, FaultsOfTheFileSystemItIsGivenKeepTheFileWhereItIs)
+{
+    using Operation = FaultyFileSystem::Operation;
+    TreeBuilder tree;
+    tree.file(QStringLiteral("real/Setup.pkg"), 10).symlink(QStringLiteral("Downloads"), tree.path(u"real"_qs));
+    const QString file = tree.path(QStringLiteral("real/Setup.pkg"));
+    const auto scanned = DownloadsScanner::readDownloadMetadata(platform::posixFileSystem(), file);
+    ASSERT_TRUE(scanned.hasValue());
+
+    struct Case {
+        const char *what;
+        Operation operation;
+        QString path;
+        int error;
+        CleanItemOutcome::Kind kind;
+        QString text;
+    };
+    const Case cases[] = {
+        {"file denied", Operation::status, file, EACCES, CleanItemOutcome::Kind::failed, deniedText},
+        {"file unreadable", Operation::status, file, EIO, CleanItemOutcome::Kind::failed, qt_error_string(EIO)},
+        {"scanned folder's link unresolved", Operation::resolve, tree.path(u"Downloads"_qs), EIO,
+         CleanItemOutcome::Kind::skippedProtected, outsideText},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FaultyFileSystem fs;
+        fs.fail(c.operation, c.path, c.error);
+        Fakes fakes;
+        DownloadsTrashCleaner cleaner(DownloadsScanner::metadataReader(fs), fakes.trash(), fs);
+        DownloadReportItem item = reportItem(tree.path(u"real"_qs), QStringLiteral("Setup.pkg"), 10);
+        item.modifiedAt = scanned->modifiedAt;
+        item.resourceIdentifier = scanned->resourceIdentifier;
+        const CleanItemResult result = cleaner.trashDownload(item, tree.path(u"Downloads"_qs));
+        EXPECT_EQ(result.outcome.kind, c.kind);
+        EXPECT_EQ(result.outcome.text, c.text);
+        EXPECT_TRUE(fakes.requests->isEmpty()) << "nothing handed to the Trash";
+        EXPECT_TRUE(QFile::exists(file));
+    }
+    // The same item through the same file system without a fault is moved.
+    FaultyFileSystem fs;
+    Fakes fakes;
+    DownloadsTrashCleaner cleaner(DownloadsScanner::metadataReader(fs), fakes.trash(), fs);
+    DownloadReportItem item = reportItem(tree.path(u"real"_qs), QStringLiteral("Setup.pkg"), 10);
+    item.modifiedAt = scanned->modifiedAt;
+    item.resourceIdentifier = scanned->resourceIdentifier;
+    EXPECT_EQ(cleaner.trashDownload(item, tree.path(u"Downloads"_qs)).outcome.kind,
+              CleanItemOutcome::Kind::movedToTrash);
+    ASSERT_EQ(fakes.requests->size(), 1);
+    EXPECT_EQ(fakes.requests->at(0).path, file);
 }

@@ -1,9 +1,15 @@
 #include "scan/systempathsscanner.h"
 
 #include "support/fakehome.h"
+#include "support/faultyfilesystem.h"
 #include "support/treebuilder.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 using namespace tarnel;
 using namespace tarnel::testing;
@@ -82,6 +88,27 @@ TEST(SystemPaths, DerivedDataChildrenBecomeItems)
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("App-ABCDEFGHIJKLMNOPQRSTUVWXYZ"), QStringLiteral("ModuleCache"),
                                   QStringLiteral("MyApp"), QStringLiteral("Tool-abc")}));
+}
+
+// A folder whose name is bytes that read as no text was made an item under
+// the text they decode to, a path naming another folder; it is left out. A
+// folder the file system cannot look at is left out too, and the others stay.
+TEST(SystemPaths, DerivedDataLeavesOutNamesThatAreNoTextAndFoldersItCannotLookAt)
+{
+    TreeBuilder home;
+    const QString dd = home.path(QStringLiteral("Library/Developer/Xcode/DerivedData"));
+    home.folder(QStringLiteral("Library/Developer/Xcode/DerivedData/Kept-abc"))
+        .folder(QStringLiteral("Library/Developer/Xcode/DerivedData/Unreadable-abc"));
+    ASSERT_EQ(::mkdir(QByteArray(QFile::encodeName(dd) + "/Odd\xff-abc").constData(), 0755), 0);
+    FaultyFileSystem fs;
+    fs.fail(FaultyFileSystem::Operation::status, dd + QStringLiteral("/Unreadable-abc"), EIO);
+    SystemPathsScanner::Options xcode;
+    xcode.includeXcode = true;
+    const QList<ArtefactItem> items = SystemPathsScanner(xcode, home.root(), fs).derivedDataItems();
+    EXPECT_EQ(displayNames(items), QStringList{QStringLiteral("Kept-abc")});
+
+    fs.fail(FaultyFileSystem::Operation::read, dd, EIO);
+    EXPECT_TRUE(SystemPathsScanner(xcode, home.root(), fs).derivedDataItems().isEmpty());
 }
 
 TEST(SystemPaths, DerivedDataDisplayNames)

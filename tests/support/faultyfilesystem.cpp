@@ -1,5 +1,7 @@
 #include "faultyfilesystem.h"
 
+#include "platform/entrytimes.h"
+
 #include <QFile>
 
 namespace tarnel::testing {
@@ -53,6 +55,20 @@ int FaultyFileSystem::status(const QByteArray &path, bool followLinks, platform:
     if (const int error = injected(Operation::status, path))
         return error;
     return PosixFileSystem::status(path, followLinks, out);
+}
+
+int FaultyFileSystem::entryTimes(const QByteArray &path, platform::EntryTimes &out) const
+{
+    if (const int error = injected(Operation::status, path))
+        return error;
+    return PosixFileSystem::entryTimes(path, out);
+}
+
+int FaultyFileSystem::resolvedPath(const QByteArray &path, QByteArray &out) const
+{
+    if (const int error = injected(Operation::resolve, path))
+        return error;
+    return PosixFileSystem::resolvedPath(path, out);
 }
 
 int FaultyFileSystem::openDirectoryNoFollow(const QByteArray &path, platform::DirectoryHandle &out) const

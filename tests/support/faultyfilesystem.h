@@ -21,9 +21,10 @@ namespace tarnel::testing {
 class FaultyFileSystem final : public platform::PosixFileSystem {
 public:
     enum class Operation {
-        open,   // openDirectory, openDirectoryAt, openDirectoryNoFollow
-        read,   // readEntries of the folder
-        status, // status, statusAt
+        open,    // openDirectory, openDirectoryAt, openDirectoryNoFollow
+        read,    // readEntries of the folder
+        status,  // status, statusAt, entryTimes
+        resolve, // resolvedPath
         readFile,
         readAttribute, // readExtendedAttribute
         makeDirectory, // makeDirectory, makeDirectoryAt (and so each step of makePath)
@@ -46,6 +47,8 @@ public:
     int statusAt(const platform::DirectoryHandle &parent, const char *name, bool followLinks,
                  platform::FileStatus &out) const override;
     int status(const QByteArray &path, bool followLinks, platform::FileStatus &out) const override;
+    int entryTimes(const QByteArray &path, platform::EntryTimes &out) const override;
+    int resolvedPath(const QByteArray &path, QByteArray &out) const override;
     int openDirectoryNoFollow(const QByteArray &path, platform::DirectoryHandle &out) const override;
     int readFile(const QByteArray &path, QByteArray &out, qint64 maxBytes = defaultReadLimit) const override;
     int readExtendedAttribute(const QByteArray &path, const QByteArray &name, QByteArray &out) const override;

@@ -133,7 +133,13 @@ TEST_F(WindowTest, EndToEndScanReviewAndSelectSafeFromTheMenus)
     QCoreApplication::processEvents();
     EXPECT_FALSE(selectSafe->isEnabled()) << "everything safe is selected";
     EXPECT_TRUE(window->commands()->action(MenuCommand::clearSelection)->isEnabled());
-    QTest::qWait(500);
+    // Nothing may clear the selection now. What could is already queued by
+    // the time Select Safe runs: the end of the scan reaching the store (a
+    // future continuation, which empties a selection made before it) and the
+    // menus' next-turn refresh. Both run here, so a selection they cleared
+    // fails the check below.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(window->store().selectedItemIDs().size(), candidates);
     saveScreenshot(*window, u"review"_s);
 }
