@@ -4,12 +4,12 @@
 #include "base/paths.h"
 #include "config/recentactivitywindow.h"
 #include "model/scanresult.h"
+#include "model/scanresultjson.h"
 #include "scan/scancoordinator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -238,7 +238,7 @@ int runScanCommand(const QStringList &arguments)
 
     const ScanResult &result = run.outcome.result;
     if (parsed->printResult) {
-        const QByteArray json = QJsonDocument(toJson(result)).toJson(QJsonDocument::Indented);
+        const QByteArray json = encodeScanResult(result);
         std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
     }
 

@@ -48,7 +48,7 @@ QJsonObject toJson(const CleanOperationRecord::Item &item)
     return object;
 }
 
-Result<CleanOperationRecord::Item> itemFromJson(const QJsonObject &object)
+Result<CleanOperationRecord::Item> itemFromJson(const JsonRecord &object)
 {
     CleanOperationRecord::Item item;
     TARNEL_READ_OR_FAIL(item.path, requiredString(object, QStringLiteral("path")));
@@ -64,7 +64,7 @@ Result<CleanOperationRecord::Item> itemFromJson(const QJsonObject &object)
     return item;
 }
 
-Result<QStringList> stringList(const QJsonObject &object, const QString &key)
+Result<QStringList> stringList(const JsonRecord &object, const QString &key)
 {
     QJsonArray array;
     TARNEL_READ_OR_FAIL(array, requiredArray(object, key));
@@ -72,7 +72,8 @@ Result<QStringList> stringList(const QJsonObject &object, const QString &key)
     strings.reserve(array.size());
     for (qsizetype index = 0; index < array.size(); ++index) {
         if (!array.at(index).isString())
-            return fail(QStringLiteral("The member \u201C%1[%2]\u201D is not a string.").arg(key).arg(index));
+            return fail(jsontext::wrongType(
+                object.where(key) + QLatin1Char('[') + QString::number(index) + QLatin1Char(']'), jsontext::aString));
         strings.append(array.at(index).toString());
     }
     return strings;
@@ -184,7 +185,7 @@ Result<CleanOperationRecord> decodeCleanRecord(const QByteArray &bytes)
         return fail(QStringLiteral("The clean record is not valid JSON: %1.").arg(parseError.errorString()));
     if (!document.isObject())
         return fail(QStringLiteral("The clean record is not a JSON object."));
-    const QJsonObject object = document.object();
+    const JsonRecord object(document.object());
 
     CleanOperationRecord record;
     std::optional<qint64> schema;
@@ -202,17 +203,8 @@ Result<CleanOperationRecord> decodeCleanRecord(const QByteArray &bytes)
                             requiredEnum<CleanOperationRecord::Source>(object, QStringLiteral("source")));
     }
 
-    QJsonArray items;
-    TARNEL_READ_OR_FAIL(items, requiredArray(object, QStringLiteral("items")));
-    record.items.reserve(items.size());
-    for (qsizetype index = 0; index < items.size(); ++index) {
-        if (!items.at(index).isObject())
-            return fail(QStringLiteral("The member \u201Citems[%1]\u201D is not an object.").arg(index));
-        Result<CleanOperationRecord::Item> item = itemFromJson(items.at(index).toObject());
-        if (!item)
-            return fail(QStringLiteral("items[%1]: %2").arg(QString::number(index), item.error()));
-        record.items.append(std::move(*item));
-    }
+    TARNEL_READ_OR_FAIL(record.items,
+                        readObjectList<CleanOperationRecord::Item>(object, QStringLiteral("items"), itemFromJson));
     TARNEL_READ_OR_FAIL(record.movedCount, requiredInteger(object, QStringLiteral("movedCount")));
     TARNEL_READ_OR_FAIL(record.removedCount, requiredInteger(object, QStringLiteral("removedCount")));
     TARNEL_READ_OR_FAIL(record.skippedCount, requiredInteger(object, QStringLiteral("skippedCount")));

@@ -20,16 +20,6 @@ namespace tarnel::fastjson {
 
 namespace {
 
-QString missing(const char *key)
-{
-    return QStringLiteral("The member \u201C%1\u201D is missing.").arg(QLatin1String(key));
-}
-
-QString wrongType(const char *key, const char *expected)
-{
-    return QStringLiteral("The member \u201C%1\u201D is not %2.").arg(QLatin1String(key), QLatin1String(expected));
-}
-
 std::optional<qint64> exactInteger(const Value &value)
 {
     if (value.IsInt64())
@@ -349,9 +339,8 @@ Result<bool> parseInPlace(Document &document, QByteArray &bytes)
     // overflow.
     document.ParseInsitu<rapidjson::kParseIterativeFlag>(bytes.data());
     if (document.HasParseError()) {
-        return fail(QStringLiteral("The data is not valid JSON (%1 at byte %2).")
-                        .arg(QString::fromUtf8(rapidjson::GetParseError_En(document.GetParseError())),
-                             QString::number(document.GetErrorOffset())));
+        return fail(jsontext::notJson(QString::fromUtf8(rapidjson::GetParseError_En(document.GetParseError())),
+                                      static_cast<qint64>(document.GetErrorOffset())));
     }
     return true;
 }
@@ -369,47 +358,70 @@ QString text(const Value &string)
     return QString::fromUtf8(string.GetString(), static_cast<qsizetype>(string.GetStringLength()));
 }
 
+QString Record::place() const
+{
+    if (!m_parent)
+        return QString();
+    QString path = m_parent->where(m_key);
+    if (m_index >= 0)
+        path += QLatin1Char('[') + QString::number(m_index) + QLatin1Char(']');
+    return path;
+}
+
+QString Record::where(const char *key) const
+{
+    const QString here = place();
+    return here.isEmpty() ? QString::fromUtf8(key) : here + QLatin1Char('.') + QString::fromUtf8(key);
+}
+
 namespace {
 
 // The member when it is present and of the kind `is` accepts; otherwise the
 // one error every reader gives for a missing member or one of another kind.
-Result<const Value *> typedMember(const Value &object, const char *key, bool (Value::*is)() const, const char *expected)
+Result<const Value *> typedMember(const Record &record, const char *key, bool (Value::*is)() const,
+                                  QLatin1String expected)
 {
-    const Value *value = member(object, key);
+    const Value *value = member(record.object(), key);
     if (!value)
-        return fail(missing(key));
+        return fail(jsontext::missing(record.where(key)));
     if (!(value->*is)())
-        return fail(wrongType(key, expected));
+        return fail(jsontext::wrongType(record.where(key), expected));
     return value;
 }
 
-Result<const Value *> stringMember(const Value &object, const char *key)
+Result<const Value *> stringMember(const Record &record, const char *key)
 {
-    return typedMember(object, key, &Value::IsString, "a text");
+    return typedMember(record, key, &Value::IsString, jsontext::aString);
 }
 
-// A text member that `parse` turns into a value, or the wrong-type error
-// naming what it should have been.
-template <typename T, typename Parse>
-Result<T> parsedString(const Value &object, const char *key, Parse &&parse, const char *expected)
+// A text member that `parse` turns into a value, or the error `refused` gives
+// for its place and text.
+template <typename T, typename Parse, typename Refused>
+Result<T> parsedString(const Record &record, const char *key, Parse &&parse, Refused &&refused)
 {
-    const Result<const Value *> textValue = stringMember(object, key);
+    const Result<const Value *> textValue = stringMember(record, key);
     if (!textValue)
         return fail(textValue.error());
     std::optional<T> parsed = parse((*textValue)->GetString(), (*textValue)->GetStringLength());
     if (!parsed)
-        return fail(wrongType(key, expected));
+        return fail(refused(record.where(key), text(**textValue)));
     return std::move(*parsed);
+}
+
+// The error of a text that is not of the expected form.
+auto notA(QLatin1String expected)
+{
+    return [expected](const QString &where, const QString &) { return jsontext::wrongType(where, expected); };
 }
 
 // A member that may be absent: missing or null reads as nothing, anything
 // else as `required` reads it.
 template <typename T, typename Required>
-Result<std::optional<T>> optionalMember(const Value &object, const char *key, Required &&required)
+Result<std::optional<T>> optionalMember(const Record &record, const char *key, Required &&required)
 {
-    if (!member(object, key))
+    if (!member(record.object(), key))
         return std::optional<T>();
-    Result<T> value = required(object, key);
+    Result<T> value = required(record, key);
     if (!value)
         return fail(value.error());
     return std::optional<T>(std::move(*value));
@@ -417,86 +429,91 @@ Result<std::optional<T>> optionalMember(const Value &object, const char *key, Re
 
 } // namespace
 
-Result<QString> requiredString(const Value &object, const char *key)
+Result<QString> requiredString(const Record &record, const char *key)
 {
-    const Result<const Value *> value = stringMember(object, key);
+    const Result<const Value *> value = stringMember(record, key);
     if (!value)
         return fail(value.error());
     return text(**value);
 }
 
-Result<std::optional<QString>> optionalString(const Value &object, const char *key)
+Result<std::optional<QString>> optionalString(const Record &record, const char *key)
 {
-    return optionalMember<QString>(object, key, &requiredString);
+    return optionalMember<QString>(record, key, &requiredString);
 }
 
-Result<bool> requiredBool(const Value &object, const char *key)
+Result<bool> requiredBool(const Record &record, const char *key)
 {
-    const Result<const Value *> value = typedMember(object, key, &Value::IsBool, "true or false");
+    const Result<const Value *> value = typedMember(record, key, &Value::IsBool, jsontext::aBoolean);
     if (!value)
         return fail(value.error());
     return (*value)->GetBool();
 }
 
-Result<qint64> requiredInteger(const Value &object, const char *key)
+Result<qint64> requiredInteger(const Record &record, const char *key)
 {
-    const Value *value = member(object, key);
+    const Value *value = member(record.object(), key);
     if (!value)
-        return fail(missing(key));
+        return fail(jsontext::missing(record.where(key)));
     const std::optional<qint64> number = exactInteger(*value);
     if (!number)
-        return fail(wrongType(key, "a whole number"));
+        return fail(jsontext::wrongType(record.where(key), jsontext::anInteger));
     return *number;
 }
 
-Result<std::optional<qint64>> optionalInteger(const Value &object, const char *key)
+Result<std::optional<qint64>> optionalInteger(const Record &record, const char *key)
 {
-    return optionalMember<qint64>(object, key, &requiredInteger);
+    return optionalMember<qint64>(record, key, &requiredInteger);
 }
 
-Result<QUuid> requiredUuid(const Value &object, const char *key)
+Result<QUuid> requiredUuid(const Record &record, const char *key)
 {
-    return parsedString<QUuid>(object, key, &uuidFromText, "a UUID");
+    return parsedString<QUuid>(record, key, &uuidFromText, &jsontext::invalidValue);
 }
 
-Result<std::optional<QUuid>> optionalUuid(const Value &object, const char *key)
+Result<std::optional<QUuid>> optionalUuid(const Record &record, const char *key)
 {
-    return optionalMember<QUuid>(object, key, &requiredUuid);
+    return optionalMember<QUuid>(record, key, &requiredUuid);
 }
 
-Result<QDateTime> requiredDate(const Value &object, const char *key)
+Result<QDateTime> requiredDate(const Record &record, const char *key)
 {
-    return parsedString<QDateTime>(object, key, &dateFromText, "an ISO 8601 date");
+    return parsedString<QDateTime>(record, key, &dateFromText, notA(jsontext::aDate));
 }
 
-Result<std::optional<QDateTime>> optionalDate(const Value &object, const char *key)
+Result<std::optional<QDateTime>> optionalDate(const Record &record, const char *key)
 {
-    return optionalMember<QDateTime>(object, key, &requiredDate);
+    return optionalMember<QDateTime>(record, key, &requiredDate);
 }
 
-Result<QString> requiredPath(const Value &object, const char *key)
+Result<QString> requiredPath(const Record &record, const char *key)
 {
-    return parsedString<QString>(object, key, &pathFromUrl, "a file URL");
+    return parsedString<QString>(record, key, &pathFromUrl, notA(jsontext::aFileUrl));
 }
 
-Result<std::optional<QString>> optionalPath(const Value &object, const char *key)
+Result<std::optional<QString>> optionalPath(const Record &record, const char *key)
 {
-    return optionalMember<QString>(object, key, &requiredPath);
+    return optionalMember<QString>(record, key, &requiredPath);
 }
 
-Result<const Value *> requiredArray(const Value &object, const char *key)
+Result<const Value *> requiredArray(const Record &record, const char *key)
 {
-    return typedMember(object, key, &Value::IsArray, "a list");
+    return typedMember(record, key, &Value::IsArray, jsontext::anArray);
 }
 
-Result<const Value *> requiredObject(const Value &object, const char *key)
+Result<const Value *> requiredObject(const Record &record, const char *key)
 {
-    return typedMember(object, key, &Value::IsObject, "an object");
+    const Value *value = member(record.object(), key);
+    if (!value)
+        return fail(jsontext::missing(record.where(key)));
+    if (!value->IsObject())
+        return fail(jsontext::notAnObject(record.where(key)));
+    return value;
 }
 
-Result<QString> Interner::requiredString(const Value &object, const char *key)
+Result<QString> Interner::requiredString(const Record &record, const char *key)
 {
-    const Result<const Value *> textValue = stringMember(object, key);
+    const Result<const Value *> textValue = stringMember(record, key);
     if (!textValue)
         return fail(textValue.error());
     const Value *value = *textValue;
@@ -507,14 +524,15 @@ Result<QString> Interner::requiredString(const Value &object, const char *key)
     return found->second;
 }
 
-Result<std::optional<QString>> Interner::optionalString(const Value &object, const char *key)
+Result<std::optional<QString>> Interner::optionalString(const Record &record, const char *key)
 {
-    return optionalMember<QString>(object, key, [this](const Value &o, const char *k) { return requiredString(o, k); });
+    return optionalMember<QString>(record, key,
+                                   [this](const Record &r, const char *k) { return requiredString(r, k); });
 }
 
-Result<QString> Interner::requiredPath(const Value &object, const char *key)
+Result<QString> Interner::requiredPath(const Record &record, const char *key)
 {
-    const Result<const Value *> textValue = stringMember(object, key);
+    const Result<const Value *> textValue = stringMember(record, key);
     if (!textValue)
         return fail(textValue.error());
     const Value *value = *textValue;
@@ -523,20 +541,15 @@ Result<QString> Interner::requiredPath(const Value &object, const char *key)
     if (found == m_paths.end()) {
         std::optional<QString> path = pathFromUrl(bytes.data(), bytes.size());
         if (!path)
-            return fail(wrongType(key, "a file URL"));
+            return fail(jsontext::wrongType(record.where(key), jsontext::aFileUrl));
         found = m_paths.emplace(bytes, std::move(*path)).first;
     }
     return found->second;
 }
 
-Result<std::optional<QString>> Interner::optionalPath(const Value &object, const char *key)
+Result<std::optional<QString>> Interner::optionalPath(const Record &record, const char *key)
 {
-    return optionalMember<QString>(object, key, [this](const Value &o, const char *k) { return requiredPath(o, k); });
-}
-
-QString atIndex(const char *list, rapidjson::SizeType index, const QString &error)
-{
-    return QStringLiteral("%1[%2]: %3").arg(QLatin1String(list), QString::number(index), error);
+    return optionalMember<QString>(record, key, [this](const Record &r, const char *k) { return requiredPath(r, k); });
 }
 
 } // namespace tarnel::fastjson

@@ -2,14 +2,18 @@
 
 // RapidJSON for our large files: a saved scan holds every artefact of a scan,
 // tens of megabytes, which Qt's JSON classes parse and build too slowly and
-// with too much memory. These helpers keep the same value forms and the same
-// strict rules as the model's Qt readers (base/jsonreading.h).
+// with too much memory. These helpers keep the same value forms, the same
+// strict rules and the same error texts and member paths as the Qt readers of
+// the small stores (base/jsonreading.h), whose texts they use.
 
+#include "base/enumtable.h"
+#include "base/jsonreading.h"
 #include "base/rapidjsonstack.h"
 #include "base/result.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QUuid>
 
@@ -150,21 +154,95 @@ Result<bool> parseInPlace(Document &document, QByteArray &bytes);
 // The member, or nullptr when it is missing or null (both read as absent).
 const Value *member(const Value &object, const char *key);
 
-Result<QString> requiredString(const Value &object, const char *key);
-Result<std::optional<QString>> optionalString(const Value &object, const char *key);
-Result<bool> requiredBool(const Value &object, const char *key);
-Result<qint64> requiredInteger(const Value &object, const char *key);
-Result<std::optional<qint64>> optionalInteger(const Value &object, const char *key);
-Result<QUuid> requiredUuid(const Value &object, const char *key);
-Result<std::optional<QUuid>> optionalUuid(const Value &object, const char *key);
-Result<QDateTime> requiredDate(const Value &object, const char *key);
-Result<std::optional<QDateTime>> optionalDate(const Value &object, const char *key);
-Result<QString> requiredPath(const Value &object, const char *key);
-Result<std::optional<QString>> optionalPath(const Value &object, const char *key);
-Result<const Value *> requiredArray(const Value &object, const char *key);
-Result<const Value *> requiredObject(const Value &object, const char *key);
+// An object of a parsed document together with its place in the document, as
+// JsonRecord is for Qt's classes: errors name a member by its whole path
+// ("result.artefacts[2].reason") in the wording of base/jsonreading.h. The
+// place is a chain of the enclosing records on the stack, spelt out only when
+// an error needs it, so reading costs nothing for it.
+class Record final {
+public:
+    // The top of a document (or a record read on its own).
+    Record(const Value &object) : m_object(object) {}
+    // The object member `key` of `parent`, or element `index` of its array `key`.
+    Record(const Value &object, const Record &parent, const char *key, qint64 index = -1)
+        : m_object(object)
+        , m_parent(&parent)
+        , m_key(key)
+        , m_index(index)
+    {
+    }
+    Record(const Record &) = delete;
+    Record &operator=(const Record &) = delete;
+
+    const Value &object() const { return m_object; }
+    // "" at the top, else "result.artefacts[2]".
+    QString place() const;
+    // The path of a member: "key" at the top, "place.key" below it.
+    QString where(const char *key) const;
+
+private:
+    const Value &m_object;
+    const Record *m_parent = nullptr;
+    const char *m_key = nullptr;
+    qint64 m_index = -1;
+};
+
+Result<QString> requiredString(const Record &record, const char *key);
+Result<std::optional<QString>> optionalString(const Record &record, const char *key);
+Result<bool> requiredBool(const Record &record, const char *key);
+Result<qint64> requiredInteger(const Record &record, const char *key);
+Result<std::optional<qint64>> optionalInteger(const Record &record, const char *key);
+Result<QUuid> requiredUuid(const Record &record, const char *key);
+Result<std::optional<QUuid>> optionalUuid(const Record &record, const char *key);
+Result<QDateTime> requiredDate(const Record &record, const char *key);
+Result<std::optional<QDateTime>> optionalDate(const Record &record, const char *key);
+Result<QString> requiredPath(const Record &record, const char *key);
+Result<std::optional<QString>> optionalPath(const Record &record, const char *key);
+Result<const Value *> requiredArray(const Record &record, const char *key);
+Result<const Value *> requiredObject(const Record &record, const char *key);
 
 QString text(const Value &string);
+
+// A text that is a raw value of E's table, or the invalid-value error naming
+// `where`.
+template <TabledEnum E>
+Result<E> enumOfText(const QString &text, const QString &where)
+{
+    if (const std::optional<E> value = enumFromRawValue<E>(text))
+        return *value;
+    return fail(jsontext::invalidValue(where, text));
+}
+
+template <TabledEnum E>
+Result<E> requiredEnum(const Record &record, const char *key)
+{
+    const Result<QString> raw = requiredString(record, key);
+    if (!raw)
+        return fail(raw.error());
+    return enumOfText<E>(*raw, record.where(key));
+}
+
+// The array member `key` read element by element with `readElement`, each
+// element an object placed at "key[i]"; the first failure is the result.
+template <typename T, typename ReadElement>
+Result<QList<T>> readObjectList(const Record &record, const char *key, ReadElement &&readElement)
+{
+    const Result<const Value *> array = requiredArray(record, key);
+    if (!array)
+        return fail(array.error());
+    QList<T> list;
+    list.reserve((*array)->Size());
+    for (rapidjson::SizeType i = 0; i < (*array)->Size(); ++i) {
+        const Record element((**array)[i], record, key, i);
+        if (!element.object().IsObject())
+            return fail(jsontext::notAnObject(element.place()));
+        Result<T> value = readElement(element);
+        if (!value)
+            return fail(value.error());
+        list.append(std::move(*value));
+    }
+    return list;
+}
 
 // Hands out one shared QString per distinct text, so the texts that thousands
 // of artefacts repeat (their project's paths and names, reasons and hints)
@@ -172,17 +250,14 @@ QString text(const Value &string);
 // must outlive the interner.
 class Interner final {
 public:
-    Result<QString> requiredString(const Value &object, const char *key);
-    Result<std::optional<QString>> optionalString(const Value &object, const char *key);
-    Result<QString> requiredPath(const Value &object, const char *key);
-    Result<std::optional<QString>> optionalPath(const Value &object, const char *key);
+    Result<QString> requiredString(const Record &record, const char *key);
+    Result<std::optional<QString>> optionalString(const Record &record, const char *key);
+    Result<QString> requiredPath(const Record &record, const char *key);
+    Result<std::optional<QString>> optionalPath(const Record &record, const char *key);
 
 private:
     std::unordered_map<std::string_view, QString> m_texts;
     std::unordered_map<std::string_view, QString> m_paths;
 };
-
-// "projects[3]: " + error, the path of a failure inside a list.
-QString atIndex(const char *list, rapidjson::SizeType index, const QString &error);
 
 } // namespace tarnel::fastjson

@@ -40,6 +40,11 @@ QString notAnObject(const QString &where)
     return wrongType(where, QStringLiteral("a JSON object"));
 }
 
+QString notJson(const QString &reason, qint64 offset)
+{
+    return QStringLiteral("The data is not valid JSON (%1 at byte %2).").arg(reason, QString::number(offset));
+}
+
 } // namespace jsontext
 
 namespace {
@@ -47,7 +52,7 @@ namespace {
 // The member's value when present, nothing when absent, or the error of a
 // required member that is absent.
 template <typename Check>
-auto readMember(const JsonRecord &record, const QString &key, bool required, const char *expected, Check check)
+auto readMember(const JsonRecord &record, const QString &key, bool required, QLatin1String expected, Check check)
     -> Result<std::optional<typename decltype(check(QJsonValue()))::value_type>>
 {
     using T = typename decltype(check(QJsonValue()))::value_type;
@@ -58,7 +63,7 @@ auto readMember(const JsonRecord &record, const QString &key, bool required, con
     }
     std::optional<T> value = check(record.value(key));
     if (!value)
-        return fail(jsontext::wrongType(record.where(key), QLatin1String(expected)));
+        return fail(jsontext::wrongType(record.where(key), expected));
     return value;
 }
 
@@ -102,48 +107,46 @@ std::optional<double> finiteNumberOf(const QJsonValue &value)
     return value.toDouble();
 }
 
-constexpr const char *aString = "a string";
-
 } // namespace
 
 Result<QString> requiredString(const JsonRecord &record, const QString &key)
 {
-    return requiredOf(readMember(record, key, true, aString, stringOf));
+    return requiredOf(readMember(record, key, true, jsontext::aString, stringOf));
 }
 
 Result<std::optional<QString>> optionalString(const JsonRecord &record, const QString &key)
 {
-    return readMember(record, key, false, aString, stringOf);
+    return readMember(record, key, false, jsontext::aString, stringOf);
 }
 
 Result<bool> requiredBool(const JsonRecord &record, const QString &key)
 {
-    return requiredOf(readMember(record, key, true, "a boolean", boolOf));
+    return requiredOf(readMember(record, key, true, jsontext::aBoolean, boolOf));
 }
 
 Result<std::optional<bool>> optionalBool(const JsonRecord &record, const QString &key)
 {
-    return readMember(record, key, false, "a boolean", boolOf);
+    return readMember(record, key, false, jsontext::aBoolean, boolOf);
 }
 
 Result<qint64> requiredInteger(const JsonRecord &record, const QString &key)
 {
-    return requiredOf(readMember(record, key, true, "an integer", exactInteger));
+    return requiredOf(readMember(record, key, true, jsontext::anInteger, exactInteger));
 }
 
 Result<std::optional<qint64>> optionalInteger(const JsonRecord &record, const QString &key)
 {
-    return readMember(record, key, false, "an integer", exactInteger);
+    return readMember(record, key, false, jsontext::anInteger, exactInteger);
 }
 
 Result<double> requiredNumber(const JsonRecord &record, const QString &key)
 {
-    return requiredOf(readMember(record, key, true, "a number", finiteNumberOf));
+    return requiredOf(readMember(record, key, true, jsontext::aNumber, finiteNumberOf));
 }
 
 Result<std::optional<double>> optionalNumber(const JsonRecord &record, const QString &key)
 {
-    return readMember(record, key, false, "a number", finiteNumberOf);
+    return readMember(record, key, false, jsontext::aNumber, finiteNumberOf);
 }
 
 Result<JsonRecord> requiredObject(const JsonRecord &record, const QString &key)
@@ -158,12 +161,12 @@ Result<JsonRecord> requiredObject(const JsonRecord &record, const QString &key)
 
 Result<QJsonArray> requiredArray(const JsonRecord &record, const QString &key)
 {
-    return requiredOf(readMember(record, key, true, "an array", arrayOf));
+    return requiredOf(readMember(record, key, true, jsontext::anArray, arrayOf));
 }
 
 Result<QJsonArray> optionalArray(const JsonRecord &record, const QString &key)
 {
-    Result<std::optional<QJsonArray>> array = readMember(record, key, false, "an array", arrayOf);
+    Result<std::optional<QJsonArray>> array = readMember(record, key, false, jsontext::anArray, arrayOf);
     if (!array)
         return fail(array.error());
     return array->value_or(QJsonArray());
@@ -191,12 +194,12 @@ Result<QUuid> requiredUuid(const JsonRecord &record, const QString &key)
 
 Result<QDateTime> requiredDate(const JsonRecord &record, const QString &key)
 {
-    return requiredOf(readMember(record, key, true, "an ISO 8601 date", dateOf));
+    return requiredOf(readMember(record, key, true, jsontext::aDate, dateOf));
 }
 
 Result<std::optional<QDateTime>> optionalDate(const JsonRecord &record, const QString &key)
 {
-    return readMember(record, key, false, "an ISO 8601 date", dateOf);
+    return readMember(record, key, false, jsontext::aDate, dateOf);
 }
 
 QString pathToUrlText(const QString &path)
@@ -240,12 +243,12 @@ std::optional<QString> pathFromUrlText(const QString &text)
 
 Result<QString> requiredPath(const JsonRecord &record, const QString &key)
 {
-    return requiredOf(readMember(record, key, true, "a file URL", pathOf));
+    return requiredOf(readMember(record, key, true, jsontext::aFileUrl, pathOf));
 }
 
 Result<std::optional<QString>> optionalPath(const JsonRecord &record, const QString &key)
 {
-    return readMember(record, key, false, "a file URL", pathOf);
+    return readMember(record, key, false, jsontext::aFileUrl, pathOf);
 }
 
 } // namespace tarnel

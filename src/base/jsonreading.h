@@ -44,6 +44,17 @@ QString missing(const QString &where);
 QString wrongType(const QString &where, const QString &expected);
 QString invalidValue(const QString &where, const QString &value);
 QString notAnObject(const QString &where); // the empty place is the document itself
+// The parser's reason and the byte offset where it stopped.
+QString notJson(const QString &reason, qint64 offset);
+
+// What a value of the wrong type should have been, for wrongType.
+inline constexpr QLatin1String aString("a string");
+inline constexpr QLatin1String aBoolean("a boolean");
+inline constexpr QLatin1String anInteger("an integer");
+inline constexpr QLatin1String aNumber("a number");
+inline constexpr QLatin1String anArray("an array");
+inline constexpr QLatin1String aDate("an ISO 8601 date");
+inline constexpr QLatin1String aFileUrl("a file URL");
 } // namespace jsontext
 
 // Strict readers for the members of stored records. A required member that is

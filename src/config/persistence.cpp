@@ -44,11 +44,6 @@ QString unreadableFile(const QString &path, const QString &reason)
     return QString::fromUtf8("The file “%1” could not be read (%2).").arg(path, reason);
 }
 
-QString notJson(const QString &reason, qint64 offset)
-{
-    return QStringLiteral("The data is not valid JSON (%1 at byte %2).").arg(reason, QString::number(offset));
-}
-
 QString folderNotCreated(const QString &path, const QString &reason)
 {
     return QString::fromUtf8("The folder “%1” could not be created (%2).").arg(path, reason);
@@ -105,7 +100,7 @@ Result<void> PersistentStore::readPayload()
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(*bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return fail(persistencetext::notJson(parseError.errorString(), parseError.offset));
+        return fail(jsontext::notJson(parseError.errorString(), parseError.offset));
     if (!document.isObject())
         return fail(jsontext::notAnObject(QString()));
 

@@ -39,7 +39,6 @@ QString defaultStoreFilePath(const QString &fileName);
 // every store words them the same way.
 namespace persistencetext {
 QString unreadableFile(const QString &path, const QString &reason);
-QString notJson(const QString &reason, qint64 offset);
 QString folderNotCreated(const QString &path, const QString &reason);
 QString fileNotWritten(const QString &path, const QString &reason);
 QString fileTooLarge(const QString &path);

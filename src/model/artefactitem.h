@@ -74,12 +74,6 @@ struct ArtefactItem {
 // bytes: how the scan history identifies a repository.
 QString repositoryId(const QString &folderPath);
 
-QJsonObject toJson(const ProjectContext &project);
-Result<ProjectContext> projectContextFromJson(const JsonRecord &object);
-
-QJsonObject toJson(const ArtefactItem &item);
-Result<ArtefactItem> artefactItemFromJson(const JsonRecord &object);
-
 size_t qHash(const ProjectContext &project, size_t seed = 0) noexcept;
 size_t qHash(const ArtefactItem &item, size_t seed = 0) noexcept;
 

@@ -1,9 +1,6 @@
 #include "model/scanresult.h"
 
-#include "base/jsonreading.h"
 #include "base/saturating.h"
-
-#include <QJsonArray>
 
 namespace tarnel {
 
@@ -109,44 +106,6 @@ qint64 countProjectRoots(const QList<ProjectContext> &projects, const QList<Arte
             roots.insert(item.project->projectRoot());
     }
     return roots.size();
-}
-
-QJsonObject toJson(const ScanResult &result)
-{
-    QJsonArray artefacts;
-    for (const ArtefactItem &item : result.artefacts)
-        artefacts.append(toJson(item));
-    QJsonArray projects;
-    for (const ProjectContext &project : result.projects)
-        projects.append(toJson(project));
-
-    QJsonObject object;
-    object.insert(QStringLiteral("artefacts"), artefacts);
-    object.insert(QStringLiteral("projects"), projects);
-    object.insert(QStringLiteral("totalProjectCount"), result.totalProjectCount);
-    object.insert(QStringLiteral("totalReclaimableBytes"), result.totalReclaimableBytes);
-    object.insert(QStringLiteral("safeBytes"), result.safeBytes);
-    object.insert(QStringLiteral("reviewBytes"), result.reviewBytes);
-    object.insert(QStringLiteral("protectedBytes"), result.protectedBytes);
-    object.insert(QStringLiteral("measuredBytes"), result.measuredBytes);
-    return object;
-}
-
-Result<ScanResult> scanResultFromJson(const JsonRecord &object)
-{
-    ScanResult result;
-    TARNEL_READ_OR_FAIL(result.artefacts,
-                        readObjectList<ArtefactItem>(object, QStringLiteral("artefacts"), artefactItemFromJson));
-    TARNEL_READ_OR_FAIL(result.projects,
-                        readObjectList<ProjectContext>(object, QStringLiteral("projects"), projectContextFromJson));
-
-    TARNEL_READ_OR_FAIL(result.totalProjectCount, requiredInteger(object, QStringLiteral("totalProjectCount")));
-    TARNEL_READ_OR_FAIL(result.totalReclaimableBytes, requiredInteger(object, QStringLiteral("totalReclaimableBytes")));
-    TARNEL_READ_OR_FAIL(result.safeBytes, requiredInteger(object, QStringLiteral("safeBytes")));
-    TARNEL_READ_OR_FAIL(result.reviewBytes, requiredInteger(object, QStringLiteral("reviewBytes")));
-    TARNEL_READ_OR_FAIL(result.protectedBytes, requiredInteger(object, QStringLiteral("protectedBytes")));
-    TARNEL_READ_OR_FAIL(result.measuredBytes, requiredInteger(object, QStringLiteral("measuredBytes")));
-    return result;
 }
 
 } // namespace tarnel

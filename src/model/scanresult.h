@@ -91,8 +91,4 @@ struct ScanResult {
 // `artefacts`.
 qint64 countProjectRoots(const QList<ProjectContext> &projects, const QList<ArtefactItem> &artefacts);
 
-// All eight members are required; reading never recomputes the totals.
-QJsonObject toJson(const ScanResult &result);
-Result<ScanResult> scanResultFromJson(const JsonRecord &object);
-
 } // namespace tarnel

@@ -40,9 +40,4 @@ static_assert(enumTableIsComplete<ScanIssue::Kind>(3));
 // re-granted"), which holds neither "/" nor ":" and so names no location.
 std::optional<QString> scanIssuePathFromText(const QString &text);
 
-// "path" is written as a file URL (a label as it stands); all four keys are
-// required on reading.
-QJsonObject toJson(const ScanIssue &issue);
-Result<ScanIssue> scanIssueFromJson(const JsonRecord &object);
-
 } // namespace tarnel

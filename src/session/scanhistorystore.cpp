@@ -61,37 +61,28 @@ int writeArchive(qint64 schemaVersion, const QList<ScanHistoryRecord> &records,
     return output.finish();
 }
 
-Result<ScanHistoryProject> readHistoryProject(fj::Interner &strings, const fj::Value &object)
+Result<ScanHistoryProject> readHistoryProject(fj::Interner &strings, const fj::Record &record)
 {
-    if (!object.IsObject())
-        return fail(QStringLiteral("The project is not an object."));
     ScanHistoryProject project;
-    TARNEL_READ_OR_FAIL(project.detectedBytes, fj::requiredInteger(object, "detectedBytes"));
-    TARNEL_READ_OR_FAIL(project.displayName, strings.requiredString(object, "displayName"));
-    TARNEL_READ_OR_FAIL(project.isComparable, fj::requiredBool(object, "isComparable"));
-    TARNEL_READ_OR_FAIL(project.repositoryID, strings.requiredString(object, "repositoryID"));
+    TARNEL_READ_OR_FAIL(project.detectedBytes, fj::requiredInteger(record, "detectedBytes"));
+    TARNEL_READ_OR_FAIL(project.displayName, strings.requiredString(record, "displayName"));
+    TARNEL_READ_OR_FAIL(project.isComparable, fj::requiredBool(record, "isComparable"));
+    TARNEL_READ_OR_FAIL(project.repositoryID, strings.requiredString(record, "repositoryID"));
     return project;
 }
 
-Result<ScanHistoryRecord> readRecord(fj::Interner &strings, const fj::Value &object)
+Result<ScanHistoryRecord> readRecord(fj::Interner &strings, const fj::Record &object)
 {
-    if (!object.IsObject())
-        return fail(QStringLiteral("The record is not an object."));
     ScanHistoryRecord record;
     TARNEL_READ_OR_FAIL(record.capturedAt, fj::requiredDate(object, "capturedAt"));
     TARNEL_READ_OR_FAIL(record.configurationFingerprint, strings.requiredString(object, "configurationFingerprint"));
     TARNEL_READ_OR_FAIL(record.id, fj::requiredUuid(object, "id"));
     TARNEL_READ_OR_FAIL(record.isTotalComparable, fj::requiredBool(object, "isTotalComparable"));
     TARNEL_READ_OR_FAIL(record.totalDetectedBytes, fj::requiredInteger(object, "totalDetectedBytes"));
-    const fj::Value *projects = nullptr;
-    TARNEL_READ_OR_FAIL(projects, fj::requiredArray(object, "projects"));
-    record.projects.reserve(projects->Size());
-    for (rapidjson::SizeType i = 0; i < projects->Size(); ++i) {
-        Result<ScanHistoryProject> project = readHistoryProject(strings, (*projects)[i]);
-        if (!project)
-            return fail(fj::atIndex("projects", i, project.error()));
-        record.projects.append(std::move(*project));
-    }
+    TARNEL_READ_OR_FAIL(record.projects,
+                        fj::readObjectList<ScanHistoryProject>(object, "projects", [&](const fj::Record &project) {
+                            return readHistoryProject(strings, project);
+                        }));
     return record;
 }
 
@@ -103,23 +94,15 @@ Result<QList<ScanHistoryRecord>> decodeArchive(QByteArray bytes)
     if (const Result<bool> parsed = fj::parseInPlace(document, bytes); !parsed)
         return fail(parsed.error());
     if (!document.IsObject())
-        return fail(QStringLiteral("The data is not a JSON object."));
+        return fail(jsontext::notAnObject(QString()));
+    const fj::Record top(document);
     qint64 schema = 0;
-    TARNEL_READ_OR_FAIL(schema, fj::requiredInteger(document, "schemaVersion"));
+    TARNEL_READ_OR_FAIL(schema, fj::requiredInteger(top, "schemaVersion"));
     if (schema > ScanHistoryStore::currentSchemaVersion)
         return fail(unsupportedHistorySchemaText(schema, ScanHistoryStore::currentSchemaVersion));
-    const fj::Value *array = nullptr;
-    TARNEL_READ_OR_FAIL(array, fj::requiredArray(document, "records"));
     fj::Interner strings;
-    QList<ScanHistoryRecord> records;
-    records.reserve(array->Size());
-    for (rapidjson::SizeType i = 0; i < array->Size(); ++i) {
-        Result<ScanHistoryRecord> record = readRecord(strings, (*array)[i]);
-        if (!record)
-            return fail(fj::atIndex("records", i, record.error()));
-        records.append(std::move(*record));
-    }
-    return records;
+    return fj::readObjectList<ScanHistoryRecord>(top, "records",
+                                                 [&](const fj::Record &record) { return readRecord(strings, record); });
 }
 
 } // namespace

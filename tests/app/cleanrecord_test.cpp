@@ -211,8 +211,11 @@ TEST(CleanRecord, DecodingFollowsTheRulesOfEachMember)
                                                            {QStringLiteral("displayName"), QStringLiteral("a")},
                                                            {QStringLiteral("artefactType"), QStringLiteral("other")}}}}},
          {},
-         QStringLiteral("items[0]")},
-        {"error that is not text", {{QStringLiteral("errors"), QJsonArray{1}}}, {}, QStringLiteral("errors[0]")},
+         QStringLiteral("The required value \u201Citems[0].outcome\u201D is missing.")},
+        {"error that is not text",
+         {{QStringLiteral("errors"), QJsonArray{1}}},
+         {},
+         QStringLiteral("The value \u201Cerrors[0]\u201D is not a string.")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

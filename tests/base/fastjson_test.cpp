@@ -4,6 +4,8 @@
 #include "base/jsonwriting.h"
 #include "base/uuidtext.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimeZone>
 
@@ -167,4 +169,81 @@ TEST(FastJsonTest, OurStacksHaveMemoryBeforeTheFirstPushAndKeepIt)
     fastjson::CompactWriter writer(output);
     document.Accept(writer);
     EXPECT_EQ(output.take(), QByteArray("{\"a\":[1,[2,[3]]],\"b\":\"x\\/y\"}"));
+}
+
+namespace {
+
+enum class Fruit { apple, pear };
+
+} // namespace
+
+template <>
+struct tarnel::EnumTable<Fruit> {
+    static constexpr const char *noun = "fruit";
+    static constexpr EnumRow<Fruit> rows[] = {{Fruit::apple, "apple"}, {Fruit::pear, "pear"}};
+};
+
+// Both reader families give one error text, naming the member by one path
+// form, for the same fault in the same place.
+TEST(FastJsonTest, ReadersWordEveryErrorAsTheQtReadersDo)
+{
+    const QByteArray text = R"({"list": [{}, {}, {
+        "text": 3, "flag": "yes", "count": 1.5, "date": "yesterday", "path": "http://example.com/x",
+        "id": "not-a-uuid", "items": {}, "child": [], "kind": "Safe"
+    }]})";
+    QByteArray buffer = text;
+    fastjson::Document document;
+    ASSERT_TRUE(fastjson::parseInPlace(document, buffer));
+    const fastjson::Record top(document);
+    const fastjson::Value &list = document["list"];
+    const fastjson::Record fast(list[2], top, "list", 2);
+    const JsonRecord qt(QJsonDocument::fromJson(text).object().value(QStringLiteral("list")).toArray().at(2).toObject(),
+                        QStringLiteral("list[2]"));
+    fastjson::Interner strings;
+
+    const auto error = [](const auto &result) { return result ? QStringLiteral("(no error)") : result.error(); };
+    const struct {
+        const char *key;
+        QString fastError;
+        QString qtError;
+    } cases[] = {
+        {"missing", error(fastjson::requiredString(fast, "missing")),
+         error(requiredString(qt, QStringLiteral("missing")))},
+        {"text", error(fastjson::requiredString(fast, "text")), error(requiredString(qt, QStringLiteral("text")))},
+        {"text", error(strings.requiredString(fast, "text")), error(requiredString(qt, QStringLiteral("text")))},
+        {"flag", error(fastjson::requiredBool(fast, "flag")), error(requiredBool(qt, QStringLiteral("flag")))},
+        {"count", error(fastjson::optionalInteger(fast, "count")), error(optionalInteger(qt, QStringLiteral("count")))},
+        {"date", error(fastjson::optionalDate(fast, "date")), error(optionalDate(qt, QStringLiteral("date")))},
+        {"path", error(fastjson::requiredPath(fast, "path")), error(requiredPath(qt, QStringLiteral("path")))},
+        {"path", error(strings.optionalPath(fast, "path")), error(optionalPath(qt, QStringLiteral("path")))},
+        {"id", error(fastjson::requiredUuid(fast, "id")), error(requiredUuid(qt, QStringLiteral("id")))},
+        {"items", error(fastjson::requiredArray(fast, "items")), error(requiredArray(qt, QStringLiteral("items")))},
+        {"child", error(fastjson::requiredObject(fast, "child")), error(requiredObject(qt, QStringLiteral("child")))},
+        {"kind", error(fastjson::requiredEnum<Fruit>(fast, "kind")),
+         error(requiredEnum<Fruit>(qt, QStringLiteral("kind")))},
+    };
+    for (const auto &c : cases) {
+        EXPECT_NE(c.fastError, QStringLiteral("(no error)")) << c.key;
+        EXPECT_EQ(c.fastError, c.qtError) << c.key;
+        EXPECT_TRUE(c.fastError.contains(QStringLiteral("\u201Clist[2].%1\u201D").arg(QLatin1String(c.key))))
+            << c.fastError.toStdString();
+    }
+    EXPECT_EQ(error(fastjson::requiredBool(top, "none")),
+              QStringLiteral("The required value \u201Cnone\u201D is missing."));
+
+    // An element that is no object is named by its own place.
+    const Result<QList<int>> elements = fastjson::readObjectList<int>(
+        fast, "child", [](const fastjson::Record &) { return Result<int>(1); });
+    ASSERT_TRUE(elements);
+    QByteArray numbers = R"({"list": [{}, 4]})";
+    fastjson::Document withNumber;
+    ASSERT_TRUE(fastjson::parseInPlace(withNumber, numbers));
+    const Result<QList<int>> refused = fastjson::readObjectList<int>(
+        fastjson::Record(withNumber), "list", [](const fastjson::Record &) { return Result<int>(1); });
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), jsontext::notAnObject(QStringLiteral("list[1]")));
+    EXPECT_EQ(refused.error(),
+              readObjectList<int>(JsonRecord(QJsonDocument::fromJson(R"({"list": [{}, 4]})").object()),
+                                  QStringLiteral("list"), [](const JsonRecord &) { return Result<int>(1); })
+                  .error());
 }

@@ -2,6 +2,7 @@
 #include "model/artefactitem.h"
 
 #include "modelfixtures.h"
+#include "support/storedrecords.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +14,8 @@
 using namespace tarnel;
 using tarnel::testing::makeItem;
 using tarnel::testing::makeProject;
+using tarnel::testing::readStored;
+using tarnel::testing::storedObject;
 
 namespace {
 
@@ -63,13 +66,13 @@ const char *const requiredItemKeys[] = {
 TEST(ArtefactItemJson, MinimalItemWritesExactlyTheRequiredKeysAndReadsBackEqual)
 {
     const ArtefactItem item = makeItem(SafetyLevel::safe, std::nullopt, MeasurementStatus::pending);
-    const QJsonObject object = reparsed(toJson(item));
+    const QJsonObject object = reparsed(storedObject(item));
     QStringList expected;
     for (const char *key : requiredItemKeys)
         expected.append(QString::fromLatin1(key));
     expected.sort();
     EXPECT_EQ(object.keys(), expected);
-    const Result<ArtefactItem> read = artefactItemFromJson(object);
+    const Result<ArtefactItem> read = readStored(object, readArtefactItem);
     ASSERT_TRUE(read) << read.error().toStdString();
     EXPECT_EQ(*read, item);
 }
@@ -77,14 +80,14 @@ TEST(ArtefactItemJson, MinimalItemWritesExactlyTheRequiredKeysAndReadsBackEqual)
 TEST(ArtefactItemJson, FullItemRoundTripsWithPercentEncodedFileUrls)
 {
     const ArtefactItem item = fullItem();
-    const QJsonObject object = reparsed(toJson(item));
+    const QJsonObject object = reparsed(storedObject(item));
     EXPECT_EQ(object.value(QStringLiteral("id")).toString(), uuidText(item.id));
     EXPECT_EQ(object.value(QStringLiteral("path")).toString(),
               QStringLiteral("file:///Users/dev/shop/apps/web%20app/%2520%23%3F100%25/caf%C3%A9/node_modules"));
     EXPECT_EQ(object.value(QStringLiteral("lastModified")).toString(), QStringLiteral("2026-02-26T09:30:15Z"));
     EXPECT_EQ(object.value(QStringLiteral("project")).toObject().value(QStringLiteral("repositoryPath")).toString(),
               QStringLiteral("file:///Users/dev/shop"));
-    const Result<ArtefactItem> read = artefactItemFromJson(object);
+    const Result<ArtefactItem> read = readStored(object, readArtefactItem);
     ASSERT_TRUE(read) << read.error().toStdString();
     EXPECT_EQ(*read, item);
     EXPECT_EQ(read->sizeBytes, std::numeric_limits<qint64>::max());
@@ -95,9 +98,9 @@ TEST(ArtefactItemJson, DockerPseudoLocationIsKeptAsItStands)
     ArtefactItem item = makeItem(SafetyLevel::reviewFirst, 1200000000);
     item.path = QStringLiteral("docker://local/images");
     item.ecosystem = EcosystemCategory::docker;
-    const QJsonObject object = reparsed(toJson(item));
+    const QJsonObject object = reparsed(storedObject(item));
     EXPECT_EQ(object.value(QStringLiteral("path")).toString(), QStringLiteral("docker://local/images"));
-    const Result<ArtefactItem> read = artefactItemFromJson(object);
+    const Result<ArtefactItem> read = readStored(object, readArtefactItem);
     ASSERT_TRUE(read) << read.error().toStdString();
     EXPECT_EQ(*read, item);
     EXPECT_TRUE(read->isDockerObject());
@@ -105,24 +108,24 @@ TEST(ArtefactItemJson, DockerPseudoLocationIsKeptAsItStands)
 
 TEST(ArtefactItemJson, EveryRequiredKeyMissingOrNullFailsTheRecord)
 {
-    const QJsonObject complete = toJson(fullItem());
+    const QJsonObject complete = storedObject(fullItem());
     for (const char *key : requiredItemKeys) {
         QJsonObject missing = complete;
         missing.remove(QString::fromLatin1(key));
-        EXPECT_FALSE(artefactItemFromJson(missing)) << "missing " << key;
+        EXPECT_FALSE(readStored(missing, readArtefactItem)) << "missing " << key;
         QJsonObject null = complete;
         null.insert(QString::fromLatin1(key), QJsonValue::Null);
-        EXPECT_FALSE(artefactItemFromJson(null)) << "null " << key;
+        EXPECT_FALSE(readStored(null, readArtefactItem)) << "null " << key;
     }
 }
 
 TEST(ArtefactItemJson, NullOrMissingOptionalsReadAsAbsentAndUnknownKeysAreIgnored)
 {
-    QJsonObject object = toJson(fullItem());
+    QJsonObject object = storedObject(fullItem());
     for (const char *key : {"project", "sizeBytes", "lastModified", "rebuildHint", "riskNote"})
         object.insert(QString::fromLatin1(key), QJsonValue::Null);
     object.insert(QStringLiteral("somethingNewer"), QStringLiteral("ignored"));
-    const Result<ArtefactItem> read = artefactItemFromJson(object);
+    const Result<ArtefactItem> read = readStored(object, readArtefactItem);
     ASSERT_TRUE(read) << read.error().toStdString();
     EXPECT_FALSE(read->project);
     EXPECT_FALSE(read->sizeBytes);
@@ -162,11 +165,11 @@ TEST(ArtefactItemJson, WrongValuesFailTheRecord)
         {"project", QStringLiteral("ORVLabs")},
         {"displayName", QJsonArray()},
     };
-    const QJsonObject complete = toJson(fullItem());
+    const QJsonObject complete = storedObject(fullItem());
     for (const auto &c : cases) {
         QJsonObject object = complete;
         object.insert(QString::fromLatin1(c.key), c.value);
-        EXPECT_FALSE(artefactItemFromJson(object))
+        EXPECT_FALSE(readStored(object, readArtefactItem))
             << c.key << " = " << QJsonDocument(QJsonObject{{"v", c.value}}).toJson().toStdString();
     }
 }
@@ -174,35 +177,35 @@ TEST(ArtefactItemJson, WrongValuesFailTheRecord)
 TEST(ProjectContextJson, RoundTripsAndReadsEcosystemsInAnyOrder)
 {
     const ProjectContext project = fullProject();
-    QJsonObject object = reparsed(toJson(project));
-    const Result<ProjectContext> read = projectContextFromJson(object);
+    QJsonObject object = reparsed(storedObject(project));
+    const Result<ProjectContext> read = readStored(object, readProjectContext);
     ASSERT_TRUE(read) << read.error().toStdString();
     EXPECT_EQ(*read, project);
 
     object.insert(QStringLiteral("detectedEcosystems"), QJsonArray{QStringLiteral("go"), QStringLiteral("node"),
                                                                    QStringLiteral("docker"), QStringLiteral("go")});
-    const Result<ProjectContext> reordered = projectContextFromJson(object);
+    const Result<ProjectContext> reordered = readStored(object, readProjectContext);
     ASSERT_TRUE(reordered) << reordered.error().toStdString();
     EXPECT_EQ(*reordered, project);
 }
 
 TEST(ProjectContextJson, RequiredKeysAndEcosystemValuesAreChecked)
 {
-    const QJsonObject complete = toJson(fullProject());
+    const QJsonObject complete = storedObject(fullProject());
     for (const char *key : {"projectName", "projectPath", "detectedEcosystems", "isRecentlyActive"}) {
         QJsonObject object = complete;
         object.remove(QString::fromLatin1(key));
-        EXPECT_FALSE(projectContextFromJson(object)) << key;
+        EXPECT_FALSE(readStored(object, readProjectContext)) << key;
     }
     QJsonObject unknownEcosystem = complete;
     unknownEcosystem.insert(QStringLiteral("detectedEcosystems"),
                             QJsonArray{QStringLiteral("node"), QStringLiteral("cobol")});
-    EXPECT_FALSE(projectContextFromJson(unknownEcosystem));
+    EXPECT_FALSE(readStored(unknownEcosystem, readProjectContext));
 
     // A broken project fails the item that holds it.
-    QJsonObject item = toJson(fullItem());
+    QJsonObject item = storedObject(fullItem());
     item.insert(QStringLiteral("project"), unknownEcosystem);
-    EXPECT_FALSE(artefactItemFromJson(item));
+    EXPECT_FALSE(readStored(item, readArtefactItem));
 }
 
 TEST(ArtefactItem, EqualityCoversEveryField)

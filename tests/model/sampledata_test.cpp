@@ -1,6 +1,7 @@
 #include "model/sampledata.h"
 
 #include "modelfixtures.h"
+#include "support/storedrecords.h"
 
 #include <QJsonDocument>
 #include <QSet>
@@ -128,8 +129,7 @@ TEST(SampleData, SurvivesTheSavedScanForm)
 {
     const QDateTime wholeSecond(QDate(2026, 12, 14), QTime(8, 30), Qt::UTC);
     const ScanResult sample = buildDemoScanResult(wholeSecond);
-    const QByteArray text = QJsonDocument(toJson(sample)).toJson();
-    const Result<ScanResult> read = scanResultFromJson(QJsonDocument::fromJson(text).object());
+    const Result<ScanResult> read = tarnel::testing::readStoredBytes(encodeScanResult(sample), readScanResult);
     ASSERT_TRUE(read) << read.error().toStdString();
     EXPECT_EQ(read->artefacts, sample.artefacts);
     EXPECT_EQ(read->projects, sample.projects);

@@ -2,6 +2,7 @@
 
 #include "modelfixtures.h"
 #include "support/scanresultchecks.h"
+#include "support/storedrecords.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +18,12 @@ using tarnel::testing::makeItem;
 using tarnel::testing::makeProject;
 
 namespace {
+
+// A result's stored form, perhaps edited, read back by the one reader.
+Result<ScanResult> readBack(const QJsonObject &object)
+{
+    return tarnel::testing::readStored(object, readScanResult);
+}
 
 ScanResult withFixedFigures(QList<ArtefactItem> artefacts)
 {
@@ -36,11 +43,11 @@ ScanResult withFixedFigures(QList<ArtefactItem> artefacts)
 
 TEST(ScanResult, EmptyResultEncodesEightKeysAndDecodesBack)
 {
-    const QJsonObject object = toJson(ScanResult::empty());
+    const QJsonObject object = tarnel::testing::storedObject(ScanResult::empty());
     EXPECT_EQ(object.keys().size(), 8);
     EXPECT_EQ(object.value(QStringLiteral("artefacts")), QJsonValue(QJsonArray()));
     EXPECT_EQ(object.value(QStringLiteral("measuredBytes")), QJsonValue(0));
-    const Result<ScanResult> read = scanResultFromJson(object);
+    const Result<ScanResult> read = readBack(object);
     ASSERT_TRUE(read) << read.error().toStdString();
     expectSameResult(*read, ScanResult::empty());
     EXPECT_EQ(&ScanResult::empty(), &ScanResult::empty());
@@ -167,8 +174,7 @@ TEST(ScanResultJson, RoundTripsAndKeepsStoredFigures)
     ArtefactItem item = makeItem(SafetyLevel::safe, 10);
     item.project = makeProject(QStringLiteral("/dev/a"));
     const ScanResult fixed = withFixedFigures({item, makeItem(SafetyLevel::reviewFirst, std::nullopt)});
-    const QByteArray text = QJsonDocument(toJson(fixed)).toJson();
-    const Result<ScanResult> read = scanResultFromJson(QJsonDocument::fromJson(text).object());
+    const Result<ScanResult> read = tarnel::testing::readStoredBytes(encodeScanResult(fixed), readScanResult);
     ASSERT_TRUE(read) << read.error().toStdString();
     expectSameResult(*read, fixed);
 }
@@ -176,12 +182,12 @@ TEST(ScanResultJson, RoundTripsAndKeepsStoredFigures)
 TEST(ScanResultJson, OneBadMemberFailsTheWholeResult)
 {
     const ScanResult fixed = withFixedFigures({makeItem(SafetyLevel::safe, 10), makeItem(SafetyLevel::safe, 20)});
-    const QJsonObject complete = toJson(fixed);
+    const QJsonObject complete = tarnel::testing::storedObject(fixed);
 
     for (const QString &key : complete.keys()) {
         QJsonObject missing = complete;
         missing.remove(key);
-        EXPECT_FALSE(scanResultFromJson(missing)) << key.toStdString();
+        EXPECT_FALSE(readBack(missing)) << key.toStdString();
     }
 
     const auto withArtefactMember = [&](const QString &key, const QJsonValue &value) {
@@ -191,24 +197,25 @@ TEST(ScanResultJson, OneBadMemberFailsTheWholeResult)
         artefacts.replace(1, second);
         QJsonObject object = complete;
         object.insert(QStringLiteral("artefacts"), artefacts);
-        return scanResultFromJson(object);
+        return readBack(object);
     };
     EXPECT_FALSE(withArtefactMember(QStringLiteral("safetyLevel"), QStringLiteral("unknown")));
     EXPECT_TRUE(withArtefactMember(QStringLiteral("ecosystem"), QStringLiteral("other")));
 
     QJsonObject notAnObject = complete;
     notAnObject.insert(QStringLiteral("projects"), QJsonArray{QStringLiteral("/dev/a")});
-    EXPECT_FALSE(scanResultFromJson(notAnObject));
+    EXPECT_FALSE(readBack(notAnObject));
     QJsonObject fraction = complete;
     fraction.insert(QStringLiteral("safeBytes"), 1.5);
-    EXPECT_FALSE(scanResultFromJson(fraction));
+    EXPECT_FALSE(readBack(fraction));
 }
 
 TEST(ScanResultJson, ErrorsNameTheMemberByItsPathInTheDocument)
 {
     ArtefactItem withProject = makeItem(SafetyLevel::safe, 10);
     withProject.project = makeProject(QStringLiteral("/dev/a"));
-    const QJsonObject complete = toJson(withFixedFigures({makeItem(SafetyLevel::safe, 10), withProject}));
+    const QJsonObject complete = tarnel::testing::storedObject(
+        withFixedFigures({makeItem(SafetyLevel::safe, 10), withProject}));
     const auto edited = [&](const std::function<void(QJsonObject & secondArtefact)> &edit) {
         QJsonArray artefacts = complete.value(QStringLiteral("artefacts")).toArray();
         QJsonObject second = artefacts.at(1).toObject();
@@ -252,12 +259,12 @@ TEST(ScanResultJson, ErrorsNameTheMemberByItsPathInTheDocument)
          QStringLiteral("The value \u201Cartefacts[1].path\u201D is not a file URL.")},
     };
     for (const auto &c : cases) {
-        const Result<ScanResult> read = scanResultFromJson(c.document);
+        const Result<ScanResult> read = readBack(c.document);
         ASSERT_FALSE(read) << c.note;
         EXPECT_EQ(read.error(), c.error) << c.note;
     }
 
-    const Result<ScanResult> second = scanResultFromJson([&] {
+    const Result<ScanResult> second = readBack([&] {
         QJsonObject object = complete;
         object.insert(QStringLiteral("artefacts"),
                       QJsonArray{complete.value(QStringLiteral("artefacts")).toArray().at(0), 3});

@@ -474,43 +474,6 @@ TEST(ProjectScanner, CancellationStopsTheWalk)
     EXPECT_EQ(partial.artefacts.size(), 62);
 }
 
-TEST(ScanIssueJson, RoundTripsAndRejectsDamagedRecords)
-{
-    ScanIssue issue;
-    issue.id = QUuid::createUuid();
-    issue.path = QStringLiteral("/Users/dev/a b/50%/#x");
-    issue.kind = ScanIssue::Kind::unreadableRoot;
-    issue.message = QStringLiteral("Permission denied");
-    const QJsonObject json = toJson(issue);
-    EXPECT_EQ(json.value(QStringLiteral("kind")).toString(), QStringLiteral("unreadableRoot"));
-    EXPECT_EQ(json.value(QStringLiteral("path")).toString(), QStringLiteral("file:///Users/dev/a%20b/50%25/%23x"));
-    EXPECT_EQ(json.value(QStringLiteral("id")).toString(), issue.id.toString(QUuid::WithoutBraces).toUpper());
-    const Result<ScanIssue> back = scanIssueFromJson(json);
-    ASSERT_TRUE(back.hasValue()) << back.error().toStdString();
-    EXPECT_EQ(*back, issue);
-
-    for (const auto &kind :
-         {ScanIssue::Kind::bookmarkAccess, ScanIssue::Kind::unreadableRoot, ScanIssue::Kind::unreadableDirectory})
-        EXPECT_EQ(enumFromRawValue<ScanIssue::Kind>(rawValue(kind)), kind);
-
-    const struct {
-        const char *key;
-        QJsonValue value;
-    } damaged[] = {
-        {"kind", QStringLiteral("UnreadableRoot")},     {"kind", QJsonValue()},
-        {"id", QStringLiteral("not-a-uuid")},           {"path", QJsonValue(3)},
-        {"message", QJsonValue(QJsonValue::Undefined)},
-    };
-    for (const auto &d : damaged) {
-        QJsonObject broken = json;
-        if (d.value.isUndefined())
-            broken.remove(QString::fromLatin1(d.key));
-        else
-            broken.insert(QString::fromLatin1(d.key), d.value);
-        EXPECT_FALSE(scanIssueFromJson(broken).hasValue()) << d.key;
-    }
-}
-
 namespace {
 
 int openDescriptors()

@@ -4,6 +4,7 @@
 #include "session/scansnapshot.h"
 #include "support/scanresultchecks.h"
 #include "support/storedforms.h"
+#include "support/storedrecords.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,7 +19,7 @@ namespace {
 // The sample dataset as a file would give it back (dates in whole seconds).
 ScanResult storedDemo()
 {
-    return *scanResultFromJson(toJson(demoScanResult()));
+    return *tarnel::testing::readStoredBytes(encodeScanResult(demoScanResult()), readScanResult);
 }
 
 ScanSnapshot sampleSnapshot()
@@ -117,20 +118,73 @@ TEST(ScanSnapshotCodecTest, FileIsPrettySortedWithEscapedSlashesAndNoAbsentKeys)
               snapshot.issues[0].id.toString(QUuid::WithoutBraces).toUpper());
 }
 
-TEST(ScanSnapshotCodecTest, AgreesWithTheModelsOwnJsonOfTheResult)
+TEST(ScanSnapshotCodecTest, HoldsTheResultInTheModelsOneStoredForm)
 {
     const ScanSnapshot snapshot = sampleSnapshot();
-    // What this codec writes, the model's reader reads...
-    const QJsonObject written = asObject(encodeScanSnapshot(snapshot));
-    const Result<ScanResult> viaModel = scanResultFromJson(written.value(QStringLiteral("result")).toObject());
-    ASSERT_TRUE(viaModel) << viaModel.error().toStdString();
-    expectSameResult(*viaModel, snapshot.result);
-    // ... and what the model writes, this codec reads.
-    QJsonObject modelWritten = written;
-    modelWritten.insert(QStringLiteral("result"), toJson(snapshot.result));
-    const auto back = decodeScanSnapshot(prettyJson(modelWritten));
-    ASSERT_TRUE(back) << back.error().description.toStdString();
-    expectSameResult(back->result, snapshot.result);
+    const QByteArray bytes = encodeScanSnapshot(snapshot);
+    // The result in the file is the result's own stored form, one level in.
+    QByteArray resultAlone = encodeScanResult(snapshot.result);
+    resultAlone.replace("\n", "\n  ");
+    EXPECT_TRUE(bytes.contains(QByteArray("\"result\": ").append(resultAlone)));
+    const Result<ScanResult> alone = tarnel::testing::readStored(
+        asObject(bytes).value(QStringLiteral("result")).toObject(), readScanResult);
+    ASSERT_TRUE(alone) << alone.error().toStdString();
+    expectSameResult(*alone, snapshot.result);
+}
+
+TEST(ScanSnapshotCodecTest, ErrorsNameTheMemberByItsWholePathInTheFile)
+{
+    const QJsonObject valid = asObject(encodeScanSnapshot(sampleSnapshot()));
+    const auto withMember = [&](const QString &list, qsizetype index, const QString &key, const QJsonValue &value) {
+        QJsonObject object = valid;
+        QJsonObject holder = list == QLatin1String("issues") ? object
+                                                             : object.value(QStringLiteral("result")).toObject();
+        QJsonArray array = holder.value(list).toArray();
+        QJsonObject element = array.at(index).toObject();
+        if (value.isUndefined())
+            element.remove(key);
+        else
+            element.insert(key, value);
+        array.replace(index, element);
+        holder.insert(list, array);
+        if (list == QLatin1String("issues"))
+            return prettyJson(holder);
+        object.insert(QStringLiteral("result"), holder);
+        return prettyJson(object);
+    };
+    QJsonObject rootNotText = valid;
+    rootNotText.insert(QStringLiteral("rootPaths"), QJsonArray{QStringLiteral("/a"), 3});
+    QJsonObject resultNotObject = valid;
+    resultNotObject.insert(QStringLiteral("result"), QJsonArray());
+    const struct {
+        const char *note;
+        QByteArray bytes;
+        QString error;
+    } cases[] = {
+        {"missing in an artefact", withMember(QStringLiteral("artefacts"), 2, QStringLiteral("reason"), QJsonValue()),
+         QStringLiteral("The required value \u201Cresult.artefacts[2].reason\u201D is missing.")},
+        {"project of an artefact that is no object",
+         withMember(QStringLiteral("artefacts"), 0, QStringLiteral("project"), 7),
+         QStringLiteral("The value \u201Cresult.artefacts[0].project\u201D is not a JSON object.")},
+        {"unknown raw value in a project",
+         withMember(QStringLiteral("projects"), 1, QStringLiteral("detectedEcosystems"),
+                    QJsonArray{QStringLiteral("cobol")}),
+         QStringLiteral(
+             "The value \u201Ccobol\u201D of \u201Cresult.projects[1].detectedEcosystems[0]\u201D is not valid.")},
+        {"issue kind", withMember(QStringLiteral("issues"), 0, QStringLiteral("kind"), QStringLiteral("lost")),
+         QStringLiteral("The value \u201Clost\u201D of \u201Cissues[0].kind\u201D is not valid.")},
+        {"issue id", withMember(QStringLiteral("issues"), 0, QStringLiteral("id"), true),
+         QStringLiteral("The value \u201Cissues[0].id\u201D is not a string.")},
+        {"root that is no text", prettyJson(rootNotText),
+         QStringLiteral("The value \u201CrootPaths[1]\u201D is not a string.")},
+        {"result that is no object", prettyJson(resultNotObject),
+         QStringLiteral("The value \u201Cresult\u201D is not a JSON object.")},
+    };
+    for (const auto &c : cases) {
+        const auto decoded = decodeScanSnapshot(c.bytes);
+        ASSERT_FALSE(decoded) << c.note;
+        EXPECT_EQ(decoded.error().description, c.error) << c.note;
+    }
 }
 
 TEST(ScanSnapshotCodecTest, IssueLabelOfARootThatLostAccessRoundTrips)
@@ -143,11 +197,44 @@ TEST(ScanSnapshotCodecTest, IssueLabelOfARootThatLostAccessRoundTrips)
     const auto back = decodeScanSnapshot(encodeScanSnapshot(snapshot));
     ASSERT_TRUE(back) << back.error().description.toStdString();
     EXPECT_EQ(back->issues, snapshot.issues);
-    // The model's reader of an issue takes it too.
-    EXPECT_TRUE(scanIssueFromJson(toJson(snapshot.issues[0])));
     // A relative path or another scheme still names no stored location.
     for (const char *text : {"../etc/passwd", "http://example.com/x", ""})
         EXPECT_FALSE(scanIssuePathFromText(QString::fromUtf8(text))) << text;
+}
+
+TEST(ScanSnapshotCodecTest, IssuesRoundTripAndDamagedOnesFailTheFile)
+{
+    ScanSnapshot snapshot = sampleSnapshot();
+    ScanIssue &issue = snapshot.issues[0];
+    issue.path = QStringLiteral("/Users/dev/a b/50%/#x");
+    issue.kind = ScanIssue::Kind::unreadableRoot;
+    const QJsonObject file = asObject(encodeScanSnapshot(snapshot));
+    const QJsonObject json = file.value(QStringLiteral("issues")).toArray().at(0).toObject();
+    EXPECT_EQ(json.value(QStringLiteral("kind")).toString(), QStringLiteral("unreadableRoot"));
+    EXPECT_EQ(json.value(QStringLiteral("path")).toString(), QStringLiteral("file:///Users/dev/a%20b/50%25/%23x"));
+    EXPECT_EQ(json.value(QStringLiteral("id")).toString(), issue.id.toString(QUuid::WithoutBraces).toUpper());
+    const auto back = decodeScanSnapshot(encodeScanSnapshot(snapshot));
+    ASSERT_TRUE(back) << back.error().description.toStdString();
+    EXPECT_EQ(back->issues, snapshot.issues);
+
+    const struct {
+        const char *key;
+        QJsonValue value;
+    } damaged[] = {
+        {"kind", QStringLiteral("UnreadableRoot")},     {"kind", QJsonValue()},
+        {"id", QStringLiteral("not-a-uuid")},           {"path", QJsonValue(3)},
+        {"message", QJsonValue(QJsonValue::Undefined)},
+    };
+    for (const auto &d : damaged) {
+        QJsonObject broken = json;
+        if (d.value.isUndefined())
+            broken.remove(QString::fromLatin1(d.key));
+        else
+            broken.insert(QString::fromLatin1(d.key), d.value);
+        QJsonObject brokenFile = file;
+        brokenFile.insert(QStringLiteral("issues"), QJsonArray{broken});
+        EXPECT_FALSE(decodeScanSnapshot(prettyJson(brokenFile))) << d.key;
+    }
 }
 
 TEST(ScanSnapshotCodecTest, DecodingFailuresByKind)

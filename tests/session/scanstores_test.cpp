@@ -229,7 +229,12 @@ TEST(ScanHistoryStoreTest, UnusableFilesFailARestoreAndAreMovedAsideByARecording
          QByteArrayLiteral("{\"schemaVersion\": 1, \"records\": [{\"capturedAt\": \"2026-03-01T09:30:00Z\", "
                            "\"configurationFingerprint\": \"A\", \"id\": \"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0\", "
                            "\"projects\": [], \"totalDetectedBytes\": 1}]}"),
-         nullptr},
+         "The required value \u201Crecords[0].isTotalComparable\u201D is missing."},
+        {"project that is no object",
+         QByteArrayLiteral("{\"schemaVersion\": 1, \"records\": [{\"capturedAt\": \"2026-03-01T09:30:00Z\", "
+                           "\"configurationFingerprint\": \"A\", \"id\": \"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0\", "
+                           "\"isTotalComparable\": true, \"projects\": [3], \"totalDetectedBytes\": 1}]}"),
+         "The value \u201Crecords[0].projects[0]\u201D is not a JSON object."},
     };
     for (const Case &c : cases) {
         TreeBuilder tree;
