@@ -256,7 +256,7 @@ std::optional<CleanItemOutcome> TrashCleaner::check(const ArtefactItem &item, pl
     if (int error = openParentWithoutFollowing(m_fs, *encodedRoot, parentPath, handle); error != 0) {
         if (error == ENOENT || error == ENOTDIR)
             return CleanItemOutcome::failed(cleantext::itemGone());
-        return CleanItemOutcome::failed(trashFailureReason(platform::TrashError{error, QString()}));
+        return CleanItemOutcome::failed(trashFailureReason(platform::TrashError{{error, QString()}}));
     }
     platform::ScopedDirectory parent(m_fs, handle);
 
@@ -265,7 +265,7 @@ std::optional<CleanItemOutcome> TrashCleaner::check(const ArtefactItem &item, pl
     if (int error = m_fs.statusAt(parent.handle(), name.constData(), true, target); error != 0) {
         if (error == ENOENT || error == ENOTDIR || error == ELOOP)
             return CleanItemOutcome::failed(cleantext::itemGone());
-        return CleanItemOutcome::failed(trashFailureReason(platform::TrashError{error, QString()}));
+        return CleanItemOutcome::failed(trashFailureReason(platform::TrashError{{error, QString()}}));
     }
     if (item.lastModified && item.lastModified->isValid() && target.modifiedNs != 0
         && changedSinceScan(*item.lastModified, target.modifiedNs))

@@ -56,7 +56,7 @@ struct RecordingTrash {
             if (QFileInfo::exists(target))
                 target += QLatin1Char('.') + QString::number(requests.size());
             if (!QDir().rename(request.path, target))
-                return Failure<platform::TrashError>{platform::TrashError{EIO, QStringLiteral("rename failed")}};
+                return Failure<platform::TrashError>{platform::TrashError{{EIO, QStringLiteral("rename failed")}}};
             return reportsLocation ? std::optional<QString>(target) : std::nullopt;
         };
     }
@@ -271,7 +271,7 @@ TEST_F(TrashCleanerTest, TrashErrorsBecomeTheirReasons)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
-        trash.failure = platform::TrashError{c.code, QStringLiteral("No Trash on this disk.")};
+        trash.failure = platform::TrashError{{c.code, QStringLiteral("No Trash on this disk.")}};
         EXPECT_EQ(cleaner().cleanItem(nodeModules()).outcome, CleanItemOutcome::failed(c.reason));
     }
 }
@@ -286,19 +286,19 @@ TEST_F(TrashCleanerTest, PermissionReasonsBlameTheTrashOnlyWhenTheTrashRefusedAn
     };
     const Case cases[] = {
         {"item on Linux",
-         {EACCES, {}, false},
+         {{EACCES, {}}, false},
          platform::linuxWords(),
          QStringLiteral("Permission was denied for this item, so it was left in place.")},
         {"Trash on Linux",
-         {EACCES, {}, true},
+         {{EACCES, {}}, true},
          platform::linuxWords(),
          QStringLiteral("Permission was denied for the Trash, so this item was left in place.")},
         {"item on macOS",
-         {EPERM, {}, false},
+         {{EPERM, {}}, false},
          platform::macWords(),
          QStringLiteral("macOS denied access to this item. Re-grant folder access in Settings and scan again.")},
         {"read-only disk without a sentence",
-         {EROFS, {}, false},
+         {{EROFS, {}}, false},
          platform::linuxWords(),
          QString::fromLocal8Bit(std::strerror(EROFS))},
     };
@@ -308,7 +308,7 @@ TEST_F(TrashCleanerTest, PermissionReasonsBlameTheTrashOnlyWhenTheTrashRefusedAn
     }
 #ifndef Q_OS_MACOS
     // A Linux build never names macOS in them.
-    EXPECT_FALSE(trashFailureReason({EACCES, {}, false}).contains(u"macOS"));
+    EXPECT_FALSE(trashFailureReason({{EACCES, {}}, false}).contains(u"macOS"));
 #endif
 }
 

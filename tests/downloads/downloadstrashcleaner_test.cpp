@@ -90,7 +90,7 @@ struct Fakes {
     }
     void failTrash(int code, bool atTrash = false)
     {
-        *trashResult = platform::TrashResult::failure({code, qt_error_string(code), atTrash});
+        *trashResult = platform::TrashResult::failure({{code, qt_error_string(code)}, atTrash});
     }
 };
 
@@ -299,11 +299,11 @@ TEST(DownloadsTrashCleaner, FileReplacedBetweenTheChecksAndTheMoveIsNotMoved)
         requests.append(request);
         struct stat st {};
         if (::lstat(QFile::encodeName(request.path).constData(), &st) != 0)
-            return platform::TrashResult::failure({errno, qt_error_string(errno)});
+            return platform::TrashResult::failure({{errno, qt_error_string(errno)}});
         if (request.expectedIdentity
             && *request.expectedIdentity
                    != platform::FileIdentity{static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)})
-            return platform::TrashResult::failure({ESTALE, qt_error_string(ESTALE)});
+            return platform::TrashResult::failure({{ESTALE, qt_error_string(ESTALE)}});
         return platform::TrashResult(std::optional<QString>(QStringLiteral("/trash/files/Setup.pkg")));
     };
     DownloadsTrashCleaner cleaner(swapAfterRead, identityCheckingTrash);
