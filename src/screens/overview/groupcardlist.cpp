@@ -144,7 +144,7 @@ QVariant GroupCardListModel::data(const QModelIndex &index, int role) const
 
 ProjectGroupCardView::ProjectGroupCardView(QObject *parent) : QStyledItemDelegate(parent) {}
 
-ProjectGroupCardView::Geometry ProjectGroupCardView::geometry(const QRect &row, qreal breakdownWidth)
+ProjectGroupCardView::Geometry ProjectGroupCardView::geometry(const QRect &row, qreal breakdownWidth, qreal sizeWidth)
 {
     Geometry g;
     const QRectF r(row);
@@ -156,7 +156,7 @@ ProjectGroupCardView::Geometry ProjectGroupCardView::geometry(const QRect &row, 
     const qreal height = r.height() - 2 * kPadding;
     g.breakdown = QRectF(g.chevron.left() - kSpacing - breakdownWidth, top, breakdownWidth, height);
     const qreal sizeRight = breakdownWidth > 0 ? g.breakdown.left() - kSpacing : g.chevron.left() - kSpacing;
-    g.sizeBlock = QRectF(sizeRight - kSizeBlockMinimum, top, kSizeBlockMinimum, height);
+    g.sizeBlock = QRectF(sizeRight - sizeWidth, top, sizeWidth, height);
     const qreal titleLeft = g.icon.right() + kSpacing;
     g.titleBlock = QRectF(titleLeft, top, std::max(0.0, g.sizeBlock.left() - 12 - titleLeft), height);
     return g;
@@ -180,9 +180,17 @@ ProjectGroupCardView::TextLayout ProjectGroupCardView::textLayout(const GroupCar
     // pill, so that the rows of one list keep or drop their chips alike.
     const qreal noneWidth = textAdvance(labelFont, QCoreApplication::translate("Overview", "None"));
     const qreal wanted = std::max(kBreakdownMinimum, texts.chips.isEmpty() ? noneWidth : chipsWidth(texts));
-    layout.blocks = geometry(row, wanted);
-    if (layout.blocks.titleBlock.width() - pillRoom() < kTitleBlockMinimum)
-        layout.blocks = geometry(row, 0);
+    const qreal breakdownWidth =
+        geometry(row, wanted, kSizeBlockMinimum).titleBlock.width() - pillRoom() < kTitleBlockMinimum ? 0 : wanted;
+    // The size block as wide as the amount, or as the badge and the whole
+    // phrase, as far as the title block keeps its minimum beside a pill.
+    const qreal badgeRoom = badgeSize.isEmpty() ? 0 : badgeSize.width() + 8;
+    const qreal sizeWanted = std::max({kSizeBlockMinimum, textAdvance(titleFont, texts.sizeText),
+                                       badgeRoom + textAdvance(labelFont, texts.safetyPhrase)});
+    const qreal titleSpare = geometry(row, breakdownWidth, kSizeBlockMinimum).titleBlock.width() - pillRoom()
+                             - kTitleBlockMinimum;
+    const qreal sizeGrowth = std::clamp(sizeWanted - kSizeBlockMinimum, 0.0, std::max(0.0, titleSpare));
+    layout.blocks = geometry(row, breakdownWidth, kSizeBlockMinimum + sizeGrowth);
     const Geometry &g = layout.blocks;
 
     // Title block: title (and pill), subtitle.
@@ -207,7 +215,6 @@ ProjectGroupCardView::TextLayout ProjectGroupCardView::textLayout(const GroupCar
     const qreal sizeWidth = std::min(g.sizeBlock.width(), textAdvance(titleFont, texts.sizeText));
     layout.size = QRectF(g.sizeBlock.right() - sizeWidth, sizeTop, sizeWidth, titleHeight);
     const qreal secondTop = sizeTop + titleHeight + 2;
-    const qreal badgeRoom = badgeSize.isEmpty() ? 0 : badgeSize.width() + 8;
     const qreal phraseRoom = std::max(0.0, g.sizeBlock.width() - badgeRoom);
     layout.elidedPhrase = labelMetrics.elidedText(texts.safetyPhrase, Qt::ElideRight, phraseRoom);
     const qreal phraseWidth = std::min(phraseRoom, textAdvance(labelFont, layout.elidedPhrase));

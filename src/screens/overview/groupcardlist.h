@@ -59,8 +59,10 @@ private:
 // │        Node · Xcode · 3 packages    [+5 MB] Mostly rebuildable          │
 // └─────────────────────────────────────────────────────────────────────────┘
 //   16 │30│16│ title block ≥ 180 │≥12│ size block ≥ 150 │16│ chips ≥ 180 │16│chevron│16
-// In a row too narrow for every block the chips go first, then the title
-// block gives up width; no two texts ever share a pixel.
+// The size block grows past its minimum to hold its amount and its badge
+// beside the whole safety phrase. In a row too narrow for every block the
+// chips go first, then the size block shrinks back to its minimum, then the
+// title block gives up width; no two texts ever share a pixel.
 class ProjectGroupCardView final : public QStyledItemDelegate, public RowTextGeometry {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ProjectGroupCardView)
@@ -77,8 +79,9 @@ public:
         QRectF breakdown;
         QRectF chevron;
     };
-    // The blocks of a row whose breakdown is `breakdownWidth` wide (0: none).
-    static Geometry geometry(const QRect &row, qreal breakdownWidth);
+    // The blocks of a row whose breakdown is `breakdownWidth` wide (0: none)
+    // and whose size block is `sizeWidth` wide.
+    static Geometry geometry(const QRect &row, qreal breakdownWidth, qreal sizeWidth);
 
     // Where each text of a card is drawn: one function of the card's texts,
     // the sizes of its pill and badge (empty when it has none) and the row,

@@ -1,6 +1,7 @@
 #include "screens/overview/groupcardlist.h"
 
 #include "overviewfixtures.h"
+#include "screens/overview/growthviews.h"
 #include "shell/viewpieces.h"
 
 #include <gtest/gtest.h>
@@ -72,5 +73,38 @@ TEST(GroupCardList, ANarrowRowGivesUpItsChipsBeforeItsTitle)
         EXPECT_EQ(withPill.elidedTitle, QStringLiteral("web-storefront"));
         EXPECT_EQ(withPill.chips.isEmpty(), withoutPill.chips.isEmpty()) << "rows of one list alike";
         EXPECT_EQ(withPill.chips.isEmpty(), width < 900);
+    }
+}
+
+// After a rescan each repository's row shows its growth beside its safety
+// phrase. The size block grows to hold both, so the phrase is read whole at
+// every window size instead of ending in "Mostly rebui…", and the badge,
+// the phrase and the title keep apart.
+TEST(GroupCardList, AGrowthBadgeLeavesTheSafetyPhraseWhole)
+{
+    GroupCard card = projectCard(QStringLiteral("web-storefront"), 11'000'000);
+    card.containsRecentlyActive = true;
+    const QSizeF pill = RecentlyActivePill().sizeHint();
+    const struct {
+        const char *name;
+        ScanGrowthChange change;
+    } changes[] = {
+        {"grown", ScanGrowthChange::comparable(11'000'000, 6'000'000)},
+        {"unchanged", ScanGrowthChange::comparable(11'000'000, 11'000'000)},
+        {"not comparable", ScanGrowthChange::notComparable()},
+    };
+    for (const auto &c : changes) {
+        const QSizeF badge = ScanGrowthBadge(c.change, false).sizeHint();
+        for (const int width : {642, 880, 1300}) {
+            SCOPED_TRACE(::testing::Message() << c.name << " at " << width);
+            const QRect row(0, 0, width, ProjectGroupCardView::rowHeight);
+            const GroupCardTexts texts = groupCardTexts(card, true);
+            const auto layout = ProjectGroupCardView::textLayout(texts, pill, badge, row);
+            EXPECT_EQ(layout.elidedPhrase, texts.safetyPhrase);
+            EXPECT_EQ(layout.elidedTitle, QStringLiteral("web-storefront"));
+            EXPECT_LE(layout.badge.right(), layout.phrase.left());
+            EXPECT_GE(layout.badge.left(), layout.blocks.sizeBlock.left());
+            EXPECT_LE(layout.pill.right(), layout.blocks.sizeBlock.left());
+        }
     }
 }
