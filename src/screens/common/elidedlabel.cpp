@@ -2,10 +2,15 @@
 
 #include "kits/ui/tokens.h"
 #include "platform/gui/clipboardwriter.h"
+#include "screens/common/fittedtext.h"
 #include "screens/common/plaintext.h"
 
 #include <QAction>
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tarnel {
 
@@ -52,7 +57,7 @@ QString ElidedLabel::displayedText() const
     // A line break in a path would otherwise start a second line nobody sees.
     QString oneLine = m_text;
     oneLine.replace(QLatin1Char('\n'), QChar(0x21B5));
-    return fontMetrics().elidedText(oneLine, Qt::ElideMiddle, contentsRect().width());
+    return fittedText(fontMetrics(), oneLine, Qt::ElideMiddle, contentsRect().width());
 }
 
 void ElidedLabel::copyFullText() const
@@ -62,8 +67,12 @@ void ElidedLabel::copyFullText() const
 
 QSize ElidedLabel::sizeHint() const
 {
+    // The fractional advance rounded up: rounded to the nearest pixel, a
+    // width given exactly this hint could be a fraction too narrow to show
+    // the whole text.
     const QMargins margins = contentsMargins();
-    return QSize(fontMetrics().horizontalAdvance(m_text) + margins.left() + margins.right(),
+    const int advance = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text)));
+    return QSize(std::max(advance, fontMetrics().horizontalAdvance(m_text)) + margins.left() + margins.right(),
                  fontMetrics().height() + margins.top() + margins.bottom());
 }
 

@@ -137,6 +137,29 @@ TEST(ElidedLabel, ShortensInTheMiddleAndKeepsTheFullTextForTooltipAndCopy)
     EXPECT_EQ(clipboard.written, QStringList{path});
 }
 
+// Given the width it asks for, the label shows its whole text. Names in a
+// large heading ("rusty" at 30 points) read "r…y" when the width asked for
+// was rounded from the text's fractional advance and the shortening
+// compared the fractional one.
+TEST(ElidedLabel, AtItsOwnWidthShowsTheWholeText)
+{
+    const QStringList texts{QStringLiteral("rusty"),   QStringLiteral("secret-proj"),
+                            QStringLiteral("api"),     QStringLiteral("web-storefront"),
+                            QStringLiteral("ml-tool"), QStringLiteral("/home/dev/Projects/rusty/target")};
+    for (const int pixelSize : {11, 13, 15, 17, 22, 26, 30, 34}) {
+        for (const QFont::Weight weight : {QFont::Normal, QFont::DemiBold, QFont::Bold}) {
+            const QFont font = orv::ORVFonts::body(pixelSize, weight);
+            for (const QString &text : texts) {
+                SCOPED_TRACE(::testing::Message() << text.toStdString() << " at " << pixelSize << " weight " << weight);
+                ElidedLabel label(text);
+                label.setFont(font);
+                label.resize(label.sizeHint());
+                EXPECT_EQ(label.displayedText().toStdString(), text.toStdString());
+            }
+        }
+    }
+}
+
 TEST(PlainText, OutsideTextIsShownAsWritten)
 {
     QLabel label;
