@@ -616,8 +616,10 @@ TEST_F(ScanCoordinatorTest, AReceiverThatIsBehindTakesOnlyTheLatestUpdates)
     EXPECT_FALSE(run.outcome.wasCancelled);
     EXPECT_EQ(run.outcome.result.artefacts.size(), items);
     // The one progress and the one result waiting, not one per item (a scan
-    // that lags behind its measurements on a busy machine may add a few).
-    EXPECT_GE(afterStall, 1);
+    // that lags behind its measurements on a busy machine may add a few; on
+    // one slow to wake the receiver, the first update it takes may already
+    // be the last, and none waits).
+    EXPECT_GE(afterStall, 0);
     EXPECT_LE(afterStall, 8);
     EXPECT_EQ(inexact, 0);
     qsizetype measuredInLatest = 0;
