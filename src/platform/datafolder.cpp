@@ -20,6 +20,15 @@ QString dataFolderPath()
     return base + QStringLiteral("/Tarnel");
 }
 
+QString homeCacheFolder()
+{
+#ifdef Q_OS_MACOS
+    return QStringLiteral("Library/Caches");
+#else
+    return QStringLiteral(".cache");
+#endif
+}
+
 QString dataFilePath(const QString &fileName)
 {
     return dataFolderPath() + QLatin1Char('/') + fileName;

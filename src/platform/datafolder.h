@@ -12,6 +12,11 @@ namespace tarnel::platform {
 // names none. Nothing is created here; the first write creates the folder.
 QString dataFolderPath();
 
+// Where programs keep their download caches, relative to the home folder:
+// "Library/Caches" on macOS, ".cache" elsewhere (the freedesktop default).
+// The well-known caches of package managers are looked for inside it.
+QString homeCacheFolder();
+
 // A file of that name directly inside the data folder.
 QString dataFilePath(const QString &fileName);
 

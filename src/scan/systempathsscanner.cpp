@@ -2,6 +2,7 @@
 
 #include "base/paths.h"
 #include "base/uuidtext.h"
+#include "platform/datafolder.h"
 #include "platform/files.h"
 #include "platform/platformwords.h"
 #include "scan/artefactrules.h"
@@ -133,6 +134,18 @@ QString joined(const QString &folder, const QString &relative)
     return folder + QLatin1Char('/') + relative;
 }
 
+// A location's path below the home folder. The caches that macOS keeps in
+// "Library/Caches" live in the system's own cache folder elsewhere (pip's in
+// ~/.cache/pip on Linux), so that part of the path is the platform's.
+QString homeRelativePath(const Location &location)
+{
+    static const QLatin1StringView macCaches("Library/Caches/");
+    const QString path = QString::fromUtf8(location.relativePath);
+    if (!path.startsWith(macCaches))
+        return path;
+    return platform::homeCacheFolder() + QLatin1Char('/') + path.mid(macCaches.size());
+}
+
 ArtefactItem makeItem(const Location &location, const SystemPathsScanner::ExistingDirectory &directory,
                       const QString &displayName)
 {
@@ -253,7 +266,7 @@ namespace {
 template <typename Scanner>
 void appendIfPresent(const Scanner &scanner, const Location &location, QList<ArtefactItem> &items)
 {
-    const QString path = joined(scanner.homeFolder(), QString::fromUtf8(location.relativePath));
+    const QString path = joined(scanner.homeFolder(), homeRelativePath(location));
     if (const auto directory = scanner.existingDirectory(path))
         items.append(makeItem(location, *directory, QString::fromUtf8(location.displayName)));
 }

@@ -1,5 +1,7 @@
 #include "scan/systempathsscanner.h"
 
+#include "platform/datafolder.h"
+
 #include "support/fakehome.h"
 #include "support/faultyfilesystem.h"
 #include "support/treebuilder.h"
@@ -26,6 +28,12 @@ SystemPathsScanner::Options allOn()
     return options;
 }
 
+// A folder inside the system's cache folder of the home folder.
+QString cached(const char *name)
+{
+    return platform::homeCacheFolder() + QLatin1Char('/') + QString::fromUtf8(name);
+}
+
 QStringList displayNames(const QList<ArtefactItem> &items)
 {
     QStringList names;
@@ -39,7 +47,7 @@ QStringList displayNames(const QList<ArtefactItem> &items)
 TEST(SystemPaths, NothingEnabledOrNothingPresentGivesNoItems)
 {
     TreeBuilder home;
-    home.folder(QStringLiteral(".npm")).folder(QStringLiteral("Library/Caches/Homebrew"));
+    home.folder(QStringLiteral(".npm")).folder(cached("Homebrew"));
     EXPECT_TRUE(SystemPathsScanner({}, home.root()).scan().isEmpty());
 
     TreeBuilder empty;
@@ -134,27 +142,27 @@ TEST(SystemPaths, DerivedDataDisplayNames)
 TEST(SystemPaths, EveryLocationInGroupOrder)
 {
     TreeBuilder home;
-    const char *folders[] = {
-        "Library/Developer/Xcode/DerivedData/App-abcdefghijklmnopqrstuvwxyz",
-        "Library/Developer/Xcode/Archives",
-        "Library/Developer/Xcode/iOS DeviceSupport",
-        "Library/org.swift.swiftpm",
-        "Library/Caches/org.swift.swiftpm",
-        ".npm",
-        "Library/Caches/Yarn",
-        ".yarn/cache",
-        ".pnpm-store",
-        "Library/Caches/pip",
-        ".gradle/caches",
-        ".m2/repository",
-        ".cargo/registry/cache",
-        "Library/Caches/CocoaPods",
-        "Library/Logs/DiagnosticReports",
-        "Library/Caches/com.apple.dt.Xcode",
-        "Library/Caches/Homebrew",
+    const QStringList folders{
+        QStringLiteral("Library/Developer/Xcode/DerivedData/App-abcdefghijklmnopqrstuvwxyz"),
+        QStringLiteral("Library/Developer/Xcode/Archives"),
+        QStringLiteral("Library/Developer/Xcode/iOS DeviceSupport"),
+        QStringLiteral("Library/org.swift.swiftpm"),
+        cached("org.swift.swiftpm"),
+        QStringLiteral(".npm"),
+        cached("Yarn"),
+        QStringLiteral(".yarn/cache"),
+        QStringLiteral(".pnpm-store"),
+        cached("pip"),
+        QStringLiteral(".gradle/caches"),
+        QStringLiteral(".m2/repository"),
+        QStringLiteral(".cargo/registry/cache"),
+        cached("CocoaPods"),
+        QStringLiteral("Library/Logs/DiagnosticReports"),
+        cached("com.apple.dt.Xcode"),
+        cached("Homebrew"),
     };
-    for (const char *folder : folders)
-        home.folder(QString::fromUtf8(folder));
+    for (const QString &folder : folders)
+        home.folder(folder);
 
     const QList<ArtefactItem> items = SystemPathsScanner(allOn(), home.root()).scan();
     EXPECT_EQ(
@@ -166,8 +174,15 @@ TEST(SystemPaths, EveryLocationInGroupOrder)
                      QStringLiteral("CocoaPods cache"), QStringLiteral("DiagnosticReports"),
                      QStringLiteral("Xcode cache"), QStringLiteral("Homebrew cache")}));
 
-    // Both Yarn places exist: the Library one wins.
-    EXPECT_EQ(items.at(6).path, home.path(QStringLiteral("Library/Caches/Yarn")));
+    // Both Yarn places exist: the one in the cache folder wins.
+    EXPECT_EQ(items.at(6).path, home.path(cached("Yarn")));
+    // The caches macOS keeps in Library/Caches are looked for in the
+    // system's own cache folder: pip's is ~/.cache/pip on Linux.
+#ifdef Q_OS_MACOS
+    EXPECT_EQ(items.at(8).path, home.path(QStringLiteral("Library/Caches/pip")));
+#else
+    EXPECT_EQ(items.at(8).path, home.path(QStringLiteral(".cache/pip")));
+#endif
     const ArtefactItem &archives = items.at(1);
     EXPECT_EQ(archives.safetyLevel, SafetyLevel::protected_);
     EXPECT_TRUE(archives.isProtectedByRule);
@@ -194,7 +209,7 @@ TEST(SystemPaths, OnlyRealFoldersCount)
     TreeBuilder home;
     home.file(QStringLiteral(".npm"), 10)
         .folder(QStringLiteral("real-pip"))
-        .symlink(QStringLiteral("Library/Caches/pip"), home.path(QStringLiteral("real-pip")))
+        .symlink(cached("pip"), home.path(QStringLiteral("real-pip")))
         .folder(QStringLiteral(".yarn/cache"));
     SystemPathsScanner::Options caches;
     caches.includePackageManagerCaches = true;
