@@ -230,6 +230,14 @@ inline bool hasSize(MeasurementStatus value)
     return enumRow(value).hasSize;
 }
 
+// True for `pending` and `measuring`: a size that is still to come. Every
+// other status is final once the scan that set it has ended (a cancelled or
+// failed scan turns what it left unmeasured into `cancelled`).
+inline bool awaitsMeasurement(MeasurementStatus value)
+{
+    return value == MeasurementStatus::pending || value == MeasurementStatus::measuring;
+}
+
 template <>
 struct EnumTable<GroupingMode> {
     static constexpr const char *noun = "grouping mode";

@@ -68,6 +68,7 @@ GroupCard makeCard(const QList<const ArtefactItem *> &members, GroupingMode mode
             bytes[level] = saturatingAdd(bytes[level], *item->sizeBytes);
         ++counts[level];
         allSizesKnown = allSizesKnown && hasSize(item->measurementStatus);
+        card.awaitsMeasurement = card.awaitsMeasurement || awaitsMeasurement(item->measurementStatus);
         card.ecosystemMix.insert(item->ecosystem);
         if (item->project)
             projectFolders.insert(standardizedPath(item->project->projectPath));

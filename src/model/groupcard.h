@@ -34,6 +34,10 @@ struct GroupCard {
     std::optional<QString> projectRootPath;
     // safe + costly + review, present only when every member's size is known.
     std::optional<qint64> reclaimableBytes;
+    // Some member's size is still to come (pending or being measured); false
+    // when every missing size is missing for good (skipped, unreadable,
+    // failed, cancelled).
+    bool awaitsMeasurement = false;
     SafetyLevel dominantSafety = SafetyLevel::safe;
     QList<GroupCardArtefact> topArtefacts; // at most four, largest first
     std::set<EcosystemCategory> ecosystemMix;

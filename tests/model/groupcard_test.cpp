@@ -110,6 +110,28 @@ TEST(GroupCard, ReclaimableNeedsEverySizeKnownAndLeavesProtectedOut)
     EXPECT_EQ(knownCard.reviewBytes, 20);
 }
 
+// A card waits for sizes only while some member is pending or being
+// measured; a size missing for good (skipped, unreadable, failed, cancelled)
+// will not come, however many of them the card holds.
+TEST(GroupCard, AwaitsMeasurementOnlyWhileAMemberSizeIsStillToCome)
+{
+    for (MeasurementStatus missing : allCases<MeasurementStatus>()) {
+        if (hasSize(missing))
+            continue;
+        const QList<ArtefactItem> members = {
+            makeItem(SafetyLevel::protected_, 1000),
+            makeItem(SafetyLevel::safe, std::nullopt, missing),
+            makeItem(SafetyLevel::safe, std::nullopt, MeasurementStatus::skipped),
+        };
+        const GroupCard card = GroupCard::build(members, GroupingMode::project).first();
+        const bool stillToCome = missing == MeasurementStatus::pending || missing == MeasurementStatus::measuring;
+        EXPECT_EQ(card.awaitsMeasurement, stillToCome) << rawValue(missing).toStdString();
+        EXPECT_FALSE(card.reclaimableBytes) << rawValue(missing).toStdString();
+    }
+    const GroupCard measured = GroupCard::build({makeItem(SafetyLevel::safe, 10)}, GroupingMode::project).first();
+    EXPECT_FALSE(measured.awaitsMeasurement);
+}
+
 TEST(GroupCard, BytesOfEverySafetyClassSaturateInsteadOfWrappingNegative)
 {
     constexpr qint64 maximum = std::numeric_limits<qint64>::max();

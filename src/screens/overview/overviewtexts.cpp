@@ -265,8 +265,10 @@ GroupCardTexts groupCardTexts(const GroupCard &card, bool isProject)
     texts.sizeIsMeasured = card.reclaimableBytes.has_value();
     if (card.reclaimableBytes)
         texts.sizeText = formatBytes(*card.reclaimableBytes);
-    else
+    else if (card.awaitsMeasurement)
         texts.sizeText = overviewText("Measuring\u2026");
+    else
+        texts.sizeText = formatBytes(std::nullopt);
     texts.safetyPhrase = safetyPhrase(card.dominantSafety);
 
     const auto addChip = [&texts](const QString &name, SafetyLevel colour, qint64 bytes) {

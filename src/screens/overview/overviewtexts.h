@@ -170,8 +170,9 @@ struct GroupCardTexts {
 
 QString safetyPhrase(SafetyLevel level);
 
-// A card some of whose sizes are unknown reads "Measuring…", also once the
-// scan has finished (a skipped or unreadable member keeps it so).
+// A card some of whose sizes are unknown reads "Measuring…" while one of
+// them is still to come, and "—" once every missing size is missing for good
+// (skipped, unreadable, failed): nothing is measuring it any more.
 GroupCardTexts groupCardTexts(const GroupCard &card, bool isProject);
 
 QString groupCardAccessibleHint();

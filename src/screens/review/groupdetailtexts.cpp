@@ -89,11 +89,12 @@ QString groupTitle(const OpenedGroup &group)
     return group.name;
 }
 
-QString groupSubtitle(std::optional<qint64> reclaimableBytes, qsizetype artefactCount)
+QString groupSubtitle(std::optional<qint64> reclaimableBytes, qsizetype artefactCount, qsizetype measuringCount)
 {
-    if (!reclaimableBytes) {
-        return artefactCount == 1 ? groupDetailText("Measuring 1 artefact\u2026")
-                                  : groupDetailText("Measuring %1 artefacts\u2026").arg(QString::number(artefactCount));
+    if (!reclaimableBytes && measuringCount > 0) {
+        return measuringCount == 1
+                   ? groupDetailText("Measuring 1 artefact\u2026")
+                   : groupDetailText("Measuring %1 artefacts\u2026").arg(QString::number(measuringCount));
     }
     return groupDetailText("%1 reclaimable across %2 %3")
         .arg(formatBytes(reclaimableBytes), QString::number(artefactCount), countedArtefacts(artefactCount));

@@ -60,10 +60,10 @@ QString backButtonTitle(GroupingMode mode);
 QString groupTitle(const OpenedGroup &group);
 
 // "1.2 GB reclaimable across 3 artefacts" when the card knows its reclaimable
-// bytes. Without them, "Measuring 3 artefacts…" only while a scan runs: sizes
-// that are missing after a scan ended will not come, so then the measured
-// form shows "—" for the bytes.
-QString groupSubtitle(std::optional<qint64> reclaimableBytes, qsizetype artefactCount);
+// bytes. Without them, "Measuring 2 artefacts…" counting the artefacts whose
+// size is still to come (`measuringCount`); when none is, the missing sizes
+// will not come (skipped, unreadable, failed) and the total reads "—".
+QString groupSubtitle(std::optional<qint64> reclaimableBytes, qsizetype artefactCount, qsizetype measuringCount);
 
 // "Docker, Node, Xcode": the ecosystems' titles in plain code-unit order.
 QString toolchainList(const std::set<EcosystemCategory> &ecosystems);

@@ -362,7 +362,10 @@ void GroupDetailView::rebuildHeader()
         m_badge->setObjectName(QStringLiteral("groupSafetyBadge"));
         static_cast<QHBoxLayout *>(m_titleRow->layout())->insertWidget(1, m_badge, 0, Qt::AlignVCenter);
     }
-    m_subtitle->setText(groupSubtitle(m_card ? m_card->reclaimableBytes : std::nullopt, m_items.size()));
+    const auto measuring = std::count_if(m_items.cbegin(), m_items.cend(), [](const ArtefactItem &item) {
+        return awaitsMeasurement(item.measurementStatus);
+    });
+    m_subtitle->setText(groupSubtitle(m_card ? m_card->reclaimableBytes : std::nullopt, m_items.size(), measuring));
 
     const QList<HeaderChip> chips = headerChips(m_card, m_group.mode, m_store.groupProjects(m_group),
                                                 QDateTime::currentDateTime());

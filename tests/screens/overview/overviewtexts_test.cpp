@@ -281,21 +281,28 @@ TEST(GroupCardViewTexts, TitlesSubtitlesSizesAndChips)
     EXPECT_EQ(groupCardTexts(costly, true).safetyPhrase, QStringLiteral("Rebuildable but costly"));
 }
 
-TEST(GroupCardViewTexts, UnknownSizeReadsMeasuringAlsoAfterTheScanHasFinished)
+// An unknown size reads "Measuring…" only while some member's size is still
+// to come; once every missing size is missing for good the card says it has
+// no total ("—") instead of claiming a measurement that never ends.
+TEST(GroupCardViewTexts, UnknownSizeReadsMeasuringOnlyWhileASizeIsStillToCome)
 {
     GroupCard card = projectCard(QStringLiteral("shop"), 10, 0, 0, 5);
     card.reclaimableBytes.reset();
-    const GroupCardTexts texts = groupCardTexts(card, true);
-    EXPECT_EQ(texts.sizeText, QStringLiteral("Measuring\u2026"));
-    EXPECT_FALSE(texts.sizeIsMeasured);
-    EXPECT_TRUE(texts.accessibleName.contains(QStringLiteral("\u2014 reclaimable")));
-    // The breakdown still shows the known totals.
-    EXPECT_EQ(texts.chips.size(), 2);
+    for (const bool stillToCome : {true, false}) {
+        card.awaitsMeasurement = stillToCome;
+        const GroupCardTexts texts = groupCardTexts(card, true);
+        EXPECT_EQ(texts.sizeText, stillToCome ? QStringLiteral("Measuring\u2026") : QStringLiteral("\u2014"));
+        EXPECT_FALSE(texts.sizeIsMeasured);
+        EXPECT_TRUE(texts.accessibleName.contains(QStringLiteral("\u2014 reclaimable")));
+        // The breakdown still shows the known totals.
+        EXPECT_EQ(texts.chips.size(), 2);
+    }
 }
 
 // The sample workspace's archive project: two protected members measured
-// (8.3 GB), two safe ones skipped or unreadable. Its card reads as measuring
-// and as holding protected items, not as mostly rebuildable.
+// (8.3 GB), two safe ones skipped or unreadable. Its card has no total, says
+// so without claiming to measure, and reads as holding protected items, not
+// as mostly rebuildable.
 TEST(GroupCardViewTexts, AProjectWhoseOnlyKnownBytesAreProtectedReadsAsProtected)
 {
     const QList<GroupCard> cards = GroupCard::build(demoScanResult().artefacts, GroupingMode::project);
@@ -304,7 +311,8 @@ TEST(GroupCardViewTexts, AProjectWhoseOnlyKnownBytesAreProtectedReadsAsProtected
     });
     ASSERT_NE(archive, cards.cend());
     const GroupCardTexts texts = groupCardTexts(*archive, true);
-    EXPECT_EQ(texts.sizeText, QStringLiteral("Measuring\u2026"));
+    EXPECT_EQ(texts.sizeText, QStringLiteral("\u2014"));
+    EXPECT_FALSE(texts.sizeIsMeasured);
     EXPECT_EQ(texts.safetyPhrase, QStringLiteral("Contains protected items"));
     EXPECT_TRUE(texts.accessibleName.endsWith(QStringLiteral("Contains protected items")))
         << qPrintable(texts.accessibleName);

@@ -33,21 +33,29 @@ const QDateTime now = QDateTime(QDate(2026, 3, 10), QTime(12, 0), QTimeZone::utc
 
 TEST(GroupDetailTexts, SubtitleByReclaimableBytesAndCount)
 {
+    const QString unknown = QStringLiteral("\u2014 reclaimable across ");
     const struct {
         std::optional<qint64> bytes;
         qsizetype count;
+        qsizetype measuring;
         QString expected;
     } cases[] = {
-        {1'500'000, 3, formatBytes(1'500'000) + QStringLiteral(" reclaimable across 3 artefacts")},
-        {1'500'000, 1, formatBytes(1'500'000) + QStringLiteral(" reclaimable across 1 artefact")},
-        {0, 0, formatBytes(0) + QStringLiteral(" reclaimable across 0 artefacts")},
-        // Without reclaimable bytes the group is still being measured, also
-        // once the scan has finished.
-        {std::nullopt, 3, QStringLiteral("Measuring 3 artefacts\u2026")},
-        {std::nullopt, 1, QStringLiteral("Measuring 1 artefact\u2026")},
+        {1'500'000, 3, 0, formatBytes(1'500'000) + QStringLiteral(" reclaimable across 3 artefacts")},
+        {1'500'000, 1, 0, formatBytes(1'500'000) + QStringLiteral(" reclaimable across 1 artefact")},
+        {0, 0, 0, formatBytes(0) + QStringLiteral(" reclaimable across 0 artefacts")},
+        // Without reclaimable bytes: the artefacts still being measured are
+        // counted, not the whole group.
+        {std::nullopt, 3, 3, QStringLiteral("Measuring 3 artefacts\u2026")},
+        {std::nullopt, 5, 2, QStringLiteral("Measuring 2 artefacts\u2026")},
+        {std::nullopt, 4, 1, QStringLiteral("Measuring 1 artefact\u2026")},
+        // Sizes missing for good (skipped, unreadable, failed) once nothing
+        // measures any more: no claim of measuring, the total is unknown.
+        {std::nullopt, 3, 0, unknown + QStringLiteral("3 artefacts")},
+        {std::nullopt, 1, 0, unknown + QStringLiteral("1 artefact")},
+        {std::nullopt, 0, 0, unknown + QStringLiteral("0 artefacts")},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(groupSubtitle(c.bytes, c.count), c.expected) << c.expected.toStdString();
+        EXPECT_EQ(groupSubtitle(c.bytes, c.count, c.measuring), c.expected) << c.expected.toStdString();
 }
 
 TEST(GroupDetailTexts, SafetyChipsShowNonZeroTotalsOrNone)

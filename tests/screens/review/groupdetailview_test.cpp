@@ -373,9 +373,9 @@ TEST(GroupDetailView, HeaderChipsFiltersAndAFilterThatKeepsNothing)
 
     GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("shop")));
     EXPECT_EQ(view.findChildren<FilterChip *>().size(), 6);
-    // A group without reclaimable bytes reads as being measured, also after
-    // the scan has finished.
-    EXPECT_EQ(screen.text(QStringLiteral("groupSubtitle")), QStringLiteral("Measuring 3 artefacts\u2026"));
+    // The scan has ended: the unreadable artefact's size will not come, so
+    // the group's total is unknown and nothing claims to be measuring it.
+    EXPECT_EQ(screen.text(QStringLiteral("groupSubtitle")), QStringLiteral("\u2014 reclaimable across 3 artefacts"));
     EXPECT_TRUE(screen.shown(QStringLiteral("groupSafetyBadge")));
     EXPECT_TRUE(screen.shown(QStringLiteral("groupSafetyChip-safe")));
     EXPECT_TRUE(screen.shown(QStringLiteral("groupSafetyChip-rebuildableButCostly")));
@@ -437,6 +437,15 @@ TEST(GroupDetailView, EcosystemGroupHasFiveChipsNoContextPillsAndFollowsInterimR
     QCoreApplication::processEvents();
     EXPECT_EQ(view.rebuildCount(), before + 1);
     EXPECT_EQ(screen.cards().cardModel()->rowCount(), 7);
+
+    // An interim result with one size still to come counts that one.
+    ArtefactItem pending = dockerItem();
+    pending.sizeBytes.reset();
+    pending.measurementStatus = MeasurementStatus::pending;
+    grown.artefacts.append(pending);
+    screen.store().scanSession().setResult(ScanResult::build(grown.artefacts, {}, 0, 0));
+    screen.settle();
+    EXPECT_EQ(screen.text(QStringLiteral("groupSubtitle")), QStringLiteral("Measuring 1 artefact\u2026"));
 }
 
 TEST(ArtefactCardList, LockAndTooltipPerReason)
