@@ -8,7 +8,9 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace orv {
 
@@ -137,17 +139,65 @@ QFont ORVButton::effectiveLabelFont() const
 
 QSize ORVButton::labelSize() const
 {
+    return labelSize(text());
+}
+
+QSize ORVButton::labelSize(const QString &title) const
+{
     const QFontMetrics metrics(effectiveLabelFont());
-    int width = metrics.horizontalAdvance(text());
+    int width = metrics.horizontalAdvance(title);
     const int height = metrics.height();
     if (!m_symbol.isEmpty())
-        width += metrics.height() + (text().isEmpty() ? 0 : kSymbolSpacing);
+        width += metrics.height() + (title.isEmpty() ? 0 : kSymbolSpacing);
     return {width, height};
 }
 
 QSize ORVButton::sizeHint() const
 {
     return buttonSizeForLabel(labelSize(), m_size);
+}
+
+QSize ORVButton::minimumSizeHint() const
+{
+    if (!m_titleElides || text().isEmpty())
+        return sizeHint();
+    const QSize shortest = buttonSizeForLabel(labelSize(QStringLiteral("\u2026")), m_size);
+    return {std::min(shortest.width(), sizeHint().width()), sizeHint().height()};
+}
+
+void ORVButton::setTitleElides(bool elides)
+{
+    if (m_titleElides == elides)
+        return;
+    m_titleElides = elides;
+    updateGeometry();
+    update();
+}
+
+QString ORVButton::shownTitle() const
+{
+    if (!m_titleElides)
+        return text();
+    const QSize whole = labelSize();
+    const int room = int(bodyRect().width()) - 2 * buttonMetrics(m_size).horizontalPadding;
+    if (whole.width() <= room)
+        return text();
+    const int symbolWidth = labelSize(QString()).width() + (m_symbol.isEmpty() ? 0 : kSymbolSpacing);
+    return QFontMetrics(effectiveLabelFont()).elidedText(text(), Qt::ElideRight, std::max(0, room - symbolWidth));
+}
+
+bool ORVButton::event(QEvent *event)
+{
+    // A shortened title shows whole in a tool tip, unless the button has a
+    // tool tip of its own.
+    if (event->type() == QEvent::ToolTip && m_titleElides && toolTip().isEmpty()) {
+        if (shownTitle() != text())
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), text(), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QAbstractButton::event(event);
 }
 
 QRectF ORVButton::bodyRect() const
@@ -240,7 +290,8 @@ void ORVButton::paintEvent(QPaintEvent *)
 
     const QFont labelFontNow = effectiveLabelFont();
     const QFontMetrics metrics(labelFontNow);
-    const QSize label = labelSize();
+    const QString title = shownTitle();
+    const QSize label = labelSize(title);
     QRectF labelBox(QPointF(body.center().x() - label.width() / 2.0, body.center().y() - label.height() / 2.0),
                     QSizeF(label));
     const QColor textColor = buttonTextColor(m_variant);
@@ -251,7 +302,7 @@ void ORVButton::paintEvent(QPaintEvent *)
     }
     painter.setFont(labelFontNow);
     painter.setPen(textColor);
-    painter.drawText(labelBox, Qt::AlignVCenter | Qt::AlignLeft, text());
+    painter.drawText(labelBox, Qt::AlignVCenter | Qt::AlignLeft, title);
 }
 
 } // namespace orv

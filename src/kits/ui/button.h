@@ -58,6 +58,14 @@ public:
     // follow the size.
     void setLabelFont(const std::optional<QFont> &font);
 
+    // Lets the button be narrower than its title, which is then shortened
+    // with "…" and shown whole in a tool tip. Off by default: the button is
+    // never narrower than its title.
+    void setTitleElides(bool elides);
+    bool titleElides() const { return m_titleElides; }
+    // The title as drawn at the current width.
+    QString shownTitle() const;
+
     QRectF bodyRect() const;
     bool isHovered() const { return m_hovered; }
     // Where the transitions stand now: fill colour and scale.
@@ -65,9 +73,10 @@ public:
     qreal currentScale() const;
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -78,12 +87,14 @@ protected:
 private:
     QFont effectiveLabelFont() const;
     QSize labelSize() const;
+    QSize labelSize(const QString &title) const;
 
     ORVButtonVariant m_variant;
     ORVButtonSize m_size;
     QString m_symbol;
     std::optional<QFont> m_labelFont;
     bool m_hovered = false;
+    bool m_titleElides = false;
     ORVTransition *m_hoverTransition;
     ORVTransition *m_pressTransition;
 };

@@ -13,11 +13,13 @@
 #include "screens/review/filterchip.h"
 #include "screens/review/itemdetailpanel.h"
 #include "screens/review/reviewpieces.h"
+#include "screens/review/selectionbargeometry.h"
 #include "shell/apptheme.h"
 #include "shell/pillgeometry.h"
 #include "shell/viewpieces.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,6 +45,7 @@ constexpr int kHeaderSpacing = 8;
 constexpr int kTitleSpacing = 12;
 constexpr int kBarPadding = 16;
 constexpr int kBarSpacing = 12;
+constexpr int kBarTextSpacing = 2;
 constexpr qreal kBarRadius = 16;
 constexpr int kNoMatchPadding = 24;
 constexpr int kMoveLabelPadding = 12;
@@ -111,6 +114,121 @@ private:
 
     SafetyLevel m_level;
     QString m_text;
+};
+
+// The selection bar: its two texts beside its buttons while the headline
+// keeps its line next to them, else the buttons below the texts (a narrow
+// column beside the detail panel). Placed by layOutSelectionBar, which the
+// size hints read too, so the bar never asks for more width than its
+// stacked form needs.
+class SelectionBar final : public GlassPanel {
+public:
+    SelectionBar(QLabel *headline, QLabel *caption, QList<QWidget *> buttons)
+        : GlassPanel(kBarRadius, AppTheme::panel2())
+        , m_headline(headline)
+        , m_caption(caption)
+        , m_buttons(std::move(buttons))
+    {
+        for (QWidget *child : QList<QWidget *>{m_headline, m_caption} + m_buttons)
+            child->setParent(this);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    QSize sizeHint() const override
+    {
+        const int textsWidth = std::max(oneLineWidth(m_headline), oneLineWidth(m_caption));
+        const int width = selectionBarIdealWidth(textsWidth, buttonSizes(), metrics());
+        return {width, heightForWidth(width)};
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        const int width = selectionBarMinimumWidth(buttonSizes(), metrics());
+        return {width, heightForWidth(std::max(width, this->width()))};
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return geometry(width).height; }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        // A text or a button's title changed: measure and place again.
+        if (event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            place();
+        }
+        return GlassPanel::event(event);
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        GlassPanel::resizeEvent(event);
+        place();
+    }
+
+    // Texts set while the bar was hidden are placed when it shows.
+    void showEvent(QShowEvent *event) override
+    {
+        GlassPanel::showEvent(event);
+        place();
+    }
+
+private:
+    static SelectionBarMetrics metrics() { return {kBarPadding, kBarSpacing, kBarSpacing}; }
+
+    static int oneLineWidth(const QLabel *label)
+    {
+        return int(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(label->text())));
+    }
+
+    // A wrapped label's height at a width; an empty one asks for none.
+    static int labelHeight(const QLabel *label, int width)
+    {
+        return label->text().isEmpty() ? 0 : std::max(0, label->heightForWidth(width));
+    }
+
+    QList<SelectionBarButton> buttonSizes() const
+    {
+        QList<SelectionBarButton> sizes;
+        for (const QWidget *button : m_buttons) {
+            if (button->isHidden())
+                continue;
+            const QSize preferred = button->sizeHint().expandedTo(button->minimumSize());
+            const int minimum = button->minimumWidth() > 0 ? button->minimumWidth() : button->minimumSizeHint().width();
+            sizes.append({preferred, minimum});
+        }
+        return sizes;
+    }
+
+    SelectionBarGeometry geometry(int width) const
+    {
+        const auto textsHeight = [this](int textsWidth) {
+            return labelHeight(m_headline, textsWidth) + kBarTextSpacing + labelHeight(m_caption, textsWidth);
+        };
+        return layOutSelectionBar(width, oneLineWidth(m_headline), textsHeight, buttonSizes(), metrics());
+    }
+
+    void place()
+    {
+        const SelectionBarGeometry placed = geometry(width());
+        const QRect texts = placed.texts;
+        const int headlineHeight = labelHeight(m_headline, texts.width());
+        m_headline->setGeometry(texts.x(), texts.y(), texts.width(), headlineHeight);
+        m_caption->setGeometry(texts.x(), texts.y() + headlineHeight + kBarTextSpacing, texts.width(),
+                               texts.height() - headlineHeight - kBarTextSpacing);
+        qsizetype index = 0;
+        for (QWidget *button : std::as_const(m_buttons)) {
+            if (!button->isHidden())
+                button->setGeometry(placed.buttons.value(index++));
+        }
+    }
+
+    QLabel *m_headline;
+    QLabel *m_caption;
+    QList<QWidget *> m_buttons;
 };
 
 // Holds the panel at its full width against the slot's leading edge, so a
@@ -189,6 +307,9 @@ GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWid
     titleRow->addStretch(1);
     header->addWidget(m_titleRow);
     m_subtitle = namedTextLabel(AppTheme::headlineFont(), AppTheme::textSecondary(), QStringLiteral("groupSubtitle"));
+    // Beside the detail panel at the smallest window the column is narrower
+    // than "4.1 GB reclaimable across 2 artefacts" on one line.
+    m_subtitle->setWordWrap(true);
     header->addWidget(m_subtitle);
     column->addLayout(header);
 
@@ -274,23 +395,12 @@ GroupDetailView::~GroupDetailView() = default;
 
 QWidget *GroupDetailView::makeSelectionBar()
 {
-    m_selectionBar = new GlassPanel(kBarRadius, AppTheme::panel2());
-    m_selectionBar->setObjectName(QStringLiteral("groupSelectionBar"));
-    auto *bar = new QHBoxLayout(m_selectionBar);
-    bar->setContentsMargins(kBarPadding, kBarPadding, kBarPadding, kBarPadding);
-    bar->setSpacing(kBarSpacing);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
     m_selectionHeadline = namedTextLabel(AppTheme::bodyFont(), AppTheme::textPrimary(),
                                          QStringLiteral("groupSelectionHeadline"));
     m_selectionCaption = namedTextLabel(AppTheme::captionFont(), AppTheme::textSecondary(),
                                         QStringLiteral("groupSelectionCaption"));
     m_selectionHeadline->setWordWrap(true);
     m_selectionCaption->setWordWrap(true);
-    texts->addWidget(m_selectionHeadline);
-    texts->addWidget(m_selectionCaption);
-    bar->addLayout(texts, 1);
-    bar->addSpacing(kBarSpacing);
 
     // The platform's bordered button, as "Clear" and "Select Safe" on the
     // Review screen.
@@ -302,15 +412,19 @@ QWidget *GroupDetailView::makeSelectionBar()
             m_store.selectSafeInGroup(m_group);
     });
     m_selectButton = select;
-    bar->addWidget(select);
 
     auto *move = new orv::ORVButton(orv::ORVButtonVariant::primary, orv::ORVButtonSize::md, QString());
     move->setObjectName(QStringLiteral("groupMoveButton"));
     move->setLabelFont(AppTheme::subheadlineFont());
     move->setContentsMargins(kMoveLabelPadding, 0, kMoveLabelPadding, 0);
+    // "Move selected in this artefact type to Trash" is wider than the
+    // column beside the detail panel: there it is shortened, not cut off.
+    move->setTitleElides(true);
     connect(move, &QAbstractButton::clicked, this, &GroupDetailView::moveSelected);
     m_moveButton = move;
-    bar->addWidget(move);
+
+    m_selectionBar = new SelectionBar(m_selectionHeadline, m_selectionCaption, {select, move});
+    m_selectionBar->setObjectName(QStringLiteral("groupSelectionBar"));
     return m_selectionBar;
 }
 

@@ -392,13 +392,13 @@ OnboardingView::OnboardingView(AppStore &store, QWidget *parent) : QWidget(paren
 
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(stepPadding, stepPadding, stepPadding, stepPadding);
+    // The step takes the width there is, up to its maximum, centred. (An
+    // alignment would hold it at its size hint instead, narrower than the
+    // card's own content at the smallest window.)
     auto *frame = new QWidget;
     frame->setMaximumWidth(maximumStepWidth);
     m_steps = new QStackedLayout(frame);
-    outer->addStretch(0);
-    outer->addWidget(frame, 1);
-    outer->addStretch(0);
-    outer->setAlignment(frame, Qt::AlignHCenter);
+    outer->addWidget(frame);
 
     m_welcome = new WelcomeStep(
         store.settings(), [this] { chooseFolders(); }, [this] { addSuggestedLocations(); },

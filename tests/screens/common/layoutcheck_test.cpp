@@ -1,5 +1,6 @@
 #include "screens/support/layoutcheck.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -96,6 +97,39 @@ TEST(LayoutCheck, FindsAScrollAreaThatSqueezesItsContentAndAListThatCannotReachI
     EXPECT_TRUE(anyFaultHas(cut, QStringLiteral("cards at (0,0 200\u00D7400) lies outside")))
         << qPrintable(cut.join(u'\n'));
     EXPECT_TRUE(anyFaultHas(cut, QStringLiteral("cards: the last row"))) << qPrintable(cut.join(u'\n'));
+}
+
+// Content wider than the viewport of a scroll area that does not scroll
+// sideways cannot be reached; with the sideways bar on it can.
+TEST(LayoutCheck, FindsContentWiderThanAScrollAreaThatDoesNotScrollSideways)
+{
+    QWidget root;
+    auto *layout = new QVBoxLayout(&root);
+    auto *scroll = new QScrollArea();
+    scroll->setObjectName(QStringLiteral("groupScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget();
+    content->setObjectName(QStringLiteral("groupContent"));
+    auto *row = new QHBoxLayout(content);
+    auto *move = new QPushButton(QStringLiteral("Move to Trash"));
+    row->addWidget(new QLabel(QStringLiteral("Nothing selected")));
+    row->addWidget(move);
+    scroll->setWidget(content);
+    layout->addWidget(scroll);
+    root.resize(400, 200);
+    root.show();
+    EXPECT_EQ(layoutFaults(&root, QStringLiteral("group"), QStringLiteral("bar")), QStringList());
+
+    move->setMinimumWidth(600);
+    const QStringList faults = layoutFaults(&root, QStringLiteral("group"), QStringLiteral("bar"));
+    EXPECT_TRUE(anyFaultHas(faults, QStringLiteral("groupScroll does not scroll sideways, yet its content groupContent "
+                                                   "is ")))
+        << qPrintable(faults.join(u'\n'));
+
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    EXPECT_FALSE(anyFaultHas(layoutFaults(&root, QStringLiteral("group"), QStringLiteral("bar")),
+                             QStringLiteral("does not scroll sideways")));
 }
 
 TEST(LayoutCheck, PaintedRowTextsStayInsideTheRowAndApart)

@@ -1,4 +1,5 @@
 #include "screens/review/groupdetailtexts.h"
+#include "screens/review/selectionbargeometry.h"
 
 #include "base/formatting.h"
 
@@ -220,4 +221,54 @@ TEST(GroupDetailTexts, TitlesEscapeAndTheArtefactTypeRule)
     EXPECT_EQ(rule.createdAt(), now);
     EXPECT_TRUE(rule.enabled());
     EXPECT_NE(artefactTypeIgnoreRule(ArtefactType::nodeModules, now).id(), rule.id());
+}
+
+// The selection bar keeps its texts beside the buttons while the headline
+// keeps its line there, else stacks them; at every width from its minimum up
+// its parts stay inside it and apart, and the buttons keep their order.
+TEST(SelectionBarGeometry, BesideWhileTheHeadlineFitsElseStackedAndAlwaysInside)
+{
+    // Wrapped texts: 18 points a line of 200 points of text.
+    const auto textsHeight = [](int width) { return 18 * std::max(1, (200 + width - 1) / std::max(width, 1)) + 20; };
+    const QList<SelectionBarButton> buttons = {{QSize(100, 30), 100}, {QSize(130, 34), 40}};
+    const int headline = 200;
+
+    const SelectionBarGeometry wide = layOutSelectionBar(800, headline, textsHeight, buttons);
+    EXPECT_FALSE(wide.stacked);
+    EXPECT_EQ(wide.texts.width(), 800 - 32 - 242 - 36);
+    EXPECT_EQ(wide.buttons.at(1).right(), 800 - 16 - 1) << "the buttons at the trailing edge";
+    EXPECT_EQ(wide.height, 32 + 38);
+
+    const SelectionBarGeometry oneLine = layOutSelectionBar(300, headline, textsHeight, buttons);
+    EXPECT_TRUE(oneLine.stacked);
+    EXPECT_EQ(oneLine.texts, QRect(16, 16, 268, textsHeight(268)));
+    EXPECT_EQ(oneLine.buttons.at(0).left(), 16);
+    EXPECT_EQ(oneLine.buttons.at(0).center().y(), oneLine.buttons.at(1).center().y()) << "side by side";
+
+    const SelectionBarGeometry twoLines = layOutSelectionBar(250, headline, textsHeight, buttons);
+    EXPECT_TRUE(twoLines.stacked);
+    EXPECT_EQ(twoLines.buttons.at(1).left(), 16);
+    EXPECT_EQ(twoLines.buttons.at(1).top(), twoLines.buttons.at(0).bottom() + 1 + 12);
+
+    const int minimum = selectionBarMinimumWidth(buttons);
+    EXPECT_EQ(minimum, 132);
+    EXPECT_EQ(layOutSelectionBar(minimum, headline, textsHeight, buttons).buttons.at(1).width(), 100)
+        << "a button wider than the bar gets its width, to shorten its title";
+    EXPECT_EQ(selectionBarIdealWidth(300, buttons), 32 + 300 + 36 + 242);
+
+    for (int width = minimum; width <= 1200; width += 7) {
+        const SelectionBarGeometry bar = layOutSelectionBar(width, headline, textsHeight, buttons);
+        const QRect inside(16, 16, width - 32, bar.height - 32);
+        QList<QRect> parts = bar.buttons;
+        parts.prepend(bar.texts);
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            EXPECT_TRUE(inside.contains(parts[i])) << width << " part " << i;
+            for (qsizetype j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(parts[i].intersects(parts[j])) << width << " parts " << i << " and " << j;
+        }
+        EXPECT_GE(bar.texts.width(), bar.stacked ? width - 32 : headline) << width;
+        EXPECT_TRUE(bar.buttons.at(0).top() < bar.buttons.at(1).top()
+                    || bar.buttons.at(0).left() < bar.buttons.at(1).left())
+            << width;
+    }
 }

@@ -797,6 +797,52 @@ TEST(GroupDetailView, LayoutHoldsWithAndWithoutThePanelAtEveryWindowSize)
         screen.settle();
         ASSERT_TRUE(screen.shown(QStringLiteral("detailPanelSlot")));
         expectLayoutHolds(&view, name, QStringLiteral("with the panel"), settle);
+        // The longest titles the bar has: a selection's.
+        screen.store().selectSafeInGroup(group);
+        screen.settle();
+        expectLayoutHolds(&view, name, QStringLiteral("with the panel and a selection"), settle);
+        screen.store().deselectGroup(group);
         screen.store().setDetailItemID(std::nullopt);
     }
+}
+
+// Beside the detail panel at the smallest window the column is narrower than
+// the bar's texts and buttons side by side: the buttons go below the texts,
+// and both stay inside the column, where they can be reached.
+TEST(GroupDetailView, SelectionBarButtonsStayReachableBesideThePanelAtTheSmallestWindow)
+{
+    GroupScreen screen;
+    const ArtefactItem modules = screen.item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3'200'000'000);
+    const ArtefactItem build = screen.item(QStringLiteral("shop/build"), SafetyLevel::reviewFirst, 900'000'000);
+    screen.harness.showScan(ScreenHarness::resultOf({modules, build}));
+    const OpenedGroup group = screen.projectGroup(QStringLiteral("shop"));
+    GroupDetailView &view = screen.open(group);
+    view.resize(layoutCheckSizes.front());
+    screen.store().setDetailItemID(modules.id);
+    screen.settle();
+    auto *scroll = screen.find<QScrollArea>(QStringLiteral("groupScroll"));
+    ASSERT_TRUE(scroll);
+    const QRect viewport(scroll->viewport()->mapTo(&view, QPoint(0, 0)), scroll->viewport()->size());
+    for (const bool selected : {false, true}) {
+        if (selected)
+            screen.store().toggleSelection(build);
+        screen.settle();
+        for (const QString &name : {QStringLiteral("groupSelectButton"), QStringLiteral("groupMoveButton")}) {
+            auto *button = screen.find<QAbstractButton>(name);
+            ASSERT_TRUE(button);
+            const QRect rect(button->mapTo(&view, QPoint(0, 0)), button->size());
+            // Sideways: the column does not scroll that way.
+            EXPECT_TRUE(rect.left() >= viewport.left() && rect.right() <= viewport.right())
+                << name.toStdString() << (selected ? " with" : " without") << " a selection reaches " << rect.right()
+                << ", beyond the column's " << viewport.right();
+        }
+        saveScreenshot(&view, selected ? QStringLiteral("group-bar-beside-panel-selected")
+                                       : QStringLiteral("group-bar-beside-panel"));
+        const QStringList faults = layoutFaults(&view, QStringLiteral("group"), QStringLiteral("bar"));
+        EXPECT_EQ(faults, QStringList()) << qPrintable(faults.join(u'\n'));
+
+    }
+    QTest::mouseClick(screen.find<QAbstractButton>(QStringLiteral("groupMoveButton")), Qt::LeftButton);
+    ASSERT_TRUE(screen.store().pendingClean().has_value());
+    EXPECT_EQ(screen.store().pendingClean()->scope, AppStore::CleanScope::groupSelection(group));
 }

@@ -319,3 +319,26 @@ TEST(OnboardingView, StepsSitOnTheWindowGradient)
             << button << " inside " << qPrintable(a.name()) << " margin " << qPrintable(b.name());
     }
 }
+
+// Each step takes the width the window leaves inside its padding, up to its
+// maximum, centred: not its size hint, which left the welcome card wider
+// than its scroll area at the smallest window.
+TEST(OnboardingView, StepsTakeTheWidthThereIsUpToTheirMaximumCentred)
+{
+    ScreenHarness harness(false);
+    ShownOnboarding flow(harness.store());
+    const int padding = OnboardingView::stepPadding;
+    for (const char *button : {"", "onboarding-choose-folders"}) {
+        if (*button)
+            flow.click(QString::fromLatin1(button));
+        for (const int width : {720, 900, 1600}) {
+            flow.view.resize(width, 820);
+            settleEvents();
+            QWidget *step = flow.view.currentStep();
+            const QRect rect(step->mapTo(&flow.view, QPoint(0, 0)), step->size());
+            const int expected = std::min(width - 2 * padding, OnboardingView::maximumStepWidth);
+            EXPECT_EQ(rect.width(), expected) << button << " at " << width;
+            EXPECT_LE(std::abs(rect.left() - (width - rect.right() - 1)), 1) << button << " at " << width;
+        }
+    }
+}

@@ -273,6 +273,31 @@ void checkScrollEnds(QWidget *root, const QList<QWidget *> &widgets, FaultList &
     }
 }
 
+// A scroll area that does not scroll sideways (its horizontal bar off or
+// hidden) must not hold content wider than its viewport: what lies beyond
+// the edge can never be brought into view.
+void checkSidewaysReach(QWidget *root, const QList<QWidget *> &widgets, FaultList &faults)
+{
+    for (QWidget *widget : widgets) {
+        auto *scroll = qobject_cast<QScrollArea *>(widget);
+        if (!scroll || visibleRect(scroll, root).isEmpty())
+            continue;
+        QWidget *content = scroll->widget();
+        if (!content || !content->isVisibleTo(root) || scroll->horizontalScrollBar()->isVisibleTo(scroll))
+            continue;
+        const int viewportWidth = scroll->viewport()->width();
+        const int cut = std::max(-content->x(), 0) + std::max(content->x() + content->width() - viewportWidth, 0);
+        if (cut > 0) {
+            faults.add(QStringLiteral("%1 does not scroll sideways, yet its content %2 is %3 wide in a viewport %4 "
+                                      "wide (%5 px cannot be reached)")
+                           .arg(describe(scroll), describe(content))
+                           .arg(content->width())
+                           .arg(viewportWidth)
+                           .arg(cut));
+        }
+    }
+}
+
 void checkPaintedRows(QWidget *root, const QList<QWidget *> &widgets, FaultList &faults)
 {
     for (QWidget *widget : widgets) {
@@ -328,6 +353,7 @@ QStringList layoutFaults(QWidget *root, const QString &screen, const QString &st
     checkInsideParents(widgets, faults);
     checkMinimumSizes(root, widgets, faults);
     checkPaintedRows(root, widgets, faults);
+    checkSidewaysReach(root, widgets, faults);
     checkScrollEnds(root, widgets, faults);
     settleLayout();
     return faults.take();

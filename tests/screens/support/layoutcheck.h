@@ -7,6 +7,8 @@
 //   another, unless one holds the other;
 // - every visible widget lies inside its parent, except a scroll area's
 //   content inside its viewport;
+// - a scroll area that does not scroll sideways holds no content wider than
+//   its viewport;
 // - no widget is given less than its minimum size hint (a clipped label is a
 //   fault, an elided one is not);
 // - scrolling a list or scroll area to its end brings its last row or last
