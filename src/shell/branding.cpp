@@ -8,6 +8,9 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <algorithm>
+#include <iterator>
+
 namespace tarnel {
 
 namespace {
@@ -15,13 +18,17 @@ namespace {
 // Corner radius as a share of the side, close to the platform's app icons.
 constexpr qreal kIconCornerShare = 0.225;
 
-QPixmap accentSquarePixmap(int side)
+// The mark's colours beside the two accents: the peaks' snow and the tarn's
+// deep water.
+const QColor kSnow(0xF3, 0xF0, 0xE8);
+const QColor kWater(0x3C, 0x52, 0x6E);
+
+QPixmap markPixmap(int side)
 {
     QPixmap pixmap(side, side);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintAccentSquare(painter, QRectF(0, 0, side, side), side * kIconCornerShare);
+    paintAppMark(painter, QRectF(0, 0, side, side), side * kIconCornerShare);
     return pixmap;
 }
 
@@ -35,27 +42,51 @@ QString TarnelProduct::originNote()
         "gives the space back and leaves the landscape clear, without anything leaving your machine.");
 }
 
-void paintAccentSquare(QPainter &painter, const QRectF &rect, qreal radius)
+void paintAppMark(QPainter &painter, const QRectF &rect, qreal radius)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    painter.fillPath(path, AppTheme::accent());
+    QPainterPath square;
+    square.addRoundedRect(rect, radius, radius);
+    painter.fillPath(square, AppTheme::accent());
+    painter.setClipPath(square);
+    painter.setPen(Qt::NoPen);
+
+    // A tarn: a ridge of snow-capped peaks with the still lake it holds at
+    // its foot, the light on the water in the secondary accent. Drawn in
+    // shares of the side, so it reads the same from 16 to 256 pixels.
+    const auto at = [&rect](qreal x, qreal y) {
+        return QPointF(rect.left() + x * rect.width(), rect.top() + y * rect.height());
+    };
+    const qreal side = std::min(rect.width(), rect.height());
+    const QPointF ridge[] = {at(0.10, 0.64), at(0.32, 0.34), at(0.43, 0.47), at(0.58, 0.22), at(0.90, 0.64)};
+    painter.setBrush(kSnow);
+    painter.drawPolygon(ridge, int(std::size(ridge)));
+
+    painter.setBrush(kWater);
+    painter.drawEllipse(at(0.5, 0.68), side * 0.36, side * 0.11);
+    painter.setBrush(QColor(TarnelProduct::secondaryAccentHex));
+    painter.drawEllipse(at(0.5, 0.68), side * 0.14, side * 0.025);
     painter.restore();
 }
 
-QIcon accentSquareIcon()
+QIcon appMarkIcon()
 {
     QIcon icon;
     for (int side : {16, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(accentSquarePixmap(side));
+        icon.addPixmap(markPixmap(side));
     return icon;
+}
+
+QIcon applicationIcon()
+{
+    const QIcon icon = QGuiApplication::windowIcon();
+    return icon.isNull() ? appMarkIcon() : icon;
 }
 
 void registerBrandPack()
 {
-    QGuiApplication::setWindowIcon(accentSquareIcon());
+    QGuiApplication::setWindowIcon(appMarkIcon());
     orv::ORVBrandPack::registerPack(QString(TarnelProduct::slug), QString(TarnelProduct::displayName),
                                     TarnelProduct::accentHex, TarnelProduct::secondaryAccentHex, std::nullopt,
                                     TarnelProduct::originNote(), std::nullopt);

@@ -1,8 +1,9 @@
 #pragma once
 
-// The product's constants and its registration with the UI kit. There is no
-// product icon: the window icon and the sidebar header draw an accent-filled
-// rounded square.
+// The product's constants, its mark and its registration with the UI kit.
+// The mark is painted (no image file): a tarn, snow-capped peaks above the
+// still lake at their foot, the light on the water in the secondary accent,
+// on a rounded square in the accent.
 
 #include <QIcon>
 #include <QLatin1StringView>
@@ -26,11 +27,15 @@ struct TarnelProduct {
     static QString originNote();
 };
 
-// The rounded square in the accent colour, corner radius in proportion.
-void paintAccentSquare(QPainter &painter, const QRectF &rect, qreal radius);
-QIcon accentSquareIcon();
+// The product's mark in rect, its square's corner radius in proportion.
+void paintAppMark(QPainter &painter, const QRectF &rect, qreal radius);
+// The mark at the sizes a window icon is asked for.
+QIcon appMarkIcon();
+// The running application's icon (the window icon), or the mark when none
+// is set: what the sidebar header and the welcome step show.
+QIcon applicationIcon();
 
-// Sets the accent square as the application's icon, then registers the
+// Sets the mark as the application's icon, then registers the
 // brand pack (slug, name, both accents, no illustration, the origin note, no
 // tagline), which takes that icon. Runs once, before any window.
 void registerBrandPack();

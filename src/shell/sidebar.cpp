@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -29,10 +30,17 @@ public:
     }
 
 protected:
+    // The application's icon, scaled to fit and clipped to the header's
+    // rounded square.
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        paintAccentSquare(painter, QRectF(rect()), kHeaderIconRadius);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), kHeaderIconRadius, kHeaderIconRadius);
+        painter.setClipPath(clip);
+        applicationIcon().paint(&painter, rect());
     }
 };
 

@@ -1,12 +1,16 @@
 #include "kits/ui/brandpack.h"
 #include "shell/apptheme.h"
 #include "shell/branding.h"
+#include "shell/sidebar.h"
+#include "support/colordistance.h"
 
 #include <QGuiApplication>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
 using namespace tarnel;
+using tarnel::testing::colorDistance;
 
 namespace {
 
@@ -36,14 +40,46 @@ TEST_F(Branding, RegistersTheProductPack)
     EXPECT_FALSE(pack.appIcon.isNull()) << "the pack takes the accent square set just before";
 }
 
-TEST_F(Branding, WindowIconIsAnAccentRoundedSquare)
+// The mark is drawn on the accent square, not left an empty box: light
+// peaks in the middle, the lake below them, the light on it in the
+// secondary accent.
+TEST_F(Branding, WindowIconIsTheTarnMarkOnAnAccentRoundedSquare)
 {
     registerBrandPack();
     const QImage image = QGuiApplication::windowIcon().pixmap(QSize(64, 64)).toImage();
     ASSERT_EQ(image.size(), QSize(64, 64));
-    EXPECT_EQ(image.pixelColor(32, 32), AppTheme::accent());
     EXPECT_EQ(image.pixelColor(32, 1).rgb(), AppTheme::accent().rgb()) << "filled to the edge";
     EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << "rounded corners";
+    const QColor peak = image.pixelColor(32, 32);
+    EXPECT_GT(colorDistance(peak, AppTheme::accent()), 100) << "the peaks stand out in the middle";
+    EXPECT_GT(peak.lightness(), 200);
+    EXPECT_LT(image.pixelColor(16, 43).lightness(), AppTheme::accent().lightness()) << "the lake, deeper";
+    EXPECT_LT(colorDistance(image.pixelColor(32, 43), QColor(0xD6, 0xA6, 0x42)), 40) << "the light on the water";
+}
+
+// The sidebar header shows the icon the application reports, as the welcome
+// step does, and the mark when it reports none.
+TEST_F(Branding, SidebarHeaderShowsTheApplicationIcon)
+{
+    const auto headerCentre = [] {
+        Sidebar sidebar;
+        sidebar.resize(220, 400);
+        sidebar.show();
+        QWidget *icon = sidebar.findChild<QWidget *>(QStringLiteral("sidebarHeaderIcon"));
+        EXPECT_NE(icon, nullptr);
+        if (!icon)
+            return QColor();
+        const QImage image = icon->grab().toImage();
+        return image.pixelColor(image.width() / 2, image.height() / 2);
+    };
+    QPixmap red(64, 64);
+    red.fill(Qt::red);
+    QGuiApplication::setWindowIcon(QIcon(red));
+    EXPECT_LT(colorDistance(headerCentre(), Qt::red), 10);
+
+    QGuiApplication::setWindowIcon(QIcon());
+    const QColor mark = headerCentre();
+    EXPECT_GT(colorDistance(mark, AppTheme::accent()), 80) << "the mark's peaks, not an empty square";
 }
 
 } // namespace

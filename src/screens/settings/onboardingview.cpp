@@ -20,7 +20,6 @@
 #include "shell/viewpieces.h"
 
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -72,12 +71,6 @@ GlassPanel *columnPanel(QVBoxLayout *&column, const QString &objectName)
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(12);
     return panel;
-}
-
-QIcon applicationIcon()
-{
-    const QIcon icon = QGuiApplication::windowIcon();
-    return icon.isNull() ? accentSquareIcon() : icon;
 }
 
 // The developer locations of the folder step: titled switches, no details.
