@@ -33,11 +33,16 @@ CardGeometry layOutCard(qreal width, const CardPartSizes &sizes, const CardMetri
     const qreal titleLeft = left + sizes.checkbox.width() + metrics.spacing;
     const qreal titleWidth = std::max<qreal>(0, inner - sizes.checkbox.width() - 3 * metrics.spacing
                                                     - metrics.minimumSpacer - sizeColumn);
+    // The pill stays only while the name keeps at least as much room beside
+    // it as the pill takes: in a narrow column the name, not the pill, says
+    // which artefact the card is.
     const qreal pillRoom = sizes.pill.isEmpty() ? 0 : sizes.pill.width() + metrics.pillSpacing;
-    const qreal nameRow = std::max(sizes.name.height(), sizes.pill.height());
-    const qreal nameWidth = std::clamp(sizes.name.width(), qreal(0), std::max<qreal>(0, titleWidth - pillRoom));
+    const bool showsPill = pillRoom > 0 && titleWidth >= 2 * pillRoom;
+    const qreal nameRow = std::max(sizes.name.height(), showsPill ? sizes.pill.height() : qreal(0));
+    const qreal nameWidth = std::clamp(sizes.name.width(), qreal(0),
+                                       std::max<qreal>(0, titleWidth - (showsPill ? pillRoom : 0)));
     geometry.name = QRectF(titleLeft, top + (nameRow - sizes.name.height()) / 2, nameWidth, sizes.name.height());
-    if (!sizes.pill.isEmpty()) {
+    if (showsPill) {
         geometry.pill = QRectF(
             QPointF(geometry.name.right() + metrics.pillSpacing, top + (nameRow - sizes.pill.height()) / 2),
             sizes.pill);

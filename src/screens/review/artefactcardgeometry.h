@@ -54,7 +54,7 @@ struct CardGeometry {
     qreal height = 0; // the card itself, without the gap below it
     QRectF checkbox;
     QRectF name; // the width the name may take, before eliding
-    QRectF pill;
+    QRectF pill; // empty when the card is too narrow for it beside the name
     QRectF reason;
     QRectF sizeText;
     QRectF badge;

@@ -386,7 +386,7 @@ void ArtefactCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->setFont(AppTheme::subheadlineFont());
     painter->setPen(AppTheme::textPrimary());
     painter->drawText(geometry.name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownName(item, geometry));
-    if (item.isRecentlyActive)
+    if (!geometry.pill.isEmpty())
         painter->drawPixmap(geometry.pill.topLeft(), recentlyActivePixmap(ratio));
 
     painter->setFont(AppTheme::captionFont());

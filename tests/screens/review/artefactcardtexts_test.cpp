@@ -264,8 +264,17 @@ TEST(ArtefactCardGeometry, PartsStayInTheirColumnsAndTheReasonSetsTheHeight)
     EXPECT_EQ(narrow.reason.height(), 64);
     EXPECT_EQ(narrow.sizeText.top(), 16);
     EXPECT_EQ(narrow.path.top(), 16 + 20 + 4 + 64 + 12);
-    // The name gives way to the pill rather than pushing it out.
-    EXPECT_LE(narrow.pill.right(), narrow.reason.right() + 0.001);
+
+    // Narrower, the name gives way to the pill rather than pushing it out,
+    // while it keeps as much room as the pill takes (title column 222)...
+    const CardGeometry middle = layOutCard(400, sizes);
+    ASSERT_FALSE(middle.pill.isEmpty());
+    EXPECT_EQ(middle.name.width(), 222 - 108);
+    EXPECT_LE(middle.pill.right(), middle.reason.right() + 0.001);
+    // ...then the pill goes and the name takes the column (182 here), so a
+    // card beside the detail panel still says which artefact it is.
+    EXPECT_TRUE(narrow.pill.isEmpty());
+    EXPECT_EQ(narrow.name.width(), 120);
 
     sizes.hint = QSizeF(200, 14);
     const CardGeometry hinted = layOutCard(600, sizes);
