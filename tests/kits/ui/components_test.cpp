@@ -84,6 +84,27 @@ TEST_F(Button, OwnLabelFontIsKeptWhilePaddingAndHeightFollowTheSize)
                   + QSize(2 * kButtonRingMargin, 2 * kButtonRingMargin));
 }
 
+// A button is never narrower than its title unless asked: then it may
+// shrink to "…" and draws the title shortened to fit, whole again once wide.
+TEST_F(Button, AnElidingTitleShortensOnlyWhenTheButtonIsNarrowerThanIt)
+{
+    ORVButton button(ORVButtonVariant::primary, ORVButtonSize::md,
+                     QStringLiteral("Move selected in this project to Trash"));
+    EXPECT_EQ(button.minimumSizeHint(), button.sizeHint());
+    button.setTitleElides(true);
+    EXPECT_LT(button.minimumSizeHint().width(), button.sizeHint().width() / 4);
+    EXPECT_EQ(button.minimumSizeHint().height(), button.sizeHint().height());
+
+    button.resize(button.sizeHint());
+    EXPECT_EQ(button.shownTitle(), button.text());
+    button.resize(button.sizeHint().width() / 2, button.sizeHint().height());
+    const QString shown = button.shownTitle();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << qPrintable(shown);
+    EXPECT_TRUE(button.text().startsWith(shown.chopped(1))) << qPrintable(shown);
+    const int room = int(button.bodyRect().width()) - 2 * buttonMetrics(ORVButtonSize::md).horizontalPadding;
+    EXPECT_LE(QFontMetrics(button.font()).horizontalAdvance(shown), room);
+}
+
 TEST_F(Button, FillPerVariantAtRestAndHovered)
 {
     registerTarnelBrand();
