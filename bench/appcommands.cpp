@@ -85,18 +85,23 @@ std::unique_ptr<AppStore> storeShowing(const QList<ArtefactItem> &artefacts, con
     auto store = std::make_unique<AppStore>(
         ScanResult::empty(), settings, rules, records,
         [](const QByteArray &, const QString &) { return Result<std::optional<QString>>(std::nullopt); }, services);
+    showAsCompletedScan(*store, artefacts, roots);
+    return store;
+}
+
+void showAsCompletedScan(AppStore &store, const QList<ArtefactItem> &artefacts, const QStringList &roots)
+{
     const ScanResult result = ScanResult::build(artefacts, {}, 0, 0);
-    store->scanSession().setScanStarter([result](const ScanCoordinator &, const QStringList &,
-                                                 const QList<ScanIssue> &issues, QObject *,
-                                                 ScanCoordinator::UpdateCallback, CancellationToken) {
+    store.scanSession().setScanStarter([result](const ScanCoordinator &, const QStringList &,
+                                                const QList<ScanIssue> &issues, QObject *,
+                                                ScanCoordinator::UpdateCallback, CancellationToken) {
         QPromise<ScanOutcome> promise;
         promise.start();
         promise.addResult(ScanOutcome{result, issues, false});
         promise.finish();
         return promise.future();
     });
-    waitRunningEvents(store->scan(roots, {}));
-    return store;
+    waitRunningEvents(store.scan(roots, {}));
 }
 
 } // namespace tarnel::bench

@@ -17,6 +17,10 @@ namespace tarnel::bench {
 // review and every tenth recently active, as a large developer folder holds.
 QList<ArtefactItem> generatedArtefacts(qint64 count, const QString &root);
 
+// Makes `store` show `artefacts` as a completed live scan of `roots`, so that
+// it may select and clean them: its next scan hands them over at once.
+void showAsCompletedScan(AppStore &store, const QList<ArtefactItem> &artefacts, const QStringList &roots);
+
 // An AppStore showing `artefacts` as a completed live scan, so that it may
 // select and clean them.
 std::unique_ptr<AppStore> storeShowing(const QList<ArtefactItem> &artefacts, const QString &stateFolder,

@@ -11,6 +11,7 @@
 #include "treegenerator.h"
 
 #include "base/paths.h"
+#include "platform/mallocarenas.h"
 #include "scan/sizeengine.h"
 
 #include <QCoreApplication>
@@ -128,6 +129,8 @@ int runMeasure(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
+    // As the application starts; MALLOC_ARENA_MAX set for a run overrides it.
+    tarnel::platform::boundMallocArenas();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

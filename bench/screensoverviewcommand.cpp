@@ -87,8 +87,8 @@ int runOverview(const QStringList &arguments)
     for (int i = 0; i < kRuns; ++i) {
         QElapsedTimer timer;
         timer.start();
-        const QList<GroupCard> cards = GroupCard::build(result.artefacts, GroupingMode::project);
-        const StorageCards split = storageCards(cards, GroupingMode::project);
+        const StorageCards split = storageCards(GroupCard::build(result.artefacts, GroupingMode::project),
+                                                GroupingMode::project);
         const QList<RepositoryTreemapNode> nodes = treemapNodes(1180, split.groupCards, std::nullopt);
         QList<double> weights;
         for (const RepositoryTreemapNode &node : nodes)
@@ -99,7 +99,7 @@ int runOverview(const QStringList &arguments)
             slices += treemapNodeSlices(node).size();
         slices += doughnutSlices(split.groupCards).size();
         storage.push_back(timer.nsecsElapsed());
-        cardCount = cards.size() + rects.size() * 0 + slices * 0;
+        cardCount = split.groupCards.size() + split.systemCards.size() + rects.size() * 0 + slices * 0;
     }
 
     // treemapRects alone over one weight per artefact.

@@ -270,17 +270,7 @@ int runWindowSelect(const QStringList &arguments)
     bench::waitRunningEvents(window.startUp());
     AppStore &store = window.store();
     store.completeOnboarding();
-    const ScanResult result = ScanResult::build(artefacts, {}, 0, 0);
-    store.scanSession().setScanStarter([result](const ScanCoordinator &, const QStringList &,
-                                                const QList<ScanIssue> &issues, QObject *,
-                                                ScanCoordinator::UpdateCallback, CancellationToken) {
-        QPromise<ScanOutcome> promise;
-        promise.start();
-        promise.addResult(ScanOutcome{result, issues, false});
-        promise.finish();
-        return promise.future();
-    });
-    bench::waitRunningEvents(store.scan({root}, {}));
+    bench::showAsCompletedScan(store, artefacts, {root});
     if (!store.scanSession().hasWriteAuthorization()) {
         std::fputs("screens window-select: the generated scan carries no authorisation\n", stderr);
         return 1;

@@ -123,7 +123,7 @@ AppStore::AppStore(const ScanResult &initialResult, SettingsStore *settings, Ign
     connect(m_scanSession, &ScanSessionController::resultChanged, this, [this] {
         m_selection.resultChanged();
         if (m_scanSession->resultMeasuresFurther())
-            m_views.resultMeasuredFurther(m_scanSession->result().artefacts);
+            m_views.resultMeasuredFurther();
         else
             m_views.resultChanged();
         dropOverviewItems();
@@ -450,16 +450,16 @@ ScanResult AppStore::overviewItems() const
     return m_overviewItems;
 }
 
-QList<GroupCard> AppStore::projectCards() const
+StorageCards AppStore::projectStorage() const
 {
-    return m_views.projectCards(m_scanSession->result().artefacts);
+    return m_views.projectStorage(m_scanSession->result().artefacts);
 }
 
-QList<GroupCard> AppStore::overviewCards(GroupingMode mode) const
+StorageCards AppStore::overviewStorage(GroupingMode mode) const
 {
     if (m_overviewSafetyFilter == OverviewSafetyFilter::all && mode == GroupingMode::project)
-        return projectCards();
-    return m_views.filteredCards(overviewItems().artefacts, mode);
+        return projectStorage();
+    return m_views.filteredStorage(overviewItems().artefacts, mode);
 }
 
 void AppStore::dropOverviewItems()

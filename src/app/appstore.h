@@ -189,8 +189,10 @@ public:
     void focusReviewOnSmallerRepos(const QList<GroupCard> &cards, std::optional<SafetyLevel> level);
     ScanResult overviewItems() const;
     // Kept until the result (or, for the overview's, the filter) changes.
-    QList<GroupCard> projectCards() const;
-    QList<GroupCard> overviewCards(GroupingMode mode) const;
+    // The project cards of the whole result, the System card apart.
+    StorageCards projectStorage() const;
+    // The cards of the overview's filtered items in `mode`, split alike.
+    StorageCards overviewStorage(GroupingMode mode) const;
     std::optional<ProjectContext> groupProjects(const OpenedGroup &group) const;
     std::optional<GroupCard> openedGroupCard(const OpenedGroup &group) const;
     QList<ArtefactItem> groupItems(const OpenedGroup &group) const;

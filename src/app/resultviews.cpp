@@ -7,23 +7,45 @@ namespace tarnel {
 
 void ResultViews::resultChanged()
 {
-    m_projectCards.reset();
+    m_projectStorage.reset();
+    m_measuredFurther = false;
     m_projectIndex = {};
-    m_filteredCards.reset();
+    m_filteredStorage.reset();
     m_group.reset();
 }
 
-void ResultViews::resultMeasuredFurther(const Items &items)
+void ResultViews::buildCard(const Items &items, int number, NumberedCards &withRoot) const
 {
-    m_filteredCards.reset();
+    const std::vector<qsizetype> &positions = m_projectIndex.members[size_t(number)];
+    QList<const ArtefactItem *> members;
+    members.reserve(qsizetype(positions.size()));
+    for (const qsizetype position : positions)
+        members.append(&items.at(position));
+    GroupCard card = GroupCard::ofMembers(members, GroupingMode::project);
+    // In project mode only the items without a project share a card without
+    // a root: there is one System card at most.
+    if (card.projectRootPath)
+        withRoot.emplace_back(std::move(card), number);
+    else
+        m_projectStorage->systemCards = {std::move(card)};
+}
+
+void ResultViews::resultMeasuredFurther()
+{
+    m_filteredStorage.reset();
     m_group.reset();
-    if (!m_projectCards)
-        return;
+    m_measuredFurther = m_projectStorage.has_value();
+}
+
+bool ResultViews::followMeasurements(const Items &items) const
+{
     ProjectIndex &index = m_projectIndex;
     const qsizetype known = qsizetype(index.items.size());
-    if (items.size() < known) {
-        resultChanged();
-        return;
+    if (items.size() < known)
+        return false;
+    for (qsizetype i = 0; i < known; ++i) {
+        if (items.at(i).id != index.items[size_t(i)].id)
+            return false;
     }
 
     // The cards the changed and the added items belong to.
@@ -40,11 +62,6 @@ void ResultViews::resultMeasuredFurther(const Items &items)
     for (qsizetype i = 0; i < known; ++i) {
         const ArtefactItem &item = items.at(i);
         ProjectIndex::Item &kept = index.items[size_t(i)];
-        if (item.id != kept.id) {
-            // Not the same items after all: built again when next asked.
-            resultChanged();
-            return;
-        }
         if (item.sizeBytes != kept.sizeBytes || item.measurementStatus != kept.status) {
             kept.sizeBytes = item.sizeBytes;
             kept.status = item.measurementStatus;
@@ -64,56 +81,56 @@ void ResultViews::resultMeasuredFurther(const Items &items)
         touch(*found);
     }
     if (rebuilt.empty())
-        return;
+        return true;
 
     // The rebuilt cards, in order, merged with the others, which keep theirs.
-    std::vector<std::pair<GroupCard, int>> fresh;
+    NumberedCards fresh;
     fresh.reserve(rebuilt.size());
-    for (const int card : rebuilt) {
-        QList<const ArtefactItem *> members;
-        members.reserve(qsizetype(index.members[size_t(card)].size()));
-        for (const qsizetype position : index.members[size_t(card)])
-            members.append(&items.at(position));
-        fresh.emplace_back(GroupCard::ofMembers(members, GroupingMode::project), card);
-    }
+    for (const int card : rebuilt)
+        buildCard(items, card, fresh);
     std::sort(fresh.begin(), fresh.end(),
               [](const auto &a, const auto &b) { return GroupCard::precedes(a.first, b.first); });
 
-    QList<GroupCard> &cards = *m_projectCards;
-    // A list nobody else holds gives its cards up; one a screen still holds
-    // is read.
-    const bool movable = cards.isDetached();
-    QList<GroupCard> merged;
-    merged.reserve(cards.size() + qsizetype(fresh.size()));
-    std::vector<int> cardAt;
-    cardAt.reserve(size_t(merged.capacity()));
-    auto next = fresh.begin();
+    QList<GroupCard> &cards = m_projectStorage->groupCards;
+    std::vector<int> &cardAt = index.cardAt;
+    // A list a screen still holds stays as it is: the cards change in a copy.
+    cards.detach();
+    // The cards kept, in their order, close up...
+    qsizetype kept = 0;
     for (qsizetype position = 0; position < cards.size(); ++position) {
-        const int card = index.cardAt[size_t(position)];
+        const int card = cardAt[size_t(position)];
         if (touched[size_t(card)])
             continue;
-        const GroupCard &kept = cards.at(position);
-        for (; next != fresh.end() && GroupCard::precedes(next->first, kept); ++next) {
-            merged.append(std::move(next->first));
-            cardAt.push_back(next->second);
+        if (kept != position) {
+            cards[kept] = std::move(cards[position]);
+            cardAt[size_t(kept)] = card;
         }
-        if (movable)
-            merged.append(std::move(cards[position]));
-        else
-            merged.append(kept);
-        cardAt.push_back(card);
+        ++kept;
     }
-    for (; next != fresh.end(); ++next) {
-        merged.append(std::move(next->first));
-        cardAt.push_back(next->second);
+    // ...and the rebuilt ones are merged in from the back, in place.
+    const qsizetype total = kept + qsizetype(fresh.size());
+    cards.resize(total);
+    cardAt.resize(size_t(total));
+    qsizetype from = kept - 1;
+    qsizetype to = total - 1;
+    for (auto next = fresh.rbegin(); next != fresh.rend(); --to) {
+        if (from >= 0 && GroupCard::precedes(next->first, cards.at(from))) {
+            cards[to] = std::move(cards[from]);
+            cardAt[size_t(to)] = cardAt[size_t(from)];
+            --from;
+        } else {
+            cards[to] = std::move(next->first);
+            cardAt[size_t(to)] = next->second;
+            ++next;
+        }
     }
-    cards = std::move(merged);
-    index.cardAt = std::move(cardAt);
+    return true;
 }
 
 void ResultViews::buildProjectCards(const Items &items) const
 {
-    ProjectIndex index;
+    m_projectIndex = {};
+    ProjectIndex &index = m_projectIndex;
     index.items.reserve(size_t(items.size()));
     for (qsizetype i = 0; i < items.size(); ++i) {
         const ArtefactItem &item = items.at(i);
@@ -127,47 +144,48 @@ void ResultViews::buildProjectCards(const Items &items) const
         index.items.push_back({item.id, item.sizeBytes, item.measurementStatus, *found});
     }
 
-    std::vector<std::pair<GroupCard, int>> built;
+    m_projectStorage.emplace();
+    NumberedCards built;
     built.reserve(index.members.size());
-    for (size_t card = 0; card < index.members.size(); ++card) {
-        QList<const ArtefactItem *> members;
-        members.reserve(qsizetype(index.members[card].size()));
-        for (const qsizetype position : index.members[card])
-            members.append(&items.at(position));
-        built.emplace_back(GroupCard::ofMembers(members, GroupingMode::project), int(card));
-    }
+    for (size_t card = 0; card < index.members.size(); ++card)
+        buildCard(items, int(card), built);
     std::sort(built.begin(), built.end(),
               [](const auto &a, const auto &b) { return GroupCard::precedes(a.first, b.first); });
-    QList<GroupCard> cards;
+    QList<GroupCard> &cards = m_projectStorage->groupCards;
     cards.reserve(qsizetype(built.size()));
     index.cardAt.reserve(built.size());
     for (auto &[card, number] : built) {
         cards.append(std::move(card));
         index.cardAt.push_back(number);
     }
-    m_projectCards = std::move(cards);
-    m_projectIndex = std::move(index);
 }
 
 void ResultViews::filteredItemsChanged()
 {
-    m_filteredCards.reset();
+    m_filteredStorage.reset();
 }
 
-const QList<GroupCard> &ResultViews::projectCards(const Items &items) const
+const StorageCards &ResultViews::projectStorage(const Items &items) const
 {
-    if (!m_projectCards)
+    if (m_projectStorage && m_measuredFurther) {
+        m_measuredFurther = false;
+        // Other items under the same contract (a fault of the caller) are
+        // not patched: the cards are built again from them.
+        if (!followMeasurements(items))
+            m_projectStorage.reset();
+    }
+    if (!m_projectStorage)
         buildProjectCards(items);
-    return *m_projectCards;
+    return *m_projectStorage;
 }
 
-const QList<GroupCard> &ResultViews::filteredCards(const Items &filtered, GroupingMode mode) const
+const StorageCards &ResultViews::filteredStorage(const Items &filtered, GroupingMode mode) const
 {
-    if (!m_filteredCards || m_filteredMode != mode) {
-        m_filteredCards = GroupCard::build(filtered, mode);
+    if (!m_filteredStorage || m_filteredMode != mode) {
+        m_filteredStorage = storageCards(GroupCard::build(filtered, mode), mode);
         m_filteredMode = mode;
     }
-    return *m_filteredCards;
+    return *m_filteredStorage;
 }
 
 const ResultViews::Group &ResultViews::group(const Items &items, const OpenedGroup &opened) const

@@ -10,16 +10,18 @@
 #include <QUuid>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tarnel {
 
 // What the screens show of the result on screen, grouped: the project cards
 // of the whole result, the cards of the overview's filtered items in a
-// grouping mode, and the opened group's items and card. Each is derived once
-// per change of what it depends on (the result, which the ignore rules also
-// change, and the overview's filter) and shared by every screen that asks, so
-// a repaint or a second screen costs nothing more.
+// grouping mode (both split as the storage section shows them), and the
+// opened group's items and card. Each is derived once per change of what it
+// depends on (the result, which the ignore rules also change, and the
+// overview's filter) and shared by every screen that asks, so a repaint or a
+// second screen costs nothing more.
 //
 // Like SelectionLedger, it keeps no copy of the result's item list: the
 // caller hands over the current one and reports each replacement.
@@ -31,14 +33,18 @@ public:
     // The result was replaced by a later state of the same scan (see
     // ScanSessionController::resultMeasuresFurther): the same items in the
     // same order, perhaps more after them, only sizes and statuses changed.
-    // The project cards then follow the changed items: only the cards they
-    // belong to are built again and moved to their places.
-    void resultMeasuredFurther(const Items &items);
+    // The project cards then follow the changed items when next asked for:
+    // only the cards they belong to are built again and moved to their
+    // places, once for however many results came in between.
+    void resultMeasuredFurther();
     // The overview's filtered items changed (the filter, or the result).
     void filteredItemsChanged();
 
-    const QList<GroupCard> &projectCards(const Items &items) const;
-    const QList<GroupCard> &filteredCards(const Items &filtered, GroupingMode mode) const;
+    // The project cards of the whole result, the System card apart from the
+    // cards with a root; each card is held once.
+    const StorageCards &projectStorage(const Items &items) const;
+    // The cards of the overview's filtered items in a grouping mode, split alike.
+    const StorageCards &filteredStorage(const Items &filtered, GroupingMode mode) const;
 
     // The group's members, largest first. Only the group asked for last is
     // kept; finding it costs one pass over the items, not a card for every
@@ -65,13 +71,21 @@ private:
         std::vector<Item> items;                     // by position in the result
         QHash<QString, int> cardOfKey;               // group key -> card
         std::vector<std::vector<qsizetype>> members; // by card: item positions, in result order
-        std::vector<int> cardAt;                     // by position in the sorted cards: the card
+        std::vector<int> cardAt;                     // by position among the sorted cards with a root: the card
     };
+    using NumberedCards = std::vector<std::pair<GroupCard, int>>;
     void buildProjectCards(const Items &items) const;
+    // Brings the project cards up to `items`, a later state of the items
+    // they were built from; false when `items` are not (then nothing changed).
+    bool followMeasurements(const Items &items) const;
+    // The card of `members` (positions in `items`): the System card replaces
+    // the one kept, any other joins `withRoot`.
+    void buildCard(const Items &items, int number, NumberedCards &withRoot) const;
 
-    mutable std::optional<QList<GroupCard>> m_projectCards;
+    mutable std::optional<StorageCards> m_projectStorage;
+    mutable bool m_measuredFurther = false; // the project cards are behind the result
     mutable ProjectIndex m_projectIndex;
-    mutable std::optional<QList<GroupCard>> m_filteredCards;
+    mutable std::optional<StorageCards> m_filteredStorage;
     mutable GroupingMode m_filteredMode = GroupingMode::project;
     mutable std::optional<Group> m_group;
 };

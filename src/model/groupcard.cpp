@@ -161,6 +161,20 @@ GroupCard GroupCard::ofMembers(const QList<const ArtefactItem *> &members, Group
     return makeCard(members, mode, groupKey(*members.first(), mode));
 }
 
+StorageCards storageCards(QList<GroupCard> cards, GroupingMode mode)
+{
+    StorageCards split;
+    const auto isSystem = [](const GroupCard &card) { return !card.projectRootPath; };
+    if (mode != GroupingMode::project || std::none_of(cards.cbegin(), cards.cend(), isSystem)) {
+        split.groupCards = std::move(cards);
+        return split;
+    }
+    split.groupCards.reserve(cards.size());
+    for (GroupCard &card : cards)
+        (isSystem(card) ? split.systemCards : split.groupCards).append(std::move(card));
+    return split;
+}
+
 bool GroupCard::precedes(const GroupCard &a, const GroupCard &b)
 {
     const qint64 aBytes = a.reclaimableBytes.value_or(-1);

@@ -66,6 +66,19 @@ struct GroupCard {
     static bool precedes(const GroupCard &a, const GroupCard &b);
 };
 
+// The cards of the storage section: project cards with a root go to the
+// projects, the System card to "System storage"; other groupings list all.
+struct StorageCards {
+    QList<GroupCard> groupCards;
+    QList<GroupCard> systemCards;
+
+    bool operator==(const StorageCards &) const = default;
+};
+
+// Splits `cards` in their order. The cards are moved out of a list nobody
+// else holds, so a list built for the split is not copied.
+StorageCards storageCards(QList<GroupCard> cards, GroupingMode mode);
+
 // The name an item's project card carries: "System" for an item without a
 // project, else the last path component of its project root.
 QString projectCardName(const ArtefactItem &item);

@@ -130,6 +130,16 @@ QFuture<Result<ScanHistoryMatch>> ScanHistoryStore::recordScan(ScanHistoryRecord
     return m_worker.run([this, record = std::move(record)] { return recordScanNow(record); });
 }
 
+QFuture<Result<ScanHistoryMatch>> ScanHistoryStore::recordScanOf(const QUuid &id, const QDateTime &capturedAt,
+                                                                 const QString &fingerprint, const ScanResult &result)
+{
+    // The result's lists are shared with the caller's, which only reads them
+    // or replaces them by copies of its own.
+    return m_worker.run([this, id, capturedAt, fingerprint, result] {
+        return recordScanNow(makeHistoryRecord(id, capturedAt, fingerprint, result));
+    });
+}
+
 QFuture<Result<std::optional<ScanHistoryMatch>>> ScanHistoryStore::loadGrowthMatch(QUuid recordID)
 {
     return m_worker.run([this, recordID] { return loadGrowthMatchNow(recordID); });

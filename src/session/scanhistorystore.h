@@ -1,10 +1,12 @@
 #pragma once
 
 #include "base/result.h"
+#include "model/scanresult.h"
 #include "platform/filesystem.h"
 #include "platform/serialworker.h"
 #include "session/scangrowth.h"
 
+#include <QDateTime>
 #include <QFuture>
 #include <QList>
 #include <QString>
@@ -39,6 +41,10 @@ public:
     // position and matches it. An unreadable or newer file is moved aside
     // first and a new history started.
     QFuture<Result<ScanHistoryMatch>> recordScan(ScanHistoryRecord record);
+    // The same for the record of a scan's result (makeHistoryRecord), made
+    // on the store's thread: for a large result that takes a while.
+    QFuture<Result<ScanHistoryMatch>> recordScanOf(const QUuid &id, const QDateTime &capturedAt,
+                                                   const QString &fingerprint, const ScanResult &result);
     // The match of the record with that id, or none when the history does not
     // hold it. Never changes or moves the file; an unreadable one fails.
     QFuture<Result<std::optional<ScanHistoryMatch>>> loadGrowthMatch(QUuid recordID);

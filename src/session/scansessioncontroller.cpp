@@ -339,15 +339,17 @@ void ScanSessionController::persistCompletedScan(const ScanConfigurationSnapshot
     const QDateTime capturedAt = m_lastScanDate.value_or(now());
     const QUuid recordID = QUuid::createUuid();
     const QString fingerprint = configuration.fingerprint();
-    const ScanHistoryRecord record = makeHistoryRecord(recordID, capturedAt, fingerprint, m_result);
     // Everything the snapshot holds is taken now: by the time the history is
     // written, a newer scan may be on screen.
     ScanSnapshot snapshot = makeSnapshot(true, {configuration.rootPaths, fingerprint});
     snapshot.historyRecordID.reset();
     const quint64 generation = m_generation;
 
-    m_historyStore->recordScan(record).then(this, [this, generation, recordID, snapshot,
-                                                   done](const Result<ScanHistoryMatch> &match) mutable {
+    // The record is made on the history's thread: grouping a large result
+    // by repository would hold up this one.
+    QFuture<Result<ScanHistoryMatch>> recorded = m_historyStore->recordScanOf(recordID, capturedAt, fingerprint,
+                                                                              m_result);
+    recorded.then(this, [this, generation, recordID, snapshot, done](const Result<ScanHistoryMatch> &match) mutable {
         if (match)
             snapshot.historyRecordID = recordID;
         if (generation == m_generation) {

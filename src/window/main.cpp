@@ -1,3 +1,4 @@
+#include "platform/mallocarenas.h"
 #include "shell/application.h"
 #include "shell/branding.h"
 #include "shell/timingprobe.h"
@@ -9,6 +10,8 @@
 
 int main(int argc, char *argv[])
 {
+    // Before any thread allocates.
+    tarnel::platform::boundMallocArenas();
     // Read when the application object goes, which ends the process.
     static int exitCode = 0;
     QApplication app(argc, argv);

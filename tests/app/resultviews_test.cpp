@@ -32,6 +32,11 @@ ArtefactItem itemIn(const QString &projectPath, const QString &name, std::option
     return item;
 }
 
+StorageCards builtAnew(const QList<ArtefactItem> &items)
+{
+    return storageCards(GroupCard::build(items, GroupingMode::project), GroupingMode::project);
+}
+
 void measure(ArtefactItem &item, std::optional<qint64> bytes, MeasurementStatus status = MeasurementStatus::calculated)
 {
     item.sizeBytes = bytes;
@@ -41,9 +46,9 @@ void measure(ArtefactItem &item, std::optional<qint64> bytes, MeasurementStatus 
 } // namespace
 
 // An interim result that only measures further or adds items changes the
-// project cards of those items alone; the cards must equal cards built from
-// scratch, each step on from the one before, and a screen still holding the
-// cards of an earlier result keeps them as they were.
+// project cards of those items alone; the cards, the System card apart, must
+// equal cards built from scratch, each step on from the one before, and a
+// screen still holding the cards of an earlier result keeps them as they were.
 TEST(ResultViews, ProjectCardsFollowFurtherMeasurementsAsIfBuiltAnew)
 {
     const QString shop = QStringLiteral("/Users/dev/shop");
@@ -86,20 +91,26 @@ TEST(ResultViews, ProjectCardsFollowFurtherMeasurementsAsIfBuiltAnew)
     };
 
     ResultViews views;
-    EXPECT_EQ(views.projectCards(items), GroupCard::build(items, GroupingMode::project));
+    EXPECT_EQ(views.projectStorage(items), builtAnew(items));
     for (qsizetype i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(steps.at(i).first);
-        // Every other step, a screen holds the cards it shows.
-        std::optional<QList<GroupCard>> held;
-        QList<GroupCard> heldCopy;
-        if (i % 2 == 0) {
-            held = views.projectCards(items);
-            heldCopy = QList<GroupCard>(held->cbegin(), held->cend());
+        // At some steps a screen holds the cards it shows; at others nobody
+        // asks, and the cards follow two results at once on the next.
+        const bool holds = i % 4 == 0 || i % 4 == 3;
+        const bool asks = i % 4 != 1;
+        std::optional<StorageCards> held;
+        StorageCards heldCopy;
+        if (holds) {
+            held = views.projectStorage(items);
+            heldCopy.groupCards = QList<GroupCard>(held->groupCards.cbegin(), held->groupCards.cend());
+            heldCopy.systemCards = QList<GroupCard>(held->systemCards.cbegin(), held->systemCards.cend());
         }
         QList<ArtefactItem> next = items;
         steps.at(i).second(next);
-        views.resultMeasuredFurther(next);
-        EXPECT_EQ(views.projectCards(next), GroupCard::build(next, GroupingMode::project));
+        views.resultMeasuredFurther();
+        if (asks) {
+            EXPECT_EQ(views.projectStorage(next), builtAnew(next));
+        }
         if (held) {
             EXPECT_EQ(*held, heldCopy);
         }
@@ -111,9 +122,9 @@ TEST(ResultViews, ProjectCardsFollowFurtherMeasurementsAsIfBuiltAnew)
     QList<ArtefactItem> other = items;
     other[1].id = QUuid::createUuid();
     measure(other[1], 1);
-    views.resultMeasuredFurther(other);
-    EXPECT_EQ(views.projectCards(other), GroupCard::build(other, GroupingMode::project));
+    views.resultMeasuredFurther();
+    EXPECT_EQ(views.projectStorage(other), builtAnew(other));
     other.removeLast();
-    views.resultMeasuredFurther(other);
-    EXPECT_EQ(views.projectCards(other), GroupCard::build(other, GroupingMode::project));
+    views.resultMeasuredFurther();
+    EXPECT_EQ(views.projectStorage(other), builtAnew(other));
 }

@@ -174,6 +174,23 @@ TEST(ScanHistoryStoreTest, FirstRecordingCreatesTheFileAndAwaitsABaseline)
                                           QStringLiteral("projects"), QStringLiteral("totalDetectedBytes")}));
 }
 
+// The record of a result is made on the store's thread and stored as the
+// same record made beforehand would be.
+TEST(ScanHistoryStoreTest, RecordOfAResultMatchesTheRecordMadeBeforehand)
+{
+    TreeBuilder tree;
+    const ScanResult &result = demoScanResult();
+    const QUuid id = QUuid::createUuid();
+    const QDateTime capturedAt(QDate(2026, 3, 1), QTime(9, 30, 5), Qt::UTC);
+    ScanHistoryStore made(tree.path(QStringLiteral("made/scan-history.json")));
+    ScanHistoryStore ofResult(tree.path(QStringLiteral("of-result/scan-history.json")));
+    ASSERT_TRUE(awaited(made.recordScan(makeHistoryRecord(id, capturedAt, QStringLiteral("A"), result))));
+    ASSERT_TRUE(awaited(ofResult.recordScanOf(id, capturedAt, QStringLiteral("A"), result)));
+    const QByteArray stored = readBytes(tree.path(QStringLiteral("of-result/scan-history.json")));
+    EXPECT_TRUE(stored.contains("\"projects\""));
+    EXPECT_EQ(stored, readBytes(tree.path(QStringLiteral("made/scan-history.json"))));
+}
+
 TEST(ScanHistoryStoreTest, KeepsTheLast30ByPositionAndMatchesABA)
 {
     TreeBuilder tree;

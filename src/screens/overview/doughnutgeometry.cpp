@@ -25,7 +25,7 @@ QString doughnutText(const char *text)
 
 QList<RepositoryTreemapSlice> doughnutSlices(const QList<GroupCard> &cards)
 {
-    return safetySlices(cards);
+    return safetySlices({cards.constData(), size_t(cards.size())});
 }
 
 qint64 doughnutTotal(const QList<RepositoryTreemapSlice> &slices)

@@ -65,12 +65,6 @@ QString downloadsButtonTitle(std::optional<qsizetype> itemCount, qint64 totalByt
     return word + separator + QString::number(*itemCount) + separator + formatBytes(totalBytes);
 }
 
-qsizetype projectCardCount(const QList<GroupCard> &projectCards)
-{
-    return std::count_if(projectCards.cbegin(), projectCards.cend(),
-                         [](const GroupCard &card) { return card.projectRootPath.has_value(); });
-}
-
 QString overviewHeadline(qint64 reclaimableBytes, qsizetype projectCount)
 {
     return overviewText("%1 reclaimable across %2")
@@ -176,18 +170,6 @@ std::optional<QString> scanIssuesMoreText(const QList<ScanIssue> &issues)
     if (issues.size() < 4)
         return std::nullopt;
     return overviewText("And %1 more.").arg(issues.size() - 3);
-}
-
-StorageCards storageCards(const QList<GroupCard> &cards, GroupingMode mode)
-{
-    StorageCards split;
-    if (mode != GroupingMode::project) {
-        split.groupCards = cards;
-        return split;
-    }
-    for (const GroupCard &card : cards)
-        (card.projectRootPath ? split.groupCards : split.systemCards).append(card);
-    return split;
 }
 
 StorageSectionParts storageSectionParts(GroupingMode mode, OverviewVisualizationMode visualization, bool hasComparison,

@@ -65,7 +65,6 @@ OverviewStatusArea overviewStatusArea(bool isDemo, const std::optional<QString> 
 QString downloadsButtonTitle(std::optional<qsizetype> itemCount, qint64 totalBytes);
 
 // The header's lines.
-qsizetype projectCardCount(const QList<GroupCard> &projectCards);
 QString overviewHeadline(qint64 reclaimableBytes, qsizetype projectCount);
 QString overviewBreakdown(qint64 safeBytes, qint64 reviewBytes);
 std::optional<QString> overviewProgressLine(const std::optional<ScanProgress> &progress);
@@ -117,15 +116,6 @@ ScanningStateTexts scanningStateTexts(const std::optional<ScanProgress> &progres
 // The unreadable locations: the first three as "path: message" lines.
 QStringList scanIssueLines(const QList<ScanIssue> &issues);
 std::optional<QString> scanIssuesMoreText(const QList<ScanIssue> &issues);
-
-// The cards of the storage section: project cards with a root go to the
-// projects, the System card to "System storage"; other groupings list all.
-struct StorageCards {
-    QList<GroupCard> groupCards;
-    QList<GroupCard> systemCards;
-};
-
-StorageCards storageCards(const QList<GroupCard> &cards, GroupingMode mode);
 
 struct StorageSectionParts {
     enum class ProjectStorage { none, treemap, doughnut, list };

@@ -272,6 +272,10 @@ void OverviewView::rebuild()
 
 void OverviewView::rebuildContent()
 {
+    // The treemap lets go of the cards it shows before the store is asked
+    // for those of a newer result: the store then changes its cards in place
+    // instead of copying every one. The storage section sets them again.
+    m_treemap->releaseCards();
     syncDownloadsSheet();
     if (m_store.openedGroup()) {
         rebuildGroup();
@@ -542,7 +546,7 @@ void OverviewView::rebuildOverview()
 
     // The store builds the cards once per result: the header counts the
     // project cards and, without a filter, the storage section shows them.
-    rebuildHeader(m_store.projectCards());
+    rebuildHeader(m_store.projectStorage().groupCards.size());
 
     m_groupingPicker->setCurrentIndex(int(m_store.groupingMode()));
     m_visualizationPicker->setCurrentIndex(int(m_visualization));
@@ -587,11 +591,11 @@ void OverviewView::rebuildStatusArea()
     m_growthErrorText->setText(area.growthHistoryError.value_or(QString()));
 }
 
-void OverviewView::rebuildHeader(const QList<GroupCard> &wholeProjectCards)
+void OverviewView::rebuildHeader(qsizetype projectCount)
 {
     const ScanSessionController &session = m_store.scanSession();
     const ScanResult &result = session.result();
-    m_headline->setText(overviewHeadline(result.totalReclaimableBytes, projectCardCount(wholeProjectCards)));
+    m_headline->setText(overviewHeadline(result.totalReclaimableBytes, projectCount));
     m_breakdown->setText(overviewBreakdown(result.safeBytes, result.reviewBytes));
 
     const ScanGrowthState &growth = session.growthState();
@@ -641,8 +645,7 @@ void OverviewView::rebuildHeader(const QList<GroupCard> &wholeProjectCards)
 void OverviewView::rebuildStorage()
 {
     const GroupingMode mode = m_store.groupingMode();
-    const QList<GroupCard> cards = m_store.overviewCards(mode);
-    const StorageCards split = storageCards(cards, mode);
+    const StorageCards split = m_store.overviewStorage(mode);
     const std::optional<ScanGrowthComparison> comparison = m_store.growthComparison();
     const StorageSectionParts parts = storageSectionParts(mode, m_visualization, comparison.has_value(), split);
 

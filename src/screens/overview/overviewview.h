@@ -79,7 +79,7 @@ private:
     void rebuildOverview();
     void rebuildStatusArea();
     void refreshRelativeTexts();
-    void rebuildHeader(const QList<GroupCard> &wholeProjectCards);
+    void rebuildHeader(qsizetype projectCount);
     void rebuildStorage();
     void syncDownloadsSheet();
     void placeDownloadsRow(QVBoxLayout *into);

@@ -28,6 +28,21 @@ namespace tarnel {
 
 namespace {
 
+// What keeps a tile from one layout to the next: the node's id
+// (treemapNodeID), which joins the ids of its cards. For a node of several
+// cards, which may stand for nearly every repository, a hash of those ids
+// with their number takes its place, without the joined text.
+QString treemapTileKey(const RepositoryTreemapNode &node)
+{
+    const std::span<const GroupCard> cards = node.cards();
+    if (cards.size() == 1)
+        return cards.front().id;
+    size_t hash = 0;
+    for (const GroupCard &card : cards)
+        hash = qHash(card.id, hash);
+    return QStringLiteral("%1:%2").arg(cards.size()).arg(quint64(hash), 16, 16, QLatin1Char('0'));
+}
+
 constexpr qreal kTileRadius = 8;
 constexpr qreal kSegmentFillOpacity = 0.14;
 constexpr qreal kTreemapIconFillOpacity = 0.16;
@@ -114,7 +129,7 @@ int RepositoryTreemapTileHeader::neededHeight() const
 // │p│ [icon] │8│ title / subtitle … │≥4│ ● Recent │8│ 1.2 GB / [badge] │p│
 void RepositoryTreemapTileHeader::paintContent(QPainter &painter)
 {
-    if (m_node.cards.isEmpty())
+    if (m_node.cards().empty())
         return;
     const QRectF area = QRectF(rect()).adjusted(m_rules.padding, m_rules.padding, -m_rules.padding, -m_rules.padding);
     const qreal centreY = area.center().y();
@@ -272,6 +287,12 @@ void RepositoryTreemapTile::setNode(const RepositoryTreemapNode &node)
     arrange();
 }
 
+void RepositoryTreemapTile::releaseNode()
+{
+    m_node = {};
+    m_header->releaseNode();
+}
+
 bool RepositoryTreemapTile::event(QEvent *event)
 {
     switch (event->type()) {
@@ -397,6 +418,15 @@ void RepositoryTreemapMap::setContent(const QList<GroupCard> &cards,
     relayout();
 }
 
+void RepositoryTreemapMap::releaseCards()
+{
+    m_cards = {};
+    for (const QPointer<RepositoryTreemapTile> &tile : std::as_const(m_tiles)) {
+        if (tile)
+            tile->releaseNode();
+    }
+}
+
 QList<RepositoryTreemapTile *> RepositoryTreemapMap::tiles() const
 {
     QList<RepositoryTreemapTile *> tiles;
@@ -431,14 +461,14 @@ void RepositoryTreemapMap::relayout()
         if (!inset)
             continue;
         const RepositoryTreemapNode &node = nodes.at(i);
-        const QString id = treemapNodeID(node);
+        const QString id = treemapTileKey(node);
         QPointer<RepositoryTreemapTile> tile = m_tiles.take(id);
         if (!tile) {
             tile = new RepositoryTreemapTile(this);
             RepositoryTreemapTile *raw = tile;
             connect(tile, &RepositoryTreemapTile::reviewRequested, this, [this, raw](std::optional<SafetyLevel> level) {
                 if (m_onReview)
-                    m_onReview(raw->node().cards, level);
+                    m_onReview(raw->node().cardList(), level);
             });
         }
         tile->setGeometry(roundedGeometry(*inset));

@@ -32,6 +32,7 @@ class RepositoryTreemapTileHeader final : public PaintedButton {
 public:
     explicit RepositoryTreemapTileHeader(QWidget *parent = nullptr);
     void setNode(const RepositoryTreemapNode &node, const TreemapTileRules &rules, double tileWidth);
+    void releaseNode() { m_node = {}; }
     // The height the header needs at its rules.
     int neededHeight() const;
 
@@ -72,6 +73,8 @@ public:
     explicit RepositoryTreemapTile(QWidget *parent = nullptr);
 
     void setNode(const RepositoryTreemapNode &node);
+    // Lets go of the node's cards until the next setNode.
+    void releaseNode();
     const RepositoryTreemapNode &node() const { return m_node; }
     bool isHovering() const { return m_hovering; }
     TreemapTileRules rules() const { return m_rules; }
@@ -110,6 +113,9 @@ public:
     explicit RepositoryTreemapMap(QWidget *parent = nullptr);
 
     void setContent(const QList<GroupCard> &cards, const std::optional<ScanGrowthComparison> &comparison);
+    // Lets go of the cards shown, which the tiles share, until the next
+    // setContent; the tiles keep their places and hover states for it.
+    void releaseCards();
     void setOnReview(TreemapReview onReview) { m_onReview = std::move(onReview); }
     // The tiles in node order.
     QList<RepositoryTreemapTile *> tiles() const;
@@ -137,6 +143,7 @@ public:
     explicit RepositoryTreemapView(QWidget *parent = nullptr);
 
     void setContent(const QList<GroupCard> &cards, const std::optional<ScanGrowthComparison> &comparison);
+    void releaseCards() { m_map->releaseCards(); }
     void setOnReview(TreemapReview onReview);
     RepositoryTreemapMap *map() const { return m_map; }
 

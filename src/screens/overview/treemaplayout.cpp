@@ -69,7 +69,7 @@ qint64 detectedBytes(const GroupCard &card)
                          saturatingAdd(card.reviewBytes, card.protectedBytes));
 }
 
-QList<RepositoryTreemapSlice> safetySlices(const QList<GroupCard> &cards)
+QList<RepositoryTreemapSlice> safetySlices(std::span<const GroupCard> cards)
 {
     QList<RepositoryTreemapSlice> slices;
     for (const SafetyLevel level : allCases<SafetyLevel>()) {
@@ -110,6 +110,11 @@ int treemapSingleCardNodeCount(double width)
     return 2;
 }
 
+bool RepositoryTreemapNode::operator==(const RepositoryTreemapNode &other) const
+{
+    return growthChange == other.growthChange && std::ranges::equal(cards(), other.cards());
+}
+
 QList<RepositoryTreemapNode> treemapNodes(double width, const QList<GroupCard> &cards,
                                           const std::optional<ScanGrowthComparison> &comparison)
 {
@@ -119,31 +124,31 @@ QList<RepositoryTreemapNode> treemapNodes(double width, const QList<GroupCard> &
     for (qsizetype i = 0; i < singles; ++i)
         nodes.append({{cards.at(i)}, growthChangeFor(cards.at(i), comparison)});
     if (cards.size() > singles)
-        nodes.append({cards.mid(singles), std::nullopt});
+        nodes.append({cards, std::nullopt, singles});
     return nodes;
 }
 
 QString treemapNodeID(const RepositoryTreemapNode &node)
 {
     QStringList ids;
-    ids.reserve(node.cards.size());
-    for (const GroupCard &card : node.cards)
+    ids.reserve(qsizetype(node.cards().size()));
+    for (const GroupCard &card : node.cards())
         ids.append(card.id);
     return ids.join(QLatin1Char('|'));
 }
 
 QString treemapNodeTitle(const RepositoryTreemapNode &node)
 {
-    if (node.cards.size() == 1)
-        return node.cards.first().title;
-    return treemapText("%1 smaller repos").arg(node.cards.size());
+    if (node.cards().size() == 1)
+        return node.cards().front().title;
+    return treemapText("%1 smaller repos").arg(node.cards().size());
 }
 
 QString treemapNodeSubtitle(const RepositoryTreemapNode &node)
 {
-    if (node.cards.size() != 1)
+    if (node.cards().size() != 1)
         return treemapText("Grouped by size");
-    const GroupCard &card = node.cards.first();
+    const GroupCard &card = node.cards().front();
     if (card.subprojectCount >= 2)
         return treemapText("%1 packages").arg(card.subprojectCount);
     QStringList titles;
@@ -155,8 +160,8 @@ QString treemapNodeSubtitle(const RepositoryTreemapNode &node)
 
 QString treemapNodeSymbol(const RepositoryTreemapNode &node)
 {
-    if (node.cards.size() == 1) {
-        if (auto symbol = firstEcosystemSymbol(node.cards.first()))
+    if (node.cards().size() == 1) {
+        if (auto symbol = firstEcosystemSymbol(node.cards().front()))
             return *symbol;
     }
     return QStringLiteral("ellipsis");
@@ -165,7 +170,7 @@ QString treemapNodeSymbol(const RepositoryTreemapNode &node)
 qint64 treemapNodeReclaimableBytes(const RepositoryTreemapNode &node)
 {
     qint64 sum = 0;
-    for (const GroupCard &card : node.cards)
+    for (const GroupCard &card : node.cards())
         sum = saturatingAdd(sum, saturatingAdd(saturatingAdd(card.safeBytes, card.costlyBytes), card.reviewBytes));
     return sum;
 }
@@ -173,7 +178,7 @@ qint64 treemapNodeReclaimableBytes(const RepositoryTreemapNode &node)
 qint64 treemapNodeDetectedBytes(const RepositoryTreemapNode &node)
 {
     qint64 sum = 0;
-    for (const GroupCard &card : node.cards)
+    for (const GroupCard &card : node.cards())
         sum = saturatingAdd(sum, detectedBytes(card));
     return sum;
 }
@@ -185,13 +190,12 @@ double treemapNodeWeight(const RepositoryTreemapNode &node)
 
 QList<RepositoryTreemapSlice> treemapNodeSlices(const RepositoryTreemapNode &node)
 {
-    return safetySlices(node.cards);
+    return safetySlices(node.cards());
 }
 
 bool treemapNodeIsRecentlyActive(const RepositoryTreemapNode &node)
 {
-    return std::any_of(node.cards.cbegin(), node.cards.cend(),
-                       [](const GroupCard &card) { return card.containsRecentlyActive; });
+    return std::ranges::any_of(node.cards(), [](const GroupCard &card) { return card.containsRecentlyActive; });
 }
 
 QList<QRectF> treemapRects(const QList<double> &weights, const QRectF &area)

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 
 namespace tarnel {
 
@@ -35,7 +36,7 @@ qint64 detectedBytes(const GroupCard &card);
 qint64 levelBytes(const GroupCard &card, SafetyLevel level);
 
 // One slice per class whose sum over `cards` is above 0, in level order.
-QList<RepositoryTreemapSlice> safetySlices(const QList<GroupCard> &cards);
+QList<RepositoryTreemapSlice> safetySlices(std::span<const GroupCard> cards);
 
 // The change the comparison holds for a project card's repository; none
 // without a comparison, for a card without a root, or when the comparison
@@ -46,20 +47,29 @@ std::optional<ScanGrowthChange> growthChangeFor(const GroupCard &card,
 // The card's symbol: that of its first ecosystem in declaration order.
 std::optional<QString> firstEcosystemSymbol(const GroupCard &card);
 
+// A tile's cards: those of `source` from `first` on, never none. The node of
+// the smaller repositories shares the list it was made from instead of
+// copying the cards, as it may stand for nearly all of them.
 struct RepositoryTreemapNode {
-    QList<GroupCard> cards;                       // never empty
+    QList<GroupCard> source;
     std::optional<ScanGrowthChange> growthChange; // single-card nodes only
+    qsizetype first = 0;
 
-    bool operator==(const RepositoryTreemapNode &) const = default;
+    std::span<const GroupCard> cards() const { return {source.constData() + first, size_t(source.size() - first)}; }
+    QList<GroupCard> cardList() const { return source.mid(first); }
+    // Equal cards and change, wherever the cards are held.
+    bool operator==(const RepositoryTreemapNode &other) const;
 };
 
 // 4 from 1180 points, 3 from 1100, else 2 (also for NaN).
 int treemapSingleCardNodeCount(double width);
 
-// The first cards as single-card nodes, then one node of all the others.
+// The first cards as single-card nodes, then one node of all the others,
+// which shares `cards`.
 QList<RepositoryTreemapNode> treemapNodes(double width, const QList<GroupCard> &cards,
                                           const std::optional<ScanGrowthComparison> &comparison);
 
+// The ids of the node's cards, in order, joined with "|".
 QString treemapNodeID(const RepositoryTreemapNode &node);
 QString treemapNodeTitle(const RepositoryTreemapNode &node);
 QString treemapNodeSubtitle(const RepositoryTreemapNode &node);

@@ -81,8 +81,12 @@ TEST(OverviewTexts, HeaderLinesAndDownloadsTitle)
 
     GroupCard system = projectCard(QStringLiteral("System"), 5);
     system.projectRootPath.reset();
-    EXPECT_EQ(projectCardCount({system}), 0);
-    EXPECT_EQ(projectCardCount({system, projectCard(QStringLiteral("a")), projectCard(QStringLiteral("b"))}), 2);
+    // The headline counts the project cards with a root.
+    EXPECT_EQ(storageCards({system}, GroupingMode::project).groupCards.size(), 0);
+    EXPECT_EQ(storageCards({system, projectCard(QStringLiteral("a")), projectCard(QStringLiteral("b"))},
+                           GroupingMode::project)
+                  .groupCards.size(),
+              2);
 }
 
 TEST(OverviewTexts, InitialStateTable)

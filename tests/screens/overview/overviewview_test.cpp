@@ -215,7 +215,7 @@ TEST(OverviewView, HeaderFollowsTheWholeResultWhileTheFilterNarrowsTheStorage)
     const QList<RepositoryTreemapTile *> tiles =
         shown<RepositoryTreemapMap>(view, QStringLiteral("repository-treemap"))->tiles();
     ASSERT_EQ(tiles.size(), 1);
-    EXPECT_EQ(tiles.first()->node().cards.first().title, QStringLiteral("tools"));
+    EXPECT_EQ(tiles.first()->node().cards().front().title, QStringLiteral("tools"));
 }
 
 TEST(OverviewView, ViewRowFollowsTheGroupingAndKeepsItsChoice)
@@ -297,7 +297,7 @@ TEST(OverviewView, TilesAndSegmentsNarrowReviewAndHoverSurvivesARebuild)
     RepositoryTreemapMap *map = shown<RepositoryTreemapMap>(screen.view.get(), QStringLiteral("repository-treemap"));
     ASSERT_TRUE(map);
     RepositoryTreemapTile *web = map->tiles().first();
-    ASSERT_EQ(web->node().cards.first().title, QStringLiteral("web"));
+    ASSERT_EQ(web->node().cards().front().title, QStringLiteral("web"));
 
     QEnterEvent enter(QPointF(5, 5), web->mapToGlobal(QPointF(5, 5)), web->mapToGlobal(QPointF(5, 5)));
     QApplication::sendEvent(web, &enter);

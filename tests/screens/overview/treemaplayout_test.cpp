@@ -45,8 +45,10 @@ TEST(TreemapNodes, SingleCardNodesFollowTheWidthThenOneAggregate)
         const QList<RepositoryTreemapNode> nodes = treemapNodes(c.width, cards, std::nullopt);
         ASSERT_EQ(nodes.size(), c.singles + 1);
         for (int i = 0; i < c.singles; ++i)
-            EXPECT_EQ(nodes.at(i).cards, QList<GroupCard>{cards.at(i)});
-        EXPECT_EQ(nodes.last().cards, cards.mid(c.singles));
+            EXPECT_EQ(nodes.at(i).cardList(), QList<GroupCard>{cards.at(i)});
+        EXPECT_EQ(nodes.last().cardList(), cards.mid(c.singles));
+        // The node of the others shares the cards it was given.
+        EXPECT_EQ(nodes.last().cards().data(), cards.constData() + c.singles);
     }
     EXPECT_TRUE(treemapNodes(1180, {}, std::nullopt).isEmpty());
     EXPECT_EQ(treemapNodes(1180, projectCards(4), std::nullopt).size(), 4);
