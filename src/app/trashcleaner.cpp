@@ -62,14 +62,10 @@ bool changedSinceScan(const QDateTime &scanned, qint64 currentNs)
     return difference > modificationToleranceNs;
 }
 
-// Opens the item's folder: below its root one folder at a time without
-// following a link; without a root, at least the folder itself is not
-// followed if it is a link.
-int openParentWithoutFollowing(const platform::FileSystem &fs, const QByteArray &root, const QByteArray &parentPath,
-                               platform::DirectoryHandle &out)
+// Opens the item's folder without following a link where it lies below no
+// root: at least the folder itself is not followed if it is a link.
+int openUnrootedParent(const platform::FileSystem &fs, const QByteArray &parentPath, platform::DirectoryHandle &out)
 {
-    if (!root.isEmpty())
-        return platform::openDirectoryBelow(fs, root, parentPath, out);
     if (parentPath == "/")
         return fs.openDirectory(parentPath, out);
     return fs.openDirectoryNoFollow(parentPath, out);
@@ -88,6 +84,7 @@ QString trashFailureReason(const platform::TrashError &error, const platform::Pl
     case EPERM:
         return error.atTrash ? words.trashAccessDenied : words.itemAccessDenied;
     case ENOENT:
+    case ENOTDIR:
         return cleantext::itemGone();
     case ESTALE:
     case ELOOP:
@@ -185,9 +182,13 @@ Result<CleanItemResults, TarnelCleanRefusalReason> TrashCleaner::cleanItems(
 
     QList<platform::TrashRequest> requests;
     std::vector<size_t> requested;
+    platform::OpenPathBelow folders(m_fs);
     const auto moveRequested = [&] {
         if (requests.isEmpty())
             return;
+        // What the checks opened is let go before the moves: the Trash
+        // opens every path again, and the next batch starts afresh.
+        folders.close();
         const platform::TrashBatchResults moved = m_trashBatchOperation(requests, mayMove);
         for (qsizetype index = 0; index < requests.size(); ++index) {
             const bool tried = index < moved.size() && moved[index].has_value();
@@ -202,7 +203,7 @@ Result<CleanItemResults, TarnelCleanRefusalReason> TrashCleaner::cleanItems(
             continue;
         }
         platform::TrashRequest request;
-        if (std::optional<CleanItemOutcome> stays = check(items[qsizetype(index)], request)) {
+        if (std::optional<CleanItemOutcome> stays = check(items[qsizetype(index)], folders, request)) {
             outcomes[index] = std::move(*stays);
             continue;
         }
@@ -223,7 +224,12 @@ Result<CleanItemResults, TarnelCleanRefusalReason> TrashCleaner::cleanItems(
 CleanItemResult TrashCleaner::cleanItem(const ArtefactItem &item) const
 {
     platform::TrashRequest request;
-    if (std::optional<CleanItemOutcome> stays = check(item, request))
+    std::optional<CleanItemOutcome> stays;
+    {
+        platform::OpenPathBelow folders(m_fs);
+        stays = check(item, folders, request);
+    }
+    if (stays)
         return cleanItemResult(item, std::move(*stays));
     const platform::TrashBatchResults moved = m_trashBatchOperation({request}, {});
     if (moved.isEmpty() || !moved.constFirst())
@@ -231,7 +237,8 @@ CleanItemResult TrashCleaner::cleanItem(const ArtefactItem &item) const
     return cleanItemResult(item, outcomeOfMove(*moved.constFirst()));
 }
 
-std::optional<CleanItemOutcome> TrashCleaner::check(const ArtefactItem &item, platform::TrashRequest &request) const
+std::optional<CleanItemOutcome> TrashCleaner::check(const ArtefactItem &item, platform::OpenPathBelow &folders,
+                                                    platform::TrashRequest &request) const
 {
     if (item.isDockerObject())
         return CleanItemOutcome::skippedProtected(cleantext::dockerObject());
@@ -248,35 +255,43 @@ std::optional<CleanItemOutcome> TrashCleaner::check(const ArtefactItem &item, pl
         return CleanItemOutcome::failed(cleantext::itemGone());
     const QByteArray parentPath = slash == 0 ? QByteArray("/") : path.left(slash);
     const QByteArray name = path.mid(slash + 1);
+    // The reason for an error of these checks is the one the Trash's own
+    // check gives for it right before the move.
+    const auto failedWith = [](int error) {
+        return CleanItemOutcome::failed(trashFailureReason(platform::trashError(error)));
+    };
 
     // The checks look at the item through its opened parent, and the move is
     // told which file they saw: a file put in its place meanwhile, or a
-    // parent swapped for a link, is refused rather than moved.
-    platform::DirectoryHandle handle;
-    if (int error = openParentWithoutFollowing(m_fs, *encodedRoot, parentPath, handle); error != 0) {
-        if (error == ENOENT || error == ENOTDIR)
-            return CleanItemOutcome::failed(cleantext::itemGone());
-        return CleanItemOutcome::failed(trashFailureReason(platform::TrashError{{error, QString()}}));
-    }
-    platform::ScopedDirectory parent(m_fs, handle);
-
-    platform::FileStatus target;
-    // Following links: a dangling link counts as gone.
-    if (int error = m_fs.statusAt(parent.handle(), name.constData(), true, target); error != 0) {
-        if (error == ENOENT || error == ENOTDIR || error == ELOOP)
-            return CleanItemOutcome::failed(cleantext::itemGone());
-        return CleanItemOutcome::failed(trashFailureReason(platform::TrashError{{error, QString()}}));
-    }
-    if (item.lastModified && item.lastModified->isValid() && target.modifiedNs != 0
-        && changedSinceScan(*item.lastModified, target.modifiedNs))
-        return CleanItemOutcome::failed(cleantext::itemChanged());
+    // parent swapped for a link, is refused rather than moved. The folders
+    // the last item's path shares with this one are not opened again: the
+    // Trash opens the whole path afresh right before the move, and refuses
+    // it, with the reason given here, if any of them has changed since.
+    platform::DirectoryHandle unrooted;
+    const platform::DirectoryHandle *parent = &unrooted;
+    const int opened = encodedRoot->isEmpty() ? openUnrootedParent(m_fs, parentPath, unrooted)
+                                              : folders.open(*encodedRoot, parentPath, parent);
+    const platform::ScopedDirectory closesUnrooted(m_fs, unrooted);
+    if (opened != 0)
+        return failedWith(opened);
 
     platform::FileStatus own;
-    if (int error = m_fs.statusAt(parent.handle(), name.constData(), false, own); error != 0)
-        return CleanItemOutcome::failed(cleantext::itemGone());
-    // The scan found no link here: one now stands in the item's place, and a
-    // link is never moved in place of an artefact.
-    if (own.type == platform::EntryType::symlink)
+    if (int error = m_fs.statusAt(*parent, name.constData(), false, own); error != 0)
+        return failedWith(error);
+    if (own.type == platform::EntryType::symlink) {
+        // The scan found no link here: one now stands in the item's place,
+        // and a link is never moved in place of an artefact. One that leads
+        // nowhere counts as gone.
+        platform::FileStatus target;
+        const int error = m_fs.statusAt(*parent, name.constData(), true, target);
+        if (error == ENOENT || error == ENOTDIR || error == ELOOP)
+            return CleanItemOutcome::failed(cleantext::itemGone());
+        if (error != 0)
+            return failedWith(error);
+        return CleanItemOutcome::failed(cleantext::itemChanged());
+    }
+    if (item.lastModified && item.lastModified->isValid() && own.modifiedNs != 0
+        && changedSinceScan(*item.lastModified, own.modifiedNs))
         return CleanItemOutcome::failed(cleantext::itemChanged());
 
     request = platform::TrashRequest{item.path, platform::FileIdentity{own.device, own.inode}, root};

@@ -26,11 +26,6 @@ namespace {
 
 constexpr mode_t privateFolderMode = 0700;
 
-TrashError errorFor(int code)
-{
-    return TrashError{fileError(code)};
-}
-
 TrashError errorFor(int code, const QString &description)
 {
     return TrashError{{code, description}};
@@ -39,11 +34,10 @@ TrashError errorFor(int code, const QString &description)
 // A refusal of the Trash folder itself, not of the item.
 TrashError trashFolderError(int code)
 {
-    TrashError error = errorFor(code);
+    TrashError error{fileError(code)};
     error.atTrash = true;
     return error;
 }
-
 
 // "/a/b/c" -> ("/a/b", "c"); "/c" -> ("/", "c").
 std::pair<QByteArray, QByteArray> splitParent(const QByteArray &path)
@@ -111,21 +105,6 @@ bool processIsRunning(qint64 pid)
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
 }
 
-QString replacedText()
-{
-    return QStringLiteral("The item was replaced since it was checked.");
-}
-
-QString noTrashText()
-{
-    return QStringLiteral("This item is on a disk without a Trash it can be moved to, so it was left in place.");
-}
-
-QString mountPointText()
-{
-    return QStringLiteral("This item is a mount point (another disk is attached there), so it was left in place.");
-}
-
 // The item a request names, checked the same way before either Trash moves
 // it: an absolute path that survives the trip to bytes and back (otherwise it
 // would be a different file from the one the user chose), a real name under
@@ -173,22 +152,22 @@ Result<CheckedItem, TrashError> checkItem(const FileSystem &fs, const TrashReque
         if (error == EINVAL)
             return unsafe();
         if (error != 0)
-            return Checked::failure(errorFor(error));
+            return Checked::failure(trashError(error));
     } else if (int error = fs.openDirectoryNoFollow(item.parentPath, parentHandle); error != 0) {
-        return Checked::failure(errorFor(error));
+        return Checked::failure(trashError(error));
     }
     item.parent = std::make_unique<ScopedDirectory>(fs, std::move(parentHandle));
     if (int error = fs.statusAt(item.parent->handle(), item.name.constData(), false, item.status); error != 0)
-        return Checked::failure(errorFor(error));
+        return Checked::failure(trashError(error));
     if (request.expectedIdentity && *request.expectedIdentity != FileIdentity{item.status.device, item.status.inode})
-        return Checked::failure(errorFor(ESTALE, replacedText()));
+        return Checked::failure(trashError(ESTALE));
     // A mount point cannot be renamed, and the Trash would be looked for on
     // the disk above it: refused before any Trash folder is made for it.
     FileStatus parentStatus;
     if (int error = fs.statusAt(item.parent->handle(), ".", false, parentStatus); error != 0)
-        return Checked::failure(errorFor(error));
+        return Checked::failure(trashError(error));
     if (parentStatus.device != item.status.device)
-        return Checked::failure(errorFor(EBUSY, mountPointText()));
+        return Checked::failure(trashError(EBUSY));
     return Checked(std::move(item));
 }
 
@@ -313,7 +292,7 @@ Result<Location, TrashError> trashFor(const TrashContext &context, const QByteAr
     // device stays the same.
     QByteArray resolvedParent;
     if (int error = fs.resolvedPath(parentPath, resolvedParent); error != 0)
-        return Failure<TrashError>{errorFor(error)};
+        return Failure<TrashError>{trashError(error)};
     QByteArray top = resolvedParent;
     while (top != "/") {
         const QByteArray up = splitParent(top).first;
@@ -337,7 +316,7 @@ Result<Location, TrashError> trashFor(const TrashContext &context, const QByteAr
     }
     const QByteArray personal = topPrefix + "/.Trash-" + uid;
     if (int error = ensurePrivateFolder(fs, personal, true, userId); error != 0)
-        return Failure<TrashError>{errorFor(EXDEV, noTrashText())};
+        return Failure<TrashError>{trashError(EXDEV)};
     return withFolders(Location{personal, top});
 }
 
@@ -475,7 +454,7 @@ Result<QByteArray, TrashError> writeRecord(const TrashContext &context, OpenedTr
             return Failure<TrashError>{trashFolderError(error)};
         return trashName;
     }
-    return Failure<TrashError>{errorFor(EEXIST)};
+    return Failure<TrashError>{trashError(EEXIST)};
 }
 
 void removeRecord(const TrashContext &context, OpenedTrash &trash, const QByteArray &trashName)
@@ -532,13 +511,9 @@ TrashResult moveWithRecord(const TrashContext &context, const TrashRequest &requ
             if (stillThere == 0)
                 continue;
             removeRecord(context, trash, move.trashName);
-            return Failure<TrashError>{stillThere == ESTALE ? errorFor(ESTALE, replacedText()) : errorFor(stillThere)};
+            return Failure<TrashError>{trashError(stillThere)};
         }
-        if (error == EXDEV)
-            return Failure<TrashError>{errorFor(EXDEV, noTrashText())};
-        if (error == EBUSY)
-            return Failure<TrashError>{errorFor(EBUSY, mountPointText())};
-        return Failure<TrashError>{errorFor(error)};
+        return Failure<TrashError>{trashError(error)};
     }
 }
 
@@ -668,6 +643,22 @@ const std::shared_ptr<TrashMemory> &programMemory()
 #endif
 
 } // namespace
+
+TrashError trashError(int code)
+{
+    switch (code) {
+    case ESTALE:
+        return TrashError{{code, QStringLiteral("The item was replaced since it was checked.")}};
+    case EXDEV:
+        return TrashError{{code, QStringLiteral("This item is on a disk without a Trash it can be moved to, so it "
+                                                "was left in place.")}};
+    case EBUSY:
+        return TrashError{{code, QStringLiteral("This item is a mount point (another disk is attached there), so it "
+                                                "was left in place.")}};
+    default:
+        return TrashError{fileError(code)};
+    }
+}
 
 TrashEnvironment TrashEnvironment::current()
 {

@@ -56,6 +56,12 @@ struct TrashError : FileError {
     bool operator==(const TrashError &) const = default;
 };
 
+// The Trash's error for an errno value about an item, with its sentence:
+// its own for what only a move to the Trash meets (an item replaced since it
+// was checked, a disk without a Trash, a mount point), else the system's.
+// A check of an item made before the move refers to the same errors.
+TrashError trashError(int code);
+
 // The item's new place inside a Trash, when the platform reports one.
 using TrashResult = Result<std::optional<QString>, TrashError>;
 

@@ -3,6 +3,8 @@
 
 #include "platform/platformwords.h"
 #include "support/fakeexecutable.h"
+#include "support/fakehome.h"
+#include "support/faultyfilesystem.h"
 #include "support/treebuilder.h"
 
 #include <QDir>
@@ -21,6 +23,8 @@
 
 using namespace tarnel;
 using tarnel::testing::FakeBehaviour;
+using tarnel::testing::FakeHome;
+using tarnel::testing::FaultyFileSystem;
 using tarnel::testing::TreeBuilder;
 
 namespace {
@@ -265,6 +269,10 @@ TEST_F(TrashCleanerTest, TrashErrorsBecomeTheirReasons)
         {EACCES, platform::platformWords().itemAccessDenied},
         {EPERM, platform::platformWords().itemAccessDenied},
         {ENOENT, QStringLiteral("The item changed or disappeared since the scan. Scan again before cleaning.")},
+        // A folder of its path became a file.
+        {ENOTDIR, QStringLiteral("The item changed or disappeared since the scan. Scan again before cleaning.")},
+        {ESTALE, QStringLiteral("The item changed since the scan. Scan again before cleaning.")},
+        {ELOOP, QStringLiteral("The item changed since the scan. Scan again before cleaning.")},
         {EXDEV, QStringLiteral("No Trash on this disk.")},
         // A read-only disk is not a permission problem: the system's own words say what it is.
         {EROFS, QStringLiteral("No Trash on this disk.")},
@@ -395,6 +403,133 @@ TEST_F(TrashCleanerTest, ItemsGoToTheTrashInBatchesAndTheAuthorisationIsAskedBef
             EXPECT_EQ(outcome.kind, CleanItemOutcome::Kind::movedToTrash);
         else
             EXPECT_EQ(outcome, skipped);
+    }
+}
+
+TEST_F(TrashCleanerTest, TheChecksOpenTheFoldersThatItemsInARowShareOnce)
+{
+    const QStringList artefacts{QStringLiteral("work/repo/p0/a"), QStringLiteral("work/repo/p0/b"),
+                                QStringLiteral("work/repo/p1/a"), QStringLiteral("work/repo/p1/b")};
+    QList<ArtefactItem> items;
+    for (const QString &artefact : artefacts) {
+        tree.folder(artefact);
+        items.append(artefactAt(tree.path(artefact)));
+    }
+    FaultyFileSystem counting;
+    QList<platform::TrashRequest> handed;
+    const platform::TrashBatchOperation batch = [&](const QList<platform::TrashRequest> &requests,
+                                                    const platform::TrashMoveGate &) {
+        handed += requests;
+        return platform::TrashBatchResults(requests.size(), platform::TrashResult(std::optional<QString>()));
+    };
+
+    const auto results = TrashCleaner(counting, batch, {tree.path(QStringLiteral("work"))}).cleanItems(items, true, {});
+
+    ASSERT_TRUE(results);
+    for (const CleanItemResult &result : *results)
+        EXPECT_EQ(result.outcome.kind, CleanItemOutcome::Kind::movedToTrash);
+    // "work", "repo", "p0" and "p1": each once, not once per item.
+    EXPECT_EQ(counting.openCount(), 4);
+    ASSERT_EQ(handed.size(), artefacts.size());
+    for (qsizetype i = 0; i < handed.size(); ++i) {
+        platform::FileStatus status;
+        ASSERT_EQ(platform::posixFileSystem().status(QFile::encodeName(items[i].path), false, status), 0);
+        EXPECT_EQ(handed[i].path, items[i].path);
+        EXPECT_EQ(handed[i].expectedIdentity, (platform::FileIdentity{status.device, status.inode}));
+    }
+}
+
+namespace {
+
+// The real file system, which calls `beforeStatus` with the path of each
+// entry whose status is asked, before answering.
+class WatchedFileSystem final : public platform::PosixFileSystem {
+public:
+    std::function<void(const QByteArray &path)> beforeStatus;
+
+    int statusAt(const platform::DirectoryHandle &parent, const char *name, bool followLinks,
+                 platform::FileStatus &out) const override
+    {
+        if (beforeStatus)
+            beforeStatus(platform::childPath(parent.path, name));
+        return PosixFileSystem::statusAt(parent, name, followLinks, out);
+    }
+};
+
+} // namespace
+
+// The checks of the second item reuse the folders opened for the first; the
+// Trash opens the whole path again right before each move. A folder the two
+// share that changes between their checks moves nothing, and each item gets
+// the reason a fresh look at that folder gives.
+TEST_F(TrashCleanerTest, AFolderThatChangesBetweenTheChecksOfItemsSharingItMovesNothingAndGivesItsOwnReason)
+{
+    const QString changed = cleantext::itemChanged();
+    const QString gone = cleantext::itemGone();
+    struct Case {
+        const char *name;
+        std::function<void(TreeBuilder &)> change; // of "work/repo", which both items lie in
+        QString reason;
+    };
+    const Case cases[] = {
+        {"swapped for a link to a look-alike",
+         [](TreeBuilder &built) {
+             ASSERT_TRUE(QDir().rename(built.path(QStringLiteral("work/repo")), built.path(QStringLiteral("moved"))));
+             built.symlink(QStringLiteral("work/repo"), built.path(QStringLiteral("outside/repo")));
+         },
+         changed},
+        {"moved away",
+         [](TreeBuilder &built) {
+             ASSERT_TRUE(QDir().rename(built.path(QStringLiteral("work/repo")), built.path(QStringLiteral("moved"))));
+         },
+         gone},
+        {"replaced by a file",
+         [](TreeBuilder &built) {
+             ASSERT_TRUE(QDir().rename(built.path(QStringLiteral("work/repo")), built.path(QStringLiteral("moved"))));
+             built.file(QStringLiteral("work/repo"), 3);
+         },
+         gone},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHome home;
+        TreeBuilder built(home.path());
+        const QStringList artefacts{QStringLiteral("repo/p0/node_modules"), QStringLiteral("repo/p1/node_modules")};
+        QList<ArtefactItem> items;
+        for (const QString &artefact : artefacts) {
+            built.file(QStringLiteral("work/") + artefact + QStringLiteral("/a.js"), 3);
+            built.file(QStringLiteral("outside/") + artefact + QStringLiteral("/a.js"), 3);
+            items.append(artefactAt(built.path(QStringLiteral("work/") + artefact)));
+        }
+        WatchedFileSystem watched;
+        bool changedYet = false;
+        // Once the first item's checks have opened its folders.
+        watched.beforeStatus = [&](const QByteArray &path) {
+            if (!changedYet && path.endsWith("/p0/node_modules")) {
+                changedYet = true;
+                c.change(built);
+            }
+        };
+        const platform::FreedesktopTrash trash(platform::posixFileSystem(), platform::TrashEnvironment::current());
+        const platform::TrashBatchOperation batch = [&trash](const QList<platform::TrashRequest> &requests,
+                                                             const platform::TrashMoveGate &mayMove) {
+            return trash.moveAllToTrash(requests, mayMove);
+        };
+
+        const auto results =
+            TrashCleaner(watched, batch, {built.path(QStringLiteral("work"))}).cleanItems(items, true, {});
+
+        ASSERT_TRUE(changedYet);
+        ASSERT_TRUE(results);
+        ASSERT_EQ(results->size(), 2);
+        for (const CleanItemResult &result : *results)
+            EXPECT_EQ(result.outcome, CleanItemOutcome::failed(c.reason)) << qPrintable(result.path);
+        for (const QString &artefact : artefacts) {
+            EXPECT_TRUE(QFileInfo::exists(built.path(QStringLiteral("moved/") + artefact.section(u'/', 1))));
+            EXPECT_TRUE(QFileInfo::exists(built.path(QStringLiteral("outside/") + artefact)));
+        }
+        const QString trashInfo = home.path() + QStringLiteral("/.local/share/Trash/info");
+        EXPECT_TRUE(QDir(trashInfo).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     }
 }
 

@@ -79,6 +79,12 @@ int FaultyFileSystem::openDirectoryNoFollow(const QByteArray &path, platform::Di
     return PosixFileSystem::openDirectoryNoFollow(path, out);
 }
 
+int FaultyFileSystem::openDirectoryBeneath(const platform::DirectoryHandle &parent, const QByteArray &relative,
+                                           platform::DirectoryHandle &out) const
+{
+    return FileSystem::openDirectoryBeneath(parent, relative, out);
+}
+
 int FaultyFileSystem::readFile(const QByteArray &path, QByteArray &out, qint64 maxBytes) const
 {
     if (const int error = injected(Operation::readFile, path))
