@@ -5,6 +5,19 @@
 
 namespace tarnel {
 
+int ResultViews::ProjectIndex::add(const ArtefactItem &item, qsizetype position)
+{
+    const QString key = groupKey(item, GroupingMode::project);
+    auto found = cardOfKey.find(key);
+    if (found == cardOfKey.end()) {
+        found = cardOfKey.insert(key, int(members.size()));
+        members.emplace_back();
+    }
+    members[size_t(*found)].push_back(position);
+    items.push_back({item.id, item.sizeBytes, item.measurementStatus, *found});
+    return *found;
+}
+
 void ResultViews::resultChanged()
 {
     m_projectStorage.reset();
@@ -68,18 +81,8 @@ bool ResultViews::followMeasurements(const Items &items) const
             touch(kept.card);
         }
     }
-    for (qsizetype i = known; i < items.size(); ++i) {
-        const ArtefactItem &item = items.at(i);
-        const QString key = groupKey(item, GroupingMode::project);
-        auto found = index.cardOfKey.find(key);
-        if (found == index.cardOfKey.end()) {
-            found = index.cardOfKey.insert(key, int(index.members.size()));
-            index.members.emplace_back();
-        }
-        index.members[size_t(*found)].push_back(i);
-        index.items.push_back({item.id, item.sizeBytes, item.measurementStatus, *found});
-        touch(*found);
-    }
+    for (qsizetype i = known; i < items.size(); ++i)
+        touch(index.add(items.at(i), i));
     if (rebuilt.empty())
         return true;
 
@@ -132,17 +135,8 @@ void ResultViews::buildProjectCards(const Items &items) const
     m_projectIndex = {};
     ProjectIndex &index = m_projectIndex;
     index.items.reserve(size_t(items.size()));
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const ArtefactItem &item = items.at(i);
-        const QString key = groupKey(item, GroupingMode::project);
-        auto found = index.cardOfKey.find(key);
-        if (found == index.cardOfKey.end()) {
-            found = index.cardOfKey.insert(key, int(index.members.size()));
-            index.members.emplace_back();
-        }
-        index.members[size_t(*found)].push_back(i);
-        index.items.push_back({item.id, item.sizeBytes, item.measurementStatus, *found});
-    }
+    for (qsizetype i = 0; i < items.size(); ++i)
+        index.add(items.at(i), i);
 
     m_projectStorage.emplace();
     NumberedCards built;

@@ -72,6 +72,10 @@ private:
         QHash<QString, int> cardOfKey;               // group key -> card
         std::vector<std::vector<qsizetype>> members; // by card: item positions, in result order
         std::vector<int> cardAt;                     // by position among the sorted cards with a root: the card
+
+        // Adds the item at `position` of the result to its project's card
+        // (a new card if it is the first of its project); returns the card.
+        int add(const ArtefactItem &item, qsizetype position);
     };
     using NumberedCards = std::vector<std::pair<GroupCard, int>>;
     void buildProjectCards(const Items &items) const;
