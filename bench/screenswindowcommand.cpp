@@ -275,8 +275,15 @@ int runWindowSelect(const QStringList &arguments)
         std::fputs("screens window-select: the generated scan carries no authorisation\n", stderr);
         return 1;
     }
+    // The screen left behind goes as the window's event loop would see to:
+    // processEvents outside a loop leaves deferred deletions waiting, and a
+    // hidden screen would follow every change measured.
+    const auto settleShown = [] {
+        bench::settleEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
     store.setSelectedSection(AppSection::review);
-    bench::settleEvents();
+    settleShown();
 
     // Toggles on and off of items spread over the list; the median.
     QList<qint64> toggleGui;
@@ -293,7 +300,7 @@ int runWindowSelect(const QStringList &arguments)
     store.setSelectedSection(AppSection::overview);
     const OpenedGroup group = OpenedGroup::ecosystem(u"Node"_s);
     store.setOpenedGroup(group);
-    bench::settleEvents();
+    settleShown();
     printOperation("select_group", timedUntilSettled([&] { store.selectSafeInGroup(group); }));
     printValue("group_selected", store.selectedItemIDs().size());
     printOperation("clear", timedUntilSettled([&] { store.clearSelection(); }));

@@ -141,16 +141,18 @@ AppStore::~AppStore()
         m_scanSession->onInvalidated = nullptr;
 }
 
-void AppStore::selectionDidChange()
+void AppStore::selectionDidChange(const QList<QUuid> &changed)
 {
+    if (changed.isEmpty())
+        return;
     ++m_selectionChanges;
+    Q_EMIT selectionChangedFor(changed);
     Q_EMIT selectedItemIDsChanged(m_selection.ids());
 }
 
 void AppStore::emptySelection()
 {
-    if (m_selection.clear())
-        selectionDidChange();
+    selectionDidChange(m_selection.clear());
 }
 
 QDateTime AppStore::now() const
@@ -530,8 +532,7 @@ void AppStore::toggleSelection(const ArtefactItem &item)
 {
     if (!m_scanSession->hasWriteAuthorization() || !canSelect(item))
         return;
-    m_selection.toggle(m_scanSession->result().artefacts, item.id);
-    selectionDidChange();
+    selectionDidChange(m_selection.toggle(m_scanSession->result().artefacts, item.id));
 }
 
 QList<ArtefactItem> AppStore::selectedItems() const
@@ -603,8 +604,7 @@ void AppStore::selectSafe(const std::optional<QSet<QString>> &roots, std::option
             kept.append(item.id);
         }
     }
-    if (m_selection.insert(m_scanSession->result().artefacts, kept))
-        selectionDidChange();
+    selectionDidChange(m_selection.insert(m_scanSession->result().artefacts, kept));
 }
 
 void AppStore::selectSafe(const std::optional<ReviewFocus> &focus)
@@ -632,13 +632,14 @@ void AppStore::selectSafeInGroup(const OpenedGroup &group)
     if (!m_scanSession->hasWriteAuthorization())
         return;
     const QList<ArtefactItem> &artefacts = m_scanSession->result().artefacts;
+    // The group's members are kept for the screen that shows them: a pass
+    // over the group, not over the whole result.
     QList<QUuid> ids;
-    for (const ArtefactItem &item : artefacts) {
-        if (isSelectSafeCandidate(item) && group.contains(item))
+    for (const ArtefactItem &item : m_views.groupItems(artefacts, group)) {
+        if (isSelectSafeCandidate(item))
             ids.append(item.id);
     }
-    if (m_selection.insert(artefacts, ids))
-        selectionDidChange();
+    selectionDidChange(m_selection.insert(artefacts, ids));
 }
 
 void AppStore::deselectGroup(const OpenedGroup &group)
@@ -650,8 +651,7 @@ void AppStore::deselectGroup(const OpenedGroup &group)
         if (item && group.contains(*item))
             ids.append(id);
     }
-    if (m_selection.remove(artefacts, ids))
-        selectionDidChange();
+    selectionDidChange(m_selection.remove(artefacts, ids));
 }
 
 void AppStore::clearSelection()

@@ -281,6 +281,10 @@ Q_SIGNALS:
     void overviewSafetyFilterChanged(tarnel::OverviewSafetyFilter value);
     void detailItemIDChanged(const std::optional<QUuid> &value);
     void selectedItemIDsChanged(const QSet<QUuid> &value);
+    // Emitted just before selectedItemIDsChanged, with the artefacts whose
+    // selection that change flipped: a list of thousands of rows updates
+    // only theirs.
+    void selectionChangedFor(const QList<QUuid> &ids);
     void cleanResultChanged(const std::optional<tarnel::CleanResult> &value);
     void isCleaningChanged(bool value);
     void lastCleanRecordChanged(const std::optional<tarnel::CleanOperationRecord> &value);
@@ -309,8 +313,8 @@ private:
         field = value;
         Q_EMIT(this->*changed)(field);
     }
-    // After the ledger changed: counted and signalled.
-    void selectionDidChange();
+    // After the ledger changed these IDs: counted and signalled, when any.
+    void selectionDidChange(const QList<QUuid> &changed);
     void emptySelection();
 
     void sessionDidInvalidate();

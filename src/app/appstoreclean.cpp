@@ -202,8 +202,7 @@ void AppStore::finishClean(const CleanItemResults &results, bool simulatorRefuse
         QFuture<void> applied = resultGeneration == m_resultGeneration ? m_scanSession->applyCleanedResult(cleanedIDs)
                                                                        : readyFuture();
         applied.then(this, [this, cleanedIDs, report] {
-            if (m_selection.remove(m_scanSession->result().artefacts, cleanedIDs.values()))
-                selectionDidChange();
+            selectionDidChange(m_selection.remove(m_scanSession->result().artefacts, cleanedIDs.values()));
             report();
         });
     };
@@ -269,8 +268,7 @@ void AppStore::applyIgnoreRules()
     m_scanSession->setResult(m_scanSession->result().removing(ignored));
     m_scanSession->setGrowthState(ScanGrowthState::unavailable());
     m_scanSession->setCurrentHistoryRecordID(std::nullopt);
-    if (m_selection.remove(m_scanSession->result().artefacts, ignored.values()))
-        selectionDidChange();
+    selectionDidChange(m_selection.remove(m_scanSession->result().artefacts, ignored.values()));
     if (m_detailItemID && ignored.contains(*m_detailItemID))
         setDetailItemID(std::nullopt);
     if (m_openedGroup && groupItems(*m_openedGroup).isEmpty())

@@ -71,7 +71,7 @@ void SelectionLedger::ensureTotals(const Items &items) const
     m_totalsCurrent = true;
 }
 
-bool SelectionLedger::toggle(const Items &items, const QUuid &id)
+QList<QUuid> SelectionLedger::toggle(const Items &items, const QUuid &id)
 {
     if (m_ids.remove(id)) {
         if (m_totalsCurrent)
@@ -81,43 +81,42 @@ bool SelectionLedger::toggle(const Items &items, const QUuid &id)
         if (m_totalsCurrent)
             count(items, id, 1);
     }
-    return true;
+    return {id};
 }
 
-bool SelectionLedger::insert(const Items &items, const QList<QUuid> &ids)
+QList<QUuid> SelectionLedger::insert(const Items &items, const QList<QUuid> &ids)
 {
-    bool changed = false;
+    QList<QUuid> changed;
     for (const QUuid &id : ids) {
         if (m_ids.contains(id))
             continue;
         m_ids.insert(id);
-        changed = true;
+        changed.append(id);
         if (m_totalsCurrent)
             count(items, id, 1);
     }
     return changed;
 }
 
-bool SelectionLedger::remove(const Items &items, const QList<QUuid> &ids)
+QList<QUuid> SelectionLedger::remove(const Items &items, const QList<QUuid> &ids)
 {
-    bool changed = false;
+    QList<QUuid> changed;
     for (const QUuid &id : ids) {
         if (!m_ids.remove(id))
             continue;
-        changed = true;
+        changed.append(id);
         if (m_totalsCurrent)
             count(items, id, -1);
     }
     return changed;
 }
 
-bool SelectionLedger::clear()
+QList<QUuid> SelectionLedger::clear()
 {
-    if (m_ids.isEmpty())
-        return false;
+    const QList<QUuid> changed = m_ids.values();
     m_ids.clear();
     m_totals = {};
-    return true;
+    return changed;
 }
 
 CleanPlanSummary SelectionLedger::summary(const Items &items) const

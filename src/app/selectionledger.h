@@ -37,11 +37,11 @@ public:
 
     void resultChanged();
 
-    // Each returns whether the set of IDs changed.
-    bool toggle(const Items &items, const QUuid &id);
-    bool insert(const Items &items, const QList<QUuid> &ids);
-    bool remove(const Items &items, const QList<QUuid> &ids);
-    bool clear();
+    // Each returns the IDs whose selection it changed (none: nothing changed).
+    QList<QUuid> toggle(const Items &items, const QUuid &id);
+    QList<QUuid> insert(const Items &items, const QList<QUuid> &ids);
+    QList<QUuid> remove(const Items &items, const QList<QUuid> &ids);
+    QList<QUuid> clear();
 
     // The item with this ID in `items`, through the index.
     const ArtefactItem *find(const Items &items, const QUuid &id) const;

@@ -201,6 +201,8 @@ TEST_F(AppStoreTest, OnlySelectableItemsCanBeChosenAndSelectSafeTakesOnlyTheReco
     }
 }
 
+// The new selection, and the artefacts whose selection flipped, each once:
+// lists of rows update only those.
 TEST_F(AppStoreTest, EverySelectionChangeIsSignalledWithTheNewSelection)
 {
     const QList<ArtefactItem> items = {
@@ -226,10 +228,19 @@ TEST_F(AppStoreTest, EverySelectionChangeIsSignalledWithTheNewSelection)
         SCOPED_TRACE(c.name);
         const QSet<QUuid> before = store->selectedItemIDs();
         QSignalSpy changed(store.get(), &AppStore::selectedItemIDsChanged);
+        QSignalSpy flipped(store.get(), &AppStore::selectionChangedFor);
         c.change();
         ASSERT_NE(store->selectedItemIDs(), before) << "each step changes the selection";
         ASSERT_GE(changed.count(), 1);
         EXPECT_EQ(changed.last().at(0).value<QSet<QUuid>>(), store->selectedItemIDs());
+        ASSERT_EQ(flipped.count(), changed.count());
+        QList<QUuid> ids;
+        for (const QList<QVariant> &signal : flipped)
+            ids += signal.at(0).value<QList<QUuid>>();
+        QSet<QUuid> expected = before;
+        expected.unite(store->selectedItemIDs()).subtract(before & store->selectedItemIDs());
+        EXPECT_EQ(QSet<QUuid>(ids.cbegin(), ids.cend()), expected);
+        EXPECT_EQ(ids.size(), expected.size()) << "each flipped artefact once";
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,6 +14,24 @@ namespace tarnel::testing {
 inline int colorDistance(const QColor &a, const QColor &b)
 {
     return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+// How many pixels of two images of one size are further apart than
+// `tolerance` (every pixel, when the sizes differ): whether two renderings of
+// the same thing agree, though text and curves may be rasterised a shade
+// differently.
+inline qsizetype differingPixels(const QImage &a, const QImage &b, int tolerance = 32)
+{
+    if (a.size() != b.size())
+        return qsizetype(std::max(a.width(), b.width())) * std::max(a.height(), b.height());
+    qsizetype differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (colorDistance(a.pixelColor(x, y), b.pixelColor(x, y)) > tolerance)
+                ++differing;
+        }
+    }
+    return differing;
 }
 
 } // namespace tarnel::testing

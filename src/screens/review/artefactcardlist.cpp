@@ -10,6 +10,7 @@
 #include "shell/apptheme.h"
 #include "shell/viewpieces.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCoreApplication>
 #include <QHelpEvent>
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarnel {
@@ -130,16 +132,25 @@ void ArtefactCardModel::setCards(const QList<ArtefactCardState> &cards)
         Q_EMIT contentChanged(changedContent);
 }
 
-void ArtefactCardModel::setSelectedIDs(const QSet<QUuid> &selected)
+void ArtefactCardModel::selectionChanged(const QList<QUuid> &ids, const QSet<QUuid> &selected)
 {
-    for (qsizetype row = 0; row < m_cards.size(); ++row) {
-        const bool isSelected = selected.contains(m_cards.at(row).item.id);
+    int first = int(m_cards.size());
+    int last = -1;
+    for (const QUuid &id : ids) {
+        const int row = rowOf(id);
+        if (row < 0)
+            continue;
+        const bool isSelected = selected.contains(id);
         if (m_cards.at(row).isSelected == isSelected)
             continue;
         m_cards[row].isSelected = isSelected;
-        const QModelIndex changed = index(int(row));
-        Q_EMIT dataChanged(changed, changed);
+        first = std::min(first, row);
+        last = std::max(last, row);
     }
+    // One signal for the span of them all: the view then repaints what shows
+    // of it at once, which costs less than placing each of thousands of cards.
+    if (last >= 0)
+        Q_EMIT dataChanged(index(first), index(last), {SelectedRole});
 }
 
 int ArtefactCardModel::rowCount(const QModelIndex &parent) const
@@ -488,10 +499,12 @@ ArtefactCardListView::ArtefactCardListView(QWidget *parent)
 
     connect(m_model, &ArtefactCardModel::modelReset, this, [this] {
         m_delegate->forgetAll();
+        m_listHeight.reset();
         updateGeometry();
     });
     connect(m_model, &ArtefactCardModel::contentChanged, this, [this](const QList<QUuid> &ids) {
         m_delegate->forget(ids);
+        m_listHeight.reset();
         scheduleDelayedItemsLayout();
         updateGeometry();
     });
@@ -499,13 +512,16 @@ ArtefactCardListView::ArtefactCardListView(QWidget *parent)
 
 int ArtefactCardListView::heightForWidth(int width) const
 {
+    // Asked on every layout of the screen, such as one for a new text in
+    // the selection bar: summed once per width and set of cards.
+    if (m_listHeight && m_listHeight->first == width)
+        return m_listHeight->second;
     const QList<ArtefactCardState> &cards = m_model->cards();
-    if (cards.isEmpty())
-        return 0;
-    qint64 height = qint64(CardMetrics().gap) * (cards.size() - 1);
+    qint64 height = cards.isEmpty() ? 0 : qint64(CardMetrics().gap) * (cards.size() - 1);
     for (const ArtefactCardState &card : cards)
         height += m_delegate->cardHeight(card, width);
-    return int(std::min<qint64>(height, QWIDGETSIZE_MAX));
+    m_listHeight = std::pair(width, int(std::min<qint64>(height, QWIDGETSIZE_MAX)));
+    return m_listHeight->second;
 }
 
 QSize ArtefactCardListView::sizeHint() const
@@ -517,6 +533,20 @@ QSize ArtefactCardListView::sizeHint() const
 QSize ArtefactCardListView::minimumSizeHint() const
 {
     return QSize(240, 0);
+}
+
+void ArtefactCardListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                       const QList<int> &roles)
+{
+    if (roles != QList<int>{ArtefactCardModel::SelectedRole})
+        QListView::dataChanged(topLeft, bottomRight, roles);
+    // A selection leaves every card's height as it was (a change of content
+    // says so through contentChanged), so the cards are repainted without
+    // laying every card out again or placing each card of a span.
+    else if (topLeft == bottomRight || QAccessible::isActive())
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    else
+        viewport()->update();
 }
 
 void ArtefactCardListView::resizeEvent(QResizeEvent *event)

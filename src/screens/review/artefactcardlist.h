@@ -23,6 +23,8 @@
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QMenu;
 
@@ -62,9 +64,10 @@ public:
     // The same artefacts in the same order change only the rows that differ,
     // so a toggle repaints one card; any other list resets the model.
     void setCards(const QList<ArtefactCardState> &cards);
-    // Only the selection changed: the rows whose mark differs, with no copy
-    // of any artefact.
-    void setSelectedIDs(const QSet<QUuid> &selected);
+    // Only the selection of `ids` changed, to what `selected` says of them:
+    // only their rows are looked at and signalled, with no copy of any
+    // artefact.
+    void selectionChanged(const QList<QUuid> &ids, const QSet<QUuid> &selected);
     const QList<ArtefactCardState> &cards() const { return m_cards; }
     const ArtefactCardState &card(int row) const { return m_cards.at(row); }
     int rowOf(const QUuid &id) const { return m_rows.value(id, -1); }
@@ -196,6 +199,8 @@ Q_SIGNALS:
     void focusRectChanged(const QRect &rect);
 
 protected:
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
     bool focusNextPrevChild(bool next) override;
     void focusInEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -223,6 +228,8 @@ private:
     int m_pressedRow = -1;
     QPointer<QMenu> m_ignoreMenu;
     platform::ClipboardWriter *m_clipboard = nullptr;
+    // heightForWidth's last answer: (width, height).
+    mutable std::optional<std::pair<int, int>> m_listHeight;
 };
 
 } // namespace tarnel

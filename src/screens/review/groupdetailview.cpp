@@ -380,6 +380,12 @@ GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWid
 
     AppStore *storePointer = &m_store;
     connect(storePointer, &AppStore::selectedItemIDsChanged, this, [this] { schedule(selectionPart); });
+    // The cards follow at once, and only those that changed; cards about to
+    // be rebuilt take the whole selection then.
+    connect(storePointer, &AppStore::selectionChangedFor, this, [this](const QList<QUuid> &ids) {
+        if (!(m_dirty & (groupPart | detailPart | filterPart)))
+            m_cards->cardModel()->selectionChanged(ids, m_store.selectedItemIDs());
+    });
     connect(storePointer, &AppStore::detailItemIDChanged, this, [this] { schedule(detailPart); });
     connect(storePointer, &AppStore::isCleaningChanged, this, [this] { schedule(cleaningPart); });
     ScanSessionController *session = &m_store.scanSession();
@@ -450,8 +456,6 @@ void GroupDetailView::flushPendingUpdate()
         rebuildSelectionBar();
     if (dirty & (groupPart | detailPart | filterPart))
         rebuildCards();
-    else if (dirty & selectionPart)
-        m_cards->cardModel()->setSelectedIDs(m_store.selectedItemIDs());
     if (dirty & (groupPart | detailPart | cleaningPart))
         rebuildDetail();
 }

@@ -7,6 +7,7 @@
 #include "shell/apptheme.h"
 #include "shell/viewpieces.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -99,7 +100,8 @@ int wrappedHeight(const QString &text, const QFont &font, int width)
 
 PlanListModel::PlanListModel(QObject *parent) : QAbstractListModel(parent) {}
 
-void PlanListModel::setEntries(const QList<ArtefactItem> &artefacts, QList<review::PlanEntry> entries, bool authorized)
+void PlanListModel::setEntries(const QList<ArtefactItem> &artefacts, QList<review::PlanEntry> entries, bool authorized,
+                               const QSet<QUuid> &selected)
 {
     beginResetModel();
     m_artefacts = artefacts;
@@ -107,38 +109,36 @@ void PlanListModel::setEntries(const QList<ArtefactItem> &artefacts, QList<revie
     m_authorized = authorized;
     m_rowByID.clear();
     m_rowByID.reserve(m_entries.size());
+    m_selectedRows.assign(size_t(m_entries.size()), false);
     for (int row = 0; row < m_entries.size(); ++row) {
-        if (m_entries.at(row).kind == Kind::row)
-            m_rowByID.insert(item(row).id, row);
+        if (m_entries.at(row).kind != Kind::row)
+            continue;
+        const QUuid &id = item(row).id;
+        m_rowByID.insert(id, row);
+        m_selectedRows[size_t(row)] = selected.contains(id);
     }
     endResetModel();
 }
 
-void PlanListModel::setSelectedIDs(const QSet<QUuid> &ids)
+void PlanListModel::selectionChanged(const QList<QUuid> &ids, const QSet<QUuid> &selected)
 {
-    if (ids == m_selected)
-        return;
-    QList<int> changed;
+    int first = int(m_entries.size());
+    int last = -1;
     for (const QUuid &id : ids) {
-        if (!m_selected.contains(id))
-            changed.append(rowOf(id));
+        const int row = rowOf(id);
+        if (row < 0)
+            continue;
+        const bool isSelected = selected.contains(id);
+        if (m_selectedRows[size_t(row)] == isSelected)
+            continue;
+        m_selectedRows[size_t(row)] = isSelected;
+        first = std::min(first, row);
+        last = std::max(last, row);
     }
-    for (const QUuid &id : std::as_const(m_selected)) {
-        if (!ids.contains(id))
-            changed.append(rowOf(id));
-    }
-    m_selected = ids;
-    changed.removeAll(-1);
-    std::sort(changed.begin(), changed.end());
-    // One signal per run of neighbouring rows.
-    for (qsizetype i = 0; i < changed.size();) {
-        qsizetype end = i;
-        while (end + 1 < changed.size() && changed.at(end + 1) == changed.at(end) + 1)
-            ++end;
-        Q_EMIT dataChanged(index(changed.at(i)), index(changed.at(end)),
-                           {SelectedRole, AccessibilityValueRole, Qt::AccessibleTextRole});
-        i = end + 1;
-    }
+    // One signal for the span of them all: the view then repaints what shows
+    // of it at once, which costs less than placing each of thousands of rows.
+    if (last >= 0)
+        Q_EMIT dataChanged(index(first), index(last), {SelectedRole, AccessibilityValueRole, Qt::AccessibleTextRole});
 }
 
 bool PlanListModel::isInteractive(int row) const
@@ -151,7 +151,7 @@ bool PlanListModel::isSelected(int row) const
 {
     const review::PlanEntry &entry = m_entries.at(row);
     // Docker rows never show a selection, whatever the id set holds.
-    return entry.kind == Kind::row && !entry.docker && m_selected.contains(item(row).id);
+    return entry.kind == Kind::row && !entry.docker && m_selectedRows[size_t(row)];
 }
 
 int PlanListModel::rowCount(const QModelIndex &parent) const
@@ -581,6 +581,24 @@ void PlanListView::toggleRow(int row)
     if (row < 0 || row >= m_model->rowCount() || !m_model->isInteractive(row) || !m_onToggle)
         return;
     m_onToggle(m_model->item(row));
+}
+
+void PlanListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    const auto selectionOnly = [](int role) {
+        return role == PlanListModel::SelectedRole || role == PlanListModel::AccessibilityValueRole
+               || role == Qt::AccessibleTextRole;
+    };
+    if (roles.isEmpty() || !std::all_of(roles.cbegin(), roles.cend(), selectionOnly))
+        QListView::dataChanged(topLeft, bottomRight, roles);
+    // A selection never changes a row's height, so the rows are repainted
+    // without what QListView does on any change of data: lay every row out
+    // again, and place each row of a span to repaint only the union, both
+    // of which cost far more than the change at 100,000 rows.
+    else if (topLeft == bottomRight || QAccessible::isActive())
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    else
+        viewport()->update();
 }
 
 void PlanListView::resizeEvent(QResizeEvent *event)

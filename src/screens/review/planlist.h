@@ -17,6 +17,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <vector>
 
 namespace tarnel {
 
@@ -37,10 +38,12 @@ public:
     explicit PlanListModel(QObject *parent = nullptr);
 
     // Resets the model: a new result, focus or authorisation. The entries
-    // index `artefacts`.
-    void setEntries(const QList<ArtefactItem> &artefacts, QList<review::PlanEntry> entries, bool authorized);
-    // Signals dataChanged only for the rows whose selection changed.
-    void setSelectedIDs(const QSet<QUuid> &ids);
+    // index `artefacts`; the rows of `selected` show as selected.
+    void setEntries(const QList<ArtefactItem> &artefacts, QList<review::PlanEntry> entries, bool authorized,
+                    const QSet<QUuid> &selected);
+    // The selection of `ids` changed to what `selected` says of them: only
+    // their rows are looked at and signalled, whatever else is selected.
+    void selectionChanged(const QList<QUuid> &ids, const QSet<QUuid> &selected);
 
     const review::PlanEntry &entry(int row) const { return m_entries.at(row); }
     // The artefact of a row entry.
@@ -57,7 +60,7 @@ private:
     QList<ArtefactItem> m_artefacts; // shared with the result, not copied
     QList<review::PlanEntry> m_entries;
     QHash<QUuid, int> m_rowByID;
-    QSet<QUuid> m_selected;
+    std::vector<bool> m_selectedRows; // by row
     bool m_authorized = false;
 };
 
@@ -130,6 +133,8 @@ public:
     QRect rowRectOf(const QUuid &id) const;
 
 protected:
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

@@ -99,6 +99,12 @@ ReviewView::ReviewView(AppStore &store, QWidget *parent) : QWidget(parent), m_st
     connect(&session, &ScanSessionController::lastScanDateChanged, this, [this] { scheduleRefresh(false); });
     connect(&store, &AppStore::reviewFocusChanged, this, [this] { scheduleRefresh(true); });
     connect(&store, &AppStore::selectedItemIDsChanged, this, [this] { scheduleRefresh(false); });
+    // The rows follow at once, and only the rows that changed: a list about
+    // to be rebuilt takes the whole selection then.
+    connect(&store, &AppStore::selectionChangedFor, this, [this](const QList<QUuid> &ids) {
+        if (!m_entriesDirty)
+            m_model->selectionChanged(ids, m_store.selectedItemIDs());
+    });
     connect(&store, &AppStore::isCleaningChanged, this, [this] { scheduleRefresh(false); });
     // "Last scanned 3 minutes ago" follows the clock while the page shows.
     refreshEveryMinute(this, [this] {
@@ -415,7 +421,8 @@ void ReviewView::refreshNow()
         ++m_listResets;
         QList<review::PlanEntry> entries = review::planEntries(artefacts, focus);
         const bool focusEmpty = entries.size() == 1 && entries.first().kind == review::PlanEntry::Kind::emptyFocus;
-        m_model->setEntries(artefacts, focusEmpty ? QList<review::PlanEntry>() : std::move(entries), authorized);
+        m_model->setEntries(artefacts, focusEmpty ? QList<review::PlanEntry>() : std::move(entries), authorized,
+                            m_store.selectedItemIDs());
         m_listStack->setCurrentWidget(focusEmpty ? m_focusEmpty : static_cast<QWidget *>(m_list));
         m_focusBanner->setVisible(focus.has_value());
         if (focus)
@@ -426,7 +433,6 @@ void ReviewView::refreshNow()
                                   : QList<ArtefactItem>();
     }
     const QSet<QUuid> &selectedIDs = m_store.selectedItemIDs();
-    m_model->setSelectedIDs(selectedIDs);
 
     const bool cleaning = m_store.isCleaning();
     const CleanPlanSummary plan = m_store.selectionSummary();

@@ -21,6 +21,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace tarnel;
 using namespace tarnel::testing;
@@ -578,6 +580,54 @@ TEST(ArtefactCardList, OnlyTheOpenCardHasTheBorderAToggleChangesOneCardAndNothin
     EXPECT_EQ(screen.cards().visualRect(screen.cards().cardModel()->index(0)).top(), firstRect.top());
     EXPECT_EQ(secondNow.top(), secondRect.top());
     EXPECT_EQ(secondNow.height(), secondRect.height());
+}
+
+// A change of selection repaints its cards without laying the list out
+// again: after one toggle, a group selected at once and a clear, the screen
+// shows what a fresh rendering of the cards shows.
+TEST(ArtefactCardList, SelectionChangesReachTheScreenWithoutANewLayout)
+{
+    GroupScreen screen;
+    QList<ArtefactItem> items;
+    for (int i = 0; i < 4; ++i)
+        items.append(screen.item(QStringLiteral("shop/m%1/node_modules").arg(i), SafetyLevel::safe, 4000 - i));
+    screen.harness.showScan(ScreenHarness::resultOf(items));
+    const OpenedGroup group = screen.projectGroup(QStringLiteral("shop"));
+    GroupDetailView &view = screen.open(group);
+    QWidget *viewport = screen.cards().viewport();
+    const auto visible = [&] {
+        const QRect shown = viewport->visibleRegion().boundingRect();
+        return QRect(viewport->mapTo(&view, shown.topLeft()), shown.size());
+    };
+    const auto shownOnScreen = [&] {
+        const QRect area = visible();
+        return view.screen()
+            ->grabWindow(view.winId(), area.x(), area.y(), area.width(), area.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto renderedAfresh = [&] { return view.grab(visible()).toImage().convertToFormat(QImage::Format_RGB32); };
+    view.repaint();
+    const QImage unselected = shownOnScreen();
+    ASSERT_EQ(differingPixels(unselected, renderedAfresh()), 0);
+
+    const struct {
+        const char *name;
+        std::function<void()> change;
+        bool showsSelection;
+    } steps[] = {
+        {"one card", [&] { screen.store().toggleSelection(items[1]); }, true},
+        {"the group", [&] { screen.store().selectSafeInGroup(group); }, true},
+        {"cleared", [&] { screen.store().clearSelection(); }, false},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        screen.settle();
+        const QImage onScreen = shownOnScreen();
+        EXPECT_EQ(differingPixels(onScreen, renderedAfresh()), 0);
+        EXPECT_TRUE(!step.showsSelection || differingPixels(onScreen, unselected) > 0) << "the selection shows";
+    }
 }
 
 // A card's height is measured without its name's width (only painted cards

@@ -4,6 +4,7 @@
 #include "screens/support/keyboardfocus.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
+#include "support/colordistance.h"
 #include "support/futurewait.h"
 
 #include "base/formatting.h"
@@ -12,11 +13,14 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace tarnel;
 using namespace tarnel::testing;
@@ -257,6 +261,53 @@ TEST(PlanList, StoreSignalsInOneTurnRebuildOnce)
     EXPECT_EQ(shown.view.refreshCount(), refreshes + 1);
     EXPECT_EQ(shown.view.listResetCount(), resets);
     EXPECT_EQ(labelText(&shown.view, u"review-selection-headline"_s), u"6 items selected \u00B7 600 bytes"_s);
+}
+
+// A change of selection repaints only its rows, without laying the list out
+// again: what the screen shows after one toggle, a span of rows selected at
+// once and a clear is what a fresh rendering of the list shows.
+TEST(PlanList, SelectionChangesReachTheScreenWithoutANewLayout)
+{
+    ScreenHarness harness;
+    QList<ArtefactItem> items;
+    for (int i = 0; i < 5; ++i)
+        items.append(harness.folderItem(u"p%1/node_modules"_s.arg(i)));
+    harness.showScan(ScreenHarness::resultOf(items));
+    ShownReview shown(harness);
+    PlanListView *list = shown.view.planList();
+    QWidget *viewport = list->viewport();
+    const auto shownOnScreen = [&] {
+        const QPoint origin = viewport->mapTo(&shown.view, QPoint(0, 0));
+        return shown.view.screen()
+            ->grabWindow(shown.view.winId(), origin.x(), origin.y(), viewport->width(), viewport->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto renderedAfresh = [&] {
+        return shown.view.grab(QRect(viewport->mapTo(&shown.view, QPoint(0, 0)), viewport->size()))
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage unselected = shownOnScreen();
+    ASSERT_EQ(differingPixels(unselected, renderedAfresh()), 0);
+
+    const struct {
+        const char *name;
+        std::function<void()> change;
+        bool showsSelection;
+    } steps[] = {
+        {"one row", [&] { harness.store().toggleSelection(items[2]); }, true},
+        {"a span of rows", [&] { harness.store().selectSafe(); }, true},
+        {"cleared", [&] { harness.store().clearSelection(); }, false},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        runCoalescedRefresh();
+        const QImage onScreen = shownOnScreen();
+        EXPECT_EQ(differingPixels(onScreen, renderedAfresh()), 0);
+        EXPECT_TRUE(!step.showsSelection || differingPixels(onScreen, unselected) > 0) << "the selection shows";
+    }
 }
 
 TEST(ReviewScreen, SelectVisibleSafeStaysInsideTheFocusAndClearFilterShowsAll)
