@@ -420,7 +420,10 @@ TEST_F(TrashCleanerTest, TheChecksOpenTheFoldersThatItemsInARowShareOnce)
     const platform::TrashBatchOperation batch = [&](const QList<platform::TrashRequest> &requests,
                                                     const platform::TrashMoveGate &) {
         handed += requests;
-        return platform::TrashBatchResults(requests.size(), platform::TrashResult(std::optional<QString>()));
+        platform::TrashBatchResults results(requests.size());
+        for (qsizetype i = 0; i < requests.size(); ++i)
+            results[i].emplace(std::optional<QString>(requests[i].path));
+        return results;
     };
 
     const auto results = TrashCleaner(counting, batch, {tree.path(QStringLiteral("work"))}).cleanItems(items, true, {});
