@@ -704,7 +704,9 @@ TEST(OverviewView, RelativeTextsRefreshAsTimePasses)
     EXPECT_TRUE(timer->isActive());
     EXPECT_LE(timer->interval(), 60'000);
     timer->setInterval(1);
-    QTest::qWait(20);
-    EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("last-scan-status-text")),
-              QStringLiteral("Last scanned 5 minutes ago"));
+    // Waits for the timer rather than a fixed while: a busy machine may not
+    // run the process at all for that long.
+    const QString expected = QStringLiteral("Last scanned 5 minutes ago");
+    const auto shown = [&] { return labelText(screen.view.get(), QStringLiteral("last-scan-status-text")); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == expected; }, 5000)) << qPrintable(shown());
 }
