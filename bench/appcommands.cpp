@@ -283,10 +283,10 @@ int runRecordsCommand(const QStringList &arguments)
     }
     qsizetype loaded = 0;
     printValue("page_ms", timed([&] {
-                   const Result<CleanHistoryPage> page = files.loadHistory(0, AppStore::historyPageSize);
+                   const Result<CleanHistoryPage> page = files.loadHistory(0, CleanHistory::pageSize);
                    loaded = page ? page->entries.size() : -1;
                }));
     printValue("records", *count);
     printValue("page_entries", loaded);
-    return loaded == std::min<qint64>(*count, AppStore::historyPageSize) ? 0 : 1;
+    return loaded == std::min<qint64>(*count, CleanHistory::pageSize) ? 0 : 1;
 }

@@ -89,6 +89,7 @@ AppStore::AppStore(const ScanResult &initialResult, SettingsStore *settings, Ign
     m_settings->setParent(this);
     m_ignoreRules->setParent(this);
     m_cleanRecordStore->setParent(this);
+    m_history = new CleanHistory(*m_cleanRecordStore, m_fs, this);
 
     m_downloads = services.downloads ? services.downloads : makeDownloadsController(m_trashOperation);
     m_downloads->setParent(this);
@@ -198,10 +199,6 @@ void AppStore::setCleanResult(const std::optional<CleanResult> &value)
 void AppStore::setCleanNotice(const std::optional<CleanNotice> &value)
 {
     assign(m_cleanNotice, value, &AppStore::cleanNoticeChanged);
-}
-void AppStore::setSelectedHistoryID(const std::optional<QUuid> &value)
-{
-    assign(m_selectedHistoryID, value, &AppStore::selectedHistoryIDChanged);
 }
 void AppStore::setPendingClean(const std::optional<PendingClean> &value)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/appsection.h"
+#include "app/cleanhistory.h"
 #include "app/cleanrecord.h"
 #include "app/cleanrecordstore.h"
 #include "app/resultviews.h"
@@ -40,10 +41,6 @@ class ScanSnapshotStore;
 class ScanHistoryStore;
 class DownloadsReportController;
 struct DownloadReportItem;
-
-// The Trash locations of the record's moved items that still exist, in item
-// order. Stats every location: screens call it off the GUI thread.
-QStringList revealableTrashPaths(const CleanOperationRecord &record, const platform::FileSystem &fileSystem);
 
 // Writes export bytes where the user chooses. Absent: the user cancelled.
 using FileExportHandler =
@@ -125,6 +122,7 @@ public:
     CleanRecordStore &cleanRecordStore() const { return *m_cleanRecordStore; }
     ScanSessionController &scanSession() const { return *m_scanSession; }
     DownloadsReportController *downloads() const { return m_downloads; }
+    CleanHistory &history() const { return *m_history; }
 
     bool showsDownloadsReport() const { return m_showsDownloadsReport; }
     bool isDemo() const { return m_isDemo; }
@@ -141,14 +139,6 @@ public:
     const QStringList &lastTrashURLs() const { return m_lastTrashURLs; } // paths
     const std::optional<QString> &lastRecordURL() const { return m_lastRecordURL; }
     const QStringList &cleanErrors() const { return m_cleanErrors; }
-    const QList<CleanHistoryEntry> &historyEntries() const { return m_historyEntries; }
-    const QList<CleanHistoryLoadIssue> &historyIssues() const { return m_historyIssues; }
-    const std::optional<QString> &historyErrorMessage() const { return m_historyErrorMessage; }
-    const std::optional<QUuid> &selectedHistoryID() const { return m_selectedHistoryID; }
-    bool isHistoryLoading() const { return m_isHistoryLoading; }
-    bool historyHasMore() const { return m_historyHasMore; }
-    qint64 historyNextOffset() const { return m_historyNextOffset; }
-    bool hasLoadedHistory() const { return m_hasLoadedHistory; }
     const std::optional<CleanNotice> &cleanNotice() const { return m_cleanNotice; }
     const std::optional<QString> &exportErrorMessage() const { return m_exportErrorMessage; }
     const std::optional<ExportSuccess> &exportSuccess() const { return m_exportSuccess; }
@@ -163,7 +153,6 @@ public:
     void setDetailItemID(const std::optional<QUuid> &value);
     void setCleanResult(const std::optional<CleanResult> &value); // signals on every assignment
     void setCleanNotice(const std::optional<CleanNotice> &value);
-    void setSelectedHistoryID(const std::optional<QUuid> &value);
     void setPendingClean(const std::optional<PendingClean> &value); // absent: the user cancelled
     void setExportErrorMessage(const std::optional<QString> &value);
     void setExportSuccess(const std::optional<ExportSuccess> &value);
@@ -256,12 +245,8 @@ public:
     // handed over: a Docker object's address is not one, so it shows nothing.
     void revealArtefact(const ArtefactItem &item);
 
-    // Clean history.
-    QFuture<void> loadHistoryPage(bool reset);
-    QFuture<void> deleteHistoryEntry(const CleanHistoryEntry &entry);
-    QFuture<void> clearHistory();
-    void dismissHistoryError();
-    std::optional<CleanHistoryEntry> selectedHistoryEntry() const;
+    // Scans again for a record of the clean history: the Downloads report
+    // for a Downloads move, the scan roots otherwise.
     QFuture<void> scanAgainForRecord(const std::optional<CleanHistoryEntry> &entry);
 
     // Downloads actions.
@@ -269,7 +254,6 @@ public:
     void revealSelectedDownloads(const DownloadReportItem &item);
     QFuture<void> moveSelectedDownloadsToTrash();
 
-    static constexpr qint64 historyPageSize = 50;
 
 Q_SIGNALS:
     void showsDownloadsReportChanged(bool value);
@@ -291,14 +275,6 @@ Q_SIGNALS:
     void lastTrashURLsChanged(const QStringList &value);
     void lastRecordURLChanged(const std::optional<QString> &value);
     void cleanErrorsChanged(const QStringList &value);
-    void historyEntriesChanged(const QList<tarnel::CleanHistoryEntry> &value);
-    void historyIssuesChanged(const QList<tarnel::CleanHistoryLoadIssue> &value);
-    void historyErrorMessageChanged(const std::optional<QString> &value);
-    void selectedHistoryIDChanged(const std::optional<QUuid> &value);
-    void isHistoryLoadingChanged(bool value);
-    void historyHasMoreChanged(bool value);
-    void historyNextOffsetChanged(qint64 value);
-    void hasLoadedHistoryChanged(bool value);
     void cleanNoticeChanged(const std::optional<tarnel::AppStore::CleanNotice> &value);
     void exportErrorMessageChanged(const std::optional<QString> &value);
     void exportSuccessChanged(const std::optional<tarnel::AppStore::ExportSuccess> &value);
@@ -327,12 +303,6 @@ private:
     void finishClean(const CleanItemResults &results, bool simulatorRefused, quint64 resultGeneration,
                      const std::shared_ptr<QPromise<void>> &done);
     void endClean(const std::shared_ptr<QPromise<void>> &done);
-    QFuture<void> runHistoryLoad(bool reset);
-    // After records were deleted: false with the failure shown as `failure`
-    // and the reason, true once the change is known to a page being read.
-    bool acceptHistoryChange(const Result<void> &change, const QString &failure);
-    // No record shown, none chosen, paging from the start.
-    void emptyShownHistory();
     void dropOverviewItems();
     DownloadsReportController *makeDownloadsController(const platform::TrashOperation &trashOperation);
     QFuture<void> refreshDownloads();
@@ -342,6 +312,7 @@ private:
     IgnoreRuleStore *m_ignoreRules = nullptr;
     DownloadsReportController *m_downloads = nullptr;
     CleanRecordStore *m_cleanRecordStore = nullptr;
+    CleanHistory *m_history = nullptr;
     FileExportHandler m_exportHandler;
     ScanSessionController *m_scanSession = nullptr;
     const platform::FileSystem &m_fs;
@@ -367,14 +338,6 @@ private:
     QStringList m_lastTrashURLs;
     std::optional<QString> m_lastRecordURL;
     QStringList m_cleanErrors;
-    QList<CleanHistoryEntry> m_historyEntries;
-    QList<CleanHistoryLoadIssue> m_historyIssues;
-    std::optional<QString> m_historyErrorMessage;
-    std::optional<QUuid> m_selectedHistoryID;
-    bool m_isHistoryLoading = false;
-    bool m_historyHasMore = false;
-    qint64 m_historyNextOffset = 0;
-    bool m_hasLoadedHistory = false;
     std::optional<CleanNotice> m_cleanNotice;
     std::optional<QString> m_exportErrorMessage;
     std::optional<ExportSuccess> m_exportSuccess;
@@ -393,11 +356,6 @@ private:
     // Counts every change of the selection, so that the end of a scan can
     // tell whether the user chose something after its result appeared.
     quint64 m_selectionChanges = 0;
-    // A reset load asked for while a page loads, and a delete or clear that
-    // ran meanwhile: the running load then discards its page and reloads.
-    bool m_historyReloadRequested = false;
-    bool m_historyChangedDuringLoad = false;
-    std::shared_ptr<QPromise<void>> m_historyReloadDone;
     QFuture<void> m_lastStartedClean;
     CancellationToken m_teardown;
     std::unique_ptr<platform::SerialWorker> m_cleanWorker;

@@ -217,14 +217,7 @@ void AppStore::finishClean(const CleanItemResults &results, bool simulatorRefuse
             return;
         }
         assign(m_lastRecordURL, std::optional<QString>(*saved), &AppStore::lastRecordURLChanged);
-        if (!m_hasLoadedHistory) {
-            conclude();
-            return;
-        }
-        loadHistoryPage(true).then(this, [this, id = record.id, conclude] {
-            setSelectedHistoryID(id);
-            conclude();
-        });
+        m_history->listSavedRecord(record.id).then(this, conclude);
     });
 }
 

@@ -107,22 +107,14 @@ QFuture<void> AppStore::moveSelectedDownloadsToTrash()
                 setCleanNotice(moveSummaryNotice(results));
             refreshDownloads().then(this, [done] { done->finish(); });
         };
-        m_cleanRecordStore->saveRecord(record).then(this,
-                                                    [this, id = record.id, conclude](const Result<QString> &saved) {
-                                                        if (!saved) {
-                                                            setCleanNotice(recordNotSavedNotice(saved.error()));
-                                                            conclude();
-                                                            return;
-                                                        }
-                                                        if (!m_hasLoadedHistory) {
-                                                            conclude();
-                                                            return;
-                                                        }
-                                                        loadHistoryPage(true).then(this, [this, id, conclude] {
-                                                            setSelectedHistoryID(id);
-                                                            conclude();
-                                                        });
-                                                    });
+        m_cleanRecordStore->saveRecord(record).then(this, [this, id = record.id, conclude](const Result<QString> &saved) {
+            if (!saved) {
+                setCleanNotice(recordNotSavedNotice(saved.error()));
+                conclude();
+                return;
+            }
+            m_history->listSavedRecord(id).then(this, conclude);
+        });
     });
     return done->future();
 }

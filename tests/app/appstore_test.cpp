@@ -36,32 +36,6 @@ using tarnel::testing::waitForFuture;
 
 namespace {
 
-// Holds the first folder listing until the test lets it go, so that a test
-// can act while a history page is being read.
-class HeldListing final : public platform::PosixFileSystem {
-public:
-    int readEntries(platform::DirectoryHandle &handle, const platform::EntryCallback &onEntry) const override
-    {
-        const int error = PosixFileSystem::readEntries(handle, onEntry);
-        if (!m_released.exchange(true)) {
-            m_listing.release();
-            m_mayGoOn.acquire();
-        }
-        return error;
-    }
-    void waitUntilListing() const
-    {
-        while (!m_listing.try_acquire())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    void release() const { m_mayGoOn.release(); }
-
-private:
-    mutable std::atomic<bool> m_released{false};
-    mutable std::binary_semaphore m_listing{0};
-    mutable std::binary_semaphore m_mayGoOn{0};
-};
-
 class AppStoreTest : public ::testing::Test {
 protected:
     void SetUp() override { makeStore(); }
@@ -510,88 +484,6 @@ TEST_F(AppStoreTest, ACleanOverlappingANewScanDoesNotApplyItsRemovalsToTheNewRes
     EXPECT_FALSE(store->selectedItemIDs().contains(web.id));
 }
 
-TEST_F(AppStoreTest, HistoryLoadsInPagesAndSelectsTheNewest)
-{
-    const CleanRecordFiles files(platform::posixFileSystem(), recordsFolder());
-    const QDateTime base(QDate(2025, 3, 1), QTime(9, 0, 0), Qt::UTC);
-    for (int i = 0; i < 120; ++i) {
-        CleanOperationRecord record;
-        record.id = QUuid::createUuid();
-        record.timestamp = base.addSecs(i);
-        ASSERT_TRUE(files.saveRecord(record));
-    }
-    const int expected[][3] = {{50, 50, 1}, {100, 100, 1}, {120, 120, 0}};
-    for (int page = 0; page < 3; ++page) {
-        ASSERT_TRUE(waitForFuture(store->loadHistoryPage(page == 0)));
-        EXPECT_EQ(store->historyEntries().size(), expected[page][0]);
-        EXPECT_EQ(store->historyNextOffset(), expected[page][1]);
-        EXPECT_EQ(store->historyHasMore(), expected[page][2] == 1);
-    }
-    EXPECT_EQ(store->historyEntries().first().record.timestamp, base.addSecs(119));
-    ASSERT_TRUE(store->selectedHistoryEntry());
-    EXPECT_EQ(store->selectedHistoryEntry()->record.timestamp, base.addSecs(119));
-    EXPECT_TRUE(store->hasLoadedHistory());
-}
-
-TEST_F(AppStoreTest, AHistoryReloadAskedForDuringALoadRunsAfterIt)
-{
-    const CleanRecordFiles files(platform::posixFileSystem(), recordsFolder());
-    CleanOperationRecord first;
-    first.id = QUuid::createUuid();
-    first.timestamp = QDateTime(QDate(2025, 3, 1), QTime(9, 0, 0), Qt::UTC);
-    ASSERT_TRUE(files.saveRecord(first));
-
-    HeldListing held;
-    makeStore({}, held);
-    QFuture<void> loading = store->loadHistoryPage(true);
-    held.waitUntilListing();
-    // A clean saves its record while the page is read, then asks for a reload.
-    CleanOperationRecord second = first;
-    second.id = QUuid::createUuid();
-    second.timestamp = first.timestamp.addSecs(60);
-    ASSERT_TRUE(files.saveRecord(second));
-    QFuture<void> reload = store->loadHistoryPage(true);
-    held.release();
-
-    ASSERT_TRUE(waitForFuture(loading));
-    ASSERT_TRUE(waitForFuture(reload));
-    EXPECT_EQ(store->historyEntries().size(), 2);
-    EXPECT_EQ(store->selectedHistoryID(), second.id);
-    store.reset(); // before the file system it reads through
-}
-
-TEST_F(AppStoreTest, ADeleteOverlappingAPageLoadMakesTheLoadStartAgainInsteadOfSkippingARecord)
-{
-    const CleanRecordFiles files(platform::posixFileSystem(), recordsFolder());
-    QList<CleanHistoryEntry> entries;
-    for (int i = 0; i < 52; ++i) {
-        CleanOperationRecord record;
-        record.id = QUuid::createUuid();
-        record.timestamp = QDateTime(QDate(2025, 3, 1), QTime(9, 0, 0), Qt::UTC).addSecs(i);
-        const Result<QString> path = files.saveRecord(record);
-        ASSERT_TRUE(path);
-        entries.append(CleanHistoryEntry{record, *path});
-    }
-    ASSERT_TRUE(waitForFuture(store->loadHistoryPage(true)));
-    ASSERT_EQ(store->historyNextOffset(), 50);
-
-    // The delete reaches the folder first; the next page was asked for with
-    // the offset from before it.
-    QFuture<void> deleted = store->deleteHistoryEntry(entries[51]);
-    QFuture<void> next = store->loadHistoryPage(false);
-    ASSERT_TRUE(waitForFuture(deleted));
-    ASSERT_TRUE(waitForFuture(next));
-    while (store->historyHasMore())
-        ASSERT_TRUE(waitForFuture(store->loadHistoryPage(false)));
-
-    QSet<QUuid> listed;
-    for (const CleanHistoryEntry &entry : store->historyEntries())
-        listed.insert(entry.record.id);
-    EXPECT_EQ(listed.size(), 51);
-    for (int i = 0; i < 51; ++i)
-        EXPECT_TRUE(listed.contains(entries[i].record.id)) << i;
-}
-
 TEST_F(AppStoreTest, ExportsGoThroughTheHandlerAndReportEachOutcome)
 {
     store->exportCleanReport(); // nothing to export before a clean
@@ -657,6 +549,10 @@ TEST_F(AppStoreTest, RevealShowsOnlyTrashItemsThatStillExist)
                          tree.path(QStringLiteral("trash/files/kept"))});
 
     EXPECT_EQ(store->revealableTrashURLs(record), QStringList{tree.path(QStringLiteral("trash/files/kept"))});
+    // The history answers the same off the GUI thread.
+    const QFuture<QStringList> checked = store->history().revealableTrashPaths(record);
+    ASSERT_TRUE(waitForFuture(checked));
+    EXPECT_EQ(checked.result(), store->revealableTrashURLs(record));
     store->revealTrashedItems(record);
     EXPECT_EQ(workspace->selected, QList<QStringList>{QStringList{tree.path(QStringLiteral("trash/files/kept"))}});
 
@@ -987,7 +883,7 @@ TEST_F(AppStoreDownloadsTest, AMoveGoesToTheTrashIsRecordedAndSelectedInTheHisto
 {
     store->settings().setDownloadsReportEnabled(true);
     downloads.file(QStringLiteral("Setup.dmg"), 1000).file(QStringLiteral("Tools.zip"), 20);
-    ASSERT_TRUE(waitForFuture(store->loadHistoryPage(true)));
+    ASSERT_TRUE(waitForFuture(store->history().loadPage(true)));
     refreshReport();
     const DownloadReportItem setup = reported(QStringLiteral("Setup.dmg"));
     select(QStringLiteral("Setup.dmg"));
@@ -1011,8 +907,8 @@ TEST_F(AppStoreDownloadsTest, AMoveGoesToTheTrashIsRecordedAndSelectedInTheHisto
     EXPECT_EQ(record.movedBytes, 1000);
     ASSERT_TRUE(record.items[0].trashPath);
     EXPECT_TRUE(QFileInfo::exists(*record.items[0].trashPath));
-    ASSERT_EQ(store->historyEntries().size(), 1);
-    EXPECT_EQ(store->selectedHistoryID(), record.id);
+    ASSERT_EQ(store->history().entries().size(), 1);
+    EXPECT_EQ(store->history().selectedID(), record.id);
 
     EXPECT_EQ(reportedNames(), QStringList{QStringLiteral("Tools.zip")});
     EXPECT_FALSE(store->downloads()->isStale());
@@ -1033,7 +929,7 @@ TEST_F(AppStoreDownloadsTest, AMoveGoesToTheTrashIsRecordedAndSelectedInTheHisto
     downloads.file(QStringLiteral("Later.pkg"), 5);
     store->setSelectedSection(AppSection::history);
     store->setShowsDownloadsReport(false);
-    ASSERT_TRUE(waitForFuture(store->scanAgainForRecord(store->selectedHistoryEntry())));
+    ASSERT_TRUE(waitForFuture(store->scanAgainForRecord(store->history().selectedEntry())));
     EXPECT_EQ(store->selectedSection(), AppSection::overview);
     EXPECT_TRUE(store->showsDownloadsReport());
     EXPECT_EQ(reportedNames(), (QStringList{QStringLiteral("Later.pkg"), QStringLiteral("Tools.zip")}));
@@ -1062,8 +958,8 @@ TEST_F(AppStoreDownloadsTest, AFileChangedSinceTheReportStaysInPlaceAndIsCounted
     EXPECT_EQ(saved[0].record.failedCount, 1);
     EXPECT_EQ(saved[0].record.items.size(), 2);
     // The history was never shown: it is not loaded now either.
-    EXPECT_FALSE(store->hasLoadedHistory());
-    EXPECT_FALSE(store->selectedHistoryID());
+    EXPECT_FALSE(store->history().hasLoaded());
+    EXPECT_FALSE(store->history().selectedID());
 }
 
 TEST_F(AppStoreDownloadsTest, AMoveWithoutAReportAsksForARefreshAndOneWithNothingSelectedDoesNothing)
@@ -1104,7 +1000,7 @@ TEST_F(AppStoreDownloadsTest, ARecordThatCannotBeSavedIsReportedInPlaceOfTheSumm
     EXPECT_EQ(store->cleanNotice()->title, QStringLiteral("Downloads Report Not Saved"));
     EXPECT_TRUE(store->cleanNotice()->message.startsWith(
         QStringLiteral("Files were processed, but the History record could not be saved: ")));
-    EXPECT_FALSE(store->selectedHistoryID());
+    EXPECT_FALSE(store->history().selectedID());
     EXPECT_EQ(reportedNames(), QStringList{QStringLiteral("Tools.zip")});
     store.reset(); // before the file system it writes through
 }

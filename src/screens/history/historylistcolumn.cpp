@@ -1,6 +1,6 @@
 #include "screens/history/historylistcolumn.h"
 
-#include "app/appstore.h"
+#include "app/cleanhistory.h"
 #include "platform/platformwords.h"
 #include "screens/common/buttonsymbol.h"
 #include "screens/history/historylist.h"
@@ -35,7 +35,7 @@ QString issuesText(qsizetype count)
 
 } // namespace
 
-HistoryListColumn::HistoryListColumn(AppStore &store, QWidget *parent) : QWidget(parent), m_store(store)
+HistoryListColumn::HistoryListColumn(CleanHistory &history, QWidget *parent) : QWidget(parent), m_history(history)
 {
     setObjectName(u"history-list-column"_s);
     auto *column = new QVBoxLayout(this);
@@ -119,7 +119,7 @@ HistoryListColumn::HistoryListColumn(AppStore &store, QWidget *parent) : QWidget
     makeProminent(review);
     empty->addWidget(review, 0, Qt::AlignHCenter);
     empty->addStretch(1);
-    connect(review, &QPushButton::clicked, this, [this] { m_store.setSelectedSection(AppSection::review); });
+    connect(review, &QPushButton::clicked, this, &HistoryListColumn::reviewRequested);
     m_content->addWidget(m_empty);
 
     m_model = new HistoryListModel(this);
@@ -139,18 +139,18 @@ HistoryListColumn::HistoryListColumn(AppStore &store, QWidget *parent) : QWidget
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { chooseRow(index.row()); });
     connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) { chooseRow(index.row()); });
 
-    connect(&store, &AppStore::historyEntriesChanged, this, [this] { showEntries(); });
-    connect(&store, &AppStore::isHistoryLoadingChanged, this, [this] {
+    connect(&history, &CleanHistory::entriesChanged, this, [this] { showEntries(); });
+    connect(&history, &CleanHistory::isLoadingChanged, this, [this] {
         showContent();
         showPaging();
     });
-    connect(&store, &AppStore::historyHasMoreChanged, this, [this] { showPaging(); });
-    connect(&store, &AppStore::historyErrorMessageChanged, this, [this] { showError(); });
-    connect(&store, &AppStore::historyIssuesChanged, this, [this] { showIssues(); });
-    connect(&store, &AppStore::selectedHistoryIDChanged, this,
+    connect(&history, &CleanHistory::hasMoreChanged, this, [this] { showPaging(); });
+    connect(&history, &CleanHistory::errorMessageChanged, this, [this] { showError(); });
+    connect(&history, &CleanHistory::issuesChanged, this, [this] { showIssues(); });
+    connect(&history, &CleanHistory::selectedIDChanged, this,
             [this](const std::optional<QUuid> &id) { m_model->setSelectedID(id); });
 
-    m_model->setSelectedID(store.selectedHistoryID());
+    m_model->setSelectedID(history.selectedID());
     showEntries();
     showError();
     showIssues();
@@ -158,8 +158,8 @@ HistoryListColumn::HistoryListColumn(AppStore &store, QWidget *parent) : QWidget
 
 void HistoryListColumn::showEntries()
 {
-    m_model->setEntries(m_store.historyEntries(), QDateTime::currentDateTime(), QTimeZone::systemTimeZone());
-    m_clearAll->setVisible(!m_store.historyEntries().isEmpty());
+    m_model->setEntries(m_history.entries(), QDateTime::currentDateTime(), QTimeZone::systemTimeZone());
+    m_clearAll->setVisible(!m_history.entries().isEmpty());
     showContent();
     showPaging();
 }
@@ -167,21 +167,21 @@ void HistoryListColumn::showEntries()
 void HistoryListColumn::showContent()
 {
     QWidget *shown = m_list;
-    if (m_store.historyEntries().isEmpty())
-        shown = m_store.isHistoryLoading() ? m_loading : m_empty;
+    if (m_history.entries().isEmpty())
+        shown = m_history.isLoading() ? m_loading : m_empty;
     m_content->setCurrentWidget(shown);
 }
 
 void HistoryListColumn::showPaging()
 {
-    const bool shows = m_store.historyHasMore() && !m_store.historyEntries().isEmpty();
+    const bool shows = m_history.hasMore() && !m_history.entries().isEmpty();
     m_model->setShowsLoadMore(shows);
     if (!shows)
         return;
     const QModelIndex index = m_model->index(m_model->rowCount() - 1);
     if (!m_loadMore || !m_list->indexWidget(index))
         makeLoadMore();
-    const bool loading = m_store.isHistoryLoading();
+    const bool loading = m_history.isLoading();
     m_loadMore->setEnabled(!loading);
     m_loadMore->setText(loading ? QString() : u"Load More"_s);
     if (loading)
@@ -209,9 +209,9 @@ void HistoryListColumn::makeLoadMore()
     inside->addWidget(m_loadMoreProgress, 0, Qt::AlignCenter);
     layout->addWidget(m_loadMore, 0, Qt::AlignCenter);
     connect(m_loadMore, &QPushButton::clicked, this, [this] {
-        // Not bound to the column: the page arrives in the store either way.
-        if (m_store.historyHasMore())
-            m_store.loadHistoryPage(false);
+        // Not bound to the column: the page arrives in the history either way.
+        if (m_history.hasMore())
+            m_history.loadPage(false);
     });
     m_list->setIndexWidget(m_model->index(m_model->rowCount() - 1), holder);
 }
@@ -223,18 +223,18 @@ void HistoryListColumn::showError()
         m_errorBanner->deleteLater();
         m_errorBanner = nullptr;
     }
-    const std::optional<QString> message = m_store.historyErrorMessage();
+    const std::optional<QString> message = m_history.errorMessage();
     m_errorSlot->setVisible(message.has_value());
     if (!message)
         return;
     m_errorBanner = new PersistenceErrorBanner(
-        *message, [this] { m_store.dismissHistoryError(); }, m_errorSlot);
+        *message, [this] { m_history.dismissError(); }, m_errorSlot);
     m_errorSlot->layout()->addWidget(m_errorBanner);
 }
 
 void HistoryListColumn::showIssues()
 {
-    const qsizetype count = m_store.historyIssues().size();
+    const qsizetype count = m_history.issues().size();
     m_issues->setVisible(count > 0);
     m_issues->setText(count > 0 ? issuesText(count) : QString());
 }
@@ -245,7 +245,7 @@ void HistoryListColumn::chooseRow(int row)
     if (!entry)
         return;
     const QUuid id = entry->record.id;
-    m_store.setSelectedHistoryID(id);
+    m_history.setSelectedID(id);
     Q_EMIT recordChosen(id);
 }
 

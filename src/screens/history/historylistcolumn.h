@@ -1,9 +1,9 @@
 #pragma once
 
 // The list column of the History screen: the header with "Clear All", the
-// store's history error, the count of unreadable record files, and then the
+// history's error, the count of unreadable record files, and then the
 // loading state, the empty state or the records by day with the paging
-// control. It holds no record state: everything comes from the store.
+// control. It holds no record state: everything comes from the clean history.
 
 #include "screens/common/busyindicator.h"
 
@@ -18,7 +18,7 @@ class QStackedWidget;
 
 namespace tarnel {
 
-class AppStore;
+class CleanHistory;
 class HistoryListModel;
 class PersistenceErrorBanner;
 
@@ -27,7 +27,7 @@ class HistoryListColumn final : public QWidget {
     Q_DISABLE_COPY_MOVE(HistoryListColumn)
 
 public:
-    explicit HistoryListColumn(AppStore &store, QWidget *parent = nullptr);
+    explicit HistoryListColumn(CleanHistory &history, QWidget *parent = nullptr);
 
     HistoryListModel *model() const { return m_model; }
     QListView *listView() const { return m_list; }
@@ -35,6 +35,8 @@ public:
 Q_SIGNALS:
     // "Clear All" asks for the confirmation; nothing is deleted here.
     void clearAllRequested();
+    // "Review Clean Plan" of the empty state.
+    void reviewRequested();
     // A record was chosen (the store's selection is already set).
     void recordChosen(const QUuid &id);
 
@@ -46,7 +48,7 @@ private:
     void showPaging();
     void chooseRow(int row);
 
-    AppStore &m_store;
+    CleanHistory &m_history;
     HistoryListModel *m_model = nullptr;
     QListView *m_list = nullptr;
     QPushButton *m_clearAll = nullptr;

@@ -45,7 +45,7 @@ HistoryView::HistoryView(AppStore &store, bool loadsOnAppear, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_list = new HistoryListColumn(store);
+    m_list = new HistoryListColumn(store.history());
     layout->addWidget(m_list);
     m_divider = divider(Qt::Vertical);
     layout->addWidget(m_divider);
@@ -69,15 +69,17 @@ HistoryView::HistoryView(AppStore &store, bool loadsOnAppear, QWidget *parent)
     layout->addWidget(m_detailColumn, 1);
 
     connect(m_list, &HistoryListColumn::clearAllRequested, this, &HistoryView::confirmClearAll);
+    connect(m_list, &HistoryListColumn::reviewRequested, this,
+            [this] { m_store.setSelectedSection(AppSection::review); });
     connect(m_list, &HistoryListColumn::recordChosen, this, [this] {
         if (m_arrangement != HistoryArrangement::wide)
             setShowsCompactDetail(true);
     });
-    connect(&store, &AppStore::selectedHistoryIDChanged, this, [this] {
+    connect(&store.history(), &CleanHistory::selectedIDChanged, this, [this] {
         checkTrash();
         arrange();
     });
-    connect(&store, &AppStore::historyEntriesChanged, this, [this] {
+    connect(&store.history(), &CleanHistory::entriesChanged, this, [this] {
         checkTrash();
         arrange();
     });
@@ -95,10 +97,10 @@ void HistoryView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     checkTrash();
-    if (m_loadsOnAppear && !m_store.hasLoadedHistory()) {
+    if (m_loadsOnAppear && !m_store.history().hasLoaded()) {
         // Nothing to do when the page arrives: the store announces it. The
         // continuation is bound to the screen all the same.
-        m_store.loadHistoryPage(true).then(this, [] {});
+        m_store.history().loadPage(true).then(this, [] {});
     }
 }
 
@@ -128,7 +130,7 @@ void HistoryView::setShowsCompactDetail(bool shows)
 
 void HistoryView::arrange()
 {
-    const bool hasEntry = m_store.selectedHistoryEntry().has_value();
+    const bool hasEntry = m_store.history().selectedEntry().has_value();
     m_arrangement = historyArrangement(width(), m_showsCompactDetail, hasEntry);
     switch (m_arrangement) {
     case HistoryArrangement::wide:
@@ -156,7 +158,7 @@ void HistoryView::arrange()
 
 void HistoryView::showDetail()
 {
-    const std::optional<CleanHistoryEntry> entry = m_store.selectedHistoryEntry();
+    const std::optional<CleanHistoryEntry> entry = m_store.history().selectedEntry();
     std::optional<DetailKey> key;
     if (entry) {
         const auto answer = m_trashAnswers.constFind(entry->record.id);
@@ -191,7 +193,7 @@ void HistoryView::showDetail()
 
 void HistoryView::checkTrash()
 {
-    const std::optional<CleanHistoryEntry> entry = m_store.selectedHistoryEntry();
+    const std::optional<CleanHistoryEntry> entry = m_store.history().selectedEntry();
     if (!entry || !isVisible())
         return;
     const CleanOperationRecord record = entry->record;
@@ -202,7 +204,7 @@ void HistoryView::checkTrash()
             m_trashAnswers.insert(id, paths);
             ++m_trashAnswerCount;
             // An answer for a record no longer chosen only waits in the cache.
-            if (m_store.selectedHistoryID() == id)
+            if (m_store.history().selectedID() == id)
                 arrange();
             Q_EMIT trashChecked();
         });
@@ -228,7 +230,7 @@ void HistoryView::confirmDelete(const CleanHistoryEntry &entry)
             return;
         setShowsCompactDetail(false);
         // Not bound to the screen: the deletion completes after it has gone.
-        m_store.deleteHistoryEntry(*target);
+        m_store.history().deleteEntry(*target);
     });
 }
 
@@ -248,7 +250,7 @@ void HistoryView::confirmClearAll()
         if (chosen != 0)
             return;
         setShowsCompactDetail(false);
-        m_store.clearHistory();
+        m_store.history().clear();
     });
 }
 

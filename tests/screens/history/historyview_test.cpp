@@ -122,7 +122,7 @@ protected:
     bool loaded()
     {
         return QTest::qWaitFor(
-            [this] { return harness.store().hasLoadedHistory() && !harness.store().isHistoryLoading(); });
+            [this] { return harness.store().history().hasLoaded() && !harness.store().history().isLoading(); });
     }
 
     bool trashChecked(HistoryView &view)
@@ -152,7 +152,7 @@ TEST_F(HistoryScreen, FirstShowingLoadsAndListsTheRecordsByDayWithTheNewestChose
     view->resize(1100, 760);
     // What the first load shows while it runs.
     QString whileLoading;
-    QObject::connect(&harness.store(), &AppStore::isHistoryLoadingChanged, view.get(), [&](bool loading) {
+    QObject::connect(&harness.store().history(), &CleanHistory::isLoadingChanged, view.get(), [&](bool loading) {
         if (loading && whileLoading.isEmpty()) {
             whileLoading = content(*view)->objectName();
             saveScreenshot(view.get(), u"history-loading"_s);
@@ -178,7 +178,7 @@ TEST_F(HistoryScreen, FirstShowingLoadsAndListsTheRecordsByDayWithTheNewestChose
 
     // Wide: the newest record is chosen and shown beside the list.
     EXPECT_EQ(view->arrangement(), HistoryArrangement::wide);
-    EXPECT_EQ(harness.store().selectedHistoryID(), today.id);
+    EXPECT_EQ(harness.store().history().selectedID(), today.id);
     ASSERT_TRUE(trashChecked(*view));
     EXPECT_FALSE(find<QPushButton>(view.get(), u"history-back"_s));
     EXPECT_TRUE(find<QPushButton>(view.get(), u"history-scan-again"_s));
@@ -190,25 +190,25 @@ TEST_F(HistoryScreen, FirstShowingLoadsAndListsTheRecordsByDayWithTheNewestChose
     const QModelIndex other = model->indexOfRecord(lastWeek.id);
     QTest::mouseClick(view->listColumn()->listView()->viewport(), Qt::LeftButton, {},
                       view->listColumn()->listView()->visualRect(other).center());
-    EXPECT_EQ(harness.store().selectedHistoryID(), lastWeek.id);
+    EXPECT_EQ(harness.store().history().selectedID(), lastWeek.id);
     EXPECT_FALSE(view->showsCompactDetail());
 
     // Shown again, the screen loads nothing more; neither does one that
     // must not load on appearance.
-    const auto entriesBefore = harness.store().historyEntries();
+    const auto entriesBefore = harness.store().history().entries();
     view->hide();
     view->show();
     auto quiet = shown(1100, false);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(harness.store().isHistoryLoading());
-    EXPECT_EQ(harness.store().historyEntries(), entriesBefore);
+    EXPECT_FALSE(harness.store().history().isLoading());
+    EXPECT_EQ(harness.store().history().entries(), entriesBefore);
 }
 
 TEST_F(HistoryScreen, ANewStoreWithoutRecordsShowsTheEmptyStateAndNeverLoadsWhenToldNotTo)
 {
     auto quiet = shown(1100, false);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(harness.store().hasLoadedHistory());
+    EXPECT_FALSE(harness.store().history().hasLoaded());
     quiet.reset();
 
     auto view = shown();
@@ -231,7 +231,7 @@ TEST_F(HistoryScreen, UnreadableRecordFilesAreCountedAboveTheList)
         SCOPED_TRACE(count);
         for (int i = 0; i < count; ++i)
             TreeBuilder(*folder.result()).file(u"clean-20990101-000000-broken%1.json"_s.arg(i), QByteArray("{"));
-        ASSERT_TRUE(waitForFuture(harness.store().loadHistoryPage(true)));
+        ASSERT_TRUE(waitForFuture(harness.store().history().loadPage(true)));
         auto view = shown();
         ASSERT_TRUE(loaded());
         QLabel *notice = find<QLabel>(view.get(), u"history-load-issues"_s);
@@ -242,12 +242,12 @@ TEST_F(HistoryScreen, UnreadableRecordFilesAreCountedAboveTheList)
         if (count == 3) {
             // A record file outside the history folder is never deleted: the
             // error shows above the notice and is dismissed from there.
-            CleanHistoryEntry outside = harness.store().historyEntries().first();
+            CleanHistoryEntry outside = harness.store().history().entries().first();
             outside.sourcePath = harness.tree().path(u"elsewhere.json"_s);
-            ASSERT_TRUE(waitForFuture(harness.store().deleteHistoryEntry(outside)));
-            ASSERT_TRUE(harness.store().historyErrorMessage().has_value());
+            ASSERT_TRUE(waitForFuture(harness.store().history().deleteEntry(outside)));
+            ASSERT_TRUE(harness.store().history().errorMessage().has_value());
             EXPECT_TRUE(
-                harness.store().historyErrorMessage()->startsWith(u"The history record could not be deleted: "_s));
+                harness.store().history().errorMessage()->startsWith(u"The history record could not be deleted: "_s));
             EXPECT_TRUE(find<QWidget>(view.get(), u"history-error"_s));
             ASSERT_TRUE(trashChecked(*view));
             saveScreenshot(view.get(), u"history-error-issues"_s);
@@ -255,7 +255,7 @@ TEST_F(HistoryScreen, UnreadableRecordFilesAreCountedAboveTheList)
             QTest::mouseClick(
                 view->findChild<QWidget *>(u"history-error"_s)->findChild<QToolButton *>(u"dismissButton"_s),
                 Qt::LeftButton);
-            EXPECT_FALSE(harness.store().historyErrorMessage().has_value());
+            EXPECT_FALSE(harness.store().history().errorMessage().has_value());
             EXPECT_FALSE(find<QWidget>(view.get(), u"history-error"_s));
         }
         for (int i = 0; i < count; ++i)
@@ -291,7 +291,7 @@ TEST_F(HistoryScreen, NarrowWidthShowsOneColumnAndEscapeOrBackReturnsKeepingTheC
             QTest::mouseClick(back, Qt::LeftButton);
         }
         EXPECT_EQ(view->arrangement(), HistoryArrangement::narrowList);
-        EXPECT_EQ(harness.store().selectedHistoryID(), record.id);
+        EXPECT_EQ(harness.store().history().selectedID(), record.id);
     }
 
     // 900 is wide again; the detail has no back control there.
@@ -328,19 +328,19 @@ TEST_F(HistoryScreen, DeletingAsksFirstAndEveryWayOfClosingTheAlertForgetsTheTar
     answer(u"history-delete-cancel"_s);
     answer(QString());
     QCoreApplication::processEvents();
-    EXPECT_EQ(harness.store().historyEntries().size(), 2);
+    EXPECT_EQ(harness.store().history().entries().size(), 2);
 
     // Asked again after the dismissals, and this time confirmed.
     answer(u"history-delete-confirm"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.store().historyEntries().size() == 1; }));
-    EXPECT_EQ(harness.store().selectedHistoryID(), second.id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.store().history().entries().size() == 1; }));
+    EXPECT_EQ(harness.store().history().selectedID(), second.id);
 
     // "Clear All" asks too; confirmed, the list is empty and offers no "Clear All".
     QTest::mouseClick(find<QPushButton>(view.get(), u"history-clear-all"_s), Qt::LeftButton);
     ASSERT_TRUE(view->openConfirmation());
     EXPECT_EQ(view->openConfirmation()->text(), u"Clear All History?"_s);
     QTest::mouseClick(view->openConfirmation()->findChild<QPushButton *>(u"history-clear-confirm"_s), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.store().historyEntries().isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.store().history().entries().isEmpty(); }));
     EXPECT_EQ(content(*view)->objectName(), u"history-empty"_s);
     EXPECT_FALSE(find<QPushButton>(view.get(), u"history-clear-all"_s));
 }
@@ -348,11 +348,11 @@ TEST_F(HistoryScreen, DeletingAsksFirstAndEveryWayOfClosingTheAlertForgetsTheTar
 TEST_F(HistoryScreen, LoadMoreAppendsTheNextPageToTheRowsAlreadyShown)
 {
     const QDateTime base = now().addDays(-30);
-    for (int i = 0; i < AppStore::historyPageSize + 1; ++i)
+    for (int i = 0; i < CleanHistory::pageSize + 1; ++i)
         save(recordAt(base.addSecs(-i * 60), {recordItem(u"/work/a/build"_s, "movedToTrash", 10)}));
     auto view = shown();
     ASSERT_TRUE(loaded());
-    ASSERT_TRUE(harness.store().historyHasMore());
+    ASSERT_TRUE(harness.store().history().hasMore());
     HistoryListModel *model = view->listColumn()->model();
     const int resets = model->resetCount();
     const int rows = model->rowCount();
@@ -362,7 +362,7 @@ TEST_F(HistoryScreen, LoadMoreAppendsTheNextPageToTheRowsAlreadyShown)
     EXPECT_EQ(loadMore->text(), u"Load More"_s);
     // While the page loads, the control stays and is disabled.
     std::optional<bool> enabledWhileLoading;
-    QObject::connect(&harness.store(), &AppStore::isHistoryLoadingChanged, view.get(), [&](bool loading) {
+    QObject::connect(&harness.store().history(), &CleanHistory::isLoadingChanged, view.get(), [&](bool loading) {
         if (QPushButton *button = view->findChild<QPushButton *>(u"history-load-more"_s); loading && button)
             enabledWhileLoading = button->isEnabled();
     });
@@ -372,10 +372,10 @@ TEST_F(HistoryScreen, LoadMoreAppendsTheNextPageToTheRowsAlreadyShown)
     ASSERT_TRUE(loaded());
 
     // One more record row, the paging row gone, nothing rebuilt.
-    EXPECT_FALSE(harness.store().historyHasMore());
+    EXPECT_FALSE(harness.store().history().hasMore());
     EXPECT_EQ(model->rowCount(), rows);
     EXPECT_EQ(model->resetCount(), resets);
-    EXPECT_EQ(harness.store().historyEntries().size(), AppStore::historyPageSize + 1);
+    EXPECT_EQ(harness.store().history().entries().size(), CleanHistory::pageSize + 1);
 }
 
 TEST_F(HistoryScreen, RevealFollowsWhatIsStillInTheTrashAndCopyPathCopiesTheWholePath)
