@@ -223,7 +223,8 @@ int runCleanCommand(const QStringList &arguments)
     ::sync();
 
     const qint64 elapsed = timed([&] {
-        bench::waitRunningEvents(store->performClean(AppStore::CleanScope::allSelected(), store->selectedItemIDs()));
+        bench::waitRunningEvents(
+            store->cleanRun().performClean(AppStore::CleanScope::allSelected(), store->selectedItemIDs()));
     });
     printValue("clean_ms", elapsed);
     printValue("items", *items);
@@ -244,10 +245,10 @@ int runCleanCommand(const QStringList &arguments)
         if (gioMoved && gioElapsed > 0)
             std::printf("clean_per_gio_trash %.2f\n", double(elapsed) / double(gioElapsed));
     }
-    printValue("moved", store->lastCleanRecord() ? store->lastCleanRecord()->movedCount : 0);
-    printValue("record_written", store->lastRecordURL() ? 1 : 0);
+    printValue("moved", store->cleanRun().lastCleanRecord() ? store->cleanRun().lastCleanRecord()->movedCount : 0);
+    printValue("record_written", store->cleanRun().lastRecordURL() ? 1 : 0);
     printValue("left_in_result", store->scanSession().result().artefacts.size());
-    return store->lastCleanRecord() && store->lastCleanRecord()->movedCount == *items ? 0 : 1;
+    return store->cleanRun().lastCleanRecord() && store->cleanRun().lastCleanRecord()->movedCount == *items ? 0 : 1;
 }
 
 int runRecordsCommand(const QStringList &arguments)

@@ -123,7 +123,7 @@ int runDownloads(const QStringList &arguments)
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
-        DownloadsReportView view(*store);
+        DownloadsReportView view(store->downloadsActions());
         view.show();
         settleAndRepaint(view);
         opens.push_back(timer.nsecsElapsed() / 1e6);

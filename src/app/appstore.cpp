@@ -53,21 +53,6 @@ std::optional<QString> projectKey(const ArtefactItem &item)
 
 } // namespace
 
-bool AppStore::CleanScope::operator==(const CleanScope &other) const
-{
-    if (kind != other.kind)
-        return false;
-    switch (kind) {
-    case Kind::groupSelection:
-        return group == other.group;
-    case Kind::singleItem:
-        return itemID == other.itemID;
-    case Kind::allSelected:
-        return true;
-    }
-    return false;
-}
-
 AppStore::AppStore(const ScanResult &initialResult, SettingsStore *settings, IgnoreRuleStore *ignoreRules,
                    CleanRecordStore *cleanRecordStore, FileExportHandler exportHandler, Services services,
                    QObject *parent)
@@ -78,13 +63,8 @@ AppStore::AppStore(const ScanResult &initialResult, SettingsStore *settings, Ign
     , m_exportHandler(std::move(exportHandler))
     , m_fs(services.fileSystem ? *services.fileSystem : platform::posixFileSystem())
     , m_trashOperation(services.trashOperation ? services.trashOperation : TrashCleaner::defaultTrashOperation())
-    , m_trashBatchOperation(services.trashBatchOperation ? std::move(services.trashBatchOperation)
-                            : services.trashOperation    ? platform::oneMoveAtATime(services.trashOperation)
-                                                         : TrashCleaner::defaultTrashBatchOperation())
-    , m_deleteDevice(services.deleteDevice ? std::move(services.deleteDevice) : SimulatorCleaner::defaultDelete())
     , m_workspace(services.workspace ? std::move(services.workspace) : std::make_shared<NoWorkspace>())
     , m_clock(services.clock ? std::move(services.clock) : systemClock())
-    , m_cleanWorker(std::make_unique<platform::SerialWorker>(QStringLiteral("Cleaner")))
 {
     m_settings->setParent(this);
     m_ignoreRules->setParent(this);
@@ -109,6 +89,25 @@ AppStore::AppStore(const ScanResult &initialResult, SettingsStore *settings, Ign
     m_scanSession = new ScanSessionController(initialResult, std::move(snapshotStore), std::move(historyStore),
                                               startsEmpty, configuration, this);
 
+    // How a clean moves its items: the system Trash a batch at a time, or
+    // the given Trash operation one item at a time when only that is given.
+    CleanRun::Services cleaning{&m_fs,
+                                services.trashBatchOperation ? std::move(services.trashBatchOperation)
+                                : services.trashOperation    ? platform::oneMoveAtATime(services.trashOperation)
+                                                             : platform::TrashBatchOperation(),
+                                std::move(services.deleteDevice), m_clock};
+    m_cleanRun = new CleanRun(
+        *m_scanSession, *m_settings, *m_cleanRecordStore, *m_history,
+        [this](const CleanScope &scope) { return itemsForScope(scope); }, std::move(cleaning), this);
+    m_downloadsActions = new DownloadsActions(*m_downloads, *m_settings, m_workspace, *m_cleanRecordStore, *m_history,
+                                              *m_cleanRun, m_clock, this);
+    connect(m_downloadsActions, &DownloadsActions::settingsNeeded, this,
+            [this] { setSelectedSection(AppSection::settings); });
+    connect(m_cleanRun, &CleanRun::authorizationRefused, this, &AppStore::emptySelection);
+    connect(m_cleanRun, &CleanRun::itemsCleaned, this, [this](const QList<QUuid> &ids) {
+        selectionDidChange(m_selection.remove(m_scanSession->result().artefacts, ids));
+    });
+
     // Each hook holds this store weakly: a hook called after it is gone does nothing.
     const QPointer<AppStore> self(this);
     m_scanSession->onInvalidated = [self] {
@@ -117,10 +116,7 @@ AppStore::AppStore(const ScanResult &initialResult, SettingsStore *settings, Ign
     };
     connect(m_settings, &SettingsStore::scanConfigurationAssigned, this, &AppStore::configurationDidChange);
     connect(m_ignoreRules, &IgnoreRuleStore::rulesAssigned, this, &AppStore::configurationDidChange);
-    // Any change of the authorisation ends what a running clean may still move.
-    connect(m_scanSession, &ScanSessionController::authorizationChanged, this,
-            [this] { m_authorizationEpoch->fetch_add(1); });
-    connect(m_scanSession, &ScanSessionController::activeScanIDChanged, this, [this] { ++m_resultGeneration; });
+
     connect(m_scanSession, &ScanSessionController::resultChanged, this, [this] {
         m_selection.resultChanged();
         if (m_scanSession->resultMeasuresFurther())
@@ -133,11 +129,10 @@ AppStore::AppStore(const ScanResult &initialResult, SettingsStore *settings, Ign
 
 AppStore::~AppStore()
 {
-    // A hung simulator tool must not keep quitting waiting; the worker's
-    // destructor then waits only for work that stops at once.
-    m_teardown.cancel();
-    m_authorizationEpoch->fetch_add(1);
-    m_cleanWorker.reset();
+    // The clean goes first: a hung simulator tool must not keep quitting
+    // waiting, and nothing it still runs may outlive what it reads.
+    delete m_cleanRun;
+    m_cleanRun = nullptr;
     if (m_scanSession)
         m_scanSession->onInvalidated = nullptr;
 }
@@ -161,10 +156,6 @@ QDateTime AppStore::now() const
     return m_clock();
 }
 
-void AppStore::setShowsDownloadsReport(bool value)
-{
-    assign(m_showsDownloadsReport, value, &AppStore::showsDownloadsReportChanged);
-}
 void AppStore::setGroupingMode(GroupingMode value)
 {
     assign(m_groupingMode, value, &AppStore::groupingModeChanged);
@@ -191,26 +182,6 @@ void AppStore::setDetailItemID(const std::optional<QUuid> &value)
 {
     assign(m_detailItemID, value, &AppStore::detailItemIDChanged);
 }
-void AppStore::setCleanResult(const std::optional<CleanResult> &value)
-{
-    m_cleanResult = value;
-    Q_EMIT cleanResultChanged(m_cleanResult);
-}
-void AppStore::setCleanNotice(const std::optional<CleanNotice> &value)
-{
-    assign(m_cleanNotice, value, &AppStore::cleanNoticeChanged);
-}
-void AppStore::setPendingClean(const std::optional<PendingClean> &value)
-{
-    if (m_pendingClean == value) {
-        // Equal requests may still cover other artefacts; keep the latest.
-        if (value)
-            m_pendingClean = value;
-        return;
-    }
-    m_pendingClean = value;
-    Q_EMIT pendingCleanChanged(m_pendingClean);
-}
 void AppStore::setExportErrorMessage(const std::optional<QString> &value)
 {
     assign(m_exportErrorMessage, value, &AppStore::exportErrorMessageChanged);
@@ -220,18 +191,22 @@ void AppStore::setExportSuccess(const std::optional<ExportSuccess> &value)
     assign(m_exportSuccess, value, &AppStore::exportSuccessChanged);
 }
 
-void AppStore::setCleanErrors(const QStringList &value)
+DownloadsReportController *AppStore::makeDownloadsController(const platform::TrashOperation &trashOperation)
 {
-    assign(m_cleanErrors, value, &AppStore::cleanErrorsChanged);
+    // The cleaner re-checks each file with the same reader the scanner used.
+    auto scanner = std::make_unique<DownloadsScanner>(m_clock, DownloadsScanner::Readers{}, m_fs);
+    auto cleaner = std::make_unique<DownloadsTrashCleaner>(DownloadsScanner::metadataReader(m_fs), trashOperation,
+                                                           m_fs);
+    return new DownloadsReportController(std::move(scanner), std::move(cleaner), &defaultDownloadsRoot, this);
 }
 
 // Hooks -----------------------------------------------------------------
 
 void AppStore::sessionDidInvalidate()
 {
-    m_authorizationEpoch->fetch_add(1);
+    m_cleanRun->withdrawAuthorization();
     emptySelection();
-    setPendingClean(std::nullopt);
+    m_cleanRun->setPendingClean(std::nullopt);
 }
 
 void AppStore::configurationDidChange()
@@ -256,8 +231,7 @@ QStringList AppStore::resolvedRootPaths() const
 
 void AppStore::resultWillBeReplaced()
 {
-    ++m_resultGeneration;
-    m_authorizationEpoch->fetch_add(1);
+    m_cleanRun->resultWillBeReplaced();
 }
 
 // Start-up and scans ------------------------------------------------------

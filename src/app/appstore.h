@@ -4,6 +4,8 @@
 #include "app/cleanhistory.h"
 #include "app/cleanrecord.h"
 #include "app/cleanrecordstore.h"
+#include "app/cleanrun.h"
+#include "app/downloadsactions.h"
 #include "app/resultviews.h"
 #include "app/selectionledger.h"
 #include "app/simulatorcleaner.h"
@@ -70,37 +72,11 @@ class AppStore final : public QObject {
     Q_DISABLE_COPY_MOVE(AppStore)
 
 public:
-    struct CleanScope {
-        enum class Kind { groupSelection, singleItem, allSelected };
-        Kind kind = Kind::allSelected;
-        OpenedGroup group; // groupSelection only
-        QUuid itemID;      // singleItem only
-
-        static CleanScope groupSelection(OpenedGroup group) { return {Kind::groupSelection, std::move(group), {}}; }
-        static CleanScope singleItem(const QUuid &id) { return {Kind::singleItem, {}, id}; }
-        static CleanScope allSelected() { return {}; }
-        bool operator==(const CleanScope &other) const;
-    };
-
-    enum class CleanConfirmationKind { simulator, review };
-
-    // A clean waiting for the user's answer. The artefacts the user was asked
-    // about are kept: a confirmed clean may lose some to later changes of the
-    // selection, never gain any.
-    struct PendingClean {
-        CleanConfirmationKind kind = CleanConfirmationKind::simulator;
-        CleanScope scope;
-        QSet<QUuid> confirmedIDs; // not part of equality
-        bool operator==(const PendingClean &other) const { return kind == other.kind && scope == other.scope; }
-    };
-
-    struct CleanNotice {
-        enum class Kind { success, failure };
-        Kind kind = Kind::success;
-        QString title;
-        QString message;
-        bool operator==(const CleanNotice &) const = default;
-    };
+    // The clean run's values, by the names the screens know them by.
+    using CleanScope = tarnel::CleanScope;
+    using CleanConfirmationKind = tarnel::CleanConfirmationKind;
+    using PendingClean = tarnel::PendingClean;
+    using CleanNotice = tarnel::CleanNotice;
 
     struct ExportSuccess {
         QString title;
@@ -123,8 +99,9 @@ public:
     ScanSessionController &scanSession() const { return *m_scanSession; }
     DownloadsReportController *downloads() const { return m_downloads; }
     CleanHistory &history() const { return *m_history; }
+    CleanRun &cleanRun() const { return *m_cleanRun; }
+    DownloadsActions &downloadsActions() const { return *m_downloadsActions; }
 
-    bool showsDownloadsReport() const { return m_showsDownloadsReport; }
     bool isDemo() const { return m_isDemo; }
     GroupingMode groupingMode() const { return m_groupingMode; }
     AppSection selectedSection() const { return m_selectedSection; }
@@ -133,30 +110,17 @@ public:
     OverviewSafetyFilter overviewSafetyFilter() const { return m_overviewSafetyFilter; }
     const std::optional<QUuid> &detailItemID() const { return m_detailItemID; }
     const QSet<QUuid> &selectedItemIDs() const { return m_selection.ids(); }
-    const std::optional<CleanResult> &cleanResult() const { return m_cleanResult; }
-    bool isCleaning() const { return m_isCleaning; }
-    const std::optional<CleanOperationRecord> &lastCleanRecord() const { return m_lastCleanRecord; }
-    const QStringList &lastTrashURLs() const { return m_lastTrashURLs; } // paths
-    const std::optional<QString> &lastRecordURL() const { return m_lastRecordURL; }
-    const QStringList &cleanErrors() const { return m_cleanErrors; }
-    const std::optional<CleanNotice> &cleanNotice() const { return m_cleanNotice; }
     const std::optional<QString> &exportErrorMessage() const { return m_exportErrorMessage; }
     const std::optional<ExportSuccess> &exportSuccess() const { return m_exportSuccess; }
-    const std::optional<PendingClean> &pendingClean() const { return m_pendingClean; }
 
-    void setShowsDownloadsReport(bool value);
     void setGroupingMode(GroupingMode value);
     void setSelectedSection(AppSection value);
     void setReviewFocus(const std::optional<ReviewFocus> &value);
     void setOpenedGroup(const std::optional<OpenedGroup> &value);
     void setOverviewSafetyFilter(OverviewSafetyFilter value);
     void setDetailItemID(const std::optional<QUuid> &value);
-    void setCleanResult(const std::optional<CleanResult> &value); // signals on every assignment
-    void setCleanNotice(const std::optional<CleanNotice> &value);
-    void setPendingClean(const std::optional<PendingClean> &value); // absent: the user cancelled
     void setExportErrorMessage(const std::optional<QString> &value);
     void setExportSuccess(const std::optional<ExportSuccess> &value);
-    void setCleanErrors(const QStringList &value); // the results screen's Done empties them
 
     // Start-up, scans and sample data.
     QFuture<void> start();
@@ -216,15 +180,6 @@ public:
     QList<ArtefactItem> itemsForScope(const CleanScope &scope) const;
     QList<ArtefactItem> selectableGroupItems(const OpenedGroup &group) const;
 
-    // Clean requests and the clean run. The clean starts on a later turn of
-    // the event loop; `performClean` finishes when the run has ended.
-    void requestClean(const CleanScope &scope);
-    void confirmPendingClean();
-    QFuture<void> performClean(const CleanScope &scope, const QSet<QUuid> &confirmedIDs);
-    // Completes when the clean that the latest request or confirmation
-    // started has ended (at once when none started).
-    QFuture<void> lastStartedClean() const { return m_lastStartedClean; }
-
     // Ignore rules from the detail panel, re-applied to the result on screen.
     void ignoreFolder(const ArtefactItem &item);
     void ignoreProject(const ArtefactItem &item);
@@ -249,14 +204,7 @@ public:
     // for a Downloads move, the scan roots otherwise.
     QFuture<void> scanAgainForRecord(const std::optional<CleanHistoryEntry> &entry);
 
-    // Downloads actions.
-    void showDownloadsReport();
-    void revealSelectedDownloads(const DownloadReportItem &item);
-    QFuture<void> moveSelectedDownloadsToTrash();
-
-
 Q_SIGNALS:
-    void showsDownloadsReportChanged(bool value);
     void isDemoChanged(bool value);
     void groupingModeChanged(tarnel::GroupingMode value);
     void selectedSectionChanged(tarnel::AppSection value);
@@ -269,16 +217,8 @@ Q_SIGNALS:
     // selection that change flipped: a list of thousands of rows updates
     // only theirs.
     void selectionChangedFor(const QList<QUuid> &ids);
-    void cleanResultChanged(const std::optional<tarnel::CleanResult> &value);
-    void isCleaningChanged(bool value);
-    void lastCleanRecordChanged(const std::optional<tarnel::CleanOperationRecord> &value);
-    void lastTrashURLsChanged(const QStringList &value);
-    void lastRecordURLChanged(const std::optional<QString> &value);
-    void cleanErrorsChanged(const QStringList &value);
-    void cleanNoticeChanged(const std::optional<tarnel::AppStore::CleanNotice> &value);
     void exportErrorMessageChanged(const std::optional<QString> &value);
     void exportSuccessChanged(const std::optional<tarnel::AppStore::ExportSuccess> &value);
-    void pendingCleanChanged(const std::optional<tarnel::AppStore::PendingClean> &value);
 
 private:
     template <typename T, typename Signal>
@@ -299,13 +239,8 @@ private:
     QStringList resolvedRootPaths() const;
     std::optional<QString> rootIssue(const ScanRoot &root, QList<ScanIssue> &issues) const;
     void resultWillBeReplaced();
-    void startCleanLater(const CleanScope &scope, const QSet<QUuid> &ids);
-    void finishClean(const CleanItemResults &results, bool simulatorRefused, quint64 resultGeneration,
-                     const std::shared_ptr<QPromise<void>> &done);
-    void endClean(const std::shared_ptr<QPromise<void>> &done);
     void dropOverviewItems();
     DownloadsReportController *makeDownloadsController(const platform::TrashOperation &trashOperation);
-    QFuture<void> refreshDownloads();
     void exportBytes(const Result<QByteArray> &bytes, const QString &suggestedName, const QString &title);
 
     SettingsStore *m_settings = nullptr;
@@ -313,16 +248,15 @@ private:
     DownloadsReportController *m_downloads = nullptr;
     CleanRecordStore *m_cleanRecordStore = nullptr;
     CleanHistory *m_history = nullptr;
+    CleanRun *m_cleanRun = nullptr;
+    DownloadsActions *m_downloadsActions = nullptr;
     FileExportHandler m_exportHandler;
     ScanSessionController *m_scanSession = nullptr;
     const platform::FileSystem &m_fs;
     platform::TrashOperation m_trashOperation;
-    platform::TrashBatchOperation m_trashBatchOperation;
-    DeviceDeletion m_deleteDevice;
     std::shared_ptr<platform::Workspace> m_workspace;
     Clock m_clock;
 
-    bool m_showsDownloadsReport = false;
     bool m_isDemo = false;
     GroupingMode m_groupingMode = GroupingMode::project;
     AppSection m_selectedSection = AppSection::overview;
@@ -332,33 +266,15 @@ private:
     std::optional<QUuid> m_detailItemID;
     SelectionLedger m_selection;
     ResultViews m_views;
-    std::optional<CleanResult> m_cleanResult;
-    bool m_isCleaning = false;
-    std::optional<CleanOperationRecord> m_lastCleanRecord;
-    QStringList m_lastTrashURLs;
-    std::optional<QString> m_lastRecordURL;
-    QStringList m_cleanErrors;
-    std::optional<CleanNotice> m_cleanNotice;
     std::optional<QString> m_exportErrorMessage;
     std::optional<ExportSuccess> m_exportSuccess;
-    std::optional<PendingClean> m_pendingClean;
     // The overview's filtered result, kept until the result or the filter
     // changes (the overview asks for it on every redraw).
     mutable ScanResult m_overviewItems;
     mutable bool m_overviewItemsAreCurrent = false;
-
-    // Bumped whenever the result on screen stops being the one a running
-    // clean was authorised for; the cleaners read it before every item.
-    std::shared_ptr<std::atomic<quint64>> m_authorizationEpoch = std::make_shared<std::atomic<quint64>>(0);
-    // Bumped when a scan, reset or restore replaces the result: a clean that
-    // ends afterwards does not apply its removals to the new result.
-    quint64 m_resultGeneration = 0;
     // Counts every change of the selection, so that the end of a scan can
     // tell whether the user chose something after its result appeared.
     quint64 m_selectionChanges = 0;
-    QFuture<void> m_lastStartedClean;
-    CancellationToken m_teardown;
-    std::unique_ptr<platform::SerialWorker> m_cleanWorker;
 };
 
 } // namespace tarnel

@@ -15,14 +15,9 @@ namespace tarnel {
 QFuture<void> AppStore::scanAgainForRecord(const std::optional<CleanHistoryEntry> &entry)
 {
     if (entry && entry->record.source == CleanOperationRecord::Source::downloads) {
-        if (!m_settings->downloadsReportEnabled()) {
-            setShowsDownloadsReport(false);
-            setSelectedSection(AppSection::settings);
-            return readyFuture();
-        }
-        setSelectedSection(AppSection::overview);
-        setShowsDownloadsReport(true);
-        return refreshDownloads();
+        if (m_settings->downloadsReportEnabled())
+            setSelectedSection(AppSection::overview);
+        return m_downloadsActions->showFreshReport();
     }
     if (m_settings->scanRoots().isEmpty() && m_scanSession->roots().isEmpty()) {
         setSelectedSection(AppSection::settings);
@@ -54,10 +49,10 @@ void AppStore::exportCleanReport()
 {
     setExportErrorMessage(std::nullopt);
     setExportSuccess(std::nullopt);
-    if (!m_lastCleanRecord)
+    if (!m_cleanRun->lastCleanRecord())
         return;
-    exportBytes(CleanRecordStore::encodeRecord(*m_lastCleanRecord), QStringLiteral("tarnel-clean-report.json"),
-                QStringLiteral("Report Exported"));
+    exportBytes(CleanRecordStore::encodeRecord(*m_cleanRun->lastCleanRecord()),
+                QStringLiteral("tarnel-clean-report.json"), QStringLiteral("Report Exported"));
 }
 
 void AppStore::exportHistoryReport(const CleanOperationRecord &record)
@@ -82,8 +77,8 @@ void AppStore::exportCleanPlan()
 
 void AppStore::revealLastClean()
 {
-    if (!m_lastTrashURLs.isEmpty()) {
-        m_workspace->selectItems(m_lastTrashURLs);
+    if (!m_cleanRun->lastTrashURLs().isEmpty()) {
+        m_workspace->selectItems(m_cleanRun->lastTrashURLs());
         return;
     }
     if (const std::optional<QString> trash = m_workspace->trashFolder())

@@ -124,7 +124,7 @@ ContentView::ContentView(ScreenFactory screens, ContentViewOptions options, QWid
     sidebarPalette.setColor(QPalette::Window, AppTheme::panel());
     m_sidebar->setPalette(sidebarPalette);
     m_detail = new DetailHost([this](DetailScreen screen) { return buildScreen(screen); },
-                              [this] { m_store->setCleanNotice(std::nullopt); });
+                              [this] { m_store->cleanRun().setCleanNotice(std::nullopt); });
     split->addWidget(m_sidebar);
     split->addWidget(m_detail);
     split->setStretchFactor(0, 0);
@@ -146,8 +146,8 @@ ContentView::ContentView(ScreenFactory screens, ContentViewOptions options, QWid
         m_sidebar->setSelectedSection(section);
         showDetail();
     });
-    connect(m_store, &AppStore::cleanResultChanged, this, &ContentView::showDetail);
-    connect(m_store, &AppStore::cleanNoticeChanged, this, &ContentView::showNotice);
+    connect(&m_store->cleanRun(), &CleanRun::cleanResultChanged, this, &ContentView::showDetail);
+    connect(&m_store->cleanRun(), &CleanRun::cleanNoticeChanged, this, &ContentView::showNotice);
     connect(settings, &SettingsStore::hasCompletedOnboardingChanged, this, [this] { followOnboarding(true); });
 
     m_sidebar->setSelectedSection(m_store->selectedSection());
@@ -173,12 +173,12 @@ QWidget *ContentView::buildScreen(DetailScreen screen)
 
 void ContentView::showDetail()
 {
-    m_detail->showScreen(detailScreenFor(m_store->cleanResult().has_value(), m_store->selectedSection()));
+    m_detail->showScreen(detailScreenFor(m_store->cleanRun().cleanResult().has_value(), m_store->selectedSection()));
 }
 
 void ContentView::showNotice()
 {
-    m_detail->noticeSlot()->setNotice(noticeContentOf(m_store->cleanNotice()));
+    m_detail->noticeSlot()->setNotice(noticeContentOf(m_store->cleanRun().cleanNotice()));
 }
 
 void ContentView::followOnboarding(bool animated)

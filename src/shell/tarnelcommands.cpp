@@ -21,7 +21,7 @@ CommandState commandStateOf(const AppStore &store)
     state.hasScanned = session.hasScanned();
     state.isScanning = session.isScanning();
     state.hasWriteAuthorization = session.hasWriteAuthorization();
-    state.isCleaning = store.isCleaning();
+    state.isCleaning = store.cleanRun().isCleaning();
     state.selectedSection = store.selectedSection();
     state.hasSelection = !store.selectedItemIDs().isEmpty();
     // A kept count, but counting it again after a new result costs a pass
@@ -92,7 +92,7 @@ void TarnelCommands::setStore(AppStore *store)
                                       })
                            << connect(store, &AppStore::selectedSectionChanged, this, update)
                            << connect(store, &AppStore::selectedItemIDsChanged, this, update)
-                           << connect(store, &AppStore::isCleaningChanged, this, update)
+                           << connect(&store->cleanRun(), &CleanRun::isCleaningChanged, this, update)
                            << connect(store, &QObject::destroyed, this, update);
     }
     refresh();

@@ -149,13 +149,13 @@ TEST_F(ContentViewTest, SectionChosenWhileACleanResultIsPendingKeepsTheResults)
     const auto window = makeWindow();
     completeOnboarding(*window);
     window->show();
-    window->store().setCleanResult(someCleanResult());
+    window->store().cleanRun().setCleanResult(someCleanResult());
     EXPECT_EQ(shownScreenName(*window), u"placeholder-CleaningResultView"_s);
     clickSidebarRow(*window, 2);
     EXPECT_EQ(window->store().selectedSection(), AppSection::history);
     EXPECT_EQ(window->sidebar()->list()->item(2)->data(Qt::AccessibleDescriptionRole), u"Selected"_s);
     EXPECT_EQ(shownScreenName(*window), u"placeholder-CleaningResultView"_s);
-    window->store().setCleanResult(std::nullopt);
+    window->store().cleanRun().setCleanResult(std::nullopt);
     EXPECT_EQ(shownScreenName(*window), u"placeholder-HistoryView"_s);
 }
 
@@ -236,9 +236,9 @@ TEST_F(ContentViewTest, NoticeBannerShownAndCollapsedOnDismiss)
     NoticeSlot *slot = window->detailHost()->noticeSlot();
     EXPECT_FALSE(slot->isVisible());
 
-    window->store().setCleanNotice(
+    window->store().cleanRun().setCleanNotice(
         AppStore::CleanNotice{AppStore::CleanNotice::Kind::success, u"Moved to Trash"_s, u"12 items, 3.1 GB."_s});
-    window->store().setCleanResult(someCleanResult());
+    window->store().cleanRun().setCleanResult(someCleanResult());
     QCoreApplication::processEvents();
     ASSERT_TRUE(slot->isVisible());
     ASSERT_NE(slot->banner(), nullptr);
@@ -247,7 +247,7 @@ TEST_F(ContentViewTest, NoticeBannerShownAndCollapsedOnDismiss)
     saveScreenshot(*window, u"notice"_s);
 
     QTest::mouseClick(slot->banner()->findChild<QToolButton *>(u"dismissButton"_s), Qt::LeftButton);
-    EXPECT_FALSE(window->store().cleanNotice().has_value());
+    EXPECT_FALSE(window->store().cleanRun().cleanNotice().has_value());
     window->detailHost()->layout()->activate();
     EXPECT_FALSE(slot->isVisible());
     EXPECT_EQ(window->detailHost()->screenWidget()->geometry().top(), 0);

@@ -96,7 +96,7 @@ TEST_F(WindowTest, EveryScreenIsBuiltInTheDetailColumnBeforeAndAfterAScan)
     }
     CleanResult result;
     result.artefactCount = 1;
-    window->store().setCleanResult(result);
+    window->store().cleanRun().setCleanResult(result);
     EXPECT_EQ(window->detailHost()->shownScreen(), DetailScreen::cleaningResult);
     EXPECT_TRUE(window->detailHost()->screenWidget()->isVisible());
 }

@@ -1,6 +1,6 @@
 #include "screens/history/downloadsreportview.h"
 
-#include "app/appstore.h"
+#include "app/downloadsactions.h"
 #include "downloads/downloadsreportcontroller.h"
 #include "screens/common/busyindicator.h"
 #include "screens/common/confirmationbox.h"
@@ -84,10 +84,10 @@ QLabel *centredText(const QString &text, const QFont &font, const QColor &color,
 
 } // namespace
 
-DownloadsReportView::DownloadsReportView(AppStore &store, QWidget *parent)
+DownloadsReportView::DownloadsReportView(DownloadsActions &actions, QWidget *parent)
     : QDialog(parent)
-    , m_store(store)
-    , m_controller(*store.downloads())
+    , m_actions(actions)
+    , m_controller(actions.controller())
 {
     setObjectName(u"downloads-report"_s);
     setWindowTitle(u"Downloads Report"_s);
@@ -121,8 +121,8 @@ DownloadsReportView::DownloadsReportView(AppStore &store, QWidget *parent)
         m_threshold->setCurrentIndex(int(threshold));
         showSection();
     });
-    // Closing the sheet, by any means, is what hides it in the store.
-    connect(this, &QDialog::finished, this, [this] { m_store.setShowsDownloadsReport(false); });
+    // Closing the sheet, by any means, is what marks it hidden.
+    connect(this, &QDialog::finished, this, [this] { m_actions.setShowsReport(false); });
     refreshEveryMinute(this, [this] { showRelativeTexts(); });
 
     showState();
@@ -295,7 +295,7 @@ QWidget *DownloadsReportView::reportBody()
     connect(m_items, &DownloadItemList::toggleRequested, this,
             [this](const QUuid &id) { m_controller.toggleSelection(id); });
     connect(m_items, &DownloadItemList::revealRequested, this,
-            [this](int row) { m_store.revealSelectedDownloads(m_items->sectionModel()->item(row)); });
+            [this](int row) { m_actions.reveal(m_items->sectionModel()->item(row)); });
     m_sectionContent->addWidget(m_items);
     paneLayout->addWidget(m_sectionContent, 1);
 
@@ -379,7 +379,7 @@ void DownloadsReportView::showState()
         m_states->setCurrentWidget(m_body);
         break;
     }
-    m_subtitle->setText(report ? downloadsSummaryText(*report, m_store.now())
+    m_subtitle->setText(report ? downloadsSummaryText(*report, m_actions.now())
                                : u"Installers, downloaded archives, and likely copies."_s);
     m_barDivider->setVisible(report.has_value());
     m_bar->setVisible(report.has_value());
@@ -390,8 +390,8 @@ void DownloadsReportView::showRelativeTexts()
     const std::optional<DownloadReport> &report = m_controller.report();
     if (!report)
         return;
-    m_subtitle->setText(downloadsSummaryText(*report, m_store.now()));
-    m_items->sectionModel()->setNow(m_store.now());
+    m_subtitle->setText(downloadsSummaryText(*report, m_actions.now()));
+    m_items->sectionModel()->setNow(m_actions.now());
 }
 
 void DownloadsReportView::showSection()
@@ -403,7 +403,7 @@ void DownloadsReportView::showSection()
     const std::optional<DownloadReport> &report = m_controller.report();
     if (!report)
         return;
-    const QDateTime now = m_store.now();
+    const QDateTime now = m_actions.now();
     const int age = days(m_controller.threshold());
     for (DownloadsReportSection section : allDownloadsReportSections) {
         m_sidebar->item(int(section))->setData(countRole, qlonglong(sectionItems(*report, age, section, now).size()));
@@ -450,7 +450,7 @@ void DownloadsReportView::confirmMove()
     m_confirmation = openConfirmation(this, confirmation, [this](int chosen) {
         // Not bound to the sheet: the move completes after a close.
         if (chosen == 1)
-            m_store.moveSelectedDownloadsToTrash();
+            m_actions.moveSelectedToTrash();
     });
 }
 

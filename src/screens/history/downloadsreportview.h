@@ -20,7 +20,7 @@ class QStackedWidget;
 
 namespace tarnel {
 
-class AppStore;
+class DownloadsActions;
 class DownloadItemList;
 class DownloadsReportController;
 class SegmentedControl;
@@ -33,7 +33,7 @@ public:
     static constexpr QSize minimumSheetSize{680, 500};
     static constexpr QSize idealSheetSize{820, 620};
 
-    explicit DownloadsReportView(AppStore &store, QWidget *parent = nullptr);
+    explicit DownloadsReportView(DownloadsActions &actions, QWidget *parent = nullptr);
     ~DownloadsReportView() override;
 
     DownloadsReportSection section() const { return m_section; }
@@ -64,7 +64,7 @@ private:
     void arrange();
     void confirmMove();
 
-    AppStore &m_store;
+    DownloadsActions &m_actions;
     DownloadsReportController &m_controller;
     DownloadsReportSection m_section = DownloadsReportSection::allFiles;
     DownloadsScreenState m_state = DownloadsScreenState::loading;

@@ -98,7 +98,7 @@ OverviewView::OverviewView(AppStore &store, QSettings *settings, QWidget *parent
                                            false, true);
     m_downloadsButton->setToolTip(overviewText("Inspect installers, archives, and likely copies in Downloads"));
     setButtonSymbol(m_downloadsButton, QStringLiteral("arrow.down.circle"), AppTheme::textPrimary());
-    connect(m_downloadsButton, &QPushButton::clicked, this, [this] { m_store.showDownloadsReport(); });
+    connect(m_downloadsButton, &QPushButton::clicked, this, [this] { m_store.downloadsActions().showReport(); });
     downloadsLayout->addWidget(m_downloadsButton);
 
     // State panel: the Downloads row, then the starting or scanning panel.
@@ -194,7 +194,7 @@ OverviewView::OverviewView(AppStore &store, QSettings *settings, QWidget *parent
     connect(&store, &AppStore::groupingModeChanged, this, dirty);
     connect(&store, &AppStore::overviewSafetyFilterChanged, this, dirty);
     connect(&store, &AppStore::openedGroupChanged, this, dirty);
-    connect(&store, &AppStore::showsDownloadsReportChanged, this, dirty);
+    connect(&store.downloadsActions(), &DownloadsActions::showsReportChanged, this, dirty);
     connect(&store.settings(), &SettingsStore::scanRootsChanged, this, dirty);
     connect(&store.settings(), &SettingsStore::downloadsReportEnabledChanged, this, dirty);
     if (DownloadsReportController *downloads = store.downloads())
@@ -689,15 +689,15 @@ void OverviewView::rebuildStorage()
 
 void OverviewView::syncDownloadsSheet()
 {
-    const bool shows = m_store.showsDownloadsReport();
+    const bool shows = m_store.downloadsActions().showsReport();
     if (shows && !m_downloadsSheet) {
         // The sheet sets the store's flag false itself when it finishes.
-        auto *sheet = new DownloadsReportView(m_store, this);
+        auto *sheet = new DownloadsReportView(m_store.downloadsActions(), this);
         connect(sheet, &QDialog::finished, this, [this, sheet] {
             if (m_downloadsSheet == sheet)
                 m_downloadsSheet = nullptr;
             sheet->deleteLater();
-            m_store.setShowsDownloadsReport(false);
+            m_store.downloadsActions().setShowsReport(false);
         });
         m_downloadsSheet = sheet;
         sheet->open();

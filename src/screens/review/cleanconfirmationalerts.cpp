@@ -37,7 +37,7 @@ CleanConfirmationAlerts::CleanConfirmationAlerts(AppStore &store, QWidget *windo
     , m_window(window)
 {
     setObjectName(u"clean-confirmation-alerts"_s);
-    connect(&store, &AppStore::pendingCleanChanged, this, &CleanConfirmationAlerts::scheduleUpdate);
+    connect(&store.cleanRun(), &CleanRun::pendingCleanChanged, this, &CleanConfirmationAlerts::scheduleUpdate);
     connect(&store, &AppStore::exportErrorMessageChanged, this, &CleanConfirmationAlerts::scheduleUpdate);
     connect(&store, &AppStore::exportSuccessChanged, this, &CleanConfirmationAlerts::scheduleUpdate);
     scheduleUpdate();
@@ -46,7 +46,7 @@ CleanConfirmationAlerts::CleanConfirmationAlerts(AppStore &store, QWidget *windo
 review::AlertState CleanConfirmationAlerts::state() const
 {
     review::AlertState state;
-    if (const auto &pending = m_store.pendingClean())
+    if (const auto &pending = m_store.cleanRun().pendingClean())
         state.pendingKind = pending->kind;
     state.hasExportError = m_store.exportErrorMessage().has_value();
     state.hasExportSuccess = m_store.exportSuccess().has_value();
@@ -128,10 +128,10 @@ void CleanConfirmationAlerts::answered(CleanAlert alert, int button)
     case CleanAlert::simulator:
     case CleanAlert::review:
         if (button == 0)
-            m_store.confirmPendingClean();
-        if (const auto &pending = m_store.pendingClean();
+            m_store.cleanRun().confirmPendingClean();
+        if (const auto &pending = m_store.cleanRun().pendingClean();
             review::closingClearsPendingClean(alert, pending ? std::optional(pending->kind) : std::nullopt))
-            m_store.setPendingClean(std::nullopt);
+            m_store.cleanRun().setPendingClean(std::nullopt);
         break;
     case CleanAlert::exportError:
         m_store.setExportErrorMessage(std::nullopt);

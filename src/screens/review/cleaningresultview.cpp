@@ -103,9 +103,9 @@ CleaningResultView::CleaningResultView(AppStore &store, QWidget *parent) : QWidg
     connect(m_reveal, &QPushButton::clicked, this, [&target] { target.revealLastClean(); });
     connect(m_save, &QPushButton::clicked, this, [&target] { target.exportCleanReport(); });
     connect(m_done, &QPushButton::clicked, this, [&target] {
-        target.setCleanResult(std::nullopt);
+        target.cleanRun().setCleanResult(std::nullopt);
         // A clean error must not follow the user to the next report.
-        target.setCleanErrors({});
+        target.cleanRun().setCleanErrors({});
     });
     auto *save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
     connect(save, &QShortcut::activated, this, [this] { triggerIfAvailable(m_save); });
@@ -114,12 +114,12 @@ CleaningResultView::CleaningResultView(AppStore &store, QWidget *parent) : QWidg
         connect(done, &QShortcut::activated, this, [this] { triggerIfAvailable(m_done); });
     }
 
-    connect(&store, &AppStore::cleanResultChanged, this, [this](const std::optional<CleanResult> &result) {
+    connect(&store.cleanRun(), &CleanRun::cleanResultChanged, this, [this](const std::optional<CleanResult> &result) {
         if (result)
             rebuild();
     });
-    connect(&store, &AppStore::cleanErrorsChanged, this, &CleaningResultView::updateErrors);
-    connect(&store, &AppStore::lastCleanRecordChanged, this, &CleaningResultView::updateSaveButton);
+    connect(&store.cleanRun(), &CleanRun::cleanErrorsChanged, this, &CleaningResultView::updateErrors);
+    connect(&store.cleanRun(), &CleanRun::lastCleanRecordChanged, this, &CleaningResultView::updateSaveButton);
     rebuild();
 }
 
@@ -139,7 +139,7 @@ void CleaningResultView::rebuild()
             item->widget()->deleteLater();
         delete item;
     }
-    const CleanResult result = m_store.cleanResult().value_or(CleanResult());
+    const CleanResult result = m_store.cleanRun().cleanResult().value_or(CleanResult());
 
     // Header.
     auto *header = new QWidget;
@@ -246,7 +246,7 @@ void CleaningResultView::updateErrors()
         delete item->widget();
         delete item;
     }
-    const QStringList &errors = m_store.cleanErrors();
+    const QStringList &errors = m_store.cleanRun().cleanErrors();
     for (const QString &error : errors) {
         // File names and reasons from outside: plain text.
         QLabel *line = review::makeLabel(error, AppTheme::labelFont(), AppTheme::textSecondary(), true);
@@ -258,7 +258,7 @@ void CleaningResultView::updateErrors()
 
 void CleaningResultView::updateSaveButton()
 {
-    m_save->setEnabled(m_store.lastCleanRecord().has_value());
+    m_save->setEnabled(m_store.cleanRun().lastCleanRecord().has_value());
 }
 
 void CleaningResultView::paintEvent(QPaintEvent *)

@@ -387,7 +387,7 @@ GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWid
             m_cards->cardModel()->selectionChanged(ids, m_store.selectedItemIDs());
     });
     connect(storePointer, &AppStore::detailItemIDChanged, this, [this] { schedule(detailPart); });
-    connect(storePointer, &AppStore::isCleaningChanged, this, [this] { schedule(cleaningPart); });
+    connect(&storePointer->cleanRun(), &CleanRun::isCleaningChanged, this, [this] { schedule(cleaningPart); });
     ScanSessionController *session = &m_store.scanSession();
     connect(session, &ScanSessionController::resultChanged, this, [this] { schedule(groupPart); });
     connect(session, &ScanSessionController::authorizationChanged, this, [this] { schedule(groupPart); });
@@ -523,7 +523,7 @@ void GroupDetailView::rebuildSelectionBar()
 {
     const qsizetype selected = m_selectableCount == 0 ? 0 : m_store.selectedCountInGroup(m_group);
     const std::optional<SelectionBarTexts> texts = selectionBarTexts(m_selectableCount, selected, m_group.mode,
-                                                                     m_store.isCleaning());
+                                                                     m_store.cleanRun().isCleaning());
     m_selectionBar->setVisible(texts.has_value());
     if (!texts)
         return;
@@ -643,7 +643,7 @@ void GroupDetailView::ignoreType(const ArtefactItem &item)
 
 void GroupDetailView::moveSelected()
 {
-    m_store.requestClean(AppStore::CleanScope::groupSelection(m_group));
+    m_store.cleanRun().requestClean(AppStore::CleanScope::groupSelection(m_group));
 }
 
 void GroupDetailView::paintEvent(QPaintEvent *)

@@ -273,7 +273,7 @@ ItemDetailPanel::ItemDetailPanel(AppStore &store, const ArtefactItem &item, QWid
 
 ItemDetailPanel::Content ItemDetailPanel::content() const
 {
-    return {m_item, m_store.scanSession().hasWriteAuthorization(), m_store.isCleaning()};
+    return {m_item, m_store.scanSession().hasWriteAuthorization(), m_store.cleanRun().isCleaning()};
 }
 
 void ItemDetailPanel::setItem(const ArtefactItem &item)
@@ -441,7 +441,7 @@ void ItemDetailPanel::ignoreArtefactType()
 
 void ItemDetailPanel::moveToTrash()
 {
-    m_store.requestClean(AppStore::CleanScope::singleItem(m_item.id));
+    m_store.cleanRun().requestClean(AppStore::CleanScope::singleItem(m_item.id));
 }
 
 void ItemDetailPanel::paintEvent(QPaintEvent *)

@@ -105,7 +105,7 @@ ReviewView::ReviewView(AppStore &store, QWidget *parent) : QWidget(parent), m_st
         if (!m_entriesDirty)
             m_model->selectionChanged(ids, m_store.selectedItemIDs());
     });
-    connect(&store, &AppStore::isCleaningChanged, this, [this] { scheduleRefresh(false); });
+    connect(&store.cleanRun(), &CleanRun::isCleaningChanged, this, [this] { scheduleRefresh(false); });
     // "Last scanned 3 minutes ago" follows the clock while the page shows.
     refreshEveryMinute(this, [this] {
         if (m_state == review::ScreenState::scanNeeded)
@@ -331,7 +331,7 @@ QWidget *ReviewView::buildPlanPage()
     holderPalette.setColor(QPalette::Window, AppTheme::panel());
     m_drawerHolder->setPalette(holderPalette);
     m_drawerLayout = new QVBoxLayout(m_drawerHolder);
-    m_drawer = new CleanPlanDrawer([&store] { store.requestClean(AppStore::CleanScope::allSelected()); },
+    m_drawer = new CleanPlanDrawer([&store] { store.cleanRun().requestClean(AppStore::CleanScope::allSelected()); },
                                    [&store] { store.exportCleanPlan(); }, m_drawerHolder);
     m_drawerLayout->addWidget(m_drawer);
 
@@ -434,7 +434,7 @@ void ReviewView::refreshNow()
     }
     const QSet<QUuid> &selectedIDs = m_store.selectedItemIDs();
 
-    const bool cleaning = m_store.isCleaning();
+    const bool cleaning = m_store.cleanRun().isCleaning();
     const CleanPlanSummary plan = m_store.selectionSummary();
     const review::SelectionHeadline headline = review::selectionHeadline(selectedIDs, plan);
     m_headline->setText(headline.text);

@@ -25,8 +25,8 @@ TEST(ScreenHarness, AShownScanIsAuthorisedAndItsArtefactsCanBeMovedToTheTrash)
     EXPECT_EQ(store.scanSession().result().artefacts.size(), 2);
     store.selectSafe();
     EXPECT_EQ(store.selectedItemIDs(), QSet<QUuid>{web.id});
-    store.requestClean(AppStore::CleanScope::allSelected());
-    ASSERT_TRUE(waitForFuture(store.lastStartedClean()));
+    store.cleanRun().requestClean(AppStore::CleanScope::allSelected());
+    ASSERT_TRUE(waitForFuture(store.cleanRun().lastStartedClean()));
     EXPECT_EQ(harness.trashFiles(), QStringList{QStringLiteral("node_modules")});
     EXPECT_FALSE(QFileInfo::exists(web.path));
     EXPECT_TRUE(QFileInfo::exists(api.path));

@@ -50,7 +50,7 @@ protected:
 
     std::unique_ptr<DownloadsReportView> opened(int width = 820)
     {
-        auto view = std::make_unique<DownloadsReportView>(harness.store());
+        auto view = std::make_unique<DownloadsReportView>(harness.store().downloadsActions());
         view->resize(width, 620);
         view->show();
         return view;
@@ -92,7 +92,7 @@ protected:
 TEST_F(DownloadsScreen, TheFirstOpeningReadsOnceAndAFailureIsShownAgainWithoutRetrying)
 {
     QSignalSpy loads(&controller(), &DownloadsReportController::loadingChanged);
-    auto view = std::make_unique<DownloadsReportView>(harness.store());
+    auto view = std::make_unique<DownloadsReportView>(harness.store().downloadsActions());
     view->resize(820, 620);
     QString whileLoading;
     QObject::connect(&controller(), &DownloadsReportController::loadingChanged, view.get(), [&](bool loading) {
@@ -130,9 +130,9 @@ TEST_F(DownloadsScreen, TheFirstOpeningReadsOnceAndAFailureIsShownAgainWithoutRe
     EXPECT_EQ(loads.count(), 4);
     EXPECT_EQ(third->state(), DownloadsScreenState::report);
     // Closing the sheet hides it in the store.
-    harness.store().setShowsDownloadsReport(true);
+    harness.store().downloadsActions().setShowsReport(true);
     QTest::mouseClick(find<QPushButton>(third.get(), u"downloads-close"_s), Qt::LeftButton);
-    EXPECT_FALSE(harness.store().showsDownloadsReport());
+    EXPECT_FALSE(harness.store().downloadsActions().showsReport());
 }
 
 TEST_F(DownloadsScreen, AFolderWithoutSupportedFilesShowsTheEmptyViewAndAnIdleBar)

@@ -537,14 +537,14 @@ TEST(OverviewView, DownloadsButtonOpensTheSheetAlsoOverAnOpenGroup)
     screen.harness.store().openGroup(
         GroupCard::build(screen.harness.store().scanSession().result().artefacts, GroupingMode::project).first(),
         GroupingMode::project);
-    screen.harness.store().setShowsDownloadsReport(true);
+    screen.harness.store().downloadsActions().setShowsReport(true);
     screen.settle();
     EXPECT_TRUE(screen.view->showsGroup());
     ASSERT_TRUE(screen.view->downloadsSheet());
     EXPECT_TRUE(screen.view->downloadsSheet()->isVisible());
     screen.view->downloadsSheet()->reject();
     screen.settle();
-    EXPECT_FALSE(screen.harness.store().showsDownloadsReport());
+    EXPECT_FALSE(screen.harness.store().downloadsActions().showsReport());
     EXPECT_FALSE(screen.view->downloadsSheet());
 }
 

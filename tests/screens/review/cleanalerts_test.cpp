@@ -68,7 +68,7 @@ TEST(CleanAlerts, SimulatorThenReviewForTheSameScopeThenTheCleanRuns)
     harness.store().toggleSelection(cache);
     AlertsFixture fixture(harness);
 
-    harness.store().requestClean(AppStore::CleanScope::allSelected());
+    harness.store().cleanRun().requestClean(AppStore::CleanScope::allSelected());
     settleEvents();
     ASSERT_NE(fixture.box(u"alert-simulator"_s), nullptr);
     EXPECT_EQ(fixture.box(u"alert-simulator"_s)->text(), u"Some simulators are removed with simctl"_s);
@@ -77,15 +77,15 @@ TEST(CleanAlerts, SimulatorThenReviewForTheSameScopeThenTheCleanRuns)
     fixture.press(u"alert-simulator-confirm"_s);
     // The simulator box closed without clearing the review confirmation
     // that replaced it.
-    ASSERT_TRUE(harness.store().pendingClean().has_value());
-    EXPECT_EQ(harness.store().pendingClean()->kind, AppStore::CleanConfirmationKind::review);
+    ASSERT_TRUE(harness.store().cleanRun().pendingClean().has_value());
+    EXPECT_EQ(harness.store().cleanRun().pendingClean()->kind, AppStore::CleanConfirmationKind::review);
     ASSERT_NE(fixture.box(u"alert-review"_s), nullptr);
     saveScreenshot(fixture.box(u"alert-review"_s), u"alert-review"_s);
     EXPECT_TRUE(harness.trashFiles().isEmpty());
 
     fixture.press(u"alert-review-confirm"_s);
-    EXPECT_TRUE(waitForFuture(harness.store().lastStartedClean()));
-    EXPECT_FALSE(harness.store().pendingClean().has_value());
+    EXPECT_TRUE(waitForFuture(harness.store().cleanRun().lastStartedClean()));
+    EXPECT_FALSE(harness.store().cleanRun().pendingClean().has_value());
     EXPECT_EQ(fixture.alerts->openBox(), nullptr);
     EXPECT_EQ(harness.trashFiles(), QStringList{u".cache"_s});
 }
@@ -105,7 +105,7 @@ TEST(CleanAlerts, CancelAndEscapeClearThePendingCleanAndNothingMoves)
         harness.store().toggleSelection(device);
         harness.store().toggleSelection(cache);
         AlertsFixture fixture(harness);
-        harness.store().requestClean(AppStore::CleanScope::allSelected());
+        harness.store().cleanRun().requestClean(AppStore::CleanScope::allSelected());
         settleEvents();
         QMessageBox *box = fixture.box(u"alert-simulator"_s);
         ASSERT_NE(box, nullptr);
@@ -115,7 +115,7 @@ TEST(CleanAlerts, CancelAndEscapeClearThePendingCleanAndNothingMoves)
         } else {
             fixture.press(u"alert-simulator-cancel"_s);
         }
-        EXPECT_FALSE(harness.store().pendingClean().has_value());
+        EXPECT_FALSE(harness.store().cleanRun().pendingClean().has_value());
         EXPECT_EQ(fixture.alerts->openBox(), nullptr);
         EXPECT_TRUE(harness.trashFiles().isEmpty());
         EXPECT_EQ(harness.store().scanSession().result().artefacts.size(), 2);
@@ -129,17 +129,17 @@ TEST(CleanAlerts, ARuleAddedWhileTheBoxIsOpenClosesItAndNothingMoves)
     harness.showScan(ScreenHarness::resultOf({cache}));
     harness.store().toggleSelection(cache);
     AlertsFixture fixture(harness);
-    harness.store().requestClean(AppStore::CleanScope::allSelected());
+    harness.store().cleanRun().requestClean(AppStore::CleanScope::allSelected());
     settleEvents();
     QPointer<QMessageBox> box = fixture.box(u"alert-review"_s);
     ASSERT_NE(box, nullptr);
 
     harness.store().ignoreRules().add(IgnoreRule(IgnoreRule::Kind::folder, u"/elsewhere"_s));
     settleEvents();
-    EXPECT_FALSE(harness.store().pendingClean().has_value());
+    EXPECT_FALSE(harness.store().cleanRun().pendingClean().has_value());
     EXPECT_TRUE(box.isNull() || !box->isVisible());
     EXPECT_EQ(fixture.alerts->openBox(), nullptr);
-    harness.store().confirmPendingClean();
+    harness.store().cleanRun().confirmPendingClean();
     settleEvents();
     EXPECT_TRUE(harness.trashFiles().isEmpty());
 }
@@ -203,7 +203,7 @@ TEST(CleanAlerts, EscapeClosesEachBoxAndWritesBackOnlyItsOwnState)
     harness.store().toggleSelection(cache);
     AlertsFixture fixture(harness);
 
-    harness.store().requestClean(AppStore::CleanScope::allSelected());
+    harness.store().cleanRun().requestClean(AppStore::CleanScope::allSelected());
     harness.store().setExportSuccess(AppStore::ExportSuccess{u"Plan Exported"_s, u"/exports/plan.json"_s});
     settleEvents();
     // One box at a time: the confirmation first, the export after it.
@@ -211,7 +211,7 @@ TEST(CleanAlerts, EscapeClosesEachBoxAndWritesBackOnlyItsOwnState)
     ASSERT_NE(review, nullptr);
     QTest::keyClick(review, Qt::Key_Escape);
     settleEvents();
-    EXPECT_FALSE(harness.store().pendingClean().has_value());
+    EXPECT_FALSE(harness.store().cleanRun().pendingClean().has_value());
     EXPECT_TRUE(harness.store().exportSuccess().has_value());
     QMessageBox *success = fixture.box(u"alert-export-success"_s);
     ASSERT_NE(success, nullptr);

@@ -298,9 +298,9 @@ TEST(GroupDetailView, MoveButtonAsksForTheGroupSelectionAndAReviewItemWaits)
     ASSERT_TRUE(select);
     EXPECT_FALSE(select->isFlat());
     QTest::mouseClick(move, Qt::LeftButton);
-    ASSERT_TRUE(screen.store().pendingClean().has_value());
-    EXPECT_EQ(screen.store().pendingClean()->kind, AppStore::CleanConfirmationKind::review);
-    EXPECT_EQ(screen.store().pendingClean()->scope, AppStore::CleanScope::groupSelection(group));
+    ASSERT_TRUE(screen.store().cleanRun().pendingClean().has_value());
+    EXPECT_EQ(screen.store().cleanRun().pendingClean()->kind, AppStore::CleanConfirmationKind::review);
+    EXPECT_EQ(screen.store().cleanRun().pendingClean()->scope, AppStore::CleanScope::groupSelection(group));
 
     // "Clear" takes only this group's artefacts out of the plan.
     QTest::mouseClick(screen.find<QAbstractButton>(QStringLiteral("groupSelectButton")), Qt::LeftButton);
@@ -319,7 +319,7 @@ TEST(GroupDetailView, WhileACleanRunsEveryMoveButtonReadsMoving)
     screen.click(safe, CardControl::checkbox);
 
     bool sawMoving = false;
-    QObject::connect(&screen.store(), &AppStore::isCleaningChanged, &view, [&](bool cleaning) {
+    QObject::connect(&screen.store().cleanRun(), &CleanRun::isCleaningChanged, &view, [&](bool cleaning) {
         if (!cleaning)
             return;
         screen.settle();
@@ -329,7 +329,7 @@ TEST(GroupDetailView, WhileACleanRunsEveryMoveButtonReadsMoving)
                     && panelMove->text() == QStringLiteral("Moving\u2026") && !panelMove->isEnabled();
     });
     QTest::mouseClick(screen.find<QAbstractButton>(QStringLiteral("groupMoveButton")), Qt::LeftButton);
-    ASSERT_TRUE(waitForFuture(screen.store().lastStartedClean()));
+    ASSERT_TRUE(waitForFuture(screen.store().cleanRun().lastStartedClean()));
     screen.settle();
     EXPECT_TRUE(sawMoving);
     EXPECT_EQ(screen.harness.trashFiles(), QStringList{QStringLiteral("node_modules")});
@@ -347,8 +347,8 @@ TEST(GroupDetailView, PanelMoveAsksForTheSingleItem)
     ASSERT_NE(move, nullptr);
     EXPECT_EQ(move->text(), QStringLiteral("Move this artefact to Trash"));
     QTest::mouseClick(move, Qt::LeftButton);
-    ASSERT_TRUE(screen.store().pendingClean().has_value());
-    EXPECT_EQ(screen.store().pendingClean()->scope, AppStore::CleanScope::singleItem(review.id));
+    ASSERT_TRUE(screen.store().cleanRun().pendingClean().has_value());
+    EXPECT_EQ(screen.store().cleanRun().pendingClean()->scope, AppStore::CleanScope::singleItem(review.id));
 }
 
 TEST(GroupDetailView, HeaderChipsFiltersAndAFilterThatKeepsNothing)
@@ -890,9 +890,8 @@ TEST(GroupDetailView, SelectionBarButtonsStayReachableBesideThePanelAtTheSmalles
                                        : QStringLiteral("group-bar-beside-panel"));
         const QStringList faults = layoutFaults(&view, QStringLiteral("group"), QStringLiteral("bar"));
         EXPECT_EQ(faults, QStringList()) << qPrintable(faults.join(u'\n'));
-
     }
     QTest::mouseClick(screen.find<QAbstractButton>(QStringLiteral("groupMoveButton")), Qt::LeftButton);
-    ASSERT_TRUE(screen.store().pendingClean().has_value());
-    EXPECT_EQ(screen.store().pendingClean()->scope, AppStore::CleanScope::groupSelection(group));
+    ASSERT_TRUE(screen.store().cleanRun().pendingClean().has_value());
+    EXPECT_EQ(screen.store().cleanRun().pendingClean()->scope, AppStore::CleanScope::groupSelection(group));
 }

@@ -93,8 +93,8 @@ TEST(ResultsScreen, EachOutcomeShowsItsStatusLinesBlocksAndReveal)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ScreenHarness harness;
-        harness.store().setCleanResult(c.result);
-        harness.store().setCleanErrors(c.errors);
+        harness.store().cleanRun().setCleanResult(c.result);
+        harness.store().cleanRun().setCleanErrors(c.errors);
         CleaningResultView view(harness.store());
         view.resize(900, 720);
         view.show();
@@ -127,7 +127,7 @@ TEST(ResultsScreen, ALongProjectNameIsShortenedWithAnEllipsisInsideTheScreen)
     result.artefactCount = 1;
     result.projectBreakdown = {{QUuid::createUuid(), name, 3'000'000, 1}};
     ScreenHarness harness;
-    harness.store().setCleanResult(result);
+    harness.store().cleanRun().setCleanResult(result);
     CleaningResultView view(harness.store());
     view.resize(900, 720);
     view.show();
@@ -147,19 +147,21 @@ TEST(ResultsScreen, DoneClearsTheResultThenTheErrorsAndReturnIsDone)
     ScreenHarness harness;
     CleanResult result;
     result.failedCount = 1;
-    harness.store().setCleanResult(result);
-    harness.store().setCleanErrors({u"dist \u2014 Busy"_s});
+    harness.store().cleanRun().setCleanResult(result);
+    harness.store().cleanRun().setCleanErrors({u"dist \u2014 Busy"_s});
     CleaningResultView view(harness.store());
     view.resize(800, 600);
     focusWindow(&view);
 
     QStringList order;
-    QObject::connect(&harness.store(), &AppStore::cleanResultChanged, &view, [&] { order.append(u"result"_s); });
-    QObject::connect(&harness.store(), &AppStore::cleanErrorsChanged, &view, [&] { order.append(u"errors"_s); });
+    QObject::connect(&harness.store().cleanRun(), &CleanRun::cleanResultChanged, &view,
+                     [&] { order.append(u"result"_s); });
+    QObject::connect(&harness.store().cleanRun(), &CleanRun::cleanErrorsChanged, &view,
+                     [&] { order.append(u"errors"_s); });
     QTest::keyClick(&view, Qt::Key_Return);
     EXPECT_EQ(order, (QStringList{u"result"_s, u"errors"_s}));
-    EXPECT_FALSE(harness.store().cleanResult().has_value());
-    EXPECT_TRUE(harness.store().cleanErrors().isEmpty());
+    EXPECT_FALSE(harness.store().cleanRun().cleanResult().has_value());
+    EXPECT_TRUE(harness.store().cleanRun().cleanErrors().isEmpty());
 }
 
 TEST(ResultsScreen, SaveReportIsDisabledAndCtrlSInertWithoutARecord)
@@ -167,7 +169,7 @@ TEST(ResultsScreen, SaveReportIsDisabledAndCtrlSInertWithoutARecord)
     ScreenHarness harness;
     CleanResult result;
     result.artefactCount = 1;
-    harness.store().setCleanResult(result);
+    harness.store().cleanRun().setCleanResult(result);
     CleaningResultView view(harness.store());
     view.resize(800, 600);
     focusWindow(&view);
@@ -178,7 +180,7 @@ TEST(ResultsScreen, SaveReportIsDisabledAndCtrlSInertWithoutARecord)
     // Hidden, the screen's shortcuts do nothing either.
     view.hide();
     QTest::keyClick(&view, Qt::Key_Return);
-    EXPECT_TRUE(harness.store().cleanResult().has_value());
+    EXPECT_TRUE(harness.store().cleanRun().cleanResult().has_value());
 }
 
 TEST(ResultsScreen, EndToEndSelectSafeMoveAndTheReportListsWhatMoved)
@@ -201,12 +203,12 @@ TEST(ResultsScreen, EndToEndSelectSafeMoveAndTheReportListsWhatMoved)
     EXPECT_EQ(harness.exporter().calls.first().second, u"tarnel-clean-plan.json"_s);
     harness.exporter().calls.clear();
     QTest::keyClick(&review, Qt::Key_Return, Qt::ControlModifier);
-    ASSERT_TRUE(waitForFuture(harness.store().lastStartedClean()));
+    ASSERT_TRUE(waitForFuture(harness.store().cleanRun().lastStartedClean()));
     settleEvents();
     QStringList trashed = harness.trashFiles();
     trashed.sort();
     EXPECT_EQ(trashed, (QStringList{u"dist"_s, u"node_modules"_s}));
-    ASSERT_TRUE(harness.store().cleanResult().has_value());
+    ASSERT_TRUE(harness.store().cleanRun().cleanResult().has_value());
 
     CleaningResultView results(harness.store());
     results.resize(1100, 800);
@@ -223,6 +225,6 @@ TEST(ResultsScreen, EndToEndSelectSafeMoveAndTheReportListsWhatMoved)
     QTest::mouseClick(button(&results, u"results-reveal"_s), Qt::LeftButton);
     EXPECT_EQ(harness.workspace().selected.size(), 1);
     QTest::mouseClick(button(&results, u"results-done"_s), Qt::LeftButton);
-    EXPECT_FALSE(harness.store().cleanResult().has_value());
+    EXPECT_FALSE(harness.store().cleanRun().cleanResult().has_value());
     EXPECT_EQ(harness.store().selectedSection(), AppSection::review);
 }

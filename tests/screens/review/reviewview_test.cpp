@@ -360,8 +360,8 @@ TEST(ReviewScreen, WhileCleaningTheButtonsAreDisabledAndTheDrawerSaysWorking)
     CleanPlanDrawer *drawer = shown.view.drawer();
     EXPECT_EQ(drawer->primaryButton()->text(), u"Move 1 item to Trash"_s);
 
-    const QFuture<void> clean = harness.store().performClean(AppStore::CleanScope::allSelected(), {web.id});
-    ASSERT_TRUE(harness.store().isCleaning());
+    const QFuture<void> clean = harness.store().cleanRun().performClean(AppStore::CleanScope::allSelected(), {web.id});
+    ASSERT_TRUE(harness.store().cleanRun().isCleaning());
     shown.view.refreshNow();
     EXPECT_EQ(drawer->primaryButton()->text(), u"Working\u2026"_s);
     EXPECT_FALSE(drawer->primaryButton()->isEnabled());
@@ -370,7 +370,7 @@ TEST(ReviewScreen, WhileCleaningTheButtonsAreDisabledAndTheDrawerSaysWorking)
     EXPECT_FALSE(child<QPushButton>(&shown.view, u"review-select-safe"_s)->isEnabled());
     saveScreenshot(&shown.view, u"review-drawer-cleaning"_s);
     // Ctrl+Return asks for nothing while the clean runs.
-    QSignalSpy pending(&harness.store(), &AppStore::pendingCleanChanged);
+    QSignalSpy pending(&harness.store().cleanRun(), &CleanRun::pendingCleanChanged);
     shown.view.activateWindow();
     QTest::keyClick(&shown.view, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_TRUE(waitForFuture(clean));

@@ -1,0 +1,140 @@
+#include "app/downloadsactions.h"
+
+#include "app/cleanhistory.h"
+#include "app/cleanrecordstore.h"
+#include "app/cleanrun.h"
+#include "base/uuidtext.h"
+#include "config/settingsstore.h"
+#include "downloads/downloadsreportcontroller.h"
+
+namespace tarnel {
+
+namespace {
+
+CleanNotice refreshNeededNotice()
+{
+    return {CleanNotice::Kind::failure, QStringLiteral("Downloads Refresh Needed"),
+            QStringLiteral("Refresh the Downloads report before moving anything to Trash.")};
+}
+
+CleanNotice recordNotSavedNotice(const QString &error)
+{
+    return {CleanNotice::Kind::failure, QStringLiteral("Downloads Report Not Saved"),
+            QStringLiteral("Files were processed, but the History record could not be saved: ") + error};
+}
+
+CleanNotice moveSummaryNotice(const CleanItemResults &results)
+{
+    const qsizetype moved = movedResults(results).size();
+    const qsizetype problems = failedResults(results).size() + skippedResults(results).size();
+    if (problems == 0) {
+        return {CleanNotice::Kind::success, QStringLiteral("Moved to Trash"),
+                QString::number(moved) + QStringLiteral(" Downloads ")
+                    + (moved == 1 ? QStringLiteral("item") : QStringLiteral("items"))
+                    + QStringLiteral(" moved to Trash.")};
+    }
+    return {CleanNotice::Kind::failure, QStringLiteral("Downloads Need Attention"),
+            QStringLiteral("Moved %1; %2 could not be moved. Refresh the report before trying again.")
+                .arg(QString::number(moved), QString::number(problems))};
+}
+
+} // namespace
+
+DownloadsActions::DownloadsActions(DownloadsReportController &controller, const SettingsStore &settings,
+                                   std::shared_ptr<platform::Workspace> workspace, CleanRecordStore &records,
+                                   CleanHistory &history, CleanRun &notices, Clock clock, QObject *parent)
+    : QObject(parent)
+    , m_controller(controller)
+    , m_settings(settings)
+    , m_workspace(std::move(workspace))
+    , m_records(records)
+    , m_history(history)
+    , m_notices(notices)
+    , m_clock(std::move(clock))
+{
+}
+
+void DownloadsActions::setShowsReport(bool value)
+{
+    if (m_showsReport == value)
+        return;
+    m_showsReport = value;
+    Q_EMIT showsReportChanged(m_showsReport);
+}
+
+bool DownloadsActions::reportEnabled()
+{
+    if (m_settings.downloadsReportEnabled())
+        return true;
+    setShowsReport(false);
+    Q_EMIT settingsNeeded();
+    return false;
+}
+
+void DownloadsActions::showReport()
+{
+    // The sheet is left as it is: only what shows it is missing.
+    if (m_settings.downloadsReportEnabled())
+        setShowsReport(true);
+    else
+        Q_EMIT settingsNeeded();
+}
+
+QFuture<void> DownloadsActions::showFreshReport()
+{
+    if (!reportEnabled())
+        return QtFuture::makeReadyFuture();
+    setShowsReport(true);
+    return m_controller.refreshReport();
+}
+
+void DownloadsActions::reveal(const DownloadReportItem &item)
+{
+    if (!reportEnabled())
+        return;
+    // Not checked first: a file that has gone since the report is shown by
+    // its folder, which the workspace opens when it cannot select the file.
+    m_workspace->selectItems({item.path});
+}
+
+QFuture<void> DownloadsActions::moveSelectedToTrash()
+{
+    m_notices.setCleanNotice(std::nullopt);
+    if (!reportEnabled())
+        return QtFuture::makeReadyFuture();
+
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    m_controller.moveSelectedToTrash().then(this, [this, done](const DownloadsMoveResult &moved) {
+        if (!moved) {
+            m_notices.setCleanNotice(refreshNeededNotice());
+            done->finish();
+            return;
+        }
+        const CleanItemResults results = moved.value();
+        if (results.isEmpty()) {
+            done->finish();
+            return;
+        }
+        const CleanOperationRecord record = makeCleanRecord(results, CleanOperationRecord::Source::downloads, m_clock(),
+                                                            newUuid());
+
+        // A notice set meanwhile (the save failure, or a clean's) stays.
+        const auto conclude = [this, results, done] {
+            if (!m_notices.cleanNotice())
+                m_notices.setCleanNotice(moveSummaryNotice(results));
+            m_controller.refreshReport().then(this, [done] { done->finish(); });
+        };
+        m_records.saveRecord(record).then(this, [this, id = record.id, conclude](const Result<QString> &saved) {
+            if (!saved) {
+                m_notices.setCleanNotice(recordNotSavedNotice(saved.error()));
+                conclude();
+                return;
+            }
+            m_history.listSavedRecord(id).then(this, conclude);
+        });
+    });
+    return done->future();
+}
+
+} // namespace tarnel

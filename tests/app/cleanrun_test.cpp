@@ -1,0 +1,285 @@
+#include "appstorefixture.h"
+
+#include "app/cleanhistory.h"
+#include "support/faultyfilesystem.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <semaphore>
+
+using namespace tarnel;
+using tarnel::testing::waitForFuture;
+
+namespace {
+
+// The clean run as the application state drives it: requests from the
+// selection, the run on the worker, and what the user is shown after it.
+class CleanRunTest : public tarnel::testing::AppStoreTest {};
+
+} // namespace
+
+TEST_F(CleanRunTest, RequestsAskTheConfirmationsTheyNeedInOrder)
+{
+    struct Case {
+        const char *name;
+        bool hasDevice;
+        bool hasReview;
+        bool settingOn;
+        QList<AppStore::CleanConfirmationKind> asked;
+    };
+    using Kind = AppStore::CleanConfirmationKind;
+    const Case cases[] = {
+        {"device and review, setting on", true, true, true, {Kind::simulator, Kind::review}},
+        {"device and review, setting off", true, true, false, {Kind::simulator}},
+        {"review only, setting on", false, true, true, {Kind::review}},
+        {"review only, setting off", false, true, false, {}},
+        {"devices only, setting on", true, false, true, {Kind::simulator}},
+        {"safe only", false, false, true, {}},
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<ArtefactItem> items{folderItem(QStringLiteral("s%1/node_modules").arg(index))};
+        if (c.hasReview)
+            items.append(folderItem(QStringLiteral("r%1/vendor").arg(index), SafetyLevel::reviewFirst));
+        if (c.hasDevice)
+            items.append(device());
+        ++index;
+        showScan(items);
+        store->settings().setRequireConfirmationForReviewItems(c.settingOn);
+        for (const ArtefactItem &item : items)
+            store->toggleSelection(item);
+
+        store->cleanRun().requestClean(AppStore::CleanScope::allSelected());
+        QList<Kind> asked;
+        while (store->cleanRun().pendingClean()) {
+            asked.append(store->cleanRun().pendingClean()->kind);
+            store->cleanRun().confirmPendingClean();
+        }
+        EXPECT_EQ(asked, c.asked);
+        ASSERT_TRUE(waitForFuture(store->cleanRun().lastStartedClean()));
+        EXPECT_FALSE(store->cleanRun().isCleaning());
+        EXPECT_TRUE(store->cleanRun().cleanResult().has_value());
+    }
+}
+
+TEST_F(CleanRunTest, ACleanMovesTheTreeToTheTrashRecordsItAndUpdatesTheResult)
+{
+    const ArtefactItem web = folderItem(QStringLiteral("web/node_modules"));
+    const ArtefactItem api = folderItem(QStringLiteral("api/node_modules"));
+    const ArtefactItem kept = folderItem(QStringLiteral("docs/node_modules"));
+    showScan({web, api, kept, device()});
+    store->toggleSelection(web);
+    store->toggleSelection(api);
+    QSignalSpy results(&store->cleanRun(), &CleanRun::cleanResultChanged);
+
+    runClean(AppStore::CleanScope::allSelected());
+
+    EXPECT_FALSE(QFileInfo::exists(web.path));
+    EXPECT_FALSE(QFileInfo::exists(api.path));
+    EXPECT_TRUE(QFileInfo::exists(kept.path));
+    EXPECT_EQ(trashFiles(), (QStringList{QStringLiteral("node_modules"), QStringLiteral("node_modules.2")}));
+    EXPECT_EQ(QDir(home.path() + QStringLiteral("/.local/share/Trash/info")).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(store->cleanRun().lastTrashURLs().size(), 2);
+
+    ASSERT_TRUE(store->cleanRun().lastCleanRecord());
+    EXPECT_EQ(store->cleanRun().lastCleanRecord()->movedCount, 2);
+    EXPECT_EQ(store->cleanRun().lastCleanRecord()->movedBytes, 200);
+    ASSERT_TRUE(store->cleanRun().lastRecordURL());
+    EXPECT_TRUE(QFileInfo::exists(*store->cleanRun().lastRecordURL()));
+
+    EXPECT_EQ(store->scanSession().result().artefacts.size(), 2);
+    EXPECT_TRUE(store->selectedItemIDs().isEmpty());
+    ASSERT_TRUE(store->cleanRun().cleanResult());
+    EXPECT_EQ(store->cleanRun().cleanResult()->artefactCount, 2);
+    EXPECT_GE(results.count(), 1);
+    EXPECT_TRUE(store->scanSession().hasWriteAuthorization());
+}
+
+TEST_F(CleanRunTest, WithoutTheReportSettingASuccessfulCleanPostsANotice)
+{
+    const ArtefactItem web = folderItem(QStringLiteral("web/node_modules"));
+    showScan({web});
+    store->settings().setShowReportAfterCleaning(false);
+    store->toggleSelection(web);
+
+    runClean(AppStore::CleanScope::singleItem(web.id));
+
+    EXPECT_FALSE(store->cleanRun().cleanResult());
+    ASSERT_TRUE(store->cleanRun().cleanNotice());
+    EXPECT_EQ(store->cleanRun().cleanNotice()->kind, AppStore::CleanNotice::Kind::success);
+    EXPECT_EQ(store->cleanRun().cleanNotice()->message,
+              platform::platformWords().systemSubject
+                  + QStringLiteral(" will reclaim the space after Trash is emptied."));
+}
+
+TEST_F(CleanRunTest, ACleanWithoutAuthorisationEmptiesTheSelectionAndAsksForAScan)
+{
+    const ArtefactItem web = folderItem(QStringLiteral("web/node_modules"));
+    showScan({web});
+    store->toggleSelection(web);
+    store->scanSession().invalidate(QStringLiteral("stale"));
+
+    ASSERT_TRUE(waitForFuture(store->cleanRun().performClean(AppStore::CleanScope::allSelected(), {web.id})));
+
+    EXPECT_TRUE(store->selectedItemIDs().isEmpty());
+    ASSERT_TRUE(store->cleanRun().cleanNotice());
+    EXPECT_EQ(store->cleanRun().cleanNotice()->title, QStringLiteral("Scan Needed"));
+    EXPECT_TRUE(QFileInfo::exists(web.path));
+}
+
+TEST_F(CleanRunTest, AConfirmedCleanNeverTakesItemsSelectedAfterTheRequest)
+{
+    const ArtefactItem web = folderItem(QStringLiteral("web/node_modules"));
+    const ArtefactItem later = folderItem(QStringLiteral("api/node_modules"));
+    const ArtefactItem phone = device();
+    showScan({web, later, phone});
+    store->toggleSelection(web);
+    store->toggleSelection(phone);
+    store->cleanRun().requestClean(AppStore::CleanScope::allSelected());
+    ASSERT_TRUE(store->cleanRun().pendingClean());
+
+    store->toggleSelection(later); // after the user was asked
+    store->cleanRun().confirmPendingClean();
+    ASSERT_TRUE(waitForFuture(store->cleanRun().lastStartedClean()));
+
+    EXPECT_FALSE(QFileInfo::exists(web.path));
+    EXPECT_TRUE(QFileInfo::exists(later.path));
+    EXPECT_EQ(deletedDevices.size(), 1);
+    EXPECT_TRUE(store->selectedItemIDs().contains(later.id));
+}
+
+TEST_F(CleanRunTest, ACleanStopsMovingOnceTheResultIsInvalidatedMidBatch)
+{
+    std::binary_semaphore firstStarted(0);
+    std::binary_semaphore mayGoOn(0);
+    int calls = 0;
+    makeStore([&](const platform::TrashRequest &request) -> platform::TrashResult {
+        if (++calls == 1) {
+            firstStarted.release();
+            mayGoOn.acquire();
+        }
+        return platform::systemTrashOperation()(request);
+    });
+    const QList<ArtefactItem> items{folderItem(QStringLiteral("a/node_modules")),
+                                    folderItem(QStringLiteral("b/node_modules")),
+                                    folderItem(QStringLiteral("c/node_modules"))};
+    showScan(items);
+    store->selectSafe();
+    store->cleanRun().requestClean(AppStore::CleanScope::allSelected());
+
+    while (!firstStarted.try_acquire())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    store->ignoreRules().add(IgnoreRule(IgnoreRule::Kind::folder, QStringLiteral("/elsewhere"))); // invalidates
+    mayGoOn.release();
+    ASSERT_TRUE(waitForFuture(store->cleanRun().lastStartedClean()));
+
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(QFileInfo::exists(items[1].path));
+    EXPECT_TRUE(QFileInfo::exists(items[2].path));
+    ASSERT_TRUE(store->cleanRun().lastCleanRecord());
+    EXPECT_EQ(store->cleanRun().lastCleanRecord()->skippedCount, 2);
+    EXPECT_EQ(store->cleanRun().lastCleanRecord()->items[1].detail,
+              QStringLiteral("Run a fresh scan before moving anything to Trash."));
+}
+
+TEST_F(CleanRunTest, ACleanOverlappingANewScanDoesNotApplyItsRemovalsToTheNewResult)
+{
+    std::binary_semaphore started(0);
+    std::binary_semaphore mayGoOn(0);
+    makeStore([&](const platform::TrashRequest &request) -> platform::TrashResult {
+        started.release();
+        mayGoOn.acquire();
+        return platform::systemTrashOperation()(request);
+    });
+    const ArtefactItem web = folderItem(QStringLiteral("web/node_modules"));
+    showScan({web});
+    store->toggleSelection(web);
+    store->cleanRun().requestClean(AppStore::CleanScope::allSelected());
+    while (!started.try_acquire())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+    ArtefactItem again = web;
+    again.id = QUuid::createUuid();
+    nextResult = ScanResult::build({again}, {}, 0, 0);
+    QFuture<void> rescanned = store->scan({tree.root()}, {});
+    ASSERT_TRUE(waitForFuture(rescanned));
+    mayGoOn.release();
+    ASSERT_TRUE(waitForFuture(store->cleanRun().lastStartedClean()));
+
+    ASSERT_EQ(store->scanSession().result().artefacts.size(), 1);
+    EXPECT_EQ(store->scanSession().result().artefacts[0].id, again.id);
+    EXPECT_FALSE(store->selectedItemIDs().contains(web.id));
+}
+
+TEST_F(CleanRunTest, TheEndOfACleanSavesTheRecordListsItAppliesTheResultThenShowsIt)
+{
+    const ArtefactItem web = folderItem(QStringLiteral("web/node_modules"));
+    const ArtefactItem api = folderItem(QStringLiteral("api/node_modules"));
+    showScan({web, api});
+    store->settings().setShowReportAfterCleaning(true);
+    ASSERT_TRUE(waitForFuture(store->history().loadPage(true)));
+    store->toggleSelection(web);
+
+    QStringList steps;
+    const auto step = [&steps](const QString &name) {
+        if (steps.isEmpty() || steps.last() != name)
+            steps.append(name);
+    };
+    CleanRun &run = store->cleanRun();
+    QObject::connect(&run, &CleanRun::lastRecordURLChanged, [&] { step(QStringLiteral("record saved")); });
+    QObject::connect(&store->history(), &CleanHistory::selectedIDChanged, [&] { step(QStringLiteral("listed")); });
+    QObject::connect(&store->scanSession(), &ScanSessionController::resultChanged,
+                     [&] { step(QStringLiteral("result applied")); });
+    QObject::connect(store.get(), &AppStore::selectedItemIDsChanged, [&] { step(QStringLiteral("selection")); });
+    QObject::connect(&run, &CleanRun::cleanResultChanged, [&](const std::optional<CleanResult> &result) {
+        if (result)
+            step(QStringLiteral("shown"));
+    });
+    QSignalSpy cleaning(&run, &CleanRun::isCleaningChanged);
+
+    runClean(AppStore::CleanScope::allSelected());
+
+    EXPECT_EQ(steps,
+              (QStringList{QStringLiteral("record saved"), QStringLiteral("listed"), QStringLiteral("result applied"),
+                           QStringLiteral("selection"), QStringLiteral("shown")}));
+    ASSERT_TRUE(run.lastCleanRecord());
+    EXPECT_EQ(store->history().selectedID(), run.lastCleanRecord()->id);
+    // The run counts as running until its last step.
+    ASSERT_EQ(cleaning.count(), 2);
+    EXPECT_FALSE(cleaning.last().first().toBool());
+}
+
+TEST_F(CleanRunTest, ARecordThatCannotBeSavedIsOneMoreErrorAndTheCleanStillEnds)
+{
+    tarnel::testing::FaultyFileSystem faulty;
+    faulty.fail(tarnel::testing::FaultyFileSystem::Operation::makeDirectory, recordsFolder(), EACCES);
+    makeStore({}, faulty);
+    store->settings().setShowReportAfterCleaning(false);
+    const ArtefactItem web = folderItem(QStringLiteral("web/node_modules"));
+    const ArtefactItem api = folderItem(QStringLiteral("api/node_modules"));
+    showScan({web, api});
+    store->toggleSelection(web);
+    QSignalSpy loading(&store->history(), &CleanHistory::isLoadingChanged);
+
+    runClean(AppStore::CleanScope::allSelected());
+
+    CleanRun &run = store->cleanRun();
+    EXPECT_FALSE(QFileInfo::exists(web.path));
+    ASSERT_TRUE(run.lastCleanRecord());
+    EXPECT_FALSE(run.lastRecordURL());
+    ASSERT_EQ(run.cleanErrors().size(), 1);
+    EXPECT_TRUE(run.cleanErrors().first().startsWith(QStringLiteral("Could not save the clean report \u2014 ")));
+    EXPECT_EQ(loading.count(), 0); // nothing to list
+    // The result still loses what was cleaned, and the error brings the report
+    // although the settings ask for none.
+    ASSERT_EQ(store->scanSession().result().artefacts.size(), 1);
+    EXPECT_EQ(store->scanSession().result().artefacts.first().id, api.id);
+    EXPECT_TRUE(store->selectedItemIDs().isEmpty());
+    ASSERT_TRUE(run.cleanResult());
+    EXPECT_FALSE(run.cleanNotice());
+    EXPECT_FALSE(run.isCleaning());
+    store.reset(); // before the file system it writes through
+}
