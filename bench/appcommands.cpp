@@ -137,15 +137,15 @@ int runAppStateCommand(const QStringList &arguments)
     printValue("largest_group_items_ms", timed([&] {
                    grouped = store->groupItems(OpenedGroup::fromCard(cards.first(), GroupingMode::project)).size();
                }));
-    store->setOverviewSafetyFilter(OverviewSafetyFilter::safe);
+    store->navigation().setOverviewSafetyFilter(OverviewSafetyFilter::safe);
     qsizetype filtered = 0;
     printValue("overview_items_ms", timed([&] { filtered = store->overviewItems().artefacts.size(); }));
     // Asked again for the same result and filter (every redraw of the overview).
     printValue("overview_items_again_ms", timed([&] { filtered = store->overviewItems().artefacts.size(); }));
     // Another filter, then back: each filters the result again.
-    store->setOverviewSafetyFilter(OverviewSafetyFilter::review);
+    store->navigation().setOverviewSafetyFilter(OverviewSafetyFilter::review);
     printValue("overview_items_review_ms", timed([&] { store->overviewItems(); }));
-    store->setOverviewSafetyFilter(OverviewSafetyFilter::safe);
+    store->navigation().setOverviewSafetyFilter(OverviewSafetyFilter::safe);
     printValue("overview_items_refilter_ms", timed([&] { filtered = store->overviewItems().artefacts.size(); }));
 
     // Twenty rules of every kind, none matching most artefacts, so that every

@@ -49,7 +49,7 @@ int runGroup(const QStringList &arguments)
     }
     // Every generated artefact is a Node one: the ecosystem group holds all.
     const OpenedGroup group = OpenedGroup::ecosystem(QStringLiteral("Node"));
-    store->setOpenedGroup(group);
+    store->navigation().setOpenedGroup(group);
 
     QElapsedTimer timer;
     // Cold: the first screen of the process loads fonts, style and symbols,

@@ -38,7 +38,7 @@ int runReview(const QStringList &arguments)
         std::fputs("screens review: the generated scan carries no authorisation\n", stderr);
         return 1;
     }
-    store->setSelectedSection(AppSection::review);
+    store->navigation().setSelectedSection(AppSection::review);
 
     QElapsedTimer timer;
     // Cold: the first screen of the process loads the fonts, the style and

@@ -125,7 +125,7 @@ int runScanSide(const QString &tree, bool windowSide)
         bench::waitRunningEvents(window->startUp());
         store = &window->store();
         store->completeOnboarding();
-        store->setSelectedSection(AppSection::overview);
+        store->navigation().setSelectedSection(AppSection::overview);
     } else {
         headless = std::make_unique<AppStore>(
             ScanResult::empty(), new SettingsStore(), new IgnoreRuleStore(), new CleanRecordStore(),
@@ -282,7 +282,7 @@ int runWindowSelect(const QStringList &arguments)
         bench::settleEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
-    store.setSelectedSection(AppSection::review);
+    store.navigation().setSelectedSection(AppSection::review);
     settleShown();
 
     // Toggles on and off of items spread over the list; the median.
@@ -297,9 +297,9 @@ int runWindowSelect(const QStringList &arguments)
     printValue("artefacts", *count);
     printOperation("toggle", {bench::median(toggleGui), bench::median(toggleWall)});
 
-    store.setSelectedSection(AppSection::overview);
+    store.navigation().setSelectedSection(AppSection::overview);
     const OpenedGroup group = OpenedGroup::ecosystem(u"Node"_s);
-    store.setOpenedGroup(group);
+    store.navigation().setOpenedGroup(group);
     settleShown();
     printOperation("select_group", timedUntilSettled([&] { store.selectSafeInGroup(group); }));
     printValue("group_selected", store.selectedItemIDs().size());

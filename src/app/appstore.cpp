@@ -70,6 +70,10 @@ AppStore::AppStore(const ScanResult &initialResult, SettingsStore *settings, Ign
     m_ignoreRules->setParent(this);
     m_cleanRecordStore->setParent(this);
     m_history = new CleanHistory(*m_cleanRecordStore, m_fs, this);
+    m_navigation = new Navigation(this);
+    // First of its receivers: a screen told of a new filter reads the new
+    // filtering.
+    connect(m_navigation, &Navigation::overviewSafetyFilterChanged, this, &AppStore::dropOverviewItems);
 
     m_downloads = services.downloads ? services.downloads : makeDownloadsController(m_trashOperation);
     m_downloads->setParent(this);
@@ -102,7 +106,7 @@ AppStore::AppStore(const ScanResult &initialResult, SettingsStore *settings, Ign
     m_downloadsActions = new DownloadsActions(*m_downloads, *m_settings, m_workspace, *m_cleanRecordStore, *m_history,
                                               *m_cleanRun, m_clock, this);
     connect(m_downloadsActions, &DownloadsActions::settingsNeeded, this,
-            [this] { setSelectedSection(AppSection::settings); });
+            [this] { m_navigation->setSelectedSection(AppSection::settings); });
     connect(m_cleanRun, &CleanRun::authorizationRefused, this, &AppStore::emptySelection);
     connect(m_cleanRun, &CleanRun::itemsCleaned, this, [this](const QList<QUuid> &ids) {
         selectionDidChange(m_selection.remove(m_scanSession->result().artefacts, ids));
@@ -156,32 +160,6 @@ QDateTime AppStore::now() const
     return m_clock();
 }
 
-void AppStore::setGroupingMode(GroupingMode value)
-{
-    assign(m_groupingMode, value, &AppStore::groupingModeChanged);
-}
-void AppStore::setSelectedSection(AppSection value)
-{
-    assign(m_selectedSection, value, &AppStore::selectedSectionChanged);
-}
-void AppStore::setReviewFocus(const std::optional<ReviewFocus> &value)
-{
-    assign(m_reviewFocus, value, &AppStore::reviewFocusChanged);
-}
-void AppStore::setOpenedGroup(const std::optional<OpenedGroup> &value)
-{
-    assign(m_openedGroup, value, &AppStore::openedGroupChanged);
-}
-void AppStore::setOverviewSafetyFilter(OverviewSafetyFilter value)
-{
-    if (m_overviewSafetyFilter != value)
-        dropOverviewItems();
-    assign(m_overviewSafetyFilter, value, &AppStore::overviewSafetyFilterChanged);
-}
-void AppStore::setDetailItemID(const std::optional<QUuid> &value)
-{
-    assign(m_detailItemID, value, &AppStore::detailItemIDChanged);
-}
 void AppStore::setExportErrorMessage(const std::optional<QString> &value)
 {
     assign(m_exportErrorMessage, value, &AppStore::exportErrorMessageChanged);
@@ -301,8 +279,8 @@ QFuture<void> AppStore::scan(const QStringList &roots, const QList<ScanIssue> &i
         assign(m_isDemo, false, &AppStore::isDemoChanged);
     }
     emptySelection();
-    setOpenedGroup(std::nullopt);
-    setDetailItemID(std::nullopt);
+    m_navigation->setOpenedGroup(std::nullopt);
+    m_navigation->setDetailItemID(std::nullopt);
     // The scan ends after its result is on screen and saved. The selection is
     // emptied again then, unless the user has chosen something in the
     // meantime: that choice was made on the new result and stays.
@@ -347,9 +325,9 @@ void AppStore::exploreSampleData()
     m_scanSession->resetSession(demoScanResult());
     emptySelection();
     assign(m_isDemo, true, &AppStore::isDemoChanged);
-    setSelectedSection(AppSection::overview);
-    setOpenedGroup(std::nullopt);
-    setDetailItemID(std::nullopt);
+    m_navigation->setSelectedSection(AppSection::overview);
+    m_navigation->setOpenedGroup(std::nullopt);
+    m_navigation->setDetailItemID(std::nullopt);
 }
 
 void AppStore::leaveDemo()
@@ -358,53 +336,17 @@ void AppStore::leaveDemo()
     resultWillBeReplaced();
     m_scanSession->resetSession(ScanResult::empty());
     emptySelection();
-    setOpenedGroup(std::nullopt);
-    setDetailItemID(std::nullopt);
-    setSelectedSection(AppSection::overview);
+    m_navigation->setOpenedGroup(std::nullopt);
+    m_navigation->setDetailItemID(std::nullopt);
+    m_navigation->setSelectedSection(AppSection::overview);
 }
 
 // Navigation -------------------------------------------------------------
 
-void AppStore::openGroup(const GroupCard &card, GroupingMode mode)
-{
-    setOpenedGroup(OpenedGroup::fromCard(card, mode));
-    setDetailItemID(std::nullopt);
-}
-
-void AppStore::focusReview(const GroupCard &card, std::optional<SafetyLevel> level)
-{
-    if (card.projectRootPath)
-        setReviewFocus(ReviewFocus::forRepository(card.title, card.projectRootPath, level));
-    else
-        setReviewFocus(ReviewFocus::forRepository(std::nullopt, std::nullopt, level));
-    setDetailItemID(std::nullopt);
-    setSelectedSection(AppSection::review);
-}
-
-void AppStore::focusReviewOnSmallerRepos(const QList<GroupCard> &cards, std::optional<SafetyLevel> level)
-{
-    if (cards.size() == 1) {
-        focusReview(cards.first(), level);
-        return;
-    }
-    QList<QString> roots;
-    for (const GroupCard &card : cards) {
-        if (card.projectRootPath)
-            roots.append(*card.projectRootPath);
-    }
-    if (roots.isEmpty())
-        setReviewFocus(ReviewFocus::forRepository(std::nullopt, std::nullopt, level));
-    else
-        setReviewFocus(ReviewFocus::forRepositories(QString::number(roots.size()) + QStringLiteral(" smaller repos"),
-                                                    roots, level));
-    setDetailItemID(std::nullopt);
-    setSelectedSection(AppSection::review);
-}
-
 ScanResult AppStore::overviewItems() const
 {
     const ScanResult &result = m_scanSession->result();
-    if (m_overviewSafetyFilter == OverviewSafetyFilter::all)
+    if (m_navigation->overviewSafetyFilter() == OverviewSafetyFilter::all)
         return result;
     if (!m_overviewItemsAreCurrent) {
         // Refilled in place: on a large result, fresh memory for the copies
@@ -412,7 +354,7 @@ ScanResult AppStore::overviewItems() const
         QList<ArtefactItem> kept = std::move(m_overviewItems.artefacts);
         emptyKeepingMemory(kept);
         const auto admitted = [this](const ArtefactItem &item) {
-            return admits(m_overviewSafetyFilter, item.safetyLevel);
+            return admits(m_navigation->overviewSafetyFilter(), item.safetyLevel);
         };
         kept.reserve(std::count_if(result.artefacts.cbegin(), result.artefacts.cend(), admitted));
         std::copy_if(result.artefacts.cbegin(), result.artefacts.cend(), std::back_inserter(kept), admitted);
@@ -430,7 +372,7 @@ StorageCards AppStore::projectStorage() const
 
 StorageCards AppStore::overviewStorage(GroupingMode mode) const
 {
-    if (m_overviewSafetyFilter == OverviewSafetyFilter::all && mode == GroupingMode::project)
+    if (m_navigation->overviewSafetyFilter() == OverviewSafetyFilter::all && mode == GroupingMode::project)
         return projectStorage();
     return m_views.filteredStorage(overviewItems().artefacts, mode);
 }
@@ -475,9 +417,9 @@ QList<ArtefactItem> AppStore::groupItems(const OpenedGroup &group) const
 
 std::optional<ArtefactItem> AppStore::detailItem() const
 {
-    if (!m_detailItemID)
+    if (!m_navigation->detailItemID())
         return std::nullopt;
-    if (const ArtefactItem *item = m_selection.find(m_scanSession->result().artefacts, *m_detailItemID))
+    if (const ArtefactItem *item = m_selection.find(m_scanSession->result().artefacts, *m_navigation->detailItemID()))
         return *item;
     return std::nullopt;
 }

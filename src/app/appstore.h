@@ -6,6 +6,7 @@
 #include "app/cleanrecordstore.h"
 #include "app/cleanrun.h"
 #include "app/downloadsactions.h"
+#include "app/navigation.h"
 #include "app/resultviews.h"
 #include "app/selectionledger.h"
 #include "app/simulatorcleaner.h"
@@ -101,24 +102,13 @@ public:
     CleanHistory &history() const { return *m_history; }
     CleanRun &cleanRun() const { return *m_cleanRun; }
     DownloadsActions &downloadsActions() const { return *m_downloadsActions; }
+    Navigation &navigation() const { return *m_navigation; }
 
     bool isDemo() const { return m_isDemo; }
-    GroupingMode groupingMode() const { return m_groupingMode; }
-    AppSection selectedSection() const { return m_selectedSection; }
-    const std::optional<ReviewFocus> &reviewFocus() const { return m_reviewFocus; }
-    const std::optional<OpenedGroup> &openedGroup() const { return m_openedGroup; }
-    OverviewSafetyFilter overviewSafetyFilter() const { return m_overviewSafetyFilter; }
-    const std::optional<QUuid> &detailItemID() const { return m_detailItemID; }
     const QSet<QUuid> &selectedItemIDs() const { return m_selection.ids(); }
     const std::optional<QString> &exportErrorMessage() const { return m_exportErrorMessage; }
     const std::optional<ExportSuccess> &exportSuccess() const { return m_exportSuccess; }
 
-    void setGroupingMode(GroupingMode value);
-    void setSelectedSection(AppSection value);
-    void setReviewFocus(const std::optional<ReviewFocus> &value);
-    void setOpenedGroup(const std::optional<OpenedGroup> &value);
-    void setOverviewSafetyFilter(OverviewSafetyFilter value);
-    void setDetailItemID(const std::optional<QUuid> &value);
     void setExportErrorMessage(const std::optional<QString> &value);
     void setExportSuccess(const std::optional<ExportSuccess> &value);
 
@@ -137,9 +127,6 @@ public:
     void leaveDemo();
 
     // Navigation and the views derived from the current result.
-    void openGroup(const GroupCard &card, GroupingMode mode);
-    void focusReview(const GroupCard &card, std::optional<SafetyLevel> level);
-    void focusReviewOnSmallerRepos(const QList<GroupCard> &cards, std::optional<SafetyLevel> level);
     ScanResult overviewItems() const;
     // Kept until the result (or, for the overview's, the filter) changes.
     // The project cards of the whole result, the System card apart.
@@ -206,12 +193,6 @@ public:
 
 Q_SIGNALS:
     void isDemoChanged(bool value);
-    void groupingModeChanged(tarnel::GroupingMode value);
-    void selectedSectionChanged(tarnel::AppSection value);
-    void reviewFocusChanged(const std::optional<tarnel::ReviewFocus> &value);
-    void openedGroupChanged(const std::optional<tarnel::OpenedGroup> &value);
-    void overviewSafetyFilterChanged(tarnel::OverviewSafetyFilter value);
-    void detailItemIDChanged(const std::optional<QUuid> &value);
     void selectedItemIDsChanged(const QSet<QUuid> &value);
     // Emitted just before selectedItemIDsChanged, with the artefacts whose
     // selection that change flipped: a list of thousands of rows updates
@@ -250,6 +231,7 @@ private:
     CleanHistory *m_history = nullptr;
     CleanRun *m_cleanRun = nullptr;
     DownloadsActions *m_downloadsActions = nullptr;
+    Navigation *m_navigation = nullptr;
     FileExportHandler m_exportHandler;
     ScanSessionController *m_scanSession = nullptr;
     const platform::FileSystem &m_fs;
@@ -258,12 +240,6 @@ private:
     Clock m_clock;
 
     bool m_isDemo = false;
-    GroupingMode m_groupingMode = GroupingMode::project;
-    AppSection m_selectedSection = AppSection::overview;
-    std::optional<ReviewFocus> m_reviewFocus;
-    std::optional<OpenedGroup> m_openedGroup;
-    OverviewSafetyFilter m_overviewSafetyFilter = OverviewSafetyFilter::all;
-    std::optional<QUuid> m_detailItemID;
     SelectionLedger m_selection;
     ResultViews m_views;
     std::optional<QString> m_exportErrorMessage;

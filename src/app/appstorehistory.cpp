@@ -16,14 +16,14 @@ QFuture<void> AppStore::scanAgainForRecord(const std::optional<CleanHistoryEntry
 {
     if (entry && entry->record.source == CleanOperationRecord::Source::downloads) {
         if (m_settings->downloadsReportEnabled())
-            setSelectedSection(AppSection::overview);
+            m_navigation->setSelectedSection(AppSection::overview);
         return m_downloadsActions->showFreshReport();
     }
     if (m_settings->scanRoots().isEmpty() && m_scanSession->roots().isEmpty()) {
-        setSelectedSection(AppSection::settings);
+        m_navigation->setSelectedSection(AppSection::settings);
         return readyFuture();
     }
-    setSelectedSection(AppSection::overview);
+    m_navigation->setSelectedSection(AppSection::overview);
     return scanAgain();
 }
 

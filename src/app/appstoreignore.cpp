@@ -44,10 +44,10 @@ void AppStore::applyIgnoreRules()
     m_scanSession->setGrowthState(ScanGrowthState::unavailable());
     m_scanSession->setCurrentHistoryRecordID(std::nullopt);
     selectionDidChange(m_selection.remove(m_scanSession->result().artefacts, ignored.values()));
-    if (m_detailItemID && ignored.contains(*m_detailItemID))
-        setDetailItemID(std::nullopt);
-    if (m_openedGroup && groupItems(*m_openedGroup).isEmpty())
-        setOpenedGroup(std::nullopt);
+    if (m_navigation->detailItemID() && ignored.contains(*m_navigation->detailItemID()))
+        m_navigation->setDetailItemID(std::nullopt);
+    if (m_navigation->openedGroup() && groupItems(*m_navigation->openedGroup()).isEmpty())
+        m_navigation->setOpenedGroup(std::nullopt);
 }
 
 } // namespace tarnel

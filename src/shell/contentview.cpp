@@ -141,8 +141,8 @@ ContentView::ContentView(ScreenFactory screens, ContentViewOptions options, QWid
     m_commands = new TarnelCommands(menuBar(), this);
     m_commands->setStore(m_store);
 
-    connect(m_sidebar, &Sidebar::sectionChosen, m_store, &AppStore::setSelectedSection);
-    connect(m_store, &AppStore::selectedSectionChanged, this, [this](AppSection section) {
+    connect(m_sidebar, &Sidebar::sectionChosen, &m_store->navigation(), &Navigation::setSelectedSection);
+    connect(&m_store->navigation(), &Navigation::selectedSectionChanged, this, [this](AppSection section) {
         m_sidebar->setSelectedSection(section);
         showDetail();
     });
@@ -150,7 +150,7 @@ ContentView::ContentView(ScreenFactory screens, ContentViewOptions options, QWid
     connect(&m_store->cleanRun(), &CleanRun::cleanNoticeChanged, this, &ContentView::showNotice);
     connect(settings, &SettingsStore::hasCompletedOnboardingChanged, this, [this] { followOnboarding(true); });
 
-    m_sidebar->setSelectedSection(m_store->selectedSection());
+    m_sidebar->setSelectedSection(m_store->navigation().selectedSection());
     showDetail();
     showNotice();
     followOnboarding(false);
@@ -173,7 +173,8 @@ QWidget *ContentView::buildScreen(DetailScreen screen)
 
 void ContentView::showDetail()
 {
-    m_detail->showScreen(detailScreenFor(m_store->cleanRun().cleanResult().has_value(), m_store->selectedSection()));
+    m_detail->showScreen(
+        detailScreenFor(m_store->cleanRun().cleanResult().has_value(), m_store->navigation().selectedSection()));
 }
 
 void ContentView::showNotice()

@@ -22,7 +22,7 @@ CommandState commandStateOf(const AppStore &store)
     state.isScanning = session.isScanning();
     state.hasWriteAuthorization = session.hasWriteAuthorization();
     state.isCleaning = store.cleanRun().isCleaning();
-    state.selectedSection = store.selectedSection();
+    state.selectedSection = store.navigation().selectedSection();
     state.hasSelection = !store.selectedItemIDs().isEmpty();
     // A kept count, but counting it again after a new result costs a pass
     // over the items: asked only where Select Safe can be enabled at all.
@@ -90,7 +90,7 @@ void TarnelCommands::setStore(AppStore *store)
                                           if (!m_resultRefresh.isActive())
                                               m_resultRefresh.start();
                                       })
-                           << connect(store, &AppStore::selectedSectionChanged, this, update)
+                           << connect(&store->navigation(), &Navigation::selectedSectionChanged, this, update)
                            << connect(store, &AppStore::selectedItemIDsChanged, this, update)
                            << connect(&store->cleanRun(), &CleanRun::isCleaningChanged, this, update)
                            << connect(store, &QObject::destroyed, this, update);
@@ -148,7 +148,7 @@ void TarnelCommands::trigger(MenuCommand command)
     }
     if (const std::optional<AppSection> section = sectionOf(command)) {
         // The store signals only when the section really changes.
-        store->setSelectedSection(*section);
+        store->navigation().setSelectedSection(*section);
         return;
     }
     switch (command) {

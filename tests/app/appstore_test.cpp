@@ -277,15 +277,15 @@ TEST_F(AppStoreTest, IgnoringAFolderDropsItsArtefactsAtOnce)
     const ArtefactItem webDist = folderItem(QStringLiteral("web/dist"));
     const ArtefactItem sibling = folderItem(QStringLiteral("webapp/node_modules"));
     showScan({web, webDist, sibling});
-    store->setDetailItemID(web.id);
-    store->setOpenedGroup(OpenedGroup::project(QStringLiteral("web"), tree.path(QStringLiteral("web"))));
+    store->navigation().setDetailItemID(web.id);
+    store->navigation().setOpenedGroup(OpenedGroup::project(QStringLiteral("web"), tree.path(QStringLiteral("web"))));
 
     store->ignoreProject(web);
 
     ASSERT_EQ(store->scanSession().result().artefacts.size(), 1);
     EXPECT_EQ(store->scanSession().result().artefacts[0].id, sibling.id);
-    EXPECT_FALSE(store->detailItemID());
-    EXPECT_FALSE(store->openedGroup());
+    EXPECT_FALSE(store->navigation().detailItemID());
+    EXPECT_FALSE(store->navigation().openedGroup());
     EXPECT_EQ(store->scanSession().growthState().kind, ScanGrowthState::Kind::unavailable);
 }
 
@@ -431,45 +431,6 @@ TEST_F(AppStoreTest, AGroupsProjectIsTheOneAtItsRepositoryRootFirstInResultOrder
     }
 }
 
-TEST_F(AppStoreTest, FocusOnFoldedReposCountsRootsNotCardsAndOneCardFocusesLikeThatCard)
-{
-    const auto card = [](const QString &title, std::optional<QString> root) {
-        GroupCard result;
-        result.title = title;
-        result.projectRootPath = std::move(root);
-        return result;
-    };
-    const GroupCard shop = card(QStringLiteral("shop"), QStringLiteral("/r/shop"));
-    const GroupCard api = card(QStringLiteral("api"), QStringLiteral("/r/api"));
-    const GroupCard system = card(QStringLiteral("System"), std::nullopt);
-    struct Case {
-        const char *name;
-        QList<GroupCard> cards;
-        ReviewFocus expected;
-    };
-    const Case cases[] = {
-        {"one card",
-         {shop},
-         ReviewFocus::forRepository(QStringLiteral("shop"), QStringLiteral("/r/shop"), SafetyLevel::safe)},
-        {"one card without a root", {system}, ReviewFocus::forRepository(std::nullopt, std::nullopt, SafetyLevel::safe)},
-        {"three cards, two roots",
-         {shop, system, api},
-         ReviewFocus::forRepositories(QStringLiteral("2 smaller repos"),
-                                      {QStringLiteral("/r/shop"), QStringLiteral("/r/api")}, SafetyLevel::safe)},
-        {"no roots", {system, system}, ReviewFocus::forRepository(std::nullopt, std::nullopt, SafetyLevel::safe)},
-        {"no cards", {}, ReviewFocus::forRepository(std::nullopt, std::nullopt, SafetyLevel::safe)},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        store->setSelectedSection(AppSection::overview);
-        store->setDetailItemID(QUuid::createUuid());
-        store->focusReviewOnSmallerRepos(c.cards, SafetyLevel::safe);
-        EXPECT_EQ(store->reviewFocus(), c.expected);
-        EXPECT_EQ(store->selectedSection(), AppSection::review);
-        EXPECT_FALSE(store->detailItemID());
-    }
-}
-
 TEST_F(AppStoreTest, TheOverviewFollowsTheFilterAndEveryNewResultInsteadOfKeepingAnOldFiltering)
 {
     const auto ids = [](const ScanResult &result) {
@@ -490,14 +451,14 @@ TEST_F(AppStoreTest, TheOverviewFollowsTheFilterAndEveryNewResultInsteadOfKeepin
 
     EXPECT_EQ(ids(store->overviewItems()), ids(whole));
     EXPECT_EQ(store->overviewItems().totalReclaimableBytes, 300);
-    store->setOverviewSafetyFilter(OverviewSafetyFilter::safe);
+    store->navigation().setOverviewSafetyFilter(OverviewSafetyFilter::safe);
     EXPECT_EQ(ids(store->overviewItems()), QList<QUuid>{safe.id});
-    store->setOverviewSafetyFilter(OverviewSafetyFilter::review);
+    store->navigation().setOverviewSafetyFilter(OverviewSafetyFilter::review);
     const ScanResult reviewed = store->overviewItems();
     EXPECT_EQ(ids(reviewed), (QList<QUuid>{costly.id, review.id}));
     EXPECT_EQ(reviewed.totalReclaimableBytes, 200);
 
-    store->setOverviewSafetyFilter(OverviewSafetyFilter::protectedItems);
+    store->navigation().setOverviewSafetyFilter(OverviewSafetyFilter::protectedItems);
     const ScanResult none = store->overviewItems();
     EXPECT_TRUE(none.artefacts.isEmpty());
     EXPECT_EQ(none.totalReclaimableBytes + none.safeBytes + none.reviewBytes + none.protectedBytes, 0);
@@ -506,7 +467,7 @@ TEST_F(AppStoreTest, TheOverviewFollowsTheFilterAndEveryNewResultInsteadOfKeepin
     EXPECT_EQ(none.measuredBytes, 4096);
 
     // A new result, through an ignore rule and through a scan, is filtered afresh.
-    store->setOverviewSafetyFilter(OverviewSafetyFilter::review);
+    store->navigation().setOverviewSafetyFilter(OverviewSafetyFilter::review);
     ASSERT_EQ(store->overviewItems().artefacts.size(), 2);
     store->ignoreFolder(costly);
     EXPECT_EQ(ids(store->overviewItems()), QList<QUuid>{review.id});

@@ -69,9 +69,9 @@ TEST_F(DownloadsActionsTest, WhileTheReportIsOffEveryActionLeadsToTheSettingsAnd
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         store->downloadsActions().setShowsReport(true);
-        store->setSelectedSection(AppSection::overview);
+        store->navigation().setSelectedSection(AppSection::overview);
         c.act();
-        EXPECT_EQ(store->selectedSection(), AppSection::settings);
+        EXPECT_EQ(store->navigation().selectedSection(), AppSection::settings);
         EXPECT_EQ(store->downloadsActions().showsReport(), c.showsReportAfter);
     }
     EXPECT_TRUE(workspace->selected.isEmpty());
@@ -82,7 +82,7 @@ TEST_F(DownloadsActionsTest, WhileTheReportIsOffEveryActionLeadsToTheSettingsAnd
     store->downloadsActions().setShowsReport(false);
     store->downloadsActions().showReport();
     EXPECT_TRUE(store->downloadsActions().showsReport());
-    EXPECT_EQ(store->selectedSection(), AppSection::settings); // the section is left alone
+    EXPECT_EQ(store->navigation().selectedSection(), AppSection::settings); // the section is left alone
 }
 
 TEST_F(DownloadsActionsTest, AMoveGoesToTheTrashIsRecordedAndSelectedInTheHistoryAndTheReportRefreshes)
@@ -133,10 +133,10 @@ TEST_F(DownloadsActionsTest, AMoveGoesToTheTrashIsRecordedAndSelectedInTheHistor
 
     // Scanning again for the record shows the report read afresh.
     downloads.file(QStringLiteral("Later.pkg"), 5);
-    store->setSelectedSection(AppSection::history);
+    store->navigation().setSelectedSection(AppSection::history);
     store->downloadsActions().setShowsReport(false);
     ASSERT_TRUE(waitForFuture(store->scanAgainForRecord(store->history().selectedEntry())));
-    EXPECT_EQ(store->selectedSection(), AppSection::overview);
+    EXPECT_EQ(store->navigation().selectedSection(), AppSection::overview);
     EXPECT_TRUE(store->downloadsActions().showsReport());
     EXPECT_EQ(reportedNames(), (QStringList{QStringLiteral("Later.pkg"), QStringLiteral("Tools.zip")}));
 }

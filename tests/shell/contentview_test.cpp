@@ -134,11 +134,11 @@ TEST_F(ContentViewTest, SidebarFollowsAndSetsTheSection)
     window->show();
     EXPECT_EQ(shownScreenName(*window), u"placeholder-OverviewView"_s);
     clickSidebarRow(*window, 1);
-    EXPECT_EQ(window->store().selectedSection(), AppSection::review);
+    EXPECT_EQ(window->store().navigation().selectedSection(), AppSection::review);
     EXPECT_EQ(shownScreenName(*window), u"placeholder-ReviewView"_s);
     EXPECT_EQ(window->sidebar()->list()->item(1)->data(Qt::AccessibleDescriptionRole), u"Selected"_s);
 
-    window->store().setSelectedSection(AppSection::settings);
+    window->store().navigation().setSelectedSection(AppSection::settings);
     EXPECT_EQ(window->sidebar()->list()->currentRow(), 3);
     EXPECT_EQ(window->sidebar()->list()->item(1)->data(Qt::AccessibleDescriptionRole), QString());
     EXPECT_EQ(shownScreenName(*window), u"placeholder-SettingsView"_s);
@@ -152,7 +152,7 @@ TEST_F(ContentViewTest, SectionChosenWhileACleanResultIsPendingKeepsTheResults)
     window->store().cleanRun().setCleanResult(someCleanResult());
     EXPECT_EQ(shownScreenName(*window), u"placeholder-CleaningResultView"_s);
     clickSidebarRow(*window, 2);
-    EXPECT_EQ(window->store().selectedSection(), AppSection::history);
+    EXPECT_EQ(window->store().navigation().selectedSection(), AppSection::history);
     EXPECT_EQ(window->sidebar()->list()->item(2)->data(Qt::AccessibleDescriptionRole), u"Selected"_s);
     EXPECT_EQ(shownScreenName(*window), u"placeholder-CleaningResultView"_s);
     window->store().cleanRun().setCleanResult(std::nullopt);
@@ -172,7 +172,7 @@ TEST_F(ContentViewTest, HistoryIsBuiltAnewOnEveryChoice)
     completeOnboarding(*window);
     for (AppSection section :
          {AppSection::history, AppSection::overview, AppSection::history, AppSection::settings, AppSection::history})
-        window->store().setSelectedSection(section);
+        window->store().navigation().setSelectedSection(section);
     EXPECT_EQ(historyBuilds, 3);
     EXPECT_EQ(shownScreenName(*window), u"placeholder-HistoryView"_s) << "nullptr gives the placeholder";
 }
@@ -218,13 +218,13 @@ TEST_F(ContentViewTest, ScreenFactoryGivesScreensOnboardingAndCompanions)
     completeOnboarding(*window);
     window->show();
     EXPECT_EQ(shownScreenName(*window), u"placeholder-OverviewView"_s);
-    window->store().setSelectedSection(AppSection::review);
+    window->store().navigation().setSelectedSection(AppSection::review);
     EXPECT_EQ(shownScreenName(*window), u"ReviewView"_s);
     EXPECT_EQ(reviewParent, window->detailHost());
     EXPECT_TRUE(window->detailHost()->screenWidget()->isVisible());
-    window->store().setSelectedSection(AppSection::history);
+    window->store().navigation().setSelectedSection(AppSection::history);
     EXPECT_EQ(shownScreenName(*window), u"placeholder-HistoryView"_s);
-    window->store().setSelectedSection(AppSection::review);
+    window->store().navigation().setSelectedSection(AppSection::review);
     EXPECT_EQ(companionWindows.size(), 1) << "not again on a change of screen";
 }
 
@@ -343,7 +343,7 @@ TEST_F(ContentViewTest, MenusFollowTheStore)
     ASSERT_TRUE(window->store().scanSession().hasWriteAuthorization());
     QCoreApplication::processEvents();
     EXPECT_FALSE(commands->action(MenuCommand::selectSafe)->isEnabled()) << "only on Review";
-    window->store().setSelectedSection(AppSection::review);
+    window->store().navigation().setSelectedSection(AppSection::review);
     QCoreApplication::processEvents();
     EXPECT_TRUE(commands->action(MenuCommand::selectSafe)->isEnabled());
     EXPECT_FALSE(commands->action(MenuCommand::clearSelection)->isEnabled());
@@ -419,11 +419,11 @@ TEST_F(ContentViewTest, ShortcutsWorkInTheActiveWindowAndCtrl2OnReviewChangesNot
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
 
     QTest::keyClick(window.get(), Qt::Key_3, Qt::ControlModifier);
-    EXPECT_EQ(window->store().selectedSection(), AppSection::history);
+    EXPECT_EQ(window->store().navigation().selectedSection(), AppSection::history);
     QTest::keyClick(window.get(), Qt::Key_2, Qt::ControlModifier);
-    EXPECT_EQ(window->store().selectedSection(), AppSection::review);
+    EXPECT_EQ(window->store().navigation().selectedSection(), AppSection::review);
 
-    QSignalSpy changes(&window->store(), &AppStore::selectedSectionChanged);
+    QSignalSpy changes(&window->store().navigation(), &Navigation::selectedSectionChanged);
     const int builds = window->detailHost()->buildCount();
     QTest::keyClick(window.get(), Qt::Key_2, Qt::ControlModifier);
     EXPECT_EQ(changes.count(), 0);
@@ -470,7 +470,7 @@ TEST_F(ContentViewTest, EndToEndScanFromTheMenu)
         clickSidebarRow(*window, rows[index]);
         EXPECT_EQ(shownScreenName(*window), expected[index]);
     }
-    EXPECT_EQ(window->store().selectedSection(), AppSection::overview);
+    EXPECT_EQ(window->store().navigation().selectedSection(), AppSection::overview);
 
     window->store().settings().addScanRoot(tree.root());
     QCoreApplication::processEvents(); // the menus follow on the next turn

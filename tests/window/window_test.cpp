@@ -86,7 +86,7 @@ TEST_F(WindowTest, EveryScreenIsBuiltInTheDetailColumnBeforeAndAfterAScan)
             scanTreeFromTheMenu();
         for (const AppSection section :
              {AppSection::overview, AppSection::review, AppSection::history, AppSection::settings}) {
-            window->store().setSelectedSection(section);
+            window->store().navigation().setSelectedSection(section);
             QWidget *screen = window->detailHost()->screenWidget();
             ASSERT_NE(screen, nullptr);
             EXPECT_EQ(screen->parentWidget(), window->detailHost());
@@ -120,7 +120,7 @@ TEST_F(WindowTest, EndToEndScanReviewAndSelectSafeFromTheMenus)
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window.get(), Qt::Key_2, Qt::ControlModifier);
-    ASSERT_EQ(window->store().selectedSection(), AppSection::review);
+    ASSERT_EQ(window->store().navigation().selectedSection(), AppSection::review);
     EXPECT_FALSE(window->detailHost()->screenWidget()->objectName().startsWith(u"placeholder-"_s))
         << "the review screen exists";
 

@@ -70,7 +70,7 @@ HistoryView::HistoryView(AppStore &store, bool loadsOnAppear, QWidget *parent)
 
     connect(m_list, &HistoryListColumn::clearAllRequested, this, &HistoryView::confirmClearAll);
     connect(m_list, &HistoryListColumn::reviewRequested, this,
-            [this] { m_store.setSelectedSection(AppSection::review); });
+            [this] { m_store.navigation().setSelectedSection(AppSection::review); });
     connect(m_list, &HistoryListColumn::recordChosen, this, [this] {
         if (m_arrangement != HistoryArrangement::wide)
             setShowsCompactDetail(true);

@@ -150,7 +150,7 @@ void OverviewInitialState::run(InitialStateButton::Action action)
             m_store.settings().addScanRoot(*folder);
         break;
     case InitialStateButton::Action::openSettings:
-        m_store.setSelectedSection(AppSection::settings);
+        m_store.navigation().setSelectedSection(AppSection::settings);
         break;
     }
 }

@@ -153,21 +153,20 @@ OverviewView::OverviewView(AppStore &store, QSettings *settings, QWidget *parent
 
     m_treemap = new RepositoryTreemapView;
     m_treemap->setOnReview([this](const QList<GroupCard> &cards, std::optional<SafetyLevel> level) {
-        m_store.focusReviewOnSmallerRepos(cards, level);
+        m_store.navigation().focusReviewOnSmallerRepos(cards, level);
     });
     m_doughnut = new RepositoryDoughnutView;
-    m_doughnut->setOnSafetyReview([this](SafetyLevel level) {
-        m_store.setReviewFocus(ReviewFocus::forRepository(std::nullopt, std::nullopt, level));
-        m_store.setDetailItemID(std::nullopt);
-        m_store.setSelectedSection(AppSection::review);
-    });
-    m_doughnut->setOnRepositoryReview([this](const GroupCard &card) { m_store.focusReview(card, std::nullopt); });
+    m_doughnut->setOnSafetyReview([this](SafetyLevel level) { m_store.navigation().focusReviewOnEverything(level); });
+    m_doughnut->setOnRepositoryReview(
+        [this](const GroupCard &card) { m_store.navigation().focusReview(card, std::nullopt); });
     m_projectsList = new GroupCardList(QStringLiteral("overviewProjectsList"));
     m_systemList = new GroupCardList(QStringLiteral("overviewSystemList"));
     m_groupList = new GroupCardList(QStringLiteral("overviewGroupList"));
     for (GroupCardList *list : {m_projectsList, m_systemList, m_groupList}) {
         // The grouping in force at the tap decides which group opens.
-        list->setOnOpen([this](const GroupCard &card) { m_store.openGroup(card, m_store.groupingMode()); });
+        list->setOnOpen([this](const GroupCard &card) {
+            m_store.navigation().openGroup(card, m_store.navigation().groupingMode());
+        });
     }
     for (QWidget *part :
          std::initializer_list<QWidget *>{m_treemap, m_doughnut, m_projectsList, m_systemList, m_groupList}) {
@@ -191,9 +190,9 @@ OverviewView::OverviewView(AppStore &store, QSettings *settings, QWidget *parent
     connect(&session, &ScanSessionController::growthHistoryErrorMessageChanged, this, dirty);
     connect(&session, &ScanSessionController::growthStateChanged, this, dirty);
     connect(&store, &AppStore::isDemoChanged, this, dirty);
-    connect(&store, &AppStore::groupingModeChanged, this, dirty);
-    connect(&store, &AppStore::overviewSafetyFilterChanged, this, dirty);
-    connect(&store, &AppStore::openedGroupChanged, this, dirty);
+    connect(&store.navigation(), &Navigation::groupingModeChanged, this, dirty);
+    connect(&store.navigation(), &Navigation::overviewSafetyFilterChanged, this, dirty);
+    connect(&store.navigation(), &Navigation::openedGroupChanged, this, dirty);
     connect(&store.downloadsActions(), &DownloadsActions::showsReportChanged, this, dirty);
     connect(&store.settings(), &SettingsStore::scanRootsChanged, this, dirty);
     connect(&store.settings(), &SettingsStore::downloadsReportEnabledChanged, this, dirty);
@@ -277,7 +276,7 @@ void OverviewView::rebuildContent()
     // instead of copying every one. The storage section sets them again.
     m_treemap->releaseCards();
     syncDownloadsSheet();
-    if (m_store.openedGroup()) {
+    if (m_store.navigation().openedGroup()) {
         rebuildGroup();
         return;
     }
@@ -312,7 +311,7 @@ void OverviewView::rebuildContent()
 
 void OverviewView::rebuildGroup()
 {
-    const OpenedGroup group = *m_store.openedGroup();
+    const OpenedGroup group = *m_store.navigation().openedGroup();
     const QString key = rawValue(group.mode) + QLatin1Char(':') + group.name + QLatin1Char(':')
                         + group.rootPath.value_or(QString());
     if (m_groupPage && m_groupKey == key) {
@@ -408,8 +407,8 @@ QWidget *OverviewView::buildTopSection()
     auto *chips = new FlowRowLayout(8, m_chips);
     for (const OverviewSafetyFilter filter : allCases<OverviewSafetyFilter>()) {
         // The chip titles are the filter's own names, not looked up.
-        auto *chip = new FilterChip(title(filter), m_store.overviewSafetyFilter() == filter,
-                                    [this, filter] { m_store.setOverviewSafetyFilter(filter); });
+        auto *chip = new FilterChip(title(filter), m_store.navigation().overviewSafetyFilter() == filter,
+                                    [this, filter] { m_store.navigation().setOverviewSafetyFilter(filter); });
         chip->setObjectName(QStringLiteral("safetyChip-") + rawValue(filter));
         chips->addWidget(chip);
         m_safetyChips.append(chip);
@@ -504,9 +503,9 @@ QWidget *OverviewView::buildPickers()
     for (const GroupingMode mode : allCases<GroupingMode>())
         m_groupingPicker->addSegment(overviewText(enumRow(mode).title), QStringLiteral("groupBy-") + rawValue(mode));
     m_groupingPicker->setMaximumWidth(360);
-    m_groupingPicker->setCurrentIndex(int(m_store.groupingMode()));
+    m_groupingPicker->setCurrentIndex(int(m_store.navigation().groupingMode()));
     connect(m_groupingPicker, &SegmentedControl::currentIndexChanged, this,
-            [this](int index) { m_store.setGroupingMode(allCases<GroupingMode>().at(index)); });
+            [this](int index) { m_store.navigation().setGroupingMode(allCases<GroupingMode>().at(index)); });
     groupLayout->addWidget(m_groupingPicker);
     groupLayout->addStretch(1);
     column->addWidget(groupRow);
@@ -548,11 +547,12 @@ void OverviewView::rebuildOverview()
     // project cards and, without a filter, the storage section shows them.
     rebuildHeader(m_store.projectStorage().groupCards.size());
 
-    m_groupingPicker->setCurrentIndex(int(m_store.groupingMode()));
+    m_groupingPicker->setCurrentIndex(int(m_store.navigation().groupingMode()));
     m_visualizationPicker->setCurrentIndex(int(m_visualization));
-    setVisibleIfChanged(m_visualizationRow, m_store.groupingMode() == GroupingMode::project);
+    setVisibleIfChanged(m_visualizationRow, m_store.navigation().groupingMode() == GroupingMode::project);
     for (qsizetype i = 0; i < m_safetyChips.size(); ++i)
-        m_safetyChips.at(i)->setOn(allCases<OverviewSafetyFilter>().at(i) == m_store.overviewSafetyFilter());
+        m_safetyChips.at(i)->setOn(allCases<OverviewSafetyFilter>().at(i)
+                                   == m_store.navigation().overviewSafetyFilter());
     rebuildStorage();
 }
 
@@ -644,7 +644,7 @@ void OverviewView::rebuildHeader(qsizetype projectCount)
 
 void OverviewView::rebuildStorage()
 {
-    const GroupingMode mode = m_store.groupingMode();
+    const GroupingMode mode = m_store.navigation().groupingMode();
     const StorageCards split = m_store.overviewStorage(mode);
     const std::optional<ScanGrowthComparison> comparison = m_store.growthComparison();
     const StorageSectionParts parts = storageSectionParts(mode, m_visualization, comparison.has_value(), split);
@@ -721,9 +721,7 @@ void OverviewView::toggleScan()
 
 void OverviewView::reviewCleanPlan()
 {
-    m_store.setReviewFocus(std::nullopt);
-    m_store.setDetailItemID(std::nullopt);
-    m_store.setSelectedSection(AppSection::review);
+    m_store.navigation().focusReviewOnEverything();
 }
 
 } // namespace tarnel

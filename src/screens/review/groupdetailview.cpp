@@ -386,7 +386,7 @@ GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWid
         if (!(m_dirty & (groupPart | detailPart | filterPart)))
             m_cards->cardModel()->selectionChanged(ids, m_store.selectedItemIDs());
     });
-    connect(storePointer, &AppStore::detailItemIDChanged, this, [this] { schedule(detailPart); });
+    connect(&storePointer->navigation(), &Navigation::detailItemIDChanged, this, [this] { schedule(detailPart); });
     connect(&storePointer->cleanRun(), &CleanRun::isCleaningChanged, this, [this] { schedule(cleaningPart); });
     ScanSessionController *session = &m_store.scanSession();
     connect(session, &ScanSessionController::resultChanged, this, [this] { schedule(groupPart); });
@@ -539,7 +539,7 @@ void GroupDetailView::rebuildCards()
     const QList<ArtefactItem> shown = filteredItems(m_items, m_filter);
     const bool authorised = m_store.scanSession().hasWriteAuthorization();
     const QSet<QUuid> &selected = m_store.selectedItemIDs();
-    const std::optional<QUuid> &open = m_store.detailItemID();
+    const std::optional<QUuid> &open = m_store.navigation().detailItemID();
     QList<ArtefactCardState> cards;
     cards.reserve(shown.size());
     for (const ArtefactItem &item : shown) {
@@ -614,15 +614,15 @@ void GroupDetailView::selectFilter(ProjectFilter filter)
 
 void GroupDetailView::closeGroup()
 {
-    m_store.setOpenedGroup(std::nullopt);
-    m_store.setDetailItemID(std::nullopt);
+    m_store.navigation().setOpenedGroup(std::nullopt);
+    m_store.navigation().setDetailItemID(std::nullopt);
 }
 
 void GroupDetailView::handleEscape()
 {
-    switch (escapeAction(m_store.detailItemID().has_value())) {
+    switch (escapeAction(m_store.navigation().detailItemID().has_value())) {
     case EscapeAction::closePanel:
-        m_store.setDetailItemID(std::nullopt);
+        m_store.navigation().setDetailItemID(std::nullopt);
         break;
     case EscapeAction::closeGroup:
         closeGroup();
@@ -632,7 +632,7 @@ void GroupDetailView::handleEscape()
 
 void GroupDetailView::showDetails(const ArtefactItem &item)
 {
-    m_store.setDetailItemID(item.id);
+    m_store.navigation().setDetailItemID(item.id);
 }
 
 void GroupDetailView::ignoreType(const ArtefactItem &item)

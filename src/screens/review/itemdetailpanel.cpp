@@ -313,7 +313,7 @@ void ItemDetailPanel::rebuild()
     titles->addWidget(badge, 0, Qt::AlignLeft);
     header->addLayout(titles, 1);
     auto *close = new CloseButton;
-    connect(close, &QAbstractButton::clicked, this, [this] { m_store.setDetailItemID(std::nullopt); });
+    connect(close, &QAbstractButton::clicked, this, [this] { m_store.navigation().setDetailItemID(std::nullopt); });
     header->addWidget(close, 0, Qt::AlignTop);
     layout->addLayout(header);
 

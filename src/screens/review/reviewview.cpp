@@ -97,7 +97,7 @@ ReviewView::ReviewView(AppStore &store, QWidget *parent) : QWidget(parent), m_st
     connect(&session, &ScanSessionController::authorizationChanged, this, [this] { scheduleRefresh(true); });
     connect(&session, &ScanSessionController::hasScannedChanged, this, [this] { scheduleRefresh(false); });
     connect(&session, &ScanSessionController::lastScanDateChanged, this, [this] { scheduleRefresh(false); });
-    connect(&store, &AppStore::reviewFocusChanged, this, [this] { scheduleRefresh(true); });
+    connect(&store.navigation(), &Navigation::reviewFocusChanged, this, [this] { scheduleRefresh(true); });
     connect(&store, &AppStore::selectedItemIDsChanged, this, [this] { scheduleRefresh(false); });
     // The rows follow at once, and only the rows that changed: a list about
     // to be rebuilt takes the whole selection then.
@@ -157,8 +157,10 @@ QWidget *ReviewView::buildEmptyPage()
     layout->addLayout(buttons);
     layout->addWidget(filler(page), 1);
     AppStore &store = m_store;
-    connect(overview, &QPushButton::clicked, this, [&store] { store.setSelectedSection(AppSection::overview); });
-    connect(settings, &QPushButton::clicked, this, [&store] { store.setSelectedSection(AppSection::settings); });
+    connect(overview, &QPushButton::clicked, this,
+            [&store] { store.navigation().setSelectedSection(AppSection::overview); });
+    connect(settings, &QPushButton::clicked, this,
+            [&store] { store.navigation().setSelectedSection(AppSection::settings); });
     return page;
 }
 
@@ -188,8 +190,8 @@ QWidget *ReviewView::buildScanNeededPage()
     // The screen goes as soon as the overview is selected; the scan runs on
     // in the store.
     connect(scanAgain, &QPushButton::clicked, this, [&store] {
-        if (store.selectedSection() != AppSection::overview)
-            store.setSelectedSection(AppSection::overview);
+        if (store.navigation().selectedSection() != AppSection::overview)
+            store.navigation().setSelectedSection(AppSection::overview);
         store.scanAgain();
     });
     return page;
@@ -265,9 +267,10 @@ QWidget *ReviewView::buildHeader()
     m_headerLayout->addWidget(glassPanel(barContent, 16, AppTheme::panel()));
 
     AppStore &store = m_store;
-    connect(clearFilter, &QPushButton::clicked, this, [&store] { store.setReviewFocus(std::nullopt); });
+    connect(clearFilter, &QPushButton::clicked, this, [&store] { store.navigation().setReviewFocus(std::nullopt); });
     connect(m_clearSelection, &QPushButton::clicked, this, [&store] { store.clearSelection(); });
-    connect(m_selectSafe, &QPushButton::clicked, this, [&store] { store.selectSafe(store.reviewFocus()); });
+    connect(m_selectSafe, &QPushButton::clicked, this,
+            [&store] { store.selectSafe(store.navigation().reviewFocus()); });
     return m_header;
 }
 
@@ -294,7 +297,7 @@ QWidget *ReviewView::buildFocusEmptyPanel()
     m_focusEmptyLayout->addWidget(panel);
     m_focusEmptyLayout->addStretch(1);
     AppStore &store = m_store;
-    connect(showAll, &QPushButton::clicked, this, [&store] { store.setReviewFocus(std::nullopt); });
+    connect(showAll, &QPushButton::clicked, this, [&store] { store.navigation().setReviewFocus(std::nullopt); });
     m_focusEmpty = holder;
     return holder;
 }
@@ -415,7 +418,7 @@ void ReviewView::refreshNow()
         break;
     }
 
-    const std::optional<ReviewFocus> &focus = m_store.reviewFocus();
+    const std::optional<ReviewFocus> &focus = m_store.navigation().reviewFocus();
     if (m_entriesDirty) {
         m_entriesDirty = false;
         ++m_listResets;

@@ -219,7 +219,7 @@ TEST_F(HistoryScreen, ANewStoreWithoutRecordsShowsTheEmptyStateAndNeverLoadsWhen
     saveScreenshot(view.get(), u"history-empty"_s);
     expectLayoutHolds(view.get(), u"history"_s, u"empty"_s);
     QTest::mouseClick(find<QPushButton>(view.get(), u"history-review-clean-plan"_s), Qt::LeftButton);
-    EXPECT_EQ(harness.store().selectedSection(), AppSection::review);
+    EXPECT_EQ(harness.store().navigation().selectedSection(), AppSection::review);
 }
 
 TEST_F(HistoryScreen, UnreadableRecordFilesAreCountedAboveTheList)

@@ -203,7 +203,7 @@ TEST(OverviewView, HeaderFollowsTheWholeResultWhileTheFilterNarrowsTheStorage)
     saveScreenshot(view, QStringLiteral("overview-treemap-1180"));
 
     QTest::mouseClick(shown<QAbstractButton>(view, QStringLiteral("safetyChip-protectedItems")), Qt::LeftButton);
-    EXPECT_EQ(screen.harness.store().overviewSafetyFilter(), OverviewSafetyFilter::protectedItems);
+    EXPECT_EQ(screen.harness.store().navigation().overviewSafetyFilter(), OverviewSafetyFilter::protectedItems);
     screen.settle();
     for (const char *name : {"safetyChip-all", "safetyChip-safe", "safetyChip-review", "safetyChip-protectedItems"}) {
         auto *chip = shown<FilterChip>(view, QLatin1String(name));
@@ -240,7 +240,7 @@ TEST(OverviewView, ViewRowFollowsTheGroupingAndKeepsItsChoice)
     auto *grouping = shown<SegmentedControl>(view, QStringLiteral("overviewGroupingPicker"));
     QTest::mouseClick(grouping->segment(1), Qt::LeftButton);
     screen.settle();
-    EXPECT_EQ(screen.harness.store().groupingMode(), GroupingMode::ecosystem);
+    EXPECT_EQ(screen.harness.store().navigation().groupingMode(), GroupingMode::ecosystem);
     EXPECT_FALSE(shown(view, QStringLiteral("overview-visualization-picker")));
     EXPECT_FALSE(shown(view, QStringLiteral("overviewProjectsList")));
     GroupCardList *groups = shown<GroupCardList>(view, QStringLiteral("overviewGroupList"));
@@ -277,15 +277,15 @@ TEST(OverviewView, ACardOpensItsGroupByTheGroupingAtTheTap)
     EXPECT_EQ(cards->hoveredRow(), -1);
 
     QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, second.center());
-    ASSERT_TRUE(screen.harness.store().openedGroup());
-    EXPECT_EQ(screen.harness.store().openedGroup()->mode, GroupingMode::project);
+    ASSERT_TRUE(screen.harness.store().navigation().openedGroup());
+    EXPECT_EQ(screen.harness.store().navigation().openedGroup()->mode, GroupingMode::project);
     screen.settle();
     saveScreenshot(screen.view.get(), QStringLiteral("overview-group-open"));
-    EXPECT_EQ(screen.harness.store().openedGroup()->name, QStringLiteral("api"));
+    EXPECT_EQ(screen.harness.store().navigation().openedGroup()->name, QStringLiteral("api"));
     screen.settle();
     EXPECT_TRUE(screen.view->showsGroup());
 
-    screen.harness.store().setOpenedGroup(std::nullopt);
+    screen.harness.store().navigation().setOpenedGroup(std::nullopt);
     screen.settle();
     EXPECT_FALSE(screen.view->showsGroup());
 }
@@ -302,21 +302,21 @@ TEST(OverviewView, TilesAndSegmentsNarrowReviewAndHoverSurvivesARebuild)
     QEnterEvent enter(QPointF(5, 5), web->mapToGlobal(QPointF(5, 5)), web->mapToGlobal(QPointF(5, 5)));
     QApplication::sendEvent(web, &enter);
     EXPECT_TRUE(web->isHovering());
-    screen.harness.store().setGroupingMode(GroupingMode::project); // no change
+    screen.harness.store().navigation().setGroupingMode(GroupingMode::project); // no change
     screen.view->rebuildNow();
     ASSERT_EQ(map->tiles().first(), web);
     EXPECT_TRUE(web->isHovering());
 
     AppStore &store = screen.harness.store();
     QTest::mouseClick(web->header(), Qt::LeftButton);
-    ASSERT_TRUE(store.reviewFocus());
-    EXPECT_EQ(store.reviewFocus()->repositoryName, QStringLiteral("web"));
-    EXPECT_FALSE(store.reviewFocus()->safetyLevel);
-    EXPECT_EQ(store.selectedSection(), AppSection::review);
+    ASSERT_TRUE(store.navigation().reviewFocus());
+    EXPECT_EQ(store.navigation().reviewFocus()->repositoryName, QStringLiteral("web"));
+    EXPECT_FALSE(store.navigation().reviewFocus()->safetyLevel);
+    EXPECT_EQ(store.navigation().selectedSection(), AppSection::review);
 
     ASSERT_EQ(web->segments().size(), 1);
     QTest::mouseClick(web->segments().first(), Qt::LeftButton);
-    EXPECT_EQ(store.reviewFocus()->safetyLevel, SafetyLevel::safe);
+    EXPECT_EQ(store.navigation().reviewFocus()->safetyLevel, SafetyLevel::safe);
 }
 
 TEST(OverviewView, DoughnutSegmentsLegendAndRepositoryRowsNarrowReview)
@@ -334,24 +334,24 @@ TEST(OverviewView, DoughnutSegmentsLegendAndRepositoryRowsNarrowReview)
     // Safe 300, review 200, protected 100: half a turn starts the review arc.
     RepositoryDoughnutChart *chart = doughnut->chart();
     QTest::mouseClick(chart, Qt::LeftButton, {}, chart->pointOnRing(std::numbers::pi + 0.1).toPoint());
-    ASSERT_TRUE(store.reviewFocus());
-    EXPECT_EQ(store.reviewFocus()->safetyLevel, SafetyLevel::reviewFirst);
-    EXPECT_TRUE(store.reviewFocus()->repositoryRoots.isEmpty());
-    EXPECT_EQ(store.selectedSection(), AppSection::review);
+    ASSERT_TRUE(store.navigation().reviewFocus());
+    EXPECT_EQ(store.navigation().reviewFocus()->safetyLevel, SafetyLevel::reviewFirst);
+    EXPECT_TRUE(store.navigation().reviewFocus()->repositoryRoots.isEmpty());
+    EXPECT_EQ(store.navigation().selectedSection(), AppSection::review);
     // The hole does nothing.
-    store.setReviewFocus(std::nullopt);
+    store.navigation().setReviewFocus(std::nullopt);
     QTest::mouseClick(chart, Qt::LeftButton, {}, chart->rect().center());
-    EXPECT_FALSE(store.reviewFocus());
+    EXPECT_FALSE(store.navigation().reviewFocus());
 
     QTest::mouseClick(doughnut->findChild<QAbstractButton *>(QStringLiteral("doughnutLegend-protected")),
                       Qt::LeftButton);
-    EXPECT_EQ(store.reviewFocus()->safetyLevel, SafetyLevel::protected_);
+    EXPECT_EQ(store.navigation().reviewFocus()->safetyLevel, SafetyLevel::protected_);
 
     const QList<DoughnutRepositoryRow *> rows = doughnut->findChildren<DoughnutRepositoryRow *>();
     ASSERT_EQ(rows.size(), 3);
     QTest::mouseClick(rows.at(1), Qt::LeftButton);
-    EXPECT_EQ(store.reviewFocus()->repositoryName, rows.at(1)->card().title);
-    EXPECT_FALSE(store.reviewFocus()->safetyLevel);
+    EXPECT_EQ(store.navigation().reviewFocus()->repositoryName, rows.at(1)->card().title);
+    EXPECT_FALSE(store.navigation().reviewFocus()->safetyLevel);
 
     screen.view->resize(760, 900);
     screen.settle();
@@ -534,7 +534,7 @@ TEST(OverviewView, DownloadsButtonOpensTheSheetAlsoOverAnOpenGroup)
     ASSERT_TRUE(button);
     EXPECT_EQ(button->accessibleName(), QStringLiteral("Downloads"));
 
-    screen.harness.store().openGroup(
+    screen.harness.store().navigation().openGroup(
         GroupCard::build(screen.harness.store().scanSession().result().artefacts, GroupingMode::project).first(),
         GroupingMode::project);
     screen.harness.store().downloadsActions().setShowsReport(true);
@@ -561,17 +561,17 @@ TEST(OverviewView, KeyboardReachesChipsPickersTilesAndSegments)
     ASSERT_TRUE(chip);
     chip->setFocus();
     QTest::keyClick(chip, Qt::Key_Space);
-    EXPECT_EQ(store.overviewSafetyFilter(), OverviewSafetyFilter::safe);
+    EXPECT_EQ(store.navigation().overviewSafetyFilter(), OverviewSafetyFilter::safe);
     QTest::keyClick(chip, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("safetyChip-review"));
 
     auto *grouping = shown<SegmentedControl>(view, QStringLiteral("overviewGroupingPicker"));
     grouping->setFocus();
     QTest::keyClick(grouping, Qt::Key_Right);
-    EXPECT_EQ(store.groupingMode(), GroupingMode::ecosystem);
+    EXPECT_EQ(store.navigation().groupingMode(), GroupingMode::ecosystem);
     QTest::keyClick(grouping, Qt::Key_Left);
-    EXPECT_EQ(store.groupingMode(), GroupingMode::project);
-    store.setOverviewSafetyFilter(OverviewSafetyFilter::all);
+    EXPECT_EQ(store.navigation().groupingMode(), GroupingMode::project);
+    store.navigation().setOverviewSafetyFilter(OverviewSafetyFilter::all);
     screen.settle();
 
     RepositoryTreemapTile *tile =
@@ -580,8 +580,8 @@ TEST(OverviewView, KeyboardReachesChipsPickersTilesAndSegments)
     QTest::keyClick(tile->header(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), tile->segments().first());
     QTest::keyClick(tile->segments().first(), Qt::Key_Space);
-    ASSERT_TRUE(store.reviewFocus());
-    EXPECT_EQ(store.reviewFocus()->safetyLevel, SafetyLevel::safe);
+    ASSERT_TRUE(store.navigation().reviewFocus());
+    EXPECT_EQ(store.navigation().reviewFocus()->safetyLevel, SafetyLevel::safe);
 }
 
 // Every state of the Overview keeps its geometry at the smallest, the
@@ -618,11 +618,11 @@ TEST(OverviewView, LayoutHoldsInEveryStateAtEveryWindowSize)
         expectLayoutHolds(view, name, rawValue(mode), settle);
     }
     for (const GroupingMode mode : {GroupingMode::ecosystem, GroupingMode::artefactType}) {
-        screen.harness.store().setGroupingMode(mode);
+        screen.harness.store().navigation().setGroupingMode(mode);
         screen.settle();
         expectLayoutHolds(view, name, QStringLiteral("grouped by ") + rawValue(mode), settle);
     }
-    screen.harness.store().setGroupingMode(GroupingMode::project);
+    screen.harness.store().navigation().setGroupingMode(GroupingMode::project);
     screen.view->setProjectVisualization(OverviewVisualizationMode::list);
     // After a first scan the baseline hint wraps below the headline.
     screen.harness.store().scanSession().setGrowthState(ScanGrowthState::awaitingBaseline());

@@ -71,7 +71,7 @@ public:
 
     GroupDetailView &open(const OpenedGroup &group)
     {
-        store().setOpenedGroup(group);
+        store().navigation().setOpenedGroup(group);
         view = std::make_unique<GroupDetailView>(store(), group);
         view->resize(1180, 760);
         view->show();
@@ -165,19 +165,19 @@ TEST(GroupDetailView, EscapeClosesThePanelFirstThenTheGroup)
     EXPECT_EQ(screen.cards().cardModel()->index(1).data(ArtefactCardModel::IdRole).toUuid(), small.id);
 
     screen.click(small, CardControl::details);
-    EXPECT_EQ(screen.store().detailItemID(), small.id);
+    EXPECT_EQ(screen.store().navigation().detailItemID(), small.id);
     ASSERT_NE(view.detailPanel(), nullptr);
     EXPECT_EQ(view.detailPanel()->width(), ItemDetailPanel::panelWidth);
     EXPECT_TRUE(screen.card(small).isOpen);
 
     QTest::keyClick(&view, Qt::Key_Escape);
     screen.settle();
-    EXPECT_FALSE(screen.store().detailItemID().has_value());
-    EXPECT_EQ(screen.store().openedGroup(), screen.projectGroup(QStringLiteral("shop")));
+    EXPECT_FALSE(screen.store().navigation().detailItemID().has_value());
+    EXPECT_EQ(screen.store().navigation().openedGroup(), screen.projectGroup(QStringLiteral("shop")));
     EXPECT_FALSE(screen.shown(QStringLiteral("detailPanelSlot")));
 
     QTest::keyClick(&view, Qt::Key_Escape);
-    EXPECT_FALSE(screen.store().openedGroup().has_value());
+    EXPECT_FALSE(screen.store().navigation().openedGroup().has_value());
 }
 
 TEST(GroupDetailView, BackButtonClosesTheGroupThenTheDetailItem)
@@ -186,20 +186,20 @@ TEST(GroupDetailView, BackButtonClosesTheGroupThenTheDetailItem)
     const ArtefactItem item = screen.item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3000);
     screen.harness.showScan(ScreenHarness::resultOf({item}));
     screen.open(screen.projectGroup(QStringLiteral("shop")));
-    screen.store().setDetailItemID(item.id);
+    screen.store().navigation().setDetailItemID(item.id);
 
     QStringList order;
-    QObject::connect(&screen.store(), &AppStore::openedGroupChanged,
+    QObject::connect(&screen.store().navigation(), &Navigation::openedGroupChanged,
                      [&order] { order.append(QStringLiteral("group")); });
-    QObject::connect(&screen.store(), &AppStore::detailItemIDChanged,
+    QObject::connect(&screen.store().navigation(), &Navigation::detailItemIDChanged,
                      [&order] { order.append(QStringLiteral("detail")); });
     auto *back = screen.find<QAbstractButton>(QStringLiteral("groupBackButton"));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->text(), QStringLiteral("All Projects"));
     QTest::mouseClick(back, Qt::LeftButton);
     EXPECT_EQ(order, (QStringList{QStringLiteral("group"), QStringLiteral("detail")}));
-    EXPECT_FALSE(screen.store().openedGroup().has_value());
-    EXPECT_FALSE(screen.store().detailItemID().has_value());
+    EXPECT_FALSE(screen.store().navigation().openedGroup().has_value());
+    EXPECT_FALSE(screen.store().navigation().detailItemID().has_value());
 }
 
 TEST(GroupDetailView, IgnoringATypeAddsOneRuleDropsItsArtefactsAndClosesThePanelThenTheGroup)
@@ -210,7 +210,7 @@ TEST(GroupDetailView, IgnoringATypeAddsOneRuleDropsItsArtefactsAndClosesThePanel
     dist.artefactType = ArtefactType::dist;
     screen.harness.showScan(ScreenHarness::resultOf({modules, dist}));
     GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("shop")));
-    screen.store().setDetailItemID(modules.id);
+    screen.store().navigation().setDetailItemID(modules.id);
     screen.settle();
     ASSERT_NE(view.detailPanel(), nullptr);
 
@@ -226,9 +226,9 @@ TEST(GroupDetailView, IgnoringATypeAddsOneRuleDropsItsArtefactsAndClosesThePanel
     EXPECT_EQ(rules.first().value(), QStringLiteral("nodeModules"));
     EXPECT_EQ(rules.first().label(), QStringLiteral("All node_modules"));
     EXPECT_EQ(screen.store().scanSession().result().artefacts.size(), 1);
-    EXPECT_FALSE(screen.store().detailItemID().has_value());
+    EXPECT_FALSE(screen.store().navigation().detailItemID().has_value());
     EXPECT_FALSE(screen.shown(QStringLiteral("detailPanelSlot")));
-    ASSERT_TRUE(screen.store().openedGroup().has_value());
+    ASSERT_TRUE(screen.store().navigation().openedGroup().has_value());
     EXPECT_EQ(screen.cards().cardModel()->rowCount(), 1);
 
     // The last type, ignored from its card's menu, empties the group.
@@ -238,7 +238,7 @@ TEST(GroupDetailView, IgnoringATypeAddsOneRuleDropsItsArtefactsAndClosesThePanel
     ASSERT_EQ(menu->actions().size(), 3);
     menu->actions().last()->trigger();
     EXPECT_EQ(screen.store().ignoreRules().rules().size(), 2);
-    EXPECT_FALSE(screen.store().openedGroup().has_value());
+    EXPECT_FALSE(screen.store().navigation().openedGroup().has_value());
 }
 
 TEST(GroupDetailView, AfterAnIgnoreOnALiveResultCardsLockForAFreshScanAndTheBarGoes)
@@ -315,7 +315,7 @@ TEST(GroupDetailView, WhileACleanRunsEveryMoveButtonReadsMoving)
     const ArtefactItem review = screen.item(QStringLiteral("shop/out"), SafetyLevel::reviewFirst, 1000);
     screen.harness.showScan(ScreenHarness::resultOf({safe, review}));
     GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("shop")));
-    screen.store().setDetailItemID(review.id);
+    screen.store().navigation().setDetailItemID(review.id);
     screen.click(safe, CardControl::checkbox);
 
     bool sawMoving = false;
@@ -397,7 +397,7 @@ TEST(GroupDetailView, HeaderChipsFiltersAndAFilterThatKeepsNothing)
     EXPECT_FALSE(screen.shown(QStringLiteral("groupCardList")));
     EXPECT_TRUE(screen.shown(QStringLiteral("groupSelectionBar")));
     EXPECT_EQ(screen.text(QStringLiteral("groupNoMatch")), QStringLiteral("No artefacts match this filter."));
-    screen.store().setDetailItemID(std::nullopt);
+    screen.store().navigation().setDetailItemID(std::nullopt);
     screen.settle();
     saveScreenshot(&view, QStringLiteral("group-filter-empty"));
 
@@ -534,7 +534,7 @@ TEST(ArtefactCardList, IgnoreMenuItemsRevealAndTheDockerCard)
     screen.click(withProject, CardControl::reveal);
     EXPECT_EQ(screen.harness.workspace().selected, (QList<QStringList>{{withProject.path}}));
     EXPECT_TRUE(screen.store().selectedItemIDs().isEmpty());
-    EXPECT_FALSE(screen.store().detailItemID().has_value());
+    EXPECT_FALSE(screen.store().navigation().detailItemID().has_value());
 
     // A Docker object's address never reaches the file manager.
     GroupScreen dockerScreen;
@@ -568,7 +568,7 @@ TEST(ArtefactCardList, OnlyTheOpenCardHasTheBorderAToggleChangesOneCardAndNothin
 
     // Opening the panel draws the accent border on that card only, in room
     // every card keeps, so no card moves.
-    screen.store().setDetailItemID(second.id);
+    screen.store().navigation().setDetailItemID(second.id);
     screen.settle();
     const QImage image = screen.cards().viewport()->grab().toImage();
     const auto edge = [&image](const QRect &card) { return image.pixelColor(card.center().x(), card.top()); };
@@ -711,7 +711,7 @@ TEST(ArtefactCardList, TabReachesACardsControlsAndSpaceTogglesItsCheckbox)
     }
     QTest::keyClick(&screen.cards(), Qt::Key_Space); // "Details"
     screen.settle();
-    EXPECT_EQ(screen.store().detailItemID(), first.id);
+    EXPECT_EQ(screen.store().navigation().detailItemID(), first.id);
 
     // On to the next card's checkbox, and back.
     QTest::keyClick(&screen.cards(), Qt::Key_Tab);
@@ -724,7 +724,7 @@ TEST(ArtefactCardList, TabReachesACardsControlsAndSpaceTogglesItsCheckbox)
     // Escape from the list reaches the screen: the panel closes.
     QTest::keyClick(&screen.cards(), Qt::Key_Escape);
     screen.settle();
-    EXPECT_FALSE(screen.store().detailItemID().has_value());
+    EXPECT_FALSE(screen.store().navigation().detailItemID().has_value());
 }
 
 TEST(ItemDetailPanel, ComposerOpensPrefilledAndClosesByCancelAndAfterAdding)
@@ -734,7 +734,7 @@ TEST(ItemDetailPanel, ComposerOpensPrefilledAndClosesByCancelAndAfterAdding)
     const ArtefactItem other = screen.item(QStringLiteral("shop/dist"), SafetyLevel::safe, 1000);
     screen.harness.showScan(ScreenHarness::resultOf({item, other}));
     GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("shop")));
-    screen.store().setDetailItemID(item.id);
+    screen.store().navigation().setDetailItemID(item.id);
     screen.settle();
     ItemDetailPanel *panel = view.detailPanel();
     ASSERT_NE(panel, nullptr);
@@ -758,7 +758,7 @@ TEST(ItemDetailPanel, ComposerOpensPrefilledAndClosesByCancelAndAfterAdding)
     EXPECT_EQ(screen.store().ignoreRules().rules().size(), 1);
     screen.settle();
     // The ignored artefact left, and its panel with it.
-    EXPECT_FALSE(screen.store().detailItemID().has_value());
+    EXPECT_FALSE(screen.store().navigation().detailItemID().has_value());
     EXPECT_EQ(screen.cards().cardModel()->rowCount(), 1);
 }
 
@@ -774,7 +774,7 @@ TEST(ItemDetailPanel, DockerAndProtectedArtefactsHaveNoMoveSection)
 
     const auto panelFor = [&screen](const ArtefactItem &item, const OpenedGroup &group) {
         screen.open(group);
-        screen.store().setDetailItemID(item.id);
+        screen.store().navigation().setDetailItemID(item.id);
         screen.settle();
         return screen.view->detailPanel();
     };
@@ -843,7 +843,7 @@ TEST(GroupDetailView, LayoutHoldsWithAndWithoutThePanelAtEveryWindowSize)
         GroupDetailView &view = screen.open(group);
         const QString name = QStringLiteral("group ") + group.name.left(24);
         expectLayoutHolds(&view, name, QStringLiteral("without the panel"), settle);
-        screen.store().setDetailItemID(recent->id);
+        screen.store().navigation().setDetailItemID(recent->id);
         screen.settle();
         ASSERT_TRUE(screen.shown(QStringLiteral("detailPanelSlot")));
         expectLayoutHolds(&view, name, QStringLiteral("with the panel"), settle);
@@ -852,7 +852,7 @@ TEST(GroupDetailView, LayoutHoldsWithAndWithoutThePanelAtEveryWindowSize)
         screen.settle();
         expectLayoutHolds(&view, name, QStringLiteral("with the panel and a selection"), settle);
         screen.store().deselectGroup(group);
-        screen.store().setDetailItemID(std::nullopt);
+        screen.store().navigation().setDetailItemID(std::nullopt);
     }
 }
 
@@ -868,7 +868,7 @@ TEST(GroupDetailView, SelectionBarButtonsStayReachableBesideThePanelAtTheSmalles
     const OpenedGroup group = screen.projectGroup(QStringLiteral("shop"));
     GroupDetailView &view = screen.open(group);
     view.resize(layoutCheckSizes.front());
-    screen.store().setDetailItemID(modules.id);
+    screen.store().navigation().setDetailItemID(modules.id);
     screen.settle();
     auto *scroll = screen.find<QScrollArea>(QStringLiteral("groupScroll"));
     ASSERT_TRUE(scroll);

@@ -190,7 +190,7 @@ TEST(ResultsScreen, EndToEndSelectSafeMoveAndTheReportListsWhatMoved)
     const ArtefactItem api = harness.folderItem(u"api/dist"_s, SafetyLevel::safe, 2000);
     const ArtefactItem keys = harness.folderItem(u"api/keys"_s, SafetyLevel::protected_, 100);
     harness.showScan(ScreenHarness::resultOf({web, api, keys}));
-    harness.store().setSelectedSection(AppSection::review);
+    harness.store().navigation().setSelectedSection(AppSection::review);
     ReviewView review(harness.store());
     review.resize(1100, 800);
     focusWindow(&review);
@@ -226,5 +226,5 @@ TEST(ResultsScreen, EndToEndSelectSafeMoveAndTheReportListsWhatMoved)
     EXPECT_EQ(harness.workspace().selected.size(), 1);
     QTest::mouseClick(button(&results, u"results-done"_s), Qt::LeftButton);
     EXPECT_FALSE(harness.store().cleanRun().cleanResult().has_value());
-    EXPECT_EQ(harness.store().selectedSection(), AppSection::review);
+    EXPECT_EQ(harness.store().navigation().selectedSection(), AppSection::review);
 }

@@ -101,18 +101,18 @@ TEST(ReviewScreen, EmptyBeforeAndAfterAScanThenScanNeededWithoutAuthorisation)
 TEST(ReviewScreen, ScanAgainSwitchesToTheOverviewBeforeTheScanStarts)
 {
     ScreenHarness harness;
-    harness.store().setSelectedSection(AppSection::review);
+    harness.store().navigation().setSelectedSection(AppSection::review);
     harness.showScan(ScreenHarness::resultOf({harness.folderItem(u"shop/node_modules"_s)}));
     harness.store().ignoreRules().add(IgnoreRule(IgnoreRule::Kind::folder, u"/nowhere"_s));
     ShownReview shown(harness);
     ASSERT_EQ(shown.view.screenState(), review::ScreenState::scanNeeded);
 
     std::optional<bool> scanningWhenSwitched;
-    QObject::connect(&harness.store(), &AppStore::selectedSectionChanged, &shown.view,
+    QObject::connect(&harness.store().navigation(), &Navigation::selectedSectionChanged, &shown.view,
                      [&] { scanningWhenSwitched = harness.store().scanSession().isScanning(); });
     harness.setNextScanResult(ScreenHarness::resultOf({harness.folderItem(u"shop/node_modules"_s)}));
     QTest::mouseClick(child<QPushButton>(&shown.view, u"review-scan-again"_s), Qt::LeftButton);
-    EXPECT_EQ(harness.store().selectedSection(), AppSection::overview);
+    EXPECT_EQ(harness.store().navigation().selectedSection(), AppSection::overview);
     EXPECT_EQ(scanningWhenSwitched, false);
     QTRY_VERIFY_WITH_TIMEOUT(harness.store().scanSession().hasWriteAuthorization(), 5000);
 }
@@ -144,7 +144,8 @@ TEST(ReviewScreen, WideFromExactly880WithTheDrawerBesideNarrowerBelow)
     const ArtefactItem api = harness.folderItem(u"api/node_modules"_s, SafetyLevel::safe, 2'000'000);
     const ArtefactItem cache = harness.folderItem(u"api/.cache"_s, SafetyLevel::reviewFirst, 500);
     harness.showScan(ScreenHarness::resultOf({web, api, cache}));
-    harness.store().setReviewFocus(ReviewFocus::forRepository(u"web"_s, harness.tree().path(u"web"_s), std::nullopt));
+    harness.store().navigation().setReviewFocus(
+        ReviewFocus::forRepository(u"web"_s, harness.tree().path(u"web"_s), std::nullopt));
     harness.store().toggleSelection(web);
     ShownReview shown(harness, {880, 760});
     EXPECT_TRUE(shown.view.isWide());
@@ -317,7 +318,8 @@ TEST(ReviewScreen, SelectVisibleSafeStaysInsideTheFocusAndClearFilterShowsAll)
     const ArtefactItem webDist = harness.folderItem(u"web/dist"_s);
     const ArtefactItem api = harness.folderItem(u"api/node_modules"_s);
     harness.showScan(ScreenHarness::resultOf({web, webDist, api}));
-    harness.store().setReviewFocus(ReviewFocus::forRepository(u"web"_s, harness.tree().path(u"web"_s), std::nullopt));
+    harness.store().navigation().setReviewFocus(
+        ReviewFocus::forRepository(u"web"_s, harness.tree().path(u"web"_s), std::nullopt));
     ShownReview shown(harness);
     auto *select = child<QPushButton>(&shown.view, u"review-select-safe"_s);
     EXPECT_EQ(select->text(), u"Select Visible Safe"_s);
@@ -332,20 +334,20 @@ TEST(ReviewScreen, SelectVisibleSafeStaysInsideTheFocusAndClearFilterShowsAll)
 
     QTest::mouseClick(child<QPushButton>(&shown.view, u"review-clear-filter"_s), Qt::LeftButton);
     runCoalescedRefresh();
-    EXPECT_FALSE(harness.store().reviewFocus().has_value());
+    EXPECT_FALSE(harness.store().navigation().reviewFocus().has_value());
     EXPECT_FALSE(child(&shown.view, u"review-focus"_s)->isVisible());
     EXPECT_NE(shown.view.planModel()->rowOf(api.id), -1);
     EXPECT_EQ(select->text(), u"Select Safe"_s);
     EXPECT_EQ(harness.store().selectedItemIDs(), QSet<QUuid>{webDist.id});
 
-    harness.store().setReviewFocus(ReviewFocus::forRepository(u"gone"_s, u"/gone"_s, std::nullopt));
+    harness.store().navigation().setReviewFocus(ReviewFocus::forRepository(u"gone"_s, u"/gone"_s, std::nullopt));
     runCoalescedRefresh();
     QWidget *empty = child(&shown.view, u"review-focus-empty"_s);
     EXPECT_TRUE(empty->isVisible());
     saveScreenshot(&shown.view, u"review-focus-empty"_s);
     QTest::mouseClick(child<QPushButton>(&shown.view, u"review-show-all"_s), Qt::LeftButton);
     runCoalescedRefresh();
-    EXPECT_FALSE(harness.store().reviewFocus().has_value());
+    EXPECT_FALSE(harness.store().navigation().reviewFocus().has_value());
     EXPECT_FALSE(empty->isVisible());
 }
 
@@ -401,16 +403,16 @@ TEST(ReviewScreen, LayoutHoldsInEveryStateAtEveryWindowSize)
     expectLayoutHolds(&shown.view, name, u"drawer"_s, runCoalescedRefresh);
 
     const ArtefactItem &first = large.artefacts.first();
-    harness.store().setReviewFocus(
+    harness.store().navigation().setReviewFocus(
         ReviewFocus::forRepository(u"customer-facing-platform-000"_s, *first.project->repositoryPath, std::nullopt));
     runCoalescedRefresh();
     ASSERT_TRUE(child(&shown.view, u"review-focus"_s)->isVisible());
     expectLayoutHolds(&shown.view, name, u"focus"_s, runCoalescedRefresh);
-    harness.store().setReviewFocus(ReviewFocus::forRepository(u"gone"_s, u"/gone"_s, std::nullopt));
+    harness.store().navigation().setReviewFocus(ReviewFocus::forRepository(u"gone"_s, u"/gone"_s, std::nullopt));
     runCoalescedRefresh();
     expectLayoutHolds(&shown.view, name, u"focus empty"_s, runCoalescedRefresh);
 
-    harness.store().setReviewFocus(std::nullopt);
+    harness.store().navigation().setReviewFocus(std::nullopt);
     harness.store().ignoreRules().add(IgnoreRule(IgnoreRule::Kind::folder, u"/nowhere"_s));
     runCoalescedRefresh();
     ASSERT_EQ(shown.view.screenState(), review::ScreenState::scanNeeded);

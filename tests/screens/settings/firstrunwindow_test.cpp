@@ -59,7 +59,7 @@ TEST(OnboardingWindow, AFirstRunFolderAndStartScanLeadToSettingsWithAccessGrante
     engine.latest().finish(ScanResult::empty());
     ASSERT_TRUE(QTest::qWaitFor([&window] { return !window.store().scanSession().isScanning(); }, 10000));
 
-    window.store().setSelectedSection(AppSection::settings);
+    window.store().navigation().setSelectedSection(AppSection::settings);
     auto *settings = qobject_cast<SettingsView *>(window.detailHost()->screenWidget());
     ASSERT_NE(settings, nullptr);
     const ScanRoot root = window.store().settings().scanRoots().at(0);

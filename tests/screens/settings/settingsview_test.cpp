@@ -191,7 +191,7 @@ TEST(SettingsScreen, ResetOnboardingAsksFirstAndKeepsRootsAndSettings)
 {
     ScreenHarness harness;
     harness.showScan(ScreenHarness::resultOf({harness.folderItem(QStringLiteral("shop/node_modules"))}));
-    harness.store().setSelectedSection(AppSection::settings);
+    harness.store().navigation().setSelectedSection(AppSection::settings);
     const QList<ScanRoot> roots = harness.store().settings().scanRoots();
     ShownSettings settings(harness.store());
     settings.choose(SettingsCategory::firstRun);
@@ -214,7 +214,7 @@ TEST(SettingsScreen, ResetOnboardingAsksFirstAndKeepsRootsAndSettings)
     EXPECT_FALSE(harness.store().settings().hasCompletedOnboarding());
     EXPECT_FALSE(settingsFile(harness).value(QStringLiteral("hasCompletedOnboarding")).toBool(true));
     EXPECT_TRUE(harness.store().scanSession().result().artefacts.isEmpty());
-    EXPECT_EQ(harness.store().selectedSection(), AppSection::overview);
+    EXPECT_EQ(harness.store().navigation().selectedSection(), AppSection::overview);
     EXPECT_EQ(harness.store().settings().scanRoots(), roots);
 }
 
@@ -360,7 +360,7 @@ TEST(SettingsScreen, ScanTheseFoldersReadsScanningWhileTheScanRuns)
     ASSERT_EQ(engine.startCount(), 1);
     EXPECT_EQ(scan->text(), QStringLiteral("Scanning\u2026"));
     EXPECT_FALSE(scan->isEnabled());
-    EXPECT_EQ(harness.store().selectedSection(), AppSection::overview) << "the section is left as it was";
+    EXPECT_EQ(harness.store().navigation().selectedSection(), AppSection::overview) << "the section is left as it was";
     engine.latest().finish(ScanResult::empty());
     ASSERT_TRUE(QTest::qWaitFor([&harness] { return !harness.store().scanSession().isScanning(); }, 5000));
     EXPECT_EQ(scan->text(), QStringLiteral("Scan These Folders"));

@@ -1,0 +1,82 @@
+#include "app/navigation.h"
+
+#include "model/groupcard.h"
+
+namespace tarnel {
+
+Navigation::Navigation(QObject *parent) : QObject(parent) {}
+
+void Navigation::setSelectedSection(AppSection value)
+{
+    assign(m_selectedSection, value, &Navigation::selectedSectionChanged);
+}
+
+void Navigation::setReviewFocus(const std::optional<ReviewFocus> &value)
+{
+    assign(m_reviewFocus, value, &Navigation::reviewFocusChanged);
+}
+
+void Navigation::setOpenedGroup(const std::optional<OpenedGroup> &value)
+{
+    assign(m_openedGroup, value, &Navigation::openedGroupChanged);
+}
+
+void Navigation::setDetailItemID(const std::optional<QUuid> &value)
+{
+    assign(m_detailItemID, value, &Navigation::detailItemIDChanged);
+}
+
+void Navigation::setGroupingMode(GroupingMode value)
+{
+    assign(m_groupingMode, value, &Navigation::groupingModeChanged);
+}
+
+void Navigation::setOverviewSafetyFilter(OverviewSafetyFilter value)
+{
+    assign(m_overviewSafetyFilter, value, &Navigation::overviewSafetyFilterChanged);
+}
+
+void Navigation::openGroup(const GroupCard &card, GroupingMode mode)
+{
+    setOpenedGroup(OpenedGroup::fromCard(card, mode));
+    setDetailItemID(std::nullopt);
+}
+
+void Navigation::focusReview(const GroupCard &card, std::optional<SafetyLevel> level)
+{
+    if (card.projectRootPath)
+        setReviewFocus(ReviewFocus::forRepository(card.title, card.projectRootPath, level));
+    else
+        setReviewFocus(ReviewFocus::forRepository(std::nullopt, std::nullopt, level));
+    setDetailItemID(std::nullopt);
+    setSelectedSection(AppSection::review);
+}
+
+void Navigation::focusReviewOnSmallerRepos(const QList<GroupCard> &cards, std::optional<SafetyLevel> level)
+{
+    if (cards.size() == 1) {
+        focusReview(cards.first(), level);
+        return;
+    }
+    QList<QString> roots;
+    for (const GroupCard &card : cards) {
+        if (card.projectRootPath)
+            roots.append(*card.projectRootPath);
+    }
+    if (roots.isEmpty())
+        setReviewFocus(ReviewFocus::forRepository(std::nullopt, std::nullopt, level));
+    else
+        setReviewFocus(ReviewFocus::forRepositories(QString::number(roots.size()) + QStringLiteral(" smaller repos"),
+                                                    roots, level));
+    setDetailItemID(std::nullopt);
+    setSelectedSection(AppSection::review);
+}
+
+void Navigation::focusReviewOnEverything(std::optional<SafetyLevel> level)
+{
+    setReviewFocus(level ? std::optional(ReviewFocus::forRepository(std::nullopt, std::nullopt, level)) : std::nullopt);
+    setDetailItemID(std::nullopt);
+    setSelectedSection(AppSection::review);
+}
+
+} // namespace tarnel
