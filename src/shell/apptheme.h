@@ -5,6 +5,8 @@
 // the UI kit's palette through; the text fonts are the kit's Inter family at
 // fixed pixel sizes.
 
+#include "kits/ui/tokens.h"
+
 #include <QColor>
 #include <QFont>
 #include <QLinearGradient>
@@ -56,6 +58,33 @@ struct AppTheme {
     // Top centre to bottom centre of `area`, #101216 to #0B0C0E; a new value
     // on every call.
     static QLinearGradient backgroundGradient(const QRectF &area);
+};
+
+// Spacing, padding and corner radii of the application's screens, in points,
+// named by what they are for. They come from the kit's scale where it has the
+// value, so a change of rhythm is made in one place.
+struct AppLayout {
+    AppLayout() = delete;
+
+    // A screen's content from the edges of its column.
+    static constexpr int screenMargin = orv::ORVSpacing::xxl;
+    // Between the sections of a screen.
+    static constexpr int sectionSpacing = orv::ORVSpacing::xl;
+    // Inside a glass panel or banner, on every side.
+    static constexpr int panelPadding = orv::ORVSpacing::lg;
+    // Between the icon, the texts and the actions of a row.
+    static constexpr int rowSpacing = orv::ORVSpacing::md;
+    // Between a symbol and the text it leads.
+    static constexpr int symbolTextSpacing = orv::ORVSpacing::sm;
+    // Between the lines of one column of text.
+    static constexpr int textSpacing = orv::ORVSpacing::xs;
+    // The corner radius of glass panels, banners and cards.
+    static constexpr qreal panelRadius = 16;
+    // The least height of a compact bordered button.
+    static constexpr int compactButtonHeight = 26;
+    // The room a padded button keeps around its title, per side.
+    static constexpr int buttonTitlePaddingX = orv::ORVSpacing::sm;
+    static constexpr int buttonTitlePaddingY = orv::ORVSpacing::xs;
 };
 
 // The dark palette of the application's windows (on the Fusion style), with

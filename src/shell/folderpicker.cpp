@@ -1,5 +1,7 @@
 #include "shell/folderpicker.h"
 
+#include "kits/ui/plaintext.h"
+
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -85,10 +87,8 @@ std::unique_ptr<QFileDialog> makeScanFolderDialog(QWidget *parent)
     dialog->setLabelText(QFileDialog::Accept, scanFolderPrompt());
     dialog->setWindowModality(Qt::ApplicationModal);
 
-    auto *message = new QLabel(dialog.get());
+    QLabel *message = orv::plainTextLabel(scanFolderMessage(), dialog.get());
     message->setObjectName(QStringLiteral("scanFolderMessage"));
-    message->setTextFormat(Qt::PlainText);
-    message->setText(scanFolderMessage());
     message->setWordWrap(true);
     addMessageAbove(*dialog, message);
     return dialog;

@@ -1,5 +1,6 @@
 #include "shell/sidebar.h"
 
+#include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
 #include "platform/symbols/symbols.h"
 #include "shell/apptheme.h"
@@ -53,9 +54,8 @@ QWidget *makeHeader()
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(8);
     row->addWidget(new HeaderIcon, 0, Qt::AlignVCenter);
-    auto *name = new QLabel(QString(TarnelProduct::displayName));
+    QLabel *name = orv::plainTextLabel(QString(TarnelProduct::displayName));
     name->setObjectName(QStringLiteral("sidebarHeaderTitle"));
-    name->setTextFormat(Qt::PlainText);
     name->setFont(AppTheme::subheadlineFont());
     QPalette palette = name->palette();
     palette.setColor(QPalette::WindowText, AppTheme::textPrimary());

@@ -1,5 +1,6 @@
 #include "shell/viewpieces.h"
 
+#include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
 #include "model/enumerations.h"
 #include "platform/symbols/symbols.h"
@@ -60,11 +61,9 @@ void strokeInsideShape(QPainter &painter, const QRectF &rect, qreal radius, cons
 
 QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color, const QString &objectName)
 {
-    auto *label = new QLabel;
-    label->setObjectName(objectName);
     // Messages and paths come from outside: never let them read as markup.
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    QLabel *label = orv::plainTextLabel(text);
+    label->setObjectName(objectName);
     label->setFont(font);
     label->setWordWrap(true);
     QPalette palette = label->palette();

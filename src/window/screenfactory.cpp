@@ -1,9 +1,13 @@
 #include "window/screenfactory.h"
 
+#include "app/appstore.h"
+#include "model/navigation.h"
+#include "screens/history/downloadsreportview.h"
 #include "screens/history/historyview.h"
 #include "screens/overview/overviewview.h"
 #include "screens/review/cleanconfirmationalerts.h"
 #include "screens/review/cleaningresultview.h"
+#include "screens/review/groupdetailview.h"
 #include "screens/review/reviewview.h"
 #include "screens/settings/onboardingview.h"
 #include "screens/settings/settingsview.h"
@@ -11,6 +15,18 @@
 #include <QWidget>
 
 namespace tarnel {
+
+OverviewCompanions overviewCompanions(AppStore &store)
+{
+    OverviewCompanions companions;
+    companions.groupPage = [&store](const OpenedGroup &group) -> QWidget * {
+        return new GroupDetailView(store, group);
+    };
+    companions.downloadsSheet = [&store](QWidget *parent) -> QDialog * {
+        return new DownloadsReportView(store.downloadsActions(), parent);
+    };
+    return companions;
+}
 
 ScreenFactory makeScreenFactory()
 {
@@ -23,8 +39,11 @@ ScreenFactory makeScreenFactory()
             return new CleaningResultView(store, parent);
         case DetailScreen::review:
             return new ReviewView(store, parent);
-        case DetailScreen::overview:
-            return new OverviewView(store, nullptr, parent);
+        case DetailScreen::overview: {
+            auto *overview = new OverviewView(store, nullptr, parent);
+            overview->setCompanions(overviewCompanions(store));
+            return overview;
+        }
         case DetailScreen::history:
             return new HistoryView(store, true, parent);
         case DetailScreen::settings:

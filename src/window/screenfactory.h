@@ -2,10 +2,15 @@
 
 // The screens of the application window, one case per screen that exists.
 
+#include "screens/overview/overviewview.h"
 #include "shell/screenfactory.h"
 
 namespace tarnel {
 
 ScreenFactory makeScreenFactory();
+
+// What the Overview opens from other features: the group screen of the
+// review road and the Downloads report of the history.
+OverviewCompanions overviewCompanions(AppStore &store);
 
 } // namespace tarnel

@@ -1,5 +1,6 @@
 #include "kits/appkit/viewparts.h"
 
+#include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
 #include "platform/symbols/symbols.h"
 
@@ -11,17 +12,7 @@ namespace orv::appkit {
 
 QLabel *makeLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    // Inside a button a label would take the button's text role; it keeps
-    // the colour it is given.
-    label->setForegroundRole(QPalette::WindowText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    label->setPalette(palette);
-    return label;
+    return plainTextLabel(text, font, color, parent);
 }
 
 void holdInitialFocus(QWidget *pane)

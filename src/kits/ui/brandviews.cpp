@@ -1,5 +1,7 @@
 #include "kits/ui/brandviews.h"
 
+#include "kits/ui/plaintext.h"
+
 #include "kits/ui/brandpack.h"
 #include "kits/ui/card.h"
 #include "kits/ui/fonts.h"
@@ -16,17 +18,6 @@ namespace orv {
 
 namespace {
 
-QLabel *makeLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
 constexpr int kHeritageDefaultSide = kLocalNoteCardHeritageSide;
 
 } // namespace
@@ -37,11 +28,11 @@ ORVBrandHeader::ORVBrandHeader(bool showTagline, QWidget *parent) : QWidget(pare
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(ORVSpacing::xxs);
-    m_name = makeLabel(pack.displayName, ORVFonts::display(24, QFont::DemiBold), ORVColors::textPrimary, this);
+    m_name = plainTextLabel(pack.displayName, ORVFonts::display(24, QFont::DemiBold), ORVColors::textPrimary, this);
     layout->addWidget(m_name, 0, Qt::AlignLeft);
     if (showTagline && pack.tagline) {
-        m_tagline = makeLabel(*pack.tagline, ORVFonts::display(14, QFont::Normal, true), ORVColors::textSecondary,
-                              this);
+        m_tagline = plainTextLabel(*pack.tagline, ORVFonts::display(14, QFont::Normal, true), ORVColors::textSecondary,
+                                   this);
         layout->addWidget(m_tagline, 0, Qt::AlignLeft);
     }
 }
@@ -117,20 +108,19 @@ ORVLocalNoteCard::ORVLocalNoteCard(const std::optional<QString> &title, const QS
 
     auto *column = new QVBoxLayout;
     column->setSpacing(0);
-    auto *titleLabel = new QLabel(m_titleText);
-    titleLabel->setTextFormat(Qt::PlainText);
+    QLabel *titleLabel = plainTextLabel(m_titleText);
     titleLabel->setObjectName(QStringLiteral("ORVLocalNoteCard.title"));
     orvSectionLabel(titleLabel);
     column->addWidget(titleLabel);
     column->addSpacing(ORVSpacing::sm);
 
-    auto *bodyLabel = makeLabel(m_bodyText, ORVFonts::localNote(), ORVColors::textPrimary, nullptr);
+    auto *bodyLabel = plainTextLabel(m_bodyText, ORVFonts::localNote(), ORVColors::textPrimary, nullptr);
     bodyLabel->setObjectName(QStringLiteral("ORVLocalNoteCard.body"));
     bodyLabel->setWordWrap(true);
     column->addWidget(bodyLabel);
 
     column->addSpacing(ORVSpacing::lg);
-    auto *rootsLabel = makeLabel(m_rootsText, ORVFonts::rootsMatter(), ORVColors::accent(), nullptr);
+    auto *rootsLabel = plainTextLabel(m_rootsText, ORVFonts::rootsMatter(), ORVColors::accent(), nullptr);
     rootsLabel->setObjectName(QStringLiteral("ORVLocalNoteCard.rootsLine"));
     column->addWidget(rootsLabel);
     column->addStretch(1);

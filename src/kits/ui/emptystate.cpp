@@ -1,5 +1,7 @@
 #include "kits/ui/emptystate.h"
 
+#include "kits/ui/plaintext.h"
+
 #include "kits/ui/button.h"
 #include "kits/ui/fonts.h"
 #include "kits/ui/tokens.h"
@@ -15,8 +17,7 @@ namespace {
 
 QLabel *makeCentredText(const QString &text, const QFont &font, const QColor &color)
 {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
+    QLabel *label = plainTextLabel(text);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setFont(font);

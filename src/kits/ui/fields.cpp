@@ -1,5 +1,7 @@
 #include "kits/ui/fields.h"
 
+#include "kits/ui/plaintext.h"
+
 #include "kits/ui/fonts.h"
 #include "kits/ui/painting.h"
 #include "kits/ui/plainbutton.h"
@@ -137,14 +139,13 @@ ORVTextField::ORVTextField(const std::optional<QString> &label, const std::optio
     : QWidget(parent)
     , m_box(new ORVFieldBox(this))
     , m_input(makeFieldInput(placeholder.value_or(QString()), m_box))
-    , m_errorLabel(new QLabel(this))
+    , m_errorLabel(plainTextLabel({}, this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(ORVSpacing::xs);
     if (label) {
-        m_label = new QLabel(*label, this);
-        m_label->setTextFormat(Qt::PlainText);
+        m_label = plainTextLabel(*label, this);
         m_label->setObjectName(QStringLiteral("ORVTextField.label"));
         orvSectionLabel(m_label);
         column->addWidget(m_label);
@@ -156,7 +157,6 @@ ORVTextField::ORVTextField(const std::optional<QString> &label, const std::optio
     column->addWidget(m_box);
 
     m_errorLabel->setObjectName(QStringLiteral("ORVTextField.error"));
-    m_errorLabel->setTextFormat(Qt::PlainText);
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setFont(ORVFonts::caption());
     QPalette palette = m_errorLabel->palette();

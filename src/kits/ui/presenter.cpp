@@ -1,5 +1,7 @@
 #include "kits/ui/presenter.h"
 
+#include "kits/ui/plaintext.h"
+
 #include "kits/ui/brandpack.h"
 #include "kits/ui/brandviews.h"
 #include "kits/ui/card.h"
@@ -55,8 +57,7 @@ void centreOnScreen(QWidget *window)
 
 QLabel *makeText(const QString &text, const QFont &font, const QColor &color)
 {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
+    QLabel *label = plainTextLabel(text);
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
     QPalette palette = label->palette();

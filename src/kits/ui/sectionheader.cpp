@@ -1,5 +1,7 @@
 #include "kits/ui/sectionheader.h"
 
+#include "kits/ui/plaintext.h"
+
 #include "kits/ui/fonts.h"
 #include "kits/ui/plainbutton.h"
 #include "kits/ui/tokens.h"
@@ -11,11 +13,10 @@ namespace orv {
 
 ORVSectionHeader::ORVSectionHeader(const QString &text, std::optional<Action> action, QWidget *parent)
     : QWidget(parent)
-    , m_title(new QLabel(text, this))
+    , m_title(plainTextLabel(text, this))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_title->setTextFormat(Qt::PlainText);
     orvSectionLabel(m_title);
     layout->addWidget(m_title, 0, Qt::AlignBaseline);
     layout->addStretch(1);

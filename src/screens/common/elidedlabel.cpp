@@ -1,9 +1,9 @@
 #include "screens/common/elidedlabel.h"
 
+#include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
 #include "platform/gui/clipboardwriter.h"
 #include "screens/common/fittedtext.h"
-#include "screens/common/plaintext.h"
 
 #include <QAction>
 #include <QFontMetricsF>
@@ -46,7 +46,7 @@ void ElidedLabel::setText(const QString &text)
     if (m_text == text)
         return;
     m_text = text;
-    setToolTip(plainTextToolTip(text));
+    setToolTip(orv::plainTextToolTip(text));
     setAccessibleName(text);
     updateGeometry();
     update();

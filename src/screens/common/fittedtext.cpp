@@ -1,6 +1,9 @@
 #include "screens/common/fittedtext.h"
 
+#include <QFontMetricsF>
+
 #include <algorithm>
+#include <cmath>
 
 namespace tarnel {
 
@@ -9,6 +12,16 @@ QString fittedText(const QFontMetrics &metrics, const QString &text, Qt::TextEli
     if (metrics.horizontalAdvance(text) <= room)
         return text;
     return metrics.elidedText(text, mode, std::max(0, room));
+}
+
+qreal textAdvance(const QFont &font, const QString &text)
+{
+    return std::ceil(QFontMetricsF(font).horizontalAdvance(text));
+}
+
+qreal textLineHeight(const QFont &font)
+{
+    return std::ceil(QFontMetricsF(font).height());
 }
 
 } // namespace tarnel

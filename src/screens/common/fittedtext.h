@@ -11,4 +11,9 @@ namespace tarnel {
 // fractional widths.
 QString fittedText(const QFontMetrics &metrics, const QString &text, Qt::TextElideMode mode, int room);
 
+// Text measures in whole pixels, rounded up, so that what is laid out by them
+// never cuts the text it holds.
+qreal textAdvance(const QFont &font, const QString &text);
+qreal textLineHeight(const QFont &font);
+
 } // namespace tarnel

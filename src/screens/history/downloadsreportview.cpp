@@ -2,12 +2,12 @@
 
 #include "app/downloadsactions.h"
 #include "downloads/downloadsreportcontroller.h"
+#include "screens/common/builders.h"
 #include "screens/common/busyindicator.h"
 #include "screens/common/confirmationbox.h"
 #include "screens/common/minutetimer.h"
 #include "screens/common/segmentedcontrol.h"
 #include "screens/history/downloaditemrow.h"
-#include "screens/settings/screenparts.h"
 #include "shell/apptheme.h"
 
 #include <QBoxLayout>
@@ -76,7 +76,7 @@ QWidget *centredState(const QString &objectName, const QList<QWidget *> &pieces)
 QLabel *centredText(const QString &text, const QFont &font, const QColor &color, int maximumWidth,
                     const QString &objectName = {})
 {
-    QLabel *label = textLabel(text, font, color, objectName);
+    QLabel *label = textLabel(text, font, color, objectName, true);
     label->setAlignment(Qt::AlignHCenter);
     label->setMaximumWidth(maximumWidth);
     return label;
@@ -146,13 +146,13 @@ QWidget *DownloadsReportView::header()
     row->setSpacing(16);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(textLabel(u"Downloads Report"_s, AppTheme::headlineFont(), AppTheme::textPrimary(), {}, false));
-    m_subtitle = textLabel({}, AppTheme::captionFont(), AppTheme::textSecondary(), u"downloads-summary"_s, false);
+    titles->addWidget(textLabel(u"Downloads Report"_s, AppTheme::headlineFont(), AppTheme::textPrimary()));
+    m_subtitle = textLabel({}, AppTheme::captionFont(), AppTheme::textSecondary(), u"downloads-summary"_s);
     titles->addWidget(m_subtitle);
     row->addLayout(titles);
     row->addStretch(1);
 
-    row->addWidget(textLabel(u"Age"_s, AppTheme::captionFont(), AppTheme::textSecondary(), {}, false));
+    row->addWidget(textLabel(u"Age"_s, AppTheme::captionFont(), AppTheme::textSecondary()));
     m_threshold = new QComboBox;
     m_threshold->setObjectName(u"downloads-threshold"_s);
     m_threshold->setFixedWidth(120);
@@ -183,9 +183,9 @@ QWidget *DownloadsReportView::stateViews()
     m_states = new QStackedWidget;
 
     auto *progress = new BusyIndicator;
-    m_loading = centredState(u"downloads-loading"_s,
-                             {progress, textLabel(u"Reading Downloads metadata\u2026"_s, AppTheme::bodyFont(),
-                                                  AppTheme::textSecondary(), {}, false)});
+    m_loading = centredState(
+        u"downloads-loading"_s,
+        {progress, textLabel(u"Reading Downloads metadata\u2026"_s, AppTheme::bodyFont(), AppTheme::textSecondary())});
     m_states->addWidget(m_loading);
 
     m_errorMessage = centredText({}, AppTheme::bodyFont(), AppTheme::textSecondary(), 440,
@@ -193,17 +193,16 @@ QWidget *DownloadsReportView::stateViews()
     QPushButton *retry = borderedButton(u"Try Again"_s, u"downloads-try-again"_s);
     makeProminent(retry);
     connect(retry, &QPushButton::clicked, this, [this] { m_controller.refreshReport(); });
-    m_error = centredState(
-        u"downloads-error"_s,
-        {symbolLabel(u"folder.badge.questionmark"_s, AppTheme::costly(), 34),
-         textLabel(u"Downloads couldn\u2019t be read"_s, AppTheme::headlineFont(), AppTheme::textPrimary(), {}, false),
-         m_errorMessage, retry});
+    m_error = centredState(u"downloads-error"_s, {symbolLabel(u"folder.badge.questionmark"_s, AppTheme::costly(), 34),
+                                                  textLabel(u"Downloads couldn\u2019t be read"_s,
+                                                            AppTheme::headlineFont(), AppTheme::textPrimary()),
+                                                  m_errorMessage, retry});
     m_states->addWidget(m_error);
 
     m_empty = centredState(
         u"downloads-empty"_s,
         {symbolLabel(u"arrow.down.circle"_s, AppTheme::textTertiary(), 34),
-         textLabel(u"No supported downloads"_s, AppTheme::headlineFont(), AppTheme::textPrimary(), {}, false),
+         textLabel(u"No supported downloads"_s, AppTheme::headlineFont(), AppTheme::textPrimary()),
          centredText(u"Tarnel found no DMG, PKG, XIP, or supported archive files directly inside Downloads."_s,
                      AppTheme::bodyFont(), AppTheme::textSecondary(), 460)});
     m_states->addWidget(m_empty);
@@ -273,14 +272,14 @@ QWidget *DownloadsReportView::reportBody()
     staleLayout->setSpacing(6);
     staleLayout->addWidget(symbolLabel(u"arrow.clockwise.circle"_s, AppTheme::costly(), 12));
     staleLayout->addWidget(textLabel(u"The report changed after a Trash move. Refresh before selecting more files."_s,
-                                     AppTheme::captionFont(), AppTheme::costly()),
+                                     AppTheme::captionFont(), AppTheme::costly(), {}, true),
                            1);
     paneLayout->addWidget(m_stale);
 
     m_sectionContent = new QStackedWidget;
     m_sectionEmptySymbol = new QLabel;
     m_sectionEmptyText = textLabel({}, AppTheme::subheadlineFont(), AppTheme::textSecondary(),
-                                   u"downloads-section-empty-text"_s, false);
+                                   u"downloads-section-empty-text"_s);
     m_sectionEmpty = new QWidget;
     m_sectionEmpty->setObjectName(u"downloads-section-empty"_s);
     auto *emptyLayout = new QVBoxLayout(m_sectionEmpty);
@@ -299,7 +298,7 @@ QWidget *DownloadsReportView::reportBody()
     m_sectionContent->addWidget(m_items);
     paneLayout->addWidget(m_sectionContent, 1);
 
-    m_unreadable = textLabel({}, AppTheme::labelFont(), AppTheme::costly(), u"downloads-unreadable"_s);
+    m_unreadable = textLabel({}, AppTheme::labelFont(), AppTheme::costly(), u"downloads-unreadable"_s, true);
     m_unreadable->setContentsMargins(12, 12, 12, 12);
     paneLayout->addWidget(m_unreadable);
     bodyLayout->addWidget(pane, 1);
@@ -313,13 +312,13 @@ QWidget *DownloadsReportView::selectionBar()
     auto *row = new QHBoxLayout(m_bar);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(12);
-    m_count = textLabel({}, AppTheme::captionFont(), AppTheme::textSecondary(), u"downloads-selection-count"_s, false);
+    m_count = textLabel({}, AppTheme::captionFont(), AppTheme::textSecondary(), u"downloads-selection-count"_s);
     row->addWidget(m_count);
     row->addStretch(1);
     m_clear = borderedButton(u"Clear"_s, u"downloads-clear"_s);
     connect(m_clear, &QPushButton::clicked, this, [this] { m_controller.clearSelection(); });
     row->addWidget(m_clear);
-    m_move = borderedButton(u"Move to Trash"_s, u"downloads-move"_s, u"trash"_s);
+    m_move = borderedButton(u"Move to Trash"_s, u"downloads-move"_s, ButtonLook::compact, u"trash"_s);
     makeProminent(m_move);
     connect(m_move, &QPushButton::clicked, this, &DownloadsReportView::confirmMove);
     row->addWidget(m_move);

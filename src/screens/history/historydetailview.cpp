@@ -2,14 +2,14 @@
 
 #include "base/formatting.h"
 #include "base/localdatetext.h"
+#include "kits/ui/plaintext.h"
 #include "platform/gui/clipboardwriter.h"
 #include "platform/symbols/symbols.h"
+#include "screens/common/builders.h"
 #include "screens/common/buttonsymbol.h"
-#include "screens/common/plaintext.h"
 #include "screens/common/widthfitcontainer.h"
 #include "screens/history/historyfootprintcomparison.h"
 #include "screens/history/historylist.h"
-#include "screens/settings/screenparts.h"
 #include "shell/apptheme.h"
 #include "shell/viewpieces.h"
 
@@ -109,11 +109,11 @@ QWidget *metricBox(const QString &title, const QString &value, const QFont &valu
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    layout->addWidget(textLabel(title, AppTheme::labelFont(), AppTheme::textTertiary(), {}, false));
-    layout->addWidget(textLabel(value, valueFont, AppTheme::textPrimary(), objectName + u"-value"_s, false));
+    layout->addWidget(textLabel(title, AppTheme::labelFont(), AppTheme::textTertiary()));
+    layout->addWidget(textLabel(value, valueFont, AppTheme::textPrimary(), objectName + u"-value"_s));
     if (!detail.isEmpty())
         layout->addWidget(
-            textLabel(detail, AppTheme::labelFont(), AppTheme::textSecondary(), objectName + u"-detail"_s, false));
+            textLabel(detail, AppTheme::labelFont(), AppTheme::textSecondary(), objectName + u"-detail"_s));
     layout->addStretch(1);
     return box;
 }
@@ -318,7 +318,7 @@ bool HistoryItemList::viewportEvent(QEvent *event)
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
         if (const std::optional<QString> path = pathAt(help->pos()))
-            QToolTip::showText(help->globalPos(), plainTextToolTip(*path), viewport());
+            QToolTip::showText(help->globalPos(), orv::plainTextToolTip(*path), viewport());
         else
             QToolTip::hideText();
         return true;
@@ -380,9 +380,9 @@ HistoryDetailView::HistoryDetailView(const CleanHistoryEntry &entry, const QStri
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(6);
         layout->addWidget(symbolLabel(u"trash.slash"_s, AppTheme::textSecondary(), 12), 0, Qt::AlignTop);
-        layout->addWidget(
-            textLabel(*notice, AppTheme::captionFont(), AppTheme::textSecondary(), u"history-trash-unavailable-text"_s),
-            1);
+        layout->addWidget(textLabel(*notice, AppTheme::captionFont(), AppTheme::textSecondary(),
+                                    u"history-trash-unavailable-text"_s, true),
+                          1);
         row->setAccessibleName(*notice);
         pieces->addWidget(row);
     }
@@ -412,9 +412,9 @@ QWidget *HistoryDetailView::header()
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
     titles->addWidget(textLabel(historyStatusTitle(status), AppTheme::largeTitleFont(), AppTheme::textPrimary(),
-                                u"history-detail-status"_s, false));
+                                u"history-detail-status"_s));
     titles->addWidget(textLabel(longDateShortTimeText(record.timestamp, QLocale(), QTimeZone::systemTimeZone()),
-                                AppTheme::captionFont(), AppTheme::textSecondary(), u"history-detail-date"_s, false));
+                                AppTheme::captionFont(), AppTheme::textSecondary(), u"history-detail-date"_s));
     titleRow->addLayout(titles, 1);
     layout->addLayout(titleRow);
 
@@ -447,26 +447,29 @@ QWidget *HistoryDetailView::actions(qsizetype existingTrashCount)
     auto *container = new WidthFitContainer;
     container->setObjectName(u"history-actions"_s);
 
-    QPushButton *exportButton = borderedButton(u"Export Report"_s, u"history-export"_s, u"square.and.arrow.up"_s);
+    QPushButton *exportButton = borderedButton(u"Export Report"_s, u"history-export"_s, ButtonLook::compact,
+                                               u"square.and.arrow.up"_s);
     makeProminent(exportButton);
     exportButton->setAccessibleDescription(u"Saves this clean record as JSON"_s);
     connect(exportButton, &QPushButton::clicked, this, &HistoryDetailView::exportRequested);
     QList<QPushButton *> recordActions{exportButton};
 
     if (offersReveal(record)) {
-        QPushButton *reveal = borderedButton(u"Reveal in Trash"_s, u"history-reveal"_s, u"trash"_s);
+        QPushButton *reveal = borderedButton(u"Reveal in Trash"_s, u"history-reveal"_s, ButtonLook::compact,
+                                             u"trash"_s);
         reveal->setEnabled(existingTrashCount > 0);
         reveal->setToolTip(revealToolTip(existingTrashCount));
         connect(reveal, &QPushButton::clicked, this, &HistoryDetailView::revealRequested);
         recordActions.append(reveal);
     }
     if (offersScanAgain(record)) {
-        QPushButton *retry = borderedButton(u"Scan Again"_s, u"history-scan-again"_s, u"arrow.clockwise"_s);
+        QPushButton *retry = borderedButton(u"Scan Again"_s, u"history-scan-again"_s, ButtonLook::compact,
+                                            u"arrow.clockwise"_s);
         retry->setToolTip(u"Run a fresh scan before deciding what to clean"_s);
         connect(retry, &QPushButton::clicked, this, &HistoryDetailView::retryRequested);
         recordActions.append(retry);
     }
-    QPushButton *remove = borderedButton(u"Delete Record"_s, u"history-delete"_s, u"trash"_s);
+    QPushButton *remove = borderedButton(u"Delete Record"_s, u"history-delete"_s, ButtonLook::compact, u"trash"_s);
     remove->setFlat(true);
     setButtonSymbol(remove, u"trash"_s, AppTheme::protectedColor(), 12);
     QPalette palette = remove->palette();
@@ -507,7 +510,7 @@ QWidget *HistoryDetailView::itemSection(const HistoryItemGroup &group)
     heading->setSpacing(6);
     heading->addWidget(symbolLabel(historyItemGroupSymbol(group.kind), color, 14));
     heading->addWidget(textLabel(historyItemGroupHeading(group), AppTheme::subheadlineFont(), color,
-                                 section->objectName() + u"-heading"_s, false),
+                                 section->objectName() + u"-heading"_s),
                        1);
     layout->addLayout(heading);
 

@@ -1,8 +1,8 @@
 #include "screens/history/historyfootprintcomparison.h"
 
 #include "base/formatting.h"
+#include "screens/common/builders.h"
 #include "screens/common/flowrowlayout.h"
-#include "screens/settings/screenparts.h"
 #include "shell/apptheme.h"
 
 #include <QBoxLayout>
@@ -24,12 +24,11 @@ QWidget *barRow(const QString &title, qint64 bytes, QList<FootprintSegment> segm
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     auto *header = new QHBoxLayout;
-    header->addWidget(textLabel(title, AppTheme::captionFont(), AppTheme::textSecondary(), {}, false), 0,
-                      Qt::AlignBottom);
+    header->addWidget(textLabel(title, AppTheme::captionFont(), AppTheme::textSecondary()), 0, Qt::AlignBottom);
     header->addStretch(1);
-    header->addWidget(textLabel(formatBytes(bytes), AppTheme::subheadlineFont(), AppTheme::textPrimary(),
-                                objectName + u"-value"_s, false),
-                      0, Qt::AlignBottom);
+    header->addWidget(
+        textLabel(formatBytes(bytes), AppTheme::subheadlineFont(), AppTheme::textPrimary(), objectName + u"-value"_s),
+        0, Qt::AlignBottom);
     layout->addLayout(header);
     auto *bar = new FootprintBar(std::move(segments));
     bar->setObjectName(objectName + u"-bar"_s);
@@ -47,7 +46,7 @@ QWidget *legendEntry(FootprintKind kind)
     layout->setSpacing(4);
     const QColor color = FootprintBar::colorOf(kind);
     layout->addWidget(symbolLabel(u"square.fill"_s, color, 10));
-    layout->addWidget(textLabel(footprintLegendTitle(kind), AppTheme::labelFont(), color, {}, false));
+    layout->addWidget(textLabel(footprintLegendTitle(kind), AppTheme::labelFont(), color));
     entry->setAccessibleName(footprintLegendTitle(kind));
     return entry;
 }
@@ -110,9 +109,9 @@ HistoryFootprintComparison::HistoryFootprintComparison(const CleanHistoryEntry &
 
     auto *heading = new QVBoxLayout;
     heading->setSpacing(4);
-    heading->addWidget(textLabel(u"Before / After"_s, AppTheme::subheadlineFont(), AppTheme::textPrimary(), {}, false));
+    heading->addWidget(textLabel(u"Before / After"_s, AppTheme::subheadlineFont(), AppTheme::textPrimary()));
     heading->addWidget(textLabel(u"Known-size items in this operation, measured at their original locations."_s,
-                                 AppTheme::captionFont(), AppTheme::textSecondary()));
+                                 AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     layout->addLayout(heading);
 
     layout->addWidget(barRow(u"Before operation"_s, m_amounts.total, beforeSegments(m_amounts), u"history-before"_s));
@@ -131,7 +130,7 @@ HistoryFootprintComparison::HistoryFootprintComparison(const CleanHistoryEntry &
     footnote->setSpacing(6);
     footnote->addWidget(symbolLabel(u"info.circle"_s, AppTheme::textTertiary(), 12), 0, Qt::AlignTop);
     footnote->addWidget(textLabel(footprintFootnote(m_amounts), AppTheme::labelFont(), AppTheme::textSecondary(),
-                                  u"history-footnote"_s),
+                                  u"history-footnote"_s, true),
                         1);
     layout->addLayout(footnote);
 }

@@ -2,9 +2,9 @@
 
 #include "app/cleanhistory.h"
 #include "platform/platformwords.h"
+#include "screens/common/builders.h"
 #include "screens/common/buttonsymbol.h"
 #include "screens/history/historylist.h"
-#include "screens/settings/screenparts.h"
 #include "shell/apptheme.h"
 #include "shell/viewpieces.h"
 
@@ -48,9 +48,9 @@ HistoryListColumn::HistoryListColumn(CleanHistory &history, QWidget *parent) : Q
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
     titles->addWidget(
-        textLabel(u"Clean History"_s, AppTheme::largeTitleFont(), AppTheme::textPrimary(), u"history-title"_s, false));
+        textLabel(u"Clean History"_s, AppTheme::largeTitleFont(), AppTheme::textPrimary(), u"history-title"_s));
     titles->addWidget(textLabel(u"Local records of completed clean operations."_s, AppTheme::captionFont(),
-                                AppTheme::textSecondary()));
+                                AppTheme::textSecondary(), {}, true));
     header->addLayout(titles);
     header->addStretch(1);
     m_clearAll = new QPushButton(u"Clear All"_s);
@@ -74,7 +74,7 @@ HistoryListColumn::HistoryListColumn(CleanHistory &history, QWidget *parent) : Q
     errorLayout->setContentsMargins(24, 0, 24, 12);
     column->addWidget(m_errorSlot);
 
-    m_issues = textLabel({}, AppTheme::captionFont(), AppTheme::costly(), u"history-load-issues"_s);
+    m_issues = textLabel({}, AppTheme::captionFont(), AppTheme::costly(), u"history-load-issues"_s, true);
     m_issues->setContentsMargins(24, 0, 24, 12);
     column->addWidget(m_issues);
     column->addWidget(divider());
@@ -89,8 +89,9 @@ HistoryListColumn::HistoryListColumn(CleanHistory &history, QWidget *parent) : Q
     loading->setSpacing(12);
     loading->addStretch(1);
     loading->addWidget(busyIndicator(u"history-loading-indicator"_s), 0, Qt::AlignHCenter);
-    loading->addWidget(textLabel(u"Loading clean history\u2026"_s, AppTheme::captionFont(), AppTheme::textSecondary()),
-                       0, Qt::AlignHCenter);
+    loading->addWidget(
+        textLabel(u"Loading clean history\u2026"_s, AppTheme::captionFont(), AppTheme::textSecondary(), {}, true), 0,
+        Qt::AlignHCenter);
     loading->addStretch(1);
     m_content->addWidget(m_loading);
 
@@ -101,12 +102,11 @@ HistoryListColumn::HistoryListColumn(CleanHistory &history, QWidget *parent) : Q
     empty->setSpacing(12);
     empty->addStretch(1);
     empty->addWidget(symbolLabel(u"clock.arrow.circlepath"_s, AppTheme::textTertiary(), 30), 0, Qt::AlignHCenter);
-    empty->addWidget(
-        textLabel(u"No clean history yet"_s, AppTheme::subheadlineFont(), AppTheme::textPrimary(), {}, false), 0,
-        Qt::AlignHCenter);
+    empty->addWidget(textLabel(u"No clean history yet"_s, AppTheme::subheadlineFont(), AppTheme::textPrimary()), 0,
+                     Qt::AlignHCenter);
     QLabel *caption = textLabel(u"Completed clean operations appear here. Tarnel keeps these records locally on "_s
                                     + platform::platformWords().thisComputer + u'.',
-                                AppTheme::captionFont(), AppTheme::textSecondary());
+                                AppTheme::captionFont(), AppTheme::textSecondary(), {}, true);
     caption->setAlignment(Qt::AlignHCenter);
     caption->setMaximumWidth(360);
     // Without an alignment of its own the label wraps at the width it gets.

@@ -2,10 +2,10 @@
 
 #include "app/appstore.h"
 #include "platform/serialworker.h"
+#include "screens/common/builders.h"
 #include "screens/common/confirmationbox.h"
 #include "screens/history/historydetailview.h"
 #include "screens/history/historylistcolumn.h"
-#include "screens/settings/screenparts.h"
 #include "shell/apptheme.h"
 
 #include <QBoxLayout>
@@ -61,9 +61,8 @@ HistoryView::HistoryView(AppStore &store, bool loadsOnAppear, QWidget *parent)
     placeholder->addStretch(1);
     placeholder->addWidget(symbolLabel(u"doc.text.magnifyingglass"_s, AppTheme::textTertiary(), 28), 0,
                            Qt::AlignHCenter);
-    placeholder->addWidget(
-        textLabel(u"Select a clean record"_s, AppTheme::subheadlineFont(), AppTheme::textPrimary(), {}, false), 0,
-        Qt::AlignHCenter);
+    placeholder->addWidget(textLabel(u"Select a clean record"_s, AppTheme::subheadlineFont(), AppTheme::textPrimary()),
+                           0, Qt::AlignHCenter);
     placeholder->addStretch(1);
     detailLayout->addWidget(m_placeholder);
     layout->addWidget(m_detailColumn, 1);

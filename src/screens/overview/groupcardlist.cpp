@@ -1,10 +1,12 @@
 #include "screens/overview/groupcardlist.h"
 
+#include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
 #include "platform/symbols/symbols.h"
-#include "screens/common/plaintext.h"
+#include "screens/common/builders.h"
+#include "screens/common/fittedtext.h"
+#include "screens/common/paintedbutton.h"
 #include "screens/overview/growthviews.h"
-#include "screens/overview/overviewpieces.h"
 #include "shell/apptheme.h"
 
 #include <QCoreApplication>
@@ -462,8 +464,8 @@ void GroupCardListView::keyPressEvent(QKeyEvent *event)
 
 GroupCardList::GroupCardList(const QString &objectName, QWidget *parent)
     : QWidget(parent)
-    , m_title(makeLabel({}, AppTheme::headlineFont(), AppTheme::textPrimary(), QStringLiteral("cardListTitle")))
-    , m_subtitle(makeLabel({}, AppTheme::captionFont(), AppTheme::textTertiary(), QStringLiteral("cardListSubtitle")))
+    , m_title(textLabel({}, AppTheme::headlineFont(), AppTheme::textPrimary(), QStringLiteral("cardListTitle")))
+    , m_subtitle(textLabel({}, AppTheme::captionFont(), AppTheme::textTertiary(), QStringLiteral("cardListSubtitle")))
     , m_view(new GroupCardListView)
 {
     setObjectName(objectName);

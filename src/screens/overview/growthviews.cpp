@@ -1,15 +1,17 @@
 #include "screens/overview/growthviews.h"
 
+#include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
+#include "screens/common/builders.h"
+#include "screens/common/fittedtext.h"
 #include "screens/common/flowrowlayout.h"
-#include "screens/common/plaintext.h"
+#include "screens/common/paintedbutton.h"
 #include "screens/overview/growthtexts.h"
-#include "screens/overview/overviewpieces.h"
-#include "screens/settings/screenparts.h"
 #include "shell/apptheme.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QPainter>
 
 #include <QHBoxLayout>
@@ -21,6 +23,23 @@ namespace tarnel {
 namespace {
 
 constexpr qreal kBadgeFillOpacity = 0.12;
+
+QColor toneColor(GrowthTone tone)
+{
+    switch (tone) {
+    case GrowthTone::review:
+        return AppTheme::review();
+    case GrowthTone::safe:
+        return AppTheme::safe();
+    case GrowthTone::textTertiary:
+        return AppTheme::textTertiary();
+    case GrowthTone::accent:
+        return AppTheme::accent();
+    case GrowthTone::costly:
+        return AppTheme::costly();
+    }
+    return AppTheme::textSecondary();
+}
 
 CapsuleView::Style badgeStyle(const GrowthBadgeModel &model)
 {
@@ -88,11 +107,11 @@ QWidget *removedChip(const RemovedProjectChip &chip)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 4, 8, 4);
     layout->setSpacing(5);
-    layout->addWidget(makeSymbolLabel(QStringLiteral("eye.slash"), AppTheme::textTertiary(), 11));
+    layout->addWidget(symbolLabel(QStringLiteral("eye.slash"), AppTheme::textTertiary(), 11));
     layout->addWidget(
-        makeLabel(chip.name, AppTheme::labelFont(), AppTheme::textSecondary(), QStringLiteral("removedProjectName")));
+        textLabel(chip.name, AppTheme::labelFont(), AppTheme::textSecondary(), QStringLiteral("removedProjectName")));
     if (chip.size)
-        layout->addWidget(makeLabel(*chip.size, AppTheme::labelFont(), AppTheme::textTertiary()));
+        layout->addWidget(textLabel(*chip.size, AppTheme::labelFont(), AppTheme::textTertiary()));
     row->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return row;
 }
@@ -104,7 +123,7 @@ ScanGrowthBadge::ScanGrowthBadge(const ScanGrowthChange &change, bool showsConte
     , m_model(growthBadge(change, showsContext))
 {
     setObjectName(QStringLiteral("scanGrowthBadge"));
-    setToolTip(plainTextToolTip(m_model.helpText));
+    setToolTip(orv::plainTextToolTip(m_model.helpText));
     setAccessibleName(m_model.accessibilityText);
 }
 
@@ -128,8 +147,8 @@ ScanGrowthSummaryView::ScanGrowthSummaryView(const ScanGrowthComparison &compari
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
     titles->addWidget(
-        makeLabel(growthText("Since last matching scan"), AppTheme::subheadlineFont(), AppTheme::textPrimary()));
-    titles->addWidget(makeLabel(growthSummarySubtitle(comparison.baselineDate), AppTheme::captionFont(),
+        textLabel(growthText("Since last matching scan"), AppTheme::subheadlineFont(), AppTheme::textPrimary()));
+    titles->addWidget(textLabel(growthSummarySubtitle(comparison.baselineDate), AppTheme::captionFont(),
                                 AppTheme::textSecondary(), QStringLiteral("growthSummarySubtitle"), true));
     header->addLayout(titles, 1);
     header->addSpacing(16);
@@ -150,14 +169,14 @@ ScanGrowthSummaryView::ScanGrowthSummaryView(const ScanGrowthComparison &compari
         auto *removedColumn = new QVBoxLayout;
         removedColumn->setSpacing(8);
         removedColumn->addWidget(
-            makeLabel(growthText("No longer detected"), AppTheme::labelFont(), AppTheme::textTertiary()));
+            textLabel(growthText("No longer detected"), AppTheme::labelFont(), AppTheme::textTertiary()));
         auto *removedHolder = new QWidget;
         removedHolder->setObjectName(QStringLiteral("removedProjects"));
         auto *flow = new FlowRowLayout(8, removedHolder);
         for (const RemovedProjectChip &chip : removed)
             flow->addWidget(removedChip(chip));
         if (const auto more = removedProjectsMoreText(comparison))
-            flow->addWidget(makeLabel(*more, AppTheme::labelFont(), AppTheme::textTertiary(),
+            flow->addWidget(textLabel(*more, AppTheme::labelFont(), AppTheme::textTertiary(),
                                       QStringLiteral("removedProjectsMore")));
         removedColumn->addWidget(removedHolder);
         column->addLayout(removedColumn);

@@ -5,11 +5,13 @@
 #include "kits/ui/tokens.h"
 #include "platform/platformwords.h"
 #include "platform/symbols/symbols.h"
+#include "screens/common/builders.h"
 #include "screens/common/busyindicator.h"
 #include "screens/common/buttonsymbol.h"
 #include "screens/common/elidedlabel.h"
+#include "screens/common/fittedtext.h"
 #include "screens/common/paddedbutton.h"
-#include "screens/overview/overviewpieces.h"
+#include "screens/common/paintedbutton.h"
 #include "screens/overview/overviewtexts.h"
 #include "shell/apptheme.h"
 #include "shell/folderpicker.h"
@@ -70,10 +72,10 @@ OverviewInitialState::OverviewInitialState(AppStore &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_symbol(new QLabel)
-    , m_title(makeLabel({}, AppTheme::headlineFont(), AppTheme::textPrimary(), QStringLiteral("initialStateTitle")))
+    , m_title(textLabel({}, AppTheme::headlineFont(), AppTheme::textPrimary(), QStringLiteral("initialStateTitle")))
     , m_message(
-          makeLabel({}, AppTheme::bodyFont(), AppTheme::textSecondary(), QStringLiteral("initialStateMessage"), true))
-    , m_lastScan(makeLabel({}, AppTheme::labelFont(), AppTheme::textTertiary(), QStringLiteral("last-scan-status")))
+          textLabel({}, AppTheme::bodyFont(), AppTheme::textSecondary(), QStringLiteral("initialStateMessage"), true))
+    , m_lastScan(textLabel({}, AppTheme::labelFont(), AppTheme::textTertiary(), QStringLiteral("last-scan-status")))
     , m_buttons(new QHBoxLayout)
 {
     setObjectName(QStringLiteral("OverviewInitialState"));
@@ -158,9 +160,9 @@ void OverviewInitialState::run(InitialStateButton::Action action)
 ScanningState::ScanningState(AppStore &store, QWidget *parent)
     : GlassPanel(16, AppTheme::panel2(), parent)
     , m_store(store)
-    , m_phase(makeLabel({}, AppTheme::headlineFont(), AppTheme::textPrimary(), QStringLiteral("scanningPhase")))
+    , m_phase(textLabel({}, AppTheme::headlineFont(), AppTheme::textPrimary(), QStringLiteral("scanningPhase")))
     , m_path(new ElidedLabel)
-    , m_counts(makeLabel({}, AppTheme::bodyFont(), AppTheme::textSecondary(), QStringLiteral("scanningCounts")))
+    , m_counts(textLabel({}, AppTheme::bodyFont(), AppTheme::textSecondary(), QStringLiteral("scanningCounts")))
 {
     setObjectName(QStringLiteral("ScanningState"));
     auto *column = new QVBoxLayout(this);
@@ -181,11 +183,12 @@ ScanningState::ScanningState(AppStore &store, QWidget *parent)
     m_path->setPalette(palette);
     column->addWidget(m_path);
     column->addWidget(m_counts);
-    auto *cancel = makeOverviewButton(overviewText("Cancel Scan"), QStringLiteral("scanningCancelButton"), false, true);
+    auto *cancel = borderedButton(overviewText("Cancel Scan"), QStringLiteral("scanningCancelButton"),
+                                  ButtonLook::small);
     connect(cancel, &QPushButton::clicked, this, [this] { m_store.scanSession().cancelScan(); });
     column->addWidget(cancel, 0, Qt::AlignLeft);
     column->addWidget(
-        makeLabel(overviewText("Tarnel scans selected folders and the developer locations enabled in Settings "
+        textLabel(overviewText("Tarnel scans selected folders and the developer locations enabled in Settings "
                                "locally. It does not upload file names, paths, or contents."),
                   AppTheme::captionFont(), AppTheme::textTertiary(), QStringLiteral("privacyNote"), true));
     refresh();
@@ -207,17 +210,17 @@ DemoBanner::DemoBanner(AppStore &store, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(12);
-    row->addWidget(makeSymbolLabel(QStringLiteral("sparkles"), AppTheme::accent(), 16), 0, Qt::AlignTop);
+    row->addWidget(symbolLabel(QStringLiteral("sparkles"), AppTheme::accent(), 16), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(makeLabel(overviewText("Sample data"), AppTheme::bodyFont(), AppTheme::textPrimary()));
+    texts->addWidget(textLabel(overviewText("Sample data"), AppTheme::bodyFont(), AppTheme::textPrimary()));
     texts->addWidget(
-        makeLabel(overviewText("You're exploring a demo dataset, not %1. Scan your own folders when you're ready.")
+        textLabel(overviewText("You're exploring a demo dataset, not %1. Scan your own folders when you're ready.")
                       .arg(platform::platformWords().yourComputer),
                   AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     row->addLayout(texts, 1);
-    auto *leave = makeOverviewButton(overviewText("Scan My Folders"), QStringLiteral("scanMyFoldersButton"), false,
-                                     true);
+    auto *leave = borderedButton(overviewText("Scan My Folders"), QStringLiteral("scanMyFoldersButton"),
+                                 ButtonLook::small);
     connect(leave, &QPushButton::clicked, this, [&store] { store.leaveDemo(); });
     row->addWidget(leave, 0, Qt::AlignTop);
 }
@@ -230,8 +233,8 @@ ScanIssuesView::ScanIssuesView(QWidget *parent) : GlassPanel(16, AppTheme::panel
     column->setSpacing(8);
     auto *title = new QHBoxLayout;
     title->setSpacing(6);
-    title->addWidget(makeSymbolLabel(QStringLiteral("exclamationmark.triangle"), AppTheme::costly(), 15));
-    title->addWidget(makeLabel(overviewText("Some locations could not be scanned"), AppTheme::subheadlineFont(),
+    title->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle"), AppTheme::costly(), 15));
+    title->addWidget(textLabel(overviewText("Some locations could not be scanned"), AppTheme::subheadlineFont(),
                                AppTheme::costly()));
     title->addStretch(1);
     column->addLayout(title);
@@ -261,7 +264,7 @@ void ScanIssuesView::setIssues(const QList<ScanIssue> &issues)
     }
     if (const auto more = scanIssuesMoreText(issues))
         m_lines->addWidget(
-            makeLabel(*more, AppTheme::labelFont(), AppTheme::textTertiary(), QStringLiteral("scanIssuesMore")));
+            textLabel(*more, AppTheme::labelFont(), AppTheme::textTertiary(), QStringLiteral("scanIssuesMore")));
 }
 
 } // namespace tarnel

@@ -5,22 +5,21 @@
 #include "config/settingsstore.h"
 #include "downloads/downloadreport.h"
 #include "downloads/downloadsreportcontroller.h"
+#include "screens/common/builders.h"
+#include "screens/common/filterchip.h"
+#include "screens/common/fittedtext.h"
 #include "screens/common/flowrowlayout.h"
 #include "screens/common/minutetimer.h"
 #include "screens/common/paddedbutton.h"
+#include "screens/common/paintedbutton.h"
 #include "screens/common/segmentedcontrol.h"
 #include "screens/common/widthfitcontainer.h"
-#include "screens/history/downloadsreportview.h"
 #include "screens/overview/groupcardlist.h"
 #include "screens/overview/growthviews.h"
-#include "screens/overview/overviewpieces.h"
 #include "screens/overview/overviewstates.h"
 #include "screens/overview/overviewtexts.h"
 #include "screens/overview/repositorydoughnutview.h"
 #include "screens/overview/repositorytreemapview.h"
-#include "screens/review/filterchip.h"
-#include "screens/review/groupdetailview.h"
-#include "screens/review/itemdetailpanel.h"
 #include "shell/apptheme.h"
 #include "shell/viewpieces.h"
 
@@ -49,8 +48,8 @@ QWidget *symbolLine(const QString &symbol, const QColor &color, const QFont &fon
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    row->addWidget(makeSymbolLabel(symbol, color, 13), 0, Qt::AlignTop);
-    *text = makeLabel({}, font, color, objectName + QStringLiteral("-text"), true);
+    row->addWidget(symbolLabel(symbol, color, 13), 0, Qt::AlignTop);
+    *text = textLabel({}, font, color, objectName + QStringLiteral("-text"), true);
     row->addWidget(*text, 1);
     return line;
 }
@@ -94,8 +93,8 @@ OverviewView::OverviewView(AppStore &store, QSettings *settings, QWidget *parent
     auto *downloadsLayout = new QHBoxLayout(m_downloadsRow);
     downloadsLayout->setContentsMargins(0, 0, 0, 0);
     downloadsLayout->addStretch(1);
-    m_downloadsButton = makeOverviewButton(QStringLiteral("Downloads"), QStringLiteral("downloads-report-button"),
-                                           false, true);
+    m_downloadsButton = borderedButton(QStringLiteral("Downloads"), QStringLiteral("downloads-report-button"),
+                                       ButtonLook::small);
     m_downloadsButton->setToolTip(overviewText("Inspect installers, archives, and likely copies in Downloads"));
     setButtonSymbol(m_downloadsButton, QStringLiteral("arrow.down.circle"), AppTheme::textPrimary());
     connect(m_downloadsButton, &QPushButton::clicked, this, [this] { m_store.downloadsActions().showReport(); });
@@ -225,6 +224,14 @@ bool OverviewView::showsGroup() const
     return m_pages->currentWidget() != m_overviewPage;
 }
 
+void OverviewView::setCompanions(OverviewCompanions companions)
+{
+    m_companions = std::move(companions);
+    // A group opened before the companions came is built now.
+    m_groupKey.reset();
+    markDirty();
+}
+
 void OverviewView::setProjectVisualization(OverviewVisualizationMode mode)
 {
     if (m_visualization == mode)
@@ -276,7 +283,7 @@ void OverviewView::rebuildContent()
     // instead of copying every one. The storage section sets them again.
     m_treemap->releaseCards();
     syncDownloadsSheet();
-    if (m_store.navigation().openedGroup()) {
+    if (m_store.navigation().openedGroup() && m_companions.groupPage) {
         rebuildGroup();
         return;
     }
@@ -320,7 +327,7 @@ void OverviewView::rebuildGroup()
     }
     if (m_groupPage)
         m_groupPage->deleteLater();
-    auto *page = new GroupDetailView(m_store, group);
+    QWidget *page = m_companions.groupPage(group);
     m_groupPage = page;
     m_groupKey = key;
     m_pages->addWidget(page);
@@ -367,21 +374,21 @@ QWidget *OverviewView::buildTopSection()
     auto *bannerRow = new QHBoxLayout(banner);
     bannerRow->setContentsMargins(16, 16, 16, 16);
     bannerRow->setSpacing(12);
-    bannerRow->addWidget(makeSymbolLabel(QStringLiteral("arrow.clockwise.circle"), AppTheme::costly(), 18), 0,
+    bannerRow->addWidget(symbolLabel(QStringLiteral("arrow.clockwise.circle"), AppTheme::costly(), 18), 0,
                          Qt::AlignTop);
     auto *bannerTexts = new QVBoxLayout;
     bannerTexts->setSpacing(2);
-    bannerTexts->addWidget(makeLabel(overviewText("Scan needed"), AppTheme::subheadlineFont(), AppTheme::textPrimary(),
+    bannerTexts->addWidget(textLabel(overviewText("Scan needed"), AppTheme::subheadlineFont(), AppTheme::textPrimary(),
                                      QStringLiteral("scanNeededTitle")));
-    m_scanNeededLastScan = makeLabel({}, AppTheme::labelFont(), AppTheme::textTertiary(),
+    m_scanNeededLastScan = textLabel({}, AppTheme::labelFont(), AppTheme::textTertiary(),
                                      QStringLiteral("scanNeededLastScan"));
-    m_scanNeededMessage = makeLabel({}, AppTheme::captionFont(), AppTheme::textSecondary(),
+    m_scanNeededMessage = textLabel({}, AppTheme::captionFont(), AppTheme::textSecondary(),
                                     QStringLiteral("scanNeededMessage"), true);
     bannerTexts->addWidget(m_scanNeededLastScan);
     bannerTexts->addWidget(m_scanNeededMessage);
     bannerRow->addLayout(bannerTexts, 1);
-    m_scanNeededButton = makeOverviewButton(overviewText("Scan Again"), QStringLiteral("scanNeededScanAgainButton"),
-                                            false, true);
+    m_scanNeededButton = borderedButton(overviewText("Scan Again"), QStringLiteral("scanNeededScanAgainButton"),
+                                        ButtonLook::small);
     connect(m_scanNeededButton, &QPushButton::clicked, this, [this] { m_store.scanAgain(); });
     bannerRow->addWidget(m_scanNeededButton, 0, Qt::AlignTop);
     m_scanNeededBanner = banner;
@@ -427,15 +434,15 @@ QWidget *OverviewView::buildHeader()
     auto *texts = new QVBoxLayout(textColumn);
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(8);
-    texts->addWidget(makeLabel(overviewText("Overview"), AppTheme::largeTitleFont(), AppTheme::textPrimary(),
+    texts->addWidget(textLabel(overviewText("Overview"), AppTheme::largeTitleFont(), AppTheme::textPrimary(),
                                QStringLiteral("overviewTitle")));
-    m_headline = makeLabel({}, AppTheme::headlineFont(), AppTheme::textPrimary(), QStringLiteral("overviewHeadline"));
-    m_breakdown = makeLabel({}, AppTheme::bodyFont(), AppTheme::textSecondary(), QStringLiteral("overviewBreakdown"));
+    m_headline = textLabel({}, AppTheme::headlineFont(), AppTheme::textPrimary(), QStringLiteral("overviewHeadline"));
+    m_breakdown = textLabel({}, AppTheme::bodyFont(), AppTheme::textSecondary(), QStringLiteral("overviewBreakdown"));
     m_growthLine = new QWidget;
     m_growthLine->setObjectName(QStringLiteral("overviewGrowthLine"));
     m_growthLineLayout = new QVBoxLayout(m_growthLine);
     m_growthLineLayout->setContentsMargins(0, 0, 0, 0);
-    m_progressLine = makeLabel({}, AppTheme::labelFont(), AppTheme::textTertiary(), QStringLiteral("overviewProgress"));
+    m_progressLine = textLabel({}, AppTheme::labelFont(), AppTheme::textTertiary(), QStringLiteral("overviewProgress"));
     texts->addWidget(m_headline);
     texts->addWidget(m_breakdown);
     texts->addWidget(m_growthLine);
@@ -457,7 +464,8 @@ QWidget *OverviewView::buildHeader()
         m_reviewButton->setPalette(palette);
     }
     connect(m_reviewButton, &QPushButton::clicked, this, &OverviewView::reviewCleanPlan);
-    m_scanButton = makeOverviewButton(overviewText("Scan Again"), QStringLiteral("overviewScanButton"));
+    m_scanButton = borderedButton(overviewText("Scan Again"), QStringLiteral("overviewScanButton"),
+                                  ButtonLook::regular);
     setButtonSymbol(m_scanButton, QStringLiteral("arrow.clockwise"), AppTheme::textPrimary());
     m_scanButton->setMinimumHeight(m_reviewButton->sizeHint().height());
     connect(m_scanButton, &QPushButton::clicked, this, &OverviewView::toggleScan);
@@ -496,7 +504,7 @@ QWidget *OverviewView::buildPickers()
     auto *groupLayout = new QHBoxLayout(groupRow);
     groupLayout->setContentsMargins(0, 0, 0, 0);
     groupLayout->setSpacing(12);
-    groupLayout->addWidget(makeLabel(overviewText("Group by"), AppTheme::captionFont(), AppTheme::textSecondary()));
+    groupLayout->addWidget(textLabel(overviewText("Group by"), AppTheme::captionFont(), AppTheme::textSecondary()));
     m_groupingPicker = new SegmentedControl;
     m_groupingPicker->setObjectName(QStringLiteral("overviewGroupingPicker"));
     m_groupingPicker->setAccessibleName(overviewText("Group by"));
@@ -515,7 +523,7 @@ QWidget *OverviewView::buildPickers()
     auto *viewLayout = new QHBoxLayout(m_visualizationRow);
     viewLayout->setContentsMargins(0, 0, 0, 0);
     viewLayout->setSpacing(12);
-    viewLayout->addWidget(makeLabel(overviewText("View"), AppTheme::captionFont(), AppTheme::textSecondary()));
+    viewLayout->addWidget(textLabel(overviewText("View"), AppTheme::captionFont(), AppTheme::textSecondary()));
     m_visualizationPicker = new SegmentedControl;
     m_visualizationPicker->setObjectName(QStringLiteral("overviewVisualizationPicker"));
     m_visualizationPicker->setAccessibleName(overviewText("View"));
@@ -612,7 +620,7 @@ void OverviewView::rebuildHeader(qsizetype projectCount)
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(8);
             row->addWidget(new ScanGrowthBadge(growth.comparison->totalChange, true));
-            row->addWidget(makeLabel(growthSinceText(growth.comparison->baselineDate), AppTheme::labelFont(),
+            row->addWidget(textLabel(growthSinceText(growth.comparison->baselineDate), AppTheme::labelFont(),
                                      AppTheme::textTertiary(), QStringLiteral("growthSince")));
             row->addStretch(1);
             m_growthLineLayout->addWidget(line);
@@ -690,9 +698,9 @@ void OverviewView::rebuildStorage()
 void OverviewView::syncDownloadsSheet()
 {
     const bool shows = m_store.downloadsActions().showsReport();
-    if (shows && !m_downloadsSheet) {
+    if (shows && !m_downloadsSheet && m_companions.downloadsSheet) {
         // The sheet sets the store's flag false itself when it finishes.
-        auto *sheet = new DownloadsReportView(m_store.downloadsActions(), this);
+        QDialog *sheet = m_companions.downloadsSheet(this);
         connect(sheet, &QDialog::finished, this, [this, sheet] {
             if (m_downloadsSheet == sheet)
                 m_downloadsSheet = nullptr;

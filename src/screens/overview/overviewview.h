@@ -4,7 +4,8 @@
 // with a result or the sample data, the status area, the header with its
 // figures and main buttons, the grouping and view pickers, the safety filter
 // chips and the storage section; the group screen while a group is open; and
-// the Downloads report as a sheet.
+// the Downloads report as a sheet. Those two belong to other features: the
+// window hands in how to build them (OverviewCompanions).
 //
 // A scan delivers an interim result per measured item. The view only marks
 // itself dirty on each change and rebuilds once per turn of the event loop,
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -40,6 +42,18 @@ class RepositoryTreemapView;
 class ScanIssuesView;
 class ScanningState;
 class SegmentedControl;
+struct OpenedGroup;
+
+// What the Overview opens but another feature shows. Either may be left
+// empty: an opened group then leaves the overview on screen, and a request
+// for the Downloads report opens nothing.
+struct OverviewCompanions {
+    // The screen of an opened group, shown in the overview's place.
+    std::function<QWidget *(const OpenedGroup &group)> groupPage;
+    // The Downloads report, opened as a sheet over `parent`; it deletes
+    // itself once closed.
+    std::function<QDialog *(QWidget *parent)> downloadsSheet;
+};
 
 class OverviewView final : public QWidget {
     Q_OBJECT
@@ -52,6 +66,9 @@ public:
     // settings when none is given.
     explicit OverviewView(AppStore &store, QSettings *settings = nullptr, QWidget *parent = nullptr);
     ~OverviewView() override;
+
+    // Takes effect at the next rebuild, which it asks for.
+    void setCompanions(OverviewCompanions companions);
 
     OverviewVisualizationMode projectVisualization() const { return m_visualization; }
     void setProjectVisualization(OverviewVisualizationMode mode);
@@ -90,6 +107,7 @@ private:
     void reviewCleanPlan();
 
     AppStore &m_store;
+    OverviewCompanions m_companions;
     std::unique_ptr<QSettings> m_ownedSettings;
     QSettings *m_settings;
     OverviewVisualizationMode m_visualization = OverviewVisualizationMode::treemap;

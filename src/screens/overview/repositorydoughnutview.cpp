@@ -2,13 +2,15 @@
 
 #include "base/formatting.h"
 #include "kits/ui/emptystate.h"
+#include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
 #include "platform/symbols/symbols.h"
-#include "screens/common/plaintext.h"
+#include "screens/common/builders.h"
+#include "screens/common/fittedtext.h"
+#include "screens/common/paintedbutton.h"
 #include "screens/common/widthfit.h"
 #include "screens/overview/doughnutgeometry.h"
 #include "screens/overview/growthviews.h"
-#include "screens/overview/overviewpieces.h"
 #include "shell/apptheme.h"
 #include "shell/viewpieces.h"
 
@@ -105,7 +107,7 @@ int heightOf(const QWidget *widget, int width)
 RepositoryDoughnutChart::RepositoryDoughnutChart(QWidget *parent)
     : QWidget(parent)
     , m_centre(new QWidget(this))
-    , m_total(makeLabel({}, AppTheme::titleFont(), AppTheme::textPrimary(), QStringLiteral("doughnutTotal")))
+    , m_total(textLabel({}, AppTheme::titleFont(), AppTheme::textPrimary(), QStringLiteral("doughnutTotal")))
     , m_centreColumn(new QVBoxLayout(m_centre))
 {
     setObjectName(QStringLiteral("doughnutChart"));
@@ -116,7 +118,7 @@ RepositoryDoughnutChart::RepositoryDoughnutChart(QWidget *parent)
     m_centreColumn->setSpacing(2);
     m_centreColumn->addStretch(1);
     m_centreColumn->addWidget(m_total, 0, Qt::AlignHCenter);
-    m_centreColumn->addWidget(makeLabel(doughnutText("detected"), AppTheme::labelFont(), AppTheme::textTertiary()), 0,
+    m_centreColumn->addWidget(textLabel(doughnutText("detected"), AppTheme::labelFont(), AppTheme::textTertiary()), 0,
                               Qt::AlignHCenter);
     m_centreColumn->addStretch(1);
 }
@@ -232,7 +234,7 @@ DoughnutRepositoryRow::DoughnutRepositoryRow(const GroupCard &card, const std::o
     , m_change(change)
 {
     setObjectName(QStringLiteral("doughnutRepositoryRow"));
-    setToolTip(plainTextToolTip(doughnutRepositoryHelp(card)));
+    setToolTip(orv::plainTextToolTip(doughnutRepositoryHelp(card)));
     setAccessibleName(QStringLiteral("%1, %2").arg(card.title, formatBytes(detectedBytes(card))));
 }
 
@@ -278,7 +280,7 @@ void DoughnutRepositoryRow::paintContent(QPainter &painter)
 
 RepositoryDoughnutView::RepositoryDoughnutView(QWidget *parent)
     : QWidget(parent)
-    , m_count(makeLabel({}, AppTheme::labelFont(), AppTheme::textTertiary(), QStringLiteral("doughnutRepositoryCount")))
+    , m_count(textLabel({}, AppTheme::labelFont(), AppTheme::textTertiary(), QStringLiteral("doughnutRepositoryCount")))
     , m_header(new QWidget(this))
     , m_panel(new GlassPanel(12, AppTheme::panel(), this))
     , m_chart(new RepositoryDoughnutChart(m_panel))
@@ -302,8 +304,8 @@ RepositoryDoughnutView::RepositoryDoughnutView(QWidget *parent)
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
     titles->addWidget(
-        makeLabel(doughnutText("Project Storage Composition"), AppTheme::headlineFont(), AppTheme::textPrimary()));
-    titles->addWidget(makeLabel(doughnutText("Select a segment to inspect that safety class in Review."),
+        textLabel(doughnutText("Project Storage Composition"), AppTheme::headlineFont(), AppTheme::textPrimary()));
+    titles->addWidget(textLabel(doughnutText("Select a segment to inspect that safety class in Review."),
                                 AppTheme::captionFont(), AppTheme::textSecondary()));
     header->addLayout(titles, 1);
     header->addWidget(m_count, 0, Qt::AlignTop | Qt::AlignRight);
@@ -313,7 +315,7 @@ RepositoryDoughnutView::RepositoryDoughnutView(QWidget *parent)
     m_repositoryColumn->setContentsMargins(16, 16, 16, 16);
     m_repositoryColumn->setSpacing(12);
     m_repositoryColumn->addWidget(
-        makeLabel(doughnutText("Largest repositories"), AppTheme::subheadlineFont(), AppTheme::textPrimary()));
+        textLabel(doughnutText("Largest repositories"), AppTheme::subheadlineFont(), AppTheme::textPrimary()));
     m_chart->setOnSafetyReview([this](SafetyLevel level) {
         if (m_onSafetyReview)
             m_onSafetyReview(level);

@@ -2,12 +2,14 @@
 
 #include "base/formatting.h"
 #include "base/saturating.h"
+#include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
 #include "platform/symbols/symbols.h"
+#include "screens/common/builders.h"
+#include "screens/common/fittedtext.h"
 #include "screens/common/flowrowlayout.h"
-#include "screens/common/plaintext.h"
+#include "screens/common/paintedbutton.h"
 #include "screens/overview/growthviews.h"
-#include "screens/overview/overviewpieces.h"
 #include "screens/overview/treemaplayout.h"
 #include "shell/apptheme.h"
 
@@ -90,8 +92,8 @@ QWidget *legendEntry(const QString &text, const QColor &color)
     auto *row = new QHBoxLayout(entry);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    row->addWidget(makeSymbolLabel(QStringLiteral("square.fill"), color, 9));
-    row->addWidget(makeLabel(text, AppTheme::labelFont(), color));
+    row->addWidget(symbolLabel(QStringLiteral("square.fill"), color, 9));
+    row->addWidget(textLabel(text, AppTheme::labelFont(), color));
     entry->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return entry;
 }
@@ -109,7 +111,7 @@ void RepositoryTreemapTileHeader::setNode(const RepositoryTreemapNode &node, con
     m_node = node;
     m_rules = rules;
     m_tileWidth = tileWidth;
-    setToolTip(plainTextToolTip(treemapTileHelp(node)));
+    setToolTip(orv::plainTextToolTip(treemapTileHelp(node)));
     setAccessibleName(treemapTileHelp(node));
     update();
 }
@@ -364,7 +366,7 @@ void RepositoryTreemapTile::arrange()
             const QRect geometry = roundedGeometry(QRectF(segment.x, barTop, segment.framedWidth, barHeight));
             button->setGeometry(geometry);
             button->setSegment(segment, tileShape(size()).translated(-geometry.topLeft()));
-            button->setToolTip(plainTextToolTip(treemapSegmentHelp(m_node, segment.level)));
+            button->setToolTip(orv::plainTextToolTip(treemapSegmentHelp(m_node, segment.level)));
             button->setAccessibleName(treemapSegmentAccessibleName(m_node, {segment.level, segment.bytes}));
         }
     } else {
@@ -491,7 +493,7 @@ void RepositoryTreemapMap::relayout()
 
 RepositoryTreemapView::RepositoryTreemapView(QWidget *parent)
     : QWidget(parent)
-    , m_total(makeLabel({}, AppTheme::subheadlineFont(), AppTheme::textPrimary(), QStringLiteral("treemapTotal")))
+    , m_total(textLabel({}, AppTheme::subheadlineFont(), AppTheme::textPrimary(), QStringLiteral("treemapTotal")))
     , m_totalColumn(new QVBoxLayout)
     , m_map(new RepositoryTreemapMap)
 {
@@ -504,14 +506,14 @@ RepositoryTreemapView::RepositoryTreemapView(QWidget *parent)
     header->setSpacing(12);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(makeLabel(treemapText("Repository Treemap"), AppTheme::headlineFont(), AppTheme::textPrimary()));
+    titles->addWidget(textLabel(treemapText("Repository Treemap"), AppTheme::headlineFont(), AppTheme::textPrimary()));
     titles->addWidget(
-        makeLabel(treemapText("Tile area = detected project artefacts. Select a region to inspect it in Review."),
+        textLabel(treemapText("Tile area = detected project artefacts. Select a region to inspect it in Review."),
                   AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     header->addLayout(titles, 1);
     m_totalColumn->setSpacing(4);
     m_totalColumn->addWidget(
-        makeLabel(treemapText("Project artefacts"), AppTheme::labelFont(), AppTheme::textTertiary()), 0,
+        textLabel(treemapText("Project artefacts"), AppTheme::labelFont(), AppTheme::textTertiary()), 0,
         Qt::AlignRight);
     m_totalColumn->addWidget(m_total, 0, Qt::AlignRight);
     header->addLayout(m_totalColumn);

@@ -1,12 +1,12 @@
 #include "screens/review/artefactcardlist.h"
 
 #include "kits/ui/painting.h"
+#include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
 #include "platform/gui/clipboardwriter.h"
 #include "platform/platformwords.h"
 #include "platform/symbols/symbols.h"
 #include "screens/common/paddedbutton.h"
-#include "screens/common/plaintext.h"
 #include "shell/apptheme.h"
 #include "shell/viewpieces.h"
 
@@ -465,7 +465,7 @@ bool ArtefactCardDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
     if (text.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(event->globalPos(), plainTextToolTip(text), view->viewport());
+        QToolTip::showText(event->globalPos(), orv::plainTextToolTip(text), view->viewport());
     return true;
 }
 

@@ -3,10 +3,9 @@
 #include "app/appstore.h"
 #include "base/formatting.h"
 #include "platform/platformwords.h"
+#include "screens/common/builders.h"
 #include "screens/common/elidedlabel.h"
 #include "screens/review/cleanflowtexts.h"
-#include "screens/review/reviewpieces.h"
-#include "screens/settings/screenparts.h"
 #include "shell/apptheme.h"
 #include "shell/viewpieces.h"
 
@@ -33,7 +32,7 @@ QWidget *projectRow(const CleanResult::ProjectLine &line)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
-    layout->addWidget(review::makeSymbol(u"folder"_s, AppTheme::textTertiary(), 13));
+    layout->addWidget(symbolLabel(u"folder"_s, AppTheme::textTertiary(), 13));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
     // A name of any length stays on the row: shortened with "…", whole in
@@ -45,10 +44,9 @@ QWidget *projectRow(const CleanResult::ProjectLine &line)
     namePalette.setColor(QPalette::WindowText, AppTheme::textPrimary());
     name->setPalette(namePalette);
     texts->addWidget(name);
-    texts->addWidget(
-        review::makeLabel(review::projectLineCount(line), AppTheme::labelFont(), AppTheme::textTertiary()));
+    texts->addWidget(textLabel(review::projectLineCount(line), AppTheme::labelFont(), AppTheme::textTertiary()));
     layout->addLayout(texts, 1);
-    layout->addWidget(review::makeLabel(formatBytes(line.bytes), AppTheme::titleFont(), AppTheme::textPrimary()));
+    layout->addWidget(textLabel(formatBytes(line.bytes), AppTheme::titleFont(), AppTheme::textPrimary()));
     return row;
 }
 
@@ -89,13 +87,13 @@ CleaningResultView::CleaningResultView(AppStore &store, QWidget *parent) : QWidg
     canvasLayout->addStretch(1);
     scroll->setWidget(canvas);
 
-    m_reveal = review::makeButton(u"Reveal in Trash"_s, u"results-reveal"_s, u"trash"_s);
+    m_reveal = borderedButton(u"Reveal in Trash"_s, u"results-reveal"_s, ButtonLook::padded, u"trash"_s);
     m_reveal->setToolTip(u"Opens the moved artefacts in "_s + platform::platformWords().trashInFileManager);
     m_reveal->setAccessibleDescription(m_reveal->toolTip());
-    m_save = review::makeButton(u"Save Report"_s, u"results-save"_s, u"square.and.arrow.down"_s);
+    m_save = borderedButton(u"Save Report"_s, u"results-save"_s, ButtonLook::padded, u"square.and.arrow.down"_s);
     m_save->setToolTip(u"Exports a report of what was moved to Trash"_s);
     m_save->setAccessibleDescription(m_save->toolTip());
-    m_done = review::makeButton(u"Done"_s, u"results-done"_s, {}, true);
+    m_done = prominentButton(u"Done"_s, u"results-done"_s, ButtonLook::padded);
     m_done->setToolTip(u"Returns to the Review screen"_s);
     m_done->setAccessibleDescription(m_done->toolTip());
 
@@ -149,22 +147,22 @@ void CleaningResultView::rebuild()
     auto *headline = new QHBoxLayout;
     headline->setSpacing(12);
     const bool warning = review::showsWarningStatus(result);
-    QLabel *status = review::makeSymbol(warning ? u"exclamationmark.triangle.fill"_s : u"checkmark.seal.fill"_s,
-                                        warning ? AppTheme::review() : AppTheme::safe(), 26);
+    QLabel *status = symbolLabel(warning ? u"exclamationmark.triangle.fill"_s : u"checkmark.seal.fill"_s,
+                                 warning ? AppTheme::review() : AppTheme::safe(), 26);
     status->setObjectName(warning ? u"results-status-warning"_s : u"results-status-done"_s);
     headline->addWidget(status);
-    QLabel *title = review::makeLabel(result.summary(), AppTheme::largeTitleFont(), AppTheme::textPrimary(), true);
+    QLabel *title = textLabel(result.summary(), AppTheme::largeTitleFont(), AppTheme::textPrimary(), {}, true);
     title->setObjectName(u"results-title"_s);
     headline->addWidget(title, 1);
     headerLayout->addLayout(headline);
     if (const std::optional<QString> moved = review::movedLine(result)) {
-        QLabel *line = review::makeLabel(*moved, AppTheme::bodyFont(), AppTheme::textSecondary(), true);
+        QLabel *line = textLabel(*moved, AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true);
         line->setObjectName(u"results-moved"_s);
         headerLayout->addWidget(line);
     }
     if (const std::optional<QString> simulators = review::simulatorLine(result)) {
-        QWidget *line = review::makeSymbolLabel(u"iphone.slash"_s, AppTheme::review(), *simulators,
-                                                AppTheme::captionFont(), AppTheme::textSecondary());
+        QWidget *line = symbolTextRow(u"iphone.slash"_s, AppTheme::review(), *simulators, AppTheme::captionFont(),
+                                      AppTheme::textSecondary());
         line->setObjectName(u"results-simulators"_s);
         headerLayout->addWidget(line);
     }
@@ -177,7 +175,7 @@ void CleaningResultView::rebuild()
         auto *blockLayout = new QVBoxLayout(block);
         blockLayout->setContentsMargins(0, 0, 0, 0);
         blockLayout->setSpacing(12);
-        blockLayout->addWidget(review::makeLabel(u"By project"_s, AppTheme::labelFont(), AppTheme::textTertiary()));
+        blockLayout->addWidget(textLabel(u"By project"_s, AppTheme::labelFont(), AppTheme::textTertiary()));
         auto *rows = new QWidget;
         auto *rowsLayout = new QVBoxLayout(rows);
         rowsLayout->setContentsMargins(0, 0, 0, 0);
@@ -198,9 +196,9 @@ void CleaningResultView::rebuild()
     auto *errorsLayout = new QVBoxLayout(errorsContent);
     errorsLayout->setContentsMargins(16, 16, 16, 16);
     errorsLayout->setSpacing(8);
-    errorsLayout->addWidget(review::makeSymbolLabel(u"exclamationmark.triangle"_s, AppTheme::review(),
-                                                    u"Some parts need attention"_s, AppTheme::subheadlineFont(),
-                                                    AppTheme::textPrimary()));
+    errorsLayout->addWidget(symbolTextRow(u"exclamationmark.triangle"_s, AppTheme::review(),
+                                          u"Some parts need attention"_s, AppTheme::subheadlineFont(),
+                                          AppTheme::textPrimary()));
     m_errorLines = new QVBoxLayout;
     m_errorLines->setSpacing(8);
     errorsLayout->addLayout(m_errorLines);
@@ -215,9 +213,9 @@ void CleaningResultView::rebuild()
     notesLayout->setSpacing(8);
     for (const review::ResultNote note : review::resultNotes(result)) {
         const bool trash = note == review::ResultNote::movedToTrash;
-        notesLayout->addWidget(review::makeSymbolLabel(trash ? u"trash"_s : u"iphone.slash"_s, AppTheme::accent(),
-                                                       review::resultNoteText(note), AppTheme::captionFont(),
-                                                       AppTheme::textSecondary()));
+        notesLayout->addWidget(symbolTextRow(trash ? u"trash"_s : u"iphone.slash"_s, AppTheme::accent(),
+                                             review::resultNoteText(note), AppTheme::captionFont(),
+                                             AppTheme::textSecondary()));
     }
     GlassPanel *notes = glassPanel(notesContent, 16, AppTheme::panel());
     notes->setObjectName(u"results-notes"_s);
@@ -249,7 +247,7 @@ void CleaningResultView::updateErrors()
     const QStringList &errors = m_store.cleanRun().cleanErrors();
     for (const QString &error : errors) {
         // File names and reasons from outside: plain text.
-        QLabel *line = review::makeLabel(error, AppTheme::labelFont(), AppTheme::textSecondary(), true);
+        QLabel *line = textLabel(error, AppTheme::labelFont(), AppTheme::textSecondary(), {}, true);
         line->setObjectName(u"results-error-line"_s);
         m_errorLines->addWidget(line);
     }

@@ -1,11 +1,10 @@
 #include "screens/review/cleanplandrawer.h"
 
 #include "base/formatting.h"
+#include "kits/ui/plaintext.h"
+#include "screens/common/builders.h"
 #include "screens/common/paddedbutton.h"
-#include "screens/common/plaintext.h"
 #include "screens/review/cleanflowtexts.h"
-#include "screens/review/reviewpieces.h"
-#include "screens/settings/screenparts.h"
 #include "shell/apptheme.h"
 
 #include <QHBoxLayout>
@@ -32,13 +31,13 @@ QWidget *safetyRow(SafetyLevel level, int count, QWidget *parent)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    QLabel *symbol = review::makeSymbol(levelSymbol(level), AppTheme::color(level), 10);
+    QLabel *symbol = symbolLabel(levelSymbol(level), AppTheme::color(level), 10);
     symbol->setFixedWidth(16);
     symbol->setAlignment(Qt::AlignCenter);
     layout->addWidget(symbol);
-    layout->addWidget(review::makeLabel(title(level), AppTheme::captionFont(), AppTheme::textSecondary()));
+    layout->addWidget(textLabel(title(level), AppTheme::captionFont(), AppTheme::textSecondary()));
     layout->addStretch(1);
-    layout->addWidget(review::makeLabel(QString::number(count), AppTheme::captionFont(), AppTheme::textPrimary()));
+    layout->addWidget(textLabel(QString::number(count), AppTheme::captionFont(), AppTheme::textPrimary()));
     return row;
 }
 
@@ -69,11 +68,11 @@ CleanPlanDrawer::CleanPlanDrawer(std::function<void()> onPrimaryAction, std::fun
 
     auto *header = new QVBoxLayout;
     header->setSpacing(4);
-    header->addWidget(review::makeLabel(u"Clean Plan"_s, AppTheme::subheadlineFont(), AppTheme::textPrimary()));
-    m_size = review::makeLabel(QString(), AppTheme::titleFont(), AppTheme::textPrimary());
+    header->addWidget(textLabel(u"Clean Plan"_s, AppTheme::subheadlineFont(), AppTheme::textPrimary()));
+    m_size = textLabel(QString(), AppTheme::titleFont(), AppTheme::textPrimary());
     m_size->setObjectName(u"drawer-size"_s);
     header->addWidget(m_size);
-    m_count = review::makeLabel(QString(), AppTheme::captionFont(), AppTheme::textSecondary(), true);
+    m_count = textLabel(QString(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true);
     m_count->setObjectName(u"drawer-count"_s);
     header->addWidget(m_count);
     layout->addLayout(header);
@@ -88,11 +87,11 @@ CleanPlanDrawer::CleanPlanDrawer(std::function<void()> onPrimaryAction, std::fun
 
     auto *notes = new QVBoxLayout;
     notes->setSpacing(8);
-    notes->addWidget(review::makeSymbolLabel(u"clock.arrow.circlepath"_s, AppTheme::costly(),
-                                             u"Some projects may rebuild dependencies on next launch."_s,
-                                             AppTheme::captionFont(), AppTheme::textSecondary()));
-    QWidget *protectedRow = review::makeSymbolLabel(u"lock"_s, AppTheme::protectedColor(), QString(),
-                                                    AppTheme::captionFont(), AppTheme::textSecondary());
+    notes->addWidget(symbolTextRow(u"clock.arrow.circlepath"_s, AppTheme::costly(),
+                                   u"Some projects may rebuild dependencies on next launch."_s, AppTheme::captionFont(),
+                                   AppTheme::textSecondary()));
+    QWidget *protectedRow = symbolTextRow(u"lock"_s, AppTheme::protectedColor(), QString(), AppTheme::captionFont(),
+                                          AppTheme::textSecondary());
     const QList<QLabel *> labels = protectedRow->findChildren<QLabel *>();
     m_protectedNote = labels.last();
     m_protectedNote->setObjectName(u"drawer-protected-note"_s);
@@ -101,9 +100,9 @@ CleanPlanDrawer::CleanPlanDrawer(std::function<void()> onPrimaryAction, std::fun
 
     auto *actions = new QVBoxLayout;
     actions->setSpacing(8);
-    m_primary = review::makeButton(u"Move Plan to Trash"_s, u"drawer-primary"_s, QString(), true, this);
+    m_primary = prominentButton(u"Move Plan to Trash"_s, u"drawer-primary"_s, ButtonLook::padded, std::nullopt, this);
     m_primary->setMinimumHeight(36);
-    m_export = review::makeButton(u"Export Plan"_s, u"drawer-export"_s, u"square.and.arrow.up"_s, false, this);
+    m_export = borderedButton(u"Export Plan"_s, u"drawer-export"_s, ButtonLook::padded, u"square.and.arrow.up"_s, this);
     m_export->setMinimumHeight(36);
     m_export->setAccessibleName(u"Export clean plan"_s);
     m_export->setAccessibleDescription(u"Saves the current plan as JSON"_s);
@@ -153,12 +152,11 @@ void CleanPlanDrawer::setState(const CleanPlanDrawerState &state)
             delete item->widget();
             delete item;
         }
-        m_safetyLayout->addWidget(
-            review::makeLabel(u"Selected by safety"_s, AppTheme::labelFont(), AppTheme::textTertiary()));
+        m_safetyLayout->addWidget(textLabel(u"Selected by safety"_s, AppTheme::labelFont(), AppTheme::textTertiary()));
         for (const auto &[level, count] : rows)
             m_safetyLayout->addWidget(safetyRow(level, count, m_safetyRows));
         if (rows.isEmpty()) {
-            QLabel *none = review::makeLabel(u"None"_s, AppTheme::captionFont(), AppTheme::textTertiary());
+            QLabel *none = textLabel(u"None"_s, AppTheme::captionFont(), AppTheme::textTertiary());
             none->setObjectName(u"drawer-none"_s);
             m_safetyLayout->addWidget(none);
         }
@@ -170,7 +168,7 @@ void CleanPlanDrawer::setState(const CleanPlanDrawerState &state)
     // Read out as the screen describes the action, not as the changing title.
     m_primary->setAccessibleName(state.primaryAccessibilityLabel);
     m_primary->setAccessibleDescription(state.primaryAccessibilityHint);
-    m_primary->setToolTip(plainTextToolTip(state.primaryAccessibilityHint));
+    m_primary->setToolTip(orv::plainTextToolTip(state.primaryAccessibilityHint));
     m_primary->setEnabled(review::primaryButtonEnabled(state.primaryEnabled, state.isCleaning));
     m_export->setVisible(state.showsExport);
     m_export->setEnabled(review::exportButtonEnabled(plan.selectedCount, state.isCleaning));

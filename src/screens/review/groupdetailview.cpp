@@ -5,14 +5,14 @@
 #include "kits/ui/button.h"
 #include "kits/ui/painting.h"
 #include "kits/ui/plainbutton.h"
+#include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
+#include "screens/common/builders.h"
 #include "screens/common/elidedlabel.h"
+#include "screens/common/filterchip.h"
 #include "screens/common/flowrowlayout.h"
-#include "screens/common/plaintext.h"
 #include "screens/review/artefactcardlist.h"
-#include "screens/review/filterchip.h"
 #include "screens/review/itemdetailpanel.h"
-#include "screens/review/reviewpieces.h"
 #include "screens/review/selectionbargeometry.h"
 #include "shell/apptheme.h"
 #include "shell/pillgeometry.h"
@@ -49,23 +49,6 @@ constexpr int kBarTextSpacing = 2;
 constexpr qreal kBarRadius = 16;
 constexpr int kNoMatchPadding = 24;
 constexpr int kMoveLabelPadding = 12;
-
-void setWindowTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
-}
-
-QLabel *namedTextLabel(const QFont &font, const QColor &color, const QString &name)
-{
-    auto *label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    setWindowTextColor(label, color);
-    label->setObjectName(name);
-    return label;
-}
 
 // A safety chip: a dot in the level's colour and "Title 1.2 GB".
 class SafetyChip final : public QWidget {
@@ -302,11 +285,11 @@ GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWid
     m_title = new ElidedLabel(groupTitle(group));
     m_title->setObjectName(QStringLiteral("groupTitle"));
     m_title->setFont(AppTheme::largeTitleFont());
-    setWindowTextColor(m_title, AppTheme::textPrimary());
+    setTextColor(m_title, AppTheme::textPrimary());
     titleRow->addWidget(m_title, 0, Qt::AlignBottom);
     titleRow->addStretch(1);
     header->addWidget(m_titleRow);
-    m_subtitle = namedTextLabel(AppTheme::headlineFont(), AppTheme::textSecondary(), QStringLiteral("groupSubtitle"));
+    m_subtitle = textLabel({}, AppTheme::headlineFont(), AppTheme::textSecondary(), QStringLiteral("groupSubtitle"));
     // Beside the detail panel at the smallest window the column is narrower
     // than "4.1 GB reclaimable across 2 artefacts" on one line.
     m_subtitle->setWordWrap(true);
@@ -348,7 +331,7 @@ GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWid
         m_scroll->ensureVisible(centre.x(), centre.y(), rect.width() / 2 + 8, rect.height() / 2 + 8);
     });
     column->addWidget(m_cards);
-    m_noMatch = namedTextLabel(AppTheme::bodyFont(), AppTheme::textTertiary(), QStringLiteral("groupNoMatch"));
+    m_noMatch = textLabel({}, AppTheme::bodyFont(), AppTheme::textTertiary(), QStringLiteral("groupNoMatch"));
     m_noMatch->setText(tr("No artefacts match this filter."));
     m_noMatch->setContentsMargins(0, kNoMatchPadding, 0, kNoMatchPadding);
     m_noMatch->hide();
@@ -401,16 +384,16 @@ GroupDetailView::~GroupDetailView() = default;
 
 QWidget *GroupDetailView::makeSelectionBar()
 {
-    m_selectionHeadline = namedTextLabel(AppTheme::bodyFont(), AppTheme::textPrimary(),
-                                         QStringLiteral("groupSelectionHeadline"));
-    m_selectionCaption = namedTextLabel(AppTheme::captionFont(), AppTheme::textSecondary(),
-                                        QStringLiteral("groupSelectionCaption"));
+    m_selectionHeadline = textLabel({}, AppTheme::bodyFont(), AppTheme::textPrimary(),
+                                    QStringLiteral("groupSelectionHeadline"));
+    m_selectionCaption = textLabel({}, AppTheme::captionFont(), AppTheme::textSecondary(),
+                                   QStringLiteral("groupSelectionCaption"));
     m_selectionHeadline->setWordWrap(true);
     m_selectionCaption->setWordWrap(true);
 
     // The platform's bordered button, as "Clear" and "Select Safe" on the
     // Review screen.
-    QPushButton *select = review::makeButton(QString(), QStringLiteral("groupSelectButton"));
+    QPushButton *select = borderedButton(QString(), QStringLiteral("groupSelectButton"), ButtonLook::padded);
     connect(select, &QAbstractButton::clicked, this, [this] {
         if (m_store.selectedCountInGroup(m_group) > 0)
             m_store.deselectGroup(m_group);
@@ -529,7 +512,7 @@ void GroupDetailView::rebuildSelectionBar()
         return;
     m_selectionHeadline->setText(texts->headline);
     m_selectionCaption->setText(texts->caption);
-    review::setButtonTitle(m_selectButton, texts->selectButtonTitle);
+    setButtonTitle(m_selectButton, texts->selectButtonTitle);
     m_moveButton->setText(texts->moveTitle);
     m_moveButton->setEnabled(texts->moveEnabled);
 }

@@ -5,14 +5,15 @@
 #include "kits/ui/button.h"
 #include "kits/ui/painting.h"
 #include "kits/ui/plainbutton.h"
+#include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
 #include "platform/symbols/symbols.h"
+#include "screens/common/builders.h"
+#include "screens/common/ignorerulecomposer.h"
 #include "screens/common/paddedbutton.h"
-#include "screens/common/plaintext.h"
 #include "screens/review/artefactcardlist.h"
 #include "screens/review/artefactcardtexts.h"
 #include "screens/review/groupdetailtexts.h"
-#include "screens/settings/ignorerulecomposer.h"
 #include "shell/apptheme.h"
 #include "shell/viewpieces.h"
 
@@ -44,40 +45,6 @@ constexpr int kHintFillAlpha = 10; // white at 4 %
 constexpr int kCloseSymbolSide = 12;
 constexpr int kClosePadding = 6;
 constexpr int kNoteIconSide = 11;
-
-void setEveryTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    palette.setColor(QPalette::ButtonText, color);
-    widget->setPalette(palette);
-}
-
-// Outside text in a label: plain, never rich text.
-QLabel *detailTextLabel(const QString &text, const QFont &font, const QColor &color, bool wraps,
-                        const QString &name = {})
-{
-    auto *label = new QLabel;
-    setPlainText(label, text);
-    label->setFont(font);
-    setEveryTextColor(label, color);
-    label->setWordWrap(wraps);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
-QLabel *detailSymbolLabel(const QString &symbol, const QColor &color, int side)
-{
-    auto *label = new QLabel;
-    const qreal ratio = label->devicePixelRatioF();
-    QPixmap pixmap = QPixmap::fromImage(platform::renderSymbol(symbol, color, QSize(side, side), ratio));
-    pixmap.setDevicePixelRatio(ratio);
-    label->setPixmap(pixmap);
-    label->setFixedSize(side, side);
-    return label;
-}
 
 // Text the user can select and copy, wrapping anywhere (a path has no spaces
 // to wrap at), as tall as its lines.
@@ -185,7 +152,7 @@ QWidget *section(const QString &title, const QString &key, QWidget *body)
     auto *layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kSectionSpacing);
-    layout->addWidget(detailTextLabel(sectionTitleText(title), AppTheme::labelFont(), AppTheme::textTertiary(), false));
+    layout->addWidget(textLabel(sectionTitleText(title), AppTheme::labelFont(), AppTheme::textTertiary()));
     layout->addWidget(body);
     return block;
 }
@@ -199,9 +166,9 @@ QWidget *summaryRows(const ArtefactItem &item)
     for (const DetailRow &row : detailSummaryRows(item)) {
         auto *line = new QHBoxLayout;
         line->setSpacing(0);
-        QLabel *label = detailTextLabel(row.label, AppTheme::labelFont(), AppTheme::textTertiary(), false);
-        QLabel *value = detailTextLabel(row.value, AppTheme::captionFont(), AppTheme::textPrimary(), true,
-                                        QStringLiteral("detailRow-") + row.label);
+        QLabel *label = textLabel(row.label, AppTheme::labelFont(), AppTheme::textTertiary());
+        QLabel *value = textLabel(row.value, AppTheme::captionFont(), AppTheme::textPrimary(),
+                                  QStringLiteral("detailRow-") + row.label, true);
         value->setAlignment(Qt::AlignRight | Qt::AlignTop);
         line->addWidget(label, 0, Qt::AlignTop);
         line->addSpacing(kRowGap);
@@ -211,8 +178,8 @@ QWidget *summaryRows(const ArtefactItem &item)
     const DetailRow path = detailPathBlock(item);
     auto *pathBlock = new QVBoxLayout;
     pathBlock->setSpacing(kPathSpacing);
-    pathBlock->addWidget(detailTextLabel(path.label, AppTheme::labelFont(), AppTheme::textTertiary(), false,
-                                         QStringLiteral("detailPathCaption")));
+    pathBlock->addWidget(textLabel(path.label, AppTheme::labelFont(), AppTheme::textTertiary(),
+                                   QStringLiteral("detailPathCaption"), false));
     pathBlock->addWidget(new SelectableText(path.value, AppTheme::monoFont(), AppTheme::textSecondary(),
                                             QStringLiteral("detailPathValue")));
     layout->addLayout(pathBlock);
@@ -229,9 +196,9 @@ QWidget *riskNotes(const ArtefactItem &item)
     for (const RiskLine &line : riskLines(item)) {
         auto *row = new QHBoxLayout;
         row->setSpacing(kRowSpacing);
-        row->addWidget(detailSymbolLabel(line.symbol, cardToneColor(line.tone), kNoteIconSide), 0, Qt::AlignTop);
-        row->addWidget(detailTextLabel(line.text, AppTheme::captionFont(), AppTheme::textSecondary(), true,
-                                       QStringLiteral("detailRisk-%1").arg(index++)),
+        row->addWidget(symbolLabel(line.symbol, cardToneColor(line.tone), kNoteIconSide), 0, Qt::AlignTop);
+        row->addWidget(textLabel(line.text, AppTheme::captionFont(), AppTheme::textSecondary(),
+                                 QStringLiteral("detailRisk-%1").arg(index++), true),
                        1);
         layout->addLayout(row);
     }
@@ -307,8 +274,8 @@ void ItemDetailPanel::rebuild()
     header->setSpacing(kRowGap);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(detailTextLabel(item.displayName, AppTheme::headlineFont(), AppTheme::textPrimary(), true,
-                                      QStringLiteral("detailPanelName")));
+    titles->addWidget(textLabel(item.displayName, AppTheme::headlineFont(), AppTheme::textPrimary(),
+                                QStringLiteral("detailPanelName"), true));
     auto *badge = new SafetyBadge(item.safetyLevel, false);
     titles->addWidget(badge, 0, Qt::AlignLeft);
     header->addLayout(titles, 1);
@@ -323,9 +290,8 @@ void ItemDetailPanel::rebuild()
         auto *row = new QHBoxLayout(notice);
         row->setContentsMargins(kRowGap, kRowGap, kRowGap, kRowGap);
         row->setSpacing(kRowSpacing);
-        row->addWidget(detailSymbolLabel(QStringLiteral("eye"), AppTheme::review(), kCloseSymbolSide), 0, Qt::AlignTop);
-        row->addWidget(detailTextLabel(dockerNoticeText(), AppTheme::captionFont(), AppTheme::textSecondary(), true),
-                       1);
+        row->addWidget(symbolLabel(QStringLiteral("eye"), AppTheme::review(), kCloseSymbolSide), 0, Qt::AlignTop);
+        row->addWidget(textLabel(dockerNoticeText(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true), 1);
         layout->addWidget(notice);
     }
 
@@ -373,19 +339,19 @@ void ItemDetailPanel::rebuild()
     layout->addLayout(ignoreRow);
 
     layout->addWidget(section(tr("Summary"), QStringLiteral("summary"), summaryRows(item)));
-    layout->addWidget(section(tr("Why detected"), QStringLiteral("reason"),
-                              detailTextLabel(item.reason, AppTheme::bodyFont(), AppTheme::textSecondary(), true,
-                                              QStringLiteral("detailReason"))));
+    layout->addWidget(section(
+        tr("Why detected"), QStringLiteral("reason"),
+        textLabel(item.reason, AppTheme::bodyFont(), AppTheme::textSecondary(), QStringLiteral("detailReason"), true)));
     layout->addWidget(section(tr("What happens if cleaned"), QStringLiteral("effect"),
-                              detailTextLabel(cleaningEffectText(item), AppTheme::bodyFont(), AppTheme::textSecondary(),
-                                              true, QStringLiteral("detailCleaningEffect"))));
+                              textLabel(cleaningEffectText(item), AppTheme::bodyFont(), AppTheme::textSecondary(),
+                                        QStringLiteral("detailCleaningEffect"), true)));
     if (item.rebuildHint) {
         auto *box = new TintedBox(QColor(255, 255, 255, kHintFillAlpha), AppTheme::white7());
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(kRowGap, 8, kRowGap, 8);
         row->setSpacing(kRowSpacing);
-        row->addWidget(detailSymbolLabel(QStringLiteral("arrow.clockwise"), AppTheme::textSecondary(), kNoteIconSide),
-                       0, Qt::AlignVCenter);
+        row->addWidget(symbolLabel(QStringLiteral("arrow.clockwise"), AppTheme::textSecondary(), kNoteIconSide), 0,
+                       Qt::AlignVCenter);
         row->addWidget(new SelectableText(*item.rebuildHint, AppTheme::monoFont(), AppTheme::textPrimary(),
                                           QStringLiteral("detailRebuildHint")),
                        1);
@@ -399,7 +365,7 @@ void ItemDetailPanel::rebuild()
         auto *column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(kSectionSpacing);
-        column->addWidget(detailTextLabel(moveSectionText(), AppTheme::captionFont(), AppTheme::textSecondary(), true));
+        column->addWidget(textLabel(moveSectionText(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
         auto *button = new orv::ORVButton(orv::ORVButtonVariant::primary, orv::ORVButtonSize::md, move->buttonTitle);
         button->setObjectName(QStringLiteral("detailMoveButton"));
         button->setLabelFont(AppTheme::subheadlineFont());

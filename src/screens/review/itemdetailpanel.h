@@ -7,7 +7,7 @@
 // Trash. It changes nothing itself: every action is a store operation.
 
 #include "model/artefactitem.h"
-#include "screens/settings/ignorerulecomposer.h"
+#include "screens/common/ignorerulecomposer.h"
 
 #include <QPointer>
 #include <QWidget>

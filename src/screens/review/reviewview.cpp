@@ -2,11 +2,10 @@
 
 #include "app/appstore.h"
 #include "model/cleanplan.h"
+#include "screens/common/builders.h"
 #include "screens/common/minutetimer.h"
 #include "screens/review/cleanplandrawer.h"
 #include "screens/review/planlist.h"
-#include "screens/review/reviewpieces.h"
-#include "screens/settings/screenparts.h"
 #include "shell/apptheme.h"
 #include "shell/viewpieces.h"
 
@@ -138,19 +137,21 @@ QWidget *ReviewView::buildEmptyPage()
     layout->setContentsMargins(32, 32, 32, 32);
     layout->setSpacing(16);
     layout->addWidget(filler(page), 1);
-    m_emptySymbol = review::makeSymbol(u"checklist"_s, AppTheme::textTertiary(), 34, page);
+    m_emptySymbol = symbolLabel(u"checklist"_s, AppTheme::textTertiary(), 34, {}, page);
     layout->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
-    m_emptyTitle = review::makeLabel(QString(), AppTheme::headlineFont(), AppTheme::textPrimary());
+    m_emptyTitle = textLabel(QString(), AppTheme::headlineFont(), AppTheme::textPrimary());
     m_emptyTitle->setObjectName(u"review-empty-title"_s);
     layout->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
-    m_emptyMessage = review::makeLabel(QString(), AppTheme::bodyFont(), AppTheme::textSecondary(), true);
+    m_emptyMessage = textLabel(QString(), AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true);
     m_emptyMessage->setObjectName(u"review-empty-message"_s);
-    review::addCenteredWrapped(layout, m_emptyMessage, 480);
+    addCentredWrapped(layout, m_emptyMessage, 480);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     buttons->addStretch(1);
-    QPushButton *overview = review::makeButton(u"Go to Overview"_s, u"review-go-overview"_s, {}, true, page);
-    QPushButton *settings = review::makeButton(u"Scan Settings"_s, u"review-scan-settings"_s, {}, false, page);
+    QPushButton *overview = prominentButton(u"Go to Overview"_s, u"review-go-overview"_s, ButtonLook::padded,
+                                            std::nullopt, page);
+    QPushButton *settings = borderedButton(u"Scan Settings"_s, u"review-scan-settings"_s, ButtonLook::padded,
+                                           std::nullopt, page);
     buttons->addWidget(overview);
     buttons->addWidget(settings);
     buttons->addStretch(1);
@@ -172,18 +173,18 @@ QWidget *ReviewView::buildScanNeededPage()
     layout->setContentsMargins(32, 32, 32, 32);
     layout->setSpacing(16);
     layout->addWidget(filler(page), 1);
-    layout->addWidget(review::makeSymbol(u"arrow.clockwise.circle"_s, AppTheme::costly(), 38, page), 0,
+    layout->addWidget(symbolLabel(u"arrow.clockwise.circle"_s, AppTheme::costly(), 38, {}, page), 0, Qt::AlignHCenter);
+    layout->addWidget(textLabel(u"Scan needed"_s, AppTheme::headlineFont(), AppTheme::textPrimary()), 0,
                       Qt::AlignHCenter);
-    layout->addWidget(review::makeLabel(u"Scan needed"_s, AppTheme::headlineFont(), AppTheme::textPrimary()), 0,
-                      Qt::AlignHCenter);
-    QLabel *message = review::makeLabel(u"This result is available for reference, but a fresh scan is required before "
-                                        u"you can build or run a clean plan."_s,
-                                        AppTheme::bodyFont(), AppTheme::textSecondary(), true);
-    review::addCenteredWrapped(layout, message, 440);
-    m_lastScan = review::makeLabel(QString(), AppTheme::labelFont(), AppTheme::textTertiary());
+    QLabel *message = textLabel(u"This result is available for reference, but a fresh scan is required before "
+                                u"you can build or run a clean plan."_s,
+                                AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true);
+    addCentredWrapped(layout, message, 440);
+    m_lastScan = textLabel(QString(), AppTheme::labelFont(), AppTheme::textTertiary());
     m_lastScan->setObjectName(u"review-last-scan"_s);
     layout->addWidget(m_lastScan, 0, Qt::AlignHCenter);
-    QPushButton *scanAgain = review::makeButton(u"Scan Again"_s, u"review-scan-again"_s, {}, true, page);
+    QPushButton *scanAgain = prominentButton(u"Scan Again"_s, u"review-scan-again"_s, ButtonLook::padded, std::nullopt,
+                                             page);
     layout->addWidget(scanAgain, 0, Qt::AlignHCenter);
     layout->addWidget(filler(page), 1);
     AppStore &store = m_store;
@@ -207,27 +208,26 @@ QWidget *ReviewView::buildHeader()
 
     auto *titles = new QVBoxLayout;
     titles->setSpacing(8);
-    titles->addWidget(review::makeLabel(u"Review Clean Plan"_s, AppTheme::largeTitleFont(), AppTheme::textPrimary()));
-    titles->addWidget(review::makeLabel(u"Choose what moves to Trash. Protected items can never be selected."_s,
-                                        AppTheme::bodyFont(), AppTheme::textSecondary(), true));
+    titles->addWidget(textLabel(u"Review Clean Plan"_s, AppTheme::largeTitleFont(), AppTheme::textPrimary()));
+    titles->addWidget(textLabel(u"Choose what moves to Trash. Protected items can never be selected."_s,
+                                AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true));
     m_headerLayout->addLayout(titles);
 
     auto *focusContent = new QWidget;
     auto *focusRow = new QHBoxLayout(focusContent);
     focusRow->setContentsMargins(16, 16, 16, 16);
     focusRow->setSpacing(12);
-    focusRow->addWidget(review::makeSymbol(u"rectangle.3.group"_s, AppTheme::accent(), 20));
+    focusRow->addWidget(symbolLabel(u"rectangle.3.group"_s, AppTheme::accent(), 20));
     auto *focusTexts = new QVBoxLayout;
     focusTexts->setSpacing(4);
-    focusTexts->addWidget(
-        review::makeLabel(u"Filtered from Overview"_s, AppTheme::labelFont(), AppTheme::textTertiary()));
-    m_focusTitle = review::makeLabel(QString(), AppTheme::subheadlineFont(), AppTheme::textPrimary(), true);
+    focusTexts->addWidget(textLabel(u"Filtered from Overview"_s, AppTheme::labelFont(), AppTheme::textTertiary()));
+    m_focusTitle = textLabel(QString(), AppTheme::subheadlineFont(), AppTheme::textPrimary(), {}, true);
     m_focusTitle->setObjectName(u"review-focus-title"_s);
     focusTexts->addWidget(m_focusTitle);
-    focusTexts->addWidget(review::makeLabel(u"This changes what is shown, not what is selected."_s,
-                                            AppTheme::labelFont(), AppTheme::textSecondary(), true));
+    focusTexts->addWidget(textLabel(u"This changes what is shown, not what is selected."_s, AppTheme::labelFont(),
+                                    AppTheme::textSecondary(), {}, true));
     focusRow->addLayout(focusTexts, 1);
-    QPushButton *clearFilter = review::makeButton(u"Clear Filter"_s, u"review-clear-filter"_s);
+    QPushButton *clearFilter = borderedButton(u"Clear Filter"_s, u"review-clear-filter"_s, ButtonLook::padded);
     clearFilter->setFont(AppTheme::captionFont());
     focusRow->addWidget(clearFilter);
     m_focusBanner = glassPanel(focusContent, 16, AppTheme::panel());
@@ -243,23 +243,23 @@ QWidget *ReviewView::buildHeader()
     barContent->installEventFilter(new NarrowStacker(bar, 560, barContent));
     auto *barTexts = new QVBoxLayout;
     barTexts->setSpacing(4);
-    m_headline = review::makeLabel(QString(), AppTheme::subheadlineFont(), AppTheme::textPrimary());
+    m_headline = textLabel(QString(), AppTheme::subheadlineFont(), AppTheme::textPrimary());
     m_headline->setObjectName(u"review-selection-headline"_s);
     m_headline->setAccessibleName(u"Clean plan selection"_s);
     m_headline->setWordWrap(true);
     barTexts->addWidget(m_headline);
-    barTexts->addWidget(review::makeLabel(u"Select Safe excludes recently active projects."_s, AppTheme::captionFont(),
-                                          AppTheme::textSecondary(), true));
+    barTexts->addWidget(textLabel(u"Select Safe excludes recently active projects."_s, AppTheme::captionFont(),
+                                  AppTheme::textSecondary(), {}, true));
     bar->addLayout(barTexts, 1);
     auto *barButtons = new QHBoxLayout;
     barButtons->setSpacing(12);
     barButtons->addStretch(1);
     bar->addLayout(barButtons);
-    m_clearSelection = review::makeButton(u"Clear"_s, u"review-clear-selection"_s, u"xmark.circle"_s);
+    m_clearSelection = borderedButton(u"Clear"_s, u"review-clear-selection"_s, ButtonLook::padded, u"xmark.circle"_s);
     m_clearSelection->setAccessibleDescription(u"Removes every item from the current clean plan"_s);
     m_clearSelection->setToolTip(m_clearSelection->accessibleDescription());
     barButtons->addWidget(m_clearSelection);
-    m_selectSafe = review::makeButton(u"Select Safe"_s, u"review-select-safe"_s, u"checkmark.circle"_s);
+    m_selectSafe = borderedButton(u"Select Safe"_s, u"review-select-safe"_s, ButtonLook::padded, u"checkmark.circle"_s);
     m_selectSafe->setAccessibleDescription(
         u"Adds conservative safe recommendations, excluding recently active projects"_s);
     m_selectSafe->setToolTip(m_selectSafe->accessibleDescription());
@@ -282,15 +282,15 @@ QWidget *ReviewView::buildFocusEmptyPanel()
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(32, 32, 32, 32);
     layout->setSpacing(12);
-    layout->addWidget(review::makeSymbol(u"line.3.horizontal.decrease.circle"_s, AppTheme::textTertiary(), 30), 0,
+    layout->addWidget(symbolLabel(u"line.3.horizontal.decrease.circle"_s, AppTheme::textTertiary(), 30), 0,
                       Qt::AlignHCenter);
-    layout->addWidget(review::makeLabel(u"No matching artefacts"_s, AppTheme::headlineFont(), AppTheme::textPrimary()),
-                      0, Qt::AlignHCenter);
-    review::addCenteredWrapped(layout,
-                               review::makeLabel(u"The latest scan has no items matching this treemap region."_s,
-                                                 AppTheme::captionFont(), AppTheme::textSecondary(), true),
-                               480);
-    QPushButton *showAll = review::makeButton(u"Show All Artefacts"_s, u"review-show-all"_s, {}, true);
+    layout->addWidget(textLabel(u"No matching artefacts"_s, AppTheme::headlineFont(), AppTheme::textPrimary()), 0,
+                      Qt::AlignHCenter);
+    addCentredWrapped(layout,
+                      textLabel(u"The latest scan has no items matching this treemap region."_s,
+                                AppTheme::captionFont(), AppTheme::textSecondary(), {}, true),
+                      480);
+    QPushButton *showAll = prominentButton(u"Show All Artefacts"_s, u"review-show-all"_s, ButtonLook::padded);
     layout->addWidget(showAll, 0, Qt::AlignHCenter);
     GlassPanel *panel = glassPanel(content, 16, AppTheme::panel());
     panel->setObjectName(u"review-focus-empty"_s);
@@ -400,8 +400,8 @@ void ReviewView::refreshNow()
     switch (m_state) {
     case review::ScreenState::empty: {
         const bool scanned = session.hasScanned();
-        review::setSymbol(m_emptySymbol, scanned ? u"checkmark.circle"_s : u"checklist"_s,
-                          scanned ? AppTheme::safe() : AppTheme::textTertiary(), 34);
+        setSymbol(m_emptySymbol, scanned ? u"checkmark.circle"_s : u"checklist"_s,
+                  scanned ? AppTheme::safe() : AppTheme::textTertiary(), 34);
         m_emptyTitle->setText(scanned ? u"Nothing needs review"_s : u"No clean plan yet"_s);
         m_emptyMessage->setText(scanned ? u"The latest scan found no developer artefacts to add to a clean plan."_s
                                         : u"Run a scan first. Tarnel will list every candidate here before anything "
@@ -442,11 +442,11 @@ void ReviewView::refreshNow()
     const review::SelectionHeadline headline = review::selectionHeadline(selectedIDs, plan);
     m_headline->setText(headline.text);
     m_headline->setAccessibleDescription(headline.accessibilityValue);
-    review::setLabelColor(m_headline, headline.highlighted ? AppTheme::accent() : AppTheme::textPrimary());
+    setTextColor(m_headline, headline.highlighted ? AppTheme::accent() : AppTheme::textPrimary());
     m_clearSelection->setVisible(!selectedIDs.isEmpty());
     m_clearSelection->setEnabled(!cleaning);
     if (m_selectSafe->accessibleName() != review::selectButtonTitle(focus.has_value()))
-        review::setButtonTitle(m_selectSafe, review::selectButtonTitle(focus.has_value()));
+        setButtonTitle(m_selectSafe, review::selectButtonTitle(focus.has_value()));
     m_selectSafe->setEnabled(focus ? review::selectButtonEnabled(m_focusCandidates, selectedIDs, cleaning)
                                    : m_store.selectSafeWouldAdd() && !cleaning);
 

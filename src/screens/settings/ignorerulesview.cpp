@@ -2,11 +2,11 @@
 
 #include "app/appstore.h"
 #include "config/ignorerulestore.h"
+#include "screens/common/builders.h"
 #include "screens/common/elidedlabel.h"
+#include "screens/common/ignorerulecomposer.h"
+#include "screens/common/ignoreruledraft.h"
 #include "screens/common/toggleswitch.h"
-#include "screens/settings/ignorerulecomposer.h"
-#include "screens/settings/ignoreruledraft.h"
-#include "screens/settings/screenparts.h"
 #include "shell/apptheme.h"
 
 #include <QGraphicsOpacityEffect>
@@ -33,13 +33,13 @@ QWidget *emptyState()
     column->addStretch(1);
     column->addWidget(symbolLabel(QStringLiteral("minus.circle"), AppTheme::textTertiary(), 34), 0, Qt::AlignHCenter);
     QLabel *title = textLabel(QStringLiteral("No ignore rules yet"), AppTheme::subheadlineFont(),
-                              AppTheme::textPrimary());
+                              AppTheme::textPrimary(), {}, true);
     column->addWidget(title, 0, Qt::AlignHCenter);
     QLabel *body = textLabel(
         QStringLiteral("Ignore rules quietly leave folders, projects, or whole artefact kinds out of your scans \u2014 "
                        "useful for client work, archives, or anything you never want listed. Add one here, or choose "
                        "\u201CIgnore\u201D on any artefact."),
-        AppTheme::bodyFont(), AppTheme::textSecondary());
+        AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true);
     body->setAlignment(Qt::AlignHCenter);
     // A centred label gets its size hint, not its height for the width it
     // is given: fix the width so the height fits every line.
@@ -135,12 +135,13 @@ IgnoreRulesView::IgnoreRulesView(AppStore &store, QWidget *parent) : QDialog(par
     header->setContentsMargins(headerInset, headerInset, headerInset, headerInset);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(textLabel(QStringLiteral("Ignore Rules"), AppTheme::headlineFont(), AppTheme::textPrimary()));
+    titles->addWidget(
+        textLabel(QStringLiteral("Ignore Rules"), AppTheme::headlineFont(), AppTheme::textPrimary(), {}, true));
     titles->addWidget(textLabel(QStringLiteral("Artefacts matched by an enabled rule are left out of every scan."),
-                                AppTheme::captionFont(), AppTheme::textSecondary()));
+                                AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     header->addLayout(titles, 1);
     QPushButton *add = borderedButton(QStringLiteral("Add Rule"), QStringLiteral("ignore-rules-add"),
-                                      QStringLiteral("plus"));
+                                      ButtonLook::compact, QStringLiteral("plus"));
     QPushButton *done = borderedButton(QStringLiteral("Done"), QStringLiteral("ignore-rules-done"));
     makeProminent(done);
     done->setDefault(true);

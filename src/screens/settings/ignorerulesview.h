@@ -7,7 +7,7 @@
 // deletes itself once closed.
 
 #include "config/ignorerule.h"
-#include "screens/settings/ignorerulecomposer.h"
+#include "screens/common/ignorerulecomposer.h"
 
 #include <QDialog>
 #include <QHash>

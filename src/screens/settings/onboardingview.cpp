@@ -3,15 +3,15 @@
 #include "app/appstore.h"
 #include "base/paths.h"
 #include "config/settingsstore.h"
+#include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
 #include "platform/platformwords.h"
+#include "screens/common/builders.h"
 #include "screens/common/flowrowlayout.h"
 #include "screens/common/paddedbutton.h"
 #include "screens/common/pathtext.h"
-#include "screens/common/plaintext.h"
 #include "screens/common/toggleswitch.h"
 #include "screens/settings/scanrootrow.h"
-#include "screens/settings/screenparts.h"
 #include "screens/settings/settingsbinding.h"
 #include "screens/settings/settingstexts.h"
 #include "shell/apptheme.h"
@@ -65,7 +65,7 @@ private:
 // A glass panel holding a column: leading, 12 apart, inset 24.
 GlassPanel *columnPanel(QVBoxLayout *&column, const QString &objectName)
 {
-    auto *panel = new GlassPanel(kSettingsPanelRadius, AppTheme::panel2());
+    auto *panel = new GlassPanel(AppLayout::panelRadius, AppTheme::panel2());
     panel->setObjectName(objectName);
     column = new QVBoxLayout(panel);
     column->setContentsMargins(24, 24, 24, 24);
@@ -109,7 +109,7 @@ WelcomeStep::WelcomeStep(SettingsStore &settings, std::function<void()> onChoose
     outer->setSpacing(16);
     outer->addStretch(1);
 
-    auto *card = new GlassPanel(kSettingsPanelRadius, AppTheme::panel2());
+    auto *card = new GlassPanel(AppLayout::panelRadius, AppTheme::panel2());
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(32, 32, 32, 32);
     column->setSpacing(24);
@@ -123,11 +123,11 @@ WelcomeStep::WelcomeStep(SettingsStore &settings, std::function<void()> onChoose
     icon->setScaledContents(true);
     header->addWidget(icon);
     header->addWidget(textLabel(QStringLiteral("See where your developer storage went."), AppTheme::largeTitleFont(),
-                                AppTheme::textPrimary(), QStringLiteral("onboarding-title")));
+                                AppTheme::textPrimary(), QStringLiteral("onboarding-title"), true));
     header->addWidget(textLabel(QStringLiteral("Your disk is not full of junk. It is full of old builds, dependencies, "
                                                "simulator data and project history. Tarnel shows where it lives "
                                                "before you clean it."),
-                                AppTheme::bodyFont(), AppTheme::textSecondary()));
+                                AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true));
     column->addLayout(header);
 
     auto *actions = new QVBoxLayout;
@@ -159,7 +159,7 @@ WelcomeStep::WelcomeStep(SettingsStore &settings, std::function<void()> onChoose
     sample->addWidget(explore);
     sample->addWidget(
         textLabel(QStringLiteral("\u2014 a demo dataset, not ") + platform::platformWords().yourComputer + u'.',
-                  AppTheme::captionFont(), AppTheme::textTertiary(), {}, false));
+                  AppTheme::captionFont(), AppTheme::textTertiary()));
     sample->addStretch(1);
     column->addLayout(sample);
     outer->addWidget(card);
@@ -205,30 +205,30 @@ FolderAccessStep::FolderAccessStep(SettingsStore &settings, std::function<void()
 
     auto *header = new QVBoxLayout;
     header->setSpacing(8);
-    header->addWidget(
-        textLabel(QStringLiteral("Choose folders to scan"), AppTheme::largeTitleFont(), AppTheme::textPrimary()));
+    header->addWidget(textLabel(QStringLiteral("Choose folders to scan"), AppTheme::largeTitleFont(),
+                                AppTheme::textPrimary(), {}, true));
     header->addWidget(textLabel(
         QStringLiteral("Pick the development roots Tarnel should map \u2014 like %1 or %2. Tarnel never "
                        "scans your whole home folder.")
             .arg(unbreakablePath(QStringLiteral("~/Developer")), unbreakablePath(QStringLiteral("~/Projects"))),
-        AppTheme::bodyFont(), AppTheme::textSecondary()));
+        AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true));
     column->addLayout(header);
 
     QVBoxLayout *folders = nullptr;
     column->addWidget(columnPanel(folders, QStringLiteral("folder-step-folders")));
     auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(
-        textLabel(QStringLiteral("Folders to scan"), AppTheme::bodyFont(), AppTheme::textPrimary(), {}, false));
+    titleRow->addWidget(textLabel(QStringLiteral("Folders to scan"), AppTheme::bodyFont(), AppTheme::textPrimary()));
     titleRow->addStretch(1);
     QPushButton *add = borderedButton(QStringLiteral("Add Folder\u2026"), QStringLiteral("folder-step-add-folder"),
-                                      QStringLiteral("plus"));
+                                      ButtonLook::compact, QStringLiteral("plus"));
     titleRow->addWidget(add);
     folders->addLayout(titleRow);
     m_roots = new QVBoxLayout;
     m_roots->setSpacing(12);
     folders->addLayout(m_roots);
     m_noRoots = textLabel(QStringLiteral("No folders added yet. Add one above, or pick a suggested location below."),
-                          AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("folder-step-no-roots"));
+                          AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("folder-step-no-roots"),
+                          true);
     m_noRoots->setContentsMargins(0, 4, 0, 4);
     folders->addWidget(m_noRoots);
     m_suggestionBlock = new QWidget;
@@ -236,7 +236,8 @@ FolderAccessStep::FolderAccessStep(SettingsStore &settings, std::function<void()
     auto *suggestions = new QVBoxLayout(m_suggestionBlock);
     suggestions->setContentsMargins(0, 4, 0, 0);
     suggestions->setSpacing(8);
-    suggestions->addWidget(textLabel(QStringLiteral("Suggested"), AppTheme::labelFont(), AppTheme::textTertiary()));
+    suggestions->addWidget(
+        textLabel(QStringLiteral("Suggested"), AppTheme::labelFont(), AppTheme::textTertiary(), {}, true));
     m_suggestionChips = new FlowRowLayout(8);
     suggestions->addLayout(m_suggestionChips);
     folders->addWidget(m_suggestionBlock);
@@ -245,13 +246,13 @@ FolderAccessStep::FolderAccessStep(SettingsStore &settings, std::function<void()
     column->addWidget(columnPanel(categories, QStringLiteral("folder-step-categories")));
     auto *categoryText = new QVBoxLayout;
     categoryText->setSpacing(2);
-    categoryText->addWidget(
-        textLabel(QStringLiteral("Also include developer caches"), AppTheme::bodyFont(), AppTheme::textPrimary()));
+    categoryText->addWidget(textLabel(QStringLiteral("Also include developer caches"), AppTheme::bodyFont(),
+                                      AppTheme::textPrimary(), {}, true));
     categoryText->addWidget(textLabel(
         QStringLiteral("These categories inspect specific developer locations outside your project folders. Filesystem "
                        "results appear in the System card; Docker uses Docker\u2019s own size reporting and remains "
                        "inspection-only. Review every enabled category here before the first scan."),
-        AppTheme::captionFont(), AppTheme::textSecondary()));
+        AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     categories->addLayout(categoryText);
     auto *grid = new QGridLayout;
     grid->setVerticalSpacing(12);
@@ -281,7 +282,7 @@ FolderAccessStep::FolderAccessStep(SettingsStore &settings, std::function<void()
                                                "locations locally. Docker is inspected through Docker\u2019s own "
                                                "reporting. No file names, paths, or contents are uploaded."),
                                 AppTheme::captionFont(), AppTheme::textTertiary(),
-                                QStringLiteral("folder-step-privacy")));
+                                QStringLiteral("folder-step-privacy"), true));
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
@@ -338,10 +339,10 @@ void FolderAccessStep::showSuggestions()
     clearLayout(m_suggestionChips);
     for (const QString &folder : std::as_const(m_suggestions)) {
         const QString name = lastPathComponent(folder);
-        QPushButton *chip = borderedButton(name, QStringLiteral("folder-step-suggestion-") + name,
+        QPushButton *chip = borderedButton(name, QStringLiteral("folder-step-suggestion-") + name, ButtonLook::compact,
                                            QStringLiteral("plus"));
         chip->setFont(AppTheme::labelFont());
-        chip->setToolTip(plainTextToolTip(folder));
+        chip->setToolTip(orv::plainTextToolTip(folder));
         connect(chip, &QPushButton::clicked, &m_settings, [this, folder] { m_settings.addScanRoot(folder); });
         m_suggestionChips->addWidget(chip);
         chip->show();

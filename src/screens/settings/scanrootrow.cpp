@@ -1,7 +1,7 @@
 #include "screens/settings/scanrootrow.h"
 
+#include "screens/common/builders.h"
 #include "screens/common/elidedlabel.h"
-#include "screens/settings/screenparts.h"
 #include "screens/settings/settingstexts.h"
 #include "shell/apptheme.h"
 
@@ -47,7 +47,7 @@ ScanRootRow::ScanRootRow(const ScanRoot &root, Look look, QWidget *parent)
             connect(regrant, &QPushButton::clicked, this, [this] { Q_EMIT regrantRequested(m_id); });
         } else {
             row->addWidget(textLabel(QStringLiteral("Access granted"), AppTheme::labelFont(), AppTheme::safe(),
-                                     QStringLiteral("scan-root-access"), false));
+                                     QStringLiteral("scan-root-access")));
         }
     }
     QPushButton *remove = symbolButton(QStringLiteral("xmark.circle.fill"), AppTheme::textTertiary(), 14,

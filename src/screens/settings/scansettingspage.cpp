@@ -3,11 +3,11 @@
 #include "app/appstore.h"
 #include "base/paths.h"
 #include "config/settingsstore.h"
+#include "kits/ui/plaintext.h"
+#include "screens/common/builders.h"
 #include "screens/common/flowrowlayout.h"
 #include "screens/common/pathtext.h"
-#include "screens/common/plaintext.h"
 #include "screens/settings/scanrootrow.h"
-#include "screens/settings/screenparts.h"
 #include "screens/settings/settingsbinding.h"
 #include "screens/settings/settingsrows.h"
 #include "screens/settings/settingstexts.h"
@@ -92,11 +92,10 @@ QWidget *ScanSettingsPage::foldersBlock()
     column->setSpacing(12);
 
     auto *header = new QHBoxLayout;
-    header->addWidget(
-        textLabel(QStringLiteral("Folders to scan"), AppTheme::bodyFont(), AppTheme::textPrimary(), {}, false));
+    header->addWidget(textLabel(QStringLiteral("Folders to scan"), AppTheme::bodyFont(), AppTheme::textPrimary()));
     header->addStretch(1);
     QPushButton *add = borderedButton(QStringLiteral("Add Folder\u2026"), QStringLiteral("settings-add-folder"),
-                                      QStringLiteral("plus"));
+                                      ButtonLook::compact, QStringLiteral("plus"));
     add->setAccessibleName(QStringLiteral("Add scan folder"));
     header->addWidget(add);
     column->addLayout(header);
@@ -104,7 +103,7 @@ QWidget *ScanSettingsPage::foldersBlock()
     m_noRoots = textLabel(
         QStringLiteral("No folders added yet. Add a development root such as %1 or %2.")
             .arg(unbreakablePath(QStringLiteral("~/Developer")), unbreakablePath(QStringLiteral("~/Projects"))),
-        AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("settings-no-roots"));
+        AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("settings-no-roots"), true);
     m_noRoots->setContentsMargins(0, 8, 0, 8);
     column->addWidget(m_noRoots);
     auto *panel = new GlassPanel(8, AppTheme::panel());
@@ -120,7 +119,8 @@ QWidget *ScanSettingsPage::foldersBlock()
     auto *quickAdd = new QVBoxLayout(m_quickAdd);
     quickAdd->setContentsMargins(0, 4, 0, 0);
     quickAdd->setSpacing(8);
-    quickAdd->addWidget(textLabel(QStringLiteral("Quick add"), AppTheme::labelFont(), AppTheme::textTertiary()));
+    quickAdd->addWidget(
+        textLabel(QStringLiteral("Quick add"), AppTheme::labelFont(), AppTheme::textTertiary(), {}, true));
     m_chips = new FlowRowLayout(8);
     quickAdd->addLayout(m_chips);
     column->addWidget(m_quickAdd);
@@ -149,9 +149,9 @@ QWidget *ScanSettingsPage::recentActivityRow()
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(
-        textLabel(QStringLiteral("Recent activity window"), AppTheme::bodyFont(), AppTheme::textPrimary()));
+        textLabel(QStringLiteral("Recent activity window"), AppTheme::bodyFont(), AppTheme::textPrimary(), {}, true));
     texts->addWidget(textLabel(QStringLiteral("How recently a project must have changed to be protected."),
-                               AppTheme::captionFont(), AppTheme::textSecondary()));
+                               AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     layout->addLayout(texts, 1);
 
     auto *menu = new QComboBox;
@@ -224,9 +224,10 @@ void ScanSettingsPage::showSuggestions()
     clearLayout(m_chips);
     for (const QString &folder : std::as_const(m_suggestions)) {
         const QString name = lastPathComponent(folder);
-        QPushButton *chip = borderedButton(name, QStringLiteral("settings-quick-add-") + name, QStringLiteral("plus"));
+        QPushButton *chip = borderedButton(name, QStringLiteral("settings-quick-add-") + name, ButtonLook::compact,
+                                           QStringLiteral("plus"));
         chip->setFont(AppTheme::labelFont());
-        chip->setToolTip(plainTextToolTip(folder));
+        chip->setToolTip(orv::plainTextToolTip(folder));
         connect(chip, &QPushButton::clicked, &m_store.settings(),
                 [this, folder] { m_store.settings().addScanRoot(folder); });
         m_chips->addWidget(chip);

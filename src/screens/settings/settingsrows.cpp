@@ -1,7 +1,8 @@
 #include "screens/settings/settingsrows.h"
 
+#include "kits/ui/plaintext.h"
+#include "screens/common/builders.h"
 #include "screens/common/toggleswitch.h"
-#include "screens/settings/screenparts.h"
 #include "shell/apptheme.h"
 #include "shell/viewpieces.h"
 
@@ -24,7 +25,8 @@ QVBoxLayout *titleAndDetail(const QString &title, const QString &detail, QWidget
     auto *column = new QVBoxLayout;
     column->setSpacing(2);
     column->setContentsMargins(0, 0, 0, 0);
-    QLabel *titleLabel = textLabel(title, AppTheme::bodyFont(), AppTheme::textPrimary(), QStringLiteral("row-title"));
+    QLabel *titleLabel = textLabel(title, AppTheme::bodyFont(), AppTheme::textPrimary(), QStringLiteral("row-title"),
+                                   true);
     if (titleRowExtra) {
         auto *titleRow = new QHBoxLayout;
         titleRow->setSpacing(8);
@@ -36,7 +38,7 @@ QVBoxLayout *titleAndDetail(const QString &title, const QString &detail, QWidget
         column->addWidget(titleLabel);
     }
     column->addWidget(
-        textLabel(detail, AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("row-detail")));
+        textLabel(detail, AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("row-detail"), true));
     return column;
 }
 
@@ -47,8 +49,7 @@ public:
     explicit BadgeLabel(const QString &text)
     {
         setObjectName(QStringLiteral("row-badge"));
-        setTextFormat(Qt::PlainText);
-        setText(text);
+        orv::setPlainText(this, text);
         setFont(AppTheme::labelFont());
         setContentsMargins(6, 2, 6, 2);
         QPalette palette = this->palette();
@@ -87,12 +88,12 @@ SettingsSection::SettingsSection(const QString &title, const QString &subtitle, 
         auto *header = new QVBoxLayout;
         header->setSpacing(2);
         header->addWidget(
-            textLabel(title, AppTheme::headlineFont(), AppTheme::textPrimary(), QStringLiteral("section-title")));
+            textLabel(title, AppTheme::headlineFont(), AppTheme::textPrimary(), QStringLiteral("section-title"), true));
         header->addWidget(textLabel(subtitle, AppTheme::captionFont(), AppTheme::textSecondary(),
-                                    QStringLiteral("section-subtitle")));
+                                    QStringLiteral("section-subtitle"), true));
         outer->addLayout(header);
     }
-    auto *panel = new GlassPanel(kSettingsPanelRadius, AppTheme::panel2());
+    auto *panel = new GlassPanel(AppLayout::panelRadius, AppTheme::panel2());
     panel->setObjectName(QStringLiteral("section-panel"));
     m_content = new QVBoxLayout(panel);
     m_content->setContentsMargins(sectionInset, sectionInset, sectionInset, sectionInset);
@@ -157,7 +158,7 @@ LockedRow::LockedRow(const QString &title, const QString &detail, const QString 
     auto *status = new QHBoxLayout;
     status->setSpacing(4);
     status->addWidget(symbolLabel(statusSymbol, statusColor, 11, QStringLiteral("row-status-symbol")));
-    status->addWidget(textLabel(statusTitle, AppTheme::labelFont(), statusColor, QStringLiteral("row-status"), false));
+    status->addWidget(textLabel(statusTitle, AppTheme::labelFont(), statusColor, QStringLiteral("row-status")));
     row->addLayout(status);
     row->setAlignment(status, Qt::AlignTop);
 }

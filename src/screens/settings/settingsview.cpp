@@ -6,10 +6,10 @@
 #include "kits/ui/style.h"
 #include "platform/platformwords.h"
 #include "platform/symbols/symbols.h"
+#include "screens/common/builders.h"
 #include "screens/common/confirmationbox.h"
 #include "screens/settings/ignorerulesview.h"
 #include "screens/settings/scansettingspage.h"
-#include "screens/settings/screenparts.h"
 #include "screens/settings/settingsbinding.h"
 #include "screens/settings/settingsrows.h"
 #include "shell/apptheme.h"
@@ -194,10 +194,11 @@ SettingsView::SettingsView(AppStore &store, QWidget *parent) : QWidget(parent), 
     auto *header = new QVBoxLayout;
     header->setContentsMargins(32, 24, 32, 24);
     header->setSpacing(8);
-    header->addWidget(textLabel(QStringLiteral("Settings"), AppTheme::largeTitleFont(), AppTheme::textPrimary()));
+    header->addWidget(
+        textLabel(QStringLiteral("Settings"), AppTheme::largeTitleFont(), AppTheme::textPrimary(), {}, true));
     header->addWidget(textLabel(QStringLiteral("Scans stay on ") + platform::platformWords().thisComputer
                                     + QStringLiteral(". File names, paths, and contents are never uploaded."),
-                                AppTheme::bodyFont(), AppTheme::textSecondary()));
+                                AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true));
     root->addLayout(header);
     root->addWidget(divider());
 
@@ -233,9 +234,9 @@ SettingsView::SettingsView(AppStore &store, QWidget *parent) : QWidget(parent), 
     detailHeader->setContentsMargins(32, 24, 32, 24);
     detailHeader->setSpacing(4);
     m_detailTitle = textLabel(QString(), AppTheme::headlineFont(), AppTheme::textPrimary(),
-                              QStringLiteral("settings-detail-title"));
+                              QStringLiteral("settings-detail-title"), true);
     m_detailSummary = textLabel(QString(), AppTheme::bodyFont(), AppTheme::textSecondary(),
-                                QStringLiteral("settings-detail-summary"));
+                                QStringLiteral("settings-detail-summary"), true);
     detailHeader->addWidget(m_detailTitle);
     detailHeader->addWidget(m_detailSummary);
     detail->addLayout(detailHeader);
@@ -267,7 +268,7 @@ SettingsView::SettingsView(AppStore &store, QWidget *parent) : QWidget(parent), 
     m_pageSlot->setContentsMargins(0, 0, 0, 0);
     contentColumn->addLayout(m_pageSlot);
     contentColumn->addWidget(textLabel(QStringLiteral("Changes apply to the next scan."), AppTheme::labelFont(),
-                                       AppTheme::textTertiary(), QStringLiteral("settings-footnote")));
+                                       AppTheme::textTertiary(), QStringLiteral("settings-footnote"), true));
     contentColumn->addStretch(1);
     scroll->setWidget(scrolled);
     detail->addWidget(scroll, 1);
@@ -339,13 +340,13 @@ QWidget *SettingsView::ignoreRulesPage()
 {
     IgnoreRuleStore &rules = m_store.ignoreRules();
     QLabel *summary = textLabel(QString(), AppTheme::bodyFont(), AppTheme::textPrimary(),
-                                QStringLiteral("settings-ignore-rules-summary"));
+                                QStringLiteral("settings-ignore-rules-summary"), true);
     QPushButton *manage = borderedButton(QStringLiteral("Manage"), QStringLiteral("settings-manage-ignore-rules"),
-                                         QStringLiteral("slider.horizontal.3"));
+                                         ButtonLook::compact, QStringLiteral("slider.horizontal.3"));
     QWidget *page = textsAndButton(
         summary,
         textLabel(QStringLiteral("Useful for client work, archives, or anything you never want listed."),
-                  AppTheme::captionFont(), AppTheme::textSecondary()),
+                  AppTheme::captionFont(), AppTheme::textSecondary(), {}, true),
         manage);
     page->setObjectName(QStringLiteral("settings-ignore-rules-page"));
     const auto showSummary = [summary, &rules] {
@@ -383,10 +384,10 @@ QWidget *SettingsView::firstRunPage()
     QPushButton *reset = borderedButton(QStringLiteral("Reset Onboarding\u2026"),
                                         QStringLiteral("settings-reset-onboarding"));
     QWidget *page = textsAndButton(
-        textLabel(QStringLiteral("Onboarding"), AppTheme::bodyFont(), AppTheme::textPrimary()),
+        textLabel(QStringLiteral("Onboarding"), AppTheme::bodyFont(), AppTheme::textPrimary(), {}, true),
         textLabel(QStringLiteral("Show the first-run flow again. Useful to re-pick folders or revisit the demo. Your "
                                  "scan roots and preferences are not cleared."),
-                  AppTheme::captionFont(), AppTheme::textSecondary()),
+                  AppTheme::captionFont(), AppTheme::textSecondary(), {}, true),
         reset);
     page->setObjectName(QStringLiteral("settings-first-run-page"));
     connect(reset, &QPushButton::clicked, this, &SettingsView::confirmResetOnboarding);

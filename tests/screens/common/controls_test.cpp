@@ -1,8 +1,8 @@
+#include "kits/ui/plaintext.h"
 #include "screens/common/busyindicator.h"
 #include "screens/common/buttonsymbol.h"
 #include "screens/common/confirmationbox.h"
 #include "screens/common/elidedlabel.h"
-#include "screens/common/plaintext.h"
 #include "screens/common/segmentedcontrol.h"
 #include "screens/common/switchgeometry.h"
 #include "screens/common/toggleswitch.h"
@@ -165,16 +165,16 @@ TEST(PlainText, OutsideTextIsShownAsWritten)
     QLabel label;
     label.setTextFormat(Qt::AutoText);
     const QString name = QStringLiteral("<i>client</i> & <b>co</b>");
-    setPlainText(&label, name);
+    orv::setPlainText(&label, name);
     EXPECT_EQ(label.textFormat(), Qt::PlainText);
     EXPECT_EQ(label.text(), name);
     // Rendered as rich text the tags would vanish and the label be narrower.
     EXPECT_GE(label.sizeHint().width(), label.fontMetrics().horizontalAdvance(name));
 
-    const QString tip = plainTextToolTip(QStringLiteral("a <b>b</b>\nc"));
+    const QString tip = orv::plainTextToolTip(QStringLiteral("a <b>b</b>\nc"));
     EXPECT_TRUE(Qt::mightBeRichText(tip));
     EXPECT_TRUE(tip.contains(QStringLiteral("&lt;b&gt;")));
-    EXPECT_TRUE(plainTextToolTip(QString()).isEmpty());
+    EXPECT_TRUE(orv::plainTextToolTip(QString()).isEmpty());
 }
 
 TEST(ConfirmationBox, OpensWithoutBlockingAndReportsTheButtonChosen)

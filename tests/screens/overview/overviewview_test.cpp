@@ -3,17 +3,18 @@
 #include "config/settingsstore.h"
 #include "screens/common/busyindicator.h"
 #include "screens/common/elidedlabel.h"
+#include "screens/common/filterchip.h"
 #include "screens/common/segmentedcontrol.h"
 #include "screens/overview/groupcardlist.h"
 #include "screens/overview/overviewstates.h"
 #include "screens/overview/repositorydoughnutview.h"
 #include "screens/overview/repositorytreemapview.h"
-#include "screens/review/filterchip.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 #include "shell/apptheme.h"
 #include "shell/folderpicker.h"
 #include "support/futurewait.h"
+#include "window/screenfactory.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -58,6 +59,7 @@ struct OverviewScreen {
         settings = std::make_unique<QSettings>(settingsDir.filePath(QStringLiteral("settings.ini")),
                                                QSettings::IniFormat);
         view = std::make_unique<OverviewView>(harness.store(), settings.get());
+        view->setCompanions(overviewCompanions(harness.store()));
         // The application's palette, as the window sets it.
         view->setPalette(darkPalette());
         view->resize(size);

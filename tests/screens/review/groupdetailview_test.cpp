@@ -1,5 +1,5 @@
+#include "screens/common/filterchip.h"
 #include "screens/review/artefactcardlist.h"
-#include "screens/review/filterchip.h"
 #include "screens/review/groupdetailview.h"
 #include "screens/review/itemdetailpanel.h"
 

@@ -2,8 +2,8 @@
 
 #include "config/ignorerulestore.h"
 #include "screens/common/elidedlabel.h"
+#include "screens/common/ignorerulecomposer.h"
 #include "screens/common/toggleswitch.h"
-#include "screens/settings/ignorerulecomposer.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 

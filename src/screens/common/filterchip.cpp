@@ -1,4 +1,4 @@
-#include "screens/review/filterchip.h"
+#include "screens/common/filterchip.h"
 
 #include "kits/ui/painting.h"
 #include "kits/ui/tokens.h"

@@ -1,4 +1,4 @@
-#include "screens/settings/ignoreruledraft.h"
+#include "screens/common/ignoreruledraft.h"
 
 #include "model/artefactitem.h"
 

@@ -1,11 +1,11 @@
-#include "screens/settings/ignorerulecomposer.h"
+#include "screens/common/ignorerulecomposer.h"
 
 #include "app/appstore.h"
 #include "base/paths.h"
 #include "config/ignorerulestore.h"
 #include "model/artefactitem.h"
+#include "screens/common/builders.h"
 #include "screens/common/segmentedcontrol.h"
-#include "screens/settings/screenparts.h"
 #include "shell/apptheme.h"
 #include "shell/folderpicker.h"
 
@@ -66,28 +66,29 @@ IgnoreRuleComposer::IgnoreRuleComposer(AppStore &store, const std::optional<Arte
 
     auto *header = section(4);
     header->addWidget(textLabel(QStringLiteral("Add Ignore Rule"), AppTheme::headlineFont(), AppTheme::textPrimary(),
-                                QStringLiteral("composer-title")));
+                                QStringLiteral("composer-title"), true));
     header->addWidget(
         textLabel(QStringLiteral("Ignored artefacts are left out of every scan until you remove the rule."),
-                  AppTheme::captionFont(), AppTheme::textSecondary()));
+                  AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     root->addLayout(header);
 
     auto *kindSection = section(8);
     kindSection->addWidget(
-        textLabel(QStringLiteral("What to ignore"), AppTheme::labelFont(), AppTheme::textTertiary()));
+        textLabel(QStringLiteral("What to ignore"), AppTheme::labelFont(), AppTheme::textTertiary(), {}, true));
     m_kinds = new SegmentedControl;
     m_kinds->setObjectName(QStringLiteral("composer-kind"));
     m_kinds->setAccessibleName(QStringLiteral("What to ignore"));
     for (IgnoreRule::Kind kind : allCases<IgnoreRule::Kind>())
         m_kinds->addSegment(ignoreRuleKindTitle(kind), QString::fromLatin1(ignoreRuleKindRow(kind).objectName));
     kindSection->addWidget(m_kinds);
-    m_help = textLabel(QString(), AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("composer-help"));
+    m_help = textLabel(QString(), AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("composer-help"),
+                       true);
     kindSection->addWidget(m_help);
     root->addLayout(kindSection);
 
     auto *valueSection = section(8);
     m_valueCaption = textLabel(QString(), AppTheme::labelFont(), AppTheme::textTertiary(),
-                               QStringLiteral("composer-value-caption"));
+                               QStringLiteral("composer-value-caption"), true);
     valueSection->addWidget(m_valueCaption);
     m_valueRow = new QWidget;
     auto *valueRow = new QHBoxLayout(m_valueRow);
@@ -112,7 +113,7 @@ IgnoreRuleComposer::IgnoreRuleComposer(AppStore &store, const std::optional<Arte
 
     auto *labelSection = section(8);
     labelSection->addWidget(
-        textLabel(QStringLiteral("Label (optional)"), AppTheme::labelFont(), AppTheme::textTertiary()));
+        textLabel(QStringLiteral("Label (optional)"), AppTheme::labelFont(), AppTheme::textTertiary(), {}, true));
     m_label = inputField(QStringLiteral("A name to recognise this rule"), QStringLiteral("composer-label"));
     labelSection->addWidget(m_label);
     root->addLayout(labelSection);

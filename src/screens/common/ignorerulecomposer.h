@@ -7,7 +7,7 @@
 // (Accepted after an add, Rejected after Cancel or Escape). It deletes
 // itself once closed.
 
-#include "screens/settings/ignoreruledraft.h"
+#include "screens/common/ignoreruledraft.h"
 
 #include <QDialog>
 

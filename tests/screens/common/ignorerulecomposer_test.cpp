@@ -1,4 +1,4 @@
-#include "screens/settings/ignorerulecomposer.h"
+#include "screens/common/ignorerulecomposer.h"
 
 #include "config/ignorerulestore.h"
 #include "screens/common/segmentedcontrol.h"

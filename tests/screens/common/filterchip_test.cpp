@@ -1,4 +1,4 @@
-#include "screens/review/filterchip.h"
+#include "screens/common/filterchip.h"
 
 #include "shell/apptheme.h"
 #include "support/colordistance.h"
