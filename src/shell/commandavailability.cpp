@@ -75,8 +75,7 @@ MenuItemState menuItemState(MenuCommand command, const std::optional<CommandStat
     // The section names are shown as they stand; the other titles are
     // translatable.
     MenuItemState item;
-    item.title = isNavigation(command) ? QString::fromLatin1(row.title)
-                                       : QCoreApplication::translate("TarnelCommands", row.title);
+    item.title = isNavigation(command) ? QString::fromLatin1(row.title) : QString::fromUtf8(row.title);
     const CommandAvailability availability = CommandAvailability::of(state);
     if (isNavigation(command)) {
         item.enabled = state && state->hasCompletedOnboarding;
@@ -85,7 +84,7 @@ MenuItemState menuItemState(MenuCommand command, const std::optional<CommandStat
     switch (command) {
     case MenuCommand::scan:
         if (state && state->hasScanned)
-            item.title = QCoreApplication::translate("TarnelCommands", "Scan Again");
+            item.title = QStringLiteral("Scan Again");
         item.enabled = availability.canScan;
         break;
     case MenuCommand::cancelScan:

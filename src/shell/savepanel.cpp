@@ -13,7 +13,7 @@ std::unique_ptr<QFileDialog> makeSavePanel(const QString &suggestedName, QWidget
     dialog->setObjectName(QStringLiteral("savePanel"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(QCoreApplication::translate("SavePanel", "JSON files (*.json)"));
+    dialog->setNameFilter(QStringLiteral("JSON files (*.json)"));
     dialog->setDefaultSuffix(QStringLiteral("json"));
     dialog->selectFile(suggestedName);
     dialog->setWindowModality(Qt::ApplicationModal);
@@ -24,11 +24,9 @@ Result<std::optional<QString>> writeExportFile(const QString &path, const QByteA
                                                const platform::FileSystem &fileSystem)
 {
     if (path.isEmpty() || !platform::pathBytes(path))
-        return fail(
-            QCoreApplication::translate("SavePanel", "The file name cannot be written on this system: %1").arg(path));
+        return fail(QStringLiteral("The file name cannot be written on this system: %1").arg(path));
     if (const auto written = platform::Files(fileSystem).writeAtomically(path, bytes); !written)
-        return fail(
-            QCoreApplication::translate("SavePanel", "Could not write %1: %2").arg(path, written.error().description));
+        return fail(QStringLiteral("Could not write %1: %2").arg(path, written.error().description));
     return std::optional<QString>(path);
 }
 

@@ -42,7 +42,7 @@ TarnelCommands::TarnelCommands(QMenuBar *menuBar, QObject *parent) : QObject(par
     for (const MenuCommandRow &row : menuCommandRows()) {
         const QString menuName = QString::fromLatin1(row.menu);
         if (!current || currentName != menuName) {
-            current = menuBar->addMenu(QCoreApplication::translate("TarnelCommands", row.menu));
+            current = menuBar->addMenu(QString::fromUtf8(row.menu));
             current->setObjectName(QString(menuName).remove(QLatin1Char(' ')) + QStringLiteral("Menu"));
             currentName = menuName;
             m_menus << current;

@@ -93,7 +93,7 @@ QToolButton *dismissButton(const QString &accessibleName, std::function<void()> 
                                                                     QSize(kDismissIconSide, kDismissIconSide),
                                                                     button->devicePixelRatioF()))));
     button->setIconSize(QSize(kDismissIconSide, kDismissIconSide));
-    button->setToolTip(QCoreApplication::translate("ViewPieces", "Dismiss"));
+    button->setToolTip(QStringLiteral("Dismiss"));
     button->setAccessibleName(accessibleName);
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 2px; }"));
     QObject::connect(button, &QToolButton::clicked, button, [onDismiss = std::move(onDismiss)] {
@@ -177,9 +177,8 @@ CleanOperationNoticeBanner::CleanOperationNoticeBanner(NoticeBannerKind kind, co
         plainLabel(title, AppTheme::subheadlineFont(), AppTheme::textPrimary(), QStringLiteral("noticeTitle")));
     text->addWidget(
         plainLabel(message, AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("noticeMessage")));
-    finishBannerRow(
-        row, symbolLabel(iconSymbol(), tone, QStringLiteral("noticeIcon")), text,
-        dismissButton(QCoreApplication::translate("ViewPieces", "Dismiss cleaning notice"), std::move(onDismiss)));
+    finishBannerRow(row, symbolLabel(iconSymbol(), tone, QStringLiteral("noticeIcon")), text,
+                    dismissButton(QStringLiteral("Dismiss cleaning notice"), std::move(onDismiss)));
 }
 
 QString CleanOperationNoticeBanner::iconSymbol() const
@@ -205,12 +204,10 @@ PersistenceErrorBanner::PersistenceErrorBanner(const QString &message, std::func
     auto *text = new QVBoxLayout;
     text->addWidget(plainLabel(message, AppTheme::captionFont(), AppTheme::textSecondary(),
                                QStringLiteral("persistenceErrorMessage")));
-    finishBannerRow(
-        row,
-        symbolLabel(QStringLiteral("externaldrive.badge.exclamationmark"), AppTheme::costly(),
-                    QStringLiteral("persistenceErrorIcon")),
-        text,
-        dismissButton(QCoreApplication::translate("ViewPieces", "Dismiss persistence error"), std::move(onDismiss)));
+    finishBannerRow(row,
+                    symbolLabel(QStringLiteral("externaldrive.badge.exclamationmark"), AppTheme::costly(),
+                                QStringLiteral("persistenceErrorIcon")),
+                    text, dismissButton(QStringLiteral("Dismiss persistence error"), std::move(onDismiss)));
 }
 
 CapsuleView::CapsuleView(Style style, QWidget *parent) : QWidget(parent), m_style(std::move(style))
@@ -313,7 +310,7 @@ CapsuleView::Style recentlyActiveStyle()
     CapsuleView::Style style;
     style.dot = true;
     style.iconSide = 6;
-    style.text = QCoreApplication::translate("ViewPieces", "Recently active");
+    style.text = QStringLiteral("Recently active");
     style.foreground = AppTheme::accent();
     style.fill = orv::withOpacity(AppTheme::accent(), kRecentlyActiveFillOpacity);
     return style;

@@ -48,7 +48,7 @@ private:
 
 QString aboutText(const char *text)
 {
-    return QCoreApplication::translate("ORVAboutView", text);
+    return QString::fromUtf8(text);
 }
 
 } // namespace

@@ -21,8 +21,7 @@ ORVDiagnosticsView::ORVDiagnosticsView(ORVAppIdentity identity, ORVAppDiagnostic
     , m_diagnostics(std::move(diagnostics))
     , m_clipboard(std::move(clipboard))
     , m_text(new QPlainTextEdit)
-    , m_copy(new ORVButton(ORVButtonVariant::secondary, ORVButtonSize::lg,
-                           QCoreApplication::translate("ORVDiagnosticsView", "Copy Diagnostic Info")))
+    , m_copy(new ORVButton(ORVButtonVariant::secondary, ORVButtonSize::lg, QStringLiteral("Copy Diagnostic Info")))
 {
     appkit::paintKitBackground(this);
     appkit::holdInitialFocus(this);

@@ -45,8 +45,7 @@ ORVFirstRunOnboarding::ORVFirstRunOnboarding(Kind kind, const std::optional<QStr
 
 QString ORVFirstRunOnboarding::defaultPrimaryActionLabel(Kind kind)
 {
-    return kind == Kind::menubar ? QCoreApplication::translate("ORVFirstRunOnboarding", "Try it now")
-                                 : QCoreApplication::translate("ORVFirstRunOnboarding", "Get started");
+    return kind == Kind::menubar ? QStringLiteral("Try it now") : QStringLiteral("Get started");
 }
 
 QString ORVFirstRunOnboarding::windowId(const QString &slug)

@@ -25,7 +25,7 @@ constexpr QSize kSwitchSize{36, 20};
 
 QString firstRunText(const char *text)
 {
-    return QCoreApplication::translate("ORVFirstRunOnboardingView", text);
+    return QString::fromUtf8(text);
 }
 
 QWidget *named(QWidget *widget, const char *part)

@@ -12,7 +12,7 @@ namespace {
 
 QString helpMenuText(const char *text)
 {
-    return QCoreApplication::translate("ORVHelpMenu", text);
+    return QString::fromUtf8(text);
 }
 
 // Sends an editing command to the focus widget when it has the slot (line
@@ -58,7 +58,7 @@ QMenu *helpMenuOf(QMenuBar *menuBar)
         if (menu && (menu->objectName() == u"help" || QString(menu->title()).remove(u'&') == u"Help"))
             return menu;
     }
-    QMenu *help = menuBar->addMenu(QCoreApplication::translate("ORVHelpMenu", "&Help"));
+    QMenu *help = menuBar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("help"));
     return help;
 }

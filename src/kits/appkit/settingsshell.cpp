@@ -75,7 +75,7 @@ ORVAppSettingsView::ORVAppSettingsView(const ORVAppIdentity &identity, AnyORVUpd
     const auto add = [this](QWidget *page, ORVSettingsSection section) {
         const auto &row = tarnel::enumRow(section);
         page->setObjectName(QStringLiteral("ORVAppSettingsView.") + ORVSettingsSections::rawValue(section));
-        addTab(page, symbolIcon(row.symbol), QCoreApplication::translate("ORVAppSettingsView", row.title));
+        addTab(page, symbolIcon(row.symbol), QString::fromUtf8(row.title));
     };
     if (has(ORVSettingsSection::updates))
         add(new ORVUpdatesView(identity, updates), ORVSettingsSection::updates);

@@ -110,8 +110,7 @@ ORVUpdateStatusPresentation updateStatusPresentation(const ORVAppUpdateState &st
 
 QString lastCheckedText(const QDateTime &date, const QLocale &locale, const QTimeZone &zone)
 {
-    return QCoreApplication::translate("ORVUpdateStatusView", "Last checked: %1")
-        .arg(tarnel::mediumDateShortTimeText(date, locale, zone));
+    return QStringLiteral("Last checked: %1").arg(tarnel::mediumDateShortTimeText(date, locale, zone));
 }
 
 ORVUpdateStatusView::ORVUpdateStatusView(const ORVAppUpdateState &state, const std::optional<QDateTime> &lastCheckedAt,
@@ -155,8 +154,7 @@ ORVUpdatesView::ORVUpdatesView(const ORVAppIdentity &identity, AnyORVUpdateManag
     , m_status(new ORVUpdateStatusView(m_state, m_lastCheck))
     // The kit's secondary fill is the card's own, so on the card only the
     // primary look shows the button's shape.
-    , m_check(new ORVButton(ORVButtonVariant::primary, ORVButtonSize::lg,
-                            QCoreApplication::translate("ORVUpdatesView", "Check for Updates\u2026")))
+    , m_check(new ORVButton(ORVButtonVariant::primary, ORVButtonSize::lg, QStringLiteral("Check for Updates\u2026")))
     , m_busy(new BusyIndicator)
 {
     appkit::paintKitBackground(this);

@@ -42,7 +42,7 @@ QString ORVAboutWindow::id() const
 
 QString ORVAboutWindow::title() const
 {
-    return QCoreApplication::translate("ORVAboutWindow", "About %1").arg(m_identity.productDisplayName());
+    return QStringLiteral("About %1").arg(m_identity.productDisplayName());
 }
 
 std::unique_ptr<QWidget> ORVAboutWindow::makeWindow() const

@@ -47,7 +47,7 @@ ORVHeritageIllustration::ORVHeritageIllustration(std::optional<int> size, QWidge
     else
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     if (m_image.isNull())
-        setAccessibleName(tr("Heritage"));
+        setAccessibleName(QStringLiteral("Heritage"));
 }
 
 QSize ORVHeritageIllustration::sizeHint() const
@@ -87,7 +87,7 @@ void ORVHeritageIllustration::paintEvent(QPaintEvent *)
     painter.strokePath(roundedPath(frame.adjusted(half, half, -half, -half), ORVRadius::md), pen);
     painter.setFont(sectionLabelFont());
     painter.setPen(ORVColors::textSecondary);
-    painter.drawText(frame, Qt::AlignCenter, tr("Heritage"));
+    painter.drawText(frame, Qt::AlignCenter, QStringLiteral("Heritage"));
 }
 
 ORVLocalNoteCard::ORVLocalNoteCard(const std::optional<QString> &title, const QString &body,

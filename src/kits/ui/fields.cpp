@@ -113,7 +113,7 @@ ORVSearchField::ORVSearchField(const QString &placeholder, QWidget *parent)
     row->addWidget(m_input, 1, Qt::AlignVCenter);
     m_clear->setSymbol(QStringLiteral("xmark.circle.fill"), kSymbolSide);
     m_clear->setObjectName(QStringLiteral("ORVSearchField.clear"));
-    m_clear->setAccessibleName(tr("Clear"));
+    m_clear->setAccessibleName(QStringLiteral("Clear"));
     m_clear->setVisible(false);
     row->addWidget(m_clear, 0, Qt::AlignVCenter);
 

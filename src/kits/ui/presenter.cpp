@@ -193,7 +193,7 @@ QWidget *ORVSatelliteWindowPresenter::window(const QString &id) const
 void ORVSatelliteWindowPresenter::openAbout(const ORVSatelliteIdentity &identity)
 {
     const QString name = identity.displayName();
-    present(QStringLiteral("about"), tr("About"), kAboutSize, false, [name] {
+    present(QStringLiteral("about"), QStringLiteral("About"), kAboutSize, false, [name] {
         auto *view = new QWidget;
         auto *column = new QVBoxLayout(view);
         column->setContentsMargins(ORVSpacing::xl, ORVSpacing::xl, ORVSpacing::xl, ORVSpacing::xl);
@@ -203,7 +203,7 @@ void ORVSatelliteWindowPresenter::openAbout(const ORVSatelliteIdentity &identity
         QLabel *nameLabel = makeText(name, ORVFonts::title(), ORVColors::textPrimary);
         nameLabel->setObjectName(QStringLiteral("ORVAbout.name"));
         column->addWidget(nameLabel, 0, Qt::AlignHCenter);
-        QLabel *version = makeText(tr("ORV Labs · v") + QString(ORVUI::version), ORVFonts::caption(),
+        QLabel *version = makeText(QStringLiteral("ORV Labs · v") + QString(ORVUI::version), ORVFonts::caption(),
                                    ORVColors::textSecondary);
         version->setObjectName(QStringLiteral("ORVAbout.version"));
         column->addWidget(version, 0, Qt::AlignHCenter);
@@ -237,7 +237,7 @@ void ORVSatelliteWindowPresenter::showCopiedPanel()
     panel->setAttribute(Qt::WA_ShowWithoutActivating);
     auto *layout = new QVBoxLayout(panel.get());
     layout->setContentsMargins(ORVSpacing::sm, ORVSpacing::sm, ORVSpacing::sm, ORVSpacing::sm);
-    QLabel *text = makeText(tr("Copied"), ORVFonts::body(14, QFont::Medium), ORVColors::textPrimary);
+    QLabel *text = makeText(QStringLiteral("Copied"), ORVFonts::body(14, QFont::Medium), ORVColors::textPrimary);
     layout->addWidget(new ORVCard(ORVSpacing::md, false, text));
     panel->setFixedSize(kCopiedPanelSize);
     centreOnScreen(panel.get());

@@ -12,7 +12,7 @@ bool ORVFlarionError::hasMessage() const
 QString ORVFlarionError::errorDescription() const
 {
     const FlarionErrorRow &row = tarnel::enumRow(m_case);
-    const QString text = QCoreApplication::translate("ORVFlarionError", row.text);
+    const QString text = QString::fromUtf8(row.text);
     return row.hasMessage ? text + m_message : text;
 }
 

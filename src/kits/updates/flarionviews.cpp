@@ -21,7 +21,7 @@ namespace {
 
 QString localized(const char *source)
 {
-    return QCoreApplication::translate("ORVFlarion", source);
+    return QString::fromUtf8(source);
 }
 
 constexpr int kFormPadding = 20;

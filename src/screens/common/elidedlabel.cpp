@@ -28,7 +28,7 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QFrame(parent)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFocusPolicy(Qt::ClickFocus);
-    auto *copy = new QAction(tr("Copy"), this);
+    auto *copy = new QAction(QStringLiteral("Copy"), this);
     copy->setObjectName(QStringLiteral("elided-label-copy"));
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetShortcut);

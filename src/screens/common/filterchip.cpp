@@ -51,7 +51,7 @@ void FilterChip::setOn(bool isOn)
         return;
     m_isOn = isOn;
     setChecked(isOn);
-    setAccessibleDescription(isOn ? tr("Selected") : tr("Not selected"));
+    setAccessibleDescription(isOn ? QStringLiteral("Selected") : QStringLiteral("Not selected"));
     update();
 }
 

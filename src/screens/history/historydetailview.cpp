@@ -500,8 +500,8 @@ QWidget *HistoryDetailView::actions(qsizetype existingTrashCount)
 QWidget *HistoryDetailView::itemSection(const HistoryItemGroup &group)
 {
     auto *section = new QWidget;
-    static const QString names[] = {u"moved"_s, u"removed"_s, u"skipped"_s, u"failed"_s};
-    section->setObjectName(u"history-items-"_s + names[int(group.kind)]);
+    static constexpr const char16_t *names[] = {u"moved", u"removed", u"skipped", u"failed"};
+    section->setObjectName(u"history-items-"_s + QStringView(names[int(group.kind)]));
     auto *layout = new QVBoxLayout(section);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);

@@ -14,7 +14,10 @@ namespace tarnel {
 
 namespace {
 
-const QString middleDot = u" \u00b7 "_s;
+QString middleDot()
+{
+    return u" \u00b7 "_s;
+}
 
 struct StatusRow {
     HistoryStatus status;
@@ -110,7 +113,7 @@ QString historySummaryText(const CleanOperationRecord &record)
         parts.append(formatBytes(record.movedBytes) + u" moved to Trash"_s);
     if (record.removedCount >= 1)
         parts.append(formatBytes(record.removedBytes) + u" command removed"_s);
-    return parts.isEmpty() ? u"No items cleared"_s : parts.join(middleDot);
+    return parts.isEmpty() ? u"No items cleared"_s : parts.join(middleDot());
 }
 
 QString historyDetailText(const CleanOperationRecord &record)
@@ -123,7 +126,7 @@ QString historyDetailText(const CleanOperationRecord &record)
     parts.append(counted(record.items.size(), u"item", u"items"));
     if (needsAttention(record))
         parts.append(QString::number(saturatingAdd(record.failedCount, record.skippedCount)) + u" need attention"_s);
-    return parts.join(middleDot);
+    return parts.join(middleDot());
 }
 
 QString historyRowAccessibleText(const CleanOperationRecord &record, const QString &timestampText)
@@ -200,7 +203,7 @@ QString historyItemGroupSymbol(HistoryItemGroupKind kind)
 
 QString historyItemGroupHeading(const HistoryItemGroup &group)
 {
-    return historyItemGroupTitle(group.kind) + middleDot + QString::number(group.itemIndexes.size());
+    return historyItemGroupTitle(group.kind) + middleDot() + QString::number(group.itemIndexes.size());
 }
 
 qint64 footprintTotal(const CleanOperationRecord &record)

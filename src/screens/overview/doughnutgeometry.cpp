@@ -18,11 +18,6 @@ constexpr double fullTurn = 2 * std::numbers::pi;
 
 } // namespace
 
-QString doughnutText(const char *text)
-{
-    return QCoreApplication::translate("RepositoryDoughnut", text);
-}
-
 QList<RepositoryTreemapSlice> doughnutSlices(const QList<GroupCard> &cards)
 {
     return safetySlices({cards.constData(), size_t(cards.size())});
@@ -154,17 +149,17 @@ QString repositorySymbol(const GroupCard &card)
 
 QString doughnutRepositoryCountText(qsizetype count)
 {
-    return countedNoun(count, doughnutText("repository"), doughnutText("repositories"));
+    return countedNoun(count, QStringLiteral("repository"), QStringLiteral("repositories"));
 }
 
 QString doughnutLegendHelp(SafetyLevel level)
 {
-    return doughnutText("Inspect %1 items in Review").arg(chartLabel(level).toLower());
+    return QStringLiteral("Inspect %1 items in Review").arg(chartLabel(level).toLower());
 }
 
 QString doughnutRepositoryHelp(const GroupCard &card)
 {
-    return doughnutText("Inspect %1 in Review").arg(card.title);
+    return QStringLiteral("Inspect %1 in Review").arg(card.title);
 }
 
 } // namespace tarnel

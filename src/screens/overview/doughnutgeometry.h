@@ -68,7 +68,4 @@ QString doughnutRepositoryCountText(qsizetype count);
 QString doughnutLegendHelp(SafetyLevel level);
 QString doughnutRepositoryHelp(const GroupCard &card);
 
-// Translates one of the texts of the repository doughnut (their translation context is "RepositoryDoughnut").
-QString doughnutText(const char *text);
-
 } // namespace tarnel

@@ -180,7 +180,7 @@ ProjectGroupCardView::TextLayout ProjectGroupCardView::textLayout(const GroupCar
     // title block would then leave its title less than its minimum beside
     // a Recently active pill: then no chips. Every row reckons with the
     // pill, so that the rows of one list keep or drop their chips alike.
-    const qreal noneWidth = textAdvance(labelFont, QCoreApplication::translate("Overview", "None"));
+    const qreal noneWidth = textAdvance(labelFont, QStringLiteral("None"));
     const qreal wanted = std::max(kBreakdownMinimum, texts.chips.isEmpty() ? noneWidth : chipsWidth(texts));
     const qreal breakdownWidth =
         geometry(row, wanted, kSizeBlockMinimum).titleBlock.width() - pillRoom() < kTitleBlockMinimum ? 0 : wanted;
@@ -255,7 +255,7 @@ QList<RowTextGeometry::Text> ProjectGroupCardView::rowTexts(const QRect &row, co
     for (qsizetype i = 0; i < layout.chips.size(); ++i)
         result.append({texts.chips.at(i).text, layout.chips.at(i).toAlignedRect()});
     if (!layout.none.isEmpty())
-        result.append({QCoreApplication::translate("Overview", "None"), layout.none.toAlignedRect()});
+        result.append({QStringLiteral("None"), layout.none.toAlignedRect()});
     // Rounded out to whole pixels, neighbours may touch: compare the
     // rectangles one pixel in from each side.
     for (Text &text : result)
@@ -332,7 +332,7 @@ void ProjectGroupCardView::paint(QPainter *painter, const QStyleOptionViewItem &
     // Breakdown chips, or "None".
     if (!layout.none.isEmpty()) {
         painter->setPen(AppTheme::textTertiary());
-        painter->drawText(layout.none, trailing, QCoreApplication::translate("Overview", "None"));
+        painter->drawText(layout.none, trailing, QStringLiteral("None"));
     }
     for (qsizetype i = 0; i < layout.chips.size(); ++i) {
         const BreakdownChip &chip = texts.chips.at(i);

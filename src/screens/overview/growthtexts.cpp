@@ -21,11 +21,6 @@ qint64 magnitude(qint64 difference)
 
 } // namespace
 
-QString growthText(const char *text)
-{
-    return QCoreApplication::translate("ScanGrowth", text);
-}
-
 qint64 growthDifference(const ScanGrowthChange &change)
 {
     return saturatingSubtract(change.currentBytes, change.previousBytes);
@@ -44,23 +39,23 @@ GrowthBadgeModel growthBadge(const ScanGrowthChange &change, bool showsContext)
                      QStringLiteral("arrow.up.right"),
                      GrowthTone::review,
                      QStringLiteral("+") + amount,
-                     growthText("%1 more developer storage was detected than in the baseline scan.").arg(amount),
-                     growthText("Increased by %1 since the baseline scan").arg(amount)};
+                     QStringLiteral("%1 more developer storage was detected than in the baseline scan.").arg(amount),
+                     QStringLiteral("Increased by %1 since the baseline scan").arg(amount)};
         } else if (change.previousBytes > change.currentBytes) {
             const QString amount = formatBytes(magnitude(difference));
             model = {Direction::reduction,
                      QStringLiteral("arrow.down.right"),
                      GrowthTone::safe,
                      QStringLiteral("\u2212") + amount,
-                     growthText("%1 less developer storage was detected than in the baseline scan.").arg(amount),
-                     growthText("Decreased by %1 since the baseline scan").arg(amount)};
+                     QStringLiteral("%1 less developer storage was detected than in the baseline scan.").arg(amount),
+                     QStringLiteral("Decreased by %1 since the baseline scan").arg(amount)};
         } else {
             model = {Direction::noChange,
                      QStringLiteral("minus"),
                      GrowthTone::textTertiary,
-                     growthText("No change"),
-                     growthText("The detected developer storage matches the baseline scan."),
-                     growthText("No detected storage change since the baseline scan")};
+                     QStringLiteral("No change"),
+                     QStringLiteral("The detected developer storage matches the baseline scan."),
+                     QStringLiteral("No detected storage change since the baseline scan")};
         }
         break;
     case ScanGrowthChange::Kind::newProject: {
@@ -68,22 +63,22 @@ GrowthBadgeModel growthBadge(const ScanGrowthChange &change, bool showsContext)
         model = {Direction::newProject,
                  QStringLiteral("sparkles"),
                  GrowthTone::accent,
-                 growthText("New"),
-                 growthText("New in this scan with %1 detected.").arg(amount),
-                 growthText("New in this scan, %1 detected").arg(amount)};
+                 QStringLiteral("New"),
+                 QStringLiteral("New in this scan with %1 detected.").arg(amount),
+                 QStringLiteral("New in this scan, %1 detected").arg(amount)};
         break;
     }
     case ScanGrowthChange::Kind::notComparable:
         model = {Direction::notComparable,
                  QStringLiteral("questionmark"),
                  GrowthTone::costly,
-                 growthText("Not comparable"),
-                 growthText("One of the scans contains artefacts without a measured size."),
-                 growthText("Storage change is not comparable")};
+                 QStringLiteral("Not comparable"),
+                 QStringLiteral("One of the scans contains artefacts without a measured size."),
+                 QStringLiteral("Storage change is not comparable")};
         return model;
     }
     if (showsContext)
-        model.label += growthText(" detected");
+        model.label += QStringLiteral(" detected");
     return model;
 }
 
@@ -115,7 +110,7 @@ QList<GrowthCountChip> growthCountChips(const ScanGrowthComparison &comparison)
 {
     const GrowthSummaryCounts counts = growthSummaryCounts(comparison);
     const auto chip = [](const char *title, GrowthTone tone, qsizetype count) {
-        const QString name = growthText(title);
+        const QString name = QString::fromUtf8(title);
         return GrowthCountChip{name, tone, count, QStringLiteral("%1 %2").arg(QString::number(count), name.toLower())};
     };
     QList<GrowthCountChip> chips{
@@ -145,18 +140,18 @@ std::optional<QString> removedProjectsMoreText(const ScanGrowthComparison &compa
     const qsizetype count = comparison.removedProjects.size();
     if (count < 5)
         return std::nullopt;
-    return growthText("+%1 more").arg(count - 4);
+    return QStringLiteral("+%1 more").arg(count - 4);
 }
 
 QString growthSummarySubtitle(const QDateTime &baselineDate, const QLocale &locale, const QTimeZone &zone)
 {
-    return growthText("Compared with %1 using the same folders and scan settings.")
+    return QStringLiteral("Compared with %1 using the same folders and scan settings.")
         .arg(monthDayYearText(baselineDate, locale, zone));
 }
 
 QString growthSinceText(const QDateTime &baselineDate, const QLocale &locale, const QTimeZone &zone)
 {
-    return growthText("since %1").arg(monthDayText(baselineDate, locale, zone));
+    return QStringLiteral("since %1").arg(monthDayText(baselineDate, locale, zone));
 }
 
 } // namespace tarnel

@@ -79,7 +79,4 @@ QString growthSummarySubtitle(const QDateTime &baselineDate, const QLocale &loca
 QString growthSinceText(const QDateTime &baselineDate, const QLocale &locale = QLocale(),
                         const QTimeZone &zone = QTimeZone::systemTimeZone());
 
-// Translates one of the texts about growth since the previous scan (their translation context is "ScanGrowth").
-QString growthText(const char *text);
-
 } // namespace tarnel

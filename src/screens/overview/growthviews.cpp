@@ -103,7 +103,7 @@ QWidget *removedChip(const RemovedProjectChip &chip)
 {
     auto *row = new GlassPanel(10, AppTheme::panel2());
     row->setObjectName(QStringLiteral("removedProjectChip"));
-    row->setToolTip(growthText("This repository was present in the baseline scan but is not detected now."));
+    row->setToolTip(QStringLiteral("This repository was present in the baseline scan but is not detected now."));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 4, 8, 4);
     layout->setSpacing(5);
@@ -147,7 +147,7 @@ ScanGrowthSummaryView::ScanGrowthSummaryView(const ScanGrowthComparison &compari
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
     titles->addWidget(
-        textLabel(growthText("Since last matching scan"), AppTheme::subheadlineFont(), AppTheme::textPrimary()));
+        textLabel(QStringLiteral("Since last matching scan"), AppTheme::subheadlineFont(), AppTheme::textPrimary()));
     titles->addWidget(textLabel(growthSummarySubtitle(comparison.baselineDate), AppTheme::captionFont(),
                                 AppTheme::textSecondary(), QStringLiteral("growthSummarySubtitle"), true));
     header->addLayout(titles, 1);
@@ -169,7 +169,7 @@ ScanGrowthSummaryView::ScanGrowthSummaryView(const ScanGrowthComparison &compari
         auto *removedColumn = new QVBoxLayout;
         removedColumn->setSpacing(8);
         removedColumn->addWidget(
-            textLabel(growthText("No longer detected"), AppTheme::labelFont(), AppTheme::textTertiary()));
+            textLabel(QStringLiteral("No longer detected"), AppTheme::labelFont(), AppTheme::textTertiary()));
         auto *removedHolder = new QWidget;
         removedHolder->setObjectName(QStringLiteral("removedProjects"));
         auto *flow = new FlowRowLayout(8, removedHolder);

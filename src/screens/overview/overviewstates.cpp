@@ -183,13 +183,13 @@ ScanningState::ScanningState(AppStore &store, QWidget *parent)
     m_path->setPalette(palette);
     column->addWidget(m_path);
     column->addWidget(m_counts);
-    auto *cancel = borderedButton(overviewText("Cancel Scan"), QStringLiteral("scanningCancelButton"),
+    auto *cancel = borderedButton(QStringLiteral("Cancel Scan"), QStringLiteral("scanningCancelButton"),
                                   ButtonLook::small);
     connect(cancel, &QPushButton::clicked, this, [this] { m_store.scanSession().cancelScan(); });
     column->addWidget(cancel, 0, Qt::AlignLeft);
     column->addWidget(
-        textLabel(overviewText("Tarnel scans selected folders and the developer locations enabled in Settings "
-                               "locally. It does not upload file names, paths, or contents."),
+        textLabel(QStringLiteral("Tarnel scans selected folders and the developer locations enabled in Settings "
+                                 "locally. It does not upload file names, paths, or contents."),
                   AppTheme::captionFont(), AppTheme::textTertiary(), QStringLiteral("privacyNote"), true));
     refresh();
 }
@@ -213,13 +213,13 @@ DemoBanner::DemoBanner(AppStore &store, QWidget *parent)
     row->addWidget(symbolLabel(QStringLiteral("sparkles"), AppTheme::accent(), 16), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(textLabel(overviewText("Sample data"), AppTheme::bodyFont(), AppTheme::textPrimary()));
+    texts->addWidget(textLabel(QStringLiteral("Sample data"), AppTheme::bodyFont(), AppTheme::textPrimary()));
     texts->addWidget(
-        textLabel(overviewText("You're exploring a demo dataset, not %1. Scan your own folders when you're ready.")
+        textLabel(QStringLiteral("You're exploring a demo dataset, not %1. Scan your own folders when you're ready.")
                       .arg(platform::platformWords().yourComputer),
                   AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     row->addLayout(texts, 1);
-    auto *leave = borderedButton(overviewText("Scan My Folders"), QStringLiteral("scanMyFoldersButton"),
+    auto *leave = borderedButton(QStringLiteral("Scan My Folders"), QStringLiteral("scanMyFoldersButton"),
                                  ButtonLook::small);
     connect(leave, &QPushButton::clicked, this, [&store] { store.leaveDemo(); });
     row->addWidget(leave, 0, Qt::AlignTop);
@@ -234,7 +234,7 @@ ScanIssuesView::ScanIssuesView(QWidget *parent) : GlassPanel(16, AppTheme::panel
     auto *title = new QHBoxLayout;
     title->setSpacing(6);
     title->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle"), AppTheme::costly(), 15));
-    title->addWidget(textLabel(overviewText("Some locations could not be scanned"), AppTheme::subheadlineFont(),
+    title->addWidget(textLabel(QStringLiteral("Some locations could not be scanned"), AppTheme::subheadlineFont(),
                                AppTheme::costly()));
     title->addStretch(1);
     column->addLayout(title);

@@ -13,14 +13,12 @@ namespace tarnel {
 
 namespace {
 
-const QString separator = QStringLiteral(" \u00B7 ");
+QString separator()
+{
+    return QStringLiteral(" \u00B7 ");
+}
 
 } // namespace
-
-QString overviewText(const char *text)
-{
-    return QCoreApplication::translate("Overview", text);
-}
 
 OverviewVisualizationMode visualizationModeFromStored(const std::optional<QString> &stored)
 {
@@ -62,19 +60,19 @@ QString downloadsButtonTitle(std::optional<qsizetype> itemCount, qint64 totalByt
     const QString word = QStringLiteral("Downloads");
     if (!itemCount)
         return word;
-    return word + separator + QString::number(*itemCount) + separator + formatBytes(totalBytes);
+    return word + separator() + QString::number(*itemCount) + separator() + formatBytes(totalBytes);
 }
 
 QString overviewHeadline(qint64 reclaimableBytes, qsizetype projectCount)
 {
-    return overviewText("%1 reclaimable across %2")
+    return QStringLiteral("%1 reclaimable across %2")
         .arg(formatBytes(reclaimableBytes),
-             countedNoun(projectCount, overviewText("project"), overviewText("projects")));
+             countedNoun(projectCount, QStringLiteral("project"), QStringLiteral("projects")));
 }
 
 QString overviewBreakdown(qint64 safeBytes, qint64 reviewBytes)
 {
-    return overviewText("%1 is rebuildable \u00B7 %2 needs review")
+    return QStringLiteral("%1 is rebuildable \u00B7 %2 needs review")
         .arg(formatBytes(safeBytes), formatBytes(reviewBytes));
 }
 
@@ -82,13 +80,13 @@ std::optional<QString> overviewProgressLine(const std::optional<ScanProgress> &p
 {
     if (!progress)
         return std::nullopt;
-    return overviewText("%1 \u00B7 %2 artefacts \u00B7 %3 measured")
+    return QStringLiteral("%1 \u00B7 %2 artefacts \u00B7 %3 measured")
         .arg(progress->phase, QString::number(progress->artefactsFound), formatBytes(progress->measuredBytes));
 }
 
 QString baselineHintText()
 {
-    return overviewText("Baseline saved \u00B7 scan again with the same settings to track growth");
+    return QStringLiteral("Baseline saved \u00B7 scan again with the same settings to track growth");
 }
 
 InitialStateContent initialStateContent(const InitialStateInputs &inputs)
@@ -100,29 +98,30 @@ InitialStateContent initialStateContent(const InitialStateInputs &inputs)
     if (hasScanIssues) {
         content.row = 1;
         content.symbol = QStringLiteral("exclamationmark.triangle");
-        content.title = overviewText("Some folders could not be scanned.");
+        content.title = QStringLiteral("Some folders could not be scanned.");
         content.message =
             inputs.issues.size() == 1
                 ? inputs.issues.first().message
-                : overviewText("Tarnel could not read %1 locations. Review the folders in Settings and scan again.")
+                : QStringLiteral("Tarnel could not read %1 locations. Review the folders in Settings and scan again.")
                       .arg(inputs.issues.size());
     } else if (isCleanWorkspace) {
         content.row = 2;
         content.symbol = QStringLiteral("checkmark.seal");
-        content.title = overviewText("Clean workspace.");
-        content.message = overviewText(
+        content.title = QStringLiteral("Clean workspace.");
+        content.message = QStringLiteral(
             "Tarnel scanned your folders and found no rebuildable developer artefacts to clean.");
     } else if (inputs.hasUsableRoot) {
         content.row = 3;
         content.symbol = QStringLiteral("magnifyingglass");
-        content.title = overviewText("Ready when you are.");
-        content.message = overviewText("Tarnel will map your selected folders and enabled developer locations locally. "
-                                       "Nothing is read or uploaded until you scan.");
+        content.title = QStringLiteral("Ready when you are.");
+        content.message = QStringLiteral(
+            "Tarnel will map your selected folders and enabled developer locations locally. "
+            "Nothing is read or uploaded until you scan.");
     } else {
         content.row = 4;
         content.symbol = QStringLiteral("folder.badge.plus");
-        content.title = overviewText("Choose folders to scan.");
-        content.message = overviewText("Add a development root such as %1 or %2 to map what's using your disk.")
+        content.title = QStringLiteral("Choose folders to scan.");
+        content.message = QStringLiteral("Add a development root such as %1 or %2 to map what's using your disk.")
                               .arg(unbreakablePath(QStringLiteral("~/Developer")),
                                    unbreakablePath(QStringLiteral("~/Projects")));
     }
@@ -132,13 +131,13 @@ InitialStateContent initialStateContent(const InitialStateInputs &inputs)
     using Action = InitialStateButton::Action;
     if (inputs.hasUsableRoot) {
         content.buttons = {
-            {Action::scan, isCleanWorkspace ? overviewText("Scan Again") : overviewText("Scan"), true, 16},
-            {Action::addFolders, overviewText("Add Folders"), false, 12},
+            {Action::scan, isCleanWorkspace ? QStringLiteral("Scan Again") : QStringLiteral("Scan"), true, 16},
+            {Action::addFolders, QStringLiteral("Add Folders"), false, 12},
         };
     } else {
         content.buttons = {
-            {Action::addFolders, overviewText("Add Folders"), true, 16},
-            {Action::openSettings, overviewText("Open Settings"), false, 12},
+            {Action::addFolders, QStringLiteral("Add Folders"), true, 16},
+            {Action::openSettings, QStringLiteral("Open Settings"), false, 12},
         };
     }
     return content;
@@ -147,13 +146,13 @@ InitialStateContent initialStateContent(const InitialStateInputs &inputs)
 ScanningStateTexts scanningStateTexts(const std::optional<ScanProgress> &progress)
 {
     ScanningStateTexts texts;
-    texts.phase = progress ? progress->phase : overviewText("Scanning\u2026");
+    texts.phase = progress ? progress->phase : QStringLiteral("Scanning\u2026");
     if (progress && progress->currentPath && !progress->currentPath->isEmpty())
         texts.path = progress->currentPath;
     const qint64 found = progress ? progress->artefactsFound : 0;
     const qint64 measured = progress ? progress->measuredBytes : 0;
-    texts.counts =
-        overviewText("%1 artefacts found \u00B7 %2 measured so far.").arg(QString::number(found), formatBytes(measured));
+    texts.counts = QStringLiteral("%1 artefacts found \u00B7 %2 measured so far.")
+                       .arg(QString::number(found), formatBytes(measured));
     return texts;
 }
 
@@ -169,7 +168,7 @@ std::optional<QString> scanIssuesMoreText(const QList<ScanIssue> &issues)
 {
     if (issues.size() < 4)
         return std::nullopt;
-    return overviewText("And %1 more.").arg(issues.size() - 3);
+    return QStringLiteral("And %1 more.").arg(issues.size() - 3);
 }
 
 StorageSectionParts storageSectionParts(GroupingMode mode, OverviewVisualizationMode visualization, bool hasComparison,
@@ -199,25 +198,25 @@ StorageSectionParts storageSectionParts(GroupingMode mode, OverviewVisualization
 
 QString projectsListSubtitle(qsizetype count)
 {
-    return countedNoun(count, overviewText("repository"), overviewText("repositories"));
+    return countedNoun(count, QStringLiteral("repository"), QStringLiteral("repositories"));
 }
 
 QString groupListSubtitle(qsizetype count)
 {
-    return countedNoun(count, overviewText("group"), overviewText("groups"));
+    return countedNoun(count, QStringLiteral("group"), QStringLiteral("groups"));
 }
 
 QString safetyPhrase(SafetyLevel level)
 {
     switch (level) {
     case SafetyLevel::safe:
-        return overviewText("Mostly rebuildable");
+        return QStringLiteral("Mostly rebuildable");
     case SafetyLevel::rebuildableButCostly:
-        return overviewText("Rebuildable but costly");
+        return QStringLiteral("Rebuildable but costly");
     case SafetyLevel::reviewFirst:
-        return overviewText("Needs review");
+        return QStringLiteral("Needs review");
     case SafetyLevel::protected_:
-        return overviewText("Contains protected items");
+        return QStringLiteral("Contains protected items");
     }
     return {};
 }
@@ -227,7 +226,7 @@ GroupCardTexts groupCardTexts(const GroupCard &card, bool isProject)
     GroupCardTexts texts;
     texts.symbol = isProject ? QStringLiteral("shippingbox") : QStringLiteral("externaldrive");
     texts.displayTitle = !isProject && card.title == QLatin1String("System")
-                             ? overviewText("Developer caches & simulators")
+                             ? QStringLiteral("Developer caches & simulators")
                              : card.title;
     texts.showsRecentlyActive = isProject && card.containsRecentlyActive;
 
@@ -238,17 +237,17 @@ GroupCardTexts groupCardTexts(const GroupCard &card, bool isProject)
             parts.append(title(ecosystem));
         std::sort(parts.begin(), parts.end());
         if (card.subprojectCount > 1)
-            parts.append(overviewText("%1 packages").arg(card.subprojectCount));
-        texts.subtitle = parts.join(separator);
+            parts.append(QStringLiteral("%1 packages").arg(card.subprojectCount));
+        texts.subtitle = parts.join(separator());
     } else {
-        texts.subtitle = countedNoun(itemCount, overviewText("artefact"), overviewText("artefacts"));
+        texts.subtitle = countedNoun(itemCount, QStringLiteral("artefact"), QStringLiteral("artefacts"));
     }
 
     texts.sizeIsMeasured = card.reclaimableBytes.has_value();
     if (card.reclaimableBytes)
         texts.sizeText = formatBytes(*card.reclaimableBytes);
     else if (card.awaitsMeasurement)
-        texts.sizeText = overviewText("Measuring\u2026");
+        texts.sizeText = QStringLiteral("Measuring\u2026");
     else
         texts.sizeText = formatBytes(std::nullopt);
     texts.safetyPhrase = safetyPhrase(card.dominantSafety);
@@ -259,20 +258,20 @@ GroupCardTexts groupCardTexts(const GroupCard &card, bool isProject)
         const QString amount = formatBytes(bytes);
         texts.chips.append({name, colour, bytes, amount, QStringLiteral("%1 %2").arg(name, amount)});
     };
-    addChip(overviewText("Safe"), SafetyLevel::safe, card.safeBytes);
-    addChip(overviewText("Review"), SafetyLevel::reviewFirst, saturatingAdd(card.costlyBytes, card.reviewBytes));
-    addChip(overviewText("Protected"), SafetyLevel::protected_, card.protectedBytes);
+    addChip(QStringLiteral("Safe"), SafetyLevel::safe, card.safeBytes);
+    addChip(QStringLiteral("Review"), SafetyLevel::reviewFirst, saturatingAdd(card.costlyBytes, card.reviewBytes));
+    addChip(QStringLiteral("Protected"), SafetyLevel::protected_, card.protectedBytes);
 
-    texts.accessibleName = overviewText("%1, %2 reclaimable, %3, %4")
+    texts.accessibleName = QStringLiteral("%1, %2 reclaimable, %3, %4")
                                .arg(card.title, formatBytes(card.reclaimableBytes),
-                                    countedNoun(itemCount, overviewText("artefact"), overviewText("artefacts")),
+                                    countedNoun(itemCount, QStringLiteral("artefact"), QStringLiteral("artefacts")),
                                     texts.safetyPhrase);
     return texts;
 }
 
 QString groupCardAccessibleHint()
 {
-    return overviewText("Opens this group\u2019s artefact details");
+    return QStringLiteral("Opens this group\u2019s artefact details");
 }
 
 } // namespace tarnel

@@ -167,7 +167,4 @@ GroupCardTexts groupCardTexts(const GroupCard &card, bool isProject);
 
 QString groupCardAccessibleHint();
 
-// Translates one of the texts of the overview screen (their translation context is "Overview").
-QString overviewText(const char *text);
-
 } // namespace tarnel

@@ -95,7 +95,7 @@ OverviewView::OverviewView(AppStore &store, QSettings *settings, QWidget *parent
     downloadsLayout->addStretch(1);
     m_downloadsButton = borderedButton(QStringLiteral("Downloads"), QStringLiteral("downloads-report-button"),
                                        ButtonLook::small);
-    m_downloadsButton->setToolTip(overviewText("Inspect installers, archives, and likely copies in Downloads"));
+    m_downloadsButton->setToolTip(QStringLiteral("Inspect installers, archives, and likely copies in Downloads"));
     setButtonSymbol(m_downloadsButton, QStringLiteral("arrow.down.circle"), AppTheme::textPrimary());
     connect(m_downloadsButton, &QPushButton::clicked, this, [this] { m_store.downloadsActions().showReport(); });
     downloadsLayout->addWidget(m_downloadsButton);
@@ -378,8 +378,8 @@ QWidget *OverviewView::buildTopSection()
                          Qt::AlignTop);
     auto *bannerTexts = new QVBoxLayout;
     bannerTexts->setSpacing(2);
-    bannerTexts->addWidget(textLabel(overviewText("Scan needed"), AppTheme::subheadlineFont(), AppTheme::textPrimary(),
-                                     QStringLiteral("scanNeededTitle")));
+    bannerTexts->addWidget(textLabel(QStringLiteral("Scan needed"), AppTheme::subheadlineFont(),
+                                     AppTheme::textPrimary(), QStringLiteral("scanNeededTitle")));
     m_scanNeededLastScan = textLabel({}, AppTheme::labelFont(), AppTheme::textTertiary(),
                                      QStringLiteral("scanNeededLastScan"));
     m_scanNeededMessage = textLabel({}, AppTheme::captionFont(), AppTheme::textSecondary(),
@@ -387,7 +387,7 @@ QWidget *OverviewView::buildTopSection()
     bannerTexts->addWidget(m_scanNeededLastScan);
     bannerTexts->addWidget(m_scanNeededMessage);
     bannerRow->addLayout(bannerTexts, 1);
-    m_scanNeededButton = borderedButton(overviewText("Scan Again"), QStringLiteral("scanNeededScanAgainButton"),
+    m_scanNeededButton = borderedButton(QStringLiteral("Scan Again"), QStringLiteral("scanNeededScanAgainButton"),
                                         ButtonLook::small);
     connect(m_scanNeededButton, &QPushButton::clicked, this, [this] { m_store.scanAgain(); });
     bannerRow->addWidget(m_scanNeededButton, 0, Qt::AlignTop);
@@ -434,7 +434,7 @@ QWidget *OverviewView::buildHeader()
     auto *texts = new QVBoxLayout(textColumn);
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(8);
-    texts->addWidget(textLabel(overviewText("Overview"), AppTheme::largeTitleFont(), AppTheme::textPrimary(),
+    texts->addWidget(textLabel(QStringLiteral("Overview"), AppTheme::largeTitleFont(), AppTheme::textPrimary(),
                                QStringLiteral("overviewTitle")));
     m_headline = textLabel({}, AppTheme::headlineFont(), AppTheme::textPrimary(), QStringLiteral("overviewHeadline"));
     m_breakdown = textLabel({}, AppTheme::bodyFont(), AppTheme::textSecondary(), QStringLiteral("overviewBreakdown"));
@@ -455,7 +455,7 @@ QWidget *OverviewView::buildHeader()
     auto *buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);
     buttonRow->setSpacing(12);
-    m_reviewButton = new PaddedButton(overviewText("Review Clean Plan"), 16);
+    m_reviewButton = new PaddedButton(QStringLiteral("Review Clean Plan"), 16);
     m_reviewButton->setObjectName(QStringLiteral("reviewCleanPlanButton"));
     {
         QPalette palette = m_reviewButton->palette();
@@ -464,7 +464,7 @@ QWidget *OverviewView::buildHeader()
         m_reviewButton->setPalette(palette);
     }
     connect(m_reviewButton, &QPushButton::clicked, this, &OverviewView::reviewCleanPlan);
-    m_scanButton = borderedButton(overviewText("Scan Again"), QStringLiteral("overviewScanButton"),
+    m_scanButton = borderedButton(QStringLiteral("Scan Again"), QStringLiteral("overviewScanButton"),
                                   ButtonLook::regular);
     setButtonSymbol(m_scanButton, QStringLiteral("arrow.clockwise"), AppTheme::textPrimary());
     m_scanButton->setMinimumHeight(m_reviewButton->sizeHint().height());
@@ -504,12 +504,12 @@ QWidget *OverviewView::buildPickers()
     auto *groupLayout = new QHBoxLayout(groupRow);
     groupLayout->setContentsMargins(0, 0, 0, 0);
     groupLayout->setSpacing(12);
-    groupLayout->addWidget(textLabel(overviewText("Group by"), AppTheme::captionFont(), AppTheme::textSecondary()));
+    groupLayout->addWidget(textLabel(QStringLiteral("Group by"), AppTheme::captionFont(), AppTheme::textSecondary()));
     m_groupingPicker = new SegmentedControl;
     m_groupingPicker->setObjectName(QStringLiteral("overviewGroupingPicker"));
-    m_groupingPicker->setAccessibleName(overviewText("Group by"));
+    m_groupingPicker->setAccessibleName(QStringLiteral("Group by"));
     for (const GroupingMode mode : allCases<GroupingMode>())
-        m_groupingPicker->addSegment(overviewText(enumRow(mode).title), QStringLiteral("groupBy-") + rawValue(mode));
+        m_groupingPicker->addSegment(title(mode), QStringLiteral("groupBy-") + rawValue(mode));
     m_groupingPicker->setMaximumWidth(360);
     m_groupingPicker->setCurrentIndex(int(m_store.navigation().groupingMode()));
     connect(m_groupingPicker, &SegmentedControl::currentIndexChanged, this,
@@ -523,13 +523,13 @@ QWidget *OverviewView::buildPickers()
     auto *viewLayout = new QHBoxLayout(m_visualizationRow);
     viewLayout->setContentsMargins(0, 0, 0, 0);
     viewLayout->setSpacing(12);
-    viewLayout->addWidget(textLabel(overviewText("View"), AppTheme::captionFont(), AppTheme::textSecondary()));
+    viewLayout->addWidget(textLabel(QStringLiteral("View"), AppTheme::captionFont(), AppTheme::textSecondary()));
     m_visualizationPicker = new SegmentedControl;
     m_visualizationPicker->setObjectName(QStringLiteral("overviewVisualizationPicker"));
-    m_visualizationPicker->setAccessibleName(overviewText("View"));
-    m_visualizationPicker->setToolTip(overviewText("Choose how project storage is represented"));
+    m_visualizationPicker->setAccessibleName(QStringLiteral("View"));
+    m_visualizationPicker->setToolTip(QStringLiteral("Choose how project storage is represented"));
     for (const OverviewVisualizationMode mode : allCases<OverviewVisualizationMode>())
-        m_visualizationPicker->addSegment(overviewText(enumRow(mode).title), QStringLiteral("view-") + rawValue(mode));
+        m_visualizationPicker->addSegment(title(mode), QStringLiteral("view-") + rawValue(mode));
     m_visualizationPicker->setMaximumWidth(360);
     m_visualizationPicker->setCurrentIndex(int(m_visualization));
     connect(m_visualizationPicker, &SegmentedControl::currentIndexChanged, this,
@@ -641,7 +641,7 @@ void OverviewView::rebuildHeader(qsizetype projectCount)
 
     const bool scanning = session.isScanning();
     m_reviewButton->setEnabled(!scanning);
-    const QString scanTitle = scanning ? overviewText("Cancel Scan") : overviewText("Scan Again");
+    const QString scanTitle = scanning ? QStringLiteral("Cancel Scan") : QStringLiteral("Scan Again");
     if (m_scanButton->accessibleName() != scanTitle) {
         m_scanButton->setText(buttonText(scanTitle));
         m_scanButton->setAccessibleName(scanTitle);
@@ -684,15 +684,15 @@ void OverviewView::rebuildStorage()
     };
     setVisibleIfChanged(m_projectsList, parts.projectStorage == ProjectStorage::list);
     if (parts.projectStorage == ProjectStorage::list)
-        m_projectsList->setContent(overviewText("Projects"), projectsListSubtitle(split.groupCards.size()),
+        m_projectsList->setContent(QStringLiteral("Projects"), projectsListSubtitle(split.groupCards.size()),
                                    rows(split.groupCards, true), true);
     setVisibleIfChanged(m_systemList, parts.systemList);
     if (parts.systemList)
-        m_systemList->setContent(overviewText("System storage"), std::nullopt, rows(split.systemCards, false), false);
+        m_systemList->setContent(QStringLiteral("System storage"), std::nullopt, rows(split.systemCards, false), false);
     setVisibleIfChanged(m_groupList, parts.groupList);
     if (parts.groupList)
-        m_groupList->setContent(overviewText(enumRow(mode).title), groupListSubtitle(split.groupCards.size()),
-                                rows(split.groupCards, false), false);
+        m_groupList->setContent(title(mode), groupListSubtitle(split.groupCards.size()), rows(split.groupCards, false),
+                                false);
 }
 
 void OverviewView::syncDownloadsSheet()

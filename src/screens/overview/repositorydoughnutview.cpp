@@ -118,7 +118,7 @@ RepositoryDoughnutChart::RepositoryDoughnutChart(QWidget *parent)
     m_centreColumn->setSpacing(2);
     m_centreColumn->addStretch(1);
     m_centreColumn->addWidget(m_total, 0, Qt::AlignHCenter);
-    m_centreColumn->addWidget(textLabel(doughnutText("detected"), AppTheme::labelFont(), AppTheme::textTertiary()), 0,
+    m_centreColumn->addWidget(textLabel(QStringLiteral("detected"), AppTheme::labelFont(), AppTheme::textTertiary()), 0,
                               Qt::AlignHCenter);
     m_centreColumn->addStretch(1);
 }
@@ -284,9 +284,9 @@ RepositoryDoughnutView::RepositoryDoughnutView(QWidget *parent)
     , m_header(new QWidget(this))
     , m_panel(new GlassPanel(12, AppTheme::panel(), this))
     , m_chart(new RepositoryDoughnutChart(m_panel))
-    , m_empty(new orv::ORVEmptyState(QStringLiteral("chart.pie"), doughnutText("No measured storage"),
-                                     doughnutText("Measured values will appear as the scan progresses."), std::nullopt,
-                                     m_panel))
+    , m_empty(new orv::ORVEmptyState(QStringLiteral("chart.pie"), QStringLiteral("No measured storage"),
+                                     QStringLiteral("Measured values will appear as the scan progresses."),
+                                     std::nullopt, m_panel))
     , m_legend(new QWidget(m_panel))
     , m_legendColumn(new QVBoxLayout(m_legend))
     , m_repositories(new RepositoriesBlock(m_panel))
@@ -304,8 +304,8 @@ RepositoryDoughnutView::RepositoryDoughnutView(QWidget *parent)
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
     titles->addWidget(
-        textLabel(doughnutText("Project Storage Composition"), AppTheme::headlineFont(), AppTheme::textPrimary()));
-    titles->addWidget(textLabel(doughnutText("Select a segment to inspect that safety class in Review."),
+        textLabel(QStringLiteral("Project Storage Composition"), AppTheme::headlineFont(), AppTheme::textPrimary()));
+    titles->addWidget(textLabel(QStringLiteral("Select a segment to inspect that safety class in Review."),
                                 AppTheme::captionFont(), AppTheme::textSecondary()));
     header->addLayout(titles, 1);
     header->addWidget(m_count, 0, Qt::AlignTop | Qt::AlignRight);
@@ -315,7 +315,7 @@ RepositoryDoughnutView::RepositoryDoughnutView(QWidget *parent)
     m_repositoryColumn->setContentsMargins(16, 16, 16, 16);
     m_repositoryColumn->setSpacing(12);
     m_repositoryColumn->addWidget(
-        textLabel(doughnutText("Largest repositories"), AppTheme::subheadlineFont(), AppTheme::textPrimary()));
+        textLabel(QStringLiteral("Largest repositories"), AppTheme::subheadlineFont(), AppTheme::textPrimary()));
     m_chart->setOnSafetyReview([this](SafetyLevel level) {
         if (m_onSafetyReview)
             m_onSafetyReview(level);

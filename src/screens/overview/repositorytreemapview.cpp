@@ -171,7 +171,7 @@ void RepositoryTreemapTileHeader::paintContent(QPainter &painter)
     if (m_rules.recency != TreemapTileRules::Recency::none) {
         const QFont labelFont = AppTheme::labelFont();
         if (m_rules.recency == TreemapTileRules::Recency::label) {
-            const QString recent = treemapText("Recent");
+            const QString recent = QStringLiteral("Recent");
             const qreal width = 8 + 4 + textAdvance(labelFont, recent);
             const QRectF mark(textRight - width, centreY - textLineHeight(labelFont) / 2, width,
                               textLineHeight(labelFont));
@@ -506,14 +506,15 @@ RepositoryTreemapView::RepositoryTreemapView(QWidget *parent)
     header->setSpacing(12);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(textLabel(treemapText("Repository Treemap"), AppTheme::headlineFont(), AppTheme::textPrimary()));
     titles->addWidget(
-        textLabel(treemapText("Tile area = detected project artefacts. Select a region to inspect it in Review."),
+        textLabel(QStringLiteral("Repository Treemap"), AppTheme::headlineFont(), AppTheme::textPrimary()));
+    titles->addWidget(
+        textLabel(QStringLiteral("Tile area = detected project artefacts. Select a region to inspect it in Review."),
                   AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     header->addLayout(titles, 1);
     m_totalColumn->setSpacing(4);
     m_totalColumn->addWidget(
-        textLabel(treemapText("Project artefacts"), AppTheme::labelFont(), AppTheme::textTertiary()), 0,
+        textLabel(QStringLiteral("Project artefacts"), AppTheme::labelFont(), AppTheme::textTertiary()), 0,
         Qt::AlignRight);
     m_totalColumn->addWidget(m_total, 0, Qt::AlignRight);
     header->addLayout(m_totalColumn);
@@ -525,11 +526,11 @@ RepositoryTreemapView::RepositoryTreemapView(QWidget *parent)
     legend->setObjectName(QStringLiteral("treemapLegend"));
     auto *flow = new FlowRowLayout(12, legend);
     for (const SafetyLevel level : allCases<SafetyLevel>()) {
-        const QString text = level == SafetyLevel::protected_ ? treemapText("Protected \u00B7 unavailable")
+        const QString text = level == SafetyLevel::protected_ ? QStringLiteral("Protected \u00B7 unavailable")
                                                               : chartLabel(level);
         flow->addWidget(legendEntry(text, AppTheme::color(level)));
     }
-    flow->addWidget(legendEntry(treemapText("Recently active"), AppTheme::accent()));
+    flow->addWidget(legendEntry(QStringLiteral("Recently active"), AppTheme::accent()));
     column->addWidget(legend);
 }
 

@@ -28,22 +28,17 @@ double sanitisedWeight(double weight)
 
 } // namespace
 
-QString treemapText(const char *text)
-{
-    return QCoreApplication::translate("RepositoryTreemap", text);
-}
-
 QString chartLabel(SafetyLevel level)
 {
     switch (level) {
     case SafetyLevel::safe:
-        return treemapText("Rebuildable");
+        return QStringLiteral("Rebuildable");
     case SafetyLevel::rebuildableButCostly:
-        return treemapText("Costly");
+        return QStringLiteral("Costly");
     case SafetyLevel::reviewFirst:
-        return treemapText("Needs review");
+        return QStringLiteral("Needs review");
     case SafetyLevel::protected_:
-        return treemapText("Protected");
+        return QStringLiteral("Protected");
     }
     return {};
 }
@@ -141,16 +136,16 @@ QString treemapNodeTitle(const RepositoryTreemapNode &node)
 {
     if (node.cards().size() == 1)
         return node.cards().front().title;
-    return treemapText("%1 smaller repos").arg(node.cards().size());
+    return QStringLiteral("%1 smaller repos").arg(node.cards().size());
 }
 
 QString treemapNodeSubtitle(const RepositoryTreemapNode &node)
 {
     if (node.cards().size() != 1)
-        return treemapText("Grouped by size");
+        return QStringLiteral("Grouped by size");
     const GroupCard &card = node.cards().front();
     if (card.subprojectCount >= 2)
-        return treemapText("%1 packages").arg(card.subprojectCount);
+        return QStringLiteral("%1 packages").arg(card.subprojectCount);
     QStringList titles;
     for (const EcosystemCategory ecosystem : card.ecosystemMix)
         titles.append(title(ecosystem));
@@ -332,17 +327,17 @@ QList<TreemapSliceSegment> treemapSliceSegments(const QList<RepositoryTreemapSli
 
 QString treemapTileAccessibleName(const RepositoryTreemapNode &node)
 {
-    return treemapText("%1, %2 detected").arg(treemapNodeTitle(node), formatBytes(treemapNodeDetectedBytes(node)));
+    return QStringLiteral("%1, %2 detected").arg(treemapNodeTitle(node), formatBytes(treemapNodeDetectedBytes(node)));
 }
 
 QString treemapTileHelp(const RepositoryTreemapNode &node)
 {
-    return treemapText("Inspect %1 in Review").arg(treemapNodeTitle(node));
+    return QStringLiteral("Inspect %1 in Review").arg(treemapNodeTitle(node));
 }
 
 QString treemapSegmentHelp(const RepositoryTreemapNode &node, SafetyLevel level)
 {
-    return treemapText("Review %1 items in %2").arg(chartLabel(level).toLower(), treemapNodeTitle(node));
+    return QStringLiteral("Review %1 items in %2").arg(chartLabel(level).toLower(), treemapNodeTitle(node));
 }
 
 QString treemapSegmentAccessibleName(const RepositoryTreemapNode &node, const RepositoryTreemapSlice &slice)

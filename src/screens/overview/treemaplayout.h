@@ -141,7 +141,4 @@ QString treemapTileHelp(const RepositoryTreemapNode &node);
 QString treemapSegmentHelp(const RepositoryTreemapNode &node, SafetyLevel level);
 QString treemapSegmentAccessibleName(const RepositoryTreemapNode &node, const RepositoryTreemapSlice &slice);
 
-// Translates one of the texts of the repository treemap (their translation context is "RepositoryTreemap").
-QString treemapText(const char *text);
-
 } // namespace tarnel

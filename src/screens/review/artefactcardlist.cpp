@@ -42,11 +42,11 @@ QString revealTitle()
 }
 QString ignoreTitle()
 {
-    return QCoreApplication::translate("ArtefactDetailCard", "Ignore");
+    return QStringLiteral("Ignore");
 }
 QString detailsTitle()
 {
-    return QCoreApplication::translate("ArtefactDetailCard", "Details");
+    return QStringLiteral("Details");
 }
 
 // A symbol followed by a text, as the card's action labels and hint show them.
@@ -495,7 +495,7 @@ ArtefactCardListView::ArtefactCardListView(QWidget *parent)
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    setAccessibleName(tr("Artefacts"));
+    setAccessibleName(QStringLiteral("Artefacts"));
 
     connect(m_model, &ArtefactCardModel::modelReset, this, [this] {
         m_delegate->forgetAll();
@@ -619,7 +619,7 @@ QString ArtefactCardListView::toolTipAt(const QPoint &position) const
     case CardControl::reveal:
         return platform::platformWords().showCommand;
     case CardControl::ignore:
-        return tr("Stop showing this in scans");
+        return QStringLiteral("Stop showing this in scans");
     case CardControl::details:
     case CardControl::none:
         break;
@@ -870,7 +870,7 @@ void ArtefactCardListView::contextMenuEvent(QContextMenuEvent *event)
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("artefactPathMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction *copy = menu->addAction(tr("Copy Path"));
+    QAction *copy = menu->addAction(QStringLiteral("Copy Path"));
     connect(copy, &QAction::triggered, this, [this, path = m_model->card(row).item.path] {
         static platform::SystemClipboardWriter systemClipboard;
         (m_clipboard ? *m_clipboard : systemClipboard).write(path);

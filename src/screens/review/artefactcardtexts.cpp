@@ -11,11 +11,6 @@ namespace tarnel {
 
 namespace {
 
-QString artefactCardText(const char *text)
-{
-    return QCoreApplication::translate("ArtefactDetailCard", text);
-}
-
 } // namespace
 
 CardLock cardLock(bool itemCanBeSelected, bool hasWriteAuthorization)
@@ -30,23 +25,23 @@ CardCheckbox cardCheckbox(CardLock lock, bool isSelected)
     switch (lock) {
     case CardLock::protectedItem:
         return {QStringLiteral("lock.fill"), CardTone::protectedTone,
-                artefactCardText("Protected \u2014 can never be selected"), false};
+                QStringLiteral("Protected \u2014 can never be selected"), false};
     case CardLock::needsFreshScan:
         return {QStringLiteral("lock.fill"), CardTone::textTertiary,
-                artefactCardText("Run a fresh scan before moving anything to Trash."), false};
+                QStringLiteral("Run a fresh scan before moving anything to Trash."), false};
     case CardLock::none:
         break;
     }
     return {isSelected ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"),
-            isSelected ? CardTone::accent : CardTone::textTertiary, artefactCardText("Add to clean plan"), true};
+            isSelected ? CardTone::accent : CardTone::textTertiary, QStringLiteral("Add to clean plan"), true};
 }
 
 QList<IgnoreMenuItem> ignoreMenuItems(ArtefactType type, bool canIgnoreProject)
 {
-    QList<IgnoreMenuItem> items{{IgnoreAction::folder, artefactCardText("Ignore this folder")}};
+    QList<IgnoreMenuItem> items{{IgnoreAction::folder, QStringLiteral("Ignore this folder")}};
     if (canIgnoreProject)
-        items.append({IgnoreAction::project, artefactCardText("Ignore this project")});
-    items.append({IgnoreAction::artefactType, artefactCardText("Ignore all %1").arg(title(type))});
+        items.append({IgnoreAction::project, QStringLiteral("Ignore this project")});
+    items.append({IgnoreAction::artefactType, QStringLiteral("Ignore all %1").arg(title(type))});
     return items;
 }
 
@@ -60,15 +55,15 @@ SizeText artefactSizeText(const ArtefactItem &item)
 QList<DetailRow> detailSummaryRows(const ArtefactItem &item)
 {
     QList<DetailRow> rows{
-        {artefactCardText("Type"), title(item.artefactType)},
-        {artefactCardText("Size"), artefactSizeText(item).text},
-        {artefactCardText("Safety"), title(item.safetyLevel)},
+        {QStringLiteral("Type"), title(item.artefactType)},
+        {QStringLiteral("Size"), artefactSizeText(item).text},
+        {QStringLiteral("Safety"), title(item.safetyLevel)},
     };
     if (item.project) {
         const QString repository = item.project->repositoryPath.value_or(item.project->projectPath);
-        rows.append({artefactCardText("Repository"), lastPathComponent(standardizedPath(repository))});
+        rows.append({QStringLiteral("Repository"), lastPathComponent(standardizedPath(repository))});
         if (const std::optional<QString> subproject = item.project->relativePath())
-            rows.append({artefactCardText("Subproject"), *subproject});
+            rows.append({QStringLiteral("Subproject"), *subproject});
     }
     return rows;
 }
@@ -76,14 +71,14 @@ QList<DetailRow> detailSummaryRows(const ArtefactItem &item)
 DetailRow detailPathBlock(const ArtefactItem &item)
 {
     if (item.isDockerObject())
-        return {artefactCardText("Source"), artefactCardText("Docker (not a filesystem path)")};
-    return {artefactCardText("Full path"), item.path};
+        return {QStringLiteral("Source"), QStringLiteral("Docker (not a filesystem path)")};
+    return {QStringLiteral("Full path"), item.path};
 }
 
 QString cleaningEffectText(const ArtefactItem &item)
 {
     if (item.isDockerObject()) {
-        return artefactCardText(
+        return QStringLiteral(
             "Nothing changes here. Docker objects aren\u2019t files, so Tarnel can\u2019t move them to Trash "
             "\u2014 this is inspection only. To reclaim the space, use Docker\u2019s own cleanup (for example "
             "\u201Cdocker system prune\u201D). Tarnel won\u2019t run that for you.");
@@ -91,23 +86,22 @@ QString cleaningEffectText(const ArtefactItem &item)
     switch (item.safetyLevel) {
     case SafetyLevel::safe:
         if (item.rebuildHint) {
-            return artefactCardText(
+            return QStringLiteral(
                        "Tarnel moves this to Trash. It is regenerated the next time you run \u201C%1\u201D, so no "
                        "source is lost.")
                 .arg(*item.rebuildHint);
         }
-        return artefactCardText(
-            "Tarnel moves this to Trash. It is regenerated on the next build, so no source is lost.");
+        return QStringLiteral("Tarnel moves this to Trash. It is regenerated on the next build, so no source is lost.");
     case SafetyLevel::rebuildableButCostly:
-        return artefactCardText(
+        return QStringLiteral(
             "Tarnel moves this to Trash. It rebuilds cleanly, but the next build will be slower while it is "
             "recreated.");
     case SafetyLevel::reviewFirst:
-        return artefactCardText(
+        return QStringLiteral(
             "Tarnel can move this to Trash, but it is worth a look first \u2014 it may hold output you still "
             "want.");
     case SafetyLevel::protected_:
-        return artefactCardText(
+        return QStringLiteral(
             "Nothing happens. Protected items are never moved automatically and require an explicit unlock "
             "to touch.");
     }
@@ -119,7 +113,7 @@ QList<RiskLine> riskLines(const ArtefactItem &item)
     QList<RiskLine> lines;
     if (item.isRecentlyActive) {
         lines.append(
-            {artefactCardText("This project changed recently, so Tarnel leaves it out of the safe recommendation set."),
+            {QStringLiteral("This project changed recently, so Tarnel leaves it out of the safe recommendation set."),
              QStringLiteral("clock.badge.exclamationmark"), CardTone::review});
     }
     // The scan writes the recently-active sentence as the item's risk note
@@ -130,9 +124,8 @@ QList<RiskLine> riskLines(const ArtefactItem &item)
     if (item.riskNote && !repeats)
         lines.append({*item.riskNote, QStringLiteral("exclamationmark.triangle"), CardTone::costly});
     if (lines.isEmpty()) {
-        lines.append(
-            {artefactCardText("No special risks. This artefact follows the standard safety rule for its type."),
-             QStringLiteral("checkmark.shield"), CardTone::safe});
+        lines.append({QStringLiteral("No special risks. This artefact follows the standard safety rule for its type."),
+                      QStringLiteral("checkmark.shield"), CardTone::safe});
     }
     return lines;
 }
@@ -141,13 +134,13 @@ std::optional<MoveSection> detailMoveSection(bool hasWriteAuthorization, bool it
 {
     if (!hasWriteAuthorization || !itemCanBeSelected)
         return std::nullopt;
-    return MoveSection{isCleaning ? artefactCardText("Moving\u2026") : artefactCardText("Move this artefact to Trash"),
+    return MoveSection{isCleaning ? QStringLiteral("Moving\u2026") : QStringLiteral("Move this artefact to Trash"),
                        !isCleaning};
 }
 
 QString dockerNoticeText()
 {
-    return artefactCardText(
+    return QStringLiteral(
         "Inspection only. Docker objects aren\u2019t files, so Tarnel can\u2019t move them to Trash \u2014 this "
         "view just shows the space Docker reports. Reclaiming it is done with Docker\u2019s own cleanup, not by "
         "Tarnel.");
@@ -155,7 +148,7 @@ QString dockerNoticeText()
 
 QString moveSectionText()
 {
-    return artefactCardText(
+    return QStringLiteral(
         "Moves just this artefact to Trash. Your other selections aren\u2019t affected \u2014 you can restore "
         "from Trash if you change your mind.");
 }

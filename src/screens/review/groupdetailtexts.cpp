@@ -11,14 +11,9 @@ namespace tarnel {
 
 namespace {
 
-QString groupDetailText(const char *text)
-{
-    return QCoreApplication::translate("GroupDetailView", text);
-}
-
 QString countedArtefacts(qsizetype count)
 {
-    return count == 1 ? groupDetailText("artefact") : groupDetailText("artefacts");
+    return count == 1 ? QStringLiteral("artefact") : QStringLiteral("artefacts");
 }
 
 } // namespace
@@ -62,11 +57,11 @@ QString groupKindWord(GroupingMode mode)
 {
     switch (mode) {
     case GroupingMode::project:
-        return groupDetailText("project");
+        return QStringLiteral("project");
     case GroupingMode::ecosystem:
-        return groupDetailText("ecosystem");
+        return QStringLiteral("ecosystem");
     case GroupingMode::artefactType:
-        return groupDetailText("artefact type");
+        return QStringLiteral("artefact type");
     }
     return {};
 }
@@ -75,11 +70,11 @@ QString backButtonTitle(GroupingMode mode)
 {
     switch (mode) {
     case GroupingMode::project:
-        return groupDetailText("All Projects");
+        return QStringLiteral("All Projects");
     case GroupingMode::ecosystem:
-        return groupDetailText("All Ecosystems");
+        return QStringLiteral("All Ecosystems");
     case GroupingMode::artefactType:
-        return groupDetailText("All Artefact Types");
+        return QStringLiteral("All Artefact Types");
     }
     return {};
 }
@@ -93,10 +88,10 @@ QString groupSubtitle(std::optional<qint64> reclaimableBytes, qsizetype artefact
 {
     if (!reclaimableBytes && measuringCount > 0) {
         return measuringCount == 1
-                   ? groupDetailText("Measuring 1 artefact\u2026")
-                   : groupDetailText("Measuring %1 artefacts\u2026").arg(QString::number(measuringCount));
+                   ? QStringLiteral("Measuring 1 artefact\u2026")
+                   : QStringLiteral("Measuring %1 artefacts\u2026").arg(QString::number(measuringCount));
     }
-    return groupDetailText("%1 reclaimable across %2 %3")
+    return QStringLiteral("%1 reclaimable across %2 %3")
         .arg(formatBytes(reclaimableBytes), QString::number(artefactCount), countedArtefacts(artefactCount));
 }
 
@@ -128,13 +123,13 @@ QList<HeaderChip> headerChips(const std::optional<GroupCard> &card, GroupingMode
         for (const auto &total : totals) {
             if (total.bytes >= 1) {
                 chips.append({HeaderChip::Kind::safety,
-                              groupDetailText("%1 %2").arg(groupDetailText(total.title), formatBytes(total.bytes)),
+                              QStringLiteral("%1 %2").arg(QString::fromUtf8(total.title), formatBytes(total.bytes)),
                               total.level,
                               {}});
             }
         }
         if (chips.isEmpty())
-            chips.append({HeaderChip::Kind::none, groupDetailText("None"), std::nullopt, {}});
+            chips.append({HeaderChip::Kind::none, QStringLiteral("None"), std::nullopt, {}});
     }
     if (mode != GroupingMode::project || !project)
         return chips;
@@ -143,11 +138,11 @@ QList<HeaderChip> headerChips(const std::optional<GroupCard> &card, GroupingMode
     chips.append({HeaderChip::Kind::modified, modifiedDateText(modified, now), std::nullopt, QStringLiteral("clock")});
     if (project->lockfilePath) {
         chips.append({HeaderChip::Kind::lockfile,
-                      groupDetailText("Lockfile %1").arg(lastPathComponent(*project->lockfilePath)), std::nullopt,
+                      QStringLiteral("Lockfile %1").arg(lastPathComponent(*project->lockfilePath)), std::nullopt,
                       QStringLiteral("lock.doc")});
     }
     const std::set<EcosystemCategory> &ecosystems = card ? card->ecosystemMix : project->detectedEcosystems;
-    chips.append({HeaderChip::Kind::toolchains, groupDetailText("Toolchains %1").arg(toolchainList(ecosystems)),
+    chips.append({HeaderChip::Kind::toolchains, QStringLiteral("Toolchains %1").arg(toolchainList(ecosystems)),
                   std::nullopt, QStringLiteral("wrench.and.screwdriver")});
     return chips;
 }
@@ -161,21 +156,21 @@ std::optional<SelectionBarTexts> selectionBarTexts(qsizetype selectableCount, qs
     const bool hasSelection = selectedCount > 0;
     SelectionBarTexts texts;
     if (hasSelection) {
-        texts.headline = groupDetailText("%1 %2 selected in this %3")
+        texts.headline = QStringLiteral("%1 %2 selected in this %3")
                              .arg(QString::number(selectedCount),
-                                  selectedCount == 1 ? groupDetailText("item") : groupDetailText("items"), kind);
-        texts.caption = groupDetailText("Moves to Trash \u2014 you can restore from Trash.");
+                                  selectedCount == 1 ? QStringLiteral("item") : QStringLiteral("items"), kind);
+        texts.caption = QStringLiteral("Moves to Trash \u2014 you can restore from Trash.");
         texts.offersClear = true;
-        texts.selectButtonTitle = groupDetailText("Clear");
-        texts.moveTitle = groupDetailText("Move selected in this %1 to Trash").arg(kind);
+        texts.selectButtonTitle = QStringLiteral("Clear");
+        texts.moveTitle = QStringLiteral("Move selected in this %1 to Trash").arg(kind);
     } else {
-        texts.headline = groupDetailText("Nothing selected in this %1 yet").arg(kind);
-        texts.caption = groupDetailText("Toggle artefacts below, or select every Safe one at once.");
-        texts.selectButtonTitle = groupDetailText("Select Safe");
-        texts.moveTitle = groupDetailText("Move to Trash");
+        texts.headline = QStringLiteral("Nothing selected in this %1 yet").arg(kind);
+        texts.caption = QStringLiteral("Toggle artefacts below, or select every Safe one at once.");
+        texts.selectButtonTitle = QStringLiteral("Select Safe");
+        texts.moveTitle = QStringLiteral("Move to Trash");
     }
     if (isCleaning)
-        texts.moveTitle = groupDetailText("Moving\u2026");
+        texts.moveTitle = QStringLiteral("Moving\u2026");
     texts.moveEnabled = hasSelection && !isCleaning;
     return texts;
 }
@@ -187,7 +182,7 @@ EscapeAction escapeAction(bool detailPanelOpen)
 
 IgnoreRule artefactTypeIgnoreRule(ArtefactType type, const QDateTime &now)
 {
-    return IgnoreRule(IgnoreRule::Kind::artefactType, rawValue(type), groupDetailText("All %1").arg(title(type)), now);
+    return IgnoreRule(IgnoreRule::Kind::artefactType, rawValue(type), QStringLiteral("All %1").arg(title(type)), now);
 }
 
 } // namespace tarnel

@@ -332,7 +332,7 @@ GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWid
     });
     column->addWidget(m_cards);
     m_noMatch = textLabel({}, AppTheme::bodyFont(), AppTheme::textTertiary(), QStringLiteral("groupNoMatch"));
-    m_noMatch->setText(tr("No artefacts match this filter."));
+    m_noMatch->setText(QStringLiteral("No artefacts match this filter."));
     m_noMatch->setContentsMargins(0, kNoMatchPadding, 0, kNoMatchPadding);
     m_noMatch->hide();
     column->addWidget(m_noMatch);

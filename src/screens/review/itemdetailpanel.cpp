@@ -98,8 +98,8 @@ public:
     CloseButton()
     {
         setObjectName(QStringLiteral("detailPanelClose"));
-        setToolTip(tr("Close"));
-        setAccessibleName(tr("Close artefact details"));
+        setToolTip(QStringLiteral("Close"));
+        setAccessibleName(QStringLiteral("Close artefact details"));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setFixedSize(sizeHint());
@@ -299,7 +299,7 @@ void ItemDetailPanel::rebuild()
     auto *ignoreRow = new QHBoxLayout;
     ignoreRow->setSpacing(kRowGap);
     // Drawn like "Add Ignore Rule…" beside it; a click opens the menu.
-    auto *ignore = new orv::ORVPlainButton(tr("Ignore"), AppTheme::textSecondary());
+    auto *ignore = new orv::ORVPlainButton(QStringLiteral("Ignore"), AppTheme::textSecondary());
     ignore->setObjectName(QStringLiteral("detailIgnoreMenu"));
     ignore->setSymbol(QStringLiteral("minus.circle"), 12);
     ignore->setFont(AppTheme::captionFont());
@@ -327,7 +327,7 @@ void ItemDetailPanel::rebuild()
     connect(ignore, &QAbstractButton::clicked, menu,
             [ignore, menu] { menu->popup(ignore->mapToGlobal(QPoint(0, ignore->height()))); });
     ignoreRow->addWidget(ignore);
-    auto *addRule = new orv::ORVPlainButton(tr("Add Ignore Rule\u2026"), AppTheme::accent());
+    auto *addRule = new orv::ORVPlainButton(QStringLiteral("Add Ignore Rule\u2026"), AppTheme::accent());
     addRule->setObjectName(QStringLiteral("detailAddRule"));
     addRule->setSymbol(QStringLiteral("slider.horizontal.3"), 12);
     addRule->setFont(AppTheme::captionFont());
@@ -338,11 +338,11 @@ void ItemDetailPanel::rebuild()
     ignoreRow->addStretch(1);
     layout->addLayout(ignoreRow);
 
-    layout->addWidget(section(tr("Summary"), QStringLiteral("summary"), summaryRows(item)));
+    layout->addWidget(section(QStringLiteral("Summary"), QStringLiteral("summary"), summaryRows(item)));
     layout->addWidget(section(
-        tr("Why detected"), QStringLiteral("reason"),
+        QStringLiteral("Why detected"), QStringLiteral("reason"),
         textLabel(item.reason, AppTheme::bodyFont(), AppTheme::textSecondary(), QStringLiteral("detailReason"), true)));
-    layout->addWidget(section(tr("What happens if cleaned"), QStringLiteral("effect"),
+    layout->addWidget(section(QStringLiteral("What happens if cleaned"), QStringLiteral("effect"),
                               textLabel(cleaningEffectText(item), AppTheme::bodyFont(), AppTheme::textSecondary(),
                                         QStringLiteral("detailCleaningEffect"), true)));
     if (item.rebuildHint) {
@@ -355,9 +355,9 @@ void ItemDetailPanel::rebuild()
         row->addWidget(new SelectableText(*item.rebuildHint, AppTheme::monoFont(), AppTheme::textPrimary(),
                                           QStringLiteral("detailRebuildHint")),
                        1);
-        layout->addWidget(section(tr("Rebuild hint"), QStringLiteral("hint"), box));
+        layout->addWidget(section(QStringLiteral("Rebuild hint"), QStringLiteral("hint"), box));
     }
-    layout->addWidget(section(tr("Risk notes"), QStringLiteral("risks"), riskNotes(item)));
+    layout->addWidget(section(QStringLiteral("Risk notes"), QStringLiteral("risks"), riskNotes(item)));
 
     if (const std::optional<MoveSection> move = detailMoveSection(shown.hasWriteAuthorization,
                                                                   AppStore::canSelect(item), shown.isCleaning)) {
@@ -373,7 +373,7 @@ void ItemDetailPanel::rebuild()
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(button, &QAbstractButton::clicked, this, &ItemDetailPanel::moveToTrash);
         column->addWidget(button);
-        layout->addWidget(section(tr("Move to Trash"), QStringLiteral("move"), body));
+        layout->addWidget(section(QStringLiteral("Move to Trash"), QStringLiteral("move"), body));
     }
     layout->addStretch(1);
 
