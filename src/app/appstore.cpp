@@ -472,20 +472,6 @@ bool AppStore::selectSafeWouldAdd() const
     return m_scanSession->hasWriteAuthorization() && m_selection.selectSafeWouldAdd(m_scanSession->result().artefacts);
 }
 
-qint64 AppStore::selectedCountInGroup(const OpenedGroup &group) const
-{
-    if (!m_scanSession->hasWriteAuthorization())
-        return 0;
-    const QList<ArtefactItem> &artefacts = m_scanSession->result().artefacts;
-    qint64 count = 0;
-    for (const QUuid &id : m_selection.ids()) {
-        const ArtefactItem *item = m_selection.find(artefacts, id);
-        if (item && canSelect(*item) && group.contains(*item))
-            ++count;
-    }
-    return count;
-}
-
 QList<ArtefactItem> AppStore::safeDefaultItems() const
 {
     QList<ArtefactItem> items;
@@ -558,11 +544,11 @@ void AppStore::selectSafeInGroup(const OpenedGroup &group)
 void AppStore::deselectGroup(const OpenedGroup &group)
 {
     const QList<ArtefactItem> &artefacts = m_scanSession->result().artefacts;
+    // A pass over the group's kept members, not over the whole selection.
     QList<QUuid> ids;
-    for (const QUuid &id : m_selection.ids()) {
-        const ArtefactItem *item = m_selection.find(artefacts, id);
-        if (item && group.contains(*item))
-            ids.append(id);
+    for (const ArtefactItem &item : m_views.groupItems(artefacts, group)) {
+        if (m_selection.ids().contains(item.id))
+            ids.append(item.id);
     }
     selectionDidChange(m_selection.remove(artefacts, ids));
 }

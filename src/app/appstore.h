@@ -155,9 +155,6 @@ public:
     CleanPlanSummary selectionSummary() const;
     // Whether Select Safe over the whole result would add anything.
     bool selectSafeWouldAdd() const;
-    // How many artefacts of the group are selected and can be cleaned; costs
-    // the size of the selection.
-    qint64 selectedCountInGroup(const OpenedGroup &group) const;
     void selectSafe(const std::optional<QSet<QString>> &roots = std::nullopt,
                     std::optional<SafetyLevel> level = std::nullopt);
     void selectSafe(const std::optional<ReviewFocus> &focus);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace tarnel {
 
@@ -143,6 +144,28 @@ bool SelectionLedger::selectSafeWouldAdd(const Items &items) const
 {
     ensureTotals(items);
     return m_totals.candidates < m_resultCandidates;
+}
+
+void SelectionTally::reset(QSet<QUuid> members, const QSet<QUuid> &selection)
+{
+    m_members = std::move(members);
+    m_selected = 0;
+    // The smaller set is walked: a large group against a small selection
+    // costs the selection.
+    const QSet<QUuid> &walked = m_members.size() <= selection.size() ? m_members : selection;
+    const QSet<QUuid> &other = &walked == &m_members ? selection : m_members;
+    for (const QUuid &id : walked) {
+        if (other.contains(id))
+            ++m_selected;
+    }
+}
+
+void SelectionTally::follow(const QList<QUuid> &changed, const QSet<QUuid> &selection)
+{
+    for (const QUuid &id : changed) {
+        if (m_members.contains(id))
+            m_selected += selection.contains(id) ? 1 : -1;
+    }
 }
 
 } // namespace tarnel

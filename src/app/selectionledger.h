@@ -77,4 +77,26 @@ private:
     mutable bool m_totalsCurrent = false;
 };
 
+// How many of a fixed set of artefacts are selected (a group's selectable
+// artefacts, the Select Safe candidates a review focus shows), kept up to
+// date from the IDs each change of the selection flipped
+// (AppStore::selectionChangedFor) instead of counted again: a change of k
+// artefacts costs O(k) whatever the size of the set or of the selection.
+class SelectionTally final {
+public:
+    // The members, counted against the selection as it is now: O(members).
+    void reset(QSet<QUuid> members, const QSet<QUuid> &selection);
+    // After a change of the selection flipped `changed`; `selection` is the
+    // selection after it.
+    void follow(const QList<QUuid> &changed, const QSet<QUuid> &selection);
+
+    qsizetype memberCount() const { return m_members.size(); }
+    qsizetype selectedCount() const { return m_selected; }
+    bool contains(const QUuid &id) const { return m_members.contains(id); }
+
+private:
+    QSet<QUuid> m_members;
+    qsizetype m_selected = 0;
+};
+
 } // namespace tarnel

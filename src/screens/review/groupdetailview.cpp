@@ -366,6 +366,7 @@ GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWid
     // The cards follow at once, and only those that changed; cards about to
     // be rebuilt take the whole selection then.
     connect(storePointer, &AppStore::selectionChangedFor, this, [this](const QList<QUuid> &ids) {
+        m_groupSelection.follow(ids, m_store.selectedItemIDs());
         if (!(m_dirty & (groupPart | detailPart | filterPart)))
             m_cards->cardModel()->selectionChanged(ids, m_store.selectedItemIDs());
     });
@@ -395,7 +396,7 @@ QWidget *GroupDetailView::makeSelectionBar()
     // Review screen.
     QPushButton *select = borderedButton(QString(), QStringLiteral("groupSelectButton"), ButtonLook::padded);
     connect(select, &QAbstractButton::clicked, this, [this] {
-        if (m_store.selectedCountInGroup(m_group) > 0)
+        if (m_groupSelection.selectedCount() > 0)
             m_store.deselectGroup(m_group);
         else
             m_store.selectSafeInGroup(m_group);
@@ -447,9 +448,15 @@ void GroupDetailView::rebuildGroup()
 {
     m_items = m_store.groupItems(m_group);
     m_card = m_store.openedGroupCard(m_group);
-    m_selectableCount = !m_store.scanSession().hasWriteAuthorization()
-                            ? 0
-                            : std::count_if(m_items.cbegin(), m_items.cend(), &AppStore::canSelect);
+    QSet<QUuid> selectable;
+    if (m_store.scanSession().hasWriteAuthorization()) {
+        selectable.reserve(m_items.size());
+        for (const ArtefactItem &item : std::as_const(m_items)) {
+            if (AppStore::canSelect(item))
+                selectable.insert(item.id);
+        }
+    }
+    m_groupSelection.reset(std::move(selectable), m_store.selectedItemIDs());
     rebuildHeader();
 }
 
@@ -504,8 +511,8 @@ void GroupDetailView::rebuildHeader()
 
 void GroupDetailView::rebuildSelectionBar()
 {
-    const qsizetype selected = m_selectableCount == 0 ? 0 : m_store.selectedCountInGroup(m_group);
-    const std::optional<SelectionBarTexts> texts = selectionBarTexts(m_selectableCount, selected, m_group.mode,
+    const std::optional<SelectionBarTexts> texts = selectionBarTexts(m_groupSelection.memberCount(),
+                                                                     m_groupSelection.selectedCount(), m_group.mode,
                                                                      m_store.cleanRun().isCleaning());
     m_selectionBar->setVisible(texts.has_value());
     if (!texts)

@@ -8,6 +8,7 @@
 // event loop, so a scan's stream of interim results or a Select Safe over
 // thousands of artefacts costs one rebuild.
 
+#include "app/selectionledger.h"
 #include "model/artefactitem.h"
 #include "model/navigation.h"
 #include "screens/review/groupdetailtexts.h"
@@ -86,7 +87,9 @@ private:
     // What the last full rebuild read from the store.
     QList<ArtefactItem> m_items;
     std::optional<GroupCard> m_card;
-    qsizetype m_selectableCount = 0;
+    // The group's selectable artefacts (none without a write authorisation)
+    // and how many of them are selected, followed change by change.
+    SelectionTally m_groupSelection;
 
     int m_dirty = 0;
     bool m_updateScheduled = false;

@@ -1,5 +1,6 @@
 #include "screens/review/reviewplan.h"
 
+#include "app/selectionledger.h"
 #include "base/formatting.h"
 #include "base/paths.h"
 #include "base/uuidtext.h"
@@ -240,23 +241,24 @@ QString selectButtonTitle(bool hasFocus)
     return hasFocus ? u"Select Visible Safe"_s : u"Select Safe"_s;
 }
 
-QList<ArtefactItem> visibleSafeCandidates(const QList<ArtefactItem> &safeDefaults,
-                                          const std::optional<ReviewFocus> &focus)
+QSet<QUuid> visibleSafeCandidates(const QList<ArtefactItem> &artefacts, const ReviewFocus &focus)
 {
-    return visibleItems(safeDefaults, focus);
+    QSet<QUuid> ids;
+    for (const ArtefactItem &item : artefacts) {
+        if (isSelectSafeCandidate(item) && matchesFocus(item, focus))
+            ids.insert(item.id);
+    }
+    return ids;
 }
 
-bool allSelected(const QList<ArtefactItem> &candidates, const QSet<QUuid> &selectedIDs)
+bool allSelected(qsizetype candidates, qsizetype selectedCandidates)
 {
-    if (candidates.isEmpty())
-        return false;
-    return std::all_of(candidates.begin(), candidates.end(),
-                       [&](const ArtefactItem &item) { return selectedIDs.contains(item.id); });
+    return candidates > 0 && selectedCandidates >= candidates;
 }
 
-bool selectButtonEnabled(const QList<ArtefactItem> &candidates, const QSet<QUuid> &selectedIDs, bool isCleaning)
+bool selectButtonEnabled(qsizetype candidates, qsizetype selectedCandidates, bool isCleaning)
 {
-    return !candidates.isEmpty() && !allSelected(candidates, selectedIDs) && !isCleaning;
+    return candidates > 0 && !allSelected(candidates, selectedCandidates) && !isCleaning;
 }
 
 } // namespace tarnel::review

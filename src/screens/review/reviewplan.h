@@ -115,9 +115,12 @@ struct SelectionHeadline {
 // the artefacts that can still be selected.
 SelectionHeadline selectionHeadline(const QSet<QUuid> &selectedIDs, const CleanPlanSummary &plan);
 QString selectButtonTitle(bool hasFocus);
-QList<ArtefactItem> visibleSafeCandidates(const QList<ArtefactItem> &safeDefaults,
-                                          const std::optional<ReviewFocus> &focus);
-bool allSelected(const QList<ArtefactItem> &candidates, const QSet<QUuid> &selectedIDs);
-bool selectButtonEnabled(const QList<ArtefactItem> &candidates, const QSet<QUuid> &selectedIDs, bool isCleaning);
+// The IDs of the Select Safe candidates among `artefacts` that the focus
+// shows. Gathered once per result or focus; how many of them are selected is
+// then followed change by change (SelectionTally), so the two below take
+// counts.
+QSet<QUuid> visibleSafeCandidates(const QList<ArtefactItem> &artefacts, const ReviewFocus &focus);
+bool allSelected(qsizetype candidates, qsizetype selectedCandidates);
+bool selectButtonEnabled(qsizetype candidates, qsizetype selectedCandidates, bool isCleaning);
 
 } // namespace tarnel::review

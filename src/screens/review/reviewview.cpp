@@ -101,6 +101,7 @@ ReviewView::ReviewView(AppStore &store, QWidget *parent) : QWidget(parent), m_st
     // The rows follow at once, and only the rows that changed: a list about
     // to be rebuilt takes the whole selection then.
     connect(&store, &AppStore::selectionChangedFor, this, [this](const QList<QUuid> &ids) {
+        m_focusCandidates.follow(ids, m_store.selectedItemIDs());
         if (!m_entriesDirty)
             m_model->selectionChanged(ids, m_store.selectedItemIDs());
     });
@@ -432,8 +433,8 @@ void ReviewView::refreshNow()
             m_focusTitle->setText(focus->title());
         // Without a focus the store keeps the answer; a focus narrows the
         // candidates, gathered here once per result or focus.
-        m_focusCandidates = focus ? review::visibleSafeCandidates(m_store.safeDefaultItems(), focus)
-                                  : QList<ArtefactItem>();
+        m_focusCandidates.reset(focus ? review::visibleSafeCandidates(artefacts, *focus) : QSet<QUuid>(),
+                                m_store.selectedItemIDs());
     }
     const QSet<QUuid> &selectedIDs = m_store.selectedItemIDs();
 
@@ -447,7 +448,8 @@ void ReviewView::refreshNow()
     m_clearSelection->setEnabled(!cleaning);
     if (m_selectSafe->accessibleName() != review::selectButtonTitle(focus.has_value()))
         setButtonTitle(m_selectSafe, review::selectButtonTitle(focus.has_value()));
-    m_selectSafe->setEnabled(focus ? review::selectButtonEnabled(m_focusCandidates, selectedIDs, cleaning)
+    m_selectSafe->setEnabled(focus ? review::selectButtonEnabled(m_focusCandidates.memberCount(),
+                                                                 m_focusCandidates.selectedCount(), cleaning)
                                    : m_store.selectSafeWouldAdd() && !cleaning);
 
     CleanPlanDrawerState state;

@@ -6,6 +6,7 @@
 // goes through the store. Store signals are coalesced: however many arrive
 // in one turn of the event loop, the screen is brought up to date once.
 
+#include "app/selectionledger.h"
 #include "screens/review/reviewplan.h"
 
 #include <QWidget>
@@ -64,7 +65,8 @@ private:
     bool m_wide = true;
     bool m_refreshPending = false;
     bool m_entriesDirty = true;
-    QList<ArtefactItem> m_focusCandidates; // the safe default items the focus shows
+    // The Select Safe candidates the focus shows, and how many are selected.
+    SelectionTally m_focusCandidates;
 
     int m_refreshes = 0;
     int m_listResets = 0;

@@ -308,6 +308,70 @@ TEST(GroupDetailView, MoveButtonAsksForTheGroupSelectionAndAReviewItemWaits)
     (void)view;
 }
 
+// The bar's count is kept from the changes the store signals, not counted
+// again: after every kind of change it reads what a count over the store's
+// selection gives.
+TEST(GroupDetailView, TheSelectionBarsKeptCountEqualsARecountAfterEveryChange)
+{
+    GroupScreen screen;
+    const ArtefactItem modules = screen.item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 5000);
+    const ArtefactItem dist = screen.item(QStringLiteral("shop/dist"), SafetyLevel::safe, 4000);
+    const ArtefactItem out = screen.item(QStringLiteral("shop/out"), SafetyLevel::reviewFirst, 3000);
+    const ArtefactItem locked = screen.item(QStringLiteral("shop/vendor"), SafetyLevel::protected_, 2000);
+    const ArtefactItem other = screen.item(QStringLiteral("web/node_modules"), SafetyLevel::safe, 1000);
+    const ScanResult all = ScreenHarness::resultOf({modules, dist, out, locked, other});
+    screen.harness.showScan(all);
+    const OpenedGroup group = screen.projectGroup(QStringLiteral("shop"));
+    screen.open(group);
+    AppStore &store = screen.store();
+    auto *select = screen.find<QAbstractButton>(QStringLiteral("groupSelectButton"));
+    ASSERT_NE(select, nullptr);
+
+    const std::function<void()> noChange = [] {};
+    const struct {
+        const char *step;
+        std::function<void()> change;
+    } steps[] = {
+        {"opened", noChange},
+        {"toggle on", [&] { store.toggleSelection(out); }},
+        {"toggle in another group", [&] { store.toggleSelection(other); }},
+        {"Select Safe in the group", [&] { QTest::mouseClick(select, Qt::LeftButton); }},
+        {"toggle off", [&] { store.toggleSelection(dist); }},
+        {"Clear in the group", [&] { QTest::mouseClick(select, Qt::LeftButton); }},
+        {"Select Safe over the result", [&] { store.selectSafe(); }},
+        {"toggle on again", [&] { store.toggleSelection(out); }},
+        {"an interim result without a selected member",
+         [&] {
+             store.scanSession().setResult(ScreenHarness::resultOf({modules, out, locked, other}));
+         }},
+        {"a toggle in the same turn as a new result",
+         [&] {
+             store.scanSession().setResult(all);
+             store.toggleSelection(dist);
+         }},
+        {"clear", [&] { store.clearSelection(); }},
+        {"Select Safe in the group again", [&] { store.selectSafeInGroup(group); }},
+        {"an ignore rule", [&] { store.ignoreFolder(out); }},
+    };
+    for (const auto &step : steps) {
+        step.change();
+        screen.settle();
+        const std::optional<SelectionBarTexts> expected = selectionBarTexts(
+            store.selectableGroupItems(group).size(),
+            store.itemsForScope(AppStore::CleanScope::groupSelection(group)).size(), group.mode,
+            store.cleanRun().isCleaning());
+        ASSERT_EQ(screen.shown(QStringLiteral("groupSelectionBar")), expected.has_value()) << step.step;
+        if (!expected)
+            continue;
+        EXPECT_EQ(screen.text(QStringLiteral("groupSelectionHeadline")), expected->headline) << step.step;
+        EXPECT_EQ(select->text(), expected->selectButtonTitle) << step.step;
+        EXPECT_EQ(screen.find<QAbstractButton>(QStringLiteral("groupMoveButton"))->isEnabled(), expected->moveEnabled)
+            << step.step;
+    }
+    // The last step withdrew the authorisation: no bar, and nothing selected.
+    EXPECT_FALSE(screen.shown(QStringLiteral("groupSelectionBar")));
+}
+
 TEST(GroupDetailView, WhileACleanRunsEveryMoveButtonReadsMoving)
 {
     GroupScreen screen;

@@ -225,16 +225,19 @@ TEST(PlanListTexts, HeadlineTestsTheRawIdsButCountsTheSelectableItems)
 
 TEST(PlanListTexts, SelectButtonFollowsTheVisibleCandidates)
 {
-    const ArtefactItem inside = sized("inside", 1);
+    ArtefactItem inside = sized("inside", 1);
     ArtefactItem outside = sized("outside", 1);
     outside.project->projectPath = u"/v"_s;
+    ArtefactItem notByDefault = sized("not-by-default", 1);
+    ArtefactItem costly = sized("costly", 1, SafetyLevel::rebuildableButCostly);
+    for (ArtefactItem *item : {&inside, &outside, &costly})
+        item->isSelectedByDefault = true;
     const ReviewFocus focus = ReviewFocus::forRepository(u"w"_s, u"/w"_s, std::nullopt);
-    const QList<ArtefactItem> candidates = review::visibleSafeCandidates({inside, outside}, focus);
-    EXPECT_EQ(names(candidates), QStringList{u"inside"_s});
+    EXPECT_EQ(review::visibleSafeCandidates({inside, outside, notByDefault, costly}, focus), QSet<QUuid>{inside.id});
     EXPECT_EQ(review::selectButtonTitle(true), u"Select Visible Safe"_s);
     EXPECT_EQ(review::selectButtonTitle(false), u"Select Safe"_s);
-    EXPECT_TRUE(review::selectButtonEnabled(candidates, {outside.id}, false));
-    EXPECT_FALSE(review::selectButtonEnabled(candidates, {inside.id}, false));
-    EXPECT_FALSE(review::selectButtonEnabled(candidates, {}, true));
-    EXPECT_FALSE(review::selectButtonEnabled({}, {}, false));
+    EXPECT_TRUE(review::selectButtonEnabled(1, 0, false));
+    EXPECT_FALSE(review::selectButtonEnabled(1, 1, false));
+    EXPECT_FALSE(review::selectButtonEnabled(1, 0, true));
+    EXPECT_FALSE(review::selectButtonEnabled(0, 0, false));
 }

@@ -351,6 +351,66 @@ TEST(ReviewScreen, SelectVisibleSafeStaysInsideTheFocusAndClearFilterShowsAll)
     EXPECT_FALSE(empty->isVisible());
 }
 
+// With a focus, whether "Select Visible Safe" can add anything is kept from
+// the changes the store signals: after every kind of change it agrees with a
+// look at every candidate the focus shows.
+TEST(ReviewScreen, SelectVisibleSafeEnablingFollowsEveryChangeAsARecount)
+{
+    ScreenHarness harness;
+    const ArtefactItem web = harness.folderItem(u"web/node_modules"_s);
+    const ArtefactItem webDist = harness.folderItem(u"web/dist"_s);
+    const ArtefactItem webOut = harness.folderItem(u"web/out"_s, SafetyLevel::reviewFirst);
+    const ArtefactItem api = harness.folderItem(u"api/node_modules"_s);
+    const ScanResult all = ScreenHarness::resultOf({web, webDist, webOut, api});
+    harness.showScan(all);
+    AppStore &store = harness.store();
+    const auto webFocus = ReviewFocus::forRepository(u"web"_s, harness.tree().path(u"web"_s), std::nullopt);
+    store.navigation().setReviewFocus(webFocus);
+    ShownReview shown(harness);
+    auto *select = child<QPushButton>(&shown.view, u"review-select-safe"_s);
+
+    const struct {
+        const char *step;
+        std::function<void()> change;
+    } steps[] = {
+        {"focused", [] {}},
+        {"toggle a candidate", [&] { store.toggleSelection(web); }},
+        {"toggle outside the focus", [&] { store.toggleSelection(api); }},
+        {"toggle a non-candidate", [&] { store.toggleSelection(webOut); }},
+        {"Select Visible Safe", [&] { QTest::mouseClick(select, Qt::LeftButton); }},
+        {"toggle a candidate off", [&] { clickRowOf(shown.view, webDist.id); }},
+        {"an interim result without the unselected candidate",
+         [&] {
+             store.scanSession().setResult(ScreenHarness::resultOf({web, webOut, api}));
+         }},
+        {"the candidate back, toggled in the same turn",
+         [&] {
+             store.scanSession().setResult(all);
+             store.toggleSelection(webDist);
+         }},
+        {"another focus",
+         [&] {
+             store.navigation().setReviewFocus(
+                 ReviewFocus::forRepository(u"api"_s, harness.tree().path(u"api"_s), std::nullopt));
+         }},
+        {"clear", [&] { store.clearSelection(); }},
+        {"Select Safe over the result", [&] { store.selectSafe(); }},
+        {"back to the first focus", [&] { store.navigation().setReviewFocus(webFocus); }},
+        {"deselect a group",
+         [&] { store.deselectGroup(OpenedGroup::project(u"web"_s, harness.tree().path(u"web"_s))); }},
+    };
+    for (const auto &step : steps) {
+        step.change();
+        runCoalescedRefresh();
+        const std::optional<ReviewFocus> &focus = store.navigation().reviewFocus();
+        ASSERT_TRUE(focus.has_value()) << step.step;
+        bool canAdd = false;
+        for (const ArtefactItem &item : store.safeDefaultItems())
+            canAdd = canAdd || (focus->admits(item) && !store.selectedItemIDs().contains(item.id));
+        EXPECT_EQ(select->isEnabled(), canAdd) << step.step;
+    }
+}
+
 TEST(ReviewScreen, WhileCleaningTheButtonsAreDisabledAndTheDrawerSaysWorking)
 {
     ScreenHarness harness;
