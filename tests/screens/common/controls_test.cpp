@@ -6,6 +6,7 @@
 #include "screens/common/segmentedcontrol.h"
 #include "screens/common/switchgeometry.h"
 #include "screens/common/toggleswitch.h"
+#include "screens/support/screenharness.h"
 #include "support/colordistance.h"
 #include "support/recordingdesktop.h"
 
@@ -37,11 +38,6 @@ QColor trackColor(ToggleSwitch &toggle)
     const qreal x = toggle.isChecked() ? track.left() + 7 : track.right() - 7;
     const qreal scale = image.devicePixelRatio();
     return image.pixelColor(QPointF(x * scale, track.center().y() * scale).toPoint());
-}
-
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
@@ -228,7 +224,7 @@ TEST(ConfirmationBox, OpensWithoutBlockingAndReportsTheButtonChosen)
 
         answer.act(box);
         EXPECT_EQ(chosen, QList<int>{answer.expected});
-        flushDeletes();
+        tarnel::testing::flushDeletes();
         EXPECT_TRUE(box.isNull());
     }
 }
