@@ -64,10 +64,11 @@ struct AppStoreServices {
     Clock clock;                                    // default: the system clock
 };
 
-// The single state object behind every screen: navigation, selection, clean
-// requests and the clean itself, the clean history, exports, reveal, the
-// Downloads actions and the sample data. Lives on the GUI thread; every
-// property signals only on a real change, except where noted.
+// The single state object behind every screen. It owns the parts a screen
+// holds (the navigation, the clean run, the clean history, the Downloads
+// actions), wires what they signal to one another, and keeps the selection,
+// the sample data, ignore rules, exports and reveal itself. Lives on the GUI
+// thread; every property signals only on a real change, except where noted.
 class AppStore final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AppStore)
