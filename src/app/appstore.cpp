@@ -1,6 +1,6 @@
 #include "app/appstore.h"
 
-#include "app/futures.h"
+#include "platform/futures.h"
 #include "base/formatting.h"
 #include "base/paths.h"
 #include "base/uuidtext.h"
@@ -247,7 +247,7 @@ QFuture<void> AppStore::startScan()
     m_scanSession->setIssues(issues);
     if (roots.isEmpty()) {
         m_scanSession->setHasScanned(!issues.isEmpty());
-        return readyFuture();
+        return QtFuture::makeReadyFuture();
     }
     const platform::BookmarkService &bookmarks = platform::platformBookmarkService();
     QStringList granted;
@@ -268,7 +268,7 @@ QFuture<void> AppStore::scanAgain()
         return startScan();
     if (!m_scanSession->roots().isEmpty())
         return scan(m_scanSession->roots(), {});
-    return readyFuture();
+    return QtFuture::makeReadyFuture();
 }
 
 QFuture<void> AppStore::scan(const QStringList &roots, const QList<ScanIssue> &issues)

@@ -2,7 +2,7 @@
 
 #include "app/appstore.h"
 
-#include "app/futures.h"
+#include "platform/futures.h"
 #include "base/datetext.h"
 #include "config/settingsstore.h"
 #include "model/cleanplan.h"
@@ -21,7 +21,7 @@ QFuture<void> AppStore::scanAgainForRecord(const std::optional<CleanHistoryEntry
     }
     if (m_settings->scanRoots().isEmpty() && m_scanSession->roots().isEmpty()) {
         m_navigation->setSelectedSection(AppSection::settings);
-        return readyFuture();
+        return QtFuture::makeReadyFuture();
     }
     m_navigation->setSelectedSection(AppSection::overview);
     return scanAgain();

@@ -2,31 +2,10 @@
 
 #include "base/uuidtext.h"
 
-#include <QPromise>
+#include <QFuture>
 #include <QStandardPaths>
 
 namespace tarnel {
-
-namespace {
-
-QFuture<void> finishedFuture()
-{
-    QPromise<void> promise;
-    promise.start();
-    promise.finish();
-    return promise.future();
-}
-
-QFuture<DownloadsMoveResult> finishedFuture(DownloadsMoveResult result)
-{
-    QPromise<DownloadsMoveResult> promise;
-    promise.start();
-    promise.addResult(std::move(result));
-    promise.finish();
-    return promise.future();
-}
-
-} // namespace
 
 Result<QString, DownloadsScanError> defaultDownloadsRoot()
 {
@@ -59,7 +38,7 @@ void DownloadsReportController::setThreshold(DownloadAgeThreshold threshold)
 QFuture<void> DownloadsReportController::refreshReport()
 {
     if (m_isLoading || m_isMovingToTrash)
-        return finishedFuture();
+        return QtFuture::makeReadyFuture();
 
     setLoading(true);
     setErrorMessage(std::nullopt);
@@ -74,7 +53,7 @@ QFuture<void> DownloadsReportController::refreshReport()
         setReport(std::nullopt);
         setErrorMessage(description(root.error()));
         setLoading(false);
-        return finishedFuture();
+        return QtFuture::makeReadyFuture();
     }
 
     return m_scanner->scanDownloads(root.value()).then(this, [this](const DownloadsScanResult &scanned) {
@@ -93,12 +72,12 @@ QFuture<void> DownloadsReportController::refreshReport()
 QFuture<DownloadsMoveResult> DownloadsReportController::moveSelectedToTrash()
 {
     if (m_isMovingToTrash)
-        return finishedFuture(CleanItemResults{});
+        return QtFuture::makeReadyFuture(DownloadsMoveResult(CleanItemResults{}));
     if (!m_report)
-        return finishedFuture(DownloadsMoveResult::failure(TarnelCleanRefusalReason::freshScanRequired));
+        return QtFuture::makeReadyFuture(DownloadsMoveResult::failure(TarnelCleanRefusalReason::freshScanRequired));
     DownloadReportItems items = selectedItems();
     if (items.isEmpty())
-        return finishedFuture(CleanItemResults{});
+        return QtFuture::makeReadyFuture(DownloadsMoveResult(CleanItemResults{}));
 
     setMovingToTrash(true);
     // What the move acts on is fixed now; a refresh finishing meanwhile does

@@ -2,7 +2,7 @@
 
 #include "base/paths.h"
 #include "base/saturating.h"
-#include "scan/blockingqueue.h"
+#include "platform/blockingqueue.h"
 #include "scan/dockeradapter.h"
 #include "scan/simulatoradapter.h"
 #include "scan/systempathsscanner.h"

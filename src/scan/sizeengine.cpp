@@ -1,6 +1,6 @@
 #include "scan/sizeengine.h"
 
-#include "scan/blockingqueue.h"
+#include "platform/blockingqueue.h"
 #include "scan/treemeasure.h"
 
 #include <QFile>

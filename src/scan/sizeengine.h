@@ -2,10 +2,10 @@
 
 #include "base/datetext.h"
 #include "model/enumerations.h"
+#include "platform/blockingqueue.h"
 #include "platform/cancellation.h"
 #include "platform/filesystem.h"
 #include "platform/lowpowermode.h"
-#include "scan/blockingqueue.h"
 #include "scan/sizecache.h"
 
 #include <QHash>

@@ -13,7 +13,7 @@ namespace tarnel {
 
 // A first-in-first-out queue between threads that ends in one of two ways:
 // closed by the producer (what was queued still drains, then pop answers
-// nothing) or cancelled through the scan's token (pop and push answer at
+// nothing) or cancelled through its token (pop and push answer at
 // once, even with values left, and a thread asleep in either wakes as the
 // token fires, not at its next look).
 //

@@ -1,4 +1,4 @@
-#include "scan/blockingqueue.h"
+#include "platform/blockingqueue.h"
 
 #include <gtest/gtest.h>
 
