@@ -9,6 +9,7 @@
 #include "downloads/downloadsreportcontroller.h"
 #include "model/sampledata.h"
 #include "platform/files.h"
+#include "platform/futures.h"
 #include "session/scanhistorystore.h"
 #include "session/scansnapshotstore.h"
 
@@ -112,12 +113,9 @@ AppStore::AppStore(const ScanResult &initialResult, SettingsStore *settings, Ign
         selectionDidChange(m_selection.remove(m_scanSession->result().artefacts, ids));
     });
 
-    // Each hook holds this store weakly: a hook called after it is gone does nothing.
-    const QPointer<AppStore> self(this);
-    m_scanSession->onInvalidated = [self] {
-        if (self)
-            self->sessionDidInvalidate();
-    };
+    // Direct: the selection is empty before invalidate() or cancelScan() returns.
+    connect(m_scanSession, &ScanSessionController::invalidated, this, &AppStore::sessionDidInvalidate,
+            Qt::DirectConnection);
     connect(m_settings, &SettingsStore::scanConfigurationAssigned, this, &AppStore::configurationDidChange);
     connect(m_ignoreRules, &IgnoreRuleStore::rulesAssigned, this, &AppStore::configurationDidChange);
 
@@ -137,8 +135,6 @@ AppStore::~AppStore()
     // waiting, and nothing it still runs may outlive what it reads.
     delete m_cleanRun;
     m_cleanRun = nullptr;
-    if (m_scanSession)
-        m_scanSession->onInvalidated = nullptr;
 }
 
 void AppStore::selectionDidChange(const QList<QUuid> &changed)

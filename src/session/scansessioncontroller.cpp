@@ -2,11 +2,11 @@
 
 #include "base/paths.h"
 #include "base/uuidtext.h"
+#include "platform/futures.h"
 #include "session/scanhistorystore.h"
 #include "session/scansnapshotstore.h"
 
 #include <QPointer>
-#include <QPromise>
 
 #include <algorithm>
 
@@ -24,24 +24,6 @@ const QString cleanedSaveFailedMessage = QStringLiteral(
     "The saved scan could not be updated. Scan again before continuing.");
 const QString cleanedWithoutAuthorizationMessage = QStringLiteral(
     "The scan changed after cleaning. Scan again before continuing.");
-
-// A future that finishes when `done` is called, or is cancelled when the
-// last copy of `done` goes without being called.
-std::pair<QFuture<void>, std::function<void()>> promised()
-{
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    QFuture<void> future = promise->future();
-    return {future, [promise] { promise->finish(); }};
-}
-
-QFuture<void> finishedFuture()
-{
-    QPromise<void> promise;
-    promise.start();
-    promise.finish();
-    return promise.future();
-}
 
 } // namespace
 
@@ -139,7 +121,7 @@ QFuture<void> ScanSessionController::startScan(const ScanConfigurationSnapshot &
                                                const QList<ScanIssue> &issues)
 {
     if (configuration.rootPaths.isEmpty())
-        return finishedFuture();
+        return QtFuture::makeReadyFuture();
 
     invalidate(scanInProgressMessage);
     setGrowthState(ScanGrowthState::unavailable());
@@ -175,9 +157,8 @@ QFuture<void> ScanSessionController::startScan(const ScanConfigurationSnapshot &
         },
         m_scanTask->cancellation);
 
-    auto promise = promised();
-    QFuture<void> future = promise.first;
-    std::function<void()> done = std::move(promise.second);
+    const platform::Completion completion = platform::makeCompletion();
+    const Done done = completion.done;
     // A scan whose future was cancelled without an outcome ends as a
     // cancelled scan that found nothing, so the session never stays scanning.
     scan.then(this, [this, scanID, configuration,
@@ -185,7 +166,7 @@ QFuture<void> ScanSessionController::startScan(const ScanConfigurationSnapshot &
         .onCanceled(this, [this, scanID, configuration, issues, done] {
             finishScan(ScanOutcome{ScanResult::empty(), issues, true}, scanID, configuration, done);
         });
-    return future;
+    return completion.future;
 }
 
 void ScanSessionController::handleScanUpdate(const QUuid &scanID, const ScanUpdate &update)
@@ -264,8 +245,7 @@ void ScanSessionController::cancelScan()
     assign(m_freshnessMessage, std::optional<QString>(scanDidNotFinishMessage),
            &ScanSessionController::freshnessMessageChanged);
     assign(m_authorization, std::optional<ScanWriteAuthorization>(), &ScanSessionController::authorizationChanged);
-    if (onInvalidated)
-        onInvalidated();
+    Q_EMIT invalidated();
     // The snapshot is made now, from this moment's state; only its write
     // waits behind whatever the store is doing.
     if (!m_hasSuccessfulSnapshot && m_activeFingerprint && deliveredInterimResult)
@@ -291,8 +271,7 @@ void ScanSessionController::invalidate(const QString &message)
     assign(m_authorization, std::optional<ScanWriteAuthorization>(), &ScanSessionController::authorizationChanged);
     if (!m_result.artefacts.isEmpty() || m_hasScanned || m_lastScanDate)
         assign(m_freshnessMessage, std::optional<QString>(message), &ScanSessionController::freshnessMessageChanged);
-    if (onInvalidated)
-        onInvalidated();
+    Q_EMIT invalidated();
 }
 
 void ScanSessionController::configurationDidChange(const ScanConfigurationSnapshot &configuration)
@@ -405,11 +384,10 @@ QFuture<void> ScanSessionController::restoreSavedScan(const ScanConfigurationSna
     // A restore that does not run changes nothing, not even the configuration
     // a running scan will be compared with when it completes.
     if (!isEmptyAndIdle())
-        return finishedFuture();
+        return QtFuture::makeReadyFuture();
     m_latestFingerprint = configuration.fingerprint();
-    auto promise = promised();
-    QFuture<void> future = promise.first;
-    std::function<void()> done = std::move(promise.second);
+    const platform::Completion completion = platform::makeCompletion();
+    const Done done = completion.done;
     const quint64 generation = m_generation;
     m_snapshotStore->loadSnapshot().then(this, [this, generation, done](const ScanSnapshotLoadResult &loaded) {
         // A scan, a reset or another restore may have come first: the saved
@@ -438,7 +416,7 @@ QFuture<void> ScanSessionController::restoreSavedScan(const ScanConfigurationSna
         }
         done();
     });
-    return future;
+    return completion.future;
 }
 
 void ScanSessionController::applyRestoredSnapshot(const ScanSnapshot &snapshot, Done done)
@@ -502,20 +480,19 @@ void ScanSessionController::restoreGrowthState(const QUuid &historyRecordID, Don
 QFuture<void> ScanSessionController::applyCleanedResult(const QSet<QUuid> &removedIDs)
 {
     if (removedIDs.isEmpty())
-        return finishedFuture();
+        return QtFuture::makeReadyFuture();
     setResult(m_result.removing(removedIDs));
     setGrowthState(ScanGrowthState::unavailable());
     setCurrentHistoryRecordID(std::nullopt);
     if (!hasWriteAuthorization() || !m_activeFingerprint) {
         invalidate(cleanedWithoutAuthorizationMessage);
-        return finishedFuture();
+        return QtFuture::makeReadyFuture();
     }
     if (!m_persistsSnapshots)
-        return finishedFuture();
+        return QtFuture::makeReadyFuture();
 
-    auto promise = promised();
-    QFuture<void> future = promise.first;
-    std::function<void()> done = std::move(promise.second);
+    const platform::Completion completion = platform::makeCompletion();
+    const Done done = completion.done;
     const quint64 generation = m_generation;
     m_snapshotStore->saveSnapshot(makeSnapshot(true, currentSnapshotConfiguration()))
         .then(this, [this, generation, done](const Result<void> &saved) {
@@ -526,7 +503,7 @@ QFuture<void> ScanSessionController::applyCleanedResult(const QSet<QUuid> &remov
                 invalidate(cleanedSaveFailedMessage);
             done();
         });
-    return future;
+    return completion.future;
 }
 
 } // namespace tarnel

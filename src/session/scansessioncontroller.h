@@ -119,7 +119,7 @@ public:
     // empty result), stopping any running scan.
     void resetSession(const ScanResult &result);
     // Withdraws the authorisation with `message` (shown only when there is a
-    // result to speak of) and calls onInvalidated.
+    // result to speak of) and emits invalidated.
     void invalidate(const QString &message);
     // The scan configuration changed: a result of another configuration may
     // no longer be acted upon.
@@ -131,11 +131,10 @@ public:
     // Takes the cleaned artefacts out of the result and saves it again.
     QFuture<void> applyCleanedResult(const QSet<QUuid> &removedIDs);
 
-    // Called synchronously by invalidate() and cancelScan(); the owner empties
-    // the selection and drops a pending clean here.
-    std::function<void()> onInvalidated;
-
 Q_SIGNALS:
+    // Emitted by invalidate() and cancelScan() before they return; the owner
+    // empties the selection and drops a pending clean in a direct connection.
+    void invalidated();
     void resultChanged(const tarnel::ScanResult &result);
     void hasScannedChanged(bool value);
     void isScanningChanged(bool value);

@@ -77,9 +77,7 @@ QWidget *makePlaceholderScreen(DetailScreen screen)
     return state;
 }
 
-NoticeSlot::NoticeSlot(std::function<void()> onDismiss, QWidget *parent)
-    : QWidget(parent)
-    , m_onDismiss(std::move(onDismiss))
+NoticeSlot::NoticeSlot(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("noticeSlot"));
     auto *layout = new QVBoxLayout(this);
@@ -98,23 +96,22 @@ void NoticeSlot::setNotice(const std::optional<NoticeContent> &notice)
         delete m_banner;
     }
     if (notice) {
-        m_banner = new CleanOperationNoticeBanner(notice->kind, notice->title, notice->message, m_onDismiss, this);
+        m_banner = new CleanOperationNoticeBanner(notice->kind, notice->title, notice->message, this);
+        connect(m_banner, &CleanOperationNoticeBanner::dismissRequested, this, &NoticeSlot::dismissRequested);
         layout()->addWidget(m_banner);
     }
     // Hidden, the slot takes no space in the column.
     setVisible(notice.has_value());
 }
 
-DetailHost::DetailHost(DetailScreenBuilder builder, std::function<void()> onDismissNotice, QWidget *parent)
-    : QWidget(parent)
-    , m_builder(std::move(builder))
+DetailHost::DetailHost(DetailScreenBuilder builder, QWidget *parent) : QWidget(parent), m_builder(std::move(builder))
 {
     setObjectName(QStringLiteral("detailHost"));
     setMinimumSize(minimumScreenWidth, minimumScreenHeight);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_notice = new NoticeSlot(std::move(onDismissNotice));
+    m_notice = new NoticeSlot;
     column->addWidget(m_notice);
     m_screenArea = new QVBoxLayout;
     m_screenArea->setContentsMargins(0, 0, 0, 0);

@@ -45,13 +45,16 @@ class NoticeSlot final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(NoticeSlot)
 public:
-    explicit NoticeSlot(std::function<void()> onDismiss, QWidget *parent = nullptr);
+    explicit NoticeSlot(QWidget *parent = nullptr);
 
     void setNotice(const std::optional<NoticeContent> &notice);
     CleanOperationNoticeBanner *banner() const { return m_banner; }
 
+Q_SIGNALS:
+    // The banner's dismiss button; the owner drops the notice.
+    void dismissRequested();
+
 private:
-    std::function<void()> m_onDismiss;
     std::optional<NoticeContent> m_notice;
     QPointer<CleanOperationNoticeBanner> m_banner;
 };
@@ -63,7 +66,7 @@ public:
     static constexpr int minimumScreenWidth = 720;
     static constexpr int minimumScreenHeight = 480;
 
-    DetailHost(DetailScreenBuilder builder, std::function<void()> onDismissNotice, QWidget *parent = nullptr);
+    explicit DetailHost(DetailScreenBuilder builder, QWidget *parent = nullptr);
 
     // Rebuilds the screen when `screen` differs from the one shown.
     void showScreen(DetailScreen screen);

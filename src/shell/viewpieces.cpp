@@ -83,7 +83,7 @@ QLabel *symbolLabel(const QString &symbol, const QColor &color, const QString &o
     return label;
 }
 
-QToolButton *dismissButton(const QString &accessibleName, std::function<void()> onDismiss)
+QToolButton *dismissButton(const QString &accessibleName)
 {
     auto *button = new QToolButton;
     button->setObjectName(QStringLiteral("dismissButton"));
@@ -96,10 +96,6 @@ QToolButton *dismissButton(const QString &accessibleName, std::function<void()> 
     button->setToolTip(QStringLiteral("Dismiss"));
     button->setAccessibleName(accessibleName);
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 2px; }"));
-    QObject::connect(button, &QToolButton::clicked, button, [onDismiss = std::move(onDismiss)] {
-        if (onDismiss)
-            onDismiss();
-    });
     return button;
 }
 
@@ -159,8 +155,7 @@ GlassPanel *glassPanel(QWidget *content, qreal radius, const QColor &fill)
 }
 
 CleanOperationNoticeBanner::CleanOperationNoticeBanner(NoticeBannerKind kind, const QString &title,
-                                                       const QString &message, std::function<void()> onDismiss,
-                                                       QWidget *parent)
+                                                       const QString &message, QWidget *parent)
     : GlassPanel(kBannerRadius, QColor(), parent)
     , m_kind(kind)
 {
@@ -177,8 +172,9 @@ CleanOperationNoticeBanner::CleanOperationNoticeBanner(NoticeBannerKind kind, co
         plainLabel(title, AppTheme::subheadlineFont(), AppTheme::textPrimary(), QStringLiteral("noticeTitle")));
     text->addWidget(
         plainLabel(message, AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("noticeMessage")));
-    finishBannerRow(row, symbolLabel(iconSymbol(), tone, QStringLiteral("noticeIcon")), text,
-                    dismissButton(QStringLiteral("Dismiss cleaning notice"), std::move(onDismiss)));
+    QToolButton *dismiss = dismissButton(QStringLiteral("Dismiss cleaning notice"));
+    connect(dismiss, &QToolButton::clicked, this, &CleanOperationNoticeBanner::dismissRequested);
+    finishBannerRow(row, symbolLabel(iconSymbol(), tone, QStringLiteral("noticeIcon")), text, dismiss);
 }
 
 QString CleanOperationNoticeBanner::iconSymbol() const
@@ -192,7 +188,7 @@ QColor CleanOperationNoticeBanner::iconColor() const
     return m_kind == NoticeBannerKind::success ? AppTheme::safe() : AppTheme::review();
 }
 
-PersistenceErrorBanner::PersistenceErrorBanner(const QString &message, std::function<void()> onDismiss, QWidget *parent)
+PersistenceErrorBanner::PersistenceErrorBanner(const QString &message, QWidget *parent)
     : GlassPanel(kBannerRadius, QColor(), parent)
 {
     setObjectName(QStringLiteral("PersistenceErrorBanner"));
@@ -204,10 +200,12 @@ PersistenceErrorBanner::PersistenceErrorBanner(const QString &message, std::func
     auto *text = new QVBoxLayout;
     text->addWidget(plainLabel(message, AppTheme::captionFont(), AppTheme::textSecondary(),
                                QStringLiteral("persistenceErrorMessage")));
+    QToolButton *dismiss = dismissButton(QStringLiteral("Dismiss persistence error"));
+    connect(dismiss, &QToolButton::clicked, this, &PersistenceErrorBanner::dismissRequested);
     finishBannerRow(row,
                     symbolLabel(QStringLiteral("externaldrive.badge.exclamationmark"), AppTheme::costly(),
                                 QStringLiteral("persistenceErrorIcon")),
-                    text, dismissButton(QStringLiteral("Dismiss persistence error"), std::move(onDismiss)));
+                    text, dismiss);
 }
 
 CapsuleView::CapsuleView(Style style, QWidget *parent) : QWidget(parent), m_style(std::move(style))

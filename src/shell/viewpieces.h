@@ -54,28 +54,35 @@ GlassPanel *glassPanel(QWidget *content, qreal radius, const QColor &fill);
 enum class NoticeBannerKind { success, failure };
 
 // The report of a finished or failed clean. Pressing the dismiss button only
-// calls onDismiss; the owner removes the notice and the banner.
+// emits dismissRequested; the owner removes the notice and the banner.
 class CleanOperationNoticeBanner final : public GlassPanel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CleanOperationNoticeBanner)
 public:
     CleanOperationNoticeBanner(NoticeBannerKind kind, const QString &title, const QString &message,
-                               std::function<void()> onDismiss, QWidget *parent = nullptr);
+                               QWidget *parent = nullptr);
 
     NoticeBannerKind kind() const { return m_kind; }
     QString iconSymbol() const;
     QColor iconColor() const;
 
+Q_SIGNALS:
+    void dismissRequested();
+
 private:
     NoticeBannerKind m_kind;
 };
 
-// A store's last save or load error, until the user dismisses it.
+// A store's last save or load error, until the user dismisses it (the
+// owner drops the error on dismissRequested).
 class PersistenceErrorBanner final : public GlassPanel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PersistenceErrorBanner)
 public:
-    PersistenceErrorBanner(const QString &message, std::function<void()> onDismiss, QWidget *parent = nullptr);
+    explicit PersistenceErrorBanner(const QString &message, QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void dismissRequested();
 };
 
 // A capsule of an optional icon and an optional text, painted in one

@@ -72,7 +72,7 @@ struct Fixture {
         session = std::make_unique<ScanSessionController>(initial, snapshots, history, persists, configuration);
         session->setScanStarter(engine.starter());
         session->setClock(clock.clock());
-        session->onInvalidated = [this] { ++hookCalls; };
+        QObject::connect(session.get(), &ScanSessionController::invalidated, session.get(), [this] { ++hookCalls; });
     }
 
     ScanSnapshotLoadResult savedSnapshot() const { return snapshots->loadNow(); }

@@ -52,7 +52,7 @@ TEST(NoticeBanner, KindGivesIconAndColor)
         {NoticeBannerKind::failure, QStringLiteral("exclamationmark.triangle.fill"), AppTheme::review()},
     };
     for (const Case &c : cases) {
-        CleanOperationNoticeBanner banner(c.kind, QStringLiteral("Title"), QStringLiteral("Message"), {});
+        CleanOperationNoticeBanner banner(c.kind, QStringLiteral("Title"), QStringLiteral("Message"));
         EXPECT_EQ(banner.iconSymbol(), c.symbol);
         EXPECT_EQ(banner.iconColor(), c.color);
         EXPECT_EQ(banner.objectName(), QStringLiteral("CleanOperationNoticeBanner"));
@@ -76,14 +76,14 @@ TEST(NoticeBanner, KindGivesIconAndColor)
 
 TEST(NoticeBanner, ShowsTitleAndMessageAsPlainText)
 {
-    CleanOperationNoticeBanner banner(NoticeBannerKind::success, kMarkup, kMarkup, {});
+    CleanOperationNoticeBanner banner(NoticeBannerKind::success, kMarkup, kMarkup);
     for (const char *name : {"noticeTitle", "noticeMessage"}) {
         auto *label = banner.findChild<QLabel *>(QString::fromLatin1(name));
         ASSERT_NE(label, nullptr) << name;
         EXPECT_EQ(label->text(), kMarkup);
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
     }
-    PersistenceErrorBanner error(kMarkup, {});
+    PersistenceErrorBanner error(kMarkup);
     auto *label = error.findChild<QLabel *>(QStringLiteral("persistenceErrorMessage"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), kMarkup);
@@ -93,10 +93,9 @@ TEST(NoticeBanner, ShowsTitleAndMessageAsPlainText)
 TEST(NoticeBanner, LongMessageWrapsAndTheBannerGrows)
 {
     const QString sentence = QStringLiteral("Moved 12 items to the Trash, but 3 could not be moved. ");
-    auto *shortBanner = new CleanOperationNoticeBanner(NoticeBannerKind::failure, QStringLiteral("Clean"), sentence,
-                                                       {});
+    auto *shortBanner = new CleanOperationNoticeBanner(NoticeBannerKind::failure, QStringLiteral("Clean"), sentence);
     auto *longBanner = new CleanOperationNoticeBanner(NoticeBannerKind::failure, QStringLiteral("Clean"),
-                                                      sentence.repeated(8), {});
+                                                      sentence.repeated(8));
     const auto shortHost = hostAtWidth(shortBanner, 480);
     const auto longHost = hostAtWidth(longBanner, 480);
 
@@ -109,12 +108,13 @@ TEST(NoticeBanner, LongMessageWrapsAndTheBannerGrows)
     EXPECT_LE(longBanner->width(), 480);
 }
 
-TEST(NoticeBanner, DismissCallsBackOnceAndLeavesTheBanner)
+TEST(NoticeBanner, DismissSignalsOnceAndLeavesTheBanner)
 {
     int calls = 0;
-    CleanOperationNoticeBanner notice(NoticeBannerKind::success, QStringLiteral("Done"), QStringLiteral("Moved."),
-                                      [&calls] { ++calls; });
-    PersistenceErrorBanner error(QStringLiteral("Settings could not be saved: disk full"), [&calls] { calls += 10; });
+    CleanOperationNoticeBanner notice(NoticeBannerKind::success, QStringLiteral("Done"), QStringLiteral("Moved."));
+    QObject::connect(&notice, &CleanOperationNoticeBanner::dismissRequested, &notice, [&calls] { ++calls; });
+    PersistenceErrorBanner error(QStringLiteral("Settings could not be saved: disk full"));
+    QObject::connect(&error, &PersistenceErrorBanner::dismissRequested, &error, [&calls] { calls += 10; });
     struct Case {
         QWidget *banner;
         int expected;
@@ -272,14 +272,13 @@ TEST(ViewPiecesGallery, WritesASheet)
     layout->setSpacing(16);
     layout->addWidget(new CleanOperationNoticeBanner(
         NoticeBannerKind::success, QStringLiteral("Cleaning complete"),
-        QStringLiteral("Moved 14 items (3.2 GB) to the Trash. You can restore them from the Trash."), {}));
+        QStringLiteral("Moved 14 items (3.2 GB) to the Trash. You can restore them from the Trash.")));
     layout->addWidget(new CleanOperationNoticeBanner(
         NoticeBannerKind::failure, QStringLiteral("Some items were not moved"),
         QStringLiteral("2 items could not be moved to the Trash because they changed since the scan. "
-                       "Scan again before cleaning them. <b>Markup stays text</b>."),
-        {}));
+                       "Scan again before cleaning them. <b>Markup stays text</b>.")));
     layout->addWidget(
-        new PersistenceErrorBanner(QStringLiteral("Settings could not be saved: No space left on device"), {}));
+        new PersistenceErrorBanner(QStringLiteral("Settings could not be saved: No space left on device")));
     auto *badges = new QHBoxLayout;
     for (SafetyLevel level :
          {SafetyLevel::safe, SafetyLevel::rebuildableButCostly, SafetyLevel::reviewFirst, SafetyLevel::protected_})

@@ -97,12 +97,10 @@ TEST_F(WindowParts, DetailScreenForBranch)
 TEST_F(WindowParts, DetailHostRebuildsOnEveryBranchChangeOnly)
 {
     QList<DetailScreen> built;
-    DetailHost host(
-        [&built](DetailScreen screen) {
-            built << screen;
-            return makePlaceholderScreen(screen);
-        },
-        {});
+    DetailHost host([&built](DetailScreen screen) {
+        built << screen;
+        return makePlaceholderScreen(screen);
+    });
     host.showScreen(DetailScreen::history);
     QPointer<QWidget> firstHistory = host.screenWidget();
     host.showScreen(DetailScreen::history);
@@ -118,7 +116,7 @@ TEST_F(WindowParts, DetailHostRebuildsOnEveryBranchChangeOnly)
 
 TEST_F(WindowParts, PlaceholderNamedAfterItsScreen)
 {
-    DetailHost host({}, {});
+    DetailHost host({});
     host.showScreen(DetailScreen::settings);
     auto *placeholder = qobject_cast<orv::ORVEmptyState *>(host.screenWidget());
     ASSERT_NE(placeholder, nullptr);
@@ -130,8 +128,8 @@ TEST_F(WindowParts, PlaceholderNamedAfterItsScreen)
 
 TEST_F(WindowParts, NoticeShownAboveTheScreenAndCollapsedWithoutOne)
 {
-    int dismissed = 0;
-    DetailHost host({}, [&dismissed] { ++dismissed; });
+    DetailHost host({});
+    QSignalSpy dismissed(host.noticeSlot(), &NoticeSlot::dismissRequested);
     host.showScreen(DetailScreen::overview);
     host.resize(900, 600);
     host.show();
@@ -151,7 +149,7 @@ TEST_F(WindowParts, NoticeShownAboveTheScreenAndCollapsedWithoutOne)
 
     QTest::mouseClick(host.noticeSlot()->banner()->findChild<QToolButton *>(QStringLiteral("dismissButton")),
                       Qt::LeftButton);
-    EXPECT_EQ(dismissed, 1);
+    EXPECT_EQ(dismissed.count(), 1);
     host.noticeSlot()->setNotice(std::nullopt);
     host.layout()->activate();
     EXPECT_FALSE(host.noticeSlot()->isVisible());

@@ -83,7 +83,9 @@ void ORVFirstRunOnboarding::presentIfNeeded(const QString &slug, Kind kind,
     };
     target->present(id, ORVBrandPack::current().displayName, windowSize(kind, !highlights.isEmpty()), false,
                     [config, dismiss, loginItem]() -> QWidget * {
-                        return new ORVFirstRunOnboardingView(config, dismiss, loginItem);
+                        auto *view = new ORVFirstRunOnboardingView(config, loginItem);
+                        QObject::connect(view, &ORVFirstRunOnboardingView::dismissRequested, view, dismiss);
+                        return view;
                     });
 }
 

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -158,12 +159,11 @@ void ORVSwitch::paintEvent(QPaintEvent *)
     painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
 }
 
-ORVFirstRunOnboardingView::ORVFirstRunOnboardingView(ORVFirstRunOnboarding config, std::function<void()> onDismiss,
+ORVFirstRunOnboardingView::ORVFirstRunOnboardingView(ORVFirstRunOnboarding config,
                                                      std::shared_ptr<tarnel::platform::LoginItemService> loginItem,
                                                      QWidget *parent)
     : QWidget(parent)
     , m_config(std::move(config))
-    , m_onDismiss(std::move(onDismiss))
     , m_loginItem(loginItem ? std::move(loginItem) : ORVLaunchAtLoginToggle::defaultService())
 {
     appkit::paintKitBackground(this);
@@ -258,13 +258,13 @@ ORVFirstRunOnboardingView::ORVFirstRunOnboardingView(ORVFirstRunOnboarding confi
                                          ORVSpacing::lg, ORVSpacing::sm);
     named(primary, "primary");
     connect(primary, &QAbstractButton::clicked, this, [this] {
-        // Copies: the dismiss action may close the window and delete this view.
+        // A copy: the action may close the window and delete this view.
         const std::function<void()> action = m_config.onPrimaryAction;
-        const std::function<void()> dismiss = m_onDismiss;
+        const QPointer<ORVFirstRunOnboardingView> self(this);
         if (action)
             action();
-        if (dismiss)
-            dismiss();
+        if (self)
+            Q_EMIT self->dismissRequested();
     });
     buttons->addWidget(primary);
     buttons->addStretch(1);
@@ -272,11 +272,7 @@ ORVFirstRunOnboardingView::ORVFirstRunOnboardingView(ORVFirstRunOnboarding confi
         auto *done = new PaddedTextButton(firstRunText("Done"), ORVColors::textSecondary, std::nullopt, ORVSpacing::md,
                                           ORVSpacing::sm);
         named(done, "done");
-        connect(done, &QAbstractButton::clicked, this, [this] {
-            const std::function<void()> dismiss = m_onDismiss;
-            if (dismiss)
-                dismiss();
-        });
+        connect(done, &QAbstractButton::clicked, this, &ORVFirstRunOnboardingView::dismissRequested);
         buttons->addWidget(done);
     }
     column->addLayout(buttons);

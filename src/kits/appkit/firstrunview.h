@@ -35,18 +35,21 @@ class ORVFirstRunOnboardingView final : public QWidget {
     Q_DISABLE_COPY_MOVE(ORVFirstRunOnboardingView)
 public:
     // The login item is read once, now; null means the application's own.
-    ORVFirstRunOnboardingView(ORVFirstRunOnboarding config, std::function<void()> onDismiss,
-                              std::shared_ptr<tarnel::platform::LoginItemService> loginItem = nullptr,
-                              QWidget *parent = nullptr);
+    explicit ORVFirstRunOnboardingView(ORVFirstRunOnboarding config,
+                                       std::shared_ptr<tarnel::platform::LoginItemService> loginItem = nullptr,
+                                       QWidget *parent = nullptr);
 
     bool launchAtLogin() const;
     std::optional<QString> launchAtLoginError() const;
+
+Q_SIGNALS:
+    // The primary button (after its action) or "Done": the greeting is finished.
+    void dismissRequested();
 
 private:
     void loginSwitchToggled(bool enabled);
 
     ORVFirstRunOnboarding m_config;
-    std::function<void()> m_onDismiss;
     std::shared_ptr<tarnel::platform::LoginItemService> m_loginItem;
     ORVSwitch *m_loginSwitch = nullptr;
     QLabel *m_loginError = nullptr;

@@ -108,14 +108,6 @@ ORVButton::ORVButton(ORVButtonVariant variant, ORVButtonSize size, const QString
     connect(this, &QAbstractButton::released, this, [this] { m_pressTransition->setTarget(0); });
 }
 
-ORVButton::ORVButton(ORVButtonVariant variant, ORVButtonSize size, const QString &text, std::function<void()> action,
-                     QWidget *parent)
-    : ORVButton(variant, size, text, parent)
-{
-    if (action)
-        connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
-}
-
 void ORVButton::setSymbol(const QString &symbolName)
 {
     if (m_symbol == symbolName)

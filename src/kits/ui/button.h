@@ -4,7 +4,6 @@
 #include <QColor>
 #include <QFont>
 
-#include <functional>
 #include <optional>
 
 namespace orv {
@@ -43,8 +42,6 @@ class ORVButton final : public QAbstractButton {
     Q_DISABLE_COPY_MOVE(ORVButton)
 public:
     ORVButton(ORVButtonVariant variant, ORVButtonSize size, const QString &text, QWidget *parent = nullptr);
-    ORVButton(ORVButtonVariant variant, ORVButtonSize size, const QString &text, std::function<void()> action,
-              QWidget *parent = nullptr);
 
     static QFont labelFont(ORVButtonSize size);
 

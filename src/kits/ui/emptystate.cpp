@@ -73,7 +73,8 @@ ORVEmptyState::ORVEmptyState(const std::optional<QString> &icon, const QString &
     }
 
     if (action) {
-        m_button = new ORVButton(ORVButtonVariant::primary, ORVButtonSize::md, action->label, action->onTap);
+        m_button = new ORVButton(ORVButtonVariant::primary, ORVButtonSize::md, action->label);
+        connect(m_button, &QAbstractButton::clicked, this, &ORVEmptyState::actionTriggered);
         m_button->setObjectName(QStringLiteral("ORVEmptyState.action"));
         layout->addSpacing(ORVSpacing::sm);
         layout->addWidget(m_button, 0, Qt::AlignHCenter);

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class QLabel;
@@ -21,9 +20,9 @@ class ORVEmptyState final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ORVEmptyState)
 public:
+    // A call to action; a click emits actionTriggered.
     struct Action {
         QString label;
-        std::function<void()> onTap;
     };
 
     ORVEmptyState(const std::optional<QString> &icon, const QString &title, const std::optional<QString> &body,
@@ -33,6 +32,9 @@ public:
     QLabel *titleLabel() const { return m_title; }
     QLabel *bodyLabel() const { return m_body; }         // null without a body
     ORVButton *actionButton() const { return m_button; } // null without an action
+
+Q_SIGNALS:
+    void actionTriggered();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

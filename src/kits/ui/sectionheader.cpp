@@ -24,8 +24,7 @@ ORVSectionHeader::ORVSectionHeader(const QString &text, std::optional<Action> ac
         m_action = new ORVPlainButton(action->label, ORVColors::accent(), this);
         m_action->setFont(ORVFonts::body(12, QFont::Medium));
         m_action->setObjectName(QStringLiteral("ORVSectionHeader.action"));
-        if (action->onTap)
-            connect(m_action, &QAbstractButton::clicked, this, [onTap = action->onTap] { onTap(); });
+        connect(m_action, &QAbstractButton::clicked, this, &ORVSectionHeader::actionTriggered);
         layout->addWidget(m_action, 0, Qt::AlignBaseline);
     }
 }

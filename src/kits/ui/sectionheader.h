@@ -3,7 +3,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class QLabel;
@@ -18,9 +17,9 @@ class ORVSectionHeader final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ORVSectionHeader)
 public:
+    // A text action; a click emits actionTriggered.
     struct Action {
         QString label;
-        std::function<void()> onTap;
     };
 
     explicit ORVSectionHeader(const QString &text, std::optional<Action> action = std::nullopt,
@@ -28,6 +27,9 @@ public:
 
     QLabel *titleLabel() const { return m_title; }
     ORVPlainButton *actionButton() const { return m_action; } // null without an action
+
+Q_SIGNALS:
+    void actionTriggered();
 
 private:
     QLabel *m_title;

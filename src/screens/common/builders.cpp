@@ -276,8 +276,8 @@ void StoreErrorSlot::showMessage(const std::optional<QString> &message)
     setVisible(message.has_value());
     if (!message)
         return;
-    m_banner = new PersistenceErrorBanner(
-        *message, [this] { m_store.dismissPersistenceError(); }, this);
+    m_banner = new PersistenceErrorBanner(*message, this);
+    connect(m_banner, &PersistenceErrorBanner::dismissRequested, this, [this] { m_store.dismissPersistenceError(); });
     layout()->addWidget(m_banner);
 }
 

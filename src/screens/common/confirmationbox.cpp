@@ -11,10 +11,9 @@
 
 namespace tarnel {
 
-QMessageBox *openConfirmation(QWidget *parent, const Confirmation &confirmation,
-                              std::function<void(int buttonIndex)> onChosen)
+ConfirmationBox *openConfirmation(QWidget *parent, const Confirmation &confirmation)
 {
-    auto *box = new QMessageBox(parent);
+    auto *box = new ConfirmationBox(parent);
     box->setObjectName(confirmation.objectName);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
@@ -61,11 +60,9 @@ QMessageBox *openConfirmation(QWidget *parent, const Confirmation &confirmation,
         box->setEscapeButton(buttons[size_t(confirmation.escapeButton)]);
 
     const int escapeIndex = confirmation.escapeButton;
-    QObject::connect(box, &QMessageBox::finished, box, [box, buttons, escapeIndex, onChosen]() {
-        if (!onChosen)
-            return;
+    QObject::connect(box, &QMessageBox::finished, box, [box, buttons, escapeIndex]() {
         const auto clicked = std::find(buttons.begin(), buttons.end(), box->clickedButton());
-        onChosen(clicked != buttons.end() ? int(clicked - buttons.begin()) : escapeIndex);
+        Q_EMIT box->chosen(clicked != buttons.end() ? int(clicked - buttons.begin()) : escapeIndex);
     });
     box->open();
     return box;

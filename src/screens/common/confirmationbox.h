@@ -2,13 +2,12 @@
 
 // A confirmation asked without blocking: a window-modal message box opened
 // with open(), its texts plain, each button with its role and objectName.
-// The box deletes itself once answered; `onChosen` hears which button was
-// pressed, or the cancel button's index when Escape closes the box.
+// The box deletes itself once answered; its `chosen` signal tells which
+// button was pressed, or the cancel button's index when Escape closes the box.
 
 #include <QMessageBox>
 #include <QString>
 
-#include <functional>
 #include <vector>
 
 namespace tarnel {
@@ -30,7 +29,18 @@ struct Confirmation {
     int escapeButton = -1;
 };
 
-QMessageBox *openConfirmation(QWidget *parent, const Confirmation &confirmation,
-                              std::function<void(int buttonIndex)> onChosen);
+class ConfirmationBox final : public QMessageBox {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ConfirmationBox)
+public:
+    using QMessageBox::QMessageBox;
+
+Q_SIGNALS:
+    // Once, as the box closes: an index into the confirmation's buttons.
+    void chosen(int buttonIndex);
+};
+
+// Opened before it is returned; connect to `chosen` at once.
+ConfirmationBox *openConfirmation(QWidget *parent, const Confirmation &confirmation);
 
 } // namespace tarnel

@@ -24,10 +24,7 @@ PillMetrics chipMetrics()
 
 } // namespace
 
-FilterChip::FilterChip(const QString &title, bool isOn, std::function<void()> action, QWidget *parent)
-    : QAbstractButton(parent)
-    , m_title(title)
-    , m_action(std::move(action))
+FilterChip::FilterChip(const QString &title, bool isOn, QWidget *parent) : QAbstractButton(parent), m_title(title)
 {
     setFont(AppTheme::labelFont());
     // Reached with Tab; a click gives no focus, so no ring follows the mouse.
@@ -39,10 +36,6 @@ FilterChip::FilterChip(const QString &title, bool isOn, std::function<void()> ac
     setAccessibleName(title);
     m_isOn = !isOn;
     setOn(isOn);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_action)
-            m_action();
-    });
 }
 
 void FilterChip::setOn(bool isOn)

@@ -1,13 +1,11 @@
 #pragma once
 
 // A capsule that turns one filter on: the group screen's filter row, and the
-// overview's. The owner decides which chip is on; a click only runs the
-// action it was given.
+// overview's. The owner decides which chip is on; a click only emits
+// clicked().
 
 #include <QAbstractButton>
 #include <QString>
-
-#include <functional>
 
 namespace tarnel {
 
@@ -19,7 +17,7 @@ public:
     static constexpr int horizontalPadding = 12;
     static constexpr int verticalPadding = 6;
 
-    FilterChip(const QString &title, bool isOn, std::function<void()> action, QWidget *parent = nullptr);
+    FilterChip(const QString &title, bool isOn, QWidget *parent = nullptr);
 
     QString title() const { return m_title; }
     bool isOn() const { return m_isOn; }
@@ -36,7 +34,6 @@ protected:
 private:
     QString m_title;
     bool m_isOn = false;
-    std::function<void()> m_action;
 };
 
 } // namespace tarnel

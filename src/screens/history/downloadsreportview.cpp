@@ -446,7 +446,9 @@ void DownloadsReportView::confirmMove()
                             {u"Move to Trash"_s, QMessageBox::DestructiveRole, u"downloads-move-confirm"_s}};
     confirmation.defaultButton = 0;
     confirmation.escapeButton = 0;
-    m_confirmation = openConfirmation(this, confirmation, [this](int chosen) {
+    ConfirmationBox *box = openConfirmation(this, confirmation);
+    m_confirmation = box;
+    connect(box, &ConfirmationBox::chosen, this, [this](int chosen) {
         // Not bound to the sheet: the move completes after a close.
         if (chosen == 1)
             m_actions.moveSelectedToTrash();

@@ -227,8 +227,8 @@ void HistoryListColumn::showError()
     m_errorSlot->setVisible(message.has_value());
     if (!message)
         return;
-    m_errorBanner = new PersistenceErrorBanner(
-        *message, [this] { m_history.dismissError(); }, m_errorSlot);
+    m_errorBanner = new PersistenceErrorBanner(*message, m_errorSlot);
+    connect(m_errorBanner, &PersistenceErrorBanner::dismissRequested, this, [this] { m_history.dismissError(); });
     m_errorSlot->layout()->addWidget(m_errorBanner);
 }
 

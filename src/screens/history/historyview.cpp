@@ -1,7 +1,6 @@
 #include "screens/history/historyview.h"
 
 #include "app/appstore.h"
-#include "platform/serialworker.h"
 #include "screens/common/builders.h"
 #include "screens/common/confirmationbox.h"
 #include "screens/history/historydetailview.h"
@@ -37,7 +36,6 @@ HistoryView::HistoryView(AppStore &store, bool loadsOnAppear, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_loadsOnAppear(loadsOnAppear)
-    , m_trashWorker(std::make_unique<platform::SerialWorker>(u"Trash check"_s))
 {
     setObjectName(u"history-screen"_s);
     setFocusPolicy(Qt::StrongFocus);
@@ -195,11 +193,10 @@ void HistoryView::checkTrash()
     const std::optional<CleanHistoryEntry> entry = m_store.history().selectedEntry();
     if (!entry || !isVisible())
         return;
-    const CleanOperationRecord record = entry->record;
-    const platform::FileSystem &fileSystem = m_store.fileSystem();
     ++m_trashChecks;
-    m_trashWorker->run([record, &fileSystem] { return revealableTrashPaths(record, fileSystem); })
-        .then(this, [this, id = record.id](const QStringList &paths) {
+    m_store.history()
+        .revealableTrashPaths(entry->record)
+        .then(this, [this, id = entry->record.id](const QStringList &paths) {
             m_trashAnswers.insert(id, paths);
             ++m_trashAnswerCount;
             // An answer for a record no longer chosen only waits in the cache.
@@ -222,7 +219,9 @@ void HistoryView::confirmDelete(const CleanHistoryEntry &entry)
                             {u"Cancel"_s, QMessageBox::RejectRole, u"history-delete-cancel"_s}};
     confirmation.defaultButton = 1;
     confirmation.escapeButton = 1;
-    m_confirmation = tarnel::openConfirmation(this, confirmation, [this](int chosen) {
+    ConfirmationBox *box = tarnel::openConfirmation(this, confirmation);
+    m_confirmation = box;
+    connect(box, &ConfirmationBox::chosen, this, [this](int chosen) {
         // However the alert closes, the target goes with it.
         const std::optional<CleanHistoryEntry> target = std::exchange(m_deleteTarget, std::nullopt);
         if (chosen != 0 || !target)
@@ -245,7 +244,9 @@ void HistoryView::confirmClearAll()
                             {u"Cancel"_s, QMessageBox::RejectRole, u"history-clear-cancel"_s}};
     confirmation.defaultButton = 1;
     confirmation.escapeButton = 1;
-    m_confirmation = tarnel::openConfirmation(this, confirmation, [this](int chosen) {
+    ConfirmationBox *box = tarnel::openConfirmation(this, confirmation);
+    m_confirmation = box;
+    connect(box, &ConfirmationBox::chosen, this, [this](int chosen) {
         if (chosen != 0)
             return;
         setShowsCompactDetail(false);

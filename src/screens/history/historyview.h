@@ -3,9 +3,9 @@
 // The History section: the clean records by day beside the chosen record's
 // detail from 900 points on, one of the two at a time below. The screen holds
 // only presentation state; the records, the selection and paging live in
-// the store. The Trash locations a detail shows are checked on a worker
-// whenever the chosen record changes or the screen is shown, and the last
-// answer stands meanwhile.
+// the store. The store checks the Trash locations a detail shows whenever the
+// chosen record changes or the screen is shown, and the last answer stands
+// meanwhile.
 
 #include "app/cleanrecordfiles.h"
 #include "screens/history/historydetailview.h"
@@ -17,14 +17,9 @@
 #include <QUuid>
 #include <QWidget>
 
-#include <memory>
 #include <optional>
 
 #include <QMessageBox>
-
-namespace tarnel::platform {
-class SerialWorker;
-}
 
 namespace tarnel {
 
@@ -45,7 +40,7 @@ public:
     HistoryListColumn *listColumn() const { return m_list; }
     HistoryDetailView *detailView() const { return m_detail; }
     QMessageBox *openConfirmation() const { return m_confirmation; }
-    // How many Trash checks have run on the worker so far.
+    // How many Trash checks were asked of the store so far.
     int trashChecks() const { return m_trashChecks; }
     // How many of them have answered.
     int trashAnswers() const { return m_trashAnswerCount; }
@@ -92,7 +87,6 @@ private:
     QPointer<QMessageBox> m_confirmation;
     int m_trashChecks = 0;
     int m_trashAnswerCount = 0;
-    std::unique_ptr<platform::SerialWorker> m_trashWorker;
 };
 
 } // namespace tarnel

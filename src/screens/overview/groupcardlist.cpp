@@ -286,7 +286,7 @@ void ProjectGroupCardView::paint(QPainter *painter, const QStyleOptionViewItem &
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    if (view->hasOpenAction() && view->hoveredRow() == row)
+    if (view->hoveredRow() == row)
         painter->fillRect(rowRect, AppTheme::panel3());
     if (row > 0)
         painter->fillRect(QRect(rowRect.left(), rowRect.top(), rowRect.width(), 1), AppTheme::white5());
@@ -344,8 +344,7 @@ void ProjectGroupCardView::paint(QPainter *painter, const QStyleOptionViewItem &
         painter->drawText(r.adjusted(kChipDot + kChipGap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, chip.text);
     }
 
-    if (view->hasOpenAction())
-        platform::paintSymbol(*painter, g.chevron, QStringLiteral("chevron.right"), AppTheme::textTertiary());
+    platform::paintSymbol(*painter, g.chevron, QStringLiteral("chevron.right"), AppTheme::textTertiary());
     painter->restore();
 }
 
@@ -399,8 +398,8 @@ GroupCardListView::GroupCardListView(QWidget *parent) : QListView(parent), m_mod
 
 void GroupCardListView::openRow(int row)
 {
-    if (m_onOpen && row >= 0 && row < m_model->rowCount())
-        m_onOpen(m_model->row(row).card);
+    if (row >= 0 && row < m_model->rowCount())
+        Q_EMIT opened(m_model->row(row).card);
 }
 
 QRect GroupCardListView::rowRect(int row) const
@@ -470,6 +469,7 @@ GroupCardList::GroupCardList(const QString &objectName, QWidget *parent)
 {
     setObjectName(objectName);
     m_view->setObjectName(objectName + QStringLiteral("-cards"));
+    connect(m_view, &GroupCardListView::opened, this, &GroupCardList::opened);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);

@@ -15,7 +15,6 @@
 #include <QListView>
 #include <QStyledItemDelegate>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -121,13 +120,15 @@ public:
 
     GroupCardListModel *cardModel() const { return m_model; }
     int hoveredRow() const { return m_hoveredRow; }
-    void setOnOpen(std::function<void(const GroupCard &)> onOpen) { m_onOpen = std::move(onOpen); }
-    bool hasOpenAction() const { return bool(m_onOpen); }
     void openRow(int row);
     // The rectangle of a row in the view's coordinates.
     QRect rowRect(int row) const;
 
     QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // A row was clicked or Space pressed on it.
+    void opened(const tarnel::GroupCard &card);
 
 protected:
     bool viewportEvent(QEvent *event) override;
@@ -138,7 +139,6 @@ private:
     void fitHeight();
 
     GroupCardListModel *m_model;
-    std::function<void(const GroupCard &)> m_onOpen;
     int m_hoveredRow = -1;
 };
 
@@ -152,11 +152,13 @@ public:
 
     void setContent(const QString &title, const std::optional<QString> &subtitle, QList<GroupCardListModel::Row> rows,
                     bool isProject);
-    void setOnOpen(std::function<void(const GroupCard &)> onOpen) { m_view->setOnOpen(std::move(onOpen)); }
 
     GroupCardListView *view() const { return m_view; }
     QString title() const;
     QString subtitle() const;
+
+Q_SIGNALS:
+    void opened(const tarnel::GroupCard &card);
 
 private:
     QLabel *m_title;

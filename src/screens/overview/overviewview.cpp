@@ -151,19 +151,21 @@ OverviewView::OverviewView(AppStore &store, QSettings *settings, QWidget *parent
     scrollLayout->addWidget(m_scroll, 1);
 
     m_treemap = new RepositoryTreemapView;
-    m_treemap->setOnReview([this](const QList<GroupCard> &cards, std::optional<SafetyLevel> level) {
-        m_store.navigation().focusReviewOnSmallerRepos(cards, level);
-    });
+    connect(m_treemap, &RepositoryTreemapView::reviewRequested, this,
+            [this](const QList<GroupCard> &cards, std::optional<SafetyLevel> level) {
+                m_store.navigation().focusReviewOnSmallerRepos(cards, level);
+            });
     m_doughnut = new RepositoryDoughnutView;
-    m_doughnut->setOnSafetyReview([this](SafetyLevel level) { m_store.navigation().focusReviewOnEverything(level); });
-    m_doughnut->setOnRepositoryReview(
-        [this](const GroupCard &card) { m_store.navigation().focusReview(card, std::nullopt); });
+    connect(m_doughnut, &RepositoryDoughnutView::safetyReviewRequested, this,
+            [this](SafetyLevel level) { m_store.navigation().focusReviewOnEverything(level); });
+    connect(m_doughnut, &RepositoryDoughnutView::repositoryReviewRequested, this,
+            [this](const GroupCard &card) { m_store.navigation().focusReview(card, std::nullopt); });
     m_projectsList = new GroupCardList(QStringLiteral("overviewProjectsList"));
     m_systemList = new GroupCardList(QStringLiteral("overviewSystemList"));
     m_groupList = new GroupCardList(QStringLiteral("overviewGroupList"));
     for (GroupCardList *list : {m_projectsList, m_systemList, m_groupList}) {
         // The grouping in force at the tap decides which group opens.
-        list->setOnOpen([this](const GroupCard &card) {
+        connect(list, &GroupCardList::opened, this, [this](const GroupCard &card) {
             m_store.navigation().openGroup(card, m_store.navigation().groupingMode());
         });
     }
@@ -414,8 +416,9 @@ QWidget *OverviewView::buildTopSection()
     auto *chips = new FlowRowLayout(8, m_chips);
     for (const OverviewSafetyFilter filter : allCases<OverviewSafetyFilter>()) {
         // The chip titles are the filter's own names, not looked up.
-        auto *chip = new FilterChip(title(filter), m_store.navigation().overviewSafetyFilter() == filter,
-                                    [this, filter] { m_store.navigation().setOverviewSafetyFilter(filter); });
+        auto *chip = new FilterChip(title(filter), m_store.navigation().overviewSafetyFilter() == filter);
+        connect(chip, &FilterChip::clicked, this,
+                [this, filter] { m_store.navigation().setOverviewSafetyFilter(filter); });
         chip->setObjectName(QStringLiteral("safetyChip-") + rawValue(filter));
         chips->addWidget(chip);
         m_safetyChips.append(chip);

@@ -178,9 +178,8 @@ void RepositoryDoughnutChart::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    if (const std::optional<SafetyLevel> level = doughnutHit(event->position(), plotRect(), m_slices);
-        level && m_onReview)
-        m_onReview(*level);
+    if (const std::optional<SafetyLevel> level = doughnutHit(event->position(), plotRect(), m_slices))
+        Q_EMIT safetyReviewRequested(*level);
 }
 
 DoughnutLegendRow::DoughnutLegendRow(const RepositoryTreemapSlice &slice, const QString &share, QWidget *parent)
@@ -316,15 +315,8 @@ RepositoryDoughnutView::RepositoryDoughnutView(QWidget *parent)
     m_repositoryColumn->setSpacing(12);
     m_repositoryColumn->addWidget(
         textLabel(QStringLiteral("Largest repositories"), AppTheme::subheadlineFont(), AppTheme::textPrimary()));
-    m_chart->setOnSafetyReview([this](SafetyLevel level) {
-        if (m_onSafetyReview)
-            m_onSafetyReview(level);
-    });
-}
-
-void RepositoryDoughnutView::setOnSafetyReview(std::function<void(SafetyLevel)> onReview)
-{
-    m_onSafetyReview = std::move(onReview);
+    connect(m_chart, &RepositoryDoughnutChart::safetyReviewRequested, this,
+            &RepositoryDoughnutView::safetyReviewRequested);
 }
 
 void RepositoryDoughnutView::setContent(const QList<GroupCard> &cards,
@@ -344,10 +336,7 @@ void RepositoryDoughnutView::setContent(const QList<GroupCard> &cards,
     for (const RepositoryTreemapSlice &slice : slices) {
         auto *row = new DoughnutLegendRow(slice, doughnutShareText(slice.bytes, slices));
         const SafetyLevel level = slice.level;
-        connect(row, &QAbstractButton::clicked, this, [this, level] {
-            if (m_onSafetyReview)
-                m_onSafetyReview(level);
-        });
+        connect(row, &QAbstractButton::clicked, this, [this, level] { Q_EMIT safetyReviewRequested(level); });
         m_legendColumn->addWidget(row);
         // Shown at once (not on the layout's queued show) so the sizes
         // measured below count it.
@@ -361,10 +350,7 @@ void RepositoryDoughnutView::setContent(const QList<GroupCard> &cards,
     }
     for (const GroupCard &card : listedRepositories(cards)) {
         auto *row = new DoughnutRepositoryRow(card, growthChangeFor(card, comparison));
-        connect(row, &QAbstractButton::clicked, this, [this, card] {
-            if (m_onRepositoryReview)
-                m_onRepositoryReview(card);
-        });
+        connect(row, &QAbstractButton::clicked, this, [this, card] { Q_EMIT repositoryReviewRequested(card); });
         m_repositoryColumn->addWidget(row);
         row->show();
     }

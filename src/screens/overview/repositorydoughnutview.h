@@ -11,7 +11,6 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class QLabel;
@@ -29,11 +28,14 @@ public:
     explicit RepositoryDoughnutChart(QWidget *parent = nullptr);
 
     void setContent(const QList<RepositoryTreemapSlice> &slices, const std::optional<ScanGrowthChange> &totalChange);
-    void setOnSafetyReview(std::function<void(SafetyLevel)> onReview) { m_onReview = std::move(onReview); }
     // The plot rectangle the ring is drawn in and clicks are read against.
     QRectF plotRect() const { return QRectF(rect()); }
     // The point at `angle` radians clockwise from 12 o'clock, halfway across the ring.
     QPointF pointOnRing(double angle) const;
+
+Q_SIGNALS:
+    // A click on the sector of `level`.
+    void safetyReviewRequested(tarnel::SafetyLevel level);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -42,7 +44,6 @@ protected:
 
 private:
     QList<RepositoryTreemapSlice> m_slices;
-    std::function<void(SafetyLevel)> m_onReview;
     QWidget *m_centre;
     QLabel *m_total;
     QVBoxLayout *m_centreColumn;
@@ -92,11 +93,6 @@ public:
     explicit RepositoryDoughnutView(QWidget *parent = nullptr);
 
     void setContent(const QList<GroupCard> &cards, const std::optional<ScanGrowthComparison> &comparison);
-    void setOnSafetyReview(std::function<void(SafetyLevel)> onReview);
-    void setOnRepositoryReview(std::function<void(const GroupCard &)> onReview)
-    {
-        m_onRepositoryReview = std::move(onReview);
-    }
 
     RepositoryDoughnutChart *chart() const { return m_chart; }
     // The arrangement at the current width: side by side, or the list below.
@@ -106,6 +102,12 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    // A sector or a legend row of `level` was chosen.
+    void safetyReviewRequested(tarnel::SafetyLevel level);
+    // One of the largest repositories was chosen.
+    void repositoryReviewRequested(const tarnel::GroupCard &card);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -130,8 +132,6 @@ private:
     QVBoxLayout *m_legendColumn;
     QWidget *m_repositories;
     QVBoxLayout *m_repositoryColumn;
-    std::function<void(SafetyLevel)> m_onSafetyReview;
-    std::function<void(const GroupCard &)> m_onRepositoryReview;
     bool m_wide = true;
 };
 

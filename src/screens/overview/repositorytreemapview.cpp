@@ -469,8 +469,7 @@ void RepositoryTreemapMap::relayout()
             tile = new RepositoryTreemapTile(this);
             RepositoryTreemapTile *raw = tile;
             connect(tile, &RepositoryTreemapTile::reviewRequested, this, [this, raw](std::optional<SafetyLevel> level) {
-                if (m_onReview)
-                    m_onReview(raw->node().cardList(), level);
+                Q_EMIT reviewRequested(raw->node().cardList(), level);
             });
         }
         tile->setGeometry(roundedGeometry(*inset));
@@ -521,6 +520,7 @@ RepositoryTreemapView::RepositoryTreemapView(QWidget *parent)
     column->addLayout(header);
 
     column->addWidget(m_map);
+    connect(m_map, &RepositoryTreemapMap::reviewRequested, this, &RepositoryTreemapView::reviewRequested);
 
     auto *legend = new QWidget;
     legend->setObjectName(QStringLiteral("treemapLegend"));
@@ -548,11 +548,6 @@ void RepositoryTreemapView::setContent(const QList<GroupCard> &cards,
         m_badge = badge;
     }
     m_map->setContent(cards, comparison);
-}
-
-void RepositoryTreemapView::setOnReview(TreemapReview onReview)
-{
-    m_map->setOnReview(std::move(onReview));
 }
 
 } // namespace tarnel

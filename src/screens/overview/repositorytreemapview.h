@@ -13,7 +13,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class QLabel;
@@ -21,8 +20,6 @@ class QVBoxLayout;
 class QVariantAnimation;
 
 namespace tarnel {
-
-using TreemapReview = std::function<void(const QList<GroupCard> &cards, std::optional<SafetyLevel> level)>;
 
 // The tile's header: icon, title and subtitle, recency, bytes and badge.
 class RepositoryTreemapTileHeader final : public PaintedButton {
@@ -116,11 +113,14 @@ public:
     // Lets go of the cards shown, which the tiles share, until the next
     // setContent; the tiles keep their places and hover states for it.
     void releaseCards();
-    void setOnReview(TreemapReview onReview) { m_onReview = std::move(onReview); }
     // The tiles in node order.
     QList<RepositoryTreemapTile *> tiles() const;
 
     QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // A tile asks for the review of its repositories, a segment for one class of them.
+    void reviewRequested(const QList<tarnel::GroupCard> &cards, std::optional<tarnel::SafetyLevel> level);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -130,7 +130,6 @@ private:
 
     QList<GroupCard> m_cards;
     std::optional<ScanGrowthComparison> m_comparison;
-    TreemapReview m_onReview;
     QHash<QString, QPointer<RepositoryTreemapTile>> m_tiles;
     QStringList m_order;
 };
@@ -144,8 +143,10 @@ public:
 
     void setContent(const QList<GroupCard> &cards, const std::optional<ScanGrowthComparison> &comparison);
     void releaseCards() { m_map->releaseCards(); }
-    void setOnReview(TreemapReview onReview);
     RepositoryTreemapMap *map() const { return m_map; }
+
+Q_SIGNALS:
+    void reviewRequested(const QList<tarnel::GroupCard> &cards, std::optional<tarnel::SafetyLevel> level);
 
 private:
     QLabel *m_total;

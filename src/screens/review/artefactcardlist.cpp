@@ -749,19 +749,17 @@ void ArtefactCardListView::activate(int row, CardControl control)
     const ArtefactCardState card = m_model->card(row);
     switch (control) {
     case CardControl::checkbox:
-        if (card.lock == CardLock::none && m_actions.toggle)
-            m_actions.toggle(card.item);
+        if (card.lock == CardLock::none)
+            Q_EMIT toggleRequested(card.item);
         break;
     case CardControl::reveal:
-        if (m_actions.reveal)
-            m_actions.reveal(card.item);
+        Q_EMIT revealRequested(card.item);
         break;
     case CardControl::ignore:
         openIgnoreMenu(row);
         break;
     case CardControl::details:
-        if (m_actions.details)
-            m_actions.details(card.item);
+        Q_EMIT detailsRequested(card.item);
         break;
     case CardControl::path:
     case CardControl::none:
@@ -779,24 +777,24 @@ void ArtefactCardListView::openIgnoreMenu(int row)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const IgnoreMenuItem &entry : ignoreMenuItems(card.item.artefactType, card.canIgnoreProject)) {
         QAction *action = menu->addAction(buttonText(entry.title));
-        std::function<void(const ArtefactItem &)> handler;
+        void (ArtefactCardListView::*request)(const ArtefactItem &) = nullptr;
         switch (entry.action) {
         case IgnoreAction::folder:
             action->setObjectName(QStringLiteral("ignoreFolder"));
-            handler = m_actions.ignoreFolder;
+            request = &ArtefactCardListView::ignoreFolderRequested;
             break;
         case IgnoreAction::project:
             action->setObjectName(QStringLiteral("ignoreProject"));
-            handler = m_actions.ignoreProject;
+            request = &ArtefactCardListView::ignoreProjectRequested;
             break;
         case IgnoreAction::artefactType:
             action->setObjectName(QStringLiteral("ignoreType"));
-            handler = m_actions.ignoreType;
+            request = &ArtefactCardListView::ignoreTypeRequested;
             break;
         }
-        connect(action, &QAction::triggered, this, [handler, item = card.item] {
-            if (handler)
-                handler(item);
+        connect(action, &QAction::triggered, this, [this, request, item = card.item] {
+            if (request)
+                Q_EMIT(this->*request)(item);
         });
     }
     m_ignoreMenu = menu;

@@ -154,19 +154,8 @@ class ArtefactCardListView final : public QListView {
     Q_DISABLE_COPY_MOVE(ArtefactCardListView)
 
 public:
-    // What the card controls do; the screen fills them in with store calls.
-    struct Actions {
-        std::function<void(const ArtefactItem &)> toggle;
-        std::function<void(const ArtefactItem &)> details;
-        std::function<void(const ArtefactItem &)> reveal;
-        std::function<void(const ArtefactItem &)> ignoreFolder;
-        std::function<void(const ArtefactItem &)> ignoreProject;
-        std::function<void(const ArtefactItem &)> ignoreType;
-    };
-
     explicit ArtefactCardListView(QWidget *parent = nullptr);
 
-    void setActions(Actions actions) { m_actions = std::move(actions); }
     ArtefactCardModel *cardModel() const { return m_model; }
     ArtefactCardDelegate *cardDelegate() const { return m_delegate; }
 
@@ -197,6 +186,13 @@ Q_SIGNALS:
     // The rectangle (in this widget's coordinates) that keyboard focus moved
     // to, for the surrounding scroll area to bring into view.
     void focusRectChanged(const QRect &rect);
+    // What the card controls ask for; the screen answers with store calls.
+    void toggleRequested(const tarnel::ArtefactItem &item);
+    void detailsRequested(const tarnel::ArtefactItem &item);
+    void revealRequested(const tarnel::ArtefactItem &item);
+    void ignoreFolderRequested(const tarnel::ArtefactItem &item);
+    void ignoreProjectRequested(const tarnel::ArtefactItem &item);
+    void ignoreTypeRequested(const tarnel::ArtefactItem &item);
 
 protected:
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
@@ -220,7 +216,6 @@ private:
 
     ArtefactCardModel *m_model = nullptr;
     ArtefactCardDelegate *m_delegate = nullptr;
-    Actions m_actions;
     CardControl m_focusedControl = CardControl::none;
     // The focus ring shows only while the keyboard moves through the cards.
     bool m_keyboardFocus = false;

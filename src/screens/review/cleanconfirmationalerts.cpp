@@ -114,7 +114,9 @@ void CleanConfirmationAlerts::open(CleanAlert alert)
         break;
     }
     m_shown = alert;
-    m_box = openConfirmation(m_window, confirmation, [this, alert](int button) { answered(alert, button); });
+    ConfirmationBox *box = openConfirmation(m_window, confirmation);
+    m_box = box;
+    connect(box, &ConfirmationBox::chosen, this, [this, alert](int button) { answered(alert, button); });
 }
 
 void CleanConfirmationAlerts::answered(CleanAlert alert, int button)

@@ -55,11 +55,7 @@ QWidget *safetyRow(SafetyLevel level, int count, QWidget *parent)
 //  │ [   Move 3 items to Trash  ]│
 //  │ [      Export Plan         ]│
 //  ╰─────────────────────────────╯
-CleanPlanDrawer::CleanPlanDrawer(std::function<void()> onPrimaryAction, std::function<void()> onExportPlan,
-                                 QWidget *parent)
-    : GlassPanel(16, AppTheme::panel2(), parent)
-    , m_onPrimaryAction(std::move(onPrimaryAction))
-    , m_onExportPlan(std::move(onExportPlan))
+CleanPlanDrawer::CleanPlanDrawer(QWidget *parent) : GlassPanel(16, AppTheme::panel2(), parent)
 {
     setObjectName(u"review-drawer"_s);
     auto *layout = new QVBoxLayout(this);
@@ -112,14 +108,8 @@ CleanPlanDrawer::CleanPlanDrawer(std::function<void()> onPrimaryAction, std::fun
     layout->addLayout(actions);
     layout->addStretch(1);
 
-    connect(m_primary, &QPushButton::clicked, this, [this] {
-        if (m_onPrimaryAction)
-            m_onPrimaryAction();
-    });
-    connect(m_export, &QPushButton::clicked, this, [this] {
-        if (m_onExportPlan)
-            m_onExportPlan();
-    });
+    connect(m_primary, &QPushButton::clicked, this, &CleanPlanDrawer::primaryActionRequested);
+    connect(m_export, &QPushButton::clicked, this, &CleanPlanDrawer::exportPlanRequested);
     for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
         auto *shortcut = new QShortcut(keys, this);
         connect(shortcut, &QShortcut::activated, this, [this] { triggerIfAvailable(m_primary); });

@@ -13,7 +13,6 @@
 
 #include <utility>
 
-#include <functional>
 #include <optional>
 
 class QLabel;
@@ -38,8 +37,7 @@ class CleanPlanDrawer final : public GlassPanel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CleanPlanDrawer)
 public:
-    CleanPlanDrawer(std::function<void()> onPrimaryAction, std::function<void()> onExportPlan,
-                    QWidget *parent = nullptr);
+    explicit CleanPlanDrawer(QWidget *parent = nullptr);
 
     void setState(const CleanPlanDrawerState &state);
     const CleanPlanDrawerState &state() const { return m_state; }
@@ -47,13 +45,16 @@ public:
     QPushButton *primaryButton() const { return m_primary; }
     QPushButton *exportButton() const { return m_export; }
 
+Q_SIGNALS:
+    // The primary button (or its shortcut): move the plan to the Trash.
+    void primaryActionRequested();
+    void exportPlanRequested();
+
 private:
     // Shortcuts act only while their button may be pressed and the drawer is
     // on screen.
     void triggerIfAvailable(QPushButton *button);
 
-    std::function<void()> m_onPrimaryAction;
-    std::function<void()> m_onExportPlan;
     CleanPlanDrawerState m_state;
     QLabel *m_size = nullptr;
     QLabel *m_count = nullptr;

@@ -307,7 +307,8 @@ GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWid
     auto *filterLayout = new FlowRowLayout(kChipSpacing, filters);
     filterLayout->setContentsMargins(0, 0, 0, 0);
     for (ProjectFilter option : filterOptions(group.mode)) {
-        auto *chip = new FilterChip(title(option), option == m_filter, [this, option] { selectFilter(option); });
+        auto *chip = new FilterChip(title(option), option == m_filter);
+        connect(chip, &FilterChip::clicked, this, [this, option] { selectFilter(option); });
         chip->setObjectName(QStringLiteral("groupFilter-") + rawValue(option));
         chip->setProperty("filter", rawValue(option));
         filterLayout->addWidget(chip);
@@ -318,14 +319,16 @@ GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWid
     column->addWidget(makeSelectionBar());
 
     m_cards = new ArtefactCardListView;
-    m_cards->setActions({
-        [this](const ArtefactItem &item) { m_store.toggleSelection(item); },
-        [this](const ArtefactItem &item) { showDetails(item); },
-        [this](const ArtefactItem &item) { m_store.revealArtefact(item); },
-        [this](const ArtefactItem &item) { m_store.ignoreFolder(item); },
-        [this](const ArtefactItem &item) { m_store.ignoreProject(item); },
-        [this](const ArtefactItem &item) { ignoreType(item); },
-    });
+    connect(m_cards, &ArtefactCardListView::toggleRequested, this,
+            [this](const ArtefactItem &item) { m_store.toggleSelection(item); });
+    connect(m_cards, &ArtefactCardListView::detailsRequested, this, &GroupDetailView::showDetails);
+    connect(m_cards, &ArtefactCardListView::revealRequested, this,
+            [this](const ArtefactItem &item) { m_store.revealArtefact(item); });
+    connect(m_cards, &ArtefactCardListView::ignoreFolderRequested, this,
+            [this](const ArtefactItem &item) { m_store.ignoreFolder(item); });
+    connect(m_cards, &ArtefactCardListView::ignoreProjectRequested, this,
+            [this](const ArtefactItem &item) { m_store.ignoreProject(item); });
+    connect(m_cards, &ArtefactCardListView::ignoreTypeRequested, this, &GroupDetailView::ignoreType);
     connect(m_cards, &ArtefactCardListView::focusRectChanged, this, [this](const QRect &rect) {
         const QPoint centre = m_cards->mapTo(m_content, rect.center());
         m_scroll->ensureVisible(centre.x(), centre.y(), rect.width() / 2 + 8, rect.height() / 2 + 8);

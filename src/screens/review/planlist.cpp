@@ -530,11 +530,10 @@ void PlanRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->restore();
 }
 
-PlanListView::PlanListView(PlanListModel *model, std::function<void(const ArtefactItem &)> onToggle, QWidget *parent)
+PlanListView::PlanListView(PlanListModel *model, QWidget *parent)
     : QListView(parent)
     , m_model(model)
     , m_delegate(new PlanRowDelegate(this))
-    , m_onToggle(std::move(onToggle))
 {
     setObjectName(u"review-card-scroll"_s);
     setModel(model);
@@ -578,9 +577,9 @@ QRect PlanListView::rowRectOf(const QUuid &id) const
 
 void PlanListView::toggleRow(int row)
 {
-    if (row < 0 || row >= m_model->rowCount() || !m_model->isInteractive(row) || !m_onToggle)
+    if (row < 0 || row >= m_model->rowCount() || !m_model->isInteractive(row))
         return;
-    m_onToggle(m_model->item(row));
+    Q_EMIT toggled(m_model->item(row));
 }
 
 void PlanListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)

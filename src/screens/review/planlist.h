@@ -16,7 +16,6 @@
 #include <QStyledItemDelegate>
 #include <QUuid>
 
-#include <functional>
 #include <vector>
 
 namespace tarnel {
@@ -121,16 +120,19 @@ private:
 };
 
 // The scrolling list: a click anywhere on an interactive row, or Space on
-// the current row, calls onToggle with that row's artefact.
+// the current row, emits toggled with that row's artefact.
 class PlanListView final : public QListView {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PlanListView)
 public:
-    PlanListView(PlanListModel *model, std::function<void(const ArtefactItem &)> onToggle, QWidget *parent = nullptr);
+    explicit PlanListView(PlanListModel *model, QWidget *parent = nullptr);
 
     PlanRowDelegate *rowDelegate() const { return m_delegate; }
     // The visual rectangle of the row of an artefact; empty when not listed.
     QRect rowRectOf(const QUuid &id) const;
+
+Q_SIGNALS:
+    void toggled(const tarnel::ArtefactItem &item);
 
 protected:
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
@@ -146,7 +148,6 @@ private:
 
     PlanListModel *m_model;
     PlanRowDelegate *m_delegate;
-    std::function<void(const ArtefactItem &)> m_onToggle;
     int m_pressedRow = -1;
 };
 

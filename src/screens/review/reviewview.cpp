@@ -317,7 +317,8 @@ QWidget *ReviewView::buildPlanPage()
     leftLayout->addWidget(buildHeader());
     m_model = new PlanListModel(this);
     AppStore &store = m_store;
-    m_list = new PlanListView(m_model, [&store](const ArtefactItem &item) { store.toggleSelection(item); });
+    m_list = new PlanListView(m_model);
+    connect(m_list, &PlanListView::toggled, this, [&store](const ArtefactItem &item) { store.toggleSelection(item); });
     // However short the window, the list keeps room for a few rows; the page
     // scrolls instead.
     m_list->setMinimumHeight(review::listMinimumHeight);
@@ -335,8 +336,10 @@ QWidget *ReviewView::buildPlanPage()
     holderPalette.setColor(QPalette::Window, AppTheme::panel());
     m_drawerHolder->setPalette(holderPalette);
     m_drawerLayout = new QVBoxLayout(m_drawerHolder);
-    m_drawer = new CleanPlanDrawer([&store] { store.cleanRun().requestClean(AppStore::CleanScope::allSelected()); },
-                                   [&store] { store.exportCleanPlan(); }, m_drawerHolder);
+    m_drawer = new CleanPlanDrawer(m_drawerHolder);
+    connect(m_drawer, &CleanPlanDrawer::primaryActionRequested, this,
+            [&store] { store.cleanRun().requestClean(AppStore::CleanScope::allSelected()); });
+    connect(m_drawer, &CleanPlanDrawer::exportPlanRequested, this, [&store] { store.exportCleanPlan(); });
     m_drawerLayout->addWidget(m_drawer);
 
     m_planLayout->addWidget(left, 1);

@@ -85,10 +85,7 @@ constexpr SettingSwitch categorySwitches[] = {
 
 } // namespace
 
-WelcomeStep::WelcomeStep(SettingsStore &settings, std::function<void()> onChooseFolders,
-                         std::function<void()> onScanDeveloperLocations, std::function<void()> onExploreSample,
-                         QWidget *parent)
-    : QWidget(parent)
+WelcomeStep::WelcomeStep(SettingsStore &settings, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("onboarding-welcome"));
     // A window too short for the card scrolls it rather than squeezing it.
@@ -169,17 +166,12 @@ WelcomeStep::WelcomeStep(SettingsStore &settings, std::function<void()> onChoose
     scroll->setWidget(content);
     content->setAutoFillBackground(false);
 
-    connect(choose, &QPushButton::clicked, this, [action = std::move(onChooseFolders)] { action(); });
-    connect(scanLocations, &QPushButton::clicked, this, [action = std::move(onScanDeveloperLocations)] { action(); });
-    connect(explore, &QPushButton::clicked, this, [action = std::move(onExploreSample)] { action(); });
+    connect(choose, &QPushButton::clicked, this, &WelcomeStep::chooseFoldersRequested);
+    connect(scanLocations, &QPushButton::clicked, this, &WelcomeStep::scanDeveloperLocationsRequested);
+    connect(explore, &QPushButton::clicked, this, &WelcomeStep::exploreSampleRequested);
 }
 
-FolderAccessStep::FolderAccessStep(SettingsStore &settings, std::function<void()> onBack,
-                                   std::function<void()> onStartScan, QWidget *parent)
-    : QWidget(parent)
-    , m_settings(settings)
-    , m_onBack(std::move(onBack))
-    , m_onStartScan(std::move(onStartScan))
+FolderAccessStep::FolderAccessStep(SettingsStore &settings, QWidget *parent) : QWidget(parent), m_settings(settings)
 {
     setObjectName(QStringLiteral("onboarding-folders"));
     // Given the focus when shown, so that Escape and Return reach it; never
@@ -299,8 +291,8 @@ FolderAccessStep::FolderAccessStep(SettingsStore &settings, std::function<void()
     column->addStretch(1);
 
     connect(add, &QPushButton::clicked, this, &FolderAccessStep::addFolder);
-    connect(back, &QPushButton::clicked, this, [this] { m_onBack(); });
-    connect(m_start, &QPushButton::clicked, this, [this] { m_onStartScan(); });
+    connect(back, &QPushButton::clicked, this, &FolderAccessStep::backRequested);
+    connect(m_start, &QPushButton::clicked, this, &FolderAccessStep::startScanRequested);
     connect(&settings, &SettingsStore::scanRootsChanged, this, [this] {
         showRoots();
         showSuggestions();
@@ -359,12 +351,12 @@ void FolderAccessStep::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Escape:
-        m_onBack();
+        Q_EMIT backRequested();
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (m_start->isEnabled())
-            m_onStartScan();
+            Q_EMIT startScanRequested();
         return;
     default:
         QWidget::keyPressEvent(event);
@@ -394,11 +386,13 @@ OnboardingView::OnboardingView(AppStore &store, QWidget *parent) : QWidget(paren
     m_steps = new QStackedLayout(frame);
     outer->addWidget(frame);
 
-    m_welcome = new WelcomeStep(
-        store.settings(), [this] { chooseFolders(); }, [this] { addSuggestedLocations(); },
-        [this] { exploreSampleData(); });
-    m_folders = new FolderAccessStep(
-        store.settings(), [this] { back(); }, [this] { startFirstScan(); });
+    m_welcome = new WelcomeStep(store.settings());
+    connect(m_welcome, &WelcomeStep::chooseFoldersRequested, this, &OnboardingView::chooseFolders);
+    connect(m_welcome, &WelcomeStep::scanDeveloperLocationsRequested, this, &OnboardingView::addSuggestedLocations);
+    connect(m_welcome, &WelcomeStep::exploreSampleRequested, this, &OnboardingView::exploreSampleData);
+    m_folders = new FolderAccessStep(store.settings());
+    connect(m_folders, &FolderAccessStep::backRequested, this, &OnboardingView::back);
+    connect(m_folders, &FolderAccessStep::startScanRequested, this, &OnboardingView::startFirstScan);
     m_steps->addWidget(m_welcome);
     m_steps->addWidget(m_folders);
     m_steps->setCurrentWidget(m_welcome);

@@ -7,8 +7,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class QBoxLayout;
 class QLabel;
 class QPushButton;
@@ -30,9 +28,12 @@ class WelcomeStep final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WelcomeStep)
 public:
-    WelcomeStep(SettingsStore &settings, std::function<void()> onChooseFolders,
-                std::function<void()> onScanDeveloperLocations, std::function<void()> onExploreSample,
-                QWidget *parent = nullptr);
+    explicit WelcomeStep(SettingsStore &settings, QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void chooseFoldersRequested();
+    void scanDeveloperLocationsRequested();
+    void exploreSampleRequested();
 };
 
 // The folder step. "Start Scan" is enabled only while a root resolves to a
@@ -41,12 +42,15 @@ class FolderAccessStep final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FolderAccessStep)
 public:
-    FolderAccessStep(SettingsStore &settings, std::function<void()> onBack, std::function<void()> onStartScan,
-                     QWidget *parent = nullptr);
+    explicit FolderAccessStep(SettingsStore &settings, QWidget *parent = nullptr);
 
     // The suggested home folders as last looked up (when the roots changed
     // or the step was shown; never while painting).
     const QList<QString> &suggestions() const { return m_suggestions; }
+
+Q_SIGNALS:
+    void backRequested();
+    void startScanRequested();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -58,8 +62,6 @@ private:
     void addFolder();
 
     SettingsStore &m_settings;
-    std::function<void()> m_onBack;
-    std::function<void()> m_onStartScan;
     QVBoxLayout *m_roots = nullptr;
     QLabel *m_noRoots = nullptr;
     QWidget *m_suggestionBlock = nullptr;

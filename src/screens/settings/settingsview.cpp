@@ -417,7 +417,9 @@ void SettingsView::confirmResetOnboarding()
         {QStringLiteral("Cancel"), QMessageBox::RejectRole, QStringLiteral("reset-onboarding-cancel")},
     };
     confirmation.escapeButton = 1;
-    m_resetConfirmation = openConfirmation(this, confirmation, [this](int chosen) {
+    ConfirmationBox *box = openConfirmation(this, confirmation);
+    m_resetConfirmation = box;
+    connect(box, &ConfirmationBox::chosen, this, [this](int chosen) {
         if (chosen == 0)
             resetOnboarding();
     });

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -182,19 +183,19 @@ TEST_F(FirstRun, PrimaryRunsTheActionThenRecordsCompletionAndCloses)
 TEST_F(FirstRun, DoneDismissesWithoutTheActionAndIsShownOnlyBesideAnAction)
 {
     int actions = 0;
-    int dismissals = 0;
     ORVFirstRunOnboardingView withAction(
-        ORVFirstRunOnboarding(OnboardingKind::windowed, std::nullopt, {}, [&] { ++actions; }), [&] { ++dismissals; },
-        login);
+        ORVFirstRunOnboarding(OnboardingKind::windowed, std::nullopt, {}, [&] { ++actions; }), login);
+    QSignalSpy dismissals(&withAction, &ORVFirstRunOnboardingView::dismissRequested);
     QTest::mouseClick(button(withAction, "done"), Qt::LeftButton);
     EXPECT_EQ(actions, 0);
-    EXPECT_EQ(dismissals, 1);
+    EXPECT_EQ(dismissals.count(), 1);
 
-    ORVFirstRunOnboardingView withoutAction(
-        ORVFirstRunOnboarding(OnboardingKind::windowed, std::nullopt, {}, {}), [&] { ++dismissals; }, login);
+    ORVFirstRunOnboardingView withoutAction(ORVFirstRunOnboarding(OnboardingKind::windowed, std::nullopt, {}, {}),
+                                            login);
+    QSignalSpy primaryDismissals(&withoutAction, &ORVFirstRunOnboardingView::dismissRequested);
     EXPECT_EQ(button(withoutAction, "done"), nullptr);
     QTest::mouseClick(button(withoutAction, "primary"), Qt::LeftButton);
-    EXPECT_EQ(dismissals, 2);
+    EXPECT_EQ(primaryDismissals.count(), 1);
 }
 
 TEST_F(FirstRun, ContentFollowsTheKindAndTheHighlights)
@@ -222,8 +223,7 @@ TEST_F(FirstRun, ContentFollowsTheKindAndTheHighlights)
     };
     for (const Case &c : cases) {
         ORVFirstRunOnboardingView view(
-            ORVFirstRunOnboarding(c.kind, std::nullopt, c.highlights ? twoHighlights() : QList<Highlight>{}, {}), [] {},
-            login);
+            ORVFirstRunOnboarding(c.kind, std::nullopt, c.highlights ? twoHighlights() : QList<Highlight>{}, {}), login);
         EXPECT_EQ(textOf(view, "title"), c.title) << c.name;
         EXPECT_EQ(has(view, "body"), c.body.has_value()) << c.name;
         if (c.body) {
@@ -239,7 +239,7 @@ TEST_F(FirstRun, ContentFollowsTheKindAndTheHighlights)
 TEST_F(FirstRun, WindowedBodyMakesNoPromiseOfAHelpMenuEntry)
 {
     ORVFirstRunOnboardingView view(
-        ORVFirstRunOnboarding(OnboardingKind::windowed, std::nullopt, {}, {}), [] {}, login);
+        ORVFirstRunOnboarding(OnboardingKind::windowed, std::nullopt, {}, {}), login);
     EXPECT_EQ(textOf(view, "body"), QStringLiteral("Take a moment to get oriented."));
     EXPECT_FALSE(textOf(view, "body").contains(QStringLiteral("Help menu")));
 }
@@ -248,7 +248,7 @@ TEST_F(FirstRun, LoginSwitchStartsFromTheSystemAndChangesIt)
 {
     login->enabled = true;
     ORVFirstRunOnboardingView view(
-        ORVFirstRunOnboarding(OnboardingKind::menubar, std::nullopt, {}, {}), [] {}, login);
+        ORVFirstRunOnboarding(OnboardingKind::menubar, std::nullopt, {}, {}), login);
     QAbstractButton *toggle = button(view, "loginSwitch");
     ASSERT_NE(toggle, nullptr);
     EXPECT_TRUE(toggle->isChecked());
@@ -261,7 +261,7 @@ TEST_F(FirstRun, LoginSwitchStartsFromTheSystemAndChangesIt)
 TEST_F(FirstRun, FailedLoginChangeSetsTheSwitchBackToWhatTheSystemHasAndKeepsTheError)
 {
     ORVFirstRunOnboardingView view(
-        ORVFirstRunOnboarding(OnboardingKind::menubar, std::nullopt, {}, {}), [] {}, login);
+        ORVFirstRunOnboarding(OnboardingKind::menubar, std::nullopt, {}, {}), login);
     QAbstractButton *toggle = button(view, "loginSwitch");
     login->failing = true;
     QTest::mouseClick(toggle, Qt::LeftButton);

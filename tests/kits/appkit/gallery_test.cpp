@@ -152,11 +152,11 @@ TEST_F(AppKitGallery, FirstRun)
          QStringLiteral("Everything you clean goes to the Trash, never deleted.")},
     };
     save(new ORVFirstRunOnboardingView(
-             ORVFirstRunOnboarding(ORVFirstRunOnboarding::Kind::menubar, std::nullopt, {}, [] {}), [] {}, login),
+             ORVFirstRunOnboarding(ORVFirstRunOnboarding::Kind::menubar, std::nullopt, {}, [] {}), login),
          ORVFirstRunOnboarding::windowSize(ORVFirstRunOnboarding::Kind::menubar, false), "first-run-menubar",
          {QStringLiteral("Tarnel")});
     save(new ORVFirstRunOnboardingView(
-             ORVFirstRunOnboarding(ORVFirstRunOnboarding::Kind::windowed, std::nullopt, highlights, {}), [] {}, login),
+             ORVFirstRunOnboarding(ORVFirstRunOnboarding::Kind::windowed, std::nullopt, highlights, {}), login),
          ORVFirstRunOnboarding::windowSize(ORVFirstRunOnboarding::Kind::windowed, true), "first-run-windowed",
          {QStringLiteral("Scan your projects"), QStringLiteral("Clean safely")});
 }

@@ -200,14 +200,14 @@ TEST_F(Button, HoverFadesOverTheQuickFadeDuration)
     EXPECT_COLOR_NEAR(pixel(renderOn(&button, backdrop), fillSample(button)), faded, 2);
 }
 
-TEST_F(Button, ActionRunsOncePerClick)
+TEST_F(Button, ClickedOncePerClick)
 {
-    int runs = 0;
-    ORVButton button(ORVButtonVariant::ghost, ORVButtonSize::sm, QStringLiteral("Run"), [&runs] { ++runs; });
+    ORVButton button(ORVButtonVariant::ghost, ORVButtonSize::sm, QStringLiteral("Run"));
+    QSignalSpy clicks(&button, &ORVButton::clicked);
     button.resize(button.sizeHint());
     QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center());
     QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center());
-    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(clicks.count(), 2);
 }
 
 using BadgeAndCard = KitTest;
@@ -368,9 +368,8 @@ TEST_F(Rows, ListRowInsetsItsContentSixteenPixels)
 TEST_F(Rows, SectionHeaderActionRunsOncePerClickInThePackAccent)
 {
     registerTarnelBrand();
-    int taps = 0;
-    ORVSectionHeader header(QStringLiteral("DIAGNOSTICS"),
-                            ORVSectionHeader::Action{QStringLiteral("Copy"), [&taps] { ++taps; }});
+    ORVSectionHeader header(QStringLiteral("DIAGNOSTICS"), ORVSectionHeader::Action{QStringLiteral("Copy")});
+    QSignalSpy taps(&header, &ORVSectionHeader::actionTriggered);
     header.resize(300, header.sizeHint().height());
     header.show();
     auto *action = header.findChild<ORVPlainButton *>(QStringLiteral("ORVSectionHeader.action"));
@@ -379,9 +378,9 @@ TEST_F(Rows, SectionHeaderActionRunsOncePerClickInThePackAccent)
     EXPECT_GT(action->x(), header.titleLabel()->geometry().right());
     QTest::mouseClick(action, Qt::LeftButton);
     QTest::mouseClick(action, Qt::LeftButton);
-    EXPECT_EQ(taps, 2);
+    EXPECT_EQ(taps.count(), 2);
     QTest::mouseClick(header.titleLabel(), Qt::LeftButton);
-    EXPECT_EQ(taps, 2);
+    EXPECT_EQ(taps.count(), 2);
 
     ORVSectionHeader plain(QStringLiteral("UPDATES"));
     EXPECT_EQ(plain.actionButton(), nullptr);
@@ -524,9 +523,9 @@ TEST_F(EmptyState, OnlyPresentPartsAreBuiltAndTheActionRunsPerPress)
     EXPECT_EQ(titleOnly.titleLabel()->text(), QStringLiteral("<i>Nothing</i> here"));
     EXPECT_EQ(titleOnly.titleLabel()->textFormat(), Qt::PlainText);
 
-    int taps = 0;
     ORVEmptyState full(QStringLiteral("tray"), QStringLiteral("No reports"), QStringLiteral("Turn the report on."),
-                       ORVEmptyState::Action{QStringLiteral("Open Settings"), [&taps] { ++taps; }});
+                       ORVEmptyState::Action{QStringLiteral("Open Settings")});
+    QSignalSpy taps(&full, &ORVEmptyState::actionTriggered);
     full.resize(500, 400);
     full.show();
     ASSERT_NE(full.iconLabel(), nullptr);
@@ -535,6 +534,6 @@ TEST_F(EmptyState, OnlyPresentPartsAreBuiltAndTheActionRunsPerPress)
     ASSERT_NE(full.actionButton(), nullptr);
     EXPECT_EQ(full.actionButton()->variant(), ORVButtonVariant::primary);
     QTest::mouseClick(full.actionButton(), Qt::LeftButton, {}, full.actionButton()->rect().center());
-    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(taps.count(), 1);
     EXPECT_EQ(full.titleLabel()->geometry().top() - full.iconLabel()->geometry().bottom() - 1, ORVSpacing::md);
 }

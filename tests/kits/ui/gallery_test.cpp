@@ -282,7 +282,7 @@ TEST_F(Gallery, RowsAndHeaders)
     rows << Row{QStringLiteral("section header with action"),
                 [] {
                     return new ORVSectionHeader(QStringLiteral("DIAGNOSTICS"),
-                                                ORVSectionHeader::Action{QStringLiteral("Copy"), [] {}});
+                                                ORVSectionHeader::Action{QStringLiteral("Copy")});
                 },
                 QSize(320, 20)};
     rows << Row{QStringLiteral("section header"), [] { return new ORVSectionHeader(QStringLiteral("UPDATES")); },
@@ -327,7 +327,7 @@ TEST_F(Gallery, EmptyState)
                         QStringLiteral("tray"), QStringLiteral("No reports yet"),
                         QStringLiteral("Turn on the Downloads report in Settings to see installers, "
                                        "archives and likely copies here."),
-                        ORVEmptyState::Action{QStringLiteral("Open Settings"), [] {}});
+                        ORVEmptyState::Action{QStringLiteral("Open Settings")});
                 },
                 QSize(420, 300)};
     rows << Row{

@@ -210,7 +210,8 @@ TEST(ConfirmationBox, OpensWithoutBlockingAndReportsTheButtonChosen)
     for (const Answer &answer : answers) {
         SCOPED_TRACE(answer.name);
         QList<int> chosen;
-        QPointer<QMessageBox> box = openConfirmation(&parent, confirmation, [&](int index) { chosen.append(index); });
+        QPointer<ConfirmationBox> box = openConfirmation(&parent, confirmation);
+        QObject::connect(box, &ConfirmationBox::chosen, &parent, [&](int index) { chosen.append(index); });
         ASSERT_TRUE(box);
         EXPECT_TRUE(box->isVisible());
         EXPECT_EQ(box->windowModality(), Qt::WindowModal);
@@ -339,7 +340,7 @@ TEST(ConfirmationBox, UsesTheApplicationFontAndFitsItsTitle)
     confirmation.informativeText = QStringLiteral("They can be put back from the Trash.");
     confirmation.buttons = {{QStringLiteral("Cancel"), QMessageBox::RejectRole, QStringLiteral("cancel")},
                             {QStringLiteral("Move to Trash"), QMessageBox::DestructiveRole, QStringLiteral("move")}};
-    QPointer<QMessageBox> box = openConfirmation(&parent, confirmation, {});
+    QPointer<QMessageBox> box = openConfirmation(&parent, confirmation);
     QCoreApplication::processEvents();
     ASSERT_TRUE(box);
     EXPECT_EQ(box->font().family(), orv::ORVFonts::display(13, QFont::Normal).family());

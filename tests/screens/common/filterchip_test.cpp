@@ -3,6 +3,7 @@
 #include "shell/apptheme.h"
 #include "support/colordistance.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -23,14 +24,14 @@ QColor fillColor(FilterChip &chip)
 
 } // namespace
 
-TEST(FilterChip, ClickRunsTheActionAndOnlyTheOwnerTurnsItOn)
+TEST(FilterChip, ClickSignalsAndOnlyTheOwnerTurnsItOn)
 {
-    int runs = 0;
-    FilterChip chip(QStringLiteral("Safe & sound"), false, [&runs] { ++runs; });
+    FilterChip chip(QStringLiteral("Safe & sound"), false);
+    QSignalSpy clicks(&chip, &FilterChip::clicked);
     chip.resize(chip.sizeHint());
     QTest::mouseClick(&chip, Qt::LeftButton);
     QTest::keyClick(&chip, Qt::Key_Space);
-    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(clicks.count(), 2);
     // A click does not turn the chip on by itself.
     EXPECT_FALSE(chip.isOn());
     EXPECT_FALSE(chip.isChecked());
@@ -46,8 +47,8 @@ TEST(FilterChip, ClickRunsTheActionAndOnlyTheOwnerTurnsItOn)
 
 TEST(FilterChip, OnChipIsTintedWithTheAccentAndSizedByItsPadding)
 {
-    FilterChip off(QStringLiteral("Review"), false, {});
-    FilterChip on(QStringLiteral("Review"), true, {});
+    FilterChip off(QStringLiteral("Review"), false);
+    FilterChip on(QStringLiteral("Review"), true);
     EXPECT_EQ(on.sizeHint(), off.sizeHint());
     const QFontMetrics metrics(AppTheme::labelFont());
     EXPECT_GE(off.sizeHint().width(), metrics.horizontalAdvance(QStringLiteral("Review")) + 24);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -20,12 +21,12 @@ QString drawerLabelText(QWidget *root, const QString &name)
 
 } // namespace
 
-TEST(CleanPlanDrawer, ShowsTheStateItIsGivenAndCallsOnlyEnabledActions)
+TEST(CleanPlanDrawer, ShowsTheStateItIsGivenAndSignalsOnlyEnabledActions)
 {
-    int primary = 0;
-    int exports = 0;
     QWidget window;
-    auto *drawer = new CleanPlanDrawer([&] { ++primary; }, [&] { ++exports; }, &window);
+    auto *drawer = new CleanPlanDrawer(&window);
+    QSignalSpy primary(drawer, &CleanPlanDrawer::primaryActionRequested);
+    QSignalSpy exports(drawer, &CleanPlanDrawer::exportPlanRequested);
     window.resize(360, 640);
     drawer->resize(320, 600);
 
@@ -49,7 +50,7 @@ TEST(CleanPlanDrawer, ShowsTheStateItIsGivenAndCallsOnlyEnabledActions)
     EXPECT_EQ(drawer->width(), 320);
     QTest::keyClick(&window, Qt::Key_Return, Qt::ControlModifier);
     QTest::keyClick(&window, Qt::Key_E, Qt::ControlModifier);
-    EXPECT_EQ(primary + exports, 0);
+    EXPECT_EQ(primary.count() + exports.count(), 0);
 
     CleanPlanDrawerState ready = empty;
     ready.plan.selectedCount = 2;
@@ -63,13 +64,13 @@ TEST(CleanPlanDrawer, ShowsTheStateItIsGivenAndCallsOnlyEnabledActions)
     EXPECT_NE(drawer->findChild<QWidget *>(u"drawer-safety-reviewFirst"_s), nullptr);
     QTest::keyClick(&window, Qt::Key_Return, Qt::ControlModifier);
     QTest::keyClick(&window, Qt::Key_E, Qt::ControlModifier);
-    EXPECT_EQ(primary, 1);
-    EXPECT_EQ(exports, 1);
+    EXPECT_EQ(primary.count(), 1);
+    EXPECT_EQ(exports.count(), 1);
 
     // Without the export button, Ctrl+E does nothing.
     ready.showsExport = false;
     drawer->setState(ready);
     EXPECT_FALSE(drawer->exportButton()->isVisible());
     QTest::keyClick(&window, Qt::Key_E, Qt::ControlModifier);
-    EXPECT_EQ(exports, 1);
+    EXPECT_EQ(exports.count(), 1);
 }
