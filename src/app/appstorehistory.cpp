@@ -2,11 +2,11 @@
 
 #include "app/appstore.h"
 
-#include "platform/futures.h"
 #include "base/datetext.h"
 #include "config/settingsstore.h"
 #include "model/cleanplan.h"
 #include "platform/files.h"
+#include "platform/futures.h"
 
 namespace tarnel {
 

@@ -1,13 +1,11 @@
 #include "shell/contentview.h"
 
 #include "app/cleanrecordstore.h"
-#include "base/formatting.h"
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
 #include "kits/ui/emptystate.h"
 #include "platform/filesystem.h"
 #include "platform/gui/desktopworkspace.h"
-#include "session/scansessioncontroller.h"
 #include "shell/apptheme.h"
 #include "shell/branding.h"
 #include "shell/onboardingcover.h"
@@ -15,7 +13,6 @@
 #include "shell/tarnelcommands.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -33,59 +30,15 @@ std::optional<NoticeContent> noticeContentOf(const std::optional<AppStore::Clean
                          notice->title, notice->message};
 }
 
-QString artefactCount(qsizetype count)
-{
-    return count == 1 ? QStringLiteral("1 artefact") : QStringLiteral("%1 artefacts").arg(count);
-}
-
-QString sessionText(const ScanSessionController &session)
-{
-    const ScanResult &result = session.result();
-    if (session.isScanning())
-        return QStringLiteral("Scanning… %1 found so far.").arg(artefactCount(result.artefacts.size()));
-    if (!session.hasScanned() && result.artefacts.isEmpty())
-        return QStringLiteral("No scan yet.");
-    return QStringLiteral("%1 found, %2 reclaimable.")
-        .arg(artefactCount(result.artefacts.size()), formatBytes(result.totalReclaimableBytes));
-}
-
 } // namespace
-
-QWidget *makePlaceholderScreen(DetailScreen screen, AppStore &store)
-{
-    QWidget *placeholder = makePlaceholderScreen(screen);
-    if (screen != DetailScreen::overview)
-        return placeholder;
-    auto *state = static_cast<orv::ORVEmptyState *>(placeholder);
-    QLabel *body = state->bodyLabel();
-    body->setObjectName(QStringLiteral("placeholderSessionText"));
-    const ScanSessionController &session = store.scanSession();
-    body->setText(sessionText(session));
-    // One repaint per frame, however many results a scan delivers.
-    auto *frame = new QTimer(state);
-    frame->setSingleShot(true);
-    frame->setInterval(16);
-    QObject::connect(frame, &QTimer::timeout, body, [body, &session] { body->setText(sessionText(session)); });
-    const auto schedule = [frame] {
-        if (!frame->isActive())
-            frame->start();
-    };
-    QObject::connect(&session, &ScanSessionController::resultChanged, frame, schedule);
-    QObject::connect(&session, &ScanSessionController::isScanningChanged, frame, schedule);
-    QObject::connect(&session, &ScanSessionController::hasScannedChanged, frame, schedule);
-    return placeholder;
-}
 
 QWidget *makePlaceholderOnboarding(AppStore &store)
 {
-    QPointer<AppStore> target(&store);
     auto *state = new orv::ORVEmptyState(
         QStringLiteral("sparkles"), QStringLiteral("Welcome to Tarnel"),
         QStringLiteral("Tarnel finds what your tools leave behind and moves only what you choose to the Trash."),
-        orv::ORVEmptyState::Action{QStringLiteral("Get Started"), [target] {
-                                       if (target)
-                                           target->completeOnboarding();
-                                   }});
+        orv::ORVEmptyState::Action{QStringLiteral("Get Started")});
+    QObject::connect(state, &orv::ORVEmptyState::actionTriggered, &store, &AppStore::completeOnboarding);
     state->setObjectName(QStringLiteral("placeholder-OnboardingView"));
     return state;
 }
@@ -123,8 +76,9 @@ ContentView::ContentView(ScreenFactory screens, ContentViewOptions options, QWid
     QPalette sidebarPalette = m_sidebar->palette();
     sidebarPalette.setColor(QPalette::Window, AppTheme::panel());
     m_sidebar->setPalette(sidebarPalette);
-    m_detail = new DetailHost([this](DetailScreen screen) { return buildScreen(screen); },
-                              [this] { m_store->cleanRun().setCleanNotice(std::nullopt); });
+    m_detail = new DetailHost([this](DetailScreen screen) { return buildScreen(screen); });
+    connect(m_detail->noticeSlot(), &NoticeSlot::dismissRequested, this,
+            [this] { m_store->cleanRun().setCleanNotice(std::nullopt); });
     split->addWidget(m_sidebar);
     split->addWidget(m_detail);
     split->setStretchFactor(0, 0);
@@ -164,11 +118,8 @@ ContentView::~ContentView() = default;
 
 QWidget *ContentView::buildScreen(DetailScreen screen)
 {
-    if (m_screens.detailScreen) {
-        if (QWidget *built = m_screens.detailScreen(screen, *m_store, m_detail))
-            return built;
-    }
-    return makePlaceholderScreen(screen, *m_store);
+    // nullptr: the detail host shows a placeholder named after the screen.
+    return m_screens.detailScreen ? m_screens.detailScreen(screen, *m_store, m_detail) : nullptr;
 }
 
 void ContentView::showDetail()

@@ -25,11 +25,6 @@ class OnboardingCover;
 class Sidebar;
 class TarnelCommands;
 
-// The screens not built yet, each an empty state named after its screen; the
-// overview's follows the scan session (scanning, then what was found),
-// repainting at most once per frame while a scan streams its results.
-QWidget *makePlaceholderScreen(DetailScreen screen, AppStore &store);
-
 // The onboarding placeholder: an empty state whose button completes
 // onboarding through the store.
 QWidget *makePlaceholderOnboarding(AppStore &store);

@@ -378,7 +378,7 @@ TEST_F(ContentViewTest, MenusFollowTheStore)
     EXPECT_TRUE(commands->action(MenuCommand::clearSelection)->isEnabled());
 }
 
-TEST_F(ContentViewTest, ABurstOfScanResultsRefreshesTheMenusAndPlaceholderOncePerFrame)
+TEST_F(ContentViewTest, ABurstOfScanResultsRefreshesTheMenusOncePerFrame)
 {
     const auto window = makeWindow();
     completeOnboarding(*window);
@@ -392,8 +392,6 @@ TEST_F(ContentViewTest, ABurstOfScanResultsRefreshesTheMenusAndPlaceholderOncePe
     window->commands()->action(MenuCommand::scan)->trigger();
     ASSERT_EQ(engine.startCount(), 1);
     QCoreApplication::processEvents();
-    auto *text = window->detailHost()->screenWidget()->findChild<QLabel *>(u"placeholderSessionText"_s);
-    ASSERT_NE(text, nullptr);
 
     const int refreshesBefore = window->commands()->refreshCount();
     QSignalSpy results(&window->store().scanSession(), &ScanSessionController::resultChanged);
@@ -407,7 +405,6 @@ TEST_F(ContentViewTest, ABurstOfScanResultsRefreshesTheMenusAndPlaceholderOncePe
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->commands()->refreshCount() > refreshesBefore; }, 10'000));
     QCoreApplication::processEvents();
     EXPECT_LE(window->commands()->refreshCount() - refreshesBefore, 2);
-    EXPECT_EQ(text->text(), u"Scanning… 300 artefacts found so far."_s);
 }
 
 TEST_F(ContentViewTest, ShortcutsWorkInTheActiveWindowAndCtrl2OnReviewChangesNothing)
@@ -476,21 +473,16 @@ TEST_F(ContentViewTest, EndToEndScanFromTheMenu)
     QCoreApplication::processEvents(); // the menus follow on the next turn
     QAction *scan = window->commands()->action(MenuCommand::scan);
     ASSERT_TRUE(scan->isEnabled());
-    auto *text = window->detailHost()->screenWidget()->findChild<QLabel *>(u"placeholderSessionText"_s);
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->text(), u"No scan yet."_s);
     saveScreenshot(*window, u"overview-before-scan"_s);
 
     scan->trigger();
     const ScanSessionController &session = window->store().scanSession();
     ASSERT_TRUE(QTest::qWaitFor([&session] { return session.hasScanned() && !session.isScanning(); }, kWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([text] { return !text->text().startsWith(u"Scanning"_s); }, 1000));
     QStringList found;
     for (const ArtefactItem &item : session.result().artefacts)
         found << QDir(tree.root()).relativeFilePath(item.path);
     found.sort();
     EXPECT_EQ(found, (QStringList{u"tool/target"_s, u"web/node_modules"_s}));
-    EXPECT_TRUE(text->text().startsWith(u"2 artefacts found"_s)) << text->text().toStdString();
     QCoreApplication::processEvents();
     EXPECT_EQ(scan->text(), u"Scan Again"_s);
     EXPECT_TRUE(scan->isEnabled());

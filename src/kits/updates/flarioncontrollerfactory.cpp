@@ -1,11 +1,11 @@
 #include "kits/updates/flarioncontrollerfactory.h"
 
 #include "kits/updates/flariondiagnostics.h"
+#include "kits/updates/standarduserdriver.h"
 #include "platform/bundleinfo.h"
 #include "platform/gui/urlopener.h"
 #include "platform/systemfacts.h"
 #include "updatefeed/standardcontroller.h"
-#include "updatefeed/standarduserdriver.h"
 
 #include <QRegularExpression>
 
@@ -44,9 +44,8 @@ FlarionControllerFactory standardFlarionControllerFactory(const ORVFlarionConfig
 
         std::shared_ptr<tarnel::platform::UrlOpener> opener =
             options.urlOpener ? options.urlOpener : std::make_shared<tarnel::platform::DesktopUrlOpener>();
-        auto driver = std::make_unique<tarnel::updatefeed::StandardUserDriver>(
-            userDriverDelegate, std::move(opener),
-            tarnel::updatefeed::StandardUserDriverOptions{productName, displayVersion, {}});
+        auto driver = std::make_unique<StandardUserDriver>(userDriverDelegate, std::move(opener),
+                                                           StandardUserDriverOptions{productName, displayVersion, {}});
         return std::make_unique<tarnel::updatefeed::StandardUpdaterController>(true, updaterDelegate, std::move(driver),
                                                                                std::move(updaterOptions));
     };

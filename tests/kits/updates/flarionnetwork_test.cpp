@@ -1,11 +1,11 @@
 #include "kits/updates/flarioncontrollerfactory.h"
 #include "kits/updates/flarionmanager.h"
+#include "kits/updates/standarduserdriver.h"
 #include "platform/bundleinfo.h"
 
 #include "flarionfakes.h"
 #include "support/loopbackresponder.h"
 #include "support/recordingdesktop.h"
-#include "updatefeed/standarduserdriver.h"
 
 #include <QAbstractButton>
 #include <QApplication>

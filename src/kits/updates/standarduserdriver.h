@@ -1,5 +1,9 @@
 #pragma once
 
+// The update kit's user driver: the update-feed layer decides what to
+// say, this shows it in a message box, so that the layer itself needs no
+// Widgets.
+
 #include "updatefeed/updater.h"
 
 #include <QMessageBox>
@@ -13,7 +17,12 @@ namespace tarnel::platform {
 class UrlOpener;
 }
 
-namespace tarnel::updatefeed {
+namespace orv {
+
+using tarnel::updatefeed::FeedItem;
+using tarnel::updatefeed::UserDriver;
+using tarnel::updatefeed::UserDriverDelegate;
+using tarnel::updatefeed::UserUpdateState;
 
 struct StandardUserDriverOptions {
     QString productName;
@@ -32,7 +41,7 @@ class StandardUserDriver final : public QObject, public UserDriver {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StandardUserDriver)
 public:
-    StandardUserDriver(UserDriverDelegate *delegate, std::shared_ptr<platform::UrlOpener> urlOpener,
+    StandardUserDriver(UserDriverDelegate *delegate, std::shared_ptr<tarnel::platform::UrlOpener> urlOpener,
                        StandardUserDriverOptions options, QObject *parent = nullptr);
     ~StandardUserDriver() override;
 
@@ -47,9 +56,9 @@ private:
     QMessageBox *openAlert(QMessageBox::Icon icon, const QString &text, const QString &informativeText);
 
     UserDriverDelegate *m_delegate;
-    std::shared_ptr<platform::UrlOpener> m_urlOpener;
+    std::shared_ptr<tarnel::platform::UrlOpener> m_urlOpener;
     StandardUserDriverOptions m_options;
     QPointer<QMessageBox> m_alert;
 };
 
-} // namespace tarnel::updatefeed
+} // namespace orv

@@ -1,4 +1,4 @@
-#include "updatefeed/standarduserdriver.h"
+#include "kits/updates/standarduserdriver.h"
 
 #include "platform/gui/urlopener.h"
 #include "updatefeed/feed.h"
@@ -9,13 +9,12 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace tarnel::updatefeed {
+namespace orv {
 
-namespace {
+using tarnel::updatefeed::updateFeedText;
 
-} // namespace
-
-StandardUserDriver::StandardUserDriver(UserDriverDelegate *delegate, std::shared_ptr<platform::UrlOpener> urlOpener,
+StandardUserDriver::StandardUserDriver(UserDriverDelegate *delegate,
+                                       std::shared_ptr<tarnel::platform::UrlOpener> urlOpener,
                                        StandardUserDriverOptions options, QObject *parent)
     : QObject(parent)
     , m_delegate(delegate)
@@ -108,4 +107,4 @@ void StandardUserDriver::showUpdaterError(const QString &message)
     box->open();
 }
 
-} // namespace tarnel::updatefeed
+} // namespace orv

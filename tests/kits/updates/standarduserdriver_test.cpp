@@ -1,6 +1,5 @@
-#include "updatefeed/standarduserdriver.h"
+#include "kits/updates/standarduserdriver.h"
 
-#include "feedfixtures.h"
 #include "support/recordingdesktop.h"
 
 #include <QAbstractButton>
@@ -13,6 +12,7 @@
 namespace {
 
 using namespace tarnel::updatefeed;
+using orv::StandardUserDriver;
 using tarnel::testing::RecordingUrlOpener;
 
 struct RecordingDelegate final : UserDriverDelegate {
