@@ -77,10 +77,18 @@ constexpr const auto &enumRow(E value)
     return EnumTable<E>::rows[static_cast<std::size_t>(value)];
 }
 
+// The raw values and titles are made once per enumeration and shared: a
+// scan names a type and an ecosystem in every item and card it makes.
 template <TabledEnum E>
 QString rawValue(E value)
 {
-    return QString::fromLatin1(enumRow(value).raw);
+    static const QList<QString> texts = [] {
+        QList<QString> list;
+        for (const auto &row : EnumTable<E>::rows)
+            list.append(QString::fromLatin1(row.raw));
+        return list;
+    }();
+    return texts.at(static_cast<qsizetype>(value));
 }
 
 template <TabledEnum E>
@@ -90,7 +98,13 @@ requires requires
 }
 QString title(E value)
 {
-    return QString::fromUtf8(enumRow(value).title);
+    static const QList<QString> texts = [] {
+        QList<QString> list;
+        for (const auto &row : EnumTable<E>::rows)
+            list.append(QString::fromUtf8(row.title));
+        return list;
+    }();
+    return texts.at(static_cast<qsizetype>(value));
 }
 
 template <TabledEnum E>

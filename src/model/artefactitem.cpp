@@ -24,6 +24,24 @@ std::optional<QString> ProjectContext::relativePath() const
     return project.mid(base == QLatin1String("/") ? 1 : base.size() + 1);
 }
 
+SharedProject::SharedProject(ProjectContext project)
+    : m_shared(new Shared(std::move(project)))
+{
+}
+
+SharedProject::SharedProject(const std::optional<ProjectContext> &project)
+{
+    if (project)
+        m_shared = new Shared(*project);
+}
+
+bool SharedProject::operator==(const SharedProject &other) const
+{
+    if (m_shared == other.m_shared)
+        return true;
+    return m_shared && other.m_shared && m_shared->project == other.m_shared->project;
+}
+
 std::optional<QString> ArtefactItem::projectRoot() const
 {
     if (!project)
@@ -44,7 +62,7 @@ size_t qHash(const ProjectContext &project, size_t seed) noexcept
     hash = hashOptional(project.packageManager, hash);
     hash = hashOptional(project.lockfilePath, hash);
     hash = hashOptional(project.lastModified, hash);
-    for (EcosystemCategory ecosystem : project.detectedEcosystems)
+    for (const EcosystemCategory ecosystem : project.detectedEcosystems)
         hash = qHash(ecosystem, hash);
     return hash;
 }
@@ -54,7 +72,7 @@ size_t qHash(const ArtefactItem &item, size_t seed) noexcept
     size_t hash = qHashMulti(seed, item.id, item.path, item.displayName, item.ecosystem, item.artefactType,
                              item.measurementStatus, item.safetyLevel, item.reason, item.isRecentlyActive,
                              item.isSelectedByDefault, item.isProtectedByRule);
-    hash = hashOptional(item.project, hash);
+    hash = item.project ? qHashMulti(hash, true, *item.project) : ::qHash(false, hash);
     hash = hashOptional(item.sizeBytes, hash);
     hash = hashOptional(item.lastModified, hash);
     hash = hashOptional(item.rebuildHint, hash);

@@ -2,15 +2,16 @@
 
 #include "base/jsonreading.h"
 #include "base/result.h"
+#include "model/ecosystemset.h"
 #include "model/enumerations.h"
 
 #include <QDateTime>
+#include <QExplicitlySharedDataPointer>
 #include <QJsonObject>
 #include <QString>
 #include <QUuid>
 
 #include <optional>
-#include <set>
 
 namespace tarnel {
 
@@ -23,10 +24,10 @@ struct ProjectContext {
     QString projectPath;                   // the folder holding the project's marker files
     std::optional<QString> repositoryPath; // nearest folder at or above the project holding ".git"
     std::optional<QString> subprojectPath; // the project folder again when the repository root is another folder
-    std::set<EcosystemCategory> detectedEcosystems;
     std::optional<QString> packageManager; // named by the first existing lockfile
     std::optional<QString> lockfilePath;
     std::optional<QDateTime> lastModified;
+    EcosystemSet detectedEcosystems;
     bool isRecentlyActive = false;
 
     bool operator==(const ProjectContext &) const = default;
@@ -42,21 +43,58 @@ struct ProjectContext {
     std::optional<QString> relativePath() const;
 };
 
+// An item's project: one context shared by every item of the project and by
+// every copy of those items, where a context of its own per item would make
+// each copy of a scan's item list carry every project again. Reads like an
+// optional ProjectContext. A context is never changed once shared, only
+// replaced whole, so copies may be read on any thread.
+class SharedProject final {
+public:
+    SharedProject() = default;
+    SharedProject(std::nullopt_t) {}
+    SharedProject(ProjectContext project);
+    SharedProject(const std::optional<ProjectContext> &project);
+
+    bool has_value() const { return m_shared != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    const ProjectContext &operator*() const { return m_shared->project; }
+    const ProjectContext *operator->() const { return &m_shared->project; }
+    void reset() { m_shared.reset(); }
+
+    // Equal contexts are equal however they are held.
+    bool operator==(const SharedProject &other) const;
+    // Whether both hold the very same context.
+    bool sharesWith(const SharedProject &other) const { return m_shared == other.m_shared; }
+
+private:
+    struct Shared : QSharedData {
+        explicit Shared(ProjectContext value)
+            : project(std::move(value))
+        {
+        }
+        const ProjectContext project;
+    };
+    QExplicitlySharedDataPointer<const Shared> m_shared;
+};
+
 // One thing a scan found that the user may clean or only inspect.
+//
+// A scan holds every item in each list it hands out, so the members are laid
+// out without padding: the one-byte kinds and flags come last, together.
 struct ArtefactItem {
     QUuid id;     // fresh for every item a scan builds
     QString path; // a path on disk, or "docker://local/<kind>" for a Docker object
     QString displayName;
-    EcosystemCategory ecosystem = EcosystemCategory::other;
-    ArtefactType artefactType = ArtefactType::other;
-    std::optional<ProjectContext> project;
+    SharedProject project;
     std::optional<qint64> sizeBytes; // absent until measured
-    MeasurementStatus measurementStatus = MeasurementStatus::pending;
-    SafetyLevel safetyLevel = SafetyLevel::reviewFirst;
     std::optional<QDateTime> lastModified;
     QString reason;
     std::optional<QString> rebuildHint;
     std::optional<QString> riskNote;
+    EcosystemCategory ecosystem = EcosystemCategory::other;
+    ArtefactType artefactType = ArtefactType::other;
+    MeasurementStatus measurementStatus = MeasurementStatus::pending;
+    SafetyLevel safetyLevel = SafetyLevel::reviewFirst;
     bool isRecentlyActive = false;
     bool isSelectedByDefault = false;
     bool isProtectedByRule = false;

@@ -9,7 +9,7 @@ namespace tarnel {
 // The vocabulary of the artefact model, each enumeration with its table (see
 // enumtable.h). The raw value of a case is its case name.
 
-enum class ArtefactType {
+enum class ArtefactType : quint8 {
     derivedData,
     moduleCache,
     xcodeArchive,
@@ -61,7 +61,7 @@ enum class ArtefactType {
 
 // `docker` marks Docker objects: selection and cleaning recognise them by
 // this ecosystem, never by their path.
-enum class EcosystemCategory {
+enum class EcosystemCategory : quint8 {
     xcode,
     node,
     swiftPM,
@@ -76,14 +76,14 @@ enum class EcosystemCategory {
 
 // From safest to least safe. `protected` is a C++ keyword, so that case is
 // spelled `protected_` in code; its raw value is "protected".
-enum class SafetyLevel {
+enum class SafetyLevel : quint8 {
     safe,
     rebuildableButCostly,
     reviewFirst,
     protected_,
 };
 
-enum class MeasurementStatus {
+enum class MeasurementStatus : quint8 {
     pending,
     measuring,
     estimated,

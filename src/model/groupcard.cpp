@@ -51,6 +51,17 @@ SafetyLevel mostMembers(const std::array<qint64, 4> &counts, const std::array<qi
     return static_cast<SafetyLevel>(best);
 }
 
+// The last component of a project root (standardized). Most roots are the
+// project's own folder, whose name the project already holds: that text is
+// shared rather than made again for every card.
+QString rootTitle(const QString &root, const ProjectContext &project)
+{
+    const QStringView name = QStringView(root).mid(root.lastIndexOf(QLatin1Char('/')) + 1);
+    if (name == project.projectName)
+        return project.projectName;
+    return name.toString();
+}
+
 GroupCard makeCard(const QList<const ArtefactItem *> &members, GroupingMode mode, const QString &key)
 {
     GroupCard card;
@@ -101,9 +112,10 @@ GroupCard makeCard(const QList<const ArtefactItem *> &members, GroupingMode mode
     card.footnote = footnoteFor(someSelectedByDefault, card.containsRecentlyActive);
 
     if (mode == GroupingMode::project) {
-        const std::optional<QString> root = members.first()->projectRoot();
+        const ArtefactItem &first = *members.first();
+        const std::optional<QString> root = first.projectRoot();
         card.projectRootPath = root;
-        card.title = root ? lastPathComponent(*root) : systemTitle;
+        card.title = root ? rootTitle(*root, *first.project) : systemTitle;
     } else {
         card.title = key;
     }

@@ -9,7 +9,6 @@
 #include <QUuid>
 
 #include <optional>
-#include <set>
 
 namespace tarnel {
 
@@ -34,22 +33,24 @@ struct GroupCard {
     std::optional<QString> projectRootPath;
     // safe + costly + review, present only when every member's size is known.
     std::optional<qint64> reclaimableBytes;
-    // Some member's size is still to come (pending or being measured); false
-    // when every missing size is missing for good (skipped, unreadable,
-    // failed, cancelled).
-    bool awaitsMeasurement = false;
-    SafetyLevel dominantSafety = SafetyLevel::safe;
     QList<GroupCardArtefact> topArtefacts; // at most four, largest first
-    std::set<EcosystemCategory> ecosystemMix;
-    qint64 subprojectCount = 0; // distinct project folders among the members
+    qint64 subprojectCount = 0;            // distinct project folders among the members
     qint64 safeBytes = 0;
     qint64 costlyBytes = 0;
     qint64 reviewBytes = 0;
     qint64 protectedBytes = 0;
     std::optional<QDateTime> lastModified; // the latest among the members
-    bool containsRecentlyActive = false;
     QString footnote;
     QList<QUuid> itemIDs; // in member order
+    // A scan of many projects holds a card per project: the small members
+    // come last, together, so that they take one word.
+    EcosystemSet ecosystemMix;
+    SafetyLevel dominantSafety = SafetyLevel::safe;
+    // Some member's size is still to come (pending or being measured); false
+    // when every missing size is missing for good (skipped, unreadable,
+    // failed, cancelled).
+    bool awaitsMeasurement = false;
+    bool containsRecentlyActive = false;
 
     bool operator==(const GroupCard &) const = default;
 

@@ -150,7 +150,7 @@ ScanResult buildDemoScanResult(const QDateTime &now)
         project.repositoryPath = project.projectPath;
         if (row.subproject)
             project.subprojectPath = project.projectPath + QLatin1Char('/') + QString::fromUtf8(row.subproject);
-        project.detectedEcosystems = std::set<EcosystemCategory>(row.ecosystems);
+        project.detectedEcosystems = EcosystemSet(row.ecosystems);
         project.packageManager = optionalText(row.packageManager);
         if (row.lockfile)
             project.lockfilePath = project.projectPath + QLatin1Char('/') + QString::fromUtf8(row.lockfile);

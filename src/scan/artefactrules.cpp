@@ -1,8 +1,10 @@
 #include "scan/artefactrules.h"
 
 #include <QDir>
+#include <QHash>
 
 #include <array>
+#include <vector>
 
 namespace tarnel {
 
@@ -75,17 +77,26 @@ const FolderRule folderRules[] = {
      "SvelteKit build cache; regenerated automatically."},
 };
 
-ArtefactKind kindOf(const FolderRule &rule)
+// The kind of the rule at `index`, made once: every item of a kind shares
+// its texts.
+const ArtefactKind &kindOfRule(std::size_t index)
 {
-    ArtefactKind kind;
-    kind.type = rule.type;
-    kind.ecosystem = rule.ecosystem;
-    kind.baseSafety = rule.baseSafety;
-    if (rule.rebuildHint)
-        kind.rebuildHint = QString::fromUtf8(rule.rebuildHint);
-    kind.reason = QString::fromUtf8(rule.reason);
-    kind.stopDescent = true;
-    return kind;
+    static const std::vector<ArtefactKind> kinds = [] {
+        std::vector<ArtefactKind> list;
+        for (const FolderRule &rule : folderRules) {
+            ArtefactKind kind;
+            kind.type = rule.type;
+            kind.ecosystem = rule.ecosystem;
+            kind.baseSafety = rule.baseSafety;
+            if (rule.rebuildHint)
+                kind.rebuildHint = QString::fromUtf8(rule.rebuildHint);
+            kind.reason = QString::fromUtf8(rule.reason);
+            kind.stopDescent = true;
+            list.push_back(std::move(kind));
+        }
+        return list;
+    }();
+    return kinds[index];
 }
 
 constexpr std::array<const char *, 4> neverDescend = {".git", ".hg", ".svn", "DerivedData"};
@@ -163,6 +174,18 @@ const QList<LockfileRule> &lockfilePackageManagers()
     return table;
 }
 
+QString installHint(const QString &packageManager)
+{
+    static const QHash<QString, QString> hints = [] {
+        QHash<QString, QString> table;
+        for (const LockfileRule &rule : lockfilePackageManagers())
+            table.insert(rule.packageManager, rule.packageManager + QLatin1String(" install"));
+        return table;
+    }();
+    const auto found = hints.constFind(packageManager);
+    return found != hints.cend() ? *found : packageManager + QLatin1String(" install");
+}
+
 const QStringList &neverDescendNames()
 {
     static const QStringList names = [] {
@@ -192,7 +215,7 @@ std::optional<ArtefactKind> matchArtefactRule(QByteArrayView utf8Name, QByteArra
             continue;
         if (rule.parentName && utf8ParentName != QByteArrayView(rule.parentName))
             continue;
-        return kindOf(rule);
+        return kindOfRule(static_cast<std::size_t>(&rule - folderRules));
     }
     return std::nullopt;
 }

@@ -49,6 +49,10 @@ bool isXcodeMarkerName(QStringView name);
 
 // Lockfiles in the order they are looked for.
 const QList<LockfileRule> &lockfilePackageManagers();
+// "<manager> install": how node_modules of a project whose lockfile names
+// the package manager is rebuilt. One text per package manager, shared by
+// every item that carries it.
+QString installHint(const QString &packageManager);
 
 // Folders the walk never enters.
 const QStringList &neverDescendNames();

@@ -153,13 +153,13 @@ ProjectScanner::Discovery ProjectScanner::discover(const QStringList &roots, con
         state.walkedRoots.append(root);
         const QString parentFolder = parentPath(root);
         const std::shared_ptr<ListingTask> task = ListingTask::make(nullptr, QFile::encodeName(root), QByteArray(), 0);
-        walk(reader, *task, 0, nullptr, m_resolver.repositoryRoot(parentFolder), state);
+        walk(reader, *task, 0, SharedProject(), m_resolver.repositoryRoot(parentFolder), state);
         reader.release(*task);
     }
     return std::move(state.discovery);
 }
 
-void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const ProjectContext *inherited,
+void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const SharedProject &inherited,
                           const std::optional<QString> &repository, WalkState &state) const
 {
     if (state.cancelled() || depth > m_options.maxDepth)
@@ -218,8 +218,8 @@ void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const
         ownRepository = QFile::decodeName(path);
     const std::optional<QString> &repositoryInForce = ownRepository ? ownRepository : repository;
 
-    const ProjectContext *inForce = inherited;
-    std::optional<ProjectContext> own;
+    // Every item of a project shares the one context made here.
+    SharedProject own;
     if (!listing.markers.isEmpty()) {
         const QString folderPath = QFile::decodeName(path);
         ProjectContextResolver::KnownFolder known;
@@ -234,26 +234,28 @@ void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const
             state.visitedProjects.insert(key);
             state.discovery.projects.append(*own);
         }
-        inForce = &*own;
     }
+    const SharedProject &inForce = own ? own : inherited;
 
     // Links, and folders the lister did not expect to enter (a nested root
     // walked with a fresh depth), get their tasks here.
     const std::vector<ListedChild> &children = listing.children;
     std::vector<std::shared_ptr<ListingTask>> &tasks = task.childTasks;
     tasks.resize(children.size());
-    std::vector<std::shared_ptr<ListingTask>> late;
-    for (size_t i = 0; i < children.size(); ++i) {
-        const ListedChild &child = children[i];
-        if (tasks[i] || !reader.entersChild(child, depth))
-            continue;
-        // A link is opened by its path so that it is followed; ordinary
-        // folders are opened relative to this one and never through a link.
-        tasks[i] = ListingTask::make(child.throughLink ? nullptr : &listing.handle,
-                                     platform::childPath(path, child.name.constData()), child.name, depth + 1);
-        late.push_back(tasks[i]);
+    {
+        std::vector<std::shared_ptr<ListingTask>> late;
+        for (size_t i = 0; i < children.size(); ++i) {
+            const ListedChild &child = children[i];
+            if (tasks[i] || !reader.entersChild(child, depth))
+                continue;
+            // A link is opened by its path so that it is followed; ordinary
+            // folders are opened relative to this one and never through a link.
+            tasks[i] = ListingTask::make(child.throughLink ? nullptr : &listing.handle,
+                                         platform::childPath(path, child.name.constData()), child.name, depth + 1);
+            late.push_back(tasks[i]);
+        }
+        reader.offer(late);
     }
-    reader.offer(late);
 
     for (size_t i = 0; i < children.size(); ++i) {
         if (state.cancelled())
@@ -275,17 +277,18 @@ void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const
             const bool lockfileExists = child.kind->type == ArtefactType::cocoapods
                                             ? listing.podfileLockExists
                                             : inForce && inForce->lockfilePath.has_value();
-            state.addArtefact(buildItem(itemPath, *child.kind,
-                                        inForce ? std::optional<ProjectContext>(*inForce) : std::nullopt,
-                                        platform::modificationDate(child.status), lockfileExists));
+            state.addArtefact(
+                buildItem(itemPath, *child.kind, inForce, platform::modificationDate(child.status), lockfileExists));
             continue;
         }
         if (!tasks[i] || !reader.entersChild(child, depth))
             continue;
         walk(reader, *tasks[i], depth + 1, inForce, repositoryInForce, state);
-        // Done with that subtree: its descriptors can go now rather than
-        // when this folder is left.
+        // Done with that subtree: its descriptors and its listings go now
+        // rather than when this folder is left. Kept, every listing of the
+        // tree would stay until the walk ends.
         reader.release(*tasks[i]);
+        tasks[i].reset();
     }
 
     if (depth == 0)
@@ -308,7 +311,7 @@ bool ProjectScanner::linksToAFolderHoldingIt(const QByteArray &folder, const QBy
 }
 
 ArtefactItem ProjectScanner::makeArtefactItem(const QString &path, const ArtefactKind &kind,
-                                              const std::optional<ProjectContext> &project,
+                                              const SharedProject &project,
                                               const std::optional<QDateTime> &lastModified) const
 {
     bool lockfileExists = false;
@@ -324,8 +327,7 @@ ArtefactItem ProjectScanner::makeArtefactItem(const QString &path, const Artefac
     return buildItem(path, kind, project, lastModified, lockfileExists);
 }
 
-ArtefactItem ProjectScanner::buildItem(const QString &path, const ArtefactKind &kind,
-                                       const std::optional<ProjectContext> &project,
+ArtefactItem ProjectScanner::buildItem(const QString &path, const ArtefactKind &kind, const SharedProject &project,
                                        const std::optional<QDateTime> &lastModified, bool lockfileExists) const
 {
     ArtefactItem item;
@@ -342,7 +344,7 @@ ArtefactItem ProjectScanner::buildItem(const QString &path, const ArtefactKind &
     item.isProtectedByRule = isProtectedPath(path);
     item.isRecentlyActive = project && project->isRecentlyActive;
     if (kind.type == ArtefactType::nodeModules && project && project->packageManager)
-        item.rebuildHint = *project->packageManager + QLatin1String(" install");
+        item.rebuildHint = installHint(*project->packageManager);
     else
         item.rebuildHint = kind.rebuildHint;
     item.isSelectedByDefault = item.safetyLevel == SafetyLevel::safe && !item.isProtectedByRule

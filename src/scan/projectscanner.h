@@ -85,8 +85,7 @@ public:
                        const CancellationToken &cancel = CancellationToken::never(), QThreadPool *threads = nullptr,
                        const ArtefactCallback &onArtefact = {}) const;
 
-    ArtefactItem makeArtefactItem(const QString &path, const ArtefactKind &kind,
-                                  const std::optional<ProjectContext> &project,
+    ArtefactItem makeArtefactItem(const QString &path, const ArtefactKind &kind, const SharedProject &project,
                                   const std::optional<QDateTime> &lastModified) const;
 
 private:
@@ -95,9 +94,9 @@ private:
     struct WalkState;
     // `repository` is the nearest folder above holding ".git", known from
     // the listings on the way down instead of climbing for every project.
-    void walk(ReadAhead &reader, ListingTask &task, int depth, const ProjectContext *inherited,
+    void walk(ReadAhead &reader, ListingTask &task, int depth, const SharedProject &inherited,
               const std::optional<QString> &repository, WalkState &state) const;
-    ArtefactItem buildItem(const QString &path, const ArtefactKind &kind, const std::optional<ProjectContext> &project,
+    ArtefactItem buildItem(const QString &path, const ArtefactKind &kind, const SharedProject &project,
                            const std::optional<QDateTime> &lastModified, bool lockfileExists) const;
 
     Options m_options;

@@ -9,6 +9,7 @@
 #include <QByteArrayView>
 #include <QStringList>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -90,6 +91,13 @@ struct FolderListing {
 // A folder to list, by the walk or ahead of it.
 struct ListingTask {
     enum class State { pending, running, done, abandoned };
+
+    ListingTask() { s_alive.fetch_add(1, std::memory_order_relaxed); }
+    ~ListingTask() { s_alive.fetch_sub(1, std::memory_order_relaxed); }
+    ListingTask(const ListingTask &) = delete;
+    ListingTask &operator=(const ListingTask &) = delete;
+
+
     State state = State::pending; // guarded by the scheduler's mutex
     bool readAhead = false;       // listed by a helper and not yet taken
     bool released = false;
@@ -104,6 +112,14 @@ struct ListingTask {
 
     static std::shared_ptr<ListingTask> make(const platform::DirectoryHandle *parent, QByteArray path, QByteArray name,
                                              int depth);
+
+    // How many tasks exist in the process. A walk lets go of each subtree it
+    // is done with, so it holds the folders on its way down and those beside
+    // them, not every folder of the tree.
+    static qsizetype alive() { return s_alive.load(std::memory_order_relaxed); }
+
+private:
+    inline static std::atomic<qsizetype> s_alive{0};
 };
 
 // Opens and lists one folder into its task's listing: its entries through

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -384,6 +385,20 @@ SizeCacheEntries load(const QString &file, const platform::FileSystem &fs)
     return entries;
 }
 
+namespace {
+
+// The entries a prune keeps come first: newest, then by path.
+void sortForPruning(std::vector<std::pair<double, QString>> &order)
+{
+    std::sort(order.begin(), order.end(), [](const auto &a, const auto &b) {
+        if (a.first != b.first)
+            return a.first > b.first;
+        return a.second < b.second;
+    });
+}
+
+} // namespace
+
 void prune(SizeCacheEntries &entries)
 {
     if (entries.size() <= maximumEntries)
@@ -392,13 +407,31 @@ void prune(SizeCacheEntries &entries)
     order.reserve(static_cast<size_t>(entries.size()));
     for (auto it = entries.cbegin(); it != entries.cend(); ++it)
         order.emplace_back(it.value().measuredAt, it.key());
-    std::sort(order.begin(), order.end(), [](const auto &a, const auto &b) {
-        if (a.first != b.first)
-            return a.first > b.first;
-        return a.second < b.second;
-    });
+    sortForPruning(order);
     for (size_t i = static_cast<size_t>(maximumEntries); i < order.size(); ++i)
         entries.remove(order[i].second);
+}
+
+void pruneAmong(SizeCacheEntries &entries, QStringList &paths)
+{
+    std::vector<std::pair<double, QString>> order;
+    order.reserve(static_cast<size_t>(paths.size()));
+    QSet<QString> seen;
+    for (const QString &path : std::as_const(paths)) {
+        const auto entry = entries.constFind(path);
+        if (entry != entries.cend() && !seen.contains(path)) {
+            seen.insert(path);
+            order.emplace_back(entry->measuredAt, path);
+        }
+    }
+    sortForPruning(order);
+    paths.clear();
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i < static_cast<size_t>(maximumEntries))
+            paths.append(order[i].second);
+        else
+            entries.remove(order[i].second);
+    }
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -91,6 +92,14 @@ SizeCacheEntries load(const QString &file, const platform::FileSystem &fs = plat
 
 // Keeps the newest `maximumEntries` by measuredAt (ties: path ascending).
 void prune(SizeCacheEntries &entries);
+
+// Prunes among the entries at `paths` alone: of those, only the ones prune
+// would keep if they were all there is stay, and `paths` becomes them. Each
+// entry removed has `maximumEntries` newer ones above it, so the next prune
+// of all entries keeps what it would have kept without this one: a run that
+// measures many folders holds a bounded number of new entries, not one per
+// folder.
+void pruneAmong(SizeCacheEntries &entries, QStringList &paths);
 
 // The compact JSON text of the file, slashes escaped as "\/".
 QByteArray encode(const SizeCacheEntries &entries);

@@ -227,9 +227,10 @@ void SizeEngine::runFed(PathFeed &feed, const ResultCallback &onResult, const Ru
 
     // A walk waits in `walks` until fewer than maxConcurrent run; each one
     // that finishes starts the next on its finishing thread, as run() does.
+    // Every walk of the run stays listed until the run ends, so a walk holds
+    // no more than its path: its stamp goes straight into the cache entry.
     struct Walk {
         QString path;
-        std::optional<SizeStamp> stamp; // written by the thread that finishes the walk
     };
     // Shared with the walkers, which may still be signalling as this thread
     // sees the last walk end. The handlers run under the lock, one at a
@@ -260,14 +261,15 @@ void SizeEngine::runFed(PathFeed &feed, const ResultCallback &onResult, const Ru
     startWalk = [&, live](Walk &walk) {
         QByteArray folder = QFile::encodeName(walk.path);
         auto done = [&, live, walk = &walk, folder](const TreeTotal &total) {
+            std::optional<SizeStamp> stamp;
             if (stamping && total.levels && !total.cutShort)
-                walk->stamp = sizecache::stampFromWalk(folder, *total.levels);
+                stamp = sizecache::stampFromWalk(folder, *total.levels);
             std::vector<Walk *> following;
             {
                 const std::lock_guard lock(live->mutex);
                 if (!live->stopped) {
                     const Measurement measurement = measurementOf(total);
-                    storeMeasurement(walk->path, measurement, walk->stamp);
+                    storeMeasurement(walk->path, measurement, stamp);
                     if (onResult)
                         onResult(walk->path, measurement);
                     live->stopped = cancel.isCancelled();
@@ -296,7 +298,7 @@ void SizeEngine::runFed(PathFeed &feed, const ResultCallback &onResult, const Ru
                 known.append(std::move(*path));
                 continue;
             }
-            live->walks.push_back(Walk{std::move(*path), std::nullopt});
+            live->walks.push_back(Walk{std::move(*path)});
             starts = takeStarts();
         }
         for (Walk *walk : starts)
@@ -540,6 +542,11 @@ void SizeEngine::storeMeasurement(const QString &path, const Measurement &measur
     if (measurement.kind != Measurement::Kind::bytes || !stamp)
         return;
     m_entries.insert(path, SizeCacheEntry{*stamp, measurement.bytes, secondsSinceReferenceDate(m_clock())});
+    // The file keeps the newest entries only: a run over many folders
+    // keeps no more of its own in between.
+    m_stored.append(path);
+    if (m_stored.size() >= 2 * sizecache::maximumEntries)
+        sizecache::pruneAmong(m_entries, m_stored);
 }
 
 void SizeEngine::saveCache()

@@ -243,6 +243,7 @@ private:
     Clock m_clock;
     const platform::FileSystem &m_fs;
     SizeCacheEntries m_entries;
+    QStringList m_stored; // the paths of entries this engine stored, pruned among themselves (pruneAmong)
     // Before the measurer: its walkers are jobs on this pool.
     std::unique_ptr<QThreadPool> m_ownThreads;
     // Started on the first walk: a re-scan answered from the cache needs none.

@@ -18,7 +18,7 @@
 
 namespace tarnel {
 
-enum class SafetyLevel;
+enum class SafetyLevel : quint8;
 
 struct AppTheme {
     AppTheme() = delete;

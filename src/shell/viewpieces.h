@@ -19,7 +19,7 @@ class QToolButton;
 
 namespace tarnel {
 
-enum class SafetyLevel;
+enum class SafetyLevel : quint8;
 
 // The rounded, filled panel with a 1-pixel hairline of white at 7 % inside
 // its edge, behind nearly every card, row group and banner. No shadow.

@@ -221,7 +221,9 @@ TEST(ArtefactItem, EqualityCoversEveryField)
     trailingSlash.path += QLatin1Char('/');
     EXPECT_NE(item, trailingSlash);
     ArtefactItem otherProject = item;
-    otherProject.project->detectedEcosystems.insert(EcosystemCategory::rust);
+    ProjectContext moreEcosystems = *item.project;
+    moreEcosystems.detectedEcosystems.insert(EcosystemCategory::rust);
+    otherProject.project = moreEcosystems;
     EXPECT_NE(item, otherProject);
     ArtefactItem copy = item;
     EXPECT_EQ(item, copy);

@@ -1,10 +1,15 @@
 #include "model/enumerations.h"
 
+#include "model/ecosystemset.h"
+
 #include "support/storedforms.h"
 
 #include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 using namespace tarnel;
 using tarnel::testing::expectStoredForms;
@@ -192,4 +197,54 @@ TEST(Enumerations, CasesHashAsKeysOfQtContainers)
         seen.insert(value);
     seen.insert(EcosystemCategory::docker);
     EXPECT_EQ(seen.size(), 10);
+}
+
+TEST(Enumerations, TextsAreMadeOnceAndShared)
+{
+    // Every item and card names its type and ecosystem: one text each.
+    EXPECT_EQ(title(ArtefactType::nodeModules), QStringLiteral("node_modules"));
+    EXPECT_EQ(title(ArtefactType::nodeModules).constData(), title(ArtefactType::nodeModules).constData());
+    EXPECT_EQ(rawValue(EcosystemCategory::node), QStringLiteral("node"));
+    EXPECT_EQ(rawValue(EcosystemCategory::node).constData(), rawValue(EcosystemCategory::node).constData());
+    EXPECT_EQ(rawValue(SafetyLevel::protected_), QStringLiteral("protected"));
+}
+
+TEST(EcosystemSet, HoldsEachOnceAndIteratesInDeclarationOrder)
+{
+    struct Case {
+        const char *name;
+        std::vector<EcosystemCategory> inserted;
+        std::vector<EcosystemCategory> iterated;
+    };
+    using E = EcosystemCategory;
+    const Case cases[] = {
+        {"empty", {}, {}},
+        {"one", {E::node}, {E::node}},
+        {"first and last", {E::other, E::xcode}, {E::xcode, E::other}},
+        {"again", {E::rust, E::node, E::rust, E::node}, {E::node, E::rust}},
+        {"every one backwards",
+         {E::other, E::go, E::python, E::rust, E::gradle, E::docker, E::simulator, E::swiftPM, E::node, E::xcode},
+         {E::xcode, E::node, E::swiftPM, E::simulator, E::docker, E::gradle, E::rust, E::python, E::go, E::other}},
+    };
+    for (const Case &c : cases) {
+        EcosystemSet set;
+        for (const E value : c.inserted)
+            set.insert(value);
+        const std::vector<E> iterated(set.begin(), set.end());
+        EXPECT_EQ(iterated, c.iterated) << c.name;
+        EXPECT_EQ(set.size(), qsizetype(c.iterated.size())) << c.name;
+        EXPECT_EQ(set.empty(), c.iterated.empty()) << c.name;
+        for (const E value : allCases<E>()) {
+            const bool held = std::find(c.iterated.begin(), c.iterated.end(), value) != c.iterated.end();
+            EXPECT_EQ(set.contains(value), held) << c.name << " " << rawValue(value).toStdString();
+        }
+        EcosystemSet listed;
+        for (const E value : c.iterated)
+            listed.insert(value);
+        EXPECT_EQ(set, listed) << c.name;
+        if (!c.iterated.empty()) {
+            EXPECT_NE(set, EcosystemSet{}) << c.name;
+            EXPECT_EQ(*set.begin(), c.iterated.front()) << c.name;
+        }
+    }
 }

@@ -248,6 +248,6 @@ TEST(GroupCard, FootnoteAndRecencyFollowTheMembers)
         EXPECT_EQ(card.footnote, QString::fromLatin1(c.footnote));
         EXPECT_EQ(card.containsRecentlyActive, c.recent);
         EXPECT_EQ(card.lastModified, second.lastModified);
-        EXPECT_EQ(card.ecosystemMix, (std::set<EcosystemCategory>{EcosystemCategory::node, EcosystemCategory::rust}));
+        EXPECT_EQ(card.ecosystemMix, (EcosystemSet{EcosystemCategory::node, EcosystemCategory::rust}));
     }
 }

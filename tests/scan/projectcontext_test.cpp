@@ -74,7 +74,7 @@ TEST(ProjectContext, PackageInsideRepositoryIsASubproject)
     const ProjectContext context = resolveFolder(ProjectContextResolver(), web);
     EXPECT_EQ(context.repositoryPath, tree.path(QStringLiteral("shop")));
     EXPECT_EQ(context.subprojectPath, web);
-    EXPECT_EQ(context.detectedEcosystems, (std::set<EcosystemCategory>{EcosystemCategory::node}));
+    EXPECT_EQ(context.detectedEcosystems, (EcosystemSet{EcosystemCategory::node}));
     // Several lockfiles: the first in the fixed lookup order wins.
     EXPECT_EQ(context.packageManager, QStringLiteral("pnpm"));
     EXPECT_EQ(context.lockfilePath, web + QStringLiteral("/pnpm-lock.yaml"));
@@ -107,7 +107,7 @@ TEST(ProjectContext, EcosystemsAndLockfiles)
 
     const ProjectContext kit = resolveFolder(resolver, tree.path(QStringLiteral("kit")));
     EXPECT_EQ(kit.detectedEcosystems,
-              (std::set<EcosystemCategory>{EcosystemCategory::swiftPM, EcosystemCategory::xcode}));
+              (EcosystemSet{EcosystemCategory::swiftPM, EcosystemCategory::xcode}));
     EXPECT_FALSE(kit.repositoryPath.has_value());
     EXPECT_FALSE(kit.subprojectPath.has_value());
 

@@ -1,15 +1,19 @@
 #include "scan/projectscanner.h"
 
+#include "scan/readahead.h"
+
 #include "support/fakeclock.h"
 #include "support/faultyfilesystem.h"
 #include "support/treebuilder.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -561,4 +565,50 @@ TEST(ProjectScanner, ReadingAheadChangesNothingAndLeaksNoDescriptor)
             << issue.path.toStdString();
     helpers.waitForDone();
     EXPECT_EQ(openDescriptors(), descriptorsBefore);
+}
+
+TEST(ProjectScanner, TheWalkLetsGoOfEachListingAndItemsShareTheirProject)
+{
+    TreeBuilder tree;
+    for (int group = 0; group < 3; ++group) {
+        for (int project = 0; project < 30; ++project) {
+            const QString base = QStringLiteral("g%1/p%2/").arg(group).arg(project);
+            tree.file(base + QStringLiteral("package.json"))
+                .folder(base + QStringLiteral("node_modules"))
+                .folder(base + QStringLiteral("web/.next"));
+        }
+    }
+    ProjectScanner::Options options;
+    options.readAheadThreads = 0;
+    const qsizetype before = ListingTask::alive();
+    qsizetype most = 0;
+    const ProjectScanner::Discovery discovery =
+        scannerWith(options).discover({tree.root()}, {}, CancellationToken::never(), nullptr,
+                                      [&](const ArtefactItem &) { most = std::max(most, ListingTask::alive() - before); });
+
+    // The root, its three groups, the thirty projects of one group and one
+    // project's "web" at most; the listings of every folder walked before
+    // stayed until the end.
+    EXPECT_LE(most, 1 + 3 + 30 + 1);
+    EXPECT_EQ(ListingTask::alive(), before);
+
+    // One context per project, shared by its items (also the one found in a
+    // folder below the project's), never one per item.
+    ASSERT_EQ(discovery.artefacts.size(), 2 * 3 * 30);
+    ASSERT_EQ(discovery.projects.size(), 3 * 30);
+    QHash<QString, SharedProject> byFolder;
+    for (const ArtefactItem &item : discovery.artefacts) {
+        ASSERT_TRUE(item.project) << item.path.toStdString();
+        const auto first = byFolder.constFind(item.project->projectPath);
+        if (first == byFolder.cend()) {
+            for (const SharedProject &other : std::as_const(byFolder))
+                EXPECT_FALSE(item.project.sharesWith(other));
+            byFolder.insert(item.project->projectPath, item.project);
+        } else {
+            EXPECT_TRUE(item.project.sharesWith(*first)) << item.path.toStdString();
+        }
+    }
+    EXPECT_EQ(byFolder.size(), 3 * 30);
+    for (const ProjectContext &project : discovery.projects)
+        EXPECT_EQ(*byFolder.value(project.projectPath), project);
 }

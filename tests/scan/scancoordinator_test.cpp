@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -658,6 +659,21 @@ TEST_F(ScanCoordinatorTest, InterimResultsShareAFewListsAndStayExact)
     qsizetype received = 0;
     qsizetype inexact = 0;
     qsizetype changedWhileHeld = 0;
+    // Every list holds the project contexts the walk made, shared, not a
+    // copy of each per item and list.
+    QHash<QString, SharedProject> firstProject;
+    qsizetype projectsNotShared = 0;
+    const auto checkProjects = [&](const QList<ArtefactItem> &items) {
+        for (const ArtefactItem &item : items) {
+            if (!item.project)
+                continue;
+            const auto first = firstProject.constFind(item.path);
+            if (first == firstProject.cend())
+                firstProject.insert(item.path, item.project);
+            else
+                projectsNotShared += !item.project.sharesWith(*first);
+        }
+    };
     const auto checkHeld = [&] {
         for (const Held &each : held)
             changedWhileHeld += each.result.artefacts != each.copy;
@@ -671,6 +687,7 @@ TEST_F(ScanCoordinatorTest, InterimResultsShareAFewListsAndStayExact)
         ++received;
         checkHeld();
         storages.insert(result->artefacts.constData());
+        checkProjects(result->artefacts);
         QSet<QString> measured;
         for (const ArtefactItem &item : result->artefacts) {
             if (item.measurementStatus == MeasurementStatus::calculated) {
@@ -704,6 +721,9 @@ TEST_F(ScanCoordinatorTest, InterimResultsShareAFewListsAndStayExact)
     ASSERT_EQ(outcome.artefacts.size(), items);
     for (const ArtefactItem &item : outcome.artefacts)
         EXPECT_EQ(item.sizeBytes, sizeOf(item.path)) << item.path.toStdString();
+    checkProjects(outcome.artefacts);
+    EXPECT_GE(firstProject.size(), projects);
+    EXPECT_EQ(projectsNotShared, 0);
     // How many interim results arrive depends on how fast this thread takes
     // them (a loaded machine may take only the last); every one must hold.
     EXPECT_GE(received, 1);

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <condition_variable>
 #include <limits>
@@ -327,6 +329,51 @@ TEST(SizeCacheFile, PrunesToTheNewestEntriesWithPathsBreakingTies)
     const SizeCacheEntries loaded = sizecache::load(file);
     EXPECT_EQ(loaded.size(), 4096);
     EXPECT_FALSE(loaded.contains("/p/00000-twin"));
+}
+
+TEST(SizeCacheFile, PruningAmongNewEntriesAsTheyComeKeepsWhatOnePruneAtTheEndKeeps)
+{
+    // Entries read from the file, then a run storing far more than the file
+    // keeps, pruned among its own every 2 × the maximum as the engine does:
+    // with dates in order, out of order, tied, and re-measured paths (a new
+    // entry replacing one read from the file, or an earlier one of the run).
+    struct Case {
+        const char *name;
+        std::function<double(int)> dateOfNew;
+        std::function<QString(int)> pathOfNew;
+    };
+    const int count = 3 * 4096 + 517;
+    const Case cases[] = {
+        {"in order", [](int i) { return 5000.0 + i; }, [](int i) { return QStringLiteral("/n/%1").arg(i); }},
+        {"out of order", [](int i) { return 5000.0 + (i * 7919) % count; },
+         [](int i) { return QStringLiteral("/n/%1").arg(i); }},
+        {"tied", [](int i) { return 5000.0 + i / 1000; }, [](int i) { return QStringLiteral("/n/%1").arg(i); }},
+        {"re-measured", [](int i) { return 5000.0 + i; },
+         [](int i) { return i % 5 == 0 ? QStringLiteral("/old/%1").arg(i % 300) : QStringLiteral("/n/%1").arg(i % 6000); }},
+        {"older than the file", [](int i) { return 10.0 + (i * 31) % count; },
+         [](int i) { return QStringLiteral("/n/%1").arg(i); }},
+    };
+    for (const Case &c : cases) {
+        SizeCacheEntries read;
+        for (int i = 0; i < 3000; ++i)
+            read.insert(QStringLiteral("/old/%1").arg(i), sampleEntry(1000.0 + i % 50));
+        SizeCacheEntries once = read;
+        SizeCacheEntries asTheyCome = read;
+        QStringList stored;
+        for (int i = 0; i < count; ++i) {
+            const QString path = c.pathOfNew(i);
+            once.insert(path, sampleEntry(c.dateOfNew(i)));
+            asTheyCome.insert(path, sampleEntry(c.dateOfNew(i)));
+            stored.append(path);
+            if (stored.size() >= 2 * sizecache::maximumEntries) {
+                sizecache::pruneAmong(asTheyCome, stored);
+                EXPECT_LE(asTheyCome.size(), read.size() + sizecache::maximumEntries) << c.name;
+            }
+        }
+        sizecache::prune(once);
+        sizecache::prune(asTheyCome);
+        EXPECT_EQ(asTheyCome, once) << c.name;
+    }
 }
 
 TEST(SizeCacheFile, WriteErrorsAreIgnored)

@@ -95,7 +95,7 @@ QString groupSubtitle(std::optional<qint64> reclaimableBytes, qsizetype artefact
         .arg(formatBytes(reclaimableBytes), QString::number(artefactCount), countedArtefacts(artefactCount));
 }
 
-QString toolchainList(const std::set<EcosystemCategory> &ecosystems)
+QString toolchainList(const EcosystemSet &ecosystems)
 {
     QStringList titles;
     for (EcosystemCategory ecosystem : ecosystems)
@@ -141,7 +141,7 @@ QList<HeaderChip> headerChips(const std::optional<GroupCard> &card, GroupingMode
                       QStringLiteral("Lockfile %1").arg(lastPathComponent(*project->lockfilePath)), std::nullopt,
                       QStringLiteral("lock.doc")});
     }
-    const std::set<EcosystemCategory> &ecosystems = card ? card->ecosystemMix : project->detectedEcosystems;
+    const EcosystemSet &ecosystems = card ? card->ecosystemMix : project->detectedEcosystems;
     chips.append({HeaderChip::Kind::toolchains, QStringLiteral("Toolchains %1").arg(toolchainList(ecosystems)),
                   std::nullopt, QStringLiteral("wrench.and.screwdriver")});
     return chips;

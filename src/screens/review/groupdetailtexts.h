@@ -15,7 +15,6 @@
 #include <QString>
 
 #include <optional>
-#include <set>
 
 namespace tarnel {
 
@@ -66,7 +65,7 @@ QString groupTitle(const OpenedGroup &group);
 QString groupSubtitle(std::optional<qint64> reclaimableBytes, qsizetype artefactCount, qsizetype measuringCount);
 
 // "Docker, Node, Xcode": the ecosystems' titles in plain code-unit order.
-QString toolchainList(const std::set<EcosystemCategory> &ecosystems);
+QString toolchainList(const EcosystemSet &ecosystems);
 
 // One capsule of the header's chip row.
 struct HeaderChip {

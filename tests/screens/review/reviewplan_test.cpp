@@ -227,7 +227,9 @@ TEST(PlanListTexts, SelectButtonFollowsTheVisibleCandidates)
 {
     ArtefactItem inside = sized("inside", 1);
     ArtefactItem outside = sized("outside", 1);
-    outside.project->projectPath = u"/v"_s;
+    ProjectContext elsewhere = *outside.project;
+    elsewhere.projectPath = u"/v"_s;
+    outside.project = elsewhere;
     ArtefactItem notByDefault = sized("not-by-default", 1);
     ArtefactItem costly = sized("costly", 1, SafetyLevel::rebuildableButCostly);
     for (ArtefactItem *item : {&inside, &outside, &costly})
