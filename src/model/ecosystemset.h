@@ -62,6 +62,7 @@ public:
     }
 
     void insert(EcosystemCategory value) { m_bits |= bit(value); }
+    void clear() { m_bits = 0; }
     bool contains(EcosystemCategory value) const { return (m_bits & bit(value)) != 0; }
     bool empty() const { return m_bits == 0; }
     qsizetype size() const { return qPopulationCount(m_bits); }
