@@ -15,7 +15,10 @@ const PersistentStore::Traits ignoreRuleTraits{
     QStringLiteral("Ignore rules could not be saved: "),
 };
 
-const QString keyRules = QStringLiteral("rules");
+QString keyRules()
+{
+    return QStringLiteral("rules");
+}
 
 } // namespace
 
@@ -92,7 +95,7 @@ void IgnoreRuleStore::announce()
 
 Result<void> IgnoreRuleStore::applyPayload(const QJsonObject &payload)
 {
-    const Result<QList<IgnoreRule>> rules = readObjectList<IgnoreRule>(payload, keyRules, ignoreRuleFromJson,
+    const Result<QList<IgnoreRule>> rules = readObjectList<IgnoreRule>(payload, keyRules(), ignoreRuleFromJson,
                                                                        ListPresence::optional);
     if (!rules)
         return fail(rules.error());
@@ -107,7 +110,7 @@ QJsonObject IgnoreRuleStore::makePayload() const
         rules.append(toJson(rule));
     QJsonObject payload;
     payload.insert(QStringLiteral("schemaVersion"), highestSchemaVersion);
-    payload.insert(keyRules, rules);
+    payload.insert(keyRules(), rules);
     return payload;
 }
 

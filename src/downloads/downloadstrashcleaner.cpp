@@ -10,13 +10,30 @@ namespace tarnel {
 
 namespace {
 
-const QString outsideText = QStringLiteral("Outside the scanned Downloads folder \u2014 never moved to Trash.");
-const QString unsupportedText = QStringLiteral("Unsupported Downloads item \u2014 never moved to Trash.");
-const QString notPlainText = QStringLiteral("Only regular, visible files can be moved from this report.");
-const QString changedText = QStringLiteral(
-    "The file changed since the Downloads report. Refresh before moving it to Trash.");
-const QString replacedText = QStringLiteral(
-    "The file was replaced since the Downloads report. Refresh before moving it to Trash.");
+QString outsideText()
+{
+    return QStringLiteral("Outside the scanned Downloads folder \u2014 never moved to Trash.");
+}
+
+QString unsupportedText()
+{
+    return QStringLiteral("Unsupported Downloads item \u2014 never moved to Trash.");
+}
+
+QString notPlainText()
+{
+    return QStringLiteral("Only regular, visible files can be moved from this report.");
+}
+
+QString changedText()
+{
+    return QStringLiteral("The file changed since the Downloads report. Refresh before moving it to Trash.");
+}
+
+QString replacedText()
+{
+    return QStringLiteral("The file was replaced since the Downloads report. Refresh before moving it to Trash.");
+}
 
 // The path with links resolved where it exists, else as it stands.
 QString resolved(const platform::FileSystem &fileSystem, const QString &path)
@@ -92,27 +109,27 @@ CleanItemResult DownloadsTrashCleaner::trash(const Operations &operations, const
     // item's name passes here and is refused as not a plain file below.
     const QString resolvedParent = resolved(*operations.fileSystem, parentPath(filePath));
     if (resolvedParent != resolved(*operations.fileSystem, standardizedPath(root)))
-        return decided(CleanItemOutcome::skippedProtected(outsideText));
+        return decided(CleanItemOutcome::skippedProtected(outsideText()));
 
     const QString name = lastPathComponent(filePath);
     const auto classification = classifyDownload(name);
     if (!classification || classification->kind != item.kind || classification->fileExtension != item.fileExtension)
-        return decided(CleanItemOutcome::skippedProtected(unsupportedText));
+        return decided(CleanItemOutcome::skippedProtected(unsupportedText()));
 
     const auto current = operations.metadataReader(filePath);
     if (!current)
         return decided(
             CleanItemOutcome::failed(downloadsTrashFailureReason(current.error().code, current.error().description)));
     if (!current->isRegularFile || current->isDirectory || current->isSymbolicLink || current->isHidden)
-        return decided(CleanItemOutcome::skippedProtected(notPlainText));
+        return decided(CleanItemOutcome::skippedProtected(notPlainText()));
     if (current->sizeBytes != item.sizeBytes)
-        return decided(CleanItemOutcome::failed(changedText));
+        return decided(CleanItemOutcome::failed(changedText()));
     if (item.modifiedAt && current->modifiedAt
         && std::abs(item.modifiedAt->msecsTo(*current->modifiedAt)) > dateToleranceMs)
-        return decided(CleanItemOutcome::failed(changedText));
+        return decided(CleanItemOutcome::failed(changedText()));
     if (item.resourceIdentifier && current->resourceIdentifier
         && *item.resourceIdentifier != *current->resourceIdentifier)
-        return decided(CleanItemOutcome::failed(replacedText));
+        return decided(CleanItemOutcome::failed(replacedText()));
 
     // The move names the folder the check resolved and the identity the
     // check saw: a folder swapped for a link, or a file replaced, after the
@@ -123,7 +140,7 @@ CleanItemResult DownloadsTrashCleaner::trash(const Operations &operations, const
     const auto moved = operations.trashOperation(request);
     if (!moved) {
         if (moved.error().code == ESTALE)
-            return decided(CleanItemOutcome::failed(replacedText));
+            return decided(CleanItemOutcome::failed(replacedText()));
         return decided(CleanItemOutcome::failed(
             downloadsTrashFailureReason(moved.error().code, moved.error().description, moved.error().atTrash)));
     }

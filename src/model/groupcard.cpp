@@ -13,8 +13,15 @@ namespace tarnel {
 
 namespace {
 
-const QString systemKey = QStringLiteral("system");
-const QString systemTitle = QStringLiteral("System");
+QString systemKey()
+{
+    return QStringLiteral("system");
+}
+
+QString systemTitle()
+{
+    return QStringLiteral("System");
+}
 
 QString footnoteFor(bool someSelectedByDefault, bool someRecentlyActive)
 {
@@ -115,7 +122,7 @@ GroupCard makeCard(const QList<const ArtefactItem *> &members, GroupingMode mode
         const ArtefactItem &first = *members.first();
         const std::optional<QString> root = first.projectRoot();
         card.projectRootPath = root;
-        card.title = root ? rootTitle(*root, *first.project) : systemTitle;
+        card.title = root ? rootTitle(*root, *first.project) : systemTitle();
     } else {
         card.title = key;
     }
@@ -127,7 +134,7 @@ GroupCard makeCard(const QList<const ArtefactItem *> &members, GroupingMode mode
 QString projectCardName(const ArtefactItem &item)
 {
     if (!item.project)
-        return systemTitle;
+        return systemTitle();
     return lastPathComponent(item.project->projectRoot());
 }
 
@@ -135,13 +142,13 @@ QString groupKey(const ArtefactItem &item, GroupingMode mode)
 {
     switch (mode) {
     case GroupingMode::project:
-        return item.project ? item.project->projectRoot() : systemKey;
+        return item.project ? item.project->projectRoot() : systemKey();
     case GroupingMode::ecosystem:
         return title(item.ecosystem);
     case GroupingMode::artefactType:
         return title(item.artefactType);
     }
-    return systemKey;
+    return systemKey();
 }
 
 QList<GroupCard> GroupCard::build(const QList<ArtefactItem> &items, GroupingMode mode)

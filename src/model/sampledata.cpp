@@ -8,7 +8,10 @@ namespace tarnel {
 
 namespace {
 
-const QString sampleRoot = QStringLiteral("/Users/dev/Developer");
+QString sampleRoot()
+{
+    return QStringLiteral("/Users/dev/Developer");
+}
 
 struct SampleProject {
     const char *name;
@@ -146,7 +149,7 @@ ScanResult buildDemoScanResult(const QDateTime &now)
     for (const SampleProject &row : projectTable) {
         ProjectContext project;
         project.projectName = QString::fromUtf8(row.name);
-        project.projectPath = sampleRoot + QLatin1Char('/') + project.projectName;
+        project.projectPath = sampleRoot() + QLatin1Char('/') + project.projectName;
         project.repositoryPath = project.projectPath;
         if (row.subproject)
             project.subprojectPath = project.projectPath + QLatin1Char('/') + QString::fromUtf8(row.subproject);

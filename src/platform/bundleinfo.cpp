@@ -11,7 +11,10 @@ namespace tarnel::platform {
 namespace {
 
 // Generated at build time from the project version and the update settings.
-const QString kBuiltInResource = QStringLiteral(":/tarnel/bundle/bundle-info.json");
+QString kBuiltInResource()
+{
+    return QStringLiteral(":/tarnel/bundle/bundle-info.json");
+}
 
 // Override files are a few lines of settings; anything bigger is a mistake.
 constexpr qint64 kMaximumOverrideBytes = 64 * 1024;
@@ -48,7 +51,7 @@ namespace {
 // The compiled-in values, from the program's own resources.
 QJsonObject builtInValues()
 {
-    QFile file(kBuiltInResource);
+    QFile file(kBuiltInResource());
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return objectFrom(file.read(kMaximumOverrideBytes + 1)).value_or(QJsonObject());

@@ -21,8 +21,10 @@ using platform::FileStatus;
 
 constexpr int progressInterval = 64;
 
-const QString recentlyActiveNote = QStringLiteral(
-    "This project changed recently, so Tarnel leaves it out of the safe recommendation set.");
+QString recentlyActiveNote()
+{
+    return QStringLiteral("This project changed recently, so Tarnel leaves it out of the safe recommendation set.");
+}
 
 struct FolderIdentity {
     quint64 device = 0;
@@ -350,7 +352,7 @@ ArtefactItem ProjectScanner::buildItem(const QString &path, const ArtefactKind &
     item.isSelectedByDefault = item.safetyLevel == SafetyLevel::safe && !item.isProtectedByRule
                                && !item.isRecentlyActive;
     if (item.isRecentlyActive)
-        item.riskNote = recentlyActiveNote;
+        item.riskNote = recentlyActiveNote();
     return item;
 }
 

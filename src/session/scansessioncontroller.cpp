@@ -14,16 +14,45 @@ namespace tarnel {
 
 namespace {
 
-const QString scanInProgressMessage = QStringLiteral("Scan in progress. Cleaning will be available when it finishes.");
-const QString scanDidNotFinishMessage = QStringLiteral("This scan did not finish. Scan again before cleaning.");
-const QString configurationChangedMessage = QStringLiteral("Scan configuration changed. Scan again before cleaning.");
-const QString restoredChangedMessage = QStringLiteral("Scan settings or folders changed. Scan again before cleaning.");
-const QString restoredPartialMessage = QStringLiteral("This saved scan did not finish. Scan again before cleaning.");
-const QString restoredMessage = QStringLiteral("This is a saved scan. Scan again before cleaning.");
-const QString cleanedSaveFailedMessage = QStringLiteral(
-    "The saved scan could not be updated. Scan again before continuing.");
-const QString cleanedWithoutAuthorizationMessage = QStringLiteral(
-    "The scan changed after cleaning. Scan again before continuing.");
+QString scanInProgressMessage()
+{
+    return QStringLiteral("Scan in progress. Cleaning will be available when it finishes.");
+}
+
+QString scanDidNotFinishMessage()
+{
+    return QStringLiteral("This scan did not finish. Scan again before cleaning.");
+}
+
+QString configurationChangedMessage()
+{
+    return QStringLiteral("Scan configuration changed. Scan again before cleaning.");
+}
+
+QString restoredChangedMessage()
+{
+    return QStringLiteral("Scan settings or folders changed. Scan again before cleaning.");
+}
+
+QString restoredPartialMessage()
+{
+    return QStringLiteral("This saved scan did not finish. Scan again before cleaning.");
+}
+
+QString restoredMessage()
+{
+    return QStringLiteral("This is a saved scan. Scan again before cleaning.");
+}
+
+QString cleanedSaveFailedMessage()
+{
+    return QStringLiteral("The saved scan could not be updated. Scan again before continuing.");
+}
+
+QString cleanedWithoutAuthorizationMessage()
+{
+    return QStringLiteral("The scan changed after cleaning. Scan again before continuing.");
+}
 
 } // namespace
 
@@ -123,7 +152,7 @@ QFuture<void> ScanSessionController::startScan(const ScanConfigurationSnapshot &
     if (configuration.rootPaths.isEmpty())
         return QtFuture::makeReadyFuture();
 
-    invalidate(scanInProgressMessage);
+    invalidate(scanInProgressMessage());
     setGrowthState(ScanGrowthState::unavailable());
     setCurrentHistoryRecordID(std::nullopt);
     if (m_scanTask)
@@ -203,7 +232,7 @@ void ScanSessionController::finishScan(const ScanOutcome &outcome, const QUuid &
         setResult((outcomeHasArtefacts ? outcome.result : m_result).cancellingUnmeasured(),
                   !outcomeHasArtefacts || deliveredInterimResult);
         assign(m_lastScanDate, std::optional<QDateTime>(now()), &ScanSessionController::lastScanDateChanged);
-        assign(m_freshnessMessage, std::optional<QString>(scanDidNotFinishMessage),
+        assign(m_freshnessMessage, std::optional<QString>(scanDidNotFinishMessage()),
                &ScanSessionController::freshnessMessageChanged);
         // Without anything of this scan on screen, the result there is the
         // previous one, which must not be saved under this scan's roots.
@@ -224,7 +253,7 @@ void ScanSessionController::finishScan(const ScanOutcome &outcome, const QUuid &
     const bool configurationChanged = m_latestFingerprint && *m_latestFingerprint != configuration.fingerprint();
     if (configurationChanged) {
         assign(m_authorization, std::optional<ScanWriteAuthorization>(), &ScanSessionController::authorizationChanged);
-        assign(m_freshnessMessage, std::optional<QString>(configurationChangedMessage),
+        assign(m_freshnessMessage, std::optional<QString>(configurationChangedMessage()),
                &ScanSessionController::freshnessMessageChanged);
     } else {
         assign(m_authorization, std::optional<ScanWriteAuthorization>(ScanWriteAuthorization{QUuid::createUuid()}),
@@ -242,7 +271,7 @@ void ScanSessionController::cancelScan()
     stopRunningScan();
     setResult(m_result.cancellingUnmeasured(), true);
     assign(m_lastScanDate, std::optional<QDateTime>(now()), &ScanSessionController::lastScanDateChanged);
-    assign(m_freshnessMessage, std::optional<QString>(scanDidNotFinishMessage),
+    assign(m_freshnessMessage, std::optional<QString>(scanDidNotFinishMessage()),
            &ScanSessionController::freshnessMessageChanged);
     assign(m_authorization, std::optional<ScanWriteAuthorization>(), &ScanSessionController::authorizationChanged);
     Q_EMIT invalidated();
@@ -282,7 +311,7 @@ void ScanSessionController::configurationDidChange(const ScanConfigurationSnapsh
         return;
     if (!m_activeFingerprint && !hasWriteAuthorization())
         return;
-    invalidate(configurationChangedMessage);
+    invalidate(configurationChangedMessage());
 }
 
 ScanSessionController::SnapshotConfiguration ScanSessionController::currentSnapshotConfiguration() const
@@ -435,11 +464,11 @@ void ScanSessionController::applyRestoredSnapshot(const ScanSnapshot &snapshot, 
     assign(m_authorization, std::optional<ScanWriteAuthorization>(), &ScanSessionController::authorizationChanged);
     // Compared with the latest configuration we were told of, which may have
     // changed while the file was read.
-    QString message = restoredMessage;
+    QString message = restoredMessage();
     if (m_latestFingerprint && *m_latestFingerprint != snapshot.configurationFingerprint)
-        message = restoredChangedMessage;
+        message = restoredChangedMessage();
     else if (!complete)
-        message = restoredPartialMessage;
+        message = restoredPartialMessage();
     assign(m_freshnessMessage, std::optional<QString>(message), &ScanSessionController::freshnessMessageChanged);
     assign(m_snapshotErrorMessage, std::optional<QString>(), &ScanSessionController::snapshotErrorMessageChanged);
 
@@ -485,7 +514,7 @@ QFuture<void> ScanSessionController::applyCleanedResult(const QSet<QUuid> &remov
     setGrowthState(ScanGrowthState::unavailable());
     setCurrentHistoryRecordID(std::nullopt);
     if (!hasWriteAuthorization() || !m_activeFingerprint) {
-        invalidate(cleanedWithoutAuthorizationMessage);
+        invalidate(cleanedWithoutAuthorizationMessage());
         return QtFuture::makeReadyFuture();
     }
     if (!m_persistsSnapshots)
@@ -500,7 +529,7 @@ QFuture<void> ScanSessionController::applyCleanedResult(const QSet<QUuid> &remov
             // screen; a newer scan has its own authorisation to keep.
             if (!noteSnapshotSave(saved, true, QStringLiteral("The cleaned scan could not be saved: "))
                 && generation == m_generation)
-                invalidate(cleanedSaveFailedMessage);
+                invalidate(cleanedSaveFailedMessage());
             done();
         });
     return completion.future;

@@ -1,6 +1,5 @@
 #include "updatefeed/feed.h"
 
-#include <QCoreApplication>
 #include <QXmlStreamReader>
 
 #include <cstring>
@@ -29,7 +28,7 @@ constexpr int kMaxAttributes = 64;
 
 QString tooComplexText()
 {
-    return updateFeedText("The update feed is too complex to read (nested too deeply, or too many elements or "
+    return QStringLiteral("The update feed is too complex to read (nested too deeply, or too many elements or "
                           "attributes).");
 }
 
@@ -200,11 +199,6 @@ FeedItem readItem(BoundedReader &tokens)
 
 } // namespace
 
-QString updateFeedText(const char *source)
-{
-    return QCoreApplication::translate("UpdateFeed", source);
-}
-
 std::optional<QUrl> FeedItem::releasePage() const
 {
     for (const QUrl &candidate : {releaseNotesLink, link}) {
@@ -217,10 +211,10 @@ std::optional<QUrl> FeedItem::releasePage() const
 Result<QList<FeedItem>> parseFeed(const QByteArray &document)
 {
     if (document.size() > kMaxFeedBytes)
-        return fail(updateFeedText("The update feed is larger than 1 MiB."));
+        return fail(QStringLiteral("The update feed is larger than 1 MiB."));
 
     if (document.trimmed().isEmpty())
-        return fail(updateFeedText("The update feed is empty."));
+        return fail(QStringLiteral("The update feed is empty."));
 
     if (!attributesWithinBounds(document))
         return fail(tooComplexText());
@@ -232,13 +226,13 @@ Result<QList<FeedItem>> parseFeed(const QByteArray &document)
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = tokens.next();
         if (token == QXmlStreamReader::DTD)
-            return fail(updateFeedText("The update feed declares a document type, which is not accepted."));
+            return fail(QStringLiteral("The update feed declares a document type, which is not accepted."));
         if (token != QXmlStreamReader::StartElement)
             continue;
         if (!sawRoot) {
             sawRoot = true;
             if (reader.name() != u"rss" || !reader.namespaceUri().isEmpty())
-                return fail(updateFeedText("The update feed is not an RSS feed."));
+                return fail(QStringLiteral("The update feed is not an RSS feed."));
             continue;
         }
         if (reader.name() == u"item" && reader.namespaceUri().isEmpty()) {
@@ -252,11 +246,11 @@ Result<QList<FeedItem>> parseFeed(const QByteArray &document)
     if (tokens.exceededBounds())
         return fail(tooComplexText());
     if (reader.hasError()) {
-        return fail(updateFeedText("The update feed is not well-formed XML (line %1: %2).")
+        return fail(QStringLiteral("The update feed is not well-formed XML (line %1: %2).")
                         .arg(QString::number(reader.lineNumber()), reader.errorString()));
     }
     if (!sawRoot)
-        return fail(updateFeedText("The update feed is not an RSS feed."));
+        return fail(QStringLiteral("The update feed is not an RSS feed."));
     return items;
 }
 

@@ -41,8 +41,4 @@ struct FeedItem {
 // <rss> fail the whole feed with a message for people.
 Result<QList<FeedItem>> parseFeed(const QByteArray &document);
 
-// Translates a text of the update feed, its fetcher or its dialogs (one
-// translation context, "UpdateFeed").
-QString updateFeedText(const char *source);
-
 } // namespace tarnel::updatefeed

@@ -47,7 +47,7 @@ FeedFetcher::~FeedFetcher()
 
 QString FeedFetcher::invalidUrlMessage()
 {
-    return updateFeedText("The update feed URL is invalid.");
+    return QStringLiteral("The update feed URL is invalid.");
 }
 
 bool FeedFetcher::isAcceptedUrl(const QUrl &url) const
@@ -99,14 +99,14 @@ void FeedFetcher::fetch(const QUrl &url, std::function<void(const FetchResult &)
         bool known = false;
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
         if (known && length > kMaxFeedBytes)
-            failWith(FetchError::Kind::failed, updateFeedText("The update feed is larger than 1 MiB."));
+            failWith(FetchError::Kind::failed, QStringLiteral("The update feed is larger than 1 MiB."));
     });
     connect(reply, &QNetworkReply::readyRead, reply, [reply, transfer, failWith] {
         if (transfer->failure)
             return;
         transfer->body += reply->read(kMaxFeedBytes + 1 - transfer->body.size());
         if (transfer->body.size() > kMaxFeedBytes)
-            failWith(FetchError::Kind::failed, updateFeedText("The update feed is larger than 1 MiB."));
+            failWith(FetchError::Kind::failed, QStringLiteral("The update feed is larger than 1 MiB."));
     });
 
     // The transfer time-out only fires when no data moves; this one also ends
@@ -114,7 +114,7 @@ void FeedFetcher::fetch(const QUrl &url, std::function<void(const FetchResult &)
     auto *deadline = new QTimer(reply);
     deadline->setSingleShot(true);
     connect(deadline, &QTimer::timeout, reply, [failWith] {
-        failWith(FetchError::Kind::failed, updateFeedText("The update server did not answer in time."));
+        failWith(FetchError::Kind::failed, QStringLiteral("The update server did not answer in time."));
     });
     deadline->start(m_options.timeout);
 
@@ -126,23 +126,23 @@ void FeedFetcher::fetch(const QUrl &url, std::function<void(const FetchResult &)
             if (reply->error() == QNetworkReply::OperationCanceledError) {
                 // Qt aborts a transfer that stalls for the transfer time-out this way.
                 transfer->failure = FetchError{FetchError::Kind::failed,
-                                               updateFeedText("The update server did not answer in time.")};
+                                               QStringLiteral("The update server did not answer in time.")};
             } else if (status >= 300 && status <= 399) {
                 // A redirect Qt would not follow (another scheme, too many hops).
                 transfer->failure = FetchError{FetchError::Kind::invalidUrl, invalidUrlMessage()};
             } else if (status != 0 && (status < 200 || status > 299)) {
                 transfer->failure = FetchError{
                     FetchError::Kind::failed,
-                    updateFeedText("The update server answered with HTTP status %1.").arg(status)};
+                    QStringLiteral("The update server answered with HTTP status %1.").arg(status)};
             } else if (reply->error() != QNetworkReply::NoError) {
                 transfer->failure = FetchError{
                     FetchError::Kind::failed,
-                    updateFeedText("The update server could not be reached: %1").arg(reply->errorString())};
+                    QStringLiteral("The update server could not be reached: %1").arg(reply->errorString())};
             } else {
                 transfer->body += reply->read(kMaxFeedBytes + 1 - transfer->body.size());
                 if (transfer->body.size() > kMaxFeedBytes) {
                     transfer->failure = FetchError{FetchError::Kind::failed,
-                                                   updateFeedText("The update feed is larger than 1 MiB.")};
+                                                   QStringLiteral("The update feed is larger than 1 MiB.")};
                 }
             }
         }

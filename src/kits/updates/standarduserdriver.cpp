@@ -11,8 +11,6 @@
 
 namespace orv {
 
-using tarnel::updatefeed::updateFeedText;
-
 StandardUserDriver::StandardUserDriver(UserDriverDelegate *delegate,
                                        std::shared_ptr<tarnel::platform::UrlOpener> urlOpener,
                                        StandardUserDriverOptions options, QObject *parent)
@@ -43,7 +41,7 @@ QMessageBox *StandardUserDriver::openAlert(QMessageBox::Icon icon, const QString
     auto *box = new QMessageBox;
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(QStringLiteral("updateAlert"));
-    box->setWindowTitle(updateFeedText("Software Update"));
+    box->setWindowTitle(QStringLiteral("Software Update"));
     box->setIcon(icon);
     // Versions, links and messages come from the feed or the network.
     box->setTextFormat(Qt::PlainText);
@@ -67,14 +65,14 @@ void StandardUserDriver::showUpdateFound(const FeedItem &item, const UserUpdateS
         return;
 
     QMessageBox *box = openAlert(QMessageBox::Information,
-                                 updateFeedText("A new version of %1 is available.").arg(m_options.productName),
-                                 updateFeedText("%1 %2 is available; you have %3.")
+                                 QStringLiteral("A new version of %1 is available.").arg(m_options.productName),
+                                 QStringLiteral("%1 %2 is available; you have %3.")
                                      .arg(m_options.productName, item.shownVersion(), m_options.runningVersion));
     const std::optional<QUrl> page = item.releasePage();
     if (page) {
-        QPushButton *view = box->addButton(updateFeedText("View Release Page"), QMessageBox::AcceptRole);
+        QPushButton *view = box->addButton(QStringLiteral("View Release Page"), QMessageBox::AcceptRole);
         view->setObjectName(QStringLiteral("viewReleasePageButton"));
-        QPushButton *later = box->addButton(updateFeedText("Later"), QMessageBox::RejectRole);
+        QPushButton *later = box->addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
         later->setObjectName(QStringLiteral("laterButton"));
         box->setDefaultButton(view);
         connect(view, &QPushButton::clicked, this, [this, url = *page] {
@@ -94,15 +92,15 @@ void StandardUserDriver::showUpdateFound(const FeedItem &item, const UserUpdateS
 void StandardUserDriver::showUpdateNotFound()
 {
     QMessageBox *box = openAlert(
-        QMessageBox::Information, updateFeedText("You're up to date!"),
-        updateFeedText("%1 %2 is the newest version available.").arg(m_options.productName, m_options.runningVersion));
+        QMessageBox::Information, QStringLiteral("You're up to date!"),
+        QStringLiteral("%1 %2 is the newest version available.").arg(m_options.productName, m_options.runningVersion));
     box->addButton(QMessageBox::Ok)->setObjectName(QStringLiteral("okButton"));
     box->open();
 }
 
 void StandardUserDriver::showUpdaterError(const QString &message)
 {
-    QMessageBox *box = openAlert(QMessageBox::Warning, updateFeedText("The update check failed."), message);
+    QMessageBox *box = openAlert(QMessageBox::Warning, QStringLiteral("The update check failed."), message);
     box->addButton(QMessageBox::Ok)->setObjectName(QStringLiteral("okButton"));
     box->open();
 }
