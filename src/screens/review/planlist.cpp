@@ -4,6 +4,7 @@
 #include "kits/ui/style.h"
 #include "platform/symbols/symbols.h"
 #include "screens/common/fittedtext.h"
+#include "screens/review/planrowgeometry.h"
 #include "shell/apptheme.h"
 #include "shell/viewpieces.h"
 
@@ -27,18 +28,10 @@ namespace {
 
 using Kind = review::PlanEntry::Kind;
 
-// Spacing of the list, in logical pixels.
-constexpr int sectionGap = 24;    // between sections, and above the first
-constexpr int headerGap = 12;     // header, description and panel of a section
-constexpr int rowHorizontal = 16; // inside a row
-constexpr int rowVertical = 12;
-constexpr int rowSpacing = 12;
-constexpr int markSide = 16;
-constexpr int infoSpacing = 3;
-constexpr int sizeSpacing = 4;
-constexpr int lineSpacing = 8;
+// The list's fixed sizes; placing by them is review::layOutPlan*.
+constexpr review::PlanListMetrics planMetrics{};
 constexpr int panelRadius = 12;
-constexpr int headerLineHeight = 26;
+constexpr int dockerSymbolSide = 18;
 
 QString dockerDescription()
 {
@@ -72,23 +65,10 @@ const LineHeights &lineHeights()
     return heights;
 }
 
-int lineHeight(const QFont &font)
-{
-    return QFontMetrics(font).height();
-}
-
-int infoHeight(const ArtefactItem &item)
+review::PlanLineHeights planLineHeights()
 {
     const LineHeights &lines = lineHeights();
-    int height = std::max(lines.subheadline, 18) + infoSpacing + std::max(lines.caption, lines.mono);
-    if (item.rebuildHint)
-        height += infoSpacing + lines.label;
-    return height;
-}
-
-int sizeColumnHeight()
-{
-    return lineHeights().subheadline + sizeSpacing + 20;
+    return {lines.subheadline, lines.caption, lines.mono, lines.label};
 }
 
 int wrappedHeight(const QString &text, const QFont &font, int width)
@@ -260,12 +240,8 @@ const QPixmap &PlanRowDelegate::symbol(const QString &name, const QColor &color,
     return *found;
 }
 
-// A section header:          A row (one slice of the section's panel):
-//   ↕ 24                       ╭──────────────────────────────────────────╮
-//   [badge] Title  3 found     │ ☐  name [Recently active]        1.2 GB  │
-//   ↕ 12                       │    folder  location…             [badge] │
-//   description (wraps)        │    ↻ rebuild hint                        │
-//   ↕ 12                       ├──────────────────────────────────────────┤ divider above all but the first
+// The anatomy of each entry is drawn in planrowgeometry.h; a row has a
+// divider above it unless it is its section's first.
 // The height alone, without fitting a text into its room: the list asks it
 // of every row whenever it lays out, which a plan of 100,000 rows makes
 // costly. layout() takes its height from here, so the two never differ.
@@ -278,17 +254,20 @@ int PlanRowDelegate::rowHeight(const QModelIndex &index, int width) const
     switch (entry.kind) {
     case Kind::sectionHeader:
     case Kind::dockerHeader:
-        height = sectionGap + headerLineHeight + headerGap
-                 + wrappedHeight(entry.kind == Kind::sectionHeader ? review::sectionDescription(entry.level)
-                                                                   : dockerDescription(),
-                                 AppTheme::captionFont(), areaWidth)
-                 + headerGap;
+        height = review::planHeaderHeight(wrappedHeight(entry.kind == Kind::sectionHeader
+                                                            ? review::sectionDescription(entry.level)
+                                                            : dockerDescription(),
+                                                        AppTheme::captionFont(), areaWidth),
+                                          planMetrics);
         break;
     case Kind::note:
-        height = sectionGap + wrappedHeight(closingNote(), AppTheme::captionFont(), areaWidth - 22);
+        height = review::planNoteHeight(
+            wrappedHeight(closingNote(), AppTheme::captionFont(), review::planNoteTextWidth(areaWidth, planMetrics)),
+            planMetrics);
         break;
     case Kind::row:
-        height = 2 * rowVertical + std::max(infoHeight(model->item(index.row())), sizeColumnHeight());
+        height = review::planRowHeight(planLineHeights(), model->item(index.row()).rebuildHint.has_value(),
+                                       planMetrics);
         break;
     case Kind::emptyFocus:
         break;
@@ -302,97 +281,79 @@ PlanRowDelegate::Layout PlanRowDelegate::layout(const QModelIndex &index, int wi
 {
     const auto *model = static_cast<const PlanListModel *>(index.model());
     const review::PlanEntry &entry = model->entry(index.row());
-    const QRect area(m_edgePadding, 0, std::max(0, width - 2 * m_edgePadding), 0);
+    const int left = m_edgePadding;
+    const int areaWidth = std::max(0, width - 2 * m_edgePadding);
     Layout layout;
-    const auto line = [](const QString &text, const QFont &font, int x, int y, int room, int height,
-                         Qt::TextElideMode mode = Qt::ElideRight) {
-        const QFontMetrics metrics(font);
-        const QString shown = fittedText(metrics, text, mode, room);
-        return Text{shown, QRect(x, y, std::clamp(metrics.horizontalAdvance(shown), 0, std::max(0, room)), height)};
+    const auto advance = [](const QString &text, const QFont &font) {
+        return QFontMetrics(font).horizontalAdvance(text);
     };
-    const auto wrapped = [](const QString &text, const QFont &font, int x, int y, int width) {
-        return Text{text, QRect(x, y, std::max(0, width), wrappedHeight(text, font, width))};
+    // The text shortened to the width it was given, and its rectangle no
+    // wider than what is drawn.
+    const auto shown = [](const QString &text, const QFont &font, const QRect &rect,
+                          Qt::TextElideMode mode = Qt::ElideRight) {
+        const QFontMetrics metrics(font);
+        const QString fitted = fittedText(metrics, text, mode, rect.width());
+        QRect drawn = rect;
+        drawn.setWidth(std::min(rect.width(), metrics.horizontalAdvance(fitted)));
+        return Text{fitted, drawn};
     };
 
     switch (entry.kind) {
     case Kind::sectionHeader:
     case Kind::dockerHeader: {
-        const QRect header(area.left(), sectionGap, area.width(), headerLineHeight);
-        int x = header.left();
-        if (entry.kind == Kind::sectionHeader) {
-            const QSize size = badge(entry.level).deviceIndependentSize().toSize();
-            layout.symbol = QRect(QPoint(x, header.center().y() - size.height() / 2 + 1), size);
-        } else {
-            layout.symbol = QRect(x, header.center().y() - 9 + 1, 18, 18);
-        }
-        x = layout.symbol.right() + 1 + lineSpacing;
-        const QString title = entry.kind == Kind::sectionHeader ? review::sectionTitle(entry.level) : u"Docker"_s;
-        layout.title = line(title, AppTheme::headlineFont(), x, header.top(), area.right() + 1 - x, header.height());
-        x = layout.title.rect.right() + 1 + lineSpacing;
-        layout.found = line(review::foundText(entry.count), AppTheme::captionFont(), x, header.top(),
-                            area.right() + 1 - x, header.height());
-        layout.description = wrapped(
-            entry.kind == Kind::sectionHeader ? review::sectionDescription(entry.level) : dockerDescription(),
-            AppTheme::captionFont(), area.left(), header.bottom() + 1 + headerGap, area.width());
+        const bool isSection = entry.kind == Kind::sectionHeader;
+        const QString title = isSection ? review::sectionTitle(entry.level) : u"Docker"_s;
+        const QString found = review::foundText(entry.count);
+        const QString description = isSection ? review::sectionDescription(entry.level) : dockerDescription();
+        const review::PlanHeaderSizes sizes{
+            isSection ? badge(entry.level).deviceIndependentSize().toSize() : QSize(dockerSymbolSide, dockerSymbolSide),
+            advance(title, AppTheme::headlineFont()), advance(found, AppTheme::captionFont()),
+            wrappedHeight(description, AppTheme::captionFont(), areaWidth)};
+        const review::PlanHeaderGeometry placed = review::layOutPlanHeader(left, areaWidth, sizes, planMetrics);
+        layout.symbol = placed.symbol;
+        layout.title = shown(title, AppTheme::headlineFont(), placed.title);
+        layout.found = shown(found, AppTheme::captionFont(), placed.found);
+        layout.description = Text{description, placed.description};
         break;
     }
-    case Kind::note:
-        layout.symbol = QRect(area.left(), sectionGap + 1, 14, 14);
-        layout.note = wrapped(closingNote(), AppTheme::captionFont(), area.left() + 22, sectionGap, area.width() - 22);
+    case Kind::note: {
+        const int noteHeight = wrappedHeight(closingNote(), AppTheme::captionFont(),
+                                             review::planNoteTextWidth(areaWidth, planMetrics));
+        const review::PlanNoteGeometry placed = review::layOutPlanNote(left, areaWidth, noteHeight, planMetrics);
+        layout.symbol = placed.symbol;
+        layout.note = Text{closingNote(), placed.note};
         break;
+    }
     case Kind::row: {
         const ArtefactItem &item = model->item(index.row());
-        layout.panel = QRect(area.left(), 0, area.width(),
-                             2 * rowVertical + std::max(infoHeight(item), sizeColumnHeight()));
-        const QRect content = layout.panel.adjusted(rowHorizontal, rowVertical, -rowHorizontal, -rowVertical);
-        layout.symbol = QRect(content.left(), content.center().y() - markSide / 2 + 1, markSide, markSide);
-
-        // Size column, trailing.
-        const int subheadline = lineHeight(AppTheme::subheadlineFont());
         const QFont sizeFont = review::showsSize(item) ? AppTheme::subheadlineFont() : AppTheme::captionFont();
-        const QSize badgeSize = badge(item.safetyLevel).deviceIndependentSize().toSize();
         const QString size = review::sizeText(item);
-        const int sizeWidth = QFontMetrics(sizeFont).horizontalAdvance(size);
-        const int columnWidth = std::max(sizeWidth, badgeSize.width());
-        const int columnTop = content.center().y() - sizeColumnHeight() / 2;
-        layout.size = Text{size, QRect(content.right() + 1 - sizeWidth, columnTop, sizeWidth, subheadline)};
-        layout.badge = QRect(QPoint(content.right() + 1 - badgeSize.width(), columnTop + subheadline + sizeSpacing),
-                             badgeSize);
-
-        // Info column: name and pill, folder and location, rebuild hint.
-        const int left = content.left() + markSide + rowSpacing;
-        const int infoWidth = std::max(0, content.right() - columnWidth - rowSpacing - left);
-        int y = content.center().y() - infoHeight(item) / 2;
-        const int titleHeight = std::max(subheadline, 18);
-        // The pill stays only while the name keeps some room beside it.
-        const QSize pillSize = item.isRecentlyActive ? recentlyActivePill().deviceIndependentSize().toSize() : QSize();
-        const bool showsPill = !pillSize.isEmpty() && infoWidth >= 2 * (pillSize.width() + lineSpacing);
-        layout.name = line(item.displayName, AppTheme::subheadlineFont(), left, y,
-                           infoWidth - (showsPill ? pillSize.width() + lineSpacing : 0), titleHeight);
-        if (showsPill) {
-            layout.pill = QRect(
-                QPoint(layout.name.rect.right() + 1 + lineSpacing, y + (titleHeight - pillSize.height()) / 2),
-                pillSize);
-        }
-        y += titleHeight + infoSpacing;
-
-        const int locationHeight = std::max(lineHeight(AppTheme::captionFont()), lineHeight(AppTheme::monoFont()));
-        int x = left;
-        if (item.project) {
-            layout.folder = line(review::projectFolderName(item), AppTheme::captionFont(), x, y, infoWidth / 2,
-                                 locationHeight);
-            x = layout.folder.rect.right() + 1 + lineSpacing;
-        }
-        layout.location = line(review::locationText(item), AppTheme::monoFont(), x, y, left + infoWidth - x,
-                               locationHeight, Qt::ElideMiddle);
-        y += locationHeight;
-
-        if (item.rebuildHint) {
-            y += infoSpacing;
-            const int hintHeight = lineHeight(AppTheme::labelFont());
-            layout.hintSymbol = QRect(left, y + (hintHeight - 11) / 2, 11, 11);
-            layout.hint = line(*item.rebuildHint, AppTheme::labelFont(), left + 15, y, infoWidth - 15, hintHeight);
-        }
+        const QString location = review::locationText(item);
+        review::PlanRowSizes sizes;
+        sizes.lines = planLineHeights();
+        sizes.sizeWidth = advance(size, sizeFont);
+        sizes.badge = badge(item.safetyLevel).deviceIndependentSize().toSize();
+        sizes.nameWidth = advance(item.displayName, AppTheme::subheadlineFont());
+        if (item.isRecentlyActive)
+            sizes.pill = recentlyActivePill().deviceIndependentSize().toSize();
+        if (item.project)
+            sizes.folderWidth = advance(review::projectFolderName(item), AppTheme::captionFont());
+        sizes.locationWidth = advance(location, AppTheme::monoFont());
+        if (item.rebuildHint)
+            sizes.hintWidth = advance(*item.rebuildHint, AppTheme::labelFont());
+        const review::PlanRowGeometry placed = review::layOutPlanRow(left, areaWidth, sizes, planMetrics);
+        layout.panel = placed.panel;
+        layout.symbol = placed.mark;
+        layout.size = Text{size, placed.size};
+        layout.badge = placed.badge;
+        layout.name = shown(item.displayName, AppTheme::subheadlineFont(), placed.name);
+        layout.pill = placed.pill;
+        if (item.project)
+            layout.folder = shown(review::projectFolderName(item), AppTheme::captionFont(), placed.folder);
+        layout.location = shown(location, AppTheme::monoFont(), placed.location, Qt::ElideMiddle);
+        layout.hintSymbol = placed.hintSymbol;
+        if (item.rebuildHint)
+            layout.hint = shown(*item.rebuildHint, AppTheme::labelFont(), placed.hint);
         break;
     }
     case Kind::emptyFocus:
@@ -452,13 +413,14 @@ void PlanRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     if (entry.kind == Kind::sectionHeader || entry.kind == Kind::dockerHeader) {
         const QPixmap &pixmap = entry.kind == Kind::sectionHeader
                                     ? badge(entry.level)
-                                    : symbol(u"cube.box"_s, AppTheme::textSecondary(), 18);
+                                    : symbol(u"cube.box"_s, AppTheme::textSecondary(), dockerSymbolSide);
         painter->drawPixmap(QPointF(parts.symbol.topLeft()) - QPointF(0, 0.5), pixmap);
         drawLine(parts.title, AppTheme::headlineFont(), AppTheme::textPrimary());
         drawLine(parts.found, AppTheme::captionFont(), AppTheme::textTertiary());
         drawWrapped(parts.description, AppTheme::captionFont(), AppTheme::textSecondary());
     } else if (entry.kind == Kind::note) {
-        painter->drawPixmap(parts.symbol.topLeft(), symbol(u"checkmark.shield"_s, AppTheme::safe(), 14));
+        painter->drawPixmap(parts.symbol.topLeft(),
+                            symbol(u"checkmark.shield"_s, AppTheme::safe(), planMetrics.noteSymbolSide));
         drawWrapped(parts.note, AppTheme::captionFont(), AppTheme::textSecondary());
     } else if (entry.kind == Kind::row) {
         const QRect &row = parts.panel;
@@ -508,7 +470,7 @@ void PlanRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
             markColor = AppTheme::review();
             break;
         }
-        painter->drawPixmap(parts.symbol.topLeft(), symbol(markName, markColor, markSide));
+        painter->drawPixmap(parts.symbol.topLeft(), symbol(markName, markColor, planMetrics.markSide));
 
         const bool known = review::showsSize(item);
         drawLine(parts.size, known ? AppTheme::subheadlineFont() : AppTheme::captionFont(),
@@ -523,7 +485,7 @@ void PlanRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         drawLine(parts.location, AppTheme::monoFont(), AppTheme::textTertiary());
         if (!parts.hintSymbol.isEmpty()) {
             painter->drawPixmap(parts.hintSymbol.topLeft(),
-                                symbol(u"arrow.clockwise"_s, AppTheme::textSecondary(), 11));
+                                symbol(u"arrow.clockwise"_s, AppTheme::textSecondary(), planMetrics.hintSymbolSide));
             drawLine(parts.hint, AppTheme::labelFont(), AppTheme::textSecondary());
         }
     }
