@@ -2,9 +2,9 @@
 
 #include "base/localdatetext.h"
 #include "base/uuidtext.h"
-#include "kits/ui/tokens.h"
 #include "platform/symbols/symbols.h"
 #include "screens/common/fittedtext.h"
+#include "screens/history/historyrowgeometry.h"
 #include "shell/apptheme.h"
 
 #include <QFontMetrics>
@@ -41,11 +41,25 @@ QString historyRecordObjectName(const QUuid &id)
     return u"history-record-"_s + uuidText(id);
 }
 
+namespace {
+
+// The measures of the row's fonts, taken once: the list asks for the height
+// of every row whenever it lays out.
+const HistoryRowLines &historyRowLines()
+{
+    static const HistoryRowLines lines = [] {
+        const QFontMetrics summary(AppTheme::subheadlineFont());
+        const QFontMetrics label(AppTheme::labelFont());
+        return HistoryRowLines{summary.height(), summary.ascent(), label.height(), label.ascent()};
+    }();
+    return lines;
+}
+
+} // namespace
+
 int HistoryRow::height()
 {
-    const QFontMetrics headline(AppTheme::subheadlineFont());
-    const QFontMetrics meta(AppTheme::labelFont());
-    return padding + headline.height() + lineSpacing + meta.height() + padding + 1;
+    return historyRowHeight(historyRowLines());
 }
 
 QString HistoryRow::timestampText(const QDateTime &timestamp)
@@ -56,36 +70,25 @@ QString HistoryRow::timestampText(const QDateTime &timestamp)
 HistoryRow::Layout HistoryRow::layout(const QRect &rect, const CleanOperationRecord &record,
                                       const QString &timestampText)
 {
-    const QFontMetrics headline(AppTheme::subheadlineFont());
+    const QFontMetrics summary(AppTheme::subheadlineFont());
     const QFontMetrics label(AppTheme::labelFont());
-    Layout layout;
-    const QRect content = rect.adjusted(padding, padding, -padding, -padding - 1);
-    layout.symbol = QRect(content.left(), content.top() + (headline.height() - 16) / 2, symbolWidth, 16);
-
-    const int textLeft = content.left() + symbolWidth + spacing;
-    const int textWidth = std::max(0, content.right() + 1 - textLeft);
-    const int baseline = content.top() + headline.ascent();
-
-    // The status label keeps its full width, unless that would leave the
-    // summary less than half the row; the summary gets the rest.
-    const HistoryStatus status = historyStatus(record);
-    const int labelRoom = std::max(
-        0, std::min(dotSide + 4 + label.horizontalAdvance(historyStatusTitle(status)), textWidth / 2) - dotSide - 4);
-    layout.statusTitle = fittedText(label, historyStatusTitle(status), Qt::ElideRight, labelRoom);
-    const int labelWidth = std::min(labelRoom, label.horizontalAdvance(layout.statusTitle));
-    const int statusLeft = content.right() + 1 - (dotSide + 4 + labelWidth);
-    layout.dot = QRectF(statusLeft, baseline - label.ascent() / 2.0 - dotSide / 2.0 - 1, dotSide, dotSide);
-    layout.status = QRect(statusLeft + dotSide + 4, baseline - label.ascent(), labelWidth, label.height());
-
-    const int summaryRoom = std::max(0, statusLeft - orv::ORVSpacing::sm - textLeft);
-    layout.summaryText = fittedText(headline, historySummaryText(record), Qt::ElideRight, summaryRoom);
-    layout.summary = QRect(textLeft, content.top(),
-                           std::min(summaryRoom, headline.horizontalAdvance(layout.summaryText)), headline.height());
-
-    layout.metaText = fittedText(label, timestampText + u"  \u00b7  "_s + historyDetailText(record), Qt::ElideRight,
-                                 textWidth);
-    layout.meta = QRect(textLeft, content.top() + headline.height() + lineSpacing,
-                        std::min(textWidth, label.horizontalAdvance(layout.metaText)), label.height());
+    const QString statusTitle = historyStatusTitle(historyStatus(record));
+    const QString summaryText = historySummaryText(record);
+    const QString metaText = timestampText + u"  \u00b7  "_s + historyDetailText(record);
+    const HistoryRowGeometry placed = layOutHistoryRow(rect, historyRowLines(),
+                                                       {label.horizontalAdvance(statusTitle),
+                                                        summary.horizontalAdvance(summaryText),
+                                                        label.horizontalAdvance(metaText)});
+    // A shortened text's rectangle is no wider than what is drawn.
+    const auto fitted = [](const QFontMetrics &metrics, const QString &text, QRect &rect) {
+        const QString shown = fittedText(metrics, text, Qt::ElideRight, rect.width());
+        rect.setWidth(std::min(rect.width(), metrics.horizontalAdvance(shown)));
+        return shown;
+    };
+    Layout layout{placed.symbol, placed.dot, placed.status, {}, placed.summary, {}, placed.meta, {}};
+    layout.statusTitle = fitted(label, statusTitle, layout.status);
+    layout.summaryText = fitted(summary, summaryText, layout.summary);
+    layout.metaText = fitted(label, metaText, layout.meta);
     return layout;
 }
 
@@ -101,8 +104,7 @@ void HistoryRow::paint(QPainter &painter, const QRect &rect, const CleanOperatio
     const Layout layout = HistoryRow::layout(rect, record, timestampText);
     const HistoryStatus status = historyStatus(record);
     const QColor color = historyStatusColor(status);
-    const QFontMetrics headline(AppTheme::subheadlineFont());
-    const QFontMetrics label(AppTheme::labelFont());
+    const HistoryRowLines &lines = historyRowLines();
     platform::paintSymbol(painter, QRectF(layout.symbol).adjusted(1, 0, -1, 0), historyStatusSymbol(status), color);
 
     painter.setBrush(color);
@@ -111,15 +113,15 @@ void HistoryRow::paint(QPainter &painter, const QRect &rect, const CleanOperatio
     painter.drawEllipse(layout.dot);
     painter.setFont(AppTheme::labelFont());
     painter.setPen(color);
-    painter.drawText(QPoint(layout.status.left(), layout.status.top() + label.ascent()), layout.statusTitle);
+    painter.drawText(QPoint(layout.status.left(), layout.status.top() + lines.labelAscent), layout.statusTitle);
 
     painter.setFont(AppTheme::subheadlineFont());
     painter.setPen(AppTheme::textPrimary());
-    painter.drawText(QPoint(layout.summary.left(), layout.summary.top() + headline.ascent()), layout.summaryText);
+    painter.drawText(QPoint(layout.summary.left(), layout.summary.top() + lines.summaryAscent), layout.summaryText);
 
     painter.setFont(AppTheme::labelFont());
     painter.setPen(AppTheme::textTertiary());
-    painter.drawText(QPoint(layout.meta.left(), layout.meta.top() + label.ascent()), layout.metaText);
+    painter.drawText(QPoint(layout.meta.left(), layout.meta.top() + lines.labelAscent), layout.metaText);
 
     painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), AppTheme::white5());
     painter.restore();

@@ -22,24 +22,13 @@ class QPainter;
 namespace tarnel {
 
 // One record in the list: the status symbol, the summary with the status
-// label, and the time with the record's details below.
-//
-//   ┌─16───────────────────────────────────────────────────────────┐
-//   │ ⚠ │12│ 1.5 MB moved to Trash ··········· ● Needs attention   │
-//   │   │  │ Mar 1, 2026, 9:30 AM · 2 projects · 5 items           │
-//   └─16──────────────────────────────────────── divider (white 5) ┘
+// label, and the time with the record's details below. Where they go is
+// layOutHistoryRow (historyrowgeometry.h).
 struct HistoryRow {
     HistoryRow() = delete;
 
-    static constexpr int padding = 16;
-    static constexpr int symbolWidth = 18;
-    static constexpr int spacing = 12;
-    static constexpr int lineSpacing = 4;
-    static constexpr int dotSide = 6;
-
-    // Where each part of a record's row goes in `rect`: one function of the
-    // record, its time text and the rectangle, read by paint and by the
-    // layout check. A row too narrow for the status label shortens it.
+    // The row's parts in `rect`, with their texts as drawn (shortened to
+    // their rectangles): read by paint and by the layout check.
     struct Layout {
         QRect symbol;
         QRectF dot;
