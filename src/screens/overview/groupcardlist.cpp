@@ -27,50 +27,18 @@ namespace tarnel {
 
 namespace {
 
-constexpr int kPadding = 16;
-constexpr int kSpacing = 16;
-constexpr int kIconSide = 30;
-constexpr int kChevronSide = 11;
-constexpr qreal kTitleBlockMinimum = 180;
-constexpr qreal kSizeBlockMinimum = 150;
-constexpr qreal kBreakdownMinimum = 180;
-constexpr qreal kChipDot = 7;
-constexpr qreal kChipGap = 5;
-constexpr qreal kChipSpacing = 16;
 constexpr qreal kCardIconFillOpacity = 0.12;
-constexpr qreal kPillSpacing = orv::ORVSpacing::sm;
+constexpr GroupCardMetrics kMetrics = [] {
+    GroupCardMetrics metrics;
+    metrics.pillSpacing = orv::ORVSpacing::sm;
+    return metrics;
+}();
 
-// The width the chips of the breakdown take side by side.
-qreal chipsWidth(const GroupCardTexts &texts)
+// The width of a Recently active pill, which every row reckons with.
+qreal pillWidth()
 {
-    const QFont font = AppTheme::labelFont();
-    qreal width = 0;
-    for (const BreakdownChip &chip : texts.chips)
-        width += kChipDot + kChipGap + textAdvance(font, chip.text);
-    return width + kChipSpacing * std::max<qsizetype>(0, texts.chips.size() - 1);
-}
-
-// The chips of the breakdown from the trailing edge of `area` leftwards,
-// in their order; their rectangles are returned in the same order.
-QList<QRectF> chipRects(const GroupCardTexts &texts, const QRectF &area)
-{
-    const QFont font = AppTheme::labelFont();
-    QList<QRectF> rects;
-    qreal x = area.right() - chipsWidth(texts);
-    const qreal height = textLineHeight(font);
-    for (const BreakdownChip &chip : texts.chips) {
-        const qreal w = kChipDot + kChipGap + textAdvance(font, chip.text);
-        rects.append(QRectF(x, area.center().y() - height / 2, w, height));
-        x += w + kChipSpacing;
-    }
-    return rects;
-}
-
-// The width a Recently active pill takes beside a title.
-qreal pillRoom()
-{
-    static const qreal room = RecentlyActivePill().sizeHint().width() + kPillSpacing;
-    return room;
+    static const qreal width = RecentlyActivePill().sizeHint().width();
+    return width;
 }
 
 // The pill's size when the card shows it, else empty.
@@ -146,24 +114,6 @@ QVariant GroupCardListModel::data(const QModelIndex &index, int role) const
 
 ProjectGroupCardView::ProjectGroupCardView(QObject *parent) : QStyledItemDelegate(parent) {}
 
-ProjectGroupCardView::Geometry ProjectGroupCardView::geometry(const QRect &row, qreal breakdownWidth, qreal sizeWidth)
-{
-    Geometry g;
-    const QRectF r(row);
-    const qreal centreY = r.center().y();
-    g.icon = QRectF(r.left() + kPadding, centreY - kIconSide / 2.0, kIconSide, kIconSide);
-    g.chevron = QRectF(r.right() + 1 - kPadding - kChevronSide, centreY - kChevronSide / 2.0, kChevronSide,
-                       kChevronSide);
-    const qreal top = r.top() + kPadding;
-    const qreal height = r.height() - 2 * kPadding;
-    g.breakdown = QRectF(g.chevron.left() - kSpacing - breakdownWidth, top, breakdownWidth, height);
-    const qreal sizeRight = breakdownWidth > 0 ? g.breakdown.left() - kSpacing : g.chevron.left() - kSpacing;
-    g.sizeBlock = QRectF(sizeRight - sizeWidth, top, sizeWidth, height);
-    const qreal titleLeft = g.icon.right() + kSpacing;
-    g.titleBlock = QRectF(titleLeft, top, std::max(0.0, g.sizeBlock.left() - 12 - titleLeft), height);
-    return g;
-}
-
 ProjectGroupCardView::TextLayout ProjectGroupCardView::textLayout(const GroupCardTexts &texts, QSizeF pillSize,
                                                                   QSizeF badgeSize, const QRect &row)
 {
@@ -171,69 +121,49 @@ ProjectGroupCardView::TextLayout ProjectGroupCardView::textLayout(const GroupCar
     const QFont labelFont = AppTheme::labelFont();
     const QFontMetricsF titleMetrics(titleFont);
     const QFontMetricsF labelMetrics(labelFont);
-    const qreal titleHeight = titleMetrics.height();
-    const qreal labelHeight = labelMetrics.height();
-    const qreal centreY = QRectF(row).center().y();
+    GroupCardSizes sizes;
+    sizes.titleLineHeight = titleMetrics.height();
+    sizes.labelLineHeight = labelMetrics.height();
+    sizes.titleWidth = textAdvance(titleFont, texts.displayTitle);
+    sizes.subtitleWidth = textAdvance(labelFont, texts.subtitle);
+    sizes.sizeWidth = textAdvance(titleFont, texts.sizeText);
+    sizes.phraseWidth = textAdvance(labelFont, texts.safetyPhrase);
+    sizes.noneWidth = textAdvance(labelFont, QStringLiteral("None"));
+    for (const BreakdownChip &chip : texts.chips)
+        sizes.chipTextWidths.append(textAdvance(labelFont, chip.text));
+    sizes.reckonedPillWidth = pillWidth();
+    sizes.pill = pillSize;
+    sizes.badge = badgeSize;
+    const GroupCardGeometry placed = layOutGroupCard(row, sizes, kMetrics);
 
-    TextLayout layout;
-    // The breakdown as wide as its chips (at least its minimum), unless the
-    // title block would then leave its title less than its minimum beside
-    // a Recently active pill: then no chips. Every row reckons with the
-    // pill, so that the rows of one list keep or drop their chips alike.
-    const qreal noneWidth = textAdvance(labelFont, QStringLiteral("None"));
-    const qreal wanted = std::max(kBreakdownMinimum, texts.chips.isEmpty() ? noneWidth : chipsWidth(texts));
-    const qreal breakdownWidth =
-        geometry(row, wanted, kSizeBlockMinimum).titleBlock.width() - pillRoom() < kTitleBlockMinimum ? 0 : wanted;
-    // The size block as wide as the amount, or as the badge and the whole
-    // phrase, as far as the title block keeps its minimum beside a pill.
-    const qreal badgeRoom = badgeSize.isEmpty() ? 0 : badgeSize.width() + 8;
-    const qreal sizeWanted = std::max({kSizeBlockMinimum, textAdvance(titleFont, texts.sizeText),
-                                       badgeRoom + textAdvance(labelFont, texts.safetyPhrase)});
-    const qreal titleSpare = geometry(row, breakdownWidth, kSizeBlockMinimum).titleBlock.width() - pillRoom()
-                             - kTitleBlockMinimum;
-    const qreal sizeGrowth = std::clamp(sizeWanted - kSizeBlockMinimum, 0.0, std::max(0.0, titleSpare));
-    layout.blocks = geometry(row, breakdownWidth, kSizeBlockMinimum + sizeGrowth);
-    const Geometry &g = layout.blocks;
-
-    // Title block: title (and pill), subtitle.
-    const qreal blockTop = centreY - (titleHeight + 2 + labelHeight) / 2;
-    const qreal titleRoom = std::max(0.0,
-                                     g.titleBlock.width() - (pillSize.isEmpty() ? 0 : pillSize.width() + kPillSpacing));
-    layout.elidedTitle = titleMetrics.elidedText(texts.displayTitle, Qt::ElideRight, titleRoom);
-    layout.title = QRectF(g.titleBlock.left(), blockTop,
-                          std::min(titleRoom, textAdvance(titleFont, layout.elidedTitle)), titleHeight);
-    if (!pillSize.isEmpty() && g.titleBlock.width() >= pillSize.width()) {
-        layout.pill = QRectF(
-            QPointF(layout.title.right() + kPillSpacing, layout.title.center().y() - pillSize.height() / 2), pillSize);
-    }
-    layout.elidedSubtitle = labelMetrics.elidedText(texts.subtitle, Qt::ElideRight, g.titleBlock.width());
-    layout.subtitle = QRectF(g.titleBlock.left(), blockTop + titleHeight + 2,
-                             std::min(g.titleBlock.width(), textAdvance(labelFont, layout.elidedSubtitle)),
-                             labelHeight);
-
-    // Size block: the amount, then the badge and the safety phrase, trailing.
-    const qreal secondHeight = std::max(labelHeight, badgeSize.height());
-    const qreal sizeTop = centreY - (titleHeight + 2 + secondHeight) / 2;
-    const qreal sizeWidth = std::min(g.sizeBlock.width(), textAdvance(titleFont, texts.sizeText));
-    layout.size = QRectF(g.sizeBlock.right() - sizeWidth, sizeTop, sizeWidth, titleHeight);
-    const qreal secondTop = sizeTop + titleHeight + 2;
-    const qreal phraseRoom = std::max(0.0, g.sizeBlock.width() - badgeRoom);
-    layout.elidedPhrase = labelMetrics.elidedText(texts.safetyPhrase, Qt::ElideRight, phraseRoom);
-    const qreal phraseWidth = std::min(phraseRoom, textAdvance(labelFont, layout.elidedPhrase));
-    layout.phrase = QRectF(g.sizeBlock.right() - phraseWidth, secondTop, phraseWidth, secondHeight);
-    if (!badgeSize.isEmpty()) {
-        layout.badge = QRectF(
-            QPointF(layout.phrase.left() - 8 - badgeSize.width(), secondTop + (secondHeight - badgeSize.height()) / 2),
-            badgeSize);
-    }
-
-    // Breakdown: the chips, or "None".
-    if (g.breakdown.width() > 0) {
-        if (texts.chips.isEmpty())
-            layout.none = QRectF(g.breakdown.right() - noneWidth, centreY - labelHeight / 2, noneWidth, labelHeight);
+    // A text given less than its natural width is shortened to it, and its
+    // rectangle is no wider than what is drawn.
+    const auto fitted = [](const QFontMetricsF &metrics, const QFont &font, const QString &text, qreal natural,
+                           QRectF &rect, bool trailing) {
+        if (rect.width() >= natural)
+            return text;
+        const QString shown = metrics.elidedText(text, Qt::ElideRight, rect.width());
+        const qreal width = std::min(rect.width(), textAdvance(font, shown));
+        if (trailing)
+            rect.setLeft(rect.right() - width);
         else
-            layout.chips = chipRects(texts, g.breakdown);
-    }
+            rect.setWidth(width);
+        return shown;
+    };
+    TextLayout layout;
+    layout.blocks = placed.blocks;
+    layout.title = placed.title;
+    layout.elidedTitle = fitted(titleMetrics, titleFont, texts.displayTitle, sizes.titleWidth, layout.title, false);
+    layout.pill = placed.pill;
+    layout.subtitle = placed.subtitle;
+    layout.elidedSubtitle = fitted(labelMetrics, labelFont, texts.subtitle, sizes.subtitleWidth, layout.subtitle,
+                                   false);
+    layout.size = placed.size;
+    layout.phrase = placed.phrase;
+    layout.elidedPhrase = fitted(labelMetrics, labelFont, texts.safetyPhrase, sizes.phraseWidth, layout.phrase, true);
+    layout.badge = placed.badge;
+    layout.chips = placed.chips;
+    layout.none = placed.none;
     return layout;
 }
 
@@ -265,9 +195,7 @@ QList<RowTextGeometry::Text> ProjectGroupCardView::rowTexts(const QRect &row, co
 
 QSize ProjectGroupCardView::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    return QSize(int(2 * kPadding + kIconSide + kTitleBlockMinimum + kSizeBlockMinimum + kBreakdownMinimum
-                     + kChevronSide + 12 + 3 * kSpacing),
-                 rowHeight);
+    return QSize(groupCardNaturalWidth(kMetrics), rowHeight);
 }
 
 void ProjectGroupCardView::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -282,7 +210,7 @@ void ProjectGroupCardView::paint(QPainter *painter, const QStyleOptionViewItem &
     const bool isProject = model->isProject();
     const QRect rowRect = option.rect;
     const TextLayout layout = textLayout(texts, pillSize(texts), badgeSize(*model, row), rowRect);
-    const Geometry &g = layout.blocks;
+    const GroupCardBlocks &g = layout.blocks;
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -339,9 +267,11 @@ void ProjectGroupCardView::paint(QPainter *painter, const QStyleOptionViewItem &
         const QRectF &r = layout.chips.at(i);
         painter->setPen(Qt::NoPen);
         painter->setBrush(chip.colourLevel ? AppTheme::color(*chip.colourLevel) : AppTheme::textTertiary());
-        painter->drawEllipse(QRectF(r.left(), r.center().y() - kChipDot / 2, kChipDot, kChipDot));
+        painter->drawEllipse(
+            QRectF(r.left(), r.center().y() - kMetrics.chipDot / 2, kMetrics.chipDot, kMetrics.chipDot));
         painter->setPen(AppTheme::textSecondary());
-        painter->drawText(r.adjusted(kChipDot + kChipGap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, chip.text);
+        painter->drawText(r.adjusted(kMetrics.chipDot + kMetrics.chipGap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                          chip.text);
     }
 
     platform::paintSymbol(*painter, g.chevron, QStringLiteral("chevron.right"), AppTheme::textTertiary());

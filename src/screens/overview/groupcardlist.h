@@ -7,6 +7,7 @@
 
 #include "model/groupcard.h"
 #include "screens/common/rowtextgeometry.h"
+#include "screens/overview/groupcardgeometry.h"
 #include "screens/overview/overviewtexts.h"
 #include "session/scangrowth.h"
 #include "shell/viewpieces.h"
@@ -51,17 +52,8 @@ private:
     bool m_isProject = false;
 };
 
-// One card row, painted:
-//
-// ┌─────────────────────────────────────────────────────────────────────────┐
-// │ (icon) title [Recently active]      1.2 GB      ● 1 GB  ● 200 MB     >  │
-// │        Node · Xcode · 3 packages    [+5 MB] Mostly rebuildable          │
-// └─────────────────────────────────────────────────────────────────────────┘
-//   16 │30│16│ title block ≥ 180 │≥12│ size block ≥ 150 │16│ chips ≥ 180 │16│chevron│16
-// The size block grows past its minimum to hold its amount and its badge
-// beside the whole safety phrase. In a row too narrow for every block the
-// chips go first, then the size block shrinks back to its minimum, then the
-// title block gives up width; no two texts ever share a pixel.
+// One card row, painted; where its parts go is layOutGroupCard
+// (groupcardgeometry.h).
 class ProjectGroupCardView final : public QStyledItemDelegate, public RowTextGeometry {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ProjectGroupCardView)
@@ -71,22 +63,11 @@ public:
 
     explicit ProjectGroupCardView(QObject *parent = nullptr);
 
-    struct Geometry {
-        QRectF icon;
-        QRectF titleBlock;
-        QRectF sizeBlock;
-        QRectF breakdown;
-        QRectF chevron;
-    };
-    // The blocks of a row whose breakdown is `breakdownWidth` wide (0: none)
-    // and whose size block is `sizeWidth` wide.
-    static Geometry geometry(const QRect &row, qreal breakdownWidth, qreal sizeWidth);
-
     // Where each text of a card is drawn: one function of the card's texts,
     // the sizes of its pill and badge (empty when it has none) and the row,
     // which paint, the tool tips and rowTexts all read.
     struct TextLayout {
-        Geometry blocks;
+        GroupCardBlocks blocks;
         QRectF title;
         QString elidedTitle;
         QRectF pill;
