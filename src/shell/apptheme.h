@@ -68,12 +68,22 @@ struct AppLayout {
 
     // A screen's content from the edges of its column.
     static constexpr int screenMargin = orv::ORVSpacing::xxl;
+    // The same in a narrow window, where the column is the whole width.
+    static constexpr int narrowScreenMargin = orv::ORVSpacing::xl;
     // Between the sections of a screen.
     static constexpr int sectionSpacing = orv::ORVSpacing::xl;
     // Inside a glass panel or banner, on every side.
     static constexpr int panelPadding = orv::ORVSpacing::lg;
-    // Between the icon, the texts and the actions of a row.
+    // Between the icon, the texts and the actions of a row, and between the
+    // parts of a small stack inside a panel.
     static constexpr int rowSpacing = orv::ORVSpacing::md;
+    // Between the short lines of a list inside a panel (notes, errors).
+    static constexpr int listLineSpacing = orv::ORVSpacing::sm;
+    // Between a title and the sentence under it.
+    static constexpr int titleSpacing = orv::ORVSpacing::sm;
+    // Between the symbol, the title, the message and the actions of an
+    // empty or waiting state.
+    static constexpr int emptyStateSpacing = orv::ORVSpacing::lg;
     // Between a symbol and the text it leads.
     static constexpr int symbolTextSpacing = orv::ORVSpacing::sm;
     // Between the lines of one column of text.

@@ -30,8 +30,9 @@ QWidget *projectRow(const CleanResult::ProjectLine &line)
     auto *row = new QWidget;
     row->setObjectName(u"results-project"_s);
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(12);
+    layout->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
+                               AppLayout::panelPadding);
+    layout->setSpacing(AppLayout::rowSpacing);
     layout->addWidget(symbolLabel(u"folder"_s, AppTheme::textTertiary(), 13));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
@@ -69,14 +70,15 @@ CleaningResultView::CleaningResultView(AppStore &store, QWidget *parent) : QWidg
     // it is long.
     auto *canvas = new QWidget;
     auto *canvasLayout = new QVBoxLayout(canvas);
-    canvasLayout->setContentsMargins(32, 32, 32, 32);
+    canvasLayout->setContentsMargins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin,
+                                     AppLayout::screenMargin);
     canvasLayout->addStretch(1);
     m_column = new QWidget;
     m_column->setMaximumWidth(columnMaximumWidth);
     m_column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     m_blocks = new QVBoxLayout(m_column);
     m_blocks->setContentsMargins(0, 0, 0, 0);
-    m_blocks->setSpacing(24);
+    m_blocks->setSpacing(AppLayout::sectionSpacing);
     // Centred by stretches, not by an alignment, so the wrapping texts keep
     // the height they need for the width they get.
     auto *centred = new QHBoxLayout;
@@ -143,9 +145,9 @@ void CleaningResultView::rebuild()
     auto *header = new QWidget;
     auto *headerLayout = new QVBoxLayout(header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
-    headerLayout->setSpacing(8);
+    headerLayout->setSpacing(AppLayout::titleSpacing);
     auto *headline = new QHBoxLayout;
-    headline->setSpacing(12);
+    headline->setSpacing(AppLayout::rowSpacing);
     const bool warning = review::showsWarningStatus(result);
     QLabel *status = symbolLabel(warning ? u"exclamationmark.triangle.fill"_s : u"checkmark.seal.fill"_s,
                                  warning ? AppTheme::review() : AppTheme::safe(), 26);
@@ -174,7 +176,7 @@ void CleaningResultView::rebuild()
         block->setObjectName(u"results-by-project"_s);
         auto *blockLayout = new QVBoxLayout(block);
         blockLayout->setContentsMargins(0, 0, 0, 0);
-        blockLayout->setSpacing(12);
+        blockLayout->setSpacing(AppLayout::rowSpacing);
         blockLayout->addWidget(textLabel(u"By project"_s, AppTheme::labelFont(), AppTheme::textTertiary()));
         auto *rows = new QWidget;
         auto *rowsLayout = new QVBoxLayout(rows);
@@ -185,7 +187,7 @@ void CleaningResultView::rebuild()
                 rowsLayout->addWidget(divider());
             rowsLayout->addWidget(projectRow(result.projectBreakdown.at(i)));
         }
-        GlassPanel *panel = glassPanel(rows, 16, AppTheme::panel2());
+        GlassPanel *panel = glassPanel(rows, AppLayout::panelRadius, AppTheme::panel2());
         panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
         blockLayout->addWidget(panel);
         m_blocks->addWidget(block);
@@ -194,30 +196,32 @@ void CleaningResultView::rebuild()
     // Errors, filled live.
     auto *errorsContent = new QWidget;
     auto *errorsLayout = new QVBoxLayout(errorsContent);
-    errorsLayout->setContentsMargins(16, 16, 16, 16);
-    errorsLayout->setSpacing(8);
+    errorsLayout->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
+                                     AppLayout::panelPadding);
+    errorsLayout->setSpacing(AppLayout::listLineSpacing);
     errorsLayout->addWidget(symbolTextRow(u"exclamationmark.triangle"_s, AppTheme::review(),
                                           u"Some parts need attention"_s, AppTheme::subheadlineFont(),
                                           AppTheme::textPrimary()));
     m_errorLines = new QVBoxLayout;
-    m_errorLines->setSpacing(8);
+    m_errorLines->setSpacing(AppLayout::listLineSpacing);
     errorsLayout->addLayout(m_errorLines);
-    m_errors = glassPanel(errorsContent, 16, AppTheme::panel());
+    m_errors = glassPanel(errorsContent, AppLayout::panelRadius, AppTheme::panel());
     m_errors->setObjectName(u"results-errors"_s);
     m_blocks->addWidget(m_errors);
 
     // Notes, always, empty when neither note applies.
     auto *notesContent = new QWidget;
     auto *notesLayout = new QVBoxLayout(notesContent);
-    notesLayout->setContentsMargins(16, 16, 16, 16);
-    notesLayout->setSpacing(8);
+    notesLayout->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
+                                    AppLayout::panelPadding);
+    notesLayout->setSpacing(AppLayout::listLineSpacing);
     for (const review::ResultNote note : review::resultNotes(result)) {
         const bool trash = note == review::ResultNote::movedToTrash;
         notesLayout->addWidget(symbolTextRow(trash ? u"trash"_s : u"iphone.slash"_s, AppTheme::accent(),
                                              review::resultNoteText(note), AppTheme::captionFont(),
                                              AppTheme::textSecondary()));
     }
-    GlassPanel *notes = glassPanel(notesContent, 16, AppTheme::panel());
+    GlassPanel *notes = glassPanel(notesContent, AppLayout::panelRadius, AppTheme::panel());
     notes->setObjectName(u"results-notes"_s);
     notes->setMinimumHeight(32);
     m_blocks->addWidget(notes);
@@ -226,7 +230,7 @@ void CleaningResultView::rebuild()
     auto *actions = new QWidget;
     auto *actionsLayout = new QHBoxLayout(actions);
     actionsLayout->setContentsMargins(0, 0, 0, 0);
-    actionsLayout->setSpacing(12);
+    actionsLayout->setSpacing(AppLayout::rowSpacing);
     actionsLayout->addWidget(m_reveal);
     actionsLayout->addWidget(m_save);
     actionsLayout->addWidget(m_done);

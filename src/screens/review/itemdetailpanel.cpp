@@ -34,7 +34,6 @@ namespace tarnel {
 
 namespace {
 
-constexpr int kBlockSpacing = 24;
 constexpr int kSectionSpacing = 8;
 constexpr int kRowSpacing = 8;
 constexpr int kRowGap = 12;
@@ -266,8 +265,9 @@ void ItemDetailPanel::rebuild()
     column->setObjectName(QStringLiteral("detailPanelColumn"));
     column->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(kBlockSpacing, kBlockSpacing, kBlockSpacing, kBlockSpacing);
-    layout->setSpacing(kBlockSpacing);
+    layout->setContentsMargins(AppLayout::sectionSpacing, AppLayout::sectionSpacing, AppLayout::sectionSpacing,
+                               AppLayout::sectionSpacing);
+    layout->setSpacing(AppLayout::sectionSpacing);
 
     // Header: name and badge, then the close button.
     auto *header = new QHBoxLayout;

@@ -135,8 +135,9 @@ QWidget *ReviewView::buildEmptyPage()
     auto *page = new QWidget(this);
     page->setObjectName(u"review-empty"_s);
     auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(32, 32, 32, 32);
-    layout->setSpacing(16);
+    layout->setContentsMargins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin,
+                               AppLayout::screenMargin);
+    layout->setSpacing(AppLayout::emptyStateSpacing);
     layout->addWidget(filler(page), 1);
     m_emptySymbol = symbolLabel(u"checklist"_s, AppTheme::textTertiary(), 34, {}, page);
     layout->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
@@ -147,7 +148,7 @@ QWidget *ReviewView::buildEmptyPage()
     m_emptyMessage->setObjectName(u"review-empty-message"_s);
     addCentredWrapped(layout, m_emptyMessage, 480);
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
+    buttons->setSpacing(AppLayout::rowSpacing);
     buttons->addStretch(1);
     QPushButton *overview = prominentButton(u"Go to Overview"_s, u"review-go-overview"_s, ButtonLook::padded,
                                             std::nullopt, page);
@@ -171,8 +172,9 @@ QWidget *ReviewView::buildScanNeededPage()
     auto *page = new QWidget(this);
     page->setObjectName(u"review-scan-needed"_s);
     auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(32, 32, 32, 32);
-    layout->setSpacing(16);
+    layout->setContentsMargins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin,
+                               AppLayout::screenMargin);
+    layout->setSpacing(AppLayout::emptyStateSpacing);
     layout->addWidget(filler(page), 1);
     layout->addWidget(symbolLabel(u"arrow.clockwise.circle"_s, AppTheme::costly(), 38, {}, page), 0, Qt::AlignHCenter);
     layout->addWidget(textLabel(u"Scan needed"_s, AppTheme::headlineFont(), AppTheme::textPrimary()), 0,
@@ -205,10 +207,10 @@ QWidget *ReviewView::buildHeader()
     // Only the list gives up height when the screen is short.
     m_header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     m_headerLayout = new QVBoxLayout(m_header);
-    m_headerLayout->setSpacing(24);
+    m_headerLayout->setSpacing(AppLayout::sectionSpacing);
 
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(8);
+    titles->setSpacing(AppLayout::titleSpacing);
     titles->addWidget(textLabel(u"Review Clean Plan"_s, AppTheme::largeTitleFont(), AppTheme::textPrimary()));
     titles->addWidget(textLabel(u"Choose what moves to Trash. Protected items can never be selected."_s,
                                 AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true));
@@ -216,11 +218,12 @@ QWidget *ReviewView::buildHeader()
 
     auto *focusContent = new QWidget;
     auto *focusRow = new QHBoxLayout(focusContent);
-    focusRow->setContentsMargins(16, 16, 16, 16);
-    focusRow->setSpacing(12);
+    focusRow->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
+                                 AppLayout::panelPadding);
+    focusRow->setSpacing(AppLayout::rowSpacing);
     focusRow->addWidget(symbolLabel(u"rectangle.3.group"_s, AppTheme::accent(), 20));
     auto *focusTexts = new QVBoxLayout;
-    focusTexts->setSpacing(4);
+    focusTexts->setSpacing(AppLayout::textSpacing);
     focusTexts->addWidget(textLabel(u"Filtered from Overview"_s, AppTheme::labelFont(), AppTheme::textTertiary()));
     m_focusTitle = textLabel(QString(), AppTheme::subheadlineFont(), AppTheme::textPrimary(), {}, true);
     m_focusTitle->setObjectName(u"review-focus-title"_s);
@@ -231,19 +234,20 @@ QWidget *ReviewView::buildHeader()
     QPushButton *clearFilter = borderedButton(u"Clear Filter"_s, u"review-clear-filter"_s, ButtonLook::padded);
     clearFilter->setFont(AppTheme::captionFont());
     focusRow->addWidget(clearFilter);
-    m_focusBanner = glassPanel(focusContent, 16, AppTheme::panel());
+    m_focusBanner = glassPanel(focusContent, AppLayout::panelRadius, AppTheme::panel());
     m_focusBanner->setObjectName(u"review-focus"_s);
     m_headerLayout->addWidget(m_focusBanner);
 
     auto *barContent = new QWidget;
     auto *bar = new QBoxLayout(QBoxLayout::LeftToRight, barContent);
-    bar->setContentsMargins(16, 16, 16, 16);
-    bar->setSpacing(12);
+    bar->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
+                            AppLayout::panelPadding);
+    bar->setSpacing(AppLayout::rowSpacing);
     // In a narrow column the buttons would squeeze the headline into a
     // column of single words; there they go below it.
     barContent->installEventFilter(new NarrowStacker(bar, 560, barContent));
     auto *barTexts = new QVBoxLayout;
-    barTexts->setSpacing(4);
+    barTexts->setSpacing(AppLayout::textSpacing);
     m_headline = textLabel(QString(), AppTheme::subheadlineFont(), AppTheme::textPrimary());
     m_headline->setObjectName(u"review-selection-headline"_s);
     m_headline->setAccessibleName(u"Clean plan selection"_s);
@@ -253,7 +257,7 @@ QWidget *ReviewView::buildHeader()
                                   AppTheme::textSecondary(), {}, true));
     bar->addLayout(barTexts, 1);
     auto *barButtons = new QHBoxLayout;
-    barButtons->setSpacing(12);
+    barButtons->setSpacing(AppLayout::rowSpacing);
     barButtons->addStretch(1);
     bar->addLayout(barButtons);
     m_clearSelection = borderedButton(u"Clear"_s, u"review-clear-selection"_s, ButtonLook::padded, u"xmark.circle"_s);
@@ -265,7 +269,7 @@ QWidget *ReviewView::buildHeader()
         u"Adds conservative safe recommendations, excluding recently active projects"_s);
     m_selectSafe->setToolTip(m_selectSafe->accessibleDescription());
     barButtons->addWidget(m_selectSafe);
-    m_headerLayout->addWidget(glassPanel(barContent, 16, AppTheme::panel()));
+    m_headerLayout->addWidget(glassPanel(barContent, AppLayout::panelRadius, AppTheme::panel()));
 
     AppStore &store = m_store;
     connect(clearFilter, &QPushButton::clicked, this, [&store] { store.navigation().setReviewFocus(std::nullopt); });
@@ -281,8 +285,9 @@ QWidget *ReviewView::buildFocusEmptyPanel()
     m_focusEmptyLayout = new QVBoxLayout(holder);
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(32, 32, 32, 32);
-    layout->setSpacing(12);
+    layout->setContentsMargins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin,
+                               AppLayout::screenMargin);
+    layout->setSpacing(AppLayout::rowSpacing);
     layout->addWidget(symbolLabel(u"line.3.horizontal.decrease.circle"_s, AppTheme::textTertiary(), 30), 0,
                       Qt::AlignHCenter);
     layout->addWidget(textLabel(u"No matching artefacts"_s, AppTheme::headlineFont(), AppTheme::textPrimary()), 0,
@@ -293,7 +298,7 @@ QWidget *ReviewView::buildFocusEmptyPanel()
                       480);
     QPushButton *showAll = prominentButton(u"Show All Artefacts"_s, u"review-show-all"_s, ButtonLook::padded);
     layout->addWidget(showAll, 0, Qt::AlignHCenter);
-    GlassPanel *panel = glassPanel(content, 16, AppTheme::panel());
+    GlassPanel *panel = glassPanel(content, AppLayout::panelRadius, AppTheme::panel());
     panel->setObjectName(u"review-focus-empty"_s);
     m_focusEmptyLayout->addWidget(panel);
     m_focusEmptyLayout->addStretch(1);
@@ -361,16 +366,18 @@ void ReviewView::showPage(QWidget *page)
 void ReviewView::applyLayout(bool wide)
 {
     m_wide = wide;
-    const int padding = wide ? 32 : 24;
+    const int padding = wide ? AppLayout::screenMargin : AppLayout::narrowScreenMargin;
     m_planLayout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    m_planLayout->setSpacing(wide ? 24 : 0);
+    m_planLayout->setSpacing(wide ? AppLayout::sectionSpacing : 0);
     m_planLayout->setAlignment(m_drawerHolder, wide ? Qt::AlignTop : Qt::Alignment());
     m_divider->setVisible(!wide);
     m_drawerHolder->setAutoFillBackground(!wide);
-    m_drawerLayout->setContentsMargins(wide ? 0 : 24, wide ? 32 : 24, wide ? 32 : 24, wide ? 0 : 24);
+    m_drawerLayout->setContentsMargins(
+        wide ? 0 : AppLayout::narrowScreenMargin, wide ? AppLayout::screenMargin : AppLayout::narrowScreenMargin,
+        wide ? AppLayout::screenMargin : AppLayout::narrowScreenMargin, wide ? 0 : AppLayout::narrowScreenMargin);
     m_drawerHolder->setSizePolicy(QSizePolicy::Preferred, wide ? QSizePolicy::Preferred : QSizePolicy::Minimum);
     m_headerLayout->setContentsMargins(padding, padding, padding, 0);
-    m_focusEmptyLayout->setContentsMargins(padding, 24, padding, padding);
+    m_focusEmptyLayout->setContentsMargins(padding, AppLayout::sectionSpacing, padding, padding);
     m_list->rowDelegate()->setEdgePadding(padding);
     CleanPlanDrawerState state = m_drawer->state();
     state.fixedWidth = wide ? std::optional<int>(review::wideDrawerWidth) : std::nullopt;
