@@ -70,6 +70,11 @@ struct AppLayout {
     static constexpr int screenMargin = orv::ORVSpacing::xxl;
     // The same in a narrow window, where the column is the whole width.
     static constexpr int narrowScreenMargin = orv::ORVSpacing::xl;
+    // A column's content from its edges, where a screen is split into a
+    // list column and a detail.
+    static constexpr int columnMargin = orv::ORVSpacing::xl;
+    // A sheet's header from the sheet's edges.
+    static constexpr int sheetMargin = orv::ORVSpacing::xl;
     // Between the sections of a screen.
     static constexpr int sectionSpacing = orv::ORVSpacing::xl;
     // Inside a glass panel or banner, on every side.

@@ -52,8 +52,9 @@ QWidget *centredState(const QString &objectName, const QList<QWidget *> &pieces)
     auto *state = new QWidget;
     state->setObjectName(objectName);
     auto *layout = new QVBoxLayout(state);
-    layout->setContentsMargins(32, 32, 32, 32);
-    layout->setSpacing(16);
+    layout->setContentsMargins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin,
+                               AppLayout::screenMargin);
+    layout->setSpacing(AppLayout::emptyStateSpacing);
     layout->addStretch(1);
     for (QWidget *piece : pieces) {
         auto *label = qobject_cast<QLabel *>(piece);
@@ -142,10 +143,11 @@ QWidget *DownloadsReportView::header()
 {
     auto *header = new QWidget;
     auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(24, 24, 24, 24);
+    row->setContentsMargins(AppLayout::sheetMargin, AppLayout::sheetMargin, AppLayout::sheetMargin,
+                            AppLayout::sheetMargin);
     row->setSpacing(16);
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(4);
+    titles->setSpacing(AppLayout::textSpacing);
     titles->addWidget(textLabel(u"Downloads Report"_s, AppTheme::headlineFont(), AppTheme::textPrimary()));
     m_subtitle = textLabel({}, AppTheme::captionFont(), AppTheme::textSecondary(), u"downloads-summary"_s);
     titles->addWidget(m_subtitle);
@@ -257,7 +259,8 @@ QWidget *DownloadsReportView::reportBody()
     auto *pickerRow = new QWidget;
     pickerRow->setObjectName(u"downloads-picker-row"_s);
     auto *pickerLayout = new QHBoxLayout(pickerRow);
-    pickerLayout->setContentsMargins(16, 16, 16, 16);
+    pickerLayout->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
+                                     AppLayout::panelPadding);
     pickerLayout->addWidget(m_picker);
     paneLayout->addWidget(pickerRow);
 
@@ -283,7 +286,7 @@ QWidget *DownloadsReportView::reportBody()
     m_sectionEmpty = new QWidget;
     m_sectionEmpty->setObjectName(u"downloads-section-empty"_s);
     auto *emptyLayout = new QVBoxLayout(m_sectionEmpty);
-    emptyLayout->setSpacing(12);
+    emptyLayout->setSpacing(AppLayout::rowSpacing);
     emptyLayout->addStretch(1);
     emptyLayout->addWidget(m_sectionEmptySymbol, 0, Qt::AlignHCenter);
     emptyLayout->addWidget(m_sectionEmptyText, 0, Qt::AlignHCenter);
@@ -310,8 +313,9 @@ QWidget *DownloadsReportView::selectionBar()
     m_bar = new QWidget;
     m_bar->setObjectName(u"downloads-selection-bar"_s);
     auto *row = new QHBoxLayout(m_bar);
-    row->setContentsMargins(16, 16, 16, 16);
-    row->setSpacing(12);
+    row->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
+                            AppLayout::panelPadding);
+    row->setSpacing(AppLayout::rowSpacing);
     m_count = textLabel({}, AppTheme::captionFont(), AppTheme::textSecondary(), u"downloads-selection-count"_s);
     row->addWidget(m_count);
     row->addStretch(1);

@@ -108,7 +108,7 @@ QWidget *metricBox(const QString &title, const QString &value, const QFont &valu
     box->setObjectName(objectName);
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    layout->setSpacing(AppLayout::textSpacing);
     layout->addWidget(textLabel(title, AppTheme::labelFont(), AppTheme::textTertiary()));
     layout->addWidget(textLabel(value, valueFont, AppTheme::textPrimary(), objectName + u"-value"_s));
     if (!detail.isEmpty())
@@ -350,7 +350,8 @@ HistoryDetailView::HistoryDetailView(const CleanHistoryEntry &entry, const QStri
     auto *page = new QWidget;
     page->setAutoFillBackground(false);
     auto *outer = new QHBoxLayout(page);
-    outer->setContentsMargins(32, 32, 32, 32);
+    outer->setContentsMargins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin,
+                              AppLayout::screenMargin);
     auto *container = new QWidget;
     container->setObjectName(u"history-detail-container"_s);
     container->setMaximumWidth(760);
@@ -358,7 +359,7 @@ HistoryDetailView::HistoryDetailView(const CleanHistoryEntry &entry, const QStri
     outer->addStretch(0);
     auto *pieces = new QVBoxLayout(container);
     pieces->setContentsMargins(0, 0, 0, 0);
-    pieces->setSpacing(24);
+    pieces->setSpacing(AppLayout::sectionSpacing);
 
     if (showsBack) {
         auto *back = new QPushButton(u"History"_s);
@@ -402,15 +403,15 @@ QWidget *HistoryDetailView::header()
     auto *box = new QWidget;
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(AppLayout::rowSpacing);
 
     const HistoryStatus status = historyStatus(record);
     auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(12);
+    titleRow->setSpacing(AppLayout::rowSpacing);
     titleRow->addWidget(
         symbolLabel(historyStatusSymbol(status), historyStatusColor(status), 24, u"history-detail-status-symbol"_s));
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(4);
+    titles->setSpacing(AppLayout::textSpacing);
     titles->addWidget(textLabel(historyStatusTitle(status), AppTheme::largeTitleFont(), AppTheme::textPrimary(),
                                 u"history-detail-status"_s));
     titles->addWidget(textLabel(longDateShortTimeText(record.timestamp, QLocale(), QTimeZone::systemTimeZone()),
@@ -418,11 +419,12 @@ QWidget *HistoryDetailView::header()
     titleRow->addLayout(titles, 1);
     layout->addLayout(titleRow);
 
-    auto *totals = new GlassPanel(16, AppTheme::panel());
+    auto *totals = new GlassPanel(AppLayout::panelRadius, AppTheme::panel());
     totals->setObjectName(u"history-detail-totals"_s);
     auto *totalsRow = new QHBoxLayout(totals);
-    totalsRow->setContentsMargins(16, 16, 16, 16);
-    totalsRow->setSpacing(24);
+    totalsRow->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
+                                  AppLayout::panelPadding);
+    totalsRow->setSpacing(AppLayout::sectionSpacing);
     totalsRow->addWidget(metricBox(u"Moved"_s, formatBytes(record.movedBytes), AppTheme::titleFont(),
                                    itemCountText(record.movedCount), u"history-metric-moved"_s));
     totalsRow->addWidget(metricBox(u"Command removed"_s, formatBytes(record.removedBytes), AppTheme::titleFont(),
@@ -481,14 +483,14 @@ QWidget *HistoryDetailView::actions(qsizetype existingTrashCount)
 
     auto row = std::make_unique<QHBoxLayout>();
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setSpacing(AppLayout::rowSpacing);
     for (QPushButton *button : recordActions)
         row->addWidget(button);
     row->addStretch(1);
     row->addWidget(remove);
     auto column = std::make_unique<QVBoxLayout>();
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(AppLayout::rowSpacing);
     for (QPushButton *button : recordActions)
         column->addWidget(button, 0, Qt::AlignLeft);
     column->addWidget(remove, 0, Qt::AlignLeft);
@@ -504,7 +506,7 @@ QWidget *HistoryDetailView::itemSection(const HistoryItemGroup &group)
     section->setObjectName(u"history-items-"_s + QStringView(names[int(group.kind)]));
     auto *layout = new QVBoxLayout(section);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(AppLayout::rowSpacing);
     const QColor color = groupColor(group.kind);
     auto *heading = new QHBoxLayout;
     heading->setSpacing(6);
@@ -517,7 +519,7 @@ QWidget *HistoryDetailView::itemSection(const HistoryItemGroup &group)
     auto *list = new HistoryItemList(new HistoryItemModel(m_entry.record.items, group.itemIndexes), *m_clipboard);
     list->setObjectName(section->objectName() + u"-list"_s);
     m_lists.append(list);
-    GlassPanel *panel = glassPanel(list, 16, AppTheme::panel2());
+    GlassPanel *panel = glassPanel(list, AppLayout::panelRadius, AppTheme::panel2());
     layout->addWidget(panel);
     return section;
 }

@@ -99,16 +99,17 @@ void FootprintBar::paintEvent(QPaintEvent *)
 }
 
 HistoryFootprintComparison::HistoryFootprintComparison(const CleanHistoryEntry &entry, QWidget *parent)
-    : GlassPanel(16, AppTheme::panel(), parent)
+    : GlassPanel(AppLayout::panelRadius, AppTheme::panel(), parent)
     , m_amounts(footprintAmounts(entry.record))
 {
     setObjectName(u"history-before-after"_s);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(16);
+    layout->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
+                               AppLayout::panelPadding);
+    layout->setSpacing(AppLayout::panelPadding);
 
     auto *heading = new QVBoxLayout;
-    heading->setSpacing(4);
+    heading->setSpacing(AppLayout::textSpacing);
     heading->addWidget(textLabel(u"Before / After"_s, AppTheme::subheadlineFont(), AppTheme::textPrimary()));
     heading->addWidget(textLabel(u"Known-size items in this operation, measured at their original locations."_s,
                                  AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
@@ -120,7 +121,7 @@ HistoryFootprintComparison::HistoryFootprintComparison(const CleanHistoryEntry &
 
     auto *legend = new QWidget;
     legend->setObjectName(u"history-legend"_s);
-    auto *flow = new FlowRowLayout(12, legend);
+    auto *flow = new FlowRowLayout(AppLayout::rowSpacing, legend);
     flow->setContentsMargins(0, 0, 0, 0);
     for (FootprintKind kind : footprintLegend(m_amounts))
         flow->addWidget(legendEntry(kind));

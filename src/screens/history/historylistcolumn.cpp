@@ -43,10 +43,11 @@ HistoryListColumn::HistoryListColumn(CleanHistory &history, QWidget *parent) : Q
     column->setSpacing(0);
 
     auto *header = new QHBoxLayout;
-    header->setContentsMargins(24, 24, 24, 24);
-    header->setSpacing(12);
+    header->setContentsMargins(AppLayout::columnMargin, AppLayout::columnMargin, AppLayout::columnMargin,
+                               AppLayout::columnMargin);
+    header->setSpacing(AppLayout::rowSpacing);
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(4);
+    titles->setSpacing(AppLayout::textSpacing);
     titles->addWidget(
         textLabel(u"Clean History"_s, AppTheme::largeTitleFont(), AppTheme::textPrimary(), u"history-title"_s));
     titles->addWidget(textLabel(u"Local records of completed clean operations."_s, AppTheme::captionFont(),
@@ -71,11 +72,11 @@ HistoryListColumn::HistoryListColumn(CleanHistory &history, QWidget *parent) : Q
     m_errorSlot = new QWidget;
     m_errorSlot->setObjectName(u"history-error"_s);
     auto *errorLayout = new QVBoxLayout(m_errorSlot);
-    errorLayout->setContentsMargins(24, 0, 24, 12);
+    errorLayout->setContentsMargins(AppLayout::columnMargin, 0, AppLayout::columnMargin, AppLayout::rowSpacing);
     column->addWidget(m_errorSlot);
 
     m_issues = textLabel({}, AppTheme::captionFont(), AppTheme::costly(), u"history-load-issues"_s, true);
-    m_issues->setContentsMargins(24, 0, 24, 12);
+    m_issues->setContentsMargins(AppLayout::columnMargin, 0, AppLayout::columnMargin, AppLayout::rowSpacing);
     column->addWidget(m_issues);
     column->addWidget(divider());
 
@@ -86,7 +87,7 @@ HistoryListColumn::HistoryListColumn(CleanHistory &history, QWidget *parent) : Q
     m_loading = new QWidget;
     m_loading->setObjectName(u"history-loading"_s);
     auto *loading = new QVBoxLayout(m_loading);
-    loading->setSpacing(12);
+    loading->setSpacing(AppLayout::rowSpacing);
     loading->addStretch(1);
     loading->addWidget(busyIndicator(u"history-loading-indicator"_s), 0, Qt::AlignHCenter);
     loading->addWidget(
@@ -98,8 +99,9 @@ HistoryListColumn::HistoryListColumn(CleanHistory &history, QWidget *parent) : Q
     m_empty = new QWidget;
     m_empty->setObjectName(u"history-empty"_s);
     auto *empty = new QVBoxLayout(m_empty);
-    empty->setContentsMargins(32, 32, 32, 32);
-    empty->setSpacing(12);
+    empty->setContentsMargins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin,
+                              AppLayout::screenMargin);
+    empty->setSpacing(AppLayout::rowSpacing);
     empty->addStretch(1);
     empty->addWidget(symbolLabel(u"clock.arrow.circlepath"_s, AppTheme::textTertiary(), 30), 0, Qt::AlignHCenter);
     empty->addWidget(textLabel(u"No clean history yet"_s, AppTheme::subheadlineFont(), AppTheme::textPrimary()), 0,
@@ -195,7 +197,8 @@ void HistoryListColumn::makeLoadMore()
 {
     auto *holder = new QWidget;
     auto *layout = new QHBoxLayout(holder);
-    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
+                               AppLayout::panelPadding);
     m_loadMore = new QPushButton;
     m_loadMore->setObjectName(u"history-load-more"_s);
     m_loadMore->setFlat(true);

@@ -55,7 +55,7 @@ HistoryView::HistoryView(AppStore &store, bool loadsOnAppear, QWidget *parent)
     m_placeholder = new QWidget;
     m_placeholder->setObjectName(u"history-placeholder"_s);
     auto *placeholder = new QVBoxLayout(m_placeholder);
-    placeholder->setSpacing(12);
+    placeholder->setSpacing(AppLayout::rowSpacing);
     placeholder->addStretch(1);
     placeholder->addWidget(symbolLabel(u"doc.text.magnifyingglass"_s, AppTheme::textTertiary(), 28), 0,
                            Qt::AlignHCenter);
