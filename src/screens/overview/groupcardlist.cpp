@@ -402,7 +402,7 @@ GroupCardList::GroupCardList(const QString &objectName, QWidget *parent)
     connect(m_view, &GroupCardListView::opened, this, &GroupCardList::opened);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(AppLayout::rowSpacing);
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(m_title, 0, Qt::AlignBaseline);

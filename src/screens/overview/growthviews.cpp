@@ -139,13 +139,14 @@ ScanGrowthSummaryView::ScanGrowthSummaryView(const ScanGrowthComparison &compari
 {
     setObjectName(QStringLiteral("scan-growth-summary"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(16);
+    column->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
+                               AppLayout::panelPadding);
+    column->setSpacing(AppLayout::panelPadding);
 
     auto *header = new QHBoxLayout;
-    header->setSpacing(12);
+    header->setSpacing(AppLayout::rowSpacing);
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(4);
+    titles->setSpacing(AppLayout::textSpacing);
     titles->addWidget(
         textLabel(QStringLiteral("Since last matching scan"), AppTheme::subheadlineFont(), AppTheme::textPrimary()));
     titles->addWidget(textLabel(growthSummarySubtitle(comparison.baselineDate), AppTheme::captionFont(),

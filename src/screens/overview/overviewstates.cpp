@@ -81,7 +81,7 @@ OverviewInitialState::OverviewInitialState(AppStore &store, QWidget *parent)
     setObjectName(QStringLiteral("OverviewInitialState"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 48, 0, 48);
-    column->setSpacing(16);
+    column->setSpacing(AppLayout::emptyStateSpacing);
     m_symbol->setObjectName(QStringLiteral("initialStateSymbol"));
     m_symbol->setFixedSize(38, 38);
     m_title->setAlignment(Qt::AlignHCenter);
@@ -98,7 +98,7 @@ OverviewInitialState::OverviewInitialState(AppStore &store, QWidget *parent)
     column->addWidget(m_title, 0, Qt::AlignHCenter);
     column->addLayout(messageRow);
     column->addWidget(m_lastScan, 0, Qt::AlignHCenter);
-    m_buttons->setSpacing(12);
+    m_buttons->setSpacing(AppLayout::rowSpacing);
     column->addSpacing(8);
     column->addLayout(m_buttons);
     m_buttons->setAlignment(Qt::AlignHCenter);
@@ -158,7 +158,7 @@ void OverviewInitialState::run(InitialStateButton::Action action)
 }
 
 ScanningState::ScanningState(AppStore &store, QWidget *parent)
-    : GlassPanel(16, AppTheme::panel2(), parent)
+    : GlassPanel(AppLayout::panelRadius, AppTheme::panel2(), parent)
     , m_store(store)
     , m_phase(textLabel({}, AppTheme::headlineFont(), AppTheme::textPrimary(), QStringLiteral("scanningPhase")))
     , m_path(new ElidedLabel)
@@ -166,10 +166,11 @@ ScanningState::ScanningState(AppStore &store, QWidget *parent)
 {
     setObjectName(QStringLiteral("ScanningState"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(32, 32, 32, 32);
-    column->setSpacing(16);
+    column->setContentsMargins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin,
+                               AppLayout::screenMargin);
+    column->setSpacing(AppLayout::emptyStateSpacing);
     auto *phaseRow = new QHBoxLayout;
-    phaseRow->setSpacing(12);
+    phaseRow->setSpacing(AppLayout::rowSpacing);
     // Discovery cannot know how much is left: the indicator turns, it never fills.
     auto *spinner = new BusyIndicator;
     spinner->setObjectName(QStringLiteral("scanningIndicator"));
@@ -204,12 +205,13 @@ void ScanningState::refresh()
 }
 
 DemoBanner::DemoBanner(AppStore &store, QWidget *parent)
-    : GlassPanel(16, orv::withOpacity(AppTheme::accent(), 0.16), parent)
+    : GlassPanel(AppLayout::panelRadius, orv::withOpacity(AppTheme::accent(), 0.16), parent)
 {
     setObjectName(QStringLiteral("DemoBanner"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 16, 16, 16);
-    row->setSpacing(12);
+    row->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
+                            AppLayout::panelPadding);
+    row->setSpacing(AppLayout::rowSpacing);
     row->addWidget(symbolLabel(QStringLiteral("sparkles"), AppTheme::accent(), 16), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -225,12 +227,15 @@ DemoBanner::DemoBanner(AppStore &store, QWidget *parent)
     row->addWidget(leave, 0, Qt::AlignTop);
 }
 
-ScanIssuesView::ScanIssuesView(QWidget *parent) : GlassPanel(16, AppTheme::panel2(), parent), m_lines(new QVBoxLayout)
+ScanIssuesView::ScanIssuesView(QWidget *parent)
+    : GlassPanel(AppLayout::panelRadius, AppTheme::panel2(), parent)
+    , m_lines(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("ScanIssuesView"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(8);
+    column->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
+                               AppLayout::panelPadding);
+    column->setSpacing(AppLayout::listLineSpacing);
     auto *title = new QHBoxLayout;
     title->setSpacing(6);
     title->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle"), AppTheme::costly(), 15));
@@ -238,7 +243,7 @@ ScanIssuesView::ScanIssuesView(QWidget *parent) : GlassPanel(16, AppTheme::panel
                                AppTheme::costly()));
     title->addStretch(1);
     column->addLayout(title);
-    m_lines->setSpacing(8);
+    m_lines->setSpacing(AppLayout::listLineSpacing);
     m_lines->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_lines);
 }

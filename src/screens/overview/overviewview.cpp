@@ -104,8 +104,9 @@ OverviewView::OverviewView(AppStore &store, QSettings *settings, QWidget *parent
     m_statePanel = new QWidget;
     m_statePanel->setObjectName(QStringLiteral("overviewStatePanel"));
     m_statePanelLayout = new QVBoxLayout(m_statePanel);
-    m_statePanelLayout->setContentsMargins(32, 32, 32, 32);
-    m_statePanelLayout->setSpacing(24);
+    m_statePanelLayout->setContentsMargins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin,
+                                           AppLayout::screenMargin);
+    m_statePanelLayout->setSpacing(AppLayout::sectionSpacing);
     m_initialState = new OverviewInitialState(store);
     m_scanningState = new ScanningState(store);
     m_statePanelLayout->addWidget(m_initialState);
@@ -136,13 +137,14 @@ OverviewView::OverviewView(AppStore &store, QSettings *settings, QWidget *parent
     scrollColumn->addWidget(buildTopSection());
     auto *scrollContentLayout = new QHBoxLayout;
     scrollColumn->addLayout(scrollContentLayout, 1);
-    scrollContentLayout->setContentsMargins(32, 24, 32, 32);
+    scrollContentLayout->setContentsMargins(AppLayout::screenMargin, AppLayout::sectionSpacing, AppLayout::screenMargin,
+                                            AppLayout::screenMargin);
     m_storage = new QWidget;
     m_storage->setObjectName(QStringLiteral("overviewStorage"));
     m_storage->setMaximumWidth(1220);
     m_storageLayout = new QVBoxLayout(m_storage);
     m_storageLayout->setContentsMargins(0, 0, 0, 0);
-    m_storageLayout->setSpacing(24);
+    m_storageLayout->setSpacing(AppLayout::sectionSpacing);
     scrollContentLayout->addWidget(m_storage, 1, Qt::AlignTop);
     scrollContentLayout->addStretch(0);
     m_scroll->setWidget(scrollContent);
@@ -364,18 +366,19 @@ QWidget *OverviewView::buildTopSection()
     auto *top = new QWidget;
     top->setObjectName(QStringLiteral("overviewTopSection"));
     m_topLayout = new QVBoxLayout(top);
-    m_topLayout->setContentsMargins(32, 32, 32, 0);
-    m_topLayout->setSpacing(24);
+    m_topLayout->setContentsMargins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin, 0);
+    m_topLayout->setSpacing(AppLayout::sectionSpacing);
 
     m_demoBanner = new DemoBanner(m_store);
     m_topLayout->addWidget(m_demoBanner);
 
     // Scan-needed banner: icon │12│ texts │ … │ Scan Again, 16 inside.
-    auto *banner = new GlassPanel(16, AppTheme::panel());
+    auto *banner = new GlassPanel(AppLayout::panelRadius, AppTheme::panel());
     banner->setObjectName(QStringLiteral("scan-needed-banner"));
     auto *bannerRow = new QHBoxLayout(banner);
-    bannerRow->setContentsMargins(16, 16, 16, 16);
-    bannerRow->setSpacing(12);
+    bannerRow->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
+                                  AppLayout::panelPadding);
+    bannerRow->setSpacing(AppLayout::rowSpacing);
     bannerRow->addWidget(symbolLabel(QStringLiteral("arrow.clockwise.circle"), AppTheme::costly(), 18), 0,
                          Qt::AlignTop);
     auto *bannerTexts = new QVBoxLayout;
@@ -457,7 +460,7 @@ QWidget *OverviewView::buildHeader()
     buttons->setObjectName(QStringLiteral("overviewHeaderActions"));
     auto *buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);
-    buttonRow->setSpacing(12);
+    buttonRow->setSpacing(AppLayout::rowSpacing);
     m_reviewButton = new PaddedButton(QStringLiteral("Review Clean Plan"), 16);
     m_reviewButton->setObjectName(QStringLiteral("reviewCleanPlanButton"));
     {
@@ -500,13 +503,13 @@ QWidget *OverviewView::buildPickers()
     auto *pickers = new QWidget;
     auto *column = new QVBoxLayout(pickers);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(24);
+    column->setSpacing(AppLayout::sectionSpacing);
 
     auto *groupRow = new QWidget;
     groupRow->setObjectName(QStringLiteral("overviewGroupingRow"));
     auto *groupLayout = new QHBoxLayout(groupRow);
     groupLayout->setContentsMargins(0, 0, 0, 0);
-    groupLayout->setSpacing(12);
+    groupLayout->setSpacing(AppLayout::rowSpacing);
     groupLayout->addWidget(textLabel(QStringLiteral("Group by"), AppTheme::captionFont(), AppTheme::textSecondary()));
     m_groupingPicker = new SegmentedControl;
     m_groupingPicker->setObjectName(QStringLiteral("overviewGroupingPicker"));

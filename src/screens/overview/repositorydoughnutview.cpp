@@ -299,9 +299,9 @@ RepositoryDoughnutView::RepositoryDoughnutView(QWidget *parent)
 
     auto *header = new QHBoxLayout(m_header);
     header->setContentsMargins(0, 0, 0, 0);
-    header->setSpacing(12);
+    header->setSpacing(AppLayout::rowSpacing);
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(4);
+    titles->setSpacing(AppLayout::textSpacing);
     titles->addWidget(
         textLabel(QStringLiteral("Project Storage Composition"), AppTheme::headlineFont(), AppTheme::textPrimary()));
     titles->addWidget(textLabel(QStringLiteral("Select a segment to inspect that safety class in Review."),
@@ -311,7 +311,8 @@ RepositoryDoughnutView::RepositoryDoughnutView(QWidget *parent)
 
     m_legendColumn->setContentsMargins(0, 0, 0, 0);
     m_legendColumn->setSpacing(12);
-    m_repositoryColumn->setContentsMargins(16, 16, 16, 16);
+    m_repositoryColumn->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
+                                           AppLayout::panelPadding);
     m_repositoryColumn->setSpacing(12);
     m_repositoryColumn->addWidget(
         textLabel(QStringLiteral("Largest repositories"), AppTheme::subheadlineFont(), AppTheme::textPrimary()));

@@ -502,9 +502,9 @@ RepositoryTreemapView::RepositoryTreemapView(QWidget *parent)
     column->setSpacing(12);
 
     auto *header = new QHBoxLayout;
-    header->setSpacing(12);
+    header->setSpacing(AppLayout::rowSpacing);
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(4);
+    titles->setSpacing(AppLayout::textSpacing);
     titles->addWidget(
         textLabel(QStringLiteral("Repository Treemap"), AppTheme::headlineFont(), AppTheme::textPrimary()));
     titles->addWidget(

@@ -21,15 +21,16 @@ namespace tarnel {
 
 namespace {
 
-constexpr int headerInset = 24;
+constexpr int headerInset = AppLayout::sectionSpacing;
 
 QWidget *emptyState()
 {
     auto *empty = new QWidget;
     empty->setObjectName(QStringLiteral("ignore-rules-empty"));
     auto *column = new QVBoxLayout(empty);
-    column->setContentsMargins(32, 32, 32, 32);
-    column->setSpacing(16);
+    column->setContentsMargins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin,
+                               AppLayout::screenMargin);
+    column->setSpacing(AppLayout::emptyStateSpacing);
     column->addStretch(1);
     column->addWidget(symbolLabel(QStringLiteral("minus.circle"), AppTheme::textTertiary(), 34), 0, Qt::AlignHCenter);
     QLabel *title = textLabel(QStringLiteral("No ignore rules yet"), AppTheme::subheadlineFont(),
@@ -55,14 +56,14 @@ QWidget *emptyState()
 IgnoreRuleRow::IgnoreRuleRow(const IgnoreRule &rule, QWidget *parent) : QWidget(parent), m_id(rule.id())
 {
     setObjectName(QStringLiteral("ignore-rule-row-") + rule.id().toString(QUuid::WithoutBraces));
-    auto *panel = new GlassPanel(16, AppTheme::panel2());
+    auto *panel = new GlassPanel(AppLayout::panelRadius, AppTheme::panel2());
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(panel);
 
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(12);
+    row->setSpacing(AppLayout::rowSpacing);
     auto *symbolFrame = new QWidget;
     symbolFrame->setFixedWidth(22);
     auto *symbolLayout = new QHBoxLayout(symbolFrame);
@@ -81,7 +82,7 @@ IgnoreRuleRow::IgnoreRuleRow(const IgnoreRule &rule, QWidget *parent) : QWidget(
     texts->addWidget(m_title);
     texts->addWidget(m_caption);
     row->addLayout(texts, 1);
-    row->addSpacing(12);
+    row->addSpacing(AppLayout::rowSpacing);
 
     m_switch = new ToggleSwitch(QString());
     m_switch->setObjectName(QStringLiteral("ignore-rule-switch"));
@@ -134,7 +135,7 @@ IgnoreRulesView::IgnoreRulesView(AppStore &store, QWidget *parent) : QDialog(par
     auto *header = new QHBoxLayout;
     header->setContentsMargins(headerInset, headerInset, headerInset, headerInset);
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(4);
+    titles->setSpacing(AppLayout::textSpacing);
     titles->addWidget(
         textLabel(QStringLiteral("Ignore Rules"), AppTheme::headlineFont(), AppTheme::textPrimary(), {}, true));
     titles->addWidget(textLabel(QStringLiteral("Artefacts matched by an enabled rule are left out of every scan."),
@@ -177,7 +178,7 @@ IgnoreRulesView::IgnoreRulesView(AppStore &store, QWidget *parent) : QDialog(par
     rows->setAutoFillBackground(false);
     m_rowsLayout = new QVBoxLayout(rows);
     m_rowsLayout->setContentsMargins(24, 24, 24, 24);
-    m_rowsLayout->setSpacing(12);
+    m_rowsLayout->setSpacing(AppLayout::rowSpacing);
     m_rowsLayout->addStretch(1);
     m_list->setWidget(rows);
     root->addWidget(m_list, 1);

@@ -69,7 +69,7 @@ GlassPanel *columnPanel(QVBoxLayout *&column, const QString &objectName)
     panel->setObjectName(objectName);
     column = new QVBoxLayout(panel);
     column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(12);
+    column->setSpacing(AppLayout::rowSpacing);
     return panel;
 }
 
@@ -108,11 +108,12 @@ WelcomeStep::WelcomeStep(SettingsStore &settings, QWidget *parent) : QWidget(par
 
     auto *card = new GlassPanel(AppLayout::panelRadius, AppTheme::panel2());
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(32, 32, 32, 32);
-    column->setSpacing(24);
+    column->setContentsMargins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin,
+                               AppLayout::screenMargin);
+    column->setSpacing(AppLayout::sectionSpacing);
 
     auto *header = new QVBoxLayout;
-    header->setSpacing(12);
+    header->setSpacing(AppLayout::rowSpacing);
     auto *icon = new QLabel;
     icon->setObjectName(QStringLiteral("onboarding-icon"));
     icon->setFixedSize(56, 56);
@@ -128,7 +129,7 @@ WelcomeStep::WelcomeStep(SettingsStore &settings, QWidget *parent) : QWidget(par
     column->addLayout(header);
 
     auto *actions = new QVBoxLayout;
-    actions->setSpacing(12);
+    actions->setSpacing(AppLayout::rowSpacing);
     auto *choose = new PaddedButton(QStringLiteral("Choose Folders"), 0);
     choose->setObjectName(QStringLiteral("onboarding-choose-folders"));
     choose->setAccessibleName(QStringLiteral("Choose folders to scan"));
@@ -190,13 +191,13 @@ FolderAccessStep::FolderAccessStep(SettingsStore &settings, QWidget *parent) : Q
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(24);
+    column->setSpacing(AppLayout::sectionSpacing);
     scroll->setWidget(content);
     // setWidget turns the content's background on; the gradient shows through.
     content->setAutoFillBackground(false);
 
     auto *header = new QVBoxLayout;
-    header->setSpacing(8);
+    header->setSpacing(AppLayout::titleSpacing);
     header->addWidget(textLabel(QStringLiteral("Choose folders to scan"), AppTheme::largeTitleFont(),
                                 AppTheme::textPrimary(), {}, true));
     header->addWidget(textLabel(
@@ -216,7 +217,7 @@ FolderAccessStep::FolderAccessStep(SettingsStore &settings, QWidget *parent) : Q
     titleRow->addWidget(add);
     folders->addLayout(titleRow);
     m_roots = new QVBoxLayout;
-    m_roots->setSpacing(12);
+    m_roots->setSpacing(AppLayout::rowSpacing);
     folders->addLayout(m_roots);
     m_noRoots = textLabel(QStringLiteral("No folders added yet. Add one above, or pick a suggested location below."),
                           AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("folder-step-no-roots"),
@@ -277,7 +278,7 @@ FolderAccessStep::FolderAccessStep(SettingsStore &settings, QWidget *parent) : Q
                                 QStringLiteral("folder-step-privacy"), true));
 
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
+    buttons->setSpacing(AppLayout::rowSpacing);
     auto *back = new PaddedButton(QStringLiteral("Back"), 12);
     back->setObjectName(QStringLiteral("folder-step-back"));
     buttons->addWidget(back);

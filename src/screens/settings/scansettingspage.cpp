@@ -48,7 +48,7 @@ ScanSettingsPage::ScanSettingsPage(AppStore &store, QWidget *parent) : QWidget(p
     SettingsStore &settings = store.settings();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(AppLayout::rowSpacing);
     column->addWidget(foldersBlock());
     column->addWidget(divider());
     column->addWidget(boundSwitchRow(settings, hiddenFolders));
@@ -89,7 +89,7 @@ QWidget *ScanSettingsPage::foldersBlock()
     auto *block = new QWidget;
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(AppLayout::rowSpacing);
 
     auto *header = new QHBoxLayout;
     header->addWidget(textLabel(QStringLiteral("Folders to scan"), AppTheme::bodyFont(), AppTheme::textPrimary()));
@@ -145,7 +145,7 @@ QWidget *ScanSettingsPage::recentActivityRow()
     row->setObjectName(QStringLiteral("setting-recent-activity-window"));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(AppLayout::rowSpacing);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(

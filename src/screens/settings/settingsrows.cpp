@@ -16,8 +16,7 @@ namespace tarnel {
 
 namespace {
 
-constexpr int sectionInset = 24;
-constexpr int rowSpacing = 12;
+constexpr int sectionInset = AppLayout::sectionSpacing;
 
 // Title over detail, 2 apart; the detail wraps to its full height.
 QVBoxLayout *titleAndDetail(const QString &title, const QString &detail, QWidget *titleRowExtra = nullptr)
@@ -83,7 +82,7 @@ SettingsSection::SettingsSection(const QString &title, const QString &subtitle, 
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(12);
+    outer->setSpacing(AppLayout::rowSpacing);
     if (showsHeader) {
         auto *header = new QVBoxLayout;
         header->setSpacing(2);
@@ -97,7 +96,7 @@ SettingsSection::SettingsSection(const QString &title, const QString &subtitle, 
     panel->setObjectName(QStringLiteral("section-panel"));
     m_content = new QVBoxLayout(panel);
     m_content->setContentsMargins(sectionInset, sectionInset, sectionInset, sectionInset);
-    m_content->setSpacing(rowSpacing);
+    m_content->setSpacing(AppLayout::rowSpacing);
     outer->addWidget(panel);
 }
 
@@ -113,7 +112,7 @@ SettingToggleRow::SettingToggleRow(const QString &title, const QString &detail, 
     setObjectName(objectName);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setSpacing(AppLayout::rowSpacing);
     if (badge)
         m_badge = new BadgeLabel(*badge);
     row->addLayout(titleAndDetail(title, detail, m_badge), 1);
@@ -152,11 +151,11 @@ LockedRow::LockedRow(const QString &title, const QString &detail, const QString 
     setObjectName(objectName);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setSpacing(AppLayout::rowSpacing);
     row->addLayout(titleAndDetail(title, detail), 1);
 
     auto *status = new QHBoxLayout;
-    status->setSpacing(4);
+    status->setSpacing(AppLayout::textSpacing);
     status->addWidget(symbolLabel(statusSymbol, statusColor, 11, QStringLiteral("row-status-symbol")));
     status->addWidget(textLabel(statusTitle, AppTheme::labelFont(), statusColor, QStringLiteral("row-status")));
     row->addLayout(status);

@@ -158,7 +158,7 @@ QWidget *column(std::initializer_list<QWidget *> widgets)
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(AppLayout::rowSpacing);
     for (QWidget *widget : widgets)
         layout->addWidget(widget);
     return page;
@@ -171,7 +171,7 @@ QWidget *textsAndButton(QLabel *title, QLabel *detail, QPushButton *button)
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(AppLayout::rowSpacing);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(title);
@@ -192,8 +192,9 @@ SettingsView::SettingsView(AppStore &store, QWidget *parent) : QWidget(parent), 
     root->setSpacing(0);
 
     auto *header = new QVBoxLayout;
-    header->setContentsMargins(32, 24, 32, 24);
-    header->setSpacing(8);
+    header->setContentsMargins(AppLayout::screenMargin, AppLayout::sectionSpacing, AppLayout::screenMargin,
+                               AppLayout::sectionSpacing);
+    header->setSpacing(AppLayout::titleSpacing);
     header->addWidget(
         textLabel(QStringLiteral("Settings"), AppTheme::largeTitleFont(), AppTheme::textPrimary(), {}, true));
     header->addWidget(textLabel(QStringLiteral("Scans stay on ") + platform::platformWords().thisComputer
@@ -216,7 +217,8 @@ SettingsView::SettingsView(AppStore &store, QWidget *parent) : QWidget(parent), 
     listPalette.setColor(QPalette::Window, listFill);
     list->setPalette(listPalette);
     auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(16, 16, 16, 16);
+    rows->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
+                             AppLayout::panelPadding);
     rows->setSpacing(8);
     for (SettingsCategory category : allCases<SettingsCategory>()) {
         auto *row = new CategoryListRow(category);
@@ -231,8 +233,9 @@ SettingsView::SettingsView(AppStore &store, QWidget *parent) : QWidget(parent), 
     auto *detail = new QVBoxLayout;
     detail->setSpacing(0);
     auto *detailHeader = new QVBoxLayout;
-    detailHeader->setContentsMargins(32, 24, 32, 24);
-    detailHeader->setSpacing(4);
+    detailHeader->setContentsMargins(AppLayout::screenMargin, AppLayout::sectionSpacing, AppLayout::screenMargin,
+                                     AppLayout::sectionSpacing);
+    detailHeader->setSpacing(AppLayout::textSpacing);
     m_detailTitle = textLabel(QString(), AppTheme::headlineFont(), AppTheme::textPrimary(),
                               QStringLiteral("settings-detail-title"), true);
     m_detailSummary = textLabel(QString(), AppTheme::bodyFont(), AppTheme::textSecondary(),
@@ -260,8 +263,9 @@ SettingsView::SettingsView(AppStore &store, QWidget *parent) : QWidget(parent), 
     widthLimit->addWidget(content, 1);
     widthLimit->addStretch(0);
     auto *contentColumn = new QVBoxLayout(content);
-    contentColumn->setContentsMargins(32, 32, 32, 32);
-    contentColumn->setSpacing(24);
+    contentColumn->setContentsMargins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin,
+                                      AppLayout::screenMargin);
+    contentColumn->setSpacing(AppLayout::sectionSpacing);
     contentColumn->addWidget(new StoreErrorSlot(store.settings(), QStringLiteral("settings-banner-settings")));
     contentColumn->addWidget(new StoreErrorSlot(store.ignoreRules(), QStringLiteral("settings-banner-ignore-rules")));
     m_pageSlot = new QVBoxLayout;
