@@ -143,4 +143,19 @@ QString itemKindSymbol(DownloadItemKind kind)
     return kind == DownloadItemKind::archive ? u"archivebox"_s : u"shippingbox"_s;
 }
 
+QString downloadsDefaultSubtitle()
+{
+    return u"Installers, downloaded archives, and likely copies."_s;
+}
+
+QString downloadsEmptyMessage()
+{
+    return u"Tarnel found no DMG, PKG, XIP, or supported archive files directly inside Downloads."_s;
+}
+
+QString downloadsStaleMessage()
+{
+    return u"The report changed after a Trash move. Refresh before selecting more files."_s;
+}
+
 } // namespace tarnel

@@ -87,4 +87,9 @@ QString revealAccessibleText(const QString &displayName,
                              const platform::PlatformWords &words = platform::platformWords());
 QString itemKindSymbol(DownloadItemKind kind);
 
+// The fixed sentences of the Downloads sheet.
+QString downloadsDefaultSubtitle();
+QString downloadsEmptyMessage();
+QString downloadsStaleMessage();
+
 } // namespace tarnel

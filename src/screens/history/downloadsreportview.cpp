@@ -205,8 +205,7 @@ QWidget *DownloadsReportView::stateViews()
         u"downloads-empty"_s,
         {symbolLabel(u"arrow.down.circle"_s, AppTheme::textTertiary(), 34),
          textLabel(u"No supported downloads"_s, AppTheme::headlineFont(), AppTheme::textPrimary()),
-         centredText(u"Tarnel found no DMG, PKG, XIP, or supported archive files directly inside Downloads."_s,
-                     AppTheme::bodyFont(), AppTheme::textSecondary(), 460)});
+         centredText(downloadsEmptyMessage(), AppTheme::bodyFont(), AppTheme::textSecondary(), 460)});
     m_states->addWidget(m_empty);
 
     m_body = reportBody();
@@ -274,8 +273,7 @@ QWidget *DownloadsReportView::reportBody()
     staleLayout->setContentsMargins(12, 12, 12, 12);
     staleLayout->setSpacing(6);
     staleLayout->addWidget(symbolLabel(u"arrow.clockwise.circle"_s, AppTheme::costly(), 12));
-    staleLayout->addWidget(textLabel(u"The report changed after a Trash move. Refresh before selecting more files."_s,
-                                     AppTheme::captionFont(), AppTheme::costly(), {}, true),
+    staleLayout->addWidget(textLabel(downloadsStaleMessage(), AppTheme::captionFont(), AppTheme::costly(), {}, true),
                            1);
     paneLayout->addWidget(m_stale);
 
@@ -382,8 +380,7 @@ void DownloadsReportView::showState()
         m_states->setCurrentWidget(m_body);
         break;
     }
-    m_subtitle->setText(report ? downloadsSummaryText(*report, m_actions.now())
-                               : u"Installers, downloaded archives, and likely copies."_s);
+    m_subtitle->setText(report ? downloadsSummaryText(*report, m_actions.now()) : downloadsDefaultSubtitle());
     m_barDivider->setVisible(report.has_value());
     m_bar->setVisible(report.has_value());
 }

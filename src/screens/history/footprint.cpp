@@ -105,4 +105,9 @@ QString footprintBarAccessibleText(const QString &title, qint64 bytes)
     return title + u", "_s + formatBytes(bytes);
 }
 
+QString footprintComparisonSubtitle()
+{
+    return u"Known-size items in this operation, measured at their original locations."_s;
+}
+
 } // namespace tarnel

@@ -48,4 +48,7 @@ QString footprintFootnote(const FootprintAmounts &amounts);
 // A bar's accessibility label: "Before operation, 1.5 MB".
 QString footprintBarAccessibleText(const QString &title, qint64 bytes);
 
+// Under the comparison's title.
+QString footprintComparisonSubtitle();
+
 } // namespace tarnel

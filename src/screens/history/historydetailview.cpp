@@ -452,7 +452,7 @@ QWidget *HistoryDetailView::actions(qsizetype existingTrashCount)
     QPushButton *exportButton = borderedButton(u"Export Report"_s, u"history-export"_s, ButtonLook::compact,
                                                u"square.and.arrow.up"_s);
     makeProminent(exportButton);
-    exportButton->setAccessibleDescription(u"Saves this clean record as JSON"_s);
+    exportButton->setAccessibleDescription(exportRecordHint());
     connect(exportButton, &QPushButton::clicked, this, &HistoryDetailView::exportRequested);
     QList<QPushButton *> recordActions{exportButton};
 
@@ -467,7 +467,7 @@ QWidget *HistoryDetailView::actions(qsizetype existingTrashCount)
     if (offersScanAgain(record)) {
         QPushButton *retry = borderedButton(u"Scan Again"_s, u"history-scan-again"_s, ButtonLook::compact,
                                             u"arrow.clockwise"_s);
-        retry->setToolTip(u"Run a fresh scan before deciding what to clean"_s);
+        retry->setToolTip(scanAgainToolTip());
         connect(retry, &QPushButton::clicked, this, &HistoryDetailView::retryRequested);
         recordActions.append(retry);
     }
@@ -477,7 +477,7 @@ QWidget *HistoryDetailView::actions(qsizetype existingTrashCount)
     QPalette palette = remove->palette();
     palette.setColor(QPalette::ButtonText, AppTheme::protectedColor());
     remove->setPalette(palette);
-    remove->setToolTip(u"Delete this record\u2019s local JSON metadata \u2014 files and Trash are untouched"_s);
+    remove->setToolTip(deleteRecordToolTip());
     remove->setAccessibleName(u"Delete this clean-history record"_s);
     connect(remove, &QPushButton::clicked, this, &HistoryDetailView::deleteRequested);
 

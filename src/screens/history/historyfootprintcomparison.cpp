@@ -111,8 +111,8 @@ HistoryFootprintComparison::HistoryFootprintComparison(const CleanHistoryEntry &
     auto *heading = new QVBoxLayout;
     heading->setSpacing(AppLayout::textSpacing);
     heading->addWidget(textLabel(u"Before / After"_s, AppTheme::subheadlineFont(), AppTheme::textPrimary()));
-    heading->addWidget(textLabel(u"Known-size items in this operation, measured at their original locations."_s,
-                                 AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
+    heading->addWidget(
+        textLabel(footprintComparisonSubtitle(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     layout->addLayout(heading);
 
     layout->addWidget(barRow(u"Before operation"_s, m_amounts.total, beforeSegments(m_amounts), u"history-before"_s));

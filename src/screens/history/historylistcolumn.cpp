@@ -1,10 +1,10 @@
 #include "screens/history/historylistcolumn.h"
 
 #include "app/cleanhistory.h"
-#include "platform/platformwords.h"
 #include "screens/common/builders.h"
 #include "screens/common/buttonsymbol.h"
 #include "screens/history/historylist.h"
+#include "screens/history/historytexts.h"
 #include "shell/apptheme.h"
 #include "shell/viewpieces.h"
 
@@ -27,12 +27,6 @@ BusyIndicator *busyIndicator(const QString &objectName)
     return indicator;
 }
 
-QString issuesText(qsizetype count)
-{
-    return QString::number(count) + (count == 1 ? u" record"_s : u" records"_s)
-           + u" couldn\u2019t be loaded. Other history remains available."_s;
-}
-
 } // namespace
 
 HistoryListColumn::HistoryListColumn(CleanHistory &history, QWidget *parent) : QWidget(parent), m_history(history)
@@ -50,8 +44,7 @@ HistoryListColumn::HistoryListColumn(CleanHistory &history, QWidget *parent) : Q
     titles->setSpacing(AppLayout::textSpacing);
     titles->addWidget(
         textLabel(u"Clean History"_s, AppTheme::largeTitleFont(), AppTheme::textPrimary(), u"history-title"_s));
-    titles->addWidget(textLabel(u"Local records of completed clean operations."_s, AppTheme::captionFont(),
-                                AppTheme::textSecondary(), {}, true));
+    titles->addWidget(textLabel(historyListSubtitle(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     header->addLayout(titles);
     header->addStretch(1);
     m_clearAll = new QPushButton(u"Clear All"_s);
@@ -59,7 +52,7 @@ HistoryListColumn::HistoryListColumn(CleanHistory &history, QWidget *parent) : Q
     m_clearAll->setFlat(true);
     m_clearAll->setAutoDefault(false);
     m_clearAll->setFont(AppTheme::captionFont());
-    m_clearAll->setToolTip(u"Delete every local clean-history record"_s);
+    m_clearAll->setToolTip(clearHistoryToolTip());
     m_clearAll->setAccessibleName(u"Clear all clean history"_s);
     m_clearAll->setCursor(Qt::PointingHandCursor);
     QPalette clearPalette = m_clearAll->palette();
@@ -106,9 +99,7 @@ HistoryListColumn::HistoryListColumn(CleanHistory &history, QWidget *parent) : Q
     empty->addWidget(symbolLabel(u"clock.arrow.circlepath"_s, AppTheme::textTertiary(), 30), 0, Qt::AlignHCenter);
     empty->addWidget(textLabel(u"No clean history yet"_s, AppTheme::subheadlineFont(), AppTheme::textPrimary()), 0,
                      Qt::AlignHCenter);
-    QLabel *caption = textLabel(u"Completed clean operations appear here. Tarnel keeps these records locally on "_s
-                                    + platform::platformWords().thisComputer + u'.',
-                                AppTheme::captionFont(), AppTheme::textSecondary(), {}, true);
+    QLabel *caption = textLabel(historyEmptyMessage(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true);
     caption->setAlignment(Qt::AlignHCenter);
     caption->setMaximumWidth(360);
     // Without an alignment of its own the label wraps at the width it gets.
@@ -239,7 +230,7 @@ void HistoryListColumn::showIssues()
 {
     const qsizetype count = m_history.issues().size();
     m_issues->setVisible(count > 0);
-    m_issues->setText(count > 0 ? issuesText(count) : QString());
+    m_issues->setText(count > 0 ? historyLoadIssuesText(count) : QString());
 }
 
 void HistoryListColumn::chooseRow(int row)

@@ -226,4 +226,51 @@ QString pathLineAccessibleText(const QString &label, const QString &path)
     return label + u" path, "_s + path;
 }
 
+QString historyListSubtitle()
+{
+    return u"Local records of completed clean operations."_s;
+}
+
+QString historyLoadIssuesText(qsizetype count)
+{
+    return QString::number(count) + (count == 1 ? u" record"_s : u" records"_s)
+           + u" couldn\u2019t be loaded. Other history remains available."_s;
+}
+
+QString clearHistoryToolTip()
+{
+    return u"Delete every local clean-history record"_s;
+}
+
+QString historyEmptyMessage(const platform::PlatformWords &words)
+{
+    return u"Completed clean operations appear here. Tarnel keeps these records locally on "_s + words.thisComputer
+           + u'.';
+}
+
+QString deleteRecordMessage()
+{
+    return u"This deletes only Tarnel\u2019s local JSON metadata. It does not change files or Trash."_s;
+}
+
+QString clearHistoryMessage()
+{
+    return u"This deletes every local clean-history record. It changes no artefacts or Trash contents."_s;
+}
+
+QString exportRecordHint()
+{
+    return u"Saves this clean record as JSON"_s;
+}
+
+QString scanAgainToolTip()
+{
+    return u"Run a fresh scan before deciding what to clean"_s;
+}
+
+QString deleteRecordToolTip()
+{
+    return u"Delete this record\u2019s local JSON metadata \u2014 files and Trash are untouched"_s;
+}
+
 } // namespace tarnel

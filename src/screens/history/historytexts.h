@@ -94,4 +94,17 @@ QString shownTrashPath(const QString &path);
 // "Original path, /the/whole/path".
 QString pathLineAccessibleText(const QString &label, const QString &path);
 
+// The fixed sentences of the History screen.
+QString historyListSubtitle();
+// "2 records couldn't be loaded. Other history remains available."
+QString historyLoadIssuesText(qsizetype count);
+QString clearHistoryToolTip();
+// The empty list's message, naming this computer as the platform does.
+QString historyEmptyMessage(const platform::PlatformWords &words = platform::platformWords());
+QString deleteRecordMessage();
+QString clearHistoryMessage();
+QString exportRecordHint();
+QString scanAgainToolTip();
+QString deleteRecordToolTip();
+
 } // namespace tarnel

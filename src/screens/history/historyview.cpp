@@ -5,6 +5,7 @@
 #include "screens/common/confirmationbox.h"
 #include "screens/history/historydetailview.h"
 #include "screens/history/historylistcolumn.h"
+#include "screens/history/historytexts.h"
 #include "shell/apptheme.h"
 
 #include <QBoxLayout>
@@ -213,8 +214,7 @@ void HistoryView::confirmDelete(const CleanHistoryEntry &entry)
     confirmation.objectName = u"history-delete-confirmation"_s;
     confirmation.title = u"Delete History Record?"_s;
     confirmation.text = u"Delete History Record?"_s;
-    confirmation.informativeText =
-        u"This deletes only Tarnel\u2019s local JSON metadata. It does not change files or Trash."_s;
+    confirmation.informativeText = deleteRecordMessage();
     confirmation.buttons = {{u"Delete Record"_s, QMessageBox::DestructiveRole, u"history-delete-confirm"_s},
                             {u"Cancel"_s, QMessageBox::RejectRole, u"history-delete-cancel"_s}};
     confirmation.defaultButton = 1;
@@ -238,8 +238,7 @@ void HistoryView::confirmClearAll()
     confirmation.objectName = u"history-clear-confirmation"_s;
     confirmation.title = u"Clear All History?"_s;
     confirmation.text = u"Clear All History?"_s;
-    confirmation.informativeText =
-        u"This deletes every local clean-history record. It changes no artefacts or Trash contents."_s;
+    confirmation.informativeText = clearHistoryMessage();
     confirmation.buttons = {{u"Clear History"_s, QMessageBox::DestructiveRole, u"history-clear-confirm"_s},
                             {u"Cancel"_s, QMessageBox::RejectRole, u"history-clear-cancel"_s}};
     confirmation.defaultButton = 1;

@@ -7,6 +7,7 @@
 #include "screens/common/flowrowlayout.h"
 #include "screens/common/paintedbutton.h"
 #include "screens/overview/growthtexts.h"
+#include "screens/overview/overviewtexts.h"
 #include "shell/apptheme.h"
 
 #include <QCoreApplication>
@@ -103,7 +104,7 @@ QWidget *removedChip(const RemovedProjectChip &chip)
 {
     auto *row = new GlassPanel(10, AppTheme::panel2());
     row->setObjectName(QStringLiteral("removedProjectChip"));
-    row->setToolTip(QStringLiteral("This repository was present in the baseline scan but is not detected now."));
+    row->setToolTip(removedProjectToolTip());
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 4, 8, 4);
     layout->setSpacing(5);

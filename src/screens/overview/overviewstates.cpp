@@ -3,7 +3,6 @@
 #include "app/appstore.h"
 #include "config/settingsstore.h"
 #include "kits/ui/tokens.h"
-#include "platform/platformwords.h"
 #include "platform/symbols/symbols.h"
 #include "screens/common/builders.h"
 #include "screens/common/busyindicator.h"
@@ -188,10 +187,8 @@ ScanningState::ScanningState(AppStore &store, QWidget *parent)
                                   ButtonLook::small);
     connect(cancel, &QPushButton::clicked, this, [this] { m_store.scanSession().cancelScan(); });
     column->addWidget(cancel, 0, Qt::AlignLeft);
-    column->addWidget(
-        textLabel(QStringLiteral("Tarnel scans selected folders and the developer locations enabled in Settings "
-                                 "locally. It does not upload file names, paths, or contents."),
-                  AppTheme::captionFont(), AppTheme::textTertiary(), QStringLiteral("privacyNote"), true));
+    column->addWidget(textLabel(scanPrivacyNote(), AppTheme::captionFont(), AppTheme::textTertiary(),
+                                QStringLiteral("privacyNote"), true));
     refresh();
 }
 
@@ -216,10 +213,7 @@ DemoBanner::DemoBanner(AppStore &store, QWidget *parent)
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(textLabel(QStringLiteral("Sample data"), AppTheme::bodyFont(), AppTheme::textPrimary()));
-    texts->addWidget(
-        textLabel(QStringLiteral("You're exploring a demo dataset, not %1. Scan your own folders when you're ready.")
-                      .arg(platform::platformWords().yourComputer),
-                  AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
+    texts->addWidget(textLabel(sampleDataBannerText(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     row->addLayout(texts, 1);
     auto *leave = borderedButton(QStringLiteral("Scan My Folders"), QStringLiteral("scanMyFoldersButton"),
                                  ButtonLook::small);

@@ -274,4 +274,46 @@ QString groupCardAccessibleHint()
     return QStringLiteral("Opens this group\u2019s artefact details");
 }
 
+QString scanPrivacyNote()
+{
+    return QStringLiteral("Tarnel scans selected folders and the developer locations enabled in Settings locally. It "
+                          "does not upload file names, paths, or contents.");
+}
+
+QString sampleDataBannerText(const platform::PlatformWords &words)
+{
+    return QStringLiteral("You're exploring a demo dataset, not %1. Scan your own folders when you're ready.")
+        .arg(words.yourComputer);
+}
+
+QString downloadsButtonToolTip()
+{
+    return QStringLiteral("Inspect installers, archives, and likely copies in Downloads");
+}
+
+QString visualizationPickerToolTip()
+{
+    return QStringLiteral("Choose how project storage is represented");
+}
+
+QString removedProjectToolTip()
+{
+    return QStringLiteral("This repository was present in the baseline scan but is not detected now.");
+}
+
+QString doughnutEmptyMessage()
+{
+    return QStringLiteral("Measured values will appear as the scan progresses.");
+}
+
+QString doughnutSubtitle()
+{
+    return QStringLiteral("Select a segment to inspect that safety class in Review.");
+}
+
+QString treemapSubtitle()
+{
+    return QStringLiteral("Tile area = detected project artefacts. Select a region to inspect it in Review.");
+}
+
 } // namespace tarnel

@@ -9,6 +9,7 @@
 #include "model/groupcard.h"
 #include "model/navigation.h"
 #include "model/scanresult.h"
+#include "platform/platformwords.h"
 #include "scan/scancoordinator.h"
 #include "scan/scanissue.h"
 #include "session/scangrowth.h"
@@ -166,5 +167,16 @@ QString safetyPhrase(SafetyLevel level);
 GroupCardTexts groupCardTexts(const GroupCard &card, bool isProject);
 
 QString groupCardAccessibleHint();
+
+// The fixed sentences of the Overview.
+QString scanPrivacyNote();
+// The sample data banner: "You're exploring a demo dataset, not your Mac. …"
+QString sampleDataBannerText(const platform::PlatformWords &words = platform::platformWords());
+QString downloadsButtonToolTip();
+QString visualizationPickerToolTip();
+QString removedProjectToolTip();
+QString doughnutEmptyMessage();
+QString doughnutSubtitle();
+QString treemapSubtitle();
 
 } // namespace tarnel

@@ -95,7 +95,7 @@ OverviewView::OverviewView(AppStore &store, QSettings *settings, QWidget *parent
     downloadsLayout->addStretch(1);
     m_downloadsButton = borderedButton(QStringLiteral("Downloads"), QStringLiteral("downloads-report-button"),
                                        ButtonLook::small);
-    m_downloadsButton->setToolTip(QStringLiteral("Inspect installers, archives, and likely copies in Downloads"));
+    m_downloadsButton->setToolTip(downloadsButtonToolTip());
     setButtonSymbol(m_downloadsButton, QStringLiteral("arrow.down.circle"), AppTheme::textPrimary());
     connect(m_downloadsButton, &QPushButton::clicked, this, [this] { m_store.downloadsActions().showReport(); });
     downloadsLayout->addWidget(m_downloadsButton);
@@ -533,7 +533,7 @@ QWidget *OverviewView::buildPickers()
     m_visualizationPicker = new SegmentedControl;
     m_visualizationPicker->setObjectName(QStringLiteral("overviewVisualizationPicker"));
     m_visualizationPicker->setAccessibleName(QStringLiteral("View"));
-    m_visualizationPicker->setToolTip(QStringLiteral("Choose how project storage is represented"));
+    m_visualizationPicker->setToolTip(visualizationPickerToolTip());
     for (const OverviewVisualizationMode mode : allCases<OverviewVisualizationMode>())
         m_visualizationPicker->addSegment(title(mode), QStringLiteral("view-") + rawValue(mode));
     m_visualizationPicker->setMaximumWidth(360);

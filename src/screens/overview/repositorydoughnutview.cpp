@@ -11,6 +11,7 @@
 #include "screens/common/widthfit.h"
 #include "screens/overview/doughnutgeometry.h"
 #include "screens/overview/growthviews.h"
+#include "screens/overview/overviewtexts.h"
 #include "shell/apptheme.h"
 #include "shell/viewpieces.h"
 
@@ -284,8 +285,7 @@ RepositoryDoughnutView::RepositoryDoughnutView(QWidget *parent)
     , m_panel(new GlassPanel(12, AppTheme::panel(), this))
     , m_chart(new RepositoryDoughnutChart(m_panel))
     , m_empty(new orv::ORVEmptyState(QStringLiteral("chart.pie"), QStringLiteral("No measured storage"),
-                                     QStringLiteral("Measured values will appear as the scan progresses."),
-                                     std::nullopt, m_panel))
+                                     doughnutEmptyMessage(), std::nullopt, m_panel))
     , m_legend(new QWidget(m_panel))
     , m_legendColumn(new QVBoxLayout(m_legend))
     , m_repositories(new RepositoriesBlock(m_panel))
@@ -304,8 +304,7 @@ RepositoryDoughnutView::RepositoryDoughnutView(QWidget *parent)
     titles->setSpacing(AppLayout::textSpacing);
     titles->addWidget(
         textLabel(QStringLiteral("Project Storage Composition"), AppTheme::headlineFont(), AppTheme::textPrimary()));
-    titles->addWidget(textLabel(QStringLiteral("Select a segment to inspect that safety class in Review."),
-                                AppTheme::captionFont(), AppTheme::textSecondary()));
+    titles->addWidget(textLabel(doughnutSubtitle(), AppTheme::captionFont(), AppTheme::textSecondary()));
     header->addLayout(titles, 1);
     header->addWidget(m_count, 0, Qt::AlignTop | Qt::AlignRight);
 

@@ -10,6 +10,7 @@
 #include "screens/common/flowrowlayout.h"
 #include "screens/common/paintedbutton.h"
 #include "screens/overview/growthviews.h"
+#include "screens/overview/overviewtexts.h"
 #include "screens/overview/treemaplayout.h"
 #include "shell/apptheme.h"
 
@@ -507,9 +508,7 @@ RepositoryTreemapView::RepositoryTreemapView(QWidget *parent)
     titles->setSpacing(AppLayout::textSpacing);
     titles->addWidget(
         textLabel(QStringLiteral("Repository Treemap"), AppTheme::headlineFont(), AppTheme::textPrimary()));
-    titles->addWidget(
-        textLabel(QStringLiteral("Tile area = detected project artefacts. Select a region to inspect it in Review."),
-                  AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
+    titles->addWidget(textLabel(treemapSubtitle(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     header->addLayout(titles, 1);
     m_totalColumn->setSpacing(4);
     m_totalColumn->addWidget(

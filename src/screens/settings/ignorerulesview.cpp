@@ -7,6 +7,7 @@
 #include "screens/common/ignorerulecomposer.h"
 #include "screens/common/ignoreruledraft.h"
 #include "screens/common/toggleswitch.h"
+#include "screens/settings/settingstexts.h"
 #include "shell/apptheme.h"
 
 #include <QGraphicsOpacityEffect>
@@ -36,11 +37,7 @@ QWidget *emptyState()
     QLabel *title = textLabel(QStringLiteral("No ignore rules yet"), AppTheme::subheadlineFont(),
                               AppTheme::textPrimary(), {}, true);
     column->addWidget(title, 0, Qt::AlignHCenter);
-    QLabel *body = textLabel(
-        QStringLiteral("Ignore rules quietly leave folders, projects, or whole artefact kinds out of your scans \u2014 "
-                       "useful for client work, archives, or anything you never want listed. Add one here, or choose "
-                       "\u201CIgnore\u201D on any artefact."),
-        AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true);
+    QLabel *body = textLabel(ignoreRulesEmptyMessage(), AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true);
     body->setAlignment(Qt::AlignHCenter);
     // A centred label gets its size hint, not its height for the width it
     // is given: fix the width so the height fits every line.
@@ -138,8 +135,7 @@ IgnoreRulesView::IgnoreRulesView(AppStore &store, QWidget *parent) : QDialog(par
     titles->setSpacing(AppLayout::textSpacing);
     titles->addWidget(
         textLabel(QStringLiteral("Ignore Rules"), AppTheme::headlineFont(), AppTheme::textPrimary(), {}, true));
-    titles->addWidget(textLabel(QStringLiteral("Artefacts matched by an enabled rule are left out of every scan."),
-                                AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
+    titles->addWidget(textLabel(ignoreRulesSubtitle(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     header->addLayout(titles, 1);
     QPushButton *add = borderedButton(QStringLiteral("Add Rule"), QStringLiteral("ignore-rules-add"),
                                       ButtonLook::compact, QStringLiteral("plus"));

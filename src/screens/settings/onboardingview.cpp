@@ -5,7 +5,6 @@
 #include "config/settingsstore.h"
 #include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
-#include "platform/platformwords.h"
 #include "screens/common/builders.h"
 #include "screens/common/flowrowlayout.h"
 #include "screens/common/paddedbutton.h"
@@ -120,12 +119,9 @@ WelcomeStep::WelcomeStep(SettingsStore &settings, QWidget *parent) : QWidget(par
     icon->setPixmap(applicationIcon().pixmap(QSize(56, 56)));
     icon->setScaledContents(true);
     header->addWidget(icon);
-    header->addWidget(textLabel(QStringLiteral("See where your developer storage went."), AppTheme::largeTitleFont(),
-                                AppTheme::textPrimary(), QStringLiteral("onboarding-title"), true));
-    header->addWidget(textLabel(QStringLiteral("Your disk is not full of junk. It is full of old builds, dependencies, "
-                                               "simulator data and project history. Tarnel shows where it lives "
-                                               "before you clean it."),
-                                AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true));
+    header->addWidget(textLabel(welcomeTitle(), AppTheme::largeTitleFont(), AppTheme::textPrimary(),
+                                QStringLiteral("onboarding-title"), true));
+    header->addWidget(textLabel(welcomeMessage(), AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true));
     column->addLayout(header);
 
     auto *actions = new QVBoxLayout;
@@ -155,9 +151,7 @@ WelcomeStep::WelcomeStep(SettingsStore &settings, QWidget *parent) : QWidget(par
     explorePalette.setColor(QPalette::ButtonText, AppTheme::textSecondary());
     explore->setPalette(explorePalette);
     sample->addWidget(explore);
-    sample->addWidget(
-        textLabel(QStringLiteral("\u2014 a demo dataset, not ") + platform::platformWords().yourComputer + u'.',
-                  AppTheme::captionFont(), AppTheme::textTertiary()));
+    sample->addWidget(textLabel(sampleDataNote(), AppTheme::captionFont(), AppTheme::textTertiary()));
     sample->addStretch(1);
     column->addLayout(sample);
     outer->addWidget(card);
@@ -200,11 +194,9 @@ FolderAccessStep::FolderAccessStep(SettingsStore &settings, QWidget *parent) : Q
     header->setSpacing(AppLayout::titleSpacing);
     header->addWidget(textLabel(QStringLiteral("Choose folders to scan"), AppTheme::largeTitleFont(),
                                 AppTheme::textPrimary(), {}, true));
-    header->addWidget(textLabel(
-        QStringLiteral("Pick the development roots Tarnel should map \u2014 like %1 or %2. Tarnel never "
-                       "scans your whole home folder.")
-            .arg(unbreakablePath(QStringLiteral("~/Developer")), unbreakablePath(QStringLiteral("~/Projects"))),
-        AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true));
+    header->addWidget(textLabel(folderStepSubtitle(unbreakablePath(QStringLiteral("~/Developer")),
+                                                   unbreakablePath(QStringLiteral("~/Projects"))),
+                                AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true));
     column->addLayout(header);
 
     QVBoxLayout *folders = nullptr;
@@ -219,9 +211,8 @@ FolderAccessStep::FolderAccessStep(SettingsStore &settings, QWidget *parent) : Q
     m_roots = new QVBoxLayout;
     m_roots->setSpacing(AppLayout::rowSpacing);
     folders->addLayout(m_roots);
-    m_noRoots = textLabel(QStringLiteral("No folders added yet. Add one above, or pick a suggested location below."),
-                          AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("folder-step-no-roots"),
-                          true);
+    m_noRoots = textLabel(folderStepNoRootsText(), AppTheme::captionFont(), AppTheme::textSecondary(),
+                          QStringLiteral("folder-step-no-roots"), true);
     m_noRoots->setContentsMargins(0, 4, 0, 4);
     folders->addWidget(m_noRoots);
     m_suggestionBlock = new QWidget;
@@ -241,11 +232,8 @@ FolderAccessStep::FolderAccessStep(SettingsStore &settings, QWidget *parent) : Q
     categoryText->setSpacing(2);
     categoryText->addWidget(textLabel(QStringLiteral("Also include developer caches"), AppTheme::bodyFont(),
                                       AppTheme::textPrimary(), {}, true));
-    categoryText->addWidget(textLabel(
-        QStringLiteral("These categories inspect specific developer locations outside your project folders. Filesystem "
-                       "results appear in the System card; Docker uses Docker\u2019s own size reporting and remains "
-                       "inspection-only. Review every enabled category here before the first scan."),
-        AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
+    categoryText->addWidget(
+        textLabel(developerCachesNote(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     categories->addLayout(categoryText);
     auto *grid = new QGridLayout;
     grid->setVerticalSpacing(12);
@@ -271,10 +259,7 @@ FolderAccessStep::FolderAccessStep(SettingsStore &settings, QWidget *parent) : Q
     categories->addLayout(grid);
 
     column->addWidget(new StoreErrorSlot(settings, QStringLiteral("folder-step-banner")));
-    column->addWidget(textLabel(QStringLiteral("Tarnel scans the selected project folders and enabled developer "
-                                               "locations locally. Docker is inspected through Docker\u2019s own "
-                                               "reporting. No file names, paths, or contents are uploaded."),
-                                AppTheme::captionFont(), AppTheme::textTertiary(),
+    column->addWidget(textLabel(folderStepPrivacyNote(), AppTheme::captionFont(), AppTheme::textTertiary(),
                                 QStringLiteral("folder-step-privacy"), true));
 
     auto *buttons = new QHBoxLayout;

@@ -57,21 +57,17 @@ ScanSettingsPage::ScanSettingsPage(AppStore &store, QWidget *parent) : QWidget(p
     column->addWidget(boundSwitchRow(settings, protectActive));
     column->addWidget(recentActivityRow());
     column->addWidget(divider());
-    column->addWidget(
-        new LockedRow(QStringLiteral("Repository-root grouping"),
-                      QStringLiteral("Packages and generated folders are grouped under their Git repository."),
-                      QStringLiteral("Always on"), QStringLiteral("checkmark.circle.fill"), AppTheme::safe(),
-                      QStringLiteral("setting-repository-grouping")));
+    column->addWidget(new LockedRow(QStringLiteral("Repository-root grouping"), repositoryGroupingDetail(),
+                                    QStringLiteral("Always on"), QStringLiteral("checkmark.circle.fill"),
+                                    AppTheme::safe(), QStringLiteral("setting-repository-grouping")));
     column->addWidget(divider());
-    column->addWidget(new LockedRow(QStringLiteral("Trash only"),
-                                    QStringLiteral("Tarnel never permanently deletes files."),
-                                    QStringLiteral("Always on"), QStringLiteral("lock.fill"), AppTheme::textTertiary(),
+    column->addWidget(new LockedRow(QStringLiteral("Trash only"), trashOnlyDetail(), QStringLiteral("Always on"),
+                                    QStringLiteral("lock.fill"), AppTheme::textTertiary(),
                                     QStringLiteral("setting-trash-only")));
-    column->addWidget(
-        new LockedRow(QStringLiteral("Protected items are never selected"),
-                      QStringLiteral("Archives, credentials and other protected artefacts cannot enter a clean plan."),
-                      QStringLiteral("Always on"), QStringLiteral("lock.fill"), AppTheme::textTertiary(),
-                      QStringLiteral("setting-protected-never-selected")));
+    column->addWidget(new LockedRow(QStringLiteral("Protected items are never selected"),
+                                    protectedNeverSelectedDetail(), QStringLiteral("Always on"),
+                                    QStringLiteral("lock.fill"), AppTheme::textTertiary(),
+                                    QStringLiteral("setting-protected-never-selected")));
 
     connect(&settings, &SettingsStore::scanRootsChanged, this, [this] {
         showRoots();
@@ -101,8 +97,7 @@ QWidget *ScanSettingsPage::foldersBlock()
     column->addLayout(header);
 
     m_noRoots = textLabel(
-        QStringLiteral("No folders added yet. Add a development root such as %1 or %2.")
-            .arg(unbreakablePath(QStringLiteral("~/Developer")), unbreakablePath(QStringLiteral("~/Projects"))),
+        scanNoRootsText(unbreakablePath(QStringLiteral("~/Developer")), unbreakablePath(QStringLiteral("~/Projects"))),
         AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("settings-no-roots"), true);
     m_noRoots->setContentsMargins(0, 8, 0, 8);
     column->addWidget(m_noRoots);
@@ -150,8 +145,7 @@ QWidget *ScanSettingsPage::recentActivityRow()
     texts->setSpacing(2);
     texts->addWidget(
         textLabel(QStringLiteral("Recent activity window"), AppTheme::bodyFont(), AppTheme::textPrimary(), {}, true));
-    texts->addWidget(textLabel(QStringLiteral("How recently a project must have changed to be protected."),
-                               AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
+    texts->addWidget(textLabel(recentActivityDetail(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     layout->addLayout(texts, 1);
 
     auto *menu = new QComboBox;

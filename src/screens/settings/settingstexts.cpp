@@ -66,4 +66,101 @@ ScanFoldersButtonState scanFoldersButtonState(bool usable, bool isScanning)
     return {usable, false, QStringLiteral("Scan These Folders")};
 }
 
+QString welcomeTitle()
+{
+    return QStringLiteral("See where your developer storage went.");
+}
+
+QString welcomeMessage()
+{
+    return QStringLiteral("Your disk is not full of junk. It is full of old builds, dependencies, simulator data and "
+                          "project history. Tarnel shows where it lives before you clean it.");
+}
+
+QString sampleDataNote(const platform::PlatformWords &words)
+{
+    return QStringLiteral("\u2014 a demo dataset, not ") + words.yourComputer + u'.';
+}
+
+QString folderStepNoRootsText()
+{
+    return QStringLiteral("No folders added yet. Add one above, or pick a suggested location below.");
+}
+
+QString developerCachesNote()
+{
+    return QStringLiteral("These categories inspect specific developer locations outside your project folders. "
+                          "Filesystem results appear in the System card; Docker uses Docker\u2019s own size "
+                          "reporting and remains inspection-only. Review every enabled category here before the "
+                          "first scan.");
+}
+
+QString settingsPrivacyNote(const platform::PlatformWords &words)
+{
+    return QStringLiteral("Scans stay on ") + words.thisComputer
+           + QStringLiteral(". File names, paths, and contents are never uploaded.");
+}
+
+QString settingsFootnote()
+{
+    return QStringLiteral("Changes apply to the next scan.");
+}
+
+QString scanNoRootsText(const QString &firstSuggestion, const QString &secondSuggestion)
+{
+    return QStringLiteral("No folders added yet. Add a development root such as %1 or %2.")
+        .arg(firstSuggestion, secondSuggestion);
+}
+
+QString recentActivityDetail()
+{
+    return QStringLiteral("How recently a project must have changed to be protected.");
+}
+
+QString repositoryGroupingDetail()
+{
+    return QStringLiteral("Packages and generated folders are grouped under their Git repository.");
+}
+
+QString trashOnlyDetail()
+{
+    return QStringLiteral("Tarnel never permanently deletes files.");
+}
+
+QString protectedNeverSelectedDetail()
+{
+    return QStringLiteral("Archives, credentials and other protected artefacts cannot enter a clean plan.");
+}
+
+QString ignoreRulesSubtitle()
+{
+    return QStringLiteral("Artefacts matched by an enabled rule are left out of every scan.");
+}
+
+QString ignoreRulesPageNote()
+{
+    return QStringLiteral("Useful for client work, archives, or anything you never want listed.");
+}
+
+QString folderStepSubtitle(const QString &firstSuggestion, const QString &secondSuggestion)
+{
+    return QStringLiteral("Pick the development roots Tarnel should map \u2014 like %1 or %2. Tarnel never scans your "
+                          "whole home folder.")
+        .arg(firstSuggestion, secondSuggestion);
+}
+
+QString folderStepPrivacyNote()
+{
+    return QStringLiteral("Tarnel scans the selected project folders and enabled developer locations locally. Docker "
+                          "is inspected through Docker\u2019s own reporting. No file names, paths, or contents are "
+                          "uploaded.");
+}
+
+QString ignoreRulesEmptyMessage()
+{
+    return QStringLiteral("Ignore rules quietly leave folders, projects, or whole artefact kinds out of your scans "
+                          "\u2014 useful for client work, archives, or anything you never want listed. Add one here, "
+                          "or choose \u201CIgnore\u201D on any artefact.");
+}
+
 } // namespace tarnel

@@ -5,6 +5,7 @@
 
 #include "base/enumtable.h"
 #include "config/scanroot.h"
+#include "platform/platformwords.h"
 
 #include <QList>
 #include <QString>
@@ -94,5 +95,27 @@ struct ScanFoldersButtonState {
 };
 
 ScanFoldersButtonState scanFoldersButtonState(bool hasUsableRoot, bool isScanning);
+
+// The fixed sentences of the onboarding and settings screens.
+QString welcomeTitle();
+QString welcomeMessage();
+// "— a demo dataset, not your Mac." beside the sample data button.
+QString sampleDataNote(const platform::PlatformWords &words = platform::platformWords());
+// The folder step's subtitle, suggesting two roots as given.
+QString folderStepSubtitle(const QString &firstSuggestion, const QString &secondSuggestion);
+QString folderStepNoRootsText();
+QString folderStepPrivacyNote();
+QString developerCachesNote();
+QString settingsPrivacyNote(const platform::PlatformWords &words = platform::platformWords());
+QString settingsFootnote();
+// The scan page's empty folder list, suggesting two roots as given.
+QString scanNoRootsText(const QString &firstSuggestion, const QString &secondSuggestion);
+QString recentActivityDetail();
+QString repositoryGroupingDetail();
+QString trashOnlyDetail();
+QString protectedNeverSelectedDetail();
+QString ignoreRulesSubtitle();
+QString ignoreRulesEmptyMessage();
+QString ignoreRulesPageNote();
 
 } // namespace tarnel

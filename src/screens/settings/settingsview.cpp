@@ -4,7 +4,6 @@
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
 #include "kits/ui/style.h"
-#include "platform/platformwords.h"
 #include "platform/symbols/symbols.h"
 #include "screens/common/builders.h"
 #include "screens/common/confirmationbox.h"
@@ -197,9 +196,7 @@ SettingsView::SettingsView(AppStore &store, QWidget *parent) : QWidget(parent), 
     header->setSpacing(AppLayout::titleSpacing);
     header->addWidget(
         textLabel(QStringLiteral("Settings"), AppTheme::largeTitleFont(), AppTheme::textPrimary(), {}, true));
-    header->addWidget(textLabel(QStringLiteral("Scans stay on ") + platform::platformWords().thisComputer
-                                    + QStringLiteral(". File names, paths, and contents are never uploaded."),
-                                AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true));
+    header->addWidget(textLabel(settingsPrivacyNote(), AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true));
     root->addLayout(header);
     root->addWidget(divider());
 
@@ -271,8 +268,8 @@ SettingsView::SettingsView(AppStore &store, QWidget *parent) : QWidget(parent), 
     m_pageSlot = new QVBoxLayout;
     m_pageSlot->setContentsMargins(0, 0, 0, 0);
     contentColumn->addLayout(m_pageSlot);
-    contentColumn->addWidget(textLabel(QStringLiteral("Changes apply to the next scan."), AppTheme::labelFont(),
-                                       AppTheme::textTertiary(), QStringLiteral("settings-footnote"), true));
+    contentColumn->addWidget(textLabel(settingsFootnote(), AppTheme::labelFont(), AppTheme::textTertiary(),
+                                       QStringLiteral("settings-footnote"), true));
     contentColumn->addStretch(1);
     scroll->setWidget(scrolled);
     detail->addWidget(scroll, 1);
@@ -348,9 +345,7 @@ QWidget *SettingsView::ignoreRulesPage()
     QPushButton *manage = borderedButton(QStringLiteral("Manage"), QStringLiteral("settings-manage-ignore-rules"),
                                          ButtonLook::compact, QStringLiteral("slider.horizontal.3"));
     QWidget *page = textsAndButton(
-        summary,
-        textLabel(QStringLiteral("Useful for client work, archives, or anything you never want listed."),
-                  AppTheme::captionFont(), AppTheme::textSecondary(), {}, true),
+        summary, textLabel(ignoreRulesPageNote(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true),
         manage);
     page->setObjectName(QStringLiteral("settings-ignore-rules-page"));
     const auto showSummary = [summary, &rules] {
