@@ -124,14 +124,14 @@ int runAppStateCommand(const QStringList &arguments)
         return 1;
     }
 
-    printValue("select_safe_ms", timed([&] { store->selectSafe(); }));
+    printValue("select_safe_ms", timed([&] { store->selection().selectSafe(); }));
     for (const ArtefactItem &item : store->scanSession().result().artefacts) {
-        if (!store->selectedItemIDs().contains(item.id))
-            store->toggleSelection(item);
+        if (!store->selection().selectedItemIDs().contains(item.id))
+            store->selection().toggleSelection(item);
     }
     qsizetype scoped = 0;
     printValue("items_for_scope_all_ms",
-               timed([&] { scoped = store->itemsForScope(AppStore::CleanScope::allSelected()).size(); }));
+               timed([&] { scoped = store->selection().itemsForScope(AppStore::CleanScope::allSelected()).size(); }));
     const QList<GroupCard> cards = GroupCard::build(store->scanSession().result().artefacts, GroupingMode::project);
     qsizetype grouped = 0;
     printValue("largest_group_items_ms", timed([&] {
@@ -216,7 +216,7 @@ int runCleanCommand(const QStringList &arguments)
     }
     std::unique_ptr<AppStore> store = storeShowing(artefacts, state.path(), {root});
     store->settings().setShowReportAfterCleaning(true);
-    store->selectSafe();
+    store->selection().selectSafe();
     // The artefacts a user cleans were written long before: both trees go to
     // disk first, so that neither clean pays for writing out what was just
     // made (a sync of the file system during the clean would).
@@ -224,7 +224,7 @@ int runCleanCommand(const QStringList &arguments)
 
     const qint64 elapsed = timed([&] {
         bench::waitRunningEvents(
-            store->cleanRun().performClean(AppStore::CleanScope::allSelected(), store->selectedItemIDs()));
+            store->cleanRun().performClean(AppStore::CleanScope::allSelected(), store->selection().selectedItemIDs()));
     });
     printValue("clean_ms", elapsed);
     printValue("items", *items);

@@ -73,12 +73,13 @@ int runGroup(const QStringList &arguments)
 
     const ArtefactItem first = view.cardList()->cardModel()->card(0).item;
     timer.restart();
-    store->toggleSelection(first);
+    store->selection().toggleSelection(first);
     bench::settleEvents();
     const qint64 toggle = timer.nsecsElapsed();
 
     std::printf("artefacts=%lld\ncards=%d\nselected=%lld\n", static_cast<long long>(count),
-                view.cardList()->cardModel()->rowCount(), static_cast<long long>(store->selectedItemIDs().size()));
+                view.cardList()->cardModel()->rowCount(),
+                static_cast<long long>(store->selection().selectedItemIDs().size()));
     std::printf("first_layout_cold_ms=%lld\nbuild_ms=%lld\nfirst_layout_ms=%lld\ntoggle_ms=%.2f\n",
                 static_cast<long long>(coldShow), static_cast<long long>(built), static_cast<long long>(firstLayout),
                 toggle / 1e6);

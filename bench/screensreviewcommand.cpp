@@ -62,21 +62,21 @@ int runReview(const QStringList &arguments)
     bench::settleEvents();
     const qint64 firstShow = timer.elapsed();
 
-    const ArtefactItem first = store->safeDefaultItems().first();
+    const ArtefactItem first = store->selection().safeDefaultItems().first();
     timer.restart();
-    store->toggleSelection(first);
+    store->selection().toggleSelection(first);
     bench::settleEvents();
     const qint64 toggle = timer.nsecsElapsed();
-    store->toggleSelection(first);
+    store->selection().toggleSelection(first);
     bench::settleEvents();
 
     timer.restart();
-    store->selectSafe(std::optional<ReviewFocus>());
+    store->selection().selectSafe(std::optional<ReviewFocus>());
     bench::settleEvents();
     const qint64 selectSafe = timer.nsecsElapsed();
 
     std::printf("artefacts=%lld\nrows=%d\nselected=%lld\n", static_cast<long long>(count), view.planModel()->rowCount(),
-                static_cast<long long>(store->selectedItemIDs().size()));
+                static_cast<long long>(store->selection().selectedItemIDs().size()));
     std::printf("first_show_cold_ms=%lld\nfirst_show_build_ms=%lld\n", static_cast<long long>(coldShow),
                 static_cast<long long>(built));
     std::printf("first_show_ms=%lld\ntoggle_ms=%.2f\nselect_safe_ms=%.2f\n", static_cast<long long>(firstShow),

@@ -290,7 +290,7 @@ int runWindowSelect(const QStringList &arguments)
     QList<qint64> toggleWall;
     for (int i = 0; i < 10; ++i) {
         const ArtefactItem &item = store.scanSession().result().artefacts.at((i / 2) * (*count / 5));
-        const OperationTime time = timedUntilSettled([&] { store.toggleSelection(item); });
+        const OperationTime time = timedUntilSettled([&] { store.selection().toggleSelection(item); });
         toggleGui.append(time.guiNs);
         toggleWall.append(time.wallNs);
     }
@@ -301,9 +301,9 @@ int runWindowSelect(const QStringList &arguments)
     const OpenedGroup group = OpenedGroup::ecosystem(u"Node"_s);
     store.navigation().setOpenedGroup(group);
     settleShown();
-    printOperation("select_group", timedUntilSettled([&] { store.selectSafeInGroup(group); }));
-    printValue("group_selected", store.selectedItemIDs().size());
-    printOperation("clear", timedUntilSettled([&] { store.clearSelection(); }));
+    printOperation("select_group", timedUntilSettled([&] { store.selection().selectSafeInGroup(group); }));
+    printValue("group_selected", store.selection().selectedItemIDs().size());
+    printOperation("clear", timedUntilSettled([&] { store.selection().clearSelection(); }));
     printValue("peak_rss_kb", peakResidentKilobytes());
     return 0;
 }

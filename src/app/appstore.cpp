@@ -1,6 +1,5 @@
 #include "app/appstore.h"
 
-#include "platform/futures.h"
 #include "base/formatting.h"
 #include "base/paths.h"
 #include "base/uuidtext.h"
@@ -44,14 +43,6 @@ void emptyKeepingMemory(QList<ArtefactItem> &items)
         items = {};
 }
 
-// The project key that Select Safe narrows by: the repository, else the project folder.
-std::optional<QString> projectKey(const ArtefactItem &item)
-{
-    if (!item.project)
-        return std::nullopt;
-    return standardizedPath(item.project->repositoryPath.value_or(item.project->projectPath));
-}
-
 } // namespace
 
 AppStore::AppStore(const ScanResult &initialResult, SettingsStore *settings, IgnoreRuleStore *ignoreRules,
@@ -93,6 +84,8 @@ AppStore::AppStore(const ScanResult &initialResult, SettingsStore *settings, Ign
         configuration = configurationFor(resolvedRootPaths());
     m_scanSession = new ScanSessionController(initialResult, std::move(snapshotStore), std::move(historyStore),
                                               startsEmpty, configuration, this);
+    m_selection = new Selection(
+        *m_scanSession, [this](const OpenedGroup &group) { return groupItems(group); }, this);
 
     // How a clean moves its items: the system Trash a batch at a time, or
     // the given Trash operation one item at a time when only that is given.
@@ -103,15 +96,13 @@ AppStore::AppStore(const ScanResult &initialResult, SettingsStore *settings, Ign
                                 std::move(services.deleteDevice), m_clock};
     m_cleanRun = new CleanRun(
         *m_scanSession, *m_settings, *m_cleanRecordStore, *m_history,
-        [this](const CleanScope &scope) { return itemsForScope(scope); }, std::move(cleaning), this);
+        [this](const CleanScope &scope) { return m_selection->itemsForScope(scope); }, std::move(cleaning), this);
     m_downloadsActions = new DownloadsActions(*m_downloads, *m_settings, m_workspace, *m_cleanRecordStore, *m_history,
                                               *m_cleanRun, m_clock, this);
     connect(m_downloadsActions, &DownloadsActions::settingsNeeded, this,
             [this] { m_navigation->setSelectedSection(AppSection::settings); });
-    connect(m_cleanRun, &CleanRun::authorizationRefused, this, &AppStore::emptySelection);
-    connect(m_cleanRun, &CleanRun::itemsCleaned, this, [this](const QList<QUuid> &ids) {
-        selectionDidChange(m_selection.remove(m_scanSession->result().artefacts, ids));
-    });
+    connect(m_cleanRun, &CleanRun::authorizationRefused, m_selection, &Selection::clearSelection);
+    connect(m_cleanRun, &CleanRun::itemsCleaned, m_selection, &Selection::deselect);
 
     // Direct: the selection is empty before invalidate() or cancelScan() returns.
     connect(m_scanSession, &ScanSessionController::invalidated, this, &AppStore::sessionDidInvalidate,
@@ -120,7 +111,6 @@ AppStore::AppStore(const ScanResult &initialResult, SettingsStore *settings, Ign
     connect(m_ignoreRules, &IgnoreRuleStore::rulesAssigned, this, &AppStore::configurationDidChange);
 
     connect(m_scanSession, &ScanSessionController::resultChanged, this, [this] {
-        m_selection.resultChanged();
         if (m_scanSession->resultMeasuresFurther())
             m_views.resultMeasuredFurther();
         else
@@ -135,20 +125,6 @@ AppStore::~AppStore()
     // waiting, and nothing it still runs may outlive what it reads.
     delete m_cleanRun;
     m_cleanRun = nullptr;
-}
-
-void AppStore::selectionDidChange(const QList<QUuid> &changed)
-{
-    if (changed.isEmpty())
-        return;
-    ++m_selectionChanges;
-    Q_EMIT selectionChangedFor(changed);
-    Q_EMIT selectedItemIDsChanged(m_selection.ids());
-}
-
-void AppStore::emptySelection()
-{
-    selectionDidChange(m_selection.clear());
 }
 
 QDateTime AppStore::now() const
@@ -179,7 +155,7 @@ DownloadsReportController *AppStore::makeDownloadsController(const platform::Tra
 void AppStore::sessionDidInvalidate()
 {
     m_cleanRun->withdrawAuthorization();
-    emptySelection();
+    m_selection->clearSelection();
     m_cleanRun->setPendingClean(std::nullopt);
 }
 
@@ -213,7 +189,7 @@ void AppStore::resultWillBeReplaced()
 QFuture<void> AppStore::start()
 {
     QFuture<void> restored = m_scanSession->restoreSavedScan(configurationFor(resolvedRootPaths()));
-    return restored.then(this, [this] { emptySelection(); });
+    return restored.then(this, [this] { m_selection->clearSelection(); });
 }
 
 std::optional<QString> AppStore::rootIssue(const ScanRoot &root, QList<ScanIssue> &issues) const
@@ -274,16 +250,16 @@ QFuture<void> AppStore::scan(const QStringList &roots, const QList<ScanIssue> &i
         m_scanSession->resetSession(ScanResult::empty());
         assign(m_isDemo, false, &AppStore::isDemoChanged);
     }
-    emptySelection();
+    m_selection->clearSelection();
     m_navigation->setOpenedGroup(std::nullopt);
     m_navigation->setDetailItemID(std::nullopt);
     // The scan ends after its result is on screen and saved. The selection is
     // emptied again then, unless the user has chosen something in the
     // meantime: that choice was made on the new result and stays.
-    const quint64 clearedAt = m_selectionChanges;
+    const quint64 clearedAt = m_selection->changeCount();
     return m_scanSession->startScan(configurationFor(roots), issues).then(this, [this, clearedAt] {
-        if (m_selectionChanges == clearedAt)
-            emptySelection();
+        if (m_selection->changeCount() == clearedAt)
+            m_selection->clearSelection();
     });
 }
 
@@ -319,7 +295,7 @@ void AppStore::exploreSampleData()
         return;
     resultWillBeReplaced();
     m_scanSession->resetSession(demoScanResult());
-    emptySelection();
+    m_selection->clearSelection();
     assign(m_isDemo, true, &AppStore::isDemoChanged);
     m_navigation->setSelectedSection(AppSection::overview);
     m_navigation->setOpenedGroup(std::nullopt);
@@ -331,7 +307,7 @@ void AppStore::leaveDemo()
     assign(m_isDemo, false, &AppStore::isDemoChanged);
     resultWillBeReplaced();
     m_scanSession->resetSession(ScanResult::empty());
-    emptySelection();
+    m_selection->clearSelection();
     m_navigation->setOpenedGroup(std::nullopt);
     m_navigation->setDetailItemID(std::nullopt);
     m_navigation->setSelectedSection(AppSection::overview);
@@ -415,171 +391,14 @@ std::optional<ArtefactItem> AppStore::detailItem() const
 {
     if (!m_navigation->detailItemID())
         return std::nullopt;
-    if (const ArtefactItem *item = m_selection.find(m_scanSession->result().artefacts, *m_navigation->detailItemID()))
+    if (const ArtefactItem *item = m_selection->find(*m_navigation->detailItemID()))
         return *item;
     return std::nullopt;
-}
-
-// Selection --------------------------------------------------------------
-
-bool AppStore::canSelect(const ArtefactItem &item)
-{
-    return isSelectableArtefact(item);
-}
-
-bool AppStore::isSelectSafeCandidate(const ArtefactItem &item)
-{
-    return tarnel::isSelectSafeCandidate(item);
 }
 
 bool AppStore::canIgnoreProject(const ArtefactItem &item)
 {
     return item.project.has_value();
-}
-
-void AppStore::toggleSelection(const ArtefactItem &item)
-{
-    if (!m_scanSession->hasWriteAuthorization() || !canSelect(item))
-        return;
-    selectionDidChange(m_selection.toggle(m_scanSession->result().artefacts, item.id));
-}
-
-QList<ArtefactItem> AppStore::selectedItems() const
-{
-    if (!m_scanSession->hasWriteAuthorization() || m_selection.ids().isEmpty())
-        return {};
-    // A copy of the result's list shares its items until one is removed, so
-    // a selection of everything costs no copies at all.
-    QList<ArtefactItem> items = m_scanSession->result().artefacts;
-    items.removeIf(
-        [this](const ArtefactItem &item) { return !m_selection.ids().contains(item.id) || !canSelect(item); });
-    return items;
-}
-
-CleanPlanSummary AppStore::selectionSummary() const
-{
-    if (!m_scanSession->hasWriteAuthorization())
-        return {};
-    return m_selection.summary(m_scanSession->result().artefacts);
-}
-
-bool AppStore::selectSafeWouldAdd() const
-{
-    return m_scanSession->hasWriteAuthorization() && m_selection.selectSafeWouldAdd(m_scanSession->result().artefacts);
-}
-
-QList<ArtefactItem> AppStore::safeDefaultItems() const
-{
-    QList<ArtefactItem> items;
-    if (!m_scanSession->hasWriteAuthorization())
-        return items;
-    for (const ArtefactItem &item : m_scanSession->result().artefacts) {
-        if (isSelectSafeCandidate(item))
-            items.append(item);
-    }
-    return items;
-}
-
-void AppStore::selectSafe(const std::optional<QSet<QString>> &roots, std::optional<SafetyLevel> level)
-{
-    QList<QUuid> kept;
-    if (m_scanSession->hasWriteAuthorization()) {
-        for (const ArtefactItem &item : m_scanSession->result().artefacts) {
-            if (!isSelectSafeCandidate(item))
-                continue;
-            if (roots) {
-                if (!roots->isEmpty()) {
-                    const std::optional<QString> key = projectKey(item);
-                    if (!key || !roots->contains(*key))
-                        continue;
-                }
-                if (level && item.safetyLevel != *level)
-                    continue;
-            }
-            kept.append(item.id);
-        }
-    }
-    selectionDidChange(m_selection.insert(m_scanSession->result().artefacts, kept));
-}
-
-void AppStore::selectSafe(const std::optional<ReviewFocus> &focus)
-{
-    if (!focus)
-        selectSafe(std::nullopt, std::nullopt);
-    else
-        selectSafe(focus->repositoryRoots, focus->safetyLevel);
-}
-
-QList<ArtefactItem> AppStore::selectableGroupItems(const OpenedGroup &group) const
-{
-    QList<ArtefactItem> items;
-    if (!m_scanSession->hasWriteAuthorization())
-        return items;
-    for (const ArtefactItem &item : groupItems(group)) {
-        if (canSelect(item))
-            items.append(item);
-    }
-    return items;
-}
-
-void AppStore::selectSafeInGroup(const OpenedGroup &group)
-{
-    if (!m_scanSession->hasWriteAuthorization())
-        return;
-    const QList<ArtefactItem> &artefacts = m_scanSession->result().artefacts;
-    // The group's members are kept for the screen that shows them: a pass
-    // over the group, not over the whole result.
-    QList<QUuid> ids;
-    for (const ArtefactItem &item : m_views.groupItems(artefacts, group)) {
-        if (isSelectSafeCandidate(item))
-            ids.append(item.id);
-    }
-    selectionDidChange(m_selection.insert(artefacts, ids));
-}
-
-void AppStore::deselectGroup(const OpenedGroup &group)
-{
-    const QList<ArtefactItem> &artefacts = m_scanSession->result().artefacts;
-    // A pass over the group's kept members, not over the whole selection.
-    QList<QUuid> ids;
-    for (const ArtefactItem &item : m_views.groupItems(artefacts, group)) {
-        if (m_selection.ids().contains(item.id))
-            ids.append(item.id);
-    }
-    selectionDidChange(m_selection.remove(artefacts, ids));
-}
-
-void AppStore::clearSelection()
-{
-    emptySelection();
-}
-
-QList<ArtefactItem> AppStore::itemsForScope(const CleanScope &scope) const
-{
-    QList<ArtefactItem> items;
-    if (!m_scanSession->hasWriteAuthorization())
-        return items;
-    switch (scope.kind) {
-    case CleanScope::Kind::groupSelection:
-        for (const ArtefactItem &item : m_scanSession->result().artefacts) {
-            if (m_selection.ids().contains(item.id) && canSelect(item) && scope.group.contains(item))
-                items.append(item);
-        }
-        break;
-    case CleanScope::Kind::singleItem:
-        for (const ArtefactItem &item : m_scanSession->result().artefacts) {
-            if (item.id == scope.itemID) {
-                if (canSelect(item))
-                    items.append(item);
-                break;
-            }
-        }
-        break;
-    case CleanScope::Kind::allSelected:
-        items = selectedItems();
-        break;
-    }
-    return items;
 }
 
 } // namespace tarnel

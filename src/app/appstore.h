@@ -8,7 +8,7 @@
 #include "app/downloadsactions.h"
 #include "app/navigation.h"
 #include "app/resultviews.h"
-#include "app/selectionledger.h"
+#include "app/selection.h"
 #include "app/simulatorcleaner.h"
 #include "app/trashcleaner.h"
 #include "base/datetext.h"
@@ -65,9 +65,9 @@ struct AppStoreServices {
 };
 
 // The single state object behind every screen. It owns the parts a screen
-// holds (the navigation, the clean run, the clean history, the Downloads
-// actions), wires what they signal to one another, and keeps the selection,
-// the sample data, ignore rules, exports and reveal itself. Lives on the GUI
+// holds (the navigation, the selection, the clean run, the clean history, the
+// Downloads actions), wires what they signal to one another, and keeps the
+// sample data, ignore rules, exports and reveal itself. Lives on the GUI
 // thread; every property signals only on a real change, except where noted.
 class AppStore final : public QObject {
     Q_OBJECT
@@ -104,9 +104,9 @@ public:
     CleanRun &cleanRun() const { return *m_cleanRun; }
     DownloadsActions &downloadsActions() const { return *m_downloadsActions; }
     Navigation &navigation() const { return *m_navigation; }
+    Selection &selection() const { return *m_selection; }
 
     bool isDemo() const { return m_isDemo; }
-    const QSet<QUuid> &selectedItemIDs() const { return m_selection.ids(); }
     const std::optional<QString> &exportErrorMessage() const { return m_exportErrorMessage; }
     const std::optional<ExportSuccess> &exportSuccess() const { return m_exportSuccess; }
 
@@ -139,31 +139,8 @@ public:
     QList<ArtefactItem> groupItems(const OpenedGroup &group) const;
     std::optional<ArtefactItem> detailItem() const;
 
-    // Selection. Nothing is added, and every list is empty, without a write
-    // authorisation.
-    static bool canSelect(const ArtefactItem &item);
-    static bool isSelectSafeCandidate(const ArtefactItem &item);
     // Whether "ignore this project" applies: the artefact has a project.
     static bool canIgnoreProject(const ArtefactItem &item);
-    void toggleSelection(const ArtefactItem &item);
-    // Copies of the items, in result order: for a clean or an export, not
-    // for a question about the selection (the answers below are kept).
-    QList<ArtefactItem> selectedItems() const;
-    QList<ArtefactItem> safeDefaultItems() const;
-    // The selected artefacts that can be cleaned, counted by safety level,
-    // and the protected artefacts of the result. Empty without a write
-    // authorisation.
-    CleanPlanSummary selectionSummary() const;
-    // Whether Select Safe over the whole result would add anything.
-    bool selectSafeWouldAdd() const;
-    void selectSafe(const std::optional<QSet<QString>> &roots = std::nullopt,
-                    std::optional<SafetyLevel> level = std::nullopt);
-    void selectSafe(const std::optional<ReviewFocus> &focus);
-    void selectSafeInGroup(const OpenedGroup &group);
-    void deselectGroup(const OpenedGroup &group);
-    void clearSelection();
-    QList<ArtefactItem> itemsForScope(const CleanScope &scope) const;
-    QList<ArtefactItem> selectableGroupItems(const OpenedGroup &group) const;
 
     // Ignore rules from the detail panel, re-applied to the result on screen.
     void ignoreFolder(const ArtefactItem &item);
@@ -191,11 +168,6 @@ public:
 
 Q_SIGNALS:
     void isDemoChanged(bool value);
-    void selectedItemIDsChanged(const QSet<QUuid> &value);
-    // Emitted just before selectedItemIDsChanged, with the artefacts whose
-    // selection that change flipped: a list of thousands of rows updates
-    // only theirs.
-    void selectionChangedFor(const QList<QUuid> &ids);
     void exportErrorMessageChanged(const std::optional<QString> &value);
     void exportSuccessChanged(const std::optional<tarnel::AppStore::ExportSuccess> &value);
 
@@ -208,10 +180,6 @@ private:
         field = value;
         Q_EMIT(this->*changed)(field);
     }
-    // After the ledger changed these IDs: counted and signalled, when any.
-    void selectionDidChange(const QList<QUuid> &changed);
-    void emptySelection();
-
     void sessionDidInvalidate();
     void configurationDidChange();
     ScanConfigurationSnapshot configurationFor(const QStringList &roots) const;
@@ -230,6 +198,7 @@ private:
     CleanRun *m_cleanRun = nullptr;
     DownloadsActions *m_downloadsActions = nullptr;
     Navigation *m_navigation = nullptr;
+    Selection *m_selection = nullptr;
     FileExportHandler m_exportHandler;
     ScanSessionController *m_scanSession = nullptr;
     const platform::FileSystem &m_fs;
@@ -238,7 +207,6 @@ private:
     Clock m_clock;
 
     bool m_isDemo = false;
-    SelectionLedger m_selection;
     ResultViews m_views;
     std::optional<QString> m_exportErrorMessage;
     std::optional<ExportSuccess> m_exportSuccess;
@@ -246,9 +214,6 @@ private:
     // changes (the overview asks for it on every redraw).
     mutable ScanResult m_overviewItems;
     mutable bool m_overviewItemsAreCurrent = false;
-    // Counts every change of the selection, so that the end of a scan can
-    // tell whether the user chose something after its result appeared.
-    quint64 m_selectionChanges = 0;
 };
 
 } // namespace tarnel

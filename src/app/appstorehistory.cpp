@@ -68,7 +68,7 @@ void AppStore::exportCleanPlan()
 {
     setExportErrorMessage(std::nullopt);
     setExportSuccess(std::nullopt);
-    const QList<ArtefactItem> selected = selectedItems();
+    const QList<ArtefactItem> selected = m_selection->selectedItems();
     if (selected.isEmpty())
         return;
     const CleanPlanExport plan = makeCleanPlanExport(selected, m_scanSession->result().artefacts, now());

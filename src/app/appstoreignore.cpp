@@ -43,7 +43,7 @@ void AppStore::applyIgnoreRules()
     m_scanSession->setResult(m_scanSession->result().removing(ignored));
     m_scanSession->setGrowthState(ScanGrowthState::unavailable());
     m_scanSession->setCurrentHistoryRecordID(std::nullopt);
-    selectionDidChange(m_selection.remove(m_scanSession->result().artefacts, ignored.values()));
+    m_selection->deselect(ignored.values());
     if (m_navigation->detailItemID() && ignored.contains(*m_navigation->detailItemID()))
         m_navigation->setDetailItemID(std::nullopt);
     if (m_navigation->openedGroup() && groupItems(*m_navigation->openedGroup()).isEmpty())

@@ -80,7 +80,7 @@ private:
 // How many of a fixed set of artefacts are selected (a group's selectable
 // artefacts, the Select Safe candidates a review focus shows), kept up to
 // date from the IDs each change of the selection flipped
-// (AppStore::selectionChangedFor) instead of counted again: a change of k
+// (Selection::selectionChangedFor) instead of counted again: a change of k
 // artefacts costs O(k) whatever the size of the set or of the selection.
 class SelectionTally final {
 public:

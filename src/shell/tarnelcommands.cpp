@@ -23,12 +23,12 @@ CommandState commandStateOf(const AppStore &store)
     state.hasWriteAuthorization = session.hasWriteAuthorization();
     state.isCleaning = store.cleanRun().isCleaning();
     state.selectedSection = store.navigation().selectedSection();
-    state.hasSelection = !store.selectedItemIDs().isEmpty();
+    state.hasSelection = !store.selection().selectedItemIDs().isEmpty();
     // A kept count, but counting it again after a new result costs a pass
     // over the items: asked only where Select Safe can be enabled at all.
     if (state.hasCompletedOnboarding && state.selectedSection == AppSection::review && state.hasWriteAuthorization
         && !state.isCleaning)
-        state.selectSafeWouldAdd = store.selectSafeWouldAdd();
+        state.selectSafeWouldAdd = store.selection().selectSafeWouldAdd();
     return state;
 }
 
@@ -91,7 +91,7 @@ void TarnelCommands::setStore(AppStore *store)
                                               m_resultRefresh.start();
                                       })
                            << connect(&store->navigation(), &Navigation::selectedSectionChanged, this, update)
-                           << connect(store, &AppStore::selectedItemIDsChanged, this, update)
+                           << connect(&store->selection(), &Selection::selectedItemIDsChanged, this, update)
                            << connect(&store->cleanRun(), &CleanRun::isCleaningChanged, this, update)
                            << connect(store, &QObject::destroyed, this, update);
     }
@@ -160,10 +160,10 @@ void TarnelCommands::trigger(MenuCommand command)
         store->scanSession().cancelScan();
         break;
     case MenuCommand::selectSafe:
-        store->selectSafe();
+        store->selection().selectSafe();
         break;
     case MenuCommand::clearSelection:
-        store->clearSelection();
+        store->selection().clearSelection();
         break;
     default:
         break;

@@ -35,165 +35,6 @@ using tarnel::testing::RecordingWorkspace;
 using tarnel::testing::TreeBuilder;
 using tarnel::testing::waitForFuture;
 
-TEST_F(AppStoreTest, OnlySelectableItemsCanBeChosenAndSelectSafeTakesOnlyTheRecommended)
-{
-    struct Case {
-        const char *name;
-        std::function<void(ArtefactItem &)> change;
-        bool selectable;
-        bool addedBySelectSafe;
-    };
-    const Case cases[] = {
-        {"safe by default", [](ArtefactItem &) {}, true, true},
-        {"docker", [](ArtefactItem &item) { item.ecosystem = EcosystemCategory::docker; }, false, false},
-        {"rule-protected", [](ArtefactItem &item) { item.isProtectedByRule = true; }, false, false},
-        {"protected", [](ArtefactItem &item) { item.safetyLevel = SafetyLevel::protected_; }, false, false},
-        {"recently active", [](ArtefactItem &item) { item.isRecentlyActive = true; }, true, false},
-        {"costly", [](ArtefactItem &item) { item.safetyLevel = SafetyLevel::rebuildableButCostly; }, true, false},
-        {"simulator device",
-         [](ArtefactItem &item) { item.artefactType = ArtefactType::coreSimulatorUnavailableDevice; }, true, false},
-    };
-    QList<ArtefactItem> items;
-    int index = 0;
-    for (const Case &c : cases) {
-        ArtefactItem item = folderItem(QStringLiteral("p%1/node_modules").arg(index++));
-        c.change(item);
-        items.append(item);
-    }
-
-    // Without an authorisation nothing can be selected at all.
-    store->toggleSelection(items[0]);
-    EXPECT_TRUE(store->selectedItemIDs().isEmpty());
-
-    showScan(items);
-    store->selectSafe();
-    for (int i = 0; i < items.size(); ++i) {
-        SCOPED_TRACE(cases[i].name);
-        EXPECT_EQ(AppStore::canSelect(items[i]), cases[i].selectable);
-        EXPECT_EQ(store->selectedItemIDs().contains(items[i].id), cases[i].addedBySelectSafe);
-        store->clearSelection();
-        store->toggleSelection(items[i]);
-        EXPECT_EQ(store->selectedItems().size(), cases[i].selectable ? 1 : 0);
-        store->selectSafe();
-    }
-}
-
-// The new selection, and the artefacts whose selection flipped, each once:
-// lists of rows update only those.
-TEST_F(AppStoreTest, EverySelectionChangeIsSignalledWithTheNewSelection)
-{
-    const QList<ArtefactItem> items = {
-        folderItem(QStringLiteral("p0/node_modules")),
-        folderItem(QStringLiteral("p0/dist")),
-        folderItem(QStringLiteral("p1/node_modules")),
-        folderItem(QStringLiteral("p2/target"), SafetyLevel::rebuildableButCostly),
-    };
-    showScan(items);
-    const OpenedGroup p0 = OpenedGroup::project(QStringLiteral("p0"), tree.path(QStringLiteral("p0")));
-    const struct {
-        const char *name;
-        std::function<void()> change;
-    } changes[] = {
-        {"toggle on", [&] { store->toggleSelection(items[3]); }},
-        {"select safe", [&] { store->selectSafe(); }},
-        {"deselect a group", [&] { store->deselectGroup(p0); }},
-        {"select safe in a group", [&] { store->selectSafeInGroup(p0); }},
-        {"toggle off", [&] { store->toggleSelection(items[0]); }},
-        {"clear", [&] { store->clearSelection(); }},
-    };
-    for (const auto &c : changes) {
-        SCOPED_TRACE(c.name);
-        const QSet<QUuid> before = store->selectedItemIDs();
-        QSignalSpy changed(store.get(), &AppStore::selectedItemIDsChanged);
-        QSignalSpy flipped(store.get(), &AppStore::selectionChangedFor);
-        c.change();
-        ASSERT_NE(store->selectedItemIDs(), before) << "each step changes the selection";
-        ASSERT_GE(changed.count(), 1);
-        EXPECT_EQ(changed.last().at(0).value<QSet<QUuid>>(), store->selectedItemIDs());
-        ASSERT_EQ(flipped.count(), changed.count());
-        QList<QUuid> ids;
-        for (const QList<QVariant> &signal : flipped)
-            ids += signal.at(0).value<QList<QUuid>>();
-        QSet<QUuid> expected = before;
-        expected.unite(store->selectedItemIDs()).subtract(before & store->selectedItemIDs());
-        EXPECT_EQ(QSet<QUuid>(ids.cbegin(), ids.cend()), expected);
-        EXPECT_EQ(ids.size(), expected.size()) << "each flipped artefact once";
-    }
-}
-
-// The kept counts against the same figures counted afresh from the items,
-// after every kind of change: toggles, Select Safe over everything and over a
-// group, a group deselected, a new result with other sizes and fewer items.
-TEST_F(AppStoreTest, KeptSelectionCountsMatchACountFromTheItems)
-{
-    QList<ArtefactItem> items;
-    const SafetyLevel levels[] = {SafetyLevel::safe, SafetyLevel::rebuildableButCostly, SafetyLevel::reviewFirst,
-                                  SafetyLevel::protected_};
-    for (int i = 0; i < 12; ++i) {
-        items.append(folderItem(QStringLiteral("g%1/m%2/node_modules").arg(i % 2).arg(i), levels[i % 4]));
-        items.last().sizeBytes = 100 * (i + 1);
-    }
-    items[4].isRecentlyActive = true; // safe, yet no Select Safe candidate
-    showScan(items);
-    const OpenedGroup group = OpenedGroup::project(QStringLiteral("g0"), items[0].project->projectPath);
-    QSignalSpy changes(store.get(), &AppStore::selectedItemIDsChanged);
-
-    const auto expectCountsFromItems = [this](const char *step) {
-        SCOPED_TRACE(step);
-        const QList<ArtefactItem> &shown = store->scanSession().result().artefacts;
-        const CleanPlanSummary expected = makeCleanPlanSummary(store->selectedItems(), shown);
-        const CleanPlanSummary kept = store->selectionSummary();
-        EXPECT_EQ(kept.selectedCount, expected.selectedCount);
-        EXPECT_EQ(kept.totalBytes, expected.totalBytes);
-        EXPECT_EQ(kept.safeCount, expected.safeCount);
-        EXPECT_EQ(kept.costlyCount, expected.costlyCount);
-        EXPECT_EQ(kept.reviewCount, expected.reviewCount);
-        EXPECT_EQ(kept.protectedCount, expected.protectedCount);
-        const QList<ArtefactItem> candidates = store->safeDefaultItems();
-        const bool wouldAdd = std::any_of(candidates.cbegin(), candidates.cend(), [this](const ArtefactItem &item) {
-            return !store->selectedItemIDs().contains(item.id);
-        });
-        EXPECT_EQ(store->selectSafeWouldAdd(), wouldAdd);
-    };
-
-    expectCountsFromItems("nothing selected");
-    store->toggleSelection(items[1]);
-    store->toggleSelection(items[2]);
-    store->toggleSelection(items[3]); // protected: refused
-    expectCountsFromItems("two toggled on");
-    store->toggleSelection(items[1]);
-    expectCountsFromItems("one toggled off");
-
-    changes.clear();
-    store->selectSafeInGroup(group);
-    EXPECT_EQ(changes.size(), 1) << "one signal for the whole group";
-    expectCountsFromItems("safe items of a group");
-    store->selectSafe();
-    expectCountsFromItems("all safe items");
-    changes.clear();
-    store->selectSafe();
-    EXPECT_EQ(changes.size(), 0) << "nothing to add: no change";
-    expectCountsFromItems("Select Safe again");
-    store->deselectGroup(group);
-    expectCountsFromItems("group deselected");
-
-    // A new result with the same artefacts measured again and one gone.
-    QList<ArtefactItem> remeasured = store->scanSession().result().artefacts;
-    for (ArtefactItem &item : remeasured)
-        item.sizeBytes = item.sizeBytes.value_or(0) * 3;
-    remeasured.removeAt(5);
-    store->scanSession().setResult(ScanResult::build(remeasured, {}, 0, 0));
-    expectCountsFromItems("result replaced");
-    store->toggleSelection(remeasured[0]);
-    expectCountsFromItems("toggled on the new result");
-
-    store->clearSelection();
-    expectCountsFromItems("cleared");
-    changes.clear();
-    store->clearSelection();
-    EXPECT_EQ(changes.size(), 0) << "already empty";
-}
-
 TEST_F(AppStoreTest, ExportsGoThroughTheHandlerAndReportEachOutcome)
 {
     store->exportCleanReport(); // nothing to export before a clean
@@ -300,8 +141,8 @@ TEST_F(AppStoreTest, ThePlanExportHoldsTheAuthorisedSelectionAndCountsProtectedI
     store->exportCleanPlan(); // nothing selected: nothing to export
     EXPECT_TRUE(exporter.calls.isEmpty());
 
-    store->toggleSelection(web);
-    store->toggleSelection(api);
+    store->selection().toggleSelection(web);
+    store->selection().toggleSelection(api);
     now = QDateTime(QDate(2026, 3, 1), QTime(9, 30, 15, 400), Qt::UTC);
     store->exportCleanPlan();
 
@@ -385,11 +226,11 @@ TEST_F(AppStoreTest, ChangesOfTheScanConfigurationWithdrawTheAuthorisationAndOth
         nextResult = ScanResult::build({web}, {}, 0, 0);
         ASSERT_TRUE(waitForFuture(store->scanAgain()));
         ASSERT_TRUE(store->scanSession().hasWriteAuthorization());
-        store->toggleSelection(web);
+        store->selection().toggleSelection(web);
         c.change();
         EXPECT_EQ(store->scanSession().hasWriteAuthorization(), !c.withdraws);
-        EXPECT_EQ(store->selectedItemIDs().isEmpty(), c.withdraws);
-        store->clearSelection();
+        EXPECT_EQ(store->selection().selectedItemIDs().isEmpty(), c.withdraws);
+        store->selection().clearSelection();
     }
 }
 
@@ -535,9 +376,9 @@ TEST_F(AppStoreTest, ASelectionMadeWhileTheScanIsBeingSavedIsKept)
     ASSERT_TRUE(store->scanSession().hasWriteAuthorization());
     ASSERT_FALSE(scanned.isFinished());
 
-    store->selectSafe();
-    EXPECT_EQ(store->selectedItemIDs(), QSet<QUuid>{web.id});
+    store->selection().selectSafe();
+    EXPECT_EQ(store->selection().selectedItemIDs(), QSet<QUuid>{web.id});
     writes.release();
     ASSERT_TRUE(waitForFuture(scanned));
-    EXPECT_EQ(store->selectedItemIDs(), QSet<QUuid>{web.id});
+    EXPECT_EQ(store->selection().selectedItemIDs(), QSet<QUuid>{web.id});
 }

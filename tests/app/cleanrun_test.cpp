@@ -50,7 +50,7 @@ TEST_F(CleanRunTest, RequestsAskTheConfirmationsTheyNeedInOrder)
         showScan(items);
         store->settings().setRequireConfirmationForReviewItems(c.settingOn);
         for (const ArtefactItem &item : items)
-            store->toggleSelection(item);
+            store->selection().toggleSelection(item);
 
         store->cleanRun().requestClean(AppStore::CleanScope::allSelected());
         QList<Kind> asked;
@@ -71,8 +71,8 @@ TEST_F(CleanRunTest, ACleanMovesTheTreeToTheTrashRecordsItAndUpdatesTheResult)
     const ArtefactItem api = folderItem(QStringLiteral("api/node_modules"));
     const ArtefactItem kept = folderItem(QStringLiteral("docs/node_modules"));
     showScan({web, api, kept, device()});
-    store->toggleSelection(web);
-    store->toggleSelection(api);
+    store->selection().toggleSelection(web);
+    store->selection().toggleSelection(api);
     QSignalSpy results(&store->cleanRun(), &CleanRun::cleanResultChanged);
 
     runClean(AppStore::CleanScope::allSelected());
@@ -91,7 +91,7 @@ TEST_F(CleanRunTest, ACleanMovesTheTreeToTheTrashRecordsItAndUpdatesTheResult)
     EXPECT_TRUE(QFileInfo::exists(*store->cleanRun().lastRecordURL()));
 
     EXPECT_EQ(store->scanSession().result().artefacts.size(), 2);
-    EXPECT_TRUE(store->selectedItemIDs().isEmpty());
+    EXPECT_TRUE(store->selection().selectedItemIDs().isEmpty());
     ASSERT_TRUE(store->cleanRun().cleanResult());
     EXPECT_EQ(store->cleanRun().cleanResult()->artefactCount, 2);
     EXPECT_GE(results.count(), 1);
@@ -103,7 +103,7 @@ TEST_F(CleanRunTest, WithoutTheReportSettingASuccessfulCleanPostsANotice)
     const ArtefactItem web = folderItem(QStringLiteral("web/node_modules"));
     showScan({web});
     store->settings().setShowReportAfterCleaning(false);
-    store->toggleSelection(web);
+    store->selection().toggleSelection(web);
 
     runClean(AppStore::CleanScope::singleItem(web.id));
 
@@ -119,12 +119,12 @@ TEST_F(CleanRunTest, ACleanWithoutAuthorisationEmptiesTheSelectionAndAsksForASca
 {
     const ArtefactItem web = folderItem(QStringLiteral("web/node_modules"));
     showScan({web});
-    store->toggleSelection(web);
+    store->selection().toggleSelection(web);
     store->scanSession().invalidate(QStringLiteral("stale"));
 
     ASSERT_TRUE(waitForFuture(store->cleanRun().performClean(AppStore::CleanScope::allSelected(), {web.id})));
 
-    EXPECT_TRUE(store->selectedItemIDs().isEmpty());
+    EXPECT_TRUE(store->selection().selectedItemIDs().isEmpty());
     ASSERT_TRUE(store->cleanRun().cleanNotice());
     EXPECT_EQ(store->cleanRun().cleanNotice()->title, QStringLiteral("Scan Needed"));
     EXPECT_TRUE(QFileInfo::exists(web.path));
@@ -136,19 +136,19 @@ TEST_F(CleanRunTest, AConfirmedCleanNeverTakesItemsSelectedAfterTheRequest)
     const ArtefactItem later = folderItem(QStringLiteral("api/node_modules"));
     const ArtefactItem phone = device();
     showScan({web, later, phone});
-    store->toggleSelection(web);
-    store->toggleSelection(phone);
+    store->selection().toggleSelection(web);
+    store->selection().toggleSelection(phone);
     store->cleanRun().requestClean(AppStore::CleanScope::allSelected());
     ASSERT_TRUE(store->cleanRun().pendingClean());
 
-    store->toggleSelection(later); // after the user was asked
+    store->selection().toggleSelection(later); // after the user was asked
     store->cleanRun().confirmPendingClean();
     ASSERT_TRUE(waitForFuture(store->cleanRun().lastStartedClean()));
 
     EXPECT_FALSE(QFileInfo::exists(web.path));
     EXPECT_TRUE(QFileInfo::exists(later.path));
     EXPECT_EQ(deletedDevices.size(), 1);
-    EXPECT_TRUE(store->selectedItemIDs().contains(later.id));
+    EXPECT_TRUE(store->selection().selectedItemIDs().contains(later.id));
 }
 
 TEST_F(CleanRunTest, ACleanStopsMovingOnceTheResultIsInvalidatedMidBatch)
@@ -167,7 +167,7 @@ TEST_F(CleanRunTest, ACleanStopsMovingOnceTheResultIsInvalidatedMidBatch)
                                     folderItem(QStringLiteral("b/node_modules")),
                                     folderItem(QStringLiteral("c/node_modules"))};
     showScan(items);
-    store->selectSafe();
+    store->selection().selectSafe();
     store->cleanRun().requestClean(AppStore::CleanScope::allSelected());
 
     while (!firstStarted.try_acquire())
@@ -196,7 +196,7 @@ TEST_F(CleanRunTest, ACleanOverlappingANewScanDoesNotApplyItsRemovalsToTheNewRes
     });
     const ArtefactItem web = folderItem(QStringLiteral("web/node_modules"));
     showScan({web});
-    store->toggleSelection(web);
+    store->selection().toggleSelection(web);
     store->cleanRun().requestClean(AppStore::CleanScope::allSelected());
     while (!started.try_acquire())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -211,7 +211,7 @@ TEST_F(CleanRunTest, ACleanOverlappingANewScanDoesNotApplyItsRemovalsToTheNewRes
 
     ASSERT_EQ(store->scanSession().result().artefacts.size(), 1);
     EXPECT_EQ(store->scanSession().result().artefacts[0].id, again.id);
-    EXPECT_FALSE(store->selectedItemIDs().contains(web.id));
+    EXPECT_FALSE(store->selection().selectedItemIDs().contains(web.id));
 }
 
 TEST_F(CleanRunTest, TheEndOfACleanSavesTheRecordListsItAppliesTheResultThenShowsIt)
@@ -221,7 +221,7 @@ TEST_F(CleanRunTest, TheEndOfACleanSavesTheRecordListsItAppliesTheResultThenShow
     showScan({web, api});
     store->settings().setShowReportAfterCleaning(true);
     ASSERT_TRUE(waitForFuture(store->history().loadPage(true)));
-    store->toggleSelection(web);
+    store->selection().toggleSelection(web);
 
     QStringList steps;
     const auto step = [&steps](const QString &name) {
@@ -233,7 +233,8 @@ TEST_F(CleanRunTest, TheEndOfACleanSavesTheRecordListsItAppliesTheResultThenShow
     QObject::connect(&store->history(), &CleanHistory::selectedIDChanged, [&] { step(QStringLiteral("listed")); });
     QObject::connect(&store->scanSession(), &ScanSessionController::resultChanged,
                      [&] { step(QStringLiteral("result applied")); });
-    QObject::connect(store.get(), &AppStore::selectedItemIDsChanged, [&] { step(QStringLiteral("selection")); });
+    QObject::connect(&store->selection(), &Selection::selectedItemIDsChanged,
+                     [&] { step(QStringLiteral("selection")); });
     QObject::connect(&run, &CleanRun::cleanResultChanged, [&](const std::optional<CleanResult> &result) {
         if (result)
             step(QStringLiteral("shown"));
@@ -261,7 +262,7 @@ TEST_F(CleanRunTest, ARecordThatCannotBeSavedIsOneMoreErrorAndTheCleanStillEnds)
     const ArtefactItem web = folderItem(QStringLiteral("web/node_modules"));
     const ArtefactItem api = folderItem(QStringLiteral("api/node_modules"));
     showScan({web, api});
-    store->toggleSelection(web);
+    store->selection().toggleSelection(web);
     QSignalSpy loading(&store->history(), &CleanHistory::isLoadingChanged);
 
     runClean(AppStore::CleanScope::allSelected());
@@ -277,7 +278,7 @@ TEST_F(CleanRunTest, ARecordThatCannotBeSavedIsOneMoreErrorAndTheCleanStillEnds)
     // although the settings ask for none.
     ASSERT_EQ(store->scanSession().result().artefacts.size(), 1);
     EXPECT_EQ(store->scanSession().result().artefacts.first().id, api.id);
-    EXPECT_TRUE(store->selectedItemIDs().isEmpty());
+    EXPECT_TRUE(store->selection().selectedItemIDs().isEmpty());
     ASSERT_TRUE(run.cleanResult());
     EXPECT_FALSE(run.cleanNotice());
     EXPECT_FALSE(run.isCleaning());

@@ -348,15 +348,15 @@ TEST_F(ContentViewTest, MenusFollowTheStore)
     EXPECT_TRUE(commands->action(MenuCommand::selectSafe)->isEnabled());
     EXPECT_FALSE(commands->action(MenuCommand::clearSelection)->isEnabled());
     commands->action(MenuCommand::selectSafe)->trigger();
-    EXPECT_EQ(window->store().selectedItemIDs().size(), 2);
+    EXPECT_EQ(window->store().selection().selectedItemIDs().size(), 2);
     QCoreApplication::processEvents();
     EXPECT_FALSE(commands->action(MenuCommand::selectSafe)->isEnabled()) << "all selected";
     EXPECT_TRUE(commands->action(MenuCommand::clearSelection)->isEnabled());
-    window->store().toggleSelection(window->store().scanSession().result().artefacts.first());
+    window->store().selection().toggleSelection(window->store().scanSession().result().artefacts.first());
     QCoreApplication::processEvents();
     EXPECT_TRUE(commands->action(MenuCommand::selectSafe)->isEnabled()) << "one deselected";
     commands->action(MenuCommand::clearSelection)->trigger();
-    EXPECT_TRUE(window->store().selectedItemIDs().isEmpty());
+    EXPECT_TRUE(window->store().selection().selectedItemIDs().isEmpty());
     QCoreApplication::processEvents();
     EXPECT_FALSE(commands->action(MenuCommand::clearSelection)->isEnabled());
 
@@ -367,7 +367,7 @@ TEST_F(ContentViewTest, MenusFollowTheStore)
     const int refreshes = commands->refreshCount();
     const QList<ArtefactItem> artefacts = window->store().scanSession().result().artefacts;
     for (const ArtefactItem &item : artefacts)
-        window->store().toggleSelection(item);
+        window->store().selection().toggleSelection(item);
     EXPECT_EQ(commands->refreshCount(), refreshes + 1);
     EXPECT_TRUE(commands->action(MenuCommand::selectSafe)->isEnabled()) << "not refreshed since the first toggle";
     commands->action(MenuCommand::selectSafe)->trigger();

@@ -125,11 +125,11 @@ TEST_F(WindowTest, EndToEndScanReviewAndSelectSafeFromTheMenus)
         << "the review screen exists";
 
     QAction *selectSafe = window->commands()->action(MenuCommand::selectSafe);
-    const qsizetype candidates = window->store().safeDefaultItems().size();
+    const qsizetype candidates = window->store().selection().safeDefaultItems().size();
     ASSERT_GT(candidates, 0);
     ASSERT_TRUE(selectSafe->isEnabled());
     selectSafe->trigger();
-    EXPECT_EQ(window->store().selectedItemIDs().size(), candidates);
+    EXPECT_EQ(window->store().selection().selectedItemIDs().size(), candidates);
     QCoreApplication::processEvents();
     EXPECT_FALSE(selectSafe->isEnabled()) << "everything safe is selected";
     EXPECT_TRUE(window->commands()->action(MenuCommand::clearSelection)->isEnabled());
@@ -140,7 +140,7 @@ TEST_F(WindowTest, EndToEndScanReviewAndSelectSafeFromTheMenus)
     // fails the check below.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    EXPECT_EQ(window->store().selectedItemIDs().size(), candidates);
+    EXPECT_EQ(window->store().selection().selectedItemIDs().size(), candidates);
     saveScreenshot(*window, u"review"_s);
 }
 

@@ -241,6 +241,7 @@ QEasingCurve easeInOut()
 GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
+    , m_selection(store.selection())
     , m_group(group)
 {
     setObjectName(QStringLiteral("groupDetailView"));
@@ -320,7 +321,7 @@ GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWid
 
     m_cards = new ArtefactCardListView;
     connect(m_cards, &ArtefactCardListView::toggleRequested, this,
-            [this](const ArtefactItem &item) { m_store.toggleSelection(item); });
+            [this](const ArtefactItem &item) { m_selection.toggleSelection(item); });
     connect(m_cards, &ArtefactCardListView::detailsRequested, this, &GroupDetailView::showDetails);
     connect(m_cards, &ArtefactCardListView::revealRequested, this,
             [this](const ArtefactItem &item) { m_store.revealArtefact(item); });
@@ -365,13 +366,13 @@ GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWid
     connect(escape, &QShortcut::activated, this, &GroupDetailView::handleEscape);
 
     AppStore *storePointer = &m_store;
-    connect(storePointer, &AppStore::selectedItemIDsChanged, this, [this] { schedule(selectionPart); });
+    connect(&m_selection, &Selection::selectedItemIDsChanged, this, [this] { schedule(selectionPart); });
     // The cards follow at once, and only those that changed; cards about to
     // be rebuilt take the whole selection then.
-    connect(storePointer, &AppStore::selectionChangedFor, this, [this](const QList<QUuid> &ids) {
-        m_groupSelection.follow(ids, m_store.selectedItemIDs());
+    connect(&m_selection, &Selection::selectionChangedFor, this, [this](const QList<QUuid> &ids) {
+        m_groupSelection.follow(ids, m_selection.selectedItemIDs());
         if (!(m_dirty & (groupPart | detailPart | filterPart)))
-            m_cards->cardModel()->selectionChanged(ids, m_store.selectedItemIDs());
+            m_cards->cardModel()->selectionChanged(ids, m_selection.selectedItemIDs());
     });
     connect(&storePointer->navigation(), &Navigation::detailItemIDChanged, this, [this] { schedule(detailPart); });
     connect(&storePointer->cleanRun(), &CleanRun::isCleaningChanged, this, [this] { schedule(cleaningPart); });
@@ -400,9 +401,9 @@ QWidget *GroupDetailView::makeSelectionBar()
     QPushButton *select = borderedButton(QString(), QStringLiteral("groupSelectButton"), ButtonLook::padded);
     connect(select, &QAbstractButton::clicked, this, [this] {
         if (m_groupSelection.selectedCount() > 0)
-            m_store.deselectGroup(m_group);
+            m_selection.deselectGroup(m_group);
         else
-            m_store.selectSafeInGroup(m_group);
+            m_selection.selectSafeInGroup(m_group);
     });
     m_selectButton = select;
 
@@ -455,11 +456,11 @@ void GroupDetailView::rebuildGroup()
     if (m_store.scanSession().hasWriteAuthorization()) {
         selectable.reserve(m_items.size());
         for (const ArtefactItem &item : std::as_const(m_items)) {
-            if (AppStore::canSelect(item))
+            if (Selection::canSelect(item))
                 selectable.insert(item.id);
         }
     }
-    m_groupSelection.reset(std::move(selectable), m_store.selectedItemIDs());
+    m_groupSelection.reset(std::move(selectable), m_selection.selectedItemIDs());
     rebuildHeader();
 }
 
@@ -531,12 +532,12 @@ void GroupDetailView::rebuildCards()
 {
     const QList<ArtefactItem> shown = filteredItems(m_items, m_filter);
     const bool authorised = m_store.scanSession().hasWriteAuthorization();
-    const QSet<QUuid> &selected = m_store.selectedItemIDs();
+    const QSet<QUuid> &selected = m_selection.selectedItemIDs();
     const std::optional<QUuid> &open = m_store.navigation().detailItemID();
     QList<ArtefactCardState> cards;
     cards.reserve(shown.size());
     for (const ArtefactItem &item : shown) {
-        cards.append({item, selected.contains(item.id), cardLock(AppStore::canSelect(item), authorised),
+        cards.append({item, selected.contains(item.id), cardLock(Selection::canSelect(item), authorised),
                       open && *open == item.id, AppStore::canIgnoreProject(item)});
     }
     const QModelIndex current = m_cards->currentIndex();

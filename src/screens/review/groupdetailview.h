@@ -30,6 +30,7 @@ class QPushButton;
 namespace tarnel {
 
 class AppStore;
+class Selection;
 class ArtefactCardListView;
 class ElidedLabel;
 class FilterChip;
@@ -81,6 +82,7 @@ private:
     QWidget *makeSelectionBar();
 
     AppStore &m_store;
+    Selection &m_selection;
     const OpenedGroup m_group;
     ProjectFilter m_filter = ProjectFilter::all;
 

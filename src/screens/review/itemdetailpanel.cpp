@@ -360,7 +360,7 @@ void ItemDetailPanel::rebuild()
     layout->addWidget(section(QStringLiteral("Risk notes"), QStringLiteral("risks"), riskNotes(item)));
 
     if (const std::optional<MoveSection> move = detailMoveSection(shown.hasWriteAuthorization,
-                                                                  AppStore::canSelect(item), shown.isCleaning)) {
+                                                                  Selection::canSelect(item), shown.isCleaning)) {
         auto *body = new QWidget;
         auto *column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 0);

@@ -124,7 +124,7 @@ void PlanListModel::selectionChanged(const QList<QUuid> &ids, const QSet<QUuid> 
 bool PlanListModel::isInteractive(int row) const
 {
     const review::PlanEntry &entry = m_entries.at(row);
-    return entry.kind == Kind::row && !entry.docker && m_authorized && AppStore::canSelect(item(row));
+    return entry.kind == Kind::row && !entry.docker && m_authorized && Selection::canSelect(item(row));
 }
 
 bool PlanListModel::isSelected(int row) const

@@ -77,7 +77,10 @@ QWidget *filler(QWidget *parent)
 
 } // namespace
 
-ReviewView::ReviewView(AppStore &store, QWidget *parent) : QWidget(parent), m_store(store)
+ReviewView::ReviewView(AppStore &store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_selection(store.selection())
 {
     setObjectName(u"review-screen"_s);
     m_pages = new QStackedLayout(this);
@@ -97,13 +100,13 @@ ReviewView::ReviewView(AppStore &store, QWidget *parent) : QWidget(parent), m_st
     connect(&session, &ScanSessionController::hasScannedChanged, this, [this] { scheduleRefresh(false); });
     connect(&session, &ScanSessionController::lastScanDateChanged, this, [this] { scheduleRefresh(false); });
     connect(&store.navigation(), &Navigation::reviewFocusChanged, this, [this] { scheduleRefresh(true); });
-    connect(&store, &AppStore::selectedItemIDsChanged, this, [this] { scheduleRefresh(false); });
+    connect(&m_selection, &Selection::selectedItemIDsChanged, this, [this] { scheduleRefresh(false); });
     // The rows follow at once, and only the rows that changed: a list about
     // to be rebuilt takes the whole selection then.
-    connect(&store, &AppStore::selectionChangedFor, this, [this](const QList<QUuid> &ids) {
-        m_focusCandidates.follow(ids, m_store.selectedItemIDs());
+    connect(&m_selection, &Selection::selectionChangedFor, this, [this](const QList<QUuid> &ids) {
+        m_focusCandidates.follow(ids, m_selection.selectedItemIDs());
         if (!m_entriesDirty)
-            m_model->selectionChanged(ids, m_store.selectedItemIDs());
+            m_model->selectionChanged(ids, m_selection.selectedItemIDs());
     });
     connect(&store.cleanRun(), &CleanRun::isCleaningChanged, this, [this] { scheduleRefresh(false); });
     // "Last scanned 3 minutes ago" follows the clock while the page shows.
@@ -273,9 +276,9 @@ QWidget *ReviewView::buildHeader()
 
     AppStore &store = m_store;
     connect(clearFilter, &QPushButton::clicked, this, [&store] { store.navigation().setReviewFocus(std::nullopt); });
-    connect(m_clearSelection, &QPushButton::clicked, this, [&store] { store.clearSelection(); });
+    connect(m_clearSelection, &QPushButton::clicked, this, [this] { m_selection.clearSelection(); });
     connect(m_selectSafe, &QPushButton::clicked, this,
-            [&store] { store.selectSafe(store.navigation().reviewFocus()); });
+            [&store] { store.selection().selectSafe(store.navigation().reviewFocus()); });
     return m_header;
 }
 
@@ -323,7 +326,8 @@ QWidget *ReviewView::buildPlanPage()
     m_model = new PlanListModel(this);
     AppStore &store = m_store;
     m_list = new PlanListView(m_model);
-    connect(m_list, &PlanListView::toggled, this, [&store](const ArtefactItem &item) { store.toggleSelection(item); });
+    connect(m_list, &PlanListView::toggled, this,
+            [this](const ArtefactItem &item) { m_selection.toggleSelection(item); });
     // However short the window, the list keeps room for a few rows; the page
     // scrolls instead.
     m_list->setMinimumHeight(review::listMinimumHeight);
@@ -436,7 +440,7 @@ void ReviewView::refreshNow()
         QList<review::PlanEntry> entries = review::planEntries(artefacts, focus);
         const bool focusEmpty = entries.size() == 1 && entries.first().kind == review::PlanEntry::Kind::emptyFocus;
         m_model->setEntries(artefacts, focusEmpty ? QList<review::PlanEntry>() : std::move(entries), authorized,
-                            m_store.selectedItemIDs());
+                            m_selection.selectedItemIDs());
         m_listStack->setCurrentWidget(focusEmpty ? m_focusEmpty : static_cast<QWidget *>(m_list));
         m_focusBanner->setVisible(focus.has_value());
         if (focus)
@@ -444,12 +448,12 @@ void ReviewView::refreshNow()
         // Without a focus the store keeps the answer; a focus narrows the
         // candidates, gathered here once per result or focus.
         m_focusCandidates.reset(focus ? review::visibleSafeCandidates(artefacts, *focus) : QSet<QUuid>(),
-                                m_store.selectedItemIDs());
+                                m_selection.selectedItemIDs());
     }
-    const QSet<QUuid> &selectedIDs = m_store.selectedItemIDs();
+    const QSet<QUuid> &selectedIDs = m_selection.selectedItemIDs();
 
     const bool cleaning = m_store.cleanRun().isCleaning();
-    const CleanPlanSummary plan = m_store.selectionSummary();
+    const CleanPlanSummary plan = m_selection.selectionSummary();
     const review::SelectionHeadline headline = review::selectionHeadline(selectedIDs, plan);
     m_headline->setText(headline.text);
     m_headline->setAccessibleDescription(headline.accessibilityValue);
@@ -460,7 +464,7 @@ void ReviewView::refreshNow()
         setButtonTitle(m_selectSafe, review::selectButtonTitle(focus.has_value()));
     m_selectSafe->setEnabled(focus ? review::selectButtonEnabled(m_focusCandidates.memberCount(),
                                                                  m_focusCandidates.selectedCount(), cleaning)
-                                   : m_store.selectSafeWouldAdd() && !cleaning);
+                                   : m_selection.selectSafeWouldAdd() && !cleaning);
 
     CleanPlanDrawerState state;
     state.plan = plan;

@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace tarnel {
 
 class AppStore;
+class Selection;
 class CleanPlanDrawer;
 class PlanListModel;
 class PlanListView;
@@ -61,6 +62,7 @@ private:
     QWidget *buildFocusEmptyPanel();
 
     AppStore &m_store;
+    Selection &m_selection;
     review::ScreenState m_state = review::ScreenState::empty;
     bool m_wide = true;
     bool m_refreshPending = false;

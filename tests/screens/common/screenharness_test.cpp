@@ -23,8 +23,8 @@ TEST(ScreenHarness, AShownScanIsAuthorisedAndItsArtefactsCanBeMovedToTheTrash)
 
     AppStore &store = harness.store();
     EXPECT_EQ(store.scanSession().result().artefacts.size(), 2);
-    store.selectSafe();
-    EXPECT_EQ(store.selectedItemIDs(), QSet<QUuid>{web.id});
+    store.selection().selectSafe();
+    EXPECT_EQ(store.selection().selectedItemIDs(), QSet<QUuid>{web.id});
     store.cleanRun().requestClean(AppStore::CleanScope::allSelected());
     ASSERT_TRUE(waitForFuture(store.cleanRun().lastStartedClean()));
     EXPECT_EQ(harness.trashFiles(), QStringList{QStringLiteral("node_modules")});

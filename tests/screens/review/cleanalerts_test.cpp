@@ -64,8 +64,8 @@ TEST(CleanAlerts, SimulatorThenReviewForTheSameScopeThenTheCleanRuns)
     const ArtefactItem device = simulatorDevice(harness);
     const ArtefactItem cache = harness.folderItem(u"shop/.cache"_s, SafetyLevel::reviewFirst);
     harness.showScan(ScreenHarness::resultOf({device, cache}));
-    harness.store().toggleSelection(device);
-    harness.store().toggleSelection(cache);
+    harness.store().selection().toggleSelection(device);
+    harness.store().selection().toggleSelection(cache);
     AlertsFixture fixture(harness);
 
     harness.store().cleanRun().requestClean(AppStore::CleanScope::allSelected());
@@ -102,8 +102,8 @@ TEST(CleanAlerts, CancelAndEscapeClearThePendingCleanAndNothingMoves)
         const ArtefactItem device = simulatorDevice(harness);
         const ArtefactItem cache = harness.folderItem(u"shop/.cache"_s, SafetyLevel::reviewFirst);
         harness.showScan(ScreenHarness::resultOf({device, cache}));
-        harness.store().toggleSelection(device);
-        harness.store().toggleSelection(cache);
+        harness.store().selection().toggleSelection(device);
+        harness.store().selection().toggleSelection(cache);
         AlertsFixture fixture(harness);
         harness.store().cleanRun().requestClean(AppStore::CleanScope::allSelected());
         settleEvents();
@@ -127,7 +127,7 @@ TEST(CleanAlerts, ARuleAddedWhileTheBoxIsOpenClosesItAndNothingMoves)
     ScreenHarness harness;
     const ArtefactItem cache = harness.folderItem(u"shop/.cache"_s, SafetyLevel::reviewFirst);
     harness.showScan(ScreenHarness::resultOf({cache}));
-    harness.store().toggleSelection(cache);
+    harness.store().selection().toggleSelection(cache);
     AlertsFixture fixture(harness);
     harness.store().cleanRun().requestClean(AppStore::CleanScope::allSelected());
     settleEvents();
@@ -200,7 +200,7 @@ TEST(CleanAlerts, EscapeClosesEachBoxAndWritesBackOnlyItsOwnState)
     ScreenHarness harness;
     const ArtefactItem cache = harness.folderItem(u"shop/.cache"_s, SafetyLevel::reviewFirst);
     harness.showScan(ScreenHarness::resultOf({cache}));
-    harness.store().toggleSelection(cache);
+    harness.store().selection().toggleSelection(cache);
     AlertsFixture fixture(harness);
 
     harness.store().cleanRun().requestClean(AppStore::CleanScope::allSelected());

@@ -259,7 +259,7 @@ TEST(GroupDetailView, AfterAnIgnoreOnALiveResultCardsLockForAFreshScanAndTheBarG
 
     EXPECT_EQ(screen.cards().cardModel()->rowCount(), 1);
     EXPECT_FALSE(screen.store().scanSession().hasWriteAuthorization());
-    EXPECT_TRUE(screen.store().selectedItemIDs().isEmpty());
+    EXPECT_TRUE(screen.store().selection().selectedItemIDs().isEmpty());
     EXPECT_FALSE(screen.shown(QStringLiteral("groupSelectionBar")));
     // Locked for want of a fresh scan, not called protected.
     EXPECT_EQ(screen.card(keep).lock, CardLock::needsFreshScan);
@@ -268,7 +268,7 @@ TEST(GroupDetailView, AfterAnIgnoreOnALiveResultCardsLockForAFreshScanAndTheBarG
               QStringLiteral("Run a fresh scan before moving anything to Trash."));
     // And it ignores clicks.
     screen.click(keep, CardControl::checkbox);
-    EXPECT_TRUE(screen.store().selectedItemIDs().isEmpty());
+    EXPECT_TRUE(screen.store().selection().selectedItemIDs().isEmpty());
     saveScreenshot(screen.view.get(), QStringLiteral("group-locked-after-ignore"));
 }
 
@@ -281,7 +281,7 @@ TEST(GroupDetailView, MoveButtonAsksForTheGroupSelectionAndAReviewItemWaits)
     const OpenedGroup group = screen.projectGroup(QStringLiteral("shop"));
     GroupDetailView &view = screen.open(group);
     // A selection in another group does not count here.
-    screen.store().toggleSelection(other);
+    screen.store().selection().toggleSelection(other);
     screen.settle();
     auto *move = screen.find<QAbstractButton>(QStringLiteral("groupMoveButton"));
     ASSERT_NE(move, nullptr);
@@ -304,7 +304,7 @@ TEST(GroupDetailView, MoveButtonAsksForTheGroupSelectionAndAReviewItemWaits)
 
     // "Clear" takes only this group's artefacts out of the plan.
     QTest::mouseClick(screen.find<QAbstractButton>(QStringLiteral("groupSelectButton")), Qt::LeftButton);
-    EXPECT_EQ(screen.store().selectedItemIDs(), QSet<QUuid>{other.id});
+    EXPECT_EQ(screen.store().selection().selectedItemIDs(), QSet<QUuid>{other.id});
     (void)view;
 }
 
@@ -333,13 +333,13 @@ TEST(GroupDetailView, TheSelectionBarsKeptCountEqualsARecountAfterEveryChange)
         std::function<void()> change;
     } steps[] = {
         {"opened", noChange},
-        {"toggle on", [&] { store.toggleSelection(out); }},
-        {"toggle in another group", [&] { store.toggleSelection(other); }},
+        {"toggle on", [&] { store.selection().toggleSelection(out); }},
+        {"toggle in another group", [&] { store.selection().toggleSelection(other); }},
         {"Select Safe in the group", [&] { QTest::mouseClick(select, Qt::LeftButton); }},
-        {"toggle off", [&] { store.toggleSelection(dist); }},
+        {"toggle off", [&] { store.selection().toggleSelection(dist); }},
         {"Clear in the group", [&] { QTest::mouseClick(select, Qt::LeftButton); }},
-        {"Select Safe over the result", [&] { store.selectSafe(); }},
-        {"toggle on again", [&] { store.toggleSelection(out); }},
+        {"Select Safe over the result", [&] { store.selection().selectSafe(); }},
+        {"toggle on again", [&] { store.selection().toggleSelection(out); }},
         {"an interim result without a selected member",
          [&] {
              store.scanSession().setResult(ScreenHarness::resultOf({modules, out, locked, other}));
@@ -347,18 +347,18 @@ TEST(GroupDetailView, TheSelectionBarsKeptCountEqualsARecountAfterEveryChange)
         {"a toggle in the same turn as a new result",
          [&] {
              store.scanSession().setResult(all);
-             store.toggleSelection(dist);
+             store.selection().toggleSelection(dist);
          }},
-        {"clear", [&] { store.clearSelection(); }},
-        {"Select Safe in the group again", [&] { store.selectSafeInGroup(group); }},
+        {"clear", [&] { store.selection().clearSelection(); }},
+        {"Select Safe in the group again", [&] { store.selection().selectSafeInGroup(group); }},
         {"an ignore rule", [&] { store.ignoreFolder(out); }},
     };
     for (const auto &step : steps) {
         step.change();
         screen.settle();
         const std::optional<SelectionBarTexts> expected = selectionBarTexts(
-            store.selectableGroupItems(group).size(),
-            store.itemsForScope(AppStore::CleanScope::groupSelection(group)).size(), group.mode,
+            store.selection().selectableGroupItems(group).size(),
+            store.selection().itemsForScope(AppStore::CleanScope::groupSelection(group)).size(), group.mode,
             store.cleanRun().isCleaning());
         ASSERT_EQ(screen.shown(QStringLiteral("groupSelectionBar")), expected.has_value()) << step.step;
         if (!expected)
@@ -532,7 +532,7 @@ TEST(ArtefactCardList, LockAndTooltipPerReason)
     EXPECT_EQ(tip(locked), QStringLiteral("Protected \u2014 can never be selected"));
     EXPECT_EQ(tip(ruled), QStringLiteral("Protected \u2014 can never be selected"));
     screen.click(locked, CardControl::checkbox);
-    EXPECT_TRUE(screen.store().selectedItemIDs().isEmpty());
+    EXPECT_TRUE(screen.store().selection().selectedItemIDs().isEmpty());
     EXPECT_EQ(screen.cards().toolTipAt(screen.cards().controlRect(0, CardControl::reveal).center()),
               platform::platformWords().showCommand);
     EXPECT_EQ(screen.cards().toolTipAt(screen.cards().controlRect(0, CardControl::ignore).center()),
@@ -597,7 +597,7 @@ TEST(ArtefactCardList, IgnoreMenuItemsRevealAndTheDockerCard)
     // Reveal hands over the stored path and touches nothing else.
     screen.click(withProject, CardControl::reveal);
     EXPECT_EQ(screen.harness.workspace().selected, (QList<QStringList>{{withProject.path}}));
-    EXPECT_TRUE(screen.store().selectedItemIDs().isEmpty());
+    EXPECT_TRUE(screen.store().selection().selectedItemIDs().isEmpty());
     EXPECT_FALSE(screen.store().navigation().detailItemID().has_value());
 
     // A Docker object's address never reaches the file manager.
@@ -680,9 +680,9 @@ TEST(ArtefactCardList, SelectionChangesReachTheScreenWithoutANewLayout)
         std::function<void()> change;
         bool showsSelection;
     } steps[] = {
-        {"one card", [&] { screen.store().toggleSelection(items[1]); }, true},
-        {"the group", [&] { screen.store().selectSafeInGroup(group); }, true},
-        {"cleared", [&] { screen.store().clearSelection(); }, false},
+        {"one card", [&] { screen.store().selection().toggleSelection(items[1]); }, true},
+        {"the group", [&] { screen.store().selection().selectSafeInGroup(group); }, true},
+        {"cleared", [&] { screen.store().selection().clearSelection(); }, false},
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.name);
@@ -766,7 +766,7 @@ TEST(ArtefactCardList, TabReachesACardsControlsAndSpaceTogglesItsCheckbox)
 
     QTest::keyClick(&screen.cards(), Qt::Key_Space);
     screen.settle();
-    EXPECT_TRUE(screen.store().selectedItemIDs().contains(first.id));
+    EXPECT_TRUE(screen.store().selection().selectedItemIDs().contains(first.id));
 
     const QList<CardControl> order{CardControl::path, CardControl::reveal, CardControl::ignore, CardControl::details};
     for (CardControl control : order) {
@@ -912,10 +912,10 @@ TEST(GroupDetailView, LayoutHoldsWithAndWithoutThePanelAtEveryWindowSize)
         ASSERT_TRUE(screen.shown(QStringLiteral("detailPanelSlot")));
         expectLayoutHolds(&view, name, QStringLiteral("with the panel"), settle);
         // The longest titles the bar has: a selection's.
-        screen.store().selectSafeInGroup(group);
+        screen.store().selection().selectSafeInGroup(group);
         screen.settle();
         expectLayoutHolds(&view, name, QStringLiteral("with the panel and a selection"), settle);
-        screen.store().deselectGroup(group);
+        screen.store().selection().deselectGroup(group);
         screen.store().navigation().setDetailItemID(std::nullopt);
     }
 }
@@ -939,7 +939,7 @@ TEST(GroupDetailView, SelectionBarButtonsStayReachableBesideThePanelAtTheSmalles
     const QRect viewport(scroll->viewport()->mapTo(&view, QPoint(0, 0)), scroll->viewport()->size());
     for (const bool selected : {false, true}) {
         if (selected)
-            screen.store().toggleSelection(build);
+            screen.store().selection().toggleSelection(build);
         screen.settle();
         for (const QString &name : {QStringLiteral("groupSelectButton"), QStringLiteral("groupMoveButton")}) {
             auto *button = screen.find<QAbstractButton>(name);

@@ -197,7 +197,7 @@ TEST(ResultsScreen, EndToEndSelectSafeMoveAndTheReportListsWhatMoved)
 
     QTest::mouseClick(button(&review, u"review-select-safe"_s), Qt::LeftButton);
     settleEvents();
-    EXPECT_EQ(harness.store().selectedItemIDs(), (QSet<QUuid>{web.id, api.id}));
+    EXPECT_EQ(harness.store().selection().selectedItemIDs(), (QSet<QUuid>{web.id, api.id}));
     QTest::keyClick(&review, Qt::Key_E, Qt::ControlModifier);
     ASSERT_EQ(harness.exporter().calls.size(), 1);
     EXPECT_EQ(harness.exporter().calls.first().second, u"tarnel-clean-plan.json"_s);

@@ -146,7 +146,7 @@ TEST(ReviewScreen, WideFromExactly880WithTheDrawerBesideNarrowerBelow)
     harness.showScan(ScreenHarness::resultOf({web, api, cache}));
     harness.store().navigation().setReviewFocus(
         ReviewFocus::forRepository(u"web"_s, harness.tree().path(u"web"_s), std::nullopt));
-    harness.store().toggleSelection(web);
+    harness.store().selection().toggleSelection(web);
     ShownReview shown(harness, {880, 760});
     EXPECT_TRUE(shown.view.isWide());
     CleanPlanDrawer *drawer = shown.view.drawer();
@@ -196,7 +196,7 @@ TEST(PlanList, RowsAreKeyedAndOnlyInteractiveRowsToggleByClickOrSpace)
     QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
     QSignalSpy resets(model, &QAbstractItemModel::modelReset);
     clickRowOf(shown.view, modules.id);
-    EXPECT_EQ(harness.store().selectedItemIDs(), QSet<QUuid>{modules.id});
+    EXPECT_EQ(harness.store().selection().selectedItemIDs(), QSet<QUuid>{modules.id});
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes.first().at(0).toModelIndex().row(), modulesRow.row());
     EXPECT_EQ(changes.first().at(1).toModelIndex().row(), modulesRow.row());
@@ -205,7 +205,7 @@ TEST(PlanList, RowsAreKeyedAndOnlyInteractiveRowsToggleByClickOrSpace)
 
     clickRowOf(shown.view, keys.id);
     clickRowOf(shown.view, volume.id);
-    EXPECT_EQ(harness.store().selectedItemIDs(), QSet<QUuid>{modules.id});
+    EXPECT_EQ(harness.store().selection().selectedItemIDs(), QSet<QUuid>{modules.id});
 
     // Keyboard: arrows move the current row, Space toggles it.
     PlanListView *list = shown.view.planList();
@@ -215,11 +215,11 @@ TEST(PlanList, RowsAreKeyedAndOnlyInteractiveRowsToggleByClickOrSpace)
         QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Space);
     runCoalescedRefresh();
-    EXPECT_TRUE(harness.store().selectedItemIDs().isEmpty());
+    EXPECT_TRUE(harness.store().selection().selectedItemIDs().isEmpty());
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Space);
     runCoalescedRefresh();
-    EXPECT_TRUE(harness.store().selectedItemIDs().isEmpty());
+    EXPECT_TRUE(harness.store().selection().selectedItemIDs().isEmpty());
 }
 
 TEST(ReviewScreen, EveryControlTabReachesShowsItsFocusPlainlyAndSpaceActs)
@@ -241,7 +241,7 @@ TEST(ReviewScreen, EveryControlTabReachesShowsItsFocusPlainlyAndSpaceActs)
     list->setCurrentIndex(shown.view.planModel()->index(shown.view.planModel()->rowOf(modules.id)));
     QTest::keyClick(list, Qt::Key_Space);
     runCoalescedRefresh();
-    EXPECT_EQ(harness.store().selectedItemIDs(), QSet<QUuid>{modules.id});
+    EXPECT_EQ(harness.store().selection().selectedItemIDs(), QSet<QUuid>{modules.id});
 }
 
 TEST(PlanList, StoreSignalsInOneTurnRebuildOnce)
@@ -255,9 +255,9 @@ TEST(PlanList, StoreSignalsInOneTurnRebuildOnce)
     const int refreshes = shown.view.refreshCount();
     const int resets = shown.view.listResetCount();
     for (const ArtefactItem &item : items)
-        harness.store().toggleSelection(item);
-    harness.store().clearSelection();
-    harness.store().selectSafe(std::optional<ReviewFocus>());
+        harness.store().selection().toggleSelection(item);
+    harness.store().selection().clearSelection();
+    harness.store().selection().selectSafe(std::optional<ReviewFocus>());
     runCoalescedRefresh();
     EXPECT_EQ(shown.view.refreshCount(), refreshes + 1);
     EXPECT_EQ(shown.view.listResetCount(), resets);
@@ -297,9 +297,9 @@ TEST(PlanList, SelectionChangesReachTheScreenWithoutANewLayout)
         std::function<void()> change;
         bool showsSelection;
     } steps[] = {
-        {"one row", [&] { harness.store().toggleSelection(items[2]); }, true},
-        {"a span of rows", [&] { harness.store().selectSafe(); }, true},
-        {"cleared", [&] { harness.store().clearSelection(); }, false},
+        {"one row", [&] { harness.store().selection().toggleSelection(items[2]); }, true},
+        {"a span of rows", [&] { harness.store().selection().selectSafe(); }, true},
+        {"cleared", [&] { harness.store().selection().clearSelection(); }, false},
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.name);
@@ -327,7 +327,7 @@ TEST(ReviewScreen, SelectVisibleSafeStaysInsideTheFocusAndClearFilterShowsAll)
 
     QTest::mouseClick(select, Qt::LeftButton);
     runCoalescedRefresh();
-    EXPECT_EQ(harness.store().selectedItemIDs(), (QSet<QUuid>{web.id, webDist.id}));
+    EXPECT_EQ(harness.store().selection().selectedItemIDs(), (QSet<QUuid>{web.id, webDist.id}));
     EXPECT_FALSE(select->isEnabled());
     clickRowOf(shown.view, web.id);
     EXPECT_TRUE(select->isEnabled());
@@ -338,7 +338,7 @@ TEST(ReviewScreen, SelectVisibleSafeStaysInsideTheFocusAndClearFilterShowsAll)
     EXPECT_FALSE(child(&shown.view, u"review-focus"_s)->isVisible());
     EXPECT_NE(shown.view.planModel()->rowOf(api.id), -1);
     EXPECT_EQ(select->text(), u"Select Safe"_s);
-    EXPECT_EQ(harness.store().selectedItemIDs(), QSet<QUuid>{webDist.id});
+    EXPECT_EQ(harness.store().selection().selectedItemIDs(), QSet<QUuid>{webDist.id});
 
     harness.store().navigation().setReviewFocus(ReviewFocus::forRepository(u"gone"_s, u"/gone"_s, std::nullopt));
     runCoalescedRefresh();
@@ -374,9 +374,9 @@ TEST(ReviewScreen, SelectVisibleSafeEnablingFollowsEveryChangeAsARecount)
         std::function<void()> change;
     } steps[] = {
         {"focused", [] {}},
-        {"toggle a candidate", [&] { store.toggleSelection(web); }},
-        {"toggle outside the focus", [&] { store.toggleSelection(api); }},
-        {"toggle a non-candidate", [&] { store.toggleSelection(webOut); }},
+        {"toggle a candidate", [&] { store.selection().toggleSelection(web); }},
+        {"toggle outside the focus", [&] { store.selection().toggleSelection(api); }},
+        {"toggle a non-candidate", [&] { store.selection().toggleSelection(webOut); }},
         {"Select Visible Safe", [&] { QTest::mouseClick(select, Qt::LeftButton); }},
         {"toggle a candidate off", [&] { clickRowOf(shown.view, webDist.id); }},
         {"an interim result without the unselected candidate",
@@ -386,18 +386,18 @@ TEST(ReviewScreen, SelectVisibleSafeEnablingFollowsEveryChangeAsARecount)
         {"the candidate back, toggled in the same turn",
          [&] {
              store.scanSession().setResult(all);
-             store.toggleSelection(webDist);
+             store.selection().toggleSelection(webDist);
          }},
         {"another focus",
          [&] {
              store.navigation().setReviewFocus(
                  ReviewFocus::forRepository(u"api"_s, harness.tree().path(u"api"_s), std::nullopt));
          }},
-        {"clear", [&] { store.clearSelection(); }},
-        {"Select Safe over the result", [&] { store.selectSafe(); }},
+        {"clear", [&] { store.selection().clearSelection(); }},
+        {"Select Safe over the result", [&] { store.selection().selectSafe(); }},
         {"back to the first focus", [&] { store.navigation().setReviewFocus(webFocus); }},
         {"deselect a group",
-         [&] { store.deselectGroup(OpenedGroup::project(u"web"_s, harness.tree().path(u"web"_s))); }},
+         [&] { store.selection().deselectGroup(OpenedGroup::project(u"web"_s, harness.tree().path(u"web"_s))); }},
     };
     for (const auto &step : steps) {
         step.change();
@@ -405,8 +405,8 @@ TEST(ReviewScreen, SelectVisibleSafeEnablingFollowsEveryChangeAsARecount)
         const std::optional<ReviewFocus> &focus = store.navigation().reviewFocus();
         ASSERT_TRUE(focus.has_value()) << step.step;
         bool canAdd = false;
-        for (const ArtefactItem &item : store.safeDefaultItems())
-            canAdd = canAdd || (focus->admits(item) && !store.selectedItemIDs().contains(item.id));
+        for (const ArtefactItem &item : store.selection().safeDefaultItems())
+            canAdd = canAdd || (focus->admits(item) && !store.selection().selectedItemIDs().contains(item.id));
         EXPECT_EQ(select->isEnabled(), canAdd) << step.step;
     }
 }
@@ -417,7 +417,7 @@ TEST(ReviewScreen, WhileCleaningTheButtonsAreDisabledAndTheDrawerSaysWorking)
     const ArtefactItem web = harness.folderItem(u"web/node_modules"_s);
     const ArtefactItem api = harness.folderItem(u"api/node_modules"_s);
     harness.showScan(ScreenHarness::resultOf({web, api}));
-    harness.store().toggleSelection(web);
+    harness.store().selection().toggleSelection(web);
     ShownReview shown(harness);
     CleanPlanDrawer *drawer = shown.view.drawer();
     EXPECT_EQ(drawer->primaryButton()->text(), u"Move 1 item to Trash"_s);
@@ -455,10 +455,10 @@ TEST(ReviewScreen, LayoutHoldsInEveryStateAtEveryWindowSize)
     harness.showScan(large);
     runCoalescedRefresh();
     expectLayoutHolds(&shown.view, name, u"rows"_s, runCoalescedRefresh);
-    harness.store().toggleSelection(large.artefacts.first());
+    harness.store().selection().toggleSelection(large.artefacts.first());
     runCoalescedRefresh();
     expectLayoutHolds(&shown.view, name, u"drawer with one item"_s, runCoalescedRefresh);
-    harness.store().selectSafe();
+    harness.store().selection().selectSafe();
     runCoalescedRefresh();
     expectLayoutHolds(&shown.view, name, u"drawer"_s, runCoalescedRefresh);
 
