@@ -62,7 +62,7 @@ IgnoreRuleComposer::IgnoreRuleComposer(AppStore &store, const std::optional<Arte
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(32, 32, 32, 32);
-    root->setSpacing(24);
+    root->setSpacing(AppLayout::sectionSpacing);
 
     auto *header = section(4);
     header->addWidget(textLabel(QStringLiteral("Add Ignore Rule"), AppTheme::headlineFont(), AppTheme::textPrimary(),
@@ -93,7 +93,7 @@ IgnoreRuleComposer::IgnoreRuleComposer(AppStore &store, const std::optional<Arte
     m_valueRow = new QWidget;
     auto *valueRow = new QHBoxLayout(m_valueRow);
     valueRow->setContentsMargins(0, 0, 0, 0);
-    valueRow->setSpacing(12);
+    valueRow->setSpacing(AppLayout::rowSpacing);
     m_value = inputField(QString(), QStringLiteral("composer-value"));
     m_value->setText(m_draft.value);
     valueRow->addWidget(m_value, 1);
@@ -121,7 +121,7 @@ IgnoreRuleComposer::IgnoreRuleComposer(AppStore &store, const std::optional<Arte
     root->addStretch(1);
 
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
+    buttons->setSpacing(AppLayout::rowSpacing);
     buttons->addStretch(1);
     QPushButton *cancel = borderedButton(QStringLiteral("Cancel"), QStringLiteral("composer-cancel"));
     cancel->setFont(AppTheme::bodyFont());

@@ -30,7 +30,7 @@ QWidget *safetyRow(SafetyLevel level, int count, QWidget *parent)
     row->setObjectName(u"drawer-safety-"_s + rawValue(level));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(AppLayout::symbolTextSpacing);
     QLabel *symbol = symbolLabel(levelSymbol(level), AppTheme::color(level), 10);
     symbol->setFixedWidth(16);
     symbol->setAlignment(Qt::AlignCenter);
@@ -55,7 +55,7 @@ QWidget *safetyRow(SafetyLevel level, int count, QWidget *parent)
 //  │ [   Move 3 items to Trash  ]│
 //  │ [      Export Plan         ]│
 //  ╰─────────────────────────────╯
-CleanPlanDrawer::CleanPlanDrawer(QWidget *parent) : GlassPanel(16, AppTheme::panel2(), parent)
+CleanPlanDrawer::CleanPlanDrawer(QWidget *parent) : GlassPanel(AppLayout::panelRadius, AppTheme::panel2(), parent)
 {
     setObjectName(u"review-drawer"_s);
     auto *layout = new QVBoxLayout(this);
@@ -63,7 +63,7 @@ CleanPlanDrawer::CleanPlanDrawer(QWidget *parent) : GlassPanel(16, AppTheme::pan
     layout->setSpacing(16);
 
     auto *header = new QVBoxLayout;
-    header->setSpacing(4);
+    header->setSpacing(AppLayout::textSpacing);
     header->addWidget(textLabel(u"Clean Plan"_s, AppTheme::subheadlineFont(), AppTheme::textPrimary()));
     m_size = textLabel(QString(), AppTheme::titleFont(), AppTheme::textPrimary());
     m_size->setObjectName(u"drawer-size"_s);
@@ -77,12 +77,12 @@ CleanPlanDrawer::CleanPlanDrawer(QWidget *parent) : GlassPanel(16, AppTheme::pan
     m_safetyRows = new QWidget(this);
     m_safetyLayout = new QVBoxLayout(m_safetyRows);
     m_safetyLayout->setContentsMargins(0, 0, 0, 0);
-    m_safetyLayout->setSpacing(8);
+    m_safetyLayout->setSpacing(AppLayout::listLineSpacing);
     layout->addWidget(m_safetyRows);
     layout->addWidget(divider());
 
     auto *notes = new QVBoxLayout;
-    notes->setSpacing(8);
+    notes->setSpacing(AppLayout::listLineSpacing);
     notes->addWidget(symbolTextRow(u"clock.arrow.circlepath"_s, AppTheme::costly(),
                                    u"Some projects may rebuild dependencies on next launch."_s, AppTheme::captionFont(),
                                    AppTheme::textSecondary()));

@@ -38,15 +38,10 @@ namespace tarnel {
 
 namespace {
 
-constexpr int kColumnPadding = 32;
-constexpr int kColumnSpacing = 24;
 constexpr int kChipSpacing = 8;
 constexpr int kHeaderSpacing = 8;
 constexpr int kTitleSpacing = 12;
-constexpr int kBarPadding = 16;
-constexpr int kBarSpacing = 12;
 constexpr int kBarTextSpacing = 2;
-constexpr qreal kBarRadius = 16;
 constexpr int kNoMatchPadding = 24;
 constexpr int kMoveLabelPadding = 12;
 
@@ -107,7 +102,7 @@ private:
 class SelectionBar final : public GlassPanel {
 public:
     SelectionBar(QLabel *headline, QLabel *caption, QList<QWidget *> buttons)
-        : GlassPanel(kBarRadius, AppTheme::panel2())
+        : GlassPanel(AppLayout::panelRadius, AppTheme::panel2())
         , m_headline(headline)
         , m_caption(caption)
         , m_buttons(std::move(buttons))
@@ -160,7 +155,10 @@ protected:
     }
 
 private:
-    static SelectionBarMetrics metrics() { return {kBarPadding, kBarSpacing, kBarSpacing}; }
+    static SelectionBarMetrics metrics()
+    {
+        return {AppLayout::panelPadding, AppLayout::rowSpacing, AppLayout::rowSpacing};
+    }
 
     static int oneLineWidth(const QLabel *label)
     {
@@ -263,8 +261,9 @@ GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWid
     m_content->setObjectName(QStringLiteral("groupContent"));
     m_content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(m_content);
-    column->setContentsMargins(kColumnPadding, kColumnPadding, kColumnPadding, kColumnPadding);
-    column->setSpacing(kColumnSpacing);
+    column->setContentsMargins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin,
+                               AppLayout::screenMargin);
+    column->setSpacing(AppLayout::sectionSpacing);
 
     auto *back = new orv::ORVPlainButton(backButtonTitle(group.mode), AppTheme::textSecondary());
     back->setObjectName(QStringLiteral("groupBackButton"));
