@@ -22,10 +22,6 @@ namespace tarnel {
 
 namespace {
 
-constexpr qreal kBannerRadius = 16;
-constexpr int kBannerMargin = 16;
-constexpr int kBannerSpacing = 12;
-constexpr int kBannerTextSpacing = 4;
 constexpr int kBannerIconSide = 18;
 constexpr int kDismissIconSide = 12;
 constexpr qreal kBannerFillOpacity = 0.08;
@@ -103,8 +99,9 @@ QToolButton *dismissButton(const QString &accessibleName)
 QHBoxLayout *bannerRow(QWidget *banner)
 {
     auto *row = new QHBoxLayout(banner);
-    row->setContentsMargins(kBannerMargin, kBannerMargin, kBannerMargin, kBannerMargin);
-    row->setSpacing(kBannerSpacing);
+    row->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
+                            AppLayout::panelPadding);
+    row->setSpacing(AppLayout::rowSpacing);
     return row;
 }
 
@@ -156,7 +153,7 @@ GlassPanel *glassPanel(QWidget *content, qreal radius, const QColor &fill)
 
 CleanOperationNoticeBanner::CleanOperationNoticeBanner(NoticeBannerKind kind, const QString &title,
                                                        const QString &message, QWidget *parent)
-    : GlassPanel(kBannerRadius, QColor(), parent)
+    : GlassPanel(AppLayout::panelRadius, QColor(), parent)
     , m_kind(kind)
 {
     setObjectName(QStringLiteral("CleanOperationNoticeBanner"));
@@ -167,7 +164,7 @@ CleanOperationNoticeBanner::CleanOperationNoticeBanner(NoticeBannerKind kind, co
 
     auto *row = bannerRow(this);
     auto *text = new QVBoxLayout;
-    text->setSpacing(kBannerTextSpacing);
+    text->setSpacing(AppLayout::textSpacing);
     text->addWidget(
         plainLabel(title, AppTheme::subheadlineFont(), AppTheme::textPrimary(), QStringLiteral("noticeTitle")));
     text->addWidget(
@@ -189,7 +186,7 @@ QColor CleanOperationNoticeBanner::iconColor() const
 }
 
 PersistenceErrorBanner::PersistenceErrorBanner(const QString &message, QWidget *parent)
-    : GlassPanel(kBannerRadius, QColor(), parent)
+    : GlassPanel(AppLayout::panelRadius, QColor(), parent)
 {
     setObjectName(QStringLiteral("PersistenceErrorBanner"));
     QColor fill = AppTheme::costly();
