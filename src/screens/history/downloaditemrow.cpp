@@ -5,6 +5,7 @@
 #include "platform/platformwords.h"
 #include "platform/symbols/symbols.h"
 #include "screens/common/fittedtext.h"
+#include "screens/history/downloadrowgeometry.h"
 #include "screens/history/downloadsreporttexts.h"
 #include "shell/apptheme.h"
 
@@ -31,6 +32,8 @@ struct DownloadRowFonts {
     QFontMetrics tagMetrics{tag};
     QFontMetrics pathMetrics{path};
     QFontMetrics metaMetrics{meta};
+    DownloadRowLines lines{nameMetrics.height(), nameMetrics.ascent(), tagMetrics.height(),
+                           tagMetrics.ascent(),  pathMetrics.height(), metaMetrics.height()};
 };
 
 const DownloadRowFonts &downloadRowFonts()
@@ -39,73 +42,59 @@ const DownloadRowFonts &downloadRowFonts()
     return fonts;
 }
 
+constexpr DownloadRowMetrics rowMetrics{DownloadItemRow::verticalPadding,
+                                        DownloadItemRow::horizontalPadding,
+                                        DownloadItemRow::spacing,
+                                        DownloadItemRow::checkboxSide,
+                                        DownloadItemRow::kindWidth,
+                                        DownloadItemRow::finderSide,
+                                        4,
+                                        4,
+                                        orv::ORVSpacing::sm,
+                                        orv::ORVSpacing::md,
+                                        8};
+
 } // namespace
 
 int DownloadItemRow::height()
 {
-    const DownloadRowFonts &fonts = downloadRowFonts();
-    return verticalPadding + fonts.nameMetrics.height() + 4 + fonts.pathMetrics.height() + 4
-           + fonts.metaMetrics.height() + verticalPadding + 8;
+    return downloadRowHeight(downloadRowFonts().lines, rowMetrics);
 }
 
 DownloadItemRow::Geometry DownloadItemRow::geometry(const QRect &row)
 {
-    Geometry geometry;
-    const int top = row.top() + verticalPadding + 4;
-    int x = row.left() + horizontalPadding;
-    geometry.checkbox = QRect(x, top, checkboxSide, checkboxSide);
-    x += checkboxSide + spacing;
-    geometry.kind = QRect(x, top, kindWidth, checkboxSide);
-    x += kindWidth + spacing;
-    const int finderLeft = row.right() + 1 - horizontalPadding - finderSide;
-    geometry.finder = QRect(finderLeft, top, finderSide, finderSide);
-    geometry.details = QRect(x, top, std::max(0, finderLeft - spacing - x), row.bottom() - top);
-    return geometry;
+    const DownloadRowGeometry layout = layOutDownloadRow(row, downloadRowFonts().lines, {}, rowMetrics);
+    return {layout.checkbox, layout.kind, layout.details, layout.finder};
 }
 
 DownloadItemRow::TextLayout DownloadItemRow::textLayout(const QRect &row, const DownloadReportItem &item,
                                                         const QDateTime &now)
 {
     const DownloadRowFonts &fonts = downloadRowFonts();
-    const QRect details = geometry(row).details;
+    const QString tag = item.likelyCopyGroupID ? u"Likely copy"_s : QString();
+    const QStringList metadata = metadataTexts(item, now);
+    DownloadRowWidths widths{fonts.nameMetrics.horizontalAdvance(item.displayName),
+                             fonts.tagMetrics.horizontalAdvance(tag),
+                             fonts.pathMetrics.horizontalAdvance(item.path),
+                             {}};
+    widths.metadata.reserve(metadata.size());
+    for (const QString &text : metadata)
+        widths.metadata.append(fonts.metaMetrics.horizontalAdvance(text));
+    const DownloadRowGeometry geometry = layOutDownloadRow(row, fonts.lines, widths, rowMetrics);
+
     TextLayout layout;
-    int y = row.top() + verticalPadding + 4;
-
-    // Name line: the name, shortened in the middle, then the copy tag.
-    const int tagGap = orv::ORVSpacing::sm;
-    if (item.likelyCopyGroupID) {
-        const QString tag = u"Likely copy"_s;
-        const int tagRoom = std::clamp(details.width() - tagGap, 0, fonts.tagMetrics.horizontalAdvance(tag));
-        layout.tag.text = fittedText(fonts.tagMetrics, tag, Qt::ElideRight, tagRoom);
-    }
-    const int tagWidth = layout.tag.text.isEmpty() ? 0 : fonts.tagMetrics.horizontalAdvance(layout.tag.text);
-    const int nameRoom = std::max(0, details.width() - (tagWidth ? tagWidth + tagGap : 0));
-    layout.name.text = fittedText(fonts.nameMetrics, item.displayName, Qt::ElideMiddle, nameRoom);
-    layout.name.rect = QRect(details.left(), y,
-                             std::min(nameRoom, fonts.nameMetrics.horizontalAdvance(layout.name.text)),
-                             fonts.nameMetrics.height());
-    if (tagWidth) {
-        layout.tag.rect = QRect(layout.name.rect.right() + 1 + tagGap,
-                                y + fonts.nameMetrics.ascent() - fonts.tagMetrics.ascent(), tagWidth,
-                                fonts.tagMetrics.height());
-    }
-    y += fonts.nameMetrics.height() + 4;
-
-    layout.path.text = fittedText(fonts.pathMetrics, item.path, Qt::ElideMiddle, details.width());
-    layout.path.rect = QRect(details.left(), y,
-                             std::min(details.width(), fonts.pathMetrics.horizontalAdvance(layout.path.text)),
-                             fonts.pathMetrics.height());
-    y += fonts.pathMetrics.height() + 4;
-
-    int x = details.left();
-    for (const QString &text : metadataTexts(item, now)) {
-        const int room = details.right() + 1 - x;
-        const QString shown = room > 0 ? fittedText(fonts.metaMetrics, text, Qt::ElideRight, room) : QString();
+    layout.name = {fittedText(fonts.nameMetrics, item.displayName, Qt::ElideMiddle, geometry.name.width()),
+                   geometry.name};
+    if (!geometry.tag.isEmpty())
+        layout.tag = {fittedText(fonts.tagMetrics, tag, Qt::ElideRight, geometry.tag.width()), geometry.tag};
+    layout.path = {fittedText(fonts.pathMetrics, item.path, Qt::ElideMiddle, geometry.path.width()), geometry.path};
+    for (qsizetype index = 0; index < geometry.metadata.size(); ++index) {
+        const QRect &rect = geometry.metadata.at(index);
+        const QString shown = fittedText(fonts.metaMetrics, metadata.at(index), Qt::ElideRight, rect.width());
+        // A text too short to show even shortened ends the line.
         if (shown.isEmpty())
             break;
-        const int width = std::min(room, fonts.metaMetrics.horizontalAdvance(shown));
-        layout.metadata.append({shown, QRect(x, y, width, fonts.metaMetrics.height())});
-        x += width + orv::ORVSpacing::md;
+        layout.metadata.append({shown, rect});
     }
     return layout;
 }
