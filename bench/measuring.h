@@ -12,6 +12,9 @@ namespace tarnel::bench {
 // Processor time of every thread of the process so far: on a busy machine a
 // steadier figure of the work's own cost than the wall clock.
 qint64 processorMs();
+// Processor time of the calling thread so far, in nanoseconds: what the GUI
+// thread itself spent, apart from workers and from waiting for a processor.
+qint64 threadProcessorNs();
 
 // The middle value (the upper one of an even count); 0 for none.
 qint64 median(QList<qint64> values);

@@ -1,6 +1,7 @@
 // `tarnel-bench screens group --artefacts N`: the group screen of one
 // ecosystem holding N generated artefacts, over a completed live scan: the
-// time to its first layout and of one toggle, each until painted.
+// time to its first layout and of one toggle, each until painted; beside the
+// first layouts, the GUI thread's processor time for them.
 
 #include "appcommands.h"
 #include "arguments.h"
@@ -55,21 +56,25 @@ int runGroup(const QStringList &arguments)
     // Cold: the first screen of the process loads fonts, style and symbols,
     // which the window has done before a user opens a group.
     timer.start();
+    qint64 processor = bench::threadProcessorNs();
     std::optional<GroupDetailView> cold(std::in_place, *store, group);
     cold->resize(1180, 760);
     cold->show();
     bench::settleEvents();
     const qint64 coldShow = timer.elapsed();
+    const qint64 coldProcessor = bench::threadProcessorNs() - processor;
     cold.reset();
     QCoreApplication::processEvents();
 
     timer.restart();
+    processor = bench::threadProcessorNs();
     GroupDetailView view(*store, group);
     const qint64 built = timer.elapsed();
     view.resize(1180, 760);
     view.show();
     bench::settleEvents();
     const qint64 firstLayout = timer.elapsed();
+    const qint64 warmProcessor = bench::threadProcessorNs() - processor;
 
     const ArtefactItem first = view.cardList()->cardModel()->card(0).item;
     timer.restart();
@@ -83,6 +88,7 @@ int runGroup(const QStringList &arguments)
     std::printf("first_layout_cold_ms=%lld\nbuild_ms=%lld\nfirst_layout_ms=%lld\ntoggle_ms=%.2f\n",
                 static_cast<long long>(coldShow), static_cast<long long>(built), static_cast<long long>(firstLayout),
                 toggle / 1e6);
+    std::printf("first_layout_cold_gui_ms=%.1f\nfirst_layout_gui_ms=%.1f\n", coldProcessor / 1e6, warmProcessor / 1e6);
     return 0;
 }
 

@@ -37,22 +37,15 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <optional>
 
 using namespace tarnel;
 using namespace Qt::StringLiterals;
 using tarnel::bench::printValue;
+using tarnel::bench::threadProcessorNs;
 
 namespace {
-
-qint64 threadProcessorNs()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<qint64>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 // The longest time the GUI thread did not come back to its event loop, seen
 // as the lateness of a fast repeating timer.
