@@ -188,20 +188,21 @@ const ResultViews::Group &ResultViews::group(const Items &items, const OpenedGro
         return *m_group;
     Group found;
     found.group = opened;
-    // Members found first, so that the list is allocated once.
-    std::vector<qsizetype> members;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (opened.contains(items.at(i)))
-            members.push_back(i);
+    // The members in result order, as a card lists them: the card is made
+    // from them alone. Then largest first, ordered as pointers, so that each
+    // member is copied once, straight into its place.
+    QList<const ArtefactItem *> members;
+    for (const ArtefactItem &item : items) {
+        if (opened.contains(item))
+            members.append(&item);
     }
-    found.items.reserve(qsizetype(members.size()));
-    for (const qsizetype i : members)
-        found.items.append(items.at(i));
-    // The card from the members alone, in result order as a card lists them.
-    found.card = opened.findCard(found.items);
-    std::stable_sort(found.items.begin(), found.items.end(), [](const ArtefactItem &a, const ArtefactItem &b) {
-        return a.sizeBytes.value_or(0) > b.sizeBytes.value_or(0);
+    found.card = opened.findCard(members);
+    std::stable_sort(members.begin(), members.end(), [](const ArtefactItem *a, const ArtefactItem *b) {
+        return a->sizeBytes.value_or(0) > b->sizeBytes.value_or(0);
     });
+    found.items.reserve(members.size());
+    for (const ArtefactItem *member : std::as_const(members))
+        found.items.append(*member);
     m_group = std::move(found);
     return *m_group;
 }

@@ -151,18 +151,33 @@ QString groupKey(const ArtefactItem &item, GroupingMode mode)
     return systemKey();
 }
 
-QList<GroupCard> GroupCard::build(const QList<ArtefactItem> &items, GroupingMode mode)
+namespace {
+
+const ArtefactItem *memberAddress(const ArtefactItem &item)
+{
+    return &item;
+}
+
+const ArtefactItem *memberAddress(const ArtefactItem *item)
+{
+    return item;
+}
+
+// The cards of items given as a list of them or of pointers to them.
+template <typename Items>
+QList<GroupCard> buildCards(const Items &items, GroupingMode mode)
 {
     QList<QString> keys; // in order of first appearance
     QHash<QString, QList<const ArtefactItem *>> members;
-    for (const ArtefactItem &item : items) {
-        const QString key = groupKey(item, mode);
+    for (const auto &each : items) {
+        const ArtefactItem *item = memberAddress(each);
+        const QString key = groupKey(*item, mode);
         auto found = members.find(key);
         if (found == members.end()) {
             keys.append(key);
             found = members.insert(key, {});
         }
-        found->append(&item);
+        found->append(item);
     }
 
     QList<GroupCard> cards;
@@ -172,6 +187,18 @@ QList<GroupCard> GroupCard::build(const QList<ArtefactItem> &items, GroupingMode
 
     std::sort(cards.begin(), cards.end(), &GroupCard::precedes);
     return cards;
+}
+
+} // namespace
+
+QList<GroupCard> GroupCard::build(const QList<ArtefactItem> &items, GroupingMode mode)
+{
+    return buildCards(items, mode);
+}
+
+QList<GroupCard> GroupCard::buildOf(const QList<const ArtefactItem *> &items, GroupingMode mode)
+{
+    return buildCards(items, mode);
 }
 
 GroupCard GroupCard::ofMembers(const QList<const ArtefactItem *> &members, GroupingMode mode)

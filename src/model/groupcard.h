@@ -59,6 +59,8 @@ struct GroupCard {
     // Equal cards are ordered by title (ignoring case, then exactly), then by
     // id, so the order never depends on hashing.
     static QList<GroupCard> build(const QList<ArtefactItem> &items, GroupingMode mode);
+    // The same of items held elsewhere.
+    static QList<GroupCard> buildOf(const QList<const ArtefactItem *> &items, GroupingMode mode);
 
     // The card of items that share one group key (see groupKey), in member
     // order: one card of build() depends on its members alone.

@@ -91,6 +91,11 @@ std::optional<GroupCard> OpenedGroup::findCard(const QList<ArtefactItem> &items)
     return findCard(GroupCard::build(items, mode));
 }
 
+std::optional<GroupCard> OpenedGroup::findCard(const QList<const ArtefactItem *> &items) const
+{
+    return findCard(GroupCard::buildOf(items, mode));
+}
+
 size_t qHash(const OpenedGroup &group, size_t seed) noexcept
 {
     return hashOptional(group.rootPath, qHashMulti(seed, group.mode, group.name));

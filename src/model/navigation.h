@@ -65,6 +65,7 @@ struct OpenedGroup {
     // card titled by the group's name.
     std::optional<GroupCard> findCard(const QList<GroupCard> &cards) const;
     std::optional<GroupCard> findCard(const QList<ArtefactItem> &items) const;
+    std::optional<GroupCard> findCard(const QList<const ArtefactItem *> &items) const;
 };
 
 size_t qHash(const OpenedGroup &group, size_t seed = 0) noexcept;

@@ -94,7 +94,11 @@ TEST(OpenedGroup, RoundTripsThroughItsCard)
         inProject(makeItem(SafetyLevel::safe, 3), QStringLiteral("/b/shop")),
         makeItem(SafetyLevel::safe, 1),
     };
+    QList<const ArtefactItem *> held;
+    for (const ArtefactItem &item : items)
+        held.append(&item);
     for (GroupingMode mode : allCases<GroupingMode>()) {
+        EXPECT_EQ(GroupCard::buildOf(held, mode), GroupCard::build(items, mode));
         for (const GroupCard &card : GroupCard::build(items, mode)) {
             const OpenedGroup group = OpenedGroup::fromCard(card, mode);
             QList<QUuid> members;
@@ -106,6 +110,7 @@ TEST(OpenedGroup, RoundTripsThroughItsCard)
             const std::optional<GroupCard> found = group.findCard(items);
             ASSERT_TRUE(found) << card.id.toStdString();
             EXPECT_EQ(found->id, card.id);
+            EXPECT_EQ(group.findCard(held), found);
         }
     }
     EXPECT_FALSE(OpenedGroup::project(QStringLiteral("gone"), QStringLiteral("/gone")).findCard(items));

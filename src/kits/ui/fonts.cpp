@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QPalette>
+#include <QResource>
 #include <QWidget>
 
 namespace orv {
@@ -28,10 +29,26 @@ QStringList ORVFontRegistry::bundledBaseNames()
             QStringLiteral("DancingScript-Regular"), QStringLiteral("DancingScript-Bold")};
 }
 
+namespace {
+
+// A font compiled in uncompressed is handed to the font database where it
+// lies: reading it first would copy megabytes into fresh memory on the way
+// to the first screen.
+int addFontInPlace(const QString &path)
+{
+    const QResource resource(path);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression && resource.data())
+        return QFontDatabase::addApplicationFontFromData(
+            QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size())));
+    return QFontDatabase::addApplicationFont(path);
+}
+
+} // namespace
+
 ORVFontRegistry::ORVFontRegistry(QString folder, QStringList baseNames, AddFont addFont)
     : m_folder(std::move(folder))
     , m_baseNames(std::move(baseNames))
-    , m_addFont(addFont ? std::move(addFont) : AddFont(&QFontDatabase::addApplicationFont))
+    , m_addFont(addFont ? std::move(addFont) : AddFont(&addFontInPlace))
 {
 }
 

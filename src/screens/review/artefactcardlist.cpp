@@ -196,7 +196,7 @@ ArtefactCardDelegate::ArtefactCardDelegate(ArtefactCardListView *view)
 qreal ArtefactCardDelegate::reasonHeight(const QString &reason, qreal width) const
 {
     // Many artefacts share a reason; it is measured once per width.
-    const QString key = QString::number(int(width)) + QLatin1Char(':') + reason;
+    const std::pair<int, QString> key(int(width), reason);
     const auto found = m_reasonHeights.constFind(key);
     if (found != m_reasonHeights.constEnd())
         return *found;
@@ -296,6 +296,9 @@ int ArtefactCardDelegate::cardHeight(const ArtefactCardState &card, int width) c
         if (m_heights.size() >= kRememberedWidths)
             m_heights.clear();
         widthCache = m_heights.insert(width, {});
+        // Every card's height is asked for at a new width: room for them all
+        // at once rather than growing through every size on the way.
+        widthCache->reserve(m_view->cardModel()->rowCount());
     }
     const auto found = widthCache->constFind(card.item.id);
     if (found != widthCache->constEnd())
@@ -319,6 +322,7 @@ void ArtefactCardDelegate::forgetAll()
 {
     m_heights.clear();
     m_partSizes.clear();
+    m_partSizes.reserve(m_view->cardModel()->rowCount());
 }
 
 QString ArtefactCardDelegate::shownName(const ArtefactItem &item, const CardGeometry &geometry) const

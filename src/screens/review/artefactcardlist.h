@@ -101,6 +101,7 @@ public:
     // The card's height at `width`, remembered per artefact.
     int cardHeight(const ArtefactCardState &card, int width) const;
     void forget(const QList<QUuid> &ids);
+    // Forgets every card's sizes, making room for the model's cards.
     void forgetAll();
 
     // The texts of a card as paint draws them, placed by geometry().
@@ -143,8 +144,8 @@ private:
     mutable QHash<QString, qreal> m_sizeTextWidths;        // in the title font
     mutable QHash<QString, qreal> m_pendingSizeTextWidths; // in the caption font
     mutable QHash<QString, qreal> m_hintWidths;
-    mutable QHash<int, QHash<QUuid, int>> m_heights; // width -> artefact -> height
-    mutable QHash<QString, qreal> m_reasonHeights;   // "width:reason" -> height
+    mutable QHash<int, QHash<QUuid, int>> m_heights;               // width -> artefact -> height
+    mutable QHash<std::pair<int, QString>, qreal> m_reasonHeights; // (width, reason) -> height
     mutable QHash<int, QPixmap> m_badges;
     mutable QPixmap m_recentlyActive;
 };
