@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -136,6 +137,10 @@ int runScanSide(const QString &tree, bool windowSide)
     QElapsedTimer wall;
     wall.start();
     bench::waitRunningEvents(store->scan({tree}, {}));
+    // The window has caught up once the Overview shows the last result's
+    // cards, which are made off the GUI thread.
+    while (window && store->projectCardsAreBehind())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 wallMs = wall.elapsed();
     const qint64 guiMs = (threadProcessorNs() - guiStart) / 1'000'000;
     printValue("artefacts", store->scanSession().result().artefacts.size());

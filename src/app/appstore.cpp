@@ -109,12 +109,15 @@ AppStore::AppStore(const ScanResult &initialResult, SettingsStore *settings, Ign
             Qt::DirectConnection);
     connect(m_settings, &SettingsStore::scanConfigurationAssigned, this, &AppStore::configurationDidChange);
     connect(m_ignoreRules, &IgnoreRuleStore::rulesAssigned, this, &AppStore::configurationDidChange);
-
+    connect(&m_views, &ResultViews::projectCardsFinished, this, &AppStore::projectCardsChanged);
     connect(m_scanSession, &ScanSessionController::resultChanged, this, [this] {
+        // A running scan's results come faster than the cards of a large
+        // result are built: the views make those off the GUI thread.
         if (m_scanSession->resultMeasuresFurther())
             m_views.resultMeasuredFurther();
         else
-            m_views.resultChanged();
+            m_views.resultChanged(m_scanSession->isScanning() ? ResultViews::CardMaking::onWorker
+                                                              : ResultViews::CardMaking::onDemand);
         dropOverviewItems();
     });
 }
@@ -337,12 +340,17 @@ ScanResult AppStore::overviewItems() const
     return m_overviewItems;
 }
 
-StorageCards AppStore::projectStorage() const
+StorageCards AppStore::projectStorage()
 {
-    return m_views.projectStorage(m_scanSession->result().artefacts);
+    return m_views.shownProjectStorage(m_scanSession->result().artefacts);
 }
 
-StorageCards AppStore::overviewStorage(GroupingMode mode) const
+bool AppStore::projectCardsAreBehind() const
+{
+    return m_views.shownProjectStorageIsBehind();
+}
+
+StorageCards AppStore::overviewStorage(GroupingMode mode)
 {
     if (m_navigation->overviewSafetyFilter() == OverviewSafetyFilter::all && mode == GroupingMode::project)
         return projectStorage();

@@ -130,10 +130,14 @@ public:
     // Navigation and the views derived from the current result.
     ScanResult overviewItems() const;
     // Kept until the result (or, for the overview's, the filter) changes.
-    // The project cards of the whole result, the System card apart.
-    StorageCards projectStorage() const;
+    // The project cards of the whole result, the System card apart. While a
+    // scan runs they are made off the GUI thread: these are then the latest
+    // finished ones, and projectCardsChanged tells when newer ones are ready.
+    StorageCards projectStorage();
+    // Whether the project cards above are behind the result on screen.
+    bool projectCardsAreBehind() const;
     // The cards of the overview's filtered items in `mode`, split alike.
-    StorageCards overviewStorage(GroupingMode mode) const;
+    StorageCards overviewStorage(GroupingMode mode);
     std::optional<ProjectContext> groupProjects(const OpenedGroup &group) const;
     std::optional<GroupCard> openedGroupCard(const OpenedGroup &group) const;
     QList<ArtefactItem> groupItems(const OpenedGroup &group) const;
@@ -170,6 +174,8 @@ Q_SIGNALS:
     void isDemoChanged(bool value);
     void exportErrorMessageChanged(const std::optional<QString> &value);
     void exportSuccessChanged(const std::optional<tarnel::AppStore::ExportSuccess> &value);
+    // Project cards made off the GUI thread are ready (see projectStorage).
+    void projectCardsChanged();
 
 private:
     template <typename T, typename Signal>

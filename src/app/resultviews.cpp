@@ -1,9 +1,18 @@
 #include "app/resultviews.h"
 
+#include "platform/serialworker.h"
+
 #include <algorithm>
 #include <vector>
 
 namespace tarnel {
+
+namespace {
+
+// How often a long pass of the project index looks whether it should stop.
+constexpr qsizetype stopCheckInterval = 4096;
+
+} // namespace
 
 int ResultViews::ProjectIndex::add(const ArtefactItem &item, qsizetype position)
 {
@@ -18,91 +27,157 @@ int ResultViews::ProjectIndex::add(const ArtefactItem &item, qsizetype position)
     return *found;
 }
 
-void ResultViews::resultChanged()
+bool ResultViews::ProjectIndex::knowsEarlierStateOf(const Items &result) const
 {
-    m_projectStorage.reset();
-    m_measuredFurther = false;
-    m_projectIndex = {};
-    m_filteredStorage.reset();
-    m_group.reset();
+    const qsizetype known = qsizetype(items.size());
+    if (known == 0 || result.size() < known)
+        return false;
+    for (qsizetype i = 0; i < known; ++i) {
+        if (result.at(i).id != items[size_t(i)].id)
+            return false;
+    }
+    return true;
 }
 
-void ResultViews::buildCard(const Items &items, int number, NumberedCards &withRoot) const
+bool ResultViews::ProjectIndex::buildCards(const Items &result, const std::vector<int> &cards,
+                                           CardChanges &changes) const
 {
-    const std::vector<qsizetype> &positions = m_projectIndex.members[size_t(number)];
-    QList<const ArtefactItem *> members;
-    members.reserve(qsizetype(positions.size()));
-    for (const qsizetype position : positions)
-        members.append(&items.at(position));
-    GroupCard card = GroupCard::ofMembers(members, GroupingMode::project);
-    // In project mode only the items without a project share a card without
-    // a root: there is one System card at most.
-    if (card.projectRootPath)
-        withRoot.emplace_back(std::move(card), number);
-    else
-        m_projectStorage->systemCards = {std::move(card)};
+    changes.fresh.reserve(cards.size());
+    QList<const ArtefactItem *> memberItems;
+    for (size_t i = 0; i < cards.size(); ++i) {
+        if (qsizetype(i) % stopCheckInterval == 0 && stop.isCancelled())
+            return false;
+        const int number = cards[i];
+        const std::vector<qsizetype> &positions = members[size_t(number)];
+        memberItems.clear();
+        memberItems.reserve(qsizetype(positions.size()));
+        for (const qsizetype position : positions)
+            memberItems.append(&result.at(position));
+        GroupCard card = GroupCard::ofMembers(memberItems, GroupingMode::project);
+        // In project mode only the items without a project share a card
+        // without a root: there is one System card at most.
+        if (card.projectRootPath)
+            changes.fresh.emplace_back(std::move(card), number);
+        else
+            changes.systemCard = std::move(card);
+    }
+    std::sort(changes.fresh.begin(), changes.fresh.end(),
+              [](const auto &a, const auto &b) { return GroupCard::precedes(a.first, b.first); });
+    return true;
+}
+
+ResultViews::CardChanges ResultViews::ProjectIndex::follow(const Items &result)
+{
+    CardChanges changes;
+    std::vector<int> rebuilt;
+    if (!knowsEarlierStateOf(result)) {
+        // Other items under the same contract (a fault of the caller) are
+        // not patched: the cards are built again from them.
+        items.clear();
+        cardOfKey.clear();
+        members.clear();
+        items.reserve(size_t(result.size()));
+        for (qsizetype i = 0; i < result.size(); ++i) {
+            if (i % stopCheckInterval == 0 && stop.isCancelled())
+                return {};
+            add(result.at(i), i);
+        }
+        changes.anew = true;
+        rebuilt.resize(members.size());
+        for (size_t card = 0; card < members.size(); ++card)
+            rebuilt[card] = int(card);
+    } else {
+        // The cards the changed and the added items belong to.
+        changes.rebuilt.assign(members.size(), false);
+        const auto touch = [&](int card) {
+            if (size_t(card) >= changes.rebuilt.size())
+                changes.rebuilt.resize(size_t(card) + 1, false);
+            if (!changes.rebuilt[size_t(card)]) {
+                changes.rebuilt[size_t(card)] = true;
+                rebuilt.push_back(card);
+            }
+        };
+        const qsizetype known = qsizetype(items.size());
+        for (qsizetype i = 0; i < known; ++i) {
+            const ArtefactItem &item = result.at(i);
+            Item &kept = items[size_t(i)];
+            if (item.sizeBytes != kept.sizeBytes || item.measurementStatus != kept.status) {
+                kept.sizeBytes = item.sizeBytes;
+                kept.status = item.measurementStatus;
+                touch(kept.card);
+            }
+        }
+        for (qsizetype i = known; i < result.size(); ++i)
+            touch(add(result.at(i), i));
+    }
+    if (!buildCards(result, rebuilt, changes))
+        return {};
+    return changes;
+}
+
+ResultViews::ResultViews(QObject *parent) : QObject(parent) {}
+
+ResultViews::~ResultViews()
+{
+    m_index->stop.cancel();
+    m_worker.reset();
+}
+
+void ResultViews::replaceIndex()
+{
+    // A pass that still runs for the old index is of no use any more.
+    m_index->stop.cancel();
+    m_index = std::make_shared<ProjectIndex>();
+    m_job.reset();
+    m_projectStorage.reset();
+    m_cardAt.clear();
+}
+
+void ResultViews::resultChanged(CardMaking making)
+{
+    replaceIndex();
+    m_making = making;
+    ++m_resultVersion;
+    m_cardsVersion = m_making == CardMaking::onWorker ? 0 : m_resultVersion;
+    m_filteredStorage.reset();
+    m_group.reset();
 }
 
 void ResultViews::resultMeasuredFurther()
 {
     m_filteredStorage.reset();
     m_group.reset();
-    m_measuredFurther = m_projectStorage.has_value();
+    ++m_resultVersion;
 }
 
-bool ResultViews::followMeasurements(const Items &items) const
+void ResultViews::apply(CardChanges &&changes)
 {
-    ProjectIndex &index = m_projectIndex;
-    const qsizetype known = qsizetype(index.items.size());
-    if (items.size() < known)
-        return false;
-    for (qsizetype i = 0; i < known; ++i) {
-        if (items.at(i).id != index.items[size_t(i)].id)
-            return false;
-    }
-
-    // The cards the changed and the added items belong to.
-    std::vector<bool> touched(index.members.size(), false);
-    std::vector<int> rebuilt;
-    const auto touch = [&](int card) {
-        if (size_t(card) >= touched.size())
-            touched.resize(size_t(card) + 1, false);
-        if (!touched[size_t(card)]) {
-            touched[size_t(card)] = true;
-            rebuilt.push_back(card);
+    NumberedCards &fresh = changes.fresh;
+    if (changes.anew || !m_projectStorage) {
+        m_projectStorage.emplace();
+        m_cardAt.clear();
+        m_projectStorage->groupCards.reserve(qsizetype(fresh.size()));
+        m_cardAt.reserve(fresh.size());
+        for (auto &[card, number] : fresh) {
+            m_projectStorage->groupCards.append(std::move(card));
+            m_cardAt.push_back(number);
         }
-    };
-    for (qsizetype i = 0; i < known; ++i) {
-        const ArtefactItem &item = items.at(i);
-        ProjectIndex::Item &kept = index.items[size_t(i)];
-        if (item.sizeBytes != kept.sizeBytes || item.measurementStatus != kept.status) {
-            kept.sizeBytes = item.sizeBytes;
-            kept.status = item.measurementStatus;
-            touch(kept.card);
-        }
+        fresh.clear();
     }
-    for (qsizetype i = known; i < items.size(); ++i)
-        touch(index.add(items.at(i), i));
-    if (rebuilt.empty())
-        return true;
-
-    // The rebuilt cards, in order, merged with the others, which keep theirs.
-    NumberedCards fresh;
-    fresh.reserve(rebuilt.size());
-    for (const int card : rebuilt)
-        buildCard(items, card, fresh);
-    std::sort(fresh.begin(), fresh.end(),
-              [](const auto &a, const auto &b) { return GroupCard::precedes(a.first, b.first); });
+    if (changes.systemCard)
+        m_projectStorage->systemCards = {std::move(*changes.systemCard)};
+    if (fresh.empty())
+        return;
 
     QList<GroupCard> &cards = m_projectStorage->groupCards;
-    std::vector<int> &cardAt = index.cardAt;
+    std::vector<int> &cardAt = m_cardAt;
     // A list a screen still holds stays as it is: the cards change in a copy.
     cards.detach();
     // The cards kept, in their order, close up...
     qsizetype kept = 0;
     for (qsizetype position = 0; position < cards.size(); ++position) {
         const int card = cardAt[size_t(position)];
-        if (touched[size_t(card)])
+        if (changes.rebuilt[size_t(card)])
             continue;
         if (kept != position) {
             cards[kept] = std::move(cards[position]);
@@ -127,50 +202,87 @@ bool ResultViews::followMeasurements(const Items &items) const
             ++next;
         }
     }
-    return true;
 }
 
-void ResultViews::buildProjectCards(const Items &items) const
+void ResultViews::startJob(const Items &items)
 {
-    m_projectIndex = {};
-    ProjectIndex &index = m_projectIndex;
-    index.items.reserve(size_t(items.size()));
-    for (qsizetype i = 0; i < items.size(); ++i)
-        index.add(items.at(i), i);
+    if (!m_worker)
+        m_worker = std::make_unique<platform::SerialWorker>(QStringLiteral("Project cards"));
+    auto changes = std::make_shared<CardChanges>();
+    // The job shares the item list only while it runs.
+    QFuture<void> done = m_worker->run([index = m_index, items, changes] { *changes = index->follow(items); });
+    m_job = Job{done, changes, m_resultVersion};
+    done.then(this, [this, changes] {
+        // A job that finished before this continuation was attached calls it
+        // at once: the announcement waits for the next turn all the same.
+        QMetaObject::invokeMethod(
+            this,
+            [this, changes] {
+                // Unless the cards were taken meanwhile, or the index replaced.
+                if (m_job && m_job->changes == changes) {
+                    m_job->announced = true;
+                    Q_EMIT projectCardsFinished();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
 
-    m_projectStorage.emplace();
-    NumberedCards built;
-    built.reserve(index.members.size());
-    for (size_t card = 0; card < index.members.size(); ++card)
-        buildCard(items, int(card), built);
-    std::sort(built.begin(), built.end(),
-              [](const auto &a, const auto &b) { return GroupCard::precedes(a.first, b.first); });
-    QList<GroupCard> &cards = m_projectStorage->groupCards;
-    cards.reserve(qsizetype(built.size()));
-    index.cardAt.reserve(built.size());
-    for (auto &[card, number] : built) {
-        cards.append(std::move(card));
-        index.cardAt.push_back(number);
+void ResultViews::takeJob(bool wait)
+{
+    if (!m_job)
+        return;
+    if (wait)
+        m_job->done.waitForFinished();
+    else if (!m_job->announced)
+        return;
+    const Job job = std::move(*m_job);
+    m_job.reset();
+    // Cancelled only when the worker went before the job ran.
+    if (job.done.isCanceled())
+        return;
+    apply(std::move(*job.changes));
+    m_cardsVersion = job.resultVersion;
+}
+
+const StorageCards &ResultViews::projectStorage(const Items &items)
+{
+    if (m_making == CardMaking::onWorker) {
+        takeJob(true);
+        if (m_cardsVersion != m_resultVersion) {
+            startJob(items);
+            takeJob(true);
+        }
+    } else if (!m_projectStorage || m_cardsVersion != m_resultVersion) {
+        apply(m_index->follow(items));
+        m_cardsVersion = m_resultVersion;
     }
+    return *m_projectStorage;
+}
+
+bool ResultViews::shownProjectStorageIsBehind() const
+{
+    if (m_making == CardMaking::onDemand)
+        return false;
+    if (m_job && m_job->announced)
+        return m_job->resultVersion != m_resultVersion;
+    return m_cardsVersion != m_resultVersion;
+}
+
+const StorageCards &ResultViews::shownProjectStorage(const Items &items)
+{
+    if (m_making == CardMaking::onDemand)
+        return projectStorage(items);
+    takeJob(false);
+    if (m_cardsVersion != m_resultVersion && !m_job)
+        startJob(items);
+    static const StorageCards none;
+    return m_projectStorage ? *m_projectStorage : none;
 }
 
 void ResultViews::filteredItemsChanged()
 {
     m_filteredStorage.reset();
-}
-
-const StorageCards &ResultViews::projectStorage(const Items &items) const
-{
-    if (m_projectStorage && m_measuredFurther) {
-        m_measuredFurther = false;
-        // Other items under the same contract (a fault of the caller) are
-        // not patched: the cards are built again from them.
-        if (!followMeasurements(items))
-            m_projectStorage.reset();
-    }
-    if (!m_projectStorage)
-        buildProjectCards(items);
-    return *m_projectStorage;
 }
 
 const StorageCards &ResultViews::filteredStorage(const Items &filtered, GroupingMode mode) const

@@ -4,14 +4,22 @@
 #include "model/enumerations.h"
 #include "model/groupcard.h"
 #include "model/navigation.h"
+#include "platform/cancellation.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
+
+namespace tarnel::platform {
+class SerialWorker;
+}
 
 namespace tarnel {
 
@@ -23,26 +31,57 @@ namespace tarnel {
 // overview's filter) and shared by every screen that asks, so a repaint or a
 // second screen costs nothing more.
 //
+// While a scan runs, its results come faster than the cards of 100,000
+// projects are built: the project cards of a scan's results are then made on
+// a worker of their own, which holds the project index, and a screen shows
+// the latest finished cards until newer ones are ready
+// (projectCardsFinished).
+//
 // Like SelectionLedger, it keeps no copy of the result's item list: the
-// caller hands over the current one and reports each replacement.
-class ResultViews final {
+// caller hands over the current one and reports each replacement. (A job on
+// the worker shares the list it was handed while it runs.)
+class ResultViews final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ResultViews)
+
 public:
     using Items = QList<ArtefactItem>;
 
-    void resultChanged();
+    // Where the project cards of a result are made.
+    enum class CardMaking {
+        onDemand, // on the thread that asks, when it asks
+        onWorker, // on the views' worker, a screen showing the latest finished ones
+    };
+
+    explicit ResultViews(QObject *parent = nullptr);
+    // Stops a build that runs on the worker and waits for it.
+    ~ResultViews() override;
+
+    void resultChanged(CardMaking making = CardMaking::onDemand);
     // The result was replaced by a later state of the same scan (see
     // ScanSessionController::resultMeasuresFurther): the same items in the
     // same order, perhaps more after them, only sizes and statuses changed.
-    // The project cards then follow the changed items when next asked for:
-    // only the cards they belong to are built again and moved to their
-    // places, once for however many results came in between.
+    // The project cards then follow the changed items where they are made,
+    // when next asked for: only the cards they belong to are built again and
+    // moved to their places, once for however many results came in between.
     void resultMeasuredFurther();
     // The overview's filtered items changed (the filter, or the result).
     void filteredItemsChanged();
 
-    // The project cards of the whole result, the System card apart from the
-    // cards with a root; each card is held once.
-    const StorageCards &projectStorage(const Items &items) const;
+    // The project cards of `items`, the System card apart from the cards with
+    // a root; each card is held once. Cards made on the worker are waited for.
+    const StorageCards &projectStorage(const Items &items);
+    // What a screen shows: the same as projectStorage, except while the cards
+    // are made on the worker: then the latest finished ones (none before the
+    // first), and cards of `items` are started when none are being made.
+    // Never waits for the worker; cards finished meanwhile are taken on a
+    // later turn of the event loop than the one that started them, once
+    // projectCardsFinished said so.
+    const StorageCards &shownProjectStorage(const Items &items);
+    // Whether shownProjectStorage would now return cards of an earlier
+    // result than the last one reported.
+    bool shownProjectStorageIsBehind() const;
+
     // The cards of the overview's filtered items in a grouping mode, split alike.
     const StorageCards &filteredStorage(const Items &filtered, GroupingMode mode) const;
 
@@ -52,6 +91,11 @@ public:
     const QList<ArtefactItem> &groupItems(const Items &items, const OpenedGroup &group) const;
     const std::optional<GroupCard> &groupCard(const Items &items, const OpenedGroup &group) const;
 
+Q_SIGNALS:
+    // Project cards made on the worker are ready: shownProjectStorage now
+    // returns newer cards than before.
+    void projectCardsFinished();
+
 private:
     struct Group {
         OpenedGroup group;
@@ -60,38 +104,79 @@ private:
     };
     const Group &group(const Items &items, const OpenedGroup &group) const;
 
+    using NumberedCards = std::vector<std::pair<GroupCard, int>>;
+
+    // What one pass of the project index changed in the cards.
+    struct CardChanges {
+        bool anew = false;                   // every card was built: the list starts afresh
+        std::vector<bool> rebuilt;           // by card number
+        NumberedCards fresh;                 // the rebuilt cards with a root, in order
+        std::optional<GroupCard> systemCard; // the rebuilt System card
+    };
+
     // What the project cards were built from, to follow later measurements.
-    struct ProjectIndex {
+    // Used by one thread at a time: the asking one, or the worker's.
+    class ProjectIndex {
+    public:
+        // The changes that bring the cards the index was last brought to up
+        // to `items`: only the cards of changed or added items when `items`
+        // are a later state of the items it knows, else every card (after
+        // starting afresh). Stops early, with changes nobody may use, once
+        // `stop` is cancelled.
+        CardChanges follow(const Items &items);
+        CancellationToken stop;
+
+    private:
         struct Item {
             QUuid id;
             std::optional<qint64> sizeBytes;
             MeasurementStatus status;
             int card; // its card: an index into `members`
         };
-        std::vector<Item> items;                     // by position in the result
-        QHash<QString, int> cardOfKey;               // group key -> card
-        std::vector<std::vector<qsizetype>> members; // by card: item positions, in result order
-        std::vector<int> cardAt;                     // by position among the sorted cards with a root: the card
-
         // Adds the item at `position` of the result to its project's card
         // (a new card if it is the first of its project); returns the card.
         int add(const ArtefactItem &item, qsizetype position);
-    };
-    using NumberedCards = std::vector<std::pair<GroupCard, int>>;
-    void buildProjectCards(const Items &items) const;
-    // Brings the project cards up to `items`, a later state of the items
-    // they were built from; false when `items` are not (then nothing changed).
-    bool followMeasurements(const Items &items) const;
-    // The card of `members` (positions in `items`): the System card replaces
-    // the one kept, any other joins `withRoot`.
-    void buildCard(const Items &items, int number, NumberedCards &withRoot) const;
+        bool knowsEarlierStateOf(const Items &items) const;
+        // The rebuilt cards, in order; false when stopped.
+        bool buildCards(const Items &items, const std::vector<int> &cards, CardChanges &changes) const;
 
-    mutable std::optional<StorageCards> m_projectStorage;
-    mutable bool m_measuredFurther = false; // the project cards are behind the result
-    mutable ProjectIndex m_projectIndex;
+        std::vector<Item> items;                     // by position in the result
+        QHash<QString, int> cardOfKey;               // group key -> card
+        std::vector<std::vector<qsizetype>> members; // by card: item positions, in result order
+    };
+
+    // A pass of the index on the worker.
+    struct Job {
+        QFuture<void> done;
+        std::shared_ptr<CardChanges> changes;
+        quint64 resultVersion = 0;
+        // Said finished, on a turn of the event loop after the one that
+        // started it: a screen that asks twice in one turn gets one answer.
+        bool announced = false;
+    };
+
+    // Merges the changes into the cards: rebuilt cards leave their places
+    // and are merged in at their new ones.
+    void apply(CardChanges &&changes);
+    void startJob(const Items &items);
+    // Applies the job once announced, or at once after waiting for it.
+    void takeJob(bool wait);
+    void replaceIndex();
+
+    std::shared_ptr<ProjectIndex> m_index = std::make_shared<ProjectIndex>();
+    CardMaking m_making = CardMaking::onDemand;
+    std::optional<StorageCards> m_projectStorage;
+    std::vector<int> m_cardAt; // by position among the sorted cards with a root: the card
+    // Bumped on every change of the result; the cards show the one in m_cardsVersion.
+    quint64 m_resultVersion = 0;
+    quint64 m_cardsVersion = 0;
+    std::optional<Job> m_job;
+
     mutable std::optional<StorageCards> m_filteredStorage;
     mutable GroupingMode m_filteredMode = GroupingMode::project;
     mutable std::optional<Group> m_group;
+    // Last: destroyed first, while the index its job uses is still held.
+    std::unique_ptr<platform::SerialWorker> m_worker;
 };
 
 } // namespace tarnel

@@ -1,5 +1,7 @@
 #include "app/resultviews.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -43,26 +45,27 @@ void measure(ArtefactItem &item, std::optional<qint64> bytes, MeasurementStatus 
     item.measurementStatus = status;
 }
 
-} // namespace
+using Step = std::pair<const char *, std::function<void(QList<ArtefactItem> &)>>;
 
-// An interim result that only measures further or adds items changes the
-// project cards of those items alone; the cards, the System card apart, must
-// equal cards built from scratch, each step on from the one before, and a
-// screen still holding the cards of an earlier result keeps them as they were.
-TEST(ResultViews, ProjectCardsFollowFurtherMeasurementsAsIfBuiltAnew)
+// Five items of four projects and the System card, and the later states a
+// scan brings them to, one step after the other.
+QList<ArtefactItem> scanItems()
 {
     const QString shop = QStringLiteral("/Users/dev/shop");
     const QString site = QStringLiteral("/Users/dev/site");
-    QList<ArtefactItem> items = {
+    return {
         itemIn(shop, QStringLiteral("node_modules"), std::nullopt),
         itemIn(shop, QStringLiteral("dist"), 4000, SafetyLevel::reviewFirst),
         itemIn(site, QStringLiteral("node_modules"), 9000),
         itemIn(QString(), QStringLiteral("npm"), std::nullopt, SafetyLevel::rebuildableButCostly),
         itemIn(QStringLiteral("/Users/dev/zeta"), QStringLiteral("build"), 10),
     };
+}
 
-    using Step = std::pair<const char *, std::function<void(QList<ArtefactItem> &)>>;
-    const QList<Step> steps = {
+QList<Step> scanSteps()
+{
+    const QString site = QStringLiteral("/Users/dev/site");
+    return {
         {"nothing changed", [](QList<ArtefactItem> &) {}},
         {"an item's size becomes known", [](QList<ArtefactItem> &list) { measure(list[0], 20000); }},
         {"a size that makes a card the largest", [](QList<ArtefactItem> &list) { measure(list[4], 90000); }},
@@ -89,6 +92,27 @@ TEST(ResultViews, ProjectCardsFollowFurtherMeasurementsAsIfBuiltAnew)
              }
          }},
     };
+}
+
+// Whether the views said that cards are finished (the time-out only guards
+// against a wait that never ends).
+bool cardsFinished(QSignalSpy &finished)
+{
+    const bool said = !finished.isEmpty() || finished.wait(10'000);
+    finished.clear();
+    return said;
+}
+
+} // namespace
+
+// An interim result that only measures further or adds items changes the
+// project cards of those items alone; the cards, the System card apart, must
+// equal cards built from scratch, each step on from the one before, and a
+// screen still holding the cards of an earlier result keeps them as they were.
+TEST(ResultViews, ProjectCardsFollowFurtherMeasurementsAsIfBuiltAnew)
+{
+    QList<ArtefactItem> items = scanItems();
+    const QList<Step> steps = scanSteps();
 
     ResultViews views;
     EXPECT_EQ(views.projectStorage(items), builtAnew(items));
@@ -127,4 +151,74 @@ TEST(ResultViews, ProjectCardsFollowFurtherMeasurementsAsIfBuiltAnew)
     other.removeLast();
     views.resultMeasuredFurther();
     EXPECT_EQ(views.projectStorage(other), builtAnew(other));
+}
+
+// While a scan runs, the project cards are made on the views' worker: asking
+// for them never builds them on the asking thread but returns the latest
+// finished ones and starts the next; when those are ready the views say so,
+// and each equals the cards built from scratch. Asking for the exact cards
+// waits for the worker.
+TEST(ResultViews, CardsOfARunningScanAreMadeOnTheWorkerAndShownOnceFinished)
+{
+    QList<ArtefactItem> items = scanItems();
+    ResultViews views;
+    QSignalSpy finished(&views, &ResultViews::projectCardsFinished);
+    views.resultChanged(ResultViews::CardMaking::onWorker);
+    EXPECT_TRUE(views.shownProjectStorageIsBehind());
+    // Nothing finished yet: no cards, and none built here.
+    EXPECT_EQ(views.shownProjectStorage(items), StorageCards());
+    ASSERT_TRUE(cardsFinished(finished));
+    EXPECT_FALSE(views.shownProjectStorageIsBehind());
+    EXPECT_EQ(views.shownProjectStorage(items), builtAnew(items));
+
+    const QList<Step> steps = scanSteps();
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps.at(i).first);
+        QList<ArtefactItem> next = items;
+        steps.at(i).second(next);
+        views.resultMeasuredFurther();
+        EXPECT_TRUE(views.shownProjectStorageIsBehind());
+        // The cards shown until the worker has followed the new result.
+        const StorageCards shown = views.shownProjectStorage(next);
+        EXPECT_EQ(shown, builtAnew(items));
+        ASSERT_TRUE(cardsFinished(finished));
+        EXPECT_EQ(views.shownProjectStorage(next), builtAnew(next));
+        EXPECT_EQ(shown, builtAnew(items)) << "a screen's cards changed under it";
+        items = next;
+    }
+
+    // Results that come while the worker is busy are followed together by
+    // the next pass; the exact cards wait for it.
+    QList<ArtefactItem> second = items;
+    second.append(itemIn(QStringLiteral("/Users/dev/gamma"), QStringLiteral("build"), 70));
+    views.resultMeasuredFurther();
+    const StorageCards beforeSecond = views.shownProjectStorage(second);
+    QList<ArtefactItem> third = second;
+    measure(third[0], 123);
+    third.append(itemIn(QStringLiteral("/Users/dev/gamma"), QStringLiteral("dist"), 5));
+    views.resultMeasuredFurther();
+    const StorageCards meanwhile = views.shownProjectStorage(third);
+    EXPECT_EQ(meanwhile, beforeSecond);
+    EXPECT_EQ(views.projectStorage(third), builtAnew(third));
+    EXPECT_FALSE(views.shownProjectStorageIsBehind());
+
+    // A result that replaces the scan's is built on demand again, and a
+    // pass of the worker for the old index has nothing more to say.
+    QList<ArtefactItem> other = scanItems();
+    views.resultMeasuredFurther();
+    views.shownProjectStorage(items);
+    views.resultChanged();
+    finished.clear();
+    EXPECT_EQ(views.shownProjectStorage(other), builtAnew(other));
+    EXPECT_FALSE(finished.wait(200));
+
+    // The first results of a scan that only adds items: every card arrives.
+    QList<ArtefactItem> growing;
+    views.resultChanged(ResultViews::CardMaking::onWorker);
+    for (const ArtefactItem &item : scanItems()) {
+        growing.append(item);
+        views.resultMeasuredFurther();
+        views.shownProjectStorage(growing);
+    }
+    EXPECT_EQ(views.projectStorage(growing), builtAnew(growing));
 }

@@ -192,6 +192,7 @@ OverviewView::OverviewView(AppStore &store, QSettings *settings, QWidget *parent
     connect(&session, &ScanSessionController::snapshotErrorMessageChanged, this, dirty);
     connect(&session, &ScanSessionController::growthHistoryErrorMessageChanged, this, dirty);
     connect(&session, &ScanSessionController::growthStateChanged, this, dirty);
+    connect(&store, &AppStore::projectCardsChanged, this, dirty);
     connect(&store, &AppStore::isDemoChanged, this, dirty);
     connect(&store.navigation(), &Navigation::groupingModeChanged, this, dirty);
     connect(&store.navigation(), &Navigation::overviewSafetyFilterChanged, this, dirty);
@@ -559,6 +560,7 @@ void OverviewView::rebuildOverview()
 
     // The store builds the cards once per result: the header counts the
     // project cards and, without a filter, the storage section shows them.
+    // While a scan runs these are the latest the store has finished.
     rebuildHeader(m_store.projectStorage().groupCards.size());
 
     m_groupingPicker->setCurrentIndex(int(m_store.navigation().groupingMode()));

@@ -149,6 +149,67 @@ TEST(OverviewView, ChoosesTheStartingPanelTheScanningPanelOrTheResult)
     saveScreenshot(screen.view.get(), QStringLiteral("overview-initial-clean"));
 }
 
+// While a scan runs, the project cards are made off the GUI thread: a
+// rebuild right after a result shows the cards finished before it, the new
+// ones follow when the store has them, and the scan's last result shows every
+// card, equal to the cards built at once.
+TEST(OverviewView, WhileAScanRunsTheStorageShowsTheCardsTheStoreFinished)
+{
+    OverviewScreen screen;
+    AppStore &store = screen.harness.store();
+    QWidget *view = screen.view.get();
+    ScriptedScanEngine &engine = screen.harness.useScriptedEngine();
+    QFuture<void> scan = store.scanAgain();
+    const auto tileCount = [view] {
+        auto *map = shown<RepositoryTreemapMap>(view, QStringLiteral("repository-treemap"));
+        return map ? map->tiles().size() : 0;
+    };
+    // Until the store has the cards of the result on screen, and the view
+    // has shown them.
+    const auto cardsArrive = [&screen, &store] {
+        const bool arrived = QTest::qWaitFor(
+            [&screen, &store] {
+                screen.settle();
+                return !store.projectCardsAreBehind();
+            },
+            10'000);
+        screen.settle();
+        return arrived;
+    };
+
+    QList<ArtefactItem> items = screen.threeRepositories().artefacts;
+    engine.latest().sendInterimResult(ScreenHarness::resultOf(items));
+    ASSERT_TRUE(cardsArrive());
+    EXPECT_EQ(tileCount(), 3);
+
+    // The rebuild made the moment a result adds a project still shows three.
+    std::optional<qsizetype> tilesRightAfter;
+    const QMetaObject::Connection rebuildAtOnce = QObject::connect(&store.scanSession(),
+                                                                   &ScanSessionController::resultChanged, view, [&] {
+                                                                       screen.view->rebuildNow();
+                                                                       tilesRightAfter = tileCount();
+                                                                   });
+    items.append(screen.harness.folderItem(QStringLiteral("docs/node_modules"), SafetyLevel::safe, 400));
+    engine.latest().sendInterimResult(ScreenHarness::resultOf(items));
+    ASSERT_TRUE(QTest::qWaitFor([&tilesRightAfter] { return tilesRightAfter.has_value(); }, 10'000));
+    QObject::disconnect(rebuildAtOnce);
+    EXPECT_EQ(tilesRightAfter, 3);
+    ASSERT_TRUE(cardsArrive());
+    EXPECT_EQ(tileCount(), 4);
+
+    items[0].sizeBytes = 900;
+    engine.latest().finish(ScreenHarness::resultOf(items));
+    ASSERT_TRUE(waitForFuture(scan));
+    ASSERT_TRUE(cardsArrive());
+    const QList<ArtefactItem> &final = store.scanSession().result().artefacts;
+    ASSERT_EQ(final.first().sizeBytes, 900);
+    EXPECT_EQ(store.projectStorage(),
+              storageCards(GroupCard::build(final, GroupingMode::project), GroupingMode::project));
+    EXPECT_EQ(labelText(view, QStringLiteral("overviewHeadline")),
+              QStringLiteral("1.5 kB reclaimable across 4 projects"));
+    EXPECT_EQ(tileCount(), 4);
+}
+
 TEST(OverviewView, StartingPanelsWithoutFoldersAndWithIssues)
 {
     OverviewScreen screen(false);
