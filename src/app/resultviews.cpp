@@ -112,6 +112,16 @@ ResultViews::CardChanges ResultViews::ProjectIndex::follow(const Items &result)
     }
     if (!buildCards(result, rebuilt, changes))
         return {};
+    if (changes.anew) {
+        // The list itself is made here too: the receiving side only takes it.
+        changes.cards.reserve(qsizetype(changes.fresh.size()));
+        changes.cardAt.reserve(changes.fresh.size());
+        for (auto &[card, number] : changes.fresh) {
+            changes.cards.append(std::move(card));
+            changes.cardAt.push_back(number);
+        }
+        changes.fresh = {};
+    }
     return changes;
 }
 
@@ -150,22 +160,20 @@ void ResultViews::resultMeasuredFurther()
     ++m_resultVersion;
 }
 
-void ResultViews::apply(CardChanges &&changes)
+void ResultViews::apply(CardChanges &changes)
 {
     NumberedCards &fresh = changes.fresh;
     if (changes.anew || !m_projectStorage) {
+        changes.replaced = std::move(m_projectStorage);
         m_projectStorage.emplace();
-        m_cardAt.clear();
-        m_projectStorage->groupCards.reserve(qsizetype(fresh.size()));
-        m_cardAt.reserve(fresh.size());
-        for (auto &[card, number] : fresh) {
-            m_projectStorage->groupCards.append(std::move(card));
-            m_cardAt.push_back(number);
-        }
-        fresh.clear();
+        m_projectStorage->groupCards = std::move(changes.cards);
+        m_cardAt = std::move(changes.cardAt);
     }
-    if (changes.systemCard)
+    if (changes.systemCard) {
+        for (GroupCard &card : m_projectStorage->systemCards)
+            changes.stale.push_back(std::move(card));
         m_projectStorage->systemCards = {std::move(*changes.systemCard)};
+    }
     if (fresh.empty())
         return;
 
@@ -173,12 +181,16 @@ void ResultViews::apply(CardChanges &&changes)
     std::vector<int> &cardAt = m_cardAt;
     // A list a screen still holds stays as it is: the cards change in a copy.
     cards.detach();
-    // The cards kept, in their order, close up...
+    // The cards kept, in their order, close up; the rebuilt ones leave
+    // empty places behind, so that nothing is freed here...
+    changes.stale.reserve(changes.stale.size() + fresh.size());
     qsizetype kept = 0;
     for (qsizetype position = 0; position < cards.size(); ++position) {
         const int card = cardAt[size_t(position)];
-        if (changes.rebuilt[size_t(card)])
+        if (changes.rebuilt[size_t(card)]) {
+            changes.stale.push_back(std::move(cards[position]));
             continue;
+        }
         if (kept != position) {
             cards[kept] = std::move(cards[position]);
             cardAt[size_t(kept)] = card;
@@ -211,15 +223,16 @@ void ResultViews::startJob(const Items &items)
     auto changes = std::make_shared<CardChanges>();
     // The job shares the item list only while it runs.
     QFuture<void> done = m_worker->run([index = m_index, items, changes] { *changes = index->follow(items); });
-    m_job = Job{done, changes, m_resultVersion};
-    done.then(this, [this, changes] {
+    const quint64 serial = ++m_jobSerial;
+    m_job = Job{done, std::move(changes), m_resultVersion, serial};
+    done.then(this, [this, serial] {
         // A job that finished before this continuation was attached calls it
         // at once: the announcement waits for the next turn all the same.
         QMetaObject::invokeMethod(
             this,
-            [this, changes] {
+            [this, serial] {
                 // Unless the cards were taken meanwhile, or the index replaced.
-                if (m_job && m_job->changes == changes) {
+                if (m_job && m_job->serial == serial) {
                     m_job->announced = true;
                     Q_EMIT projectCardsFinished();
                 }
@@ -236,13 +249,16 @@ void ResultViews::takeJob(bool wait)
         m_job->done.waitForFinished();
     else if (!m_job->announced)
         return;
-    const Job job = std::move(*m_job);
+    Job job = std::move(*m_job);
     m_job.reset();
     // Cancelled only when the worker went before the job ran.
     if (job.done.isCanceled())
         return;
-    apply(std::move(*job.changes));
+    apply(*job.changes);
     m_cardsVersion = job.resultVersion;
+    // The cards replaced and the shells of the moved ones were made on the
+    // worker: freed there, not on this thread.
+    m_worker->run([changes = std::move(job.changes)] {});
 }
 
 const StorageCards &ResultViews::projectStorage(const Items &items)
@@ -254,7 +270,8 @@ const StorageCards &ResultViews::projectStorage(const Items &items)
             takeJob(true);
         }
     } else if (!m_projectStorage || m_cardsVersion != m_resultVersion) {
-        apply(m_index->follow(items));
+        CardChanges changes = m_index->follow(items);
+        apply(changes);
         m_cardsVersion = m_resultVersion;
     }
     return *m_projectStorage;

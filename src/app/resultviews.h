@@ -112,6 +112,14 @@ private:
         std::vector<bool> rebuilt;           // by card number
         NumberedCards fresh;                 // the rebuilt cards with a root, in order
         std::optional<GroupCard> systemCard; // the rebuilt System card
+        // When anew: the cards with a root as the list a screen is handed,
+        // and their card numbers, made where the cards were built.
+        QList<GroupCard> cards;
+        std::vector<int> cardAt;
+        // What the changes replaced, to be let go of where they came from
+        // (a worker's memory is freed fastest by the worker).
+        std::vector<GroupCard> stale;
+        std::optional<StorageCards> replaced;
     };
 
     // What the project cards were built from, to follow later measurements.
@@ -150,14 +158,16 @@ private:
         QFuture<void> done;
         std::shared_ptr<CardChanges> changes;
         quint64 resultVersion = 0;
+        quint64 serial = 0;
         // Said finished, on a turn of the event loop after the one that
         // started it: a screen that asks twice in one turn gets one answer.
         bool announced = false;
     };
 
     // Merges the changes into the cards: rebuilt cards leave their places
-    // and are merged in at their new ones.
-    void apply(CardChanges &&changes);
+    // and are merged in at their new ones. What they replace is left in
+    // `changes`.
+    void apply(CardChanges &changes);
     void startJob(const Items &items);
     // Applies the job once announced, or at once after waiting for it.
     void takeJob(bool wait);
@@ -171,6 +181,7 @@ private:
     quint64 m_resultVersion = 0;
     quint64 m_cardsVersion = 0;
     std::optional<Job> m_job;
+    quint64 m_jobSerial = 0;
 
     mutable std::optional<StorageCards> m_filteredStorage;
     mutable GroupingMode m_filteredMode = GroupingMode::project;
