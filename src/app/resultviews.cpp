@@ -39,15 +39,18 @@ bool ResultViews::ProjectIndex::knowsEarlierStateOf(const Items &result) const
     return true;
 }
 
-bool ResultViews::ProjectIndex::buildCards(const Items &result, const std::vector<int> &cards,
+bool ResultViews::ProjectIndex::buildCards(const Items &result, const std::vector<int> &numbers,
                                            CardChanges &changes) const
 {
-    changes.fresh.reserve(cards.size());
+    QList<GroupCard> &cards = changes.cards;
+    std::vector<int> &cardAt = changes.cardAt;
+    cards.reserve(qsizetype(numbers.size()));
+    cardAt.reserve(numbers.size());
     QList<const ArtefactItem *> memberItems;
-    for (size_t i = 0; i < cards.size(); ++i) {
+    for (size_t i = 0; i < numbers.size(); ++i) {
         if (qsizetype(i) % stopCheckInterval == 0 && stop.isCancelled())
             return false;
-        const int number = cards[i];
+        const int number = numbers[i];
         const std::vector<qsizetype> &positions = members[size_t(number)];
         memberItems.clear();
         memberItems.reserve(qsizetype(positions.size()));
@@ -56,13 +59,40 @@ bool ResultViews::ProjectIndex::buildCards(const Items &result, const std::vecto
         GroupCard card = GroupCard::ofMembers(memberItems, GroupingMode::project);
         // In project mode only the items without a project share a card
         // without a root: there is one System card at most.
-        if (card.projectRootPath)
-            changes.fresh.emplace_back(std::move(card), number);
-        else
+        if (card.projectRootPath) {
+            cards.append(std::move(card));
+            cardAt.push_back(number);
+        } else {
             changes.systemCard = std::move(card);
+        }
     }
-    std::sort(changes.fresh.begin(), changes.fresh.end(),
-              [](const auto &a, const auto &b) { return GroupCard::precedes(a.first, b.first); });
+    // The cards are put in order where they are: their positions are
+    // sorted, then each cycle of the permutation is walked once, so that no
+    // second list of 100,000 cards is held beside the first.
+    std::vector<qsizetype> order(size_t(cards.size()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = qsizetype(i);
+    std::sort(order.begin(), order.end(),
+              [&cards](qsizetype a, qsizetype b) { return GroupCard::precedes(cards.at(a), cards.at(b)); });
+    for (qsizetype start = 0; start < cards.size(); ++start) {
+        if (order[size_t(start)] == start)
+            continue;
+        GroupCard held = std::move(cards[start]);
+        const int heldAt = cardAt[size_t(start)];
+        qsizetype to = start;
+        for (;;) {
+            const qsizetype from = order[size_t(to)];
+            order[size_t(to)] = to;
+            if (from == start) {
+                cards[to] = std::move(held);
+                cardAt[size_t(to)] = heldAt;
+                break;
+            }
+            cards[to] = std::move(cards[from]);
+            cardAt[size_t(to)] = cardAt[size_t(from)];
+            to = from;
+        }
+    }
     return true;
 }
 
@@ -112,16 +142,6 @@ ResultViews::CardChanges ResultViews::ProjectIndex::follow(const Items &result)
     }
     if (!buildCards(result, rebuilt, changes))
         return {};
-    if (changes.anew) {
-        // The list itself is made here too: the receiving side only takes it.
-        changes.cards.reserve(qsizetype(changes.fresh.size()));
-        changes.cardAt.reserve(changes.fresh.size());
-        for (auto &[card, number] : changes.fresh) {
-            changes.cards.append(std::move(card));
-            changes.cardAt.push_back(number);
-        }
-        changes.fresh = {};
-    }
     return changes;
 }
 
@@ -162,56 +182,62 @@ void ResultViews::resultMeasuredFurther()
 
 void ResultViews::apply(CardChanges &changes)
 {
-    NumberedCards &fresh = changes.fresh;
+    QList<GroupCard> &fresh = changes.cards;
     if (changes.anew || !m_projectStorage) {
         changes.replaced = std::move(m_projectStorage);
         m_projectStorage.emplace();
-        m_projectStorage->groupCards = std::move(changes.cards);
+        m_projectStorage->groupCards = std::move(fresh);
         m_cardAt = std::move(changes.cardAt);
+        fresh = {};
     }
     if (changes.systemCard) {
-        for (GroupCard &card : m_projectStorage->systemCards)
-            changes.stale.push_back(std::move(card));
-        m_projectStorage->systemCards = {std::move(*changes.systemCard)};
+        // The old System card goes back with the changes.
+        QList<GroupCard> &system = m_projectStorage->systemCards;
+        if (system.isEmpty()) {
+            system.append(std::move(*changes.systemCard));
+            changes.systemCard.reset();
+        } else {
+            std::swap(system.first(), *changes.systemCard);
+        }
     }
-    if (fresh.empty())
+    if (fresh.isEmpty())
         return;
 
     QList<GroupCard> &cards = m_projectStorage->groupCards;
     std::vector<int> &cardAt = m_cardAt;
     // A list a screen still holds stays as it is: the cards change in a copy.
     cards.detach();
-    // The cards kept, in their order, close up; the rebuilt ones leave
-    // empty places behind, so that nothing is freed here...
-    changes.stale.reserve(changes.stale.size() + fresh.size());
+    // Nothing is freed here, nor held twice: cards are swapped, never
+    // overwritten. The kept cards close up in their order; the old versions
+    // of the rebuilt ones gather behind them...
     qsizetype kept = 0;
     for (qsizetype position = 0; position < cards.size(); ++position) {
         const int card = cardAt[size_t(position)];
-        if (changes.rebuilt[size_t(card)]) {
-            changes.stale.push_back(std::move(cards[position]));
+        if (changes.rebuilt[size_t(card)])
             continue;
-        }
         if (kept != position) {
-            cards[kept] = std::move(cards[position]);
+            std::swap(cards[kept], cards[position]);
             cardAt[size_t(kept)] = card;
         }
         ++kept;
     }
-    // ...and the rebuilt ones are merged in from the back, in place.
-    const qsizetype total = kept + qsizetype(fresh.size());
+    // ...and the rebuilt ones are merged in from the back, each leaving in
+    // its place in the changes what it displaced, so the old versions leave
+    // with the changes.
+    const qsizetype total = kept + fresh.size();
     cards.resize(total);
     cardAt.resize(size_t(total));
     qsizetype from = kept - 1;
     qsizetype to = total - 1;
-    for (auto next = fresh.rbegin(); next != fresh.rend(); --to) {
-        if (from >= 0 && GroupCard::precedes(next->first, cards.at(from))) {
-            cards[to] = std::move(cards[from]);
+    for (qsizetype next = fresh.size() - 1; next >= 0; --to) {
+        if (from >= 0 && GroupCard::precedes(fresh.at(next), cards.at(from))) {
+            std::swap(cards[to], cards[from]);
             cardAt[size_t(to)] = cardAt[size_t(from)];
             --from;
         } else {
-            cards[to] = std::move(next->first);
-            cardAt[size_t(to)] = next->second;
-            ++next;
+            std::swap(cards[to], fresh[next]);
+            cardAt[size_t(to)] = changes.cardAt[size_t(next)];
+            --next;
         }
     }
 }

@@ -104,21 +104,18 @@ private:
     };
     const Group &group(const Items &items, const OpenedGroup &group) const;
 
-    using NumberedCards = std::vector<std::pair<GroupCard, int>>;
-
     // What one pass of the project index changed in the cards.
     struct CardChanges {
-        bool anew = false;                   // every card was built: the list starts afresh
-        std::vector<bool> rebuilt;           // by card number
-        NumberedCards fresh;                 // the rebuilt cards with a root, in order
-        std::optional<GroupCard> systemCard; // the rebuilt System card
-        // When anew: the cards with a root as the list a screen is handed,
-        // and their card numbers, made where the cards were built.
+        bool anew = false;         // every card was built: the list starts afresh
+        std::vector<bool> rebuilt; // by card number
+        // The rebuilt cards with a root, in order, and their card numbers.
+        // When anew, `cards` is the list a screen is handed as it is.
         QList<GroupCard> cards;
         std::vector<int> cardAt;
-        // What the changes replaced, to be let go of where they came from
-        // (a worker's memory is freed fastest by the worker).
-        std::vector<GroupCard> stale;
+        std::optional<GroupCard> systemCard; // the rebuilt System card
+        // Once applied, `cards`, `systemCard` and `replaced` hold what the
+        // changes replaced, to be let go of where it came from (a worker's
+        // memory is freed fastest by the worker).
         std::optional<StorageCards> replaced;
     };
 
@@ -145,8 +142,9 @@ private:
         // (a new card if it is the first of its project); returns the card.
         int add(const ArtefactItem &item, qsizetype position);
         bool knowsEarlierStateOf(const Items &items) const;
-        // The rebuilt cards, in order; false when stopped.
-        bool buildCards(const Items &items, const std::vector<int> &cards, CardChanges &changes) const;
+        // Builds the cards numbered `numbers` into `changes` and puts them in
+        // order; false when stopped.
+        bool buildCards(const Items &items, const std::vector<int> &numbers, CardChanges &changes) const;
 
         std::vector<Item> items;                     // by position in the result
         QHash<QString, int> cardOfKey;               // group key -> card

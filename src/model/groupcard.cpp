@@ -72,7 +72,8 @@ QString rootTitle(const QString &root, const ProjectContext &project)
 GroupCard makeCard(const QList<const ArtefactItem *> &members, GroupingMode mode, const QString &key)
 {
     GroupCard card;
-    card.id = rawValue(mode) + QLatin1Char(':') + key;
+    card.key = key;
+    card.mode = mode;
 
     std::array<qint64, 4> bytes{};
     std::array<qint64, 4> counts{};
@@ -231,7 +232,15 @@ bool GroupCard::precedes(const GroupCard &a, const GroupCard &b)
         return byTitle < 0;
     if (const int exactTitle = a.title.compare(b.title); exactTitle != 0)
         return exactTitle < 0;
-    return a.id < b.id;
+    // The ids' order: the mode's text comes first in both.
+    if (a.mode != b.mode)
+        return a.id() < b.id();
+    return a.key < b.key;
+}
+
+QString GroupCard::id() const
+{
+    return rawValue(mode) + QLatin1Char(':') + key;
 }
 
 } // namespace tarnel

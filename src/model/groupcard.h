@@ -23,9 +23,9 @@ struct GroupCardArtefact {
 // One card of the overview: a repository (or project), an ecosystem or an
 // artefact type, depending on the grouping mode.
 struct GroupCard {
-    // The mode's raw value, ":" and the group key: "project:/Users/dev/shop",
-    // "project:system", "ecosystem:Node", "artefactType:node_modules".
-    QString id;
+    // The group key (see groupKey): of a project card, the project root's
+    // own text, shared rather than made again for each card.
+    QString key;
     // The root's last path component, "System", or the ecosystem or type title.
     QString title;
     // The project root of a project card; absent for the System card and in
@@ -46,6 +46,7 @@ struct GroupCard {
     // come last, together, so that they take one word.
     EcosystemSet ecosystemMix;
     SafetyLevel dominantSafety = SafetyLevel::safe;
+    GroupingMode mode = GroupingMode::project;
     // Some member's size is still to come (pending or being measured); false
     // when every missing size is missing for good (skipped, unreadable,
     // failed, cancelled).
@@ -53,6 +54,11 @@ struct GroupCard {
     bool containsRecentlyActive = false;
 
     bool operator==(const GroupCard &) const = default;
+
+    // The mode's raw value, ":" and the group key: "project:/Users/dev/shop",
+    // "project:system", "ecosystem:Node", "artefactType:node_modules". Made
+    // when asked: 100,000 cards would otherwise each hold a copy of their key.
+    QString id() const;
 
     // The cards of one grouping mode, largest reclaimable bytes first; cards
     // without reclaimable bytes come after every card with them (0 included).

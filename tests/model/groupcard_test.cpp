@@ -19,7 +19,7 @@ QStringList idsOf(const QList<GroupCard> &cards)
 {
     QStringList ids;
     for (const GroupCard &card : cards)
-        ids.append(card.id);
+        ids.append(card.id());
     return ids;
 }
 
@@ -43,18 +43,18 @@ TEST(GroupCard, ProjectModeKeysByRepositoryElseProjectAndCollectsTheRestInSystem
     const QList<GroupCard> cards = GroupCard::build(items, GroupingMode::project);
     ASSERT_EQ(cards.size(), 3);
 
-    EXPECT_EQ(cards[0].id, QStringLiteral("project:/dev/shop"));
+    EXPECT_EQ(cards[0].id(), QStringLiteral("project:/dev/shop"));
     EXPECT_EQ(cards[0].title, QStringLiteral("shop"));
     EXPECT_EQ(cards[0].projectRootPath, QStringLiteral("/dev/shop"));
     EXPECT_EQ(cards[0].subprojectCount, 2);
     EXPECT_EQ(cards[0].itemIDs, (QList<QUuid>{items[0].id, items[2].id}));
 
-    EXPECT_EQ(cards[1].id, QStringLiteral("project:/dev/tool"));
+    EXPECT_EQ(cards[1].id(), QStringLiteral("project:/dev/tool"));
     EXPECT_EQ(cards[1].title, QStringLiteral("tool"));
     EXPECT_EQ(cards[1].projectRootPath, QStringLiteral("/dev/tool"));
     EXPECT_EQ(cards[1].subprojectCount, 1);
 
-    EXPECT_EQ(cards[2].id, QStringLiteral("project:system"));
+    EXPECT_EQ(cards[2].id(), QStringLiteral("project:system"));
     EXPECT_EQ(cards[2].title, QStringLiteral("System"));
     EXPECT_FALSE(cards[2].projectRootPath);
     EXPECT_EQ(cards[2].subprojectCount, 0);
@@ -75,7 +75,7 @@ TEST(GroupCard, OtherModesKeyAndTitleByTheEnumerationTitleWithoutRoots)
               (QStringList{QStringLiteral("artefactType:.venv"), QStringLiteral("artefactType:node_modules")}));
     for (const GroupCard &card : byEcosystem + byType) {
         EXPECT_FALSE(card.projectRootPath);
-        EXPECT_EQ(card.id.section(QLatin1Char(':'), 1), card.title);
+        EXPECT_EQ(card.id().section(QLatin1Char(':'), 1), card.title);
     }
 }
 

@@ -106,10 +106,10 @@ TEST(OpenedGroup, RoundTripsThroughItsCard)
                 if (group.contains(item))
                     members.append(item.id);
             }
-            EXPECT_EQ(members, card.itemIDs) << card.id.toStdString();
+            EXPECT_EQ(members, card.itemIDs) << card.id().toStdString();
             const std::optional<GroupCard> found = group.findCard(items);
-            ASSERT_TRUE(found) << card.id.toStdString();
-            EXPECT_EQ(found->id, card.id);
+            ASSERT_TRUE(found) << card.id().toStdString();
+            EXPECT_EQ(found->id(), card.id());
             EXPECT_EQ(group.findCard(held), found);
         }
     }

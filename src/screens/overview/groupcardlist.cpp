@@ -106,7 +106,7 @@ QVariant GroupCardListModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleDescriptionRole:
         return groupCardAccessibleHint();
     case CardIdRole:
-        return m_rows.at(index.row()).card.id;
+        return m_rows.at(index.row()).card.id();
     default:
         return {};
     }

@@ -39,10 +39,10 @@ QString treemapTileKey(const RepositoryTreemapNode &node)
 {
     const std::span<const GroupCard> cards = node.cards();
     if (cards.size() == 1)
-        return cards.front().id;
+        return cards.front().id();
     size_t hash = 0;
     for (const GroupCard &card : cards)
-        hash = qHash(card.id, hash);
+        hash = qHash(card.key, ::qHash(static_cast<int>(card.mode), hash));
     return QStringLiteral("%1:%2").arg(cards.size()).arg(quint64(hash), 16, 16, QLatin1Char('0'));
 }
 

@@ -128,7 +128,7 @@ QString treemapNodeID(const RepositoryTreemapNode &node)
     QStringList ids;
     ids.reserve(qsizetype(node.cards().size()));
     for (const GroupCard &card : node.cards())
-        ids.append(card.id);
+        ids.append(card.id());
     return ids.join(QLatin1Char('|'));
 }
 

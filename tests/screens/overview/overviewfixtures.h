@@ -19,7 +19,7 @@ inline GroupCard projectCard(const QString &title, qint64 safe = 0, qint64 costl
                              qint64 protectedBytes = 0)
 {
     GroupCard card;
-    card.id = QStringLiteral("project:/work/") + title;
+    card.key = QStringLiteral("/work/") + title;
     card.title = title;
     card.projectRootPath = QStringLiteral("/work/") + title;
     card.safeBytes = safe;
