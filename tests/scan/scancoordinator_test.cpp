@@ -817,22 +817,41 @@ TEST_F(ScanCoordinatorTest, WaitingBeforeTheScanStartedRunsItHereWithoutDeadlock
     QFuture<ScanOutcome> busy = coordinator(walkOnlySettings(), {}, hold).run({small.root()}, {}, &context, {});
     ASSERT_EQ(waitForBlocked(1), 1);
     int held = 1;
-    // Twice: a thread of the first scan's discovery may still be on its way
-    // back to the pool the first time.
-    for (int round = 0; round < 2; ++round) {
-        while (m_threads->tryStart(holdUntilReleased))
+    // Until no thread has come free for a second: a thread of the first
+    // scan's discovery may still be on its way back to the pool. One that
+    // came free later would start the next scan in the pool instead of here,
+    // and that scan would wait for this thread, which waits for it without
+    // an event loop.
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < 1000) {
+        if (m_threads->tryStart(holdUntilReleased)) {
             ++held;
-        ASSERT_EQ(waitForBlocked(held), held);
+            quiet.restart();
+        } else {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
     }
+    ASSERT_EQ(waitForBlocked(held), held);
     ASSERT_EQ(m_threads->activeThreadCount(), m_threads->maxThreadCount());
 
     for (int i = 0; i < 60; ++i)
         m_tree.file(QStringLiteral("many/p%1/package.json").arg(i), QByteArray("{}"))
             .folder(QStringLiteral("many/p%1/node_modules").arg(i));
     int delivered = 0;
-    QFuture<ScanOutcome> waited = coordinator().run({m_tree.root()}, {}, &context,
-                                                    [&delivered](const ScanUpdate &) { ++delivered; });
+    // Should the scan start in the pool after all, the wait would never end:
+    // a watchdog cancels it, so the test fails at once instead of hanging.
+    const CancellationToken watchdog;
+    QFuture<ScanOutcome> waited = coordinator().run(
+        {m_tree.root()}, {}, &context, [&delivered](const ScanUpdate &) { ++delivered; }, watchdog);
+    std::atomic_bool waitedFinished = false;
+    std::thread watching([&] {
+        if (!waitUntil([&] { return waitedFinished.load(); }, std::chrono::seconds(60)))
+            watchdog.cancel();
+    });
     waited.waitForFinished();
+    waitedFinished = true;
+    watching.join();
     EXPECT_FALSE(waited.result().wasCancelled);
     EXPECT_EQ(waited.result().result.artefacts.size(), 63);
     EXPECT_GT(delivered, 64 * 2);
