@@ -1,5 +1,6 @@
 #include "app/appstore.h"
 
+#include "app/storeproperty.h"
 #include "base/formatting.h"
 #include "base/paths.h"
 #include "base/uuidtext.h"
@@ -137,11 +138,11 @@ QDateTime AppStore::now() const
 
 void AppStore::setExportErrorMessage(const std::optional<QString> &value)
 {
-    assign(m_exportErrorMessage, value, &AppStore::exportErrorMessageChanged);
+    assignProperty(*this, m_exportErrorMessage, value, &AppStore::exportErrorMessageChanged);
 }
 void AppStore::setExportSuccess(const std::optional<ExportSuccess> &value)
 {
-    assign(m_exportSuccess, value, &AppStore::exportSuccessChanged);
+    assignProperty(*this, m_exportSuccess, value, &AppStore::exportSuccessChanged);
 }
 
 DownloadsReportController *AppStore::makeDownloadsController(const platform::TrashOperation &trashOperation)
@@ -251,7 +252,7 @@ QFuture<void> AppStore::scan(const QStringList &roots, const QList<ScanIssue> &i
     resultWillBeReplaced();
     if (m_isDemo) {
         m_scanSession->resetSession(ScanResult::empty());
-        assign(m_isDemo, false, &AppStore::isDemoChanged);
+        assignProperty(*this, m_isDemo, false, &AppStore::isDemoChanged);
     }
     m_selection->clearSelection();
     m_navigation->setOpenedGroup(std::nullopt);
@@ -284,7 +285,7 @@ std::optional<ScanGrowthComparison> AppStore::growthComparison() const
 
 bool AppStore::completeOnboarding()
 {
-    assign(m_isDemo, false, &AppStore::isDemoChanged);
+    assignProperty(*this, m_isDemo, false, &AppStore::isDemoChanged);
     m_settings->setHasCompletedOnboarding(true);
     if (!m_settings->persistenceErrorMessage())
         return true;
@@ -299,7 +300,7 @@ void AppStore::exploreSampleData()
     resultWillBeReplaced();
     m_scanSession->resetSession(demoScanResult());
     m_selection->clearSelection();
-    assign(m_isDemo, true, &AppStore::isDemoChanged);
+    assignProperty(*this, m_isDemo, true, &AppStore::isDemoChanged);
     m_navigation->setSelectedSection(AppSection::overview);
     m_navigation->setOpenedGroup(std::nullopt);
     m_navigation->setDetailItemID(std::nullopt);
@@ -307,7 +308,7 @@ void AppStore::exploreSampleData()
 
 void AppStore::leaveDemo()
 {
-    assign(m_isDemo, false, &AppStore::isDemoChanged);
+    assignProperty(*this, m_isDemo, false, &AppStore::isDemoChanged);
     resultWillBeReplaced();
     m_scanSession->resetSession(ScanResult::empty());
     m_selection->clearSelection();

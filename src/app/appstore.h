@@ -178,14 +178,6 @@ Q_SIGNALS:
     void projectCardsChanged();
 
 private:
-    template <typename T, typename Signal>
-    void assign(T &field, const T &value, Signal changed)
-    {
-        if (field == value)
-            return;
-        field = value;
-        Q_EMIT(this->*changed)(field);
-    }
     void sessionDidInvalidate();
     void configurationDidChange();
     ScanConfigurationSnapshot configurationFor(const QStringList &roots) const;

@@ -1,6 +1,7 @@
 #include "app/cleanhistory.h"
 
 #include "app/cleanrecordstore.h"
+#include "app/storeproperty.h"
 #include "platform/files.h"
 #include "platform/serialworker.h"
 
@@ -44,7 +45,7 @@ std::optional<CleanHistoryEntry> CleanHistory::selectedEntry() const
 
 void CleanHistory::setSelectedID(const std::optional<QUuid> &value)
 {
-    assign(m_selectedID, value, &CleanHistory::selectedIDChanged);
+    assignProperty(*this, m_selectedID, value, &CleanHistory::selectedIDChanged);
 }
 
 QFuture<void> CleanHistory::loadPage(bool reset)
@@ -73,11 +74,11 @@ QFuture<void> CleanHistory::listSavedRecord(const QUuid &id)
 
 QFuture<void> CleanHistory::runLoad(bool reset)
 {
-    assign(m_isLoading, true, &CleanHistory::isLoadingChanged);
+    assignProperty(*this, m_isLoading, true, &CleanHistory::isLoadingChanged);
     m_changedDuringLoad = false;
     if (reset) {
         emptyShown();
-        assign(m_errorMessage, std::optional<QString>(), &CleanHistory::errorMessageChanged);
+        assignProperty(*this, m_errorMessage, std::optional<QString>(), &CleanHistory::errorMessageChanged);
     }
     auto done = std::make_shared<QPromise<void>>();
     done->start();
@@ -86,13 +87,13 @@ QFuture<void> CleanHistory::runLoad(bool reset)
         // offsets out of step with the folder: start again instead.
         const bool reload = m_changedDuringLoad;
         if (!reload && !page) {
-            assign(m_errorMessage,
-                   std::optional<QString>(QStringLiteral("Clean history could not be loaded: ") + page.error()),
-                   &CleanHistory::errorMessageChanged);
+            assignProperty(*this, m_errorMessage,
+                           std::optional<QString>(QStringLiteral("Clean history could not be loaded: ") + page.error()),
+                           &CleanHistory::errorMessageChanged);
         } else if (!reload) {
             addPage(*page);
         }
-        assign(m_isLoading, false, &CleanHistory::isLoadingChanged);
+        assignProperty(*this, m_isLoading, false, &CleanHistory::isLoadingChanged);
 
         if (reload || m_reloadRequested) {
             m_reloadRequested = false;
@@ -127,10 +128,10 @@ void CleanHistory::addPage(const CleanHistoryPage &page)
                          });
         Q_EMIT entriesChanged(m_entries);
     }
-    assign(m_issues, m_issues + page.issues, &CleanHistory::issuesChanged);
-    assign(m_nextOffset, std::max<qint64>(page.nextOffset, 0), &CleanHistory::nextOffsetChanged);
-    assign(m_hasMore, page.hasMore, &CleanHistory::hasMoreChanged);
-    assign(m_hasLoaded, true, &CleanHistory::hasLoadedChanged);
+    assignProperty(*this, m_issues, m_issues + page.issues, &CleanHistory::issuesChanged);
+    assignProperty(*this, m_nextOffset, std::max<qint64>(page.nextOffset, 0), &CleanHistory::nextOffsetChanged);
+    assignProperty(*this, m_hasMore, page.hasMore, &CleanHistory::hasMoreChanged);
+    assignProperty(*this, m_hasLoaded, true, &CleanHistory::hasLoadedChanged);
     if (!m_selectedID && !m_entries.isEmpty())
         setSelectedID(m_entries.first().record.id);
 }
@@ -142,7 +143,7 @@ QFuture<void> CleanHistory::deleteEntry(const CleanHistoryEntry &entry)
             return;
         if (m_entries.removeIf([&id](const CleanHistoryEntry &e) { return e.record.id == id; }) > 0)
             Q_EMIT entriesChanged(m_entries);
-        assign(m_nextOffset, std::max<qint64>(m_nextOffset - 1, 0), &CleanHistory::nextOffsetChanged);
+        assignProperty(*this, m_nextOffset, std::max<qint64>(m_nextOffset - 1, 0), &CleanHistory::nextOffsetChanged);
         if (m_selectedID == id)
             setSelectedID(m_entries.isEmpty() ? std::nullopt : std::optional<QUuid>(m_entries.first().record.id));
     });
@@ -154,7 +155,7 @@ QFuture<void> CleanHistory::clear()
         if (!acceptChange(cleared, QStringLiteral("Clean history could not be cleared: ")))
             return;
         emptyShown();
-        assign(m_hasLoaded, true, &CleanHistory::hasLoadedChanged);
+        assignProperty(*this, m_hasLoaded, true, &CleanHistory::hasLoadedChanged);
     });
 }
 
@@ -164,16 +165,17 @@ void CleanHistory::emptyShown()
         m_entries.clear();
         Q_EMIT entriesChanged(m_entries);
     }
-    assign(m_issues, QList<CleanHistoryLoadIssue>(), &CleanHistory::issuesChanged);
+    assignProperty(*this, m_issues, QList<CleanHistoryLoadIssue>(), &CleanHistory::issuesChanged);
     setSelectedID(std::nullopt);
-    assign(m_nextOffset, qint64(0), &CleanHistory::nextOffsetChanged);
-    assign(m_hasMore, false, &CleanHistory::hasMoreChanged);
+    assignProperty(*this, m_nextOffset, qint64(0), &CleanHistory::nextOffsetChanged);
+    assignProperty(*this, m_hasMore, false, &CleanHistory::hasMoreChanged);
 }
 
 bool CleanHistory::acceptChange(const Result<void> &change, const QString &failure)
 {
     if (!change) {
-        assign(m_errorMessage, std::optional<QString>(failure + change.error()), &CleanHistory::errorMessageChanged);
+        assignProperty(*this, m_errorMessage, std::optional<QString>(failure + change.error()),
+                       &CleanHistory::errorMessageChanged);
         return false;
     }
     // A page being read meanwhile counted offsets from before the change.
@@ -184,7 +186,7 @@ bool CleanHistory::acceptChange(const Result<void> &change, const QString &failu
 
 void CleanHistory::dismissError()
 {
-    assign(m_errorMessage, std::optional<QString>(), &CleanHistory::errorMessageChanged);
+    assignProperty(*this, m_errorMessage, std::optional<QString>(), &CleanHistory::errorMessageChanged);
 }
 
 QFuture<QStringList> CleanHistory::revealableTrashPaths(const CleanOperationRecord &record) const

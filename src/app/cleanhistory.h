@@ -78,14 +78,6 @@ Q_SIGNALS:
     void hasLoadedChanged(bool value);
 
 private:
-    template <typename T, typename Signal>
-    void assign(T &field, const T &value, Signal changed)
-    {
-        if (field == value)
-            return;
-        field = value;
-        Q_EMIT(this->*changed)(field);
-    }
     QFuture<void> runLoad(bool reset);
     void addPage(const CleanHistoryPage &page);
     // After records were deleted: false with the failure shown as `failure`

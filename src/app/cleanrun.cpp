@@ -2,6 +2,7 @@
 
 #include "app/cleanhistory.h"
 #include "app/cleanrecordstore.h"
+#include "app/storeproperty.h"
 #include "base/uuidtext.h"
 #include "config/settingsstore.h"
 #include "platform/serialworker.h"
@@ -99,7 +100,7 @@ void CleanRun::setCleanResult(const std::optional<CleanResult> &value)
 
 void CleanRun::setCleanNotice(const std::optional<CleanNotice> &value)
 {
-    assign(m_cleanNotice, value, &CleanRun::cleanNoticeChanged);
+    assignProperty(*this, m_cleanNotice, value, &CleanRun::cleanNoticeChanged);
 }
 
 void CleanRun::setPendingClean(const std::optional<PendingClean> &value)
@@ -116,7 +117,7 @@ void CleanRun::setPendingClean(const std::optional<PendingClean> &value)
 
 void CleanRun::setCleanErrors(const QStringList &value)
 {
-    assign(m_cleanErrors, value, &CleanRun::cleanErrorsChanged);
+    assignProperty(*this, m_cleanErrors, value, &CleanRun::cleanErrorsChanged);
 }
 
 void CleanRun::resultWillBeReplaced()
@@ -209,7 +210,7 @@ QFuture<void> CleanRun::performClean(const CleanScope &scope, const QSet<QUuid> 
     }
     if (trashItems.isEmpty() && devices.isEmpty())
         return QtFuture::makeReadyFuture();
-    assign(m_isCleaning, true, &CleanRun::isCleaningChanged);
+    assignProperty(*this, m_isCleaning, true, &CleanRun::isCleaningChanged);
 
     auto done = std::make_shared<QPromise<void>>();
     done->start();
@@ -267,7 +268,7 @@ void CleanRun::finishClean(const CleanItemResults &results, bool simulatorRefuse
 // one more error of the clean, and the clean goes on.
 QFuture<CleanRun::Ending> CleanRun::saveRecord(Ending ending)
 {
-    assign(m_lastTrashURLs, movedTrashPaths(ending.results), &CleanRun::lastTrashURLsChanged);
+    assignProperty(*this, m_lastTrashURLs, movedTrashPaths(ending.results), &CleanRun::lastTrashURLsChanged);
     setCleanErrors(failureReasons(ending.results));
     for (const CleanItemResult &result : ending.results) {
         if (result.outcome.kind == CleanItemOutcome::Kind::movedToTrash
@@ -282,12 +283,12 @@ QFuture<CleanRun::Ending> CleanRun::saveRecord(Ending ending)
         Ending next = ending;
         next.recordSaved = saved.hasValue();
         if (!saved) {
-            assign(m_lastRecordURL, std::optional<QString>(), &CleanRun::lastRecordURLChanged);
+            assignProperty(*this, m_lastRecordURL, std::optional<QString>(), &CleanRun::lastRecordURLChanged);
             setCleanErrors(m_cleanErrors
                            + QStringList{QStringLiteral("Could not save the clean report \u2014 ") + saved.error()});
             return next;
         }
-        assign(m_lastRecordURL, std::optional<QString>(*saved), &CleanRun::lastRecordURLChanged);
+        assignProperty(*this, m_lastRecordURL, std::optional<QString>(*saved), &CleanRun::lastRecordURLChanged);
         return next;
     });
 }
@@ -337,7 +338,7 @@ void CleanRun::showResult(const Ending &ending)
 
 void CleanRun::endClean(const std::shared_ptr<QPromise<void>> &done)
 {
-    assign(m_isCleaning, false, &CleanRun::isCleaningChanged);
+    assignProperty(*this, m_isCleaning, false, &CleanRun::isCleaningChanged);
     done->finish();
 }
 

@@ -152,14 +152,6 @@ private:
         bool recordSaved = false;
     };
 
-    template <typename T, typename Signal>
-    void assign(T &field, const T &value, Signal changed)
-    {
-        if (field == value)
-            return;
-        field = value;
-        Q_EMIT(this->*changed)(field);
-    }
     void startCleanLater(const CleanScope &scope, const QSet<QUuid> &ids);
     // The end of a run whose batches moved what they could, in this order.
     void finishClean(const CleanItemResults &results, bool simulatorRefused, quint64 resultGeneration,

@@ -3,6 +3,7 @@
 #include "app/cleanhistory.h"
 #include "app/cleanrecordstore.h"
 #include "app/cleanrun.h"
+#include "app/storeproperty.h"
 #include "base/uuidtext.h"
 #include "config/settingsstore.h"
 #include "downloads/downloadsreportcontroller.h"
@@ -52,14 +53,14 @@ DownloadsActions::DownloadsActions(DownloadsReportController &controller, const 
     , m_notices(notices)
     , m_clock(std::move(clock))
 {
+    connect(&m_controller, &DownloadsReportController::reportChanged, this, &DownloadsActions::changed);
+    connect(&m_settings, &SettingsStore::downloadsReportEnabledChanged, this, &DownloadsActions::changed);
 }
 
 void DownloadsActions::setShowsReport(bool value)
 {
-    if (m_showsReport == value)
-        return;
-    m_showsReport = value;
-    Q_EMIT showsReportChanged(m_showsReport);
+    if (assignProperty(*this, m_showsReport, value, &DownloadsActions::showsReportChanged))
+        Q_EMIT changed();
 }
 
 bool DownloadsActions::reportEnabled()

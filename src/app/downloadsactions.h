@@ -49,6 +49,9 @@ public:
 
 Q_SIGNALS:
     void showsReportChanged(bool value);
+    // After each change of what a screen shows of the Downloads: whether the
+    // report is turned on, the report read, whether its sheet shows.
+    void changed();
     // An action found the report turned off: the Settings are where it is
     // turned on.
     void settingsNeeded();

@@ -1,5 +1,6 @@
 #include "app/navigation.h"
 
+#include "app/storeproperty.h"
 #include "model/groupcard.h"
 
 namespace tarnel {
@@ -8,32 +9,35 @@ Navigation::Navigation(QObject *parent) : QObject(parent) {}
 
 void Navigation::setSelectedSection(AppSection value)
 {
-    assign(m_selectedSection, value, &Navigation::selectedSectionChanged);
+    assignProperty(*this, m_selectedSection, value, &Navigation::selectedSectionChanged);
 }
 
 void Navigation::setReviewFocus(const std::optional<ReviewFocus> &value)
 {
-    assign(m_reviewFocus, value, &Navigation::reviewFocusChanged);
+    assignProperty(*this, m_reviewFocus, value, &Navigation::reviewFocusChanged);
 }
 
 void Navigation::setOpenedGroup(const std::optional<OpenedGroup> &value)
 {
-    assign(m_openedGroup, value, &Navigation::openedGroupChanged);
+    if (assignProperty(*this, m_openedGroup, value, &Navigation::openedGroupChanged))
+        Q_EMIT overviewChanged();
 }
 
 void Navigation::setDetailItemID(const std::optional<QUuid> &value)
 {
-    assign(m_detailItemID, value, &Navigation::detailItemIDChanged);
+    assignProperty(*this, m_detailItemID, value, &Navigation::detailItemIDChanged);
 }
 
 void Navigation::setGroupingMode(GroupingMode value)
 {
-    assign(m_groupingMode, value, &Navigation::groupingModeChanged);
+    if (assignProperty(*this, m_groupingMode, value, &Navigation::groupingModeChanged))
+        Q_EMIT overviewChanged();
 }
 
 void Navigation::setOverviewSafetyFilter(OverviewSafetyFilter value)
 {
-    assign(m_overviewSafetyFilter, value, &Navigation::overviewSafetyFilterChanged);
+    if (assignProperty(*this, m_overviewSafetyFilter, value, &Navigation::overviewSafetyFilterChanged))
+        Q_EMIT overviewChanged();
 }
 
 void Navigation::openGroup(const GroupCard &card, GroupingMode mode)

@@ -57,17 +57,11 @@ Q_SIGNALS:
     void detailItemIDChanged(const std::optional<QUuid> &value);
     void groupingModeChanged(tarnel::GroupingMode value);
     void overviewSafetyFilterChanged(tarnel::OverviewSafetyFilter value);
+    // After each change of what the Overview shows of the navigation: its
+    // grouping, its filter, the group opened from it.
+    void overviewChanged();
 
 private:
-    template <typename T, typename Signal>
-    void assign(T &field, const T &value, Signal signal)
-    {
-        if (field == value)
-            return;
-        field = value;
-        Q_EMIT(this->*signal)(field);
-    }
-
     AppSection m_selectedSection = AppSection::overview;
     std::optional<ReviewFocus> m_reviewFocus;
     std::optional<OpenedGroup> m_openedGroup;

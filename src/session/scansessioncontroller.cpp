@@ -90,12 +90,13 @@ ScanSessionController::~ScanSessionController()
 }
 
 template <typename T, typename Signal>
-void ScanSessionController::assign(T &field, const T &value, Signal changed)
+void ScanSessionController::assign(T &field, const T &value, Signal signal)
 {
     if (field == value)
         return;
     field = value;
-    Q_EMIT(this->*changed)(field);
+    Q_EMIT(this->*signal)(field);
+    Q_EMIT changed();
 }
 
 QDateTime ScanSessionController::now() const
@@ -118,6 +119,7 @@ void ScanSessionController::setResult(const ScanResult &result, bool measuresFur
     m_result = result;
     m_resultMeasuresFurther = measuresFurther;
     Q_EMIT resultChanged(m_result);
+    Q_EMIT changed();
 }
 
 void ScanSessionController::setGrowthState(const ScanGrowthState &state)

@@ -151,12 +151,15 @@ Q_SIGNALS:
     void currentHistoryRecordIDChanged(const std::optional<QUuid> &id);
     void hasSuccessfulSnapshotChanged(bool value);
     void activeScanIDChanged(const std::optional<QUuid> &id);
+    // After each of the property signals above, once per change: for a
+    // screen that shows the session as a whole and redraws on any change.
+    void changed();
 
 private:
     struct RunningScan;
 
     template <typename T, typename Signal>
-    void assign(T &field, const T &value, Signal changed);
+    void assign(T &field, const T &value, Signal signal);
 
     // Each asynchronous step calls `done` once it has finished, also when it
     // dropped its work; a step whose object is gone never calls it, which

@@ -10,7 +10,11 @@
 #include "support/treebuilder.h"
 
 #include <QCoreApplication>
+#include <QMetaMethod>
+#include <QMetaObject>
 #include <QPromise>
+#include <QSet>
+#include <QStringList>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -633,4 +637,70 @@ TEST(ScanSessionControllerTest, FailedHistoryWriteStillSavesTheSnapshotWithoutAL
     const ScanSnapshotLoadResult saved = snapshots->loadNow();
     ASSERT_EQ(saved.kind, ScanSnapshotLoadResult::Kind::loaded);
     EXPECT_FALSE(saved.snapshot->historyRecordID);
+}
+
+// A screen that shows the whole session redraws on `changed`: it must follow
+// every change of every property, once, right after the property's own
+// signal, and come for nothing else.
+TEST(ScanSessionControllerTest, EveryPropertyChangeIsFollowedByOneChangedSignal)
+{
+    Fixture f;
+    QStringList log;
+    const auto listen = [&](auto signal, const char *name) {
+        QObject::connect(f.session.get(), signal, f.session.get(), [&log, name] { log.append(QLatin1String(name)); });
+    };
+    listen(&ScanSessionController::resultChanged, "result");
+    listen(&ScanSessionController::hasScannedChanged, "hasScanned");
+    listen(&ScanSessionController::isScanningChanged, "isScanning");
+    listen(&ScanSessionController::progressChanged, "progress");
+    listen(&ScanSessionController::issuesChanged, "issues");
+    listen(&ScanSessionController::rootsChanged, "roots");
+    listen(&ScanSessionController::lastScanDateChanged, "lastScanDate");
+    listen(&ScanSessionController::freshnessMessageChanged, "freshnessMessage");
+    listen(&ScanSessionController::snapshotErrorMessageChanged, "snapshotErrorMessage");
+    listen(&ScanSessionController::growthHistoryErrorMessageChanged, "growthHistoryErrorMessage");
+    listen(&ScanSessionController::growthStateChanged, "growthState");
+    listen(&ScanSessionController::authorizationChanged, "authorization");
+    listen(&ScanSessionController::activeFingerprintChanged, "activeFingerprint");
+    listen(&ScanSessionController::currentHistoryRecordIDChanged, "currentHistoryRecordID");
+    listen(&ScanSessionController::hasSuccessfulSnapshotChanged, "hasSuccessfulSnapshot");
+    listen(&ScanSessionController::activeScanIDChanged, "activeScanID");
+    listen(&ScanSessionController::changed, "changed");
+    // Fifteen properties and the result, `changed` and `invalidated`: a
+    // property added later joins the list above.
+    const QMetaObject &meta = ScanSessionController::staticMetaObject;
+    int ownSignals = 0;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
+        ownSignals += meta.method(i).methodType() == QMetaMethod::Signal ? 1 : 0;
+    EXPECT_EQ(ownSignals, 18);
+
+    const ScanConfigurationSnapshot config = configuration({QStringLiteral("/w")});
+    const ScanIssue issue{QUuid::createUuid(), QStringLiteral("Access needs to be re-granted"),
+                          ScanIssue::Kind::bookmarkAccess, QStringLiteral("Add the folder again in Settings.")};
+    QFuture<void> started = f.session->startScan(config, {issue});
+    f.engine.latest()
+        .sendProgress(ScanProgress{ScanProgress::measuringPhase(), QStringLiteral("/w/a"), 1, 0})
+        .sendInterimResult(resultOf({artefact(QStringLiteral("/w/a"), std::nullopt, MeasurementStatus::pending)}))
+        .finish(resultOf({artefact(QStringLiteral("/w/a"), 5)}));
+    ASSERT_TRUE(waitForFuture(started));
+    f.completeScan(config, resultOf({artefact(QStringLiteral("/w/a"), 9)}));
+    f.session->configurationDidChange(configuration({QStringLiteral("/w")}, true));
+    f.session->setIssues({});
+    f.session->setIssues({}); // no change: no signal
+    f.session->setGrowthState(ScanGrowthState::unavailable());
+    f.session->setCurrentHistoryRecordID(std::nullopt);
+    f.session->startScan(config, {});
+    f.session->cancelScan();
+    ASSERT_TRUE(waitForFuture(f.snapshots->loadSnapshot()));
+    f.session->resetSession(demoScanResult());
+
+    ASSERT_GE(log.size(), 2 * 15);
+    ASSERT_EQ(log.size() % 2, 0) << log.join(u' ').toStdString();
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < log.size(); i += 2) {
+        EXPECT_NE(log.at(i), QStringLiteral("changed")) << "at " << i << ": " << log.join(u' ').toStdString();
+        EXPECT_EQ(log.at(i + 1), QStringLiteral("changed")) << "at " << i + 1 << ": " << log.join(u' ').toStdString();
+        seen.insert(log.at(i));
+    }
+    EXPECT_GE(seen.size(), 14) << "most properties changed on the way";
 }

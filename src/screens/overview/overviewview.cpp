@@ -179,29 +179,18 @@ OverviewView::OverviewView(AppStore &store, QSettings *settings, QWidget *parent
     m_storageLayout->addStretch(1);
     m_contentStack->addWidget(m_scrollPage);
 
-    // Every change marks the view dirty; one rebuild follows per turn.
-    ScanSessionController &session = store.scanSession();
+    // A change of anything the screen shows marks it dirty; one rebuild
+    // follows per turn. It shows the session whole, the Overview's part of
+    // the navigation, the Downloads, the project cards (made on a worker
+    // during a scan), the scan roots (the starting panel) and whether the
+    // sample data is on.
     const auto dirty = [this] { markDirty(); };
-    connect(&session, &ScanSessionController::resultChanged, this, dirty);
-    connect(&session, &ScanSessionController::isScanningChanged, this, dirty);
-    connect(&session, &ScanSessionController::progressChanged, this, dirty);
-    connect(&session, &ScanSessionController::issuesChanged, this, dirty);
-    connect(&session, &ScanSessionController::hasScannedChanged, this, dirty);
-    connect(&session, &ScanSessionController::lastScanDateChanged, this, dirty);
-    connect(&session, &ScanSessionController::freshnessMessageChanged, this, dirty);
-    connect(&session, &ScanSessionController::snapshotErrorMessageChanged, this, dirty);
-    connect(&session, &ScanSessionController::growthHistoryErrorMessageChanged, this, dirty);
-    connect(&session, &ScanSessionController::growthStateChanged, this, dirty);
+    connect(&store.scanSession(), &ScanSessionController::changed, this, dirty);
+    connect(&store.navigation(), &Navigation::overviewChanged, this, dirty);
+    connect(&store.downloadsActions(), &DownloadsActions::changed, this, dirty);
     connect(&store, &AppStore::projectCardsChanged, this, dirty);
-    connect(&store, &AppStore::isDemoChanged, this, dirty);
-    connect(&store.navigation(), &Navigation::groupingModeChanged, this, dirty);
-    connect(&store.navigation(), &Navigation::overviewSafetyFilterChanged, this, dirty);
-    connect(&store.navigation(), &Navigation::openedGroupChanged, this, dirty);
-    connect(&store.downloadsActions(), &DownloadsActions::showsReportChanged, this, dirty);
     connect(&store.settings(), &SettingsStore::scanRootsChanged, this, dirty);
-    connect(&store.settings(), &SettingsStore::downloadsReportEnabledChanged, this, dirty);
-    if (DownloadsReportController *downloads = store.downloads())
-        connect(downloads, &DownloadsReportController::reportChanged, this, dirty);
+    connect(&store, &AppStore::isDemoChanged, this, dirty);
 
     refreshEveryMinute(this, [this] { refreshRelativeTexts(); });
     m_rebuildTimer.setSingleShot(true);
@@ -306,9 +295,9 @@ void OverviewView::rebuildContent()
     if (downloadsEnabled) {
         std::optional<qsizetype> count;
         qint64 bytes = 0;
-        if (DownloadsReportController *downloads = m_store.downloads(); downloads && downloads->report()) {
-            count = downloads->report()->items.size();
-            for (const DownloadReportItem &item : downloads->report()->items)
+        if (const DownloadsReportController &downloads = m_store.downloadsActions().controller(); downloads.report()) {
+            count = downloads.report()->items.size();
+            for (const DownloadReportItem &item : downloads.report()->items)
                 bytes = saturatingAdd(bytes, item.sizeBytes);
         }
         const QString title = downloadsButtonTitle(count, bytes);

@@ -773,3 +773,41 @@ TEST(OverviewView, RelativeTextsRefreshAsTimePasses)
     const auto shown = [&] { return labelText(screen.view.get(), QStringLiteral("last-scan-status-text")); };
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == expected; }, 5000)) << qPrintable(shown());
 }
+
+// The screen listens to the parts it shows: a change of any of them redraws
+// it once on the next turn, a change of what it does not show not at all.
+TEST(OverviewView, RedrawsOnceForEachChangeOfWhatItShowsAndNotForTheRest)
+{
+    OverviewScreen screen;
+    screen.show(screen.threeRepositories());
+    AppStore &store = screen.harness.store();
+    const ArtefactItem web = store.scanSession().result().artefacts.first();
+    const struct {
+        const char *name;
+        std::function<void()> change;
+        bool redraws;
+    } cases[] = {
+        {"a new result", [&] { store.scanSession().setResult(screen.threeRepositories()); }, true},
+        {"the issues", [&] { store.scanSession().setIssues({ScanIssue{}}); }, true},
+        {"the growth", [&] { store.scanSession().setGrowthState(ScanGrowthState::unavailable()); }, true},
+        {"the filter", [&] { store.navigation().setOverviewSafetyFilter(OverviewSafetyFilter::safe); }, true},
+        {"the grouping", [&] { store.navigation().setGroupingMode(GroupingMode::ecosystem); }, true},
+        {"a scan root", [&] { store.settings().addScanRoot(screen.harness.home().path()); }, true},
+        {"the Downloads report turned on", [&] { store.settings().setDownloadsReportEnabled(true); }, true},
+        {"the Downloads sheet", [&] { store.downloadsActions().setShowsReport(true); }, true},
+        {"the sample data", [&] { store.exploreSampleData(); }, true},
+        {"the section", [&] { store.navigation().setSelectedSection(AppSection::history); }, false},
+        {"the review's focus", [&] { store.navigation().focusReviewOnEverything(SafetyLevel::safe); }, false},
+        {"the detail shown", [&] { store.navigation().setDetailItemID(web.id); }, false},
+        {"the selection", [&] { store.selection().clearSelection(); }, false},
+        {"a setting it does not show", [&] { store.settings().setShowReportAfterCleaning(false); }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        screen.settle();
+        const int before = screen.view->rebuildCount();
+        c.change();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(screen.view->rebuildCount(), before + (c.redraws ? 1 : 0));
+    }
+}
