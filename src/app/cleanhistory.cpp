@@ -3,6 +3,7 @@
 #include "app/cleanrecordstore.h"
 #include "app/storeproperty.h"
 #include "platform/files.h"
+#include "platform/futures.h"
 #include "platform/serialworker.h"
 
 #include <algorithm>
@@ -56,10 +57,8 @@ QFuture<void> CleanHistory::loadPage(bool reset)
         // Runs once the page in flight has arrived, so that a record saved
         // meanwhile is listed and can be selected.
         m_reloadRequested = true;
-        if (!m_reloadDone) {
-            m_reloadDone = std::make_shared<QPromise<void>>();
-            m_reloadDone->start();
-        }
+        if (!m_reloadDone)
+            m_reloadDone = platform::startedPromise();
         return m_reloadDone->future();
     }
     return runLoad(reset);
@@ -80,8 +79,7 @@ QFuture<void> CleanHistory::runLoad(bool reset)
         emptyShown();
         assignProperty(*this, m_errorMessage, std::optional<QString>(), &CleanHistory::errorMessageChanged);
     }
-    auto done = std::make_shared<QPromise<void>>();
-    done->start();
+    auto done = platform::startedPromise();
     m_records.loadHistory(m_nextOffset, pageSize).then(this, [this, done](const Result<CleanHistoryPage> &page) {
         // A record deleted or cleared while the page was read leaves its
         // offsets out of step with the folder: start again instead.

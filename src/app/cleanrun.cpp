@@ -5,6 +5,7 @@
 #include "app/storeproperty.h"
 #include "base/uuidtext.h"
 #include "config/settingsstore.h"
+#include "platform/futures.h"
 #include "platform/serialworker.h"
 #include "session/scansessioncontroller.h"
 
@@ -174,8 +175,7 @@ void CleanRun::confirmPendingClean()
 
 void CleanRun::startCleanLater(const CleanScope &scope, const QSet<QUuid> &ids)
 {
-    auto started = std::make_shared<QPromise<void>>();
-    started->start();
+    auto started = platform::startedPromise();
     m_lastStartedClean = started->future();
     QMetaObject::invokeMethod(
         this, [this, scope, ids, started] { performClean(scope, ids).then(this, [started] { started->finish(); }); },
@@ -212,8 +212,7 @@ QFuture<void> CleanRun::performClean(const CleanScope &scope, const QSet<QUuid> 
         return QtFuture::makeReadyFuture();
     assignProperty(*this, m_isCleaning, true, &CleanRun::isCleaningChanged);
 
-    auto done = std::make_shared<QPromise<void>>();
-    done->start();
+    auto done = platform::startedPromise();
     const quint64 resultGeneration = m_resultGeneration;
     const std::shared_ptr<std::atomic<quint64>> epoch = m_authorizationEpoch;
     const quint64 authorizedEpoch = epoch->load();

@@ -7,6 +7,7 @@
 #include "base/uuidtext.h"
 #include "config/settingsstore.h"
 #include "downloads/downloadsreportcontroller.h"
+#include "platform/futures.h"
 
 namespace tarnel {
 
@@ -104,8 +105,7 @@ QFuture<void> DownloadsActions::moveSelectedToTrash()
     if (!reportEnabled())
         return QtFuture::makeReadyFuture();
 
-    auto done = std::make_shared<QPromise<void>>();
-    done->start();
+    auto done = platform::startedPromise();
     m_controller.moveSelectedToTrash().then(this, [this, done](const DownloadsMoveResult &moved) {
         if (!moved) {
             m_notices.setCleanNotice(refreshNeededNotice());
