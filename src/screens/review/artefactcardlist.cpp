@@ -7,6 +7,7 @@
 #include "platform/platformwords.h"
 #include "platform/symbols/symbols.h"
 #include "screens/common/paddedbutton.h"
+#include "screens/review/selectedrows.h"
 #include "shell/apptheme.h"
 #include "shell/viewpieces.h"
 
@@ -134,23 +135,16 @@ void ArtefactCardModel::setCards(const QList<ArtefactCardState> &cards)
 
 void ArtefactCardModel::selectionChanged(const QList<QUuid> &ids, const QSet<QUuid> &selected)
 {
-    int first = int(m_cards.size());
-    int last = -1;
-    for (const QUuid &id : ids) {
-        const int row = rowOf(id);
-        if (row < 0)
-            continue;
-        const bool isSelected = selected.contains(id);
-        if (m_cards.at(row).isSelected == isSelected)
-            continue;
-        m_cards[row].isSelected = isSelected;
-        first = std::min(first, row);
-        last = std::max(last, row);
-    }
-    // One signal for the span of them all: the view then repaints what shows
-    // of it at once, which costs less than placing each of thousands of cards.
-    if (last >= 0)
-        Q_EMIT dataChanged(index(first), index(last), {SelectedRole});
+    const auto span = review::applySelectionChange(
+        ids, selected, [this](const QUuid &id) { return rowOf(id); },
+        [this](int row, bool isSelected) {
+            if (m_cards.at(row).isSelected == isSelected)
+                return false;
+            m_cards[row].isSelected = isSelected;
+            return true;
+        });
+    if (span)
+        Q_EMIT dataChanged(index(span->first), index(span->last), {SelectedRole});
 }
 
 int ArtefactCardModel::rowCount(const QModelIndex &parent) const

@@ -5,6 +5,7 @@
 #include "platform/symbols/symbols.h"
 #include "screens/common/fittedtext.h"
 #include "screens/review/planrowgeometry.h"
+#include "screens/review/selectedrows.h"
 #include "shell/apptheme.h"
 #include "shell/viewpieces.h"
 
@@ -102,23 +103,17 @@ void PlanListModel::setEntries(const QList<ArtefactItem> &artefacts, QList<revie
 
 void PlanListModel::selectionChanged(const QList<QUuid> &ids, const QSet<QUuid> &selected)
 {
-    int first = int(m_entries.size());
-    int last = -1;
-    for (const QUuid &id : ids) {
-        const int row = rowOf(id);
-        if (row < 0)
-            continue;
-        const bool isSelected = selected.contains(id);
-        if (m_selectedRows[size_t(row)] == isSelected)
-            continue;
-        m_selectedRows[size_t(row)] = isSelected;
-        first = std::min(first, row);
-        last = std::max(last, row);
-    }
-    // One signal for the span of them all: the view then repaints what shows
-    // of it at once, which costs less than placing each of thousands of rows.
-    if (last >= 0)
-        Q_EMIT dataChanged(index(first), index(last), {SelectedRole, AccessibilityValueRole, Qt::AccessibleTextRole});
+    const auto span = review::applySelectionChange(
+        ids, selected, [this](const QUuid &id) { return rowOf(id); },
+        [this](int row, bool isSelected) {
+            if (m_selectedRows[size_t(row)] == isSelected)
+                return false;
+            m_selectedRows[size_t(row)] = isSelected;
+            return true;
+        });
+    if (span)
+        Q_EMIT dataChanged(index(span->first), index(span->last),
+                           {SelectedRole, AccessibilityValueRole, Qt::AccessibleTextRole});
 }
 
 bool PlanListModel::isInteractive(int row) const
