@@ -8,12 +8,12 @@
 //   each has its own peak RSS), the two alternating for R rounds (default 3),
 //   and the medians and their ratio are printed. With --side, one run.
 //
-// window-select --artefacts N [--group M]
-//   Over a completed scan of N generated artefacts in the main window: one
-//   toggle with the Review screen shown, Select Safe in a group of M
-//   artefacts (default N / 10) with the group screen shown, and clearing the
-//   selection; each until the window has caught up, as GUI-thread processor
-//   time and wall time.
+// window-select --artefacts N [--group M] [--rounds R]
+//   Over a completed scan of N generated artefacts in the main window: a
+//   toggle with the Review screen shown (median of ten), then Select Safe in
+//   a group of M artefacts (default N / 10) with the group screen shown and
+//   clearing the selection, in turn R times (default 5; medians); each until
+//   the window has caught up, as GUI-thread processor time and wall time.
 
 #include "appcommands.h"
 #include "arguments.h"
@@ -245,13 +245,18 @@ int runWindowSelect(const QStringList &arguments)
 {
     const std::optional<qint64> count = bench::positiveNumberAfter(arguments, "--artefacts"_L1);
     if (!count) {
-        std::fputs("screens window-select: --artefacts N [--group M]\n", stderr);
+        std::fputs("screens window-select: --artefacts N [--group M] [--rounds R]\n", stderr);
         return 2;
     }
     const std::optional<qint64> groupSize = bench::positiveNumberAfter(arguments, "--group"_L1,
                                                                        std::max<qint64>(1, *count / 10));
     if (!groupSize) {
         std::fputs("screens window-select: --group takes a positive number\n", stderr);
+        return 2;
+    }
+    const std::optional<qint64> rounds = bench::positiveNumberAfter(arguments, "--rounds"_L1, 5);
+    if (!rounds) {
+        std::fputs("screens window-select: --rounds takes a positive number\n", stderr);
         return 2;
     }
     QTemporaryDir state;
@@ -299,16 +304,32 @@ int runWindowSelect(const QStringList &arguments)
     const OpenedGroup group = OpenedGroup::ecosystem(u"Node"_s);
     store.navigation().setOpenedGroup(group);
     settleShown();
-    printOperation("select_group", timedUntilSettled([&] { store.selection().selectSafeInGroup(group); }));
-    printValue("group_selected", store.selection().selectedItemIDs().size());
-    printOperation("clear", timedUntilSettled([&] { store.selection().clearSelection(); }));
+    // Selecting the group and clearing, in turn; the medians. One operation of
+    // 15 ms is at the mercy of a single preemption.
+    QList<qint64> selectGui;
+    QList<qint64> selectWall;
+    QList<qint64> clearGui;
+    QList<qint64> clearWall;
+    qsizetype groupSelected = 0;
+    for (qint64 round = 0; round < *rounds; ++round) {
+        const OperationTime select = timedUntilSettled([&] { store.selection().selectSafeInGroup(group); });
+        selectGui.append(select.guiNs);
+        selectWall.append(select.wallNs);
+        groupSelected = store.selection().selectedItemIDs().size();
+        const OperationTime clear = timedUntilSettled([&] { store.selection().clearSelection(); });
+        clearGui.append(clear.guiNs);
+        clearWall.append(clear.wallNs);
+    }
+    printOperation("select_group", {bench::median(selectGui), bench::median(selectWall)});
+    printValue("group_selected", groupSelected);
+    printOperation("clear", {bench::median(clearGui), bench::median(clearWall)});
     printValue("peak_rss_kb", peakResidentKilobytes());
     return 0;
 }
 
 const bench::ScreensSubcommandRegistration scanRegistration(
     "window-scan", "--artefacts N [--tree DIR] [--rounds R] [--side window|headless]", &runWindowScan);
-const bench::ScreensSubcommandRegistration selectRegistration("window-select", "--artefacts N [--group M]",
+const bench::ScreensSubcommandRegistration selectRegistration("window-select", "--artefacts N [--group M] [--rounds R]",
                                                               &runWindowSelect);
 
 } // namespace
