@@ -68,6 +68,8 @@ struct AppLayout {
 
     // A screen's content from the edges of its column.
     static constexpr int screenMargin = orv::ORVSpacing::xxl;
+    // A dialog's content from its edges (the ignore-rule composer).
+    static constexpr int dialogMargin = orv::ORVSpacing::xxl;
     // The same in a narrow window, where the column is the whole width.
     static constexpr int narrowScreenMargin = orv::ORVSpacing::xl;
     // A column's content from its edges, where a screen is split into a
@@ -77,22 +79,90 @@ struct AppLayout {
     static constexpr int sheetMargin = orv::ORVSpacing::xl;
     // Between the sections of a screen.
     static constexpr int sectionSpacing = orv::ORVSpacing::xl;
+    // Inside a large panel that holds a form or a plan, on every side: a
+    // settings section, an onboarding step's panels, the clean-plan drawer.
+    static constexpr int widePanelPadding = orv::ORVSpacing::xl;
     // Inside a glass panel or banner, on every side.
     static constexpr int panelPadding = orv::ORVSpacing::lg;
+    // Between the blocks of a panel or a header that are not sections: the
+    // clean-plan drawer's header, notes and actions; a header's titles and
+    // the controls beside them (or under them, stacked in a narrow window).
+    static constexpr int blockSpacing = orv::ORVSpacing::lg;
+    // The same beside the Overview header's texts in a wide window, where its
+    // buttons stand apart from the headline.
+    static constexpr int wideHeaderSpacing = orv::ORVSpacing::xxl;
     // Between the icon, the texts and the actions of a row, and between the
     // parts of a small stack inside a panel.
     static constexpr int rowSpacing = orv::ORVSpacing::md;
-    // Between the short lines of a list inside a panel (notes, errors).
+    // Between the columns of a grid of switches (the onboarding's
+    // categories); its rows are rowSpacing apart.
+    static constexpr int gridColumnSpacing = orv::ORVSpacing::xl;
+    // Inside a row that stands on its own line: a scan folder, the sidebar's
+    // header, the rebuild hint's box.
+    static constexpr int rowPaddingX = orv::ORVSpacing::md;
+    static constexpr int rowPaddingY = orv::ORVSpacing::sm;
+    // Inside a row drawn as a panel of its own (an ignore rule).
+    static constexpr int panelRowPaddingX = orv::ORVSpacing::lg;
+    static constexpr int panelRowPaddingY = orv::ORVSpacing::md;
+    // Inside a notice set into a sheet or a panel (the Downloads sheet's
+    // stale and unreadable notices, the item detail's Docker notice).
+    static constexpr int noticePadding = orv::ORVSpacing::md;
+    // The notice banner above a screen, from the sides and the top of the
+    // detail column.
+    static constexpr int noticeSlotMargin = orv::ORVSpacing::xl;
+    static constexpr int noticeSlotTopMargin = orv::ORVSpacing::md;
+    // Between the short lines or rows of a list inside a panel (notes,
+    // errors, the settings categories).
     static constexpr int listLineSpacing = orv::ORVSpacing::sm;
-    // Between a title and the sentence under it.
+    // Between a title and the sentence (or the bar) under it.
     static constexpr int titleSpacing = orv::ORVSpacing::sm;
     // Between the symbol, the title, the message and the actions of an
     // empty or waiting state.
     static constexpr int emptyStateSpacing = orv::ORVSpacing::lg;
+    // Above and below an empty state that fills a screen's column.
+    static constexpr int emptyStateMargin = orv::ORVSpacing::xxxl;
+    // Extra room above an empty state's buttons, which stand apart from its
+    // texts.
+    static constexpr int emptyStateActionsLead = orv::ORVSpacing::sm;
+    // Above and below the note that stands in place of the empty list of
+    // scan folders in Settings.
+    static constexpr int emptyListNoteSpace = orv::ORVSpacing::sm;
+    // Extra room above a block that follows a list in a panel's stack (the
+    // quick-add and suggested chips, the scan button; above and below the
+    // onboarding's empty-list note), and above the change badge under the
+    // doughnut's total.
+    static constexpr int leadSpace = orv::ORVSpacing::xs;
     // Between a symbol and the text it leads.
     static constexpr int symbolTextSpacing = orv::ORVSpacing::sm;
+    // Between a small symbol and the one line it leads in a notice, a
+    // footnote or a list's heading: closer than symbolTextSpacing, which
+    // leads a block of text. Off the kit's scale.
+    static constexpr int noteSymbolSpacing = 6;
+    // Between the pieces that share one line: a title and its badge, a badge
+    // and its caption, a title and its subtitle, a link and its note.
+    static constexpr int inlineSpacing = orv::ORVSpacing::sm;
+    // Between buttons side by side or stacked.
+    static constexpr int buttonSpacing = orv::ORVSpacing::sm;
+    // Between the chips of a row of chips (filters, suggestions, removed
+    // projects).
+    static constexpr int chipSpacing = orv::ORVSpacing::sm;
+    // From a small caption to the chips or the field it names ("Quick add",
+    // "Suggested", "No longer detected", the composer's fields).
+    static constexpr int captionSpacing = orv::ORVSpacing::sm;
+    // Between the entries of a chart's legend, and from an entry's colour
+    // square to its text.
+    static constexpr int legendSpacing = orv::ORVSpacing::md;
+    static constexpr int legendSwatchSpacing = orv::ORVSpacing::xs;
     // Between the lines of one column of text.
     static constexpr int textSpacing = orv::ORVSpacing::xs;
+    // Between a row's title and the short detail or caption line under it.
+    static constexpr int detailSpacing = orv::ORVSpacing::xxs;
+    // The same in a list row whose two lines sit closer (a scan folder's
+    // name and path, a cleaned project's name and count). Off the kit's
+    // scale.
+    static constexpr int tightDetailSpacing = 1;
+    // The room at the top of the sidebar, above its header.
+    static constexpr int sidebarTopMargin = orv::ORVSpacing::sm;
     // The corner radius of glass panels, banners and cards.
     static constexpr qreal panelRadius = 16;
     // The least height of a compact bordered button.

@@ -61,10 +61,11 @@ IgnoreRuleComposer::IgnoreRuleComposer(AppStore &store, const std::optional<Arte
     setMinimumHeight(sheetMinimumHeight);
 
     auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(32, 32, 32, 32);
+    root->setContentsMargins(AppLayout::dialogMargin, AppLayout::dialogMargin, AppLayout::dialogMargin,
+                             AppLayout::dialogMargin);
     root->setSpacing(AppLayout::sectionSpacing);
 
-    auto *header = section(4);
+    auto *header = section(AppLayout::textSpacing);
     header->addWidget(textLabel(QStringLiteral("Add Ignore Rule"), AppTheme::headlineFont(), AppTheme::textPrimary(),
                                 QStringLiteral("composer-title"), true));
     header->addWidget(
@@ -72,7 +73,7 @@ IgnoreRuleComposer::IgnoreRuleComposer(AppStore &store, const std::optional<Arte
                   AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     root->addLayout(header);
 
-    auto *kindSection = section(8);
+    auto *kindSection = section(AppLayout::captionSpacing);
     kindSection->addWidget(
         textLabel(QStringLiteral("What to ignore"), AppTheme::labelFont(), AppTheme::textTertiary(), {}, true));
     m_kinds = new SegmentedControl;
@@ -86,7 +87,7 @@ IgnoreRuleComposer::IgnoreRuleComposer(AppStore &store, const std::optional<Arte
     kindSection->addWidget(m_help);
     root->addLayout(kindSection);
 
-    auto *valueSection = section(8);
+    auto *valueSection = section(AppLayout::captionSpacing);
     m_valueCaption = textLabel(QString(), AppTheme::labelFont(), AppTheme::textTertiary(),
                                QStringLiteral("composer-value-caption"), true);
     valueSection->addWidget(m_valueCaption);
@@ -111,7 +112,7 @@ IgnoreRuleComposer::IgnoreRuleComposer(AppStore &store, const std::optional<Arte
     valueSection->addWidget(m_types);
     root->addLayout(valueSection);
 
-    auto *labelSection = section(8);
+    auto *labelSection = section(AppLayout::captionSpacing);
     labelSection->addWidget(
         textLabel(QStringLiteral("Label (optional)"), AppTheme::labelFont(), AppTheme::textTertiary(), {}, true));
     m_label = inputField(QStringLiteral("A name to recognise this rule"), QStringLiteral("composer-label"));

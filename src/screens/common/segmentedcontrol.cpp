@@ -16,7 +16,9 @@ namespace {
 
 constexpr int segmentPaddingH = orv::ORVSpacing::md;
 constexpr int segmentPaddingV = orv::ORVSpacing::xs;
-constexpr int trackInset = 2;
+// The track's rim around the segments and between them: part of the
+// control's own painted shape.
+constexpr int trackInset = orv::ORVSpacing::xxs;
 
 // One segment: its title, on the accent when selected.
 class Segment final : public QAbstractButton {

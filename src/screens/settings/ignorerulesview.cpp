@@ -59,7 +59,8 @@ IgnoreRuleRow::IgnoreRuleRow(const IgnoreRule &rule, QWidget *parent) : QWidget(
     outer->addWidget(panel);
 
     auto *row = new QHBoxLayout(panel);
-    row->setContentsMargins(16, 12, 16, 12);
+    row->setContentsMargins(AppLayout::panelRowPaddingX, AppLayout::panelRowPaddingY, AppLayout::panelRowPaddingX,
+                            AppLayout::panelRowPaddingY);
     row->setSpacing(AppLayout::rowSpacing);
     auto *symbolFrame = new QWidget;
     symbolFrame->setFixedWidth(22);
@@ -71,7 +72,7 @@ IgnoreRuleRow::IgnoreRuleRow(const IgnoreRule &rule, QWidget *parent) : QWidget(
     row->addWidget(symbolFrame);
 
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(AppLayout::detailSpacing);
     m_title = elidedLabel(QString(), AppTheme::bodyFont(), AppTheme::textPrimary(),
                           QStringLiteral("ignore-rule-title"));
     m_caption = elidedLabel(QString(), AppTheme::labelFont(), AppTheme::textTertiary(),
@@ -143,7 +144,7 @@ IgnoreRulesView::IgnoreRulesView(AppStore &store, QWidget *parent) : QDialog(par
     makeProminent(done);
     done->setDefault(true);
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    buttons->setSpacing(AppLayout::buttonSpacing);
     buttons->addWidget(add);
     buttons->addWidget(done);
     header->addLayout(buttons);
@@ -173,7 +174,7 @@ IgnoreRulesView::IgnoreRulesView(AppStore &store, QWidget *parent) : QDialog(par
     auto *rows = new QWidget;
     rows->setAutoFillBackground(false);
     m_rowsLayout = new QVBoxLayout(rows);
-    m_rowsLayout->setContentsMargins(24, 24, 24, 24);
+    m_rowsLayout->setContentsMargins(headerInset, headerInset, headerInset, headerInset);
     m_rowsLayout->setSpacing(AppLayout::rowSpacing);
     m_rowsLayout->addStretch(1);
     m_list->setWidget(rows);

@@ -67,7 +67,8 @@ GlassPanel *columnPanel(QVBoxLayout *&column, const QString &objectName)
     auto *panel = new GlassPanel(AppLayout::panelRadius, AppTheme::panel2());
     panel->setObjectName(objectName);
     column = new QVBoxLayout(panel);
-    column->setContentsMargins(24, 24, 24, 24);
+    column->setContentsMargins(AppLayout::widePanelPadding, AppLayout::widePanelPadding, AppLayout::widePanelPadding,
+                               AppLayout::widePanelPadding);
     column->setSpacing(AppLayout::rowSpacing);
     return panel;
 }
@@ -102,7 +103,7 @@ WelcomeStep::WelcomeStep(SettingsStore &settings, QWidget *parent) : QWidget(par
     auto *content = new QWidget;
     auto *outer = new QVBoxLayout(content);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(16);
+    outer->setSpacing(AppLayout::blockSpacing);
     outer->addStretch(1);
 
     auto *card = new GlassPanel(AppLayout::panelRadius, AppTheme::panel2());
@@ -140,7 +141,7 @@ WelcomeStep::WelcomeStep(SettingsStore &settings, QWidget *parent) : QWidget(par
     column->addLayout(actions);
 
     auto *sample = new QHBoxLayout;
-    sample->setSpacing(8);
+    sample->setSpacing(AppLayout::inlineSpacing);
     auto *explore = new QPushButton(QStringLiteral("Explore with sample data"));
     explore->setObjectName(QStringLiteral("onboarding-explore-sample"));
     explore->setFlat(true);
@@ -213,31 +214,31 @@ FolderAccessStep::FolderAccessStep(SettingsStore &settings, QWidget *parent) : Q
     folders->addLayout(m_roots);
     m_noRoots = textLabel(folderStepNoRootsText(), AppTheme::captionFont(), AppTheme::textSecondary(),
                           QStringLiteral("folder-step-no-roots"), true);
-    m_noRoots->setContentsMargins(0, 4, 0, 4);
+    m_noRoots->setContentsMargins(0, AppLayout::leadSpace, 0, AppLayout::leadSpace);
     folders->addWidget(m_noRoots);
     m_suggestionBlock = new QWidget;
     m_suggestionBlock->setObjectName(QStringLiteral("folder-step-suggestions"));
     auto *suggestions = new QVBoxLayout(m_suggestionBlock);
-    suggestions->setContentsMargins(0, 4, 0, 0);
-    suggestions->setSpacing(8);
+    suggestions->setContentsMargins(0, AppLayout::leadSpace, 0, 0);
+    suggestions->setSpacing(AppLayout::captionSpacing);
     suggestions->addWidget(
         textLabel(QStringLiteral("Suggested"), AppTheme::labelFont(), AppTheme::textTertiary(), {}, true));
-    m_suggestionChips = new FlowRowLayout(8);
+    m_suggestionChips = new FlowRowLayout(AppLayout::chipSpacing);
     suggestions->addLayout(m_suggestionChips);
     folders->addWidget(m_suggestionBlock);
 
     QVBoxLayout *categories = nullptr;
     column->addWidget(columnPanel(categories, QStringLiteral("folder-step-categories")));
     auto *categoryText = new QVBoxLayout;
-    categoryText->setSpacing(2);
+    categoryText->setSpacing(AppLayout::detailSpacing);
     categoryText->addWidget(textLabel(QStringLiteral("Also include developer caches"), AppTheme::bodyFont(),
                                       AppTheme::textPrimary(), {}, true));
     categoryText->addWidget(
         textLabel(developerCachesNote(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     categories->addLayout(categoryText);
     auto *grid = new QGridLayout;
-    grid->setVerticalSpacing(12);
-    grid->setHorizontalSpacing(24);
+    grid->setVerticalSpacing(AppLayout::rowSpacing);
+    grid->setHorizontalSpacing(AppLayout::gridColumnSpacing);
     int index = 0;
     for (const SettingSwitch &category : categorySwitches) {
         auto *toggle = new ToggleSwitch(QString::fromUtf8(category.title));

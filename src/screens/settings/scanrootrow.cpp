@@ -23,14 +23,15 @@ ScanRootRow::ScanRootRow(const ScanRoot &root, Look look, QWidget *parent)
     setObjectName(QStringLiteral("scan-root-") + root.id.toString(QUuid::WithoutBraces));
 
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(12);
+    row->setContentsMargins(AppLayout::rowPaddingX, AppLayout::rowPaddingY, AppLayout::rowPaddingX,
+                            AppLayout::rowPaddingY);
+    row->setSpacing(AppLayout::rowSpacing);
     const QString symbol = look == Look::settings ? content.symbol : QStringLiteral("folder");
     row->addWidget(symbolLabel(symbol, warns ? AppTheme::review() : AppTheme::textSecondary(), 12,
                                QStringLiteral("scan-root-symbol")));
 
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
+    texts->setSpacing(AppLayout::tightDetailSpacing);
     texts->addWidget(
         elidedLabel(content.name, AppTheme::bodyFont(), AppTheme::textPrimary(), QStringLiteral("scan-root-name")));
     texts->addWidget(elidedLabel(content.path, AppTheme::monoFont(),

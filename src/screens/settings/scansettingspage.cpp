@@ -99,7 +99,7 @@ QWidget *ScanSettingsPage::foldersBlock()
     m_noRoots = textLabel(
         scanNoRootsText(unbreakablePath(QStringLiteral("~/Developer")), unbreakablePath(QStringLiteral("~/Projects"))),
         AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("settings-no-roots"), true);
-    m_noRoots->setContentsMargins(0, 8, 0, 8);
+    m_noRoots->setContentsMargins(0, AppLayout::emptyListNoteSpace, 0, AppLayout::emptyListNoteSpace);
     column->addWidget(m_noRoots);
     auto *panel = new GlassPanel(8, AppTheme::panel());
     panel->setObjectName(QStringLiteral("settings-roots"));
@@ -112,16 +112,16 @@ QWidget *ScanSettingsPage::foldersBlock()
     m_quickAdd = new QWidget;
     m_quickAdd->setObjectName(QStringLiteral("settings-quick-add"));
     auto *quickAdd = new QVBoxLayout(m_quickAdd);
-    quickAdd->setContentsMargins(0, 4, 0, 0);
-    quickAdd->setSpacing(8);
+    quickAdd->setContentsMargins(0, AppLayout::leadSpace, 0, 0);
+    quickAdd->setSpacing(AppLayout::captionSpacing);
     quickAdd->addWidget(
         textLabel(QStringLiteral("Quick add"), AppTheme::labelFont(), AppTheme::textTertiary(), {}, true));
-    m_chips = new FlowRowLayout(8);
+    m_chips = new FlowRowLayout(AppLayout::chipSpacing);
     quickAdd->addLayout(m_chips);
     column->addWidget(m_quickAdd);
 
     auto *scanRow = new QHBoxLayout;
-    scanRow->setContentsMargins(0, 4, 0, 0);
+    scanRow->setContentsMargins(0, AppLayout::leadSpace, 0, 0);
     m_scan = borderedButton(QStringLiteral("Scan These Folders"), QStringLiteral("settings-scan-these-folders"));
     makeProminent(m_scan);
     scanRow->addWidget(m_scan);
@@ -142,7 +142,7 @@ QWidget *ScanSettingsPage::recentActivityRow()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(AppLayout::rowSpacing);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(AppLayout::detailSpacing);
     texts->addWidget(
         textLabel(QStringLiteral("Recent activity window"), AppTheme::bodyFont(), AppTheme::textPrimary(), {}, true));
     texts->addWidget(textLabel(recentActivityDetail(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));

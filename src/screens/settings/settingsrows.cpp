@@ -16,19 +16,24 @@ namespace tarnel {
 
 namespace {
 
-constexpr int sectionInset = AppLayout::sectionSpacing;
+constexpr int sectionInset = AppLayout::widePanelPadding;
+
+// The capsule's inset around the badge's text: part of the badge's own
+// painted shape, not a spacing between pieces.
+constexpr int kBadgeInsetX = 6;
+constexpr int kBadgeInsetY = 2;
 
 // Title over detail, 2 apart; the detail wraps to its full height.
 QVBoxLayout *titleAndDetail(const QString &title, const QString &detail, QWidget *titleRowExtra = nullptr)
 {
     auto *column = new QVBoxLayout;
-    column->setSpacing(2);
+    column->setSpacing(AppLayout::detailSpacing);
     column->setContentsMargins(0, 0, 0, 0);
     QLabel *titleLabel = textLabel(title, AppTheme::bodyFont(), AppTheme::textPrimary(), QStringLiteral("row-title"),
                                    true);
     if (titleRowExtra) {
         auto *titleRow = new QHBoxLayout;
-        titleRow->setSpacing(8);
+        titleRow->setSpacing(AppLayout::inlineSpacing);
         titleRow->addWidget(titleLabel);
         titleRow->addWidget(titleRowExtra, 0, Qt::AlignVCenter);
         titleRow->addStretch(1);
@@ -50,7 +55,7 @@ public:
         setObjectName(QStringLiteral("row-badge"));
         orv::setPlainText(this, text);
         setFont(AppTheme::labelFont());
-        setContentsMargins(6, 2, 6, 2);
+        setContentsMargins(kBadgeInsetX, kBadgeInsetY, kBadgeInsetX, kBadgeInsetY);
         QPalette palette = this->palette();
         palette.setColor(QPalette::WindowText, AppTheme::textTertiary());
         setPalette(palette);
@@ -85,7 +90,7 @@ SettingsSection::SettingsSection(const QString &title, const QString &subtitle, 
     outer->setSpacing(AppLayout::rowSpacing);
     if (showsHeader) {
         auto *header = new QVBoxLayout;
-        header->setSpacing(2);
+        header->setSpacing(AppLayout::detailSpacing);
         header->addWidget(
             textLabel(title, AppTheme::headlineFont(), AppTheme::textPrimary(), QStringLiteral("section-title"), true));
         header->addWidget(textLabel(subtitle, AppTheme::captionFont(), AppTheme::textSecondary(),

@@ -172,7 +172,7 @@ QWidget *textsAndButton(QLabel *title, QLabel *detail, QPushButton *button)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(AppLayout::rowSpacing);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(AppLayout::detailSpacing);
     texts->addWidget(title);
     texts->addWidget(detail);
     layout->addLayout(texts, 1);
@@ -216,7 +216,7 @@ SettingsView::SettingsView(AppStore &store, QWidget *parent) : QWidget(parent), 
     auto *rows = new QVBoxLayout(list);
     rows->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
                              AppLayout::panelPadding);
-    rows->setSpacing(8);
+    rows->setSpacing(AppLayout::listLineSpacing);
     for (SettingsCategory category : allCases<SettingsCategory>()) {
         auto *row = new CategoryListRow(category);
         rows->addWidget(row);
