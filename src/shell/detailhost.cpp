@@ -8,13 +8,6 @@
 
 namespace tarnel {
 
-namespace {
-
-constexpr int kNoticeSideMargin = 24;
-constexpr int kNoticeTopMargin = 12;
-
-} // namespace
-
 DetailScreen detailScreenFor(bool hasCleanResult, AppSection section)
 {
     if (hasCleanResult)
@@ -81,7 +74,8 @@ NoticeSlot::NoticeSlot(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("noticeSlot"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(kNoticeSideMargin, kNoticeTopMargin, kNoticeSideMargin, 0);
+    layout->setContentsMargins(AppLayout::noticeSlotMargin, AppLayout::noticeSlotTopMargin, AppLayout::noticeSlotMargin,
+                               0);
     layout->setSpacing(0);
     setVisible(false);
 }

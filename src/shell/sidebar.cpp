@@ -51,8 +51,9 @@ QWidget *makeHeader()
     header->setObjectName(QStringLiteral("sidebarHeader"));
     header->setAccessibleName(QStringLiteral("Tarnel sidebar"));
     auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(8);
+    row->setContentsMargins(AppLayout::rowPaddingX, AppLayout::rowPaddingY, AppLayout::rowPaddingX,
+                            AppLayout::rowPaddingY);
+    row->setSpacing(AppLayout::symbolTextSpacing);
     row->addWidget(new HeaderIcon, 0, Qt::AlignVCenter);
     QLabel *name = orv::plainTextLabel(QString(TarnelProduct::displayName));
     name->setObjectName(QStringLiteral("sidebarHeaderTitle"));
@@ -83,7 +84,7 @@ Sidebar::Sidebar(QWidget *parent) : QWidget(parent)
     setMaximumWidth(maximumColumnWidth);
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 8, 0, 0);
+    column->setContentsMargins(0, AppLayout::sidebarTopMargin, 0, 0);
     column->setSpacing(0);
     column->addWidget(makeHeader());
 

@@ -145,7 +145,7 @@ QWidget *DownloadsReportView::header()
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(AppLayout::sheetMargin, AppLayout::sheetMargin, AppLayout::sheetMargin,
                             AppLayout::sheetMargin);
-    row->setSpacing(16);
+    row->setSpacing(AppLayout::blockSpacing);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(AppLayout::textSpacing);
     titles->addWidget(textLabel(u"Downloads Report"_s, AppTheme::headlineFont(), AppTheme::textPrimary()));
@@ -270,8 +270,9 @@ QWidget *DownloadsReportView::reportBody()
     stalePalette.setColor(QPalette::Window, AppTheme::panel());
     m_stale->setPalette(stalePalette);
     auto *staleLayout = new QHBoxLayout(m_stale);
-    staleLayout->setContentsMargins(12, 12, 12, 12);
-    staleLayout->setSpacing(6);
+    staleLayout->setContentsMargins(AppLayout::noticePadding, AppLayout::noticePadding, AppLayout::noticePadding,
+                                    AppLayout::noticePadding);
+    staleLayout->setSpacing(AppLayout::noteSymbolSpacing);
     staleLayout->addWidget(symbolLabel(u"arrow.clockwise.circle"_s, AppTheme::costly(), 12));
     staleLayout->addWidget(textLabel(downloadsStaleMessage(), AppTheme::captionFont(), AppTheme::costly(), {}, true),
                            1);
@@ -300,7 +301,8 @@ QWidget *DownloadsReportView::reportBody()
     paneLayout->addWidget(m_sectionContent, 1);
 
     m_unreadable = textLabel({}, AppTheme::labelFont(), AppTheme::costly(), u"downloads-unreadable"_s, true);
-    m_unreadable->setContentsMargins(12, 12, 12, 12);
+    m_unreadable->setContentsMargins(AppLayout::noticePadding, AppLayout::noticePadding, AppLayout::noticePadding,
+                                     AppLayout::noticePadding);
     paneLayout->addWidget(m_unreadable);
     bodyLayout->addWidget(pane, 1);
     return body;

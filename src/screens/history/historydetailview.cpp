@@ -379,7 +379,7 @@ HistoryDetailView::HistoryDetailView(const CleanHistoryEntry &entry, const QStri
         row->setObjectName(u"history-trash-unavailable"_s);
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(6);
+        layout->setSpacing(AppLayout::noteSymbolSpacing);
         layout->addWidget(symbolLabel(u"trash.slash"_s, AppTheme::textSecondary(), 12), 0, Qt::AlignTop);
         layout->addWidget(textLabel(*notice, AppTheme::captionFont(), AppTheme::textSecondary(),
                                     u"history-trash-unavailable-text"_s, true),
@@ -509,7 +509,7 @@ QWidget *HistoryDetailView::itemSection(const HistoryItemGroup &group)
     layout->setSpacing(AppLayout::rowSpacing);
     const QColor color = groupColor(group.kind);
     auto *heading = new QHBoxLayout;
-    heading->setSpacing(6);
+    heading->setSpacing(AppLayout::noteSymbolSpacing);
     heading->addWidget(symbolLabel(historyItemGroupSymbol(group.kind), color, 14));
     heading->addWidget(textLabel(historyItemGroupHeading(group), AppTheme::subheadlineFont(), color,
                                  section->objectName() + u"-heading"_s),

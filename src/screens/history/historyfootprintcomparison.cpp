@@ -22,7 +22,7 @@ QWidget *barRow(const QString &title, qint64 bytes, QList<FootprintSegment> segm
     row->setObjectName(objectName);
     auto *layout = new QVBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(AppLayout::titleSpacing);
     auto *header = new QHBoxLayout;
     header->addWidget(textLabel(title, AppTheme::captionFont(), AppTheme::textSecondary()), 0, Qt::AlignBottom);
     header->addStretch(1);
@@ -43,7 +43,7 @@ QWidget *legendEntry(FootprintKind kind)
     entry->setObjectName(u"history-legend-"_s + footprintSegmentID(kind));
     auto *layout = new QHBoxLayout(entry);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    layout->setSpacing(AppLayout::legendSwatchSpacing);
     const QColor color = FootprintBar::colorOf(kind);
     layout->addWidget(symbolLabel(u"square.fill"_s, color, 10));
     layout->addWidget(textLabel(footprintLegendTitle(kind), AppTheme::labelFont(), color));
@@ -121,14 +121,14 @@ HistoryFootprintComparison::HistoryFootprintComparison(const CleanHistoryEntry &
 
     auto *legend = new QWidget;
     legend->setObjectName(u"history-legend"_s);
-    auto *flow = new FlowRowLayout(AppLayout::rowSpacing, legend);
+    auto *flow = new FlowRowLayout(AppLayout::legendSpacing, legend);
     flow->setContentsMargins(0, 0, 0, 0);
     for (FootprintKind kind : footprintLegend(m_amounts))
         flow->addWidget(legendEntry(kind));
     layout->addWidget(legend);
 
     auto *footnote = new QHBoxLayout;
-    footnote->setSpacing(6);
+    footnote->setSpacing(AppLayout::noteSymbolSpacing);
     footnote->addWidget(symbolLabel(u"info.circle"_s, AppTheme::textTertiary(), 12), 0, Qt::AlignTop);
     footnote->addWidget(textLabel(footprintFootnote(m_amounts), AppTheme::labelFont(), AppTheme::textSecondary(),
                                   u"history-footnote"_s, true),

@@ -404,7 +404,7 @@ GroupCardList::GroupCardList(const QString &objectName, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppLayout::rowSpacing);
     auto *header = new QHBoxLayout;
-    header->setSpacing(8);
+    header->setSpacing(AppLayout::inlineSpacing);
     header->addWidget(m_title, 0, Qt::AlignBaseline);
     header->addWidget(m_subtitle, 0, Qt::AlignBaseline);
     header->addStretch(1);

@@ -25,6 +25,13 @@ namespace {
 
 constexpr qreal kBadgeFillOpacity = 0.12;
 
+// Both chips of the summary, the painted count chip and the removed project's
+// chip, 8 by 4 inside and 5 between their dot or symbol and their text: the
+// chips' own shape, kept as one so the two read as one kind.
+constexpr int kChipPaddingX = orv::ORVSpacing::sm;
+constexpr int kChipPaddingY = orv::ORVSpacing::xs;
+constexpr int kChipContentSpacing = 5;
+
 QColor toneColor(GrowthTone tone)
 {
     switch (tone) {
@@ -94,7 +101,7 @@ private:
     {
         const QFontMetricsF metrics(font());
         const QSizeF text(std::ceil(metrics.horizontalAdvance(m_chip.text)), std::ceil(metrics.height()));
-        return layOutPill(QSizeF(7, 7), text, PillMetrics{8, 4, 5});
+        return layOutPill(QSizeF(7, 7), text, PillMetrics{kChipPaddingX, kChipPaddingY, kChipContentSpacing});
     }
 
     GrowthCountChip m_chip;
@@ -106,8 +113,8 @@ QWidget *removedChip(const RemovedProjectChip &chip)
     row->setObjectName(QStringLiteral("removedProjectChip"));
     row->setToolTip(removedProjectToolTip());
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(8, 4, 8, 4);
-    layout->setSpacing(5);
+    layout->setContentsMargins(kChipPaddingX, kChipPaddingY, kChipPaddingX, kChipPaddingY);
+    layout->setSpacing(kChipContentSpacing);
     layout->addWidget(symbolLabel(QStringLiteral("eye.slash"), AppTheme::textTertiary(), 11));
     layout->addWidget(
         textLabel(chip.name, AppTheme::labelFont(), AppTheme::textSecondary(), QStringLiteral("removedProjectName")));
@@ -153,13 +160,13 @@ ScanGrowthSummaryView::ScanGrowthSummaryView(const ScanGrowthComparison &compari
     titles->addWidget(textLabel(growthSummarySubtitle(comparison.baselineDate), AppTheme::captionFont(),
                                 AppTheme::textSecondary(), QStringLiteral("growthSummarySubtitle"), true));
     header->addLayout(titles, 1);
-    header->addSpacing(16);
+    header->addSpacing(AppLayout::blockSpacing);
     header->addWidget(new ScanGrowthBadge(comparison.totalChange, true), 0, Qt::AlignVCenter);
     column->addLayout(header);
 
     auto *chipsHolder = new QWidget;
     chipsHolder->setObjectName(QStringLiteral("growthCountChips"));
-    auto *chips = new FlowRowLayout(12, chipsHolder);
+    auto *chips = new FlowRowLayout(AppLayout::rowSpacing, chipsHolder);
     for (const GrowthCountChip &chip : growthCountChips(comparison))
         chips->addWidget(new CountChip(chip));
     column->addWidget(chipsHolder);
@@ -169,12 +176,12 @@ ScanGrowthSummaryView::ScanGrowthSummaryView(const ScanGrowthComparison &compari
         column->addWidget(divider());
 
         auto *removedColumn = new QVBoxLayout;
-        removedColumn->setSpacing(8);
+        removedColumn->setSpacing(AppLayout::captionSpacing);
         removedColumn->addWidget(
             textLabel(QStringLiteral("No longer detected"), AppTheme::labelFont(), AppTheme::textTertiary()));
         auto *removedHolder = new QWidget;
         removedHolder->setObjectName(QStringLiteral("removedProjects"));
-        auto *flow = new FlowRowLayout(8, removedHolder);
+        auto *flow = new FlowRowLayout(AppLayout::chipSpacing, removedHolder);
         for (const RemovedProjectChip &chip : removed)
             flow->addWidget(removedChip(chip));
         if (const auto more = removedProjectsMoreText(comparison))

@@ -79,7 +79,7 @@ OverviewInitialState::OverviewInitialState(AppStore &store, QWidget *parent)
 {
     setObjectName(QStringLiteral("OverviewInitialState"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 48, 0, 48);
+    column->setContentsMargins(0, AppLayout::emptyStateMargin, 0, AppLayout::emptyStateMargin);
     column->setSpacing(AppLayout::emptyStateSpacing);
     m_symbol->setObjectName(QStringLiteral("initialStateSymbol"));
     m_symbol->setFixedSize(38, 38);
@@ -98,7 +98,7 @@ OverviewInitialState::OverviewInitialState(AppStore &store, QWidget *parent)
     column->addLayout(messageRow);
     column->addWidget(m_lastScan, 0, Qt::AlignHCenter);
     m_buttons->setSpacing(AppLayout::rowSpacing);
-    column->addSpacing(8);
+    column->addSpacing(AppLayout::emptyStateActionsLead);
     column->addLayout(m_buttons);
     m_buttons->setAlignment(Qt::AlignHCenter);
     refresh();
@@ -211,7 +211,7 @@ DemoBanner::DemoBanner(AppStore &store, QWidget *parent)
     row->setSpacing(AppLayout::rowSpacing);
     row->addWidget(symbolLabel(QStringLiteral("sparkles"), AppTheme::accent(), 16), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(AppLayout::detailSpacing);
     texts->addWidget(textLabel(QStringLiteral("Sample data"), AppTheme::bodyFont(), AppTheme::textPrimary()));
     texts->addWidget(textLabel(sampleDataBannerText(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     row->addLayout(texts, 1);
@@ -231,7 +231,7 @@ ScanIssuesView::ScanIssuesView(QWidget *parent)
                                AppLayout::panelPadding);
     column->setSpacing(AppLayout::listLineSpacing);
     auto *title = new QHBoxLayout;
-    title->setSpacing(6);
+    title->setSpacing(AppLayout::noteSymbolSpacing);
     title->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle"), AppTheme::costly(), 15));
     title->addWidget(textLabel(QStringLiteral("Some locations could not be scanned"), AppTheme::subheadlineFont(),
                                AppTheme::costly()));

@@ -47,7 +47,7 @@ QWidget *symbolLine(const QString &symbol, const QColor &color, const QFont &fon
     line->setObjectName(objectName);
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    row->setSpacing(AppLayout::noteSymbolSpacing);
     row->addWidget(symbolLabel(symbol, color, 13), 0, Qt::AlignTop);
     *text = textLabel({}, font, color, objectName + QStringLiteral("-text"), true);
     row->addWidget(*text, 1);
@@ -372,7 +372,7 @@ QWidget *OverviewView::buildTopSection()
     bannerRow->addWidget(symbolLabel(QStringLiteral("arrow.clockwise.circle"), AppTheme::costly(), 18), 0,
                          Qt::AlignTop);
     auto *bannerTexts = new QVBoxLayout;
-    bannerTexts->setSpacing(2);
+    bannerTexts->setSpacing(AppLayout::detailSpacing);
     bannerTexts->addWidget(textLabel(QStringLiteral("Scan needed"), AppTheme::subheadlineFont(),
                                      AppTheme::textPrimary(), QStringLiteral("scanNeededTitle")));
     m_scanNeededLastScan = textLabel({}, AppTheme::labelFont(), AppTheme::textTertiary(),
@@ -406,7 +406,7 @@ QWidget *OverviewView::buildTopSection()
 
     m_chips = new QWidget;
     m_chips->setObjectName(QStringLiteral("overviewSafetyChips"));
-    auto *chips = new FlowRowLayout(8, m_chips);
+    auto *chips = new FlowRowLayout(AppLayout::chipSpacing, m_chips);
     for (const OverviewSafetyFilter filter : allCases<OverviewSafetyFilter>()) {
         // The chip titles are the filter's own names, not looked up.
         auto *chip = new FilterChip(title(filter), m_store.navigation().overviewSafetyFilter() == filter);
@@ -429,7 +429,7 @@ QWidget *OverviewView::buildHeader()
     textColumn->setObjectName(QStringLiteral("overviewHeaderText"));
     auto *texts = new QVBoxLayout(textColumn);
     texts->setContentsMargins(0, 0, 0, 0);
-    texts->setSpacing(8);
+    texts->setSpacing(AppLayout::titleSpacing);
     texts->addWidget(textLabel(QStringLiteral("Overview"), AppTheme::largeTitleFont(), AppTheme::textPrimary(),
                                QStringLiteral("overviewTitle")));
     m_headline = textLabel({}, AppTheme::headlineFont(), AppTheme::textPrimary(), QStringLiteral("overviewHeadline"));
@@ -471,14 +471,14 @@ QWidget *OverviewView::buildHeader()
     auto *header = new WidthFitContainer;
     header->setObjectName(QStringLiteral("overviewHeader"));
     auto wide = std::make_unique<QHBoxLayout>();
-    wide->setSpacing(32);
+    wide->setSpacing(AppLayout::wideHeaderSpacing);
     // The texts take the width the buttons leave: a wrapping line (the
     // baseline hint) is laid out at the width it is given, not at a guess.
     wide->addWidget(textColumn, 1, Qt::AlignBottom);
     wide->addWidget(buttons, 0, Qt::AlignBottom);
     header->addArrangement(std::move(wide));
     auto narrow = std::make_unique<QVBoxLayout>();
-    narrow->setSpacing(16);
+    narrow->setSpacing(AppLayout::blockSpacing);
     // Full width: a column aligned left would be given its size hint's
     // width while the box measured its wrapped lines at the full width,
     // leaving a wrapped line shorter than it needs.
@@ -518,7 +518,7 @@ QWidget *OverviewView::buildPickers()
     m_visualizationRow->setObjectName(QStringLiteral("overview-visualization-picker"));
     auto *viewLayout = new QHBoxLayout(m_visualizationRow);
     viewLayout->setContentsMargins(0, 0, 0, 0);
-    viewLayout->setSpacing(12);
+    viewLayout->setSpacing(AppLayout::rowSpacing);
     viewLayout->addWidget(textLabel(QStringLiteral("View"), AppTheme::captionFont(), AppTheme::textSecondary()));
     m_visualizationPicker = new SegmentedControl;
     m_visualizationPicker->setObjectName(QStringLiteral("overviewVisualizationPicker"));
@@ -615,7 +615,7 @@ void OverviewView::rebuildHeader(qsizetype projectCount)
             line->setObjectName(QStringLiteral("scan-growth-headline"));
             auto *row = new QHBoxLayout(line);
             row->setContentsMargins(0, 0, 0, 0);
-            row->setSpacing(8);
+            row->setSpacing(AppLayout::inlineSpacing);
             row->addWidget(new ScanGrowthBadge(growth.comparison->totalChange, true));
             row->addWidget(textLabel(growthSinceText(growth.comparison->baselineDate), AppTheme::labelFont(),
                                      AppTheme::textTertiary(), QStringLiteral("growthSince")));

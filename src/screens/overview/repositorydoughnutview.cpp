@@ -116,7 +116,7 @@ RepositoryDoughnutChart::RepositoryDoughnutChart(QWidget *parent)
     // The centre ignores clicks: they reach the ring beneath.
     m_centre->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_centreColumn->setContentsMargins(0, 0, 0, 0);
-    m_centreColumn->setSpacing(2);
+    m_centreColumn->setSpacing(AppLayout::detailSpacing);
     m_centreColumn->addStretch(1);
     m_centreColumn->addWidget(m_total, 0, Qt::AlignHCenter);
     m_centreColumn->addWidget(textLabel(QStringLiteral("detected"), AppTheme::labelFont(), AppTheme::textTertiary()), 0,
@@ -134,7 +134,7 @@ void RepositoryDoughnutChart::setContent(const QList<RepositoryTreemapSlice> &sl
     if (totalChange) {
         auto *holder = new QWidget;
         auto *layout = new QVBoxLayout(holder);
-        layout->setContentsMargins(0, 4, 0, 0);
+        layout->setContentsMargins(0, AppLayout::leadSpace, 0, 0);
         layout->addWidget(new ScanGrowthBadge(*totalChange, false), 0, Qt::AlignHCenter);
         m_centreColumn->insertWidget(m_centreColumn->count() - 1, holder, 0, Qt::AlignHCenter);
         m_badge = holder;
@@ -309,10 +309,10 @@ RepositoryDoughnutView::RepositoryDoughnutView(QWidget *parent)
     header->addWidget(m_count, 0, Qt::AlignTop | Qt::AlignRight);
 
     m_legendColumn->setContentsMargins(0, 0, 0, 0);
-    m_legendColumn->setSpacing(12);
+    m_legendColumn->setSpacing(AppLayout::rowSpacing);
     m_repositoryColumn->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
                                            AppLayout::panelPadding);
-    m_repositoryColumn->setSpacing(12);
+    m_repositoryColumn->setSpacing(AppLayout::rowSpacing);
     m_repositoryColumn->addWidget(
         textLabel(QStringLiteral("Largest repositories"), AppTheme::subheadlineFont(), AppTheme::textPrimary()));
     connect(m_chart, &RepositoryDoughnutChart::safetyReviewRequested, this,

@@ -92,7 +92,7 @@ QWidget *legendEntry(const QString &text, const QColor &color)
     entry->setObjectName(QStringLiteral("treemapLegendEntry"));
     auto *row = new QHBoxLayout(entry);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    row->setSpacing(AppLayout::legendSwatchSpacing);
     row->addWidget(symbolLabel(QStringLiteral("square.fill"), color, 9));
     row->addWidget(textLabel(text, AppTheme::labelFont(), color));
     entry->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -500,7 +500,7 @@ RepositoryTreemapView::RepositoryTreemapView(QWidget *parent)
     setObjectName(QStringLiteral("repositoryTreemapView"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(AppLayout::rowSpacing);
 
     auto *header = new QHBoxLayout;
     header->setSpacing(AppLayout::rowSpacing);
@@ -510,7 +510,7 @@ RepositoryTreemapView::RepositoryTreemapView(QWidget *parent)
         textLabel(QStringLiteral("Repository Treemap"), AppTheme::headlineFont(), AppTheme::textPrimary()));
     titles->addWidget(textLabel(treemapSubtitle(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     header->addLayout(titles, 1);
-    m_totalColumn->setSpacing(4);
+    m_totalColumn->setSpacing(AppLayout::textSpacing);
     m_totalColumn->addWidget(
         textLabel(QStringLiteral("Project artefacts"), AppTheme::labelFont(), AppTheme::textTertiary()), 0,
         Qt::AlignRight);
@@ -523,7 +523,7 @@ RepositoryTreemapView::RepositoryTreemapView(QWidget *parent)
 
     auto *legend = new QWidget;
     legend->setObjectName(QStringLiteral("treemapLegend"));
-    auto *flow = new FlowRowLayout(12, legend);
+    auto *flow = new FlowRowLayout(AppLayout::legendSpacing, legend);
     for (const SafetyLevel level : allCases<SafetyLevel>()) {
         const QString text = level == SafetyLevel::protected_ ? QStringLiteral("Protected \u00B7 unavailable")
                                                               : chartLabel(level);

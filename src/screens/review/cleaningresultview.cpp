@@ -35,7 +35,7 @@ QWidget *projectRow(const CleanResult::ProjectLine &line)
     layout->setSpacing(AppLayout::rowSpacing);
     layout->addWidget(symbolLabel(u"folder"_s, AppTheme::textTertiary(), 13));
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
+    texts->setSpacing(AppLayout::tightDetailSpacing);
     // A name of any length stays on the row: shortened with "…", whole in
     // the tooltip.
     auto *name = new ElidedLabel(line.projectName);

@@ -59,8 +59,9 @@ CleanPlanDrawer::CleanPlanDrawer(QWidget *parent) : GlassPanel(AppLayout::panelR
 {
     setObjectName(u"review-drawer"_s);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(16);
+    layout->setContentsMargins(AppLayout::widePanelPadding, AppLayout::widePanelPadding, AppLayout::widePanelPadding,
+                               AppLayout::widePanelPadding);
+    layout->setSpacing(AppLayout::blockSpacing);
 
     auto *header = new QVBoxLayout;
     header->setSpacing(AppLayout::textSpacing);
@@ -95,7 +96,7 @@ CleanPlanDrawer::CleanPlanDrawer(QWidget *parent) : GlassPanel(AppLayout::panelR
     layout->addLayout(notes);
 
     auto *actions = new QVBoxLayout;
-    actions->setSpacing(8);
+    actions->setSpacing(AppLayout::buttonSpacing);
     m_primary = prominentButton(u"Move Plan to Trash"_s, u"drawer-primary"_s, ButtonLook::padded, std::nullopt, this);
     m_primary->setMinimumHeight(36);
     m_export = borderedButton(u"Export Plan"_s, u"drawer-export"_s, ButtonLook::padded, u"square.and.arrow.up"_s, this);

@@ -38,11 +38,7 @@ namespace tarnel {
 
 namespace {
 
-constexpr int kChipSpacing = 8;
-constexpr int kHeaderSpacing = 8;
-constexpr int kTitleSpacing = 12;
-constexpr int kBarTextSpacing = 2;
-constexpr int kNoMatchPadding = 24;
+// The move button's own room around its title, per side.
 constexpr int kMoveLabelPadding = 12;
 
 // A safety chip: a dot in the level's colour and "Title 1.2 GB".
@@ -187,7 +183,7 @@ private:
     SelectionBarGeometry geometry(int width) const
     {
         const auto textsHeight = [this](int textsWidth) {
-            return labelHeight(m_headline, textsWidth) + kBarTextSpacing + labelHeight(m_caption, textsWidth);
+            return labelHeight(m_headline, textsWidth) + AppLayout::detailSpacing + labelHeight(m_caption, textsWidth);
         };
         return layOutSelectionBar(width, oneLineWidth(m_headline), textsHeight, buttonSizes(), metrics());
     }
@@ -198,8 +194,8 @@ private:
         const QRect texts = placed.texts;
         const int headlineHeight = labelHeight(m_headline, texts.width());
         m_headline->setGeometry(texts.x(), texts.y(), texts.width(), headlineHeight);
-        m_caption->setGeometry(texts.x(), texts.y() + headlineHeight + kBarTextSpacing, texts.width(),
-                               texts.height() - headlineHeight - kBarTextSpacing);
+        m_caption->setGeometry(texts.x(), texts.y() + headlineHeight + AppLayout::detailSpacing, texts.width(),
+                               texts.height() - headlineHeight - AppLayout::detailSpacing);
         qsizetype index = 0;
         for (QWidget *button : std::as_const(m_buttons)) {
             if (!button->isHidden())
@@ -275,11 +271,11 @@ GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWid
     column->addWidget(back, 0, Qt::AlignLeft);
 
     auto *header = new QVBoxLayout;
-    header->setSpacing(kHeaderSpacing);
+    header->setSpacing(AppLayout::titleSpacing);
     m_titleRow = new QWidget;
     auto *titleRow = new QHBoxLayout(m_titleRow);
     titleRow->setContentsMargins(0, 0, 0, 0);
-    titleRow->setSpacing(kTitleSpacing);
+    titleRow->setSpacing(AppLayout::rowSpacing);
     // A name of one long word cannot wrap: it is shortened with "…" rather
     // than widening the screen beyond its window.
     m_title = new ElidedLabel(groupTitle(group));
@@ -298,13 +294,13 @@ GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWid
 
     m_headerChips = new QWidget;
     m_headerChips->setObjectName(QStringLiteral("groupHeaderChips"));
-    m_headerChipsLayout = new FlowRowLayout(kChipSpacing, m_headerChips);
+    m_headerChipsLayout = new FlowRowLayout(AppLayout::chipSpacing, m_headerChips);
     m_headerChipsLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_headerChips);
 
     auto *filters = new QWidget;
     filters->setObjectName(QStringLiteral("groupFilterChips"));
-    auto *filterLayout = new FlowRowLayout(kChipSpacing, filters);
+    auto *filterLayout = new FlowRowLayout(AppLayout::chipSpacing, filters);
     filterLayout->setContentsMargins(0, 0, 0, 0);
     for (ProjectFilter option : filterOptions(group.mode)) {
         auto *chip = new FilterChip(title(option), option == m_filter);
@@ -336,7 +332,8 @@ GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWid
     column->addWidget(m_cards);
     m_noMatch = textLabel({}, AppTheme::bodyFont(), AppTheme::textTertiary(), QStringLiteral("groupNoMatch"));
     m_noMatch->setText(QStringLiteral("No artefacts match this filter."));
-    m_noMatch->setContentsMargins(0, kNoMatchPadding, 0, kNoMatchPadding);
+    // The note takes the room of the card list it stands in for.
+    m_noMatch->setContentsMargins(0, AppLayout::sectionSpacing, 0, AppLayout::sectionSpacing);
     m_noMatch->hide();
     column->addWidget(m_noMatch);
     column->addStretch(1);

@@ -34,9 +34,10 @@ namespace tarnel {
 
 namespace {
 
-constexpr int kSectionSpacing = 8;
-constexpr int kRowSpacing = 8;
-constexpr int kRowGap = 12;
+// The hairline along the panel's leading edge, which the content stays
+// clear of.
+constexpr int kEdgeLineWidth = 1;
+// Between the path's caption and the selectable path under it.
 constexpr int kPathSpacing = 3;
 constexpr qreal kBoxRadius = 8;
 constexpr qreal kDockerNoticeOpacity = 0.08;
@@ -150,7 +151,7 @@ QWidget *section(const QString &title, const QString &key, QWidget *body)
     block->setObjectName(QStringLiteral("detailSection-") + key);
     auto *layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kSectionSpacing);
+    layout->setSpacing(AppLayout::titleSpacing);
     layout->addWidget(textLabel(sectionTitleText(title), AppTheme::labelFont(), AppTheme::textTertiary()));
     layout->addWidget(body);
     return block;
@@ -161,7 +162,7 @@ QWidget *summaryRows(const ArtefactItem &item)
     auto *rows = new QWidget;
     auto *layout = new QVBoxLayout(rows);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kRowSpacing);
+    layout->setSpacing(AppLayout::listLineSpacing);
     for (const DetailRow &row : detailSummaryRows(item)) {
         auto *line = new QHBoxLayout;
         line->setSpacing(0);
@@ -170,7 +171,7 @@ QWidget *summaryRows(const ArtefactItem &item)
                                   QStringLiteral("detailRow-") + row.label, true);
         value->setAlignment(Qt::AlignRight | Qt::AlignTop);
         line->addWidget(label, 0, Qt::AlignTop);
-        line->addSpacing(kRowGap);
+        line->addSpacing(AppLayout::rowSpacing);
         line->addWidget(value, 1);
         layout->addLayout(line);
     }
@@ -190,11 +191,11 @@ QWidget *riskNotes(const ArtefactItem &item)
     auto *notes = new QWidget;
     auto *layout = new QVBoxLayout(notes);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kRowSpacing);
+    layout->setSpacing(AppLayout::listLineSpacing);
     int index = 0;
     for (const RiskLine &line : riskLines(item)) {
         auto *row = new QHBoxLayout;
-        row->setSpacing(kRowSpacing);
+        row->setSpacing(AppLayout::symbolTextSpacing);
         row->addWidget(symbolLabel(line.symbol, cardToneColor(line.tone), kNoteIconSide), 0, Qt::AlignTop);
         row->addWidget(textLabel(line.text, AppTheme::captionFont(), AppTheme::textSecondary(),
                                  QStringLiteral("detailRisk-%1").arg(index++), true),
@@ -224,8 +225,7 @@ ItemDetailPanel::ItemDetailPanel(AppStore &store, const ArtefactItem &item, QWid
     setFixedWidth(panelWidth);
     setAttribute(Qt::WA_OpaquePaintEvent);
     auto *layout = new QVBoxLayout(this);
-    // The hairline along the leading edge stays clear of the content.
-    layout->setContentsMargins(1, 0, 0, 0);
+    layout->setContentsMargins(kEdgeLineWidth, 0, 0, 0);
     layout->addWidget(m_scroll);
     m_scroll->setObjectName(QStringLiteral("detailPanelScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -271,9 +271,9 @@ void ItemDetailPanel::rebuild()
 
     // Header: name and badge, then the close button.
     auto *header = new QHBoxLayout;
-    header->setSpacing(kRowGap);
+    header->setSpacing(AppLayout::rowSpacing);
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(4);
+    titles->setSpacing(AppLayout::textSpacing);
     titles->addWidget(textLabel(item.displayName, AppTheme::headlineFont(), AppTheme::textPrimary(),
                                 QStringLiteral("detailPanelName"), true));
     auto *badge = new SafetyBadge(item.safetyLevel, false);
@@ -288,8 +288,9 @@ void ItemDetailPanel::rebuild()
         auto *notice = new TintedBox(orv::withOpacity(AppTheme::review(), kDockerNoticeOpacity), std::nullopt);
         notice->setObjectName(QStringLiteral("detailDockerNotice"));
         auto *row = new QHBoxLayout(notice);
-        row->setContentsMargins(kRowGap, kRowGap, kRowGap, kRowGap);
-        row->setSpacing(kRowSpacing);
+        row->setContentsMargins(AppLayout::noticePadding, AppLayout::noticePadding, AppLayout::noticePadding,
+                                AppLayout::noticePadding);
+        row->setSpacing(AppLayout::symbolTextSpacing);
         row->addWidget(symbolLabel(QStringLiteral("eye"), AppTheme::review(), kCloseSymbolSide), 0, Qt::AlignTop);
         row->addWidget(textLabel(dockerNoticeText(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true), 1);
         layout->addWidget(notice);
@@ -297,7 +298,7 @@ void ItemDetailPanel::rebuild()
 
     // Ignore row: the menu, the composer, then space.
     auto *ignoreRow = new QHBoxLayout;
-    ignoreRow->setSpacing(kRowGap);
+    ignoreRow->setSpacing(AppLayout::rowSpacing);
     // Drawn like "Add Ignore Rule…" beside it; a click opens the menu.
     auto *ignore = new orv::ORVPlainButton(QStringLiteral("Ignore"), AppTheme::textSecondary());
     ignore->setObjectName(QStringLiteral("detailIgnoreMenu"));
@@ -348,8 +349,9 @@ void ItemDetailPanel::rebuild()
     if (item.rebuildHint) {
         auto *box = new TintedBox(QColor(255, 255, 255, kHintFillAlpha), AppTheme::white7());
         auto *row = new QHBoxLayout(box);
-        row->setContentsMargins(kRowGap, 8, kRowGap, 8);
-        row->setSpacing(kRowSpacing);
+        row->setContentsMargins(AppLayout::rowPaddingX, AppLayout::rowPaddingY, AppLayout::rowPaddingX,
+                                AppLayout::rowPaddingY);
+        row->setSpacing(AppLayout::symbolTextSpacing);
         row->addWidget(symbolLabel(QStringLiteral("arrow.clockwise"), AppTheme::textSecondary(), kNoteIconSide), 0,
                        Qt::AlignVCenter);
         row->addWidget(new SelectableText(*item.rebuildHint, AppTheme::monoFont(), AppTheme::textPrimary(),
@@ -364,7 +366,7 @@ void ItemDetailPanel::rebuild()
         auto *body = new QWidget;
         auto *column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(kSectionSpacing);
+        column->setSpacing(AppLayout::titleSpacing);
         column->addWidget(textLabel(moveSectionText(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
         auto *button = new orv::ORVButton(orv::ORVButtonVariant::primary, orv::ORVButtonSize::md, move->buttonTitle);
         button->setObjectName(QStringLiteral("detailMoveButton"));
@@ -414,7 +416,7 @@ void ItemDetailPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), AppTheme::panel());
-    painter.fillRect(QRect(0, 0, 1, height()), AppTheme::white7());
+    painter.fillRect(QRect(0, 0, kEdgeLineWidth, height()), AppTheme::white7());
 }
 
 } // namespace tarnel
