@@ -278,11 +278,19 @@ void TreeMeasurer::startWalker()
 
 void TreeMeasurer::push(Task &&task)
 {
+    enqueue(std::move(task), QueueEnd::back);
+}
+
+void TreeMeasurer::enqueue(Task &&task, QueueEnd end)
+{
     bool wake = false;
     bool startOne = false;
     {
         const std::lock_guard lock(m_mutex);
-        m_stack.push_back(std::move(task));
+        if (end == QueueEnd::back)
+            m_stack.push_back(std::move(task));
+        else
+            m_stack.push_front(std::move(task));
         wake = m_idle > 0;
         startOne = !wake && reserveWalker();
     }
@@ -295,18 +303,7 @@ void TreeMeasurer::push(Task &&task)
 void TreeMeasurer::defer(Task &&task)
 {
     const int deferrals = task.deferrals;
-    bool wake = false;
-    bool startOne = false;
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stack.push_front(std::move(task));
-        wake = m_idle > 0;
-        startOne = !wake && reserveWalker();
-    }
-    if (wake)
-        m_wake.notify_one();
-    else if (startOne)
-        startWalker();
+    enqueue(std::move(task), QueueEnd::front);
     // Give the walks that hold descriptors time to finish a folder; about a
     // second in all before the folder counts as unreadable.
     if (deferrals > 10)

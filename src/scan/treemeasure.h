@@ -113,6 +113,10 @@ private:
     void walkerLoop();
     bool reserveWalker();
     void startWalker();
+    // A pushed task is taken next (depth first); a deferred one waits behind
+    // every other.
+    enum class QueueEnd { back, front };
+    void enqueue(Task &&task, QueueEnd end);
     void push(Task &&task);
     void defer(Task &&task);
     // Takes the newest task and runs it on the calling thread as a helper;
