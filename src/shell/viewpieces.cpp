@@ -11,12 +11,15 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tarnel {
 
@@ -136,9 +139,21 @@ GlassPanel::GlassPanel(qreal radius, const QColor &fill, QWidget *parent)
 // ╭──────────────╮  fill: m_fill
 // │   content    │  border: white at 7 %, 1 px, inside the edge
 // ╰──────────────╯
-void GlassPanel::paintEvent(QPaintEvent *)
+void GlassPanel::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    // Most repaints are of a child that changed, well inside the edge: there
+    // the panel is its fill alone. The rounded outline, a path filled and
+    // stroked with antialiasing, is drawn only where a repaint reaches it.
+    const int corner = int(std::ceil(m_radius)) + 1;
+    const QRegion plainFill = QRegion(rect().adjusted(corner, 2, -corner, -2))
+                              + rect().adjusted(2, corner, -2, -corner);
+    for (const QRect &area : event->region().intersected(plainFill))
+        painter.fillRect(area, m_fill);
+    const QRegion edge = event->region().subtracted(plainFill);
+    if (edge.isEmpty())
+        return;
+    painter.setClipRegion(edge);
     paintGlassPanel(painter, QRectF(rect()), m_radius, m_fill);
 }
 

@@ -4,7 +4,9 @@
 #include "shell/viewpieces.h"
 
 #include <QDir>
+#include <QImage>
 #include <QLabel>
+#include <QRegion>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -166,6 +168,43 @@ TEST(GlassPanel, FillAndInsideHairline)
         // Radius 0 is a plain rectangle: its corner is painted too.
         const QColor corner = c.cornerPainted ? hairline : AppTheme::background();
         EXPECT_COLOR_NEAR(image.pixelColor(0, 0), corner, 1);
+    }
+}
+
+// A child that changes repaints part of the panel; every part must come out
+// exactly as it does when the whole panel is painted.
+TEST(GlassPanel, APartRepaintedIsThePartOfTheWhole)
+{
+    GlassPanel panel(16, AppTheme::panel2());
+    panel.resize(200, 120);
+    const auto painted = [&](const QRegion &part) {
+        QImage image(panel.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(AppTheme::background());
+        // The part is painted where it lies in the panel.
+        panel.render(&image, part.boundingRect().topLeft(), part);
+        return image;
+    };
+    const QImage whole = painted(QRegion(panel.rect()));
+    const struct {
+        const char *part;
+        QRegion region;
+    } parts[] = {
+        {"well inside", QRegion(40, 30, 100, 50)},
+        {"two rows inside", QRegion(30, 20, 120, 10) + QRegion(30, 70, 120, 10)},
+        {"along the top edge", QRegion(40, 0, 100, 12)},
+        {"across a corner", QRegion(0, 0, 30, 30)},
+        {"a strip down the side", QRegion(0, 30, 4, 50)},
+        {"beside the corner, inside", QRegion(17, 2, 20, 20)},
+        {"across the panel, edge to edge", QRegion(0, 40, 200, 20)},
+        {"inside and a corner at once", QRegion(40, 30, 100, 50) + QRegion(180, 100, 20, 20)},
+    };
+    for (const auto &part : parts) {
+        SCOPED_TRACE(part.part);
+        const QImage image = painted(part.region);
+        for (const QRect &area : part.region)
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    ASSERT_EQ(image.pixel(x, y), whole.pixel(x, y)) << x << "," << y;
     }
 }
 
