@@ -76,7 +76,7 @@ int runGroup(const QStringList &arguments)
     const qint64 firstLayout = timer.elapsed();
     const qint64 warmProcessor = bench::threadProcessorNs() - processor;
 
-    const ArtefactItem first = view.cardList()->cardModel()->card(0).item;
+    const ArtefactItem first = view.cardList()->cardModel()->card(0).item();
     timer.restart();
     store->selection().toggleSelection(first);
     bench::settleEvents();

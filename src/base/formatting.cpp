@@ -51,8 +51,10 @@ QString unitText(qint64 count, int delta, const char *singular)
 QLocale byteFormattingLocale()
 {
     // The application ships in English only, so its preferred localization
-    // is always the development language.
-    return QLocale(QStringLiteral("en"));
+    // is always the development language. Looked up once: a long list
+    // formats a size per row.
+    static const QLocale english(QStringLiteral("en"));
+    return english;
 }
 
 QString formatBytes(std::optional<qint64> bytes, std::optional<QLocale> locale)

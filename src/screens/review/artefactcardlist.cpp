@@ -34,8 +34,6 @@ constexpr qreal kHintIconSide = 11;
 constexpr qreal kIconSpacing = 5;
 constexpr qreal kOpenBorderOpacity = 0.5;
 constexpr int kCheckboxHitMargin = 4;
-// Remembered heights are dropped when more widths than this were asked for.
-constexpr int kRememberedWidths = 4;
 
 QString revealTitle()
 {
@@ -100,13 +98,33 @@ QSizeF logicalSize(const QPixmap &pixmap)
 
 // Model ---------------------------------------------------------------------
 
+ArtefactCardState ArtefactCardState::of(ArtefactItem item)
+{
+    ArtefactCardState card;
+    card.items.append(std::move(item));
+    return card;
+}
+
+bool ArtefactCardState::showsSameArtefact(const ArtefactCardState &other) const
+{
+    // Cards made from one list are the same artefact by place, with no
+    // field compared.
+    return (items.constData() == other.items.constData() && index == other.index) || item() == other.item();
+}
+
+bool ArtefactCardState::operator==(const ArtefactCardState &other) const
+{
+    return isSelected == other.isSelected && lock == other.lock && isOpen == other.isOpen
+           && canIgnoreProject == other.canIgnoreProject && showsSameArtefact(other);
+}
+
 ArtefactCardModel::ArtefactCardModel(QObject *parent) : QAbstractListModel(parent) {}
 
 void ArtefactCardModel::setCards(const QList<ArtefactCardState> &cards)
 {
     bool sameArtefacts = cards.size() == m_cards.size();
     for (qsizetype row = 0; sameArtefacts && row < cards.size(); ++row)
-        sameArtefacts = cards.at(row).item.id == m_cards.at(row).item.id;
+        sameArtefacts = cards.at(row).item().id == m_cards.at(row).item().id;
     if (!sameArtefacts) {
         beginResetModel();
         m_cards = cards;
@@ -115,7 +133,7 @@ void ArtefactCardModel::setCards(const QList<ArtefactCardState> &cards)
         // Read through at(): the list is shared with the caller's, and a
         // write access would copy every card.
         for (qsizetype row = 0; row < m_cards.size(); ++row)
-            m_rows.insert(m_cards.at(row).item.id, int(row));
+            m_rows.insert(m_cards.at(row).item().id, int(row));
         endResetModel();
         return;
     }
@@ -123,8 +141,8 @@ void ArtefactCardModel::setCards(const QList<ArtefactCardState> &cards)
     for (qsizetype row = 0; row < cards.size(); ++row) {
         if (m_cards.at(row) == cards.at(row))
             continue;
-        if (!(m_cards.at(row).item == cards.at(row).item))
-            changedContent.append(cards[row].item.id);
+        if (!m_cards.at(row).showsSameArtefact(cards.at(row)))
+            changedContent.append(cards[row].item().id);
         m_cards[row] = cards[row];
         const QModelIndex changed = index(int(row));
         Q_EMIT dataChanged(changed, changed);
@@ -160,11 +178,11 @@ QVariant ArtefactCardModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return card.item.displayName;
+        return card.item().displayName;
     case Qt::AccessibleDescriptionRole:
-        return card.item.path;
+        return card.item().path;
     case IdRole:
-        return card.item.id;
+        return card.item().id;
     case SelectedRole:
         return card.isSelected;
     case OpenRole:
@@ -185,6 +203,7 @@ ArtefactCardDelegate::ArtefactCardDelegate(ArtefactCardListView *view)
     , m_monoMetrics(AppTheme::monoFont())
     , m_labelMetrics(AppTheme::labelFont())
 {
+    m_heightWidths.fill(-1);
 }
 
 qreal ArtefactCardDelegate::reasonHeight(const QString &reason, qreal width) const
@@ -233,47 +252,39 @@ qreal ArtefactCardDelegate::textWidth(const QFontMetricsF &metrics, QHash<QStrin
     return *cache.insert(text, metrics.horizontalAdvance(text));
 }
 
-const CardPartSizes &ArtefactCardDelegate::partSizes(const ArtefactCardState &card, bool withName) const
+CardPartSizes ArtefactCardDelegate::partSizes(const ArtefactItem &item, bool withName) const
 {
-    auto found = m_partSizes.find(card.item.id);
-    if (found == m_partSizes.end()) {
-        const ArtefactItem &item = card.item;
-        const qreal ratio = m_view->devicePixelRatioF();
-        CardPartSizes sizes;
-        sizes.checkbox = QSizeF(kCheckboxSide, kCheckboxSide);
-        sizes.name = QSizeF(0, std::ceil(m_nameMetrics.height()));
-        if (item.isRecentlyActive)
-            sizes.pill = logicalSize(recentlyActivePixmap(ratio));
-        const SizeText size = artefactSizeText(item);
-        const QFontMetricsF &sizeMetrics = size.hasSize ? m_titleMetrics : m_captionMetrics;
-        const qreal sizeWidth = textWidth(sizeMetrics, size.hasSize ? m_sizeTextWidths : m_pendingSizeTextWidths,
-                                          size.text);
-        sizes.sizeText = QSizeF(std::ceil(sizeWidth), std::ceil(sizeMetrics.height()));
-        sizes.badge = logicalSize(badgePixmap(item.safetyLevel, ratio));
-        sizes.pathHeight = std::ceil(m_monoMetrics.height());
-        if (item.rebuildHint) {
-            const qreal hintWidth = textWidth(m_labelMetrics, m_hintWidths, oneLine(*item.rebuildHint));
-            sizes.hint = iconLabelSize(m_labelMetrics, hintWidth, kHintIconSide);
-        }
-        static const QSizeF reveal = iconLabelSize(m_labelMetrics, revealTitle(), kActionIconSide);
-        static const QSizeF ignore = iconLabelSize(m_labelMetrics, ignoreTitle(), kActionIconSide);
-        static const QSizeF details = iconLabelSize(m_labelMetrics, detailsTitle(), kActionIconSide);
-        sizes.reveal = reveal;
-        sizes.ignore = ignore;
-        sizes.details = details;
-        found = m_partSizes.insert(card.item.id, MeasuredParts{sizes, false});
+    const qreal ratio = m_view->devicePixelRatioF();
+    CardPartSizes sizes;
+    sizes.checkbox = QSizeF(kCheckboxSide, kCheckboxSide);
+    const qreal nameWidth = withName ? textWidth(m_nameMetrics, m_nameWidths, oneLine(item.displayName)) : 0;
+    sizes.name = QSizeF(std::ceil(nameWidth), std::ceil(m_nameMetrics.height()));
+    if (item.isRecentlyActive)
+        sizes.pill = logicalSize(recentlyActivePixmap(ratio));
+    const SizeText size = artefactSizeText(item);
+    const QFontMetricsF &sizeMetrics = size.hasSize ? m_titleMetrics : m_captionMetrics;
+    const qreal sizeWidth = textWidth(sizeMetrics, size.hasSize ? m_sizeTextWidths : m_pendingSizeTextWidths,
+                                      size.text);
+    sizes.sizeText = QSizeF(std::ceil(sizeWidth), std::ceil(sizeMetrics.height()));
+    sizes.badge = logicalSize(badgePixmap(item.safetyLevel, ratio));
+    sizes.pathHeight = std::ceil(m_monoMetrics.height());
+    if (item.rebuildHint) {
+        const qreal hintWidth = textWidth(m_labelMetrics, m_hintWidths, oneLine(*item.rebuildHint));
+        sizes.hint = iconLabelSize(m_labelMetrics, hintWidth, kHintIconSide);
     }
-    if (withName && !found->hasName) {
-        found->sizes.name.setWidth(std::ceil(m_nameMetrics.horizontalAdvance(oneLine(card.item.displayName))));
-        found->hasName = true;
-    }
-    return found->sizes;
+    static const QSizeF reveal = iconLabelSize(m_labelMetrics, revealTitle(), kActionIconSide);
+    static const QSizeF ignore = iconLabelSize(m_labelMetrics, ignoreTitle(), kActionIconSide);
+    static const QSizeF details = iconLabelSize(m_labelMetrics, detailsTitle(), kActionIconSide);
+    sizes.reveal = reveal;
+    sizes.ignore = ignore;
+    sizes.details = details;
+    return sizes;
 }
 
 CardGeometry ArtefactCardDelegate::layOut(const ArtefactCardState &card, qreal width, bool withName) const
 {
-    CardPartSizes sizes = partSizes(card, withName);
-    const QString &reason = card.item.reason;
+    CardPartSizes sizes = partSizes(card.item(), withName);
+    const QString &reason = card.item().reason;
     sizes.reasonHeight = [this, &reason](qreal reasonWidth) { return reasonHeight(reason, reasonWidth); };
     return layOutCard(width, sizes);
 }
@@ -283,40 +294,57 @@ CardGeometry ArtefactCardDelegate::geometry(const ArtefactCardState &card, qreal
     return layOut(card, width, true);
 }
 
+int ArtefactCardDelegate::widthSlot(int width) const
+{
+    const auto found = std::find(m_heightWidths.cbegin(), m_heightWidths.cend(), width);
+    if (found != m_heightWidths.cend())
+        return int(found - m_heightWidths.cbegin());
+    const int slot = m_nextWidthSlot;
+    m_nextWidthSlot = (m_nextWidthSlot + 1) % rememberedWidths;
+    m_heightWidths[slot] = width;
+    for (RowHeights &row : m_rowHeights)
+        row.heights[slot] = -1;
+    return slot;
+}
+
+int ArtefactCardDelegate::rowHeight(int row, int width) const
+{
+    const ArtefactCardState &card = m_view->cardModel()->card(row);
+    const int slot = widthSlot(width);
+    if (std::size_t(row) >= m_rowHeights.size())
+        m_rowHeights.resize(std::max<std::size_t>(row + 1, m_view->cardModel()->rowCount()));
+    RowHeights &remembered = m_rowHeights[row];
+    // A row that showed another artefact when it was measured is measured
+    // again.
+    if (remembered.id != card.item().id) {
+        remembered.id = card.item().id;
+        remembered.heights.fill(-1);
+    }
+    if (remembered.heights[slot] < 0)
+        remembered.heights[slot] = int(std::ceil(layOut(card, width, false).height));
+    return remembered.heights[slot];
+}
+
 int ArtefactCardDelegate::cardHeight(const ArtefactCardState &card, int width) const
 {
-    auto widthCache = m_heights.find(width);
-    if (widthCache == m_heights.end()) {
-        if (m_heights.size() >= kRememberedWidths)
-            m_heights.clear();
-        widthCache = m_heights.insert(width, {});
-        // Every card's height is asked for at a new width: room for them all
-        // at once rather than growing through every size on the way.
-        widthCache->reserve(m_view->cardModel()->rowCount());
-    }
-    const auto found = widthCache->constFind(card.item.id);
-    if (found != widthCache->constEnd())
-        return *found;
-    const int height = int(std::ceil(layOut(card, width, false).height));
-    widthCache->insert(card.item.id, height);
-    return height;
+    const int row = m_view->cardModel()->rowOf(card.item().id);
+    if (row >= 0 && m_view->cardModel()->card(row).showsSameArtefact(card))
+        return rowHeight(row, width);
+    return int(std::ceil(layOut(card, width, false).height));
 }
 
 void ArtefactCardDelegate::forget(const QList<QUuid> &ids)
 {
-    for (auto &widthCache : m_heights) {
-        for (const QUuid &id : ids)
-            widthCache.remove(id);
+    for (const QUuid &id : ids) {
+        const int row = m_view->cardModel()->rowOf(id);
+        if (row >= 0 && std::size_t(row) < m_rowHeights.size())
+            m_rowHeights[row].heights.fill(-1);
     }
-    for (const QUuid &id : ids)
-        m_partSizes.remove(id);
 }
 
 void ArtefactCardDelegate::forgetAll()
 {
-    m_heights.clear();
-    m_partSizes.clear();
-    m_partSizes.reserve(m_view->cardModel()->rowCount());
+    m_rowHeights.clear();
 }
 
 QString ArtefactCardDelegate::shownName(const ArtefactItem &item, const CardGeometry &geometry) const
@@ -328,7 +356,7 @@ QList<RowTextGeometry::Text> ArtefactCardDelegate::rowTexts(const QRect &row, co
 {
     if (index.model() != m_view->cardModel())
         return {};
-    const ArtefactItem &item = m_view->cardModel()->card(index.row()).item;
+    const ArtefactItem &item = m_view->cardModel()->card(index.row()).item();
     const CardGeometry geometry = this->geometry(m_view->cardModel()->card(index.row()), row.width());
     const QString name = shownName(item, geometry);
     const QRectF nameRect(
@@ -362,7 +390,7 @@ QSize ArtefactCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelI
     const ArtefactCardModel *model = m_view->cardModel();
     const int width = m_view->viewport()->width();
     const int gap = index.row() + 1 < model->rowCount() ? int(CardMetrics().gap) : 0;
-    return QSize(width, cardHeight(model->card(index.row()), width) + gap);
+    return QSize(width, rowHeight(index.row(), width) + gap);
 }
 
 // ╭─ glass panel, radius 16, panel2; accent border at 50 % only when open ─╮
@@ -375,7 +403,7 @@ QSize ArtefactCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelI
 void ArtefactCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const ArtefactCardState &card = m_view->cardModel()->card(index.row());
-    const ArtefactItem &item = card.item;
+    const ArtefactItem &item = card.item();
     const CardGeometry geometry = this->geometry(card, option.rect.width());
     const qreal ratio = painter->device()->devicePixelRatioF();
 
@@ -514,10 +542,10 @@ int ArtefactCardListView::heightForWidth(int width) const
     // the selection bar: summed once per width and set of cards.
     if (m_listHeight && m_listHeight->first == width)
         return m_listHeight->second;
-    const QList<ArtefactCardState> &cards = m_model->cards();
-    qint64 height = cards.isEmpty() ? 0 : qint64(CardMetrics().gap) * (cards.size() - 1);
-    for (const ArtefactCardState &card : cards)
-        height += m_delegate->cardHeight(card, width);
+    const int rows = m_model->rowCount();
+    qint64 height = rows == 0 ? 0 : qint64(CardMetrics().gap) * (rows - 1);
+    for (int row = 0; row < rows; ++row)
+        height += m_delegate->rowHeight(row, width);
     m_listHeight = std::pair(width, int(std::min<qint64>(height, QWIDGETSIZE_MAX)));
     return m_listHeight->second;
 }
@@ -613,7 +641,7 @@ QString ArtefactCardListView::toolTipAt(const QPoint &position) const
     case CardControl::checkbox:
         return cardCheckbox(card.lock, card.isSelected).toolTip;
     case CardControl::path:
-        return card.item.path;
+        return card.item().path;
     case CardControl::reveal:
         return platform::platformWords().showCommand;
     case CardControl::ignore:
@@ -748,16 +776,16 @@ void ArtefactCardListView::activate(int row, CardControl control)
     switch (control) {
     case CardControl::checkbox:
         if (card.lock == CardLock::none)
-            Q_EMIT toggleRequested(card.item);
+            Q_EMIT toggleRequested(card.item());
         break;
     case CardControl::reveal:
-        Q_EMIT revealRequested(card.item);
+        Q_EMIT revealRequested(card.item());
         break;
     case CardControl::ignore:
         openIgnoreMenu(row);
         break;
     case CardControl::details:
-        Q_EMIT detailsRequested(card.item);
+        Q_EMIT detailsRequested(card.item());
         break;
     case CardControl::path:
     case CardControl::none:
@@ -773,7 +801,7 @@ void ArtefactCardListView::openIgnoreMenu(int row)
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("artefactIgnoreMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (const IgnoreMenuItem &entry : ignoreMenuItems(card.item.artefactType, card.canIgnoreProject)) {
+    for (const IgnoreMenuItem &entry : ignoreMenuItems(card.item().artefactType, card.canIgnoreProject)) {
         QAction *action = menu->addAction(buttonText(entry.title));
         void (ArtefactCardListView::*request)(const ArtefactItem &) = nullptr;
         switch (entry.action) {
@@ -790,7 +818,7 @@ void ArtefactCardListView::openIgnoreMenu(int row)
             request = &ArtefactCardListView::ignoreTypeRequested;
             break;
         }
-        connect(action, &QAction::triggered, this, [this, request, item = card.item] {
+        connect(action, &QAction::triggered, this, [this, request, item = card.item()] {
             if (request)
                 Q_EMIT(this->*request)(item);
         });
@@ -802,7 +830,7 @@ void ArtefactCardListView::openIgnoreMenu(int row)
 void ArtefactCardListView::copyPath(int row) const
 {
     static platform::SystemClipboardWriter systemClipboard;
-    (m_clipboard ? *m_clipboard : systemClipboard).write(m_model->card(row).item.path);
+    (m_clipboard ? *m_clipboard : systemClipboard).write(m_model->card(row).item().path);
 }
 
 void ArtefactCardListView::mousePressEvent(QMouseEvent *event)
@@ -867,7 +895,7 @@ void ArtefactCardListView::contextMenuEvent(QContextMenuEvent *event)
     menu->setObjectName(QStringLiteral("artefactPathMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction *copy = menu->addAction(QStringLiteral("Copy Path"));
-    connect(copy, &QAction::triggered, this, [this, path = m_model->card(row).item.path] {
+    connect(copy, &QAction::triggered, this, [this, path = m_model->card(row).item().path] {
         static platform::SystemClipboardWriter systemClipboard;
         (m_clipboard ? *m_clipboard : systemClipboard).write(path);
     });

@@ -22,9 +22,11 @@
 #include <QSet>
 #include <QStyledItemDelegate>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QMenu;
 
@@ -37,15 +39,24 @@ namespace tarnel {
 // The theme colour a card part of the given tone is drawn in.
 QColor cardToneColor(CardTone tone);
 
-// Everything one card shows; the screen derives it from the store.
+// Everything one card shows; the screen derives it from the store. The
+// artefact is `items[index]`: the cards of a group share the group's list
+// rather than each holding a copy of its artefact.
 struct ArtefactCardState {
-    ArtefactItem item;
+    QList<ArtefactItem> items;
+    qsizetype index = 0;
     bool isSelected = false;
     CardLock lock = CardLock::none;
     bool isOpen = false;
     bool canIgnoreProject = false;
 
-    bool operator==(const ArtefactCardState &) const = default;
+    // A card of its own list of one.
+    static ArtefactCardState of(ArtefactItem item);
+
+    const ArtefactItem &item() const { return items.at(index); }
+    // The same artefact, whichever list holds it.
+    bool showsSameArtefact(const ArtefactCardState &other) const;
+    bool operator==(const ArtefactCardState &other) const;
 };
 
 class ArtefactCardModel final : public QAbstractListModel {
@@ -98,10 +109,13 @@ public:
     explicit ArtefactCardDelegate(ArtefactCardListView *view);
 
     CardGeometry geometry(const ArtefactCardState &card, qreal width) const;
-    // The card's height at `width`, remembered per artefact.
+    // The card's height at `width`, remembered for a card of the model.
     int cardHeight(const ArtefactCardState &card, int width) const;
+    // The height of the model's card in `row` at `width`, remembered.
+    int rowHeight(int row, int width) const;
+    // The cards of `ids` changed: their heights are measured again.
     void forget(const QList<QUuid> &ids);
-    // Forgets every card's sizes, making room for the model's cards.
+    // Forgets every card's height: the model holds other cards.
     void forgetAll();
 
     // The texts of a card as paint draws them, placed by geometry().
@@ -119,16 +133,19 @@ private:
     QPixmap recentlyActivePixmap(qreal ratio) const;
     qreal reasonHeight(const QString &reason, qreal width) const;
 
-    // The parts' natural sizes do not depend on the width: measured once per
-    // artefact, they leave only the reason's wrapping to each new width. A
-    // card's height needs all but the name's width (the name is elided on
-    // its one line), and shaping every name of a long list is most of what
-    // laying it out costs; so the name is measured only for a card that is
-    // painted or hit-tested (`withName`), and texts many cards share are
-    // measured once.
-    const CardPartSizes &partSizes(const ArtefactCardState &card, bool withName) const;
+    // The parts' natural sizes do not depend on the width, and most texts
+    // recur from card to card (names, size texts, hints): each text is
+    // measured once, so a card's parts are put together from remembered
+    // widths with no store of their own per card. A card's height needs all
+    // but the name's width (the name is elided on its one line), so the
+    // name is measured only for a card that is painted or hit-tested
+    // (`withName`).
+    CardPartSizes partSizes(const ArtefactItem &item, bool withName) const;
     CardGeometry layOut(const ArtefactCardState &card, qreal width, bool withName) const;
     qreal textWidth(const QFontMetricsF &metrics, QHash<QString, qreal> &cache, const QString &text) const;
+    // The slot of `width` in each row's remembered heights, taking the
+    // oldest slot for a new width.
+    int widthSlot(int width) const;
 
     ArtefactCardListView *m_view;
     QFontMetricsF m_nameMetrics;
@@ -136,15 +153,21 @@ private:
     QFontMetricsF m_captionMetrics;
     QFontMetricsF m_monoMetrics;
     QFontMetricsF m_labelMetrics;
-    struct MeasuredParts {
-        CardPartSizes sizes;
-        bool hasName = false; // sizes.name.width() was measured
-    };
-    mutable QHash<QUuid, MeasuredParts> m_partSizes;
+    mutable QHash<QString, qreal> m_nameWidths;
     mutable QHash<QString, qreal> m_sizeTextWidths;        // in the title font
     mutable QHash<QString, qreal> m_pendingSizeTextWidths; // in the caption font
     mutable QHash<QString, qreal> m_hintWidths;
-    mutable QHash<int, QHash<QUuid, int>> m_heights;               // width -> artefact -> height
+    // A few widths' heights are remembered per row, for the artefact the row
+    // showed when they were measured: a list, not a table keyed by artefact,
+    // as every card of a long list is asked for at each new width.
+    static constexpr int rememberedWidths = 4;
+    struct RowHeights {
+        QUuid id;
+        std::array<int, rememberedWidths> heights; // -1: not measured
+    };
+    mutable std::array<int, rememberedWidths> m_heightWidths; // -1: a free slot
+    mutable int m_nextWidthSlot = 0;
+    mutable std::vector<RowHeights> m_rowHeights;
     mutable QHash<std::pair<int, QString>, qreal> m_reasonHeights; // (width, reason) -> height
     mutable QHash<int, QPixmap> m_badges;
     mutable QPixmap m_recentlyActive;

@@ -532,12 +532,13 @@ void GroupDetailView::rebuildCards()
     const std::optional<QUuid> &open = m_store.navigation().detailItemID();
     QList<ArtefactCardState> cards;
     cards.reserve(shown.size());
-    for (const ArtefactItem &item : shown) {
-        cards.append({item, selected.contains(item.id), cardLock(Selection::canSelect(item), authorised),
+    for (qsizetype index = 0; index < shown.size(); ++index) {
+        const ArtefactItem &item = shown.at(index);
+        cards.append({shown, index, selected.contains(item.id), cardLock(Selection::canSelect(item), authorised),
                       open && *open == item.id, AppStore::canIgnoreProject(item)});
     }
     const QModelIndex current = m_cards->currentIndex();
-    const QUuid currentID = current.isValid() ? m_cards->cardModel()->card(current.row()).item.id : QUuid();
+    const QUuid currentID = current.isValid() ? m_cards->cardModel()->card(current.row()).item().id : QUuid();
     m_cards->cardModel()->setCards(cards);
     // A reset keeps the keyboard on the card it was on, when that is still shown.
     if (!currentID.isNull() && !m_cards->currentIndex().isValid()) {

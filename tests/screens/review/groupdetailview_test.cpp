@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -163,6 +164,8 @@ TEST(GroupDetailView, EscapeClosesThePanelFirstThenTheGroup)
     // Largest first, keyed by id.
     EXPECT_EQ(screen.row(big), 0);
     EXPECT_EQ(screen.cards().cardModel()->index(1).data(ArtefactCardModel::IdRole).toUuid(), small.id);
+    // The cards share the group's list rather than each copying its artefact.
+    EXPECT_TRUE(screen.card(big).items.isSharedWith(screen.card(small).items));
 
     screen.click(small, CardControl::details);
     EXPECT_EQ(screen.store().navigation().detailItemID(), small.id);
@@ -697,22 +700,23 @@ TEST(ArtefactCardList, SelectionChangesReachTheScreenWithoutANewLayout)
 // A card's height is measured without its name's width (only painted cards
 // measure their names), and texts many cards share are measured once: each
 // height must still be the one painting lays the card out at, whatever the
-// card holds and at every width. Handing the model a list keeps it shared,
-// not copied card by card.
+// card holds and at every width, after more widths than are remembered, when
+// rows show other artefacts and when a card's content changes. Handing the
+// model a list keeps it shared, not copied card by card.
 TEST(ArtefactCardList, HeightsWithoutNamesMatchThePaintedLayoutAndCardsAreNotCopied)
 {
     const auto card = [](const QString &name, std::optional<qint64> bytes, bool recent, std::optional<QString> hint,
                          const QString &reason) {
-        ArtefactCardState state;
-        state.item.id = QUuid::createUuid();
-        state.item.path = QStringLiteral("/work/") + name;
-        state.item.displayName = name;
-        state.item.sizeBytes = bytes;
-        state.item.measurementStatus = bytes ? MeasurementStatus::calculated : MeasurementStatus::pending;
-        state.item.isRecentlyActive = recent;
-        state.item.rebuildHint = hint;
-        state.item.reason = reason;
-        return state;
+        ArtefactItem item;
+        item.id = QUuid::createUuid();
+        item.path = QStringLiteral("/work/") + name;
+        item.displayName = name;
+        item.sizeBytes = bytes;
+        item.measurementStatus = bytes ? MeasurementStatus::calculated : MeasurementStatus::pending;
+        item.isRecentlyActive = recent;
+        item.rebuildHint = hint;
+        item.reason = reason;
+        return ArtefactCardState::of(item);
     };
     const QString longWord = QString(160, QLatin1Char('w'));
     const QString longReason = QStringLiteral("Installed packages, restored by the package manager from the "
@@ -727,25 +731,39 @@ TEST(ArtefactCardList, HeightsWithoutNamesMatchThePaintedLayoutAndCardsAreNotCop
     };
 
     ArtefactCardListView view;
+    // More widths than the view remembers heights for, and back to the first.
+    const auto checkHeights = [&view](const QList<ArtefactCardState> &shown, const char *step) {
+        for (const int width : {240, 420, 700, 1180, 300, 240}) {
+            view.resize(width, 600);
+            // Heights first, as a layout asks for them before anything paints.
+            const int total = view.heightForWidth(width);
+            qint64 painted = qint64(CardMetrics().gap) * (shown.size() - 1);
+            for (const ArtefactCardState &each : shown) {
+                const int height = view.cardDelegate()->cardHeight(each, width);
+                const CardGeometry geometry = view.cardDelegate()->geometry(each, width);
+                EXPECT_EQ(height, int(std::ceil(geometry.height)))
+                    << step << ": " << each.item().displayName.left(20).toStdString() << " at " << width;
+                if (width >= 420) {
+                    EXPECT_GT(geometry.name.width(), 0) << "the painted layout measures the name";
+                }
+                painted += height;
+            }
+            EXPECT_EQ(total, painted) << step << " at " << width;
+        }
+    };
     view.cardModel()->setCards(cards);
     EXPECT_TRUE(view.cardModel()->cards().isSharedWith(cards));
-    for (const int width : {240, 420, 700, 1180}) {
-        view.resize(width, 600);
-        // Heights first, as a layout asks for them before anything paints.
-        const int total = view.heightForWidth(width);
-        qint64 painted = qint64(CardMetrics().gap) * (cards.size() - 1);
-        for (const ArtefactCardState &each : cards) {
-            const int height = view.cardDelegate()->cardHeight(each, width);
-            const CardGeometry geometry = view.cardDelegate()->geometry(each, width);
-            EXPECT_EQ(height, int(std::ceil(geometry.height)))
-                << each.item.displayName.left(20).toStdString() << " at " << width;
-            if (width >= 420) {
-                EXPECT_GT(geometry.name.width(), 0) << "the painted layout measures the name";
-            }
-            painted += height;
-        }
-        EXPECT_EQ(total, painted) << "at " << width;
-    }
+    checkHeights(cards, "first");
+    // Each row now shows another artefact.
+    std::reverse(cards.begin(), cards.end());
+    view.cardModel()->setCards(cards);
+    checkHeights(cards, "reordered");
+    // The same artefacts, one of them with a reason that wraps differently.
+    ArtefactItem changed = cards.at(1).item();
+    changed.reason = longReason + longReason;
+    cards[1] = ArtefactCardState::of(changed);
+    view.cardModel()->setCards(cards);
+    checkHeights(cards, "changed");
 }
 
 TEST(ArtefactCardList, TabReachesACardsControlsAndSpaceTogglesItsCheckbox)
