@@ -3,6 +3,7 @@
 #include "base/datetext.h"
 #include "base/jsonreading.h"
 #include "base/jsonwriting.h"
+#include "base/largebuffer.h"
 #include "base/uuidtext.h"
 
 #include <rapidjson/error/en.h>
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace tarnel::fastjson {
@@ -111,6 +114,57 @@ void appendDigits(std::string &out, qint64 value, int width)
 }
 
 } // namespace
+
+DocumentPool::~DocumentPool()
+{
+    for (char *block : m_blocks)
+        std::free(block);
+}
+
+void *DocumentPool::Malloc(size_t size)
+{
+    if (size == 0)
+        return nullptr;
+    size = RAPIDJSON_ALIGN(size);
+    if (size > m_left) {
+        constexpr size_t largestBlock = size_t(32) << 20;
+        const size_t blockSize = std::max(size, m_nextBlockSize);
+        auto *block = static_cast<char *>(std::malloc(blockSize));
+        if (!block)
+            return nullptr;
+        adviseLargeBuffer(block, blockSize);
+        m_blocks.push_back(block);
+        m_next = block;
+        m_left = blockSize;
+        m_nextBlockSize = std::min(m_nextBlockSize * 2, largestBlock);
+    }
+    void *given = m_next;
+    m_next += size;
+    m_left -= size;
+    return given;
+}
+
+void *DocumentPool::Realloc(void *original, size_t originalSize, size_t newSize)
+{
+    if (!original)
+        return Malloc(newSize);
+    if (newSize == 0)
+        return nullptr;
+    originalSize = RAPIDJSON_ALIGN(originalSize);
+    newSize = RAPIDJSON_ALIGN(newSize);
+    if (originalSize >= newSize)
+        return original;
+    // The last piece handed out grows in place while its block has room.
+    if (static_cast<char *>(original) + originalSize == m_next && newSize - originalSize <= m_left) {
+        m_next += newSize - originalSize;
+        m_left -= newSize - originalSize;
+        return original;
+    }
+    void *moved = Malloc(newSize);
+    if (moved)
+        std::memcpy(moved, original, originalSize);
+    return moved;
+}
 
 void configure(Writer &writer)
 {

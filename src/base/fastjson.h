@@ -8,6 +8,7 @@
 
 #include "base/enumtable.h"
 #include "base/jsonreading.h"
+#include "base/largebuffer.h"
 #include "base/rapidjsonstack.h"
 #include "base/result.h"
 
@@ -28,13 +29,39 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace tarnel::fastjson {
 
-using Value = rapidjson::Value;
+// The memory of a parsed document's values: handed out in order from blocks
+// that double in size, up to 32 MB, and freed all at once with the document.
+// RapidJSON's own pool takes 64 KB at a time, which for a saved scan's tens of
+// megabytes of values means a thousand allocations, none large enough to be
+// given huge pages (base/largebuffer.h).
+class DocumentPool final {
+public:
+    static const bool kNeedFree = false;
+
+    DocumentPool() = default;
+    DocumentPool(const DocumentPool &) = delete;
+    DocumentPool &operator=(const DocumentPool &) = delete;
+    ~DocumentPool();
+
+    void *Malloc(size_t size);
+    void *Realloc(void *original, size_t originalSize, size_t newSize);
+    static void Free(void *) {}
+
+private:
+    std::vector<char *> m_blocks;
+    char *m_next = nullptr; // the free rest of the last block
+    size_t m_left = 0;
+    size_t m_nextBlockSize = size_t(64) << 10;
+};
+
+using Value = rapidjson::GenericValue<rapidjson::UTF8<>, DocumentPool>;
 // A document whose parse stacks are allocated from the start
 // (base/rapidjsonstack.h).
-using Document = rapidjson::GenericDocument<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>, StackAllocator>;
+using Document = rapidjson::GenericDocument<rapidjson::UTF8<>, DocumentPool, StackAllocator>;
 
 // The bytes a writer produces, with every "/" written as "\/": a slash only
 // occurs inside strings in JSON text, so this is exact. Either gathers the
@@ -232,6 +259,7 @@ Result<QList<T>> readObjectList(const Record &record, const char *key, ReadEleme
         return fail(array.error());
     QList<T> list;
     list.reserve((*array)->Size());
+    adviseLargeBuffer(list.data(), size_t(list.capacity()) * sizeof(T));
     for (rapidjson::SizeType i = 0; i < (*array)->Size(); ++i) {
         const Record element((**array)[i], record, key, i);
         if (!element.object().IsObject())

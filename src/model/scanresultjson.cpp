@@ -1,5 +1,9 @@
 #include "model/scanresultjson.h"
 
+#include <QHashFunctions>
+
+#include <unordered_map>
+
 namespace tarnel {
 
 namespace fj = fastjson;
@@ -10,6 +14,41 @@ void writeEnum(fj::Writer &writer, const QString &raw)
 {
     fj::writeString(writer, raw);
 }
+
+// The items of one project each carry their project's context in the file;
+// read back, they share one, as the scan's own items do, so that a loaded scan
+// holds each project once instead of once per item.
+class ProjectSharing final {
+public:
+    SharedProject share(ProjectContext project)
+    {
+        auto found = m_known.find(project);
+        if (found == m_known.end()) {
+            SharedProject shared(project);
+            found = m_known.emplace(std::move(project), std::move(shared)).first;
+        }
+        return found->second;
+    }
+
+private:
+    // The interner hands out one QString per distinct text, so a text's
+    // address stands for the text and hashing costs nothing per character.
+    // Equal contexts whose texts were made elsewhere only miss being shared:
+    // the map still compares whole contexts.
+    struct TextAddresses {
+        size_t operator()(const ProjectContext &project) const noexcept
+        {
+            const auto address = [](const std::optional<QString> &text) {
+                return text ? quintptr(text->constData()) : quintptr(0);
+            };
+            return qHashMulti(0, quintptr(project.projectName.constData()), quintptr(project.projectPath.constData()),
+                              address(project.repositoryPath), address(project.subprojectPath),
+                              address(project.packageManager), address(project.lockfilePath),
+                              project.lastModified ? project.lastModified->toMSecsSinceEpoch() : qint64(0));
+        }
+    };
+    std::unordered_map<ProjectContext, SharedProject, TextAddresses> m_known;
+};
 
 } // namespace
 
@@ -151,7 +190,9 @@ Result<ProjectContext> readProjectContext(const fj::Record &record, fj::Interner
     return project;
 }
 
-Result<ArtefactItem> readArtefactItem(const fj::Record &record, fj::Interner &strings)
+namespace {
+
+Result<ArtefactItem> readItem(const fj::Record &record, fj::Interner &strings, ProjectSharing &projects)
 {
     ArtefactItem item;
     TARNEL_READ_OR_FAIL(item.id, fj::requiredUuid(record, "id"));
@@ -162,7 +203,9 @@ Result<ArtefactItem> readArtefactItem(const fj::Record &record, fj::Interner &st
     if (fj::member(record.object(), "project")) {
         const fj::Value *project = nullptr;
         TARNEL_READ_OR_FAIL(project, fj::requiredObject(record, "project"));
-        TARNEL_READ_OR_FAIL(item.project, readProjectContext(fj::Record(*project, record, "project"), strings));
+        ProjectContext context;
+        TARNEL_READ_OR_FAIL(context, readProjectContext(fj::Record(*project, record, "project"), strings));
+        item.project = projects.share(std::move(context));
     }
     TARNEL_READ_OR_FAIL(item.sizeBytes, fj::optionalInteger(record, "sizeBytes"));
     TARNEL_READ_OR_FAIL(item.measurementStatus, fj::requiredEnum<MeasurementStatus>(record, "measurementStatus"));
@@ -177,12 +220,21 @@ Result<ArtefactItem> readArtefactItem(const fj::Record &record, fj::Interner &st
     return item;
 }
 
+} // namespace
+
+Result<ArtefactItem> readArtefactItem(const fj::Record &record, fj::Interner &strings)
+{
+    ProjectSharing projects;
+    return readItem(record, strings, projects);
+}
+
 Result<ScanResult> readScanResult(const fj::Record &record, fj::Interner &strings)
 {
     ScanResult result;
+    ProjectSharing projects;
     TARNEL_READ_OR_FAIL(result.artefacts,
                         fj::readObjectList<ArtefactItem>(
-                            record, "artefacts", [&](const fj::Record &r) { return readArtefactItem(r, strings); }));
+                            record, "artefacts", [&](const fj::Record &r) { return readItem(r, strings, projects); }));
     TARNEL_READ_OR_FAIL(result.projects,
                         fj::readObjectList<ProjectContext>(
                             record, "projects", [&](const fj::Record &r) { return readProjectContext(r, strings); }));

@@ -1,5 +1,7 @@
 #include "platform/filesystem.h"
 
+#include "base/largebuffer.h"
+
 #include <QRandomGenerator>
 #include <QtNumeric>
 
@@ -521,6 +523,7 @@ int PosixFileSystem::readFile(const QByteArray &path, QByteArray &out, qint64 ma
         const qint64 limit = std::min<qint64>(maxBytes, std::numeric_limits<qsizetype>::max() / 4);
         qsizetype capacity = qsizetype(st.st_size) + 1;
         bytes.resize(capacity);
+        adviseLargeBuffer(bytes.data(), size_t(capacity));
         qsizetype filled = 0;
         for (;;) {
             if (filled == capacity) {

@@ -11,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 using namespace tarnel;
 
@@ -169,6 +172,61 @@ TEST(FastJsonTest, OurStacksHaveMemoryBeforeTheFirstPushAndKeepIt)
     fastjson::CompactWriter writer(output);
     document.Accept(writer);
     EXPECT_EQ(output.take(), QByteArray("{\"a\":[1,[2,[3]]],\"b\":\"x\\/y\"}"));
+}
+
+TEST(FastJsonTest, TheDocumentPoolGivesDisjointAlignedPiecesThatKeepTheirBytes)
+{
+    // Small pieces fill a block, then one larger than any block so far, then
+    // enough for several doubled blocks; each is filled with its own byte.
+    fastjson::DocumentPool pool;
+    struct Piece {
+        char *data;
+        size_t size;
+    };
+    std::vector<Piece> pieces;
+    const auto take = [&](size_t size) {
+        auto *data = static_cast<char *>(pool.Malloc(size));
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(data) % 8, 0u) << size;
+        std::memset(data, int(pieces.size() % 251), size);
+        pieces.push_back({data, size});
+    };
+    for (int i = 0; i < 3000; ++i)
+        take(size_t(1 + i % 61));
+    take(size_t(5) << 20);
+    for (int i = 0; i < 200; ++i)
+        take(size_t(20) << 10);
+    EXPECT_EQ(pool.Malloc(0), nullptr);
+
+    // The last piece grows in place; an earlier one moves and keeps its bytes.
+    char *last = pieces.back().data;
+    EXPECT_EQ(pool.Realloc(last, pieces.back().size, pieces.back().size + 64), last);
+    pieces.back().size += 64;
+    std::memset(last, int((pieces.size() - 1) % 251), pieces.back().size);
+    const Piece first = pieces.front();
+    auto *moved = static_cast<char *>(pool.Realloc(first.data, first.size, 4096));
+    ASSERT_NE(moved, first.data);
+    EXPECT_EQ(moved[0], char(0));
+    EXPECT_EQ(pool.Realloc(moved, 4096, 16), moved);
+
+    for (size_t i = 1; i < pieces.size(); ++i) {
+        const Piece &piece = pieces[i];
+        const bool kept = std::all_of(piece.data, piece.data + piece.size, [&](char c) { return c == char(i % 251); });
+        ASSERT_TRUE(kept) << "piece " << i << " of " << piece.size << " bytes was overwritten";
+    }
+
+    // A document of many blocks' worth of values reads back whole.
+    QByteArray text = "[";
+    for (int i = 0; i < 50'000; ++i)
+        text += (i ? ",{\"n\":" : "{\"n\":") + QByteArray::number(i) + ",\"t\":\"x\\/" + QByteArray::number(i) + "\"}";
+    text += "]";
+    fastjson::Document document;
+    ASSERT_TRUE(fastjson::parseInPlace(document, text));
+    ASSERT_EQ(document.Size(), 50'000u);
+    for (rapidjson::SizeType i = 0; i < document.Size(); i += 997) {
+        EXPECT_EQ(document[i]["n"].GetInt(), int(i));
+        EXPECT_EQ(fastjson::text(document[i]["t"]), QStringLiteral("x/%1").arg(i));
+    }
 }
 
 namespace {

@@ -179,6 +179,32 @@ TEST(ScanResultJson, RoundTripsAndKeepsStoredFigures)
     expectSameResult(*read, fixed);
 }
 
+TEST(ScanResultJson, ItemsOfOneProjectShareOneContextWhenRead)
+{
+    // Each item carries its project in the file; read back, the items of one
+    // project hold one context again, and only equal contexts are shared.
+    const ProjectContext shop = makeProject(QStringLiteral("/dev/shop"));
+    ProjectContext shopLater = shop;
+    shopLater.lastModified = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    const ProjectContext tool = makeProject(QStringLiteral("/dev/tool"));
+    const ProjectContext projects[] = {shop, tool, shop, shopLater, tool, shop};
+    QList<ArtefactItem> items;
+    for (const ProjectContext &project : projects) {
+        ArtefactItem item = makeItem(SafetyLevel::safe, 10);
+        item.project = project;
+        items.append(item);
+    }
+    const ScanResult fixed = withFixedFigures(items);
+    const Result<ScanResult> read = tarnel::testing::readStoredBytes(encodeScanResult(fixed), readScanResult);
+    ASSERT_TRUE(read) << read.error().toStdString();
+    expectSameResult(*read, fixed);
+    const QList<ArtefactItem> &loaded = read->artefacts;
+    for (qsizetype i = 0; i < loaded.size(); ++i) {
+        for (qsizetype j = i + 1; j < loaded.size(); ++j)
+            EXPECT_EQ(loaded[i].project.sharesWith(loaded[j].project), projects[i] == projects[j]) << i << ", " << j;
+    }
+}
+
 TEST(ScanResultJson, OneBadMemberFailsTheWholeResult)
 {
     const ScanResult fixed = withFixedFigures({makeItem(SafetyLevel::safe, 10), makeItem(SafetyLevel::safe, 20)});
