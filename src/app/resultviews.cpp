@@ -3,6 +3,7 @@
 #include "platform/serialworker.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace tarnel {
@@ -23,7 +24,7 @@ int ResultViews::ProjectIndex::add(const ArtefactItem &item, qsizetype position)
         members.emplace_back();
     }
     members[size_t(*found)].push_back(position);
-    items.push_back({item.id, item.sizeBytes, item.measurementStatus, *found});
+    items.push_back({GroupCardMember(item), *found});
     return *found;
 }
 
@@ -33,20 +34,19 @@ bool ResultViews::ProjectIndex::knowsEarlierStateOf(const Items &result) const
     if (known == 0 || result.size() < known)
         return false;
     for (qsizetype i = 0; i < known; ++i) {
-        if (result.at(i).id != items[size_t(i)].id)
+        if (result.at(i).id != items[size_t(i)].member.id)
             return false;
     }
     return true;
 }
 
-bool ResultViews::ProjectIndex::buildCards(const Items &result, const std::vector<int> &numbers,
-                                           CardChanges &changes) const
+bool ResultViews::ProjectIndex::buildCards(const std::vector<int> &numbers, CardChanges &changes) const
 {
     QList<GroupCard> &cards = changes.cards;
     std::vector<int> &cardAt = changes.cardAt;
     cards.reserve(qsizetype(numbers.size()));
     cardAt.reserve(numbers.size());
-    QList<const ArtefactItem *> memberItems;
+    QList<const GroupCardMember *> memberItems;
     for (size_t i = 0; i < numbers.size(); ++i) {
         if (qsizetype(i) % stopCheckInterval == 0 && stop.isCancelled())
             return false;
@@ -55,8 +55,8 @@ bool ResultViews::ProjectIndex::buildCards(const Items &result, const std::vecto
         memberItems.clear();
         memberItems.reserve(qsizetype(positions.size()));
         for (const qsizetype position : positions)
-            memberItems.append(&result.at(position));
-        GroupCard card = GroupCard::ofMembers(memberItems, GroupingMode::project);
+            memberItems.append(&items[size_t(position)].member);
+        GroupCard card = GroupCard::ofProjectMembers(memberItems);
         // In project mode only the items without a project share a card
         // without a root: there is one System card at most.
         if (card.projectRootPath) {
@@ -96,7 +96,7 @@ bool ResultViews::ProjectIndex::buildCards(const Items &result, const std::vecto
     return true;
 }
 
-ResultViews::CardChanges ResultViews::ProjectIndex::follow(const Items &result)
+ResultViews::CardChanges ResultViews::ProjectIndex::follow(Items result)
 {
     CardChanges changes;
     std::vector<int> rebuilt;
@@ -131,16 +131,18 @@ ResultViews::CardChanges ResultViews::ProjectIndex::follow(const Items &result)
         for (qsizetype i = 0; i < known; ++i) {
             const ArtefactItem &item = result.at(i);
             Item &kept = items[size_t(i)];
-            if (item.sizeBytes != kept.sizeBytes || item.measurementStatus != kept.status) {
-                kept.sizeBytes = item.sizeBytes;
-                kept.status = item.measurementStatus;
+            if (item.sizeBytes != kept.member.sizeBytes || item.measurementStatus != kept.member.measurementStatus) {
+                kept.member.sizeBytes = item.sizeBytes;
+                kept.member.measurementStatus = item.measurementStatus;
                 touch(kept.card);
             }
         }
         for (qsizetype i = known; i < result.size(); ++i)
             touch(add(result.at(i), i));
     }
-    if (!buildCards(result, rebuilt, changes))
+    // Everything a card reads is in the index now.
+    result = {};
+    if (!buildCards(rebuilt, changes))
         return {};
     return changes;
 }
@@ -247,8 +249,10 @@ void ResultViews::startJob(const Items &items)
     if (!m_worker)
         m_worker = std::make_unique<platform::SerialWorker>(QStringLiteral("Project cards"));
     auto changes = std::make_shared<CardChanges>();
-    // The job shares the item list only while it runs.
-    QFuture<void> done = m_worker->run([index = m_index, items, changes] { *changes = index->follow(items); });
+    // The job shares the item list only until it has compared it.
+    QFuture<void> done = m_worker->run([index = m_index, items = Items(items), changes]() mutable {
+        *changes = index->follow(std::exchange(items, {}));
+    });
     const quint64 serial = ++m_jobSerial;
     m_job = Job{done, std::move(changes), m_resultVersion, serial};
     done.then(this, [this, serial] {

@@ -39,7 +39,8 @@ namespace tarnel {
 //
 // Like SelectionLedger, it keeps no copy of the result's item list: the
 // caller hands over the current one and reports each replacement. (A job on
-// the worker shares the list it was handed while it runs.)
+// the worker shares the list it was handed until it has compared it with
+// what the cards were built from.)
 class ResultViews final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ResultViews)
@@ -127,15 +128,15 @@ private:
         // to `items`: only the cards of changed or added items when `items`
         // are a later state of the items it knows, else every card (after
         // starting afresh). Stops early, with changes nobody may use, once
-        // `stop` is cancelled.
-        CardChanges follow(const Items &items);
+        // `stop` is cancelled. The index keeps what a card reads of each
+        // item, so `items` is let go of once compared, before any card is
+        // built: a scan can reuse the list meanwhile.
+        CardChanges follow(Items items);
         CancellationToken stop;
 
     private:
         struct Item {
-            QUuid id;
-            std::optional<qint64> sizeBytes;
-            MeasurementStatus status;
+            GroupCardMember member;
             int card; // its card: an index into `members`
         };
         // Adds the item at `position` of the result to its project's card
@@ -144,7 +145,7 @@ private:
         bool knowsEarlierStateOf(const Items &items) const;
         // Builds the cards numbered `numbers` into `changes` and puts them in
         // order; false when stopped.
-        bool buildCards(const Items &items, const std::vector<int> &numbers, CardChanges &changes) const;
+        bool buildCards(const std::vector<int> &numbers, CardChanges &changes) const;
 
         std::vector<Item> items;                     // by position in the result
         QHash<QString, int> cardOfKey;               // group key -> card

@@ -69,7 +69,10 @@ QString rootTitle(const QString &root, const ProjectContext &project)
     return name.toString();
 }
 
-GroupCard makeCard(const QList<const ArtefactItem *> &members, GroupingMode mode, const QString &key)
+// A card of items or of what a card reads of them (GroupCardMember): both
+// name the members it reads alike.
+template <typename Member>
+GroupCard makeCard(const QList<const Member *> &members, GroupingMode mode, const QString &key)
 {
     GroupCard card;
     card.key = key;
@@ -81,7 +84,7 @@ GroupCard makeCard(const QList<const ArtefactItem *> &members, GroupingMode mode
     bool someSelectedByDefault = false;
     QSet<QString> projectFolders;
 
-    for (const ArtefactItem *item : members) {
+    for (const Member *item : members) {
         const auto level = static_cast<std::size_t>(item->safetyLevel);
         if (item->sizeBytes)
             bytes[level] = saturatingAdd(bytes[level], *item->sizeBytes);
@@ -109,8 +112,8 @@ GroupCard makeCard(const QList<const ArtefactItem *> &members, GroupingMode mode
     card.dominantSafety = allSizesKnown && bytes[static_cast<std::size_t>(byBytes)] > 0 ? byBytes
                                                                                         : mostMembers(counts, bytes);
 
-    QList<const ArtefactItem *> bySize = members;
-    std::stable_sort(bySize.begin(), bySize.end(), [](const ArtefactItem *a, const ArtefactItem *b) {
+    QList<const Member *> bySize = members;
+    std::stable_sort(bySize.begin(), bySize.end(), [](const Member *a, const Member *b) {
         return a->sizeBytes.value_or(0) > b->sizeBytes.value_or(0);
     });
     for (qsizetype i = 0; i < std::min<qsizetype>(4, bySize.size()); ++i)
@@ -120,10 +123,13 @@ GroupCard makeCard(const QList<const ArtefactItem *> &members, GroupingMode mode
     card.footnote = footnoteFor(someSelectedByDefault, card.containsRecentlyActive);
 
     if (mode == GroupingMode::project) {
-        const ArtefactItem &first = *members.first();
-        const std::optional<QString> root = first.projectRoot();
-        card.projectRootPath = root;
-        card.title = root ? rootTitle(*root, *first.project) : systemTitle();
+        const Member &first = *members.first();
+        if (first.project) {
+            card.projectRootPath = first.project->projectRoot();
+            card.title = rootTitle(*card.projectRootPath, *first.project);
+        } else {
+            card.title = systemTitle();
+        }
     } else {
         card.title = key;
     }
@@ -131,6 +137,20 @@ GroupCard makeCard(const QList<const ArtefactItem *> &members, GroupingMode mode
 }
 
 } // namespace
+
+GroupCardMember::GroupCardMember(const ArtefactItem &item)
+    : id(item.id)
+    , displayName(item.displayName)
+    , project(item.project)
+    , sizeBytes(item.sizeBytes)
+    , lastModified(item.lastModified)
+    , ecosystem(item.ecosystem)
+    , measurementStatus(item.measurementStatus)
+    , safetyLevel(item.safetyLevel)
+    , isRecentlyActive(item.isRecentlyActive)
+    , isSelectedByDefault(item.isSelectedByDefault)
+{
+}
 
 QString projectCardName(const ArtefactItem &item)
 {
@@ -206,6 +226,13 @@ GroupCard GroupCard::ofMembers(const QList<const ArtefactItem *> &members, Group
 {
     Q_ASSERT(!members.isEmpty());
     return makeCard(members, mode, groupKey(*members.first(), mode));
+}
+
+GroupCard GroupCard::ofProjectMembers(const QList<const GroupCardMember *> &members)
+{
+    Q_ASSERT(!members.isEmpty());
+    const SharedProject &project = members.first()->project;
+    return makeCard(members, GroupingMode::project, project ? project->projectRoot() : systemKey());
 }
 
 StorageCards storageCards(QList<GroupCard> cards, GroupingMode mode)

@@ -20,6 +20,25 @@ struct GroupCardArtefact {
     bool operator==(const GroupCardArtefact &) const = default;
 };
 
+// What a card reads of one member item: the item without the texts no card
+// shows (path, reason, hints). A holder that follows a scan's cards keeps
+// these, not the scan's item list, which the scan then reuses at once.
+struct GroupCardMember {
+    GroupCardMember() = default;
+    explicit GroupCardMember(const ArtefactItem &item);
+
+    QUuid id;
+    QString displayName;
+    SharedProject project;
+    std::optional<qint64> sizeBytes;
+    std::optional<QDateTime> lastModified;
+    EcosystemCategory ecosystem = EcosystemCategory::other;
+    MeasurementStatus measurementStatus = MeasurementStatus::pending;
+    SafetyLevel safetyLevel = SafetyLevel::reviewFirst;
+    bool isRecentlyActive = false;
+    bool isSelectedByDefault = false;
+};
+
 // One card of the overview: a repository (or project), an ecosystem or an
 // artefact type, depending on the grouping mode.
 struct GroupCard {
@@ -71,6 +90,8 @@ struct GroupCard {
     // The card of items that share one group key (see groupKey), in member
     // order: one card of build() depends on its members alone.
     static GroupCard ofMembers(const QList<const ArtefactItem *> &members, GroupingMode mode);
+    // The same of members of one project card (or of the System card).
+    static GroupCard ofProjectMembers(const QList<const GroupCardMember *> &members);
     // The order of build(): whether `a` comes before `b`.
     static bool precedes(const GroupCard &a, const GroupCard &b);
 };

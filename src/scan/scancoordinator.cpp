@@ -38,8 +38,13 @@ namespace {
 constexpr qint64 deliveryWindow = 64;
 
 // Interim results share their item lists with the scan (see MeasuredItems):
-// at most this many lists, the scan's own among them.
-constexpr size_t listRingSize = 3;
+// at most this many lists, the scan's own among them. A receiver of the
+// latest result only lets go of the one it shows when it takes the next, so
+// two lists take turns: one shown, one brought up to date and sent. A
+// receiver of every update may hold more than one: the scan keeps a third
+// rather than wait for it as often.
+constexpr size_t latestOnlyRingSize = 2;
+constexpr size_t everyUpdateRingSize = 3;
 
 class UpdateReceiver;
 
@@ -282,9 +287,11 @@ private:
 // scan's own beside them. Each list holds the changes up to some point of a
 // log of changes; the list for the next interim result is one nobody else
 // holds any longer, brought up to date in place (a few item writes instead of
-// a copy of every item). A scan's peak so holds two or three lists of its
-// items: the one the receiver shows, the one waiting for it, and at times one
-// the scan brings up to date while the receiver is changing over.
+// a copy of every item). A scan's peak so holds two lists of its items for a
+// receiver of the latest result: the one the receiver shows and the one
+// waiting for it (or brought up to date); a receiver of every update may
+// make it three. The final list is copied only when every list is still
+// held as the scan ends.
 class MeasuredItems {
 public:
     struct Change {
@@ -337,7 +344,8 @@ public:
         if (!sender.everyUpdate())
             sender.withdrawWaitingResult();
         int chosen = freeSlot();
-        if (chosen < 0 && m_slots.size() < listRingSize) {
+        const size_t ringSize = sender.everyUpdate() ? everyUpdateRingSize : latestOnlyRingSize;
+        if (chosen < 0 && m_slots.size() < ringSize) {
             // A copy of the list with the most changes applied.
             const Slot &newest = m_slots[static_cast<size_t>(newestSlot())];
             Slot slot{newest.items, newest.applied, 0};
@@ -347,11 +355,10 @@ public:
         }
         if (chosen < 0) {
             // Every list is held. A receiver of the latest only holds a list
-            // a short while: this result is left out rather than copy every
-            // item. A receiver of every update may hold each one it takes;
-            // the scan waits (cancellably) until it has moved past the list
-            // superseded longest ago, and a list it still holds is copied on
-            // the first write.
+            // a short while (the one it shows, and one that its views still
+            // compare): this result is left out rather than copy every item. A receiver of every update may hold each
+            // one it takes; the scan waits (cancellably) until it has moved past the list superseded longest ago, and a
+            // list it still holds is copied on the first write.
             if (!sender.everyUpdate())
                 return Next{};
             chosen = oldestSuperseded();

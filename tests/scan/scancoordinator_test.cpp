@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
@@ -631,9 +632,11 @@ TEST_F(ScanCoordinatorTest, AReceiverThatIsBehindTakesOnlyTheLatestUpdates)
 
 // Interim results share their item lists with the scan, which goes on
 // writing measurements into the lists its receiver lets go of. A receiver
-// that holds the last two results it took must find each exact when it
-// arrives and unchanged while it holds it, and the items of every result live
-// in a ring of at most three lists: the scan copies no list per result.
+// that holds the last result it took (as a screen does), or the last two,
+// must find each exact when it arrives and unchanged while it holds it; the
+// items of every interim result live in two lists taking turns: the scan
+// copies no list per result. The outcome is whole however many lists the
+// receiver still holds as the scan ends.
 TEST_F(ScanCoordinatorTest, InterimResultsShareAFewListsAndStayExact)
 {
     constexpr int projects = 60;
@@ -649,89 +652,95 @@ TEST_F(ScanCoordinatorTest, InterimResultsShareAFewListsAndStayExact)
     latestOnly.deliverEveryUpdate = false;
     const ScanCoordinator scan(ProjectScanner(), {}, {}, latestOnly);
 
-    struct Held {
-        ScanResult result;
-        QList<ArtefactItem> copy; // a deep copy made as it arrived
-    };
-    std::deque<Held> held;
-    QSet<const ArtefactItem *> storages;
-    QSet<QString> measuredBefore;
-    qsizetype received = 0;
-    qsizetype inexact = 0;
-    qsizetype changedWhileHeld = 0;
-    // Every list holds the project contexts the walk made, shared, not a
-    // copy of each per item and list.
-    QHash<QString, SharedProject> firstProject;
-    qsizetype projectsNotShared = 0;
-    const auto checkProjects = [&](const QList<ArtefactItem> &items) {
-        for (const ArtefactItem &item : items) {
-            if (!item.project)
-                continue;
-            const auto first = firstProject.constFind(item.path);
-            if (first == firstProject.cend())
-                firstProject.insert(item.path, item.project);
-            else
-                projectsNotShared += !item.project.sharesWith(*first);
-        }
-    };
-    const auto checkHeld = [&] {
-        for (const Held &each : held)
-            changedWhileHeld += each.result.artefacts != each.copy;
-    };
-    // Not through runToEnd, which keeps every update.
-    QObject context;
-    QFuture<ScanOutcome> future = scan.run({m_tree.root()}, {}, &context, [&](const ScanUpdate &update) {
-        const ScanResult *result = update.interimResult();
-        if (!result)
-            return;
-        ++received;
-        checkHeld();
-        storages.insert(result->artefacts.constData());
-        checkProjects(result->artefacts);
-        QSet<QString> measured;
-        for (const ArtefactItem &item : result->artefacts) {
-            if (item.measurementStatus == MeasurementStatus::calculated) {
-                inexact += item.sizeBytes != sizeOf(item.path);
-                measured.insert(item.path);
-            } else {
-                inexact += item.measurementStatus != MeasurementStatus::pending || item.sizeBytes.has_value();
+    for (const size_t kept : {size_t(1), size_t(2)}) {
+        SCOPED_TRACE(::testing::Message() << "the receiver keeps its last " << kept);
+        // Each scan measures afresh rather than answer from the last one's cache.
+        QFile::remove(m_tools.filePath(QStringLiteral("size-cache.json")));
+
+        struct Held {
+            ScanResult result;
+            QList<ArtefactItem> copy; // a deep copy made as it arrived
+        };
+        std::deque<Held> held;
+        QSet<const ArtefactItem *> storages;
+        QSet<QString> measuredBefore;
+        qsizetype received = 0;
+        qsizetype inexact = 0;
+        qsizetype changedWhileHeld = 0;
+        // Every list holds the project contexts the walk made, shared, not a
+        // copy of each per item and list.
+        QHash<QString, SharedProject> firstProject;
+        qsizetype projectsNotShared = 0;
+        const auto checkProjects = [&](const QList<ArtefactItem> &items) {
+            for (const ArtefactItem &item : items) {
+                if (!item.project)
+                    continue;
+                const auto first = firstProject.constFind(item.path);
+                if (first == firstProject.cend())
+                    firstProject.insert(item.path, item.project);
+                else
+                    projectsNotShared += !item.project.sharesWith(*first);
             }
-        }
-        inexact += result->totals() != ScanTotals::of(result->artefacts);
-        inexact += !measured.contains(measuredBefore); // a measurement never goes missing again
-        measuredBefore = measured;
-        Held taken{*result, result->artefacts};
-        taken.copy.detach();
-        held.push_back(std::move(taken));
-        if (held.size() > 2)
-            held.pop_front();
-        // Now and then the receiver is slow, so that results wait for it
-        // and are replaced while it holds the ones before.
-        if (received % 4 == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    });
-    ASSERT_TRUE(waitUntil([&] {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return future.isFinished();
-    }));
-    drainEvents();
-    checkHeld();
-    const ScanResult outcome = future.result().result;
-    const int items = projects + 3;
-    ASSERT_EQ(outcome.artefacts.size(), items);
-    for (const ArtefactItem &item : outcome.artefacts)
-        EXPECT_EQ(item.sizeBytes, sizeOf(item.path)) << item.path.toStdString();
-    checkProjects(outcome.artefacts);
-    EXPECT_GE(firstProject.size(), projects);
-    EXPECT_EQ(projectsNotShared, 0);
-    // How many interim results arrive depends on how fast this thread takes
-    // them (a loaded machine may take only the last); every one must hold.
-    EXPECT_GE(received, 1);
-    EXPECT_EQ(inexact, 0);
-    EXPECT_EQ(changedWhileHeld, 0);
-    EXPECT_LE(storages.size(), 3) << "interim results in " << storages.size() << " lists";
-    // The last interim result may be passed over for the outcome, which is
-    // checked above; what did arrive never lost a measurement.
+        };
+        const auto checkHeld = [&] {
+            for (const Held &each : held)
+                changedWhileHeld += each.result.artefacts != each.copy;
+        };
+        // Not through runToEnd, which keeps every update.
+        QObject context;
+        QFuture<ScanOutcome> future = scan.run({m_tree.root()}, {}, &context, [&](const ScanUpdate &update) {
+            const ScanResult *result = update.interimResult();
+            if (!result)
+                return;
+            ++received;
+            checkHeld();
+            storages.insert(result->artefacts.constData());
+            checkProjects(result->artefacts);
+            QSet<QString> measured;
+            for (const ArtefactItem &item : result->artefacts) {
+                if (item.measurementStatus == MeasurementStatus::calculated) {
+                    inexact += item.sizeBytes != sizeOf(item.path);
+                    measured.insert(item.path);
+                } else {
+                    inexact += item.measurementStatus != MeasurementStatus::pending || item.sizeBytes.has_value();
+                }
+            }
+            inexact += result->totals() != ScanTotals::of(result->artefacts);
+            inexact += !measured.contains(measuredBefore); // a measurement never goes missing again
+            measuredBefore = measured;
+            Held taken{*result, result->artefacts};
+            taken.copy.detach();
+            held.push_back(std::move(taken));
+            if (held.size() > kept)
+                held.pop_front();
+            // Now and then the receiver is slow, so that results wait for it
+            // and are replaced while it holds the ones before.
+            if (received % 4 == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        ASSERT_TRUE(waitUntil([&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            return future.isFinished();
+        }));
+        drainEvents();
+        checkHeld();
+        const ScanResult outcome = future.result().result;
+        const int items = projects + 3;
+        ASSERT_EQ(outcome.artefacts.size(), items);
+        for (const ArtefactItem &item : outcome.artefacts)
+            EXPECT_EQ(item.sizeBytes, sizeOf(item.path)) << item.path.toStdString();
+        checkProjects(outcome.artefacts);
+        EXPECT_GE(firstProject.size(), projects);
+        EXPECT_EQ(projectsNotShared, 0);
+        // How many interim results arrive depends on how fast this thread takes
+        // them (a loaded machine may take only the last); every one must hold.
+        EXPECT_GE(received, 1);
+        EXPECT_EQ(inexact, 0);
+        EXPECT_EQ(changedWhileHeld, 0);
+        EXPECT_LE(storages.size(), 2) << "interim results in " << storages.size() << " lists";
+        // The last interim result may be passed over for the outcome, which is
+        // checked above; what did arrive never lost a measurement.
+    }
 }
 
 TEST_F(ScanCoordinatorTest, MeasurementsBecomeStatusesAndOnlySizesCount)
