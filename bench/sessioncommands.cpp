@@ -31,7 +31,7 @@ ScanResult largeResult(qint64 items)
     const QDateTime date(QDate(2026, 2, 14), QTime(17, 3, 9), Qt::UTC);
     QList<ArtefactItem> artefacts;
     artefacts.reserve(items);
-    QList<ProjectContext> projects;
+    QList<SharedProject> projects;
     for (qint64 i = 0; i < items; ++i) {
         const qint64 repository = i / 100;
         const QString repositoryPath =

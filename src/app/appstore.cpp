@@ -373,7 +373,8 @@ std::optional<ProjectContext> AppStore::groupProjects(const OpenedGroup &group) 
     const std::optional<QString> root = group.rootPath ? std::optional<QString>(standardizedPath(*group.rootPath))
                                                        : std::nullopt;
     std::optional<ProjectContext> first;
-    for (const ProjectContext &project : m_scanSession->result().projects) {
+    for (const SharedProject &shared : m_scanSession->result().projects) {
+        const ProjectContext &project = *shared;
         const QString key = standardizedPath(project.repositoryPath.value_or(project.projectPath));
         const bool candidate = root ? key == *root : lastPathComponent(key) == group.name;
         if (!candidate)

@@ -163,14 +163,14 @@ ScanResult buildDemoScanResult(const QDateTime &now)
     }
 
     for (const SampleArtefact &row : artefactTable) {
-        const ProjectContext &project = result.projects.at(row.project);
+        const ProjectContext &project = *result.projects.at(row.project);
         ArtefactItem item;
         item.id = newUuid();
         item.path = project.projectPath + QLatin1Char('/') + QString::fromUtf8(row.relativePath);
         item.displayName = QString::fromUtf8(row.displayName);
         item.ecosystem = row.ecosystem;
         item.artefactType = row.type;
-        item.project = project;
+        item.project = result.projects.at(row.project);
         item.sizeBytes = row.size;
         item.measurementStatus = row.status;
         item.safetyLevel = row.safety;

@@ -52,7 +52,7 @@ const ScanResult &ScanResult::empty()
     return result;
 }
 
-ScanResult ScanResult::build(QList<ArtefactItem> artefacts, QList<ProjectContext> projects, qint64 totalProjectCount,
+ScanResult ScanResult::build(QList<ArtefactItem> artefacts, QList<SharedProject> projects, qint64 totalProjectCount,
                              qint64 measuredBytes)
 {
     ScanResult result;
@@ -96,11 +96,11 @@ ScanResult ScanResult::cancellingUnmeasured() const
     return result;
 }
 
-qint64 countProjectRoots(const QList<ProjectContext> &projects, const QList<ArtefactItem> &artefacts)
+qint64 countProjectRoots(const QList<SharedProject> &projects, const QList<ArtefactItem> &artefacts)
 {
     QSet<QString> roots;
-    for (const ProjectContext &project : projects)
-        roots.insert(project.projectRoot());
+    for (const SharedProject &project : projects)
+        roots.insert(project->projectRoot());
     for (const ArtefactItem &item : artefacts) {
         if (item.project)
             roots.insert(item.project->projectRoot());

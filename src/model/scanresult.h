@@ -46,7 +46,9 @@ struct ScanTotals {
 // until written to).
 struct ScanResult {
     QList<ArtefactItem> artefacts; // in the order the scan produced them
-    QList<ProjectContext> projects;
+    // The contexts the scan's items share (see SharedProject): a scan of
+    // many projects holds each context once, not once more in this list.
+    QList<SharedProject> projects;
     qint64 totalProjectCount = 0; // distinct project roots
     qint64 totalReclaimableBytes = 0;
     qint64 safeBytes = 0;
@@ -58,7 +60,7 @@ struct ScanResult {
     static const ScanResult &empty();
 
     // A result whose totals follow the totals rule over `artefacts`.
-    static ScanResult build(QList<ArtefactItem> artefacts, QList<ProjectContext> projects, qint64 totalProjectCount,
+    static ScanResult build(QList<ArtefactItem> artefacts, QList<SharedProject> projects, qint64 totalProjectCount,
                             qint64 measuredBytes);
 
     // The stored figures, which need not match the artefacts (a result read
@@ -89,6 +91,6 @@ struct ScanResult {
 
 // The number of distinct project roots among `projects` and the projects of
 // `artefacts`.
-qint64 countProjectRoots(const QList<ProjectContext> &projects, const QList<ArtefactItem> &artefacts);
+qint64 countProjectRoots(const QList<SharedProject> &projects, const QList<ArtefactItem> &artefacts);
 
 } // namespace tarnel

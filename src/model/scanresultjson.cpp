@@ -150,8 +150,8 @@ void writeJson(fj::Writer &w, const ScanResult &result)
     w.Int64(result.measuredBytes);
     fj::writeKey(w, "projects");
     w.StartArray();
-    for (const ProjectContext &project : result.projects)
-        writeJson(w, project);
+    for (const SharedProject &project : result.projects)
+        writeJson(w, *project);
     w.EndArray();
     fj::writeKey(w, "protectedBytes");
     w.Int64(result.protectedBytes);
@@ -235,9 +235,14 @@ Result<ScanResult> readScanResult(const fj::Record &record, fj::Interner &string
     TARNEL_READ_OR_FAIL(result.artefacts,
                         fj::readObjectList<ArtefactItem>(
                             record, "artefacts", [&](const fj::Record &r) { return readItem(r, strings, projects); }));
-    TARNEL_READ_OR_FAIL(result.projects,
-                        fj::readObjectList<ProjectContext>(
-                            record, "projects", [&](const fj::Record &r) { return readProjectContext(r, strings); }));
+    // The listed projects are the contexts the items share, when equal.
+    TARNEL_READ_OR_FAIL(result.projects, fj::readObjectList<SharedProject>(
+                                             record, "projects", [&](const fj::Record &r) -> Result<SharedProject> {
+                                                 Result<ProjectContext> project = readProjectContext(r, strings);
+                                                 if (!project)
+                                                     return fail(project.error());
+                                                 return projects.share(std::move(*project));
+                                             }));
     TARNEL_READ_OR_FAIL(result.totalProjectCount, fj::requiredInteger(record, "totalProjectCount"));
     TARNEL_READ_OR_FAIL(result.totalReclaimableBytes, fj::requiredInteger(record, "totalReclaimableBytes"));
     TARNEL_READ_OR_FAIL(result.safeBytes, fj::requiredInteger(record, "safeBytes"));

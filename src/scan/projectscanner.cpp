@@ -234,7 +234,7 @@ void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const
         const QString key = standardizedPath(folderPath);
         if (!state.visitedProjects.contains(key)) {
             state.visitedProjects.insert(key);
-            state.discovery.projects.append(*own);
+            state.discovery.projects.append(own);
         }
     }
     const SharedProject &inForce = own ? own : inherited;

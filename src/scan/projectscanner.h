@@ -49,9 +49,9 @@ public:
     };
 
     struct Discovery {
-        QList<ProjectContext> projects; // in the order first met
-        QList<ArtefactItem> artefacts;  // in walk order, each path once
-        QList<ScanIssue> issues;        // in walk order
+        QList<SharedProject> projects; // in the order first met, shared with their items
+        QList<ArtefactItem> artefacts; // in walk order, each path once
+        QList<ScanIssue> issues;       // in walk order
     };
 
     // Called on the walking thread; must not block (the pipeline only queues).

@@ -573,7 +573,7 @@ QList<ArtefactItem> ScanCoordinator::applyIgnoreRules(QList<ArtefactItem> items)
     return items;
 }
 
-ScanResult ScanCoordinator::buildResult(const QList<ProjectContext> &projects, const QList<ArtefactItem> &items,
+ScanResult ScanCoordinator::buildResult(const QList<SharedProject> &projects, const QList<ArtefactItem> &items,
                                         qint64 measuredBytes)
 {
     return ScanResult::build(items, projects, countProjectRoots(projects, items), measuredBytes);

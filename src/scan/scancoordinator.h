@@ -139,7 +139,7 @@ public:
 
     // Totals by the totals rule; the project count over the given projects
     // and the projects of the items.
-    static ScanResult buildResult(const QList<ProjectContext> &projects, const QList<ArtefactItem> &items,
+    static ScanResult buildResult(const QList<SharedProject> &projects, const QList<ArtefactItem> &items,
                                   qint64 measuredBytes);
 
     // Items in order, without those at or below a path already kept, and

@@ -92,7 +92,8 @@ TEST(SampleData, ProjectsAndPathsLieUnderTheSampleRoot)
 {
     const ScanResult &sample = demoScanResult();
     QStringList names;
-    for (const ProjectContext &project : sample.projects) {
+    for (const SharedProject &shared : sample.projects) {
+        const ProjectContext &project = *shared;
         names.append(project.projectName);
         EXPECT_EQ(project.repositoryPath, project.projectPath);
         EXPECT_EQ(project.projectPath, QStringLiteral("/Users/dev/Developer/") + project.projectName);
@@ -103,8 +104,8 @@ TEST(SampleData, ProjectsAndPathsLieUnderTheSampleRoot)
     EXPECT_EQ(names, (QStringList{QStringLiteral("ORVLabs"), QStringLiteral("Moxel"), QStringLiteral("Vosko"),
                                   QStringLiteral("ClientProject"), QStringLiteral("Website"),
                                   QStringLiteral("MobileApp"), QStringLiteral("ArchiveProject")}));
-    EXPECT_EQ(sample.projects.at(0).subprojectPath, QStringLiteral("/Users/dev/Developer/ORVLabs/apps/api"));
-    EXPECT_EQ(sample.projects.at(1).lockfilePath, QStringLiteral("/Users/dev/Developer/Moxel/pnpm-lock.yaml"));
+    EXPECT_EQ(sample.projects.at(0)->subprojectPath, QStringLiteral("/Users/dev/Developer/ORVLabs/apps/api"));
+    EXPECT_EQ(sample.projects.at(1)->lockfilePath, QStringLiteral("/Users/dev/Developer/Moxel/pnpm-lock.yaml"));
     EXPECT_EQ(sample.artefacts.at(8).path, QStringLiteral("/Users/dev/Developer/ORVLabs/apps/api/.build"));
     EXPECT_EQ(sample.artefacts.at(28).path, QStringLiteral("/Users/dev/Developer/ArchiveProject/volumes/db-data"));
 
@@ -120,7 +121,7 @@ TEST(SampleData, DatesAreWholeDaysBeforeTheBuild)
 {
     const QDateTime now(QDate(2026, 12, 14), QTime(8, 30, 0, 250), Qt::UTC);
     const ScanResult sample = buildDemoScanResult(now);
-    EXPECT_EQ(sample.projects.at(6).lastModified, now.addSecs(-200 * 86400));
+    EXPECT_EQ(sample.projects.at(6)->lastModified, now.addSecs(-200 * 86400));
     EXPECT_EQ(sample.artefacts.at(12).lastModified, now.addSecs(-45 * 86400));
     EXPECT_EQ(sample.artefacts.at(29).lastModified, now.addSecs(-210 * 86400));
 }

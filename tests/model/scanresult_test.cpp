@@ -160,7 +160,7 @@ TEST(ScanResult, ProjectCountIsTheNumberOfDistinctRoots)
     inRepository.project = makeProject(QStringLiteral("/dev/shop/apps/api"), QStringLiteral("/dev/shop"));
     ArtefactItem alone = makeItem(SafetyLevel::safe, 1);
     alone.project = makeProject(QStringLiteral("/dev/tool/"));
-    const QList<ProjectContext> projects = {
+    const QList<SharedProject> projects = {
         makeProject(QStringLiteral("/dev/shop/apps/web"), QStringLiteral("/dev/shop/")),
         makeProject(QStringLiteral("/dev/shop")),
         makeProject(QStringLiteral("/dev/tool")),

@@ -7,8 +7,8 @@
 #include "support/treebuilder.h"
 
 #include <QDir>
-#include <QHash>
 #include <QFile>
+#include <QHash>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -582,9 +582,9 @@ TEST(ProjectScanner, TheWalkLetsGoOfEachListingAndItemsShareTheirProject)
     options.readAheadThreads = 0;
     const qsizetype before = ListingTask::alive();
     qsizetype most = 0;
-    const ProjectScanner::Discovery discovery =
-        scannerWith(options).discover({tree.root()}, {}, CancellationToken::never(), nullptr,
-                                      [&](const ArtefactItem &) { most = std::max(most, ListingTask::alive() - before); });
+    const ProjectScanner::Discovery discovery = scannerWith(options).discover(
+        {tree.root()}, {}, CancellationToken::never(), nullptr,
+        [&](const ArtefactItem &) { most = std::max(most, ListingTask::alive() - before); });
 
     // The root, its three groups, the thirty projects of one group and one
     // project's "web" at most; the listings of every folder walked before
@@ -609,6 +609,7 @@ TEST(ProjectScanner, TheWalkLetsGoOfEachListingAndItemsShareTheirProject)
         }
     }
     EXPECT_EQ(byFolder.size(), 3 * 30);
-    for (const ProjectContext &project : discovery.projects)
-        EXPECT_EQ(*byFolder.value(project.projectPath), project);
+    // The discovered projects are the very contexts their items hold.
+    for (const SharedProject &project : discovery.projects)
+        EXPECT_TRUE(byFolder.value(project->projectPath).sharesWith(project)) << project->projectPath.toStdString();
 }

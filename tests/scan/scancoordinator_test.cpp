@@ -1072,8 +1072,8 @@ QString describe(const ScanResult &result)
         lines.append(QStringLiteral("%1 %2 %3")
                          .arg(item.path, rawValue(item.measurementStatus),
                               item.sizeBytes ? QString::number(*item.sizeBytes) : QStringLiteral("-")));
-    for (const ProjectContext &project : result.projects)
-        lines.append(QStringLiteral("project %1").arg(project.projectPath));
+    for (const SharedProject &project : result.projects)
+        lines.append(QStringLiteral("project %1").arg(project->projectPath));
     lines.append(QStringLiteral("totals %1 %2 %3 %4 %5")
                      .arg(result.safeBytes)
                      .arg(result.reviewBytes)
