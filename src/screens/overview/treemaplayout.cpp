@@ -105,6 +105,24 @@ int treemapSingleCardNodeCount(double width)
     return 2;
 }
 
+const RepositoryTreemapNode::Totals &RepositoryTreemapNode::totals() const
+{
+    if (knownTotals)
+        return *knownTotals;
+    Totals sums;
+    const QList<SafetyLevel> &levels = allCases<SafetyLevel>();
+    Q_ASSERT(levels.size() == qsizetype(sums.levelBytes.size()));
+    for (const GroupCard &card : cards()) {
+        for (qsizetype i = 0; i < levels.size(); ++i)
+            sums.levelBytes[i] = saturatingAdd(sums.levelBytes[i], levelBytes(card, levels[i]));
+        sums.detected = saturatingAdd(sums.detected, detectedBytes(card));
+        sums.reclaimable = saturatingAdd(
+            sums.reclaimable, saturatingAdd(saturatingAdd(card.safeBytes, card.costlyBytes), card.reviewBytes));
+        sums.recentlyActive = sums.recentlyActive || card.containsRecentlyActive;
+    }
+    return knownTotals.emplace(sums);
+}
+
 bool RepositoryTreemapNode::operator==(const RepositoryTreemapNode &other) const
 {
     return growthChange == other.growthChange && std::ranges::equal(cards(), other.cards());
@@ -164,18 +182,12 @@ QString treemapNodeSymbol(const RepositoryTreemapNode &node)
 
 qint64 treemapNodeReclaimableBytes(const RepositoryTreemapNode &node)
 {
-    qint64 sum = 0;
-    for (const GroupCard &card : node.cards())
-        sum = saturatingAdd(sum, saturatingAdd(saturatingAdd(card.safeBytes, card.costlyBytes), card.reviewBytes));
-    return sum;
+    return node.totals().reclaimable;
 }
 
 qint64 treemapNodeDetectedBytes(const RepositoryTreemapNode &node)
 {
-    qint64 sum = 0;
-    for (const GroupCard &card : node.cards())
-        sum = saturatingAdd(sum, detectedBytes(card));
-    return sum;
+    return node.totals().detected;
 }
 
 double treemapNodeWeight(const RepositoryTreemapNode &node)
@@ -185,12 +197,19 @@ double treemapNodeWeight(const RepositoryTreemapNode &node)
 
 QList<RepositoryTreemapSlice> treemapNodeSlices(const RepositoryTreemapNode &node)
 {
-    return safetySlices(node.cards());
+    const QList<SafetyLevel> &levels = allCases<SafetyLevel>();
+    const RepositoryTreemapNode::Totals &totals = node.totals();
+    QList<RepositoryTreemapSlice> slices;
+    for (qsizetype i = 0; i < levels.size(); ++i) {
+        if (totals.levelBytes[i] > 0)
+            slices.append({levels[i], totals.levelBytes[i]});
+    }
+    return slices;
 }
 
 bool treemapNodeIsRecentlyActive(const RepositoryTreemapNode &node)
 {
-    return std::ranges::any_of(node.cards(), [](const GroupCard &card) { return card.containsRecentlyActive; });
+    return node.totals().recentlyActive;
 }
 
 QList<QRectF> treemapRects(const QList<double> &weights, const QRectF &area)

@@ -14,6 +14,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <span>
 
@@ -59,6 +60,18 @@ struct RepositoryTreemapNode {
     QList<GroupCard> cardList() const { return source.mid(first); }
     // Equal cards and change, wherever the cards are held.
     bool operator==(const RepositoryTreemapNode &other) const;
+
+    // The sums over the cards, added up in one pass when first asked for: a
+    // tile asks for them several times per layout, and the node of the
+    // smaller repositories can stand for nearly every card.
+    struct Totals {
+        std::array<qint64, 4> levelBytes{}; // by safety level, in level order
+        qint64 detected = 0;
+        qint64 reclaimable = 0;
+        bool recentlyActive = false;
+    };
+    const Totals &totals() const;
+    mutable std::optional<Totals> knownTotals = std::nullopt; // filled by totals()
 };
 
 // 4 from 1180 points, 3 from 1100, else 2 (also for NaN).
