@@ -225,22 +225,35 @@ void ResultViews::apply(CardChanges &changes)
     }
     // ...and the rebuilt ones are merged in from the back, each leaving in
     // its place in the changes what it displaced, so the old versions leave
-    // with the changes.
+    // with the changes. The kept cards a rebuilt one goes before are found
+    // by steps doubling from the back, then halving, not by comparing each:
+    // a result that rebuilds a few of 100,000 cards compares a few dozen
+    // times, and many rebuilt cards compare no more than a plain merge.
     const qsizetype total = kept + fresh.size();
     cards.resize(total);
     cardAt.resize(size_t(total));
     qsizetype from = kept - 1;
     qsizetype to = total - 1;
-    for (qsizetype next = fresh.size() - 1; next >= 0; --to) {
-        if (from >= 0 && GroupCard::precedes(fresh.at(next), cards.at(from))) {
+    for (qsizetype next = fresh.size() - 1; next >= 0; --next, --to) {
+        const GroupCard &card = fresh.at(next);
+        // Every kept card from `behind` to `from` goes after this one; the
+        // one at `probe` (when any) stays before it.
+        qsizetype behind = from + 1;
+        qsizetype probe = from;
+        for (qsizetype step = 1; probe >= 0 && GroupCard::precedes(card, cards.at(probe)); step *= 2) {
+            behind = probe;
+            probe -= step;
+        }
+        const auto first = cards.cbegin();
+        const qsizetype stop = std::upper_bound(first + std::max<qsizetype>(probe + 1, 0), first + behind, card,
+                                                &GroupCard::precedes)
+                               - first;
+        for (; from >= stop; --from, --to) {
             std::swap(cards[to], cards[from]);
             cardAt[size_t(to)] = cardAt[size_t(from)];
-            --from;
-        } else {
-            std::swap(cards[to], fresh[next]);
-            cardAt[size_t(to)] = changes.cardAt[size_t(next)];
-            --next;
         }
+        std::swap(cards[to], fresh[next]);
+        cardAt[size_t(to)] = changes.cardAt[size_t(next)];
     }
 }
 

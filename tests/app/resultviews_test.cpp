@@ -48,7 +48,8 @@ void measure(ArtefactItem &item, std::optional<qint64> bytes, MeasurementStatus 
 using Step = std::pair<const char *, std::function<void(QList<ArtefactItem> &)>>;
 
 // Five items of four projects and the System card, and the later states a
-// scan brings them to, one step after the other.
+// scan brings them to, one step after the other (cards that move past many
+// others included).
 QList<ArtefactItem> scanItems()
 {
     const QString shop = QStringLiteral("/Users/dev/shop");
@@ -83,6 +84,23 @@ QList<Step> scanSteps()
              list.append(itemIn(QString(), QStringLiteral("pip"), 7));
              list.append(
                  itemIn(QStringLiteral("/Users/dev/beta"), QStringLiteral("build"), 4000, SafetyLevel::reviewFirst));
+         }},
+        {"many small projects, some of a size",
+         [](QList<ArtefactItem> &list) {
+             for (int i = 0; i < 24; ++i)
+                 list.append(itemIn(QStringLiteral("/Users/dev/p%1").arg(i), QStringLiteral("build"), 100 + i / 2 * 3));
+         }},
+        {"cards moving far ahead of the others, several at once",
+         [](QList<ArtefactItem> &list) {
+             for (ArtefactItem &item : list) {
+                 const QString path = item.project ? item.project->projectPath : QString();
+                 if (path == QStringLiteral("/Users/dev/p0"))
+                     measure(item, 95000);
+                 else if (path == QStringLiteral("/Users/dev/p7"))
+                     measure(item, 5000);
+                 else if (path == QStringLiteral("/Users/dev/p13"))
+                     measure(item, 150);
+             }
          }},
         {"every pending item cancelled",
          [](QList<ArtefactItem> &list) {
