@@ -165,6 +165,12 @@ struct AppLayout {
     static constexpr int sidebarTopMargin = orv::ORVSpacing::sm;
     // The corner radius of glass panels, banners and cards.
     static constexpr qreal panelRadius = 16;
+    // The corner radius of a panel that holds a chart or a summary inside a
+    // screen's section (the doughnut, the growth summary).
+    static constexpr qreal chartPanelRadius = orv::ORVRadius::lg;
+    // The corner radius of a box set into a panel (the scan folders' list in
+    // Settings, the item detail's notice and hint boxes).
+    static constexpr qreal boxRadius = orv::ORVRadius::md;
     // The least height of a compact bordered button.
     static constexpr int compactButtonHeight = 26;
     // The room a padded button keeps around its title, per side.

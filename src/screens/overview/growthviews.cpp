@@ -31,6 +31,8 @@ constexpr qreal kBadgeFillOpacity = 0.12;
 constexpr int kChipPaddingX = orv::ORVSpacing::sm;
 constexpr int kChipPaddingY = orv::ORVSpacing::xs;
 constexpr int kChipContentSpacing = 5;
+// About half the removed project's chip height: a capsule like the count chip.
+constexpr qreal kRemovedChipRadius = 10;
 
 QColor toneColor(GrowthTone tone)
 {
@@ -109,7 +111,7 @@ private:
 
 QWidget *removedChip(const RemovedProjectChip &chip)
 {
-    auto *row = new GlassPanel(10, AppTheme::panel2());
+    auto *row = new GlassPanel(kRemovedChipRadius, AppTheme::panel2());
     row->setObjectName(QStringLiteral("removedProjectChip"));
     row->setToolTip(removedProjectToolTip());
     auto *layout = new QHBoxLayout(row);
@@ -143,7 +145,7 @@ ScanGrowthBadge::ScanGrowthBadge(const ScanGrowthChange &change, bool showsConte
 // │ (eye) old · 2 kB  (eye) other  …  +1 more                    │
 // ╰──────────────────────────────────────────────────────────────╯
 ScanGrowthSummaryView::ScanGrowthSummaryView(const ScanGrowthComparison &comparison, QWidget *parent)
-    : GlassPanel(12, AppTheme::panel(), parent)
+    : GlassPanel(AppLayout::chartPanelRadius, AppTheme::panel(), parent)
 {
     setObjectName(QStringLiteral("scan-growth-summary"));
     auto *column = new QVBoxLayout(this);

@@ -282,7 +282,7 @@ RepositoryDoughnutView::RepositoryDoughnutView(QWidget *parent)
     : QWidget(parent)
     , m_count(textLabel({}, AppTheme::labelFont(), AppTheme::textTertiary(), QStringLiteral("doughnutRepositoryCount")))
     , m_header(new QWidget(this))
-    , m_panel(new GlassPanel(12, AppTheme::panel(), this))
+    , m_panel(new GlassPanel(AppLayout::chartPanelRadius, AppTheme::panel(), this))
     , m_chart(new RepositoryDoughnutChart(m_panel))
     , m_empty(new orv::ORVEmptyState(QStringLiteral("chart.pie"), QStringLiteral("No measured storage"),
                                      doughnutEmptyMessage(), std::nullopt, m_panel))

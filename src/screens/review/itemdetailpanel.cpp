@@ -39,7 +39,6 @@ namespace {
 constexpr int kEdgeLineWidth = 1;
 // Between the path's caption and the selectable path under it.
 constexpr int kPathSpacing = 3;
-constexpr qreal kBoxRadius = 8;
 constexpr qreal kDockerNoticeOpacity = 0.08;
 constexpr int kHintFillAlpha = 10; // white at 4 %
 constexpr int kCloseSymbolSide = 12;
@@ -135,9 +134,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect());
-        painter.fillPath(orv::roundedPath(box, kBoxRadius), m_fill);
+        painter.fillPath(orv::roundedPath(box, AppLayout::boxRadius), m_fill);
         if (m_border)
-            orv::strokeInside(painter, box, kBoxRadius, *m_border, 2);
+            orv::strokeInside(painter, box, AppLayout::boxRadius, *m_border, 2);
     }
 
 private:

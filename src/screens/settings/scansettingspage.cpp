@@ -101,7 +101,7 @@ QWidget *ScanSettingsPage::foldersBlock()
         AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("settings-no-roots"), true);
     m_noRoots->setContentsMargins(0, AppLayout::emptyListNoteSpace, 0, AppLayout::emptyListNoteSpace);
     column->addWidget(m_noRoots);
-    auto *panel = new GlassPanel(8, AppTheme::panel());
+    auto *panel = new GlassPanel(AppLayout::boxRadius, AppTheme::panel());
     panel->setObjectName(QStringLiteral("settings-roots"));
     m_roots = new QVBoxLayout(panel);
     m_roots->setContentsMargins(0, 0, 0, 0);
