@@ -163,6 +163,12 @@ struct AppLayout {
     static constexpr int tightDetailSpacing = 1;
     // The room at the top of the sidebar, above its header.
     static constexpr int sidebarTopMargin = orv::ORVSpacing::sm;
+    // The sidebar's rows: the room on either side of the list, the padding
+    // around a row's symbol and title, and the corners of its highlight. The
+    // padding and radius are off the kit's scale.
+    static constexpr int sidebarListInset = orv::ORVSpacing::sm;
+    static constexpr int sidebarRowPadding = 6;
+    static constexpr int sidebarRowRadius = 6;
     // The corner radius of glass panels, banners and cards.
     static constexpr qreal panelRadius = 16;
     // The corner radius of a panel that holds a chart or a summary inside a

@@ -94,13 +94,14 @@ Sidebar::Sidebar(QWidget *parent) : QWidget(parent)
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setIconSize(QSize(kRowIconSide, kRowIconSide));
     m_list->setFont(AppTheme::bodyFont());
-    m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; outline: none; padding: 0 8px; }"
-                                         "QListWidget::item { padding: 6px 6px; border-radius: 6px; color: %1; }"
-                                         "QListWidget::item:selected { background: %2; color: %1; }"
-                                         "QListWidget::item:hover:!selected { background: %3; }")
-                              .arg(AppTheme::textPrimary().name(),
-                                   orv::withOpacity(AppTheme::accent(), 0.45).name(QColor::HexArgb),
-                                   AppTheme::white5().name(QColor::HexArgb)));
+    m_list->setStyleSheet(
+        QStringLiteral("QListWidget { background: transparent; outline: none; padding: 0 %4px; }"
+                       "QListWidget::item { padding: %5px %5px; border-radius: %6px; color: %1; }"
+                       "QListWidget::item:selected { background: %2; color: %1; }"
+                       "QListWidget::item:hover:!selected { background: %3; }")
+            .arg(AppTheme::textPrimary().name(), orv::withOpacity(AppTheme::accent(), 0.45).name(QColor::HexArgb),
+                 AppTheme::white5().name(QColor::HexArgb), QString::number(AppLayout::sidebarListInset),
+                 QString::number(AppLayout::sidebarRowPadding), QString::number(AppLayout::sidebarRowRadius)));
     for (AppSection section : allCases<AppSection>()) {
         // The titles are shown as they stand, not translated.
         auto *item = new QListWidgetItem(rowIcon(section), title(section), m_list);
