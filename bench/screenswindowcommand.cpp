@@ -25,6 +25,7 @@
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
 #include "shell/contentview.h"
+#include "shell/onboardingcover.h"
 #include "window/screenfactory.h"
 
 #include <QApplication>
@@ -129,6 +130,21 @@ int runScanSide(const QString &tree, bool windowSide)
         store->completeOnboarding();
     }
     bench::settleEvents();
+    // Completing onboarding fades its cover out over the window, each frame
+    // drawn through an opacity effect: that is not the scan's work, so the
+    // measurement starts once the window is at rest.
+    if (window) {
+        QElapsedTimer resting;
+        resting.start();
+        const auto covering = [&window] {
+            const QList<OnboardingCover *> covers = window->findChildren<OnboardingCover *>();
+            return std::any_of(covers.cbegin(), covers.cend(),
+                               [](const OnboardingCover *cover) { return cover->isVisible(); });
+        };
+        while (covering() && resting.elapsed() < 10'000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        bench::settleEvents();
+    }
 
     StallWatch stalls;
     stalls.start();
