@@ -356,9 +356,11 @@ public:
         if (chosen < 0) {
             // Every list is held. A receiver of the latest only holds a list
             // a short while (the one it shows, and one that its views still
-            // compare): this result is left out rather than copy every item. A receiver of every update may hold each
-            // one it takes; the scan waits (cancellably) until it has moved past the list superseded longest ago, and a
-            // list it still holds is copied on the first write.
+            // compare): this result is left out rather than copy every item.
+            // A receiver of every update may hold each one it takes; the scan
+            // waits (cancellably) until it has moved past the list superseded
+            // longest ago, and a list it still holds is copied on the first
+            // write.
             if (!sender.everyUpdate())
                 return Next{};
             chosen = oldestSuperseded();
