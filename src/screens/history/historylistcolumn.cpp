@@ -108,8 +108,8 @@ HistoryListColumn::HistoryListColumn(CleanHistory &history, QWidget *parent) : Q
     captionRow->addWidget(caption, 100);
     captionRow->addStretch(1);
     empty->addLayout(captionRow);
-    QPushButton *review = borderedButton(u"Review Clean Plan"_s, u"history-review-clean-plan"_s);
-    makeProminent(review);
+    // A screen's action, sized as the Review's empty states size theirs.
+    QPushButton *review = prominentButton(u"Review Clean Plan"_s, u"history-review-clean-plan"_s, ButtonLook::padded);
     empty->addWidget(review, 0, Qt::AlignHCenter);
     empty->addStretch(1);
     connect(review, &QPushButton::clicked, this, &HistoryListColumn::reviewRequested);
