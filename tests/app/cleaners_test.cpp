@@ -257,6 +257,41 @@ TEST_F(TrashCleanerTest, AScanRootThatIsALinkIsFollowedAndTheMoveIsToldTheRoot)
     EXPECT_EQ(trash.requests[0].root, tree.path(QStringLiteral("chosen")));
 }
 
+TEST_F(TrashCleanerTest, ARootOwnsAPathOnlyAtAFolderBoundaryAndTheDeepestOwnerWins)
+{
+    tree.folder(QStringLiteral("t/project/node_modules"))
+        .folder(QStringLiteral("t/pro/node_modules"))
+        .folder(QStringLiteral("t/pro/app/dist"))
+        .folder(QStringLiteral("tx/node_modules"));
+    struct Case {
+        const char *name;
+        QStringList roots; // relative to the tree
+        QString item;
+        QString expectedRoot; // relative; empty: the item lies below no root
+    };
+    const Case cases[] = {
+        {"a root that is only a prefix of the name", {"t", "t/pro"}, "t/project/node_modules", "t"},
+        {"the same roots given the other way round", {"t/pro", "t"}, "t/project/node_modules", "t"},
+        {"the deeper root owns its own items", {"t", "t/pro"}, "t/pro/node_modules", "t/pro"},
+        {"deeper still below the deeper root", {"t/pro", "t"}, "t/pro/app/dist", "t/pro"},
+        {"a root written with a trailing slash", {"t/", "t/pro/"}, "t/project/node_modules", "t"},
+        {"a sibling whose name starts with the root's", {"t"}, "tx/node_modules", ""},
+        {"only a prefix root and nothing else", {"t/pro"}, "t/project/node_modules", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        trash.requests.clear();
+        QStringList roots;
+        for (const QString &root : c.roots)
+            roots.append(tree.root() + QLatin1Char('/') + root);
+        // A recording Trash that moves nothing, so every case sees the same tree.
+        trash.failure = platform::TrashError{{EIO, QStringLiteral("kept for the next case")}};
+        TrashCleaner(platform::posixFileSystem(), trash.operation(), roots).cleanItem(artefactAt(tree.path(c.item)));
+        ASSERT_EQ(trash.requests.size(), 1);
+        EXPECT_EQ(trash.requests[0].root, c.expectedRoot.isEmpty() ? QString() : tree.path(c.expectedRoot));
+    }
+}
+
 TEST_F(TrashCleanerTest, TrashErrorsBecomeTheirReasons)
 {
     struct Case {
