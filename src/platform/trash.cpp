@@ -39,6 +39,13 @@ TrashError trashFolderError(int code)
     return error;
 }
 
+// Errors of the disk itself, not of a folder on it: whatever folder the
+// Trash were put in would meet them too.
+bool diskRefusesWrites(int error)
+{
+    return error == EROFS || error == ENOSPC || error == EDQUOT || error == EIO;
+}
+
 // "/a/b/c" -> ("/a/b", "c"); "/c" -> ("/", "c").
 std::pair<QByteArray, QByteArray> splitParent(const QByteArray &path)
 {
@@ -136,6 +143,16 @@ bool splitItemPath(const TrashRequest &request, QByteArray &path, QByteArray &pa
     return !name.isEmpty() && name != "." && name != "..";
 }
 
+// Trash clients put an item back through its whole path, in buffers of
+// PATH_MAX (4,096) bytes with the final NUL: a longer path is listed but can
+// never be restored, so such an item does not go in.
+constexpr qsizetype restorablePathLimit = 4096;
+
+bool restorable(const QByteArray &path)
+{
+    return path.size() < restorablePathLimit;
+}
+
 Result<CheckedItem, TrashError> checkItem(const FileSystem &fs, const TrashRequest &request)
 {
     using Checked = Result<CheckedItem, TrashError>;
@@ -143,6 +160,8 @@ Result<CheckedItem, TrashError> checkItem(const FileSystem &fs, const TrashReque
     CheckedItem item;
     if (!splitItemPath(request, item.path, item.parentPath, item.name))
         return unsafe();
+    if (!restorable(item.path))
+        return Checked::failure(trashError(ENAMETOOLONG));
     DirectoryHandle parentHandle;
     if (!request.root.isEmpty()) {
         const QByteArray root = QFile::encodeName(request.root);
@@ -190,6 +209,8 @@ Result<IdentifiedItem, TrashError> identifyItem(const FileSystem &fs, const Tras
     IdentifiedItem item;
     if (!splitItemPath(request, item.path, item.parentPath, item.name))
         return Failure<TrashError>{unsafePathError()};
+    if (!restorable(item.path))
+        return Failure<TrashError>{trashError(ENAMETOOLONG)};
     if (request.expectedIdentity) {
         FileStatus parentStatus;
         if (fs.status(item.parentPath, true, parentStatus) == 0
@@ -315,8 +336,15 @@ Result<Location, TrashError> trashFor(const TrashContext &context, const QByteAr
             return withFolders(Location{own, top});
     }
     const QByteArray personal = topPrefix + "/.Trash-" + uid;
-    if (int error = ensurePrivateFolder(fs, personal, true, userId); error != 0)
+    if (int error = ensurePrivateFolder(fs, personal, true, userId); error != 0) {
+        // A disk that cannot take a write at all says so: the user can
+        // mend that. Anything else (a link or another user's folder in the
+        // Trash's place, a top folder we may not write) means this disk has
+        // no Trash we would trust.
+        if (diskRefusesWrites(error))
+            return Failure<TrashError>{trashFolderError(error)};
         return Failure<TrashError>{trashError(EXDEV)};
+    }
     return withFolders(Location{personal, top});
 }
 
@@ -655,6 +683,9 @@ TrashError trashError(int code)
     case EBUSY:
         return TrashError{{code, QStringLiteral("This item is a mount point (another disk is attached there), so it "
                                                 "was left in place.")}};
+    case ENAMETOOLONG:
+        return TrashError{
+            {code, QStringLiteral("The path is too long for the Trash to put it back, so it was left in place.")}};
     default:
         return TrashError{fileError(code)};
     }

@@ -58,7 +58,8 @@ struct TrashError : FileError {
 
 // The Trash's error for an errno value about an item, with its sentence:
 // its own for what only a move to the Trash meets (an item replaced since it
-// was checked, a disk without a Trash, a mount point), else the system's.
+// was checked, a disk without a Trash, a mount point, a path too long to be
+// put back), else the system's.
 // A check of an item made before the move refers to the same errors.
 TrashError trashError(int code);
 
@@ -103,7 +104,9 @@ struct TrashEnvironment {
 // top folder's ".Trash/$uid" (a sticky, real folder) or ".Trash-$uid". The
 // item is renamed into place, never copied, after its ".trashinfo" has been
 // created exclusively; an item that no Trash on its own file system can take
-// stays where it is (EXDEV).
+// stays where it is (EXDEV), as does one on a disk that takes no write at all
+// (EROFS, ENOSPC, EIO, with their own reasons) and one whose path is too long
+// for any Trash client to put it back (ENAMETOOLONG, 4,096 bytes or more).
 //
 // What the Trash folders held is remembered between moves (in `TrashMemory`,
 // which moves sharing it take turns on), so that a clean of a thousand items

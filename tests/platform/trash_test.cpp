@@ -13,8 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+
+#include <fcntl.h>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -28,6 +33,11 @@ using tarnel::testing::TreeBuilder;
 namespace {
 
 const QDateTime deletedAt(QDate(2025, 3, 1), QTime(14, 5, 9), Qt::LocalTime);
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
 
 QByteArray fileBytes(const QString &path)
 {
@@ -442,6 +452,238 @@ TEST_F(TrashTest, AnItemOnAnotherFileSystemGoesToThatFileSystemsOwnTrash)
     ASSERT_TRUE(shared) << shared.error().description.toStdString();
     EXPECT_EQ(*shared, QFile::decodeName(top) + QStringLiteral("/.Trash/") + QString::number(::getuid())
                            + QStringLiteral("/files/dist"));
+}
+
+namespace {
+
+// A tmpfs mounted over a temporary folder while it lives: a file system
+// other than the home's, whose top folder holds its own Trash. Only root may
+// mount; `mounted` says whether it worked.
+class TmpfsMount {
+public:
+    TmpfsMount()
+        : m_top(QFile::encodeName(QFileInfo(m_folder.path()).canonicalFilePath()))
+        , m_mounted(::mount("tarnel-test", m_top.constData(), "tmpfs", 0, "size=8m") == 0)
+    {
+    }
+    ~TmpfsMount()
+    {
+        if (m_mounted)
+            ::umount2(m_top.constData(), MNT_DETACH);
+    }
+    TmpfsMount(const TmpfsMount &) = delete;
+    TmpfsMount &operator=(const TmpfsMount &) = delete;
+
+    bool mounted() const { return m_mounted; }
+    QString top() const { return QFile::decodeName(m_top); }
+    bool makeReadOnly() const
+    {
+        return ::mount("tarnel-test", m_top.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=8m") == 0;
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QByteArray m_top;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+TEST_F(TrashTest, ASharedTrashFolderIsUsedOnlyWhenItIsARealStickyFolder)
+{
+    const QString uid = QString::number(::getuid());
+    struct Case {
+        const char *name;
+        std::function<void(const QString &shared, const QString &elsewhere)> make;
+        bool usesShared;
+    };
+    const Case cases[] = {
+        {"a real sticky folder",
+         [](const QString &shared, const QString &) {
+             ASSERT_EQ(::mkdir(QFile::encodeName(shared).constData(), 0), 0);
+             ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+         },
+         true},
+        {"a world-writable folder without the sticky bit",
+         [](const QString &shared, const QString &) {
+             ASSERT_EQ(::mkdir(QFile::encodeName(shared).constData(), 0), 0);
+             ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+         },
+         false},
+        {"a link to a sticky folder",
+         [](const QString &shared, const QString &elsewhere) {
+             ASSERT_EQ(::mkdir(QFile::encodeName(elsewhere).constData(), 0), 0);
+             ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 01777), 0);
+             ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(shared).constData()), 0);
+         },
+         false},
+        {"a file",
+         [](const QString &shared, const QString &) {
+             QFile file(shared);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("not a folder");
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TmpfsMount disk;
+        if (!disk.mounted())
+            GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+        const QString shared = disk.top() + QStringLiteral("/.Trash");
+        const QString elsewhere = disk.top() + QStringLiteral("/elsewhere");
+        c.make(shared, elsewhere);
+        TreeBuilder mounted(disk.top());
+        mounted.file(QStringLiteral("project/build/out.o"), 3);
+
+        const TrashResult moved = trash().moveToTrash(
+            TrashRequest{mounted.path(QStringLiteral("project/build")), std::nullopt});
+
+        ASSERT_TRUE(moved) << moved.error().description.toStdString();
+        const QString expectedTrash = c.usesShared ? QString(shared + QLatin1Char('/') + uid)
+                                                   : QString(disk.top() + QStringLiteral("/.Trash-") + uid);
+        EXPECT_EQ(*moved, expectedTrash + QStringLiteral("/files/build"));
+        EXPECT_TRUE(QFileInfo::exists(expectedTrash + QStringLiteral("/info/build.trashinfo")));
+        if (!c.usesShared) {
+            // Nothing was made in a shared folder that another user could
+            // have replaced, nor through a link.
+            EXPECT_FALSE(QFileInfo::exists(shared + QLatin1Char('/') + uid));
+            EXPECT_TRUE(entriesOf(elsewhere).isEmpty()) << entriesOf(elsewhere).join(u' ').toStdString();
+            if (QFileInfo(shared).isDir() && !QFileInfo(shared).isSymLink()) {
+                EXPECT_TRUE(entriesOf(shared).isEmpty()) << entriesOf(shared).join(u' ').toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(TrashTest, ADiskThatTakesNoWriteGivesItsOwnReasonAndOnlyAnUntrustedTrashSaysThereIsNone)
+{
+    const QString uid = QString::number(::getuid());
+    const QString noTrash = trashError(EXDEV).description;
+    using Operation = tarnel::testing::FaultyFileSystem::Operation;
+    struct Case {
+        const char *name;
+        int injected;             // made to fail when the disk's own Trash is made; 0: nothing injected
+        bool readOnlyMount;       // the disk really is read-only
+        const char *trashInPlace; // what stands where the disk's own Trash goes: "", "link" or "foreign"
+        int expectedCode;
+    };
+    const Case cases[] = {
+        {"a disk mounted read-only", 0, true, "", EROFS},
+        {"a full disk", ENOSPC, false, "", ENOSPC},
+        {"a disk over its quota", EDQUOT, false, "", EDQUOT},
+        {"a disk failing to write", EIO, false, "", EIO},
+        {"a link where the Trash would be", 0, false, "link", EXDEV},
+        {"another user's folder where the Trash would be", 0, false, "foreign", EXDEV},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TmpfsMount disk;
+        if (!disk.mounted())
+            GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+        const QString ownTrash = disk.top() + QStringLiteral("/.Trash-") + uid;
+        TreeBuilder mounted(disk.top());
+        mounted.file(QStringLiteral("project/build/out.o"), 3).folder(QStringLiteral("elsewhere"));
+        if (QByteArray(c.trashInPlace) == "link")
+            mounted.symlink(QStringLiteral(".Trash-") + uid, mounted.path(QStringLiteral("elsewhere")));
+        if (QByteArray(c.trashInPlace) == "foreign") {
+            mounted.folder(QStringLiteral(".Trash-") + uid);
+            ASSERT_EQ(::chown(QFile::encodeName(ownTrash).constData(), ::getuid() + 1, ::getgid()), 0);
+        }
+        if (c.readOnlyMount) {
+            ASSERT_TRUE(disk.makeReadOnly());
+        }
+        tarnel::testing::FaultyFileSystem fs;
+        if (c.injected != 0)
+            fs.fail(Operation::makeDirectory, ownTrash, c.injected);
+
+        const TrashResult moved = trash(fs).moveToTrash(
+            TrashRequest{mounted.path(QStringLiteral("project/build")), std::nullopt});
+
+        ASSERT_FALSE(moved);
+        EXPECT_EQ(moved.error().code, c.expectedCode) << moved.error().description.toStdString();
+        if (c.expectedCode == EXDEV) {
+            EXPECT_EQ(moved.error().description, noTrash);
+        } else {
+            EXPECT_NE(moved.error().description, noTrash);
+            EXPECT_EQ(moved.error().description, fileErrorText(c.expectedCode));
+            EXPECT_TRUE(moved.error().atTrash);
+        }
+        EXPECT_TRUE(QFileInfo::exists(mounted.path(QStringLiteral("project/build/out.o"))));
+        EXPECT_TRUE(entriesOf(mounted.path(QStringLiteral("elsewhere"))).isEmpty());
+    }
+}
+
+TEST_F(TrashTest, AnItemWhosePathNoTrashClientCouldPutBackIsRefusedBeforeItsRecord)
+{
+    // Folders of long names, one below the other, up to a chosen length of
+    // the item's whole path: made relative to each other, as no single path
+    // that long could be given to the system.
+    const auto makeItemWithPathLength = [&](const QString &top, qsizetype length) {
+        const QByteArray topBytes = QFile::encodeName(tree.path(top));
+        EXPECT_EQ(::mkdir(topBytes.constData(), 0755), 0);
+        int fd = ::open(topBytes.constData(), O_RDONLY | O_DIRECTORY);
+        QByteArray path = topBytes;
+        while (fd >= 0 && path.size() < length) {
+            const qsizetype left = length - path.size() - 1;
+            // Names short enough to take ".trashinfo", and never less than
+            // a few bytes left for the last one.
+            const qsizetype nameLength = left > 200 ? std::min<qsizetype>(150, left - 51) : left;
+            const QByteArray name(nameLength, 'n');
+            EXPECT_EQ(::mkdirat(fd, name.constData(), 0755), 0);
+            const int next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY);
+            ::close(fd);
+            fd = next;
+            path += '/' + name;
+        }
+        if (fd >= 0)
+            ::close(fd);
+        EXPECT_EQ(path.size(), length);
+        return QFile::decodeName(path);
+    };
+    const auto removeDeep = [](const QString &path) {
+        QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), path});
+    };
+    struct Case {
+        qsizetype length;
+        bool moves;
+    };
+    for (const Case c : {Case{4095, true}, Case{4096, false}, Case{6000, false}}) {
+        SCOPED_TRACE(c.length);
+        const QString top = QStringLiteral("deep%1").arg(c.length);
+        const QString item = makeItemWithPathLength(top, c.length);
+        for (const QString &root : {tree.root(), QString()}) {
+            SCOPED_TRACE(root.isEmpty() ? "without a root" : "below the scan's root");
+            ASSERT_TRUE(QDir(homeTrash()).removeRecursively());
+            const TrashResult moved = trash().moveToTrash(TrashRequest{item, std::nullopt, root});
+            if (c.moves) {
+                ASSERT_TRUE(moved) << moved.error().description.toStdString();
+                EXPECT_EQ(recordedPath(fileBytes(homeTrash() + QStringLiteral("/info/") + QFileInfo(**moved).fileName()
+                                                 + QStringLiteral(".trashinfo"))),
+                          QFile::encodeName(item));
+                // Put back for the next round.
+                ASSERT_EQ(::rename(QFile::encodeName(**moved).constData(), QFile::encodeName(item).constData()), 0)
+                    << std::strerror(errno);
+                continue;
+            }
+            ASSERT_FALSE(moved);
+            EXPECT_EQ(moved.error().code, ENAMETOOLONG);
+            EXPECT_EQ(moved.error().description,
+                      QStringLiteral("The path is too long for the Trash to put it back, so it was left in place."));
+            EXPECT_TRUE(entriesOf(homeTrash() + QStringLiteral("/info")).isEmpty());
+            EXPECT_TRUE(entriesOf(homeTrash() + QStringLiteral("/files")).isEmpty());
+            // Still there, reached one name at a time.
+            int folder = ::open("/", O_RDONLY | O_DIRECTORY);
+            for (const QByteArray &name : QFile::encodeName(item).mid(1).split('/')) {
+                const int next = folder < 0 ? -1 : ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY);
+                ::close(folder);
+                folder = next;
+            }
+            EXPECT_GE(folder, 0) << "the item is gone";
+            ::close(folder);
+        }
+        removeDeep(tree.path(top));
+    }
 }
 
 namespace {
