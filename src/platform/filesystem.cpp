@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -625,20 +626,112 @@ int PosixFileSystem::createExclusiveAt(const DirectoryHandle &parent, const char
     return fillNewFile(fd, contents, [&] { ::unlinkat(parent.fd, name, 0); });
 }
 
-int PosixFileSystem::createExclusiveAtUnsynced(const DirectoryHandle &parent, const char *name,
-                                               const QByteArray &contents, unsigned mode) const
+namespace {
+
+// The lock without waiting; 0 also where the file system has no such locks
+// (the file is then held by no one in the kernel's eyes, and a taker is told
+// ENOLCK instead).
+int lockExclusively(int fd, bool wait)
 {
-    const int fd = ::openat(parent.fd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+    for (;;) {
+        if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0)
+            return 0;
+        if (errno == EINTR)
+            continue;
+        if (errno == EOPNOTSUPP || errno == ENOLCK || errno == EINVAL)
+            return ENOLCK;
+        return errno == EAGAIN ? EWOULDBLOCK : errno;
+    }
+}
+
+} // namespace
+
+int PosixFileSystem::createExclusiveLockedAt(const DirectoryHandle &parent, const char *name,
+                                             const QByteArray &contents, unsigned mode, Durability durability,
+                                             FileLock &out) const
+{
+    const int fd = ::openat(parent.fd, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                             static_cast<mode_t>(mode));
     if (fd < 0)
         return errno;
+    // Someone who opened the empty file a moment ago may hold the lock for
+    // as long as it takes to read nothing: wait for them.
+    int error = lockExclusively(fd, true);
+    if (error == ENOLCK)
+        error = 0;
+    if (error == 0)
+        error = writeAll(fd, contents);
 #if defined(__linux__)
-    constexpr bool syncHere = false; // syncFileSystem makes it durable
+    const bool syncHere = durability == Durability::synced; // else syncFileSystem makes it durable
 #else
-    constexpr bool syncHere = true; // no sync of one file system to rely on
+    const bool syncHere = true; // no sync of one file system to rely on
+    (void)durability;
 #endif
-    return fillNewFile(
-        fd, contents, [&] { ::unlinkat(parent.fd, name, 0); }, syncHere);
+    if (error == 0 && syncHere && ::fsync(fd) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlinkat(parent.fd, name, 0);
+        ::close(fd);
+        return error;
+    }
+    out.fd = fd;
+    return 0;
+}
+
+int PosixFileSystem::tryLockAt(const DirectoryHandle &parent, const char *name, FileLock &out) const
+{
+    const int fd = ::openat(parent.fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno;
+    struct stat st;
+    int error = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : notARegularFile;
+    if (error == 0)
+        error = lockExclusively(fd, false);
+    if (error != 0) {
+        ::close(fd);
+        return error;
+    }
+    out.fd = fd;
+    return 0;
+}
+
+int PosixFileSystem::lockedFileStatus(const FileLock &lock, FileStatus &out) const
+{
+    struct stat st;
+    if (::fstat(lock.fd, &st) != 0)
+        return errno;
+    fill(st, out);
+    return 0;
+}
+
+int PosixFileSystem::readLockedFile(const FileLock &lock, QByteArray &out, qint64 maxBytes) const
+{
+    QByteArray bytes;
+    char buffer[4096];
+    for (off_t offset = 0;;) {
+        const ssize_t got = ::pread(lock.fd, buffer, sizeof buffer, offset);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (got == 0)
+            break;
+        if (bytes.size() + got > maxBytes)
+            return EFBIG;
+        bytes.append(buffer, got);
+        offset += got;
+    }
+    out = std::move(bytes);
+    return 0;
+}
+
+void PosixFileSystem::releaseLock(FileLock &lock) const
+{
+    // Closing the last descriptor of the file lets go of its lock.
+    if (lock.fd >= 0)
+        ::close(lock.fd);
+    lock.fd = -1;
 }
 
 int PosixFileSystem::syncFileSystem(const DirectoryHandle &onFileSystem) const

@@ -52,6 +52,16 @@ struct FileStatus {
 // The modification time as a UTC date, to the millisecond.
 QDateTime modificationDate(const FileStatus &status);
 
+// A file kept open with an exclusive advisory lock (flock) on it. The kernel
+// lets go of the lock when the file is closed or its holder ends, however it
+// ends, so whether the lock can be taken says whether anyone still works on
+// the file, where a process id cannot (the holder may run in another PID
+// namespace, or on another machine sharing the disk).
+struct FileLock {
+    int fd = -1;
+    bool isOpen() const { return fd >= 0; }
+};
+
 // An open folder. Operations relative to it avoid resolving the whole path
 // again, which is what makes walking large trees cheap.
 struct DirectoryHandle {
@@ -128,14 +138,29 @@ public:
     virtual int createExclusive(const QByteArray &path, const QByteArray &contents, unsigned mode = 0666) const = 0;
     virtual int createExclusiveAt(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
                                   unsigned mode = 0666) const = 0;
-    // createExclusiveAt without waiting for the disk: the file and its
-    // contents are durable only once a later syncFileSystem of the same file
-    // system has succeeded. For many small files that must all be on disk
-    // before one later step, one sync costs far less than one per file.
-    // Where the system offers no sync of one file system, the file is synced
-    // here as createExclusiveAt does.
-    virtual int createExclusiveAtUnsynced(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
-                                          unsigned mode = 0666) const = 0;
+    // createExclusiveAt that keeps the new file open and locked in `out`
+    // until releaseLock: the lock is taken before a byte is written, so
+    // whoever reads the contents finds it held while its maker lives. On a
+    // file system without such locks the file is made all the same, and
+    // tryLockAt finds it held for good.
+    // Without `synced` the file and its contents are durable only once a
+    // later syncFileSystem of the same file system has succeeded: for many
+    // small files that must all be on disk before one later step, one sync
+    // costs far less than one per file. Where the system offers no sync of
+    // one file system, the file is synced here all the same.
+    enum class Durability { synced, syncedLater };
+    virtual int createExclusiveLockedAt(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
+                                        unsigned mode, Durability durability, FileLock &out) const = 0;
+    // Opens the regular file (a link is not followed) and takes its lock
+    // without waiting: EWOULDBLOCK while anyone else holds it, ENOLCK where
+    // the file system has no such locks.
+    virtual int tryLockAt(const DirectoryHandle &parent, const char *name, FileLock &out) const = 0;
+    // The locked file itself, whatever its name holds by now.
+    virtual int lockedFileStatus(const FileLock &lock, FileStatus &out) const = 0;
+    // Its contents from the start, refused with EFBIG beyond `maxBytes`.
+    virtual int readLockedFile(const FileLock &lock, QByteArray &out, qint64 maxBytes) const = 0;
+    // Lets go of the lock and closes the file.
+    virtual void releaseLock(FileLock &lock) const = 0;
     // Writes everything the file system holding the folder still has in
     // memory (data and metadata, of every file on it) to disk and waits for
     // it; an error means some of it may not have reached the disk.
@@ -192,8 +217,12 @@ public:
     int createExclusive(const QByteArray &path, const QByteArray &contents, unsigned mode = 0666) const override;
     int createExclusiveAt(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
                           unsigned mode = 0666) const override;
-    int createExclusiveAtUnsynced(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
-                                  unsigned mode = 0666) const override;
+    int createExclusiveLockedAt(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
+                                unsigned mode, Durability durability, FileLock &out) const override;
+    int tryLockAt(const DirectoryHandle &parent, const char *name, FileLock &out) const override;
+    int lockedFileStatus(const FileLock &lock, FileStatus &out) const override;
+    int readLockedFile(const FileLock &lock, QByteArray &out, qint64 maxBytes) const override;
+    void releaseLock(FileLock &lock) const override;
     int syncFileSystem(const DirectoryHandle &onFileSystem) const override;
     int writeAtomically(const QByteArray &path, const QByteArray &contents) const override;
     int writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce) const override;
@@ -216,6 +245,22 @@ public:
 private:
     const FileSystem &m_fs;
     DirectoryHandle m_handle;
+};
+
+// Lets go of the lock when it goes out of scope.
+class ScopedFileLock {
+public:
+    ScopedFileLock(const FileSystem &fs, FileLock lock) : m_fs(fs), m_lock(lock) {}
+    ~ScopedFileLock() { m_fs.releaseLock(m_lock); }
+    ScopedFileLock(const ScopedFileLock &) = delete;
+    ScopedFileLock &operator=(const ScopedFileLock &) = delete;
+    const FileLock &lock() const { return m_lock; }
+    // Lets go now rather than at the end of the scope.
+    void release() { m_fs.releaseLock(m_lock); }
+
+private:
+    const FileSystem &m_fs;
+    FileLock m_lock;
 };
 
 // Opens `path`, which is `root` or lies below it: the root as it stands

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <memory>
@@ -16,7 +17,7 @@
 #include <tuple>
 #include <vector>
 
-#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,33 +84,22 @@ QByteArray encodedTrashInfoPath(const QByteArray &path)
 constexpr char processKey[] = "X-Tarnel-Process=";
 constexpr char trashInfoSuffix[] = ".trashinfo";
 
-QByteArray trashInfoContents(const QByteArray &recordedPath, const QDateTime &deletedAt)
+QByteArray trashInfoContents(const QByteArray &recordedPath, const QDateTime &deletedAt, qint64 processId)
 {
     // Local time without a zone, as the format wants; C locale digits.
     const QString date = QLocale::c().toString(deletedAt.toLocalTime(), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     return QByteArray("[Trash Info]\nPath=") + encodedTrashInfoPath(recordedPath) + "\nDeletionDate=" + date.toLatin1()
-           + '\n' + processKey + QByteArray::number(qint64(::getpid())) + '\n';
+           + '\n' + processKey + QByteArray::number(processId) + '\n';
 }
 
-// The process that wrote a record of ours; 0 for another program's record.
-qint64 writerProcess(const QByteArray &record)
+// Whether this program wrote the record.
+bool isOurRecord(const QByteArray &record)
 {
     for (const QByteArray &line : record.split('\n')) {
-        if (line.startsWith(processKey)) {
-            bool ok = false;
-            const qint64 pid = line.mid(qsizetype(sizeof processKey) - 1).toLongLong(&ok);
-            return ok && pid > 0 ? pid : 0;
-        }
+        if (line.startsWith(processKey))
+            return true;
     }
-    return 0;
-}
-
-bool processIsRunning(qint64 pid)
-{
-    if (pid == qint64(::getpid()))
-        return true;
-    // EPERM: it runs, as another user.
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+    return false;
 }
 
 // The item a request names, checked the same way before either Trash moves
@@ -359,6 +349,31 @@ struct OpenedTrash {
     int syncError = 0;
 };
 
+// Removes a record of ours whose item never arrived, once no one holds its
+// lock: the program that wrote it ended between the record and the move.
+// While its writer lives the lock is held, in whatever PID namespace or on
+// whatever machine it runs, so a record is never taken from under a move.
+// The name must still hold the file that was locked: a record removed and
+// written again meanwhile is someone else's.
+bool removeAbandonedRecord(const FileSystem &fs, OpenedTrash &trash, const QByteArray &record,
+                           const QByteArray &itemName)
+{
+    FileLock lock;
+    if (fs.tryLockAt(trash.info->handle(), record.constData(), lock) != 0)
+        return false;
+    const ScopedFileLock held(fs, lock);
+    QByteArray contents;
+    FileStatus locked;
+    FileStatus named;
+    FileStatus item;
+    return fs.readLockedFile(lock, contents, 64 * 1024) == 0 && isOurRecord(contents)
+           && fs.statusAt(trash.files->handle(), itemName.constData(), false, item) == ENOENT
+           && fs.lockedFileStatus(lock, locked) == 0
+           && fs.statusAt(trash.info->handle(), record.constData(), false, named) == 0
+           && FileIdentity{locked.device, locked.inode} == FileIdentity{named.device, named.inode}
+           && fs.unlinkAt(trash.info->handle(), record.constData()) == 0;
+}
+
 // Lists the Trash again when someone else changed "info" since our last
 // move, and removes the records of ours whose item never arrived.
 int refreshKnownNames(const TrashContext &context, OpenedTrash &trash)
@@ -389,20 +404,8 @@ int refreshKnownNames(const TrashContext &context, OpenedTrash &trash)
             continue;
         }
         const QByteArray itemName = record.chopped(qsizetype(sizeof trashInfoSuffix) - 1);
-        // A record of ours whose item never arrived: the program that wrote
-        // it ended between the record and the move. Removed once that
-        // program no longer runs; other programs' records stay.
-        if (!inFiles.contains(itemName)) {
-            QByteArray contents;
-            FileStatus stillMissing;
-            if (fs.readFile(trash.location.trashPath + "/info/" + record, contents, 64 * 1024) == 0) {
-                const qint64 writer = writerProcess(contents);
-                if (writer != 0 && !processIsRunning(writer)
-                    && fs.statusAt(trash.files->handle(), itemName.constData(), false, stillMissing) == ENOENT
-                    && fs.unlinkAt(trash.info->handle(), record.constData()) == 0)
-                    continue;
-            }
-        }
+        if (!inFiles.contains(itemName) && removeAbandonedRecord(fs, trash, record, itemName))
+            continue;
         known.taken.insert(itemName);
     }
     return 0;
@@ -461,37 +464,8 @@ Result<OpenedTrash *, TrashError> openTrashFor(const TrashContext &context, std:
 // search.
 constexpr int maximumCollisions = 10'000;
 
-// Claims a free name in the Trash with the item's record. The record is
-// created exclusively, so it reserves the name; `synced` says whether it
-// reaches the disk before this returns.
-Result<QByteArray, TrashError> writeRecord(const TrashContext &context, OpenedTrash &trash, const QByteArray &name,
-                                           const QByteArray &contents, bool synced, int &collisions)
-{
-    while (collisions < maximumCollisions) {
-        const QByteArray trashName = freeName(*trash.known, name);
-        trash.known->taken.insert(trashName);
-        const QByteArray infoName = trashName + trashInfoSuffix;
-        const DirectoryHandle &info = trash.info->handle();
-        const int error = synced ? context.fs.createExclusiveAt(info, infoName.constData(), contents, 0600)
-                                 : context.fs.createExclusiveAtUnsynced(info, infoName.constData(), contents, 0600);
-        if (error == EEXIST) {
-            ++collisions;
-            continue;
-        }
-        if (error != 0)
-            return Failure<TrashError>{trashFolderError(error)};
-        return trashName;
-    }
-    return Failure<TrashError>{trashError(EEXIST)};
-}
-
-void removeRecord(const TrashContext &context, OpenedTrash &trash, const QByteArray &trashName)
-{
-    const QByteArray infoName = trashName + trashInfoSuffix;
-    context.fs.unlinkAt(trash.info->handle(), infoName.constData());
-}
-
-// An item whose record is written, waiting for its move.
+// An item whose record is written, waiting for its move. The record stays
+// locked until the move is over, so that no sweep takes it away meanwhile.
 struct PendingMove {
     qsizetype index = 0;
     IdentifiedItem item;
@@ -499,11 +473,73 @@ struct PendingMove {
     QByteArray trashName;
     QByteArray contents;
     int collisions = 0;
+    std::unique_ptr<ScopedFileLock> record;
 };
+
+// Claims a free name in the Trash with the item's record, and keeps the
+// record locked in `move`. The record is created exclusively, so it reserves
+// the name; `durability` says whether it reaches the disk before this
+// returns.
+Result<QByteArray, TrashError> writeRecord(const TrashContext &context, PendingMove &move, const QByteArray &name,
+                                           FileSystem::Durability durability)
+{
+    OpenedTrash &trash = *move.trash;
+    while (move.collisions < maximumCollisions) {
+        const QByteArray trashName = freeName(*trash.known, name);
+        trash.known->taken.insert(trashName);
+        const QByteArray infoName = trashName + trashInfoSuffix;
+        FileLock lock;
+        const int error = context.fs.createExclusiveLockedAt(trash.info->handle(), infoName.constData(), move.contents,
+                                                             0600, durability, lock);
+        if (error == EEXIST) {
+            ++move.collisions;
+            continue;
+        }
+        if (error != 0)
+            return Failure<TrashError>{trashFolderError(error)};
+        move.record = std::make_unique<ScopedFileLock>(context.fs, lock);
+        return trashName;
+    }
+    return Failure<TrashError>{trashError(EEXIST)};
+}
+
+// Removes the record whose item is not moving after all; the lock goes after
+// it, so no one else sees it unheld.
+void removeRecord(const TrashContext &context, PendingMove &move)
+{
+    const QByteArray infoName = move.trashName + trashInfoSuffix;
+    context.fs.unlinkAt(move.trash->info->handle(), infoName.constData());
+    move.record.reset();
+}
+
+// Whether the record written for the move is still in "info" under its name,
+// as the very file written: another program (an older sweep, a Trash client
+// emptying) may have removed it, and a record of someone else's may have
+// taken its name since.
+bool recordStillOurs(const TrashContext &context, const PendingMove &move)
+{
+    if (!move.record)
+        return false;
+    const QByteArray infoName = move.trashName + trashInfoSuffix;
+    FileStatus written;
+    FileStatus named;
+    return context.fs.lockedFileStatus(move.record->lock(), written) == 0 && written.linkCount > 0
+           && context.fs.statusAt(move.trash->info->handle(), infoName.constData(), false, named) == 0
+           && FileIdentity{written.device, written.inode} == FileIdentity{named.device, named.inode};
+}
+
+TrashError recordLostError()
+{
+    TrashError error = errorFor(EAGAIN, QStringLiteral("Another program removed the item's record from the Trash "
+                                                       "before the move, so the item was left in place."));
+    error.atTrash = true;
+    return error;
+}
 
 // The item checked in full right before it moves: opened as the request
 // says (without following links), and still the file identified before its
-// record was written. A failed move removes the record it no longer needs.
+// record was written, and its record still the one written for it. A failed
+// move removes the record it no longer needs.
 TrashResult moveWithRecord(const TrashContext &context, const TrashRequest &request, PendingMove &move)
 {
     const FileSystem &fs = context.fs;
@@ -512,22 +548,29 @@ TrashResult moveWithRecord(const TrashContext &context, const TrashRequest &requ
     identified.expectedIdentity = move.item.identity;
     auto checked = checkItem(fs, identified);
     if (!checked) {
-        removeRecord(context, trash, move.trashName);
+        removeRecord(context, move);
         return Failure<TrashError>{checked.error()};
     }
     ScopedDirectory &parent = *checked->parent;
     for (;;) {
+        if (!recordStillOurs(context, move)) {
+            // Whatever holds the name now is not ours to remove.
+            move.record.reset();
+            return Failure<TrashError>{recordLostError()};
+        }
         const int error = fs.renameAt(parent.handle(), checked->name.constData(), trash.files->handle(),
                                       move.trashName.constData(), FileSystem::RenameMode::noReplace);
-        if (error == 0)
+        if (error == 0) {
+            move.record.reset();
             return std::optional<QString>(QFile::decodeName(trash.location.trashPath + "/files/" + move.trashName));
+        }
 
-        removeRecord(context, trash, move.trashName);
+        removeRecord(context, move);
         if (error == EEXIST || error == ENOTEMPTY) {
             // An orphan in files/ holds the name: another name, with a
             // record of its own on disk before the move.
             ++move.collisions;
-            auto next = writeRecord(context, trash, checked->name, move.contents, true, move.collisions);
+            auto next = writeRecord(context, move, checked->name, FileSystem::Durability::synced);
             if (!next)
                 return Failure<TrashError>{next.error()};
             move.trashName = *next;
@@ -538,7 +581,7 @@ TrashResult moveWithRecord(const TrashContext &context, const TrashRequest &requ
                 stillThere = ESTALE;
             if (stillThere == 0)
                 continue;
-            removeRecord(context, trash, move.trashName);
+            removeRecord(context, move);
             return Failure<TrashError>{trashError(stillThere)};
         }
         return Failure<TrashError>{trashError(error)};
@@ -554,10 +597,22 @@ TrashError recordsNotSavedError(int code)
     return error;
 }
 
+// How many records a batch holds locked at once: each keeps a descriptor
+// open until its item has moved, and the process has other uses for its
+// descriptors (a quarter of them at most).
+qsizetype recordsHeldAtOnce()
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return trashBatchLimit;
+    return std::clamp<qsizetype>(qsizetype(limit.rlim_cur / 4), 16, trashBatchLimit);
+}
+
 // Moves the requests in order. With `batch`, the records of all of them are
 // written first without waiting for the disk, then each Trash's file system
 // is synced once, then the items move one by one; otherwise each record is
-// synced on its own.
+// synced on its own. A batch of more items than the process can hold records
+// locked at once goes in parts of that many, each part so.
 //
 // Why this is safe after a crash at any moment: an item must never be in
 // "files" without its record, or no Trash client could name or restore it.
@@ -566,9 +621,10 @@ TrashError recordsNotSavedError(int code)
 // whatever part of the renames survives a crash, each of them has its
 // record. A crash before the sync can lose records, or leave one empty, but
 // then no item has moved. A crash among the renames leaves records whose
-// item is still in place; those carry our process id and are removed the
-// next time the Trash is listed. A sync that fails (an error writing back)
-// moves nothing of the batch in that Trash, and the unused records go.
+// item is still in place; their locks died with the process, and they are
+// removed the next time the Trash is listed. A sync that fails (an error
+// writing back) moves nothing of the batch in that Trash, and the unused
+// records go.
 //
 // The sync is of the whole file system (it also writes out what other
 // programs left in memory there); an fsync of the "info" folder would not
@@ -595,54 +651,61 @@ TrashBatchResults moveInOrder(const TrashContext &context, const QList<TrashRequ
     // One call at a time per memory: the names it knows stay true.
     std::lock_guard<std::mutex> lock(context.memory.mutex);
     std::map<QByteArray, OpenedTrash> opened;
-    std::vector<PendingMove> recorded;
-    recorded.reserve(pending.size());
-    for (PendingMove &move : pending) {
-        auto trash = openTrashFor(context, opened, move.item);
-        if (!trash) {
-            results[move.index] = Failure<TrashError>{trash.error()};
-            continue;
-        }
-        move.trash = *trash;
-        // Paths in a Trash on another file system are recorded relative to its top.
-        QByteArray recordedPath = move.item.path;
-        if (const QByteArray &top = move.trash->location.topFolder; !top.isEmpty()) {
-            const QByteArray prefix = top == "/" ? QByteArray("/") : top + '/';
-            if (recordedPath.startsWith(prefix))
-                recordedPath = recordedPath.mid(prefix.size());
-        }
-        move.contents = trashInfoContents(recordedPath, clock());
-        auto name = writeRecord(context, *move.trash, move.item.name, move.contents, !batch, move.collisions);
-        if (!name) {
-            results[move.index] = Failure<TrashError>{name.error()};
-            continue;
-        }
-        move.trashName = *name;
-        move.trash->holdsUnsyncedRecords = batch;
-        recorded.push_back(std::move(move));
-    }
-    pending.clear();
-
-    for (auto &entry : opened) {
-        OpenedTrash &trash = entry.second;
-        if (trash.holdsUnsyncedRecords)
-            trash.syncError = context.fs.syncFileSystem(trash.info->handle());
-    }
-
+    const auto durability = batch ? FileSystem::Durability::syncedLater : FileSystem::Durability::synced;
+    const size_t partSize = size_t(recordsHeldAtOnce());
     bool mayGoOn = true;
-    for (PendingMove &move : recorded) {
-        if (move.trash->syncError != 0) {
-            removeRecord(context, *move.trash, move.trashName);
-            results[move.index] = Failure<TrashError>{recordsNotSavedError(move.trash->syncError)};
-            continue;
+    for (size_t partStart = 0; partStart < pending.size(); partStart += partSize) {
+        const size_t partEnd = std::min(pending.size(), partStart + partSize);
+        std::vector<PendingMove *> recorded;
+        recorded.reserve(partEnd - partStart);
+        for (size_t at = partStart; at < partEnd; ++at) {
+            PendingMove &move = pending[at];
+            auto trash = openTrashFor(context, opened, move.item);
+            if (!trash) {
+                results[move.index] = Failure<TrashError>{trash.error()};
+                continue;
+            }
+            move.trash = *trash;
+            // Paths in a Trash on another file system are recorded relative to its top.
+            QByteArray recordedPath = move.item.path;
+            if (const QByteArray &top = move.trash->location.topFolder; !top.isEmpty()) {
+                const QByteArray prefix = top == "/" ? QByteArray("/") : top + '/';
+                if (recordedPath.startsWith(prefix))
+                    recordedPath = recordedPath.mid(prefix.size());
+            }
+            move.contents = trashInfoContents(recordedPath, clock(), context.environment.processId);
+            auto name = writeRecord(context, move, move.item.name, durability);
+            if (!name) {
+                results[move.index] = Failure<TrashError>{name.error()};
+                continue;
+            }
+            move.trashName = *name;
+            move.trash->holdsUnsyncedRecords = batch;
+            recorded.push_back(&move);
         }
-        if (mayGoOn && mayMove && !mayMove())
-            mayGoOn = false;
-        if (!mayGoOn) {
-            removeRecord(context, *move.trash, move.trashName);
-            continue;
+
+        for (auto &entry : opened) {
+            OpenedTrash &trash = entry.second;
+            trash.syncError = 0;
+            if (trash.holdsUnsyncedRecords)
+                trash.syncError = context.fs.syncFileSystem(trash.info->handle());
+            trash.holdsUnsyncedRecords = false;
         }
-        results[move.index] = moveWithRecord(context, requests[move.index], move);
+
+        for (PendingMove *move : recorded) {
+            if (move->trash->syncError != 0) {
+                removeRecord(context, *move);
+                results[move->index] = Failure<TrashError>{recordsNotSavedError(move->trash->syncError)};
+                continue;
+            }
+            if (mayGoOn && mayMove && !mayMove())
+                mayGoOn = false;
+            if (!mayGoOn) {
+                removeRecord(context, *move);
+                continue;
+            }
+            results[move->index] = moveWithRecord(context, requests[move->index], *move);
+        }
     }
 
     // What the memory knows of "info" after these moves, so that only
@@ -698,6 +761,7 @@ TrashEnvironment TrashEnvironment::current()
     if (!dataHome.isEmpty())
         environment.homeTrashPath = dataHome + QStringLiteral("/Trash");
     environment.userId = ::getuid();
+    environment.processId = qint64(::getpid());
     return environment;
 }
 

@@ -95,6 +95,9 @@ TrashBatchOperation oneMoveAtATime(TrashOperation operation);
 struct TrashEnvironment {
     QString homeTrashPath; // "$XDG_DATA_HOME/Trash"; empty when the system names no data folder
     uint userId = 0;
+    // Written into our records to mark them as ours; says nothing about
+    // whether the writer still runs (it may run in another PID namespace).
+    qint64 processId = 0;
     // From the environment at the time of the call.
     static TrashEnvironment current();
 };
@@ -115,10 +118,16 @@ struct TrashEnvironment {
 // judge of whether a name is free.
 //
 // Records this program writes carry its process id (the key
-// "X-Tarnel-Process"). A record of ours whose item never reached "files"
-// (the program ended between the two) is removed the next time that Trash is
-// listed, unless the process that wrote it is still running; other
-// programs' records are never touched.
+// "X-Tarnel-Process"), which marks them as ours, and each is kept locked
+// (flock) by its writer from its creation until its item has moved or the
+// record is removed again. A record of ours whose item never reached "files"
+// and that no one holds (its writer ended between the two, however it ended)
+// is removed the next time that Trash is listed; the lock, never the process
+// id, says whether its writer still works on it, since a writer in another
+// PID namespace or on another machine sharing the disk has an id that means
+// nothing here. Other programs' records are never touched. Right before its
+// rename, a move checks that its record is still there and still the file it
+// wrote; an item whose record was taken away stays where it is.
 class TrashMemory;
 
 class FreedesktopTrash final {

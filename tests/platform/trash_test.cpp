@@ -21,7 +21,11 @@
 
 #include <fcntl.h>
 
+#include <csignal>
+
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,11 +154,11 @@ TEST_F(TrashTest, ASecondItemOfTheSameNameGetsANameOfItsOwn)
 // Counts the records created, to show what picking a name costs.
 class CountingFileSystem final : public PosixFileSystem {
 public:
-    int createExclusiveAt(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
-                          unsigned mode) const override
+    int createExclusiveLockedAt(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
+                                unsigned mode, Durability durability, FileLock &out) const override
     {
         ++creates;
-        return PosixFileSystem::createExclusiveAt(parent, name, contents, mode);
+        return PosixFileSystem::createExclusiveLockedAt(parent, name, contents, mode, durability, out);
     }
     int makeDirectory(const QByteArray &path, unsigned mode) const override
     {
@@ -235,7 +239,7 @@ TEST_F(TrashTest, ALinkBelowTheRootRedirectsNothingWhileTheRootItselfMayBeOne)
     EXPECT_EQ(outsideRoot.error().code, EINVAL);
 }
 
-TEST_F(TrashTest, OurRecordsWhoseItemNeverArrivedAreRemovedOnTheNextListingAndNoOneElses)
+TEST_F(TrashTest, OurRecordsWhoseItemNeverArrivedAreRemovedOnTheNextListingUnlessHeldAndNoOneElses)
 {
     // The process that wrote the phantom has ended.
     QProcess ended;
@@ -243,22 +247,169 @@ TEST_F(TrashTest, OurRecordsWhoseItemNeverArrivedAreRemovedOnTheNextListingAndNo
     ASSERT_TRUE(ended.waitForStarted());
     const QByteArray endedPid = QByteArray::number(ended.processId());
     ASSERT_TRUE(ended.waitForFinished());
+    const QByteArray ownPid = QByteArray::number(qint64(::getpid()));
     const QByteArray record = "[Trash Info]\nPath=/x/node_modules\nDeletionDate=2025-03-01T14:05:09\n";
     TreeBuilder trashTree(homeTrash());
     trashTree.file(QStringLiteral("info/ghost.trashinfo"), record + "X-Tarnel-Process=" + endedPid + "\n")
-        .file(QStringLiteral("info/running.trashinfo"),
-              record + "X-Tarnel-Process=" + QByteArray::number(qint64(::getpid())) + "\n")
+        // A running process's id proves nothing: it may be another process
+        // by now, or the writer's id in another PID namespace.
+        .file(QStringLiteral("info/unheld.trashinfo"), record + "X-Tarnel-Process=" + ownPid + "\n")
+        .file(QStringLiteral("info/held.trashinfo"), record + "X-Tarnel-Process=" + endedPid + "\n")
         .file(QStringLiteral("info/theirs.trashinfo"), record)
         .file(QStringLiteral("info/kept.trashinfo"), record + "X-Tarnel-Process=" + endedPid + "\n")
         .folder(QStringLiteral("files/kept"));
     tree.folder(QStringLiteral("shop/dist"));
+    // Its writer works on it still, whatever its process id says.
+    const int held = ::open(QFile::encodeName(homeTrash() + QStringLiteral("/info/held.trashinfo")).constData(),
+                            O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
     const TrashResult moved = trash().moveToTrash(TrashRequest{tree.path(QStringLiteral("shop/dist")), std::nullopt});
+    ::close(held);
 
     ASSERT_TRUE(moved) << moved.error().description.toStdString();
     const QStringList left = QDir(homeTrash() + QStringLiteral("/info")).entryList(QDir::Files, QDir::Name);
-    EXPECT_EQ(left, (QStringList{QStringLiteral("dist.trashinfo"), QStringLiteral("kept.trashinfo"),
-                                 QStringLiteral("running.trashinfo"), QStringLiteral("theirs.trashinfo")}));
+    EXPECT_EQ(left, (QStringList{QStringLiteral("dist.trashinfo"), QStringLiteral("held.trashinfo"),
+                                 QStringLiteral("kept.trashinfo"), QStringLiteral("theirs.trashinfo")}));
+}
+
+namespace {
+
+// A process that ended: its id stands for a writer whose id means nothing
+// here (one in another PID namespace, or on another machine).
+QByteArray endedProcessId()
+{
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    EXPECT_TRUE(ended.waitForStarted());
+    const QByteArray id = QByteArray::number(ended.processId());
+    EXPECT_TRUE(ended.waitForFinished());
+    return id;
+}
+
+// Starts the second process cleaning `items` into `homeTrash` and waits
+// until all its records are written and none of its items has moved.
+bool startHoldingWriter(QProcess &writer, const QString &homeTrash, const QStringList &items)
+{
+    writer.start(QString::fromUtf8(TARNEL_PLATFORM_CHILD),
+                 QStringList{QStringLiteral("hold-trash"), homeTrash, QString::fromLatin1(endedProcessId())} + items);
+    if (!writer.waitForStarted())
+        return false;
+    while (!writer.canReadLine()) {
+        if (!writer.waitForReadyRead(10'000))
+            return false;
+    }
+    return writer.readLine() == "recorded\n";
+}
+
+// Every item in the Trash has its record, naming where it came from.
+void expectEveryItemRestorable(const QString &homeTrash, const QStringList &from)
+{
+    const QStringList files = entriesOf(homeTrash + QStringLiteral("/files"));
+    QSet<QByteArray> recorded;
+    for (const QString &name : files) {
+        const QByteArray record = fileBytes(homeTrash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"));
+        EXPECT_FALSE(record.isEmpty()) << "no record for " << name.toStdString();
+        recorded.insert(recordedPath(record));
+    }
+    for (const QString &path : from)
+        EXPECT_TRUE(recorded.contains(QFile::encodeName(path))) << path.toStdString();
+}
+
+} // namespace
+
+TEST_F(TrashTest, ASecondProcessSweepingTheTrashKeepsTheRecordsOfAWriterStillAtWorkWhateverItsProcessId)
+{
+    QStringList theirs;
+    for (int i = 0; i < 12; ++i) {
+        tree.file(QStringLiteral("p%1/dist/app.js").arg(i), 2);
+        theirs.append(tree.path(QStringLiteral("p%1/dist").arg(i)));
+    }
+    QProcess writer;
+    ASSERT_TRUE(startHoldingWriter(writer, homeTrash(), theirs)) << writer.readAllStandardError().constData();
+    ASSERT_EQ(entriesOf(homeTrash() + QStringLiteral("/info")).size(), theirs.size());
+
+    // Our clean lists the Trash, finds their records without items, by a
+    // process id that runs nowhere here.
+    tree.folder(QStringLiteral("ours/dist"));
+    const TrashResult ours = trash().moveToTrash(TrashRequest{tree.path(QStringLiteral("ours/dist")), std::nullopt});
+    ASSERT_TRUE(ours) << ours.error().description.toStdString();
+    EXPECT_EQ(entriesOf(homeTrash() + QStringLiteral("/info")).size(), theirs.size() + 1);
+
+    writer.write("go\n");
+    writer.closeWriteChannel();
+    ASSERT_TRUE(writer.waitForFinished(30'000));
+    EXPECT_EQ(writer.exitCode(), 0);
+    EXPECT_EQ(writer.readAllStandardOutput().count("moved"), theirs.size());
+    EXPECT_EQ(entriesOf(homeTrash() + QStringLiteral("/files")).size(), theirs.size() + 1);
+    expectEveryItemRestorable(homeTrash(), theirs + QStringList{tree.path(QStringLiteral("ours/dist"))});
+}
+
+TEST_F(TrashTest, TheRecordsOfAWriterKilledBeforeItsMovesAreSweptAndItsItemsStay)
+{
+    QStringList theirs;
+    for (const char *project : {"a", "b", "c"}) {
+        tree.file(QStringLiteral("%1/build/out.o").arg(QLatin1String(project)), 2);
+        theirs.append(tree.path(QStringLiteral("%1/build").arg(QLatin1String(project))));
+    }
+    QProcess writer;
+    ASSERT_TRUE(startHoldingWriter(writer, homeTrash(), theirs)) << writer.readAllStandardError().constData();
+    ASSERT_EQ(::kill(pid_t(writer.processId()), SIGKILL), 0);
+    ASSERT_TRUE(writer.waitForFinished());
+
+    tree.folder(QStringLiteral("ours/dist"));
+    const TrashResult ours = trash().moveToTrash(TrashRequest{tree.path(QStringLiteral("ours/dist")), std::nullopt});
+
+    ASSERT_TRUE(ours) << ours.error().description.toStdString();
+    EXPECT_EQ(entriesOf(homeTrash() + QStringLiteral("/info")), QStringList{QStringLiteral("dist.trashinfo")});
+    for (const QString &item : theirs)
+        EXPECT_TRUE(QFileInfo::exists(item + QStringLiteral("/out.o"))) << item.toStdString();
+}
+
+TEST_F(TrashTest, AnItemWhoseRecordWasTakenAwayBeforeItsMoveStaysWithAReason)
+{
+    struct Case {
+        const char *name;
+        bool writtenAgain; // someone else's record now holds the name
+    };
+    for (const Case c : {Case{"the record removed", false}, Case{"the record replaced", true}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(homeTrash()).removeRecursively());
+        tree.folder(QStringLiteral("a/dist")).folder(QStringLiteral("b/dist"));
+        const QString record = homeTrash() + QStringLiteral("/info/dist.trashinfo");
+        bool first = true;
+        // Between the records and the first move, as an older program's
+        // sweep or a Trash client emptying the Trash would.
+        const TrashMoveGate gate = [&] {
+            if (first) {
+                first = false;
+                EXPECT_TRUE(QFile::remove(record));
+                if (c.writtenAgain)
+                    TreeBuilder(homeTrash()).file(QStringLiteral("info/dist.trashinfo"), QByteArray("theirs"));
+            }
+            return true;
+        };
+
+        const TrashBatchResults results = trash().moveAllToTrash(
+            {TrashRequest{tree.path(QStringLiteral("a/dist")), std::nullopt},
+             TrashRequest{tree.path(QStringLiteral("b/dist")), std::nullopt}},
+            gate);
+
+        ASSERT_EQ(results.size(), 2);
+        ASSERT_TRUE(results[0]);
+        ASSERT_FALSE(*results[0]);
+        EXPECT_TRUE(results[0]->error().atTrash);
+        EXPECT_TRUE(results[0]->error().description.contains(QStringLiteral("record")))
+            << results[0]->error().description.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(tree.path(QStringLiteral("a/dist"))));
+        EXPECT_FALSE(QFileInfo::exists(homeTrash() + QStringLiteral("/files/dist")));
+        EXPECT_EQ(fileBytes(record), c.writtenAgain ? QByteArray("theirs") : QByteArray());
+        ASSERT_TRUE(results[1] && *results[1]);
+        expectEveryItemRestorable(homeTrash(), {tree.path(QStringLiteral("b/dist"))});
+        ASSERT_TRUE(QDir(tree.path(QStringLiteral("a"))).removeRecursively());
+        ASSERT_TRUE(QDir(tree.path(QStringLiteral("b"))).removeRecursively());
+    }
 }
 
 TEST_F(TrashTest, AnItemReplacedSinceTheCheckStaysAndLeavesNoRecord)
@@ -294,10 +445,10 @@ public:
         , m_keptAside(std::move(keptAside))
     {
     }
-    int createExclusiveAt(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
-                          unsigned mode) const override
+    int createExclusiveLockedAt(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
+                                unsigned mode, Durability durability, FileLock &out) const override
     {
-        const int error = PosixFileSystem::createExclusiveAt(parent, name, contents, mode);
+        const int error = PosixFileSystem::createExclusiveLockedAt(parent, name, contents, mode, durability, out);
         if (error == 0 && QByteArray(name).endsWith(".trashinfo") && !m_swapped) {
             m_swapped = ::rename(m_item.constData(), m_keptAside.constData()) == 0
                         && ::mkdir(m_item.constData(), 0755) == 0;
@@ -691,17 +842,11 @@ namespace {
 // Logs the steps a batch takes on the disk, in order.
 class StepLoggingFileSystem final : public PosixFileSystem {
 public:
-    int createExclusiveAt(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
-                          unsigned mode) const override
+    int createExclusiveLockedAt(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
+                                unsigned mode, Durability durability, FileLock &out) const override
     {
-        steps.append("synced record " + QByteArray(name));
-        return PosixFileSystem::createExclusiveAt(parent, name, contents, mode);
-    }
-    int createExclusiveAtUnsynced(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
-                                  unsigned mode) const override
-    {
-        steps.append("record " + QByteArray(name));
-        return PosixFileSystem::createExclusiveAtUnsynced(parent, name, contents, mode);
+        steps.append((durability == Durability::synced ? "synced record " : "record ") + QByteArray(name));
+        return PosixFileSystem::createExclusiveLockedAt(parent, name, contents, mode, durability, out);
     }
     int syncFileSystem(const DirectoryHandle &onFileSystem) const override
     {
@@ -764,6 +909,47 @@ TEST_F(TrashTest, ABatchSyncsItsDiskOnceAndMovesNoItemBeforeItsRecordIsOnDisk)
         {TrashRequest{tree.path(QStringLiteral("alone/build")), std::nullopt}});
     ASSERT_TRUE(alone.constFirst() && *alone.constFirst());
     EXPECT_EQ(fs.steps, (QList<QByteArray>{"synced record build.151.trashinfo", "move build.151"}));
+}
+
+TEST_F(TrashTest, ABatchOfMoreRecordsThanItMayHoldLockedGoesInPartsEachOnDiskBeforeItsMoves)
+{
+    // Each record is held open until its item moves: with few descriptors
+    // to spare (a quarter of 256), a batch goes in parts of 64.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct Restore {
+        struct rlimit limit;
+        ~Restore() { ::setrlimit(RLIMIT_NOFILE, &limit); }
+    } restore{saved};
+    struct rlimit lowered = saved;
+    lowered.rlim_cur = 256;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    constexpr int count = 150;
+    QList<TrashRequest> requests;
+    for (int i = 0; i < count; ++i) {
+        tree.folder(QStringLiteral("p%1/dist").arg(i));
+        requests.append(TrashRequest{tree.path(QStringLiteral("p%1/dist").arg(i)), std::nullopt});
+    }
+    StepLoggingFileSystem fs;
+
+    const TrashBatchResults results = trash(fs).moveAllToTrash(requests);
+
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(results[i] && *results[i]) << i << ": " << results[i]->error().description.toStdString();
+    EXPECT_EQ(fs.steps.count("sync"), 3);
+    QSet<QByteArray> written;
+    QSet<QByteArray> onDisk;
+    for (const QByteArray &step : std::as_const(fs.steps)) {
+        if (step.startsWith("record ")) {
+            written.insert(step.mid(7).chopped(10)); // without ".trashinfo"
+        } else if (step == "sync") {
+            onDisk += written;
+            written.clear();
+        } else {
+            EXPECT_TRUE(onDisk.contains(step.mid(5))) << step.constData() << " moved before its record was on disk";
+        }
+    }
+    EXPECT_EQ(entriesOf(homeTrash() + QStringLiteral("/info")).size(), count);
 }
 
 TEST_F(TrashTest, ABatchFaultLeavesTheItemsItHitsInPlaceWithoutRecordsAndMovesTheOthers)

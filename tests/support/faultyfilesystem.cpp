@@ -147,12 +147,21 @@ int FaultyFileSystem::createExclusiveAt(const platform::DirectoryHandle &parent,
     return PosixFileSystem::createExclusiveAt(parent, name, contents, mode);
 }
 
-int FaultyFileSystem::createExclusiveAtUnsynced(const platform::DirectoryHandle &parent, const char *name,
-                                                const QByteArray &contents, unsigned mode) const
+int FaultyFileSystem::createExclusiveLockedAt(const platform::DirectoryHandle &parent, const char *name,
+                                              const QByteArray &contents, unsigned mode, Durability durability,
+                                              platform::FileLock &out) const
 {
     if (const int error = injected(Operation::create, childPath(parent.path, name)))
         return error;
-    return PosixFileSystem::createExclusiveAtUnsynced(parent, name, contents, mode);
+    return PosixFileSystem::createExclusiveLockedAt(parent, name, contents, mode, durability, out);
+}
+
+int FaultyFileSystem::tryLockAt(const platform::DirectoryHandle &parent, const char *name,
+                                platform::FileLock &out) const
+{
+    if (const int error = injected(Operation::lock, childPath(parent.path, name)))
+        return error;
+    return PosixFileSystem::tryLockAt(parent, name, out);
 }
 
 int FaultyFileSystem::syncFileSystem(const platform::DirectoryHandle &onFileSystem) const

@@ -29,10 +29,11 @@ public:
         readAttribute, // readExtendedAttribute
         makeDirectory, // makeDirectory, makeDirectoryAt (and so each step of makePath)
         rename,        // rename, renameAt
-        create,        // createExclusive, createExclusiveAt, createExclusiveAtUnsynced
+        create,        // createExclusive, createExclusiveAt, createExclusiveLockedAt
         write,         // writeAtomically
         unlink,        // unlink, unlinkAt
         sync,          // syncFileSystem, by the path of the folder it was given
+        lock,          // tryLockAt
     };
 
     void fail(Operation operation, const QString &path, int error);
@@ -63,8 +64,9 @@ public:
     int createExclusive(const QByteArray &path, const QByteArray &contents, unsigned mode = 0666) const override;
     int createExclusiveAt(const platform::DirectoryHandle &parent, const char *name, const QByteArray &contents,
                           unsigned mode = 0666) const override;
-    int createExclusiveAtUnsynced(const platform::DirectoryHandle &parent, const char *name, const QByteArray &contents,
-                                  unsigned mode = 0666) const override;
+    int createExclusiveLockedAt(const platform::DirectoryHandle &parent, const char *name, const QByteArray &contents,
+                                unsigned mode, Durability durability, platform::FileLock &out) const override;
+    int tryLockAt(const platform::DirectoryHandle &parent, const char *name, platform::FileLock &out) const override;
     int syncFileSystem(const platform::DirectoryHandle &onFileSystem) const override;
     int writeAtomically(const QByteArray &path, const QByteArray &contents) const override;
     int writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce) const override;
@@ -72,7 +74,7 @@ public:
     int unlinkAt(const platform::DirectoryHandle &parent, const char *name) const override;
 
 private:
-    static constexpr int operationCount = static_cast<int>(Operation::sync) + 1;
+    static constexpr int operationCount = static_cast<int>(Operation::lock) + 1;
     int injected(Operation operation, const QByteArray &path) const;
     QHash<QByteArray, int> m_failures[operationCount];
     mutable std::atomic<int> m_opens{0};
