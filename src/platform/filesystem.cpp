@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
@@ -82,27 +83,19 @@ int writeAll(int fd, const QByteArray &contents)
     return writeAll(fd, contents.constData(), contents.size());
 }
 
-// Fills a file just created through `fill` (which returns 0 or an errno
-// value), syncs and closes it. On failure the file is removed again through
-// `removeAgain`.
-template <typename Fill, typename Remove>
-int fillNewFileWith(int fd, Fill fill, Remove removeAgain, bool sync = true)
+// Fills a file just created with `contents`, syncs and closes it. On
+// failure the file is removed again through `removeAgain`.
+template <typename Remove>
+int fillNewFile(int fd, const QByteArray &contents, Remove removeAgain)
 {
-    int error = fill(fd);
-    if (error == 0 && sync && ::fsync(fd) != 0)
+    int error = writeAll(fd, contents);
+    if (error == 0 && ::fsync(fd) != 0)
         error = errno;
     if (::close(fd) != 0 && error == 0)
         error = errno;
     if (error != 0)
         removeAgain();
     return error;
-}
-
-template <typename Remove>
-int fillNewFile(int fd, const QByteArray &contents, Remove removeAgain, bool sync = true)
-{
-    return fillNewFileWith(
-        fd, [&contents](int file) { return writeAll(file, contents); }, removeAgain, sync);
 }
 
 int renameEntry(int fromFd, const char *from, int toFd, const char *to, FileSystem::RenameMode mode)
@@ -753,6 +746,74 @@ int PosixFileSystem::writeAtomically(const QByteArray &path, const QByteArray &c
         path, [&contents](const ContentSink &sink) { return sink(contents.constData(), contents.size()); });
 }
 
+namespace {
+
+// ".<name>.tmp-": what every temporary of an atomic write of `name` starts
+// with; a random number in base 36 follows.
+QByteArray temporaryPrefix(const QByteArray &name)
+{
+    return '.' + name + ".tmp-";
+}
+
+bool isTemporaryOf(const char *entry, const QByteArray &prefix)
+{
+    if (std::strncmp(entry, prefix.constData(), size_t(prefix.size())) != 0)
+        return false;
+    const char *random = entry + prefix.size();
+    if (*random == '\0')
+        return false;
+    for (; *random != '\0'; ++random) {
+        if (!((*random >= '0' && *random <= '9') || (*random >= 'a' && *random <= 'z')))
+            return false;
+    }
+    return true;
+}
+
+// Removes the temporaries of `name` in the folder that a writer killed
+// mid-save left behind: regular files of our own name pattern, untouched for
+// longer than any save takes. Those of a writer at work now are younger.
+void removeStaleTemporaries(const QByteArray &folder, const QByteArray &name)
+{
+    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return;
+    DIR *listing = ::fdopendir(folderFd);
+    if (!listing) {
+        ::close(folderFd);
+        return;
+    }
+    const QByteArray prefix = temporaryPrefix(name);
+    const qint64 now = qint64(::time(nullptr));
+    while (const struct dirent *entry = ::readdir(listing)) {
+        if (!isTemporaryOf(entry->d_name, prefix))
+            continue;
+        struct stat st;
+        if (::fstatat(folderFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (now - qint64(st.st_mtime) > PosixFileSystem::staleTemporaryAgeSeconds)
+            ::unlinkat(folderFd, entry->d_name, 0);
+    }
+    ::closedir(listing);
+}
+
+#if defined(__linux__) && defined(O_TMPFILE)
+// An unnamed file is given a name through /proc (linkat with AT_EMPTY_PATH
+// would need a privilege): without /proc there is no way to name it.
+bool canNameUnnamedFiles()
+{
+    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
+
+// The file systems and kernels that have no unnamed files say so with these.
+bool noUnnamedFilesHere(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+#endif
+
+} // namespace
+
 int PosixFileSystem::writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce) const
 {
     const qsizetype slash = path.lastIndexOf('/');
@@ -761,13 +822,26 @@ int PosixFileSystem::writeAtomicallyStreamed(const QByteArray &path, const Conte
     if (name.isEmpty())
         return EISDIR;
 
-    // A new file beside the target (same folder, so the rename cannot cross
-    // file systems), named so that it cannot clash with another writer.
-    QByteArray temporary;
+    removeStaleTemporaries(folder, name);
+    // Beside the target (same folder, so the rename cannot cross file
+    // systems), named so that it cannot clash with another writer.
+    const QByteArray prefix = folder + (folder.endsWith('/') ? "" : "/") + temporaryPrefix(name);
+    const auto randomName = [&prefix] {
+        return prefix + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    };
+    QByteArray temporary; // the temporary's name, once it has one
     int fd = -1;
+#if defined(__linux__) && defined(O_TMPFILE)
+    bool unnamed = false;
+    if (m_temporaries == Temporaries::anonymousWhereAvailable && canNameUnnamedFiles()) {
+        fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd < 0 && !noUnnamedFilesHere(errno))
+            return errno;
+        unnamed = fd >= 0;
+    }
+#endif
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary = folder + (folder.endsWith('/') ? "" : "/") + '.' + name + ".tmp-"
-                    + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        temporary = randomName();
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return errno;
@@ -780,13 +854,35 @@ int PosixFileSystem::writeAtomicallyStreamed(const QByteArray &path, const Conte
     struct stat existing;
     if (::lstat(path.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
         ::fchmod(fd, (existing.st_mode & 07777) | S_IRUSR | S_IWUSR);
-    const auto fill = [&produce](int file) {
-        return produce([file](const char *data, qsizetype size) { return writeAll(file, data, size); });
-    };
-    if (const int error = fillNewFileWith(fd, fill, [&] { ::unlink(temporary.constData()); }))
+    int error = produce([fd](const char *data, qsizetype size) { return writeAll(fd, data, size); });
+    // The contents reach the disk before the name does: a crash after the
+    // rename must not find an empty or partial file under it.
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+#if defined(__linux__) && defined(O_TMPFILE)
+    if (error == 0 && unnamed) {
+        // The name comes last, right before the rename. A link cannot
+        // replace a file, so the temporary gets a name of its own first.
+        char self[32];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        error = EEXIST;
+        for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
+            temporary = randomName();
+            error = ::linkat(AT_FDCWD, self, AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+        }
+        if (error != 0)
+            temporary.clear();
+    }
+#endif
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        if (!temporary.isEmpty())
+            ::unlink(temporary.constData());
         return error;
+    }
     if (::rename(temporary.constData(), path.constData()) != 0) {
-        const int error = errno;
+        error = errno;
         ::unlink(temporary.constData());
         return error;
     }

@@ -166,9 +166,13 @@ public:
     // it; an error means some of it may not have reached the disk.
     virtual int syncFileSystem(const DirectoryHandle &onFileSystem) const = 0;
     // Replaces the file's content all at once: written to a new file beside
-    // it, synced, then renamed over it, so a reader sees the old content or
-    // the new, never a part. A file that is a symbolic link is replaced by a
-    // regular file, not written through.
+    // it, synced, then renamed over it and the folder synced, so a reader
+    // sees the old content or the new, never a part, and a crash leaves one
+    // of the two on disk, never an empty file. A file that is a symbolic
+    // link is replaced by a regular file, not written through. No temporary
+    // file outlives its writer: it has no name until right before the
+    // rename where the system allows, and a write removes the stale
+    // temporaries of its file that a dead writer left.
     virtual int writeAtomically(const QByteArray &path, const QByteArray &contents) const = 0;
     // Takes the contents piece by piece: 0, or the errno value that ends the write.
     using ContentSink = std::function<int(const char *data, qsizetype size)>;
@@ -193,6 +197,21 @@ public:
 // The real thing: openat, getdents64 (readdir elsewhere) and fstatat.
 class PosixFileSystem : public FileSystem {
 public:
+    // How an atomic write makes the new file that takes the old one's place.
+    enum class Temporaries {
+        // An unnamed file (O_TMPFILE, Linux) that gets a name only right
+        // before the rename, so a writer killed while it writes leaves
+        // nothing behind. Where the system or the file system has none, as
+        // `named`.
+        anonymousWhereAvailable,
+        // A hidden ".<name>.tmp-<random>" beside the file from the start.
+        named,
+    };
+    explicit PosixFileSystem(Temporaries temporaries = Temporaries::anonymousWhereAvailable)
+        : m_temporaries(temporaries)
+    {
+    }
+
     int openDirectory(const QByteArray &path, DirectoryHandle &out) const override;
     int openDirectoryAt(const DirectoryHandle &parent, const char *name, DirectoryHandle &out) const override;
     void closeDirectory(DirectoryHandle &handle) const override;
@@ -228,6 +247,14 @@ public:
     int writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce) const override;
     int unlink(const QByteArray &path) const override;
     int unlinkAt(const DirectoryHandle &parent, const char *name) const override;
+
+    // A temporary of an atomic write older than this was left by a writer
+    // that died: no save takes nearly as long, and a live writer keeps
+    // touching its file. Each write removes those of its own file first.
+    static constexpr qint64 staleTemporaryAgeSeconds = 60 * 60;
+
+private:
+    Temporaries m_temporaries;
 };
 
 // The process-wide real file system.

@@ -7,6 +7,9 @@
 //       PROCESS_ID, and waits between its records and its moves: prints
 //       "recorded" and goes on once a line arrives on standard input. Prints
 //       "moved" or "failed CODE" for each item at the end.
+//   save-and-hang PATH anonymous|named
+//       saves a file atomically, prints "writing" in the middle of its
+//       contents and waits there until it is killed.
 
 #include "platform/filesystem.h"
 #include "platform/trash.h"
@@ -64,11 +67,33 @@ int holdTrash(int argc, char **argv)
     return 0;
 }
 
+int saveAndHang(int argc, char **argv)
+{
+    if (argc < 4)
+        return 64;
+    const bool anonymous = std::strcmp(argv[3], "anonymous") == 0;
+    const PosixFileSystem fs(anonymous ? PosixFileSystem::Temporaries::anonymousWhereAvailable
+                                       : PosixFileSystem::Temporaries::named);
+    const QByteArray chunk(64 * 1024, 'x');
+    return fs.writeAtomicallyStreamed(argv[2], [&chunk](const FileSystem::ContentSink &sink) {
+        for (int i = 0; i < 16; ++i) {
+            if (int error = sink(chunk.constData(), chunk.size()))
+                return error;
+        }
+        say("writing");
+        for (;;)
+            ::pause();
+        return 0;
+    });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "hold-trash") == 0)
         return holdTrash(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "save-and-hang") == 0)
+        return saveAndHang(argc, argv);
     return 64;
 }
