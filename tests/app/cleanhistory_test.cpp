@@ -4,11 +4,14 @@
 #include "support/futurewait.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QHash>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <semaphore>
 
@@ -201,4 +204,60 @@ TEST_F(CleanHistoryTest, ASavedRecordIsNotReadWhileTheHistoryWasNeverShown)
     EXPECT_EQ(loading.count(), 0);
     EXPECT_FALSE(history->hasLoaded());
     EXPECT_FALSE(history->selectedID());
+}
+
+namespace {
+
+// Saves `count` records a second apart, oldest first.
+QList<CleanHistoryEntry> saveRecords(const QString &folder, int count)
+{
+    const CleanRecordFiles files(platform::posixFileSystem(), folder);
+    QList<CleanHistoryEntry> saved;
+    for (int i = 0; i < count; ++i) {
+        CleanOperationRecord record;
+        record.id = QUuid::createUuid();
+        record.timestamp = QDateTime(QDate(2025, 3, 1), QTime(9, 0, 0), Qt::UTC).addSecs(i);
+        const Result<QString> path = files.saveRecord(record);
+        EXPECT_TRUE(path);
+        saved.append(CleanHistoryEntry{record, path.valueOr(QString())});
+    }
+    return saved;
+}
+
+// How many times each id is listed.
+QHash<QUuid, int> listedCounts(const CleanHistory &history)
+{
+    QHash<QUuid, int> counts;
+    for (const CleanHistoryEntry &entry : history.entries())
+        ++counts[entry.record.id];
+    return counts;
+}
+
+} // namespace
+
+TEST_F(CleanHistoryTest, MoreIsOfferedOnlyWhileRecordsRemainUnlisted)
+{
+    constexpr int page = int(CleanHistory::pageSize);
+    const int counts[] = {0, 1, page - 1, page, page + 1, 2 * page, 2 * page + 1};
+    for (const int count : counts) {
+        SCOPED_TRACE(count);
+        QDir(recordsFolder()).removeRecursively();
+        makeHistory();
+        const QList<CleanHistoryEntry> saved = saveRecords(recordsFolder(), count);
+
+        ASSERT_TRUE(waitForFuture(history->loadPage(true)));
+        EXPECT_EQ(history->hasMore(), count > page) << "after the first page";
+        int pages = 1;
+        while (history->hasMore()) {
+            ASSERT_LE(pages, count) << "paging never ends";
+            ASSERT_TRUE(waitForFuture(history->loadPage(false)));
+            ++pages;
+        }
+        EXPECT_EQ(pages, std::max(1, (count + page - 1) / page)) << "no page is asked for that holds nothing";
+        EXPECT_EQ(history->nextOffset(), count);
+        EXPECT_EQ(history->entries().size(), count);
+        const QHash<QUuid, int> listed = listedCounts(*history);
+        for (const CleanHistoryEntry &entry : saved)
+            EXPECT_EQ(listed.value(entry.record.id), 1);
+    }
 }
