@@ -261,3 +261,40 @@ TEST_F(CleanHistoryTest, MoreIsOfferedOnlyWhileRecordsRemainUnlisted)
             EXPECT_EQ(listed.value(entry.record.id), 1);
     }
 }
+
+TEST_F(CleanHistoryTest, DeletingAShownRecordHidesNoRecordOfTheNextPage)
+{
+    constexpr int page = int(CleanHistory::pageSize);
+    struct Case {
+        const char *name;
+        int deleted;     // index among the shown entries, newest first
+        int deleteTimes; // the same entry deleted again, as a double click does
+    };
+    const Case cases[] = {
+        {"the newest shown", 0, 1},
+        {"one in the middle", 20, 1},
+        {"the last shown", page - 1, 1},
+        {"the same one twice", 5, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(recordsFolder()).removeRecursively();
+        makeHistory();
+        const QList<CleanHistoryEntry> saved = saveRecords(recordsFolder(), page + 3);
+        ASSERT_TRUE(waitForFuture(history->loadPage(true)));
+        ASSERT_EQ(history->entries().size(), page);
+        ASSERT_TRUE(history->hasMore());
+
+        const CleanHistoryEntry gone = history->entries().at(c.deleted);
+        for (int i = 0; i < c.deleteTimes; ++i)
+            ASSERT_TRUE(waitForFuture(history->deleteEntry(gone)));
+        EXPECT_FALSE(history->errorMessage()) << history->errorMessage().value_or(QString()).toStdString();
+        while (history->hasMore())
+            ASSERT_TRUE(waitForFuture(history->loadPage(false)));
+
+        const QHash<QUuid, int> listed = listedCounts(*history);
+        EXPECT_EQ(history->entries().size(), saved.size() - 1);
+        for (const CleanHistoryEntry &entry : saved)
+            EXPECT_EQ(listed.value(entry.record.id), entry.record.id == gone.record.id ? 0 : 1);
+    }
+}
