@@ -4,6 +4,7 @@
 #include "base/jsonreading.h"
 #include "base/paths.h"
 #include "platform/datafolder.h"
+#include "platform/filelock.h"
 #include "session/storefiles.h"
 
 namespace tarnel {
@@ -147,6 +148,16 @@ QFuture<Result<std::optional<ScanHistoryMatch>>> ScanHistoryStore::loadGrowthMat
 
 Result<ScanHistoryMatch> ScanHistoryStore::recordScanNow(const ScanHistoryRecord &record) const
 {
+    if (const Result<void> folder = storefiles::makeFolders(m_fileSystem, parentPath(m_fileUrl)); !folder)
+        return fail(folder.error());
+    // Another process may record into the same file (a second copy of the
+    // application, or the benchmark tool): the read, the change and the write
+    // run under its lock, or one of two recordings made at once would be lost.
+    // Reading needs no lock: the file is only ever replaced whole.
+    const auto lock = platform::FileLock::acquire(lockFilePath());
+    if (!lock)
+        return fail(storefiles::lockFailureText(lock.error()));
+
     // A lenient read: a file that cannot be used is moved aside and a new
     // history started, so that one bad file never stops recording.
     QList<ScanHistoryRecord> records;
@@ -168,8 +179,6 @@ Result<ScanHistoryMatch> ScanHistoryStore::recordScanNow(const ScanHistoryRecord
     if (records.size() > recordLimit)
         records.remove(0, records.size() - recordLimit);
 
-    if (const Result<void> folder = storefiles::makeFolders(m_fileSystem, parentPath(m_fileUrl)); !folder)
-        return fail(folder.error());
     if (const Result<void> written = storefiles::writeAtomicallyStreamed(
             m_fileSystem, m_fileUrl,
             [&records](const platform::FileSystem::ContentSink &sink) {
@@ -178,6 +187,11 @@ Result<ScanHistoryMatch> ScanHistoryStore::recordScanNow(const ScanHistoryRecord
         !written)
         return fail(written.error());
     return matchHistoryRecord(records.constLast(), records);
+}
+
+QString ScanHistoryStore::lockFilePath() const
+{
+    return m_fileUrl + QStringLiteral(".lock");
 }
 
 Result<std::optional<ScanHistoryMatch>> ScanHistoryStore::loadGrowthMatchNow(const QUuid &recordID) const

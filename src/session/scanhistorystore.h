@@ -22,7 +22,8 @@ QString unsupportedHistorySchemaText(qint64 found, qint64 supported);
 // Keeps the records of the last 30 completed scans in scan-history.json,
 // oldest first, and answers the growth match of a recorded or restored scan.
 // Reads the file afresh for every operation; operations run one at a time
-// on the store's own thread.
+// on the store's own thread, and a recording holds the file's lock against
+// other processes from its read to its write.
 class ScanHistoryStore final {
 public:
     static constexpr qint64 currentSchemaVersion = 1;
@@ -52,6 +53,10 @@ public:
     // The same, on the calling thread.
     Result<ScanHistoryMatch> recordScanNow(const ScanHistoryRecord &record) const;
     Result<std::optional<ScanHistoryMatch>> loadGrowthMatchNow(const QUuid &recordID) const;
+
+    // The file beside the history whose lock a recording holds
+    // ("scan-history.json.lock").
+    QString lockFilePath() const;
 
 private:
     const QString m_fileUrl;

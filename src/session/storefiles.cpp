@@ -66,6 +66,13 @@ Result<void> moveAside(const platform::FileSystem &fs, const QString &from, cons
     return succeeded(platform::Files(fs).rename(from, to, platform::FileSystem::RenameMode::noReplace));
 }
 
+QString lockFailureText(const platform::FileError &error)
+{
+    if (error.code == EWOULDBLOCK)
+        return QStringLiteral("Another process has been changing the file for too long.");
+    return QStringLiteral("The file could not be locked against other processes: ") + describe(error);
+}
+
 QString asidePath(const QString &path, const QString &prefix)
 {
     return parentPath(path) + QLatin1Char('/') + prefix + uuidText(QUuid::createUuid()) + QStringLiteral(".json");

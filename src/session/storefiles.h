@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/result.h"
+#include "platform/files.h"
 #include "platform/filesystem.h"
 
 #include <QByteArray>
@@ -24,6 +25,9 @@ Result<void> writeAtomicallyStreamed(const platform::FileSystem &fs, const QStri
                                      const platform::FileSystem::ContentProducer &produce);
 // A rename within one folder that never replaces an existing file.
 Result<void> moveAside(const platform::FileSystem &fs, const QString &from, const QString &to);
+
+// Why the lock of a store's file (platform/filelock.h) could not be taken.
+QString lockFailureText(const platform::FileError &error);
 
 // "<folder>/<prefix><UUID>.json" beside `path`, with a fresh upper-case UUID.
 QString asidePath(const QString &path, const QString &prefix);

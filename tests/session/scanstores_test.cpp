@@ -11,7 +11,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -356,4 +358,41 @@ TEST(ScanHistoryStoreTest, FailuresThroughTheFileSystemFailTheRecordingAndKeepTh
     ScanHistoryStore noSpace(path, full);
     EXPECT_FALSE(awaited(noSpace.recordScan(record(QStringLiteral("A")))));
     EXPECT_EQ(readBytes(path), before);
+}
+
+// Two processes recording into one history at once: each recording reads,
+// changes and writes the file under its lock, so none replaces a file that
+// another recording has changed since it was read.
+TEST(ScanHistoryStoreTest, RecordingsOfTwoProcessesAtOnceAreAllKept)
+{
+    TreeBuilder tree;
+    const QString path = tree.path(QStringLiteral("data/scan-history.json"));
+    constexpr int perProcess = int(ScanHistoryStore::recordLimit / 2);
+    QProcess processes[2];
+    for (QProcess &process : processes) {
+        process.setProgram(QStringLiteral(TARNEL_HISTORY_RECORDER));
+        process.setArguments({path, QString::number(perProcess)});
+        process.start();
+    }
+    QSet<QUuid> recorded;
+    for (QProcess &process : processes) {
+        ASSERT_TRUE(process.waitForFinished(120'000));
+        ASSERT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+        for (const QByteArray &line : lines) {
+            if (!line.isEmpty())
+                recorded.insert(QUuid::fromString(QLatin1String(line)));
+        }
+    }
+    ASSERT_EQ(recorded.size(), 2 * perProcess) << "each process says every recording succeeded";
+
+    QSet<QUuid> kept;
+    const QJsonArray records =
+        QJsonDocument::fromJson(readBytes(path)).object().value(QStringLiteral("records")).toArray();
+    for (const QJsonValue &stored : records)
+        kept.insert(QUuid::fromString(stored.toObject().value(QStringLiteral("id")).toString()));
+    EXPECT_EQ(records.size(), 2 * perProcess);
+    EXPECT_EQ((recorded - kept).size(), 0) << "recordings lost";
+    EXPECT_TRUE(asideFiles(tree.path(QStringLiteral("data")), QStringLiteral("scan-history.invalid-")).isEmpty());
 }
