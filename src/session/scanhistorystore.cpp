@@ -106,6 +106,35 @@ Result<QList<ScanHistoryRecord>> decodeArchive(QByteArray bytes)
                                                  [&](const fj::Record &record) { return readRecord(strings, record); });
 }
 
+// The bytes a record adds to the file, separators and a margin included.
+qint64 encodedRecordBytes(const ScanHistoryRecord &record)
+{
+    qint64 bytes = 0;
+    const auto count = [&bytes](const char *, qsizetype size) {
+        bytes += size;
+        return 0;
+    };
+    (void)writeArchive(ScanHistoryStore::currentSchemaVersion, {record}, count);
+    return bytes;
+}
+
+// Drops the oldest records until the file fits its limit, keeping the newest
+// (the one being recorded) whatever its size: a history of the largest
+// scans holds fewer of them rather than become a file it cannot read back.
+void dropOldestBeyondLimit(QList<ScanHistoryRecord> &records, qint64 fileByteLimit)
+{
+    QList<qint64> sizes;
+    qint64 total = 0;
+    for (const ScanHistoryRecord &record : records) {
+        sizes.append(encodedRecordBytes(record));
+        total += sizes.constLast();
+    }
+    qsizetype dropped = 0;
+    while (total > fileByteLimit && dropped < records.size() - 1)
+        total -= sizes.at(dropped++);
+    records.remove(0, dropped);
+}
+
 } // namespace
 
 QString unsupportedHistorySchemaText(qint64 found, qint64 supported)
@@ -114,9 +143,11 @@ QString unsupportedHistorySchemaText(qint64 found, qint64 supported)
         .arg(QString::number(found), QString::number(supported));
 }
 
-ScanHistoryStore::ScanHistoryStore(const QString &filePath, const platform::FileSystem &fileSystem)
+ScanHistoryStore::ScanHistoryStore(const QString &filePath, const platform::FileSystem &fileSystem,
+                                   qint64 fileByteLimit)
     : m_fileUrl(filePath.isEmpty() ? defaultFileUrl() : filePath)
     , m_fileSystem(fileSystem)
+    , m_fileByteLimit(fileByteLimit)
     , m_worker(QStringLiteral("Scan history"))
 {
 }
@@ -161,12 +192,15 @@ Result<ScanHistoryMatch> ScanHistoryStore::recordScanNow(const ScanHistoryRecord
     // A lenient read: a file that cannot be used is moved aside and a new
     // history started, so that one bad file never stops recording.
     QList<ScanHistoryRecord> records;
+    qint64 keptBytes = 0;
     if (storefiles::presence(m_fileSystem, m_fileUrl) != storefiles::Presence::missing) {
-        Result<QByteArray> bytes = storefiles::readWholeFile(m_fileSystem, m_fileUrl);
+        Result<QByteArray> bytes = storefiles::readWholeFile(m_fileSystem, m_fileUrl, m_fileByteLimit);
+        const qint64 readBytes = bytes ? bytes->size() : 0;
         Result<QList<ScanHistoryRecord>> decoded = bytes ? decodeArchive(std::move(*bytes))
                                                          : Result<QList<ScanHistoryRecord>>::failure(bytes.error());
         if (decoded) {
             records = std::move(*decoded);
+            keptBytes = readBytes;
         } else {
             const QString destination = storefiles::asidePath(m_fileUrl, QStringLiteral("scan-history.invalid-"));
             if (const Result<void> moved = storefiles::moveAside(m_fileSystem, m_fileUrl, destination); !moved)
@@ -178,9 +212,13 @@ Result<ScanHistoryMatch> ScanHistoryStore::recordScanNow(const ScanHistoryRecord
     records.append(record);
     if (records.size() > recordLimit)
         records.remove(0, records.size() - recordLimit);
+    // The file already read plus the new record bounds the new file; only when
+    // that is over the limit are the records measured one by one.
+    if (keptBytes + encodedRecordBytes(record) > m_fileByteLimit)
+        dropOldestBeyondLimit(records, m_fileByteLimit);
 
     if (const Result<void> written = storefiles::writeAtomicallyStreamed(
-            m_fileSystem, m_fileUrl,
+            m_fileSystem, m_fileUrl, m_fileByteLimit,
             [&records](const platform::FileSystem::ContentSink &sink) {
                 return writeArchive(currentSchemaVersion, records, sink);
             });
@@ -199,7 +237,7 @@ Result<std::optional<ScanHistoryMatch>> ScanHistoryStore::loadGrowthMatchNow(con
     using Found = std::optional<ScanHistoryMatch>;
     if (storefiles::presence(m_fileSystem, m_fileUrl) == storefiles::Presence::missing)
         return Found();
-    Result<QByteArray> bytes = storefiles::readWholeFile(m_fileSystem, m_fileUrl);
+    Result<QByteArray> bytes = storefiles::readWholeFile(m_fileSystem, m_fileUrl, m_fileByteLimit);
     if (!bytes)
         return fail(bytes.error());
     const Result<QList<ScanHistoryRecord>> records = decodeArchive(std::move(*bytes));

@@ -28,10 +28,15 @@ class ScanHistoryStore final {
 public:
     static constexpr qint64 currentSchemaVersion = 1;
     static constexpr qsizetype recordLimit = 30;
+    // 30 scans of about 14,000 repositories each. A larger file is refused
+    // by its size unread, and a recording that would make one keeps fewer
+    // of the oldest records instead.
+    static constexpr qint64 defaultFileByteLimit = qint64(128) * 1024 * 1024;
 
     // An empty path chooses scan-history.json in the data folder.
     explicit ScanHistoryStore(const QString &filePath = QString(),
-                              const platform::FileSystem &fileSystem = platform::posixFileSystem());
+                              const platform::FileSystem &fileSystem = platform::posixFileSystem(),
+                              qint64 fileByteLimit = defaultFileByteLimit);
     ScanHistoryStore(const ScanHistoryStore &) = delete;
     ScanHistoryStore &operator=(const ScanHistoryStore &) = delete;
 
@@ -61,6 +66,7 @@ public:
 private:
     const QString m_fileUrl;
     const platform::FileSystem &m_fileSystem;
+    const qint64 m_fileByteLimit;
     platform::SerialWorker m_worker;
 };
 
