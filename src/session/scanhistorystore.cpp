@@ -4,6 +4,7 @@
 #include "base/jsonreading.h"
 #include "base/paths.h"
 #include "platform/datafolder.h"
+#include "platform/filelock.h"
 #include "session/storefiles.h"
 
 namespace tarnel {
@@ -105,6 +106,35 @@ Result<QList<ScanHistoryRecord>> decodeArchive(QByteArray bytes)
                                                  [&](const fj::Record &record) { return readRecord(strings, record); });
 }
 
+// The bytes a record adds to the file, separators and a margin included.
+qint64 encodedRecordBytes(const ScanHistoryRecord &record)
+{
+    qint64 bytes = 0;
+    const auto count = [&bytes](const char *, qsizetype size) {
+        bytes += size;
+        return 0;
+    };
+    (void)writeArchive(ScanHistoryStore::currentSchemaVersion, {record}, count);
+    return bytes;
+}
+
+// Drops the oldest records until the file fits its limit, keeping the newest
+// (the one being recorded) whatever its size: a history of the largest
+// scans holds fewer of them rather than become a file it cannot read back.
+void dropOldestBeyondLimit(QList<ScanHistoryRecord> &records, qint64 fileByteLimit)
+{
+    QList<qint64> sizes;
+    qint64 total = 0;
+    for (const ScanHistoryRecord &record : records) {
+        sizes.append(encodedRecordBytes(record));
+        total += sizes.constLast();
+    }
+    qsizetype dropped = 0;
+    while (total > fileByteLimit && dropped < records.size() - 1)
+        total -= sizes.at(dropped++);
+    records.remove(0, dropped);
+}
+
 } // namespace
 
 QString unsupportedHistorySchemaText(qint64 found, qint64 supported)
@@ -113,9 +143,11 @@ QString unsupportedHistorySchemaText(qint64 found, qint64 supported)
         .arg(QString::number(found), QString::number(supported));
 }
 
-ScanHistoryStore::ScanHistoryStore(const QString &filePath, const platform::FileSystem &fileSystem)
+ScanHistoryStore::ScanHistoryStore(const QString &filePath, const platform::FileSystem &fileSystem,
+                                   qint64 fileByteLimit)
     : m_fileUrl(filePath.isEmpty() ? defaultFileUrl() : filePath)
     , m_fileSystem(fileSystem)
+    , m_fileByteLimit(fileByteLimit)
     , m_worker(QStringLiteral("Scan history"))
 {
 }
@@ -147,15 +179,28 @@ QFuture<Result<std::optional<ScanHistoryMatch>>> ScanHistoryStore::loadGrowthMat
 
 Result<ScanHistoryMatch> ScanHistoryStore::recordScanNow(const ScanHistoryRecord &record) const
 {
+    if (const Result<void> folder = storefiles::makeFolders(m_fileSystem, parentPath(m_fileUrl)); !folder)
+        return fail(folder.error());
+    // Another process may record into the same file (a second copy of the
+    // application, or the benchmark tool): the read, the change and the write
+    // run under its lock, or one of two recordings made at once would be lost.
+    // Reading needs no lock: the file is only ever replaced whole.
+    const auto lock = platform::FileLock::acquire(lockFilePath());
+    if (!lock)
+        return fail(storefiles::lockFailureText(lock.error()));
+
     // A lenient read: a file that cannot be used is moved aside and a new
     // history started, so that one bad file never stops recording.
     QList<ScanHistoryRecord> records;
+    qint64 keptBytes = 0;
     if (storefiles::presence(m_fileSystem, m_fileUrl) != storefiles::Presence::missing) {
-        Result<QByteArray> bytes = storefiles::readWholeFile(m_fileSystem, m_fileUrl);
+        Result<QByteArray> bytes = storefiles::readWholeFile(m_fileSystem, m_fileUrl, m_fileByteLimit);
+        const qint64 readBytes = bytes ? bytes->size() : 0;
         Result<QList<ScanHistoryRecord>> decoded = bytes ? decodeArchive(std::move(*bytes))
                                                          : Result<QList<ScanHistoryRecord>>::failure(bytes.error());
         if (decoded) {
             records = std::move(*decoded);
+            keptBytes = readBytes;
         } else {
             const QString destination = storefiles::asidePath(m_fileUrl, QStringLiteral("scan-history.invalid-"));
             if (const Result<void> moved = storefiles::moveAside(m_fileSystem, m_fileUrl, destination); !moved)
@@ -167,11 +212,13 @@ Result<ScanHistoryMatch> ScanHistoryStore::recordScanNow(const ScanHistoryRecord
     records.append(record);
     if (records.size() > recordLimit)
         records.remove(0, records.size() - recordLimit);
+    // The file already read plus the new record bounds the new file; only when
+    // that is over the limit are the records measured one by one.
+    if (keptBytes + encodedRecordBytes(record) > m_fileByteLimit)
+        dropOldestBeyondLimit(records, m_fileByteLimit);
 
-    if (const Result<void> folder = storefiles::makeFolders(m_fileSystem, parentPath(m_fileUrl)); !folder)
-        return fail(folder.error());
     if (const Result<void> written = storefiles::writeAtomicallyStreamed(
-            m_fileSystem, m_fileUrl,
+            m_fileSystem, m_fileUrl, m_fileByteLimit,
             [&records](const platform::FileSystem::ContentSink &sink) {
                 return writeArchive(currentSchemaVersion, records, sink);
             });
@@ -180,12 +227,17 @@ Result<ScanHistoryMatch> ScanHistoryStore::recordScanNow(const ScanHistoryRecord
     return matchHistoryRecord(records.constLast(), records);
 }
 
+QString ScanHistoryStore::lockFilePath() const
+{
+    return m_fileUrl + QStringLiteral(".lock");
+}
+
 Result<std::optional<ScanHistoryMatch>> ScanHistoryStore::loadGrowthMatchNow(const QUuid &recordID) const
 {
     using Found = std::optional<ScanHistoryMatch>;
     if (storefiles::presence(m_fileSystem, m_fileUrl) == storefiles::Presence::missing)
         return Found();
-    Result<QByteArray> bytes = storefiles::readWholeFile(m_fileSystem, m_fileUrl);
+    Result<QByteArray> bytes = storefiles::readWholeFile(m_fileSystem, m_fileUrl, m_fileByteLimit);
     if (!bytes)
         return fail(bytes.error());
     const Result<QList<ScanHistoryRecord>> records = decodeArchive(std::move(*bytes));

@@ -22,15 +22,21 @@ QString unsupportedHistorySchemaText(qint64 found, qint64 supported);
 // Keeps the records of the last 30 completed scans in scan-history.json,
 // oldest first, and answers the growth match of a recorded or restored scan.
 // Reads the file afresh for every operation; operations run one at a time
-// on the store's own thread.
+// on the store's own thread, and a recording holds the file's lock against
+// other processes from its read to its write.
 class ScanHistoryStore final {
 public:
     static constexpr qint64 currentSchemaVersion = 1;
     static constexpr qsizetype recordLimit = 30;
+    // 30 scans of about 14,000 repositories each. A larger file is refused
+    // by its size unread, and a recording that would make one keeps fewer
+    // of the oldest records instead.
+    static constexpr qint64 defaultFileByteLimit = qint64(128) * 1024 * 1024;
 
     // An empty path chooses scan-history.json in the data folder.
     explicit ScanHistoryStore(const QString &filePath = QString(),
-                              const platform::FileSystem &fileSystem = platform::posixFileSystem());
+                              const platform::FileSystem &fileSystem = platform::posixFileSystem(),
+                              qint64 fileByteLimit = defaultFileByteLimit);
     ScanHistoryStore(const ScanHistoryStore &) = delete;
     ScanHistoryStore &operator=(const ScanHistoryStore &) = delete;
 
@@ -53,9 +59,14 @@ public:
     Result<ScanHistoryMatch> recordScanNow(const ScanHistoryRecord &record) const;
     Result<std::optional<ScanHistoryMatch>> loadGrowthMatchNow(const QUuid &recordID) const;
 
+    // The file beside the history whose lock a recording holds
+    // ("scan-history.json.lock").
+    QString lockFilePath() const;
+
 private:
     const QString m_fileUrl;
     const platform::FileSystem &m_fileSystem;
+    const qint64 m_fileByteLimit;
     platform::SerialWorker m_worker;
 };
 

@@ -6,9 +6,11 @@
 
 namespace tarnel {
 
-ScanSnapshotStore::ScanSnapshotStore(const QString &filePath, const platform::FileSystem &fileSystem)
+ScanSnapshotStore::ScanSnapshotStore(const QString &filePath, const platform::FileSystem &fileSystem,
+                                     qint64 fileByteLimit)
     : m_fileUrl(filePath.isEmpty() ? defaultFileUrl() : filePath)
     , m_fileSystem(fileSystem)
+    , m_fileByteLimit(fileByteLimit)
     , m_worker(QStringLiteral("Saved scan"))
 {
 }
@@ -32,7 +34,7 @@ ScanSnapshotLoadResult ScanSnapshotStore::loadNow() const
 {
     if (storefiles::presence(m_fileSystem, m_fileUrl) == storefiles::Presence::missing)
         return ScanSnapshotLoadResult::missing();
-    Result<QByteArray> bytes = storefiles::readWholeFile(m_fileSystem, m_fileUrl);
+    Result<QByteArray> bytes = storefiles::readWholeFile(m_fileSystem, m_fileUrl, m_fileByteLimit);
     if (!bytes)
         return ScanSnapshotLoadResult::failed(QStringLiteral("The saved scan could not be read: ") + bytes.error());
 
@@ -62,7 +64,7 @@ Result<void> ScanSnapshotStore::saveNow(const ScanSnapshot &snapshot) const
         return folder;
     // Written as it is encoded: a large scan needs no buffer of the file's size.
     return storefiles::writeAtomicallyStreamed(
-        m_fileSystem, m_fileUrl,
+        m_fileSystem, m_fileUrl, m_fileByteLimit,
         [&snapshot](const platform::FileSystem::ContentSink &sink) { return writeScanSnapshot(snapshot, sink); });
 }
 

@@ -75,9 +75,15 @@ static_assert(enumTableIsComplete<ScanSnapshotLoadResult::Kind>(4));
 // atomically. Operations run one at a time on the store's own thread.
 class ScanSnapshotStore final {
 public:
+    // A saved scan of a large folder runs to tens of megabytes: the limit
+    // leaves room for far larger ones. A larger file is refused by its size
+    // unread, and a save that would make one fails, keeping the old file.
+    static constexpr qint64 defaultFileByteLimit = qint64(1024) * 1024 * 1024;
+
     // An empty path chooses scan-snapshot.json in the data folder.
     explicit ScanSnapshotStore(const QString &filePath = QString(),
-                               const platform::FileSystem &fileSystem = platform::posixFileSystem());
+                               const platform::FileSystem &fileSystem = platform::posixFileSystem(),
+                               qint64 fileByteLimit = defaultFileByteLimit);
     ScanSnapshotStore(const ScanSnapshotStore &) = delete;
     ScanSnapshotStore &operator=(const ScanSnapshotStore &) = delete;
 
@@ -97,6 +103,7 @@ public:
 private:
     const QString m_fileUrl;
     const platform::FileSystem &m_fileSystem;
+    const qint64 m_fileByteLimit;
     platform::SerialWorker m_worker;
 };
 

@@ -10,10 +10,6 @@ namespace tarnel::storefiles {
 
 namespace {
 
-// A saved scan of a large folder runs to tens of megabytes, above the file
-// system's default limit for our own files.
-constexpr qint64 readLimit = qint64(1024) * 1024 * 1024;
-
 // The error's text as a sentence.
 QString describe(const platform::FileError &error)
 {
@@ -27,6 +23,27 @@ Result<void> succeeded(const platform::FileResult<void> &done)
     return {};
 }
 
+// A store's limit, in MiB when it is a whole number of them.
+QString limitText(qint64 bytes)
+{
+    constexpr qint64 mebibyte = 1024 * 1024;
+    if (bytes % mebibyte == 0)
+        return QString::number(bytes / mebibyte) + QStringLiteral(" MiB");
+    return QString::number(bytes) + QStringLiteral(" bytes");
+}
+
+QString tooLargeToReadText(qint64 maxBytes)
+{
+    return QStringLiteral("The file is larger than %1, more than it can hold, so it was not read.")
+        .arg(limitText(maxBytes));
+}
+
+QString tooLargeToWriteText(qint64 maxBytes)
+{
+    return QStringLiteral("The file would be larger than %1, more than could be read back, so it was not written.")
+        .arg(limitText(maxBytes));
+}
+
 } // namespace
 
 Presence presence(const platform::FileSystem &fs, const QString &path)
@@ -37,9 +54,17 @@ Presence presence(const platform::FileSystem &fs, const QString &path)
     return status.error().code == ENOENT || status.error().code == ENOTDIR ? Presence::missing : Presence::unknown;
 }
 
-Result<QByteArray> readWholeFile(const platform::FileSystem &fs, const QString &path)
+Result<QByteArray> readWholeFile(const platform::FileSystem &fs, const QString &path, qint64 maxBytes)
 {
-    auto bytes = platform::Files(fs).readFile(path, readLimit);
+    const platform::Files files(fs);
+    // The size first: a file far over the limit (a sparse one costs nothing
+    // to make) is refused without being opened. The read checks it again.
+    if (const auto status = files.status(path, true);
+        status && status->type == platform::EntryType::regular && status->size > maxBytes)
+        return fail(tooLargeToReadText(maxBytes));
+    auto bytes = files.readFile(path, maxBytes);
+    if (!bytes && bytes.error().code == EFBIG)
+        return fail(tooLargeToReadText(maxBytes));
     if (!bytes)
         return fail(describe(bytes.error()));
     return std::move(*bytes);
@@ -55,15 +80,37 @@ Result<void> writeAtomically(const platform::FileSystem &fs, const QString &path
     return succeeded(platform::Files(fs).writeAtomically(path, bytes));
 }
 
-Result<void> writeAtomicallyStreamed(const platform::FileSystem &fs, const QString &path,
+Result<void> writeAtomicallyStreamed(const platform::FileSystem &fs, const QString &path, qint64 maxBytes,
                                      const platform::FileSystem::ContentProducer &produce)
 {
-    return succeeded(platform::Files(fs).writeAtomicallyStreamed(path, produce));
+    qint64 written = 0;
+    bool overLimit = false;
+    const auto limited = [&](const platform::FileSystem::ContentSink &sink) {
+        return produce([&](const char *data, qsizetype size) {
+            written += size;
+            if (written > maxBytes) {
+                overLimit = true;
+                return EFBIG;
+            }
+            return sink(data, size);
+        });
+    };
+    const auto done = platform::Files(fs).writeAtomicallyStreamed(path, limited);
+    if (overLimit)
+        return fail(tooLargeToWriteText(maxBytes));
+    return succeeded(done);
 }
 
 Result<void> moveAside(const platform::FileSystem &fs, const QString &from, const QString &to)
 {
     return succeeded(platform::Files(fs).rename(from, to, platform::FileSystem::RenameMode::noReplace));
+}
+
+QString lockFailureText(const platform::FileError &error)
+{
+    if (error.code == EWOULDBLOCK)
+        return QStringLiteral("Another process has been changing the file for too long.");
+    return QStringLiteral("The file could not be locked against other processes: ") + describe(error);
 }
 
 QString asidePath(const QString &path, const QString &prefix)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/result.h"
+#include "platform/files.h"
 #include "platform/filesystem.h"
 
 #include <QByteArray>
@@ -15,15 +16,23 @@ enum class Presence { missing, present, unknown };
 // `unknown`: the test itself failed (the read that follows says why).
 Presence presence(const platform::FileSystem &fs, const QString &path);
 
-Result<QByteArray> readWholeFile(const platform::FileSystem &fs, const QString &path);
+// The whole file, refused by its size before a byte is read when it is larger
+// than `maxBytes`: what the store can hold, and so the most it ever writes.
+Result<QByteArray> readWholeFile(const platform::FileSystem &fs, const QString &path, qint64 maxBytes);
 // Creates the folder with every missing parent; an existing folder is fine.
 Result<void> makeFolders(const platform::FileSystem &fs, const QString &folder);
 // The new content replaces the old whole, or the old file stays untouched.
 Result<void> writeAtomically(const platform::FileSystem &fs, const QString &path, const QByteArray &bytes);
-Result<void> writeAtomicallyStreamed(const platform::FileSystem &fs, const QString &path,
+// The same with the contents made while they are written. Contents that
+// grow beyond `maxBytes` end the write, and the old file stays: a store never
+// writes what it would refuse to read back.
+Result<void> writeAtomicallyStreamed(const platform::FileSystem &fs, const QString &path, qint64 maxBytes,
                                      const platform::FileSystem::ContentProducer &produce);
 // A rename within one folder that never replaces an existing file.
 Result<void> moveAside(const platform::FileSystem &fs, const QString &from, const QString &to);
+
+// Why the lock of a store's file (platform/filelock.h) could not be taken.
+QString lockFailureText(const platform::FileError &error);
 
 // "<folder>/<prefix><UUID>.json" beside `path`, with a fresh upper-case UUID.
 QString asidePath(const QString &path, const QString &prefix);

@@ -4,11 +4,14 @@
 #include "support/futurewait.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QHash>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <semaphore>
 
@@ -201,4 +204,97 @@ TEST_F(CleanHistoryTest, ASavedRecordIsNotReadWhileTheHistoryWasNeverShown)
     EXPECT_EQ(loading.count(), 0);
     EXPECT_FALSE(history->hasLoaded());
     EXPECT_FALSE(history->selectedID());
+}
+
+namespace {
+
+// Saves `count` records a second apart, oldest first.
+QList<CleanHistoryEntry> saveRecords(const QString &folder, int count)
+{
+    const CleanRecordFiles files(platform::posixFileSystem(), folder);
+    QList<CleanHistoryEntry> saved;
+    for (int i = 0; i < count; ++i) {
+        CleanOperationRecord record;
+        record.id = QUuid::createUuid();
+        record.timestamp = QDateTime(QDate(2025, 3, 1), QTime(9, 0, 0), Qt::UTC).addSecs(i);
+        const Result<QString> path = files.saveRecord(record);
+        EXPECT_TRUE(path);
+        saved.append(CleanHistoryEntry{record, path.valueOr(QString())});
+    }
+    return saved;
+}
+
+// How many times each id is listed.
+QHash<QUuid, int> listedCounts(const CleanHistory &history)
+{
+    QHash<QUuid, int> counts;
+    for (const CleanHistoryEntry &entry : history.entries())
+        ++counts[entry.record.id];
+    return counts;
+}
+
+} // namespace
+
+TEST_F(CleanHistoryTest, MoreIsOfferedOnlyWhileRecordsRemainUnlisted)
+{
+    constexpr int page = int(CleanHistory::pageSize);
+    const int counts[] = {0, 1, page - 1, page, page + 1, 2 * page, 2 * page + 1};
+    for (const int count : counts) {
+        SCOPED_TRACE(count);
+        QDir(recordsFolder()).removeRecursively();
+        makeHistory();
+        const QList<CleanHistoryEntry> saved = saveRecords(recordsFolder(), count);
+
+        ASSERT_TRUE(waitForFuture(history->loadPage(true)));
+        EXPECT_EQ(history->hasMore(), count > page) << "after the first page";
+        int pages = 1;
+        while (history->hasMore()) {
+            ASSERT_LE(pages, count) << "paging never ends";
+            ASSERT_TRUE(waitForFuture(history->loadPage(false)));
+            ++pages;
+        }
+        EXPECT_EQ(pages, std::max(1, (count + page - 1) / page)) << "no page is asked for that holds nothing";
+        EXPECT_EQ(history->nextOffset(), count);
+        EXPECT_EQ(history->entries().size(), count);
+        const QHash<QUuid, int> listed = listedCounts(*history);
+        for (const CleanHistoryEntry &entry : saved)
+            EXPECT_EQ(listed.value(entry.record.id), 1);
+    }
+}
+
+TEST_F(CleanHistoryTest, DeletingAShownRecordHidesNoRecordOfTheNextPage)
+{
+    constexpr int page = int(CleanHistory::pageSize);
+    struct Case {
+        const char *name;
+        int deleted;     // index among the shown entries, newest first
+        int deleteTimes; // the same entry deleted again, as a double click does
+    };
+    const Case cases[] = {
+        {"the newest shown", 0, 1},
+        {"one in the middle", 20, 1},
+        {"the last shown", page - 1, 1},
+        {"the same one twice", 5, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(recordsFolder()).removeRecursively();
+        makeHistory();
+        const QList<CleanHistoryEntry> saved = saveRecords(recordsFolder(), page + 3);
+        ASSERT_TRUE(waitForFuture(history->loadPage(true)));
+        ASSERT_EQ(history->entries().size(), page);
+        ASSERT_TRUE(history->hasMore());
+
+        const CleanHistoryEntry gone = history->entries().at(c.deleted);
+        for (int i = 0; i < c.deleteTimes; ++i)
+            ASSERT_TRUE(waitForFuture(history->deleteEntry(gone)));
+        EXPECT_FALSE(history->errorMessage()) << history->errorMessage().value_or(QString()).toStdString();
+        while (history->hasMore())
+            ASSERT_TRUE(waitForFuture(history->loadPage(false)));
+
+        const QHash<QUuid, int> listed = listedCounts(*history);
+        EXPECT_EQ(history->entries().size(), saved.size() - 1);
+        for (const CleanHistoryEntry &entry : saved)
+            EXPECT_EQ(listed.value(entry.record.id), entry.record.id == gone.record.id ? 0 : 1);
+    }
 }

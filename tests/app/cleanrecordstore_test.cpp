@@ -103,8 +103,17 @@ TEST_F(RecordFilesTest, PagesAreCutByFileNameAndCountEveryFile)
         bool hasMore;
     };
     const Case cases[] = {
-        {0, 2, 2, 2, true}, {4, 2, 1, 5, false}, {9, 2, 0, 5, false},
-        {0, 0, 1, 1, true}, {-3, 1, 1, 1, true}, {0, std::numeric_limits<qint64>::max(), 5, 5, false},
+        {0, 2, 2, 2, true},
+        {3, 2, 2, 5, false},
+        {2, 2, 2, 4, true},
+        {4, 2, 1, 5, false},
+        {9, 2, 0, 5, false},
+        {0, 5, 5, 5, false},
+        {0, 4, 4, 4, true},
+        {0, 6, 5, 5, false},
+        {0, 0, 1, 1, true},
+        {-3, 1, 1, 1, true},
+        {0, std::numeric_limits<qint64>::max(), 5, 5, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("offset %1 limit %2").arg(c.offset).arg(c.limit).toStdString());

@@ -8,14 +8,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <functional>
 
 using namespace tarnel;
 using tarnel::testing::TreeBuilder;
@@ -356,4 +361,191 @@ TEST(ScanHistoryStoreTest, FailuresThroughTheFileSystemFailTheRecordingAndKeepTh
     ScanHistoryStore noSpace(path, full);
     EXPECT_FALSE(awaited(noSpace.recordScan(record(QStringLiteral("A")))));
     EXPECT_EQ(readBytes(path), before);
+}
+
+// Two processes recording into one history at once: each recording reads,
+// changes and writes the file under its lock, so none replaces a file that
+// another recording has changed since it was read.
+TEST(ScanHistoryStoreTest, RecordingsOfTwoProcessesAtOnceAreAllKept)
+{
+    TreeBuilder tree;
+    const QString path = tree.path(QStringLiteral("data/scan-history.json"));
+    constexpr int perProcess = int(ScanHistoryStore::recordLimit / 2);
+    QProcess processes[2];
+    for (QProcess &process : processes) {
+        process.setProgram(QStringLiteral(TARNEL_HISTORY_RECORDER));
+        process.setArguments({path, QString::number(perProcess)});
+        process.start();
+    }
+    QSet<QUuid> recorded;
+    for (QProcess &process : processes) {
+        ASSERT_TRUE(process.waitForFinished(120'000));
+        ASSERT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+        for (const QByteArray &line : lines) {
+            if (!line.isEmpty())
+                recorded.insert(QUuid::fromString(QLatin1String(line)));
+        }
+    }
+    ASSERT_EQ(recorded.size(), 2 * perProcess) << "each process says every recording succeeded";
+
+    QSet<QUuid> kept;
+    const QJsonArray records =
+        QJsonDocument::fromJson(readBytes(path)).object().value(QStringLiteral("records")).toArray();
+    for (const QJsonValue &stored : records)
+        kept.insert(QUuid::fromString(stored.toObject().value(QStringLiteral("id")).toString()));
+    EXPECT_EQ(records.size(), 2 * perProcess);
+    EXPECT_EQ((recorded - kept).size(), 0) << "recordings lost";
+    EXPECT_TRUE(asideFiles(tree.path(QStringLiteral("data")), QStringLiteral("scan-history.invalid-")).isEmpty());
+}
+
+namespace {
+
+// The real file system, counting the whole-file reads it is asked for.
+class CountedReads final : public platform::PosixFileSystem {
+public:
+    int readFile(const QByteArray &path, QByteArray &out, qint64 maxBytes) const override
+    {
+        ++m_reads;
+        return PosixFileSystem::readFile(path, out, maxBytes);
+    }
+    int reads() const { return m_reads.load(); }
+
+private:
+    mutable std::atomic<int> m_reads{0};
+};
+
+struct FileIdentity {
+    qint64 size = -1;
+    quint64 inode = 0;
+    bool operator==(const FileIdentity &) const = default;
+};
+
+FileIdentity identity(const QString &path)
+{
+    platform::FileStatus status;
+    if (platform::posixFileSystem().status(QFile::encodeName(path), false, status) != 0)
+        return {};
+    return {status.size, status.inode};
+}
+
+} // namespace
+
+// A file over what its store can hold (here one byte over, sparse, so it
+// costs nothing to make however large) is refused by its size before it is
+// opened, with a sentence that says so, and its bytes stay as they were.
+TEST(ScanStoresTest, AFileOverItsStoresLimitIsRefusedUnreadAndKept)
+{
+    const QString tooLarge = QStringLiteral("The file is larger than ");
+    struct Case {
+        const char *name;
+        const char *fileName;
+        qint64 limit;
+        std::function<QString(const QString &path, const platform::FileSystem &fs)> use;
+    };
+    const Case cases[] = {
+        {"restoring a growth match", "scan-history.json", ScanHistoryStore::defaultFileByteLimit,
+         [](const QString &path, const platform::FileSystem &fs) {
+             ScanHistoryStore store(path, fs);
+             const auto match = store.loadGrowthMatchNow(QUuid::createUuid());
+             return match ? QStringLiteral("restored") : match.error();
+         }},
+        {"loading the saved scan", "scan-snapshot.json", ScanSnapshotStore::defaultFileByteLimit,
+         [](const QString &path, const platform::FileSystem &fs) {
+             ScanSnapshotStore store(path, fs);
+             const ScanSnapshotLoadResult loaded = store.loadNow();
+             EXPECT_EQ(loaded.kind, ScanSnapshotLoadResult::Kind::failed);
+             return loaded.message;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TreeBuilder tree;
+        const QString path = tree.path(QString::fromLatin1(c.fileName));
+        tree.sparseFile(QString::fromLatin1(c.fileName), c.limit + 1);
+        const FileIdentity before = identity(path);
+        CountedReads fs;
+        const QString message = c.use(path, fs);
+        EXPECT_TRUE(message.contains(tooLarge + QString::number(c.limit / (1024 * 1024)) + QStringLiteral(" MiB")))
+            << message.toStdString();
+        EXPECT_EQ(fs.reads(), 0) << "refused before it is opened";
+        EXPECT_EQ(identity(path), before);
+    }
+
+    // A recording moves the file aside whole, and starts a new history.
+    TreeBuilder tree;
+    const QString path = tree.path(QStringLiteral("scan-history.json"));
+    tree.sparseFile(QStringLiteral("scan-history.json"), ScanHistoryStore::defaultFileByteLimit + 1);
+    const FileIdentity before = identity(path);
+    CountedReads fs;
+    ScanHistoryStore store(path, fs);
+    const Result<ScanHistoryMatch> recorded = store.recordScanNow(record(QStringLiteral("A")));
+    ASSERT_TRUE(recorded) << recorded.error().toStdString();
+    EXPECT_EQ(fs.reads(), 0);
+    const QStringList aside = asideFiles(tree.root(), QStringLiteral("scan-history.invalid-"));
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(identity(tree.path(aside.first())), before);
+    EXPECT_EQ(QJsonDocument::fromJson(readBytes(path)).object().value(QStringLiteral("records")).toArray().size(), 1);
+}
+
+// A store never writes a file larger than it reads back: the history keeps
+// fewer of its oldest records, a single record or a saved scan over the
+// limit fails and leaves the old file.
+TEST(ScanStoresTest, NoStoreWritesAFileItsLimitWouldRefuse)
+{
+    TreeBuilder tree;
+    const QString path = tree.path(QStringLiteral("scan-history.json"));
+    ScanHistoryRecord sized = record(QStringLiteral("A"));
+    for (int i = 0; i < 20; ++i)
+        sized.projects.append(ScanHistoryProject{QString(64, QLatin1Char('0' + i % 10)), QStringLiteral("p"), 1, true});
+    qint64 oneRecord = 0;
+    {
+        ScanHistoryStore measuring(tree.path(QStringLiteral("measure.json")));
+        ASSERT_TRUE(measuring.recordScanNow(sized));
+        oneRecord = QFileInfo(tree.path(QStringLiteral("measure.json"))).size();
+    }
+    // Room for three such records, not four.
+    const qint64 limit = oneRecord * 3 + oneRecord / 2;
+    ScanHistoryStore store(path, platform::posixFileSystem(), limit);
+    QList<QUuid> recorded;
+    for (int i = 0; i < 6; ++i) {
+        sized.id = QUuid::createUuid();
+        ASSERT_TRUE(store.recordScanNow(sized));
+        recorded.append(sized.id);
+        EXPECT_LE(QFileInfo(path).size(), limit);
+    }
+    const QJsonArray kept =
+        QJsonDocument::fromJson(readBytes(path)).object().value(QStringLiteral("records")).toArray();
+    ASSERT_GE(kept.size(), 2) << "only what does not fit is dropped";
+    EXPECT_LE(kept.size(), 3);
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(QUuid::fromString(kept.at(i).toObject().value(QStringLiteral("id")).toString()),
+                  recorded.at(recorded.size() - kept.size() + i))
+            << "the newest are kept, in order";
+    }
+
+    const QByteArray before = readBytes(path);
+    ScanHistoryRecord huge = sized;
+    huge.id = QUuid::createUuid();
+    for (int i = 0; i < 200; ++i)
+        huge.projects.append(sized.projects.first());
+    const Result<ScanHistoryMatch> refused = store.recordScanNow(huge);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), QStringLiteral("The file would be larger than %1 bytes, more than could be read back, "
+                                              "so it was not written.")
+                                   .arg(limit));
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_TRUE(store.loadGrowthMatchNow(recorded.constLast()).value().has_value());
+
+    const QString snapshotPath = tree.path(QStringLiteral("scan-snapshot.json"));
+    const ScanSnapshot snapshot = snapshotOf(demoScanResult());
+    ASSERT_TRUE(ScanSnapshotStore(snapshotPath).saveNow(snapshot));
+    const QByteArray saved = readBytes(snapshotPath);
+    ScanSnapshotStore small(snapshotPath, platform::posixFileSystem(), saved.size() - 1);
+    const Result<void> notSaved = small.saveNow(snapshot);
+    ASSERT_FALSE(notSaved);
+    EXPECT_TRUE(notSaved.error().startsWith(QStringLiteral("The file would be larger than")))
+        << notSaved.error().toStdString();
+    EXPECT_EQ(readBytes(snapshotPath), saved);
 }
