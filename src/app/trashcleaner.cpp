@@ -3,13 +3,11 @@
 #include "platform/files.h"
 #include "scan/artefactrules.h"
 
-#include <QtNumeric>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -48,18 +46,10 @@ constexpr qint64 modificationToleranceNs = 1'000'000'000;
 
 // Dates further apart than the tolerance mean the item was written since the
 // scan; exactly one second apart still counts as unchanged.
-bool changedSinceScan(const QDateTime &scanned, qint64 currentNs)
+bool changedSinceScan(const QDateTime &scanned, platform::FileTime current)
 {
-    // A scanned date past 2262 has no nanosecond count; it is held as the
-    // nearest one, as the file system's times are.
-    qint64 scannedNs = 0;
-    if (qMulOverflow(scanned.toMSecsSinceEpoch(), qint64(1'000'000), &scannedNs))
-        scannedNs = scanned.toMSecsSinceEpoch() < 0 ? std::numeric_limits<qint64>::min()
-                                                    : std::numeric_limits<qint64>::max();
-    qint64 difference = 0;
-    if (qSubOverflow(std::max(currentNs, scannedNs), std::min(currentNs, scannedNs), &difference))
-        return true;
-    return difference > modificationToleranceNs;
+    const qint64 difference = platform::nanosecondsBetween(current, platform::fileTimeOf(scanned));
+    return difference > modificationToleranceNs || difference < -modificationToleranceNs;
 }
 
 // Opens the item's folder without following a link where it lies below no
@@ -290,8 +280,8 @@ std::optional<CleanItemOutcome> TrashCleaner::check(const ArtefactItem &item, pl
             return failedWith(error);
         return CleanItemOutcome::failed(cleantext::itemChanged());
     }
-    if (item.lastModified && item.lastModified->isValid() && own.modifiedNs != 0
-        && changedSinceScan(*item.lastModified, own.modifiedNs))
+    if (item.lastModified && item.lastModified->isValid() && own.modified != platform::FileTime{}
+        && changedSinceScan(*item.lastModified, own.modified))
         return CleanItemOutcome::failed(cleantext::itemChanged());
 
     request = platform::TrashRequest{item.path, platform::FileIdentity{own.device, own.inode}, root};

@@ -116,8 +116,13 @@ RelativeSpan relativeSpan(const QDateTime &date, const QDateTime &reference)
     if (months >= 1)
         return {months, direction, "month"};
 
+    // Days are counted on the calendar, in local time, as months are: from
+    // noon to noon seven days on is a week even where the clocks changed in
+    // between and the span is an hour short of seven times 24 hours.
+    qint64 days = earlier.date().daysTo(later.date());
+    if (days > 0 && earlier.addDays(days) > later)
+        --days;
     const qint64 seconds = earlier.secsTo(later);
-    const qint64 days = seconds / 86400;
     if (days >= 7)
         return {days / 7, direction, "week"};
     if (days >= 1)

@@ -1,10 +1,7 @@
 #include "platform/entrytimes.h"
 
-#include <QtNumeric>
-
 #include <cerrno>
 #include <fcntl.h>
-#include <limits>
 #include <sys/stat.h>
 #if defined(__linux__)
 #include <sys/sysmacros.h>
@@ -14,14 +11,9 @@ namespace tarnel::platform {
 
 namespace {
 
-// A date holds any millisecond count; one past 64 bits is held as the
-// nearest that fits instead of overflowing.
 QDateTime dateFrom(qint64 seconds, qint64 nanoseconds)
 {
-    qint64 ms = 0;
-    if (qMulOverflow(seconds, qint64(1000), &ms) || qAddOverflow(ms, nanoseconds / 1'000'000, &ms))
-        ms = seconds < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    return dateOf(FileTime{seconds, static_cast<qint32>(nanoseconds)});
 }
 
 } // namespace

@@ -29,16 +29,9 @@ namespace tarnel::platform {
 
 namespace {
 
-// Nanoseconds since 1970 fit 64 bits only between 1677 and 2262. A time
-// beyond is held as the nearest one that fits, so that a project dated in
-// the far future still reads as future rather than wrapping round to 1715.
-qint64 nanoseconds(const struct timespec &ts)
+FileTime fileTime(const struct timespec &ts)
 {
-    qint64 ns = 0;
-    if (qMulOverflow(static_cast<qint64>(ts.tv_sec), qint64(1'000'000'000), &ns)
-        || qAddOverflow(ns, static_cast<qint64>(ts.tv_nsec), &ns))
-        return ts.tv_sec < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
-    return ns;
+    return FileTime{static_cast<qint64>(ts.tv_sec), static_cast<qint32>(ts.tv_nsec)};
 }
 
 void fill(const struct stat &st, FileStatus &out)
@@ -52,11 +45,11 @@ void fill(const struct stat &st, FileStatus &out)
     out.permissions = static_cast<quint32>(st.st_mode & 07777);
     out.ownerId = static_cast<quint32>(st.st_uid);
 #if defined(__APPLE__)
-    out.modifiedNs = nanoseconds(st.st_mtimespec);
-    out.changedNs = nanoseconds(st.st_ctimespec);
+    out.modified = fileTime(st.st_mtimespec);
+    out.changed = fileTime(st.st_ctimespec);
 #else
-    out.modifiedNs = nanoseconds(st.st_mtim);
-    out.changedNs = nanoseconds(st.st_ctim);
+    out.modified = fileTime(st.st_mtim);
+    out.changed = fileTime(st.st_ctim);
 #endif
 }
 
@@ -177,9 +170,46 @@ EntryType typeFromDirent(unsigned char type)
     }
 }
 
+QDateTime dateOf(FileTime time)
+{
+    qint64 ms = 0;
+    if (qMulOverflow(time.seconds, qint64(1000), &ms) || qAddOverflow(ms, qint64(time.nanoseconds / 1'000'000), &ms))
+        ms = time.seconds < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+}
+
+FileTime fileTimeOf(const QDateTime &date)
+{
+    if (!date.isValid())
+        return FileTime{};
+    const qint64 ms = date.toMSecsSinceEpoch();
+    // Floored, so that the part second is never negative.
+    qint64 seconds = ms / 1000;
+    qint64 remainder = ms % 1000;
+    if (remainder < 0) {
+        remainder += 1000;
+        --seconds;
+    }
+    return FileTime{seconds, static_cast<qint32>(remainder * 1'000'000)};
+}
+
+qint64 nanosecondsBetween(FileTime later, FileTime earlier)
+{
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    constexpr qint64 least = std::numeric_limits<qint64>::min();
+    qint64 seconds = 0;
+    if (qSubOverflow(later.seconds, earlier.seconds, &seconds))
+        return later.seconds < earlier.seconds ? least : most;
+    qint64 ns = 0;
+    if (qMulOverflow(seconds, qint64(1'000'000'000), &ns)
+        || qAddOverflow(ns, qint64(later.nanoseconds) - qint64(earlier.nanoseconds), &ns))
+        return seconds < 0 ? least : most;
+    return ns;
+}
+
 QDateTime modificationDate(const FileStatus &status)
 {
-    return QDateTime::fromMSecsSinceEpoch(status.modifiedNs / 1000000, Qt::UTC);
+    return dateOf(status.modified);
 }
 
 namespace {

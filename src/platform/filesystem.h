@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <cerrno>
+#include <compare>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -32,6 +33,27 @@ struct EntryTimes; // platform/entrytimes.h
 // The kind of entry the type bits of a stat mode describe.
 EntryType entryTypeFromMode(quint32 mode);
 
+// A time as the file system keeps it: whole seconds since the Unix epoch and
+// the nanoseconds into that second, kept apart. A single nanosecond count
+// holds only the years 1677 to 2262, and a file can be dated anywhere its
+// file system's 64-bit seconds reach.
+struct FileTime {
+    qint64 seconds = 0;
+    qint32 nanoseconds = 0; // 0 to 999,999,999, also before 1970
+    bool operator==(const FileTime &) const = default;
+    auto operator<=>(const FileTime &) const = default;
+};
+
+// The time as a UTC date, to the millisecond (a part millisecond counts
+// toward the past). Only a time beyond any date a millisecond count holds
+// (some 292 million years away) is held as the nearest one that fits.
+QDateTime dateOf(FileTime time);
+// The date as a file time, to the millisecond; an invalid date is the epoch.
+FileTime fileTimeOf(const QDateTime &date);
+// `later` minus `earlier` in nanoseconds, negative when `later` is earlier,
+// saturated at the ends of 64 bits: the one place a difference is taken.
+qint64 nanosecondsBetween(FileTime later, FileTime earlier);
+
 struct FileStatus {
     EntryType type = EntryType::unknown;
     qint64 size = 0;           // logical length
@@ -39,8 +61,8 @@ struct FileStatus {
     quint64 device = 0;
     quint64 inode = 0;
     quint64 linkCount = 0;
-    qint64 modifiedNs = 0;   // nanoseconds since the Unix epoch
-    qint64 changedNs = 0;    // status change time, the closest thing to a creation date
+    FileTime modified;
+    FileTime changed;        // status change time: any change to the entry or its metadata
     quint32 permissions = 0; // the mode's permission bits, set-id and sticky bits included
     quint32 ownerId = 0;
     bool operator==(const FileStatus &) const = default;

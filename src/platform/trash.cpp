@@ -219,7 +219,7 @@ Result<IdentifiedItem, TrashError> identifyItem(const FileSystem &fs, const Tras
 // What one Trash held when it was last listed.
 struct KnownTrash {
     FileIdentity infoIdentity;
-    qint64 infoModifiedNs = -1;
+    std::optional<FileTime> infoModified;
     QSet<QByteArray> taken;               // names in "files", and those of records in "info"
     QHash<QByteArray, qint64> nextSuffix; // per name, the next number worth trying
 };
@@ -384,7 +384,7 @@ int refreshKnownNames(const TrashContext &context, OpenedTrash &trash)
     if (int error = fs.statusAt(trash.info->handle(), ".", false, infoStatus); error != 0)
         return error;
     if (FileIdentity{infoStatus.device, infoStatus.inode} == known.infoIdentity
-        && infoStatus.modifiedNs == known.infoModifiedNs)
+        && infoStatus.modified == known.infoModified)
         return 0;
     known = KnownTrash{};
     QSet<QByteArray> inFiles;
@@ -715,9 +715,9 @@ TrashBatchResults moveInOrder(const TrashContext &context, const QList<TrashRequ
         FileStatus after;
         if (context.fs.statusAt(trash.info->handle(), ".", false, after) == 0) {
             trash.known->infoIdentity = FileIdentity{after.device, after.inode};
-            trash.known->infoModifiedNs = after.modifiedNs;
+            trash.known->infoModified = after.modified;
         } else {
-            trash.known->infoModifiedNs = -1;
+            trash.known->infoModified.reset();
         }
     }
     return results;

@@ -29,31 +29,24 @@ namespace {
 
 // 2001-01-01T00:00:00Z in Unix seconds.
 constexpr qint64 referenceEpochSeconds = 978307200;
-constexpr qint64 nanosecondsPerSecond = 1000000000;
 
 // Seconds since `epochSeconds`, built from the whole seconds and the
 // nanoseconds apart: a nanosecond count since 1970 needs more bits than a
 // double has, so converting it first would round x.25 to x.2499998. This way
-// every time a double can hold exactly comes out exactly.
-double secondsSince(qint64 nanoseconds, qint64 epochSeconds)
+// every time a double can hold exactly comes out exactly, at any date.
+double secondsSince(platform::FileTime time, qint64 epochSeconds)
 {
-    qint64 seconds = nanoseconds / nanosecondsPerSecond;
-    qint64 fraction = nanoseconds % nanosecondsPerSecond;
-    if (fraction < 0) {
-        fraction += nanosecondsPerSecond;
-        --seconds;
-    }
-    return static_cast<double>(seconds - epochSeconds) + static_cast<double>(fraction) / 1e9;
+    return static_cast<double>(time.seconds - epochSeconds) + static_cast<double>(time.nanoseconds) / 1e9;
 }
 
-double unixSeconds(qint64 nanoseconds)
+double unixSeconds(platform::FileTime time)
 {
-    return secondsSince(nanoseconds, 0);
+    return secondsSince(time, 0);
 }
 
-double referenceSeconds(qint64 nanoseconds)
+double referenceSeconds(platform::FileTime time)
 {
-    return secondsSince(nanoseconds, referenceEpochSeconds);
+    return secondsSince(time, referenceEpochSeconds);
 }
 
 } // namespace
@@ -83,13 +76,13 @@ namespace {
 
 // The hashed line of one sub-folder: its path below the stamped folder, 0x01,
 // its modification time in Unix seconds, a line feed.
-QByteArray stampLine(const QByteArray &path, qsizetype stampedPathLength, qint64 modifiedNs)
+QByteArray stampLine(const QByteArray &path, qsizetype stampedPathLength, platform::FileTime modified)
 {
     QByteArray line;
     line.reserve(path.size() - stampedPathLength + 24);
     line.append(path.constData() + stampedPathLength, path.size() - stampedPathLength);
     line.append('\x01');
-    line.append(shortestDecimal(unixSeconds(modifiedNs)));
+    line.append(shortestDecimal(unixSeconds(modified)));
     line.append('\n');
     return line;
 }
@@ -98,8 +91,8 @@ QByteArray stampLine(const QByteArray &path, qsizetype stampedPathLength, qint64
 SizeStamp stampFrom(const platform::FileStatus &own, int depth, qint64 count, const QCryptographicHash &hash)
 {
     SizeStamp stamp;
-    stamp.modified = referenceSeconds(own.modifiedNs);
-    stamp.created = referenceSeconds(own.changedNs);
+    stamp.modified = referenceSeconds(own.modified);
+    stamp.created = referenceSeconds(own.changed);
     // JSON keeps integers exactly only up to qint64; a larger file number
     // (overlay file systems set high bits) is left out rather than written
     // as a rounded double that would never match again.
@@ -147,7 +140,7 @@ StampListing listStampFolder(const platform::FileSystem &fs, const QByteArray &s
             continue; // symbolic links among them, whatever they point to
         StampChild child;
         child.path = platform::childPath(folderPath, name.constData());
-        child.line = stampLine(child.path, stampedPath.size(), status.modifiedNs);
+        child.line = stampLine(child.path, stampedPath.size(), status.modified);
         if (childrenOfRoot)
             child.nameInRoot = name;
         listing.children.push_back(std::move(child));
@@ -284,7 +277,7 @@ std::optional<SizeStamp> stampFromWalk(const QByteArray &folderPath, const Walke
                     break;
                 }
                 QByteArray path = platform::childPath(parent.path, sub->name.constData());
-                hash.addData(stampLine(path, folderPath.size(), sub->modifiedNs));
+                hash.addData(stampLine(path, folderPath.size(), sub->modified));
                 next.push_back({sub->folder.get(), std::move(path)});
             }
             if (spent)

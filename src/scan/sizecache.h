@@ -23,7 +23,13 @@ struct WalkedLevels;
 // never hashed; they change a stamp only through the date of their folder.
 struct SizeStamp {
     std::optional<double> modified; // seconds since 2001-01-01T00:00:00Z
-    std::optional<double> created;  // status-change time: Linux keeps no creation date in stat
+    // The folder's own status-change time, never its modification time: it
+    // moves with every change made to the folder, one whose modification
+    // time was put back afterwards (copying tools do) among them. A birth
+    // time would show only that the folder was replaced, which this shows
+    // too, so it is not used where the file system keeps one. Seconds since
+    // 2001-01-01T00:00:00Z, as `modified`.
+    std::optional<double> created;
     std::optional<quint64> inode;
     std::optional<qint64> device;
     qint64 depth = 0;

@@ -562,7 +562,7 @@ qint64 TreeMeasurer::keepEntry(Job &job, const std::shared_ptr<Node> &node, cons
     platform::FileStatus status;
     const bool read = m_fs.statusAt(node->handle, name, false, status) == 0;
     if (read && status.type == platform::EntryType::directory) {
-        WalkedFolder::SubFolder sub{QByteArray(name), status.modifiedNs, nullptr};
+        WalkedFolder::SubFolder sub{QByteArray(name), status.modified, nullptr};
         if (node->keepBelow > 0)
             sub.folder = std::make_unique<WalkedFolder>();
         WalkedFolder *const below = sub.folder.get();

@@ -24,7 +24,7 @@ namespace tarnel {
 struct WalkedFolder {
     struct SubFolder {
         QByteArray name;
-        qint64 modifiedNs = 0;
+        platform::FileTime modified;
         std::unique_ptr<WalkedFolder> folder; // null on the last kept level
     };
     std::vector<SubFolder> subFolders;

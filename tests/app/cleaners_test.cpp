@@ -129,27 +129,37 @@ TEST_F(TrashCleanerTest, AReleaseFolderIsProtectedWhateverTheItemSays)
 TEST_F(TrashCleanerTest, ModificationDatesWithinOneSecondPassAndFurtherApartFail)
 {
     const QDateTime onDisk = QDateTime(QDate(2025, 3, 1), QTime(12, 0, 0), Qt::UTC);
+    const QDateTime far = QDateTime(QDate(2300, 1, 1), QTime(0, 0, 0), Qt::UTC);
+    // Where a nanosecond count since 1970 runs out: a scan once read every
+    // later date as this one, so a folder re-dated 2300 went on looking
+    // unchanged.
+    const QDateTime nanosecondEnd = QDateTime(QDate(2262, 4, 11), QTime(23, 47, 16, 854), Qt::UTC);
     struct Case {
         const char *name;
-        std::optional<qint64> scanOffsetMs; // none: the scan recorded no date
+        QDateTime disk;
+        std::optional<QDateTime> scanned; // none: the scan recorded no date
         bool moved;
     };
     const Case cases[] = {
-        {"same", 0, true},
-        {"one second later", 1000, true},
-        {"one second earlier", -1000, true},
-        {"one and a half seconds later", 1500, false},
-        {"one and a half seconds earlier", -1500, false},
-        {"no scan date", std::nullopt, true},
+        {"same", onDisk, onDisk, true},
+        {"one second later", onDisk, onDisk.addMSecs(1000), true},
+        {"one second earlier", onDisk, onDisk.addMSecs(-1000), true},
+        {"one and a half seconds later", onDisk, onDisk.addMSecs(1500), false},
+        {"one and a half seconds earlier", onDisk, onDisk.addMSecs(-1500), false},
+        {"no scan date", onDisk, std::nullopt, true},
+        {"dated 2300 as scanned", far, far, true},
+        {"dated 2300, scanned at the end of nanoseconds", far, nanosecondEnd, false},
+        {"dated 1910 as scanned", QDateTime(QDate(1910, 1, 1), QTime(0, 0), Qt::UTC),
+         QDateTime(QDate(1910, 1, 1), QTime(0, 0), Qt::UTC), true},
+        {"dated 1910, scanned 2300", QDateTime(QDate(1910, 1, 1), QTime(0, 0), Qt::UTC), far, false},
     };
     int index = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString name = QStringLiteral("p%1/build").arg(index++);
-        tree.folder(name).modified(name, onDisk);
+        tree.folder(name).modified(name, c.disk);
         ArtefactItem item = artefactAt(tree.path(name));
-        if (c.scanOffsetMs)
-            item.lastModified = onDisk.addMSecs(*c.scanOffsetMs);
+        item.lastModified = c.scanned;
         const CleanItemResult result = cleaner().cleanItem(item);
         if (c.moved)
             EXPECT_EQ(result.outcome.kind, CleanItemOutcome::Kind::movedToTrash);

@@ -1,7 +1,10 @@
 #include "base/formatting.h"
 
+#include <QByteArray>
+
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <limits>
 
 using namespace tarnel;
@@ -80,6 +83,115 @@ TEST(ModifiedDateText, RelativeToTheReferenceDateInFullUnits)
     };
     for (const auto &c : cases)
         EXPECT_EQ(modifiedDateText(now.addSecs(c.secondsFromNow), now), QString::fromUtf8(c.text)) << c.secondsFromNow;
+}
+
+namespace {
+
+// Relative dates are counted in local time; the zone is set for one test
+// and the process's own put back after it.
+class ScopedLocalZone final {
+public:
+    explicit ScopedLocalZone(const char *zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_saved(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        ::tzset();
+    }
+    ~ScopedLocalZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_saved);
+        else
+            qunsetenv("TZ");
+        ::tzset();
+    }
+    ScopedLocalZone(const ScopedLocalZone &) = delete;
+    ScopedLocalZone &operator=(const ScopedLocalZone &) = delete;
+
+private:
+    bool m_had;
+    QByteArray m_saved;
+};
+
+} // namespace
+
+TEST(RelativeDateText, EachUnitBeginsExactlyAtItsBoundaryInBothDirections)
+{
+    const ScopedLocalZone zone("UTC");
+    const QDateTime now(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC);
+    constexpr qint64 day = 86400;
+    const struct {
+        QDateTime date;
+        const char *plain;
+        const char *named;
+    } cases[] = {
+        // minute
+        {now.addSecs(-59), "59 seconds ago", "59 seconds ago"},
+        {now.addSecs(-60), "1 minute ago", "1 minute ago"},
+        {now.addSecs(-61), "1 minute ago", "1 minute ago"},
+        {now.addSecs(59), "in 59 seconds", "in 59 seconds"},
+        {now.addSecs(60), "in 1 minute", "in 1 minute"},
+        {now.addSecs(61), "in 1 minute", "in 1 minute"},
+        // hour
+        {now.addSecs(-3599), "59 minutes ago", "59 minutes ago"},
+        {now.addSecs(-3600), "1 hour ago", "1 hour ago"},
+        {now.addSecs(-3601), "1 hour ago", "1 hour ago"},
+        {now.addSecs(3599), "in 59 minutes", "in 59 minutes"},
+        {now.addSecs(3600), "in 1 hour", "in 1 hour"},
+        {now.addSecs(3601), "in 1 hour", "in 1 hour"},
+        // day
+        {now.addSecs(-day + 1), "23 hours ago", "23 hours ago"},
+        {now.addSecs(-day), "1 day ago", "yesterday"},
+        {now.addSecs(-day - 1), "1 day ago", "yesterday"},
+        {now.addSecs(day - 1), "in 23 hours", "in 23 hours"},
+        {now.addSecs(day), "in 1 day", "tomorrow"},
+        {now.addSecs(day + 1), "in 1 day", "tomorrow"},
+        // week
+        {now.addSecs(-7 * day + 1), "6 days ago", "6 days ago"},
+        {now.addSecs(-7 * day), "1 week ago", "last week"},
+        {now.addSecs(-7 * day - 1), "1 week ago", "last week"},
+        {now.addSecs(-14 * day), "2 weeks ago", "2 weeks ago"},
+        {now.addSecs(7 * day - 1), "in 6 days", "in 6 days"},
+        {now.addSecs(7 * day), "in 1 week", "next week"},
+        {now.addSecs(7 * day + 1), "in 1 week", "next week"},
+        // month: a calendar month, 30 days back from mid-December, 31 on
+        {now.addMonths(-1).addSecs(1), "4 weeks ago", "4 weeks ago"},
+        {now.addMonths(-1), "1 month ago", "last month"},
+        {now.addMonths(-1).addSecs(-1), "1 month ago", "last month"},
+        {now.addMonths(1).addSecs(-1), "in 4 weeks", "in 4 weeks"},
+        {now.addMonths(1), "in 1 month", "next month"},
+        {now.addMonths(1).addSecs(1), "in 1 month", "next month"},
+        // year
+        {now.addYears(-1).addSecs(1), "11 months ago", "11 months ago"},
+        {now.addYears(-1), "1 year ago", "last year"},
+        {now.addYears(-1).addSecs(-1), "1 year ago", "last year"},
+        {now.addYears(1).addSecs(-1), "in 11 months", "in 11 months"},
+        {now.addYears(1), "in 1 year", "next year"},
+        {now.addYears(1).addSecs(1), "in 1 year", "next year"},
+    };
+    for (const auto &c : cases) {
+        const qint64 offset = now.secsTo(c.date);
+        EXPECT_EQ(relativeDateText(c.date, now), QString::fromUtf8(c.plain)) << offset;
+        EXPECT_EQ(namedRelativeDateText(c.date, now), QString::fromUtf8(c.named)) << offset;
+        EXPECT_EQ(modifiedDateText(c.date, now), QStringLiteral("Modified ") + QString::fromUtf8(c.plain)) << offset;
+    }
+}
+
+TEST(RelativeDateText, SevenCalendarDaysAreAWeekWhenTheClocksChangedBetween)
+{
+    // Summer time began in Berlin on 29 March 2026: from noon on the 25th to
+    // noon on 1 April is seven days but 167 hours. It once read "6 days ago".
+    const ScopedLocalZone zone("Europe/Berlin");
+    const QDateTime before = QDateTime(QDate(2026, 3, 25), QTime(12, 0), Qt::LocalTime);
+    const QDateTime after = QDateTime(QDate(2026, 4, 1), QTime(12, 0), Qt::LocalTime);
+    ASSERT_EQ(before.secsTo(after), 7 * 86400 - 3600);
+    EXPECT_EQ(relativeDateText(before, after), QStringLiteral("1 week ago"));
+    EXPECT_EQ(relativeDateText(after, before), QStringLiteral("in 1 week"));
+    EXPECT_EQ(relativeDateText(before.addSecs(1), after), QStringLiteral("6 days ago"));
+    EXPECT_EQ(namedRelativeDateText(before, after), QStringLiteral("last week"));
+    // A day is a calendar day too: noon to noon across the change.
+    EXPECT_EQ(relativeDateText(QDateTime(QDate(2026, 3, 28), QTime(12, 0), Qt::LocalTime),
+                               QDateTime(QDate(2026, 3, 29), QTime(12, 0), Qt::LocalTime)),
+              QStringLiteral("1 day ago"));
 }
 
 TEST(NamedRelativeDateText, NamesTheMomentAndSingleCalendarUnitsAndCountsTheRest)

@@ -84,35 +84,80 @@ TEST(PosixFileSystem, ListsEntriesWithTheirTypesAndSizes)
     fs.closeDirectory(child);
 }
 
-TEST(PosixFileSystem, ModificationTimesPast2262NoLongerWrapIntoThePast)
+TEST(PosixFileSystem, ModificationDatesReadAsTheFileSystemHoldsThemBeyondTheNanosecondRange)
 {
-    // Nanoseconds since 1970 run out in April 2262. A later time once
-    // wrapped round to 1715, which made a project look long inactive.
-    const QDateTime future(QDate(2300, 1, 1), QTime(0, 0), Qt::UTC);
-    const QDateTime today(QDate(2026, 12, 14), QTime(9, 30, 15, 250), Qt::UTC);
-    const QDateTime lastNanosecondDate = QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::max() / 1'000'000,
-                                                                        Qt::UTC);
-    TreeBuilder tree;
-    tree.file(QStringLiteral("future")).modified(QStringLiteral("future"), future);
-    tree.file(QStringLiteral("today")).modified(QStringLiteral("today"), today);
-
+    // A nanosecond count since 1970 holds only 1677 to 2262: a file dated
+    // 2300 once read as 2262-04-11, and before that wrapped round to 1715.
+    // Dates before 1970 carry their part second forwards from a negative
+    // whole second. (The earliest here is within what ext4 keeps.)
     const struct {
         const char *name;
-        QDateTime exact;
-        QDateTime asStatus;
+        QDateTime date;
     } cases[] = {
-        {"future", future, lastNanosecondDate},
-        {"today", today, today},
+        {"future", QDateTime(QDate(2300, 1, 1), QTime(0, 0), Qt::UTC)},
+        {"last-nanosecond", QDateTime(QDate(2262, 4, 11), QTime(23, 47, 16, 854), Qt::UTC)},
+        {"past-nanosecond", QDateTime(QDate(2262, 4, 11), QTime(23, 47, 17), Qt::UTC)},
+        {"early", QDateTime(QDate(1910, 1, 1), QTime(0, 0), Qt::UTC)},
+        {"before-epoch", QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 500), Qt::UTC)},
+        {"today", QDateTime(QDate(2026, 12, 14), QTime(9, 30, 15, 250), Qt::UTC)},
     };
+    TreeBuilder tree;
+    for (const auto &c : cases)
+        tree.folder(QString::fromLatin1(c.name)).modified(QString::fromLatin1(c.name), c.date);
     for (const auto &c : cases) {
         const QByteArray path = QFile::encodeName(tree.path(QString::fromLatin1(c.name)));
         platform::FileStatus status;
         ASSERT_EQ(platform::posixFileSystem().status(path, false, status), 0) << c.name;
-        EXPECT_EQ(platform::modificationDate(status), c.asStatus) << c.name;
+        EXPECT_EQ(platform::modificationDate(status), c.date) << c.name;
+        EXPECT_EQ(status.modified, platform::fileTimeOf(c.date)) << c.name;
         platform::EntryTimes times;
         ASSERT_EQ(platform::readEntryTimes(path, times), 0) << c.name;
-        EXPECT_EQ(times.modifiedAt, c.exact) << c.name;
+        EXPECT_EQ(times.modifiedAt, c.date) << c.name;
     }
+}
+
+TEST(FileTime, KeepsEveryDateAndSaturatesOnlyADifference)
+{
+    using platform::FileTime;
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    constexpr qint64 least = std::numeric_limits<qint64>::min();
+    const struct {
+        const char *name;
+        FileTime time;
+        QDateTime date; // to the millisecond, a part millisecond toward the past
+    } dates[] = {
+        {"epoch", {0, 0}, QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC)},
+        {"part second before 1970", {-1, 500'000'000}, QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 500), Qt::UTC)},
+        {"part millisecond before 1970", {-1, 999'999'999}, QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 999), Qt::UTC)},
+        {"1900", {-2'208'988'800, 0}, QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC)},
+        {"2300", {10'413'792'000, 250'000'000}, QDateTime(QDate(2300, 1, 1), QTime(0, 0, 0, 250), Qt::UTC)},
+        {"year 10000", {253'402'300'800, 0}, QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC)},
+    };
+    for (const auto &c : dates) {
+        EXPECT_EQ(platform::dateOf(c.time), c.date) << c.name;
+        const FileTime back = platform::fileTimeOf(c.date);
+        EXPECT_EQ(back.seconds, c.time.seconds) << c.name;
+        EXPECT_EQ(back.nanoseconds / 1'000'000, c.time.nanoseconds / 1'000'000) << c.name;
+    }
+    EXPECT_EQ(platform::fileTimeOf(QDateTime()), FileTime{});
+    EXPECT_LT((FileTime{-1, 999'999'999}), (FileTime{0, 0}));
+
+    const struct {
+        const char *name;
+        FileTime later;
+        FileTime earlier;
+        qint64 nanoseconds;
+    } differences[] = {
+        {"same", {10'413'792'000, 5}, {10'413'792'000, 5}, 0},
+        {"across a second", {1, 100}, {0, 999'999'900}, 200},
+        {"across 1970", {0, 0}, {-1, 500'000'000}, 500'000'000},
+        {"backwards", {0, 0}, {1, 0}, -1'000'000'000},
+        {"2300 from 1900", {10'413'792'000, 0}, {-2'208'988'800, 0}, most},
+        {"1900 from 2300", {-2'208'988'800, 0}, {10'413'792'000, 0}, least},
+        {"seconds themselves overflow", {std::numeric_limits<qint64>::max(), 0}, {-1, 0}, most},
+    };
+    for (const auto &c : differences)
+        EXPECT_EQ(platform::nanosecondsBetween(c.later, c.earlier), c.nanoseconds) << c.name;
 }
 
 TEST(FaultyFileSystem, InjectsErrorsByPathAndOperation)

@@ -2,6 +2,8 @@
 
 #include "scan/readahead.h"
 
+#include "base/formatting.h"
+
 #include "support/fakeclock.h"
 #include "support/faultyfilesystem.h"
 #include "support/treebuilder.h"
@@ -177,6 +179,44 @@ TEST(ProjectScanner, RecentlyActiveProjectKeepsSafetyButIsNotSelected)
     EXPECT_FALSE(later.artefacts.first().isRecentlyActive);
     EXPECT_TRUE(later.artefacts.first().isSelectedByDefault);
     EXPECT_FALSE(later.artefacts.first().riskNote.has_value());
+}
+
+TEST(ProjectScanner, DatesFarFromTodayReachTheItemAndItsTextAsTheyAreOnDisk)
+{
+    // A folder dated 2300 once came out of the scan as modified on
+    // 2262-04-11, where a nanosecond count since 1970 runs out, and its card
+    // said "Modified in 235 years".
+    const QDateTime now(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC);
+    const struct {
+        const char *project;
+        QDateTime date;
+        const char *shown;
+        bool recentlyActive; // a date ahead of now counts as recent, as it always has
+    } cases[] = {
+        {"future", QDateTime(QDate(2300, 1, 1), QTime(0, 0), Qt::UTC), "Modified in 273 years", true},
+        {"early", QDateTime(QDate(1910, 1, 1), QTime(0, 0), Qt::UTC), "Modified 116 years ago", false},
+        {"before-epoch", QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 500), Qt::UTC), "Modified 56 years ago",
+         false},
+    };
+    TreeBuilder tree;
+    for (const auto &c : cases) {
+        const QString project = QString::fromLatin1(c.project);
+        tree.file(project + QStringLiteral("/package.json")).folder(project + QStringLiteral("/node_modules"));
+        tree.modified(project + QStringLiteral("/node_modules"), c.date).modified(project, c.date);
+    }
+    const ProjectScanner scanner = scannerWith({}, platform::posixFileSystem(), 48 * 3600, [now] { return now; });
+    const ProjectScanner::Discovery discovery = scanner.discover({tree.root()}, {});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.project);
+        const ArtefactItem *item =
+            itemAt(discovery, tree.path(QString::fromLatin1(c.project) + QStringLiteral("/node_modules")));
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->lastModified, c.date);
+        ASSERT_TRUE(item->project.has_value());
+        EXPECT_EQ(item->project->lastModified, c.date);
+        EXPECT_EQ(item->isRecentlyActive, c.recentlyActive);
+        EXPECT_EQ(modifiedDateText(item->lastModified, now), QString::fromLatin1(c.shown));
+    }
 }
 
 TEST(ProjectScanner, DepthLimitListsTheLastLevelButEntersNoDeeper)

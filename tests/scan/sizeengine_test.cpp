@@ -973,6 +973,65 @@ TEST(SizeEngineCache, ValidityByAgeAndStamp)
     }
 }
 
+TEST(SizeEngineCache, FolderChangedWithItsModificationTimeKeptIsMeasuredAgain)
+{
+    // Copying tools put a folder's modification time back after they change
+    // it; its status-change time still moves, and the entry's creation time
+    // is that, never the modification time, so the stamp no longer matches.
+    const QDateTime past(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC);
+    struct Case {
+        const char *name;
+        std::function<void(TreeBuilder &)> change;
+        bool addsNewBin;
+    };
+    const Case cases[] = {
+        {"permissions changed",
+         [](TreeBuilder &t) { ASSERT_EQ(::chmod(QFile::encodeName(t.path("a")).constData(), 0700), 0); }, false},
+        {"file added and the time put back",
+         [&past](TreeBuilder &t) {
+             t.file("a/new.bin", 9000);
+             t.modified("a", past);
+         },
+         true},
+        {"file renamed inside and the time put back",
+         [&past](TreeBuilder &t) {
+             ASSERT_EQ(::rename(QFile::encodeName(t.path("a/x.bin")).constData(),
+                                QFile::encodeName(t.path("a/y.bin")).constData()),
+                       0);
+             t.modified("a", past);
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TreeBuilder tree;
+        tree.file("a/sub/z.bin", 3000).file("a/x.bin", 5000);
+        tree.modified("a/sub", past).modified("a", past);
+        QTemporaryDir dir;
+        const QString cacheFile = dir.filePath("size-cache.json");
+        FakeClock clock;
+        const CachedRun first = runWithCache(cacheFile, {tree.path("a")}, clock);
+        ASSERT_EQ(first.deliveries.size(), 1u);
+        ASSERT_EQ(first.deliveries[0].measurement.kind, Measurement::Kind::bytes);
+
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(tree.path("a")).constData(), &before), 0);
+        c.change(tree);
+        struct stat after {};
+        ASSERT_EQ(::stat(QFile::encodeName(tree.path("a")).constData(), &after), 0);
+        ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        ASSERT_EQ(after.st_ino, before.st_ino);
+
+        clock.advance(60);
+        const CachedRun second = runWithCache(cacheFile, {tree.path("a")}, clock);
+        ASSERT_EQ(second.deliveries.size(), 1u);
+        EXPECT_EQ(second.deliveries[0].measurement,
+                  Measurement::ofBytes(first.deliveries[0].measurement.bytes
+                                       + (c.addsNewBin ? allocatedBytes(tree.path("a/new.bin")) : 0)));
+    }
+}
+
 TEST(SizeEngineCache, StampFromTheWalkListsNothingTwiceAndAnswersTheNextRun)
 {
     struct Case {

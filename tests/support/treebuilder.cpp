@@ -90,10 +90,13 @@ TreeBuilder &TreeBuilder::hardLink(const QString &relative, const QString &exist
 
 TreeBuilder &TreeBuilder::modified(const QString &relative, const QDateTime &date)
 {
+    // Whole seconds floored, so that a date before 1970 with a part second
+    // keeps a part second the kernel accepts (0 to 999,999,999 ns).
     const qint64 ms = date.toMSecsSinceEpoch();
+    const qint64 seconds = ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
     struct timespec times[2];
-    times[0].tv_sec = static_cast<time_t>(ms / 1000);
-    times[0].tv_nsec = static_cast<long>((ms % 1000) * 1000000);
+    times[0].tv_sec = static_cast<time_t>(seconds);
+    times[0].tv_nsec = static_cast<long>((ms - seconds * 1000) * 1000000);
     times[1] = times[0];
     EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path(relative)).constData(), times, AT_SYMLINK_NOFOLLOW), 0)
         << relative.toStdString();
