@@ -1,6 +1,5 @@
 #include "platform/mallocarenas.h"
 #include "shell/application.h"
-#include "shell/branding.h"
 #include "shell/timingprobe.h"
 #include "window/screenfactory.h"
 
@@ -21,8 +20,8 @@ int main(int argc, char *argv[])
     if (tarnel::TimingProbe::requested())
         timing = std::make_unique<tarnel::TimingProbe>();
 
-    QApplication::setApplicationName(QString(tarnel::TarnelProduct::displayName));
-    QApplication::setOrganizationName(QString(tarnel::TarnelProduct::displayName));
+    tarnel::applyApplicationNames();
+
     tarnel::applyAppearance(app);
 
     // The window, and with it every store, goes before the application object.
