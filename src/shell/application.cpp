@@ -24,6 +24,18 @@ void endProcessWhenApplicationGoes(QCoreApplication &application, const int *exi
         Qt::DirectConnection);
 }
 
+QString desktopEntryId()
+{
+    return QString(TarnelProduct::desktopEntryId);
+}
+
+void applyApplicationNames()
+{
+    QApplication::setApplicationName(QString(TarnelProduct::displayName));
+    QApplication::setOrganizationName(QString(TarnelProduct::displayName));
+    QGuiApplication::setDesktopFileName(desktopEntryId());
+}
+
 void applyAppearance(QApplication &application)
 {
     application.setStyle(new orv::ORVStyle);

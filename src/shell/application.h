@@ -2,12 +2,23 @@
 
 #include "shell/contentview.h"
 
+#include <QString>
+
 #include <memory>
 
 class QApplication;
 class QCoreApplication;
 
 namespace tarnel {
+
+// The names the desktop knows the application by: the application and
+// organisation name "Tarnel" (the window's class on X11, and the data
+// folder's name) and the desktop entry's name (the window's app id on
+// Wayland). The installed desktop entry says the same.
+void applyApplicationNames();
+
+// The desktop entry's file name without ".desktop".
+QString desktopEntryId();
 
 // The application-wide look: the Fusion style with the dark palette.
 void applyAppearance(QApplication &application);

@@ -18,6 +18,9 @@ struct TarnelProduct {
     TarnelProduct() = delete;
     static constexpr QLatin1StringView slug{"tarnel"};
     static constexpr QLatin1StringView displayName{"Tarnel"};
+    // The desktop entry and AppStream component are named after it
+    // (packaging/), so it must change with them.
+    static constexpr QLatin1StringView desktopEntryId{"example.orv.tarnel"};
     static constexpr quint32 accentHex = 0x5E7A9C;
     static constexpr quint32 secondaryAccentHex = 0xD6A642;
     static constexpr int defaultWindowWidth = 1180;

@@ -9,6 +9,7 @@
 #include "shell/apptheme.h"
 #include "shell/branding.h"
 #include "shell/onboardingcover.h"
+#include "shell/quitcommand.h"
 #include "shell/sidebar.h"
 #include "shell/tarnelcommands.h"
 
@@ -93,6 +94,7 @@ ContentView::ContentView(ScreenFactory screens, ContentViewOptions options, QWid
     m_cover->setContent(onboarding ? onboarding : makePlaceholderOnboarding(*m_store));
 
     m_commands = new TarnelCommands(menuBar(), this);
+    installQuitCommand(menuBar());
     m_commands->setStore(m_store);
 
     connect(m_sidebar, &Sidebar::sectionChosen, &m_store->navigation(), &Navigation::setSelectedSection);

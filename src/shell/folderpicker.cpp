@@ -1,6 +1,7 @@
 #include "shell/folderpicker.h"
 
 #include "kits/ui/plaintext.h"
+#include "shell/dialogfolders.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
@@ -84,6 +85,7 @@ std::unique_ptr<QFileDialog> makeScanFolderDialog(QWidget *parent)
     // Read-only: the panel offers no new folder, rename or delete.
     dialog->setOption(QFileDialog::ReadOnly, true);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setDirectory(startFolderOf(FileDialogKind::scanFolder));
     dialog->setLabelText(QFileDialog::Accept, scanFolderPrompt());
     dialog->setWindowModality(Qt::ApplicationModal);
 
@@ -99,6 +101,7 @@ std::optional<QString> runScanFolderDialog(QWidget *parent)
     const std::unique_ptr<QFileDialog> dialog = makeScanFolderDialog(parent);
     if (dialog->exec() != QDialog::Accepted)
         return std::nullopt;
+    rememberConfirmedFolder(FileDialogKind::scanFolder, dialog->directory().absolutePath());
     const QStringList chosen = dialog->selectedFiles();
     if (chosen.isEmpty() || chosen.first().isEmpty())
         return std::nullopt;

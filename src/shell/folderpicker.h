@@ -1,8 +1,9 @@
 #pragma once
 
 // The one place the application asks the user for a folder: a modal panel
-// for a single existing folder, confirmed with "Scan". It stores nothing;
-// what the folder is for is the caller's business.
+// for a single existing folder, confirmed with "Scan". It remembers only the
+// folder it was confirmed in, to open there next time (shell/dialogfolders.h);
+// what the chosen folder is for is the caller's business.
 
 #include <QString>
 
@@ -37,7 +38,8 @@ private:
 };
 
 // The panel, configured but not shown: folders only, one of them, no
-// creating, renaming or deleting, the prompt "Scan" and the message above.
+// creating, renaming or deleting, the prompt "Scan" and the message above;
+// it opens in the folder it was last confirmed in, else the home folder.
 std::unique_ptr<QFileDialog> makeScanFolderDialog(QWidget *parent);
 
 // The default chooser: runs the panel application-modally.

@@ -1,9 +1,11 @@
 #include "shell/savepanel.h"
 
 #include "platform/files.h"
+#include "shell/dialogfolders.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace tarnel {
 
@@ -15,6 +17,8 @@ std::unique_ptr<QFileDialog> makeSavePanel(const QString &suggestedName, QWidget
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(QStringLiteral("JSON files (*.json)"));
     dialog->setDefaultSuffix(QStringLiteral("json"));
+    // Before the name: a bare name is placed in the dialog's folder.
+    dialog->setDirectory(startFolderOf(FileDialogKind::exportFile));
     dialog->selectFile(suggestedName);
     dialog->setWindowModality(Qt::ApplicationModal);
     return dialog;
@@ -36,6 +40,7 @@ Result<std::optional<QString>> saveWithPanel(const QByteArray &bytes, const QStr
     // The export waits for the answer, as a modal save panel does.
     if (panel->exec() != QDialog::Accepted || panel->selectedFiles().isEmpty())
         return std::optional<QString>();
+    rememberConfirmedFolder(FileDialogKind::exportFile, QFileInfo(panel->selectedFiles().constFirst()).absolutePath());
     return writeExportFile(panel->selectedFiles().constFirst(), bytes);
 }
 

@@ -21,7 +21,8 @@ namespace tarnel {
 Result<std::optional<QString>> saveWithPanel(const QByteArray &bytes, const QString &suggestedName);
 
 // The panel, configured but not shown: a new or existing JSON file, the
-// suggested name filled in.
+// suggested name filled in, in the folder of the last export, else the home
+// folder.
 std::unique_ptr<QFileDialog> makeSavePanel(const QString &suggestedName, QWidget *parent = nullptr);
 
 // Writes `bytes` to `path` in one step, so a failed write leaves any earlier

@@ -1,11 +1,12 @@
 #include "platform/mallocarenas.h"
 #include "shell/application.h"
-#include "shell/branding.h"
+#include "shell/singleinstance.h"
 #include "shell/timingprobe.h"
 #include "window/screenfactory.h"
 
 #include <QApplication>
 
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char *argv[])
@@ -21,8 +22,25 @@ int main(int argc, char *argv[])
     if (tarnel::TimingProbe::requested())
         timing = std::make_unique<tarnel::TimingProbe>();
 
-    QApplication::setApplicationName(QString(tarnel::TarnelProduct::displayName));
-    QApplication::setOrganizationName(QString(tarnel::TarnelProduct::displayName));
+    tarnel::applyApplicationNames();
+
+    // Before anything reads or writes the data folder: a later start only
+    // brings the running window forward.
+    tarnel::SingleInstance instance(tarnel::currentInstanceNames());
+    switch (instance.claim()) {
+    case tarnel::InstanceClaim::handedOver:
+        return exitCode;
+    case tarnel::InstanceClaim::unanswered:
+        std::fprintf(stderr,
+                     "Tarnel is already running (process %lld) but did not answer; it was not started again.\n",
+                     static_cast<long long>(instance.holderProcessId()));
+        exitCode = 1;
+        return exitCode;
+    case tarnel::InstanceClaim::running:
+    case tarnel::InstanceClaim::unguarded:
+        break;
+    }
+
     tarnel::applyAppearance(app);
 
     // The window, and with it every store, goes before the application object.
@@ -30,6 +48,9 @@ int main(int argc, char *argv[])
     if (timing)
         timing->watchFirstPaint(window.get());
     window->show();
+    QObject::connect(&instance, &tarnel::SingleInstance::activationRequested, window.get(),
+                     [&window](const QString &token) { tarnel::bringWindowForward(window.get(), token); });
+    instance.listen();
     if (timing)
         timing->runScript(window.get());
     exitCode = QApplication::exec();

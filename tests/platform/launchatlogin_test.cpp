@@ -1,6 +1,7 @@
 #include "platform/launchatlogin.h"
 #include "support/fakehome.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -130,3 +131,23 @@ TEST(LaunchAtLogin, OnlyAPlainDesktopFileNameIsUsed)
                   QStringLiteral("application.desktop"))
             << name.toStdString();
 }
+
+namespace {
+
+// Run installed, the running program is the installed command: the entry
+// starts that file, by its full path, whatever the working directory or the
+// search path at login.
+TEST(LaunchAtLogin, TheEntryForThisApplicationStartsTheRunningProgramByItsFullPath)
+{
+    FakeHome home;
+    XdgAutostartEntry entry = XdgAutostartEntry::forCurrentApplication();
+    const QString program = QCoreApplication::applicationFilePath();
+    ASSERT_TRUE(QFileInfo(program).isAbsolute());
+    ASSERT_EQ(entry.setEnabled(true), std::nullopt);
+    const QByteArray written = readAll(entry.entryPath());
+    const QByteArray execLine = QByteArray("\nExec=") + platform::quotedExecArgument(program).toUtf8() + '\n';
+    EXPECT_TRUE(written.contains(execLine))
+        << written.toStdString();
+}
+
+} // namespace

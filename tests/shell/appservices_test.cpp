@@ -315,9 +315,9 @@ TEST(StartUp, BrandPackThenServicesThenTheWindow)
     QStringList menus;
     for (QAction *action : window->menuBar()->actions())
         menus << action->text();
-    ASSERT_GE(menus.size(), 4);
-    EXPECT_EQ(menus.mid(0, 3),
-              (QStringList{QStringLiteral("Navigate"), QStringLiteral("Scan"), QStringLiteral("Clean Plan")}));
+    ASSERT_GE(menus.size(), 5);
+    EXPECT_EQ(menus.mid(0, 4), (QStringList{QStringLiteral("File"), QStringLiteral("Navigate"), QStringLiteral("Scan"),
+                                            QStringLiteral("Clean Plan")}));
     EXPECT_NE(orv::helpMenuOf(window->menuBar()), nullptr);
 }
 

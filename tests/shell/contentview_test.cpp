@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -305,7 +306,7 @@ TEST_F(ContentViewTest, MenusFollowTheStore)
     // each check below runs after one.
     const auto window = makeWindow();
     TarnelCommands *commands = window->commands();
-    EXPECT_EQ(menuTitles(*window).mid(0, 3), (QStringList{u"Navigate"_s, u"Scan"_s, u"Clean Plan"_s}));
+    EXPECT_EQ(menuTitles(*window).mid(0, 4), (QStringList{u"File"_s, u"Navigate"_s, u"Scan"_s, u"Clean Plan"_s}));
     EXPECT_FALSE(commands->action(MenuCommand::overview)->isEnabled()) << "onboarding not completed";
     EXPECT_FALSE(commands->action(MenuCommand::scan)->isEnabled());
     completeOnboarding(*window);
@@ -425,6 +426,49 @@ TEST_F(ContentViewTest, ShortcutsWorkInTheActiveWindowAndCtrl2OnReviewChangesNot
     QTest::keyClick(window.get(), Qt::Key_2, Qt::ControlModifier);
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(window->detailHost()->buildCount(), builds);
+}
+
+TEST_F(ContentViewTest, CtrlQInTheFileMenuQuitsAsClosingTheWindowDoesAndEndsARunningScan)
+{
+    tarnel::testing::TreeBuilder tree;
+    tree.folder(u"app"_s);
+    auto window = makeWindow();
+    completeOnboarding(*window);
+    window->store().settings().addScanRoot(tree.root());
+    tarnel::testing::ScriptedScanEngine engine;
+    window->store().scanSession().setScanStarter(engine.starter());
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    QMenu *file = window->menuBar()->actions().first()->menu();
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->objectName(), u"FileMenu"_s) << "the first menu, where Linux users look for Quit";
+    QAction *quit = window->findChild<QAction *>(u"quitAction"_s);
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(file->actions().last(), quit);
+    EXPECT_EQ(quit->text(), u"Quit"_s);
+    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Quit))
+        EXPECT_TRUE(quit->shortcuts().contains(key)) << "the platform's Quit key";
+    EXPECT_TRUE(quit->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Q)));
+    EXPECT_EQ(quit->menuRole(), QAction::QuitRole);
+
+    QCoreApplication::processEvents(); // the menus follow on the next turn
+    window->commands()->action(MenuCommand::scan)->trigger();
+    ASSERT_EQ(engine.startCount(), 1);
+    ASSERT_TRUE(window->store().scanSession().isScanning());
+
+    // The shortcut, typed while the event loop runs, ends the loop.
+    QTimer::singleShot(0, window.get(), [&window] { QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier); });
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    timeout.start(kWaitMs);
+    EXPECT_EQ(QApplication::exec(), 0) << "the loop did not end";
+    EXPECT_FALSE(window->isVisible()) << "closed as by its close button";
+    // The process then lets the window go, which ends the scan.
+    window.reset();
+    EXPECT_TRUE(engine.latest().isCancelled());
 }
 
 TEST_F(ContentViewTest, NoNewWindowCommandSoNoSecondWindowOwnsTheSameStores)
