@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+constexpr int kProcessWaitMs = 30000;
 
 // Each file of a folder with its size, modification time and digest.
 std::map<QString, QString> filesIn(const QString &folder)
@@ -55,7 +55,7 @@ protected:
         for (const auto &process : processes) {
             if (process->state() != QProcess::NotRunning) {
                 process->kill();
-                process->waitForFinished(kWaitMs);
+                process->waitForFinished(kProcessWaitMs);
             }
         }
     }
@@ -81,7 +81,7 @@ protected:
         process->setProcessEnvironment(environment);
         process->setStandardOutputFile(QProcess::nullDevice());
         process->start(QStringLiteral(TARNEL_EXECUTABLE), {});
-        EXPECT_TRUE(process->waitForStarted(kWaitMs));
+        EXPECT_TRUE(process->waitForStarted(kProcessWaitMs));
         processes.push_back(std::move(process));
         return *processes.back();
     }
@@ -94,11 +94,11 @@ protected:
                 log += process.readAllStandardError();
                 return log.contains(text) || process.state() == QProcess::NotRunning;
             },
-            kWaitMs)
+            kProcessWaitMs)
                && log.contains(text);
     }
 
-    static bool waitForExit(QProcess &process) { return process.waitForFinished(kWaitMs); }
+    static bool waitForExit(QProcess &process) { return process.waitForFinished(kProcessWaitMs); }
 
     tarnel::testing::TreeBuilder home;
     std::vector<std::unique_ptr<QProcess>> processes;

@@ -12,11 +12,13 @@
 #include "support/fakehome.h"
 #include "support/recordingworkspace.h"
 #include "support/treebuilder.h"
+#include "screens/support/layoutcheck.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
+#include <QMenuBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -77,6 +79,27 @@ protected:
 
 // Every branch of the detail column, whether its screen exists or is still a
 // placeholder, is built in the column, before and after a scan.
+// The menu bar, File first, shows every menu at every window size: none
+// hides behind the bar's overflow button, where a Quit would not be found.
+TEST_F(WindowTest, TheMenuBarShowsEveryMenuAtEveryWindowSize)
+{
+    QMenuBar *bar = window->menuBar();
+    ASSERT_EQ(bar->actions().first()->text(), u"File"_s);
+    for (const QSize &size : tarnel::testing::layoutCheckSizes) {
+        window->resize(size);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        for (QAction *menu : bar->actions()) {
+            const QRect geometry = bar->actionGeometry(menu);
+            EXPECT_FALSE(geometry.isEmpty()) << menu->text().toStdString() << " at " << size.width();
+            EXPECT_TRUE(bar->rect().contains(geometry)) << menu->text().toStdString() << " at " << size.width();
+        }
+    }
+    window->resize(tarnel::testing::layoutCheckSizes.front());
+    QCoreApplication::processEvents();
+    saveScreenshot(*window, u"menus-at-smallest"_s);
+}
+
 TEST_F(WindowTest, EveryScreenIsBuiltInTheDetailColumnBeforeAndAfterAScan)
 {
     ASSERT_TRUE(window->store().completeOnboarding());
