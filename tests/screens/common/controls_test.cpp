@@ -1,8 +1,10 @@
 #include "kits/ui/plaintext.h"
+#include "screens/common/builders.h"
 #include "screens/common/busyindicator.h"
 #include "screens/common/buttonsymbol.h"
 #include "screens/common/confirmationbox.h"
 #include "screens/common/elidedlabel.h"
+#include "screens/common/paintedbutton.h"
 #include "screens/common/segmentedcontrol.h"
 #include "screens/common/switchgeometry.h"
 #include "screens/common/toggleswitch.h"
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -171,6 +174,94 @@ TEST(PlainText, OutsideTextIsShownAsWritten)
     EXPECT_TRUE(Qt::mightBeRichText(tip));
     EXPECT_TRUE(tip.contains(QStringLiteral("&lt;b&gt;")));
     EXPECT_TRUE(orv::plainTextToolTip(QString()).isEmpty());
+}
+
+// Return on a focused button used to do nothing (the screens' buttons are
+// never automatic defaults) or, in a dialog, to press its default instead.
+TEST(ButtonKeys, ReturnAndEnterPressTheFocusedButtonBeforeAnyWindowShortcut)
+{
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    QPushButton *bordered = borderedButton(QStringLiteral("Scan Again"), QStringLiteral("bordered"),
+                                           ButtonLook::padded);
+    QPushButton *prominent = prominentButton(QStringLiteral("Review"), QStringLiteral("prominent"));
+    QPushButton *symbol = symbolButton(QStringLiteral("xmark"), Qt::white, 12, QStringLiteral("symbol"),
+                                       QStringLiteral("Close"), QStringLiteral("Close"));
+    auto *painted = new PaintedButton;
+    auto *toggle = new ToggleSwitch(QStringLiteral("Docker"));
+    for (QWidget *widget : std::initializer_list<QWidget *>{bordered, prominent, symbol, painted, toggle})
+        column->addWidget(widget);
+    int shortcutPresses = 0;
+    auto *returnShortcut = new QShortcut(QKeySequence(Qt::Key_Return), &window);
+    QObject::connect(returnShortcut, &QShortcut::activated, &window, [&] { ++shortcutPresses; });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{bordered, prominent, symbol, painted}) {
+        SCOPED_TRACE(button->metaObject()->className());
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Return);
+        QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_EQ(clicked.count(), 2);
+        QTest::keyClick(button, Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_EQ(clicked.count(), 2) << "Ctrl+Return is a shortcut's, not the button's";
+    }
+    EXPECT_EQ(shortcutPresses, 0) << "a focused button's Return never reaches the window's shortcut";
+
+    // A toggle keeps Space: Return goes on to the window.
+    toggle->setFocus(Qt::TabFocusReason);
+    const int before = shortcutPresses;
+    QTest::keyClick(toggle, Qt::Key_Return);
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_EQ(shortcutPresses, before + 1);
+}
+
+TEST(ConfirmationBox, OpensOnItsSafeChoiceAndReturnPressesTheButtonTabFocused)
+{
+    QWidget parent;
+    parent.resize(600, 400);
+    parent.show();
+    Confirmation confirmation;
+    confirmation.objectName = QStringLiteral("move-confirmation");
+    confirmation.title = QStringLiteral("Move to Trash?");
+    confirmation.text = confirmation.title;
+    confirmation.buttons = {{QStringLiteral("Move to Trash"), QMessageBox::DestructiveRole, QStringLiteral("move")},
+                            {QStringLiteral("Cancel"), QMessageBox::RejectRole, QStringLiteral("cancel")}};
+    confirmation.escapeButton = 1;
+
+    struct Case {
+        const char *name;
+        int defaultButton;
+        int tabs;
+        Qt::Key key;
+        int expected;
+    };
+    // No default named: the escape button is the default.
+    const Case cases[] = {
+        {"Return on the default", 1, 0, Qt::Key_Return, 1},  {"Return with no default named", -1, 0, Qt::Key_Return, 1},
+        {"Tab, then Return", 1, 1, Qt::Key_Return, 0},       {"Tab, then Enter", 1, 1, Qt::Key_Enter, 0},
+        {"Tab twice, then Return", 1, 2, Qt::Key_Return, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        confirmation.defaultButton = c.defaultButton;
+        QList<int> chosen;
+        QPointer<ConfirmationBox> box = openConfirmation(&parent, confirmation);
+        ASSERT_TRUE(box);
+        QObject::connect(box, &ConfirmationBox::chosen, &parent, [&](int index) { chosen.append(index); });
+        QApplication::setActiveWindow(box);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+        auto *cancel = box->findChild<QPushButton *>(QStringLiteral("cancel"));
+        EXPECT_EQ(box->defaultButton(), cancel);
+        EXPECT_EQ(QApplication::focusWidget(), cancel) << "the box opens with the safe choice focused";
+        for (int tab = 0; tab < c.tabs; ++tab)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), c.key);
+        EXPECT_EQ(chosen, QList<int>{c.expected});
+        tarnel::testing::flushDeletes();
+    }
 }
 
 TEST(ConfirmationBox, OpensWithoutBlockingAndReportsTheButtonChosen)
