@@ -67,12 +67,8 @@ QWidget *makeHeader()
 
 QIcon rowIcon(AppSection section)
 {
-    QIcon icon;
-    for (QIcon::Mode mode : {QIcon::Normal, QIcon::Selected})
-        icon.addPixmap(QPixmap::fromImage(platform::renderSymbol(Sidebar::symbolFor(section), AppTheme::textPrimary(),
-                                                                 QSize(kRowIconSide, kRowIconSide), 2.0)),
-                       mode);
-    return icon;
+    // Drawn for the ratio it is shown at, and alike selected or not.
+    return platform::symbolIcon(Sidebar::symbolFor(section), AppTheme::textPrimary(), kRowIconSide);
 }
 
 } // namespace

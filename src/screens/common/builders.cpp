@@ -8,7 +8,6 @@
 #include "screens/common/paddedbutton.h"
 #include "shell/apptheme.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -24,14 +23,6 @@ namespace {
 QSize paddedButtonMinimum(const QPushButton *button)
 {
     return button->sizeHint() + QSize(2 * AppLayout::buttonTitlePaddingX, 2 * AppLayout::buttonTitlePaddingY);
-}
-
-QImage renderedSymbol(const QString &symbol, const QColor &color, int side)
-{
-    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-    QImage image = platform::renderSymbol(symbol, color, QSize(side, side), ratio);
-    image.setDevicePixelRatio(ratio);
-    return image;
 }
 
 class Divider final : public QWidget {
@@ -87,15 +78,14 @@ ElidedLabel *elidedLabel(const QString &text, const QFont &font, const QColor &c
 
 QIcon symbolIcon(const QString &symbol, const QColor &color, int side)
 {
-    QIcon icon;
-    for (const qreal ratio : {1.0, 2.0})
-        icon.addPixmap(QPixmap::fromImage(platform::renderSymbol(symbol, color, QSize(side, side), ratio)));
-    return icon;
+    return platform::symbolIcon(symbol, color, side);
 }
 
 void setSymbol(QLabel *label, const QString &symbol, const QColor &color, int side)
 {
-    label->setPixmap(QPixmap::fromImage(renderedSymbol(symbol, color, side)));
+    // At the ratio of the label, the device it is painted on.
+    label->setPixmap(
+        QPixmap::fromImage(platform::renderSymbol(symbol, color, QSize(side, side), label->devicePixelRatioF())));
     label->setFixedSize(side, side);
 }
 

@@ -417,6 +417,48 @@ TEST(ButtonSymbol, LeavesTheGapBetweenSymbolAndTitle)
     }
 }
 
+// At scale 2 every button symbol was drawn at half size in the top-left of
+// its room: the glyph made at ratio 2 was painted into the icon image before
+// the image's ratio was set.
+TEST(ButtonSymbol, IsDrawnWholeAndInTheSamePlaceAtEveryRatio)
+{
+    const QColor ink(255, 0, 0);
+    QWidget panel;
+    auto *column = new QVBoxLayout(&panel);
+    QPushButton *button = borderedButton(QStringLiteral("Scan Again"), QStringLiteral("scan"), ButtonLook::padded,
+                                         std::nullopt);
+    setButtonSymbol(button, QStringLiteral("square.fill"), ink, 14);
+    column->addWidget(button);
+    panel.show();
+    QCoreApplication::processEvents();
+
+    // The box of the symbol's ink, in points of the button.
+    auto inkBox = [&](qreal ratio) {
+        const QImage image = tarnel::testing::renderedAtRatio(button, ratio);
+        QRect pixels;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (colorDistance(image.pixelColor(x, y), ink) < 60)
+                    pixels |= QRect(x, y, 1, 1);
+            }
+        }
+        return QRectF(QPointF(pixels.topLeft()) / ratio, QSizeF(pixels.size()) / ratio);
+    };
+    const QRectF atOne = inkBox(1);
+    ASSERT_FALSE(atOne.isEmpty());
+    EXPECT_NEAR(atOne.width(), 14, 2);
+    EXPECT_NEAR(atOne.center().y(), button->height() / 2.0, 1.5) << "the symbol stands in the button's middle";
+    for (const qreal ratio : {1.5, 2.0, 3.0}) {
+        SCOPED_TRACE(ratio);
+        const QRectF atRatio = inkBox(ratio);
+        EXPECT_NEAR(atRatio.left(), atOne.left(), 1);
+        EXPECT_NEAR(atRatio.top(), atOne.top(), 1);
+        EXPECT_NEAR(atRatio.width(), atOne.width(), 1);
+        EXPECT_NEAR(atRatio.height(), atOne.height(), 1);
+    }
+    tarnel::testing::saveScreenshot(&panel, QStringLiteral("button-symbol-ratio-2"), 2);
+}
+
 // Alerts speak in the application's font and are wide enough for their
 // title, which a window manager would otherwise cut.
 TEST(ConfirmationBox, UsesTheApplicationFontAndFitsItsTitle)
