@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tarnel {
 
 namespace {
@@ -23,6 +25,17 @@ namespace {
 QSize paddedButtonMinimum(const QPushButton *button)
 {
     return button->sizeHint() + QSize(2 * AppLayout::buttonTitlePaddingX, 2 * AppLayout::buttonTitlePaddingY);
+}
+
+// The style pads a title only up to its least button width, so a longer
+// title ("Reset Onboarding…") ran into the border; a compact button keeps
+// buttonTitlePaddingX clear inside its one-pixel frame.
+int compactButtonMinimumWidth(const QPushButton *button)
+{
+    int width = button->fontMetrics().horizontalAdvance(button->text()) + 2 * (AppLayout::buttonTitlePaddingX + 1);
+    if (!button->icon().isNull())
+        width += button->iconSize().width() + 4;
+    return std::max(width, button->sizeHint().width());
 }
 
 class Divider final : public QWidget {
@@ -145,7 +158,7 @@ QPushButton *makeButton(const QString &title, const QString &objectName, ButtonL
         setButtonSymbol(button, *symbol, symbolColor, side);
     }
     if (look == ButtonLook::compact)
-        button->setMinimumHeight(AppLayout::compactButtonHeight);
+        button->setMinimumSize(compactButtonMinimumWidth(button), AppLayout::compactButtonHeight);
     if (look == ButtonLook::padded) {
         // The window's button colours, carried by the button itself, so it
         // reads the same on whatever it is placed.
@@ -194,9 +207,13 @@ void setButtonTitle(QPushButton *button, const QString &title)
 {
     button->setText(buttonText(title));
     button->setAccessibleName(title);
-    if (button->property("tarnelButtonLook").toInt() == int(ButtonLook::padded)) {
+    const int look = button->property("tarnelButtonLook").toInt();
+    if (look == int(ButtonLook::padded)) {
         button->setMinimumSize(0, 0);
         button->setMinimumSize(paddedButtonMinimum(button));
+    } else if (look == int(ButtonLook::compact)) {
+        button->setMinimumWidth(0);
+        button->setMinimumWidth(compactButtonMinimumWidth(button));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "screens/common/switchgeometry.h"
 #include "screens/common/toggleswitch.h"
 #include "screens/support/screenharness.h"
+#include "shell/apptheme.h"
 #include "support/colordistance.h"
 #include "support/recordingdesktop.h"
 
@@ -457,6 +458,39 @@ TEST(ButtonSymbol, IsDrawnWholeAndInTheSamePlaceAtEveryRatio)
         EXPECT_NEAR(atRatio.height(), atOne.height(), 1);
     }
     tarnel::testing::saveScreenshot(&panel, QStringLiteral("button-symbol-ratio-2"), 2);
+}
+
+// The style pads a title only up to its least button width: "Reset
+// Onboarding…" touched its border.
+TEST(CompactButton, KeepsItsTitleClearOfTheBorder)
+{
+    QWidget panel;
+    panel.setPalette(darkPalette());
+    auto *column = new QVBoxLayout(&panel);
+    QPushButton *button = borderedButton(QStringLiteral("Reset Onboarding\u2026"), QStringLiteral("reset"));
+    column->addWidget(button);
+    column->addStretch(1);
+    panel.show();
+    QCoreApplication::processEvents();
+    button->resize(button->minimumSize());
+    const QImage image = button->grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    // Columns with the title's light ink along the middle band, clear of the frame.
+    int first = -1;
+    int last = -1;
+    for (int x = int(3 * scale); x < image.width() - int(3 * scale); ++x) {
+        for (int y = int(image.height() * 0.35); y < int(image.height() * 0.65); ++y) {
+            if (image.pixelColor(x, y).lightness() > 170) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(first, 0);
+    EXPECT_GE(first / scale, AppLayout::buttonTitlePaddingX - 1);
+    EXPECT_GE((image.width() - 1 - last) / scale, AppLayout::buttonTitlePaddingX - 1);
+    tarnel::testing::saveScreenshot(&panel, QStringLiteral("compact-button-reset-onboarding"));
 }
 
 // Alerts speak in the application's font and are wide enough for their
