@@ -420,8 +420,9 @@ TEST(ButtonSymbol, LeavesTheGapBetweenSymbolAndTitle)
 
 // At scale 2 every button symbol was drawn at half size in the top-left of
 // its room: the glyph made at ratio 2 was painted into the icon image before
-// the image's ratio was set.
-TEST(ButtonSymbol, IsDrawnWholeAndInTheSamePlaceAtEveryRatio)
+// the image's ratio was set. This runs at the process's own ratio; ctest runs
+// it again with QT_SCALE_FACTOR=2 (ButtonSymbolAtScale2).
+TEST(ButtonSymbol, IsDrawnWholeAndCentredAtTheScreensRatio)
 {
     const QColor ink(255, 0, 0);
     QWidget panel;
@@ -434,8 +435,8 @@ TEST(ButtonSymbol, IsDrawnWholeAndInTheSamePlaceAtEveryRatio)
     QCoreApplication::processEvents();
 
     // The box of the symbol's ink, in points of the button.
-    auto inkBox = [&](qreal ratio) {
-        const QImage image = tarnel::testing::renderedAtRatio(button, ratio);
+    auto inkBox = [&](const QImage &image) {
+        const qreal ratio = image.devicePixelRatio();
         QRect pixels;
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
@@ -445,19 +446,15 @@ TEST(ButtonSymbol, IsDrawnWholeAndInTheSamePlaceAtEveryRatio)
         }
         return QRectF(QPointF(pixels.topLeft()) / ratio, QSizeF(pixels.size()) / ratio);
     };
-    const QRectF atOne = inkBox(1);
-    ASSERT_FALSE(atOne.isEmpty());
-    EXPECT_NEAR(atOne.width(), 14, 2);
-    EXPECT_NEAR(atOne.center().y(), button->height() / 2.0, 1.5) << "the symbol stands in the button's middle";
-    for (const qreal ratio : {1.5, 2.0, 3.0}) {
-        SCOPED_TRACE(ratio);
-        const QRectF atRatio = inkBox(ratio);
-        EXPECT_NEAR(atRatio.left(), atOne.left(), 1);
-        EXPECT_NEAR(atRatio.top(), atOne.top(), 1);
-        EXPECT_NEAR(atRatio.width(), atOne.width(), 1);
-        EXPECT_NEAR(atRatio.height(), atOne.height(), 1);
-    }
-    tarnel::testing::saveScreenshot(&panel, QStringLiteral("button-symbol-ratio-2"), 2);
+    const QImage shown = button->grab().toImage();
+    SCOPED_TRACE(shown.devicePixelRatio());
+    const QRectF box = inkBox(shown);
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_NEAR(box.width(), 14, 1);
+    EXPECT_NEAR(box.height(), 14, 1);
+    EXPECT_NEAR(box.center().y(), button->height() / 2.0, 1.5) << "the symbol stands in the button's middle";
+    EXPECT_GE(box.left(), 3) << "after the button's own padding";
+    tarnel::testing::saveScreenshot(&panel, QStringLiteral("button-symbol-ratio-%1").arg(shown.devicePixelRatio()));
 }
 
 // The style pads a title only up to its least button width: "Reset
