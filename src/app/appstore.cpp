@@ -20,11 +20,12 @@ namespace tarnel {
 
 namespace {
 
-// A workspace that shows nothing, for a store built without a desktop.
+// A workspace that shows nothing, for a store built without a desktop; it
+// has nothing to tell the user about that.
 class NoWorkspace final : public platform::Workspace {
 public:
-    void selectItems(const QStringList &) override {}
-    void openFolder(const QString &) override {}
+    bool selectItems(const QStringList &) override { return true; }
+    bool openFolder(const QString &) override { return true; }
     std::optional<QString> trashFolder() const override { return std::nullopt; }
 };
 

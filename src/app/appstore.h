@@ -187,6 +187,9 @@ private:
     void dropOverviewItems();
     DownloadsReportController *makeDownloadsController(const platform::TrashOperation &trashOperation);
     void exportBytes(const Result<QByteArray> &bytes, const QString &suggestedName, const QString &title);
+    // Shows the paths in the file manager; the notice banner says so when
+    // nothing could be shown.
+    void reveal(const QStringList &paths);
 
     SettingsStore *m_settings = nullptr;
     IgnoreRuleStore *m_ignoreRules = nullptr;

@@ -78,11 +78,12 @@ void AppStore::exportCleanPlan()
 void AppStore::revealLastClean()
 {
     if (!m_cleanRun->lastTrashURLs().isEmpty()) {
-        m_workspace->selectItems(m_cleanRun->lastTrashURLs());
+        reveal(m_cleanRun->lastTrashURLs());
         return;
     }
-    if (const std::optional<QString> trash = m_workspace->trashFolder())
-        m_workspace->openFolder(*trash);
+    const std::optional<QString> trash = m_workspace->trashFolder();
+    if (trash && !m_workspace->openFolder(*trash))
+        m_cleanRun->setCleanNotice(revealFailedNotice({*trash}));
 }
 
 QStringList AppStore::revealableTrashURLs(const CleanOperationRecord &record) const
@@ -95,13 +96,13 @@ void AppStore::revealTrashedItems(const CleanOperationRecord &record)
     // A record's paths are only ever shown in the file manager, never opened.
     const QStringList paths = revealableTrashURLs(record);
     if (!paths.isEmpty())
-        m_workspace->selectItems(paths);
+        reveal(paths);
 }
 
 void AppStore::revealExportedFile()
 {
     if (m_exportSuccess)
-        m_workspace->selectItems({m_exportSuccess->path});
+        reveal({m_exportSuccess->path});
 }
 
 void AppStore::revealArtefact(const ArtefactItem &item)
@@ -110,7 +111,13 @@ void AppStore::revealArtefact(const ArtefactItem &item)
     // that scheme; a relative path would be read against some folder.
     if (item.isDockerObject() || !item.path.startsWith(QLatin1Char('/')))
         return;
-    m_workspace->selectItems({item.path});
+    reveal({item.path});
+}
+
+void AppStore::reveal(const QStringList &paths)
+{
+    if (!m_workspace->selectItems(paths))
+        m_cleanRun->setCleanNotice(revealFailedNotice(paths));
 }
 
 } // namespace tarnel

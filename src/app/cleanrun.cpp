@@ -341,4 +341,15 @@ void CleanRun::endClean(const std::shared_ptr<QPromise<void>> &done)
     done->finish();
 }
 
+CleanNotice revealFailedNotice(const QStringList &paths, const platform::PlatformWords &words)
+{
+    const QString first = paths.isEmpty() ? QString() : paths.first();
+    QString message = words.fileManagerSubject + QStringLiteral(" could not show ") + first;
+    if (paths.size() == 2)
+        message += QStringLiteral(" and 1 other item");
+    else if (paths.size() > 2)
+        message += QStringLiteral(" and %1 other items").arg(paths.size() - 1);
+    return {CleanNotice::Kind::failure, QStringLiteral("Nothing Was Shown"), message + u'.'};
+}
+
 } // namespace tarnel

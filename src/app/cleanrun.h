@@ -68,6 +68,11 @@ struct CleanNotice {
     bool operator==(const CleanNotice &) const = default;
 };
 
+// The banner when the file manager showed none of `paths` (no file manager
+// answered, or the folder is gone): which item, so the user can find it.
+CleanNotice revealFailedNotice(const QStringList &paths,
+                               const platform::PlatformWords &words = platform::platformWords());
+
 // A clean from request to result: the confirmations it needs, the run on a
 // serialized worker, the record it leaves, and what the user is shown after
 // it. Lives on the GUI thread; every property signals only on a real change,

@@ -96,7 +96,8 @@ void DownloadsActions::reveal(const DownloadReportItem &item)
         return;
     // Not checked first: a file that has gone since the report is shown by
     // its folder, which the workspace opens when it cannot select the file.
-    m_workspace->selectItems({item.path});
+    if (!m_workspace->selectItems({item.path}))
+        m_notices.setCleanNotice(revealFailedNotice({item.path}));
 }
 
 QFuture<void> DownloadsActions::moveSelectedToTrash()

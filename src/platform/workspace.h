@@ -15,9 +15,11 @@ public:
     virtual ~Workspace() = default;
 
     // Shows the items selected in a file-manager window (where the file
-    // manager cannot select, it opens their parent folder instead).
-    virtual void selectItems(const QStringList &paths) = 0;
-    virtual void openFolder(const QString &path) = 0;
+    // manager cannot select, it opens their parent folder instead). False
+    // when nothing was shown: no file manager answered, or nothing it was
+    // handed could be shown; the caller tells the user.
+    [[nodiscard]] virtual bool selectItems(const QStringList &paths) = 0;
+    [[nodiscard]] virtual bool openFolder(const QString &path) = 0;
     // The user's Trash folder, never created here; absent when there is none.
     virtual std::optional<QString> trashFolder() const = 0;
 };

@@ -1,6 +1,7 @@
 #include "shell/sidebar.h"
 
 #include "kits/ui/plaintext.h"
+#include "kits/ui/style.h"
 #include "kits/ui/tokens.h"
 #include "platform/symbols/symbols.h"
 #include "shell/apptheme.h"
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace tarnel {
@@ -21,6 +23,22 @@ namespace {
 constexpr int kHeaderIconSide = 18;
 constexpr qreal kHeaderIconRadius = 4;
 constexpr int kRowIconSide = 16;
+
+// The rows as the style sheet draws them, and around the current row the
+// application's focus ring while the list has the focus from the keyboard:
+// the style sheet's "outline: none", which keeps a click from leaving a
+// dotted frame, left a Tab stop on the list with no sign at all.
+class SidebarRowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (orv::ORVStyle::showsFocusRing(option))
+            orv::ORVStyle::drawFocusRing(*painter, QRectF(option.rect), AppLayout::sidebarRowRadius);
+    }
+};
 
 class HeaderIcon final : public QWidget {
 public:
@@ -67,12 +85,8 @@ QWidget *makeHeader()
 
 QIcon rowIcon(AppSection section)
 {
-    QIcon icon;
-    for (QIcon::Mode mode : {QIcon::Normal, QIcon::Selected})
-        icon.addPixmap(QPixmap::fromImage(platform::renderSymbol(Sidebar::symbolFor(section), AppTheme::textPrimary(),
-                                                                 QSize(kRowIconSide, kRowIconSide), 2.0)),
-                       mode);
-    return icon;
+    // Drawn for the ratio it is shown at, and alike selected or not.
+    return platform::symbolIcon(Sidebar::symbolFor(section), AppTheme::textPrimary(), kRowIconSide);
 }
 
 } // namespace
@@ -94,6 +108,7 @@ Sidebar::Sidebar(QWidget *parent) : QWidget(parent)
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setIconSize(QSize(kRowIconSide, kRowIconSide));
     m_list->setFont(AppTheme::bodyFont());
+    m_list->setItemDelegate(new SidebarRowDelegate(m_list));
     m_list->setStyleSheet(
         QStringLiteral("QListWidget { background: transparent; outline: none; padding: 0 %4px; }"
                        "QListWidget::item { padding: %5px %5px; border-radius: %6px; color: %1; }"

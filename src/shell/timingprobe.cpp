@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 namespace tarnel {
 
@@ -35,6 +36,21 @@ QString script()
 }
 
 } // namespace
+
+void triggerOnceEnabled(QAction *action)
+{
+    if (action->isEnabled()) {
+        action->trigger();
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(action, &QAction::changed, action, [action, connection] {
+        if (!action->isEnabled())
+            return;
+        QObject::disconnect(*connection);
+        action->trigger();
+    });
+}
 
 bool TimingProbe::requested()
 {
@@ -104,7 +120,9 @@ void TimingProbe::runScript(ContentView *window)
                                  static_cast<long long>(m_scanClock.elapsed()),
                                  static_cast<long long>(session.result().artefacts.size()));
             });
-            target->commands()->action(MenuCommand::scan)->trigger();
+            // Completing onboarding enables the command only once the window
+            // has followed the change; triggered at once, it did nothing.
+            triggerOnceEnabled(target->commands()->action(MenuCommand::scan));
         });
     });
     poll->start();

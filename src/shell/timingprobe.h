@@ -16,11 +16,17 @@
 #include <QPointer>
 #include <QTimer>
 
+class QAction;
 class QWidget;
 
 namespace tarnel {
 
 class ContentView;
+
+// Triggers `action` once, now if it is enabled, else on the turn it becomes
+// enabled: a command is enabled from the stores' signals, which may come
+// after the change that allows it (the Scan command, after onboarding).
+void triggerOnceEnabled(QAction *action);
 
 class TimingProbe final : public QObject {
     Q_OBJECT

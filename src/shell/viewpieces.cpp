@@ -88,9 +88,7 @@ QToolButton *dismissButton(const QString &accessibleName)
     button->setObjectName(QStringLiteral("dismissButton"));
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(QIcon(QPixmap::fromImage(platform::renderSymbol(QStringLiteral("xmark"), AppTheme::textPrimary(),
-                                                                    QSize(kDismissIconSide, kDismissIconSide),
-                                                                    button->devicePixelRatioF()))));
+    button->setIcon(platform::symbolIcon(QStringLiteral("xmark"), AppTheme::textPrimary(), kDismissIconSide));
     button->setIconSize(QSize(kDismissIconSide, kDismissIconSide));
     button->setToolTip(QStringLiteral("Dismiss"));
     button->setAccessibleName(accessibleName);

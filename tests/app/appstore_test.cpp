@@ -24,9 +24,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <semaphore>
 
 using namespace tarnel;
+using namespace Qt::StringLiterals;
 using tarnel::testing::AppStoreTest;
 using tarnel::testing::FakeExporter;
 using tarnel::testing::FakeHome;
@@ -110,6 +112,39 @@ TEST_F(AppStoreTest, RevealShowsOnlyTrashItemsThatStillExist)
     workspace->trash = QStringLiteral("/home/u/.local/share/Trash/files");
     store->revealLastClean(); // nothing moved yet: the Trash folder opens
     EXPECT_EQ(workspace->opened, QStringList{QStringLiteral("/home/u/.local/share/Trash/files")});
+}
+
+// With no file manager the reveals did nothing and said nothing.
+TEST_F(AppStoreTest, ARevealThatShowsNothingSaysSoWithThePath)
+{
+    const ArtefactItem web = folderItem(QStringLiteral("web/node_modules"));
+    workspace->shows = false;
+    workspace->trash = QStringLiteral("/home/u/.local/share/Trash/files");
+    const QString fileManager = platform::platformWords().fileManagerSubject;
+    const struct {
+        const char *name;
+        std::function<void()> reveal;
+        QString message;
+    } reveals[] = {
+        {"an artefact", [&] { store->revealArtefact(web); }, fileManager + u" could not show "_s + web.path + u'.'},
+        {"the Trash", [&] { store->revealLastClean(); },
+         fileManager + u" could not show /home/u/.local/share/Trash/files."_s},
+    };
+    for (const auto &r : reveals) {
+        SCOPED_TRACE(r.name);
+        store->cleanRun().setCleanNotice(std::nullopt);
+        r.reveal();
+        ASSERT_TRUE(store->cleanRun().cleanNotice());
+        EXPECT_EQ(store->cleanRun().cleanNotice()->kind, CleanNotice::Kind::failure);
+        EXPECT_EQ(store->cleanRun().cleanNotice()->message, r.message);
+    }
+    EXPECT_EQ(revealFailedNotice({u"/a"_s, u"/b"_s, u"/c"_s}, platform::linuxWords()).message,
+              u"The file manager could not show /a and 2 other items."_s);
+
+    workspace->shows = true;
+    store->cleanRun().setCleanNotice(std::nullopt);
+    store->revealArtefact(web);
+    EXPECT_FALSE(store->cleanRun().cleanNotice()) << "shown: nothing to say";
 }
 
 TEST_F(AppStoreTest, IgnoringAFolderDropsItsArtefactsAtOnce)

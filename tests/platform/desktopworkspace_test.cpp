@@ -17,6 +17,7 @@ struct Recorder {
     QList<QStringList> shown;
     QList<QUrl> opened;
     bool fileManagerAnswers = true;
+    bool folderOpens = true;
 
     DesktopWorkspace workspace()
     {
@@ -27,7 +28,7 @@ struct Recorder {
             },
             [this](const QUrl &url) {
                 opened.append(url);
-                return true;
+                return folderOpens;
             });
     }
 };
@@ -42,7 +43,7 @@ TEST(DesktopWorkspace, ShowsLocalItemsSelectedAndFallsBackToTheirFolders)
     const QStringList paths{tree.path(QStringLiteral("a b/one.txt")), tree.path(QStringLiteral("a b/two.txt")),
                             QStringLiteral("relative/path"), QStringLiteral("https://example.com/x")};
 
-    recorder.workspace().selectItems(paths);
+    EXPECT_TRUE(recorder.workspace().selectItems(paths));
     ASSERT_EQ(recorder.shown.size(), 1);
     EXPECT_EQ(recorder.shown[0], (QStringList{QUrl::fromLocalFile(paths[0]).toString(QUrl::FullyEncoded),
                                               QUrl::fromLocalFile(paths[1]).toString(QUrl::FullyEncoded)}));
@@ -50,8 +51,28 @@ TEST(DesktopWorkspace, ShowsLocalItemsSelectedAndFallsBackToTheirFolders)
     EXPECT_TRUE(recorder.opened.isEmpty());
 
     recorder.fileManagerAnswers = false;
-    recorder.workspace().selectItems(paths);
+    EXPECT_TRUE(recorder.workspace().selectItems(paths));
     EXPECT_EQ(recorder.opened, QList<QUrl>{QUrl::fromLocalFile(tree.path(QStringLiteral("a b")))});
+}
+
+// Without a file manager the desktop's open call fails; that was dropped, so
+// "Show in File Manager" did nothing and said nothing.
+TEST(DesktopWorkspace, SaysWhenNothingCouldBeShown)
+{
+    TreeBuilder tree;
+    tree.file(QStringLiteral("gone/one.txt"));
+    Recorder recorder;
+    recorder.fileManagerAnswers = false;
+    recorder.folderOpens = false;
+    EXPECT_FALSE(recorder.workspace().selectItems({tree.path(QStringLiteral("gone/one.txt"))}));
+    EXPECT_FALSE(recorder.workspace().openFolder(tree.root()));
+    EXPECT_EQ(recorder.opened.size(), 2) << "each was tried";
+
+    Recorder answering;
+    answering.fileManagerAnswers = false;
+    EXPECT_FALSE(answering.workspace().selectItems({QStringLiteral("relative/path")})) << "nothing showable";
+    EXPECT_FALSE(answering.workspace().openFolder(tree.path(QStringLiteral("gone/one.txt")))) << "a file";
+    EXPECT_FALSE(answering.workspace().openFolder(tree.path(QStringLiteral("missing"))));
 }
 
 TEST(DesktopWorkspace, NeverOpensAFile)
@@ -59,10 +80,10 @@ TEST(DesktopWorkspace, NeverOpensAFile)
     TreeBuilder tree;
     tree.file(QStringLiteral("script.sh"));
     Recorder recorder;
-    recorder.workspace().openFolder(tree.path(QStringLiteral("script.sh")));
-    recorder.workspace().openFolder(QStringLiteral("relative"));
+    EXPECT_FALSE(recorder.workspace().openFolder(tree.path(QStringLiteral("script.sh"))));
+    EXPECT_FALSE(recorder.workspace().openFolder(QStringLiteral("relative")));
     EXPECT_TRUE(recorder.opened.isEmpty());
-    recorder.workspace().openFolder(tree.root());
+    EXPECT_TRUE(recorder.workspace().openFolder(tree.root()));
     EXPECT_EQ(recorder.opened, QList<QUrl>{QUrl::fromLocalFile(tree.root())});
 }
 

@@ -9,6 +9,7 @@
 #include "shell/onboardingcover.h"
 #include "shell/sidebar.h"
 #include "shell/tarnelcommands.h"
+#include "shell/timingprobe.h"
 
 #include "support/fakeexporter.h"
 #include "support/fakehome.h"
@@ -486,6 +487,36 @@ TEST_F(ContentViewTest, NoNewWindowCommandSoNoSecondWindowOwnsTheSameStores)
             EXPECT_NE(action->shortcut(), QKeySequence(QKeySequence::New)) << action->text().toStdString();
         }
     }
+}
+
+// TARNEL_TIMING=scan:DIR never scanned on a fresh profile: it triggered the
+// Scan command in the turn that completed onboarding, while the command was
+// still disabled.
+TEST_F(ContentViewTest, TheScanCommandTriggeredAsOnboardingCompletesRunsOnceItIsEnabled)
+{
+    tarnel::testing::TreeBuilder tree;
+    tree.folder(u"app"_s);
+    const auto window = makeWindow();
+    showAndStart(*window);
+    tarnel::testing::ScriptedScanEngine engine;
+    window->store().scanSession().setScanStarter(engine.starter());
+    QAction *scan = window->commands()->action(MenuCommand::scan);
+
+    completeOnboarding(*window);
+    window->store().settings().addScanRoot(tree.root());
+    ASSERT_FALSE(scan->isEnabled()) << "the command follows on the next turn";
+    triggerOnceEnabled(scan);
+    EXPECT_EQ(engine.startCount(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&engine] { return engine.startCount() == 1; }, kWaitMs));
+    engine.latest().finish(resultWith(tree.root(), 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->store().scanSession().isScanning(); }, kWaitMs));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(engine.startCount(), 1) << "once, not again each time the command is enabled";
+
+    // An enabled command runs at once.
+    triggerOnceEnabled(scan);
+    EXPECT_EQ(engine.startCount(), 2);
+    engine.latest().finish(resultWith(tree.root(), 1));
 }
 
 TEST_F(ContentViewTest, EndToEndScanFromTheMenu)

@@ -4,6 +4,7 @@
 #include "shell/onboardingcover.h"
 #include "shell/sidebar.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLayout>
@@ -11,8 +12,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace tarnel;
 
@@ -72,6 +76,39 @@ TEST_F(WindowParts, SidebarRowsAndTheirSelectedValue)
                       sidebar.list()->visualItemRect(sidebar.list()->item(2)).center());
     EXPECT_EQ(sidebar.list()->selectedItems().size(), 1);
     EXPECT_EQ(sidebar.list()->currentRow(), 2);
+}
+
+// The list's style sheet turns the focus frame off, so Tab put the focus on
+// it with no sign of where it was.
+TEST_F(WindowParts, SidebarShowsTheFocusRingWhenTabbedInto)
+{
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *before = new QToolButton;
+    Sidebar *sidebar = new Sidebar;
+    column->addWidget(before);
+    column->addWidget(sidebar);
+    window.resize(240, 400);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto accentPixels = [sidebar] {
+        const QImage image = sidebar->list()->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                const QColor accent = orv::ORVColors::accent();
+                count += std::abs(pixel.red() - accent.red()) < 12 && std::abs(pixel.green() - accent.green()) < 12
+                         && std::abs(pixel.blue() - accent.blue()) < 12;
+            }
+        return count;
+    };
+    before->setFocus(Qt::TabFocusReason);
+    const int unfocused = accentPixels();
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(sidebar->list()->hasFocus());
+    EXPECT_GT(accentPixels() - unfocused, 100) << "a ring around the current row";
 }
 
 TEST_F(WindowParts, SidebarKeepsItsSectionWhenTheOwnerRefusesTheChoice)

@@ -20,8 +20,7 @@ namespace {
 QIcon symbolIcon(const char *symbol)
 {
     constexpr int side = 16;
-    return QIcon(QPixmap::fromImage(
-        tarnel::platform::renderSymbol(QString::fromLatin1(symbol), ORVColors::textSecondary, QSize(side, side), 2.0)));
+    return tarnel::platform::symbolIcon(QString::fromLatin1(symbol), ORVColors::textSecondary, side);
 }
 
 } // namespace

@@ -14,8 +14,15 @@ class QWidget;
 
 namespace orv {
 
-// Shows `text` on the label as plain text.
+// Shows `text` on the label as plain text. A wrapping label keeps a home
+// path's "~/" on one line with the folder after it ("~/" | "Projects" is
+// never a line break): its line breaking, not a character in the text, does
+// that, so the text read out or copied is the path as written.
 void setPlainText(QLabel *label, const QString &text);
+
+// The text a wrapping label lays out for `text`: a word joiner after each
+// "~/" that has a name after it.
+QString homePathsKeptWhole(const QString &text);
 
 // A new label that shows `text` as plain text.
 QLabel *plainTextLabel(const QString &text = {}, QWidget *parent = nullptr);

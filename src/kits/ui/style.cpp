@@ -2,6 +2,8 @@
 
 #include "kits/ui/tokens.h"
 
+#include <QAbstractButton>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
@@ -10,6 +12,53 @@
 namespace orv {
 
 ORVStyle::ORVStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+namespace {
+
+bool isPlainReturn(const QKeyEvent &key)
+{
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)
+           && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+} // namespace
+
+bool ORVStyle::pressesOnReturn(const QWidget *widget)
+{
+    const auto *button = qobject_cast<const QAbstractButton *>(widget);
+    return button && !button->isCheckable() && button->isEnabled();
+}
+
+void ORVStyle::polish(QWidget *widget)
+{
+    QProxyStyle::polish(widget);
+    if (qobject_cast<QAbstractButton *>(widget))
+        widget->installEventFilter(this);
+}
+
+void ORVStyle::unpolish(QWidget *widget)
+{
+    if (qobject_cast<QAbstractButton *>(widget))
+        widget->removeEventFilter(this);
+    QProxyStyle::unpolish(widget);
+}
+
+bool ORVStyle::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
+        return QProxyStyle::eventFilter(watched, event);
+    auto *button = qobject_cast<QAbstractButton *>(watched);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (!button || !pressesOnReturn(button) || !isPlainReturn(*key))
+        return QProxyStyle::eventFilter(watched, event);
+    event->accept();
+    // Accepting the override keeps a window's Return shortcut from taking
+    // the key the focused button is about to get.
+    if (type == QEvent::KeyPress && !key->isAutoRepeat())
+        button->click();
+    return true;
+}
 
 bool ORVStyle::showsFocusRing(const QStyleOption &option)
 {

@@ -4,6 +4,13 @@
 // the platform shows it, a plain ring in the accent colour around whatever
 // control has it. Fusion's own sign (a slightly lighter border) is too faint
 // on the dark palette, and flat buttons show none at all.
+//
+// The style also gives every button one keyboard behaviour: Return and Enter
+// press the push button that has the focus, as Space does. Qt leaves that to
+// a button that is its dialog's (automatic) default, so outside dialogs
+// Return did nothing, and in a dialog it pressed the default button whatever
+// the ring was on. Toggles (switches, chips, check boxes) keep Space alone,
+// so Return on one still answers its sheet's default button.
 
 #include <QProxyStyle>
 
@@ -23,12 +30,23 @@ public:
     // The ring just inside `bounds`, which is where a widget may paint.
     static void drawFocusRing(QPainter &painter, const QRectF &bounds, qreal radius);
 
+    // Whether Return and Enter press this button when it has the focus.
+    static bool pressesOnReturn(const QWidget *widget);
+
+    void polish(QWidget *widget) override;
+    void unpolish(QWidget *widget) override;
+    using QProxyStyle::polish;
+    using QProxyStyle::unpolish;
+
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                      const QWidget *widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                             const QWidget *widget = nullptr) const override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 } // namespace orv

@@ -49,7 +49,7 @@ bool DesktopWorkspace::isFolder(const QString &path) const
     return m_fs.status(QFile::encodeName(path), true, status) == 0 && status.type == EntryType::directory;
 }
 
-void DesktopWorkspace::selectItems(const QStringList &paths)
+bool DesktopWorkspace::selectItems(const QStringList &paths)
 {
     QStringList local;
     for (const QString &path : paths) {
@@ -57,27 +57,29 @@ void DesktopWorkspace::selectItems(const QStringList &paths)
             local.append(path);
     }
     if (local.isEmpty())
-        return;
+        return false;
     QStringList urls;
     for (const QString &path : local)
         urls.append(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
     if (m_showItems(urls))
-        return;
+        return true;
+    // Shown when any of their folders opened.
+    bool shown = false;
     QSet<QString> opened;
     for (const QString &path : local) {
         const QString folder = parentOf(path);
         if (!opened.contains(folder)) {
             opened.insert(folder);
-            openFolder(folder);
+            shown = openFolder(folder) || shown;
         }
     }
+    return shown;
 }
 
-void DesktopWorkspace::openFolder(const QString &path)
+bool DesktopWorkspace::openFolder(const QString &path)
 {
     // A file handed here would be opened with its program: never.
-    if (isLocalAbsolutePath(path) && isFolder(path))
-        m_openFolder(QUrl::fromLocalFile(path));
+    return isLocalAbsolutePath(path) && isFolder(path) && m_openFolder(QUrl::fromLocalFile(path));
 }
 
 std::optional<QString> DesktopWorkspace::trashFolder() const

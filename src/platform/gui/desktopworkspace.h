@@ -26,8 +26,8 @@ public:
     explicit DesktopWorkspace(ShowItems showItems = {}, OpenFolder openFolder = {},
                               const FileSystem &fileSystem = posixFileSystem());
 
-    void selectItems(const QStringList &paths) override;
-    void openFolder(const QString &path) override;
+    bool selectItems(const QStringList &paths) override;
+    bool openFolder(const QString &path) override;
     std::optional<QString> trashFolder() const override;
 
 private:

@@ -8,13 +8,14 @@
 #include "screens/common/paddedbutton.h"
 #include "shell/apptheme.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tarnel {
 
@@ -26,12 +27,15 @@ QSize paddedButtonMinimum(const QPushButton *button)
     return button->sizeHint() + QSize(2 * AppLayout::buttonTitlePaddingX, 2 * AppLayout::buttonTitlePaddingY);
 }
 
-QImage renderedSymbol(const QString &symbol, const QColor &color, int side)
+// The style pads a title only up to its least button width, so a longer
+// title ("Reset Onboarding…") ran into the border; a compact button keeps
+// buttonTitlePaddingX clear inside its one-pixel frame.
+int compactButtonMinimumWidth(const QPushButton *button)
 {
-    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-    QImage image = platform::renderSymbol(symbol, color, QSize(side, side), ratio);
-    image.setDevicePixelRatio(ratio);
-    return image;
+    int width = button->fontMetrics().horizontalAdvance(button->text()) + 2 * (AppLayout::buttonTitlePaddingX + 1);
+    if (!button->icon().isNull())
+        width += button->iconSize().width() + 4;
+    return std::max(width, button->sizeHint().width());
 }
 
 class Divider final : public QWidget {
@@ -87,15 +91,14 @@ ElidedLabel *elidedLabel(const QString &text, const QFont &font, const QColor &c
 
 QIcon symbolIcon(const QString &symbol, const QColor &color, int side)
 {
-    QIcon icon;
-    for (const qreal ratio : {1.0, 2.0})
-        icon.addPixmap(QPixmap::fromImage(platform::renderSymbol(symbol, color, QSize(side, side), ratio)));
-    return icon;
+    return platform::symbolIcon(symbol, color, side);
 }
 
 void setSymbol(QLabel *label, const QString &symbol, const QColor &color, int side)
 {
-    label->setPixmap(QPixmap::fromImage(renderedSymbol(symbol, color, side)));
+    // At the ratio of the label, the device it is painted on.
+    label->setPixmap(
+        QPixmap::fromImage(platform::renderSymbol(symbol, color, QSize(side, side), label->devicePixelRatioF())));
     label->setFixedSize(side, side);
 }
 
@@ -155,7 +158,7 @@ QPushButton *makeButton(const QString &title, const QString &objectName, ButtonL
         setButtonSymbol(button, *symbol, symbolColor, side);
     }
     if (look == ButtonLook::compact)
-        button->setMinimumHeight(AppLayout::compactButtonHeight);
+        button->setMinimumSize(compactButtonMinimumWidth(button), AppLayout::compactButtonHeight);
     if (look == ButtonLook::padded) {
         // The window's button colours, carried by the button itself, so it
         // reads the same on whatever it is placed.
@@ -204,9 +207,13 @@ void setButtonTitle(QPushButton *button, const QString &title)
 {
     button->setText(buttonText(title));
     button->setAccessibleName(title);
-    if (button->property("tarnelButtonLook").toInt() == int(ButtonLook::padded)) {
+    const int look = button->property("tarnelButtonLook").toInt();
+    if (look == int(ButtonLook::padded)) {
         button->setMinimumSize(0, 0);
         button->setMinimumSize(paddedButtonMinimum(button));
+    } else if (look == int(ButtonLook::compact)) {
+        button->setMinimumWidth(0);
+        button->setMinimumWidth(compactButtonMinimumWidth(button));
     }
 }
 

@@ -67,8 +67,10 @@ enum class ButtonLook {
     small,
 };
 
-// A bordered push button, never a dialog's automatic default: only the
-// button a screen makes default answers Return. "&" shows as itself.
+// A bordered push button, never a dialog's automatic default: in a sheet,
+// Return typed in a field answers only the button the sheet makes default.
+// Return on the button itself presses it, as on every button (the
+// application's style sees to that). "&" shows as itself.
 QPushButton *borderedButton(const QString &title, const QString &objectName, ButtonLook look = ButtonLook::compact,
                             const std::optional<QString> &symbol = std::nullopt, QWidget *parent = nullptr);
 // The same, filled with the accent: a screen's main action.

@@ -49,13 +49,16 @@ ConfirmationBox *openConfirmation(QWidget *parent, const Confirmation &confirmat
         QPushButton *button = box->addButton(buttonText(spec.title), spec.role);
         button->setObjectName(spec.objectName);
         button->setAccessibleName(spec.title);
-        // Return presses only the default button, never the one with focus.
-        button->setAutoDefault(false);
+        // Left as the box's own buttons are: the default moves with the
+        // focus, so the button Return presses is the one that shows it.
         buttons.push_back(button);
     }
     auto valid = [&](int index) { return index >= 0 && index < int(buttons.size()); };
-    if (valid(confirmation.defaultButton))
-        box->setDefaultButton(buttons[size_t(confirmation.defaultButton)]);
+    // The box opens with its default focused; without one named, the
+    // safe way out is the default, never a guess of the style's.
+    const int defaultIndex = valid(confirmation.defaultButton) ? confirmation.defaultButton : confirmation.escapeButton;
+    if (valid(defaultIndex))
+        box->setDefaultButton(buttons[size_t(defaultIndex)]);
     if (valid(confirmation.escapeButton))
         box->setEscapeButton(buttons[size_t(confirmation.escapeButton)]);
 

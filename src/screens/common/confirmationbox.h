@@ -24,7 +24,8 @@ struct Confirmation {
     QString text;
     QString informativeText;
     std::vector<ConfirmationButton> buttons;
-    // Indexes into `buttons`; -1 leaves the choice to the style.
+    // Indexes into `buttons`. The default button has the focus when the box
+    // opens, so it is the safe choice; -1 makes the escape button default.
     int defaultButton = -1;
     int escapeButton = -1;
 };

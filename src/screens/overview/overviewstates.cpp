@@ -36,29 +36,16 @@ InitialStateInputs initialInputs(const AppStore &store)
     inputs.hasUsableRoot = std::any_of(roots.cbegin(), roots.cend(),
                                        [](const ScanRoot &root) { return root.url.has_value(); });
     inputs.lastScanText = store.lastScanText();
+    inputs.freshnessMessage = session.freshnessMessage();
     return inputs;
-}
-
-void fillWithAccent(QPushButton *button)
-{
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::Button, AppTheme::accent());
-    palette.setColor(QPalette::ButtonText, QColor(Qt::white));
-    button->setPalette(palette);
 }
 
 } // namespace
 
 QPushButton *makeOverviewButton(const QString &title, const QString &objectName, bool prominent, bool small)
 {
-    auto *button = new QPushButton(buttonText(title));
-    button->setObjectName(objectName);
-    button->setAccessibleName(title);
-    button->setFont(small ? AppTheme::captionFont() : AppTheme::subheadlineFont());
-    button->setCursor(Qt::PointingHandCursor);
-    if (prominent)
-        fillWithAccent(button);
-    return button;
+    const ButtonLook look = small ? ButtonLook::small : ButtonLook::regular;
+    return prominent ? prominentButton(title, objectName, look) : borderedButton(title, objectName, look);
 }
 
 void setButtonSymbol(QPushButton *button, const QString &symbol, const QColor &color)
@@ -133,7 +120,7 @@ void OverviewInitialState::refresh()
         button->setObjectName(name);
         button->setCursor(Qt::PointingHandCursor);
         if (spec.prominent)
-            fillWithAccent(button);
+            makeProminent(button);
         const InitialStateButton::Action action = spec.action;
         connect(button, &QPushButton::clicked, this, [this, action] { run(action); });
         m_buttons->addWidget(button);

@@ -2,7 +2,6 @@
 
 #include "base/formatting.h"
 #include "base/saturating.h"
-#include "screens/common/pathtext.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -114,16 +113,17 @@ InitialStateContent initialStateContent(const InitialStateInputs &inputs)
         content.row = 3;
         content.symbol = QStringLiteral("magnifyingglass");
         content.title = QStringLiteral("Ready when you are.");
-        content.message = QStringLiteral(
-            "Tarnel will map your selected folders and enabled developer locations locally. "
-            "Nothing is read or uploaded until you scan.");
+        // A first scan cancelled leaves nothing to show: say so, not that
+        // nothing has been read yet.
+        content.message = inputs.freshnessMessage.value_or(
+            QStringLiteral("Tarnel will map your selected folders and enabled developer locations locally. "
+                           "Nothing is read or uploaded until you scan."));
     } else {
         content.row = 4;
         content.symbol = QStringLiteral("folder.badge.plus");
         content.title = QStringLiteral("Choose folders to scan.");
         content.message = QStringLiteral("Add a development root such as %1 or %2 to map what's using your disk.")
-                              .arg(unbreakablePath(QStringLiteral("~/Developer")),
-                                   unbreakablePath(QStringLiteral("~/Projects")));
+                              .arg(QStringLiteral("~/Developer"), QStringLiteral("~/Projects"));
     }
     if (inputs.hasScanned)
         content.lastScanLine = inputs.lastScanText;

@@ -78,6 +78,9 @@ struct InitialStateInputs {
     bool resultHasArtefacts = false;
     bool hasUsableRoot = false;
     std::optional<QString> lastScanText;
+    // Why the result may not be current; after a first scan was cancelled,
+    // the only word that it was.
+    std::optional<QString> freshnessMessage;
 };
 
 struct InitialStateButton {

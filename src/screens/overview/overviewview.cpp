@@ -453,12 +453,7 @@ QWidget *OverviewView::buildHeader()
     buttonRow->setSpacing(AppLayout::rowSpacing);
     m_reviewButton = new PaddedButton(QStringLiteral("Review Clean Plan"), 16);
     m_reviewButton->setObjectName(QStringLiteral("reviewCleanPlanButton"));
-    {
-        QPalette palette = m_reviewButton->palette();
-        palette.setColor(QPalette::Button, AppTheme::accent());
-        palette.setColor(QPalette::ButtonText, QColor(Qt::white));
-        m_reviewButton->setPalette(palette);
-    }
+    makeProminent(m_reviewButton);
     connect(m_reviewButton, &QPushButton::clicked, this, &OverviewView::reviewCleanPlan);
     m_scanButton = borderedButton(QStringLiteral("Scan Again"), QStringLiteral("overviewScanButton"),
                                   ButtonLook::regular);

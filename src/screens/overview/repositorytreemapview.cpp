@@ -60,15 +60,22 @@ QRect roundedGeometry(const QRectF &rect)
     return QRect(left, top, qRound(rect.right()) - left, qRound(rect.bottom()) - top);
 }
 
+constexpr qreal kSmallestTextScale = 0.7;
+
+QFont scaledFont(QFont font, qreal scale)
+{
+    const qreal full = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
+    font.setPixelSize(std::max(1, int(std::floor(full * scale))));
+    return font;
+}
+
 // Draws `text` on one line in `rect`, shrinking the font to as little as 0.7
 // of its size before eliding.
 void drawShrinkingText(QPainter &painter, const QRectF &rect, QFont font, const QString &text, int alignment)
 {
-    const qreal full = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
-    for (qreal scale = 1.0; scale >= 0.7; scale -= 0.05) {
-        QFont candidate = font;
-        candidate.setPixelSize(std::max(1, int(std::floor(full * scale))));
-        if (textAdvance(candidate, text) <= rect.width() || scale - 0.05 < 0.7) {
+    for (qreal scale = 1.0; scale >= kSmallestTextScale; scale -= 0.05) {
+        const QFont candidate = scaledFont(font, scale);
+        if (textAdvance(candidate, text) <= rect.width() || scale - 0.05 < kSmallestTextScale) {
             font = candidate;
             break;
         }
@@ -112,7 +119,7 @@ void RepositoryTreemapTileHeader::setNode(const RepositoryTreemapNode &node, con
     m_node = node;
     m_rules = rules;
     m_tileWidth = tileWidth;
-    setToolTip(orv::plainTextToolTip(treemapTileHelp(node)));
+    setToolTip(orv::plainTextToolTip(treemapTileToolTip(node)));
     setAccessibleName(treemapTileHelp(node));
     update();
 }
@@ -153,26 +160,40 @@ void RepositoryTreemapTileHeader::paintContent(QPainter &painter)
         badge.emplace(*m_node.growthChange, false);
     const qreal bytesWidth = textAdvance(bytesFont, bytes);
     const qreal trailingWidth = std::max(bytesWidth, badge ? qreal(badge->sizeHint().width()) : 0.0);
-    const qreal trailingHeight = textLineHeight(bytesFont) + (badge ? 2 + badge->sizeHint().height() : 0);
-    const qreal trailingTop = centreY - trailingHeight / 2;
-    painter.setFont(bytesFont);
-    painter.setPen(AppTheme::textPrimary());
-    painter.drawText(QRectF(area.right() - bytesWidth, trailingTop, bytesWidth, textLineHeight(bytesFont)),
-                     Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, bytes);
-    if (badge) {
-        badge->resize(badge->sizeHint());
-        painter.save();
-        painter.translate(area.right() - badge->width(), trailingTop + textLineHeight(bytesFont) + 2);
-        badge->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-        painter.restore();
+
+    // Each label whole or not at all; the tooltip always names the size.
+    const QString recent = QStringLiteral("Recent");
+    const QFont labelFont = AppTheme::labelFont();
+    qreal recencyWidth = 0;
+    if (m_rules.recency == TreemapTileRules::Recency::label)
+        recencyWidth = 8 + 4 + textAdvance(labelFont, recent) + 4;
+    else if (m_rules.recency == TreemapTileRules::Recency::dot)
+        recencyWidth = 8 + 4;
+    const QFont titleFont = m_rules.compact ? AppTheme::captionFont() : AppTheme::subheadlineFont();
+    const TreemapHeaderFit fit = treemapHeaderFit(area.width() - m_rules.iconSide - 8, trailingWidth, recencyWidth,
+                                                  textAdvance(titleFont, QStringLiteral("W\u2026")));
+
+    qreal textRight = area.right();
+    if (fit.showsBytes) {
+        const qreal trailingHeight = textLineHeight(bytesFont) + (badge ? 2 + badge->sizeHint().height() : 0);
+        const qreal trailingTop = centreY - trailingHeight / 2;
+        painter.setFont(bytesFont);
+        painter.setPen(AppTheme::textPrimary());
+        painter.drawText(QRectF(area.right() - bytesWidth, trailingTop, bytesWidth, textLineHeight(bytesFont)),
+                         Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, bytes);
+        if (badge) {
+            badge->resize(badge->sizeHint());
+            painter.save();
+            painter.translate(area.right() - badge->width(), trailingTop + textLineHeight(bytesFont) + 2);
+            badge->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+            painter.restore();
+        }
+        textRight = area.right() - trailingWidth - 8;
     }
-    qreal textRight = area.right() - trailingWidth - 8;
 
     // Recency mark.
-    if (m_rules.recency != TreemapTileRules::Recency::none) {
-        const QFont labelFont = AppTheme::labelFont();
+    if (fit.showsRecency) {
         if (m_rules.recency == TreemapTileRules::Recency::label) {
-            const QString recent = QStringLiteral("Recent");
             const qreal width = 8 + 4 + textAdvance(labelFont, recent);
             const QRectF mark(textRight - width, centreY - textLineHeight(labelFont) / 2, width,
                               textLineHeight(labelFont));
@@ -192,7 +213,10 @@ void RepositoryTreemapTileHeader::paintContent(QPainter &painter)
     }
 
     // Title and subtitle.
-    const QFont titleFont = m_rules.compact ? AppTheme::captionFont() : AppTheme::subheadlineFont();
+    if (fit.titleWidth <= 0) {
+        paintFocusRing(painter, kTileRadius);
+        return;
+    }
     const QString subtitle = m_rules.showsSubtitle ? treemapNodeSubtitle(m_node) : QString();
     const qreal left = icon.right() + 8;
     const qreal width = std::max(0.0, textRight - left);
@@ -244,20 +268,26 @@ void RepositoryTreemapSegment::paintContent(QPainter &painter)
 
     const QRectF content = r.adjusted(m_segment.horizontalPadding, 0, -m_segment.horizontalPadding, 0);
     const QFont bytesFont = m_segment.largeByteFont ? AppTheme::subheadlineFont() : AppTheme::labelFont();
-    const qreal bytesHeight = textLineHeight(bytesFont);
-    const qreal nameHeight = m_segment.showsClassName ? 4 + textLineHeight(AppTheme::labelFont()) : 0;
-    const qreal top = r.center().y() - (bytesHeight + nameHeight) / 2;
-    painter.setPen(AppTheme::textPrimary());
-    drawShrinkingText(painter, QRectF(content.left(), top, content.width(), bytesHeight), bytesFont,
-                      formatBytes(m_segment.bytes), Qt::AlignLeft | Qt::AlignVCenter);
-    if (m_segment.showsClassName) {
+    const QString bytes = formatBytes(m_segment.bytes);
+    const QString className = chartLabel(m_segment.level);
+    // Each line whole or not at all; the tooltip always names the size.
+    const TreemapSegmentFit fit = treemapSegmentFit(
+        content.width(), textAdvance(scaledFont(bytesFont, kSmallestTextScale), bytes),
+        textAdvance(AppTheme::labelFont(), className), m_segment.showsClassName);
+    const qreal bytesHeight = fit.showsBytes ? textLineHeight(bytesFont) : 0;
+    const qreal nameHeight = fit.showsClassName ? textLineHeight(AppTheme::labelFont()) : 0;
+    const qreal gap = fit.showsBytes && fit.showsClassName ? 4 : 0;
+    const qreal top = r.center().y() - (bytesHeight + gap + nameHeight) / 2;
+    if (fit.showsBytes) {
+        painter.setPen(AppTheme::textPrimary());
+        drawShrinkingText(painter, QRectF(content.left(), top, content.width(), bytesHeight), bytesFont, bytes,
+                          Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    if (fit.showsClassName) {
         painter.setFont(AppTheme::labelFont());
         painter.setPen(colour);
-        painter.drawText(
-            QRectF(content.left(), top + bytesHeight + 4, content.width(), textLineHeight(AppTheme::labelFont())),
-            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-            QFontMetricsF(AppTheme::labelFont())
-                .elidedText(chartLabel(m_segment.level), Qt::ElideRight, content.width()));
+        painter.drawText(QRectF(content.left(), top + bytesHeight + gap, content.width() + 1, nameHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, className);
     }
     paintFocusRing(painter, 2);
 }
@@ -367,7 +397,7 @@ void RepositoryTreemapTile::arrange()
             const QRect geometry = roundedGeometry(QRectF(segment.x, barTop, segment.framedWidth, barHeight));
             button->setGeometry(geometry);
             button->setSegment(segment, tileShape(size()).translated(-geometry.topLeft()));
-            button->setToolTip(orv::plainTextToolTip(treemapSegmentHelp(m_node, segment.level)));
+            button->setToolTip(orv::plainTextToolTip(treemapSegmentToolTip(m_node, {segment.level, segment.bytes})));
             button->setAccessibleName(treemapSegmentAccessibleName(m_node, {segment.level, segment.bytes}));
         }
     } else {

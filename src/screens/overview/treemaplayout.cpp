@@ -349,6 +349,44 @@ QString treemapTileAccessibleName(const RepositoryTreemapNode &node)
     return QStringLiteral("%1, %2 detected").arg(treemapNodeTitle(node), formatBytes(treemapNodeDetectedBytes(node)));
 }
 
+TreemapHeaderFit treemapHeaderFit(double room, double bytesWidth, double recencyWidth, double minimumTitleWidth)
+{
+    TreemapHeaderFit fit;
+    if (!(room > 0))
+        return fit;
+    double left = room;
+    constexpr double bytesGap = 8;
+    if (bytesWidth <= left) {
+        fit.showsBytes = true;
+        left = std::max(0.0, left - bytesWidth - bytesGap);
+    }
+    if (recencyWidth > 0 && recencyWidth + minimumTitleWidth <= left) {
+        fit.showsRecency = true;
+        left -= recencyWidth;
+    }
+    fit.titleWidth = left >= minimumTitleWidth ? left : 0;
+    return fit;
+}
+
+TreemapSegmentFit treemapSegmentFit(double contentWidth, double smallestBytesWidth, double classNameWidth,
+                                    bool wantsClassName)
+{
+    TreemapSegmentFit fit;
+    fit.showsBytes = contentWidth > 0 && smallestBytesWidth <= contentWidth;
+    fit.showsClassName = wantsClassName && contentWidth > 0 && classNameWidth <= contentWidth;
+    return fit;
+}
+
+QString treemapTileToolTip(const RepositoryTreemapNode &node)
+{
+    return treemapTileAccessibleName(node) + u'\n' + treemapTileHelp(node);
+}
+
+QString treemapSegmentToolTip(const RepositoryTreemapNode &node, const RepositoryTreemapSlice &slice)
+{
+    return treemapSegmentAccessibleName(node, slice) + u'\n' + treemapSegmentHelp(node, slice.level);
+}
+
 QString treemapTileHelp(const RepositoryTreemapNode &node)
 {
     return QStringLiteral("Inspect %1 in Review").arg(treemapNodeTitle(node));

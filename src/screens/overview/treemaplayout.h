@@ -148,10 +148,42 @@ struct TreemapSliceSegment {
 
 QList<TreemapSliceSegment> treemapSliceSegments(const QList<RepositoryTreemapSlice> &slices, double barWidth);
 
+// Which texts a tile header shows in the room its icon leaves (`room`: the
+// content width less the icon and the 8 points after it). A label is shown
+// whole or not at all, never cut: the byte text (`bytesWidth`, the badge
+// under it included) with 8 points before it where it fits, then the
+// recency mark (`recencyWidth`, its 4-point gap included) where it leaves
+// the title its minimum. The title takes what is left, elided, and only
+// while that holds at least `minimumTitleWidth` (a letter and the ellipsis).
+struct TreemapHeaderFit {
+    bool showsBytes = false;
+    bool showsRecency = false;
+    double titleWidth = 0; // 0: no title
+
+    bool operator==(const TreemapHeaderFit &) const = default;
+};
+TreemapHeaderFit treemapHeaderFit(double room, double bytesWidth, double recencyWidth, double minimumTitleWidth);
+
+// Which of a segment's two lines fit whole across its content width: the
+// byte text at the smallest size it may shrink to, and the class name when
+// the segment is wide enough to want it.
+struct TreemapSegmentFit {
+    bool showsBytes = false;
+    bool showsClassName = false;
+
+    bool operator==(const TreemapSegmentFit &) const = default;
+};
+TreemapSegmentFit treemapSegmentFit(double contentWidth, double smallestBytesWidth, double classNameWidth,
+                                    bool wantsClassName);
+
 // Texts of a tile and its segments.
 QString treemapTileAccessibleName(const RepositoryTreemapNode &node);
 QString treemapTileHelp(const RepositoryTreemapNode &node);
 QString treemapSegmentHelp(const RepositoryTreemapNode &node, SafetyLevel level);
 QString treemapSegmentAccessibleName(const RepositoryTreemapNode &node, const RepositoryTreemapSlice &slice);
+// The tooltips: what the tile or segment holds, which a small one may have
+// no room to show, over its help text.
+QString treemapTileToolTip(const RepositoryTreemapNode &node);
+QString treemapSegmentToolTip(const RepositoryTreemapNode &node, const RepositoryTreemapSlice &slice);
 
 } // namespace tarnel

@@ -18,6 +18,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -194,44 +195,51 @@ QRect PlanRowDelegate::rowRect(const QRect &itemRect) const
     return itemRect.adjusted(m_edgePadding, 0, -m_edgePadding, 0);
 }
 
-const QPixmap &PlanRowDelegate::badge(SafetyLevel level) const
+namespace {
+
+// A painted piece as a pixmap at `ratio`, its ratio set before it is drawn.
+QPixmap renderedAt(QWidget &piece, qreal ratio)
 {
-    auto found = m_badges.find(int(level));
+    piece.resize(piece.sizeHint());
+    QPixmap pixmap(QSize(qCeil(piece.width() * ratio), qCeil(piece.height() * ratio)));
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    piece.render(&pixmap, {}, {}, QWidget::DrawChildren);
+    return pixmap;
+}
+
+} // namespace
+
+const QPixmap &PlanRowDelegate::badge(SafetyLevel level, qreal ratio) const
+{
+    const QString key = QString::number(int(level)) + u'@' + QString::number(ratio);
+    auto found = m_badges.find(key);
     if (found == m_badges.end()) {
         SafetyBadge badge(level, false);
-        badge.resize(badge.sizeHint());
-        QPixmap pixmap(badge.size() * qApp->devicePixelRatio());
-        pixmap.setDevicePixelRatio(qApp->devicePixelRatio());
-        pixmap.fill(Qt::transparent);
-        badge.render(&pixmap, {}, {}, QWidget::DrawChildren);
-        found = m_badges.insert(int(level), pixmap);
+        found = m_badges.insert(key, renderedAt(badge, ratio));
     }
     return *found;
 }
 
-const QPixmap &PlanRowDelegate::recentlyActivePill() const
+const QPixmap &PlanRowDelegate::recentlyActivePill(qreal ratio) const
 {
-    if (m_pill.isNull()) {
+    const QString key = QString::number(ratio);
+    auto found = m_pills.find(key);
+    if (found == m_pills.end()) {
         RecentlyActivePill pill;
-        pill.resize(pill.sizeHint());
-        m_pill = QPixmap(pill.size() * qApp->devicePixelRatio());
-        m_pill.setDevicePixelRatio(qApp->devicePixelRatio());
-        m_pill.fill(Qt::transparent);
-        pill.render(&m_pill, {}, {}, QWidget::DrawChildren);
+        found = m_pills.insert(key, renderedAt(pill, ratio));
     }
-    return m_pill;
+    return *found;
 }
 
-const QPixmap &PlanRowDelegate::symbol(const QString &name, const QColor &color, int side) const
+const QPixmap &PlanRowDelegate::symbol(const QString &name, const QColor &color, int side, qreal ratio) const
 {
-    const QString key = name + u'|' + color.name(QColor::HexArgb) + u'|' + QString::number(side);
+    const QString key = name + u'|' + color.name(QColor::HexArgb) + u'|' + QString::number(side) + u'@'
+                        + QString::number(ratio);
     auto found = m_symbols.find(key);
-    if (found == m_symbols.end()) {
-        const qreal ratio = qApp->devicePixelRatio();
-        QImage image = platform::renderSymbol(name, color, QSize(side, side), ratio);
-        image.setDevicePixelRatio(ratio);
-        found = m_symbols.insert(key, QPixmap::fromImage(image));
-    }
+    if (found == m_symbols.end())
+        found = m_symbols.insert(key,
+                                 QPixmap::fromImage(platform::renderSymbol(name, color, QSize(side, side), ratio)));
     return *found;
 }
 
@@ -385,6 +393,7 @@ void PlanRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const auto *model = static_cast<const PlanListModel *>(index.model());
     const review::PlanEntry &entry = model->entry(index.row());
     const Layout parts = layout(index, option.rect.width());
+    const qreal ratio = painter->device()->devicePixelRatioF();
     painter->save();
     painter->translate(option.rect.topLeft());
     painter->setRenderHint(QPainter::Antialiasing);
@@ -407,15 +416,15 @@ void PlanRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 
     if (entry.kind == Kind::sectionHeader || entry.kind == Kind::dockerHeader) {
         const QPixmap &pixmap = entry.kind == Kind::sectionHeader
-                                    ? badge(entry.level)
-                                    : symbol(u"cube.box"_s, AppTheme::textSecondary(), dockerSymbolSide);
+                                    ? badge(entry.level, ratio)
+                                    : symbol(u"cube.box"_s, AppTheme::textSecondary(), dockerSymbolSide, ratio);
         painter->drawPixmap(QPointF(parts.symbol.topLeft()) - QPointF(0, 0.5), pixmap);
         drawLine(parts.title, AppTheme::headlineFont(), AppTheme::textPrimary());
         drawLine(parts.found, AppTheme::captionFont(), AppTheme::textTertiary());
         drawWrapped(parts.description, AppTheme::captionFont(), AppTheme::textSecondary());
     } else if (entry.kind == Kind::note) {
         painter->drawPixmap(parts.symbol.topLeft(),
-                            symbol(u"checkmark.shield"_s, AppTheme::safe(), planMetrics.noteSymbolSide));
+                            symbol(u"checkmark.shield"_s, AppTheme::safe(), planMetrics.noteSymbolSide, ratio));
         drawWrapped(parts.note, AppTheme::captionFont(), AppTheme::textSecondary());
     } else if (entry.kind == Kind::row) {
         const QRect &row = parts.panel;
@@ -465,22 +474,22 @@ void PlanRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
             markColor = AppTheme::review();
             break;
         }
-        painter->drawPixmap(parts.symbol.topLeft(), symbol(markName, markColor, planMetrics.markSide));
+        painter->drawPixmap(parts.symbol.topLeft(), symbol(markName, markColor, planMetrics.markSide, ratio));
 
         const bool known = review::showsSize(item);
         drawLine(parts.size, known ? AppTheme::subheadlineFont() : AppTheme::captionFont(),
                  known ? AppTheme::textPrimary() : AppTheme::textTertiary(), Qt::AlignRight);
-        painter->drawPixmap(parts.badge.topLeft(), badge(item.safetyLevel));
+        painter->drawPixmap(parts.badge.topLeft(), badge(item.safetyLevel, ratio));
 
         drawLine(parts.name, AppTheme::subheadlineFont(), AppTheme::textPrimary());
         if (!parts.pill.isEmpty())
-            painter->drawPixmap(parts.pill.topLeft(), recentlyActivePill());
+            painter->drawPixmap(parts.pill.topLeft(), recentlyActivePill(ratio));
         if (!parts.folder.rect.isEmpty())
             drawLine(parts.folder, AppTheme::captionFont(), AppTheme::textSecondary());
         drawLine(parts.location, AppTheme::monoFont(), AppTheme::textTertiary());
         if (!parts.hintSymbol.isEmpty()) {
-            painter->drawPixmap(parts.hintSymbol.topLeft(),
-                                symbol(u"arrow.clockwise"_s, AppTheme::textSecondary(), planMetrics.hintSymbolSide));
+            painter->drawPixmap(parts.hintSymbol.topLeft(), symbol(u"arrow.clockwise"_s, AppTheme::textSecondary(),
+                                                                   planMetrics.hintSymbolSide, ratio));
             drawLine(parts.hint, AppTheme::labelFont(), AppTheme::textSecondary());
         }
     }

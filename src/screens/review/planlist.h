@@ -108,14 +108,16 @@ public:
 
 private:
     int contentWidth() const;
-    const QPixmap &badge(SafetyLevel level) const;
-    const QPixmap &recentlyActivePill() const;
-    const QPixmap &symbol(const QString &name, const QColor &color, int side) const;
+    // Made at `ratio`, that of the device painted on (any ratio gives the
+    // same size in points).
+    const QPixmap &badge(SafetyLevel level, qreal ratio = 1) const;
+    const QPixmap &recentlyActivePill(qreal ratio = 1) const;
+    const QPixmap &symbol(const QString &name, const QColor &color, int side, qreal ratio) const;
 
     QListView *m_view;
     int m_edgePadding = 32;
-    mutable QHash<int, QPixmap> m_badges;
-    mutable QPixmap m_pill;
+    mutable QHash<QString, QPixmap> m_badges;
+    mutable QHash<QString, QPixmap> m_pills;
     mutable QHash<QString, QPixmap> m_symbols;
 };
 

@@ -8,7 +8,6 @@
 #include "screens/common/builders.h"
 #include "screens/common/flowrowlayout.h"
 #include "screens/common/paddedbutton.h"
-#include "screens/common/pathtext.h"
 #include "screens/common/toggleswitch.h"
 #include "screens/settings/scanrootrow.h"
 #include "screens/settings/settingsbinding.h"
@@ -195,8 +194,7 @@ FolderAccessStep::FolderAccessStep(SettingsStore &settings, QWidget *parent) : Q
     header->setSpacing(AppLayout::titleSpacing);
     header->addWidget(textLabel(QStringLiteral("Choose folders to scan"), AppTheme::largeTitleFont(),
                                 AppTheme::textPrimary(), {}, true));
-    header->addWidget(textLabel(folderStepSubtitle(unbreakablePath(QStringLiteral("~/Developer")),
-                                                   unbreakablePath(QStringLiteral("~/Projects"))),
+    header->addWidget(textLabel(folderStepSubtitle(QStringLiteral("~/Developer"), QStringLiteral("~/Projects")),
                                 AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true));
     column->addLayout(header);
 

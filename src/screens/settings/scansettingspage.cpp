@@ -6,7 +6,6 @@
 #include "kits/ui/plaintext.h"
 #include "screens/common/builders.h"
 #include "screens/common/flowrowlayout.h"
-#include "screens/common/pathtext.h"
 #include "screens/settings/scanrootrow.h"
 #include "screens/settings/settingsbinding.h"
 #include "screens/settings/settingsrows.h"
@@ -96,9 +95,9 @@ QWidget *ScanSettingsPage::foldersBlock()
     header->addWidget(add);
     column->addLayout(header);
 
-    m_noRoots = textLabel(
-        scanNoRootsText(unbreakablePath(QStringLiteral("~/Developer")), unbreakablePath(QStringLiteral("~/Projects"))),
-        AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("settings-no-roots"), true);
+    m_noRoots = textLabel(scanNoRootsText(QStringLiteral("~/Developer"), QStringLiteral("~/Projects")),
+                          AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("settings-no-roots"),
+                          true);
     m_noRoots->setContentsMargins(0, AppLayout::emptyListNoteSpace, 0, AppLayout::emptyListNoteSpace);
     column->addWidget(m_noRoots);
     auto *panel = new GlassPanel(AppLayout::boxRadius, AppTheme::panel());

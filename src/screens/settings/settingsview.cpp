@@ -415,6 +415,7 @@ void SettingsView::confirmResetOnboarding()
         {QStringLiteral("Reset Onboarding"), QMessageBox::DestructiveRole, QStringLiteral("reset-onboarding-confirm")},
         {QStringLiteral("Cancel"), QMessageBox::RejectRole, QStringLiteral("reset-onboarding-cancel")},
     };
+    confirmation.defaultButton = 1;
     confirmation.escapeButton = 1;
     ConfirmationBox *box = openConfirmation(this, confirmation);
     m_resetConfirmation = box;

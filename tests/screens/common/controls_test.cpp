@@ -1,12 +1,15 @@
 #include "kits/ui/plaintext.h"
+#include "screens/common/builders.h"
 #include "screens/common/busyindicator.h"
 #include "screens/common/buttonsymbol.h"
 #include "screens/common/confirmationbox.h"
 #include "screens/common/elidedlabel.h"
+#include "screens/common/paintedbutton.h"
 #include "screens/common/segmentedcontrol.h"
 #include "screens/common/switchgeometry.h"
 #include "screens/common/toggleswitch.h"
 #include "screens/support/screenharness.h"
+#include "shell/apptheme.h"
 #include "support/colordistance.h"
 #include "support/recordingdesktop.h"
 
@@ -19,6 +22,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -173,6 +177,94 @@ TEST(PlainText, OutsideTextIsShownAsWritten)
     EXPECT_TRUE(orv::plainTextToolTip(QString()).isEmpty());
 }
 
+// Return on a focused button used to do nothing (the screens' buttons are
+// never automatic defaults) or, in a dialog, to press its default instead.
+TEST(ButtonKeys, ReturnAndEnterPressTheFocusedButtonBeforeAnyWindowShortcut)
+{
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    QPushButton *bordered = borderedButton(QStringLiteral("Scan Again"), QStringLiteral("bordered"),
+                                           ButtonLook::padded);
+    QPushButton *prominent = prominentButton(QStringLiteral("Review"), QStringLiteral("prominent"));
+    QPushButton *symbol = symbolButton(QStringLiteral("xmark"), Qt::white, 12, QStringLiteral("symbol"),
+                                       QStringLiteral("Close"), QStringLiteral("Close"));
+    auto *painted = new PaintedButton;
+    auto *toggle = new ToggleSwitch(QStringLiteral("Docker"));
+    for (QWidget *widget : std::initializer_list<QWidget *>{bordered, prominent, symbol, painted, toggle})
+        column->addWidget(widget);
+    int shortcutPresses = 0;
+    auto *returnShortcut = new QShortcut(QKeySequence(Qt::Key_Return), &window);
+    QObject::connect(returnShortcut, &QShortcut::activated, &window, [&] { ++shortcutPresses; });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{bordered, prominent, symbol, painted}) {
+        SCOPED_TRACE(button->metaObject()->className());
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Return);
+        QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_EQ(clicked.count(), 2);
+        QTest::keyClick(button, Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_EQ(clicked.count(), 2) << "Ctrl+Return is a shortcut's, not the button's";
+    }
+    EXPECT_EQ(shortcutPresses, 0) << "a focused button's Return never reaches the window's shortcut";
+
+    // A toggle keeps Space: Return goes on to the window.
+    toggle->setFocus(Qt::TabFocusReason);
+    const int before = shortcutPresses;
+    QTest::keyClick(toggle, Qt::Key_Return);
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_EQ(shortcutPresses, before + 1);
+}
+
+TEST(ConfirmationBox, OpensOnItsSafeChoiceAndReturnPressesTheButtonTabFocused)
+{
+    QWidget parent;
+    parent.resize(600, 400);
+    parent.show();
+    Confirmation confirmation;
+    confirmation.objectName = QStringLiteral("move-confirmation");
+    confirmation.title = QStringLiteral("Move to Trash?");
+    confirmation.text = confirmation.title;
+    confirmation.buttons = {{QStringLiteral("Move to Trash"), QMessageBox::DestructiveRole, QStringLiteral("move")},
+                            {QStringLiteral("Cancel"), QMessageBox::RejectRole, QStringLiteral("cancel")}};
+    confirmation.escapeButton = 1;
+
+    struct Case {
+        const char *name;
+        int defaultButton;
+        int tabs;
+        Qt::Key key;
+        int expected;
+    };
+    // No default named: the escape button is the default.
+    const Case cases[] = {
+        {"Return on the default", 1, 0, Qt::Key_Return, 1},  {"Return with no default named", -1, 0, Qt::Key_Return, 1},
+        {"Tab, then Return", 1, 1, Qt::Key_Return, 0},       {"Tab, then Enter", 1, 1, Qt::Key_Enter, 0},
+        {"Tab twice, then Return", 1, 2, Qt::Key_Return, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        confirmation.defaultButton = c.defaultButton;
+        QList<int> chosen;
+        QPointer<ConfirmationBox> box = openConfirmation(&parent, confirmation);
+        ASSERT_TRUE(box);
+        QObject::connect(box, &ConfirmationBox::chosen, &parent, [&](int index) { chosen.append(index); });
+        QApplication::setActiveWindow(box);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+        auto *cancel = box->findChild<QPushButton *>(QStringLiteral("cancel"));
+        EXPECT_EQ(box->defaultButton(), cancel);
+        EXPECT_EQ(QApplication::focusWidget(), cancel) << "the box opens with the safe choice focused";
+        for (int tab = 0; tab < c.tabs; ++tab)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), c.key);
+        EXPECT_EQ(chosen, QList<int>{c.expected});
+        tarnel::testing::flushDeletes();
+    }
+}
+
 TEST(ConfirmationBox, OpensWithoutBlockingAndReportsTheButtonChosen)
 {
     QWidget parent;
@@ -324,6 +416,78 @@ TEST(ButtonSymbol, LeavesTheGapBetweenSymbolAndTitle)
         EXPECT_GE(button.sizeHint().width(),
                   button.fontMetrics().horizontalAdvance(button.text()) + 14 + buttonSymbolGap);
     }
+}
+
+// At scale 2 every button symbol was drawn at half size in the top-left of
+// its room: the glyph made at ratio 2 was painted into the icon image before
+// the image's ratio was set. This runs at the process's own ratio; ctest runs
+// it again with QT_SCALE_FACTOR=2 (ButtonSymbolAtScale2).
+TEST(ButtonSymbol, IsDrawnWholeAndCentredAtTheScreensRatio)
+{
+    const QColor ink(255, 0, 0);
+    QWidget panel;
+    auto *column = new QVBoxLayout(&panel);
+    QPushButton *button = borderedButton(QStringLiteral("Scan Again"), QStringLiteral("scan"), ButtonLook::padded,
+                                         std::nullopt);
+    setButtonSymbol(button, QStringLiteral("square.fill"), ink, 14);
+    column->addWidget(button);
+    panel.show();
+    QCoreApplication::processEvents();
+
+    // The box of the symbol's ink, in points of the button.
+    auto inkBox = [&](const QImage &image) {
+        const qreal ratio = image.devicePixelRatio();
+        QRect pixels;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (colorDistance(image.pixelColor(x, y), ink) < 60)
+                    pixels |= QRect(x, y, 1, 1);
+            }
+        }
+        return QRectF(QPointF(pixels.topLeft()) / ratio, QSizeF(pixels.size()) / ratio);
+    };
+    const QImage shown = button->grab().toImage();
+    SCOPED_TRACE(shown.devicePixelRatio());
+    const QRectF box = inkBox(shown);
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_NEAR(box.width(), 14, 1);
+    EXPECT_NEAR(box.height(), 14, 1);
+    EXPECT_NEAR(box.center().y(), button->height() / 2.0, 1.5) << "the symbol stands in the button's middle";
+    EXPECT_GE(box.left(), 3) << "after the button's own padding";
+    tarnel::testing::saveScreenshot(&panel, QStringLiteral("button-symbol-ratio-%1").arg(shown.devicePixelRatio()));
+}
+
+// The style pads a title only up to its least button width: "Reset
+// Onboarding…" touched its border.
+TEST(CompactButton, KeepsItsTitleClearOfTheBorder)
+{
+    QWidget panel;
+    panel.setPalette(darkPalette());
+    auto *column = new QVBoxLayout(&panel);
+    QPushButton *button = borderedButton(QStringLiteral("Reset Onboarding\u2026"), QStringLiteral("reset"));
+    column->addWidget(button);
+    column->addStretch(1);
+    panel.show();
+    QCoreApplication::processEvents();
+    button->resize(button->minimumSize());
+    const QImage image = button->grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    // Columns with the title's light ink along the middle band, clear of the frame.
+    int first = -1;
+    int last = -1;
+    for (int x = int(3 * scale); x < image.width() - int(3 * scale); ++x) {
+        for (int y = int(image.height() * 0.35); y < int(image.height() * 0.65); ++y) {
+            if (image.pixelColor(x, y).lightness() > 170) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(first, 0);
+    EXPECT_GE(first / scale, AppLayout::buttonTitlePaddingX - 1);
+    EXPECT_GE((image.width() - 1 - last) / scale, AppLayout::buttonTitlePaddingX - 1);
+    tarnel::testing::saveScreenshot(&panel, QStringLiteral("compact-button-reset-onboarding"));
 }
 
 // Alerts speak in the application's font and are wide enough for their

@@ -148,7 +148,7 @@ TEST(IgnoreRuleComposer, ReturnAddsOnlyWhileEnabledAndEscapeClosesWithoutAdding)
     EXPECT_EQ(harness.store().ignoreRules().rules().size(), 1);
 }
 
-TEST(IgnoreRuleComposer, OnlyAddRuleIsTheDefaultButton)
+TEST(IgnoreRuleComposer, OnlyAddRuleIsTheDefaultButtonAndReturnOnAFocusedButtonPressesThatButton)
 {
     ScreenHarness harness;
     OpenComposer sheet(harness.store(), harness.folderItem(QStringLiteral("shop/node_modules")));
@@ -159,12 +159,12 @@ TEST(IgnoreRuleComposer, OnlyAddRuleIsTheDefaultButton)
             EXPECT_FALSE(button->autoDefault()) << button->objectName().toStdString();
         }
     }
-    // Focus on Cancel must not make Return cancel.
+    // Return on the focused Cancel does what the ring is on: it cancels.
     sheet.find<QPushButton>("composer-cancel")->setFocus();
     QSignalSpy finished(sheet.composer.data(), &QDialog::finished);
     QTest::keyClick(sheet.find<QPushButton>("composer-cancel"), Qt::Key_Return);
     ASSERT_EQ(finished.count(), 1);
-    EXPECT_EQ(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
+    EXPECT_EQ(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
 }
 
 TEST(IgnoreRuleComposer, FolderTypedUnderTildeIsStoredInTheHomeFolderAndARelativeOneCannotBeAdded)

@@ -106,37 +106,44 @@ TEST(OverviewTexts, InitialStateTable)
         QString scanTitle;
     } cases[] = {
         {"one issue, usable root",
-         {true, {one}, false, true, {}},
+         {true, {one}, false, true, {}, {}},
          1,
          one.message,
          {Action::scan, Action::addFolders},
          QStringLiteral("Scan")},
         {"two issues",
-         {true, {one, two}, false, false, {}},
+         {true, {one, two}, false, false, {}, {}},
          1,
          QStringLiteral("Tarnel could not read 2 locations. Review the folders in Settings and scan again."),
          {Action::addFolders, Action::openSettings},
          {}},
         {"issues but not scanned",
-         {false, {one}, false, true, {}},
+         {false, {one}, false, true, {}, {}},
          3,
          {},
          {Action::scan, Action::addFolders},
          QStringLiteral("Scan")},
         {"clean workspace",
-         {true, {}, false, true, {}},
+         {true, {}, false, true, {}, {}},
          2,
          {},
          {Action::scan, Action::addFolders},
          QStringLiteral("Scan Again")},
         {"clean workspace without roots",
-         {true, {}, false, false, {}},
+         {true, {}, false, false, {}, {}},
          2,
          {},
          {Action::addFolders, Action::openSettings},
          {}},
-        {"ready", {false, {}, false, true, {}}, 3, {}, {Action::scan, Action::addFolders}, QStringLiteral("Scan")},
-        {"nothing configured", {false, {}, false, false, {}}, 4, {}, {Action::addFolders, Action::openSettings}, {}},
+        {"ready", {false, {}, false, true, {}, {}}, 3, {}, {Action::scan, Action::addFolders}, QStringLiteral("Scan")},
+        // Cancelling the first scan once came back to the unchanged panel.
+        {"first scan cancelled",
+         {false, {}, false, true, {}, QStringLiteral("This scan did not finish. Scan again before cleaning.")},
+         3,
+         QStringLiteral("This scan did not finish. Scan again before cleaning."),
+         {Action::scan, Action::addFolders},
+         QStringLiteral("Scan")},
+        {"nothing configured", {false, {}, false, false, {}, {}}, 4, {}, {Action::addFolders, Action::openSettings}, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,8 +164,8 @@ TEST(OverviewTexts, InitialStateTable)
         }
     }
     // The last-scan line needs a scan of this session.
-    EXPECT_FALSE(initialStateContent({false, {}, false, true, QStringLiteral("Last scanned now")}).lastScanLine);
-    EXPECT_EQ(initialStateContent({true, {}, false, true, QStringLiteral("Last scanned now")}).lastScanLine,
+    EXPECT_FALSE(initialStateContent({false, {}, false, true, QStringLiteral("Last scanned now"), {}}).lastScanLine);
+    EXPECT_EQ(initialStateContent({true, {}, false, true, QStringLiteral("Last scanned now"), {}}).lastScanLine,
               QStringLiteral("Last scanned now"));
 }
 

@@ -13,6 +13,7 @@
 #include "screens/support/screenharness.h"
 #include "shell/apptheme.h"
 #include "shell/folderpicker.h"
+#include "support/colordistance.h"
 #include "support/futurewait.h"
 #include "window/screenfactory.h"
 
@@ -448,6 +449,54 @@ TEST(OverviewView, CancelScanAndScanAgainFollowTheScanState)
     const int started = engine.startCount();
     QTest::mouseClick(shown<QPushButton>(banner, QStringLiteral("scanNeededScanAgainButton")), Qt::LeftButton);
     EXPECT_EQ(engine.startCount(), started + 1);
+    engine.latest().finish(screen.threeRepositories());
+}
+
+// Cancelling the very first scan came back to the unchanged starting panel,
+// with no word that the scan was cancelled.
+TEST(OverviewView, CancellingTheFirstScanSaysItDidNotFinish)
+{
+    OverviewScreen screen;
+    const QString ready = labelText(screen.view.get(), QStringLiteral("initialStateMessage"));
+    ScriptedScanEngine &engine = screen.harness.useScriptedEngine();
+    screen.harness.store().scanAgain();
+    screen.settle();
+    ASSERT_EQ(engine.startCount(), 1);
+    screen.harness.store().scanSession().cancelScan();
+    screen.settle();
+    EXPECT_EQ(screen.view->content(), OverviewContent::initialPanel);
+    EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("initialStateTitle")), QStringLiteral("Ready when you are."));
+    EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("initialStateMessage")),
+              QStringLiteral("This scan did not finish. Scan again before cleaning."));
+    EXPECT_NE(ready, labelText(screen.view.get(), QStringLiteral("initialStateMessage")));
+    saveScreenshot(screen.view.get(), QStringLiteral("overview-first-scan-cancelled"));
+}
+
+// An inline palette once gave "Review Clean Plan" the accent in every colour
+// group, so while a scan ran the disabled button still looked live.
+TEST(OverviewView, ReviewCleanPlanLooksDisabledWhileAScanRuns)
+{
+    OverviewScreen screen;
+    screen.show(screen.threeRepositories());
+    QPushButton *review = shown<QPushButton>(screen.view.get(), QStringLiteral("reviewCleanPlanButton"));
+    ASSERT_TRUE(review);
+    // A point of the fill left of the title, clear of the border.
+    auto fill = [review] {
+        const QImage image = review->grab().toImage();
+        const qreal scale = image.devicePixelRatio();
+        return image.pixelColor(QPointF(6 * scale, review->height() / 2.0 * scale).toPoint());
+    };
+    ASSERT_TRUE(review->isEnabled());
+    EXPECT_LE(colorDistance(fill(), AppTheme::accent()), 48) << "Fusion shades the fill";
+
+    ScriptedScanEngine &engine = screen.harness.useScriptedEngine();
+    screen.harness.store().scanAgain();
+    screen.settle();
+    ASSERT_FALSE(review->isEnabled());
+    EXPECT_NE(review->palette().color(QPalette::Disabled, QPalette::Button), AppTheme::accent());
+    EXPECT_GT(colorDistance(fill(), AppTheme::accent()), 60);
+    EXPECT_LE(colorDistance(fill(), AppTheme::panel2()), 24);
+    saveScreenshot(screen.view.get(), QStringLiteral("overview-scanning-review-disabled"));
     engine.latest().finish(screen.threeRepositories());
 }
 

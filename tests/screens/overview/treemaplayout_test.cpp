@@ -294,4 +294,46 @@ TEST(TreemapTexts, HelpAndAccessibility)
     // A title holding a placeholder is not substituted again.
     const RepositoryTreemapNode odd{{projectCard(QStringLiteral("%1 app"), 1)}, {}};
     EXPECT_EQ(treemapSegmentHelp(odd, SafetyLevel::safe), QStringLiteral("Review rebuildable items in %1 app"));
+    // A tile too small for its labels still tells its size by its tooltip.
+    EXPECT_EQ(treemapTileToolTip(node), QStringLiteral("shop, 1.5 kB detected\nInspect shop in Review"));
+    EXPECT_EQ(treemapSegmentToolTip(node, {SafetyLevel::safe, 1500}),
+              QStringLiteral("shop, Rebuildable, 1.5 kB\nReview rebuildable items in shop"));
+}
+
+// A tile narrower than its size text once showed it cut to "MB": labels are
+// shown whole or not at all.
+TEST(TreemapLabels, EachLabelIsShownWholeOrNotAtAll)
+{
+    // Room beside the icon; the byte text 40 wide (+8 gap); "Recent" 50;
+    // a title needs at least 12.
+    const struct {
+        double room;
+        double recency;
+        TreemapHeaderFit fit;
+    } headers[] = {
+        {200, 50, {true, true, 102}}, {110, 50, {true, true, 12}},     {109, 50, {true, false, 61}},
+        {60, 0, {true, false, 12}},   {59, 0, {true, false, 0}},       {48, 0, {true, false, 0}},
+        {40, 0, {true, false, 0}},    {39.9, 0, {false, false, 39.9}}, {39.9, 12, {false, true, 27.9}},
+        {11, 0, {false, false, 0}},   {0, 0, {false, false, 0}},       {-5, 0, {false, false, 0}},
+    };
+    for (const auto &h : headers) {
+        SCOPED_TRACE(h.room);
+        const TreemapHeaderFit fit = treemapHeaderFit(h.room, 40, h.recency, 12);
+        EXPECT_EQ(fit.showsBytes, h.fit.showsBytes);
+        EXPECT_EQ(fit.showsRecency, h.fit.showsRecency);
+        EXPECT_DOUBLE_EQ(fit.titleWidth, h.fit.titleWidth);
+    }
+
+    const struct {
+        double width;
+        bool wantsName;
+        TreemapSegmentFit fit;
+    } segments[] = {
+        {100, true, {true, true}}, {70, true, {true, false}},  {70, false, {true, false}},
+        {30, true, {true, false}}, {29, true, {false, false}}, {0, true, {false, false}},
+    };
+    for (const auto &s : segments) {
+        SCOPED_TRACE(s.width);
+        EXPECT_EQ(treemapSegmentFit(s.width, 30, 71, s.wantsName), s.fit);
+    }
 }

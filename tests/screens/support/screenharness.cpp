@@ -10,8 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLayout>
+#include <QPixmap>
 #include <QWidget>
+#include <QtMath>
 
 #include <gtest/gtest.h>
 
@@ -173,17 +176,37 @@ QStringList ScreenHarness::trashFiles() const
         .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
 }
 
-QString saveScreenshot(QWidget *widget, const QString &name)
+namespace {
+
+void settleLayout(QWidget *widget)
 {
     QCoreApplication::sendPostedEvents();
     widget->ensurePolished();
     if (QLayout *layout = widget->layout())
         layout->activate();
     QCoreApplication::sendPostedEvents();
+}
+
+} // namespace
+
+QImage renderedAtRatio(QWidget *widget, qreal ratio)
+{
+    settleLayout(widget);
+    QPixmap pixmap(QSize(qCeil(widget->width() * ratio), qCeil(widget->height() * ratio)));
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    widget->render(&pixmap, {}, {}, QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    return pixmap.toImage();
+}
+
+QString saveScreenshot(QWidget *widget, const QString &name, qreal ratio)
+{
+    settleLayout(widget);
     const QString folder = QStringLiteral(TARNEL_SCREENSHOT_DIR);
     QDir().mkpath(folder);
     const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
-    return widget->grab().save(path) ? path : QString();
+    const QImage image = ratio > 0 ? renderedAtRatio(widget, ratio) : widget->grab().toImage();
+    return image.save(path) ? path : QString();
 }
 
 void makeHomeFolders(ScreenHarness &harness, const QStringList &names)

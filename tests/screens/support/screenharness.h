@@ -88,7 +88,15 @@ private:
 
 // Saves a grab of `widget` as <build>/screens/<name>.png, after pending
 // layout requests have run, and returns the file's path (empty on failure).
-QString saveScreenshot(QWidget *widget, const QString &name);
+// A `ratio` draws it as a screen of that ratio shows it (2 for
+// QT_SCALE_FACTOR=2); 0 keeps the widget's own.
+QString saveScreenshot(QWidget *widget, const QString &name, qreal ratio = 0);
+
+// `widget` drawn as on a screen of `ratio`: an image of its size times the
+// ratio, the ratio set on it before anything is painted, as a window's
+// backing store is. Icons, symbols and painted pieces that take their ratio
+// from the device they are painted on come out sharp and at full size.
+QImage renderedAtRatio(QWidget *widget, qreal ratio);
 
 // Makes the folders `names` in the harness's fake home; fails the current
 // test when one cannot be made.
