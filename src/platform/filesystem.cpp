@@ -671,7 +671,7 @@ int lockExclusively(int fd, bool wait)
 
 int PosixFileSystem::createExclusiveLockedAt(const DirectoryHandle &parent, const char *name,
                                              const QByteArray &contents, unsigned mode, Durability durability,
-                                             FileLock &out) const
+                                             LockedFile &out) const
 {
     const int fd = ::openat(parent.fd, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                             static_cast<mode_t>(mode));
@@ -701,7 +701,7 @@ int PosixFileSystem::createExclusiveLockedAt(const DirectoryHandle &parent, cons
     return 0;
 }
 
-int PosixFileSystem::tryLockAt(const DirectoryHandle &parent, const char *name, FileLock &out) const
+int PosixFileSystem::tryLockAt(const DirectoryHandle &parent, const char *name, LockedFile &out) const
 {
     const int fd = ::openat(parent.fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
@@ -718,7 +718,7 @@ int PosixFileSystem::tryLockAt(const DirectoryHandle &parent, const char *name, 
     return 0;
 }
 
-int PosixFileSystem::lockedFileStatus(const FileLock &lock, FileStatus &out) const
+int PosixFileSystem::lockedFileStatus(const LockedFile &lock, FileStatus &out) const
 {
     struct stat st;
     if (::fstat(lock.fd, &st) != 0)
@@ -727,7 +727,7 @@ int PosixFileSystem::lockedFileStatus(const FileLock &lock, FileStatus &out) con
     return 0;
 }
 
-int PosixFileSystem::readLockedFile(const FileLock &lock, QByteArray &out, qint64 maxBytes) const
+int PosixFileSystem::readLockedFile(const LockedFile &lock, QByteArray &out, qint64 maxBytes) const
 {
     QByteArray bytes;
     char buffer[4096];
@@ -749,7 +749,7 @@ int PosixFileSystem::readLockedFile(const FileLock &lock, QByteArray &out, qint6
     return 0;
 }
 
-void PosixFileSystem::releaseLock(FileLock &lock) const
+void PosixFileSystem::releaseLock(LockedFile &lock) const
 {
     // Closing the last descriptor of the file lets go of its lock.
     if (lock.fd >= 0)

@@ -79,7 +79,7 @@ QDateTime modificationDate(const FileStatus &status);
 // ends, so whether the lock can be taken says whether anyone still works on
 // the file, where a process id cannot (the holder may run in another PID
 // namespace, or on another machine sharing the disk).
-struct FileLock {
+struct LockedFile {
     int fd = -1;
     bool isOpen() const { return fd >= 0; }
 };
@@ -172,17 +172,17 @@ public:
     // one file system, the file is synced here all the same.
     enum class Durability { synced, syncedLater };
     virtual int createExclusiveLockedAt(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
-                                        unsigned mode, Durability durability, FileLock &out) const = 0;
+                                        unsigned mode, Durability durability, LockedFile &out) const = 0;
     // Opens the regular file (a link is not followed) and takes its lock
     // without waiting: EWOULDBLOCK while anyone else holds it, ENOLCK where
     // the file system has no such locks.
-    virtual int tryLockAt(const DirectoryHandle &parent, const char *name, FileLock &out) const = 0;
+    virtual int tryLockAt(const DirectoryHandle &parent, const char *name, LockedFile &out) const = 0;
     // The locked file itself, whatever its name holds by now.
-    virtual int lockedFileStatus(const FileLock &lock, FileStatus &out) const = 0;
+    virtual int lockedFileStatus(const LockedFile &lock, FileStatus &out) const = 0;
     // Its contents from the start, refused with EFBIG beyond `maxBytes`.
-    virtual int readLockedFile(const FileLock &lock, QByteArray &out, qint64 maxBytes) const = 0;
+    virtual int readLockedFile(const LockedFile &lock, QByteArray &out, qint64 maxBytes) const = 0;
     // Lets go of the lock and closes the file.
-    virtual void releaseLock(FileLock &lock) const = 0;
+    virtual void releaseLock(LockedFile &lock) const = 0;
     // Writes everything the file system holding the folder still has in
     // memory (data and metadata, of every file on it) to disk and waits for
     // it; an error means some of it may not have reached the disk.
@@ -259,11 +259,11 @@ public:
     int createExclusiveAt(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
                           unsigned mode = 0666) const override;
     int createExclusiveLockedAt(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
-                                unsigned mode, Durability durability, FileLock &out) const override;
-    int tryLockAt(const DirectoryHandle &parent, const char *name, FileLock &out) const override;
-    int lockedFileStatus(const FileLock &lock, FileStatus &out) const override;
-    int readLockedFile(const FileLock &lock, QByteArray &out, qint64 maxBytes) const override;
-    void releaseLock(FileLock &lock) const override;
+                                unsigned mode, Durability durability, LockedFile &out) const override;
+    int tryLockAt(const DirectoryHandle &parent, const char *name, LockedFile &out) const override;
+    int lockedFileStatus(const LockedFile &lock, FileStatus &out) const override;
+    int readLockedFile(const LockedFile &lock, QByteArray &out, qint64 maxBytes) const override;
+    void releaseLock(LockedFile &lock) const override;
     int syncFileSystem(const DirectoryHandle &onFileSystem) const override;
     int writeAtomically(const QByteArray &path, const QByteArray &contents) const override;
     int writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce) const override;
@@ -297,19 +297,19 @@ private:
 };
 
 // Lets go of the lock when it goes out of scope.
-class ScopedFileLock {
+class ScopedLockedFile {
 public:
-    ScopedFileLock(const FileSystem &fs, FileLock lock) : m_fs(fs), m_lock(lock) {}
-    ~ScopedFileLock() { m_fs.releaseLock(m_lock); }
-    ScopedFileLock(const ScopedFileLock &) = delete;
-    ScopedFileLock &operator=(const ScopedFileLock &) = delete;
-    const FileLock &lock() const { return m_lock; }
+    ScopedLockedFile(const FileSystem &fs, LockedFile lock) : m_fs(fs), m_lock(lock) {}
+    ~ScopedLockedFile() { m_fs.releaseLock(m_lock); }
+    ScopedLockedFile(const ScopedLockedFile &) = delete;
+    ScopedLockedFile &operator=(const ScopedLockedFile &) = delete;
+    const LockedFile &lock() const { return m_lock; }
     // Lets go now rather than at the end of the scope.
     void release() { m_fs.releaseLock(m_lock); }
 
 private:
     const FileSystem &m_fs;
-    FileLock m_lock;
+    LockedFile m_lock;
 };
 
 // Opens `path`, which is `root` or lies below it: the root as it stands

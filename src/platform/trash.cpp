@@ -358,10 +358,10 @@ struct OpenedTrash {
 bool removeAbandonedRecord(const FileSystem &fs, OpenedTrash &trash, const QByteArray &record,
                            const QByteArray &itemName)
 {
-    FileLock lock;
+    LockedFile lock;
     if (fs.tryLockAt(trash.info->handle(), record.constData(), lock) != 0)
         return false;
-    const ScopedFileLock held(fs, lock);
+    const ScopedLockedFile held(fs, lock);
     QByteArray contents;
     FileStatus locked;
     FileStatus named;
@@ -473,7 +473,7 @@ struct PendingMove {
     QByteArray trashName;
     QByteArray contents;
     int collisions = 0;
-    std::unique_ptr<ScopedFileLock> record;
+    std::unique_ptr<ScopedLockedFile> record;
 };
 
 // Claims a free name in the Trash with the item's record, and keeps the
@@ -488,7 +488,7 @@ Result<QByteArray, TrashError> writeRecord(const TrashContext &context, PendingM
         const QByteArray trashName = freeName(*trash.known, name);
         trash.known->taken.insert(trashName);
         const QByteArray infoName = trashName + trashInfoSuffix;
-        FileLock lock;
+        LockedFile lock;
         const int error = context.fs.createExclusiveLockedAt(trash.info->handle(), infoName.constData(), move.contents,
                                                              0600, durability, lock);
         if (error == EEXIST) {
@@ -497,7 +497,7 @@ Result<QByteArray, TrashError> writeRecord(const TrashContext &context, PendingM
         }
         if (error != 0)
             return Failure<TrashError>{trashFolderError(error)};
-        move.record = std::make_unique<ScopedFileLock>(context.fs, lock);
+        move.record = std::make_unique<ScopedLockedFile>(context.fs, lock);
         return trashName;
     }
     return Failure<TrashError>{trashError(EEXIST)};

@@ -155,7 +155,7 @@ TEST_F(TrashTest, ASecondItemOfTheSameNameGetsANameOfItsOwn)
 class CountingFileSystem final : public PosixFileSystem {
 public:
     int createExclusiveLockedAt(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
-                                unsigned mode, Durability durability, FileLock &out) const override
+                                unsigned mode, Durability durability, LockedFile &out) const override
     {
         ++creates;
         return PosixFileSystem::createExclusiveLockedAt(parent, name, contents, mode, durability, out);
@@ -446,7 +446,7 @@ public:
     {
     }
     int createExclusiveLockedAt(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
-                                unsigned mode, Durability durability, FileLock &out) const override
+                                unsigned mode, Durability durability, LockedFile &out) const override
     {
         const int error = PosixFileSystem::createExclusiveLockedAt(parent, name, contents, mode, durability, out);
         if (error == 0 && QByteArray(name).endsWith(".trashinfo") && !m_swapped) {
@@ -843,7 +843,7 @@ namespace {
 class StepLoggingFileSystem final : public PosixFileSystem {
 public:
     int createExclusiveLockedAt(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
-                                unsigned mode, Durability durability, FileLock &out) const override
+                                unsigned mode, Durability durability, LockedFile &out) const override
     {
         steps.append((durability == Durability::synced ? "synced record " : "record ") + QByteArray(name));
         return PosixFileSystem::createExclusiveLockedAt(parent, name, contents, mode, durability, out);

@@ -149,7 +149,7 @@ int FaultyFileSystem::createExclusiveAt(const platform::DirectoryHandle &parent,
 
 int FaultyFileSystem::createExclusiveLockedAt(const platform::DirectoryHandle &parent, const char *name,
                                               const QByteArray &contents, unsigned mode, Durability durability,
-                                              platform::FileLock &out) const
+                                              platform::LockedFile &out) const
 {
     if (const int error = injected(Operation::create, childPath(parent.path, name)))
         return error;
@@ -157,7 +157,7 @@ int FaultyFileSystem::createExclusiveLockedAt(const platform::DirectoryHandle &p
 }
 
 int FaultyFileSystem::tryLockAt(const platform::DirectoryHandle &parent, const char *name,
-                                platform::FileLock &out) const
+                                platform::LockedFile &out) const
 {
     if (const int error = injected(Operation::lock, childPath(parent.path, name)))
         return error;

@@ -65,8 +65,8 @@ public:
     int createExclusiveAt(const platform::DirectoryHandle &parent, const char *name, const QByteArray &contents,
                           unsigned mode = 0666) const override;
     int createExclusiveLockedAt(const platform::DirectoryHandle &parent, const char *name, const QByteArray &contents,
-                                unsigned mode, Durability durability, platform::FileLock &out) const override;
-    int tryLockAt(const platform::DirectoryHandle &parent, const char *name, platform::FileLock &out) const override;
+                                unsigned mode, Durability durability, platform::LockedFile &out) const override;
+    int tryLockAt(const platform::DirectoryHandle &parent, const char *name, platform::LockedFile &out) const override;
     int syncFileSystem(const platform::DirectoryHandle &onFileSystem) const override;
     int writeAtomically(const QByteArray &path, const QByteArray &contents) const override;
     int writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce) const override;
