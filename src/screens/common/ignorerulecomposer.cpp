@@ -159,6 +159,7 @@ IgnoreRuleComposer::IgnoreRuleComposer(AppStore &store, const std::optional<Arte
 
     m_kinds->setCurrentIndex(int(m_draft.kind));
     setKind(m_draft.kind);
+    fitHeight();
 }
 
 bool IgnoreRuleComposer::canAdd() const
@@ -216,15 +217,22 @@ void IgnoreRuleComposer::refresh()
     m_refusal->setText(why.value_or(QString()));
     if (m_refusal->isVisibleTo(this) != why.has_value()) {
         m_refusal->setVisible(why.has_value());
-        // The sheet grows to hold the reason's lines (a smaller minimum
-        // leaves it as it is): a shown sheet does not follow its layout.
-        QLayout *sheet = layout();
-        sheet->activate();
-        const int needed = sheet->hasHeightForWidth() ? sheet->totalHeightForWidth(width())
-                                                      : sheet->totalMinimumSize().height();
-        setMinimumHeight(std::max(sheetMinimumHeight, needed));
+        fitHeight();
     }
     m_add->setEnabled(canAdd());
+}
+
+void IgnoreRuleComposer::fitHeight()
+{
+    // The sheet's own minimum keeps the layout from setting one, and a shown
+    // sheet does not follow its layout: it is made tall enough for its
+    // content here (a top-level window's first size is otherwise cut to a
+    // share of a small screen), and grows with the reason's lines.
+    QLayout *sheet = layout();
+    sheet->activate();
+    const int needed =
+        sheet->hasHeightForWidth() ? sheet->totalHeightForWidth(sheetWidth) : sheet->totalMinimumSize().height();
+    setMinimumHeight(std::max(sheetMinimumHeight, needed));
 }
 
 void IgnoreRuleComposer::paintEvent(QPaintEvent *)

@@ -51,6 +51,7 @@ protected:
 private:
     void setKind(IgnoreRule::Kind kind);
     void refresh();
+    void fitHeight();
 
     AppStore &m_store;
     IgnoreRuleDraft m_draft;
