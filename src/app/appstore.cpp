@@ -241,6 +241,8 @@ QFuture<void> AppStore::startScan()
 
 QFuture<void> AppStore::scanAgain()
 {
+    if (m_scanSession->isScanning())
+        return QtFuture::makeReadyFuture();
     if (!m_settings->scanRoots().isEmpty())
         return startScan();
     if (!m_scanSession->roots().isEmpty())

@@ -116,6 +116,8 @@ public:
     // Start-up, scans and sample data.
     QFuture<void> start();
     QFuture<void> startScan();
+    // "Scan Again": nothing while a scan runs, which a new one would cancel
+    // and start over (cancelling is its own action).
     QFuture<void> scanAgain();
     QFuture<void> scan(const QStringList &roots, const QList<ScanIssue> &issues);
     std::optional<QString> lastScanText() const;

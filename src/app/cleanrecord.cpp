@@ -1,5 +1,7 @@
 #include "app/cleanrecord.h"
 
+#include "app/trashcleaner.h"
+
 #include "base/datetext.h"
 #include "base/jsonreading.h"
 #include "base/jsonwriting.h"
@@ -91,11 +93,18 @@ qint64 CleanOperationRecord::projectCount() const
     return names.size();
 }
 
+bool CleanOperationRecord::Item::wasGoneBeforeClean() const
+{
+    // The reason is what the record keeps of why an item failed; this one is
+    // given only when the item's path no longer led to it.
+    return outcome == QLatin1String("failed") && detail == cleantext::itemGone();
+}
+
 qint64 CleanOperationRecord::problemBytes() const
 {
     qint64 sum = 0;
     for (const Item &item : items) {
-        if (item.sizeBytes
+        if (item.sizeBytes && !item.wasGoneBeforeClean()
             && (item.outcome == QLatin1String("skippedProtected") || item.outcome == QLatin1String("failed")))
             sum = saturatingAdd(sum, *item.sizeBytes);
     }
@@ -106,7 +115,7 @@ qint64 CleanOperationRecord::unmeasuredItemCount() const
 {
     qint64 count = 0;
     for (const Item &item : items) {
-        if (!item.sizeBytes)
+        if (!item.sizeBytes || item.wasGoneBeforeClean())
             ++count;
     }
     return count;

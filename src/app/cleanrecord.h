@@ -35,6 +35,11 @@ struct CleanOperationRecord {
         std::optional<QString> detail;    // the reason, or the tool for a command removal
         std::optional<QString> trashPath; // where a moved item went, when known
         bool operator==(const Item &) const = default;
+
+        // Failed because it was no longer in its place (it vanished after
+        // the scan): the clean left nothing there, whatever size the scan
+        // had measured.
+        bool wasGoneBeforeClean() const;
     };
 
     static constexpr qint64 currentSchemaVersion = 2;
@@ -56,8 +61,11 @@ struct CleanOperationRecord {
 
     // Distinct project names among the items that have one.
     qint64 projectCount() const;
-    // Bytes of the skipped and failed items; unmeasured ones add nothing.
+    // Bytes of the skipped and failed items still in their places; unmeasured
+    // ones and ones gone before the clean add nothing.
     qint64 problemBytes() const;
+    // Items with no size measured in their places: none recorded, or gone
+    // before the clean.
     qint64 unmeasuredItemCount() const;
 };
 

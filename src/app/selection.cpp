@@ -1,22 +1,9 @@
 #include "app/selection.h"
 
 #include "app/cleanrun.h"
-#include "base/paths.h"
 #include "session/scansessioncontroller.h"
 
 namespace tarnel {
-
-namespace {
-
-// The project key that Select Safe narrows by: the repository, else the project folder.
-std::optional<QString> selectSafeProjectKey(const ArtefactItem &item)
-{
-    if (!item.project)
-        return std::nullopt;
-    return standardizedPath(item.project->repositoryPath.value_or(item.project->projectPath));
-}
-
-} // namespace
 
 Selection::Selection(const ScanSessionController &session, GroupItems groupItems, QObject *parent)
     : QObject(parent)
@@ -59,34 +46,19 @@ void Selection::toggleSelection(const ArtefactItem &item)
     didChange(m_ledger.toggle(artefacts(), item.id));
 }
 
-void Selection::selectSafe(const std::optional<QSet<QString>> &roots, std::optional<SafetyLevel> level)
+void Selection::selectSafe(const std::optional<ReviewFocus> &focus)
 {
+    // The focus's own test, the one Review's list shows by: an artefact of no
+    // project (a global cache, a simulator device) is never taken under a
+    // repository focus, since the focused list does not show it.
     QList<QUuid> kept;
     if (authorized()) {
         for (const ArtefactItem &item : artefacts()) {
-            if (!isSelectSafeCandidate(item))
-                continue;
-            if (roots) {
-                if (!roots->isEmpty()) {
-                    const std::optional<QString> key = selectSafeProjectKey(item);
-                    if (!key || !roots->contains(*key))
-                        continue;
-                }
-                if (level && item.safetyLevel != *level)
-                    continue;
-            }
-            kept.append(item.id);
+            if (isSelectSafeCandidate(item) && reviewShows(focus, item))
+                kept.append(item.id);
         }
     }
     didChange(m_ledger.insert(artefacts(), kept));
-}
-
-void Selection::selectSafe(const std::optional<ReviewFocus> &focus)
-{
-    if (!focus)
-        selectSafe(std::nullopt, std::nullopt);
-    else
-        selectSafe(focus->repositoryRoots, focus->safetyLevel);
 }
 
 void Selection::selectSafeInGroup(const OpenedGroup &group)

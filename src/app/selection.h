@@ -46,9 +46,9 @@ public:
     const ArtefactItem *find(const QUuid &id) const;
 
     void toggleSelection(const ArtefactItem &item);
-    void selectSafe(const std::optional<QSet<QString>> &roots = std::nullopt,
-                    std::optional<SafetyLevel> level = std::nullopt);
-    void selectSafe(const std::optional<ReviewFocus> &focus);
+    // The safe candidates that Review shows under the focus (all of them
+    // without one).
+    void selectSafe(const std::optional<ReviewFocus> &focus = std::nullopt);
     void selectSafeInGroup(const OpenedGroup &group);
     void deselectGroup(const OpenedGroup &group);
     // These artefacts are gone (a clean moved them): none stays selected.

@@ -1,6 +1,7 @@
 #include "model/cleanresult.h"
 
 #include "base/formatting.h"
+#include "base/paths.h"
 #include "base/saturating.h"
 
 #include <algorithm>
@@ -27,12 +28,19 @@ CleanResult makeCleanResult(const CleanItemResults &results)
         qint64 bytes = 0;
         int count = 0;
     };
+    // The project as Review names it: its root folder (a subproject's
+    // repository), else its own name.
+    const auto projectTitle = [&unknownProject](const CleanItemResult &item) {
+        if (item.projectRoot)
+            return lastPathComponent(*item.projectRoot);
+        return item.projectName.value_or(unknownProject);
+    };
     std::map<QString, Group> groups;
     for (const CleanItemResult &item : moved) {
         QString key;
         QString name = unknownProject;
         if (item.projectName) {
-            name = *item.projectName;
+            name = projectTitle(item);
             key = QStringLiteral("root:") + item.projectRoot.value_or(QStringLiteral("name:") + name);
         }
         Group &group = groups[key];
@@ -42,6 +50,8 @@ CleanResult makeCleanResult(const CleanItemResults &results)
     }
     for (const auto &[key, group] : groups)
         result.projectBreakdown.append({QUuid::createUuid(), group.name, group.bytes, group.count});
+    for (const CleanItemResult &item : failedResults(results))
+        result.failures.append({projectTitle(item), item.path, item.displayName, item.outcome.text});
     // Equal byte counts order by name, then by the key order the map gave.
     std::stable_sort(result.projectBreakdown.begin(), result.projectBreakdown.end(),
                      [](const CleanResult::ProjectLine &a, const CleanResult::ProjectLine &b) {

@@ -21,13 +21,27 @@ struct CleanResult {
         bool operator==(const ProjectLine &) const = default;
     };
 
+    // A failed item as the report lists it: under the project Review showed
+    // it in, with its path, since folder names alone ("node_modules") do not
+    // tell items apart.
+    struct FailureLine {
+        QString project; // "Unknown project" without one
+        QString path;
+        QString displayName;
+        QString reason;
+        bool operator==(const FailureLine &) const = default;
+    };
+
     qint64 movedBytes = 0;
     int artefactCount = 0;
-    QList<ProjectLine> projectBreakdown; // largest first
+    // Largest first; each project named as Review names it, by its root
+    // folder (the repository of a subproject).
+    QList<ProjectLine> projectBreakdown;
     qint64 removedViaCommandBytes = 0;
     int removedViaCommandCount = 0;
     int failedCount = 0;
     int skippedCount = 0;
+    QList<FailureLine> failures; // in the order of the clean
 
     bool operator==(const CleanResult &) const = default;
 

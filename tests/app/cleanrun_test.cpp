@@ -151,38 +151,57 @@ TEST_F(CleanRunTest, AConfirmedCleanNeverTakesItemsSelectedAfterTheRequest)
     EXPECT_TRUE(store->selection().selectedItemIDs().contains(later.id));
 }
 
-TEST_F(CleanRunTest, ACleanStopsMovingOnceTheResultIsInvalidatedMidBatch)
+// A clean stopped part-way shows its report with what it skipped whether or
+// not the settings ask for a report: a success notice would hide the items
+// left in place.
+TEST_F(CleanRunTest, ACleanStopsMovingOnceTheResultIsInvalidatedMidBatchAndAlwaysReportsTheSkipped)
 {
-    std::binary_semaphore firstStarted(0);
-    std::binary_semaphore mayGoOn(0);
-    int calls = 0;
-    makeStore([&](const platform::TrashRequest &request) -> platform::TrashResult {
-        if (++calls == 1) {
-            firstStarted.release();
-            mayGoOn.acquire();
-        }
-        return platform::systemTrashOperation()(request);
-    });
-    const QList<ArtefactItem> items{folderItem(QStringLiteral("a/node_modules")),
-                                    folderItem(QStringLiteral("b/node_modules")),
-                                    folderItem(QStringLiteral("c/node_modules"))};
-    showScan(items);
-    store->selection().selectSafe();
-    store->cleanRun().requestClean(AppStore::CleanScope::allSelected());
+    for (const bool reportSetting : {true, false}) {
+        SCOPED_TRACE(reportSetting ? "report after cleaning on" : "report after cleaning off");
+        std::binary_semaphore firstStarted(0);
+        std::binary_semaphore mayGoOn(0);
+        int calls = 0;
+        makeStore([&](const platform::TrashRequest &request) -> platform::TrashResult {
+            if (++calls == 1) {
+                firstStarted.release();
+                mayGoOn.acquire();
+            }
+            return platform::systemTrashOperation()(request);
+        });
+        store->settings().setShowReportAfterCleaning(reportSetting);
+        const QList<ArtefactItem> items{folderItem(QStringLiteral("a/node_modules")),
+                                        folderItem(QStringLiteral("b/node_modules")),
+                                        folderItem(QStringLiteral("c/node_modules"))};
+        showScan(items);
+        store->selection().selectSafe();
+        int successNotices = 0;
+        QObject::connect(&store->cleanRun(), &CleanRun::cleanNoticeChanged, store.get(),
+                         [&](const std::optional<AppStore::CleanNotice> &notice) {
+                             successNotices += notice && notice->kind == AppStore::CleanNotice::Kind::success;
+                         });
+        store->cleanRun().requestClean(AppStore::CleanScope::allSelected());
 
-    while (!firstStarted.try_acquire())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    store->ignoreRules().add(IgnoreRule(IgnoreRule::Kind::folder, QStringLiteral("/elsewhere"))); // invalidates
-    mayGoOn.release();
-    ASSERT_TRUE(waitForFuture(store->cleanRun().lastStartedClean()));
+        while (!firstStarted.try_acquire())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // A new rule invalidates (each round its own: the rules file outlives the store).
+        store->ignoreRules().add(IgnoreRule(IgnoreRule::Kind::folder, reportSetting ? QStringLiteral("/elsewhere")
+                                                                                    : QStringLiteral("/other")));
+        mayGoOn.release();
+        ASSERT_TRUE(waitForFuture(store->cleanRun().lastStartedClean()));
 
-    EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(QFileInfo::exists(items[1].path));
-    EXPECT_TRUE(QFileInfo::exists(items[2].path));
-    ASSERT_TRUE(store->cleanRun().lastCleanRecord());
-    EXPECT_EQ(store->cleanRun().lastCleanRecord()->skippedCount, 2);
-    EXPECT_EQ(store->cleanRun().lastCleanRecord()->items[1].detail,
-              QStringLiteral("Run a fresh scan before moving anything to Trash."));
+        EXPECT_EQ(calls, 1);
+        EXPECT_FALSE(QFileInfo::exists(items[0].path));
+        EXPECT_TRUE(QFileInfo::exists(items[1].path));
+        EXPECT_TRUE(QFileInfo::exists(items[2].path));
+        ASSERT_TRUE(store->cleanRun().lastCleanRecord());
+        EXPECT_EQ(store->cleanRun().lastCleanRecord()->skippedCount, 2);
+        EXPECT_EQ(store->cleanRun().lastCleanRecord()->items[1].detail,
+                  QStringLiteral("Run a fresh scan before moving anything to Trash."));
+        ASSERT_TRUE(store->cleanRun().cleanResult());
+        EXPECT_EQ(store->cleanRun().cleanResult()->skippedCount, 2);
+        EXPECT_EQ(store->cleanRun().cleanResult()->artefactCount, 1);
+        EXPECT_EQ(successNotices, 0);
+    }
 }
 
 TEST_F(CleanRunTest, ACleanOverlappingANewScanDoesNotApplyItsRemovalsToTheNewResult)

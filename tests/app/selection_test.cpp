@@ -214,3 +214,65 @@ TEST_F(SelectionTest, KeptSelectionCountsMatchACountFromTheItems)
     selection().clearSelection();
     EXPECT_EQ(changes.size(), 0) << "already empty";
 }
+
+// Select Safe under a focus takes the safe artefacts that Review's focused
+// list shows and nothing else: a safe global cache of no project (even one
+// lying inside a repository's folder) is never taken under a repository
+// focus, or a Move to Trash of the selection would take what the user was
+// not shown.
+TEST_F(SelectionTest, FocusedSelectSafeTakesOnlyTheFocusedRepositorysSafeItems)
+{
+    ArtefactItem webModules = folderItem(QStringLiteral("web/node_modules"));
+    ArtefactItem webApp = folderItem(QStringLiteral("web/apps/site/dist"));
+    ProjectContext subproject = *webApp.project;
+    subproject.projectName = QStringLiteral("site");
+    subproject.projectPath = tree.path(QStringLiteral("web/apps/site"));
+    subproject.repositoryPath = tree.path(QStringLiteral("web"));
+    webApp.project = subproject;
+    ArtefactItem webCostly = folderItem(QStringLiteral("web/target"), SafetyLevel::rebuildableButCostly);
+    ArtefactItem apiModules = folderItem(QStringLiteral("api/node_modules"));
+    ArtefactItem globalCache = folderItem(QStringLiteral("cache/npm"));
+    globalCache.artefactType = ArtefactType::npmCache;
+    globalCache.project.reset();
+    ArtefactItem cacheInWeb = folderItem(QStringLiteral("web/.cache/go-build"));
+    cacheInWeb.artefactType = ArtefactType::goBuildCache;
+    cacheInWeb.project.reset();
+    showScan({webModules, webApp, webCostly, apiModules, globalCache, cacheInWeb});
+
+    const QString web = tree.path(QStringLiteral("web"));
+    const QString api = tree.path(QStringLiteral("api"));
+    struct Case {
+        const char *name;
+        std::optional<ReviewFocus> focus;
+        QList<QUuid> expected;
+    };
+    const Case cases[] = {
+        {"one repository",
+         ReviewFocus::forRepository(QStringLiteral("web"), web, std::nullopt),
+         {webModules.id, webApp.id}},
+        {"one repository, safe level",
+         ReviewFocus::forRepository(QStringLiteral("web"), web, SafetyLevel::safe),
+         {webModules.id, webApp.id}},
+        {"one repository, costly level",
+         ReviewFocus::forRepository(QStringLiteral("web"), web, SafetyLevel::rebuildableButCostly),
+         {}},
+        {"smaller repositories",
+         ReviewFocus::forRepositories(QStringLiteral("2 smaller repos"), {web, api}, std::nullopt),
+         {webModules.id, webApp.id, apiModules.id}},
+        {"a level alone shows caches of no project",
+         ReviewFocus::forRepository(std::nullopt, std::nullopt, SafetyLevel::safe),
+         {webModules.id, webApp.id, apiModules.id, globalCache.id, cacheInWeb.id}},
+        {"no focus", std::nullopt, {webModules.id, webApp.id, apiModules.id, globalCache.id, cacheInWeb.id}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        selection().clearSelection();
+        selection().selectSafe(c.focus);
+        EXPECT_EQ(selection().selectedItemIDs(), QSet<QUuid>(c.expected.begin(), c.expected.end()));
+        // What a Move to Trash of the selection would take.
+        QList<QUuid> taken;
+        for (const ArtefactItem &item : selection().itemsForScope(CleanScope::allSelected()))
+            taken.append(item.id);
+        EXPECT_EQ(QSet<QUuid>(taken.begin(), taken.end()), QSet<QUuid>(c.expected.begin(), c.expected.end()));
+    }
+}

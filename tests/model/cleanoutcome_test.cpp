@@ -138,6 +138,34 @@ TEST(CleanResult, BreakdownAndSummaryLines)
         EXPECT_EQ(makeCleanResult(c.results).summary(english), QString::fromUtf8(c.summary));
 }
 
+// "By project" and the failure lines name a project as Review does: by its
+// root folder, so a subproject's items are filed under its repository.
+TEST(CleanResult, ProjectsAreNamedByTheirRootAsReviewNamesThem)
+{
+    const ProjectContext ui = project(QStringLiteral("ui"), QStringLiteral("/r/mono/packages/ui"),
+                                      QStringLiteral("/r/mono"));
+    const ProjectContext web = project(QStringLiteral("@mono/web"), QStringLiteral("/r/mono/packages/web"),
+                                       QStringLiteral("/r/mono"));
+    const ProjectContext named = project(QStringLiteral("Shop App"), QStringLiteral("/r/shop"));
+    const CleanItemResults results = {
+        result(10, CleanItemOutcome::movedToTrash(), ui, QStringLiteral("a")),
+        result(20, CleanItemOutcome::movedToTrash(), web, QStringLiteral("b")),
+        result(5, CleanItemOutcome::movedToTrash(), named, QStringLiteral("c")),
+        result(1, CleanItemOutcome::failed(QStringLiteral("Busy")), ui, QStringLiteral("d")),
+        result(1, CleanItemOutcome::failed(QStringLiteral("Gone")), std::nullopt, QStringLiteral("e")),
+    };
+    const CleanResult clean = makeCleanResult(results);
+    ASSERT_EQ(clean.projectBreakdown.size(), 2);
+    EXPECT_EQ(clean.projectBreakdown[0].projectName, QStringLiteral("mono"));
+    EXPECT_EQ(clean.projectBreakdown[0].bytes, 30);
+    EXPECT_EQ(clean.projectBreakdown[1].projectName, QStringLiteral("shop"));
+    EXPECT_EQ(clean.failures,
+              (QList<CleanResult::FailureLine>{
+                  {QStringLiteral("mono"), QStringLiteral("/p/d"), QStringLiteral("d"), QStringLiteral("Busy")},
+                  {QStringLiteral("Unknown project"), QStringLiteral("/p/e"), QStringLiteral("e"),
+                   QStringLiteral("Gone")}}));
+}
+
 TEST(CleanResult, ProjectsSharingANameStayApart)
 {
     const CleanItemResults results = {

@@ -6,6 +6,7 @@
 #include "model/artefactitem.h"
 #include "screens/common/builders.h"
 #include "screens/common/segmentedcontrol.h"
+#include "session/scansessioncontroller.h"
 #include "shell/apptheme.h"
 #include "shell/folderpicker.h"
 
@@ -16,6 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tarnel {
 
@@ -110,6 +113,10 @@ IgnoreRuleComposer::IgnoreRuleComposer(AppStore &store, const std::optional<Arte
     m_types->setCurrentIndex(int(m_draft.type));
     m_types->setMaxVisibleItems(12);
     valueSection->addWidget(m_types);
+    m_refusal = textLabel(QString(), AppTheme::captionFont(), AppTheme::review(), QStringLiteral("composer-refusal"),
+                          true);
+    m_refusal->hide();
+    valueSection->addWidget(m_refusal);
     root->addLayout(valueSection);
 
     auto *labelSection = section(AppLayout::captionSpacing);
@@ -152,16 +159,23 @@ IgnoreRuleComposer::IgnoreRuleComposer(AppStore &store, const std::optional<Arte
 
     m_kinds->setCurrentIndex(int(m_draft.kind));
     setKind(m_draft.kind);
+    fitHeight();
 }
 
 bool IgnoreRuleComposer::canAdd() const
 {
-    return canAddIgnoreRule(m_draft, QDir::homePath());
+    return canAddIgnoreRule(m_draft, QDir::homePath(), m_store.scanSession().result().artefacts);
+}
+
+std::optional<QString> IgnoreRuleComposer::refusal() const
+{
+    return ignoreRuleRefusal(m_draft, QDir::homePath(), m_store.scanSession().result().artefacts);
 }
 
 void IgnoreRuleComposer::addRule()
 {
-    const std::optional<IgnoreRuleContent> content = ignoreRuleContent(m_draft, QDir::homePath());
+    const std::optional<IgnoreRuleContent> content =
+        ignoreRuleContent(m_draft, QDir::homePath(), m_store.scanSession().result().artefacts);
     if (!content)
         return;
     m_store.ignoreRules().add(IgnoreRule(content->kind, content->value, content->label));
@@ -181,7 +195,11 @@ void IgnoreRuleComposer::chooseFolder()
 
 void IgnoreRuleComposer::setKind(IgnoreRule::Kind kind)
 {
-    m_draft.kind = kind;
+    m_draft.chooseKind(kind);
+    if (m_value->text() != m_draft.value)
+        m_value->setText(m_draft.value);
+    if (m_types->currentIndex() != int(m_draft.type))
+        m_types->setCurrentIndex(int(m_draft.type));
     const IgnoreRuleKindRow &row = ignoreRuleKindRow(kind);
     m_help->setText(QString::fromUtf8(row.help));
     m_valueCaption->setText(QString::fromUtf8(row.valueCaption));
@@ -195,7 +213,26 @@ void IgnoreRuleComposer::setKind(IgnoreRule::Kind kind)
 
 void IgnoreRuleComposer::refresh()
 {
+    const std::optional<QString> why = refusal();
+    m_refusal->setText(why.value_or(QString()));
+    if (m_refusal->isVisibleTo(this) != why.has_value()) {
+        m_refusal->setVisible(why.has_value());
+        fitHeight();
+    }
     m_add->setEnabled(canAdd());
+}
+
+void IgnoreRuleComposer::fitHeight()
+{
+    // The sheet's own minimum keeps the layout from setting one, and a shown
+    // sheet does not follow its layout: it is made tall enough for its
+    // content here (a top-level window's first size is otherwise cut to a
+    // share of a small screen), and grows with the reason's lines.
+    QLayout *sheet = layout();
+    sheet->activate();
+    const int needed =
+        sheet->hasHeightForWidth() ? sheet->totalHeightForWidth(sheetWidth) : sheet->totalMinimumSize().height();
+    setMinimumHeight(std::max(sheetMinimumHeight, needed));
 }
 
 void IgnoreRuleComposer::paintEvent(QPaintEvent *)

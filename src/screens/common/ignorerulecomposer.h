@@ -36,6 +36,8 @@ public:
 
     const IgnoreRuleDraft &draft() const { return m_draft; }
     bool canAdd() const;
+    // Why the value cannot be added, as the sheet shows it under the value.
+    std::optional<QString> refusal() const;
     // Stores the rule, re-applies the rules and closes; nothing while
     // "Add Rule" is disabled.
     void addRule();
@@ -49,6 +51,7 @@ protected:
 private:
     void setKind(IgnoreRule::Kind kind);
     void refresh();
+    void fitHeight();
 
     AppStore &m_store;
     IgnoreRuleDraft m_draft;
@@ -59,6 +62,7 @@ private:
     QLineEdit *m_value = nullptr;
     QPushButton *m_choose = nullptr;
     QComboBox *m_types = nullptr;
+    QLabel *m_refusal = nullptr;
     QLineEdit *m_label = nullptr;
     QPushButton *m_add = nullptr;
 };

@@ -3,7 +3,9 @@
 #include "base/paths.h"
 #include "base/whitespace.h"
 #include "model/artefactitem.h"
+#include "screens/common/ignoreruletexts.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace tarnel {
@@ -46,6 +48,22 @@ QString typedLastComponent(const QString &path)
     return trimmed.mid(trimmed.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+// The artefact on screen whose folder holds `path` (or is it, when `itself`
+// counts). Scanned paths are standardized, so a text test finds the
+// candidates and the component test settles them.
+const ArtefactItem *artefactHolding(const QString &path, const QList<ArtefactItem> &shown, bool itself)
+{
+    for (const ArtefactItem &item : shown) {
+        if (!item.path.startsWith(QLatin1Char('/')) || !path.startsWith(item.path))
+            continue;
+        if (!isSameOrInside(path, item.path))
+            continue;
+        if (itself || standardizedPath(path) != standardizedPath(item.path))
+            return &item;
+    }
+    return nullptr;
+}
+
 std::optional<QString> labelOrNone(const QString &typed)
 {
     const QString trimmed = trimmedHorizontalSpace(typed);
@@ -68,13 +86,38 @@ QString ignoreRuleKindTitle(IgnoreRule::Kind kind)
 
 IgnoreRuleDraft IgnoreRuleDraft::fromArtefact(const ArtefactItem &item)
 {
-    IgnoreRuleDraft draft;
-    draft.kind = IgnoreRule::Kind::folder;
+    IgnoreRuleSource source;
     // A Docker object's pseudo address is no folder; it is shown as it is
     // (and cannot be added) rather than turned into a path under "/".
-    draft.value = item.path.startsWith(QLatin1Char('/')) ? standardizedPath(item.path) : item.path;
-    draft.type = item.artefactType;
+    source.folder = item.path.startsWith(QLatin1Char('/')) ? standardizedPath(item.path) : item.path;
+    source.projectRoot = item.projectRoot();
+    source.type = item.artefactType;
+
+    IgnoreRuleDraft draft;
+    draft.kind = IgnoreRule::Kind::folder;
+    draft.value = source.folder;
+    draft.type = source.type;
+    draft.source = std::move(source);
     return draft;
+}
+
+void IgnoreRuleDraft::chooseKind(IgnoreRule::Kind newKind)
+{
+    kind = newKind;
+    if (!source)
+        return;
+    switch (kind) {
+    case IgnoreRule::Kind::folder:
+    case IgnoreRule::Kind::pathPattern:
+        value = source->folder;
+        break;
+    case IgnoreRule::Kind::project:
+        value = source->projectRoot.value_or(QString());
+        break;
+    case IgnoreRule::Kind::artefactType:
+        type = source->type;
+        break;
+    }
 }
 
 std::optional<QString> ruleFolderPath(const QString &typed, const QString &homePath)
@@ -85,24 +128,65 @@ std::optional<QString> ruleFolderPath(const QString &typed, const QString &homeP
     return standardizedPath(expanded);
 }
 
-bool canAddIgnoreRule(const IgnoreRuleDraft &draft, const QString &homePath)
+std::optional<QString> ignoreRuleRefusal(const IgnoreRuleDraft &draft, const QString &homePath,
+                                         const QList<ArtefactItem> &shown)
 {
     const QString value = trimmedHorizontalSpace(draft.value);
     switch (draft.kind) {
     case IgnoreRule::Kind::artefactType:
-        return true;
-    case IgnoreRule::Kind::folder:
-        return !value.isEmpty() && ruleFolderPath(value, homePath).has_value();
-    case IgnoreRule::Kind::project:
-    case IgnoreRule::Kind::pathPattern:
-        return !value.isEmpty();
+        return std::nullopt;
+    case IgnoreRule::Kind::folder: {
+        if (value.isEmpty())
+            return std::nullopt;
+        const std::optional<QString> folder = ruleFolderPath(value, homePath);
+        if (!folder)
+            return ignoreruletext::folderNeedsFullPath();
+        if (const ArtefactItem *holder = artefactHolding(*folder, shown, false))
+            return ignoreruletext::folderInsideArtefact(holder->displayName);
+        return std::nullopt;
     }
-    return false;
+    case IgnoreRule::Kind::project: {
+        if (value.isEmpty()) {
+            // Opened from an artefact of no project: there is nothing to put in.
+            if (draft.source && !draft.source->projectRoot)
+                return ignoreruletext::artefactHasNoProject();
+            return std::nullopt;
+        }
+        // A name has no "/": it is compared with project names as it is.
+        if (!value.contains(QLatin1Char('/')) && !value.startsWith(QLatin1Char('~')))
+            return std::nullopt;
+        const std::optional<QString> folder = ruleFolderPath(value, homePath);
+        if (!folder)
+            return ignoreruletext::projectPathNeedsFullPath();
+        if (const ArtefactItem *holder = artefactHolding(*folder, shown, true)) {
+            return standardizedPath(holder->path) == *folder ? ignoreruletext::projectIsAnArtefact(holder->displayName)
+                                                              : ignoreruletext::projectInsideArtefact(holder->displayName);
+        }
+        return std::nullopt;
+    }
+    case IgnoreRule::Kind::pathPattern: {
+        if (value.isEmpty())
+            return std::nullopt;
+        const bool onlySlashes = std::all_of(value.begin(), value.end(), [](QChar c) { return c == QLatin1Char('/'); });
+        if (onlySlashes)
+            return ignoreruletext::patternHasNoName();
+        return std::nullopt;
+    }
+    }
+    return std::nullopt;
 }
 
-std::optional<IgnoreRuleContent> ignoreRuleContent(const IgnoreRuleDraft &draft, const QString &homePath)
+bool canAddIgnoreRule(const IgnoreRuleDraft &draft, const QString &homePath, const QList<ArtefactItem> &shown)
 {
-    if (!canAddIgnoreRule(draft, homePath))
+    if (draft.kind != IgnoreRule::Kind::artefactType && trimmedHorizontalSpace(draft.value).isEmpty())
+        return false;
+    return !ignoreRuleRefusal(draft, homePath, shown);
+}
+
+std::optional<IgnoreRuleContent> ignoreRuleContent(const IgnoreRuleDraft &draft, const QString &homePath,
+                                                   const QList<ArtefactItem> &shown)
+{
+    if (!canAddIgnoreRule(draft, homePath, shown))
         return std::nullopt;
     const std::optional<QString> label = labelOrNone(draft.label);
     const QString value = trimmedHorizontalSpace(draft.value);

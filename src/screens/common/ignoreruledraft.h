@@ -4,15 +4,15 @@
 // becomes. Pure text work, shared by the sheet and its tests.
 
 #include "config/ignorerule.h"
+#include "model/artefactitem.h"
 #include "model/enumerations.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
 
 namespace tarnel {
-
-struct ArtefactItem;
 
 // One row per kind of rule: what the sheet and the rule list show for it.
 struct IgnoreRuleKindRow {
@@ -27,16 +27,32 @@ struct IgnoreRuleKindRow {
 const IgnoreRuleKindRow &ignoreRuleKindRow(IgnoreRule::Kind kind);
 QString ignoreRuleKindTitle(IgnoreRule::Kind kind);
 
+// The artefact a sheet was opened from, as each kind names it.
+struct IgnoreRuleSource {
+    QString folder;                     // its standardized path (a Docker address as it is)
+    std::optional<QString> projectRoot; // its repository, else its project folder; none without a project
+    ArtefactType type = ArtefactType::nodeModules;
+
+    bool operator==(const IgnoreRuleSource &) const = default;
+};
+
 struct IgnoreRuleDraft {
     IgnoreRule::Kind kind = IgnoreRule::Kind::pathPattern;
-    // Shared by the folder, project and pattern kinds: switching keeps it.
+    // Shared by the folder, project and pattern kinds: without a source,
+    // switching keeps it.
     QString value;
     // Used by the artefact-type kind alone; kept while another is chosen.
     ArtefactType type = ArtefactType::nodeModules;
     QString label;
+    std::optional<IgnoreRuleSource> source;
 
     // A rule for the artefact's own folder, with its type chosen.
     static IgnoreRuleDraft fromArtefact(const ArtefactItem &item);
+
+    // Another kind. Opened from an artefact, the value becomes what that kind
+    // names of it: its folder (for a folder or a pattern), its project root
+    // as "Ignore this project" stores it (empty without a project), its type.
+    void chooseKind(IgnoreRule::Kind newKind);
 
     bool operator==(const IgnoreRuleDraft &) const = default;
 };
@@ -56,15 +72,28 @@ struct IgnoreRuleContent {
 // folder (often "/") and name a folder the user never meant.
 std::optional<QString> ruleFolderPath(const QString &typed, const QString &homePath);
 
+// Why the draft's value is one its kind can never match, shown under the
+// value and keeping "Add Rule" disabled; none when the rule can match, or
+// when the value is merely blank. `shown` are the artefacts of the result on
+// screen: a scan never enters an artefact folder, so no project and no other
+// artefact is ever found inside one.
+//   folder:  not an absolute path once "~" is expanded; a folder inside an
+//            artefact.
+//   project: a path (it holds "/" or starts with "~") that is not absolute;
+//            a folder at or inside an artefact; an artefact of no project.
+//   pattern: nothing but slashes, which leaves no name to match.
+std::optional<QString> ignoreRuleRefusal(const IgnoreRuleDraft &draft, const QString &homePath,
+                                         const QList<ArtefactItem> &shown = {});
+
 // Whether "Add Rule" is enabled: always for an artefact type; otherwise the
-// value, trimmed of tabs and spaces, is not empty, and for a folder it is an
-// absolute path once "~" is expanded.
-bool canAddIgnoreRule(const IgnoreRuleDraft &draft, const QString &homePath);
+// value, trimmed of tabs and spaces, is not empty and not refused.
+bool canAddIgnoreRule(const IgnoreRuleDraft &draft, const QString &homePath, const QList<ArtefactItem> &shown = {});
 
 // The rule "Add Rule" stores; nothing while it cannot be added. A folder
 // rule's default label is the typed folder's last component, a type rule's
 // "All " and the type's title; the other kinds have none by default.
-std::optional<IgnoreRuleContent> ignoreRuleContent(const IgnoreRuleDraft &draft, const QString &homePath);
+std::optional<IgnoreRuleContent> ignoreRuleContent(const IgnoreRuleDraft &draft, const QString &homePath,
+                                                   const QList<ArtefactItem> &shown = {});
 
 // The rule list's title (the label, else the value) and caption (the kind
 // title, " · ", then what the rule matches when it has a label of its own,

@@ -397,6 +397,14 @@ HistoryDetailView::HistoryDetailView(const CleanHistoryEntry &entry, const QStri
 
 HistoryDetailView::~HistoryDetailView() = default;
 
+void HistoryDetailView::setScanRunning(bool running)
+{
+    if (!m_retry)
+        return;
+    m_retry->setEnabled(!running);
+    m_retry->setToolTip(running ? scanRunningToolTip() : scanAgainToolTip());
+}
+
 QWidget *HistoryDetailView::header()
 {
     const CleanOperationRecord &record = m_entry.record;
@@ -469,6 +477,9 @@ QWidget *HistoryDetailView::actions(qsizetype existingTrashCount)
                                             u"arrow.clockwise"_s);
         retry->setToolTip(scanAgainToolTip());
         connect(retry, &QPushButton::clicked, this, &HistoryDetailView::retryRequested);
+        // A Downloads record's retry is a fresh Downloads report, no scan.
+        if (record.source == CleanOperationRecord::Source::projectScan)
+            m_retry = retry;
         recordActions.append(retry);
     }
     QPushButton *remove = borderedButton(u"Delete Record"_s, u"history-delete"_s, ButtonLook::compact, u"trash"_s);

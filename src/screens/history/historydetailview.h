@@ -126,6 +126,9 @@ public:
 
     const CleanHistoryEntry &entry() const { return m_entry; }
     QList<HistoryItemList *> itemLists() const { return m_lists; }
+    // While a scan runs, "Scan Again" of a project-scan record is disabled:
+    // a second scan would cancel the running one.
+    void setScanRunning(bool running);
 
 Q_SIGNALS:
     void backRequested();
@@ -140,6 +143,7 @@ private:
     QWidget *itemSection(const HistoryItemGroup &group);
 
     CleanHistoryEntry m_entry;
+    QPushButton *m_retry = nullptr;
     std::unique_ptr<platform::ClipboardWriter> m_clipboard;
     QList<HistoryItemList *> m_lists;
 };

@@ -268,6 +268,11 @@ QString scanAgainToolTip()
     return u"Run a fresh scan before deciding what to clean"_s;
 }
 
+QString scanRunningToolTip()
+{
+    return u"A scan is in progress"_s;
+}
+
 QString deleteRecordToolTip()
 {
     return u"Delete this record\u2019s local JSON metadata \u2014 files and Trash are untouched"_s;

@@ -105,6 +105,8 @@ QString deleteRecordMessage();
 QString clearHistoryMessage();
 QString exportRecordHint();
 QString scanAgainToolTip();
+// The disabled "Scan Again" while a scan runs.
+QString scanRunningToolTip();
 QString deleteRecordToolTip();
 
 } // namespace tarnel

@@ -81,6 +81,10 @@ HistoryView::HistoryView(AppStore &store, bool loadsOnAppear, QWidget *parent)
         checkTrash();
         arrange();
     });
+    connect(&store.scanSession(), &ScanSessionController::isScanningChanged, this, [this](bool scanning) {
+        if (m_detail)
+            m_detail->setScanRunning(scanning);
+    });
     arrange();
 }
 
@@ -176,6 +180,7 @@ void HistoryView::showDetail()
         return;
 
     auto *detail = new HistoryDetailView(key->entry, key->existing, key->showsBack);
+    detail->setScanRunning(m_store.scanSession().isScanning());
     m_detail = detail;
     m_detailColumn->layout()->addWidget(detail);
     const CleanHistoryEntry shown = key->entry;

@@ -121,7 +121,28 @@ QString alertMessage(CleanAlert alert, const std::optional<QString> &errorMessag
 
 bool showsWarningStatus(const CleanResult &result)
 {
-    return problemCount(result) >= 1 && result.artefactCount == 0;
+    return problemCount(result) >= 1;
+}
+
+QString failureHeadline(const CleanResult::FailureLine &failure)
+{
+    return failure.project + u" \u2014 "_s + failure.reason;
+}
+
+QStringList otherCleanErrors(const QStringList &cleanErrors, const CleanResult &result)
+{
+    // The clean's errors begin with one text per failed item, as its record
+    // keeps them ("node_modules — reason"); those are listed with their
+    // project and path instead.
+    QStringList itemTexts;
+    for (const CleanResult::FailureLine &failure : result.failures)
+        itemTexts.append(failure.displayName + u" \u2014 "_s + failure.reason);
+    QStringList others;
+    for (const QString &error : cleanErrors) {
+        if (!itemTexts.removeOne(error))
+            others.append(error);
+    }
+    return others;
 }
 
 std::optional<QString> movedLine(const CleanResult &result)

@@ -60,8 +60,16 @@ inline int problemCount(const CleanResult &result)
 {
     return result.failedCount + result.skippedCount;
 }
-// The warning triangle needs a problem and nothing moved.
+// The warning triangle whenever an item failed or was skipped, as History
+// marks the same record "Needs attention"; the seal only for a clean that
+// did everything it was asked.
 bool showsWarningStatus(const CleanResult &result);
+// A failed item's first line: its project, " — " and the reason; its path
+// follows on a line of its own, shortened in the middle.
+QString failureHeadline(const CleanResult::FailureLine &failure);
+// The errors block's lines besides the failed items: the clean's other
+// errors (a report that could not be saved), in their order.
+QStringList otherCleanErrors(const QStringList &cleanErrors, const CleanResult &result);
 std::optional<QString> movedLine(const CleanResult &result);
 std::optional<QString> simulatorLine(const CleanResult &result);
 QString projectLineCount(const CleanResult::ProjectLine &line); // "1 artefact"

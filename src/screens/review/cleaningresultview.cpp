@@ -248,9 +248,31 @@ void CleaningResultView::updateErrors()
         delete item->widget();
         delete item;
     }
+    const CleanResult result = m_store.cleanRun().cleanResult().value_or(CleanResult());
+    // "Done" empties the errors before the screen goes: nothing lingers.
     const QStringList &errors = m_store.cleanRun().cleanErrors();
-    for (const QString &error : errors) {
-        // File names and reasons from outside: plain text.
+    const QList<CleanResult::FailureLine> failures = errors.isEmpty() ? QList<CleanResult::FailureLine>()
+                                                                      : result.failures;
+    for (const CleanResult::FailureLine &failure : failures) {
+        // Names, paths and reasons from outside: plain text.
+        auto *row = new QWidget;
+        row->setObjectName(u"results-failure"_s);
+        auto *rowLayout = new QVBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->setSpacing(AppLayout::tightDetailSpacing);
+        QLabel *headline = textLabel(review::failureHeadline(failure), AppTheme::labelFont(), AppTheme::textSecondary(),
+                                     u"results-failure-headline"_s, true);
+        rowLayout->addWidget(headline);
+        auto *path = new ElidedLabel(failure.path);
+        path->setObjectName(u"results-failure-path"_s);
+        path->setFont(AppTheme::labelFont());
+        QPalette pathPalette = path->palette();
+        pathPalette.setColor(QPalette::WindowText, AppTheme::textTertiary());
+        path->setPalette(pathPalette);
+        rowLayout->addWidget(path);
+        m_errorLines->addWidget(row);
+    }
+    for (const QString &error : review::otherCleanErrors(errors, result)) {
         QLabel *line = textLabel(error, AppTheme::labelFont(), AppTheme::textSecondary(), {}, true);
         line->setObjectName(u"results-error-line"_s);
         m_errorLines->addWidget(line);

@@ -298,6 +298,35 @@ GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWid
     m_headerChipsLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_headerChips);
 
+    // Scan-needed banner: icon │12│ texts │ … │ Scan Again, 16 inside, as on
+    // the Overview.
+    auto *banner = new GlassPanel(AppLayout::panelRadius, AppTheme::panel());
+    banner->setObjectName(QStringLiteral("groupScanNeededBanner"));
+    auto *bannerRow = new QHBoxLayout(banner);
+    bannerRow->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
+                                  AppLayout::panelPadding);
+    bannerRow->setSpacing(AppLayout::rowSpacing);
+    bannerRow->addWidget(symbolLabel(QStringLiteral("arrow.clockwise.circle"), AppTheme::costly(), 18), 0,
+                         Qt::AlignTop);
+    auto *bannerTexts = new QVBoxLayout;
+    bannerTexts->setSpacing(AppLayout::detailSpacing);
+    bannerTexts->addWidget(textLabel(QStringLiteral("Scan needed"), AppTheme::subheadlineFont(),
+                                     AppTheme::textPrimary(), QStringLiteral("groupScanNeededTitle")));
+    m_scanNeededLastScan = textLabel({}, AppTheme::labelFont(), AppTheme::textTertiary(),
+                                     QStringLiteral("groupScanNeededLastScan"));
+    m_scanNeededMessage = textLabel({}, AppTheme::captionFont(), AppTheme::textSecondary(),
+                                    QStringLiteral("groupScanNeededMessage"), true);
+    bannerTexts->addWidget(m_scanNeededLastScan);
+    bannerTexts->addWidget(m_scanNeededMessage);
+    bannerRow->addLayout(bannerTexts, 1);
+    m_scanNeededButton = borderedButton(QStringLiteral("Scan Again"), QStringLiteral("groupScanNeededScanAgainButton"),
+                                        ButtonLook::small);
+    connect(m_scanNeededButton, &QPushButton::clicked, this, [this] { m_store.scanAgain(); });
+    bannerRow->addWidget(m_scanNeededButton, 0, Qt::AlignTop);
+    m_scanNeeded = banner;
+    m_scanNeeded->hide();
+    column->addWidget(m_scanNeeded);
+
     auto *filters = new QWidget;
     filters->setObjectName(QStringLiteral("groupFilterChips"));
     auto *filterLayout = new FlowRowLayout(AppLayout::chipSpacing, filters);
@@ -376,6 +405,7 @@ GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWid
     connect(session, &ScanSessionController::resultChanged, this, [this] { schedule(groupPart); });
     connect(session, &ScanSessionController::authorizationChanged, this, [this] { schedule(groupPart); });
     connect(session, &ScanSessionController::isScanningChanged, this, [this] { schedule(groupPart); });
+    connect(session, &ScanSessionController::freshnessMessageChanged, this, [this] { schedule(groupPart); });
 
     m_dirty = groupPart;
     flushPendingUpdate();
@@ -458,6 +488,20 @@ void GroupDetailView::rebuildGroup()
     }
     m_groupSelection.reset(std::move(selectable), m_selection.selectedItemIDs());
     rebuildHeader();
+
+    // Shown where the Overview shows its banner: a result that may not be
+    // cleaned until the next scan, sample data aside.
+    const ScanSessionController &session = m_store.scanSession();
+    const std::optional<QString> &freshness = session.freshnessMessage();
+    const bool scanNeeded = !m_store.isDemo() && freshness.has_value();
+    m_scanNeeded->setVisible(scanNeeded);
+    if (scanNeeded) {
+        const std::optional<QString> lastScan = m_store.lastScanText();
+        m_scanNeededLastScan->setText(lastScan.value_or(QString()));
+        m_scanNeededLastScan->setVisible(lastScan.has_value());
+        m_scanNeededMessage->setText(*freshness);
+        m_scanNeededButton->setEnabled(!session.isScanning());
+    }
 }
 
 void GroupDetailView::rebuildHeader()

@@ -104,6 +104,12 @@ private:
     QWidget *m_titleRow = nullptr;
     QLabel *m_subtitle = nullptr;
     QWidget *m_headerChips = nullptr;
+    // Why the cards show padlocks: the result may not be cleaned until the
+    // next scan, as the Overview's banner says.
+    QWidget *m_scanNeeded = nullptr;
+    QLabel *m_scanNeededLastScan = nullptr;
+    QLabel *m_scanNeededMessage = nullptr;
+    QPushButton *m_scanNeededButton = nullptr;
     FlowRowLayout *m_headerChipsLayout = nullptr;
     QList<HeaderChip> m_shownChips;
     QList<FilterChip *> m_filterChips;

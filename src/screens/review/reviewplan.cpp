@@ -11,11 +11,23 @@ using namespace Qt::StringLiterals;
 
 namespace tarnel::review {
 
-ScreenState screenState(bool hasArtefacts, bool hasWriteAuthorization)
+ScreenState screenState(bool hasArtefacts, bool hasWriteAuthorization, bool isScanning)
 {
+    if (isScanning)
+        return ScreenState::scanNeeded;
     if (!hasArtefacts)
         return ScreenState::empty;
     return hasWriteAuthorization ? ScreenState::plan : ScreenState::scanNeeded;
+}
+
+ScanNeededPanel scanNeededPanel(bool isScanning, const std::optional<QString> &freshnessMessage)
+{
+    // A running scan has always told the session why the result is stale.
+    if (isScanning && freshnessMessage)
+        return {*freshnessMessage, false};
+    return {u"This result is available for reference, but a fresh scan is required before you can build or run a "
+            u"clean plan."_s,
+            !isScanning};
 }
 
 QList<ArtefactItem> visibleItems(const QList<ArtefactItem> &artefacts, const std::optional<ReviewFocus> &focus)

@@ -21,8 +21,19 @@ namespace tarnel::review {
 enum class ScreenState { empty, scanNeeded, plan };
 
 // An empty result shows the empty panel; a result without a write
-// authorisation only the scan-needed panel.
-ScreenState screenState(bool hasArtefacts, bool hasWriteAuthorization);
+// authorisation only the scan-needed panel, and so does a running scan,
+// whatever it has found so far.
+ScreenState screenState(bool hasArtefacts, bool hasWriteAuthorization, bool isScanning);
+
+// What the scan-needed panel says and offers. While a scan runs it says so
+// with the session's message, as the Overview's banner does, and offers no
+// "Scan Again": a second scan would cancel the running one.
+struct ScanNeededPanel {
+    QString message;
+    bool offersScanAgain = true;
+    bool operator==(const ScanNeededPanel &) const = default;
+};
+ScanNeededPanel scanNeededPanel(bool isScanning, const std::optional<QString> &freshnessMessage);
 
 // From this width on the drawer stands beside the list, 320 wide.
 constexpr int wideLayoutMinimumWidth = 880;

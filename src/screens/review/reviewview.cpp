@@ -98,6 +98,8 @@ ReviewView::ReviewView(AppStore &store, QWidget *parent)
     connect(&session, &ScanSessionController::resultChanged, this, [this] { scheduleRefresh(true); });
     connect(&session, &ScanSessionController::authorizationChanged, this, [this] { scheduleRefresh(true); });
     connect(&session, &ScanSessionController::hasScannedChanged, this, [this] { scheduleRefresh(false); });
+    connect(&session, &ScanSessionController::isScanningChanged, this, [this] { scheduleRefresh(true); });
+    connect(&session, &ScanSessionController::freshnessMessageChanged, this, [this] { scheduleRefresh(false); });
     connect(&session, &ScanSessionController::lastScanDateChanged, this, [this] { scheduleRefresh(false); });
     connect(&store.navigation(), &Navigation::reviewFocusChanged, this, [this] { scheduleRefresh(true); });
     connect(&m_selection, &Selection::selectedItemIDsChanged, this, [this] { scheduleRefresh(false); });
@@ -182,21 +184,24 @@ QWidget *ReviewView::buildScanNeededPage()
     layout->addWidget(symbolLabel(u"arrow.clockwise.circle"_s, AppTheme::costly(), 38, {}, page), 0, Qt::AlignHCenter);
     layout->addWidget(textLabel(u"Scan needed"_s, AppTheme::headlineFont(), AppTheme::textPrimary()), 0,
                       Qt::AlignHCenter);
-    QLabel *message = textLabel(u"This result is available for reference, but a fresh scan is required before "
-                                u"you can build or run a clean plan."_s,
-                                AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true);
-    addCentredWrapped(layout, message, 440);
+    m_scanNeededMessage = textLabel(QString(), AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true);
+    m_scanNeededMessage->setObjectName(u"review-scan-needed-message"_s);
+    addCentredWrapped(layout, m_scanNeededMessage, 440);
     m_lastScan = textLabel(QString(), AppTheme::labelFont(), AppTheme::textTertiary());
     m_lastScan->setObjectName(u"review-last-scan"_s);
     layout->addWidget(m_lastScan, 0, Qt::AlignHCenter);
     QPushButton *scanAgain = prominentButton(u"Scan Again"_s, u"review-scan-again"_s, ButtonLook::padded, std::nullopt,
                                              page);
+    m_scanAgain = scanAgain;
     layout->addWidget(scanAgain, 0, Qt::AlignHCenter);
     layout->addWidget(filler(page), 1);
     AppStore &store = m_store;
     // The screen goes as soon as the overview is selected; the scan runs on
     // in the store.
     connect(scanAgain, &QPushButton::clicked, this, [&store] {
+        // Never a second scan over a running one, which it would cancel.
+        if (store.scanSession().isScanning())
+            return;
         if (store.navigation().selectedSection() != AppSection::overview)
             store.navigation().setSelectedSection(AppSection::overview);
         store.scanAgain();
@@ -410,7 +415,7 @@ void ReviewView::refreshNow()
     const ScanSessionController &session = m_store.scanSession();
     const QList<ArtefactItem> &artefacts = session.result().artefacts;
     const bool authorized = session.hasWriteAuthorization();
-    m_state = review::screenState(!artefacts.isEmpty(), authorized);
+    m_state = review::screenState(!artefacts.isEmpty(), authorized, session.isScanning());
 
     switch (m_state) {
     case review::ScreenState::empty: {
@@ -425,6 +430,9 @@ void ReviewView::refreshNow()
         return;
     }
     case review::ScreenState::scanNeeded: {
+        const review::ScanNeededPanel panel = review::scanNeededPanel(session.isScanning(), session.freshnessMessage());
+        m_scanNeededMessage->setText(panel.message);
+        m_scanAgain->setVisible(panel.offersScanAgain);
         showLastScan();
         showPage(m_scanNeededPage);
         return;

@@ -76,6 +76,8 @@ private:
     QStackedLayout *m_pages = nullptr;
     QWidget *m_emptyPage = nullptr;
     QWidget *m_scanNeededPage = nullptr;
+    QLabel *m_scanNeededMessage = nullptr;
+    QPushButton *m_scanAgain = nullptr;
     QWidget *m_planPage = nullptr;
 
     QLabel *m_emptySymbol = nullptr;

@@ -7,6 +7,7 @@
 #include "shell/folderpicker.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -214,4 +215,55 @@ TEST(IgnoreRuleComposer, ARuleAlreadyStoredIsNotAddedTwiceAndTheSheetStillCloses
     QTest::mouseClick(sheet.addButton(), Qt::LeftButton);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(harness.store().ignoreRules().rules().size(), 1);
+}
+
+// Opened from a card, "Project" puts in the project root as "Ignore this
+// project" does, and the stored rule takes every artefact of the project out
+// of the result; the artefact's own folder, typed back, is refused with its
+// reason and "Add Rule" stays disabled.
+TEST(IgnoreRuleComposer, ProjectFromAnArtefactIsItsProjectFolderAndAnArtefactFolderIsRefused)
+{
+    ScreenHarness harness;
+    const ArtefactItem modules = harness.folderItem(QStringLiteral("webshop/node_modules"));
+    const ArtefactItem dist = harness.folderItem(QStringLiteral("webshop/dist"));
+    const ArtefactItem kept = harness.folderItem(QStringLiteral("blog/node_modules"));
+    harness.showScan(ScreenHarness::resultOf({modules, dist, kept}));
+
+    OpenComposer sheet(harness.store(), modules);
+    QLabel *refusal = sheet.find<QLabel>("composer-refusal");
+    EXPECT_FALSE(refusal->isVisible());
+
+    sheet.chooseKind("composer-kind-project");
+    EXPECT_EQ(sheet.value()->text(), harness.tree().path(QStringLiteral("webshop")));
+    EXPECT_TRUE(sheet.addButton()->isEnabled());
+    EXPECT_FALSE(refusal->isVisible());
+
+    sheet.value()->setText(modules.path);
+    EXPECT_FALSE(sheet.addButton()->isEnabled());
+    ASSERT_TRUE(refusal->isVisible());
+    EXPECT_EQ(refusal->text(), QStringLiteral("\u201Cnode_modules\u201D is an artefact, not a project. Use the "
+                                              "project\u2019s folder or its name."));
+    saveScreenshot(sheet.composer, QStringLiteral("composer-project-refused"));
+    expectLayoutHoldsAsShown(sheet.composer, QStringLiteral("composer"), QStringLiteral("project refused"));
+    QTest::keyClick(sheet.value(), Qt::Key_Return);
+    EXPECT_TRUE(harness.store().ignoreRules().rules().isEmpty()) << "Return while refused";
+
+    // The type segment puts back the artefact's type, whatever the menu held.
+    sheet.chooseKind("composer-kind-artefact-type");
+    auto *types = sheet.find<QComboBox>("composer-type");
+    types->setCurrentIndex(int(ArtefactType::derivedData));
+    sheet.chooseKind("composer-kind-folder");
+    sheet.chooseKind("composer-kind-artefact-type");
+    EXPECT_EQ(types->currentText(), QStringLiteral("node_modules"));
+
+    sheet.chooseKind("composer-kind-project");
+    EXPECT_FALSE(refusal->isVisible());
+    QTest::mouseClick(sheet.addButton(), Qt::LeftButton);
+    const QList<IgnoreRule> &rules = harness.store().ignoreRules().rules();
+    ASSERT_EQ(rules.size(), 1);
+    EXPECT_EQ(rules.at(0).kind(), Kind::project);
+    EXPECT_EQ(rules.at(0).value(), harness.tree().path(QStringLiteral("webshop")));
+    const QList<ArtefactItem> &left = harness.store().scanSession().result().artefacts;
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left.at(0).id, kept.id);
 }

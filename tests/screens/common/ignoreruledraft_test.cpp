@@ -71,7 +71,7 @@ TEST(IgnoreRuleDraft, BuildsTheRuleOfEachKindFromWhatWasTyped)
     };
     for (const BuildCase &c : cases) {
         SCOPED_TRACE(c.name);
-        const IgnoreRuleDraft draft{c.kind, c.value, c.type, c.label};
+        const IgnoreRuleDraft draft{c.kind, c.value, c.type, c.label, std::nullopt};
         EXPECT_EQ(ignoreRuleContent(draft, home), c.expected);
         EXPECT_EQ(canAddIgnoreRule(draft, home), c.expected.has_value());
     }
@@ -84,7 +84,9 @@ TEST(IgnoreRuleDraft, StartsFromAnArtefactsStandardizedFolderAndType)
     item.artefactType = ArtefactType::nodeModules;
     const IgnoreRuleDraft draft = IgnoreRuleDraft::fromArtefact(item);
     EXPECT_EQ(draft, (IgnoreRuleDraft{Kind::folder, QStringLiteral("/Users/you/shop/node_modules"),
-                                      ArtefactType::nodeModules, QString()}));
+                                      ArtefactType::nodeModules, QString(),
+                                      IgnoreRuleSource{QStringLiteral("/Users/you/shop/node_modules"), std::nullopt,
+                                                       ArtefactType::nodeModules}}));
     EXPECT_TRUE(canAddIgnoreRule(draft, home));
 
     // A Docker object's address is no folder: shown as it is, never turned
@@ -94,6 +96,137 @@ TEST(IgnoreRuleDraft, StartsFromAnArtefactsStandardizedFolderAndType)
     const IgnoreRuleDraft docker = IgnoreRuleDraft::fromArtefact(item);
     EXPECT_EQ(docker.value, item.path);
     EXPECT_FALSE(canAddIgnoreRule(docker, home));
+}
+
+// Opened from an artefact, each kind puts in what it names of that artefact:
+// a project rule gets the project root that "Ignore this project" stores,
+// never the artefact's own folder, which no project rule can match.
+TEST(IgnoreRuleDraft, ChoosingAKindFromAnArtefactPutsInThatKindsValue)
+{
+    ArtefactItem item;
+    item.path = QStringLiteral("/home/you/mono/apps/web/node_modules");
+    item.artefactType = ArtefactType::nodeModules;
+    ProjectContext project;
+    project.projectName = QStringLiteral("web");
+    project.projectPath = QStringLiteral("/home/you/mono/apps/web");
+    project.repositoryPath = QStringLiteral("/home/you/mono/");
+    item.project = project;
+    ArtefactItem cache;
+    cache.path = QStringLiteral("/home/you/.npm/_cacache");
+    cache.artefactType = ArtefactType::npmCache;
+
+    struct Case {
+        const char *name;
+        const ArtefactItem &from;
+        Kind kind;
+        QString value;
+        ArtefactType type;
+    };
+    const Case cases[] = {
+        {"project: the repository root", item, Kind::project, QStringLiteral("/home/you/mono"),
+         ArtefactType::nodeModules},
+        {"folder: the artefact's folder", item, Kind::folder, item.path, ArtefactType::nodeModules},
+        {"pattern: the artefact's folder", item, Kind::pathPattern, item.path, ArtefactType::nodeModules},
+        {"type: the artefact's type", cache, Kind::artefactType, cache.path, ArtefactType::npmCache},
+        {"project of no project: nothing", cache, Kind::project, QString(), ArtefactType::npmCache},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        IgnoreRuleDraft draft = IgnoreRuleDraft::fromArtefact(c.from);
+        // Through another kind first, with the menu moved: the choice still
+        // starts from the artefact.
+        draft.chooseKind(Kind::pathPattern);
+        draft.value = QStringLiteral("typed over");
+        draft.type = ArtefactType::derivedData;
+        draft.chooseKind(c.kind);
+        EXPECT_EQ(draft.kind, c.kind);
+        EXPECT_EQ(draft.value, c.kind == Kind::artefactType ? QStringLiteral("typed over") : c.value);
+        EXPECT_EQ(draft.type, c.kind == Kind::artefactType ? c.type : ArtefactType::derivedData);
+    }
+
+    IgnoreRuleDraft projectDraft = IgnoreRuleDraft::fromArtefact(item);
+    projectDraft.chooseKind(Kind::project);
+    EXPECT_EQ(ignoreRuleContent(projectDraft, home),
+              rule(Kind::project, QStringLiteral("/home/you/mono"), std::nullopt));
+    const IgnoreRule stored(Kind::project, ignoreRuleContent(projectDraft, home)->value);
+    EXPECT_TRUE(stored.matches(item));
+
+    // Without a source, switching keeps what was typed.
+    IgnoreRuleDraft typed;
+    typed.value = QStringLiteral("release");
+    typed.chooseKind(Kind::project);
+    EXPECT_EQ(typed.value, QStringLiteral("release"));
+}
+
+// A value its kind can never match is refused with the reason shown under
+// it, before anything is saved; a blank value is merely not addable.
+TEST(IgnoreRuleDraft, AValueItsKindCannotMatchIsRefusedWithAReason)
+{
+    ArtefactItem modules;
+    modules.path = QStringLiteral("/home/you/shop/node_modules");
+    modules.displayName = QStringLiteral("node_modules");
+    ProjectContext project;
+    project.projectName = QStringLiteral("shop");
+    project.projectPath = QStringLiteral("/home/you/shop");
+    modules.project = project;
+    ArtefactItem cache;
+    cache.path = QStringLiteral("/home/you/.cache/pip");
+    cache.displayName = QStringLiteral("pip");
+    cache.artefactType = ArtefactType::pipCache;
+    const QList<ArtefactItem> shown{modules, cache};
+
+    IgnoreRuleDraft fromCache = IgnoreRuleDraft::fromArtefact(cache);
+    fromCache.chooseKind(Kind::project);
+
+    struct Case {
+        const char *name;
+        IgnoreRuleDraft draft;
+        std::optional<QString> refusal;
+    };
+    const auto draft = [](Kind kind, const char *value) {
+        IgnoreRuleDraft d;
+        d.kind = kind;
+        d.value = QString::fromUtf8(value);
+        return d;
+    };
+    const QString needsFullPath = QStringLiteral("A folder rule needs a full path that starts with / or ~/.");
+    const Case cases[] = {
+        {"project: an artefact's folder", draft(Kind::project, "/home/you/shop/node_modules"),
+         QStringLiteral("“node_modules” is an artefact, not a project. Use the project’s folder or its "
+                        "name.")},
+        {"project: a folder inside an artefact", draft(Kind::project, "~/shop/node_modules/left-pad"),
+         QStringLiteral("This folder lies inside “node_modules”, where no project is ever found. Use the "
+                        "project’s folder or its name.")},
+        {"project: a relative path", draft(Kind::project, "shop/web"),
+         QStringLiteral("A project is its name, or a full folder path that starts with / or ~/.")},
+        {"project: an artefact of no project", fromCache,
+         QStringLiteral("This artefact belongs to no project. Ignore its folder or its type instead.")},
+        {"project: its folder", draft(Kind::project, "/home/you/shop"), std::nullopt},
+        {"project: its folder under ~", draft(Kind::project, "~/shop/"), std::nullopt},
+        {"project: a name", draft(Kind::project, "node_modules"), std::nullopt},
+        {"project: a folder beside an artefact's name", draft(Kind::project, "/home/you/shop/node_modules2"),
+         std::nullopt},
+        {"project: blank", draft(Kind::project, "  "), std::nullopt},
+        {"folder: relative", draft(Kind::folder, "Work/ClientA"), needsFullPath},
+        {"folder: a Docker address", draft(Kind::folder, "docker://local/images"), needsFullPath},
+        {"folder: inside an artefact", draft(Kind::folder, "/home/you/.cache/pip/http"),
+         QStringLiteral("This folder lies inside “pip”, which is measured as a whole, so nothing inside it "
+                        "is ever listed. Ignore “pip” itself.")},
+        {"folder: the artefact itself", draft(Kind::folder, "/home/you/.cache/pip/"), std::nullopt},
+        {"folder: above artefacts", draft(Kind::folder, "~/shop"), std::nullopt},
+        {"pattern: only slashes", draft(Kind::pathPattern, " // "),
+         QStringLiteral("This pattern has no name to match. Use a glob like **/node_modules, or a plain name like "
+                        "release.")},
+        {"pattern: a glob", draft(Kind::pathPattern, "**/"), std::nullopt},
+        {"type: always", draft(Kind::artefactType, "/"), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ignoreRuleRefusal(c.draft, home, shown), c.refusal);
+        const bool blank = c.draft.kind != Kind::artefactType && c.draft.value.trimmed().isEmpty();
+        EXPECT_EQ(canAddIgnoreRule(c.draft, home, shown), !c.refusal && !blank);
+        EXPECT_EQ(ignoreRuleContent(c.draft, home, shown).has_value(), !c.refusal && !blank);
+    }
 }
 
 TEST(IgnoreRuleDraft, DefaultsToAnEmptyPathPatternForNodeModules)

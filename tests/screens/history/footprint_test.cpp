@@ -31,6 +31,14 @@ CleanOperationRecord record(qint64 moved, qint64 command, QList<CleanOperationRe
     return record;
 }
 
+// A failed item with its recorded reason, as a record read from disk holds it.
+CleanOperationRecord::Item failedItem(qint64 size, const QString &reason)
+{
+    CleanOperationRecord::Item item = outcomeItem("failed", size);
+    item.detail = reason;
+    return item;
+}
+
 QString describe(const QList<FootprintSegment> &segments)
 {
     QStringList parts;
@@ -68,6 +76,19 @@ TEST(Footprint, SegmentsLegendAndFootnoteFollowTheRecord)
          u"left@0+0.25"_s,
          {FootprintKind::trash, FootprintKind::command, FootprintKind::left},
          100,
+         1},
+        // A folder that vanished after the scan was not in its place when the
+        // clean ran: it is no footprint left there, only an item without a
+        // size measured in its place.
+        {"a folder gone before the clean is not left in place",
+         record(60, 0,
+                {outcomeItem("movedToTrash", 60),
+                 failedItem(40, u"The item changed or disappeared since the scan. Scan again before cleaning."_s),
+                 failedItem(20, u"The item changed since the scan. Scan again before cleaning."_s)}),
+         u"trash@0+0.75 left@0.75+0.25"_s,
+         u"left@0+0.25"_s,
+         {FootprintKind::trash, FootprintKind::left},
+         80,
          1},
         {"simulator devices only",
          record(0, 30, {outcomeItem("removedViaCommand", 30)}),

@@ -458,3 +458,35 @@ TEST_F(HistoryScreen, FootprintShowsAllThreeKindsOnOneScale)
                     .endsWith(u"1 item had no recorded size and is omitted from the bars."_s));
     saveScreenshot(&panel, u"footprint-three-kinds"_s);
 }
+
+// A record's "Scan Again" would cancel a running scan and start over: it is
+// disabled while one runs, and comes back when it ends.
+TEST_F(HistoryScreen, ScanAgainIsDisabledWhileAScanRuns)
+{
+    const CleanOperationRecord failed = recordAt(
+        now().addSecs(-60), {recordItem(u"/work/a/build"_s, "failed", 5'000, std::nullopt, u"Permission denied"_s)});
+    save(failed);
+    auto view = shown();
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(trashChecked(*view));
+    auto *retry = find<QPushButton>(view.get(), u"history-scan-again"_s);
+    ASSERT_TRUE(retry);
+    EXPECT_TRUE(retry->isEnabled());
+
+    ScriptedScanEngine &engine = harness.useScriptedEngine();
+    QFuture<void> scan = harness.store().startScan();
+    ASSERT_TRUE(harness.store().scanSession().isScanning());
+    retry = find<QPushButton>(view.get(), u"history-scan-again"_s);
+    ASSERT_TRUE(retry);
+    EXPECT_FALSE(retry->isEnabled());
+    EXPECT_EQ(retry->toolTip(), u"A scan is in progress"_s);
+    QTest::mouseClick(retry, Qt::LeftButton);
+    EXPECT_EQ(engine.startCount(), 1);
+    EXPECT_FALSE(engine.latest().isCancelled());
+
+    engine.latest().finish(ScanResult::empty());
+    ASSERT_TRUE(waitForFuture(scan));
+    retry = find<QPushButton>(view.get(), u"history-scan-again"_s);
+    ASSERT_TRUE(retry);
+    EXPECT_TRUE(retry->isEnabled());
+}

@@ -119,7 +119,9 @@ TEST(ResultsScreenTexts, StatusLinesNotesAndEnabling)
     movedWithFailures.artefactCount = 2;
     movedWithFailures.failedCount = 1;
     movedWithFailures.projectBreakdown = {{QUuid::createUuid(), u"shop"_s, 10, 2}};
-    EXPECT_FALSE(review::showsWarningStatus(movedWithFailures));
+    // A failure beside moved items is no success: History calls the same
+    // record "Needs attention".
+    EXPECT_TRUE(review::showsWarningStatus(movedWithFailures));
     EXPECT_EQ(review::movedLine(movedWithFailures), u"2 artefacts across 1 project moved to Trash."_s);
     EXPECT_EQ(review::projectLineCount(movedWithFailures.projectBreakdown.first()), u"2 artefacts"_s);
     EXPECT_TRUE(review::revealInTrashEnabled(movedWithFailures));
@@ -132,4 +134,35 @@ TEST(ResultsScreenTexts, StatusLinesNotesAndEnabling)
     EXPECT_EQ(review::resultNotes(one),
               (QList<review::ResultNote>{review::ResultNote::movedToTrash, review::ResultNote::removedWithSimctl}));
     EXPECT_TRUE(review::simulatorLine(one)->startsWith(u"2 unavailable simulators removed"_s));
+}
+
+// The errors block lists each failed item under its project with its path;
+// the clean's other errors (a report that could not be saved) follow as
+// they stand, and an item text is never listed twice.
+TEST(ResultsScreenTexts, FailuresNameTheirProjectAndTheOtherErrorsFollow)
+{
+    CleanResult result;
+    result.failedCount = 2;
+    result.failures = {{u"mono"_s, u"/home/you/mono/packages/ui/node_modules"_s, u"node_modules"_s, u"Busy"_s},
+                       {u"shop"_s, u"/home/you/shop/node_modules"_s, u"node_modules"_s, u"Busy"_s}};
+    EXPECT_EQ(review::failureHeadline(result.failures.first()), u"mono \u2014 Busy"_s);
+
+    const QString saveFailed = u"Could not save the clean report \u2014 Disk full"_s;
+    struct Case {
+        const char *name;
+        QStringList errors;
+        QStringList others;
+    };
+    const Case cases[] = {
+        {"item texts only", {u"node_modules \u2014 Busy"_s, u"node_modules \u2014 Busy"_s}, {}},
+        {"and a save failure", {u"node_modules \u2014 Busy"_s, u"node_modules \u2014 Busy"_s, saveFailed}, {saveFailed}},
+        {"an item text beyond the failures", {u"node_modules \u2014 Busy"_s, u"node_modules \u2014 Busy"_s,
+                                               u"node_modules \u2014 Busy"_s},
+         {u"node_modules \u2014 Busy"_s}},
+        {"emptied by Done", {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(review::otherCleanErrors(c.errors, result), c.others);
+    }
 }

@@ -272,7 +272,52 @@ TEST(GroupDetailView, AfterAnIgnoreOnALiveResultCardsLockForAFreshScanAndTheBarG
     // And it ignores clicks.
     screen.click(keep, CardControl::checkbox);
     EXPECT_TRUE(screen.store().selection().selectedItemIDs().isEmpty());
+    // The screen says why, as the Overview does.
+    EXPECT_TRUE(screen.shown(QStringLiteral("groupScanNeededBanner")));
+    EXPECT_EQ(screen.text(QStringLiteral("groupScanNeededTitle")), QStringLiteral("Scan needed"));
+    EXPECT_EQ(screen.text(QStringLiteral("groupScanNeededMessage")),
+              QStringLiteral("Scan configuration changed. Scan again before cleaning."));
+    EXPECT_TRUE(screen.text(QStringLiteral("groupScanNeededLastScan")).startsWith(QStringLiteral("Last scanned ")));
     saveScreenshot(screen.view.get(), QStringLiteral("group-locked-after-ignore"));
+    expectLayoutHolds(screen.view.get(), QStringLiteral("group"), QStringLiteral("scan needed"),
+                      [&screen] { screen.settle(); });
+}
+
+// A saved scan restored at start-up shows padlocks on every card: the
+// screen says a scan is needed, and while a scan runs its "Scan Again" is
+// disabled, never a restart of the running scan.
+TEST(GroupDetailView, ARestoredOrStaleResultSaysScanNeededAndOffersNoRestartDuringAScan)
+{
+    GroupScreen screen;
+    const ArtefactItem keep = screen.item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3000);
+    screen.harness.showScan(ScreenHarness::resultOf({keep}));
+    screen.open(screen.projectGroup(QStringLiteral("shop")));
+    EXPECT_FALSE(screen.shown(QStringLiteral("groupScanNeededBanner")));
+
+    screen.store().scanSession().invalidate(QStringLiteral("This is a saved scan. Scan again before cleaning."));
+    screen.settle();
+    EXPECT_EQ(screen.card(keep).lock, CardLock::needsFreshScan);
+    ASSERT_TRUE(screen.shown(QStringLiteral("groupScanNeededBanner")));
+    EXPECT_EQ(screen.text(QStringLiteral("groupScanNeededMessage")),
+              QStringLiteral("This is a saved scan. Scan again before cleaning."));
+    auto *scanAgain = screen.find<QPushButton>(QStringLiteral("groupScanNeededScanAgainButton"));
+    ASSERT_NE(scanAgain, nullptr);
+    EXPECT_TRUE(scanAgain->isEnabled());
+
+    // A group opened while a scan runs, from what it has found so far.
+    ScriptedScanEngine &engine = screen.harness.useScriptedEngine();
+    QFuture<void> scan = screen.store().startScan();
+    engine.latest().sendInterimResult(ScreenHarness::resultOf({keep}));
+    screen.open(screen.projectGroup(QStringLiteral("shop")));
+    ASSERT_TRUE(screen.shown(QStringLiteral("groupScanNeededBanner")));
+    EXPECT_EQ(screen.text(QStringLiteral("groupScanNeededMessage")),
+              QStringLiteral("Scan in progress. Cleaning will be available when it finishes."));
+    scanAgain = screen.find<QPushButton>(QStringLiteral("groupScanNeededScanAgainButton"));
+    EXPECT_FALSE(scanAgain->isEnabled());
+    saveScreenshot(screen.view.get(), QStringLiteral("group-during-scan"));
+    EXPECT_EQ(engine.startCount(), 1);
+    engine.latest().finish(ScreenHarness::resultOf({keep}));
+    ASSERT_TRUE(waitForFuture(scan));
 }
 
 TEST(GroupDetailView, MoveButtonAsksForTheGroupSelectionAndAReviewItemWaits)

@@ -82,7 +82,7 @@ TEST(ResultsScreen, EachOutcomeShowsItsStatusLinesBlocksAndReveal)
         {"results-failures",
          movedWithFailures,
          {u"<i>cache</i> \u2014 Permission denied"_s},
-         false,
+         true,
          true,
          false,
          true,
@@ -227,4 +227,61 @@ TEST(ResultsScreen, EndToEndSelectSafeMoveAndTheReportListsWhatMoved)
     QTest::mouseClick(button(&results, u"results-done"_s), Qt::LeftButton);
     EXPECT_FALSE(harness.store().cleanRun().cleanResult().has_value());
     EXPECT_EQ(harness.store().navigation().selectedSection(), AppSection::review);
+}
+
+// Two of three items failed: the status is the warning, as History marks the
+// record; each failure names the project Review showed and its path,
+// shortened in the middle; "By project" files the moved subproject item
+// under its repository, as Review did.
+TEST(ResultsScreen, ACleanWithFailuresReadsAsOneAndNamesEachFailuresProjectAndPath)
+{
+    const auto item = [](const QString &path, const QString &projectPath, const QString &repository) {
+        ArtefactItem artefact;
+        artefact.id = QUuid::createUuid();
+        artefact.path = path;
+        artefact.displayName = u"node_modules"_s;
+        artefact.sizeBytes = 2'000'000;
+        ProjectContext project;
+        project.projectName = projectPath.section(u'/', -1);
+        project.projectPath = projectPath;
+        project.repositoryPath = repository;
+        artefact.project = project;
+        return artefact;
+    };
+    const QString longRoot = u"/home/you/Developer/clients/"_s + QString(80, u'a') + u"/mono"_s;
+    const QString changed = u"The item changed since the scan \u2014 run a fresh scan."_s;
+    const CleanItemResults results = {
+        cleanItemResult(item(longRoot + u"/packages/ui/node_modules"_s, longRoot + u"/packages/ui"_s, longRoot),
+                        CleanItemOutcome::movedToTrash(u"/trash/node_modules"_s)),
+        cleanItemResult(item(longRoot + u"/packages/web/node_modules"_s, longRoot + u"/packages/web"_s, longRoot),
+                        CleanItemOutcome::failed(changed)),
+        cleanItemResult(item(u"/home/you/shop/node_modules"_s, u"/home/you/shop"_s, u"/home/you/shop"_s),
+                        CleanItemOutcome::failed(changed)),
+    };
+    ScreenHarness harness;
+    harness.store().cleanRun().setCleanResult(makeCleanResult(results));
+    harness.store().cleanRun().setCleanErrors(failureReasons(results));
+    CleaningResultView view(harness.store());
+    view.resize(900, 720);
+    view.show();
+    settleEvents();
+
+    EXPECT_TRUE(shown(&view, u"results-status-warning"_s));
+    EXPECT_FALSE(shown(&view, u"results-status-done"_s));
+    const QList<ElidedLabel *> projects = view.findChildren<ElidedLabel *>(u"results-project-name"_s);
+    ASSERT_EQ(projects.size(), 1);
+    EXPECT_EQ(projects.first()->text(), u"mono"_s);
+
+    QStringList headlines;
+    for (QLabel *line : view.findChildren<QLabel *>(u"results-failure-headline"_s))
+        headlines.append(line->text());
+    EXPECT_EQ(headlines, QStringList({u"mono \u2014 "_s + changed, u"shop \u2014 "_s + changed}));
+    const QList<ElidedLabel *> paths = view.findChildren<ElidedLabel *>(u"results-failure-path"_s);
+    ASSERT_EQ(paths.size(), 2);
+    EXPECT_EQ(paths.at(0)->text(), longRoot + u"/packages/web/node_modules"_s);
+    EXPECT_TRUE(paths.at(0)->displayedText().contains(u'\u2026'));
+    EXPECT_TRUE(paths.at(0)->displayedText().endsWith(u"web/node_modules"_s)) << paths.at(0)->displayedText().toStdString();
+    EXPECT_TRUE(view.findChildren<QLabel *>(u"results-error-line"_s).isEmpty()) << "no item is listed twice";
+    saveScreenshot(&view, u"results-failures-named"_s);
+    expectLayoutHolds(&view, u"results"_s, u"failures named"_s);
 }

@@ -103,10 +103,19 @@ QString describe(const QList<review::PlanEntry> &entries, const QList<ArtefactIt
 
 TEST(PlanListTexts, ScreenStateAndLayoutWidth)
 {
-    EXPECT_EQ(review::screenState(false, true), review::ScreenState::empty);
-    EXPECT_EQ(review::screenState(false, false), review::ScreenState::empty);
-    EXPECT_EQ(review::screenState(true, false), review::ScreenState::scanNeeded);
-    EXPECT_EQ(review::screenState(true, true), review::ScreenState::plan);
+    EXPECT_EQ(review::screenState(false, true, false), review::ScreenState::empty);
+    EXPECT_EQ(review::screenState(false, false, false), review::ScreenState::empty);
+    EXPECT_EQ(review::screenState(true, false, false), review::ScreenState::scanNeeded);
+    EXPECT_EQ(review::screenState(true, true, false), review::ScreenState::plan);
+    // A scan running, the very first one included: never "nothing to review".
+    EXPECT_EQ(review::screenState(false, false, true), review::ScreenState::scanNeeded);
+    EXPECT_EQ(review::screenState(true, false, true), review::ScreenState::scanNeeded);
+
+    const QString inProgress = u"Scan in progress. Cleaning will be available when it finishes."_s;
+    EXPECT_EQ(review::scanNeededPanel(true, inProgress), (review::ScanNeededPanel{inProgress, false}));
+    EXPECT_FALSE(review::scanNeededPanel(true, std::nullopt).offersScanAgain);
+    EXPECT_TRUE(review::scanNeededPanel(false, u"Scan configuration changed. Scan again before cleaning."_s)
+                    .offersScanAgain);
     EXPECT_TRUE(review::isWideLayout(880));
     EXPECT_FALSE(review::isWideLayout(879));
 }

@@ -117,6 +117,53 @@ TEST(ReviewScreen, ScanAgainSwitchesToTheOverviewBeforeTheScanStarts)
     QTRY_VERIFY_WITH_TIMEOUT(harness.store().scanSession().hasWriteAuthorization(), 5000);
 }
 
+// While a scan runs Review says so, as the Overview's banner does, and
+// offers no "Scan Again": one would cancel the running scan and start over.
+// Nothing else reachable then restarts it either.
+TEST(ReviewScreen, DuringAScanSaysItIsInProgressAndOffersNoRestart)
+{
+    ScreenHarness harness;
+    harness.store().navigation().setSelectedSection(AppSection::review);
+    harness.showScan(ScreenHarness::resultOf({harness.folderItem(u"shop/node_modules"_s)}));
+    ShownReview shown(harness);
+    ASSERT_EQ(shown.view.screenState(), review::ScreenState::plan);
+
+    ScriptedScanEngine &engine = harness.useScriptedEngine();
+    QFuture<void> scan = harness.store().startScan();
+    runCoalescedRefresh();
+    ASSERT_TRUE(harness.store().scanSession().isScanning());
+    EXPECT_EQ(shown.view.screenState(), review::ScreenState::scanNeeded);
+    EXPECT_EQ(labelText(&shown.view, u"review-scan-needed-message"_s),
+              u"Scan in progress. Cleaning will be available when it finishes."_s);
+    EXPECT_EQ(labelText(&shown.view, u"review-scan-needed-message"_s), harness.store().scanSession().freshnessMessage());
+    auto *scanAgain = child<QPushButton>(&shown.view, u"review-scan-again"_s);
+    EXPECT_FALSE(scanAgain->isVisible());
+    saveScreenshot(&shown.view, u"review-during-scan"_s);
+    expectLayoutHolds(&shown.view, u"review"_s, u"during a scan"_s);
+
+    // "Scan Again" by any way in: the running scan goes on, alone.
+    scanAgain->click();
+    QFuture<void> again = harness.store().scanAgain();
+    EXPECT_TRUE(again.isFinished());
+    EXPECT_EQ(engine.startCount(), 1);
+    EXPECT_FALSE(engine.latest().isCancelled());
+    EXPECT_EQ(harness.store().navigation().selectedSection(), AppSection::review);
+
+    engine.latest().finish(ScreenHarness::resultOf({harness.folderItem(u"shop/node_modules"_s)}));
+    ASSERT_TRUE(waitForFuture(scan));
+    runCoalescedRefresh();
+    EXPECT_EQ(shown.view.screenState(), review::ScreenState::plan);
+
+    // A result that is merely stale offers the restart again.
+    harness.store().ignoreRules().add(IgnoreRule(IgnoreRule::Kind::folder, u"/nowhere"_s));
+    runCoalescedRefresh();
+    ASSERT_EQ(shown.view.screenState(), review::ScreenState::scanNeeded);
+    EXPECT_TRUE(scanAgain->isVisible());
+    EXPECT_EQ(labelText(&shown.view, u"review-scan-needed-message"_s),
+              u"This result is available for reference, but a fresh scan is required before you can build or run a "
+              u"clean plan."_s);
+}
+
 // The "scan needed" page's "Last scanned … ago" follows the clock while the
 // page stays open.
 TEST(ReviewScreen, LastScanTextRefreshesAsTimePasses)

@@ -1,0 +1,46 @@
+#include "screens/common/ignoreruletexts.h"
+
+namespace tarnel::ignoreruletext {
+
+QString folderNeedsFullPath()
+{
+    return QStringLiteral("A folder rule needs a full path that starts with / or ~/.");
+}
+
+QString folderInsideArtefact(const QString &artefact)
+{
+    return QStringLiteral("This folder lies inside \u201C%1\u201D, which is measured as a whole, so nothing inside it "
+                          "is ever listed. Ignore \u201C%1\u201D itself.")
+        .arg(artefact);
+}
+
+QString projectPathNeedsFullPath()
+{
+    return QStringLiteral("A project is its name, or a full folder path that starts with / or ~/.");
+}
+
+QString projectIsAnArtefact(const QString &artefact)
+{
+    return QStringLiteral("\u201C%1\u201D is an artefact, not a project. Use the project\u2019s folder or its name.")
+        .arg(artefact);
+}
+
+QString projectInsideArtefact(const QString &artefact)
+{
+    return QStringLiteral("This folder lies inside \u201C%1\u201D, where no project is ever found. Use the "
+                          "project\u2019s folder or its name.")
+        .arg(artefact);
+}
+
+QString artefactHasNoProject()
+{
+    return QStringLiteral("This artefact belongs to no project. Ignore its folder or its type instead.");
+}
+
+QString patternHasNoName()
+{
+    return QStringLiteral("This pattern has no name to match. Use a glob like **/node_modules, or a plain name like "
+                          "release.");
+}
+
+} // namespace tarnel::ignoreruletext
