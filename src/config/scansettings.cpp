@@ -53,4 +53,23 @@ Result<ScanSettings> scanSettingsFromJson(const JsonRecord &record)
     return settings;
 }
 
+const platform::DeveloperCategory &developerCategory(bool ScanSettings::*setting,
+                                                     const platform::DeveloperCategories &categories)
+{
+    for (const DeveloperCategoryField &field : developerCategoryFields) {
+        if (field.setting == setting)
+            return categories.*field.category;
+    }
+    Q_UNREACHABLE();
+}
+
+ScanSettings offeredScanSettings(ScanSettings settings, const platform::DeveloperCategories &categories)
+{
+    for (const DeveloperCategoryField &field : developerCategoryFields) {
+        if (!(categories.*field.category).offered)
+            settings.*field.setting = false;
+    }
+    return settings;
+}
+
 } // namespace tarnel

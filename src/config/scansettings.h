@@ -3,6 +3,7 @@
 #include "base/jsonreading.h"
 #include "base/result.h"
 #include "config/recentactivitywindow.h"
+#include "platform/platformtables.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -56,6 +57,32 @@ void forEachScanSettingField(F &&f)
 {
     std::apply([&f](const auto &...field) { (f(field), ...); }, scanSettingFields);
 }
+
+// The categories of developer locations: each a switch of the settings and
+// the platform table's row that says whether, and how, this system offers it.
+struct DeveloperCategoryField {
+    bool ScanSettings::*setting;
+    platform::DeveloperCategory platform::DeveloperCategories::*category;
+};
+
+inline constexpr DeveloperCategoryField developerCategoryFields[] = {
+    {&ScanSettings::scanXcode, &platform::DeveloperCategories::xcode},
+    {&ScanSettings::scanSwiftPM, &platform::DeveloperCategories::swiftPM},
+    {&ScanSettings::scanPackageManagerCaches, &platform::DeveloperCategories::packageManagerCaches},
+    {&ScanSettings::scanOSCaches, &platform::DeveloperCategories::systemCaches},
+    {&ScanSettings::scanSimulators, &platform::DeveloperCategories::simulators},
+    {&ScanSettings::scanDocker, &platform::DeveloperCategories::docker},
+};
+
+// The table's row for a category's switch.
+const platform::DeveloperCategory &developerCategory(bool ScanSettings::*setting,
+                                                     const platform::DeveloperCategories &categories);
+
+// The settings a scan acts on: every category the system does not offer is
+// off, whatever is stored (settings written on a Mac, or by an older version
+// that offered Xcode everywhere). The stored settings themselves stay as
+// they are.
+ScanSettings offeredScanSettings(ScanSettings settings, const platform::DeveloperCategories &categories);
 
 // One member per setting: a bool, or the window's raw value.
 QJsonObject toJson(const ScanSettings &settings);

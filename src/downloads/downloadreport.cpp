@@ -134,47 +134,39 @@ namespace {
 
 // Downloads still being written: whatever precedes these, the file is not done.
 constexpr std::array inProgressExtensions = {"download", "crdownload", "part"};
-constexpr std::array installerExtensions = {"dmg", "pkg", "xip"};
 // Two-part extensions come before their one-part tails.
 constexpr std::array archiveExtensions = {"tar.gz", "tar.bz2", "tar.xz", "zip", "tar", "tgz",
                                           "7z",     "rar",     "gz",     "bz2", "xz"};
 
-bool endsWithExtension(const QString &lowerName, const char *extension)
+template <typename Extension>
+bool endsWithExtension(const QString &lowerName, const Extension &ext)
 {
-    const QLatin1String ext(extension);
     return lowerName.size() > ext.size() && lowerName.endsWith(ext)
            && lowerName.at(lowerName.size() - ext.size() - 1) == u'.';
 }
 
 } // namespace
 
-std::optional<DownloadClassification> classifyDownload(const QString &name)
+std::optional<DownloadClassification> classifyDownload(const QString &name, const platform::DownloadsTable &table)
 {
     const QString lower = name.toLower();
     for (const char *extension : inProgressExtensions) {
-        if (endsWithExtension(lower, extension))
+        if (endsWithExtension(lower, QLatin1String(extension)))
             return std::nullopt;
     }
-    for (const char *extension : installerExtensions) {
+    for (const QString &extension : table.installerExtensions) {
         if (endsWithExtension(lower, extension))
-            return DownloadClassification{DownloadItemKind::installer, QLatin1String(extension)};
+            return DownloadClassification{DownloadItemKind::installer, extension};
     }
     for (const char *extension : archiveExtensions) {
-        if (endsWithExtension(lower, extension))
+        if (endsWithExtension(lower, QLatin1String(extension)))
             return DownloadClassification{DownloadItemKind::archive, QLatin1String(extension)};
     }
     return std::nullopt;
 }
 
-QString likelyCopyBaseName(const QString &name, const QString &fileExtension)
+QString likelyCopyBaseName(const QString &name, const QString &fileExtension, const platform::DownloadsTable &table)
 {
-    // Unicode properties make \s and \d match beyond ASCII (a no-break space,
-    // other scripts' digits), as a file manager's own copy names may use them.
-    constexpr auto options = QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
-    static const QRegularExpression leadingCopy(QStringLiteral("^\\s*copy(?:\\s+of)?\\s+"), options);
-    static const QRegularExpression trailingNumber(QStringLiteral("\\s+\\(\\d+\\)$"), options);
-    static const QRegularExpression trailingCopy(QStringLiteral("\\s*(?:-\\s*)?copy(?:\\s+\\d+)?$"), options);
-
     QString base = name.toLower();
     const QString suffix = u'.' + fileExtension;
     if (base.endsWith(suffix))
@@ -184,9 +176,8 @@ QString likelyCopyBaseName(const QString &name, const QString &fileExtension)
     // the text or ends the loop.
     while (true) {
         QString next = base;
-        next.remove(leadingCopy);
-        next.remove(trailingNumber);
-        next.remove(trailingCopy);
+        for (const QRegularExpression &marker : table.copyMarkers)
+            next.remove(marker);
         next = next.trimmed();
         if (next == base)
             break;
@@ -195,9 +186,10 @@ QString likelyCopyBaseName(const QString &name, const QString &fileExtension)
     return base.normalized(QString::NormalizationForm_C);
 }
 
-QString likelyCopyKey(const QString &name, const QString &fileExtension, qint64 sizeBytes)
+QString likelyCopyKey(const QString &name, const QString &fileExtension, qint64 sizeBytes,
+                      const platform::DownloadsTable &table)
 {
-    return likelyCopyBaseName(name, fileExtension) + u'|' + fileExtension.toLower() + u'|' + QString::number(sizeBytes);
+    return likelyCopyBaseName(name, fileExtension, table) + u'|' + fileExtension.toLower() + u'|' + QString::number(sizeBytes);
 }
 
 int naturalCompare(const QString &a, const QString &b)

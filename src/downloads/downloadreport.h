@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/enumtable.h"
+#include "platform/platformtables.h"
 
 #include <QDateTime>
 #include <QList>
@@ -149,16 +150,21 @@ struct DownloadClassification {
     bool operator==(const DownloadClassification &) const = default;
 };
 
-// Installers and archives by the end of the name; absent for anything else,
-// in-progress downloads included.
-std::optional<DownloadClassification> classifyDownload(const QString &name);
+// Installers (the system's, from `table`) and archives by the end of the
+// name, in any case; absent for anything else, in-progress downloads
+// included.
+std::optional<DownloadClassification>
+classifyDownload(const QString &name, const platform::DownloadsTable &table = platform::platformTables().downloads);
 
-// The name without its extension and copy markers ("Copy of …", "… (2)",
-// "… copy 3"), lower case and in NFC, so that copies of one download agree.
-QString likelyCopyBaseName(const QString &name, const QString &fileExtension);
+// The name without its extension and the system's copy markers ("Copy of …",
+// "… (2)", "… copy 3", and on Linux "… (another copy)"), lower case and in
+// NFC, so that copies of one download agree.
+QString likelyCopyBaseName(const QString &name, const QString &fileExtension,
+                           const platform::DownloadsTable &table = platform::platformTables().downloads);
 
 // "base|extension|size": files share it only when all three agree.
-QString likelyCopyKey(const QString &name, const QString &fileExtension, qint64 sizeBytes);
+QString likelyCopyKey(const QString &name, const QString &fileExtension, qint64 sizeBytes,
+                      const platform::DownloadsTable &table = platform::platformTables().downloads);
 
 // The order a file manager lists names in: case-insensitive, locale-aware,
 // runs of digits by value ("file2" before "file10"). Returns <0, 0 or >0.

@@ -1,17 +1,13 @@
 #include "model/sampledata.h"
 
 #include "base/uuidtext.h"
+#include "platform/platformtables.h"
 
 #include <array>
 
 namespace tarnel {
 
 namespace {
-
-QString sampleRoot()
-{
-    return QStringLiteral("/Users/dev/Developer");
-}
 
 struct SampleProject {
     const char *name;
@@ -143,13 +139,14 @@ QDateTime daysBefore(const QDateTime &now, int days)
 
 } // namespace
 
-ScanResult buildDemoScanResult(const QDateTime &now)
+ScanResult buildDemoScanResult(const QDateTime &now, const QString &home)
 {
+    const QString sampleRoot = home + QStringLiteral("/Developer");
     ScanResult result;
     for (const SampleProject &row : projectTable) {
         ProjectContext project;
         project.projectName = QString::fromUtf8(row.name);
-        project.projectPath = sampleRoot() + QLatin1Char('/') + project.projectName;
+        project.projectPath = sampleRoot + QLatin1Char('/') + project.projectName;
         project.repositoryPath = project.projectPath;
         if (row.subproject)
             project.subprojectPath = project.projectPath + QLatin1Char('/') + QString::fromUtf8(row.subproject);
@@ -196,7 +193,8 @@ ScanResult buildDemoScanResult(const QDateTime &now)
 
 const ScanResult &demoScanResult()
 {
-    static const ScanResult sample = buildDemoScanResult(QDateTime::currentDateTimeUtc());
+    static const ScanResult sample =
+        buildDemoScanResult(QDateTime::currentDateTimeUtc(), platform::platformTables().sampleHome);
     return sample;
 }
 

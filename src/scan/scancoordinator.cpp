@@ -558,7 +558,8 @@ QString ScanProgress::measuringPhase()
 ScanCoordinator::ScanCoordinator(ProjectScanner scanner, ScanSettings settings, QList<IgnoreRule> ignoreRules,
                                  Environment environment)
     : m_scanner(std::move(scanner))
-    , m_settings(settings)
+    // Declared before the environment, so read before it is moved.
+    , m_settings(offeredScanSettings(settings, environment.developerCategories))
     , m_ignoreRules(std::move(ignoreRules))
     , m_environment(std::move(environment))
 {

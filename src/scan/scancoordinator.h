@@ -70,6 +70,9 @@ struct ScanEnvironment {
     // behind (see UpdateCallback); for tests and tools that check each step.
     // Off, the receiver gets the latest of each kind and the scan never waits.
     bool deliverEveryUpdate = false;
+    // The developer categories this system offers; a category it does not
+    // offer is not scanned, whatever the settings say.
+    platform::DeveloperCategories developerCategories = platform::platformTables().developerCategories;
 };
 
 // Scans block on the file system and on tools for a long time, so the owner
@@ -110,12 +113,14 @@ public:
     // read it, or replace it whole.
     using UpdateCallback = std::function<void(const ScanUpdate &)>;
 
-    // `settings` chooses the further sources (scanXcode … scanDocker); the
-    // walk's own settings are already in `scanner`.
+    // `settings` chooses the further sources (scanXcode … scanDocker) among
+    // those the environment's system offers; the walk's own settings are
+    // already in `scanner`.
     ScanCoordinator(ProjectScanner scanner, ScanSettings settings, QList<IgnoreRule> ignoreRules,
                     Environment environment = Environment());
 
     const ProjectScanner &scanner() const { return m_scanner; }
+    // The settings as the scan acts on them (see offeredScanSettings).
     const ScanSettings &settings() const { return m_settings; }
     const QList<IgnoreRule> &ignoreRules() const { return m_ignoreRules; }
 

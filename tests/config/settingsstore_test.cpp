@@ -519,3 +519,33 @@ TEST(SettingsStore, StoredRecentActivityWindowsArePinned)
         {RecentActivityWindow::off, "off"},
     });
 }
+
+TEST(SettingsStore, CategoriesAnOlderRunSwitchedOnLoadAndStayStoredButOnlyOfferedOnesAreScanned)
+{
+    TreeBuilder tree;
+    const QString path = tree.path(QStringLiteral("settings.json"));
+    const QByteArray stored = "{\"schemaVersion\": 3, \"scanXcode\": true, \"scanSimulators\": true, "
+                              "\"scanSwiftPM\": true, \"scanOSCaches\": true, \"scanPackageManagerCaches\": false}";
+    writeFileBytes(path, stored);
+    SettingsStore store(path);
+    EXPECT_FALSE(store.persistenceErrorMessage());
+    EXPECT_FALSE(store.hasLoadFailure());
+    EXPECT_TRUE(store.scanSettings().scanXcode);
+    EXPECT_EQ(fileBytes(path), stored);
+
+    const ScanSettings onLinux = offeredScanSettings(store.scanSettings(), platform::linuxTables().developerCategories);
+    EXPECT_FALSE(onLinux.scanXcode);
+    EXPECT_FALSE(onLinux.scanSimulators);
+    // What Linux offers keeps its stored value, on or off.
+    EXPECT_TRUE(onLinux.scanSwiftPM);
+    EXPECT_TRUE(onLinux.scanOSCaches);
+    EXPECT_FALSE(onLinux.scanPackageManagerCaches);
+    EXPECT_EQ(offeredScanSettings(store.scanSettings(), platform::macTables().developerCategories),
+              store.scanSettings());
+
+    // Another change saves the hidden ones as they were, for a Mac that reads the file.
+    store.setScanSetting(&ScanSettings::scanDocker, true);
+    const QJsonObject saved = fileObject(path);
+    EXPECT_EQ(saved.value(QStringLiteral("scanXcode")), QJsonValue(true));
+    EXPECT_EQ(saved.value(QStringLiteral("scanSimulators")), QJsonValue(true));
+}

@@ -60,15 +60,57 @@ TEST(ClassifyDownload, NamesByTheEndOfTheName)
         {u"zip", std::nullopt, ""},
         {u"budgetzip", std::nullopt, ""},
     };
+    // These read alike on every system.
+    for (const platform::PlatformTables *tables : {&platform::macTables(), &platform::linuxTables()}) {
+        for (const auto &c : cases) {
+            const QString name = QString::fromUtf16(c.name);
+            SCOPED_TRACE(name.toStdString());
+            const auto classification = classifyDownload(name, tables->downloads);
+            ASSERT_EQ(classification.has_value(), c.kind.has_value());
+            if (c.kind) {
+                EXPECT_EQ(classification->kind, *c.kind);
+                EXPECT_EQ(classification->fileExtension, QLatin1String(c.extension));
+            }
+        }
+    }
+}
+
+TEST(ClassifyDownload, LinuxPackagesAreInstallersOnLinuxOnly)
+{
+    struct Case {
+        const char16_t *name;
+        const char *extension; // as Linux classifies it; empty: not listed
+        bool installerOnMac;
+    };
+    const Case cases[] = {
+        {u"code_1.96_amd64.deb", "deb", false},
+        {u"Fedora-Tools.x86_64.RPM", "rpm", false},
+        {u"Obsidian-1.7.AppImage", "appimage", false},
+        {u"krita.appimage", "appimage", false},
+        {u"org.gimp.GIMP.flatpak", "flatpak", false},
+        {u"org.gimp.GIMP.flatpakref", "flatpakref", false},
+        {u"hello_2.10.snap", "snap", false},
+        {u"NVIDIA-Linux-x86_64.run", "run", false},
+        // A Mac installer downloaded on Linux is still an installer.
+        {u"Tool.dmg", "dmg", true},
+        {u"Installer.PKG", "pkg", true},
+        // In-progress endings win whatever precedes them.
+        {u"code_1.96_amd64.deb.part", "", false},
+        {u"Obsidian.AppImage.crdownload", "", false},
+        // The whole ending, after a dot.
+        {u"rerun", "", false},
+        {u"debian.debx", "", false},
+    };
     for (const auto &c : cases) {
         const QString name = QString::fromUtf16(c.name);
         SCOPED_TRACE(name.toStdString());
-        const auto classification = classifyDownload(name);
-        ASSERT_EQ(classification.has_value(), c.kind.has_value());
-        if (c.kind) {
-            EXPECT_EQ(classification->kind, *c.kind);
-            EXPECT_EQ(classification->fileExtension, QLatin1String(c.extension));
+        const auto onLinux = classifyDownload(name, platform::linuxTables().downloads);
+        ASSERT_EQ(onLinux.has_value(), *c.extension != 0);
+        if (onLinux) {
+            EXPECT_EQ(onLinux->kind, DownloadItemKind::installer);
+            EXPECT_EQ(onLinux->fileExtension, QLatin1String(c.extension));
         }
+        EXPECT_EQ(classifyDownload(name, platform::macTables().downloads).has_value(), c.installerOnMac);
     }
 }
 
@@ -102,8 +144,61 @@ TEST(LikelyCopyBaseName, StripsCopyMarkersUntilNothingChanges)
     for (const auto &c : cases) {
         const QString name = QString::fromUtf16(c.name);
         SCOPED_TRACE(name.toStdString());
-        EXPECT_EQ(likelyCopyBaseName(name, QLatin1String(c.extension)), QString::fromUtf16(c.base));
+        EXPECT_EQ(likelyCopyBaseName(name, QLatin1String(c.extension), platform::macTables().downloads),
+                  QString::fromUtf16(c.base));
     }
+}
+
+TEST(LikelyCopyBaseName, LinuxAlsoKnowsTheCopyNamesOfItsFileManagersAndBrowsers)
+{
+    struct Case {
+        const char16_t *name;
+        const char *extension;
+        const char16_t *linuxBase;
+        const char16_t *macBase;
+    };
+    const Case cases[] = {
+        // GNOME Files, copy after copy.
+        {u"Tool (copy).deb", "deb", u"tool", u"tool (copy)"},
+        {u"Tool (another copy).deb", "deb", u"tool", u"tool (another copy)"},
+        {u"Tool (3rd copy).deb", "deb", u"tool", u"tool (3rd copy)"},
+        {u"Tool (4th copy).deb", "deb", u"tool", u"tool (4th copy)"},
+        {u"Tool (21st copy).deb", "deb", u"tool", u"tool (21st copy)"},
+        {u"Tool (22ND COPY).deb", "deb", u"tool", u"tool (22nd copy)"},
+        {u"Tool (Copy 2).deb", "deb", u"tool", u"tool (copy 2)"},
+        // KDE's file manager and the browsers.
+        {u"Tool (1).AppImage", "appimage", u"tool", u"tool"},
+        {u"Tool(1).AppImage", "appimage", u"tool", u"tool(1)"},
+        {u"Tool (copy) (1).deb", "deb", u"tool", u"tool (copy)"},
+        // The macOS and Windows names hold on Linux too.
+        {u"Tool copy 2.deb", "deb", u"tool", u"tool"},
+        {u"Copy of Tool.deb", "deb", u"tool", u"tool"},
+        // Only the marker as a whole, at the end.
+        {u"Tool (copyright).deb", "deb", u"tool (copyright)", u"tool (copyright)"},
+        {u"Tool (1st edition).deb", "deb", u"tool (1st edition)", u"tool (1st edition)"},
+        {u"Tool (copy) notes.deb", "deb", u"tool (copy) notes", u"tool (copy) notes"},
+        {u"v(2)b.deb", "deb", u"v(2)b", u"v(2)b"},
+    };
+    for (const auto &c : cases) {
+        const QString name = QString::fromUtf16(c.name);
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(likelyCopyBaseName(name, QLatin1String(c.extension), platform::linuxTables().downloads),
+                  QString::fromUtf16(c.linuxBase));
+        EXPECT_EQ(likelyCopyBaseName(name, QLatin1String(c.extension), platform::macTables().downloads),
+                  QString::fromUtf16(c.macBase));
+    }
+}
+
+TEST(PlatformTables, TheBuildReadsTheDownloadsOfItsSystem)
+{
+#ifdef Q_OS_MACOS
+    const platform::PlatformTables &own = platform::macTables();
+#else
+    const platform::PlatformTables &own = platform::linuxTables();
+#endif
+    EXPECT_EQ(&platform::platformTables(), &own);
+    EXPECT_EQ(classifyDownload(QStringLiteral("a.deb")).has_value(), classifyDownload(u"a.deb"_qs, own.downloads).has_value());
+    EXPECT_EQ(likelyCopyBaseName(u"a (copy).deb"_qs, u"deb"_qs), likelyCopyBaseName(u"a (copy).deb"_qs, u"deb"_qs, own.downloads));
 }
 
 TEST(LikelyCopyBaseName, ComposedAndDecomposedAccentsAgree)

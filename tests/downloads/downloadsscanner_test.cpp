@@ -1,6 +1,7 @@
 #include "downloads/downloadsscanner.h"
 
 #include "base/paths.h"
+#include "platform/platformtables.h"
 #include "platform/platformwords.h"
 #include "support/fakeclock.h"
 #include "support/faultyfilesystem.h"
@@ -148,6 +149,36 @@ TEST(DownloadsScanner, GroupsEqualSizedCopiesAndNotASizeOneByteOff)
     EXPECT_EQ(groups.value(QStringLiteral("Alone.zip")), std::nullopt);
     ASSERT_EQ(result->likelyCopyGroups().size(), 1);
     EXPECT_EQ(result->likelyCopyGroups()[0].size(), 3);
+}
+
+TEST(DownloadsScanner, OnLinuxListsPackagesAndGroupsTheCopiesGnomeFilesMakes)
+{
+    if (&platform::platformTables() != &platform::linuxTables())
+        GTEST_SKIP() << "the Linux table is not this system's";
+    TreeBuilder tree;
+    tree.file(QStringLiteral("code_amd64.deb"), 700)
+        .file(QStringLiteral("code_amd64 (copy).deb"), 700)
+        .file(QStringLiteral("code_amd64 (another copy).deb"), 700)
+        .file(QStringLiteral("code_amd64 (3rd copy).deb"), 700)
+        .file(QStringLiteral("Obsidian.AppImage"), 900)
+        .file(QStringLiteral("Obsidian (1).AppImage"), 900)
+        .file(QStringLiteral("notes.txt"), 5)
+        .file(QStringLiteral("half.deb.part"), 5);
+    DownloadsScanner scanner(FakeClock().clock());
+    const auto result = scanWith(scanner, tree.root());
+    ASSERT_TRUE(result.hasValue());
+    QStringList installers = displayNames(result->installers());
+    installers.sort();
+    EXPECT_EQ(installers, (QStringList{u"Obsidian (1).AppImage"_qs, u"Obsidian.AppImage"_qs,
+                                       u"code_amd64 (3rd copy).deb"_qs, u"code_amd64 (another copy).deb"_qs,
+                                       u"code_amd64 (copy).deb"_qs, u"code_amd64.deb"_qs}));
+    EXPECT_TRUE(result->archives().isEmpty());
+    const auto groups = result->likelyCopyGroups();
+    ASSERT_EQ(groups.size(), 2);
+    EXPECT_EQ(groups[0].size(), 4);
+    EXPECT_EQ(groups[0].first().likelyCopyGroupID, std::optional<QString>(u"code_amd64|deb|700"_qs));
+    EXPECT_EQ(groups[1].size(), 2);
+    EXPECT_EQ(groups[1].first().fileExtension, u"appimage"_qs);
 }
 
 TEST(DownloadsScanner, AnUnreachableRootFailsAsUnavailable)

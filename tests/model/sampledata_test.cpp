@@ -1,6 +1,7 @@
 #include "model/sampledata.h"
 
 #include "modelfixtures.h"
+#include "platform/platformtables.h"
 #include "support/storedrecords.h"
 
 #include <QJsonDocument>
@@ -32,7 +33,7 @@ TEST(SampleData, IsBuiltOncePerRun)
     EXPECT_EQ(&first, &second);
     EXPECT_EQ(first.artefacts, second.artefacts);
     // A fresh build draws new identifiers.
-    EXPECT_NE(buildDemoScanResult(QDateTime::currentDateTimeUtc()).artefacts.first().id, first.artefacts.first().id);
+    EXPECT_NE(buildDemoScanResult(QDateTime::currentDateTimeUtc(), QStringLiteral("/home/dev")).artefacts.first().id, first.artefacts.first().id);
 }
 
 TEST(SampleData, HeadlineFiguresAreFixedAndLargerThanTheArtefacts)
@@ -88,9 +89,19 @@ TEST(SampleData, ArtefactStatesAndFlagsMatchTheSample)
     EXPECT_FALSE(ecosystems.contains(EcosystemCategory::other));
 }
 
+TEST(SampleData, PathsLieInTheHomeOfTheSystemsTable)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    EXPECT_EQ(buildDemoScanResult(now, platform::macTables().sampleHome).artefacts.at(8).path,
+              QStringLiteral("/Users/dev/Developer/ORVLabs/apps/api/.build"));
+    EXPECT_EQ(buildDemoScanResult(now, platform::linuxTables().sampleHome).artefacts.at(8).path,
+              QStringLiteral("/home/dev/Developer/ORVLabs/apps/api/.build"));
+    EXPECT_TRUE(demoScanResult().artefacts.at(8).path.startsWith(platform::platformTables().sampleHome + u'/'));
+}
+
 TEST(SampleData, ProjectsAndPathsLieUnderTheSampleRoot)
 {
-    const ScanResult &sample = demoScanResult();
+    const ScanResult sample = buildDemoScanResult(QDateTime::currentDateTimeUtc(), QStringLiteral("/Users/dev"));
     QStringList names;
     for (const SharedProject &shared : sample.projects) {
         const ProjectContext &project = *shared;
@@ -120,7 +131,7 @@ TEST(SampleData, ProjectsAndPathsLieUnderTheSampleRoot)
 TEST(SampleData, DatesAreWholeDaysBeforeTheBuild)
 {
     const QDateTime now(QDate(2026, 12, 14), QTime(8, 30, 0, 250), Qt::UTC);
-    const ScanResult sample = buildDemoScanResult(now);
+    const ScanResult sample = buildDemoScanResult(now, QStringLiteral("/home/dev"));
     EXPECT_EQ(sample.projects.at(6)->lastModified, now.addSecs(-200 * 86400));
     EXPECT_EQ(sample.artefacts.at(12).lastModified, now.addSecs(-45 * 86400));
     EXPECT_EQ(sample.artefacts.at(29).lastModified, now.addSecs(-210 * 86400));
@@ -129,7 +140,7 @@ TEST(SampleData, DatesAreWholeDaysBeforeTheBuild)
 TEST(SampleData, SurvivesTheSavedScanForm)
 {
     const QDateTime wholeSecond(QDate(2026, 12, 14), QTime(8, 30), Qt::UTC);
-    const ScanResult sample = buildDemoScanResult(wholeSecond);
+    const ScanResult sample = buildDemoScanResult(wholeSecond, QStringLiteral("/Users/dev"));
     const Result<ScanResult> read = tarnel::testing::readStoredBytes(encodeScanResult(sample), readScanResult);
     ASSERT_TRUE(read) << read.error().toStdString();
     EXPECT_EQ(read->artefacts, sample.artefacts);

@@ -1,5 +1,6 @@
 #include "scan/scancoordinator.h"
 
+#include "platform/datafolder.h"
 #include "support/fakeexecutable.h"
 #include "support/faultyfilesystem.h"
 #include "support/treebuilder.h"
@@ -20,6 +21,7 @@
 #include <cerrno>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <thread>
 
 using namespace tarnel;
@@ -118,6 +120,9 @@ protected:
         environment.deliverEveryUpdate = true;
         environment.simulatorTool = m_tools.filePath(QStringLiteral("xcrun"));
         environment.dockerPaths = platform::DockerToolPaths{{m_tools.filePath(QStringLiteral("docker"))}, QString()};
+        // The fake home plays a Mac's (Library/Developer, xcrun), so the scans
+        // offer every category; the Linux table is tested on its own.
+        environment.developerCategories = platform::macTables().developerCategories;
         const QString cacheFile = m_tools.filePath(QStringLiteral("size-cache.json"));
         environment.sizeEngineOptions = [measure, cacheFile] {
             SizeEngine::Options options;
@@ -794,6 +799,42 @@ TEST_F(ScanCoordinatorTest, UnavailableSimulatorsAreMeasuredLikeFolders)
     EXPECT_EQ(device.measurementStatus, MeasurementStatus::calculated);
     EXPECT_GE(device.sizeBytes.value_or(0), 9000);
     EXPECT_EQ(result.safeBytes, device.sizeBytes.value_or(-1));
+}
+
+TEST_F(ScanCoordinatorTest, CategoriesTheSystemDoesNotOfferAreNotScannedWhateverTheSettingsSay)
+{
+    const QString udid = QStringLiteral("0D1C2B3A-0000-4000-8000-000000000002");
+    m_home.file(QStringLiteral("Library/Developer/CoreSimulator/Devices/%1/data/disk.img").arg(udid), 9000)
+        .file(QStringLiteral("Library/Developer/Xcode/DerivedData/App-abcdefghijklmnopqrstu/x.o"), 100)
+        .file(QStringLiteral(".npm/_cacache/index"), 100)
+        .file(platform::homeCacheFolder() + QStringLiteral("/Homebrew/bottle.tar.gz"), 100);
+    writeFakeExecutable(
+        m_tools.filePath(QStringLiteral("xcrun")),
+        {{QStringLiteral("--find simctl"), printing("/bin/simctl")},
+         {QStringLiteral("simctl list devices --json"),
+          printing(QStringLiteral(R"({"devices": {"r": [{"name": "Old", "udid": "%1", "isAvailable": false}]}})")
+                       .arg(udid)
+                       .toUtf8())}});
+    // As an older version stored them: every category on.
+    const ScanSettings stored;
+    ASSERT_TRUE(stored.scanXcode && stored.scanSimulators);
+
+    ScanEnvironment onLinux = environment();
+    onLinux.developerCategories = platform::linuxTables().developerCategories;
+    const ScanCoordinator linuxScan(ProjectScanner(), stored, {}, onLinux);
+    EXPECT_FALSE(linuxScan.settings().scanXcode);
+    EXPECT_FALSE(linuxScan.settings().scanSimulators);
+    EXPECT_TRUE(linuxScan.settings().scanPackageManagerCaches);
+    std::set<ArtefactType> linuxTypes;
+    for (const ArtefactItem &item : runToEnd(linuxScan, {}).outcome.result.artefacts)
+        linuxTypes.insert(item.artefactType);
+    EXPECT_EQ(linuxTypes, (std::set<ArtefactType>{ArtefactType::npmCache, ArtefactType::homebrewCache}));
+
+    std::set<ArtefactType> macTypes;
+    for (const ArtefactItem &item : runToEnd(coordinator(stored), {}).outcome.result.artefacts)
+        macTypes.insert(item.artefactType);
+    EXPECT_EQ(macTypes, (std::set<ArtefactType>{ArtefactType::npmCache, ArtefactType::homebrewCache,
+                                            ArtefactType::derivedData, ArtefactType::coreSimulatorUnavailableDevice}));
 }
 
 TEST_F(ScanCoordinatorTest, WaitingBeforeTheScanStartedRunsItHereWithoutDeadlock)

@@ -135,7 +135,9 @@ TEST(ScanConfigurationTest, ScanPlanCarriesDepthWindowOptionsAndRules)
         EXPECT_FALSE(plan.scanner().options().includeHiddenFolders);
         EXPECT_FALSE(plan.settings().scanOSCaches);
         EXPECT_TRUE(plan.settings().scanDocker);
-        EXPECT_TRUE(plan.settings().scanXcode);
+        EXPECT_TRUE(plan.settings().scanSwiftPM);
+        // Only where the system offers it.
+        EXPECT_EQ(plan.settings().scanXcode, platform::platformTables().developerCategories.xcode.offered);
         EXPECT_EQ(plan.ignoreRules().size(), 1);
     }
 }

@@ -143,14 +143,17 @@ QString itemKindSymbol(DownloadItemKind kind)
     return kind == DownloadItemKind::archive ? u"archivebox"_s : u"shippingbox"_s;
 }
 
-QString downloadsDefaultSubtitle()
+QString downloadsDefaultSubtitle(const platform::DownloadsTable &table)
 {
-    return u"Installers, downloaded archives, and likely copies."_s;
+    if (!table.taglineNamesInstallerTypes)
+        return u"Installers, downloaded archives, and likely copies."_s;
+    return u"Installers ("_s + table.installerTypeNames.join(u", "_s) + u"), downloaded archives, and likely copies."_s;
 }
 
-QString downloadsEmptyMessage()
+QString downloadsEmptyMessage(const platform::DownloadsTable &table)
 {
-    return u"Tarnel found no DMG, PKG, XIP, or supported archive files directly inside Downloads."_s;
+    return u"Tarnel found no "_s + table.installerTypeNames.join(u", "_s)
+           + u", or supported archive files directly inside Downloads."_s;
 }
 
 QString downloadsStaleMessage()

@@ -6,6 +6,7 @@
 
 #include "base/enumtable.h"
 #include "downloads/downloadreport.h"
+#include "platform/platformtables.h"
 #include "platform/platformwords.h"
 
 #include <QDateTime>
@@ -87,9 +88,14 @@ QString revealAccessibleText(const QString &displayName,
                              const platform::PlatformWords &words = platform::platformWords());
 QString itemKindSymbol(DownloadItemKind kind);
 
-// The fixed sentences of the Downloads sheet.
-QString downloadsDefaultSubtitle();
-QString downloadsEmptyMessage();
+// The tagline before a report: "Installers, downloaded archives, and likely
+// copies.", naming the installer types where the table says so.
+QString downloadsDefaultSubtitle(const platform::DownloadsTable &table = platform::platformTables().downloads);
+// "Tarnel found no DMG, PKG, XIP, or supported archive files directly inside
+// Downloads.", with the system's installer types.
+QString downloadsEmptyMessage(const platform::DownloadsTable &table = platform::platformTables().downloads);
+
+// The banner over a report that a move to the Trash made out of date.
 QString downloadsStaleMessage();
 
 } // namespace tarnel

@@ -149,10 +149,13 @@ QWidget *DownloadsReportView::header()
     auto *titles = new QVBoxLayout;
     titles->setSpacing(AppLayout::textSpacing);
     titles->addWidget(textLabel(u"Downloads Report"_s, AppTheme::headlineFont(), AppTheme::textPrimary()));
-    m_subtitle = textLabel({}, AppTheme::captionFont(), AppTheme::textSecondary(), u"downloads-summary"_s);
+    // Wraps: the tagline that names Linux's package types is wider than the
+    // narrowest sheet leaves beside the controls.
+    m_subtitle = textLabel({}, AppTheme::captionFont(), AppTheme::textSecondary(), u"downloads-summary"_s, true);
     titles->addWidget(m_subtitle);
-    row->addLayout(titles);
-    row->addStretch(1);
+    // The titles take the room the controls leave, so the subtitle wraps
+    // only when the sheet is too narrow for it.
+    row->addLayout(titles, 1);
 
     row->addWidget(textLabel(u"Age"_s, AppTheme::captionFont(), AppTheme::textSecondary()));
     m_threshold = new QComboBox;

@@ -72,14 +72,20 @@ GlassPanel *columnPanel(QVBoxLayout *&column, const QString &objectName)
     return panel;
 }
 
-// The developer locations of the folder step: titled switches, no details.
-constexpr SettingSwitch categorySwitches[] = {
-    {"Xcode", "", nullptr, "folder-step-xcode", &ScanSettings::scanXcode},
-    {"SwiftPM", "", nullptr, "folder-step-swiftpm", &ScanSettings::scanSwiftPM},
-    {"Package managers", "", nullptr, "folder-step-package-managers", &ScanSettings::scanPackageManagerCaches},
-    {"System caches", "", nullptr, "folder-step-system-caches", &ScanSettings::scanOSCaches},
-    {"Simulators", "", nullptr, "folder-step-simulators", &ScanSettings::scanSimulators},
-    {"Docker inspection", "", nullptr, "folder-step-docker", &ScanSettings::scanDocker},
+// The developer locations of the folder step: switches titled by the
+// platform's table, no details; those this system does not offer are left out.
+struct CategorySwitch {
+    const char *objectName;
+    bool ScanSettings::*scanSetting;
+};
+
+constexpr CategorySwitch categorySwitches[] = {
+    {"folder-step-xcode", &ScanSettings::scanXcode},
+    {"folder-step-swiftpm", &ScanSettings::scanSwiftPM},
+    {"folder-step-package-managers", &ScanSettings::scanPackageManagerCaches},
+    {"folder-step-system-caches", &ScanSettings::scanOSCaches},
+    {"folder-step-simulators", &ScanSettings::scanSimulators},
+    {"folder-step-docker", &ScanSettings::scanDocker},
 };
 
 } // namespace
@@ -238,8 +244,12 @@ FolderAccessStep::FolderAccessStep(SettingsStore &settings, QWidget *parent) : Q
     grid->setVerticalSpacing(AppLayout::rowSpacing);
     grid->setHorizontalSpacing(AppLayout::gridColumnSpacing);
     int index = 0;
-    for (const SettingSwitch &category : categorySwitches) {
-        auto *toggle = new ToggleSwitch(QString::fromUtf8(category.title));
+    for (const CategorySwitch &category : categorySwitches) {
+        const platform::DeveloperCategory &offered =
+            developerCategory(category.scanSetting, platform::platformTables().developerCategories);
+        if (!offered.offered)
+            continue;
+        auto *toggle = new ToggleSwitch(QString::fromUtf8(offered.shortTitle));
         toggle->setObjectName(QString::fromLatin1(category.objectName));
         const auto member = category.scanSetting;
         toggle->setChecked(settings.scanSettings().*member);

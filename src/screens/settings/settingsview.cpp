@@ -22,6 +22,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tarnel {
 
 // One category of the list: symbol, title and, for Ignore Rules, the number
@@ -102,23 +104,15 @@ private:
 
 namespace {
 
-constexpr SettingSwitch systemPathSwitches[] = {
-    {"Xcode data", "DerivedData, ModuleCache, Archives and iOS DeviceSupport. Archives stay protected.", nullptr,
-     "setting-scan-xcode", &ScanSettings::scanXcode},
-    {"SwiftPM cache", "Global SwiftPM metadata and the package download cache.", nullptr, "setting-scan-swiftpm",
-     &ScanSettings::scanSwiftPM},
-    {"Package manager caches",
-     "Global npm, Yarn, pnpm, pip, Gradle, Maven, cargo and CocoaPods caches shared across every project.", nullptr,
-     "setting-scan-package-managers", &ScanSettings::scanPackageManagerCaches},
-    {"System caches", "Crash logs (DiagnosticReports), Xcode's own cache, and the Homebrew download cache.", nullptr,
-     "setting-scan-system-caches", &ScanSettings::scanOSCaches},
-    {"Simulators", "List simulator devices whose runtime is gone, removable via xcrun simctl.", nullptr,
-     "setting-scan-simulators", &ScanSettings::scanSimulators},
-    {"Docker",
-     "List the reclaimable Docker space Docker itself reports \u2014 build cache, images, containers and volumes. "
-     "Inspection only: Docker objects aren\u2019t files, so Tarnel never moves them to Trash, and volumes stay "
-     "protected. Skipped silently when Docker isn\u2019t installed or the daemon isn\u2019t running.",
-     "Inspection only", "setting-scan-docker", &ScanSettings::scanDocker},
+// The developer categories of System Paths, texts from the platform's
+// table; those this system does not offer are left out.
+constexpr std::pair<const char *, bool ScanSettings::*> systemPathSwitches[] = {
+    {"setting-scan-xcode", &ScanSettings::scanXcode},
+    {"setting-scan-swiftpm", &ScanSettings::scanSwiftPM},
+    {"setting-scan-package-managers", &ScanSettings::scanPackageManagerCaches},
+    {"setting-scan-system-caches", &ScanSettings::scanOSCaches},
+    {"setting-scan-simulators", &ScanSettings::scanSimulators},
+    {"setting-scan-docker", &ScanSettings::scanDocker},
 };
 
 constexpr SettingSwitch downloadsReport{
@@ -325,8 +319,13 @@ QWidget *SettingsView::systemPathsPage()
 {
     QWidget *page = column({});
     page->setObjectName(QStringLiteral("settings-system-paths-page"));
-    for (const SettingSwitch &spec : systemPathSwitches)
-        page->layout()->addWidget(boundSwitchRow(m_store.settings(), spec));
+    for (const auto &[objectName, setting] : systemPathSwitches) {
+        const platform::DeveloperCategory &category =
+            developerCategory(setting, platform::platformTables().developerCategories);
+        if (category.offered)
+            page->layout()->addWidget(boundSwitchRow(
+                m_store.settings(), SettingSwitch{category.title, category.detail, category.badge, objectName, setting}));
+    }
     return page;
 }
 

@@ -157,3 +157,18 @@ TEST(DownloadsScreenTexts, MetadataShowsTheSizeTheDisplayDateAndTheAccessDate)
     report.scannedAt = reportTime;
     EXPECT_TRUE(downloadsSummaryText(report, reportTime).endsWith(u" \u00b7 scanned now"_s));
 }
+
+TEST(DownloadsScreenTexts, TaglineAndEmptyStateNameTheSystemsInstallerTypes)
+{
+    const platform::DownloadsTable &macTable = platform::macTables().downloads;
+    const platform::DownloadsTable &linuxTable = platform::linuxTables().downloads;
+    EXPECT_EQ(downloadsDefaultSubtitle(macTable), u"Installers, downloaded archives, and likely copies."_s);
+    EXPECT_EQ(downloadsEmptyMessage(macTable),
+              u"Tarnel found no DMG, PKG, XIP, or supported archive files directly inside Downloads."_s);
+    EXPECT_EQ(downloadsDefaultSubtitle(linuxTable),
+              u"Installers (DEB, RPM, AppImage, Flatpak, Snap), downloaded archives, and likely copies."_s);
+    EXPECT_EQ(downloadsEmptyMessage(linuxTable),
+              u"Tarnel found no DEB, RPM, AppImage, Flatpak, Snap, or supported archive files directly inside "
+              u"Downloads."_s);
+    EXPECT_EQ(downloadsEmptyMessage(), downloadsEmptyMessage(platform::platformTables().downloads));
+}

@@ -9,6 +9,7 @@
 #include "app/appstore.h"
 #include "config/settingsstore.h"
 #include "downloads/downloadsreportcontroller.h"
+#include "platform/platformtables.h"
 #include "platform/platformwords.h"
 #include "shell/apptheme.h"
 
@@ -22,6 +23,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 using namespace tarnel;
 using namespace tarnel::testing;
@@ -147,6 +150,75 @@ TEST_F(DownloadsScreen, AFolderWithoutSupportedFilesShowsTheEmptyViewAndAnIdleBa
     EXPECT_FALSE(find<QPushButton>(view.get(), u"downloads-move"_s)->isEnabled());
     saveScreenshot(view.get(), u"downloads-empty"_s);
     expectLayoutHoldsAsShown(view.get(), u"downloads"_s, u"empty"_s);
+}
+
+// The sheet's smallest size, the size it opens at and a large one.
+constexpr std::array<QSize, 3> downloadsSheetSizes = {DownloadsReportView::minimumSheetSize,
+                                                      DownloadsReportView::idealSheetSize, QSize(1300, 900)};
+
+TEST_F(DownloadsScreen, OnLinuxTheReportListsPackagesAndGroupsGnomeCopiesAndItsTextsNameThem)
+{
+    if (&platform::platformTables() != &platform::linuxTables())
+        GTEST_SKIP() << "the Linux table is not this system's";
+    TreeBuilder folder(harness.home().path() + u"/Downloads"_s);
+    folder.file(u"code_1.96_amd64.deb"_s, 3000)
+        .file(u"code_1.96_amd64 (copy).deb"_s, 3000)
+        .file(u"code_1.96_amd64 (another copy).deb"_s, 3000)
+        .file(u"Obsidian-1.7.AppImage"_s, 4000)
+        .file(u"hello.flatpakref"_s, 40)
+        .file(u"notes.txt"_s, 10);
+    auto view = std::make_unique<DownloadsReportView>(harness.store().downloadsActions());
+    view->resize(DownloadsReportView::minimumSheetSize);
+    // While the first reading runs the tagline shows, at the narrowest sheet.
+    QString tagline;
+    QStringList loadingFaults;
+    QObject::connect(&controller(), &DownloadsReportController::loadingChanged, view.get(), [&](bool loading) {
+        if (!loading || !tagline.isEmpty())
+            return;
+        tagline = find<QLabel>(view.get(), u"downloads-summary"_s)->text();
+        loadingFaults = layoutFaults(view.get(), u"downloads"_s, u"loading"_s);
+        saveScreenshot(view.get(), u"downloads-loading-linux"_s);
+    });
+    view->show();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(tagline, u"Installers (DEB, RPM, AppImage, Flatpak, Snap), downloaded archives, and likely copies."_s);
+    EXPECT_TRUE(loadingFaults.isEmpty()) << qPrintable(loadingFaults.join(u'\n'));
+    ASSERT_EQ(view->state(), DownloadsScreenState::report);
+    const DownloadReport &report = *controller().report();
+    EXPECT_EQ(report.installers().size(), 5);
+    ASSERT_EQ(report.likelyCopyGroups().size(), 1);
+    EXPECT_EQ(report.likelyCopyGroups().first().size(), 3);
+    for (const QSize &size : downloadsSheetSizes) {
+        view->resize(size);
+        QCoreApplication::processEvents();
+        const QString state = u"Linux report at %1x%2"_s.arg(size.width()).arg(size.height());
+        saveScreenshot(view.get(), u"downloads-linux-%1"_s.arg(size.width()));
+        expectLayoutHoldsAsShown(view.get(), u"downloads"_s, state);
+    }
+}
+
+TEST_F(DownloadsScreen, OnLinuxTheEmptyViewNamesTheSystemsInstallerTypes)
+{
+    if (&platform::platformTables() != &platform::linuxTables())
+        GTEST_SKIP() << "the Linux table is not this system's";
+    TreeBuilder(harness.home().path() + u"/Downloads"_s).file(u"notes.txt"_s, 10).file(u"Tool.exe"_s, 10);
+    auto view = opened();
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(view->state(), DownloadsScreenState::empty);
+    QStringList texts;
+    for (const QLabel *label : view->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(view.get()))
+            texts.append(label->text());
+    }
+    EXPECT_TRUE(texts.contains(u"Tarnel found no DEB, RPM, AppImage, Flatpak, Snap, or supported archive files "
+                               u"directly inside Downloads."_s))
+        << qPrintable(texts.join(u" | "_s));
+    for (const QSize &size : downloadsSheetSizes) {
+        view->resize(size);
+        QCoreApplication::processEvents();
+        saveScreenshot(view.get(), u"downloads-empty-linux-%1"_s.arg(size.width()));
+        expectLayoutHoldsAsShown(view.get(), u"downloads"_s, u"Linux empty at %1"_s.arg(size.width()));
+    }
 }
 
 // "scanned … ago" and the rows' relative dates follow the clock while the

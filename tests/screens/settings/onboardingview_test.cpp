@@ -10,6 +10,7 @@
 #include "support/colordistance.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -18,6 +19,7 @@
 
 using namespace tarnel;
 using namespace tarnel::testing;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -250,25 +252,48 @@ TEST(OnboardingView, SwitchesWriteAtOnceAndSurviveBack)
     ShownOnboarding flow(harness.store());
     flow.click(QStringLiteral("onboarding-choose-folders"));
     auto *docker = flow.find<ToggleSwitch>(QStringLiteral("folder-step-docker"));
-    auto *xcode = flow.find<ToggleSwitch>(QStringLiteral("folder-step-xcode"));
+    auto *swiftPM = flow.find<ToggleSwitch>(QStringLiteral("folder-step-swiftpm"));
     EXPECT_FALSE(docker->isChecked());
-    EXPECT_TRUE(xcode->isChecked());
+    EXPECT_TRUE(swiftPM->isChecked());
     docker->setFocus();
     QTest::keyClick(docker, Qt::Key_Space);
     EXPECT_TRUE(harness.store().settings().scanSettings().scanDocker);
-    QTest::mouseClick(xcode, Qt::LeftButton);
-    EXPECT_FALSE(harness.store().settings().scanSettings().scanXcode);
+    QTest::mouseClick(swiftPM, Qt::LeftButton);
+    EXPECT_FALSE(harness.store().settings().scanSettings().scanSwiftPM);
 
     flow.click(QStringLiteral("folder-step-back"));
     flow.click(QStringLiteral("onboarding-choose-folders"));
     EXPECT_TRUE(docker->isChecked());
-    EXPECT_FALSE(xcode->isChecked());
+    EXPECT_FALSE(swiftPM->isChecked());
 
     // A change made elsewhere moves the switch without writing it back.
     QSignalSpy assigned(&harness.store().settings(), &SettingsStore::scanConfigurationAssigned);
     harness.store().settings().setScanSetting(&ScanSettings::scanDocker, false);
     EXPECT_FALSE(docker->isChecked());
     EXPECT_EQ(assigned.count(), 1);
+}
+
+TEST(OnboardingView, OnLinuxTheFolderStepOffersNoCategoryOnlyAMacHas)
+{
+    if (&platform::platformTables() != &platform::linuxTables())
+        GTEST_SKIP() << "the Linux table is not this system's";
+    ScreenHarness harness(false);
+    ShownOnboarding flow(harness.store());
+    flow.click(QStringLiteral("onboarding-choose-folders"));
+    QStringList switches;
+    for (const ToggleSwitch *toggle : flow.view.findChildren<ToggleSwitch *>()) {
+        if (toggle->objectName().startsWith(QLatin1String("folder-step-")))
+            switches.append(toggle->objectName() + u'=' + toggle->title());
+    }
+    EXPECT_EQ(switches, (QStringList{u"folder-step-swiftpm=SwiftPM"_s,
+                                     u"folder-step-package-managers=Package managers"_s,
+                                     u"folder-step-system-caches=Homebrew"_s,
+                                     u"folder-step-docker=Docker inspection"_s}));
+    for (const QLabel *label : flow.view.findChildren<QLabel *>()) {
+        for (const QString &word : {u"Xcode"_s, u"Simulators"_s, u"simctl"_s, u"System caches"_s})
+            EXPECT_FALSE(label->text().contains(word)) << label->text().toStdString();
+    }
+    saveScreenshot(&flow.view, u"onboarding-folder-step-linux"_s);
 }
 
 TEST(OnboardingView, ExploreWithSampleDataCompletesOnboardingAndShowsTheDemo)

@@ -27,6 +27,7 @@
 
 using namespace tarnel;
 using namespace tarnel::testing;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -98,7 +99,7 @@ TEST(SettingsScreen, OpensOnScanAndShowsEachCategoryUnderItsHeader)
 
     settings.choose(SettingsCategory::systemPaths);
     const QList<SettingToggleRow *> rows = settings.view->page()->findChildren<SettingToggleRow *>();
-    ASSERT_EQ(rows.size(), 6);
+    ASSERT_EQ(rows.size(), &platform::platformTables() == &platform::macTables() ? 6 : 4);
     for (SettingToggleRow *row : rows) {
         const bool isDocker = row->objectName() == QLatin1String("setting-scan-docker");
         EXPECT_EQ(row->badgeLabel() != nullptr, isDocker) << row->objectName().toStdString();
@@ -116,6 +117,34 @@ TEST(SettingsScreen, OpensOnScanAndShowsEachCategoryUnderItsHeader)
     }
     settings.choose(SettingsCategory::otherFolders);
     EXPECT_EQ(settings.view->page()->findChildren<SettingToggleRow *>().size(), 1);
+}
+
+TEST(SettingsScreen, OnLinuxSystemPathsOffersNoCategoryOnlyAMacHas)
+{
+    if (&platform::platformTables() != &platform::linuxTables())
+        GTEST_SKIP() << "the Linux table is not this system's";
+    ScreenHarness harness;
+    // As an older version left them: every category on.
+    harness.store().settings().setScanSetting(&ScanSettings::scanXcode, true);
+    harness.store().settings().setScanSetting(&ScanSettings::scanSimulators, true);
+    ShownSettings settings(harness.store());
+    settings.choose(SettingsCategory::systemPaths);
+    QStringList names;
+    QStringList texts;
+    for (const SettingToggleRow *row : settings.view->page()->findChildren<SettingToggleRow *>())
+        names.append(row->objectName());
+    for (const QLabel *label : settings.view->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(settings.view))
+            texts.append(label->text());
+    }
+    EXPECT_EQ(names, (QStringList{u"setting-scan-swiftpm"_s, u"setting-scan-package-managers"_s,
+                                  u"setting-scan-system-caches"_s, u"setting-scan-docker"_s}));
+    EXPECT_TRUE(texts.contains(u"Homebrew cache"_s));
+    for (const QString &text : texts) {
+        for (const QString &word : {u"Xcode"_s, u"Simulator"_s, u"simctl"_s, u"DiagnosticReports"_s, u"macOS"_s})
+            EXPECT_FALSE(text.contains(word, Qt::CaseInsensitive)) << text.toStdString();
+    }
+    saveScreenshot(settings.view, u"settings-systemPaths-linux"_s);
 }
 
 TEST(SettingsScreen, IgnoreRulesRowCountsEveryRuleAndTheSummaryFollowsTheSheet)

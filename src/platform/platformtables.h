@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+namespace tarnel::platform {
+
+// What a Downloads folder holds on a system: the installers people download
+// there and the names browsers and file managers give a second copy of a
+// file. The report classifies and groups by this table; its texts name the
+// installer types from it.
+struct DownloadsTable {
+    // Lower case, without the dot; matched after the in-progress endings.
+    QStringList installerExtensions;
+    // Copy markers, matched against the lower-case name without its
+    // extension and removed round after round until none matches.
+    QList<QRegularExpression> copyMarkers;
+    // The installer types the report's texts name: "DMG", "PKG", "XIP".
+    QStringList installerTypeNames;
+    // A Mac's installers need no naming in the tagline; elsewhere it says
+    // which packages count as installers.
+    bool taglineNamesInstallerTypes = false;
+};
+
+// One category of developer locations (a scan setting) as a system offers
+// it. A category whose locations cannot exist on the system (Xcode's folders
+// and its simulators off a Mac) is not offered: neither shown nor scanned,
+// whatever settings an earlier run stored.
+struct DeveloperCategory {
+    bool offered = true;
+    const char *title = "";      // Settings → System Paths
+    const char *detail = "";     // what it covers on this system
+    const char *badge = nullptr; // null: none
+    const char *shortTitle = ""; // the first run's switch
+};
+
+struct DeveloperCategories {
+    DeveloperCategory xcode;
+    DeveloperCategory swiftPM;
+    DeveloperCategory packageManagerCaches;
+    DeveloperCategory systemCaches;
+    DeveloperCategory simulators;
+    DeveloperCategory docker;
+};
+
+// What differs between systems beyond words (platformwords.h): the Downloads
+// report's file types and copy names, the developer categories offered, and
+// the home folder the sample data lies in.
+struct PlatformTables {
+    DownloadsTable downloads;
+    DeveloperCategories developerCategories;
+    QString sampleHome; // "/Users/dev"
+};
+
+const PlatformTables &macTables();
+const PlatformTables &linuxTables();
+// The tables of the system this build is for.
+const PlatformTables &platformTables();
+
+} // namespace tarnel::platform
