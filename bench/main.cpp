@@ -29,10 +29,12 @@ void printUsage()
 {
     std::fputs(
         "usage:\n"
-        "  tarnel-bench generate --shape deep|wide|devtree|devtree3k|downloads|npm --out DIR\n"
+        "  tarnel-bench generate --shape deep|wide|devtree|devtree3k|downloads|npm|wide-folders|wide-artefact|\n"
+        "                                deep-artefact|wide-locations --out DIR\n"
         "  tarnel-bench measure [--workers N] [--cache FILE] DIR...\n"
         "  tarnel-bench floor DIR...\n"
         "  tarnel-bench scan [--cache FILE] [--home DIR] [--locations] [--simulators] [--docker] [--no-result] ROOT...\n"
+        "  tarnel-bench cancel [--trees DIR] [--after MS,...] [--runs N] [SHAPE...]\n"
         "  tarnel-bench snapshot --items N [--out FILE]\n"
         "  tarnel-bench history --records N --projects M\n"
         "  tarnel-bench session ROOT...\n"
@@ -171,6 +173,10 @@ int main(int argc, char **argv)
         // commands are timed and need no application object.
         QCoreApplication application(argc, argv);
         return runScanCommand(arguments);
+    }
+    if (command == QLatin1String("cancel")) {
+        QCoreApplication application(argc, argv);
+        return runCancelCommand(arguments);
     }
     printUsage();
     return 2;

@@ -1,5 +1,7 @@
 #include "scancommand.h"
+#include "arguments.h"
 #include "measuring.h"
+#include "treegenerator.h"
 
 #include "base/paths.h"
 #include "config/recentactivitywindow.h"
@@ -8,13 +10,18 @@
 #include "scan/scancoordinator.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <sys/resource.h>
+#include <thread>
 
 using namespace tarnel;
 
@@ -281,4 +288,182 @@ long peakResidentKilobytes()
     struct rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+namespace {
+
+struct CancelShape {
+    const char *name;
+    const char *root;  // below the shape's folder
+    const char *home;  // below it too; null: the scan looks at no developer locations
+};
+
+const CancelShape cancelShapes[] = {
+    {"wide-folders", "", nullptr},
+    {"wide-artefact", "", nullptr},
+    {"deep-artefact", "", nullptr},
+    {"wide-locations", "code", "home"},
+};
+
+struct CancelledRun {
+    qint64 endUs = 0;     // from cancel() until the scan's future ended
+    qint64 drainedUs = 0; // until its threads were idle as well
+    bool finishedFirst = false;
+};
+
+// One scan, cancelled `afterMs` after it started; never cancelled without it.
+CancelledRun runCancelled(const QString &root, const std::optional<QString> &home,
+                          const std::optional<QString> &cacheFile, std::optional<qint64> afterMs)
+{
+    ScanSettings options;
+    options.scanXcode = options.scanSwiftPM = options.scanPackageManagerCaches = options.scanOSCaches =
+        home.has_value();
+    options.scanSimulators = options.scanDocker = false;
+    ScanEnvironment environment;
+    environment.homeOverride = home;
+    const std::unique_ptr<QThreadPool> threads = makeScanThreadPool();
+    environment.threads = threads.get();
+    environment.sizeEngineOptions = [cacheFile] { return engineOptions(cacheFile); };
+    const ScanCoordinator coordinator(defaultScanner(), options, {}, environment);
+
+    CancellationToken cancellation;
+    QObject receiver;
+    QElapsedTimer timer;
+    timer.start();
+    std::atomic<qint64> cancelledAtNs{0};
+    QFuture<ScanOutcome> future =
+        coordinator.run({root}, {}, &receiver, [](const ScanUpdate &) {}, cancellation);
+    std::thread canceller;
+    if (afterMs) {
+        canceller = std::thread([&, afterMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(*afterMs));
+            cancelledAtNs.store(timer.nsecsElapsed());
+            cancellation.cancel();
+        });
+    }
+    bench::waitRunningEvents(future);
+    const qint64 endNs = timer.nsecsElapsed();
+    threads->waitForDone();
+    const qint64 drainedNs = timer.nsecsElapsed();
+    if (canceller.joinable())
+        canceller.join();
+
+    CancelledRun run;
+    run.finishedFirst = !future.result().wasCancelled;
+    run.endUs = std::max<qint64>(0, endNs - cancelledAtNs.load()) / 1000;
+    run.drainedUs = std::max<qint64>(0, drainedNs - cancelledAtNs.load()) / 1000;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return run;
+}
+
+void printCancelUsage()
+{
+    std::fputs("usage: tarnel-bench cancel [--trees DIR] [--after MS,...] [--runs N] [SHAPE...]\n"
+               "  SHAPE   wide-folders, wide-artefact, deep-artefact, wide-locations (default: all)\n"
+               "  --trees where the trees are kept between runs (default /tmp/tarnel-cancel-trees)\n"
+               "  --after when to cancel, in milliseconds after the start (default 20,100,500)\n"
+               "  --runs  runs of each case; the median and the largest are printed (default 3)\n",
+               stderr);
+}
+
+} // namespace
+
+int runCancelCommand(const QStringList &arguments)
+{
+    QString trees = QStringLiteral("/tmp/tarnel-cancel-trees");
+    QList<qint64> afters{20, 100, 500};
+    const std::optional<qint64> runs = bench::positiveNumberAfter(arguments, QLatin1StringView("--runs"), 3);
+    QStringList shapes;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--trees") && i + 1 < arguments.size()) {
+            trees = arguments.at(++i);
+        } else if (argument == QLatin1String("--after") && i + 1 < arguments.size()) {
+            afters.clear();
+            for (const QString &part : arguments.at(++i).split(QLatin1Char(','))) {
+                bool ok = false;
+                const qint64 value = part.toLongLong(&ok);
+                if (!ok || value < 0) {
+                    printCancelUsage();
+                    return 2;
+                }
+                afters.append(value);
+            }
+        } else if (argument == QLatin1String("--runs") && i + 1 < arguments.size()) {
+            ++i;
+        } else if (argument.startsWith(QLatin1String("--"))) {
+            printCancelUsage();
+            return 2;
+        } else {
+            shapes.append(argument);
+        }
+    }
+    if (!runs || afters.isEmpty()) {
+        printCancelUsage();
+        return 2;
+    }
+    if (shapes.isEmpty()) {
+        for (const CancelShape &shape : cancelShapes)
+            shapes.append(QString::fromLatin1(shape.name));
+    }
+
+    std::printf("%-15s %-6s %9s %8s %8s %11s %8s\n", "shape", "cache", "after_ms", "end_ms", "max_ms",
+                "drained_ms", "ended");
+    for (const QString &name : std::as_const(shapes)) {
+        const auto shape = std::find_if(std::begin(cancelShapes), std::end(cancelShapes),
+                                        [&](const CancelShape &s) { return name == QLatin1String(s.name); });
+        if (shape == std::end(cancelShapes)) {
+            printCancelUsage();
+            return 2;
+        }
+        const QString folder = QDir(trees).filePath(name);
+        const QString done = folder + QStringLiteral(".done");
+        if (!QFile::exists(done)) {
+            std::fprintf(stderr, "Generating %s in %s…\n", qPrintable(name), qPrintable(folder));
+            QDir(folder).removeRecursively();
+            if (bench::generateTree(name, folder) != 0)
+                return 1;
+            QFile marker(done);
+            if (!marker.open(QIODevice::WriteOnly))
+                return 1;
+        }
+        const QString root = QDir(folder).filePath(QString::fromLatin1(shape->root));
+        const std::optional<QString> home =
+            shape->home ? std::optional<QString>(QDir(folder).filePath(QString::fromLatin1(shape->home)))
+                        : std::nullopt;
+
+        // Without a cache every artefact is walked; with one that knows
+        // them from a complete scan, each is stamped before it is answered.
+        QTemporaryDir scratch;
+        const QString cacheFile = scratch.filePath(QStringLiteral("size-cache.json"));
+        runCancelled(standardizedPath(root), home, cacheFile, std::nullopt);
+        for (const bool cached : {false, true}) {
+            for (const qint64 after : std::as_const(afters)) {
+                QList<qint64> ends;
+                qint64 most = 0;
+                qint64 drainedMost = 0;
+                int ended = 0;
+                for (qint64 run = 0; run < *runs; ++run) {
+                    const CancelledRun result = runCancelled(
+                        standardizedPath(root), home, cached ? std::optional<QString>(cacheFile) : std::nullopt,
+                        after);
+                    if (result.finishedFirst) {
+                        ++ended;
+                        continue;
+                    }
+                    ends.append(result.endUs);
+                    most = std::max(most, result.endUs);
+                    drainedMost = std::max(drainedMost, result.drainedUs);
+                }
+                // "ended": runs that finished before the cancel came, and so
+                // tell nothing of how quickly a cancel ends a scan.
+                std::printf("%-15s %-6s %9lld %8.1f %8.1f %11.1f %5d/%lld\n", qPrintable(name),
+                            cached ? "warm" : "none", static_cast<long long>(after),
+                            static_cast<double>(bench::median(ends)) / 1000.0, static_cast<double>(most) / 1000.0,
+                            static_cast<double>(drainedMost) / 1000.0, ended, static_cast<long long>(*runs));
+                std::fflush(stdout);
+            }
+        }
+    }
+    return 0;
 }

@@ -165,6 +165,83 @@ void generateWide(Writer &w, const std::string &root, std::vector<std::function<
     }
 }
 
+// --- the shapes a cancelled scan must end quickly on ----------------------------
+
+constexpr int cancelShapeFolders = 200'000;
+constexpr int foldersPerJob = 5000;
+
+// `count` empty sub-folders in one folder, made by several threads.
+void manyFolders(Writer &w, const std::string &folder, int count, std::vector<std::function<void()>> &jobs)
+{
+    for (int first = 0; first < count; first += foldersPerJob) {
+        jobs.push_back([&w, folder, first, count] {
+            for (int i = first; i < std::min(first + foldersPerJob, count); ++i)
+                w.folder(folder + "/" + numbered("d", i, 6));
+        });
+    }
+}
+
+// 200,000 sub-folders straight below the root: discovery lists them all.
+void generateWideFolders(Writer &w, const std::string &root, std::vector<std::function<void()>> &jobs)
+{
+    w.folder(root);
+    manyFolders(w, root, cancelShapeFolders, jobs);
+}
+
+// One project whose node_modules holds 200,000 sub-folders: the measurer
+// and the size cache's stamp list them.
+void generateWideArtefact(Writer &w, const std::string &root, std::vector<std::function<void()>> &jobs)
+{
+    w.folder(root);
+    w.folder(root + "/app");
+    w.file(root + "/app/package.json", 20);
+    w.folder(root + "/app/node_modules");
+    manyFolders(w, root + "/app/node_modules", cancelShapeFolders, jobs);
+}
+
+// One project whose node_modules holds 200 chains of 1,000 folders each.
+void generateDeepArtefact(Writer &w, const std::string &root, std::vector<std::function<void()>> &jobs)
+{
+    w.folder(root);
+    w.folder(root + "/app");
+    w.file(root + "/app/package.json", 20);
+    const std::string modules = root + "/app/node_modules";
+    w.folder(modules);
+    for (int chain = 0; chain < cancelShapeFolders / 1000; ++chain) {
+        jobs.push_back([&w, modules, chain] {
+            std::string folder = modules + "/" + numbered("c", chain);
+            w.folder(folder);
+            // Made relative to the folder above, so no path grows past PATH_MAX.
+            int parent = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            for (int level = 1; level < 1000 && parent >= 0; ++level) {
+                if (::mkdirat(parent, "d", 0755) != 0 && errno != EEXIST)
+                    break;
+                const int child = ::openat(parent, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                ::close(parent);
+                parent = child;
+            }
+            if (parent >= 0)
+                ::close(parent);
+        });
+    }
+}
+
+// A home whose Xcode DerivedData holds 200,000 builds, and a small root to
+// scan beside it: the developer locations list them.
+void generateWideLocations(Writer &w, const std::string &root, std::vector<std::function<void()>> &jobs)
+{
+    w.folder(root);
+    w.folder(root + "/code");
+    w.folder(root + "/home");
+    std::string folder = root + "/home";
+    for (const char *part : {"Library", "Developer", "Xcode", "DerivedData"}) {
+        folder += "/";
+        folder += part;
+        w.folder(folder);
+    }
+    manyFolders(w, folder, cancelShapeFolders, jobs);
+}
+
 // --- npm -------------------------------------------------------------------------
 
 void gitFolder(Writer &w, const std::string &project);
@@ -641,8 +718,18 @@ int generateTree(const QString &shape, const QString &outputFolder)
         generateDownloads(writer, root, jobs);
     else if (shape == QLatin1String("npm"))
         generateNpm(writer, root, jobs);
+    else if (shape == QLatin1String("wide-folders"))
+        generateWideFolders(writer, root, jobs);
+    else if (shape == QLatin1String("wide-artefact"))
+        generateWideArtefact(writer, root, jobs);
+    else if (shape == QLatin1String("deep-artefact"))
+        generateDeepArtefact(writer, root, jobs);
+    else if (shape == QLatin1String("wide-locations"))
+        generateWideLocations(writer, root, jobs);
     else {
-        std::fprintf(stderr, "generate: unknown shape \"%s\" (deep, wide, devtree, devtree3k, downloads or npm)\n",
+        std::fprintf(stderr,
+                     "generate: unknown shape \"%s\" (deep, wide, devtree, devtree3k, downloads, npm, wide-folders,\n"
+                     "          wide-artefact, deep-artefact or wide-locations)\n",
                      qPrintable(shape));
         return 1;
     }

@@ -14,6 +14,11 @@ namespace tarnel::bench {
 //           monorepos with a nested repository; about 5,000 artefact folders
 //  devtree3k the same projects in fewer groups: about 3,000 artefact folders,
 //           so that every one of them fits the size cache's 4,096 entries
+//  wide-folders   200,000 empty sub-folders straight below the root
+//  wide-artefact  a project whose node_modules holds 200,000 sub-folders
+//  deep-artefact  a project whose node_modules holds 200 chains of 1,000 folders
+//  wide-locations home/ with an Xcode DerivedData of 200,000 builds, and code/
+//  (the last four are what `tarnel-bench cancel` ends scans on)
 // Returns 0 on success, else prints the failure and returns 1. The output
 // folder must not exist yet or be empty.
 int generateTree(const QString &shape, const QString &outputFolder);

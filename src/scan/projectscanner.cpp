@@ -247,6 +247,8 @@ void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const
     {
         std::vector<std::shared_ptr<ListingTask>> late;
         for (size_t i = 0; i < children.size(); ++i) {
+            if (state.cancelled())
+                return;
             const ListedChild &child = children[i];
             if (tasks[i] || !reader.entersChild(child, depth))
                 continue;

@@ -105,7 +105,7 @@ std::shared_ptr<ListingTask> ListingTask::make(const platform::DirectoryHandle *
 }
 
 void listFolder(const platform::FileSystem &fs, const ProjectScannerOptions &options, bool wantIdentity,
-                ListingTask &task)
+                ListingTask &task, const CancellationToken &cancel)
 {
     FolderListing &listing = task.listing;
     platform::DirectoryHandle handle;
@@ -129,7 +129,12 @@ void listFolder(const platform::FileSystem &fs, const ProjectScannerOptions &opt
     };
     std::vector<Raw> raw;
     QList<QByteArray> lockfileNames;
+    bool cancelled = false;
     listing.error = fs.readEntries(listing.handle, [&](const char *entryName, EntryType type) {
+        if (cancel.isCancelled()) {
+            cancelled = true;
+            return false;
+        }
         const QByteArrayView nameView(entryName);
         if (isProjectMarkerName(nameView)) {
             listing.markers.append(QFile::decodeName(entryName));
@@ -144,6 +149,10 @@ void listFolder(const platform::FileSystem &fs, const ProjectScannerOptions &opt
     });
     if (listing.error != 0)
         return;
+    if (cancelled) {
+        listing.skipped = true;
+        return;
+    }
 
     if (!listing.markers.isEmpty() && !listing.self)
         readSelf();
@@ -157,6 +166,11 @@ void listFolder(const platform::FileSystem &fs, const ProjectScannerOptions &opt
     const QByteArrayView folderName = lastComponent(task.path);
     bool holdsPods = false;
     for (Raw &entry : raw) {
+        if (cancel.isCancelled()) {
+            listing.skipped = true;
+            listing.children.clear();
+            return;
+        }
         ListedEntry listed{QByteArrayView(entry.name), entry.type, false};
         EntryClass decided = classifyEntry(listed, folderName, options);
         if (decided.action == EntryAction::readType) {
@@ -343,14 +357,16 @@ void ReadAhead::helperLoop()
 
 void ReadAhead::list(ListingTask &task, bool byWalk)
 {
-    listFolder(m_fs, m_options, m_wantIdentity, task);
+    listFolder(m_fs, m_options, m_wantIdentity, task, m_cancel);
     const FolderListing &listing = task.listing;
     task.childTasks.resize(listing.children.size());
     // Read ahead into the folders below. A cancelled scan stops here.
-    if (listing.error != 0 || m_helpers == 0 || m_cancel.isCancelled())
+    if (listing.error != 0 || listing.skipped || m_helpers == 0 || m_cancel.isCancelled())
         return;
     std::vector<std::shared_ptr<ListingTask>> ahead;
     for (size_t i = 0; i < listing.children.size(); ++i) {
+        if (m_cancel.isCancelled())
+            return; // the tasks made so far are the walk's to release
         const ListedChild &child = listing.children[i];
         if (child.throughLink || !entersChild(child, task.depth))
             continue;

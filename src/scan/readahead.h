@@ -78,7 +78,7 @@ struct ListedChild {
 struct FolderListing {
     platform::DirectoryHandle handle; // open until the walk leaves the folder
     int error = 0;                    // of opening or listing
-    bool skipped = false;             // the scan was cancelled before a helper got to it
+    bool skipped = false;             // the scan was cancelled before or while it was listed
     std::optional<platform::FileStatus> self;
     QStringList markers;
     QStringList lockfiles; // listed lockfile names that exist
@@ -124,9 +124,11 @@ private:
 
 // Opens and lists one folder into its task's listing: its entries through
 // classifyEntry, its project markers and lockfiles, and, when asked for or
-// when it is a project, its own status.
+// when it is a project, its own status. The cancellation is tested at every
+// entry, so a folder of hundreds of thousands of entries does not hold a
+// cancelled scan; a listing cut short is marked skipped.
 void listFolder(const platform::FileSystem &fs, const ProjectScannerOptions &options, bool wantIdentity,
-                ListingTask &task);
+                ListingTask &task, const CancellationToken &cancel = CancellationToken::never());
 
 // --- The scheduler ------------------------------------------------------------
 

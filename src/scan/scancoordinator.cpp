@@ -736,7 +736,7 @@ QList<ArtefactItem> ScanCoordinator::Run::furtherItems()
                                                                        options.scanPackageManagerCaches,
                                                                        options.scanOSCaches},
                                            environment.homeOverride);
-        items += locations.scan();
+        items += locations.scan(m_cancellation);
     }
     if (options.scanSimulators && !m_cancellation.isCancelled())
         items += SimulatorAdapter(environment.simulatorTool, environment.homeOverride).scan(m_cancellation);
@@ -791,7 +791,15 @@ ScanOutcome ScanCoordinator::Run::execute()
         list.removeIf([&ignored](const ArtefactItem &item) { return ignored.contains(item.path); });
     const qsizetype discovered = list.size();
     list.append(m_coordinator.applyIgnoreRules(furtherItems()));
-    const QList<ArtefactItem> docker = m_coordinator.applyIgnoreRules(dockerItems());
+    QList<ArtefactItem> docker = m_coordinator.applyIgnoreRules(dockerItems());
+    // Cancelled while the further sources looked: what they had found so far
+    // (hundreds of thousands of builds can be among it) is not sorted and
+    // indexed only to be thrown away; the cancelled scan keeps what
+    // discovery found.
+    if (m_cancellation.isCancelled()) {
+        list.resize(discovered);
+        docker.clear();
+    }
     const std::vector<bool> overlapping = overlappingItems(list);
     // The discovered items are being measured already; the others join them.
     for (qsizetype i = discovered; i < list.size(); ++i) {

@@ -113,26 +113,38 @@ struct StampChild {
 
 struct StampListing {
     std::vector<StampChild> children; // in path order
+    bool cutShort = false;            // cancelled while listing: the children are not all there
 };
 
 // One folder of a stamp walk: its sub-folders in path order, each with the
 // line it adds to the hash. Files never enter a stamp, so they are not even
-// inspected. A folder that cannot be opened or listed adds nothing.
+// inspected. A folder that cannot be opened or listed adds nothing. The
+// cancellation is tested at every entry, as a folder can hold hundreds of
+// thousands of sub-folders.
 StampListing listStampFolder(const platform::FileSystem &fs, const QByteArray &stampedPath,
-                             platform::DirectoryHandle &handle, const QByteArray &folderPath, bool childrenOfRoot)
+                             platform::DirectoryHandle &handle, const QByteArray &folderPath, bool childrenOfRoot,
+                             const std::function<bool()> &isCancelled)
 {
     StampListing listing;
     std::vector<QByteArray> names;
     const int listError = fs.readEntries(handle, [&](const char *name, platform::EntryType type) {
+        if (isCancelled()) {
+            listing.cutShort = true;
+            return false;
+        }
         if (type == platform::EntryType::directory || type == platform::EntryType::unknown)
             names.emplace_back(name);
         return true;
     });
-    if (listError != 0)
+    if (listError != 0 || listing.cutShort)
         return listing;
     std::sort(names.begin(), names.end());
     listing.children.reserve(names.size());
     for (const QByteArray &name : names) {
+        if (isCancelled()) {
+            listing.cutShort = true;
+            return listing;
+        }
         platform::FileStatus status;
         if (fs.statusAt(handle, name.constData(), false, status) != 0)
             continue;
@@ -189,8 +201,13 @@ StampOutcome makeStamp(const platform::FileSystem &fs, const QString &folder, in
             platform::DirectoryHandle handle;
             if (fs.openDirectory(folderPath, handle) == 0) {
                 root.emplace(fs, handle);
-                StampListing listing = listStampFolder(fs, folderPath, root->handle(), folderPath, true);
-                stop = !take(listing);
+                StampListing listing = listStampFolder(fs, folderPath, root->handle(), folderPath, true, isCancelled);
+                if (listing.cutShort) {
+                    outcome.cutShort = true;
+                    stop = true;
+                } else {
+                    stop = !take(listing);
+                }
             }
         }
     }
@@ -220,7 +237,9 @@ StampOutcome makeStamp(const platform::FileSystem &fs, const QString &folder, in
                 if (openError != 0)
                     return;
                 platform::ScopedDirectory directory(fs, handle);
-                listings[i] = listStampFolder(fs, folderPath, directory.handle(), folderEntry.path, false);
+                listings[i] = listStampFolder(fs, folderPath, directory.handle(), folderEntry.path, false, isCancelled);
+                if (listings[i].cutShort)
+                    cancelled.store(true);
             };
             // Handing a few folders to other threads costs more than it saves.
             if (parallel && size >= 16) {

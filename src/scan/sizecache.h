@@ -69,7 +69,7 @@ struct StampOutcome {
 
 // Lists at most `depth` levels breadth-first and hashes at most `budget`
 // sub-folders; symbolic links are never followed. Tests `cancel` before
-// listing each folder.
+// listing each folder and at each entry of a listing.
 StampOutcome makeStamp(const platform::FileSystem &fs, const QString &folder, int depth = stampDepth,
                        int budget = stampBudget, const CancellationToken &cancel = CancellationToken::never());
 // Runs job(0) … job(count - 1), possibly side by side, and returns when all

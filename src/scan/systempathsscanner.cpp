@@ -190,18 +190,19 @@ QString SystemPathsScanner::homeFolder() const
     return standardizedPath(m_homeOverride ? *m_homeOverride : QDir::homePath());
 }
 
-QList<ArtefactItem> SystemPathsScanner::scan() const
+QList<ArtefactItem> SystemPathsScanner::scan(const CancellationToken &cancel) const
 {
     QList<ArtefactItem> items;
     if (m_options.includeXcode) {
-        items += derivedDataItems();
-        items += xcodeItems();
+        items += derivedDataItems(cancel);
+        if (!cancel.isCancelled())
+            items += xcodeItems();
     }
-    if (m_options.includeSwiftPM)
+    if (m_options.includeSwiftPM && !cancel.isCancelled())
         items += swiftPMItems();
-    if (m_options.includePackageManagerCaches)
+    if (m_options.includePackageManagerCaches && !cancel.isCancelled())
         items += packageManagerCacheItems();
-    if (m_options.includeOSCaches)
+    if (m_options.includeOSCaches && !cancel.isCancelled())
         items += osCacheItems();
     return items;
 }
@@ -227,26 +228,38 @@ QString SystemPathsScanner::derivedDataDisplayName(const QString &folderName)
     return hashLike ? folderName.left(dash) : folderName;
 }
 
-QList<ArtefactItem> SystemPathsScanner::derivedDataItems() const
+QList<ArtefactItem> SystemPathsScanner::derivedDataItems(const CancellationToken &cancel) const
 {
     const QString folder = joined(homeFolder(), QString::fromUtf8(derivedDataLocation.relativePath));
     const platform::Files files(*m_fs);
-    const auto listed = files.entries(folder);
-    if (!listed)
+    const std::optional<QByteArray> folderBytes = platform::pathBytes(folder);
+    platform::DirectoryHandle handle;
+    if (!folderBytes || m_fs->openDirectory(*folderBytes, handle) != 0)
         return {};
-    // Names that read as no text are left out of the listing: an item named
-    // by the text would be another file.
+    platform::ScopedDirectory directory(*m_fs, handle);
+    // The folder can hold thousands of builds: the listing stops as soon as
+    // the scan is cancelled. Names that read as no text are left out of the
+    // listing: an item named by the text would be another file.
     QList<QByteArray> names;
-    for (const platform::FolderEntry &entry : *listed) {
-        if (!entry.name.startsWith(QLatin1Char('.')))
-            names.append(entry.name.toUtf8());
-    }
+    const int listError = m_fs->readEntries(directory.handle(), [&](const char *name, platform::EntryType) {
+        if (cancel.isCancelled())
+            return false;
+        if (name[0] != '.') {
+            if (const std::optional<QString> text = platform::pathText(QByteArray(name)))
+                names.append(text->toUtf8());
+        }
+        return true;
+    });
+    if (listError != 0 || cancel.isCancelled())
+        return {};
     // The listing order is the file system's whim; a stable order keeps two
     // scans of the same folder comparable.
     std::sort(names.begin(), names.end());
 
     QList<ArtefactItem> items;
     for (const QByteArray &name : std::as_const(names)) {
+        if (cancel.isCancelled())
+            break;
         const QString childName = QString::fromUtf8(name);
         const QString childPath = joined(folder, childName);
         const auto status = files.status(childPath, false);

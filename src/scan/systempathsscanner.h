@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/artefactitem.h"
+#include "platform/cancellation.h"
 #include "platform/filesystem.h"
 
 #include <QDateTime>
@@ -35,9 +36,11 @@ public:
 
     QString homeFolder() const;
 
-    QList<ArtefactItem> scan() const;
+    // Stops at the cancellation between locations and at every entry of a
+    // listed one; what was found before is returned.
+    QList<ArtefactItem> scan(const CancellationToken &cancel = CancellationToken::never()) const;
 
-    QList<ArtefactItem> derivedDataItems() const;
+    QList<ArtefactItem> derivedDataItems(const CancellationToken &cancel = CancellationToken::never()) const;
     QList<ArtefactItem> xcodeItems() const;
     QList<ArtefactItem> swiftPMItems() const;
     QList<ArtefactItem> packageManagerCacheItems() const;

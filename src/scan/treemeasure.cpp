@@ -312,9 +312,25 @@ void TreeMeasurer::defer(Task &&task)
         std::this_thread::yield();
 }
 
+void TreeMeasurer::takeNewest(LocalStack &taken)
+{
+    // A cancelled walk of a wide tree leaves its folders on the shared stack
+    // by the hundred thousand, each only to be counted off; taken one at a
+    // time under the lock they would hold a cancelled scan for most of a
+    // second, so they are taken a batch at a time.
+    constexpr size_t cancelledBatch = 4096;
+    do {
+        taken.push_back(std::move(m_stack.back()));
+        m_stack.pop_back();
+    } while (!m_stack.empty() && taken.size() < cancelledBatch
+             && taken.back().job->cutShort.load(std::memory_order_relaxed)
+             && m_stack.back().job->cutShort.load(std::memory_order_relaxed));
+}
+
 void TreeMeasurer::walkerLoop()
 {
     LocalStack stack;
+    LocalStack taken;
     std::unique_lock lock(m_mutex);
     for (;;) {
         // Between the folders of running walks a walker waits; once no walk
@@ -326,10 +342,11 @@ void TreeMeasurer::walkerLoop()
         }
         if (m_stack.empty())
             break;
-        Task task = std::move(m_stack.back());
-        m_stack.pop_back();
+        takeNewest(taken);
         lock.unlock();
-        runWithStack(task, stack);
+        for (Task &task : taken)
+            runWithStack(task, stack);
+        taken.clear();
         lock.lock();
     }
     --m_walkers;
@@ -340,12 +357,13 @@ void TreeMeasurer::walkerLoop()
 
 void TreeMeasurer::helpOnce(std::unique_lock<std::mutex> &lock)
 {
-    Task task = std::move(m_stack.back());
-    m_stack.pop_back();
+    LocalStack taken;
+    takeNewest(taken);
     ++m_helpers;
     lock.unlock();
     LocalStack stack;
-    runWithStack(task, stack);
+    for (Task &task : taken)
+        runWithStack(task, stack);
     lock.lock();
     --m_helpers;
     if (m_walkers == 0 && m_helpers == 0)
@@ -379,7 +397,8 @@ void TreeMeasurer::runWithStack(Task &task, LocalStack &stack)
 {
     runTask(task, stack);
     while (!stack.empty()) {
-        if (stack.size() > 1 && othersWanted())
+        // A cancelled walk's folders are counted off here, not handed round.
+        if (stack.size() > 1 && othersWanted() && !stack.back().job->cutShort.load(std::memory_order_relaxed))
             shareOlderHalf(stack);
         Task next = std::move(stack.back());
         stack.pop_back();

@@ -111,6 +111,9 @@ private:
     using LocalStack = std::vector<Task>;
 
     void walkerLoop();
+    // Moves the newest task of the shared stack to `taken`, and with it the
+    // ones beneath while they belong to walks seen cancelled; under the lock.
+    void takeNewest(LocalStack &taken);
     bool reserveWalker();
     void startWalker();
     // A pushed task is taken next (depth first); a deferred one waits behind
