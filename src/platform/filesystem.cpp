@@ -856,7 +856,7 @@ int PosixFileSystem::writeAtomicallyStreamed(const QByteArray &path, const Conte
     // Beside the target (same folder, so the rename cannot cross file
     // systems), named so that it cannot clash with another writer.
     const QByteArray prefix = folder + (folder.endsWith('/') ? "" : "/") + temporaryPrefix(name);
-    const auto randomName = [&prefix] {
+    const auto randomName = [&prefix]() -> QByteArray {
         return prefix + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
     };
     QByteArray temporary; // the temporary's name, once it has one
