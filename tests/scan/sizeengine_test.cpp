@@ -542,9 +542,9 @@ namespace {
 
 // Cancels the scan when the walk opens a given folder, so the walk is cut
 // short at a known point: the folder's first entry sees the cancellation.
-class CancellingFileSystem final : public platform::PosixFileSystem {
+class CancelOnOpeningFileSystem final : public platform::PosixFileSystem {
 public:
-    CancellingFileSystem(CancellationToken token, QByteArray trigger)
+    CancelOnOpeningFileSystem(CancellationToken token, QByteArray trigger)
         : m_token(std::move(token))
         , m_trigger(std::move(trigger))
     {
@@ -571,7 +571,7 @@ TEST(SizeEngineCancellation, CutShortMeasurementIsCancelledAndNeverCached)
         tree.file(QStringLiteral("big/f%1.bin").arg(i), 5000).file(QStringLiteral("big/sub/g%1.bin").arg(i), 5000);
     QTemporaryDir dir;
     CancellationToken cancel;
-    CancellingFileSystem fs(cancel, QFile::encodeName(tree.path("big/sub")));
+    CancelOnOpeningFileSystem fs(cancel, QFile::encodeName(tree.path("big/sub")));
     SizeEngine::Options options = engineOptions(&fs, 1);
     options.cacheFile = dir.filePath("size-cache.json");
     {
