@@ -26,7 +26,7 @@
 #include "config/settingsstore.h"
 #include "shell/contentview.h"
 #include "shell/onboardingcover.h"
-#include "window/screenfactory.h"
+#include "window/windowscreens.h"
 
 #include <QApplication>
 #include <QDir>
@@ -114,7 +114,7 @@ int runScanSide(const QString &tree, bool windowSide)
     std::unique_ptr<AppStore> headless;
     AppStore *store = nullptr;
     if (windowSide) {
-        window = std::make_unique<ContentView>(makeScreenFactory());
+        window = std::make_unique<ContentView>(makeWindowScreens());
         window->resize(1280, 860);
         window->show();
         bench::waitRunningEvents(window->startUp());
@@ -283,7 +283,7 @@ int runWindowSelect(const QStringList &arguments)
     for (qsizetype i = *groupSize; i < artefacts.size(); ++i)
         artefacts[i].ecosystem = EcosystemCategory::python;
 
-    ContentView window(makeScreenFactory());
+    ContentView window(makeWindowScreens());
     window.resize(1280, 860);
     window.show();
     bench::waitRunningEvents(window.startUp());

@@ -5,7 +5,7 @@
 #include "app/trashcleaner.h"
 #include "base/datetext.h"
 #include "model/cleanresult.h"
-#include "model/navigation.h"
+#include "model/screenfocus.h"
 #include "platform/cancellation.h"
 #include "platform/trash.h"
 

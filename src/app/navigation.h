@@ -2,7 +2,7 @@
 
 #include "app/appsection.h"
 #include "model/enumerations.h"
-#include "model/navigation.h"
+#include "model/screenfocus.h"
 
 #include <QList>
 #include <QObject>

@@ -3,7 +3,7 @@
 #include "model/artefactitem.h"
 #include "model/enumerations.h"
 #include "model/groupcard.h"
-#include "model/navigation.h"
+#include "model/screenfocus.h"
 #include "platform/cancellation.h"
 
 #include <QFuture>

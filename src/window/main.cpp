@@ -2,7 +2,7 @@
 #include "shell/application.h"
 #include "shell/singleinstance.h"
 #include "shell/timingprobe.h"
-#include "window/screenfactory.h"
+#include "window/windowscreens.h"
 
 #include <QApplication>
 
@@ -44,7 +44,7 @@ int main(int argc, char *argv[])
     tarnel::applyAppearance(app);
 
     // The window, and with it every store, goes before the application object.
-    std::unique_ptr<tarnel::ContentView> window = tarnel::startApplication(tarnel::makeScreenFactory());
+    std::unique_ptr<tarnel::ContentView> window = tarnel::startApplication(tarnel::makeWindowScreens());
     if (timing)
         timing->watchFirstPaint(window.get());
     window->show();

@@ -6,13 +6,13 @@
 #include "shell/detailhost.h"
 #include "shell/onboardingcover.h"
 #include "shell/tarnelcommands.h"
-#include "window/screenfactory.h"
+#include "window/windowscreens.h"
 
+#include "screens/support/layoutcheck.h"
 #include "support/fakeexporter.h"
 #include "support/fakehome.h"
 #include "support/recordingworkspace.h"
 #include "support/treebuilder.h"
-#include "screens/support/layoutcheck.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -39,7 +39,7 @@ protected:
         ContentViewOptions options;
         options.exportHandler = exporter.handler();
         options.services.workspace = workspace;
-        window = std::make_unique<ContentView>(makeScreenFactory(), std::move(options));
+        window = std::make_unique<ContentView>(makeWindowScreens(), std::move(options));
         window->show();
         ASSERT_TRUE(
             QTest::qWaitFor([this] { return window->startCount() == 1 && window->startUp().isFinished(); }, kWaitMs));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/launchatlogin.h"
+#include "platform/loginitem.h"
 
 #include <QList>
 #include <QSize>

@@ -42,12 +42,6 @@ InitialStateInputs initialInputs(const AppStore &store)
 
 } // namespace
 
-QPushButton *makeOverviewButton(const QString &title, const QString &objectName, bool prominent, bool small)
-{
-    const ButtonLook look = small ? ButtonLook::small : ButtonLook::regular;
-    return prominent ? prominentButton(title, objectName, look) : borderedButton(title, objectName, look);
-}
-
 void setButtonSymbol(QPushButton *button, const QString &symbol, const QColor &color)
 {
     const int side = button->font().pixelSize() > 0 ? button->font().pixelSize() : 13;

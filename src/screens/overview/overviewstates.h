@@ -79,9 +79,7 @@ private:
     QVBoxLayout *m_lines;
 };
 
-// Buttons as the overview draws them.
-QPushButton *makeOverviewButton(const QString &title, const QString &objectName, bool prominent = false,
-                                bool small = false);
+// The symbol at the button's font size (13 px for a font sized in points).
 void setButtonSymbol(QPushButton *button, const QString &symbol, const QColor &color);
 
 } // namespace tarnel

@@ -7,8 +7,8 @@
 
 #include "base/enumtable.h"
 #include "model/groupcard.h"
-#include "model/navigation.h"
 #include "model/scanresult.h"
+#include "model/screenfocus.h"
 #include "platform/platformwords.h"
 #include "scan/scancoordinator.h"
 #include "scan/scanissue.h"

@@ -8,7 +8,7 @@
 #include "config/ignorerule.h"
 #include "model/artefactitem.h"
 #include "model/groupcard.h"
-#include "model/navigation.h"
+#include "model/screenfocus.h"
 
 #include <QDateTime>
 #include <QList>

@@ -10,7 +10,7 @@
 
 #include "app/selectionledger.h"
 #include "model/artefactitem.h"
-#include "model/navigation.h"
+#include "model/screenfocus.h"
 #include "screens/review/groupdetailtexts.h"
 #include "screens/review/itemdetailpanel.h"
 #include "shell/viewpieces.h"

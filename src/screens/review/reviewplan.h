@@ -7,7 +7,7 @@
 #include "model/artefactitem.h"
 #include "model/cleanplan.h"
 #include "model/enumerations.h"
-#include "model/navigation.h"
+#include "model/screenfocus.h"
 
 #include <QList>
 #include <QSet>

@@ -15,7 +15,7 @@
 #include "shell/folderpicker.h"
 #include "support/colordistance.h"
 #include "support/futurewait.h"
-#include "window/screenfactory.h"
+#include "window/windowscreens.h"
 
 #include <QAbstractButton>
 #include <QApplication>

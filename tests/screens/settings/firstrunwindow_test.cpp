@@ -8,7 +8,7 @@
 #include "shell/detailhost.h"
 #include "shell/folderpicker.h"
 #include "shell/onboardingcover.h"
-#include "window/screenfactory.h"
+#include "window/windowscreens.h"
 
 #include "screens/support/screenharness.h"
 #include "support/fakeexporter.h"
@@ -35,7 +35,7 @@ TEST(OnboardingWindow, AFirstRunFolderAndStartScanLeadToSettingsWithAccessGrante
     FakeExporter exporter;
     ContentViewOptions options;
     options.exportHandler = exporter.handler();
-    ContentView window(makeScreenFactory(), std::move(options));
+    ContentView window(makeWindowScreens(), std::move(options));
     ScriptedScanEngine engine;
     window.store().scanSession().setScanStarter(engine.starter());
     window.show();

@@ -1,5 +1,9 @@
 #pragma once
 
+// What a screen is narrowed to, as values the navigation keeps: the
+// Overview's safety filter, the group opened from an Overview card and the
+// focus of the Review.
+
 #include "model/artefactitem.h"
 #include "model/enumerations.h"
 #include "model/groupcard.h"

@@ -1,4 +1,4 @@
-#include "platform/launchatlogin.h"
+#include "platform/loginitem.h"
 #include "support/fakehome.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "model/navigation.h"
+#include "model/screenfocus.h"
 
 #include "base/hashoptional.h"
 #include "base/paths.h"

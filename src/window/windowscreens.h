@@ -7,7 +7,7 @@
 
 namespace tarnel {
 
-ScreenFactory makeScreenFactory();
+ScreenFactory makeWindowScreens();
 
 // What the Overview opens from other features: the group screen of the
 // review road and the Downloads report of the history.

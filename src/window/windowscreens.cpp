@@ -1,7 +1,7 @@
-#include "window/screenfactory.h"
+#include "window/windowscreens.h"
 
 #include "app/appstore.h"
-#include "model/navigation.h"
+#include "model/screenfocus.h"
 #include "screens/history/downloadsreportview.h"
 #include "screens/history/historyview.h"
 #include "screens/overview/overviewview.h"
@@ -28,7 +28,7 @@ OverviewCompanions overviewCompanions(AppStore &store)
     return companions;
 }
 
-ScreenFactory makeScreenFactory()
+ScreenFactory makeWindowScreens()
 {
     ScreenFactory factory;
     // A screen not listed here returns nullptr and shows its placeholder.

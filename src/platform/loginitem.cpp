@@ -1,4 +1,4 @@
-#include "launchatlogin.h"
+#include "platform/loginitem.h"
 
 #include <QCoreApplication>
 #include <QDir>

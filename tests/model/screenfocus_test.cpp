@@ -1,4 +1,4 @@
-#include "model/navigation.h"
+#include "model/screenfocus.h"
 
 #include "modelfixtures.h"
 
