@@ -294,8 +294,8 @@ namespace {
 
 struct CancelShape {
     const char *name;
-    const char *root;  // below the shape's folder
-    const char *home;  // below it too; null: the scan looks at no developer locations
+    const char *root; // below the shape's folder
+    const char *home; // below it too; null: the scan looks at no developer locations
 };
 
 const CancelShape cancelShapes[] = {
@@ -331,8 +331,8 @@ CancelledRun runCancelled(const QString &root, const std::optional<QString> &hom
     QElapsedTimer timer;
     timer.start();
     std::atomic<qint64> cancelledAtNs{0};
-    QFuture<ScanOutcome> future =
-        coordinator.run({root}, {}, &receiver, [](const ScanUpdate &) {}, cancellation);
+    QFuture<ScanOutcome> future = coordinator.run(
+        {root}, {}, &receiver, [](const ScanUpdate &) {}, cancellation);
     std::thread canceller;
     if (afterMs) {
         canceller = std::thread([&, afterMs] {
@@ -407,8 +407,8 @@ int runCancelCommand(const QStringList &arguments)
             shapes.append(QString::fromLatin1(shape.name));
     }
 
-    std::printf("%-15s %-6s %9s %8s %8s %11s %8s\n", "shape", "cache", "after_ms", "end_ms", "max_ms",
-                "drained_ms", "ended");
+    std::printf("%-15s %-6s %9s %8s %8s %11s %8s\n", "shape", "cache", "after_ms", "end_ms", "max_ms", "drained_ms",
+                "ended");
     for (const QString &name : std::as_const(shapes)) {
         const auto shape = std::find_if(std::begin(cancelShapes), std::end(cancelShapes),
                                         [&](const CancelShape &s) { return name == QLatin1String(s.name); });
@@ -428,9 +428,9 @@ int runCancelCommand(const QStringList &arguments)
                 return 1;
         }
         const QString root = QDir(folder).filePath(QString::fromLatin1(shape->root));
-        const std::optional<QString> home =
-            shape->home ? std::optional<QString>(QDir(folder).filePath(QString::fromLatin1(shape->home)))
-                        : std::nullopt;
+        const std::optional<QString> home = shape->home ? std::optional<QString>(
+                                                QDir(folder).filePath(QString::fromLatin1(shape->home)))
+                                                        : std::nullopt;
 
         // Without a cache every artefact is walked; with one that knows
         // them from a complete scan, each is stamped before it is answered.
@@ -445,8 +445,7 @@ int runCancelCommand(const QStringList &arguments)
                 int ended = 0;
                 for (qint64 run = 0; run < *runs; ++run) {
                     const CancelledRun result = runCancelled(
-                        standardizedPath(root), home, cached ? std::optional<QString>(cacheFile) : std::nullopt,
-                        after);
+                        standardizedPath(root), home, cached ? std::optional<QString>(cacheFile) : std::nullopt, after);
                     if (result.finishedFirst) {
                         ++ended;
                         continue;

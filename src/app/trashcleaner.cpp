@@ -3,7 +3,6 @@
 #include "platform/files.h"
 #include "scan/artefactrules.h"
 
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>

@@ -189,7 +189,8 @@ QString likelyCopyBaseName(const QString &name, const QString &fileExtension, co
 QString likelyCopyKey(const QString &name, const QString &fileExtension, qint64 sizeBytes,
                       const platform::DownloadsTable &table)
 {
-    return likelyCopyBaseName(name, fileExtension, table) + u'|' + fileExtension.toLower() + u'|' + QString::number(sizeBytes);
+    return likelyCopyBaseName(name, fileExtension, table) + u'|' + fileExtension.toLower() + u'|'
+           + QString::number(sizeBytes);
 }
 
 int naturalCompare(const QString &a, const QString &b)

@@ -153,8 +153,8 @@ struct DownloadClassification {
 // Installers (the system's, from `table`) and archives by the end of the
 // name, in any case; absent for anything else, in-progress downloads
 // included.
-std::optional<DownloadClassification>
-classifyDownload(const QString &name, const platform::DownloadsTable &table = platform::platformTables().downloads);
+std::optional<DownloadClassification> classifyDownload(
+    const QString &name, const platform::DownloadsTable &table = platform::platformTables().downloads);
 
 // The name without its extension and the system's copy markers ("Copy of …",
 // "… (2)", "… copy 3", and on Linux "… (another copy)"), lower case and in

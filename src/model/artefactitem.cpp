@@ -24,10 +24,7 @@ std::optional<QString> ProjectContext::relativePath() const
     return project.mid(base == QLatin1String("/") ? 1 : base.size() + 1);
 }
 
-SharedProject::SharedProject(ProjectContext project)
-    : m_shared(new Shared(std::move(project)))
-{
-}
+SharedProject::SharedProject(ProjectContext project) : m_shared(new Shared(std::move(project))) {}
 
 SharedProject::SharedProject(const std::optional<ProjectContext> &project)
 {

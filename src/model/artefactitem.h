@@ -68,10 +68,7 @@ public:
 
 private:
     struct Shared : QSharedData {
-        explicit Shared(ProjectContext value)
-            : project(std::move(value))
-        {
-        }
+        explicit Shared(ProjectContext value) : project(std::move(value)) {}
         const ProjectContext project;
     };
     QExplicitlySharedDataPointer<const Shared> m_shared;

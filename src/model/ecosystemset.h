@@ -45,11 +45,7 @@ public:
 
     private:
         friend class EcosystemSet;
-        const_iterator(Bits bits, int position)
-            : m_bits(bits)
-            , m_position(nextFrom(bits, position))
-        {
-        }
+        const_iterator(Bits bits, int position) : m_bits(bits), m_position(nextFrom(bits, position)) {}
         Bits m_bits = 0;
         int m_position = valueCount;
     };

@@ -193,8 +193,8 @@ ScanResult buildDemoScanResult(const QDateTime &now, const QString &home)
 
 const ScanResult &demoScanResult()
 {
-    static const ScanResult sample =
-        buildDemoScanResult(QDateTime::currentDateTimeUtc(), platform::platformTables().sampleHome);
+    static const ScanResult sample = buildDemoScanResult(QDateTime::currentDateTimeUtc(),
+                                                         platform::platformTables().sampleHome);
     return sample;
 }
 

@@ -51,8 +51,8 @@ const PlatformTables &macTables()
         .developerCategories =
             {
                 .xcode = {true, "Xcode data",
-                          "DerivedData, ModuleCache, Archives and iOS DeviceSupport. Archives stay protected.",
-                          nullptr, "Xcode"},
+                          "DerivedData, ModuleCache, Archives and iOS DeviceSupport. Archives stay protected.", nullptr,
+                          "Xcode"},
                 .swiftPM = {true, "SwiftPM cache", "Global SwiftPM metadata and the package download cache.", nullptr,
                             "SwiftPM"},
                 .packageManagerCaches = packageManagerCaches,
@@ -76,9 +76,9 @@ const PlatformTables &linuxTables()
             {
                 // A Mac installer downloaded here is still an installer.
                 .installerExtensions = {QStringLiteral("deb"), QStringLiteral("rpm"), QStringLiteral("appimage"),
-                                        QStringLiteral("flatpak"), QStringLiteral("flatpakref"),
-                                        QStringLiteral("snap"), QStringLiteral("run"), QStringLiteral("dmg"),
-                                        QStringLiteral("pkg"), QStringLiteral("xip")},
+                                        QStringLiteral("flatpak"), QStringLiteral("flatpakref"), QStringLiteral("snap"),
+                                        QStringLiteral("run"), QStringLiteral("dmg"), QStringLiteral("pkg"),
+                                        QStringLiteral("xip")},
                 .copyMarkers = commonCopyMarkers()
                                // GNOME Files: "x (copy)", "x (another copy)", "x (3rd copy)", and "x (copy 2)".
                                << copyMarker("\\s*\\((?:copy(?:\\s+\\d+)?|another\\s+copy|"

@@ -97,7 +97,6 @@ struct ListingTask {
     ListingTask(const ListingTask &) = delete;
     ListingTask &operator=(const ListingTask &) = delete;
 
-
     State state = State::pending; // guarded by the scheduler's mutex
     bool readAhead = false;       // listed by a helper and not yet taken
     bool released = false;

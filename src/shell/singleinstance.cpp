@@ -33,8 +33,8 @@ constexpr int kAnswerTimeoutMs = 3000;
 
 } // namespace
 
-InstanceNames instanceNamesFor(const QString &dataFolder, const QString &runtimeFolder,
-                               const QString &temporaryFolder, uint userId)
+InstanceNames instanceNamesFor(const QString &dataFolder, const QString &runtimeFolder, const QString &temporaryFolder,
+                               uint userId)
 {
     // Sixteen hex digits keep the path well inside a socket address's 108
     // bytes and still tell data folders apart.
@@ -120,7 +120,8 @@ InstanceClaim SingleInstance::claim(std::chrono::milliseconds patience)
         if (m_lock.tryLock(0))
             return InstanceClaim::running;
         if (m_lock.error() != QLockFile::LockFailedError) {
-            qCWarning(lcInstance, "Cannot take %s; running without the one-instance lock", qPrintable(m_names.lockFile));
+            qCWarning(lcInstance, "Cannot take %s; running without the one-instance lock",
+                      qPrintable(m_names.lockFile));
             return InstanceClaim::unguarded;
         }
         if (askHolderToComeForward())

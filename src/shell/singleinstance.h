@@ -39,8 +39,8 @@ struct InstanceNames {
 // `temporaryFolder` under a name that carries the user id when the system
 // names no runtime folder; its name carries a digest of the data folder, so
 // two data folders (as tests use) never meet.
-InstanceNames instanceNamesFor(const QString &dataFolder, const QString &runtimeFolder,
-                               const QString &temporaryFolder, uint userId);
+InstanceNames instanceNamesFor(const QString &dataFolder, const QString &runtimeFolder, const QString &temporaryFolder,
+                               uint userId);
 
 // The names for this process's data folder and user.
 InstanceNames currentInstanceNames();

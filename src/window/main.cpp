@@ -31,8 +31,7 @@ int main(int argc, char *argv[])
     case tarnel::InstanceClaim::handedOver:
         return exitCode;
     case tarnel::InstanceClaim::unanswered:
-        std::fprintf(stderr,
-                     "Tarnel is already running (process %lld) but did not answer; it was not started again.\n",
+        std::fprintf(stderr, "Tarnel is already running (process %lld) but did not answer; it was not started again.\n",
                      static_cast<long long>(instance.holderProcessId()));
         exitCode = 1;
         return exitCode;

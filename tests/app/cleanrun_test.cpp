@@ -184,8 +184,8 @@ TEST_F(CleanRunTest, ACleanStopsMovingOnceTheResultIsInvalidatedMidBatchAndAlway
         while (!firstStarted.try_acquire())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         // A new rule invalidates (each round its own: the rules file outlives the store).
-        store->ignoreRules().add(IgnoreRule(IgnoreRule::Kind::folder, reportSetting ? QStringLiteral("/elsewhere")
-                                                                                    : QStringLiteral("/other")));
+        store->ignoreRules().add(IgnoreRule(IgnoreRule::Kind::folder,
+                                            reportSetting ? QStringLiteral("/elsewhere") : QStringLiteral("/other")));
         mayGoOn.release();
         ASSERT_TRUE(waitForFuture(store->cleanRun().lastStartedClean()));
 

@@ -197,8 +197,10 @@ TEST(PlatformTables, TheBuildReadsTheDownloadsOfItsSystem)
     const platform::PlatformTables &own = platform::linuxTables();
 #endif
     EXPECT_EQ(&platform::platformTables(), &own);
-    EXPECT_EQ(classifyDownload(QStringLiteral("a.deb")).has_value(), classifyDownload(u"a.deb"_qs, own.downloads).has_value());
-    EXPECT_EQ(likelyCopyBaseName(u"a (copy).deb"_qs, u"deb"_qs), likelyCopyBaseName(u"a (copy).deb"_qs, u"deb"_qs, own.downloads));
+    EXPECT_EQ(classifyDownload(QStringLiteral("a.deb")).has_value(),
+              classifyDownload(u"a.deb"_qs, own.downloads).has_value());
+    EXPECT_EQ(likelyCopyBaseName(u"a (copy).deb"_qs, u"deb"_qs),
+              likelyCopyBaseName(u"a (copy).deb"_qs, u"deb"_qs, own.downloads));
 }
 
 TEST(LikelyCopyBaseName, ComposedAndDecomposedAccentsAgree)

@@ -169,9 +169,9 @@ TEST(DownloadsScanner, OnLinuxListsPackagesAndGroupsTheCopiesGnomeFilesMakes)
     ASSERT_TRUE(result.hasValue());
     QStringList installers = displayNames(result->installers());
     installers.sort();
-    EXPECT_EQ(installers, (QStringList{u"Obsidian (1).AppImage"_qs, u"Obsidian.AppImage"_qs,
-                                       u"code_amd64 (3rd copy).deb"_qs, u"code_amd64 (another copy).deb"_qs,
-                                       u"code_amd64 (copy).deb"_qs, u"code_amd64.deb"_qs}));
+    EXPECT_EQ(installers,
+              (QStringList{u"Obsidian (1).AppImage"_qs, u"Obsidian.AppImage"_qs, u"code_amd64 (3rd copy).deb"_qs,
+                           u"code_amd64 (another copy).deb"_qs, u"code_amd64 (copy).deb"_qs, u"code_amd64.deb"_qs}));
     EXPECT_TRUE(result->archives().isEmpty());
     const auto groups = result->likelyCopyGroups();
     ASSERT_EQ(groups.size(), 2);

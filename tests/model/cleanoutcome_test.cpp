@@ -159,11 +159,11 @@ TEST(CleanResult, ProjectsAreNamedByTheirRootAsReviewNamesThem)
     EXPECT_EQ(clean.projectBreakdown[0].projectName, QStringLiteral("mono"));
     EXPECT_EQ(clean.projectBreakdown[0].bytes, 30);
     EXPECT_EQ(clean.projectBreakdown[1].projectName, QStringLiteral("shop"));
-    EXPECT_EQ(clean.failures,
-              (QList<CleanResult::FailureLine>{
-                  {QStringLiteral("mono"), QStringLiteral("/p/d"), QStringLiteral("d"), QStringLiteral("Busy")},
-                  {QStringLiteral("Unknown project"), QStringLiteral("/p/e"), QStringLiteral("e"),
-                   QStringLiteral("Gone")}}));
+    EXPECT_EQ(
+        clean.failures,
+        (QList<CleanResult::FailureLine>{
+            {QStringLiteral("mono"), QStringLiteral("/p/d"), QStringLiteral("d"), QStringLiteral("Busy")},
+            {QStringLiteral("Unknown project"), QStringLiteral("/p/e"), QStringLiteral("e"), QStringLiteral("Gone")}}));
 }
 
 TEST(CleanResult, ProjectsSharingANameStayApart)

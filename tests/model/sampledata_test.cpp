@@ -33,7 +33,8 @@ TEST(SampleData, IsBuiltOncePerRun)
     EXPECT_EQ(&first, &second);
     EXPECT_EQ(first.artefacts, second.artefacts);
     // A fresh build draws new identifiers.
-    EXPECT_NE(buildDemoScanResult(QDateTime::currentDateTimeUtc(), QStringLiteral("/home/dev")).artefacts.first().id, first.artefacts.first().id);
+    EXPECT_NE(buildDemoScanResult(QDateTime::currentDateTimeUtc(), QStringLiteral("/home/dev")).artefacts.first().id,
+              first.artefacts.first().id);
 }
 
 TEST(SampleData, HeadlineFiguresAreFixedAndLargerThanTheArtefacts)

@@ -187,15 +187,12 @@ TEST(DurableWrites, AnAtomicWriteSyncsItsContentsBeforeTheRenameAndTheFolderAfte
         ASSERT_EQ(written, 0);
         const quint64 file = inodeOf(target);
         const quint64 folder = inodeOf(tree.path(QStringLiteral("data")));
-        const qsizetype synced = indexOf(steps, [&](const Step &s) {
-            return s.kind == Step::Kind::syncFile && s.inode == file;
-        });
-        const qsizetype renamed = indexOf(steps, [&](const Step &s) {
-            return s.kind == Step::Kind::rename && s.to == QFile::encodeName(target);
-        });
-        const qsizetype folderSynced = indexOf(steps, [&](const Step &s) {
-            return s.kind == Step::Kind::syncFolder && s.inode == folder;
-        });
+        const qsizetype synced = indexOf(
+            steps, [&](const Step &s) { return s.kind == Step::Kind::syncFile && s.inode == file; });
+        const qsizetype renamed = indexOf(
+            steps, [&](const Step &s) { return s.kind == Step::Kind::rename && s.to == QFile::encodeName(target); });
+        const qsizetype folderSynced = indexOf(
+            steps, [&](const Step &s) { return s.kind == Step::Kind::syncFolder && s.inode == folder; });
         ASSERT_GE(synced, 0) << "the new contents were never synced";
         ASSERT_GE(renamed, 0);
         ASSERT_GE(folderSynced, 0) << "the rename was never synced";
@@ -226,9 +223,8 @@ TEST(DurableWrites, ATrashRecordIsOnDiskBeforeItsItemMovesAloneOrInABatch)
         ASSERT_TRUE(trash.moveToTrash(TrashRequest{tree.path(QStringLiteral("alone/dist")), std::nullopt}));
     });
     const quint64 record = inodeOf(homeTrash + QStringLiteral("/info/dist.trashinfo"));
-    const qsizetype recordSynced = indexOf(alone, [&](const Step &s) {
-        return s.kind == Step::Kind::syncFile && s.inode == record;
-    });
+    const qsizetype recordSynced = indexOf(
+        alone, [&](const Step &s) { return s.kind == Step::Kind::syncFile && s.inode == record; });
     const qsizetype moved = indexOf(alone, [&](const Step &s) { return isMoveInto(s, QStringLiteral("dist")); });
     ASSERT_GE(recordSynced, 0) << "the record was never synced";
     ASSERT_GE(moved, 0);

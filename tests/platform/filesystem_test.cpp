@@ -15,8 +15,8 @@
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -128,7 +128,9 @@ TEST(FileTime, KeepsEveryDateAndSaturatesOnlyADifference)
     } dates[] = {
         {"epoch", {0, 0}, QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC)},
         {"part second before 1970", {-1, 500'000'000}, QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 500), Qt::UTC)},
-        {"part millisecond before 1970", {-1, 999'999'999}, QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 999), Qt::UTC)},
+        {"part millisecond before 1970",
+         {-1, 999'999'999},
+         QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 999), Qt::UTC)},
         {"1900", {-2'208'988'800, 0}, QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC)},
         {"2300", {10'413'792'000, 250'000'000}, QDateTime(QDate(2300, 1, 1), QTime(0, 0, 0, 250), Qt::UTC)},
         {"year 10000", {253'402'300'800, 0}, QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC)},
@@ -388,7 +390,8 @@ TEST(PosixFileSystem, AWriterKilledMidSaveLeavesNoTemporaryOrANamedOneTheNextSav
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TreeBuilder tree;
-        tree.file(QStringLiteral("data/scan-snapshot.json"), QByteArray("old")).file(QStringLiteral("data/other.json"), 1);
+        tree.file(QStringLiteral("data/scan-snapshot.json"), QByteArray("old"))
+            .file(QStringLiteral("data/other.json"), 1);
         const QByteArray target = native(tree, "data/scan-snapshot.json");
         constexpr int kills = 3;
         for (int kill = 0; kill < kills; ++kill) {
@@ -421,23 +424,24 @@ TEST(PosixFileSystem, AWriterKilledMidSaveLeavesNoTemporaryOrANamedOneTheNextSav
                 .file(QStringLiteral("data/.scan-snapshot.json.tmp-atwork"), 1);
             const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(
                 -platform::PosixFileSystem::staleTemporaryAgeSeconds - 60);
-            for (const QString &name : killed + QStringList{QStringLiteral(".other.json.tmp-old1"),
-                                                            QStringLiteral(".scan-snapshot.json.tmp-KEEP")})
+            for (const QString &name : killed
+                                           + QStringList{QStringLiteral(".other.json.tmp-old1"),
+                                                         QStringLiteral(".scan-snapshot.json.tmp-KEEP")})
                 tree.modified(QStringLiteral("data/") + name, old);
         }
 
         EXPECT_EQ(fs.writeAtomically(target, "new"), 0);
 
         EXPECT_EQ(contentOf(tree, "data/scan-snapshot.json"), "new");
-        left = QDir(tree.path(QStringLiteral("data"))).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
-                                                                  QDir::Name);
+        left = QDir(tree.path(QStringLiteral("data")))
+                   .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
         if (c.temporaries == Temporaries::anonymousWhereAvailable) {
             EXPECT_EQ(left, (QStringList{QStringLiteral("other.json"), QStringLiteral("scan-snapshot.json")}));
         } else {
             EXPECT_EQ(left, (QStringList{QStringLiteral(".other.json.tmp-old1"),
                                          QStringLiteral(".scan-snapshot.json.tmp-KEEP"),
-                                         QStringLiteral(".scan-snapshot.json.tmp-atwork"),
-                                         QStringLiteral("other.json"), QStringLiteral("scan-snapshot.json")}));
+                                         QStringLiteral(".scan-snapshot.json.tmp-atwork"), QStringLiteral("other.json"),
+                                         QStringLiteral("scan-snapshot.json")}));
         }
     }
 }

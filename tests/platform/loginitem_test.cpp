@@ -146,8 +146,7 @@ TEST(LaunchAtLogin, TheEntryForThisApplicationStartsTheRunningProgramByItsFullPa
     ASSERT_EQ(entry.setEnabled(true), std::nullopt);
     const QByteArray written = readAll(entry.entryPath());
     const QByteArray execLine = QByteArray("\nExec=") + platform::quotedExecArgument(program).toUtf8() + '\n';
-    EXPECT_TRUE(written.contains(execLine))
-        << written.toStdString();
+    EXPECT_TRUE(written.contains(execLine)) << written.toStdString();
 }
 
 } // namespace

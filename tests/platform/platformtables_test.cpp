@@ -10,7 +10,7 @@ namespace {
 
 QList<const DeveloperCategory *> allCategories(const DeveloperCategories &categories)
 {
-    return {&categories.xcode,      &categories.swiftPM,    &categories.packageManagerCaches,
+    return {&categories.xcode,        &categories.swiftPM,    &categories.packageManagerCaches,
             &categories.systemCaches, &categories.simulators, &categories.docker};
 }
 
@@ -31,9 +31,9 @@ TEST(PlatformTables, AMacOffersEveryDeveloperCategoryAndLinuxOnlyThoseThatCanExi
     EXPECT_TRUE(linuxTable.packageManagerCaches.offered);
     EXPECT_TRUE(linuxTable.docker.offered);
 
-    const QStringList macOnly{QStringLiteral("Xcode"), QStringLiteral("simctl"), QStringLiteral("Simulator"),
-                              QStringLiteral("DiagnosticReports"), QStringLiteral("macOS"),
-                              QStringLiteral("metadata")};
+    const QStringList macOnly{QStringLiteral("Xcode"),     QStringLiteral("simctl"),
+                              QStringLiteral("Simulator"), QStringLiteral("DiagnosticReports"),
+                              QStringLiteral("macOS"),     QStringLiteral("metadata")};
     for (const PlatformTables *tables : {&macTables(), &linuxTables()}) {
         for (const DeveloperCategory *category : allCategories(tables->developerCategories)) {
             if (!category->offered)
@@ -56,9 +56,9 @@ TEST(PlatformTables, DownloadsTablesAndSampleHomes)
 {
     EXPECT_EQ(macTables().downloads.installerExtensions,
               (QStringList{QStringLiteral("dmg"), QStringLiteral("pkg"), QStringLiteral("xip")}));
-    for (const QString &extension : {QStringLiteral("deb"), QStringLiteral("rpm"), QStringLiteral("appimage"),
-                                     QStringLiteral("flatpak"), QStringLiteral("flatpakref"), QStringLiteral("snap"),
-                                     QStringLiteral("run")}) {
+    for (const QString &extension :
+         {QStringLiteral("deb"), QStringLiteral("rpm"), QStringLiteral("appimage"), QStringLiteral("flatpak"),
+          QStringLiteral("flatpakref"), QStringLiteral("snap"), QStringLiteral("run")}) {
         EXPECT_TRUE(linuxTables().downloads.installerExtensions.contains(extension)) << extension.toStdString();
         EXPECT_FALSE(macTables().downloads.installerExtensions.contains(extension)) << extension.toStdString();
     }

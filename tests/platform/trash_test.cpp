@@ -250,7 +250,8 @@ TEST_F(TrashTest, OurRecordsWhoseItemNeverArrivedAreRemovedOnTheNextListingUnles
     const QByteArray ownPid = QByteArray::number(qint64(::getpid()));
     const QByteArray record = "[Trash Info]\nPath=/x/node_modules\nDeletionDate=2025-03-01T14:05:09\n";
     TreeBuilder trashTree(homeTrash());
-    trashTree.file(QStringLiteral("info/ghost.trashinfo"), record + "X-Tarnel-Process=" + endedPid + "\n")
+    trashTree
+        .file(QStringLiteral("info/ghost.trashinfo"), record + "X-Tarnel-Process=" + endedPid + "\n")
         // A running process's id proves nothing: it may be another process
         // by now, or the writer's id in another PID namespace.
         .file(QStringLiteral("info/unheld.trashinfo"), record + "X-Tarnel-Process=" + ownPid + "\n")

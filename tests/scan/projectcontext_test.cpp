@@ -106,8 +106,7 @@ TEST(ProjectContext, EcosystemsAndLockfiles)
     const ProjectContextResolver resolver;
 
     const ProjectContext kit = resolveFolder(resolver, tree.path(QStringLiteral("kit")));
-    EXPECT_EQ(kit.detectedEcosystems,
-              (EcosystemSet{EcosystemCategory::swiftPM, EcosystemCategory::xcode}));
+    EXPECT_EQ(kit.detectedEcosystems, (EcosystemSet{EcosystemCategory::swiftPM, EcosystemCategory::xcode}));
     EXPECT_FALSE(kit.repositoryPath.has_value());
     EXPECT_FALSE(kit.subprojectPath.has_value());
 

@@ -208,8 +208,8 @@ TEST(ProjectScanner, DatesFarFromTodayReachTheItemAndItsTextAsTheyAreOnDisk)
     const ProjectScanner::Discovery discovery = scanner.discover({tree.root()}, {});
     for (const auto &c : cases) {
         SCOPED_TRACE(c.project);
-        const ArtefactItem *item =
-            itemAt(discovery, tree.path(QString::fromLatin1(c.project) + QStringLiteral("/node_modules")));
+        const ArtefactItem *item = itemAt(discovery,
+                                          tree.path(QString::fromLatin1(c.project) + QStringLiteral("/node_modules")));
         ASSERT_TRUE(item);
         EXPECT_EQ(item->lastModified, c.date);
         ASSERT_TRUE(item->project.has_value());

@@ -44,8 +44,8 @@ TEST(ScanCancellation, EveryWalkerStopsInsideTheListingItWasCancelledIn)
              ProjectScanner::Options options;
              options.readAheadThreads = 0;
              const ProjectScanner scanner(options, ProjectContextResolver(0, fs));
-             const ProjectScanner::Discovery discovery =
-                 scanner.discover({tree.path(QStringLiteral("wide"))}, {}, cancel, nullptr);
+             const ProjectScanner::Discovery discovery = scanner.discover({tree.path(QStringLiteral("wide"))}, {},
+                                                                          cancel, nullptr);
              return discovery.artefacts.isEmpty();
          }},
         {"size cache stamp", "wide",

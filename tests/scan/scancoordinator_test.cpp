@@ -833,8 +833,9 @@ TEST_F(ScanCoordinatorTest, CategoriesTheSystemDoesNotOfferAreNotScannedWhatever
     std::set<ArtefactType> macTypes;
     for (const ArtefactItem &item : runToEnd(coordinator(stored), {}).outcome.result.artefacts)
         macTypes.insert(item.artefactType);
-    EXPECT_EQ(macTypes, (std::set<ArtefactType>{ArtefactType::npmCache, ArtefactType::homebrewCache,
-                                            ArtefactType::derivedData, ArtefactType::coreSimulatorUnavailableDevice}));
+    EXPECT_EQ(macTypes,
+              (std::set<ArtefactType>{ArtefactType::npmCache, ArtefactType::homebrewCache, ArtefactType::derivedData,
+                                      ArtefactType::coreSimulatorUnavailableDevice}));
 }
 
 TEST_F(ScanCoordinatorTest, WaitingBeforeTheScanStartedRunsItHereWithoutDeadlock)

@@ -349,7 +349,9 @@ TEST(SizeCacheFile, PruningAmongNewEntriesAsTheyComeKeepsWhatOnePruneAtTheEndKee
          [](int i) { return QStringLiteral("/n/%1").arg(i); }},
         {"tied", [](int i) { return 5000.0 + i / 1000; }, [](int i) { return QStringLiteral("/n/%1").arg(i); }},
         {"re-measured", [](int i) { return 5000.0 + i; },
-         [](int i) { return i % 5 == 0 ? QStringLiteral("/old/%1").arg(i % 300) : QStringLiteral("/n/%1").arg(i % 6000); }},
+         [](int i) {
+             return i % 5 == 0 ? QStringLiteral("/old/%1").arg(i % 300) : QStringLiteral("/n/%1").arg(i % 6000);
+         }},
         {"older than the file", [](int i) { return 10.0 + (i * 31) % count; },
          [](int i) { return QStringLiteral("/n/%1").arg(i); }},
     };

@@ -19,8 +19,8 @@ namespace {
 
 TEST(SingleInstance, NamesAreOnePerDataFolderAndUserAndFitASocketAddress)
 {
-    const InstanceNames inRuntime =
-        instanceNamesFor(u"/home/me/.local/share/Tarnel"_s, u"/run/user/1000"_s, u"/tmp"_s, 1000);
+    const InstanceNames inRuntime = instanceNamesFor(u"/home/me/.local/share/Tarnel"_s, u"/run/user/1000"_s, u"/tmp"_s,
+                                                     1000);
     EXPECT_EQ(inRuntime.lockFile, u"/home/me/.local/share/Tarnel/instance.lock"_s);
     EXPECT_TRUE(inRuntime.serverName.startsWith(u"/run/user/1000/tarnel-"_s)) << inRuntime.serverName.toStdString();
 
@@ -52,10 +52,10 @@ TEST(SingleInstance, ActivationMessagesCarryOnlyPlainTokens)
     const Case cases[] = {
         {"activate\tabc\n", u"abc"_s},
         {"activate\t\n", QString()},
-        {"activate\tabc", std::nullopt},            // no end of line
-        {"activate\ta b\n", std::nullopt},          // a space
-        {"activate\ta\x01\n", std::nullopt},        // a control character
-        {"quit\t\n", std::nullopt},                 // another request
+        {"activate\tabc", std::nullopt},                            // no end of line
+        {"activate\ta b\n", std::nullopt},                          // a space
+        {"activate\ta\x01\n", std::nullopt},                        // a control character
+        {"quit\t\n", std::nullopt},                                 // another request
         {"activate\t" + QByteArray(600, 'a') + '\n', std::nullopt}, // too long for a token
     };
     for (const Case &c : cases)

@@ -90,11 +90,11 @@ protected:
     static bool waitForLog(QProcess &process, QByteArray &log, const char *text)
     {
         return QTest::qWaitFor(
-            [&] {
-                log += process.readAllStandardError();
-                return log.contains(text) || process.state() == QProcess::NotRunning;
-            },
-            kProcessWaitMs)
+                   [&] {
+                       log += process.readAllStandardError();
+                       return log.contains(text) || process.state() == QProcess::NotRunning;
+                   },
+                   kProcessWaitMs)
                && log.contains(text);
     }
 

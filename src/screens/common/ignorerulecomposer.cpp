@@ -174,8 +174,8 @@ std::optional<QString> IgnoreRuleComposer::refusal() const
 
 void IgnoreRuleComposer::addRule()
 {
-    const std::optional<IgnoreRuleContent> content =
-        ignoreRuleContent(m_draft, QDir::homePath(), m_store.scanSession().result().artefacts);
+    const std::optional<IgnoreRuleContent> content = ignoreRuleContent(m_draft, QDir::homePath(),
+                                                                       m_store.scanSession().result().artefacts);
     if (!content)
         return;
     m_store.ignoreRules().add(IgnoreRule(content->kind, content->value, content->label));
@@ -230,8 +230,8 @@ void IgnoreRuleComposer::fitHeight()
     // share of a small screen), and grows with the reason's lines.
     QLayout *sheet = layout();
     sheet->activate();
-    const int needed =
-        sheet->hasHeightForWidth() ? sheet->totalHeightForWidth(sheetWidth) : sheet->totalMinimumSize().height();
+    const int needed = sheet->hasHeightForWidth() ? sheet->totalHeightForWidth(sheetWidth)
+                                                  : sheet->totalMinimumSize().height();
     setMinimumHeight(std::max(sheetMinimumHeight, needed));
 }
 

@@ -159,8 +159,9 @@ std::optional<QString> ignoreRuleRefusal(const IgnoreRuleDraft &draft, const QSt
         if (!folder)
             return ignoreruletext::projectPathNeedsFullPath();
         if (const ArtefactItem *holder = artefactHolding(*folder, shown, true)) {
-            return standardizedPath(holder->path) == *folder ? ignoreruletext::projectIsAnArtefact(holder->displayName)
-                                                              : ignoreruletext::projectInsideArtefact(holder->displayName);
+            return standardizedPath(holder->path) == *folder
+                       ? ignoreruletext::projectIsAnArtefact(holder->displayName)
+                       : ignoreruletext::projectInsideArtefact(holder->displayName);
         }
         return std::nullopt;
     }

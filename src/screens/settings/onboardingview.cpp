@@ -245,8 +245,8 @@ FolderAccessStep::FolderAccessStep(SettingsStore &settings, QWidget *parent) : Q
     grid->setHorizontalSpacing(AppLayout::gridColumnSpacing);
     int index = 0;
     for (const CategorySwitch &category : categorySwitches) {
-        const platform::DeveloperCategory &offered =
-            developerCategory(category.scanSetting, platform::platformTables().developerCategories);
+        const platform::DeveloperCategory &offered = developerCategory(category.scanSetting,
+                                                                       platform::platformTables().developerCategories);
         if (!offered.offered)
             continue;
         auto *toggle = new ToggleSwitch(QString::fromUtf8(offered.shortTitle));

@@ -320,11 +320,12 @@ QWidget *SettingsView::systemPathsPage()
     QWidget *page = column({});
     page->setObjectName(QStringLiteral("settings-system-paths-page"));
     for (const auto &[objectName, setting] : systemPathSwitches) {
-        const platform::DeveloperCategory &category =
-            developerCategory(setting, platform::platformTables().developerCategories);
+        const platform::DeveloperCategory &category = developerCategory(setting,
+                                                                        platform::platformTables().developerCategories);
         if (category.offered)
-            page->layout()->addWidget(boundSwitchRow(
-                m_store.settings(), SettingSwitch{category.title, category.detail, category.badge, objectName, setting}));
+            page->layout()->addWidget(
+                boundSwitchRow(m_store.settings(),
+                               SettingSwitch{category.title, category.detail, category.badge, objectName, setting}));
     }
     return page;
 }

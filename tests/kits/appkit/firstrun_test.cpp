@@ -10,8 +10,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -223,7 +223,8 @@ TEST_F(FirstRun, ContentFollowsTheKindAndTheHighlights)
     };
     for (const Case &c : cases) {
         ORVFirstRunOnboardingView view(
-            ORVFirstRunOnboarding(c.kind, std::nullopt, c.highlights ? twoHighlights() : QList<Highlight>{}, {}), login);
+            ORVFirstRunOnboarding(c.kind, std::nullopt, c.highlights ? twoHighlights() : QList<Highlight>{}, {}),
+            login);
         EXPECT_EQ(textOf(view, "title"), c.title) << c.name;
         EXPECT_EQ(has(view, "body"), c.body.has_value()) << c.name;
         if (c.body) {
@@ -238,8 +239,7 @@ TEST_F(FirstRun, ContentFollowsTheKindAndTheHighlights)
 
 TEST_F(FirstRun, WindowedBodyMakesNoPromiseOfAHelpMenuEntry)
 {
-    ORVFirstRunOnboardingView view(
-        ORVFirstRunOnboarding(OnboardingKind::windowed, std::nullopt, {}, {}), login);
+    ORVFirstRunOnboardingView view(ORVFirstRunOnboarding(OnboardingKind::windowed, std::nullopt, {}, {}), login);
     EXPECT_EQ(textOf(view, "body"), QStringLiteral("Take a moment to get oriented."));
     EXPECT_FALSE(textOf(view, "body").contains(QStringLiteral("Help menu")));
 }
@@ -247,8 +247,7 @@ TEST_F(FirstRun, WindowedBodyMakesNoPromiseOfAHelpMenuEntry)
 TEST_F(FirstRun, LoginSwitchStartsFromTheSystemAndChangesIt)
 {
     login->enabled = true;
-    ORVFirstRunOnboardingView view(
-        ORVFirstRunOnboarding(OnboardingKind::menubar, std::nullopt, {}, {}), login);
+    ORVFirstRunOnboardingView view(ORVFirstRunOnboarding(OnboardingKind::menubar, std::nullopt, {}, {}), login);
     QAbstractButton *toggle = button(view, "loginSwitch");
     ASSERT_NE(toggle, nullptr);
     EXPECT_TRUE(toggle->isChecked());
@@ -260,8 +259,7 @@ TEST_F(FirstRun, LoginSwitchStartsFromTheSystemAndChangesIt)
 
 TEST_F(FirstRun, FailedLoginChangeSetsTheSwitchBackToWhatTheSystemHasAndKeepsTheError)
 {
-    ORVFirstRunOnboardingView view(
-        ORVFirstRunOnboarding(OnboardingKind::menubar, std::nullopt, {}, {}), login);
+    ORVFirstRunOnboardingView view(ORVFirstRunOnboarding(OnboardingKind::menubar, std::nullopt, {}, {}), login);
     QAbstractButton *toggle = button(view, "loginSwitch");
     login->failing = true;
     QTest::mouseClick(toggle, Qt::LeftButton);

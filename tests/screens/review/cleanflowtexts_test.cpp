@@ -156,8 +156,8 @@ TEST(ResultsScreenTexts, FailuresNameTheirProjectAndTheOtherErrorsFollow)
     const Case cases[] = {
         {"item texts only", {u"node_modules \u2014 Busy"_s, u"node_modules \u2014 Busy"_s}, {}},
         {"and a save failure", {u"node_modules \u2014 Busy"_s, u"node_modules \u2014 Busy"_s, saveFailed}, {saveFailed}},
-        {"an item text beyond the failures", {u"node_modules \u2014 Busy"_s, u"node_modules \u2014 Busy"_s,
-                                               u"node_modules \u2014 Busy"_s},
+        {"an item text beyond the failures",
+         {u"node_modules \u2014 Busy"_s, u"node_modules \u2014 Busy"_s, u"node_modules \u2014 Busy"_s},
          {u"node_modules \u2014 Busy"_s}},
         {"emptied by Done", {}, {}},
     };

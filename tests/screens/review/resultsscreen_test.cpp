@@ -280,7 +280,8 @@ TEST(ResultsScreen, ACleanWithFailuresReadsAsOneAndNamesEachFailuresProjectAndPa
     ASSERT_EQ(paths.size(), 2);
     EXPECT_EQ(paths.at(0)->text(), longRoot + u"/packages/web/node_modules"_s);
     EXPECT_TRUE(paths.at(0)->displayedText().contains(u'\u2026'));
-    EXPECT_TRUE(paths.at(0)->displayedText().endsWith(u"web/node_modules"_s)) << paths.at(0)->displayedText().toStdString();
+    EXPECT_TRUE(paths.at(0)->displayedText().endsWith(u"web/node_modules"_s))
+        << paths.at(0)->displayedText().toStdString();
     EXPECT_TRUE(view.findChildren<QLabel *>(u"results-error-line"_s).isEmpty()) << "no item is listed twice";
     saveScreenshot(&view, u"results-failures-named"_s);
     expectLayoutHolds(&view, u"results"_s, u"failures named"_s);

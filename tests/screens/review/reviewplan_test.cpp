@@ -114,8 +114,8 @@ TEST(PlanListTexts, ScreenStateAndLayoutWidth)
     const QString inProgress = u"Scan in progress. Cleaning will be available when it finishes."_s;
     EXPECT_EQ(review::scanNeededPanel(true, inProgress), (review::ScanNeededPanel{inProgress, false}));
     EXPECT_FALSE(review::scanNeededPanel(true, std::nullopt).offersScanAgain);
-    EXPECT_TRUE(review::scanNeededPanel(false, u"Scan configuration changed. Scan again before cleaning."_s)
-                    .offersScanAgain);
+    EXPECT_TRUE(
+        review::scanNeededPanel(false, u"Scan configuration changed. Scan again before cleaning."_s).offersScanAgain);
     EXPECT_TRUE(review::isWideLayout(880));
     EXPECT_FALSE(review::isWideLayout(879));
 }

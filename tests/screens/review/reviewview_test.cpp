@@ -135,7 +135,8 @@ TEST(ReviewScreen, DuringAScanSaysItIsInProgressAndOffersNoRestart)
     EXPECT_EQ(shown.view.screenState(), review::ScreenState::scanNeeded);
     EXPECT_EQ(labelText(&shown.view, u"review-scan-needed-message"_s),
               u"Scan in progress. Cleaning will be available when it finishes."_s);
-    EXPECT_EQ(labelText(&shown.view, u"review-scan-needed-message"_s), harness.store().scanSession().freshnessMessage());
+    EXPECT_EQ(labelText(&shown.view, u"review-scan-needed-message"_s),
+              harness.store().scanSession().freshnessMessage());
     auto *scanAgain = child<QPushButton>(&shown.view, u"review-scan-again"_s);
     EXPECT_FALSE(scanAgain->isVisible());
     saveScreenshot(&shown.view, u"review-during-scan"_s);

@@ -285,10 +285,9 @@ TEST(OnboardingView, OnLinuxTheFolderStepOffersNoCategoryOnlyAMacHas)
         if (toggle->objectName().startsWith(QLatin1String("folder-step-")))
             switches.append(toggle->objectName() + u'=' + toggle->title());
     }
-    EXPECT_EQ(switches, (QStringList{u"folder-step-swiftpm=SwiftPM"_s,
-                                     u"folder-step-package-managers=Package managers"_s,
-                                     u"folder-step-system-caches=Homebrew"_s,
-                                     u"folder-step-docker=Docker inspection"_s}));
+    EXPECT_EQ(switches,
+              (QStringList{u"folder-step-swiftpm=SwiftPM"_s, u"folder-step-package-managers=Package managers"_s,
+                           u"folder-step-system-caches=Homebrew"_s, u"folder-step-docker=Docker inspection"_s}));
     for (const QLabel *label : flow.view.findChildren<QLabel *>()) {
         for (const QString &word : {u"Xcode"_s, u"Simulators"_s, u"simctl"_s, u"System caches"_s})
             EXPECT_FALSE(label->text().contains(word)) << label->text().toStdString();
