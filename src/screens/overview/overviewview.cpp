@@ -12,6 +12,7 @@
 #include "screens/common/minutetimer.h"
 #include "screens/common/paddedbutton.h"
 #include "screens/common/paintedbutton.h"
+#include "screens/common/scanneededbanner.h"
 #include "screens/common/segmentedcontrol.h"
 #include "screens/common/widthfitcontainer.h"
 #include "screens/overview/groupcardlist.h"
@@ -362,32 +363,13 @@ QWidget *OverviewView::buildTopSection()
     m_demoBanner = new DemoBanner(m_store);
     m_topLayout->addWidget(m_demoBanner);
 
-    // Scan-needed banner: icon │12│ texts │ … │ Scan Again, 16 inside.
-    auto *banner = new GlassPanel(AppLayout::panelRadius, AppTheme::panel());
-    banner->setObjectName(QStringLiteral("scan-needed-banner"));
-    auto *bannerRow = new QHBoxLayout(banner);
-    bannerRow->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
-                                  AppLayout::panelPadding);
-    bannerRow->setSpacing(AppLayout::rowSpacing);
-    bannerRow->addWidget(symbolLabel(QStringLiteral("arrow.clockwise.circle"), AppTheme::costly(), 18), 0,
-                         Qt::AlignTop);
-    auto *bannerTexts = new QVBoxLayout;
-    bannerTexts->setSpacing(AppLayout::detailSpacing);
-    bannerTexts->addWidget(textLabel(QStringLiteral("Scan needed"), AppTheme::subheadlineFont(),
-                                     AppTheme::textPrimary(), QStringLiteral("scanNeededTitle")));
-    m_scanNeededLastScan = textLabel({}, AppTheme::labelFont(), AppTheme::textTertiary(),
-                                     QStringLiteral("scanNeededLastScan"));
-    m_scanNeededMessage = textLabel({}, AppTheme::captionFont(), AppTheme::textSecondary(),
-                                    QStringLiteral("scanNeededMessage"), true);
-    bannerTexts->addWidget(m_scanNeededLastScan);
-    bannerTexts->addWidget(m_scanNeededMessage);
-    bannerRow->addLayout(bannerTexts, 1);
-    m_scanNeededButton = borderedButton(QStringLiteral("Scan Again"), QStringLiteral("scanNeededScanAgainButton"),
-                                        ButtonLook::small);
+    const ScanNeededBanner banner = makeScanNeededBanner(QStringLiteral("scan-needed-banner"), {});
+    m_scanNeededLastScan = banner.lastScan;
+    m_scanNeededMessage = banner.message;
+    m_scanNeededButton = banner.scanAgain;
     connect(m_scanNeededButton, &QPushButton::clicked, this, [this] { m_store.scanAgain(); });
-    bannerRow->addWidget(m_scanNeededButton, 0, Qt::AlignTop);
-    m_scanNeededBanner = banner;
-    m_topLayout->addWidget(banner);
+    m_scanNeededBanner = banner.panel;
+    m_topLayout->addWidget(banner.panel);
 
     m_lastScanLabel = symbolLine(QStringLiteral("checkmark.circle"), AppTheme::textSecondary(), AppTheme::captionFont(),
                                  QStringLiteral("last-scan-status"), &m_lastScanText);

@@ -11,6 +11,7 @@
 #include "screens/common/elidedlabel.h"
 #include "screens/common/filterchip.h"
 #include "screens/common/flowrowlayout.h"
+#include "screens/common/scanneededbanner.h"
 #include "screens/review/artefactcardlist.h"
 #include "screens/review/itemdetailpanel.h"
 #include "screens/review/selectionbargeometry.h"
@@ -298,32 +299,14 @@ GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWid
     m_headerChipsLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_headerChips);
 
-    // Scan-needed banner: icon │12│ texts │ … │ Scan Again, 16 inside, as on
-    // the Overview.
-    auto *banner = new GlassPanel(AppLayout::panelRadius, AppTheme::panel());
-    banner->setObjectName(QStringLiteral("groupScanNeededBanner"));
-    auto *bannerRow = new QHBoxLayout(banner);
-    bannerRow->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
-                                  AppLayout::panelPadding);
-    bannerRow->setSpacing(AppLayout::rowSpacing);
-    bannerRow->addWidget(symbolLabel(QStringLiteral("arrow.clockwise.circle"), AppTheme::costly(), 18), 0,
-                         Qt::AlignTop);
-    auto *bannerTexts = new QVBoxLayout;
-    bannerTexts->setSpacing(AppLayout::detailSpacing);
-    bannerTexts->addWidget(textLabel(QStringLiteral("Scan needed"), AppTheme::subheadlineFont(),
-                                     AppTheme::textPrimary(), QStringLiteral("groupScanNeededTitle")));
-    m_scanNeededLastScan = textLabel({}, AppTheme::labelFont(), AppTheme::textTertiary(),
-                                     QStringLiteral("groupScanNeededLastScan"));
-    m_scanNeededMessage = textLabel({}, AppTheme::captionFont(), AppTheme::textSecondary(),
-                                    QStringLiteral("groupScanNeededMessage"), true);
-    bannerTexts->addWidget(m_scanNeededLastScan);
-    bannerTexts->addWidget(m_scanNeededMessage);
-    bannerRow->addLayout(bannerTexts, 1);
-    m_scanNeededButton = borderedButton(QStringLiteral("Scan Again"), QStringLiteral("groupScanNeededScanAgainButton"),
-                                        ButtonLook::small);
+    // The Overview's "Scan needed" banner, over a result that can no longer be cleaned.
+    const ScanNeededBanner banner = makeScanNeededBanner(QStringLiteral("groupScanNeededBanner"),
+                                                         QStringLiteral("group"));
+    m_scanNeededLastScan = banner.lastScan;
+    m_scanNeededMessage = banner.message;
+    m_scanNeededButton = banner.scanAgain;
     connect(m_scanNeededButton, &QPushButton::clicked, this, [this] { m_store.scanAgain(); });
-    bannerRow->addWidget(m_scanNeededButton, 0, Qt::AlignTop);
-    m_scanNeeded = banner;
+    m_scanNeeded = banner.panel;
     m_scanNeeded->hide();
     column->addWidget(m_scanNeeded);
 
