@@ -71,8 +71,11 @@ QString welcomeTitle()
     return QStringLiteral("See where your developer storage went.");
 }
 
-QString welcomeMessage()
+QString welcomeMessage(const platform::DeveloperCategories &categories)
 {
+    if (!categories.simulators.offered)
+        return QStringLiteral("Your disk is not full of junk. It is full of old builds, dependencies and project "
+                              "history. Tarnel shows where it lives before you clean it.");
     return QStringLiteral("Your disk is not full of junk. It is full of old builds, dependencies, simulator data and "
                           "project history. Tarnel shows where it lives before you clean it.");
 }

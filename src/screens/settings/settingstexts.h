@@ -5,6 +5,7 @@
 
 #include "base/enumtable.h"
 #include "config/scanroot.h"
+#include "platform/platformtables.h"
 #include "platform/platformwords.h"
 
 #include <QList>
@@ -98,7 +99,8 @@ ScanFoldersButtonState scanFoldersButtonState(bool hasUsableRoot, bool isScannin
 
 // The fixed sentences of the onboarding and settings screens.
 QString welcomeTitle();
-QString welcomeMessage();
+// Names simulator data only where the system has simulators to offer.
+QString welcomeMessage(const platform::DeveloperCategories &categories = platform::platformTables().developerCategories);
 // "— a demo dataset, not your Mac." beside the sample data button.
 QString sampleDataNote(const platform::PlatformWords &words = platform::platformWords());
 // The folder step's subtitle, suggesting two roots as given.

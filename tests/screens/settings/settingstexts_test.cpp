@@ -81,3 +81,14 @@ TEST(SettingsScreenTexts, ScanButtonsFollowUsableRootsAndTheRunningScan)
     EXPECT_EQ(scanFoldersButtonState(true, true),
               (ScanFoldersButtonState{false, true, QStringLiteral("Scanning\u2026")}));
 }
+
+TEST(SettingsScreenTexts, TheWelcomeNamesSimulatorDataOnlyWhereSimulatorsAreOffered)
+{
+    EXPECT_EQ(
+        welcomeMessage(platform::macTables().developerCategories),
+        QStringLiteral("Your disk is not full of junk. It is full of old builds, dependencies, simulator data and "
+                       "project history. Tarnel shows where it lives before you clean it."));
+    EXPECT_EQ(welcomeMessage(platform::linuxTables().developerCategories),
+              QStringLiteral("Your disk is not full of junk. It is full of old builds, dependencies and project "
+                             "history. Tarnel shows where it lives before you clean it."));
+}
