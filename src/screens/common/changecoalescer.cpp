@@ -1,0 +1,50 @@
+#include "screens/common/changecoalescer.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tarnel {
+
+ChangeCoalescer::ChangeCoalescer(std::function<void(Parts)> deliver, QObject *parent)
+    : QObject(parent)
+    , m_deliver(std::move(deliver))
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &ChangeCoalescer::deliver);
+}
+
+void ChangeCoalescer::setThrottle(int minimumIntervalMs, std::function<bool()> throttles)
+{
+    m_minimumIntervalMs = minimumIntervalMs;
+    m_throttles = std::move(throttles);
+}
+
+void ChangeCoalescer::mark(Parts parts)
+{
+    if (parts == 0)
+        return;
+    m_pending |= parts;
+    if (m_timer.isActive())
+        return;
+    int delay = 0;
+    if (m_minimumIntervalMs > 0 && m_throttles && m_throttles() && m_sinceDelivery.isValid())
+        delay = int(std::max<qint64>(0, m_minimumIntervalMs - m_sinceDelivery.elapsed()));
+    m_timer.start(delay);
+}
+
+void ChangeCoalescer::deliverNow()
+{
+    deliver();
+}
+
+void ChangeCoalescer::deliver()
+{
+    m_timer.stop();
+    const Parts changed = std::exchange(m_pending, 0);
+    if (changed == 0)
+        return;
+    m_deliver(changed);
+    m_sinceDelivery.start();
+}
+
+} // namespace tarnel
