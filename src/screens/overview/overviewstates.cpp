@@ -164,8 +164,7 @@ ScanningState::ScanningState(AppStore &store, QWidget *parent)
     m_path->setPalette(palette);
     column->addWidget(m_path);
     column->addWidget(m_counts);
-    auto *cancel = borderedButton(QStringLiteral("Cancel Scan"), QStringLiteral("scanningCancelButton"),
-                                  ButtonLook::small);
+    auto *cancel = borderedButton(scanButtonTitle(true), QStringLiteral("scanningCancelButton"), ButtonLook::small);
     connect(cancel, &QPushButton::clicked, this, [this] { m_store.scanSession().cancelScan(); });
     column->addWidget(cancel, 0, Qt::AlignLeft);
     column->addWidget(textLabel(scanPrivacyNote(), AppTheme::captionFont(), AppTheme::textTertiary(),
@@ -193,11 +192,10 @@ DemoBanner::DemoBanner(AppStore &store, QWidget *parent)
     row->addWidget(symbolLabel(QStringLiteral("sparkles"), AppTheme::accent(), 16), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(AppLayout::detailSpacing);
-    texts->addWidget(textLabel(QStringLiteral("Sample data"), AppTheme::bodyFont(), AppTheme::textPrimary()));
+    texts->addWidget(textLabel(sampleDataBannerTitle(), AppTheme::bodyFont(), AppTheme::textPrimary()));
     texts->addWidget(textLabel(sampleDataBannerText(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     row->addLayout(texts, 1);
-    auto *leave = borderedButton(QStringLiteral("Scan My Folders"), QStringLiteral("scanMyFoldersButton"),
-                                 ButtonLook::small);
+    auto *leave = borderedButton(leaveSampleDataTitle(), QStringLiteral("scanMyFoldersButton"), ButtonLook::small);
     connect(leave, &QPushButton::clicked, this, [&store] { store.leaveDemo(); });
     row->addWidget(leave, 0, Qt::AlignTop);
 }
@@ -214,8 +212,7 @@ ScanIssuesView::ScanIssuesView(QWidget *parent)
     auto *title = new QHBoxLayout;
     title->setSpacing(AppLayout::noteSymbolSpacing);
     title->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle"), AppTheme::costly(), 15));
-    title->addWidget(textLabel(QStringLiteral("Some locations could not be scanned"), AppTheme::subheadlineFont(),
-                               AppTheme::costly()));
+    title->addWidget(textLabel(scanIssuesTitle(), AppTheme::subheadlineFont(), AppTheme::costly()));
     title->addStretch(1);
     column->addLayout(title);
     m_lines->setSpacing(AppLayout::listLineSpacing);

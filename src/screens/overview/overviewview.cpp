@@ -433,12 +433,11 @@ QWidget *OverviewView::buildHeader()
     auto *buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);
     buttonRow->setSpacing(AppLayout::rowSpacing);
-    m_reviewButton = new PaddedButton(QStringLiteral("Review Clean Plan"), 16);
+    m_reviewButton = new PaddedButton(reviewCleanPlanTitle(), 16);
     m_reviewButton->setObjectName(QStringLiteral("reviewCleanPlanButton"));
     makeProminent(m_reviewButton);
     connect(m_reviewButton, &QPushButton::clicked, this, &OverviewView::reviewCleanPlan);
-    m_scanButton = borderedButton(QStringLiteral("Scan Again"), QStringLiteral("overviewScanButton"),
-                                  ButtonLook::regular);
+    m_scanButton = borderedButton(scanButtonTitle(false), QStringLiteral("overviewScanButton"), ButtonLook::regular);
     setButtonSymbol(m_scanButton, QStringLiteral("arrow.clockwise"), AppTheme::textPrimary());
     m_scanButton->setMinimumHeight(m_reviewButton->sizeHint().height());
     connect(m_scanButton, &QPushButton::clicked, this, &OverviewView::toggleScan);
@@ -477,10 +476,10 @@ QWidget *OverviewView::buildPickers()
     auto *groupLayout = new QHBoxLayout(groupRow);
     groupLayout->setContentsMargins(0, 0, 0, 0);
     groupLayout->setSpacing(AppLayout::rowSpacing);
-    groupLayout->addWidget(textLabel(QStringLiteral("Group by"), AppTheme::captionFont(), AppTheme::textSecondary()));
+    groupLayout->addWidget(textLabel(groupingPickerTitle(), AppTheme::captionFont(), AppTheme::textSecondary()));
     m_groupingPicker = new SegmentedControl;
     m_groupingPicker->setObjectName(QStringLiteral("overviewGroupingPicker"));
-    m_groupingPicker->setAccessibleName(QStringLiteral("Group by"));
+    m_groupingPicker->setAccessibleName(groupingPickerTitle());
     for (const GroupingMode mode : allCases<GroupingMode>())
         m_groupingPicker->addSegment(title(mode), QStringLiteral("groupBy-") + rawValue(mode));
     m_groupingPicker->setMaximumWidth(360);
@@ -615,7 +614,7 @@ void OverviewView::rebuildHeader(qsizetype projectCount)
 
     const bool scanning = session.isScanning();
     m_reviewButton->setEnabled(!scanning);
-    const QString scanTitle = scanning ? QStringLiteral("Cancel Scan") : QStringLiteral("Scan Again");
+    const QString scanTitle = scanButtonTitle(scanning);
     if (m_scanButton->accessibleName() != scanTitle) {
         m_scanButton->setText(buttonText(scanTitle));
         m_scanButton->setAccessibleName(scanTitle);
@@ -662,7 +661,7 @@ void OverviewView::rebuildStorage()
                                    rows(split.groupCards, true), true);
     setVisibleIfChanged(m_systemList, parts.systemList);
     if (parts.systemList)
-        m_systemList->setContent(QStringLiteral("System storage"), std::nullopt, rows(split.systemCards, false), false);
+        m_systemList->setContent(systemStorageTitle(), std::nullopt, rows(split.systemCards, false), false);
     setVisibleIfChanged(m_groupList, parts.groupList);
     if (parts.groupList)
         m_groupList->setContent(title(mode), groupListSubtitle(split.groupCards.size()), rows(split.groupCards, false),
