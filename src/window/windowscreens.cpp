@@ -31,7 +31,7 @@ OverviewCompanions overviewCompanions(AppStore &store)
 std::unique_ptr<OverviewPresenter> makeOverviewPresenter(AppStore &store, QSettings *choices)
 {
     return std::make_unique<OverviewPresenter>(store.scanSession(), store.navigation(), store.downloadsActions(),
-                                               store.settings(), store, choices);
+                                               store.settings(), store.resultViews(), store.scanActions(), choices);
 }
 
 ScreenFactory makeWindowScreens()

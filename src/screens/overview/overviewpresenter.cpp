@@ -1,11 +1,16 @@
 #include "screens/overview/overviewpresenter.h"
 
-#include "app/appstore.h"
+#include "app/downloadsactions.h"
+#include "app/navigation.h"
+#include "app/resultviews.h"
+#include "app/scanactions.h"
 #include "base/saturating.h"
 #include "config/settingsstore.h"
 #include "downloads/downloadreport.h"
 #include "downloads/downloadsreportcontroller.h"
+#include "screens/common/lastscantext.h"
 #include "screens/common/minutetimer.h"
+#include "session/scansessioncontroller.h"
 
 #include <QSettings>
 
@@ -14,14 +19,15 @@
 namespace tarnel {
 
 OverviewPresenter::OverviewPresenter(ScanSessionController &session, Navigation &navigation,
-                                     DownloadsActions &downloads, SettingsStore &settings, AppStore &store,
-                                     QSettings *choices, QObject *parent)
+                                     DownloadsActions &downloads, SettingsStore &settings, ResultViews &views,
+                                     ScanActions &scans, QSettings *choices, QObject *parent)
     : QObject(parent)
     , m_session(session)
     , m_navigation(navigation)
     , m_downloads(downloads)
     , m_settings(settings)
-    , m_store(store)
+    , m_views(views)
+    , m_scans(scans)
     , m_ownedChoices(choices ? nullptr : std::make_unique<QSettings>())
     , m_choices(choices ? choices : m_ownedChoices.get())
     , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); })
@@ -34,9 +40,9 @@ OverviewPresenter::OverviewPresenter(ScanSessionController &session, Navigation 
     m_changes.follow(&session, &ScanSessionController::changed, state);
     m_changes.follow(&navigation, &Navigation::overviewChanged, state);
     m_changes.follow(&downloads, &DownloadsActions::changed, state);
-    m_changes.follow(&store, &AppStore::projectCardsChanged, state);
+    m_changes.follow(&views, &ResultViews::projectCardsChanged, state);
     m_changes.follow(&settings, &SettingsStore::scanRootsChanged, state);
-    m_changes.follow(&store, &AppStore::isDemoChanged, state);
+    m_changes.follow(&scans, &ScanActions::isDemoChanged, state);
     m_changes.setThrottle(scanningIntervalMs, [this] { return m_session.isScanning(); });
     refreshEveryMinute(this, [this] { m_changes.mark(relativeTexts); });
 }
@@ -77,7 +83,7 @@ OverviewScreen OverviewPresenter::screen()
         screen.openedGroup = m_navigation.openedGroup();
         return screen;
     }
-    screen.content = overviewContent(m_session.isScanning(), m_store.isDemo(), !m_session.result().artefacts.isEmpty());
+    screen.content = overviewContent(m_session.isScanning(), m_scans.isDemo(), !m_session.result().artefacts.isEmpty());
     switch (screen.content) {
     case OverviewContent::initialPanel:
         screen.initialState = initialState();
@@ -99,7 +105,7 @@ OverviewScreen OverviewPresenter::relativeTextsOnly() const
         screen.openedGroup = m_navigation.openedGroup();
         return screen;
     }
-    screen.content = overviewContent(m_session.isScanning(), m_store.isDemo(), !m_session.result().artefacts.isEmpty());
+    screen.content = overviewContent(m_session.isScanning(), m_scans.isDemo(), !m_session.result().artefacts.isEmpty());
     if (screen.content == OverviewContent::initialPanel)
         screen.initialState = initialState();
     else if (screen.content == OverviewContent::overview) {
@@ -118,15 +124,16 @@ InitialStateContent OverviewPresenter::initialState() const
     const QList<ScanRoot> &roots = m_settings.scanRoots();
     inputs.hasUsableRoot = std::any_of(roots.cbegin(), roots.cend(),
                                        [](const ScanRoot &root) { return root.url.has_value(); });
-    inputs.lastScanText = m_store.lastScanText();
+    inputs.lastScanText = lastScanText(m_scans.lastScanDate(), m_scans.now());
     inputs.freshnessMessage = m_session.freshnessMessage();
     return initialStateContent(inputs);
 }
 
 OverviewStatusArea OverviewPresenter::statusArea() const
 {
-    return overviewStatusArea(m_store.isDemo(), m_session.freshnessMessage(), m_store.lastScanText(),
-                              m_session.snapshotErrorMessage(), m_session.growthHistoryErrorMessage());
+    return overviewStatusArea(m_scans.isDemo(), m_session.freshnessMessage(),
+                              lastScanText(m_scans.lastScanDate(), m_scans.now()), m_session.snapshotErrorMessage(),
+                              m_session.growthHistoryErrorMessage());
 }
 
 OverviewDownloads OverviewPresenter::downloadsShown() const
@@ -150,17 +157,17 @@ OverviewDownloads OverviewPresenter::downloadsShown() const
 void OverviewPresenter::fillOverview(OverviewScreen &screen)
 {
     const bool scanning = m_session.isScanning();
-    screen.showsSampleDataBanner = m_store.isDemo();
+    screen.showsSampleDataBanner = m_scans.isDemo();
     screen.statusArea = statusArea();
     screen.scanNeededButtonEnabled = !scanning;
     screen.issues = m_session.issues();
 
-    // The store builds the cards once per result: the header counts the
+    // The views build the cards once per result: the header counts the
     // project cards and, without a filter, the storage shows them. While a
-    // scan runs these are the latest the store has finished.
+    // scan runs these are the latest the views have finished.
     const ScanResult &result = m_session.result();
     OverviewHeader &header = screen.header;
-    header.headline = overviewHeadline(result.totalReclaimableBytes, m_store.projectStorage().groupCards.size());
+    header.headline = overviewHeadline(result.totalReclaimableBytes, m_views.projectStorage().groupCards.size());
     header.breakdown = overviewBreakdown(result.safeBytes, result.reviewBytes);
     header.growth = m_session.growthState();
     header.progress = overviewProgressLine(m_session.progress());
@@ -171,8 +178,8 @@ void OverviewPresenter::fillOverview(OverviewScreen &screen)
     storage.mode = m_navigation.groupingMode();
     storage.visualization = m_visualization;
     storage.filter = m_navigation.overviewSafetyFilter();
-    storage.cards = m_store.overviewStorage(storage.mode);
-    storage.comparison = m_store.growthComparison();
+    storage.cards = m_views.overviewStorage(storage.mode);
+    storage.comparison = m_scans.growthComparison();
     storage.parts = storageSectionParts(storage.mode, storage.visualization, storage.comparison.has_value(),
                                         storage.cards);
 }
@@ -196,12 +203,12 @@ void OverviewPresenter::setOpensGroupsInPlace(bool value)
 
 void OverviewPresenter::startScan()
 {
-    m_store.startScan();
+    m_scans.startScan();
 }
 
 void OverviewPresenter::scanAgain()
 {
-    m_store.scanAgain();
+    m_scans.scanAgain();
 }
 
 void OverviewPresenter::scanAgainOrCancel()
@@ -209,7 +216,7 @@ void OverviewPresenter::scanAgainOrCancel()
     if (m_session.isScanning())
         m_session.cancelScan();
     else
-        m_store.scanAgain();
+        m_scans.scanAgain();
 }
 
 void OverviewPresenter::cancelScan()
@@ -229,7 +236,7 @@ void OverviewPresenter::openSettings()
 
 void OverviewPresenter::leaveSampleData()
 {
-    m_store.leaveDemo();
+    m_scans.leaveDemo();
 }
 
 void OverviewPresenter::setSafetyFilter(OverviewSafetyFilter filter)

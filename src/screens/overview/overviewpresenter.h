@@ -3,9 +3,10 @@
 // What the Overview shows, worked out from the parts it reads, and what its
 // buttons ask of them. It reads the scan session whole, the Overview's part
 // of the navigation (the opened group, the grouping, the safety filter), the
-// Downloads, the scan roots (the starting panel), the project cards and
-// whether the sample data is on; the visualisation chosen for project
-// storage is its own, kept in settings.
+// Downloads, the scan roots (the starting panel), the cards of the result
+// (ResultViews) and, from the scan actions, whether the sample data is on and
+// when the last scan was; the visualisation chosen for project storage is its
+// own, kept in settings.
 //
 // A scan changes its result once per measured item: the changes are gathered
 // into one delivery per turn of the event loop, and while a scan runs, one at
@@ -29,9 +30,10 @@ class QSettings;
 
 namespace tarnel {
 
-class AppStore;
 class DownloadsActions;
 class Navigation;
+class ResultViews;
+class ScanActions;
 class ScanSessionController;
 class SettingsStore;
 
@@ -110,10 +112,8 @@ public:
 
     // Everything given outlives the presenter. `choices` keeps the
     // visualisation; the application's own settings when none is given.
-    // `store` answers what has no part of its own yet: the sample data, the
-    // scans started from here, the last scan's text and the project cards.
     OverviewPresenter(ScanSessionController &session, Navigation &navigation, DownloadsActions &downloads,
-                      SettingsStore &settings, AppStore &store, QSettings *choices = nullptr,
+                      SettingsStore &settings, ResultViews &views, ScanActions &scans, QSettings *choices = nullptr,
                       QObject *parent = nullptr);
     ~OverviewPresenter() override;
 
@@ -172,7 +172,8 @@ private:
     Navigation &m_navigation;
     DownloadsActions &m_downloads;
     SettingsStore &m_settings;
-    AppStore &m_store;
+    ResultViews &m_views;
+    ScanActions &m_scans;
     std::unique_ptr<QSettings> m_ownedChoices;
     QSettings *m_choices;
     OverviewVisualizationMode m_visualization = OverviewVisualizationMode::treemap;

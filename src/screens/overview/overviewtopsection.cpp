@@ -2,8 +2,8 @@
 
 #include "screens/common/builders.h"
 #include "screens/common/filterchip.h"
-#include "screens/common/flowrowlayout.h"
 #include "screens/common/fittedtext.h"
+#include "screens/common/flowrowlayout.h"
 #include "screens/common/paddedbutton.h"
 #include "screens/common/scanneededbanner.h"
 #include "screens/common/segmentedcontrol.h"

@@ -85,13 +85,13 @@ TEST(OverviewPresenter, ShowsTheStartingPanelTheSampleDataAndAResult)
     EXPECT_EQ(screen.initialState.title, QStringLiteral("Ready when you are."));
     EXPECT_FALSE(screen.downloads.buttonShown);
 
-    fixture.store().exploreSampleData();
+    fixture.store().scanActions().exploreSampleData();
     screen = fixture.presenter->screen();
     EXPECT_EQ(screen.content, OverviewContent::overview);
     EXPECT_TRUE(screen.showsSampleDataBanner);
     EXPECT_EQ(screen.statusArea.lead, OverviewStatusArea::Lead::none) << "no last scan over sample data";
 
-    fixture.store().leaveDemo();
+    fixture.store().scanActions().leaveDemo();
     screen = fixture.showing(fixture.threeRepositories());
     EXPECT_EQ(screen.content, OverviewContent::overview);
     EXPECT_FALSE(screen.showsSampleDataBanner);
@@ -113,7 +113,7 @@ TEST(OverviewPresenter, AScanRunningChangesTheButtonsOrShowsTheScanningPanel)
 {
     PresenterFixture fixture;
     ScriptedScanEngine &engine = fixture.harness.useScriptedEngine();
-    QFuture<void> first = fixture.store().scanAgain();
+    QFuture<void> first = fixture.store().scanActions().scanAgain();
     engine.latest().sendProgress({QStringLiteral("Measuring artefacts\u2026"), QStringLiteral("/work/web"), 3, 4096});
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -127,7 +127,7 @@ TEST(OverviewPresenter, AScanRunningChangesTheButtonsOrShowsTheScanningPanel)
     engine.latest().finish(fixture.threeRepositories());
     ASSERT_TRUE(waitForFuture(first));
 
-    fixture.store().scanAgain();
+    fixture.store().scanActions().scanAgain();
     screen = fixture.presenter->screen();
     EXPECT_EQ(screen.content, OverviewContent::overview);
     EXPECT_TRUE(screen.header.isScanning);
@@ -222,10 +222,13 @@ TEST(OverviewPresenter, EachActionAsksItsPart)
          [&] { return !store.downloadsActions().showsReport(); }},
         {"leave the sample data",
          [&] {
-             store.exploreSampleData();
+             store.scanActions().exploreSampleData();
              fixture.presenter->leaveSampleData();
          },
-         [&] { return !store.isDemo() && fixture.presenter->screen().content == OverviewContent::initialPanel; }},
+         [&] {
+             return !store.scanActions().isDemo()
+                    && fixture.presenter->screen().content == OverviewContent::initialPanel;
+         }},
     };
     fixture.harness.tree().folder(QStringLiteral("new"));
     for (const auto &c : cases) {
@@ -257,7 +260,7 @@ TEST(OverviewPresenter, DeliversOncePerTurnAndHoldsTheIntervalWhileAScanRuns)
     EXPECT_EQ(fixture.releases, fixture.deliveries) << "the cards are let go of before each delivery";
 
     ScriptedScanEngine &engine = fixture.harness.useScriptedEngine();
-    fixture.store().scanAgain();
+    fixture.store().scanActions().scanAgain();
     fixture.presenter->refresh();
     const int during = fixture.deliveries;
     session.setIssues({ScanIssue{}});
