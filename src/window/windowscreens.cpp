@@ -28,6 +28,12 @@ OverviewCompanions overviewCompanions(AppStore &store)
     return companions;
 }
 
+std::unique_ptr<OverviewPresenter> makeOverviewPresenter(AppStore &store, QSettings *choices)
+{
+    return std::make_unique<OverviewPresenter>(store.scanSession(), store.navigation(), store.downloadsActions(),
+                                               store.settings(), store.resultViews(), store.scanActions(), choices);
+}
+
 ScreenFactory makeWindowScreens()
 {
     ScreenFactory factory;
@@ -40,7 +46,7 @@ ScreenFactory makeWindowScreens()
         case DetailScreen::review:
             return new ReviewView(store, parent);
         case DetailScreen::overview: {
-            auto *overview = new OverviewView(store, nullptr, parent);
+            auto *overview = new OverviewView(makeOverviewPresenter(store), parent);
             overview->setCompanions(overviewCompanions(store));
             return overview;
         }

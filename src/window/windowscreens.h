@@ -5,9 +5,17 @@
 #include "screens/overview/overviewview.h"
 #include "shell/screenfactory.h"
 
+#include <memory>
+
+class QSettings;
+
 namespace tarnel {
 
 ScreenFactory makeWindowScreens();
+
+// The Overview's presenter over the store's parts. `choices` keeps its
+// visualisation; the application's own settings when none is given.
+std::unique_ptr<OverviewPresenter> makeOverviewPresenter(AppStore &store, QSettings *choices = nullptr);
 
 // What the Overview opens from other features: the group screen of the
 // review road and the Downloads report of the history.
