@@ -28,6 +28,17 @@ OverviewCompanions overviewCompanions(AppStore &store)
     return companions;
 }
 
+ReviewView *makeReviewView(AppStore &store, QWidget *parent)
+{
+    auto *presenter = new ReviewPresenter(store.scanSession(), store.navigation(), store.selection(), store.cleanRun(),
+                                          [&store] { return store.now(); });
+    QObject::connect(presenter, &ReviewPresenter::scanAgainRequested, &store, [&store] { store.scanAgain(); });
+    QObject::connect(presenter, &ReviewPresenter::exportPlanRequested, &store, &AppStore::exportCleanPlan);
+    auto *view = new ReviewView(*presenter, parent);
+    presenter->setParent(view);
+    return view;
+}
+
 ScreenFactory makeWindowScreens()
 {
     ScreenFactory factory;
@@ -38,7 +49,7 @@ ScreenFactory makeWindowScreens()
         case DetailScreen::cleaningResult:
             return new CleaningResultView(store, parent);
         case DetailScreen::review:
-            return new ReviewView(store, parent);
+            return makeReviewView(store, parent);
         case DetailScreen::overview: {
             auto *overview = new OverviewView(store, nullptr, parent);
             overview->setCompanions(overviewCompanions(store));

@@ -13,4 +13,8 @@ ScreenFactory makeWindowScreens();
 // review road and the Downloads report of the history.
 OverviewCompanions overviewCompanions(AppStore &store);
 
+// The Review screen over the store's parts, its presenter owned by it.
+class ReviewView;
+ReviewView *makeReviewView(AppStore &store, QWidget *parent = nullptr);
+
 } // namespace tarnel

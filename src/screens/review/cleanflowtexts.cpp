@@ -9,6 +9,19 @@ using namespace Qt::StringLiterals;
 
 namespace tarnel::review {
 
+CleanPlanDrawerState reviewDrawerState(const CleanPlanSummary &plan, bool isCleaning)
+{
+    CleanPlanDrawerState state;
+    state.plan = plan;
+    state.planCaption = u"selected \u00B7 reclaimable"_s;
+    state.isCleaning = isCleaning;
+    state.primaryAccessibilityLabel = u"Move selected artefacts to Trash"_s;
+    state.primaryAccessibilityHint = u"Moves the current selection to Trash \u2014 nothing is deleted permanently"_s;
+    state.primaryEnabled = plan.selectedCount > 0;
+    state.showsExport = true;
+    return state;
+}
+
 QString drawerCountLine(qint64 count, const QString &caption)
 {
     return countedNoun(count, u"item"_s, u"items"_s) + u' ' + caption;
@@ -49,9 +62,9 @@ bool isPresented(CleanAlert alert, const AlertState &state)
 {
     switch (alert) {
     case CleanAlert::simulator:
-        return state.pendingKind == AppStore::CleanConfirmationKind::simulator;
+        return state.pendingKind == CleanConfirmationKind::simulator;
     case CleanAlert::review:
-        return state.pendingKind == AppStore::CleanConfirmationKind::review;
+        return state.pendingKind == CleanConfirmationKind::review;
     case CleanAlert::exportError:
         return state.hasExportError;
     case CleanAlert::exportSuccess:
@@ -70,13 +83,13 @@ std::optional<CleanAlert> alertToShow(const AlertState &state)
     return std::nullopt;
 }
 
-bool closingClearsPendingClean(CleanAlert alert, const std::optional<AppStore::CleanConfirmationKind> &current)
+bool closingClearsPendingClean(CleanAlert alert, const std::optional<CleanConfirmationKind> &current)
 {
     switch (alert) {
     case CleanAlert::simulator:
-        return current == AppStore::CleanConfirmationKind::simulator;
+        return current == CleanConfirmationKind::simulator;
     case CleanAlert::review:
-        return current == AppStore::CleanConfirmationKind::review;
+        return current == CleanConfirmationKind::review;
     case CleanAlert::exportError:
     case CleanAlert::exportSuccess:
         return false;

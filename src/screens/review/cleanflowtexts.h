@@ -4,6 +4,7 @@
 // export alerts, and the results screen, as pure functions of their inputs.
 
 #include "app/appstore.h"
+#include "app/cleanrun.h"
 #include "model/cleanplan.h"
 #include "model/cleanresult.h"
 #include "model/enumerations.h"
@@ -15,9 +16,29 @@
 #include <optional>
 #include <utility>
 
-namespace tarnel::review {
+namespace tarnel {
+
+// What the clean plan drawer shows; the screen that holds it fills it in.
+struct CleanPlanDrawerState {
+    CleanPlanSummary plan;
+    QString planCaption;
+    bool isCleaning = false;
+    std::optional<QString> primaryTitle;
+    QString primaryAccessibilityLabel;
+    QString primaryAccessibilityHint;
+    bool primaryEnabled = false;
+    bool showsExport = true;
+    std::optional<int> fixedWidth;
+    bool operator==(const CleanPlanDrawerState &) const = default;
+};
+
+namespace review {
 
 // Drawer.
+// The Review screen's drawer over the selection's plan (no fixed width: that
+// follows the window).
+CleanPlanDrawerState reviewDrawerState(const CleanPlanSummary &plan, bool isCleaning);
+
 QString drawerCountLine(qint64 count, const QString &caption); // "2 items selected · reclaimable"
 // The levels that get a row under "Selected by safety", with their counts;
 // empty shows "None". Protected items only ever reach the protected note.
@@ -37,7 +58,7 @@ inline bool exportButtonEnabled(qint64 selectedCount, bool isCleaning)
 enum class CleanAlert { simulator, review, exportError, exportSuccess };
 
 struct AlertState {
-    std::optional<AppStore::CleanConfirmationKind> pendingKind;
+    std::optional<CleanConfirmationKind> pendingKind;
     bool hasExportError = false;
     bool hasExportSuccess = false;
 };
@@ -49,7 +70,7 @@ std::optional<CleanAlert> alertToShow(const AlertState &state);
 // What closing a confirmation writes back: the pending clean is cleared only
 // while it still has the confirmation's kind, so a confirmation replaced by
 // the other kind is left in place for the next box.
-bool closingClearsPendingClean(CleanAlert alert, const std::optional<AppStore::CleanConfirmationKind> &current);
+bool closingClearsPendingClean(CleanAlert alert, const std::optional<CleanConfirmationKind> &current);
 
 QString alertTitle(CleanAlert alert, const std::optional<AppStore::ExportSuccess> &success);
 QString alertMessage(CleanAlert alert, const std::optional<QString> &errorMessage,
@@ -82,4 +103,6 @@ inline bool revealInTrashEnabled(const CleanResult &result)
     return result.artefactCount >= 1;
 }
 
-} // namespace tarnel::review
+} // namespace review
+
+} // namespace tarnel

@@ -1,5 +1,6 @@
 #include "screens/common/elidedlabel.h"
 #include "screens/review/cleaningresultview.h"
+#include "screens/review/reviewfixture.h"
 #include "screens/review/reviewview.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
@@ -191,7 +192,8 @@ TEST(ResultsScreen, EndToEndSelectSafeMoveAndTheReportListsWhatMoved)
     const ArtefactItem keys = harness.folderItem(u"api/keys"_s, SafetyLevel::protected_, 100);
     harness.showScan(ScreenHarness::resultOf({web, api, keys}));
     harness.store().navigation().setSelectedSection(AppSection::review);
-    ReviewView review(harness.store());
+    const std::unique_ptr<ReviewPresenter> presenter = reviewPresenterOver(harness.store());
+    ReviewView review(*presenter);
     review.resize(1100, 800);
     focusWindow(&review);
 
