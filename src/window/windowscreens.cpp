@@ -39,6 +39,16 @@ ReviewView *makeReviewView(AppStore &store, QWidget *parent)
     return view;
 }
 
+CleaningResultView *makeCleaningResultView(AppStore &store, QWidget *parent)
+{
+    auto *presenter = new CleaningResultPresenter(store.cleanRun());
+    QObject::connect(presenter, &CleaningResultPresenter::revealRequested, &store, &AppStore::revealLastClean);
+    QObject::connect(presenter, &CleaningResultPresenter::saveReportRequested, &store, &AppStore::exportCleanReport);
+    auto *view = new CleaningResultView(*presenter, parent);
+    presenter->setParent(view);
+    return view;
+}
+
 ScreenFactory makeWindowScreens()
 {
     ScreenFactory factory;
@@ -47,7 +57,7 @@ ScreenFactory makeWindowScreens()
                               [[maybe_unused]] QWidget *parent) -> QWidget * {
         switch (screen) {
         case DetailScreen::cleaningResult:
-            return new CleaningResultView(store, parent);
+            return makeCleaningResultView(store, parent);
         case DetailScreen::review:
             return makeReviewView(store, parent);
         case DetailScreen::overview: {

@@ -13,8 +13,11 @@ ScreenFactory makeWindowScreens();
 // review road and the Downloads report of the history.
 OverviewCompanions overviewCompanions(AppStore &store);
 
-// The Review screen over the store's parts, its presenter owned by it.
+// The Review screen and the results screen over the store's parts, each
+// with its presenter owned by it.
+class CleaningResultView;
 class ReviewView;
 ReviewView *makeReviewView(AppStore &store, QWidget *parent = nullptr);
+CleaningResultView *makeCleaningResultView(AppStore &store, QWidget *parent = nullptr);
 
 } // namespace tarnel

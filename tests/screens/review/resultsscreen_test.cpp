@@ -96,7 +96,8 @@ TEST(ResultsScreen, EachOutcomeShowsItsStatusLinesBlocksAndReveal)
         ScreenHarness harness;
         harness.store().cleanRun().setCleanResult(c.result);
         harness.store().cleanRun().setCleanErrors(c.errors);
-        CleaningResultView view(harness.store());
+        const auto presenter = cleaningResultPresenterOver(harness.store());
+        CleaningResultView view(*presenter);
         view.resize(900, 720);
         view.show();
         settleEvents();
@@ -129,7 +130,8 @@ TEST(ResultsScreen, ALongProjectNameIsShortenedWithAnEllipsisInsideTheScreen)
     result.projectBreakdown = {{QUuid::createUuid(), name, 3'000'000, 1}};
     ScreenHarness harness;
     harness.store().cleanRun().setCleanResult(result);
-    CleaningResultView view(harness.store());
+    const auto presenter = cleaningResultPresenterOver(harness.store());
+    CleaningResultView view(*presenter);
     view.resize(900, 720);
     view.show();
     settleEvents();
@@ -150,7 +152,8 @@ TEST(ResultsScreen, DoneClearsTheResultThenTheErrorsAndReturnIsDone)
     result.failedCount = 1;
     harness.store().cleanRun().setCleanResult(result);
     harness.store().cleanRun().setCleanErrors({u"dist \u2014 Busy"_s});
-    CleaningResultView view(harness.store());
+    const auto presenter = cleaningResultPresenterOver(harness.store());
+    CleaningResultView view(*presenter);
     view.resize(800, 600);
     focusWindow(&view);
 
@@ -171,7 +174,8 @@ TEST(ResultsScreen, SaveReportIsDisabledAndCtrlSInertWithoutARecord)
     CleanResult result;
     result.artefactCount = 1;
     harness.store().cleanRun().setCleanResult(result);
-    CleaningResultView view(harness.store());
+    const auto presenter = cleaningResultPresenterOver(harness.store());
+    CleaningResultView view(*presenter);
     view.resize(800, 600);
     focusWindow(&view);
     EXPECT_FALSE(button(&view, u"results-save"_s)->isEnabled());
@@ -212,7 +216,8 @@ TEST(ResultsScreen, EndToEndSelectSafeMoveAndTheReportListsWhatMoved)
     EXPECT_EQ(trashed, (QStringList{u"dist"_s, u"node_modules"_s}));
     ASSERT_TRUE(harness.store().cleanRun().cleanResult().has_value());
 
-    CleaningResultView results(harness.store());
+    const auto resultsPresenter = cleaningResultPresenterOver(harness.store());
+    CleaningResultView results(*resultsPresenter);
     results.resize(1100, 800);
     focusWindow(&results);
     EXPECT_EQ(results.findChild<QLabel *>(u"results-moved"_s)->text(),
@@ -263,7 +268,8 @@ TEST(ResultsScreen, ACleanWithFailuresReadsAsOneAndNamesEachFailuresProjectAndPa
     ScreenHarness harness;
     harness.store().cleanRun().setCleanResult(makeCleanResult(results));
     harness.store().cleanRun().setCleanErrors(failureReasons(results));
-    CleaningResultView view(harness.store());
+    const auto presenter = cleaningResultPresenterOver(harness.store());
+    CleaningResultView view(*presenter);
     view.resize(900, 720);
     view.show();
     settleEvents();
