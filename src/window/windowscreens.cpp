@@ -31,9 +31,7 @@ OverviewCompanions overviewCompanions(AppStore &store)
 ReviewView *makeReviewView(AppStore &store, QWidget *parent)
 {
     auto *presenter = new ReviewPresenter(store.scanSession(), store.navigation(), store.selection(), store.cleanRun(),
-                                          [&store] { return store.now(); });
-    QObject::connect(presenter, &ReviewPresenter::scanAgainRequested, &store, [&store] { store.scanAgain(); });
-    QObject::connect(presenter, &ReviewPresenter::exportPlanRequested, &store, &AppStore::exportCleanPlan);
+                                          store.scanActions(), store.exportActions());
     auto *view = new ReviewView(*presenter, parent);
     presenter->setParent(view);
     return view;
@@ -41,9 +39,7 @@ ReviewView *makeReviewView(AppStore &store, QWidget *parent)
 
 CleaningResultView *makeCleaningResultView(AppStore &store, QWidget *parent)
 {
-    auto *presenter = new CleaningResultPresenter(store.cleanRun());
-    QObject::connect(presenter, &CleaningResultPresenter::revealRequested, &store, &AppStore::revealLastClean);
-    QObject::connect(presenter, &CleaningResultPresenter::saveReportRequested, &store, &AppStore::exportCleanReport);
+    auto *presenter = new CleaningResultPresenter(store.cleanRun(), store.exportActions());
     auto *view = new CleaningResultView(*presenter, parent);
     presenter->setParent(view);
     return view;

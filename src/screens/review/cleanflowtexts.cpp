@@ -97,7 +97,7 @@ bool closingClearsPendingClean(CleanAlert alert, const std::optional<CleanConfir
     return false;
 }
 
-QString alertTitle(CleanAlert alert, const std::optional<AppStore::ExportSuccess> &success)
+QString alertTitle(CleanAlert alert, const std::optional<ExportSuccess> &success)
 {
     switch (alert) {
     case CleanAlert::simulator:
@@ -113,7 +113,7 @@ QString alertTitle(CleanAlert alert, const std::optional<AppStore::ExportSuccess
 }
 
 QString alertMessage(CleanAlert alert, const std::optional<QString> &errorMessage,
-                     const std::optional<AppStore::ExportSuccess> &success)
+                     const std::optional<ExportSuccess> &success)
 {
     switch (alert) {
     case CleanAlert::simulator:

@@ -72,9 +72,9 @@ std::optional<CleanAlert> alertToShow(const AlertState &state);
 // the other kind is left in place for the next box.
 bool closingClearsPendingClean(CleanAlert alert, const std::optional<CleanConfirmationKind> &current);
 
-QString alertTitle(CleanAlert alert, const std::optional<AppStore::ExportSuccess> &success);
+QString alertTitle(CleanAlert alert, const std::optional<ExportSuccess> &success);
 QString alertMessage(CleanAlert alert, const std::optional<QString> &errorMessage,
-                     const std::optional<AppStore::ExportSuccess> &success);
+                     const std::optional<ExportSuccess> &success);
 
 // Results screen.
 inline int problemCount(const CleanResult &result)

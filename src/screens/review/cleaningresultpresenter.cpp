@@ -1,13 +1,15 @@
 #include "screens/review/cleaningresultpresenter.h"
 
 #include "app/cleanrun.h"
+#include "app/exportactions.h"
 #include "base/formatting.h"
 
 namespace tarnel {
 
-CleaningResultPresenter::CleaningResultPresenter(CleanRun &cleanRun, QObject *parent)
+CleaningResultPresenter::CleaningResultPresenter(CleanRun &cleanRun, ExportActions &exportActions, QObject *parent)
     : QObject(parent)
     , m_cleanRun(cleanRun)
+    , m_exportActions(exportActions)
     , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); })
 {
     // A result that goes leaves the report as it is.
@@ -61,12 +63,12 @@ void CleaningResultPresenter::deliver(ChangeCoalescer::Parts parts)
 
 void CleaningResultPresenter::revealInTrash()
 {
-    Q_EMIT revealRequested();
+    m_exportActions.revealLastClean();
 }
 
 void CleaningResultPresenter::saveReport()
 {
-    Q_EMIT saveReportRequested();
+    m_exportActions.exportCleanReport();
 }
 
 void CleaningResultPresenter::done()

@@ -3,7 +3,8 @@
 // What the results screen shows of a finished clean, worked out from the
 // clean run: the report of its result, the errors it left (until Done
 // empties them) and whether its record can be saved as a report. Changes
-// are gathered into one delivery per turn.
+// are gathered into one delivery per turn. Reveal and Save Report go to the
+// export actions.
 
 #include "model/cleanresult.h"
 #include "screens/common/changecoalescer.h"
@@ -19,6 +20,7 @@
 namespace tarnel {
 
 class CleanRun;
+class ExportActions;
 
 struct CleaningResultScreen {
     struct ProjectRow {
@@ -68,7 +70,7 @@ public:
         saveChange = 1 << 2,
     };
 
-    explicit CleaningResultPresenter(CleanRun &cleanRun, QObject *parent = nullptr);
+    CleaningResultPresenter(CleanRun &cleanRun, ExportActions &exportActions, QObject *parent = nullptr);
 
     const CleaningResultScreen &screen() const { return m_screen; }
     // Delivers what is pending now instead of on the next turn.
@@ -84,14 +86,12 @@ public:
 Q_SIGNALS:
     // One per delivery, with the `Change`s it carries.
     void changed(const tarnel::CleaningResultScreen &screen, ChangeCoalescer::Parts changes);
-    // What the screen asks of the export actions.
-    void revealRequested();
-    void saveReportRequested();
 
 private:
     void deliver(ChangeCoalescer::Parts parts);
 
     CleanRun &m_cleanRun;
+    ExportActions &m_exportActions;
     ChangeCoalescer m_changes;
     // The result the report shows: a result that goes (Done) leaves the
     // last one in place while the screen leaves.

@@ -30,13 +30,6 @@ ScanNeededPanel scanNeededPanel(bool isScanning, const std::optional<QString> &f
             !isScanning};
 }
 
-std::optional<QString> lastScanText(const std::optional<QDateTime> &date, const QDateTime &now)
-{
-    if (!date)
-        return std::nullopt;
-    return u"Last scanned "_s + namedRelativeDateText(*date, now);
-}
-
 EmptyPanel emptyPanel(bool hasScanned)
 {
     if (hasScanned)

@@ -9,7 +9,6 @@
 #include "model/enumerations.h"
 #include "model/screenfocus.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -35,9 +34,6 @@ struct ScanNeededPanel {
     bool operator==(const ScanNeededPanel &) const = default;
 };
 ScanNeededPanel scanNeededPanel(bool isScanning, const std::optional<QString> &freshnessMessage);
-
-// "Last scanned 5 minutes ago"; none before the first scan.
-std::optional<QString> lastScanText(const std::optional<QDateTime> &date, const QDateTime &now);
 
 // What the empty page says: before the first scan it asks for one; after a
 // scan that found nothing it says so (with the seal in the safe colour).

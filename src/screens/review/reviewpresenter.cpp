@@ -1,22 +1,25 @@
 #include "screens/review/reviewpresenter.h"
 
 #include "app/cleanrun.h"
+#include "app/exportactions.h"
 #include "app/navigation.h"
+#include "app/scanactions.h"
 #include "app/selection.h"
+#include "screens/common/lastscantext.h"
 #include "session/scansessioncontroller.h"
-
-#include <utility>
 
 namespace tarnel {
 
 ReviewPresenter::ReviewPresenter(ScanSessionController &session, Navigation &navigation, Selection &selection,
-                                 CleanRun &cleanRun, Clock clock, QObject *parent)
+                                 CleanRun &cleanRun, ScanActions &scanActions, ExportActions &exportActions,
+                                 QObject *parent)
     : QObject(parent)
     , m_session(session)
     , m_navigation(navigation)
     , m_selection(selection)
     , m_cleanRun(cleanRun)
-    , m_clock(std::move(clock))
+    , m_scanActions(scanActions)
+    , m_exportActions(exportActions)
     , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); })
 {
     m_changes.follow(&session, &ScanSessionController::resultChanged, listPart);
@@ -30,6 +33,11 @@ ReviewPresenter::ReviewPresenter(ScanSessionController &session, Navigation &nav
     m_changes.follow(&cleanRun, &CleanRun::isCleaningChanged, cleaningPart);
     connect(&selection, &Selection::selectionChangedFor, this, &ReviewPresenter::followSelection);
     m_changes.mark();
+}
+
+const QSet<QUuid> &ReviewPresenter::selectedIDs() const
+{
+    return m_selection.selectedItemIDs();
 }
 
 void ReviewPresenter::refreshNow()
@@ -61,7 +69,7 @@ void ReviewPresenter::deliver(ChangeCoalescer::Parts parts)
         return;
     case review::ScreenState::scanNeeded:
         screen.scanNeeded = review::scanNeededPanel(m_session.isScanning(), m_session.freshnessMessage());
-        screen.lastScan = review::lastScanText(m_session.lastScanDate(), m_clock());
+        screen.lastScan = lastScanText(m_scanActions.lastScanDate(), m_scanActions.now());
         Q_EMIT changed(screen, false);
         return;
     case review::ScreenState::plan:
@@ -84,12 +92,11 @@ void ReviewPresenter::deliver(ChangeCoalescer::Parts parts)
         m_focusCandidates.reset(focus ? review::visibleSafeCandidates(artefacts, *focus) : QSet<QUuid>(),
                                 m_selection.selectedItemIDs());
     }
-    screen.selectedIDs = m_selection.selectedItemIDs();
-
+    const QSet<QUuid> &selectedIDs = m_selection.selectedItemIDs();
     const bool cleaning = m_cleanRun.isCleaning();
     const CleanPlanSummary plan = m_selection.selectionSummary();
-    screen.headline = review::selectionHeadline(screen.selectedIDs, plan);
-    screen.showsClearSelection = !screen.selectedIDs.isEmpty();
+    screen.headline = review::selectionHeadline(selectedIDs, plan);
+    screen.showsClearSelection = !selectedIDs.isEmpty();
     screen.clearSelectionEnabled = !cleaning;
     screen.selectSafeTitle = review::selectButtonTitle(focus.has_value());
     screen.selectSafeEnabled = focus ? review::selectButtonEnabled(m_focusCandidates.memberCount(),
@@ -116,7 +123,7 @@ void ReviewPresenter::scanAgain()
     // The screen goes as soon as the Overview is selected; the scan runs on.
     if (m_navigation.selectedSection() != AppSection::overview)
         m_navigation.setSelectedSection(AppSection::overview);
-    Q_EMIT scanAgainRequested();
+    m_scanActions.scanAgain();
 }
 
 void ReviewPresenter::clearFocus()
@@ -146,7 +153,7 @@ void ReviewPresenter::moveSelectedToTrash()
 
 void ReviewPresenter::exportPlan()
 {
-    Q_EMIT exportPlanRequested();
+    m_exportActions.exportCleanPlan();
 }
 
 void ReviewPresenter::clockTicked()

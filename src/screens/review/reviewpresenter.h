@@ -1,13 +1,13 @@
 #pragma once
 
 // What the Review screen shows, worked out from the parts it reads: the scan
-// session (result, authorisation, whether a scan runs), the navigation's
-// review focus, the selection and whether a clean runs. Their signals are
-// gathered into one delivery per turn, which hands the screen one value; the
-// screen's buttons and rows call the intents below.
+// session (result, authorisation, whether a scan runs, when it last ran),
+// the navigation's review focus, the selection and whether a clean runs.
+// Their signals are gathered into one delivery per turn, which hands the
+// screen one value; the screen's buttons and rows call the intents below,
+// which go to those parts and to the scan and export actions.
 
 #include "app/selectionledger.h"
-#include "base/datetext.h"
 #include "model/artefactitem.h"
 #include "model/screenfocus.h"
 #include "screens/common/changecoalescer.h"
@@ -25,7 +25,9 @@
 namespace tarnel {
 
 class CleanRun;
+class ExportActions;
 class Navigation;
+class ScanActions;
 class ScanSessionController;
 class Selection;
 
@@ -46,7 +48,6 @@ struct ReviewScreen {
     QList<review::PlanEntry> entries;
     bool focusHidesEverything = false;
     bool authorized = false;
-    QSet<QUuid> selectedIDs;
     std::optional<QString> focusTitle; // the focus banner, when focused
     review::SelectionHeadline headline;
     bool showsClearSelection = false;
@@ -63,11 +64,13 @@ class ReviewPresenter final : public QObject {
     Q_DISABLE_COPY_MOVE(ReviewPresenter)
 
 public:
-    // `clock` is the one the last scan's relative date is said against.
     ReviewPresenter(ScanSessionController &session, Navigation &navigation, Selection &selection, CleanRun &cleanRun,
-                    Clock clock, QObject *parent = nullptr);
+                    ScanActions &scanActions, ExportActions &exportActions, QObject *parent = nullptr);
 
     const ReviewScreen &screen() const { return m_screen; }
+    // The selection a list takes when it is reset. Not kept in the value: a
+    // copy held there would make the selection's next change copy it whole.
+    const QSet<QUuid> &selectedIDs() const;
     // Works out what the screen shows now, with whatever is pending, instead
     // of on the next turn.
     void refreshNow();
@@ -76,7 +79,7 @@ public:
     void showOverview();
     void showScanSettings();
     // Never a second scan over a running one, which it would cancel; the
-    // Overview is selected before the scan is asked for, and the scan runs on.
+    // Overview is selected before the scan starts, and the scan runs on.
     void scanAgain();
     void clearFocus();
     void clearSelection();
@@ -96,9 +99,6 @@ Q_SIGNALS:
     // rows follow at once. A list about to be reset takes the whole
     // selection then instead.
     void rowsSelectionChanged(const QList<QUuid> &ids, const QSet<QUuid> &selected);
-    // What the screen asks of the scan and export actions.
-    void scanAgainRequested();
-    void exportPlanRequested();
 
 private:
     enum Part : ChangeCoalescer::Parts {
@@ -114,7 +114,8 @@ private:
     Navigation &m_navigation;
     Selection &m_selection;
     CleanRun &m_cleanRun;
-    Clock m_clock;
+    ScanActions &m_scanActions;
+    ExportActions &m_exportActions;
     ChangeCoalescer m_changes;
     ReviewScreen m_screen;
     // The entries must be worked out again the next time the plan shows.

@@ -381,7 +381,7 @@ void ReviewView::apply(const ReviewScreen &screen, bool listChanged)
 
     if (listChanged) {
         ++m_listResets;
-        m_model->setEntries(screen.artefacts, screen.entries, screen.authorized, screen.selectedIDs);
+        m_model->setEntries(screen.artefacts, screen.entries, screen.authorized, m_presenter.selectedIDs());
         m_listStack->setCurrentWidget(screen.focusHidesEverything ? m_focusEmpty : static_cast<QWidget *>(m_list));
         m_focusBanner->setVisible(screen.focusTitle.has_value());
         if (screen.focusTitle)

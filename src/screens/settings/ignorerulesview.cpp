@@ -211,7 +211,7 @@ void IgnoreRulesView::showRules(const QList<IgnoreRule> &rules)
                 // Paused rules hide nothing more; what they hid comes back
                 // with the next scan.
                 if (enabled)
-                    m_store.applyIgnoreRules();
+                    m_store.ignoreActions().applyIgnoreRules();
             });
             connect(row, &IgnoreRuleRow::removeRequested, this,
                     [this](const QUuid &id) { m_store.ignoreRules().remove(id); });

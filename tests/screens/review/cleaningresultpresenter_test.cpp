@@ -32,7 +32,7 @@ TEST(CleaningResultPresenter, TheReportShowsTheResultAndTheErrorsLive)
     const CleanResult result = movedWithAFailure();
     run.setCleanResult(result);
     run.setCleanErrors({u"node_modules \u2014 Busy"_s, u"The report could not be saved."_s});
-    CleaningResultPresenter presenter(run);
+    CleaningResultPresenter presenter(run, harness.store().exportActions());
     presenter.refreshNow();
 
     const CleaningResultScreen &screen = presenter.screen();
@@ -70,7 +70,7 @@ TEST(CleaningResultPresenter, DoneClearsTheResultThenTheErrorsAndTheReportStays)
     CleanRun &run = harness.store().cleanRun();
     run.setCleanResult(movedWithAFailure());
     run.setCleanErrors({u"node_modules \u2014 Busy"_s});
-    CleaningResultPresenter presenter(run);
+    CleaningResultPresenter presenter(run, harness.store().exportActions());
     presenter.refreshNow();
     const QString title = presenter.screen().title;
 
@@ -84,15 +84,15 @@ TEST(CleaningResultPresenter, DoneClearsTheResultThenTheErrorsAndTheReportStays)
     EXPECT_FALSE(presenter.screen().showsErrors);
 }
 
+// Reveal shows the Trash folder when nothing moved; Save Report saves
+// nothing without a record.
 TEST(CleaningResultPresenter, RevealAndSaveAskTheExportActions)
 {
     ScreenHarness harness;
-    CleaningResultPresenter presenter(harness.store().cleanRun());
-    QSignalSpy reveals(&presenter, &CleaningResultPresenter::revealRequested);
-    QSignalSpy saves(&presenter, &CleaningResultPresenter::saveReportRequested);
+    harness.workspace().trash = u"/home/you/.local/share/Trash/files"_s;
+    CleaningResultPresenter presenter(harness.store().cleanRun(), harness.store().exportActions());
     presenter.revealInTrash();
+    EXPECT_EQ(harness.workspace().opened, QStringList{u"/home/you/.local/share/Trash/files"_s});
     presenter.saveReport();
-    presenter.saveReport();
-    EXPECT_EQ(reveals.size(), 1);
-    EXPECT_EQ(saves.size(), 2);
+    EXPECT_TRUE(harness.exporter().calls.isEmpty());
 }

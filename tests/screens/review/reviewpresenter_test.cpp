@@ -103,9 +103,8 @@ TEST(ReviewPresenter, DuringAScanSaysSoOffersNoRestartAndAsksForNone)
     harness.store().navigation().setSelectedSection(AppSection::review);
     harness.showScan(ScreenHarness::resultOf({harness.folderItem(u"shop/node_modules"_s)}));
     Presented presented(harness);
-    QSignalSpy scanRequests(presented.presenter.get(), &ReviewPresenter::scanAgainRequested);
     ScriptedScanEngine &engine = harness.useScriptedEngine();
-    QFuture<void> scan = harness.store().startScan();
+    QFuture<void> scan = harness.store().scanActions().startScan();
     settleEvents();
     const ReviewScreen &screen = presented.last();
     EXPECT_EQ(screen.state, review::ScreenState::scanNeeded);
@@ -113,7 +112,8 @@ TEST(ReviewPresenter, DuringAScanSaysSoOffersNoRestartAndAsksForNone)
     EXPECT_FALSE(screen.scanNeeded.offersScanAgain);
 
     presented.presenter->scanAgain();
-    EXPECT_EQ(scanRequests.size(), 0);
+    EXPECT_EQ(engine.startCount(), 1);
+    EXPECT_FALSE(engine.latest().isCancelled());
     EXPECT_EQ(harness.store().navigation().selectedSection(), AppSection::review);
     engine.latest().finish(ScreenHarness::resultOf({harness.folderItem(u"shop/node_modules"_s)}));
     settleEvents();
@@ -148,7 +148,6 @@ TEST(ReviewPresenter, ThePlanShowsTheSelectionTheFocusAndTheDrawer)
     EXPECT_TRUE(screen.headline.highlighted);
     EXPECT_TRUE(screen.showsClearSelection);
     EXPECT_TRUE(screen.clearSelectionEnabled);
-    EXPECT_EQ(screen.selectedIDs, QSet<QUuid>{web.id});
     EXPECT_EQ(screen.drawer.plan.selectedCount, 1);
     EXPECT_TRUE(screen.drawer.primaryEnabled);
     EXPECT_EQ(screen.drawer.planCaption, u"selected \u00B7 reclaimable"_s);
@@ -227,7 +226,7 @@ TEST(ReviewPresenter, ChangesInOneTurnDeliverOnceAndOnlyTheListsOwnChangesResetI
     EXPECT_EQ(rows.size(), 0);
     settleEvents();
     EXPECT_EQ(presented.listChanges, QList<bool>{true});
-    EXPECT_FALSE(presented.last().selectedIDs.contains(items[1].id));
+    EXPECT_FALSE(presented.presenter->selectedIDs().contains(items[1].id));
 
     // A list that went stale while another page showed is reset when the
     // plan shows again.
@@ -246,31 +245,44 @@ TEST(ReviewPresenter, EachIntentAsksItsPartForItsChange)
     struct Case {
         const char *name;
         std::function<void(ReviewPresenter &)> intent;
-        std::function<bool(ScreenHarness &, int scanRequests, int exportRequests)> happened;
+        std::function<bool(ScreenHarness &, const ScriptedScanEngine &)> happened;
     };
     const Case cases[] = {
         {"Go to Overview", [](ReviewPresenter &p) { p.showOverview(); },
-         [](ScreenHarness &h, int, int) { return h.store().navigation().selectedSection() == AppSection::overview; }},
+         [](ScreenHarness &h, const ScriptedScanEngine &) {
+             return h.store().navigation().selectedSection() == AppSection::overview;
+         }},
         {"Scan Settings", [](ReviewPresenter &p) { p.showScanSettings(); },
-         [](ScreenHarness &h, int, int) { return h.store().navigation().selectedSection() == AppSection::settings; }},
+         [](ScreenHarness &h, const ScriptedScanEngine &) {
+             return h.store().navigation().selectedSection() == AppSection::settings;
+         }},
         {"Scan Again", [](ReviewPresenter &p) { p.scanAgain(); },
-         [](ScreenHarness &h, int scans, int) {
-             return scans == 1 && h.store().navigation().selectedSection() == AppSection::overview;
+         [](ScreenHarness &h, const ScriptedScanEngine &engine) {
+             return engine.startCount() == 1 && h.store().navigation().selectedSection() == AppSection::overview;
          }},
         {"Clear Filter", [](ReviewPresenter &p) { p.clearFocus(); },
-         [](ScreenHarness &h, int, int) { return !h.store().navigation().reviewFocus().has_value(); }},
+         [](ScreenHarness &h, const ScriptedScanEngine &) {
+             return !h.store().navigation().reviewFocus().has_value();
+         }},
         {"Clear", [](ReviewPresenter &p) { p.clearSelection(); },
-         [](ScreenHarness &h, int, int) { return h.store().selection().selectedItemIDs().isEmpty(); }},
+         [](ScreenHarness &h, const ScriptedScanEngine &) {
+             return h.store().selection().selectedItemIDs().isEmpty();
+         }},
         {"a row toggled", [](ReviewPresenter &p) { p.toggle(p.screen().artefacts.at(1)); },
-         [](ScreenHarness &h, int, int) { return h.store().selection().selectedItemIDs().size() == 2; }},
+         [](ScreenHarness &h, const ScriptedScanEngine &) {
+             return h.store().selection().selectedItemIDs().size() == 2;
+         }},
         {"Move to Trash", [](ReviewPresenter &p) { p.moveSelectedToTrash(); },
-         [](ScreenHarness &h, int, int) {
+         [](ScreenHarness &h, const ScriptedScanEngine &) {
              const auto &pending = h.store().cleanRun().pendingClean();
              return pending && pending->kind == CleanConfirmationKind::review
                     && pending->scope == CleanScope::allSelected();
          }},
         {"Export Plan", [](ReviewPresenter &p) { p.exportPlan(); },
-         [](ScreenHarness &, int scans, int exports) { return scans == 0 && exports == 1; }},
+         [](ScreenHarness &h, const ScriptedScanEngine &engine) {
+             return engine.startCount() == 0 && h.exporter().calls.size() == 1
+                    && h.exporter().calls.first().second == u"tarnel-clean-plan.json"_s;
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,19 +290,15 @@ TEST(ReviewPresenter, EachIntentAsksItsPartForItsChange)
         const ArtefactItem cache = harness.folderItem(u"web/.cache"_s, SafetyLevel::reviewFirst);
         const ArtefactItem web = harness.folderItem(u"web/node_modules"_s);
         harness.showScan(ScreenHarness::resultOf({cache, web}));
+        const ScriptedScanEngine &engine = harness.useScriptedEngine();
         harness.store().navigation().setSelectedSection(AppSection::review);
         harness.store().navigation().setReviewFocus(
             ReviewFocus::forRepository(u"web"_s, harness.tree().path(u"web"_s), std::nullopt));
         harness.store().selection().toggleSelection(cache);
-        // The fixture's own wiring would start the scan: this one only counts.
-        ReviewPresenter presenter(harness.store().scanSession(), harness.store().navigation(),
-                                  harness.store().selection(), harness.store().cleanRun(),
-                                  [&harness] { return harness.store().now(); });
-        presenter.refreshNow();
-        QSignalSpy scans(&presenter, &ReviewPresenter::scanAgainRequested);
-        QSignalSpy exports(&presenter, &ReviewPresenter::exportPlanRequested);
-        c.intent(presenter);
-        EXPECT_TRUE(c.happened(harness, int(scans.size()), int(exports.size())));
+        const std::unique_ptr<ReviewPresenter> presenter = reviewPresenterOver(harness.store());
+        presenter->refreshNow();
+        c.intent(*presenter);
+        EXPECT_TRUE(c.happened(harness, engine));
     }
 }
 
