@@ -34,6 +34,23 @@ std::unique_ptr<OverviewPresenter> makeOverviewPresenter(AppStore &store, QSetti
                                                store.settings(), store.resultViews(), store.scanActions(), choices);
 }
 
+ReviewView *makeReviewView(AppStore &store, QWidget *parent)
+{
+    auto *presenter = new ReviewPresenter(store.scanSession(), store.navigation(), store.selection(), store.cleanRun(),
+                                          store.scanActions(), store.exportActions());
+    auto *view = new ReviewView(*presenter, parent);
+    presenter->setParent(view);
+    return view;
+}
+
+CleaningResultView *makeCleaningResultView(AppStore &store, QWidget *parent)
+{
+    auto *presenter = new CleaningResultPresenter(store.cleanRun(), store.exportActions());
+    auto *view = new CleaningResultView(*presenter, parent);
+    presenter->setParent(view);
+    return view;
+}
+
 ScreenFactory makeWindowScreens()
 {
     ScreenFactory factory;
@@ -42,9 +59,9 @@ ScreenFactory makeWindowScreens()
                               [[maybe_unused]] QWidget *parent) -> QWidget * {
         switch (screen) {
         case DetailScreen::cleaningResult:
-            return new CleaningResultView(store, parent);
+            return makeCleaningResultView(store, parent);
         case DetailScreen::review:
-            return new ReviewView(store, parent);
+            return makeReviewView(store, parent);
         case DetailScreen::overview: {
             auto *overview = new OverviewView(makeOverviewPresenter(store), parent);
             overview->setCompanions(overviewCompanions(store));

@@ -21,4 +21,11 @@ std::unique_ptr<OverviewPresenter> makeOverviewPresenter(AppStore &store, QSetti
 // review road and the Downloads report of the history.
 OverviewCompanions overviewCompanions(AppStore &store);
 
+// The Review screen and the results screen over the store's parts, each
+// with its presenter owned by it.
+class CleaningResultView;
+class ReviewView;
+ReviewView *makeReviewView(AppStore &store, QWidget *parent = nullptr);
+CleaningResultView *makeCleaningResultView(AppStore &store, QWidget *parent = nullptr);
+
 } // namespace tarnel
