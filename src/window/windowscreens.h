@@ -13,4 +13,9 @@ ScreenFactory makeWindowScreens();
 // review road and the Downloads report of the history.
 OverviewCompanions overviewCompanions(AppStore &store);
 
+class GroupDetailView;
+
+// The screen of one opened group over the store's parts, with its presenters.
+GroupDetailView *makeGroupDetailView(AppStore &store, const OpenedGroup &group, QWidget *parent = nullptr);
+
 } // namespace tarnel

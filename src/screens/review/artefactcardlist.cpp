@@ -21,9 +21,9 @@ constexpr int kCheckboxHitMargin = 4;
 
 } // namespace
 
-ArtefactCardListView::ArtefactCardListView(QWidget *parent)
+ArtefactCardListView::ArtefactCardListView(ArtefactCardModel *model, QWidget *parent)
     : QListView(parent)
-    , m_model(new ArtefactCardModel(this))
+    , m_model(model ? model : new ArtefactCardModel(this))
     , m_delegate(new ArtefactCardDelegate(this))
 {
     setObjectName(QStringLiteral("groupCardList"));
@@ -47,10 +47,22 @@ ArtefactCardListView::ArtefactCardListView(QWidget *parent)
     setSizePolicy(policy);
     setAccessibleName(cardListAccessibleName());
 
+    connect(m_model, &ArtefactCardModel::modelAboutToBeReset, this, [this] {
+        const QModelIndex current = currentIndex();
+        m_currentBeforeReset = current.isValid() ? m_model->card(current.row()).item().id : QUuid();
+    });
     connect(m_model, &ArtefactCardModel::modelReset, this, [this] {
         m_delegate->forgetAll();
         m_listHeight.reset();
         updateGeometry();
+        // A reset keeps the keyboard on the card it was on, when that is
+        // still shown.
+        const QUuid current = std::exchange(m_currentBeforeReset, QUuid());
+        if (!current.isNull() && !currentIndex().isValid()) {
+            const int row = m_model->rowOf(current);
+            if (row >= 0)
+                setCurrentIndex(m_model->index(row));
+        }
     });
     connect(m_model, &ArtefactCardModel::contentChanged, this, [this](const QList<QUuid> &ids) {
         m_delegate->forget(ids);

@@ -26,7 +26,8 @@ class ArtefactCardListView final : public QListView {
     Q_DISABLE_COPY_MOVE(ArtefactCardListView)
 
 public:
-    explicit ArtefactCardListView(QWidget *parent = nullptr);
+    // Shows `model`'s cards, or a model of its own when none is handed in.
+    explicit ArtefactCardListView(ArtefactCardModel *model = nullptr, QWidget *parent = nullptr);
 
     ArtefactCardModel *cardModel() const { return m_model; }
     ArtefactCardDelegate *cardDelegate() const { return m_delegate; }
@@ -95,6 +96,8 @@ private:
     int m_pressedRow = -1;
     QPointer<QMenu> m_ignoreMenu;
     platform::ClipboardWriter *m_clipboard = nullptr;
+    // The card the keyboard was on when the model began a reset.
+    QUuid m_currentBeforeReset;
     // heightForWidth's last answer: (width, height).
     mutable std::optional<std::pair<int, int>> m_listHeight;
 };
