@@ -19,9 +19,10 @@ namespace tarnel {
 GroupDetailView *makeGroupDetailView(AppStore &store, const OpenedGroup &group, QWidget *parent)
 {
     auto *detail = new ItemDetailPresenter(store.navigation(), store.selection(), store.scanSession(), store.cleanRun(),
-                                           store.ignoreRules(), store);
+                                           store.ignoreRules(), store.ignoreActions());
     auto *presenter = new GroupDetailPresenter(group, store.navigation(), store.selection(), store.scanSession(),
-                                               store.cleanRun(), *detail, store, [&store] { return store.now(); });
+                                               store.cleanRun(), store.resultViews(), store.scanActions(),
+                                               store.exportActions(), *detail);
     detail->setParent(presenter);
     auto *view = new GroupDetailView(*presenter, parent);
     presenter->setParent(view);

@@ -1,6 +1,6 @@
 #include "screens/common/ignorerulecomposerpresenter.h"
 
-#include "app/appstore.h"
+#include "app/ignoreactions.h"
 #include "config/ignorerulestore.h"
 #include "model/artefactitem.h"
 #include "session/scansessioncontroller.h"
@@ -8,7 +8,8 @@
 namespace tarnel {
 
 IgnoreRuleComposerPresenter::IgnoreRuleComposerPresenter(IgnoreRuleStore &rules, const ScanSessionController &session,
-                                                         AppStore &ignoring, const std::optional<ArtefactItem> &prefill,
+                                                         IgnoreActions &ignoring,
+                                                         const std::optional<ArtefactItem> &prefill,
                                                          const QString &homePath, QObject *parent)
     : QObject(parent)
     , m_rules(rules)

@@ -16,7 +16,7 @@
 
 namespace tarnel {
 
-class AppStore;
+class IgnoreActions;
 class IgnoreRuleStore;
 class ScanSessionController;
 struct ArtefactItem;
@@ -43,7 +43,7 @@ class IgnoreRuleComposerPresenter final : public QObject {
 public:
     // With a prefill the draft starts as a rule for the artefact's folder.
     // `homePath` is where a leading "~" points.
-    IgnoreRuleComposerPresenter(IgnoreRuleStore &rules, const ScanSessionController &session, AppStore &ignoring,
+    IgnoreRuleComposerPresenter(IgnoreRuleStore &rules, const ScanSessionController &session, IgnoreActions &ignoring,
                                 const std::optional<ArtefactItem> &prefill, const QString &homePath,
                                 QObject *parent = nullptr);
 
@@ -66,7 +66,7 @@ private:
 
     IgnoreRuleStore &m_rules;
     const ScanSessionController &m_session;
-    AppStore &m_ignoring;
+    IgnoreActions &m_ignoring;
     QString m_homePath;
     IgnoreRuleDraft m_draft;
     IgnoreRuleComposerScreen m_screen;

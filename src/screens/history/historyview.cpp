@@ -186,11 +186,12 @@ void HistoryView::showDetail()
     const CleanHistoryEntry shown = key->entry;
     connect(detail, &HistoryDetailView::backRequested, this, [this] { setShowsCompactDetail(false); });
     connect(detail, &HistoryDetailView::exportRequested, this,
-            [this, shown] { m_store.exportHistoryReport(shown.record); });
+            [this, shown] { m_store.exportActions().exportHistoryReport(shown.record); });
     connect(detail, &HistoryDetailView::revealRequested, this,
-            [this, shown] { m_store.revealTrashedItems(shown.record); });
+            [this, shown] { m_store.exportActions().revealTrashedItems(shown.record); });
     // Not bound to the screen: the scan runs on after the History is left.
-    connect(detail, &HistoryDetailView::retryRequested, this, [this, shown] { m_store.scanAgainForRecord(shown); });
+    connect(detail, &HistoryDetailView::retryRequested, this,
+            [this, shown] { m_store.scanActions().scanAgainForRecord(shown); });
     connect(detail, &HistoryDetailView::deleteRequested, this, [this, shown] { confirmDelete(shown); });
 }
 

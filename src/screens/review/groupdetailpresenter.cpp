@@ -1,10 +1,13 @@
 #include "screens/review/groupdetailpresenter.h"
 
-#include "app/appstore.h"
 #include "app/cleanrun.h"
+#include "app/exportactions.h"
+#include "app/ignoreactions.h"
 #include "app/navigation.h"
+#include "app/resultviews.h"
+#include "app/scanactions.h"
 #include "app/selection.h"
-#include "screens/common/scanneededtexts.h"
+#include "screens/common/lastscantext.h"
 #include "session/scansessioncontroller.h"
 
 #include <QDateTime>
@@ -16,16 +19,18 @@ namespace tarnel {
 
 GroupDetailPresenter::GroupDetailPresenter(const OpenedGroup &group, Navigation &navigation, Selection &selection,
                                            const ScanSessionController &session, CleanRun &cleanRun,
-                                           ItemDetailPresenter &detail, AppStore &views, Clock clock, QObject *parent)
+                                           const ResultViews &views, ScanActions &scans, ExportActions &exports,
+                                           ItemDetailPresenter &detail, QObject *parent)
     : QObject(parent)
     , m_group(group)
     , m_navigation(navigation)
     , m_selection(selection)
     , m_session(session)
     , m_cleanRun(cleanRun)
-    , m_detail(detail)
     , m_views(views)
-    , m_clock(std::move(clock))
+    , m_scans(scans)
+    , m_exports(exports)
+    , m_detail(detail)
     , m_changes([this](Parts parts) { deliver(parts); })
 {
     m_changes.follow(&m_selection, &Selection::selectedItemIDsChanged, selectionPart);
@@ -42,6 +47,7 @@ GroupDetailPresenter::GroupDetailPresenter(const OpenedGroup &group, Navigation 
     m_changes.follow(&m_session, &ScanSessionController::authorizationChanged, groupPart);
     m_changes.follow(&m_session, &ScanSessionController::isScanningChanged, groupPart);
     m_changes.follow(&m_session, &ScanSessionController::freshnessMessageChanged, groupPart);
+    m_changes.follow(&m_scans, &ScanActions::isDemoChanged, groupPart);
 
     m_changes.mark(groupPart);
     m_changes.deliverNow();
@@ -85,13 +91,11 @@ void GroupDetailPresenter::readGroup()
     // Shown where the Overview shows its banner: a result that may not be
     // cleaned until the next scan, sample data aside.
     const std::optional<QString> &freshness = m_session.freshnessMessage();
-    if (m_views.isDemo() || !freshness) {
+    if (m_scans.isDemo() || !freshness) {
         m_screen.scanNeeded.reset();
     } else {
-        const std::optional<QDateTime> &lastScan = m_session.lastScanDate();
-        m_screen.scanNeeded = ScanNeededNotice{lastScan ? std::optional(lastScannedText(*lastScan, m_clock()))
-                                                        : std::nullopt,
-                                               *freshness, !m_session.isScanning()};
+        m_screen.scanNeeded = ScanNeededNotice{lastScanText(m_scans.lastScanDate(), m_scans.now()), *freshness,
+                                               !m_session.isScanning()};
     }
 }
 
@@ -112,7 +116,7 @@ void GroupDetailPresenter::readCards()
     for (qsizetype index = 0; index < shown.size(); ++index) {
         const ArtefactItem &item = shown.at(index);
         cards.append({shown, index, selected.contains(item.id), cardLock(Selection::canSelect(item), authorised),
-                      open && *open == item.id, AppStore::canIgnoreProject(item)});
+                      open && *open == item.id, IgnoreActions::canIgnoreProject(item)});
     }
     m_cards.setCards(cards);
     m_screen.showsCards = !cards.isEmpty();
@@ -156,7 +160,7 @@ void GroupDetailPresenter::showDetails(const ArtefactItem &item)
 
 void GroupDetailPresenter::reveal(const ArtefactItem &item)
 {
-    m_views.revealArtefact(item);
+    m_exports.revealArtefact(item);
 }
 
 void GroupDetailPresenter::ignoreFolder(const ArtefactItem &item)
@@ -189,7 +193,7 @@ void GroupDetailPresenter::moveSelected()
 
 void GroupDetailPresenter::scanAgain()
 {
-    m_views.scanAgain();
+    m_scans.scanAgain();
 }
 
 } // namespace tarnel

@@ -2,15 +2,15 @@
 
 // What the screen of one opened group shows and what its controls ask for.
 // It reads the group's artefacts, card and project from the result views,
-// the selection, the detail artefact, whether a clean or a scan runs and the
-// session's authorisation and freshness; their signals are gathered into one
+// the selection, the detail artefact (through the detail panel's presenter),
+// whether a clean or a scan runs, the session's authorisation and freshness
+// and whether the result is sample data; their signals are gathered into one
 // delivery per turn of the event loop, so a scan's stream of interim results
 // or a Select Safe over thousands of artefacts costs one rebuild. The cards
 // are a list model the presenter keeps: a selection change reaches only the
 // cards it flipped, at once.
 
 #include "app/selectionledger.h"
-#include "base/datetext.h"
 #include "model/artefactitem.h"
 #include "model/groupcard.h"
 #include "model/screenfocus.h"
@@ -27,9 +27,11 @@
 
 namespace tarnel {
 
-class AppStore;
 class CleanRun;
+class ExportActions;
 class Navigation;
+class ResultViews;
+class ScanActions;
 class ScanSessionController;
 class Selection;
 
@@ -80,8 +82,9 @@ public:
     static constexpr Parts selectionBarParts = groupPart | selectionPart | cleaningPart;
 
     GroupDetailPresenter(const OpenedGroup &group, Navigation &navigation, Selection &selection,
-                         const ScanSessionController &session, CleanRun &cleanRun, ItemDetailPresenter &detail,
-                         AppStore &views, Clock clock, QObject *parent = nullptr);
+                         const ScanSessionController &session, CleanRun &cleanRun, const ResultViews &views,
+                         ScanActions &scans, ExportActions &exports, ItemDetailPresenter &detail,
+                         QObject *parent = nullptr);
 
     const OpenedGroup &group() const { return m_group; }
     const GroupDetailScreen &screen() const { return m_screen; }
@@ -123,9 +126,10 @@ private:
     Selection &m_selection;
     const ScanSessionController &m_session;
     CleanRun &m_cleanRun;
+    const ResultViews &m_views;
+    ScanActions &m_scans;
+    ExportActions &m_exports;
     ItemDetailPresenter &m_detail;
-    AppStore &m_views;
-    Clock m_clock;
 
     GroupDetailScreen m_screen;
     // What the last delivery of the group read.

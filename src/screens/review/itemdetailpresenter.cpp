@@ -1,7 +1,7 @@
 #include "screens/review/itemdetailpresenter.h"
 
-#include "app/appstore.h"
 #include "app/cleanrun.h"
+#include "app/ignoreactions.h"
 #include "app/navigation.h"
 #include "app/selection.h"
 #include "config/ignorerulestore.h"
@@ -16,7 +16,7 @@ namespace tarnel {
 
 ItemDetailPresenter::ItemDetailPresenter(Navigation &navigation, const Selection &selection,
                                          const ScanSessionController &session, CleanRun &cleanRun,
-                                         IgnoreRuleStore &ignoreRules, AppStore &ignoring, QObject *parent)
+                                         IgnoreRuleStore &ignoreRules, IgnoreActions &ignoring, QObject *parent)
     : QObject(parent)
     , m_navigation(navigation)
     , m_selection(selection)
@@ -29,14 +29,11 @@ ItemDetailPresenter::ItemDetailPresenter(Navigation &navigation, const Selection
 
 std::optional<ItemDetail> ItemDetailPresenter::detail() const
 {
-    const std::optional<QUuid> &id = m_navigation.detailItemID();
-    if (!id)
-        return std::nullopt;
-    const ArtefactItem *item = m_selection.find(*id);
+    const std::optional<ArtefactItem> item = m_selection.itemWithID(m_navigation.detailItemID());
     if (!item)
         return std::nullopt;
     return ItemDetail{
-        *item, AppStore::canIgnoreProject(*item),
+        *item, IgnoreActions::canIgnoreProject(*item),
         detailMoveSection(m_session.hasWriteAuthorization(), Selection::canSelect(*item), m_cleanRun.isCleaning())};
 }
 

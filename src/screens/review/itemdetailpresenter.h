@@ -16,8 +16,8 @@
 
 namespace tarnel {
 
-class AppStore;
 class CleanRun;
+class IgnoreActions;
 class IgnoreRuleComposerPresenter;
 class IgnoreRuleStore;
 class Navigation;
@@ -41,7 +41,7 @@ class ItemDetailPresenter final : public QObject {
 
 public:
     ItemDetailPresenter(Navigation &navigation, const Selection &selection, const ScanSessionController &session,
-                        CleanRun &cleanRun, IgnoreRuleStore &ignoreRules, AppStore &ignoring,
+                        CleanRun &cleanRun, IgnoreRuleStore &ignoreRules, IgnoreActions &ignoring,
                         QObject *parent = nullptr);
 
     // The navigation's detail artefact while the result holds it.
@@ -64,7 +64,7 @@ private:
     const ScanSessionController &m_session;
     CleanRun &m_cleanRun;
     IgnoreRuleStore &m_ignoreRules;
-    AppStore &m_ignoring;
+    IgnoreActions &m_ignoring;
 };
 
 } // namespace tarnel

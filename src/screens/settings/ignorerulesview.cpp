@@ -192,7 +192,8 @@ void IgnoreRulesView::showComposer()
     if (m_composer)
         return;
     m_composer = new IgnoreRuleComposer(new IgnoreRuleComposerPresenter(m_store.ignoreRules(), m_store.scanSession(),
-                                                                        m_store, std::nullopt, QDir::homePath()),
+                                                                        m_store.ignoreActions(), std::nullopt,
+                                                                        QDir::homePath()),
                                         this);
     m_composer->open();
 }
@@ -214,7 +215,7 @@ void IgnoreRulesView::showRules(const QList<IgnoreRule> &rules)
                 // Paused rules hide nothing more; what they hid comes back
                 // with the next scan.
                 if (enabled)
-                    m_store.applyIgnoreRules();
+                    m_store.ignoreActions().applyIgnoreRules();
             });
             connect(row, &IgnoreRuleRow::removeRequested, this,
                     [this](const QUuid &id) { m_store.ignoreRules().remove(id); });

@@ -128,7 +128,7 @@ QWidget *ScanSettingsPage::foldersBlock()
     column->addLayout(scanRow);
 
     connect(add, &QPushButton::clicked, this, &ScanSettingsPage::addFolder);
-    connect(m_scan, &QPushButton::clicked, this, [this] { m_store.startScan(); });
+    connect(m_scan, &QPushButton::clicked, this, [this] { m_store.scanActions().startScan(); });
     return block;
 }
 

@@ -427,7 +427,7 @@ void SettingsView::confirmResetOnboarding()
 
 void SettingsView::resetOnboarding()
 {
-    m_store.leaveDemo();
+    m_store.scanActions().leaveDemo();
     m_store.settings().setHasCompletedOnboarding(false);
 }
 

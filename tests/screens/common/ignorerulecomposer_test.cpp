@@ -32,9 +32,10 @@ struct OpenComposer {
     {
         window.resize(900, 700);
         window.show();
-        composer = new IgnoreRuleComposer(
-            new IgnoreRuleComposerPresenter(store.ignoreRules(), store.scanSession(), store, prefill, QDir::homePath()),
-            &window);
+        composer = new IgnoreRuleComposer(new IgnoreRuleComposerPresenter(store.ignoreRules(), store.scanSession(),
+                                                                          store.ignoreActions(), prefill,
+                                                                          QDir::homePath()),
+                                          &window);
         composer->open();
     }
 

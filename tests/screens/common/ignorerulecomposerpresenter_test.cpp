@@ -19,7 +19,7 @@ TEST(IgnoreRuleComposerPresenter, EachKindShowsItsInputsAndAddingStoresTheRuleAn
     const ArtefactItem dist = harness.folderItem(QStringLiteral("shop/dist"), SafetyLevel::safe, 1000);
     harness.showScan(ScreenHarness::resultOf({modules, dist}));
     AppStore &store = harness.store();
-    IgnoreRuleComposerPresenter presenter(store.ignoreRules(), store.scanSession(), store, modules,
+    IgnoreRuleComposerPresenter presenter(store.ignoreRules(), store.scanSession(), store.ignoreActions(), modules,
                                           harness.home().path());
     // Opened from an artefact: a rule for its folder, ready to add.
     EXPECT_EQ(presenter.draft().kind, Kind::folder);

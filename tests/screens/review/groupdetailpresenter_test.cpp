@@ -41,10 +41,10 @@ struct GroupPresenters {
         parts.navigation().setOpenedGroup(group);
         presenter.reset();
         detail = std::make_unique<ItemDetailPresenter>(parts.navigation(), parts.selection(), parts.scanSession(),
-                                                       parts.cleanRun(), parts.ignoreRules(), parts);
+                                                       parts.cleanRun(), parts.ignoreRules(), parts.ignoreActions());
         presenter = std::make_unique<GroupDetailPresenter>(group, parts.navigation(), parts.selection(),
-                                                           parts.scanSession(), parts.cleanRun(), *detail, parts,
-                                                           [&parts] { return parts.now(); });
+                                                           parts.scanSession(), parts.cleanRun(), parts.resultViews(),
+                                                           parts.scanActions(), parts.exportActions(), *detail);
         return *presenter;
     }
 
