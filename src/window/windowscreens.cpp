@@ -16,11 +16,24 @@
 
 namespace tarnel {
 
+GroupDetailView *makeGroupDetailView(AppStore &store, const OpenedGroup &group, QWidget *parent)
+{
+    auto *detail = new ItemDetailPresenter(store.navigation(), store.selection(), store.scanSession(), store.cleanRun(),
+                                           store.ignoreRules(), store.ignoreActions());
+    auto *presenter = new GroupDetailPresenter(group, store.navigation(), store.selection(), store.scanSession(),
+                                               store.cleanRun(), store.resultViews(), store.scanActions(),
+                                               store.exportActions(), *detail);
+    detail->setParent(presenter);
+    auto *view = new GroupDetailView(*presenter, parent);
+    presenter->setParent(view);
+    return view;
+}
+
 OverviewCompanions overviewCompanions(AppStore &store)
 {
     OverviewCompanions companions;
     companions.groupPage = [&store](const OpenedGroup &group) -> QWidget * {
-        return new GroupDetailView(store, group);
+        return makeGroupDetailView(store, group);
     };
     companions.downloadsSheet = [&store](QWidget *parent) -> QDialog * {
         return new DownloadsReportView(store.downloadsActions(), parent);

@@ -28,4 +28,9 @@ class ReviewView;
 ReviewView *makeReviewView(AppStore &store, QWidget *parent = nullptr);
 CleaningResultView *makeCleaningResultView(AppStore &store, QWidget *parent = nullptr);
 
+class GroupDetailView;
+
+// The screen of one opened group over the store's parts, with its presenters.
+GroupDetailView *makeGroupDetailView(AppStore &store, const OpenedGroup &group, QWidget *parent = nullptr);
+
 } // namespace tarnel

@@ -10,6 +10,7 @@
 #include "screens/settings/settingstexts.h"
 #include "shell/apptheme.h"
 
+#include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -190,7 +191,10 @@ void IgnoreRulesView::showComposer()
 {
     if (m_composer)
         return;
-    m_composer = new IgnoreRuleComposer(m_store, std::nullopt, this);
+    m_composer = new IgnoreRuleComposer(new IgnoreRuleComposerPresenter(m_store.ignoreRules(), m_store.scanSession(),
+                                                                        m_store.ignoreActions(), std::nullopt,
+                                                                        QDir::homePath()),
+                                        this);
     m_composer->open();
 }
 
