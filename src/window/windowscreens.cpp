@@ -2,6 +2,7 @@
 
 #include "app/appstore.h"
 #include "model/screenfocus.h"
+#include "screens/common/ignorerulecomposer.h"
 #include "screens/history/downloadsreportview.h"
 #include "screens/history/historyview.h"
 #include "screens/overview/overviewview.h"
@@ -10,6 +11,7 @@
 #include "screens/review/groupdetailview.h"
 #include "screens/review/reviewview.h"
 #include "screens/settings/onboardingview.h"
+#include "screens/settings/settingspresenter.h"
 #include "screens/settings/settingsview.h"
 
 #include <QWidget>
@@ -26,6 +28,24 @@ OverviewCompanions overviewCompanions(AppStore &store)
         return new DownloadsReportView(store.downloadsActions(), parent);
     };
     return companions;
+}
+
+SettingsView *makeSettingsView(AppStore &store, QWidget *parent)
+{
+    auto *presenter = new SettingsPresenter(store.settings(), store.ignoreRules(), store.scanSession());
+    QObject::connect(presenter, &SettingsPresenter::leaveDemoRequested, &store, &AppStore::leaveDemo);
+    QObject::connect(&presenter->scanPage(), &ScanSettingsPresenter::startScanRequested, &store,
+                     [&store] { store.startScan(); });
+    QObject::connect(&presenter->ignoreRulesSheet(), &IgnoreRulesPresenter::applyRulesRequested, &store,
+                     &AppStore::applyIgnoreRules);
+    const auto openComposer = [&store](QWidget *sheet) {
+        auto *composer = new IgnoreRuleComposer(store, std::nullopt, sheet);
+        composer->open();
+        return composer;
+    };
+    auto *view = new SettingsView(*presenter, openComposer, parent);
+    presenter->setParent(view);
+    return view;
 }
 
 ScreenFactory makeWindowScreens()
@@ -47,7 +67,7 @@ ScreenFactory makeWindowScreens()
         case DetailScreen::history:
             return new HistoryView(store, true, parent);
         case DetailScreen::settings:
-            return new SettingsView(store, parent);
+            return makeSettingsView(store, parent);
         }
         return nullptr;
     };

@@ -13,4 +13,9 @@ ScreenFactory makeWindowScreens();
 // review road and the Downloads report of the history.
 OverviewCompanions overviewCompanions(AppStore &store);
 
+class SettingsView;
+
+// The Settings screen over the store's parts, with its presenter.
+SettingsView *makeSettingsView(AppStore &store, QWidget *parent);
+
 } // namespace tarnel

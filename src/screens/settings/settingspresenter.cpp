@@ -1,0 +1,47 @@
+#include "screens/settings/settingspresenter.h"
+
+#include "config/ignorerulestore.h"
+#include "config/settingsstore.h"
+
+namespace tarnel {
+
+SettingsPresenter::SettingsPresenter(SettingsStore &settings, IgnoreRuleStore &rules, ScanSessionController &session,
+                                     QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_rules(rules)
+    , m_scanPage(settings, session)
+    , m_rulesSheet(rules)
+    , m_changes([this](ChangeCoalescer::Parts) { deliver(); })
+{
+    m_changes.follow(&rules, &IgnoreRuleStore::rulesChanged);
+    deliver();
+}
+
+void SettingsPresenter::selectCategory(SettingsCategory category)
+{
+    if (m_screen.category == category)
+        return;
+    m_screen.category = category;
+    m_changes.mark();
+    m_changes.deliverNow();
+}
+
+void SettingsPresenter::resetOnboarding()
+{
+    Q_EMIT leaveDemoRequested();
+    m_settings.setHasCompletedOnboarding(false);
+}
+
+void SettingsPresenter::deliver()
+{
+    SettingsScreen screen;
+    screen.category = m_screen.category;
+    const qsizetype count = m_rules.rules().size();
+    screen.ignoreRuleCount = count > 0 ? std::optional<qsizetype>(count) : std::nullopt;
+    screen.ignoreRulesSummary = ignoreRulesSummaryText(count, m_rules.enabledRules().size());
+    m_screen = screen;
+    Q_EMIT changed(m_screen);
+}
+
+} // namespace tarnel

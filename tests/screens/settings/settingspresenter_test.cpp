@@ -1,0 +1,168 @@
+#include "screens/settings/ignorerulespresenter.h"
+#include "screens/settings/scansettingspresenter.h"
+#include "screens/settings/settingspresenter.h"
+
+#include "config/ignorerulestore.h"
+#include "config/settingsstore.h"
+#include "screens/support/screenharness.h"
+#include "support/scriptedscanengine.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace tarnel;
+using namespace tarnel::testing;
+using namespace Qt::StringLiterals;
+
+TEST(SettingsPresenter, CountsTheRulesOnceTheyChangeAndShowsAChosenCategoryAtOnce)
+{
+    ScreenHarness harness;
+    SettingsPresenter presenter(harness.store().settings(), harness.store().ignoreRules(),
+                                harness.store().scanSession());
+    EXPECT_EQ(presenter.screen(), (SettingsScreen{SettingsCategory::scan, std::nullopt, u"No ignore rules yet"_s}));
+
+    QSignalSpy changed(&presenter, &SettingsPresenter::changed);
+    IgnoreRuleStore &rules = harness.store().ignoreRules();
+    for (const char *pattern : {"**/a", "**/b", "**/c"})
+        rules.add(IgnoreRule(IgnoreRule::Kind::pathPattern, QString::fromLatin1(pattern)));
+    rules.setEnabled(rules.rules().at(0).id(), false);
+    EXPECT_EQ(changed.count(), 0) << "gathered for the next turn";
+    settleEvents();
+    EXPECT_EQ(changed.count(), 1) << "four changes, one delivery";
+    EXPECT_EQ(presenter.screen(), (SettingsScreen{SettingsCategory::scan, qsizetype(3), u"3 rules \u00B7 2 active"_s}));
+
+    presenter.selectCategory(SettingsCategory::cleaning);
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(presenter.screen().category, SettingsCategory::cleaning);
+    presenter.selectCategory(SettingsCategory::cleaning);
+    EXPECT_EQ(changed.count(), 2) << "the same category again changes nothing";
+}
+
+TEST(SettingsPresenter, ResetOnboardingLeavesTheDemoAndShowsTheFirstRunAgainKeepingRoots)
+{
+    ScreenHarness harness;
+    SettingsStore &settings = harness.store().settings();
+    const QList<ScanRoot> roots = settings.scanRoots();
+    ASSERT_TRUE(settings.hasCompletedOnboarding());
+    SettingsPresenter presenter(settings, harness.store().ignoreRules(), harness.store().scanSession());
+    QSignalSpy leave(&presenter, &SettingsPresenter::leaveDemoRequested);
+    presenter.resetOnboarding();
+    EXPECT_EQ(leave.count(), 1);
+    EXPECT_FALSE(settings.hasCompletedOnboarding());
+    EXPECT_EQ(settings.scanRoots(), roots);
+}
+
+TEST(ScanSettingsPresenter, TheScanButtonFollowsTheRootsAndTheScan)
+{
+    struct Case {
+        const char *name;
+        bool usableRoot;
+        bool scanning;
+        ScanFoldersButtonState button;
+    };
+    const Case cases[] = {
+        {"no usable root", false, false, {false, false, u"Scan These Folders"_s}},
+        {"a usable root", true, false, {true, false, u"Scan These Folders"_s}},
+        {"scanning", true, true, {false, true, u"Scanning\u2026"_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenHarness harness;
+        ScriptedScanEngine &engine = harness.useScriptedEngine();
+        SettingsStore &settings = harness.store().settings();
+        if (!c.usableRoot)
+            settings.setScanRoots({ScanRoot{QUuid::createUuid(), QByteArrayLiteral("gone"), std::nullopt, true}});
+        ScanSettingsPresenter presenter(settings, harness.store().scanSession());
+        QSignalSpy start(&presenter, &ScanSettingsPresenter::startScanRequested);
+        QObject::connect(&presenter, &ScanSettingsPresenter::startScanRequested, &harness.store(),
+                         [&harness] { harness.store().startScan(); });
+        if (c.scanning) {
+            presenter.scanTheseFolders();
+            EXPECT_EQ(start.count(), 1);
+            EXPECT_EQ(engine.startCount(), 1);
+        }
+        EXPECT_EQ(presenter.screen().scanButton, c.button) << "at once, without a turn";
+        EXPECT_EQ(presenter.screen().roots, settings.scanRoots());
+    }
+}
+
+TEST(ScanSettingsPresenter, RootsAndTheRecentActivityMenuFollowTheStore)
+{
+    ScreenHarness harness;
+    SettingsStore &settings = harness.store().settings();
+    ScanSettingsPresenter presenter(settings, harness.store().scanSession());
+    EXPECT_TRUE(presenter.screen().recentActivityEnabled);
+    EXPECT_EQ(presenter.screen().recentActivityWindow, settings.scanSettings().recentActivityWindow);
+
+    // The presenter's own writes show at once.
+    presenter.setRecentActivityWindow(RecentActivityWindow::d7);
+    EXPECT_EQ(settings.scanSettings().recentActivityWindow, RecentActivityWindow::d7);
+    EXPECT_EQ(presenter.screen().recentActivityWindow, RecentActivityWindow::d7);
+    harness.tree().folder(u"extra"_s);
+    presenter.addRoot(harness.tree().path(u"extra"_s));
+    ASSERT_EQ(presenter.screen().roots.size(), 2);
+    presenter.removeRoot(presenter.screen().roots.at(1).id);
+    EXPECT_EQ(presenter.screen().roots.size(), 1);
+
+    // Another writer's show on the next turn; the menu keeps its value while
+    // protection is off.
+    settings.setScanSetting(&ScanSettings::protectRecentlyActive, false);
+    EXPECT_TRUE(presenter.screen().recentActivityEnabled);
+    settleEvents();
+    EXPECT_FALSE(presenter.screen().recentActivityEnabled);
+    EXPECT_EQ(presenter.screen().recentActivityWindow, RecentActivityWindow::d7);
+    settings.setScanRoots({});
+    settleEvents();
+    EXPECT_TRUE(presenter.screen().roots.isEmpty());
+    EXPECT_FALSE(presenter.screen().scanButton.enabled);
+}
+
+TEST(ScanSettingsPresenter, SuggestionsAreTheHomeFoldersNotYetChosenLookedUpAgainWhenAsked)
+{
+    ScreenHarness harness;
+    SettingsStore &settings = harness.store().settings();
+    ScanSettingsPresenter presenter(settings, harness.store().scanSession());
+    const QList<QString> before = presenter.screen().suggestions;
+    makeHomeFolders(harness, {u"Developer"_s, u"Projects"_s});
+    EXPECT_EQ(presenter.screen().suggestions, before) << "no look on disk until asked";
+    presenter.refreshSuggestions();
+    EXPECT_EQ(presenter.screen().suggestions, settings.suggestedScanRoots());
+    ASSERT_FALSE(presenter.screen().suggestions.isEmpty());
+    const QString chosen = presenter.screen().suggestions.at(0);
+    presenter.addRoot(chosen);
+    EXPECT_FALSE(presenter.screen().suggestions.contains(chosen));
+}
+
+TEST(IgnoreRulesPresenter, SwitchingARuleOnAsksForTheRulesToApplyPausingAndRemovingDoNot)
+{
+    ScreenHarness harness;
+    IgnoreRuleStore &rules = harness.store().ignoreRules();
+    rules.add(IgnoreRule(IgnoreRule::Kind::pathPattern, u"**/dist"_s));
+    rules.add(IgnoreRule(IgnoreRule::Kind::pathPattern, u"**/out"_s));
+    IgnoreRulesPresenter presenter(rules);
+    EXPECT_EQ(presenter.screen(), (IgnoreRulesScreen{rules.rules(), false}));
+    QSignalSpy apply(&presenter, &IgnoreRulesPresenter::applyRulesRequested);
+    const QUuid first = rules.rules().at(0).id();
+
+    presenter.setRuleEnabled(first, false);
+    EXPECT_EQ(apply.count(), 0);
+    EXPECT_FALSE(presenter.screen().rules.at(0).enabled()) << "shown at once";
+    presenter.setRuleEnabled(first, true);
+    EXPECT_EQ(apply.count(), 1);
+    presenter.removeRule(first);
+    EXPECT_EQ(apply.count(), 1);
+    EXPECT_EQ(presenter.screen().rules, rules.rules());
+    EXPECT_EQ(presenter.screen().rules.size(), 1);
+}
+
+TEST(IgnoreRulesPresenter, TheStoresErrorIsShownUntilDismissed)
+{
+    ScreenHarness harness(true, {{u"ignore-rules.json"_s, QByteArrayLiteral("{ not json")}});
+    IgnoreRuleStore &rules = harness.store().ignoreRules();
+    IgnoreRulesPresenter presenter(rules);
+    EXPECT_TRUE(presenter.screen().showsError);
+    rules.dismissPersistenceError();
+    settleEvents();
+    EXPECT_FALSE(presenter.screen().showsError);
+}
