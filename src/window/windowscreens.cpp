@@ -4,6 +4,7 @@
 #include "model/screenfocus.h"
 #include "screens/common/ignorerulecomposer.h"
 #include "screens/history/downloadsreportview.h"
+#include "screens/history/historypresenter.h"
 #include "screens/history/historyview.h"
 #include "screens/overview/overviewview.h"
 #include "screens/review/cleanconfirmationalerts.h"
@@ -28,6 +29,18 @@ OverviewCompanions overviewCompanions(AppStore &store)
         return new DownloadsReportView(store.downloadsActions(), parent);
     };
     return companions;
+}
+
+HistoryView *makeHistoryView(AppStore &store, bool loadsOnAppear, QWidget *parent)
+{
+    auto *presenter = new HistoryPresenter(store.history(), store.scanSession(), store.navigation(), loadsOnAppear);
+    QObject::connect(presenter, &HistoryPresenter::exportRequested, &store, &AppStore::exportHistoryReport);
+    QObject::connect(presenter, &HistoryPresenter::revealRequested, &store, &AppStore::revealTrashedItems);
+    QObject::connect(presenter, &HistoryPresenter::scanAgainRequested, &store,
+                     [&store](const CleanHistoryEntry &entry) { store.scanAgainForRecord(entry); });
+    auto *view = new HistoryView(*presenter, parent);
+    presenter->setParent(view);
+    return view;
 }
 
 SettingsView *makeSettingsView(AppStore &store, QWidget *parent)
@@ -65,7 +78,7 @@ ScreenFactory makeWindowScreens()
             return overview;
         }
         case DetailScreen::history:
-            return new HistoryView(store, true, parent);
+            return makeHistoryView(store, true, parent);
         case DetailScreen::settings:
             return makeSettingsView(store, parent);
         }

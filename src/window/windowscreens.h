@@ -13,7 +13,12 @@ ScreenFactory makeWindowScreens();
 // review road and the Downloads report of the history.
 OverviewCompanions overviewCompanions(AppStore &store);
 
+class HistoryView;
 class SettingsView;
+
+// The History screen over the store's parts, with its presenter; with
+// `loadsOnAppear` its first showing loads the first page.
+HistoryView *makeHistoryView(AppStore &store, bool loadsOnAppear, QWidget *parent);
 
 // The Settings screen over the store's parts, with its presenter.
 SettingsView *makeSettingsView(AppStore &store, QWidget *parent);
