@@ -101,7 +101,7 @@ void showAsCompletedScan(AppStore &store, const QList<ArtefactItem> &artefacts, 
         promise.finish();
         return promise.future();
     });
-    waitRunningEvents(store.scan(roots, {}));
+    waitRunningEvents(store.scanActions().scan(roots, {}));
 }
 
 } // namespace tarnel::bench
@@ -131,22 +131,26 @@ int runAppStateCommand(const QStringList &arguments)
     }
     qsizetype scoped = 0;
     printValue("items_for_scope_all_ms",
-               timed([&] { scoped = store->selection().itemsForScope(AppStore::CleanScope::allSelected()).size(); }));
+               timed([&] { scoped = store->selection().itemsForScope(CleanScope::allSelected()).size(); }));
     const QList<GroupCard> cards = GroupCard::build(store->scanSession().result().artefacts, GroupingMode::project);
     qsizetype grouped = 0;
-    printValue("largest_group_items_ms", timed([&] {
-                   grouped = store->groupItems(OpenedGroup::fromCard(cards.first(), GroupingMode::project)).size();
-               }));
+    printValue(
+        "largest_group_items_ms", timed([&] {
+            grouped =
+                store->resultViews().groupItems(OpenedGroup::fromCard(cards.first(), GroupingMode::project)).size();
+        }));
     store->navigation().setOverviewSafetyFilter(OverviewSafetyFilter::safe);
     qsizetype filtered = 0;
-    printValue("overview_items_ms", timed([&] { filtered = store->overviewItems().artefacts.size(); }));
+    printValue("overview_items_ms", timed([&] { filtered = store->resultViews().overviewItems().artefacts.size(); }));
     // Asked again for the same result and filter (every redraw of the overview).
-    printValue("overview_items_again_ms", timed([&] { filtered = store->overviewItems().artefacts.size(); }));
+    printValue("overview_items_again_ms",
+               timed([&] { filtered = store->resultViews().overviewItems().artefacts.size(); }));
     // Another filter, then back: each filters the result again.
     store->navigation().setOverviewSafetyFilter(OverviewSafetyFilter::review);
-    printValue("overview_items_review_ms", timed([&] { store->overviewItems(); }));
+    printValue("overview_items_review_ms", timed([&] { store->resultViews().overviewItems(); }));
     store->navigation().setOverviewSafetyFilter(OverviewSafetyFilter::safe);
-    printValue("overview_items_refilter_ms", timed([&] { filtered = store->overviewItems().artefacts.size(); }));
+    printValue("overview_items_refilter_ms",
+               timed([&] { filtered = store->resultViews().overviewItems().artefacts.size(); }));
 
     // Twenty rules of every kind, none matching most artefacts, so that every
     // artefact is tested against all of them.
@@ -164,7 +168,7 @@ int runAppStateCommand(const QStringList &arguments)
                    for (const ArtefactItem &item : store->scanSession().result().artefacts)
                        matched += matcher.anyMatches(item) ? 1 : 0;
                }));
-    printValue("apply_ignore_rules_ms", timed([&] { store->applyIgnoreRules(); }));
+    printValue("apply_ignore_rules_ms", timed([&] { store->ignoreActions().applyIgnoreRules(); }));
     printValue("items", *items);
     printValue("selected_in_scope", scoped);
     printValue("largest_group", grouped);
@@ -224,7 +228,7 @@ int runCleanCommand(const QStringList &arguments)
 
     const qint64 elapsed = timed([&] {
         bench::waitRunningEvents(
-            store->cleanRun().performClean(AppStore::CleanScope::allSelected(), store->selection().selectedItemIDs()));
+            store->cleanRun().performClean(CleanScope::allSelected(), store->selection().selectedItemIDs()));
     });
     printValue("clean_ms", elapsed);
     printValue("items", *items);

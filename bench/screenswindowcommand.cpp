@@ -119,15 +119,15 @@ int runScanSide(const QString &tree, bool windowSide)
         window->show();
         bench::waitRunningEvents(window->startUp());
         store = &window->store();
-        store->completeOnboarding();
+        store->scanActions().completeOnboarding();
         store->navigation().setSelectedSection(AppSection::overview);
     } else {
         headless = std::make_unique<AppStore>(
             ScanResult::empty(), new SettingsStore(), new IgnoreRuleStore(), new CleanRecordStore(),
             [](const QByteArray &, const QString &) { return Result<std::optional<QString>>(std::nullopt); });
-        bench::waitRunningEvents(headless->start());
+        bench::waitRunningEvents(headless->scanActions().start());
         store = headless.get();
-        store->completeOnboarding();
+        store->scanActions().completeOnboarding();
     }
     bench::settleEvents();
     // Completing onboarding fades its cover out over the window, each frame
@@ -152,10 +152,10 @@ int runScanSide(const QString &tree, bool windowSide)
     const qint64 processorStart = bench::processorMs();
     QElapsedTimer wall;
     wall.start();
-    bench::waitRunningEvents(store->scan({tree}, {}));
+    bench::waitRunningEvents(store->scanActions().scan({tree}, {}));
     // The window has caught up once the Overview shows the last result's
     // cards, which are made off the GUI thread.
-    while (window && store->projectCardsAreBehind())
+    while (window && store->resultViews().projectCardsAreBehind())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 wallMs = wall.elapsed();
     const qint64 guiMs = (threadProcessorNs() - guiStart) / 1'000'000;
@@ -288,7 +288,7 @@ int runWindowSelect(const QStringList &arguments)
     window.show();
     bench::waitRunningEvents(window.startUp());
     AppStore &store = window.store();
-    store.completeOnboarding();
+    store.scanActions().completeOnboarding();
     bench::showAsCompletedScan(store, artefacts, {root});
     if (!store.scanSession().hasWriteAuthorization()) {
         std::fputs("screens window-select: the generated scan carries no authorisation\n", stderr);

@@ -39,6 +39,15 @@ const ArtefactItem *Selection::find(const QUuid &id) const
     return m_ledger.find(artefacts(), id);
 }
 
+std::optional<ArtefactItem> Selection::itemWithID(const std::optional<QUuid> &id) const
+{
+    if (!id)
+        return std::nullopt;
+    if (const ArtefactItem *item = find(*id))
+        return *item;
+    return std::nullopt;
+}
+
 void Selection::toggleSelection(const ArtefactItem &item)
 {
     if (!authorized() || !canSelect(item))

@@ -44,6 +44,9 @@ public:
     // The artefact of the result on screen with this ID, through the
     // selection's index (selected or not).
     const ArtefactItem *find(const QUuid &id) const;
+    // A copy of that artefact, for an ID that may be absent (the detail
+    // shown: navigation.detailItemID()).
+    std::optional<ArtefactItem> itemWithID(const std::optional<QUuid> &id) const;
 
     void toggleSelection(const ArtefactItem &item);
     // The safe candidates that Review shows under the focus (all of them

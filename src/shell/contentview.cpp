@@ -22,12 +22,12 @@ namespace tarnel {
 
 namespace {
 
-std::optional<NoticeContent> noticeContentOf(const std::optional<AppStore::CleanNotice> &notice)
+std::optional<NoticeContent> noticeContentOf(const std::optional<CleanNotice> &notice)
 {
     if (!notice)
         return std::nullopt;
-    return NoticeContent{notice->kind == AppStore::CleanNotice::Kind::success ? NoticeBannerKind::success
-                                                                              : NoticeBannerKind::failure,
+    return NoticeContent{notice->kind == CleanNotice::Kind::success ? NoticeBannerKind::success
+                                                                    : NoticeBannerKind::failure,
                          notice->title, notice->message};
 }
 
@@ -39,7 +39,8 @@ QWidget *makePlaceholderOnboarding(AppStore &store)
         QStringLiteral("sparkles"), QStringLiteral("Welcome to Tarnel"),
         QStringLiteral("Tarnel finds what your tools leave behind and moves only what you choose to the Trash."),
         orv::ORVEmptyState::Action{QStringLiteral("Get Started")});
-    QObject::connect(state, &orv::ORVEmptyState::actionTriggered, &store, &AppStore::completeOnboarding);
+    QObject::connect(state, &orv::ORVEmptyState::actionTriggered, &store.scanActions(),
+                     &ScanActions::completeOnboarding);
     state->setObjectName(QStringLiteral("placeholder-OnboardingView"));
     return state;
 }
@@ -150,7 +151,7 @@ void ContentView::showEvent(QShowEvent *event)
     // saved scan is read; it runs under the onboarding cover too.
     QTimer::singleShot(0, this, [this] {
         ++m_startCount;
-        m_startUp = m_store->start();
+        m_startUp = m_store->scanActions().start();
     });
 }
 

@@ -154,7 +154,7 @@ void TarnelCommands::trigger(MenuCommand command)
     switch (command) {
     case MenuCommand::scan:
         // Runs on; the menu keeps no handle to it.
-        store->scanAgain();
+        store->scanActions().scanAgain();
         break;
     case MenuCommand::cancelScan:
         store->scanSession().cancelScan();

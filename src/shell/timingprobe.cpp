@@ -98,7 +98,7 @@ void TimingProbe::runScript(ContentView *window)
                 return;
             }
             AppStore &store = target->store();
-            store.completeOnboarding();
+            store.scanActions().completeOnboarding();
             bool known = false;
             for (const ScanRoot &root : store.settings().scanRoots())
                 known = known || root.url == folder;

@@ -33,11 +33,8 @@ OverviewCompanions overviewCompanions(AppStore &store)
 
 HistoryView *makeHistoryView(AppStore &store, bool loadsOnAppear, QWidget *parent)
 {
-    auto *presenter = new HistoryPresenter(store.history(), store.scanSession(), store.navigation(), loadsOnAppear);
-    QObject::connect(presenter, &HistoryPresenter::exportRequested, &store, &AppStore::exportHistoryReport);
-    QObject::connect(presenter, &HistoryPresenter::revealRequested, &store, &AppStore::revealTrashedItems);
-    QObject::connect(presenter, &HistoryPresenter::scanAgainRequested, &store,
-                     [&store](const CleanHistoryEntry &entry) { store.scanAgainForRecord(entry); });
+    auto *presenter = new HistoryPresenter(store.history(), store.scanSession(), store.navigation(),
+                                           store.exportActions(), store.scanActions(), loadsOnAppear);
     auto *view = new HistoryView(*presenter, parent);
     presenter->setParent(view);
     return view;
@@ -45,12 +42,9 @@ HistoryView *makeHistoryView(AppStore &store, bool loadsOnAppear, QWidget *paren
 
 SettingsView *makeSettingsView(AppStore &store, QWidget *parent)
 {
-    auto *presenter = new SettingsPresenter(store.settings(), store.ignoreRules(), store.scanSession());
-    QObject::connect(presenter, &SettingsPresenter::leaveDemoRequested, &store, &AppStore::leaveDemo);
-    QObject::connect(&presenter->scanPage(), &ScanSettingsPresenter::startScanRequested, &store,
-                     [&store] { store.startScan(); });
-    QObject::connect(&presenter->ignoreRulesSheet(), &IgnoreRulesPresenter::applyRulesRequested, &store,
-                     &AppStore::applyIgnoreRules);
+    auto *presenter = new SettingsPresenter(store.settings(), store.ignoreRules(), store.scanSession(),
+                                            store.scanActions(), store.ignoreActions());
+    // The composer reaches the shown result to check a new rule against it.
     const auto openComposer = [&store](QWidget *sheet) {
         auto *composer = new IgnoreRuleComposer(store, std::nullopt, sheet);
         composer->open();

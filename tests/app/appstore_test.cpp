@@ -39,31 +39,31 @@ using tarnel::testing::waitForFuture;
 
 TEST_F(AppStoreTest, ExportsGoThroughTheHandlerAndReportEachOutcome)
 {
-    store->exportCleanReport(); // nothing to export before a clean
+    store->exportActions().exportCleanReport(); // nothing to export before a clean
     EXPECT_TRUE(exporter.calls.isEmpty());
 
     CleanOperationRecord record;
     record.id = *parseUuidText(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
     record.timestamp = QDateTime(QDate(2025, 3, 1), QTime(14, 5, 9), Qt::LocalTime);
-    store->exportHistoryReport(record);
+    store->exportActions().exportHistoryReport(record);
     ASSERT_EQ(exporter.calls.size(), 1);
     EXPECT_EQ(exporter.calls[0].first, encodeCleanRecord(record));
     EXPECT_EQ(exporter.calls[0].second, QStringLiteral("tarnel-clean-report-20250301-140509.json"));
-    EXPECT_EQ(store->exportSuccess(),
-              (AppStore::ExportSuccess{QStringLiteral("Report Exported"),
-                                       QStringLiteral("/exports/tarnel-clean-report-20250301-140509.json")}));
-    store->revealExportedFile();
+    EXPECT_EQ(store->exportActions().exportSuccess(),
+              (ExportSuccess{QStringLiteral("Report Exported"),
+                             QStringLiteral("/exports/tarnel-clean-report-20250301-140509.json")}));
+    store->exportActions().revealExportedFile();
     EXPECT_EQ(workspace->selected.last(),
               QStringList{QStringLiteral("/exports/tarnel-clean-report-20250301-140509.json")});
 
     exporter.answer = FakeExporter::Answer::cancel;
-    store->exportHistoryReport(record);
-    EXPECT_FALSE(store->exportSuccess());
-    EXPECT_FALSE(store->exportErrorMessage());
+    store->exportActions().exportHistoryReport(record);
+    EXPECT_FALSE(store->exportActions().exportSuccess());
+    EXPECT_FALSE(store->exportActions().exportErrorMessage());
 
     exporter.answer = FakeExporter::Answer::fail;
-    store->exportHistoryReport(record);
-    EXPECT_EQ(store->exportErrorMessage(), QStringLiteral("The disk is full."));
+    store->exportActions().exportHistoryReport(record);
+    EXPECT_EQ(store->exportActions().exportErrorMessage(), QStringLiteral("The disk is full."));
 }
 
 TEST_F(AppStoreTest, RevealShowsOnlyTrashItemsThatStillExist)
@@ -101,16 +101,17 @@ TEST_F(AppStoreTest, RevealShowsOnlyTrashItemsThatStillExist)
                          QStringLiteral("x"),
                          tree.path(QStringLiteral("trash/files/kept"))});
 
-    EXPECT_EQ(store->revealableTrashURLs(record), QStringList{tree.path(QStringLiteral("trash/files/kept"))});
+    EXPECT_EQ(store->exportActions().revealableTrashURLs(record),
+              QStringList{tree.path(QStringLiteral("trash/files/kept"))});
     // The history answers the same off the GUI thread.
     const QFuture<QStringList> checked = store->history().revealableTrashPaths(record);
     ASSERT_TRUE(waitForFuture(checked));
-    EXPECT_EQ(checked.result(), store->revealableTrashURLs(record));
-    store->revealTrashedItems(record);
+    EXPECT_EQ(checked.result(), store->exportActions().revealableTrashURLs(record));
+    store->exportActions().revealTrashedItems(record);
     EXPECT_EQ(workspace->selected, QList<QStringList>{QStringList{tree.path(QStringLiteral("trash/files/kept"))}});
 
     workspace->trash = QStringLiteral("/home/u/.local/share/Trash/files");
-    store->revealLastClean(); // nothing moved yet: the Trash folder opens
+    store->exportActions().revealLastClean(); // nothing moved yet: the Trash folder opens
     EXPECT_EQ(workspace->opened, QStringList{QStringLiteral("/home/u/.local/share/Trash/files")});
 }
 
@@ -126,8 +127,9 @@ TEST_F(AppStoreTest, ARevealThatShowsNothingSaysSoWithThePath)
         std::function<void()> reveal;
         QString message;
     } reveals[] = {
-        {"an artefact", [&] { store->revealArtefact(web); }, fileManager + u" could not show "_s + web.path + u'.'},
-        {"the Trash", [&] { store->revealLastClean(); },
+        {"an artefact", [&] { store->exportActions().revealArtefact(web); },
+         fileManager + u" could not show "_s + web.path + u'.'},
+        {"the Trash", [&] { store->exportActions().revealLastClean(); },
          fileManager + u" could not show /home/u/.local/share/Trash/files."_s},
     };
     for (const auto &r : reveals) {
@@ -143,7 +145,7 @@ TEST_F(AppStoreTest, ARevealThatShowsNothingSaysSoWithThePath)
 
     workspace->shows = true;
     store->cleanRun().setCleanNotice(std::nullopt);
-    store->revealArtefact(web);
+    store->exportActions().revealArtefact(web);
     EXPECT_FALSE(store->cleanRun().cleanNotice()) << "shown: nothing to say";
 }
 
@@ -156,7 +158,7 @@ TEST_F(AppStoreTest, IgnoringAFolderDropsItsArtefactsAtOnce)
     store->navigation().setDetailItemID(web.id);
     store->navigation().setOpenedGroup(OpenedGroup::project(QStringLiteral("web"), tree.path(QStringLiteral("web"))));
 
-    store->ignoreProject(web);
+    store->ignoreActions().ignoreProject(web);
 
     ASSERT_EQ(store->scanSession().result().artefacts.size(), 1);
     EXPECT_EQ(store->scanSession().result().artefacts[0].id, sibling.id);
@@ -173,13 +175,13 @@ TEST_F(AppStoreTest, ThePlanExportHoldsTheAuthorisedSelectionAndCountsProtectedI
     api.reason = QStringLiteral("Installed packages.");
     const ArtefactItem guarded = folderItem(QStringLiteral("vault/node_modules"), SafetyLevel::protected_);
     showScan({web, api, guarded});
-    store->exportCleanPlan(); // nothing selected: nothing to export
+    store->exportActions().exportCleanPlan(); // nothing selected: nothing to export
     EXPECT_TRUE(exporter.calls.isEmpty());
 
     store->selection().toggleSelection(web);
     store->selection().toggleSelection(api);
     now = QDateTime(QDate(2026, 3, 1), QTime(9, 30, 15, 400), Qt::UTC);
-    store->exportCleanPlan();
+    store->exportActions().exportCleanPlan();
 
     ASSERT_EQ(exporter.calls.size(), 1);
     EXPECT_EQ(exporter.calls[0].second, QStringLiteral("tarnel-clean-plan.json"));
@@ -218,16 +220,16 @@ TEST_F(AppStoreTest, ThePlanExportHoldsTheAuthorisedSelectionAndCountsProtectedI
 )";
     expected.replace("ROOT", tree.root().toUtf8().replace("/", "\\/"));
     EXPECT_EQ(exporter.calls[0].first, expected);
-    EXPECT_EQ(store->exportSuccess(), (AppStore::ExportSuccess{QStringLiteral("Plan Exported"),
-                                                               QStringLiteral("/exports/tarnel-clean-plan.json")}));
+    EXPECT_EQ(store->exportActions().exportSuccess(),
+              (ExportSuccess{QStringLiteral("Plan Exported"), QStringLiteral("/exports/tarnel-clean-plan.json")}));
 
     // A change of the rules withdraws the authorisation: the selection, and
     // with it the plan, is gone.
     store->ignoreRules().add(IgnoreRule(IgnoreRule::Kind::folder, QStringLiteral("/elsewhere"),
                                         QStringLiteral("elsewhere"), QDateTime::currentDateTimeUtc()));
-    store->exportCleanPlan();
+    store->exportActions().exportCleanPlan();
     EXPECT_EQ(exporter.calls.size(), 1);
-    EXPECT_FALSE(store->exportSuccess());
+    EXPECT_FALSE(store->exportActions().exportSuccess());
 }
 
 TEST_F(AppStoreTest, ChangesOfTheScanConfigurationWithdrawTheAuthorisationAndOtherSettingsDoNot)
@@ -259,7 +261,7 @@ TEST_F(AppStoreTest, ChangesOfTheScanConfigurationWithdrawTheAuthorisationAndOth
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         nextResult = ScanResult::build({web}, {}, 0, 0);
-        ASSERT_TRUE(waitForFuture(store->scanAgain()));
+        ASSERT_TRUE(waitForFuture(store->scanActions().scanAgain()));
         ASSERT_TRUE(store->scanSession().hasWriteAuthorization());
         store->selection().toggleSelection(web);
         c.change();
@@ -284,7 +286,7 @@ TEST_F(AppStoreTest, AGroupsProjectIsTheOneAtItsRepositoryRootFirstInResultOrder
     const ProjectContext loose = project(QStringLiteral("/x/tool"), std::nullopt);
     nextResult = ScanResult::build({folderItem(QStringLiteral("web/node_modules"))},
                                    {nested, atRoot, laterAtRoot, loose}, 4, 0);
-    ASSERT_TRUE(waitForFuture(store->scan({tree.root()}, {})));
+    ASSERT_TRUE(waitForFuture(store->scanActions().scan({tree.root()}, {})));
 
     struct Case {
         const char *name;
@@ -303,7 +305,7 @@ TEST_F(AppStoreTest, AGroupsProjectIsTheOneAtItsRepositoryRootFirstInResultOrder
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(store->groupProjects(c.group), c.expected);
+        EXPECT_EQ(store->resultViews().groupProjects(c.group), c.expected);
     }
 }
 
@@ -322,20 +324,20 @@ TEST_F(AppStoreTest, TheOverviewFollowsTheFilterAndEveryNewResultInsteadOfKeepin
     listed.projectName = QStringLiteral("listed");
     listed.projectPath = QStringLiteral("/elsewhere/listed");
     nextResult = ScanResult::build({safe, costly, review}, {listed}, 7, 4096);
-    ASSERT_TRUE(waitForFuture(store->scan({tree.root()}, {})));
+    ASSERT_TRUE(waitForFuture(store->scanActions().scan({tree.root()}, {})));
     const ScanResult whole = store->scanSession().result();
 
-    EXPECT_EQ(ids(store->overviewItems()), ids(whole));
-    EXPECT_EQ(store->overviewItems().totalReclaimableBytes, 300);
+    EXPECT_EQ(ids(store->resultViews().overviewItems()), ids(whole));
+    EXPECT_EQ(store->resultViews().overviewItems().totalReclaimableBytes, 300);
     store->navigation().setOverviewSafetyFilter(OverviewSafetyFilter::safe);
-    EXPECT_EQ(ids(store->overviewItems()), QList<QUuid>{safe.id});
+    EXPECT_EQ(ids(store->resultViews().overviewItems()), QList<QUuid>{safe.id});
     store->navigation().setOverviewSafetyFilter(OverviewSafetyFilter::review);
-    const ScanResult reviewed = store->overviewItems();
+    const ScanResult reviewed = store->resultViews().overviewItems();
     EXPECT_EQ(ids(reviewed), (QList<QUuid>{costly.id, review.id}));
     EXPECT_EQ(reviewed.totalReclaimableBytes, 200);
 
     store->navigation().setOverviewSafetyFilter(OverviewSafetyFilter::protectedItems);
-    const ScanResult none = store->overviewItems();
+    const ScanResult none = store->resultViews().overviewItems();
     EXPECT_TRUE(none.artefacts.isEmpty());
     EXPECT_EQ(none.totalReclaimableBytes + none.safeBytes + none.reviewBytes + none.protectedBytes, 0);
     EXPECT_EQ(none.projects, whole.projects);
@@ -344,13 +346,13 @@ TEST_F(AppStoreTest, TheOverviewFollowsTheFilterAndEveryNewResultInsteadOfKeepin
 
     // A new result, through an ignore rule and through a scan, is filtered afresh.
     store->navigation().setOverviewSafetyFilter(OverviewSafetyFilter::review);
-    ASSERT_EQ(store->overviewItems().artefacts.size(), 2);
-    store->ignoreFolder(costly);
-    EXPECT_EQ(ids(store->overviewItems()), QList<QUuid>{review.id});
+    ASSERT_EQ(store->resultViews().overviewItems().artefacts.size(), 2);
+    store->ignoreActions().ignoreFolder(costly);
+    EXPECT_EQ(ids(store->resultViews().overviewItems()), QList<QUuid>{review.id});
     const ArtefactItem later = folderItem(QStringLiteral("later/node_modules"), SafetyLevel::reviewFirst);
     nextResult = ScanResult::build({later}, {}, 0, 0);
-    ASSERT_TRUE(waitForFuture(store->scan({tree.root()}, {})));
-    EXPECT_EQ(ids(store->overviewItems()), QList<QUuid>{later.id});
+    ASSERT_TRUE(waitForFuture(store->scanActions().scan({tree.root()}, {})));
+    EXPECT_EQ(ids(store->resultViews().overviewItems()), QList<QUuid>{later.id});
     EXPECT_EQ(ids(reviewed), (QList<QUuid>{costly.id, review.id})); // a copy handed out earlier stays as it was
 }
 
@@ -406,7 +408,7 @@ TEST_F(AppStoreTest, ASelectionMadeWhileTheScanIsBeingSavedIsKept)
               std::make_shared<ScanSnapshotStore>(home.path() + QStringLiteral("/held/scan-snapshot.json"), writes));
     const ArtefactItem web = folderItem(QStringLiteral("web/node_modules"));
     nextResult = ScanResult::build({web}, {}, 0, 0);
-    QFuture<void> scanned = store->scan({tree.root()}, {});
+    QFuture<void> scanned = store->scanActions().scan({tree.root()}, {});
     ASSERT_TRUE(writes.waitUntilWriting());
     ASSERT_TRUE(store->scanSession().hasWriteAuthorization());
     ASSERT_FALSE(scanned.isFinished());

@@ -91,12 +91,12 @@ protected:
     void showScan(const QList<ArtefactItem> &items)
     {
         nextResult = ScanResult::build(items, {}, 0, 0);
-        QFuture<void> scanned = store->scan({tree.root()}, {});
+        QFuture<void> scanned = store->scanActions().scan({tree.root()}, {});
         ASSERT_TRUE(waitForFuture(scanned));
         ASSERT_TRUE(store->scanSession().hasWriteAuthorization());
     }
 
-    void runClean(const AppStore::CleanScope &scope)
+    void runClean(const CleanScope &scope)
     {
         store->cleanRun().requestClean(scope);
         ASSERT_TRUE(waitForFuture(store->cleanRun().lastStartedClean()));

@@ -27,9 +27,9 @@ TEST_F(CleanRunTest, RequestsAskTheConfirmationsTheyNeedInOrder)
         bool hasDevice;
         bool hasReview;
         bool settingOn;
-        QList<AppStore::CleanConfirmationKind> asked;
+        QList<CleanConfirmationKind> asked;
     };
-    using Kind = AppStore::CleanConfirmationKind;
+    using Kind = CleanConfirmationKind;
     const Case cases[] = {
         {"device and review, setting on", true, true, true, {Kind::simulator, Kind::review}},
         {"device and review, setting off", true, true, false, {Kind::simulator}},
@@ -52,7 +52,7 @@ TEST_F(CleanRunTest, RequestsAskTheConfirmationsTheyNeedInOrder)
         for (const ArtefactItem &item : items)
             store->selection().toggleSelection(item);
 
-        store->cleanRun().requestClean(AppStore::CleanScope::allSelected());
+        store->cleanRun().requestClean(CleanScope::allSelected());
         QList<Kind> asked;
         while (store->cleanRun().pendingClean()) {
             asked.append(store->cleanRun().pendingClean()->kind);
@@ -75,7 +75,7 @@ TEST_F(CleanRunTest, ACleanMovesTheTreeToTheTrashRecordsItAndUpdatesTheResult)
     store->selection().toggleSelection(api);
     QSignalSpy results(&store->cleanRun(), &CleanRun::cleanResultChanged);
 
-    runClean(AppStore::CleanScope::allSelected());
+    runClean(CleanScope::allSelected());
 
     EXPECT_FALSE(QFileInfo::exists(web.path));
     EXPECT_FALSE(QFileInfo::exists(api.path));
@@ -105,11 +105,11 @@ TEST_F(CleanRunTest, WithoutTheReportSettingASuccessfulCleanPostsANotice)
     store->settings().setShowReportAfterCleaning(false);
     store->selection().toggleSelection(web);
 
-    runClean(AppStore::CleanScope::singleItem(web.id));
+    runClean(CleanScope::singleItem(web.id));
 
     EXPECT_FALSE(store->cleanRun().cleanResult());
     ASSERT_TRUE(store->cleanRun().cleanNotice());
-    EXPECT_EQ(store->cleanRun().cleanNotice()->kind, AppStore::CleanNotice::Kind::success);
+    EXPECT_EQ(store->cleanRun().cleanNotice()->kind, CleanNotice::Kind::success);
     EXPECT_EQ(store->cleanRun().cleanNotice()->message,
               platform::platformWords().systemSubject
                   + QStringLiteral(" will reclaim the space after Trash is emptied."));
@@ -122,7 +122,7 @@ TEST_F(CleanRunTest, ACleanWithoutAuthorisationEmptiesTheSelectionAndAsksForASca
     store->selection().toggleSelection(web);
     store->scanSession().invalidate(QStringLiteral("stale"));
 
-    ASSERT_TRUE(waitForFuture(store->cleanRun().performClean(AppStore::CleanScope::allSelected(), {web.id})));
+    ASSERT_TRUE(waitForFuture(store->cleanRun().performClean(CleanScope::allSelected(), {web.id})));
 
     EXPECT_TRUE(store->selection().selectedItemIDs().isEmpty());
     ASSERT_TRUE(store->cleanRun().cleanNotice());
@@ -138,7 +138,7 @@ TEST_F(CleanRunTest, AConfirmedCleanNeverTakesItemsSelectedAfterTheRequest)
     showScan({web, later, phone});
     store->selection().toggleSelection(web);
     store->selection().toggleSelection(phone);
-    store->cleanRun().requestClean(AppStore::CleanScope::allSelected());
+    store->cleanRun().requestClean(CleanScope::allSelected());
     ASSERT_TRUE(store->cleanRun().pendingClean());
 
     store->selection().toggleSelection(later); // after the user was asked
@@ -176,10 +176,10 @@ TEST_F(CleanRunTest, ACleanStopsMovingOnceTheResultIsInvalidatedMidBatchAndAlway
         store->selection().selectSafe();
         int successNotices = 0;
         QObject::connect(&store->cleanRun(), &CleanRun::cleanNoticeChanged, store.get(),
-                         [&](const std::optional<AppStore::CleanNotice> &notice) {
-                             successNotices += notice && notice->kind == AppStore::CleanNotice::Kind::success;
+                         [&](const std::optional<CleanNotice> &notice) {
+                             successNotices += notice && notice->kind == CleanNotice::Kind::success;
                          });
-        store->cleanRun().requestClean(AppStore::CleanScope::allSelected());
+        store->cleanRun().requestClean(CleanScope::allSelected());
 
         while (!firstStarted.try_acquire())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -216,14 +216,14 @@ TEST_F(CleanRunTest, ACleanOverlappingANewScanDoesNotApplyItsRemovalsToTheNewRes
     const ArtefactItem web = folderItem(QStringLiteral("web/node_modules"));
     showScan({web});
     store->selection().toggleSelection(web);
-    store->cleanRun().requestClean(AppStore::CleanScope::allSelected());
+    store->cleanRun().requestClean(CleanScope::allSelected());
     while (!started.try_acquire())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 
     ArtefactItem again = web;
     again.id = QUuid::createUuid();
     nextResult = ScanResult::build({again}, {}, 0, 0);
-    QFuture<void> rescanned = store->scan({tree.root()}, {});
+    QFuture<void> rescanned = store->scanActions().scan({tree.root()}, {});
     ASSERT_TRUE(waitForFuture(rescanned));
     mayGoOn.release();
     ASSERT_TRUE(waitForFuture(store->cleanRun().lastStartedClean()));
@@ -260,7 +260,7 @@ TEST_F(CleanRunTest, TheEndOfACleanSavesTheRecordListsItAppliesTheResultThenShow
     });
     QSignalSpy cleaning(&run, &CleanRun::isCleaningChanged);
 
-    runClean(AppStore::CleanScope::allSelected());
+    runClean(CleanScope::allSelected());
 
     EXPECT_EQ(steps,
               (QStringList{QStringLiteral("record saved"), QStringLiteral("listed"), QStringLiteral("result applied"),
@@ -284,7 +284,7 @@ TEST_F(CleanRunTest, ARecordThatCannotBeSavedIsOneMoreErrorAndTheCleanStillEnds)
     store->selection().toggleSelection(web);
     QSignalSpy loading(&store->history(), &CleanHistory::isLoadingChanged);
 
-    runClean(AppStore::CleanScope::allSelected());
+    runClean(CleanScope::allSelected());
 
     CleanRun &run = store->cleanRun();
     EXPECT_FALSE(QFileInfo::exists(web.path));

@@ -100,8 +100,8 @@ TEST_F(DownloadsActionsTest, AMoveGoesToTheTrashIsRecordedAndSelectedInTheHistor
     EXPECT_EQ(trashFiles(), QStringList{QStringLiteral("Setup.dmg")});
     EXPECT_TRUE(QFileInfo::exists(home.path() + QStringLiteral("/.local/share/Trash/info/Setup.dmg.trashinfo")));
     EXPECT_EQ(store->cleanRun().cleanNotice(),
-              (AppStore::CleanNotice{AppStore::CleanNotice::Kind::success, QStringLiteral("Moved to Trash"),
-                                     QStringLiteral("1 Downloads item moved to Trash.")}));
+              (CleanNotice{CleanNotice::Kind::success, QStringLiteral("Moved to Trash"),
+                           QStringLiteral("1 Downloads item moved to Trash.")}));
 
     const QList<CleanHistoryEntry> saved = savedRecords();
     ASSERT_EQ(saved.size(), 1);
@@ -135,7 +135,7 @@ TEST_F(DownloadsActionsTest, AMoveGoesToTheTrashIsRecordedAndSelectedInTheHistor
     downloads.file(QStringLiteral("Later.pkg"), 5);
     store->navigation().setSelectedSection(AppSection::history);
     store->downloadsActions().setShowsReport(false);
-    ASSERT_TRUE(waitForFuture(store->scanAgainForRecord(store->history().selectedEntry())));
+    ASSERT_TRUE(waitForFuture(store->scanActions().scanAgainForRecord(store->history().selectedEntry())));
     EXPECT_EQ(store->navigation().selectedSection(), AppSection::overview);
     EXPECT_TRUE(store->downloadsActions().showsReport());
     EXPECT_EQ(reportedNames(), (QStringList{QStringLiteral("Later.pkg"), QStringLiteral("Tools.zip")}));
@@ -155,9 +155,8 @@ TEST_F(DownloadsActionsTest, AFileChangedSinceTheReportStaysInPlaceAndIsCountedA
     EXPECT_TRUE(QFileInfo::exists(downloads.path(QStringLiteral("Tools.zip"))));
     EXPECT_EQ(trashFiles(), QStringList{QStringLiteral("Setup.dmg")});
     EXPECT_EQ(store->cleanRun().cleanNotice(),
-              (AppStore::CleanNotice{
-                  AppStore::CleanNotice::Kind::failure, QStringLiteral("Downloads Need Attention"),
-                  QStringLiteral("Moved 1; 1 could not be moved. Refresh the report before trying again.")}));
+              (CleanNotice{CleanNotice::Kind::failure, QStringLiteral("Downloads Need Attention"),
+                           QStringLiteral("Moved 1; 1 could not be moved. Refresh the report before trying again.")}));
     const QList<CleanHistoryEntry> saved = savedRecords();
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(saved[0].record.movedCount, 1);
@@ -175,8 +174,8 @@ TEST_F(DownloadsActionsTest, AMoveWithoutAReportAsksForARefreshAndOneWithNothing
 
     move();
     EXPECT_EQ(store->cleanRun().cleanNotice(),
-              (AppStore::CleanNotice{AppStore::CleanNotice::Kind::failure, QStringLiteral("Downloads Refresh Needed"),
-                                     QStringLiteral("Refresh the Downloads report before moving anything to Trash.")}));
+              (CleanNotice{CleanNotice::Kind::failure, QStringLiteral("Downloads Refresh Needed"),
+                           QStringLiteral("Refresh the Downloads report before moving anything to Trash.")}));
 
     refreshReport();
     const QUuid reportID = store->downloads()->report()->id;
@@ -202,7 +201,7 @@ TEST_F(DownloadsActionsTest, ARecordThatCannotBeSavedIsReportedInPlaceOfTheSumma
 
     EXPECT_EQ(trashFiles(), QStringList{QStringLiteral("Setup.dmg")});
     ASSERT_TRUE(store->cleanRun().cleanNotice());
-    EXPECT_EQ(store->cleanRun().cleanNotice()->kind, AppStore::CleanNotice::Kind::failure);
+    EXPECT_EQ(store->cleanRun().cleanNotice()->kind, CleanNotice::Kind::failure);
     EXPECT_EQ(store->cleanRun().cleanNotice()->title, QStringLiteral("Downloads Report Not Saved"));
     EXPECT_TRUE(store->cleanRun().cleanNotice()->message.startsWith(
         QStringLiteral("Files were processed, but the History record could not be saved: ")));

@@ -59,7 +59,10 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&window] { return window.startUp().isFinished(); }, kWaitMs));
     }
 
-    static void completeOnboarding(ContentView &window) { ASSERT_TRUE(window.store().completeOnboarding()); }
+    static void completeOnboarding(ContentView &window)
+    {
+        ASSERT_TRUE(window.store().scanActions().completeOnboarding());
+    }
 
     static QString shownScreenName(ContentView &window) { return window.detailHost()->screenWidget()->objectName(); }
 
@@ -239,7 +242,7 @@ TEST_F(ContentViewTest, NoticeBannerShownAndCollapsedOnDismiss)
     EXPECT_FALSE(slot->isVisible());
 
     window->store().cleanRun().setCleanNotice(
-        AppStore::CleanNotice{AppStore::CleanNotice::Kind::success, u"Moved to Trash"_s, u"12 items, 3.1 GB."_s});
+        CleanNotice{CleanNotice::Kind::success, u"Moved to Trash"_s, u"12 items, 3.1 GB."_s});
     window->store().cleanRun().setCleanResult(someCleanResult());
     QCoreApplication::processEvents();
     ASSERT_TRUE(slot->isVisible());
@@ -531,7 +534,7 @@ TEST_F(ContentViewTest, EndToEndScanFromTheMenu)
     const auto window = makeWindow();
     showAndStart(*window);
     ASSERT_TRUE(window->onboardingCover()->isVisible());
-    ASSERT_TRUE(window->store().completeOnboarding());
+    ASSERT_TRUE(window->store().scanActions().completeOnboarding());
     EXPECT_FALSE(window->onboardingCover()->isVisible());
 
     // Walk the sidebar.

@@ -102,7 +102,7 @@ TEST_F(WindowTest, TheMenuBarShowsEveryMenuAtEveryWindowSize)
 
 TEST_F(WindowTest, EveryScreenIsBuiltInTheDetailColumnBeforeAndAfterAScan)
 {
-    ASSERT_TRUE(window->store().completeOnboarding());
+    ASSERT_TRUE(window->store().scanActions().completeOnboarding());
     tree.file(u"web/package.json"_s, QByteArray("{}")).file(u"web/node_modules/left-pad/index.js"_s, 4096);
     for (const bool scanned : {false, true}) {
         if (scanned)
@@ -136,7 +136,7 @@ TEST_F(WindowTest, EndToEndScanReviewAndSelectSafeFromTheMenus)
                                 u"web/node_modules/left-pad"_s, u"web/node_modules"_s, u"web"_s, u"tool/Cargo.toml"_s,
                                 u"tool/target/debug/tool"_s, u"tool/target/debug"_s, u"tool/target"_s, u"tool"_s})
         tree.modified(path, yearAgo);
-    ASSERT_TRUE(window->store().completeOnboarding());
+    ASSERT_TRUE(window->store().scanActions().completeOnboarding());
     scanTreeFromTheMenu();
     ASSERT_EQ(window->store().scanSession().result().artefacts.size(), 2);
 

@@ -179,7 +179,7 @@ void IgnoreRuleComposer::addRule()
     if (!content)
         return;
     m_store.ignoreRules().add(IgnoreRule(content->kind, content->value, content->label));
-    m_store.applyIgnoreRules();
+    m_store.ignoreActions().applyIgnoreRules();
     accept();
 }
 

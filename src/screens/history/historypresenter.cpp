@@ -1,7 +1,9 @@
 #include "screens/history/historypresenter.h"
 
 #include "app/cleanhistory.h"
+#include "app/exportactions.h"
 #include "app/navigation.h"
+#include "app/scanactions.h"
 #include "screens/history/historytexts.h"
 #include "session/scansessioncontroller.h"
 
@@ -26,11 +28,13 @@ QStringList recordedTrashPaths(const CleanOperationRecord &record)
 } // namespace
 
 HistoryPresenter::HistoryPresenter(CleanHistory &history, ScanSessionController &session, Navigation &navigation,
-                                   bool loadsOnAppear, QObject *parent)
+                                   ExportActions &exports, ScanActions &scans, bool loadsOnAppear, QObject *parent)
     : QObject(parent)
     , m_history(history)
     , m_session(session)
     , m_navigation(navigation)
+    , m_exports(exports)
+    , m_scans(scans)
     , m_loadsOnAppear(loadsOnAppear)
     , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); })
 {
@@ -101,17 +105,17 @@ void HistoryPresenter::clearAll()
 
 void HistoryPresenter::exportReport(const CleanOperationRecord &record)
 {
-    Q_EMIT exportRequested(record);
+    m_exports.exportHistoryReport(record);
 }
 
 void HistoryPresenter::revealInTrash(const CleanOperationRecord &record)
 {
-    Q_EMIT revealRequested(record);
+    m_exports.revealTrashedItems(record);
 }
 
 void HistoryPresenter::scanAgain(const CleanHistoryEntry &entry)
 {
-    Q_EMIT scanAgainRequested(entry);
+    m_scans.scanAgainForRecord(entry);
 }
 
 void HistoryPresenter::deliver(ChangeCoalescer::Parts parts)

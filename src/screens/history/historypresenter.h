@@ -20,7 +20,9 @@
 namespace tarnel {
 
 class CleanHistory;
+class ExportActions;
 class Navigation;
+class ScanActions;
 class ScanSessionController;
 
 enum class HistoryListContent { loading, empty, records };
@@ -66,8 +68,8 @@ public:
     enum Part : ChangeCoalescer::Parts { listPart = 1, detailPart = 2, scanningPart = 4 };
 
     // With `loadsOnAppear`, the first showing loads the first page.
-    HistoryPresenter(CleanHistory &history, ScanSessionController &session, Navigation &navigation, bool loadsOnAppear,
-                     QObject *parent = nullptr);
+    HistoryPresenter(CleanHistory &history, ScanSessionController &session, Navigation &navigation,
+                     ExportActions &exports, ScanActions &scans, bool loadsOnAppear, QObject *parent = nullptr);
 
     const HistoryScreenState &screen() const { return m_screen; }
 
@@ -97,11 +99,6 @@ Q_SIGNALS:
     void changed(const tarnel::HistoryScreenState &screen, tarnel::ChangeCoalescer::Parts changed);
     // A Trash check's answer has been delivered.
     void trashChecked();
-    // Exports, reveals and scans are the application's; the window answers
-    // these.
-    void exportRequested(const tarnel::CleanOperationRecord &record);
-    void revealRequested(const tarnel::CleanOperationRecord &record);
-    void scanAgainRequested(const tarnel::CleanHistoryEntry &entry);
 
 private:
     // The records or the chosen one changed: their Trash is checked again.
@@ -115,6 +112,8 @@ private:
     CleanHistory &m_history;
     ScanSessionController &m_session;
     Navigation &m_navigation;
+    ExportActions &m_exports;
+    ScanActions &m_scans;
     const bool m_loadsOnAppear;
     bool m_shown = false;
     QHash<QUuid, QStringList> m_trashAnswers;

@@ -9,6 +9,7 @@
 #include "screens/common/buttonsymbol.h"
 #include "screens/common/elidedlabel.h"
 #include "screens/common/fittedtext.h"
+#include "screens/common/lastscantext.h"
 #include "screens/common/paddedbutton.h"
 #include "screens/common/paintedbutton.h"
 #include "screens/overview/overviewtexts.h"
@@ -35,7 +36,7 @@ InitialStateInputs initialInputs(const AppStore &store)
     const QList<ScanRoot> &roots = store.settings().scanRoots();
     inputs.hasUsableRoot = std::any_of(roots.cbegin(), roots.cend(),
                                        [](const ScanRoot &root) { return root.url.has_value(); });
-    inputs.lastScanText = store.lastScanText();
+    inputs.lastScanText = lastScanText(store.scanActions().lastScanDate(), store.scanActions().now());
     inputs.freshnessMessage = session.freshnessMessage();
     return inputs;
 }
@@ -125,7 +126,7 @@ void OverviewInitialState::run(InitialStateButton::Action action)
 {
     switch (action) {
     case InitialStateButton::Action::scan:
-        m_store.startScan();
+        m_store.scanActions().startScan();
         break;
     case InitialStateButton::Action::addFolders:
         if (const std::optional<QString> folder = chooseScanFolder(window()))
@@ -198,7 +199,7 @@ DemoBanner::DemoBanner(AppStore &store, QWidget *parent)
     row->addLayout(texts, 1);
     auto *leave = borderedButton(QStringLiteral("Scan My Folders"), QStringLiteral("scanMyFoldersButton"),
                                  ButtonLook::small);
-    connect(leave, &QPushButton::clicked, this, [&store] { store.leaveDemo(); });
+    connect(leave, &QPushButton::clicked, this, [&store] { store.scanActions().leaveDemo(); });
     row->addWidget(leave, 0, Qt::AlignTop);
 }
 

@@ -9,6 +9,7 @@
 #include "screens/common/filterchip.h"
 #include "screens/common/fittedtext.h"
 #include "screens/common/flowrowlayout.h"
+#include "screens/common/lastscantext.h"
 #include "screens/common/minutetimer.h"
 #include "screens/common/paddedbutton.h"
 #include "screens/common/paintedbutton.h"
@@ -189,9 +190,9 @@ OverviewView::OverviewView(AppStore &store, QSettings *settings, QWidget *parent
     connect(&store.scanSession(), &ScanSessionController::changed, this, dirty);
     connect(&store.navigation(), &Navigation::overviewChanged, this, dirty);
     connect(&store.downloadsActions(), &DownloadsActions::changed, this, dirty);
-    connect(&store, &AppStore::projectCardsChanged, this, dirty);
+    connect(&store.resultViews(), &ResultViews::projectCardsChanged, this, dirty);
     connect(&store.settings(), &SettingsStore::scanRootsChanged, this, dirty);
-    connect(&store, &AppStore::isDemoChanged, this, dirty);
+    connect(&store.scanActions(), &ScanActions::isDemoChanged, this, dirty);
 
     refreshEveryMinute(this, [this] { refreshRelativeTexts(); });
     m_rebuildTimer.setSingleShot(true);
@@ -290,7 +291,8 @@ void OverviewView::rebuildContent()
         update();
     }
     const ScanSessionController &session = m_store.scanSession();
-    m_content = overviewContent(session.isScanning(), m_store.isDemo(), !session.result().artefacts.isEmpty());
+    m_content = overviewContent(session.isScanning(), m_store.scanActions().isDemo(),
+                                !session.result().artefacts.isEmpty());
     const bool downloadsEnabled = m_store.settings().downloadsReportEnabled();
     setVisibleIfChanged(m_downloadsRow, downloadsEnabled);
     if (downloadsEnabled) {
@@ -367,7 +369,7 @@ QWidget *OverviewView::buildTopSection()
     m_scanNeededLastScan = banner.lastScan;
     m_scanNeededMessage = banner.message;
     m_scanNeededButton = banner.scanAgain;
-    connect(m_scanNeededButton, &QPushButton::clicked, this, [this] { m_store.scanAgain(); });
+    connect(m_scanNeededButton, &QPushButton::clicked, this, [this] { m_store.scanActions().scanAgain(); });
     m_scanNeededBanner = banner.panel;
     m_topLayout->addWidget(banner.panel);
 
@@ -517,7 +519,7 @@ void OverviewView::rebuildOverview()
 {
     placeDownloadsRow(m_topLayout);
     m_contentStack->setCurrentWidget(m_scrollPage);
-    setVisibleIfChanged(m_demoBanner, m_store.isDemo());
+    setVisibleIfChanged(m_demoBanner, m_store.scanActions().isDemo());
     rebuildStatusArea();
     const QList<ScanIssue> &issues = m_store.scanSession().issues();
     setVisibleIfChanged(m_issuesView, !issues.isEmpty());
@@ -527,7 +529,7 @@ void OverviewView::rebuildOverview()
     // The store builds the cards once per result: the header counts the
     // project cards and, without a filter, the storage section shows them.
     // While a scan runs these are the latest the store has finished.
-    rebuildHeader(m_store.projectStorage().groupCards.size());
+    rebuildHeader(m_store.resultViews().projectStorage().groupCards.size());
 
     m_groupingPicker->setCurrentIndex(int(m_store.navigation().groupingMode()));
     m_visualizationPicker->setCurrentIndex(int(m_visualization));
@@ -553,9 +555,10 @@ void OverviewView::refreshRelativeTexts()
 void OverviewView::rebuildStatusArea()
 {
     const ScanSessionController &session = m_store.scanSession();
-    const OverviewStatusArea area = overviewStatusArea(m_store.isDemo(), session.freshnessMessage(),
-                                                       m_store.lastScanText(), session.snapshotErrorMessage(),
-                                                       session.growthHistoryErrorMessage());
+    const OverviewStatusArea area = overviewStatusArea(
+        m_store.scanActions().isDemo(), session.freshnessMessage(),
+        lastScanText(m_store.scanActions().lastScanDate(), m_store.scanActions().now()), session.snapshotErrorMessage(),
+        session.growthHistoryErrorMessage());
     using Lead = OverviewStatusArea::Lead;
     setVisibleIfChanged(m_scanNeededBanner, area.lead == Lead::scanNeededBanner);
     setVisibleIfChanged(m_lastScanLabel, area.lead == Lead::lastScanLabel);
@@ -627,8 +630,8 @@ void OverviewView::rebuildHeader(qsizetype projectCount)
 void OverviewView::rebuildStorage()
 {
     const GroupingMode mode = m_store.navigation().groupingMode();
-    const StorageCards split = m_store.overviewStorage(mode);
-    const std::optional<ScanGrowthComparison> comparison = m_store.growthComparison();
+    const StorageCards split = m_store.resultViews().overviewStorage(mode);
+    const std::optional<ScanGrowthComparison> comparison = m_store.scanActions().growthComparison();
     const StorageSectionParts parts = storageSectionParts(mode, m_visualization, comparison.has_value(), split);
 
     if (m_shownComparison != comparison || bool(m_growthSummary) != parts.growthSummary) {
@@ -698,7 +701,7 @@ void OverviewView::toggleScan()
     if (m_store.scanSession().isScanning())
         m_store.scanSession().cancelScan();
     else
-        m_store.scanAgain();
+        m_store.scanActions().scanAgain();
 }
 
 void OverviewView::reviewCleanPlan()

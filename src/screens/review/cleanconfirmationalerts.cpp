@@ -38,8 +38,10 @@ CleanConfirmationAlerts::CleanConfirmationAlerts(AppStore &store, QWidget *windo
 {
     setObjectName(u"clean-confirmation-alerts"_s);
     connect(&store.cleanRun(), &CleanRun::pendingCleanChanged, this, &CleanConfirmationAlerts::scheduleUpdate);
-    connect(&store, &AppStore::exportErrorMessageChanged, this, &CleanConfirmationAlerts::scheduleUpdate);
-    connect(&store, &AppStore::exportSuccessChanged, this, &CleanConfirmationAlerts::scheduleUpdate);
+    connect(&store.exportActions(), &ExportActions::exportErrorMessageChanged, this,
+            &CleanConfirmationAlerts::scheduleUpdate);
+    connect(&store.exportActions(), &ExportActions::exportSuccessChanged, this,
+            &CleanConfirmationAlerts::scheduleUpdate);
     scheduleUpdate();
 }
 
@@ -48,8 +50,8 @@ review::AlertState CleanConfirmationAlerts::state() const
     review::AlertState state;
     if (const auto &pending = m_store.cleanRun().pendingClean())
         state.pendingKind = pending->kind;
-    state.hasExportError = m_store.exportErrorMessage().has_value();
-    state.hasExportSuccess = m_store.exportSuccess().has_value();
+    state.hasExportError = m_store.exportActions().exportErrorMessage().has_value();
+    state.hasExportSuccess = m_store.exportActions().exportSuccess().has_value();
     return state;
 }
 
@@ -84,9 +86,10 @@ void CleanConfirmationAlerts::open(CleanAlert alert)
 {
     Confirmation confirmation;
     confirmation.objectName = alertName(alert);
-    confirmation.title = review::alertTitle(alert, m_store.exportSuccess());
+    confirmation.title = review::alertTitle(alert, m_store.exportActions().exportSuccess());
     confirmation.text = confirmation.title;
-    confirmation.informativeText = review::alertMessage(alert, m_store.exportErrorMessage(), m_store.exportSuccess());
+    confirmation.informativeText = review::alertMessage(alert, m_store.exportActions().exportErrorMessage(),
+                                                        m_store.exportActions().exportSuccess());
     const QString name = alertName(alert);
     switch (alert) {
     case CleanAlert::simulator:
@@ -136,12 +139,12 @@ void CleanConfirmationAlerts::answered(CleanAlert alert, int button)
             m_store.cleanRun().setPendingClean(std::nullopt);
         break;
     case CleanAlert::exportError:
-        m_store.setExportErrorMessage(std::nullopt);
+        m_store.exportActions().setExportErrorMessage(std::nullopt);
         break;
     case CleanAlert::exportSuccess:
         if (button == 0)
-            m_store.revealExportedFile();
-        m_store.setExportSuccess(std::nullopt);
+            m_store.exportActions().revealExportedFile();
+        m_store.exportActions().setExportSuccess(std::nullopt);
         break;
     }
     scheduleUpdate();

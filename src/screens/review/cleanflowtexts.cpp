@@ -49,9 +49,9 @@ bool isPresented(CleanAlert alert, const AlertState &state)
 {
     switch (alert) {
     case CleanAlert::simulator:
-        return state.pendingKind == AppStore::CleanConfirmationKind::simulator;
+        return state.pendingKind == CleanConfirmationKind::simulator;
     case CleanAlert::review:
-        return state.pendingKind == AppStore::CleanConfirmationKind::review;
+        return state.pendingKind == CleanConfirmationKind::review;
     case CleanAlert::exportError:
         return state.hasExportError;
     case CleanAlert::exportSuccess:
@@ -70,13 +70,13 @@ std::optional<CleanAlert> alertToShow(const AlertState &state)
     return std::nullopt;
 }
 
-bool closingClearsPendingClean(CleanAlert alert, const std::optional<AppStore::CleanConfirmationKind> &current)
+bool closingClearsPendingClean(CleanAlert alert, const std::optional<CleanConfirmationKind> &current)
 {
     switch (alert) {
     case CleanAlert::simulator:
-        return current == AppStore::CleanConfirmationKind::simulator;
+        return current == CleanConfirmationKind::simulator;
     case CleanAlert::review:
-        return current == AppStore::CleanConfirmationKind::review;
+        return current == CleanConfirmationKind::review;
     case CleanAlert::exportError:
     case CleanAlert::exportSuccess:
         return false;
@@ -84,7 +84,7 @@ bool closingClearsPendingClean(CleanAlert alert, const std::optional<AppStore::C
     return false;
 }
 
-QString alertTitle(CleanAlert alert, const std::optional<AppStore::ExportSuccess> &success)
+QString alertTitle(CleanAlert alert, const std::optional<ExportSuccess> &success)
 {
     switch (alert) {
     case CleanAlert::simulator:
@@ -100,7 +100,7 @@ QString alertTitle(CleanAlert alert, const std::optional<AppStore::ExportSuccess
 }
 
 QString alertMessage(CleanAlert alert, const std::optional<QString> &errorMessage,
-                     const std::optional<AppStore::ExportSuccess> &success)
+                     const std::optional<ExportSuccess> &success)
 {
     switch (alert) {
     case CleanAlert::simulator:

@@ -37,7 +37,7 @@ inline bool exportButtonEnabled(qint64 selectedCount, bool isCleaning)
 enum class CleanAlert { simulator, review, exportError, exportSuccess };
 
 struct AlertState {
-    std::optional<AppStore::CleanConfirmationKind> pendingKind;
+    std::optional<CleanConfirmationKind> pendingKind;
     bool hasExportError = false;
     bool hasExportSuccess = false;
 };
@@ -49,11 +49,11 @@ std::optional<CleanAlert> alertToShow(const AlertState &state);
 // What closing a confirmation writes back: the pending clean is cleared only
 // while it still has the confirmation's kind, so a confirmation replaced by
 // the other kind is left in place for the next box.
-bool closingClearsPendingClean(CleanAlert alert, const std::optional<AppStore::CleanConfirmationKind> &current);
+bool closingClearsPendingClean(CleanAlert alert, const std::optional<CleanConfirmationKind> &current);
 
-QString alertTitle(CleanAlert alert, const std::optional<AppStore::ExportSuccess> &success);
+QString alertTitle(CleanAlert alert, const std::optional<ExportSuccess> &success);
 QString alertMessage(CleanAlert alert, const std::optional<QString> &errorMessage,
-                     const std::optional<AppStore::ExportSuccess> &success);
+                     const std::optional<ExportSuccess> &success);
 
 // Results screen.
 inline int problemCount(const CleanResult &result)

@@ -100,8 +100,8 @@ CleaningResultView::CleaningResultView(AppStore &store, QWidget *parent) : QWidg
     m_done->setAccessibleDescription(m_done->toolTip());
 
     AppStore &target = m_store;
-    connect(m_reveal, &QPushButton::clicked, this, [&target] { target.revealLastClean(); });
-    connect(m_save, &QPushButton::clicked, this, [&target] { target.exportCleanReport(); });
+    connect(m_reveal, &QPushButton::clicked, this, [&target] { target.exportActions().revealLastClean(); });
+    connect(m_save, &QPushButton::clicked, this, [&target] { target.exportActions().exportCleanReport(); });
     connect(m_done, &QPushButton::clicked, this, [&target] {
         target.cleanRun().setCleanResult(std::nullopt);
         // A clean error must not follow the user to the next report.

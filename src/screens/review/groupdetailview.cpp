@@ -11,6 +11,7 @@
 #include "screens/common/elidedlabel.h"
 #include "screens/common/filterchip.h"
 #include "screens/common/flowrowlayout.h"
+#include "screens/common/lastscantext.h"
 #include "screens/common/scanneededbanner.h"
 #include "screens/review/artefactcardlist.h"
 #include "screens/review/itemdetailpanel.h"
@@ -305,7 +306,7 @@ GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWid
     m_scanNeededLastScan = banner.lastScan;
     m_scanNeededMessage = banner.message;
     m_scanNeededButton = banner.scanAgain;
-    connect(m_scanNeededButton, &QPushButton::clicked, this, [this] { m_store.scanAgain(); });
+    connect(m_scanNeededButton, &QPushButton::clicked, this, [this] { m_store.scanActions().scanAgain(); });
     m_scanNeeded = banner.panel;
     m_scanNeeded->hide();
     column->addWidget(m_scanNeeded);
@@ -331,11 +332,11 @@ GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWid
             [this](const ArtefactItem &item) { m_selection.toggleSelection(item); });
     connect(m_cards, &ArtefactCardListView::detailsRequested, this, &GroupDetailView::showDetails);
     connect(m_cards, &ArtefactCardListView::revealRequested, this,
-            [this](const ArtefactItem &item) { m_store.revealArtefact(item); });
+            [this](const ArtefactItem &item) { m_store.exportActions().revealArtefact(item); });
     connect(m_cards, &ArtefactCardListView::ignoreFolderRequested, this,
-            [this](const ArtefactItem &item) { m_store.ignoreFolder(item); });
+            [this](const ArtefactItem &item) { m_store.ignoreActions().ignoreFolder(item); });
     connect(m_cards, &ArtefactCardListView::ignoreProjectRequested, this,
-            [this](const ArtefactItem &item) { m_store.ignoreProject(item); });
+            [this](const ArtefactItem &item) { m_store.ignoreActions().ignoreProject(item); });
     connect(m_cards, &ArtefactCardListView::ignoreTypeRequested, this, &GroupDetailView::ignoreType);
     connect(m_cards, &ArtefactCardListView::focusRectChanged, this, [this](const QRect &rect) {
         const QPoint centre = m_cards->mapTo(m_content, rect.center());
@@ -459,8 +460,8 @@ void GroupDetailView::flushPendingUpdate()
 
 void GroupDetailView::rebuildGroup()
 {
-    m_items = m_store.groupItems(m_group);
-    m_card = m_store.openedGroupCard(m_group);
+    m_items = m_store.resultViews().groupItems(m_group);
+    m_card = m_store.resultViews().openedGroupCard(m_group);
     QSet<QUuid> selectable;
     if (m_store.scanSession().hasWriteAuthorization()) {
         selectable.reserve(m_items.size());
@@ -476,10 +477,11 @@ void GroupDetailView::rebuildGroup()
     // cleaned until the next scan, sample data aside.
     const ScanSessionController &session = m_store.scanSession();
     const std::optional<QString> &freshness = session.freshnessMessage();
-    const bool scanNeeded = !m_store.isDemo() && freshness.has_value();
+    const bool scanNeeded = !m_store.scanActions().isDemo() && freshness.has_value();
     m_scanNeeded->setVisible(scanNeeded);
     if (scanNeeded) {
-        const std::optional<QString> lastScan = m_store.lastScanText();
+        const std::optional<QString> lastScan = lastScanText(m_store.scanActions().lastScanDate(),
+                                                             m_store.scanActions().now());
         m_scanNeededLastScan->setText(lastScan.value_or(QString()));
         m_scanNeededLastScan->setVisible(lastScan.has_value());
         m_scanNeededMessage->setText(*freshness);
@@ -502,7 +504,7 @@ void GroupDetailView::rebuildHeader()
     });
     m_subtitle->setText(groupSubtitle(m_card ? m_card->reclaimableBytes : std::nullopt, m_items.size(), measuring));
 
-    const QList<HeaderChip> chips = headerChips(m_card, m_group.mode, m_store.groupProjects(m_group),
+    const QList<HeaderChip> chips = headerChips(m_card, m_group.mode, m_store.resultViews().groupProjects(m_group),
                                                 QDateTime::currentDateTime());
     if (chips == m_shownChips)
         return;
@@ -562,7 +564,7 @@ void GroupDetailView::rebuildCards()
     for (qsizetype index = 0; index < shown.size(); ++index) {
         const ArtefactItem &item = shown.at(index);
         cards.append({shown, index, selected.contains(item.id), cardLock(Selection::canSelect(item), authorised),
-                      open && *open == item.id, AppStore::canIgnoreProject(item)});
+                      open && *open == item.id, IgnoreActions::canIgnoreProject(item)});
     }
     const QModelIndex current = m_cards->currentIndex();
     const QUuid currentID = current.isValid() ? m_cards->cardModel()->card(current.row()).item().id : QUuid();
@@ -579,7 +581,7 @@ void GroupDetailView::rebuildCards()
 
 void GroupDetailView::rebuildDetail()
 {
-    const std::optional<ArtefactItem> detail = m_store.detailItem();
+    const std::optional<ArtefactItem> detail = m_store.selection().itemWithID(m_store.navigation().detailItemID());
     if (!detail) {
         if (m_panel)
             slidePanel(false);
@@ -656,12 +658,12 @@ void GroupDetailView::showDetails(const ArtefactItem &item)
 void GroupDetailView::ignoreType(const ArtefactItem &item)
 {
     m_store.ignoreRules().add(artefactTypeIgnoreRule(item.artefactType, QDateTime::currentDateTimeUtc()));
-    m_store.applyIgnoreRules();
+    m_store.ignoreActions().applyIgnoreRules();
 }
 
 void GroupDetailView::moveSelected()
 {
-    m_store.cleanRun().requestClean(AppStore::CleanScope::groupSelection(m_group));
+    m_store.cleanRun().requestClean(CleanScope::groupSelection(m_group));
 }
 
 void GroupDetailView::paintEvent(QPaintEvent *)

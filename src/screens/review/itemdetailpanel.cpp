@@ -307,16 +307,16 @@ void ItemDetailPanel::rebuild()
     ignore->setCursor(Qt::PointingHandCursor);
     auto *menu = new QMenu(ignore);
     menu->setObjectName(QStringLiteral("detailIgnoreMenuItems"));
-    for (const IgnoreMenuItem &entry : ignoreMenuItems(item.artefactType, AppStore::canIgnoreProject(item))) {
+    for (const IgnoreMenuItem &entry : ignoreMenuItems(item.artefactType, IgnoreActions::canIgnoreProject(item))) {
         QAction *action = menu->addAction(buttonText(entry.title));
         switch (entry.action) {
         case IgnoreAction::folder:
             action->setObjectName(QStringLiteral("ignoreFolder"));
-            connect(action, &QAction::triggered, this, [this, item] { m_store.ignoreFolder(item); });
+            connect(action, &QAction::triggered, this, [this, item] { m_store.ignoreActions().ignoreFolder(item); });
             break;
         case IgnoreAction::project:
             action->setObjectName(QStringLiteral("ignoreProject"));
-            connect(action, &QAction::triggered, this, [this, item] { m_store.ignoreProject(item); });
+            connect(action, &QAction::triggered, this, [this, item] { m_store.ignoreActions().ignoreProject(item); });
             break;
         case IgnoreAction::artefactType:
             action->setObjectName(QStringLiteral("ignoreType"));
@@ -403,12 +403,12 @@ void ItemDetailPanel::showComposer()
 void ItemDetailPanel::ignoreArtefactType()
 {
     m_store.ignoreRules().add(artefactTypeIgnoreRule(m_item.artefactType, QDateTime::currentDateTimeUtc()));
-    m_store.applyIgnoreRules();
+    m_store.ignoreActions().applyIgnoreRules();
 }
 
 void ItemDetailPanel::moveToTrash()
 {
-    m_store.cleanRun().requestClean(AppStore::CleanScope::singleItem(m_item.id));
+    m_store.cleanRun().requestClean(CleanScope::singleItem(m_item.id));
 }
 
 void ItemDetailPanel::paintEvent(QPaintEvent *)

@@ -3,6 +3,7 @@
 #include "app/appstore.h"
 #include "model/cleanplan.h"
 #include "screens/common/builders.h"
+#include "screens/common/lastscantext.h"
 #include "screens/common/minutetimer.h"
 #include "screens/review/cleanplandrawer.h"
 #include "screens/review/planlist.h"
@@ -121,7 +122,8 @@ ReviewView::ReviewView(AppStore &store, QWidget *parent)
 
 void ReviewView::showLastScan()
 {
-    const std::optional<QString> lastScan = m_store.lastScanText();
+    const std::optional<QString> lastScan = lastScanText(m_store.scanActions().lastScanDate(),
+                                                         m_store.scanActions().now());
     m_lastScan->setText(lastScan.value_or(QString()));
     m_lastScan->setVisible(lastScan.has_value());
 }
@@ -204,7 +206,7 @@ QWidget *ReviewView::buildScanNeededPage()
             return;
         if (store.navigation().selectedSection() != AppSection::overview)
             store.navigation().setSelectedSection(AppSection::overview);
-        store.scanAgain();
+        store.scanActions().scanAgain();
     });
     return page;
 }
@@ -352,8 +354,9 @@ QWidget *ReviewView::buildPlanPage()
     m_drawerLayout = new QVBoxLayout(m_drawerHolder);
     m_drawer = new CleanPlanDrawer(m_drawerHolder);
     connect(m_drawer, &CleanPlanDrawer::primaryActionRequested, this,
-            [&store] { store.cleanRun().requestClean(AppStore::CleanScope::allSelected()); });
-    connect(m_drawer, &CleanPlanDrawer::exportPlanRequested, this, [&store] { store.exportCleanPlan(); });
+            [&store] { store.cleanRun().requestClean(CleanScope::allSelected()); });
+    connect(m_drawer, &CleanPlanDrawer::exportPlanRequested, this,
+            [&store] { store.exportActions().exportCleanPlan(); });
     m_drawerLayout->addWidget(m_drawer);
 
     m_planLayout->addWidget(left, 1);

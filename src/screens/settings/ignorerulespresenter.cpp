@@ -1,12 +1,14 @@
 #include "screens/settings/ignorerulespresenter.h"
 
+#include "app/ignoreactions.h"
 #include "config/ignorerulestore.h"
 
 namespace tarnel {
 
-IgnoreRulesPresenter::IgnoreRulesPresenter(IgnoreRuleStore &rules, QObject *parent)
+IgnoreRulesPresenter::IgnoreRulesPresenter(IgnoreRuleStore &rules, IgnoreActions &actions, QObject *parent)
     : QObject(parent)
     , m_rules(rules)
+    , m_actions(actions)
     , m_changes([this](ChangeCoalescer::Parts) { deliver(); })
 {
     m_changes.follow(&rules, &IgnoreRuleStore::rulesChanged);
@@ -20,7 +22,7 @@ void IgnoreRulesPresenter::setRuleEnabled(const QUuid &id, bool enabled)
     // Paused rules hide nothing more; what they hid comes back with the
     // next scan.
     if (enabled)
-        Q_EMIT applyRulesRequested();
+        m_actions.applyIgnoreRules();
     // The flipped switch's row follows in the same turn.
     m_changes.deliverNow();
 }

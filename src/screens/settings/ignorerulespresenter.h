@@ -14,6 +14,7 @@
 
 namespace tarnel {
 
+class IgnoreActions;
 class IgnoreRuleStore;
 
 struct IgnoreRulesScreen {
@@ -29,7 +30,7 @@ class IgnoreRulesPresenter final : public QObject {
     Q_DISABLE_COPY_MOVE(IgnoreRulesPresenter)
 
 public:
-    explicit IgnoreRulesPresenter(IgnoreRuleStore &rules, QObject *parent = nullptr);
+    IgnoreRulesPresenter(IgnoreRuleStore &rules, IgnoreActions &actions, QObject *parent = nullptr);
 
     const IgnoreRulesScreen &screen() const { return m_screen; }
     IgnoreRuleStore &store() const { return m_rules; }
@@ -39,14 +40,12 @@ public:
 
 Q_SIGNALS:
     void changed(const tarnel::IgnoreRulesScreen &screen);
-    // A rule switched on hides what it matches in the shown result; the
-    // result is the application's, and the window answers this.
-    void applyRulesRequested();
 
 private:
     void deliver();
 
     IgnoreRuleStore &m_rules;
+    IgnoreActions &m_actions;
     IgnoreRulesScreen m_screen;
     ChangeCoalescer m_changes;
 };

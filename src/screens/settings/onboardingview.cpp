@@ -425,7 +425,7 @@ void OnboardingView::addSuggestedLocations()
 void OnboardingView::exploreSampleData()
 {
     const QScopedValueRollback guard(m_completing, true);
-    m_store.exploreSampleData();
+    m_store.scanActions().exploreSampleData();
 }
 
 void OnboardingView::back()
@@ -440,10 +440,10 @@ void OnboardingView::startFirstScan()
     bool completed = false;
     {
         const QScopedValueRollback guard(m_completing, true);
-        completed = m_store.completeOnboarding();
+        completed = m_store.scanActions().completeOnboarding();
     }
     if (completed)
-        m_store.startScan();
+        m_store.scanActions().startScan();
 }
 
 void OnboardingView::setStep(Step step)

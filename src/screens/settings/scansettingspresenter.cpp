@@ -1,14 +1,17 @@
 #include "screens/settings/scansettingspresenter.h"
 
+#include "app/scanactions.h"
 #include "config/settingsstore.h"
 #include "session/scansessioncontroller.h"
 
 namespace tarnel {
 
-ScanSettingsPresenter::ScanSettingsPresenter(SettingsStore &settings, ScanSessionController &session, QObject *parent)
+ScanSettingsPresenter::ScanSettingsPresenter(SettingsStore &settings, ScanSessionController &session,
+                                             ScanActions &scans, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
     , m_session(session)
+    , m_scans(scans)
     , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); })
 {
     // The suggestions leave out folders already chosen.
@@ -50,7 +53,7 @@ void ScanSettingsPresenter::setRecentActivityWindow(RecentActivityWindow window)
 
 void ScanSettingsPresenter::scanTheseFolders()
 {
-    Q_EMIT startScanRequested();
+    m_scans.startScan();
     // The button reads "Scanning…" as the scan starts.
     m_changes.deliverNow();
 }

@@ -16,6 +16,7 @@
 
 namespace tarnel {
 
+class ScanActions;
 class ScanSessionController;
 class SettingsStore;
 
@@ -39,7 +40,8 @@ public:
     // What each delivery changed.
     enum Part : ChangeCoalescer::Parts { rootsPart = 1, suggestionsPart = 2, scanningPart = 4, scanSettingsPart = 8 };
 
-    ScanSettingsPresenter(SettingsStore &settings, ScanSessionController &session, QObject *parent = nullptr);
+    ScanSettingsPresenter(SettingsStore &settings, ScanSessionController &session, ScanActions &scans,
+                          QObject *parent = nullptr);
 
     const ScanSettingsScreen &screen() const { return m_screen; }
 
@@ -55,14 +57,13 @@ public:
 
 Q_SIGNALS:
     void changed(const tarnel::ScanSettingsScreen &screen);
-    // Starting a scan is the application's; the window answers it.
-    void startScanRequested();
 
 private:
     void deliver(ChangeCoalescer::Parts parts);
 
     SettingsStore &m_settings;
     ScanSessionController &m_session;
+    ScanActions &m_scans;
     ScanSettingsScreen m_screen;
     ChangeCoalescer m_changes;
 };

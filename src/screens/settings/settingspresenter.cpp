@@ -1,17 +1,19 @@
 #include "screens/settings/settingspresenter.h"
 
+#include "app/scanactions.h"
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
 
 namespace tarnel {
 
 SettingsPresenter::SettingsPresenter(SettingsStore &settings, IgnoreRuleStore &rules, ScanSessionController &session,
-                                     QObject *parent)
+                                     ScanActions &scans, IgnoreActions &ignoreActions, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
     , m_rules(rules)
-    , m_scanPage(settings, session)
-    , m_rulesSheet(rules)
+    , m_scans(scans)
+    , m_scanPage(settings, session, scans)
+    , m_rulesSheet(rules, ignoreActions)
     , m_changes([this](ChangeCoalescer::Parts) { deliver(); })
 {
     m_changes.follow(&rules, &IgnoreRuleStore::rulesChanged);
@@ -29,7 +31,7 @@ void SettingsPresenter::selectCategory(SettingsCategory category)
 
 void SettingsPresenter::resetOnboarding()
 {
-    Q_EMIT leaveDemoRequested();
+    m_scans.leaveDemo();
     m_settings.setHasCompletedOnboarding(false);
 }
 

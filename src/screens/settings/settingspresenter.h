@@ -18,7 +18,9 @@
 
 namespace tarnel {
 
+class IgnoreActions;
 class IgnoreRuleStore;
+class ScanActions;
 class ScanSessionController;
 class SettingsStore;
 
@@ -38,7 +40,7 @@ class SettingsPresenter final : public QObject {
 
 public:
     SettingsPresenter(SettingsStore &settings, IgnoreRuleStore &rules, ScanSessionController &session,
-                      QObject *parent = nullptr);
+                      ScanActions &scans, IgnoreActions &ignoreActions, QObject *parent = nullptr);
 
     const SettingsScreen &screen() const { return m_screen; }
     SettingsStore &settings() const { return m_settings; }
@@ -54,14 +56,13 @@ public:
 
 Q_SIGNALS:
     void changed(const tarnel::SettingsScreen &screen);
-    // Leaving the sample data is the application's; the window answers it.
-    void leaveDemoRequested();
 
 private:
     void deliver();
 
     SettingsStore &m_settings;
     IgnoreRuleStore &m_rules;
+    ScanActions &m_scans;
     ScanSettingsPresenter m_scanPage;
     IgnoreRulesPresenter m_rulesSheet;
     SettingsScreen m_screen;

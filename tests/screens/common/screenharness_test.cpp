@@ -25,7 +25,7 @@ TEST(ScreenHarness, AShownScanIsAuthorisedAndItsArtefactsCanBeMovedToTheTrash)
     EXPECT_EQ(store.scanSession().result().artefacts.size(), 2);
     store.selection().selectSafe();
     EXPECT_EQ(store.selection().selectedItemIDs(), QSet<QUuid>{web.id});
-    store.cleanRun().requestClean(AppStore::CleanScope::allSelected());
+    store.cleanRun().requestClean(CleanScope::allSelected());
     ASSERT_TRUE(waitForFuture(store.cleanRun().lastStartedClean()));
     EXPECT_EQ(harness.trashFiles(), QStringList{QStringLiteral("node_modules")});
     EXPECT_FALSE(QFileInfo::exists(web.path));
@@ -37,11 +37,11 @@ TEST(ScreenHarness, ScansStartedFromAScreenFindTheNextResultOrWaitForTheScript)
     ScreenHarness harness;
     const ArtefactItem web = harness.folderItem(QStringLiteral("web/node_modules"));
     harness.setNextScanResult(ScreenHarness::resultOf({web}));
-    ASSERT_TRUE(waitForFuture(harness.store().startScan()));
+    ASSERT_TRUE(waitForFuture(harness.store().scanActions().startScan()));
     EXPECT_EQ(harness.store().scanSession().result().artefacts.size(), 1);
 
     ScriptedScanEngine &engine = harness.useScriptedEngine();
-    QFuture<void> scan = harness.store().scanAgain();
+    QFuture<void> scan = harness.store().scanActions().scanAgain();
     ASSERT_EQ(engine.startCount(), 1);
     EXPECT_TRUE(harness.store().scanSession().isScanning());
     engine.latest().finish(ScanResult::empty());

@@ -1,8 +1,10 @@
 #include "screens/history/historypresenter.h"
 
 #include "app/appstore.h"
+#include "app/scanactions.h"
 #include "screens/support/screenharness.h"
 #include "support/futurewait.h"
+#include "support/scriptedscanengine.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -45,7 +47,7 @@ protected:
     {
         AppStore &store = harness.store();
         return std::make_unique<HistoryPresenter>(store.history(), store.scanSession(), store.navigation(),
-                                                  loadsOnAppear);
+                                                  store.exportActions(), store.scanActions(), loadsOnAppear);
     }
 
     bool loaded()
@@ -129,7 +131,7 @@ TEST_F(HistoryPresenterTest, TheDetailAssumesTheRecordedTrashUntilTheCheckWhileS
     EXPECT_EQ(history->screen().detail->existingTrashPaths, QStringList()) << "the folder has left the Trash";
 }
 
-TEST_F(HistoryPresenterTest, RecordActionsReachTheHistoryOrAreAskedOfTheApplication)
+TEST_F(HistoryPresenterTest, RecordActionsReachTheHistoryTheExportsAndTheScans)
 {
     const CleanOperationRecord record = savedRecord(true);
     auto history = presenter();
@@ -137,16 +139,16 @@ TEST_F(HistoryPresenterTest, RecordActionsReachTheHistoryOrAreAskedOfTheApplicat
     ASSERT_TRUE(loaded());
     const CleanHistoryEntry entry = history->screen().detail->entry;
 
-    QSignalSpy exports(history.get(), &HistoryPresenter::exportRequested);
-    QSignalSpy reveals(history.get(), &HistoryPresenter::revealRequested);
-    QSignalSpy scans(history.get(), &HistoryPresenter::scanAgainRequested);
     history->exportReport(entry.record);
+    ASSERT_EQ(harness.exporter().calls.size(), 1);
+    EXPECT_TRUE(harness.exporter().calls.at(0).first.contains("/work/web/node_modules"));
     history->revealInTrash(entry.record);
+    ASSERT_EQ(harness.workspace().selected.size(), 1);
+    EXPECT_EQ(harness.workspace().selected.at(0), QStringList{*record.items.at(0).trashPath});
+    ScriptedScanEngine &engine = harness.useScriptedEngine();
     history->scanAgain(entry);
-    ASSERT_EQ(exports.count(), 1);
-    EXPECT_EQ(exports.at(0).at(0).value<CleanOperationRecord>().id, record.id);
-    EXPECT_EQ(reveals.count(), 1);
-    EXPECT_EQ(scans.count(), 1);
+    EXPECT_EQ(engine.startCount(), 1);
+    engine.latest().finish(ScanResult::empty());
 
     history->deleteRecord(entry);
     ASSERT_TRUE(QTest::qWaitFor([&] { return harness.store().history().entries().isEmpty(); }));
@@ -160,7 +162,7 @@ TEST_F(HistoryPresenterTest, AScanRunningIsShownForScanAgain)
     auto history = presenter();
     EXPECT_FALSE(history->screen().scanRunning);
     harness.useScriptedEngine();
-    QFuture<void> scan = harness.store().startScan();
+    QFuture<void> scan = harness.store().scanActions().startScan();
     settleEvents();
     EXPECT_TRUE(history->screen().scanRunning);
 }

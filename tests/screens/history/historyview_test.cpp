@@ -479,7 +479,7 @@ TEST_F(HistoryScreen, ScanAgainIsDisabledWhileAScanRuns)
     EXPECT_TRUE(retry->isEnabled());
 
     ScriptedScanEngine &engine = harness.useScriptedEngine();
-    QFuture<void> scan = harness.store().startScan();
+    QFuture<void> scan = harness.store().scanActions().startScan();
     ASSERT_TRUE(harness.store().scanSession().isScanning());
     settleEvents();
     retry = find<QPushButton>(view.get(), u"history-scan-again"_s);

@@ -107,7 +107,7 @@ TEST(OverviewView, ChoosesTheStartingPanelTheScanningPanelOrTheResult)
     saveScreenshot(screen.view.get(), QStringLiteral("overview-initial-ready"));
 
     ScriptedScanEngine &engine = screen.harness.useScriptedEngine();
-    QFuture<void> scan = screen.harness.store().scanAgain();
+    QFuture<void> scan = screen.harness.store().scanActions().scanAgain();
     engine.latest().sendProgress({QStringLiteral("Measuring artefacts\u2026"), QStringLiteral("/work/web"), 3, 4096});
     // The session hands progress on after its coalescing timer.
     EXPECT_TRUE(QTest::qWaitFor(
@@ -160,7 +160,7 @@ TEST(OverviewView, WhileAScanRunsTheStorageShowsTheCardsTheStoreFinished)
     AppStore &store = screen.harness.store();
     QWidget *view = screen.view.get();
     ScriptedScanEngine &engine = screen.harness.useScriptedEngine();
-    QFuture<void> scan = store.scanAgain();
+    QFuture<void> scan = store.scanActions().scanAgain();
     const auto tileCount = [view] {
         auto *map = shown<RepositoryTreemapMap>(view, QStringLiteral("repository-treemap"));
         return map ? map->tiles().size() : 0;
@@ -171,7 +171,7 @@ TEST(OverviewView, WhileAScanRunsTheStorageShowsTheCardsTheStoreFinished)
         const bool arrived = QTest::qWaitFor(
             [&screen, &store] {
                 screen.settle();
-                return !store.projectCardsAreBehind();
+                return !store.resultViews().projectCardsAreBehind();
             },
             10'000);
         screen.settle();
@@ -204,7 +204,7 @@ TEST(OverviewView, WhileAScanRunsTheStorageShowsTheCardsTheStoreFinished)
     ASSERT_TRUE(cardsArrive());
     const QList<ArtefactItem> &final = store.scanSession().result().artefacts;
     ASSERT_EQ(final.first().sizeBytes, 900);
-    EXPECT_EQ(store.projectStorage(),
+    EXPECT_EQ(store.resultViews().projectStorage(),
               storageCards(GroupCard::build(final, GroupingMode::project), GroupingMode::project));
     EXPECT_EQ(labelText(view, QStringLiteral("overviewHeadline")),
               QStringLiteral("1.5 kB reclaimable across 4 projects"));
@@ -428,7 +428,7 @@ TEST(OverviewView, CancelScanAndScanAgainFollowTheScanState)
     OverviewScreen screen;
     screen.show(screen.threeRepositories());
     ScriptedScanEngine &engine = screen.harness.useScriptedEngine();
-    screen.harness.store().scanAgain();
+    screen.harness.store().scanActions().scanAgain();
     screen.settle();
     QPushButton *scanButton = shown<QPushButton>(screen.view.get(), QStringLiteral("overviewScanButton"));
     EXPECT_EQ(scanButton->accessibleName(), QStringLiteral("Cancel Scan"));
@@ -459,7 +459,7 @@ TEST(OverviewView, CancellingTheFirstScanSaysItDidNotFinish)
     OverviewScreen screen;
     const QString ready = labelText(screen.view.get(), QStringLiteral("initialStateMessage"));
     ScriptedScanEngine &engine = screen.harness.useScriptedEngine();
-    screen.harness.store().scanAgain();
+    screen.harness.store().scanActions().scanAgain();
     screen.settle();
     ASSERT_EQ(engine.startCount(), 1);
     screen.harness.store().scanSession().cancelScan();
@@ -490,7 +490,7 @@ TEST(OverviewView, ReviewCleanPlanLooksDisabledWhileAScanRuns)
     EXPECT_LE(colorDistance(fill(), AppTheme::accent()), 48) << "Fusion shades the fill";
 
     ScriptedScanEngine &engine = screen.harness.useScriptedEngine();
-    screen.harness.store().scanAgain();
+    screen.harness.store().scanActions().scanAgain();
     screen.settle();
     ASSERT_FALSE(review->isEnabled());
     EXPECT_NE(review->palette().color(QPalette::Disabled, QPalette::Button), AppTheme::accent());
@@ -503,7 +503,7 @@ TEST(OverviewView, ReviewCleanPlanLooksDisabledWhileAScanRuns)
 TEST(OverviewView, SampleDataShowsTheBannerAndScanMyFoldersLeavesIt)
 {
     OverviewScreen screen;
-    screen.harness.store().exploreSampleData();
+    screen.harness.store().scanActions().exploreSampleData();
     screen.settle();
     ASSERT_EQ(screen.view->content(), OverviewContent::overview);
     QWidget *banner = shown(screen.view.get(), QStringLiteral("DemoBanner"));
@@ -511,7 +511,7 @@ TEST(OverviewView, SampleDataShowsTheBannerAndScanMyFoldersLeavesIt)
     saveScreenshot(screen.view.get(), QStringLiteral("overview-demo"));
     QTest::mouseClick(shown<QPushButton>(banner, QStringLiteral("scanMyFoldersButton")), Qt::LeftButton);
     screen.settle();
-    EXPECT_FALSE(screen.harness.store().isDemo());
+    EXPECT_FALSE(screen.harness.store().scanActions().isDemo());
     EXPECT_EQ(screen.view->content(), OverviewContent::initialPanel);
 }
 
@@ -710,7 +710,7 @@ TEST(OverviewView, LayoutHoldsInEveryStateAtEveryWindowSize)
     expectLayoutHolds(view, name, QStringLiteral("starting"), settle);
 
     ScriptedScanEngine &engine = screen.harness.useScriptedEngine();
-    QFuture<void> scan = screen.harness.store().scanAgain();
+    QFuture<void> scan = screen.harness.store().scanActions().scanAgain();
     engine.latest().sendProgress({QStringLiteral("Measuring artefacts\u2026"),
                                   QStringLiteral("/home/developer/Projects/clients/enterprise-accounts/customer-facing-"
                                                  "platform-001-monorepo-with-a-rather-long-descriptive-name"),
@@ -752,7 +752,7 @@ TEST(OverviewView, LayoutHoldsInEveryStateAtEveryWindowSize)
     ASSERT_TRUE(shown(view, QStringLiteral("scan-growth-summary")));
     expectLayoutHolds(view, name, QStringLiteral("growth present"), settle);
 
-    screen.harness.store().exploreSampleData();
+    screen.harness.store().scanActions().exploreSampleData();
     screen.settle();
     ASSERT_TRUE(shown(view, QStringLiteral("DemoBanner")));
     for (const OverviewVisualizationMode mode : allCases<OverviewVisualizationMode>()) {
@@ -844,7 +844,7 @@ TEST(OverviewView, RedrawsOnceForEachChangeOfWhatItShowsAndNotForTheRest)
         {"a scan root", [&] { store.settings().addScanRoot(screen.harness.home().path()); }, true},
         {"the Downloads report turned on", [&] { store.settings().setDownloadsReportEnabled(true); }, true},
         {"the Downloads sheet", [&] { store.downloadsActions().setShowsReport(true); }, true},
-        {"the sample data", [&] { store.exploreSampleData(); }, true},
+        {"the sample data", [&] { store.scanActions().exploreSampleData(); }, true},
         {"the section", [&] { store.navigation().setSelectedSection(AppSection::history); }, false},
         {"the review's focus", [&] { store.navigation().focusReviewOnEverything(SafetyLevel::safe); }, false},
         {"the detail shown", [&] { store.navigation().setDetailItemID(web.id); }, false},

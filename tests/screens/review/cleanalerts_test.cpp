@@ -68,7 +68,7 @@ TEST(CleanAlerts, SimulatorThenReviewForTheSameScopeThenTheCleanRuns)
     harness.store().selection().toggleSelection(cache);
     AlertsFixture fixture(harness);
 
-    harness.store().cleanRun().requestClean(AppStore::CleanScope::allSelected());
+    harness.store().cleanRun().requestClean(CleanScope::allSelected());
     settleEvents();
     ASSERT_NE(fixture.box(u"alert-simulator"_s), nullptr);
     EXPECT_EQ(fixture.box(u"alert-simulator"_s)->text(), u"Some simulators are removed with simctl"_s);
@@ -78,7 +78,7 @@ TEST(CleanAlerts, SimulatorThenReviewForTheSameScopeThenTheCleanRuns)
     // The simulator box closed without clearing the review confirmation
     // that replaced it.
     ASSERT_TRUE(harness.store().cleanRun().pendingClean().has_value());
-    EXPECT_EQ(harness.store().cleanRun().pendingClean()->kind, AppStore::CleanConfirmationKind::review);
+    EXPECT_EQ(harness.store().cleanRun().pendingClean()->kind, CleanConfirmationKind::review);
     ASSERT_NE(fixture.box(u"alert-review"_s), nullptr);
     saveScreenshot(fixture.box(u"alert-review"_s), u"alert-review"_s);
     EXPECT_TRUE(harness.trashFiles().isEmpty());
@@ -105,7 +105,7 @@ TEST(CleanAlerts, CancelAndEscapeClearThePendingCleanAndNothingMoves)
         harness.store().selection().toggleSelection(device);
         harness.store().selection().toggleSelection(cache);
         AlertsFixture fixture(harness);
-        harness.store().cleanRun().requestClean(AppStore::CleanScope::allSelected());
+        harness.store().cleanRun().requestClean(CleanScope::allSelected());
         settleEvents();
         QMessageBox *box = fixture.box(u"alert-simulator"_s);
         ASSERT_NE(box, nullptr);
@@ -129,7 +129,7 @@ TEST(CleanAlerts, ARuleAddedWhileTheBoxIsOpenClosesItAndNothingMoves)
     harness.showScan(ScreenHarness::resultOf({cache}));
     harness.store().selection().toggleSelection(cache);
     AlertsFixture fixture(harness);
-    harness.store().cleanRun().requestClean(AppStore::CleanScope::allSelected());
+    harness.store().cleanRun().requestClean(CleanScope::allSelected());
     settleEvents();
     QPointer<QMessageBox> box = fixture.box(u"alert-review"_s);
     ASSERT_NE(box, nullptr);
@@ -148,16 +148,16 @@ TEST(CleanAlerts, ExportErrorShowsItsMessageAsWrittenEvenWhenEmpty)
 {
     ScreenHarness harness;
     AlertsFixture fixture(harness);
-    harness.store().setExportErrorMessage(u""_s);
+    harness.store().exportActions().setExportErrorMessage(u""_s);
     settleEvents();
     QMessageBox *box = fixture.box(u"alert-export-error"_s);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), u"Couldn\u2019t Export"_s);
     EXPECT_EQ(informativeText(box), QString());
     fixture.press(u"alert-export-error-ok"_s);
-    EXPECT_FALSE(harness.store().exportErrorMessage().has_value());
+    EXPECT_FALSE(harness.store().exportActions().exportErrorMessage().has_value());
 
-    harness.store().setExportErrorMessage(u"<b>disk</b> full"_s);
+    harness.store().exportActions().setExportErrorMessage(u"<b>disk</b> full"_s);
     settleEvents();
     box = fixture.box(u"alert-export-error"_s);
     ASSERT_NE(box, nullptr);
@@ -168,7 +168,7 @@ TEST(CleanAlerts, ExportErrorShowsItsMessageAsWrittenEvenWhenEmpty)
     saveScreenshot(box, u"alert-export-error"_s);
     QTest::keyClick(box, Qt::Key_Escape);
     settleEvents();
-    EXPECT_FALSE(harness.store().exportErrorMessage().has_value());
+    EXPECT_FALSE(harness.store().exportActions().exportErrorMessage().has_value());
 }
 
 TEST(CleanAlerts, RevealInFinderSelectsTheExportedFileThenCloses)
@@ -176,7 +176,7 @@ TEST(CleanAlerts, RevealInFinderSelectsTheExportedFileThenCloses)
     ScreenHarness harness;
     AlertsFixture fixture(harness);
     const QString path = u"/exports/<i>plan<i> %1.json"_s;
-    harness.store().setExportSuccess(AppStore::ExportSuccess{u"Plan Exported"_s, path});
+    harness.store().exportActions().setExportSuccess(ExportSuccess{u"Plan Exported"_s, path});
     settleEvents();
     QMessageBox *box = fixture.box(u"alert-export-success"_s);
     ASSERT_NE(box, nullptr);
@@ -185,14 +185,14 @@ TEST(CleanAlerts, RevealInFinderSelectsTheExportedFileThenCloses)
     saveScreenshot(box, u"alert-export-success"_s);
     fixture.press(u"alert-export-success-reveal"_s);
     EXPECT_EQ(harness.workspace().selected, QList<QStringList>{QStringList{path}});
-    EXPECT_FALSE(harness.store().exportSuccess().has_value());
+    EXPECT_FALSE(harness.store().exportActions().exportSuccess().has_value());
 
     // OK only closes.
-    harness.store().setExportSuccess(AppStore::ExportSuccess{u"Report Exported"_s, path});
+    harness.store().exportActions().setExportSuccess(ExportSuccess{u"Report Exported"_s, path});
     settleEvents();
     fixture.press(u"alert-export-success-ok"_s);
     EXPECT_EQ(harness.workspace().selected.size(), 1);
-    EXPECT_FALSE(harness.store().exportSuccess().has_value());
+    EXPECT_FALSE(harness.store().exportActions().exportSuccess().has_value());
 }
 
 TEST(CleanAlerts, EscapeClosesEachBoxAndWritesBackOnlyItsOwnState)
@@ -203,8 +203,8 @@ TEST(CleanAlerts, EscapeClosesEachBoxAndWritesBackOnlyItsOwnState)
     harness.store().selection().toggleSelection(cache);
     AlertsFixture fixture(harness);
 
-    harness.store().cleanRun().requestClean(AppStore::CleanScope::allSelected());
-    harness.store().setExportSuccess(AppStore::ExportSuccess{u"Plan Exported"_s, u"/exports/plan.json"_s});
+    harness.store().cleanRun().requestClean(CleanScope::allSelected());
+    harness.store().exportActions().setExportSuccess(ExportSuccess{u"Plan Exported"_s, u"/exports/plan.json"_s});
     settleEvents();
     // One box at a time: the confirmation first, the export after it.
     QMessageBox *review = fixture.box(u"alert-review"_s);
@@ -212,12 +212,12 @@ TEST(CleanAlerts, EscapeClosesEachBoxAndWritesBackOnlyItsOwnState)
     QTest::keyClick(review, Qt::Key_Escape);
     settleEvents();
     EXPECT_FALSE(harness.store().cleanRun().pendingClean().has_value());
-    EXPECT_TRUE(harness.store().exportSuccess().has_value());
+    EXPECT_TRUE(harness.store().exportActions().exportSuccess().has_value());
     QMessageBox *success = fixture.box(u"alert-export-success"_s);
     ASSERT_NE(success, nullptr);
     QTest::keyClick(success, Qt::Key_Escape);
     settleEvents();
-    EXPECT_FALSE(harness.store().exportSuccess().has_value());
+    EXPECT_FALSE(harness.store().exportActions().exportSuccess().has_value());
     EXPECT_TRUE(harness.workspace().selected.isEmpty());
     EXPECT_EQ(fixture.alerts->openBox(), nullptr);
     EXPECT_TRUE(harness.trashFiles().isEmpty());

@@ -5,7 +5,7 @@
 
 using namespace tarnel;
 using namespace Qt::StringLiterals;
-using Kind = AppStore::CleanConfirmationKind;
+using Kind = CleanConfirmationKind;
 
 TEST(CleanPlanDrawerTexts, CountsTitlesNotesAndEnabling)
 {
@@ -85,7 +85,7 @@ TEST(CleanAlertsRules, ExportTextsAndTheirFallbacks)
     EXPECT_EQ(review::alertMessage(CleanAlert::exportError, std::nullopt, std::nullopt),
               u"The file could not be saved."_s);
     EXPECT_EQ(review::alertMessage(CleanAlert::exportError, u"Disk full"_s, std::nullopt), u"Disk full"_s);
-    const AppStore::ExportSuccess saved{u"Plan Exported"_s, u"/home/me/<b>%1 plan<b>.json"_s};
+    const ExportSuccess saved{u"Plan Exported"_s, u"/home/me/<b>%1 plan<b>.json"_s};
     EXPECT_EQ(review::alertTitle(CleanAlert::exportSuccess, saved), u"Plan Exported"_s);
     EXPECT_EQ(review::alertTitle(CleanAlert::exportSuccess, std::nullopt), u"Export Complete"_s);
     EXPECT_EQ(review::alertMessage(CleanAlert::exportSuccess, std::nullopt, saved), u"Saved as <b>%1 plan<b>.json."_s);

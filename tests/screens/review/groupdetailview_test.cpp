@@ -306,7 +306,7 @@ TEST(GroupDetailView, ARestoredOrStaleResultSaysScanNeededAndOffersNoRestartDuri
 
     // A group opened while a scan runs, from what it has found so far.
     ScriptedScanEngine &engine = screen.harness.useScriptedEngine();
-    QFuture<void> scan = screen.store().startScan();
+    QFuture<void> scan = screen.store().scanActions().startScan();
     engine.latest().sendInterimResult(ScreenHarness::resultOf({keep}));
     screen.open(screen.projectGroup(QStringLiteral("shop")));
     ASSERT_TRUE(screen.shown(QStringLiteral("groupScanNeededBanner")));
@@ -347,8 +347,8 @@ TEST(GroupDetailView, MoveButtonAsksForTheGroupSelectionAndAReviewItemWaits)
     EXPECT_FALSE(select->isFlat());
     QTest::mouseClick(move, Qt::LeftButton);
     ASSERT_TRUE(screen.store().cleanRun().pendingClean().has_value());
-    EXPECT_EQ(screen.store().cleanRun().pendingClean()->kind, AppStore::CleanConfirmationKind::review);
-    EXPECT_EQ(screen.store().cleanRun().pendingClean()->scope, AppStore::CleanScope::groupSelection(group));
+    EXPECT_EQ(screen.store().cleanRun().pendingClean()->kind, CleanConfirmationKind::review);
+    EXPECT_EQ(screen.store().cleanRun().pendingClean()->scope, CleanScope::groupSelection(group));
 
     // "Clear" takes only this group's artefacts out of the plan.
     QTest::mouseClick(screen.find<QAbstractButton>(QStringLiteral("groupSelectButton")), Qt::LeftButton);
@@ -399,14 +399,14 @@ TEST(GroupDetailView, TheSelectionBarsKeptCountEqualsARecountAfterEveryChange)
          }},
         {"clear", [&] { store.selection().clearSelection(); }},
         {"Select Safe in the group again", [&] { store.selection().selectSafeInGroup(group); }},
-        {"an ignore rule", [&] { store.ignoreFolder(out); }},
+        {"an ignore rule", [&] { store.ignoreActions().ignoreFolder(out); }},
     };
     for (const auto &step : steps) {
         step.change();
         screen.settle();
         const std::optional<SelectionBarTexts> expected = selectionBarTexts(
             store.selection().selectableGroupItems(group).size(),
-            store.selection().itemsForScope(AppStore::CleanScope::groupSelection(group)).size(), group.mode,
+            store.selection().itemsForScope(CleanScope::groupSelection(group)).size(), group.mode,
             store.cleanRun().isCleaning());
         ASSERT_EQ(screen.shown(QStringLiteral("groupSelectionBar")), expected.has_value()) << step.step;
         if (!expected)
@@ -460,7 +460,7 @@ TEST(GroupDetailView, PanelMoveAsksForTheSingleItem)
     EXPECT_EQ(move->text(), QStringLiteral("Move this artefact to Trash"));
     QTest::mouseClick(move, Qt::LeftButton);
     ASSERT_TRUE(screen.store().cleanRun().pendingClean().has_value());
-    EXPECT_EQ(screen.store().cleanRun().pendingClean()->scope, AppStore::CleanScope::singleItem(review.id));
+    EXPECT_EQ(screen.store().cleanRun().pendingClean()->scope, CleanScope::singleItem(review.id));
 }
 
 TEST(GroupDetailView, HeaderChipsFiltersAndAFilterThatKeepsNothing)
@@ -1020,5 +1020,5 @@ TEST(GroupDetailView, SelectionBarButtonsStayReachableBesideThePanelAtTheSmalles
     }
     QTest::mouseClick(screen.find<QAbstractButton>(QStringLiteral("groupMoveButton")), Qt::LeftButton);
     ASSERT_TRUE(screen.store().cleanRun().pendingClean().has_value());
-    EXPECT_EQ(screen.store().cleanRun().pendingClean()->scope, AppStore::CleanScope::groupSelection(group));
+    EXPECT_EQ(screen.store().cleanRun().pendingClean()->scope, CleanScope::groupSelection(group));
 }

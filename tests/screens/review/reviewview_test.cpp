@@ -129,7 +129,7 @@ TEST(ReviewScreen, DuringAScanSaysItIsInProgressAndOffersNoRestart)
     ASSERT_EQ(shown.view.screenState(), review::ScreenState::plan);
 
     ScriptedScanEngine &engine = harness.useScriptedEngine();
-    QFuture<void> scan = harness.store().startScan();
+    QFuture<void> scan = harness.store().scanActions().startScan();
     runCoalescedRefresh();
     ASSERT_TRUE(harness.store().scanSession().isScanning());
     EXPECT_EQ(shown.view.screenState(), review::ScreenState::scanNeeded);
@@ -144,7 +144,7 @@ TEST(ReviewScreen, DuringAScanSaysItIsInProgressAndOffersNoRestart)
 
     // "Scan Again" by any way in: the running scan goes on, alone.
     scanAgain->click();
-    QFuture<void> again = harness.store().scanAgain();
+    QFuture<void> again = harness.store().scanActions().scanAgain();
     EXPECT_TRUE(again.isFinished());
     EXPECT_EQ(engine.startCount(), 1);
     EXPECT_FALSE(engine.latest().isCancelled());
@@ -470,7 +470,7 @@ TEST(ReviewScreen, WhileCleaningTheButtonsAreDisabledAndTheDrawerSaysWorking)
     CleanPlanDrawer *drawer = shown.view.drawer();
     EXPECT_EQ(drawer->primaryButton()->text(), u"Move 1 item to Trash"_s);
 
-    const QFuture<void> clean = harness.store().cleanRun().performClean(AppStore::CleanScope::allSelected(), {web.id});
+    const QFuture<void> clean = harness.store().cleanRun().performClean(CleanScope::allSelected(), {web.id});
     ASSERT_TRUE(harness.store().cleanRun().isCleaning());
     shown.view.refreshNow();
     EXPECT_EQ(drawer->primaryButton()->text(), u"Working\u2026"_s);

@@ -28,9 +28,8 @@ struct OpenSheet {
     QWidget window;
     QPointer<IgnoreRulesView> sheet;
 
-    explicit OpenSheet(AppStore &store) : presenter(store.ignoreRules())
+    explicit OpenSheet(AppStore &store) : presenter(store.ignoreRules(), store.ignoreActions())
     {
-        QObject::connect(&presenter, &IgnoreRulesPresenter::applyRulesRequested, &store, &AppStore::applyIgnoreRules);
         window.resize(900, 700);
         window.show();
         const auto openComposer = [&store](QWidget *parent) {

@@ -228,7 +228,7 @@ TEST(OnboardingView, UnsavableSettingsKeepTheCoverShowTheBannerAndStartNothing)
     EXPECT_FALSE(flow.shows(QStringLiteral("onboarding-welcome-banner")));
     flow.click(QStringLiteral("onboarding-explore-sample"));
     EXPECT_FALSE(settings.hasCompletedOnboarding());
-    EXPECT_FALSE(harness.store().isDemo());
+    EXPECT_FALSE(harness.store().scanActions().isDemo());
     EXPECT_TRUE(harness.store().scanSession().result().artefacts.isEmpty());
     EXPECT_EQ(flow.view.step(), OnboardingView::Step::welcome);
     EXPECT_TRUE(flow.shows(QStringLiteral("onboarding-welcome-banner")));
@@ -301,7 +301,7 @@ TEST(OnboardingView, ExploreWithSampleDataCompletesOnboardingAndShowsTheDemo)
     ShownOnboarding flow(harness.store());
     flow.click(QStringLiteral("onboarding-explore-sample"));
     EXPECT_TRUE(harness.store().settings().hasCompletedOnboarding());
-    EXPECT_TRUE(harness.store().isDemo());
+    EXPECT_TRUE(harness.store().scanActions().isDemo());
     EXPECT_FALSE(harness.store().scanSession().result().artefacts.isEmpty());
 }
 

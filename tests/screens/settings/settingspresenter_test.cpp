@@ -2,6 +2,7 @@
 #include "screens/settings/scansettingspresenter.h"
 #include "screens/settings/settingspresenter.h"
 
+#include "app/scanactions.h"
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
 #include "screens/support/screenharness.h"
@@ -18,8 +19,9 @@ using namespace Qt::StringLiterals;
 TEST(SettingsPresenter, CountsTheRulesOnceTheyChangeAndShowsAChosenCategoryAtOnce)
 {
     ScreenHarness harness;
-    SettingsPresenter presenter(harness.store().settings(), harness.store().ignoreRules(),
-                                harness.store().scanSession());
+    AppStore &store = harness.store();
+    SettingsPresenter presenter(store.settings(), store.ignoreRules(), store.scanSession(), store.scanActions(),
+                                store.ignoreActions());
     EXPECT_EQ(presenter.screen(), (SettingsScreen{SettingsCategory::scan, std::nullopt, u"No ignore rules yet"_s}));
 
     QSignalSpy changed(&presenter, &SettingsPresenter::changed);
@@ -42,13 +44,16 @@ TEST(SettingsPresenter, CountsTheRulesOnceTheyChangeAndShowsAChosenCategoryAtOnc
 TEST(SettingsPresenter, ResetOnboardingLeavesTheDemoAndShowsTheFirstRunAgainKeepingRoots)
 {
     ScreenHarness harness;
-    SettingsStore &settings = harness.store().settings();
+    AppStore &store = harness.store();
+    SettingsStore &settings = store.settings();
     const QList<ScanRoot> roots = settings.scanRoots();
+    store.scanActions().exploreSampleData();
+    ASSERT_TRUE(store.scanActions().isDemo());
     ASSERT_TRUE(settings.hasCompletedOnboarding());
-    SettingsPresenter presenter(settings, harness.store().ignoreRules(), harness.store().scanSession());
-    QSignalSpy leave(&presenter, &SettingsPresenter::leaveDemoRequested);
+    SettingsPresenter presenter(settings, store.ignoreRules(), store.scanSession(), store.scanActions(),
+                                store.ignoreActions());
     presenter.resetOnboarding();
-    EXPECT_EQ(leave.count(), 1);
+    EXPECT_FALSE(store.scanActions().isDemo());
     EXPECT_FALSE(settings.hasCompletedOnboarding());
     EXPECT_EQ(settings.scanRoots(), roots);
 }
@@ -73,13 +78,9 @@ TEST(ScanSettingsPresenter, TheScanButtonFollowsTheRootsAndTheScan)
         SettingsStore &settings = harness.store().settings();
         if (!c.usableRoot)
             settings.setScanRoots({ScanRoot{QUuid::createUuid(), QByteArrayLiteral("gone"), std::nullopt, true}});
-        ScanSettingsPresenter presenter(settings, harness.store().scanSession());
-        QSignalSpy start(&presenter, &ScanSettingsPresenter::startScanRequested);
-        QObject::connect(&presenter, &ScanSettingsPresenter::startScanRequested, &harness.store(),
-                         [&harness] { harness.store().startScan(); });
+        ScanSettingsPresenter presenter(settings, harness.store().scanSession(), harness.store().scanActions());
         if (c.scanning) {
             presenter.scanTheseFolders();
-            EXPECT_EQ(start.count(), 1);
             EXPECT_EQ(engine.startCount(), 1);
         }
         EXPECT_EQ(presenter.screen().scanButton, c.button) << "at once, without a turn";
@@ -91,7 +92,7 @@ TEST(ScanSettingsPresenter, RootsAndTheRecentActivityMenuFollowTheStore)
 {
     ScreenHarness harness;
     SettingsStore &settings = harness.store().settings();
-    ScanSettingsPresenter presenter(settings, harness.store().scanSession());
+    ScanSettingsPresenter presenter(settings, harness.store().scanSession(), harness.store().scanActions());
     EXPECT_TRUE(presenter.screen().recentActivityEnabled);
     EXPECT_EQ(presenter.screen().recentActivityWindow, settings.scanSettings().recentActivityWindow);
 
@@ -122,7 +123,7 @@ TEST(ScanSettingsPresenter, SuggestionsAreTheHomeFoldersNotYetChosenLookedUpAgai
 {
     ScreenHarness harness;
     SettingsStore &settings = harness.store().settings();
-    ScanSettingsPresenter presenter(settings, harness.store().scanSession());
+    ScanSettingsPresenter presenter(settings, harness.store().scanSession(), harness.store().scanActions());
     const QList<QString> before = presenter.screen().suggestions;
     makeHomeFolders(harness, {u"Developer"_s, u"Projects"_s});
     EXPECT_EQ(presenter.screen().suggestions, before) << "no look on disk until asked";
@@ -134,33 +135,37 @@ TEST(ScanSettingsPresenter, SuggestionsAreTheHomeFoldersNotYetChosenLookedUpAgai
     EXPECT_FALSE(presenter.screen().suggestions.contains(chosen));
 }
 
-TEST(IgnoreRulesPresenter, SwitchingARuleOnAsksForTheRulesToApplyPausingAndRemovingDoNot)
+TEST(IgnoreRulesPresenter, SwitchingARuleOnTakesItsMatchesOutOfTheResultPausingAndRemovingDoNot)
 {
     ScreenHarness harness;
+    const ArtefactItem shop = harness.folderItem(u"shop/node_modules"_s);
+    const ArtefactItem blog = harness.folderItem(u"blog/node_modules"_s);
     IgnoreRuleStore &rules = harness.store().ignoreRules();
-    rules.add(IgnoreRule(IgnoreRule::Kind::pathPattern, u"**/dist"_s));
-    rules.add(IgnoreRule(IgnoreRule::Kind::pathPattern, u"**/out"_s));
-    IgnoreRulesPresenter presenter(rules);
+    rules.add(IgnoreRule(IgnoreRule::Kind::folder, harness.tree().path(u"shop"_s)));
+    const QUuid rule = rules.rules().at(0).id();
+    rules.setEnabled(rule, false);
+    harness.showScan(ScreenHarness::resultOf({shop, blog}));
+    const auto shown = [&harness] { return harness.store().scanSession().result().artefacts.size(); };
+    IgnoreRulesPresenter presenter(rules, harness.store().ignoreActions());
     EXPECT_EQ(presenter.screen(), (IgnoreRulesScreen{rules.rules(), false}));
-    QSignalSpy apply(&presenter, &IgnoreRulesPresenter::applyRulesRequested);
-    const QUuid first = rules.rules().at(0).id();
 
-    presenter.setRuleEnabled(first, false);
-    EXPECT_EQ(apply.count(), 0);
-    EXPECT_FALSE(presenter.screen().rules.at(0).enabled()) << "shown at once";
-    presenter.setRuleEnabled(first, true);
-    EXPECT_EQ(apply.count(), 1);
-    presenter.removeRule(first);
-    EXPECT_EQ(apply.count(), 1);
-    EXPECT_EQ(presenter.screen().rules, rules.rules());
-    EXPECT_EQ(presenter.screen().rules.size(), 1);
+    presenter.setRuleEnabled(rule, true);
+    EXPECT_TRUE(presenter.screen().rules.at(0).enabled()) << "shown at once";
+    ASSERT_EQ(shown(), 1);
+    EXPECT_EQ(harness.store().scanSession().result().artefacts.at(0).id, blog.id);
+    presenter.setRuleEnabled(rule, false);
+    EXPECT_FALSE(presenter.screen().rules.at(0).enabled());
+    EXPECT_EQ(shown(), 1) << "what a paused rule hid comes back only with the next scan";
+    presenter.removeRule(rule);
+    EXPECT_TRUE(presenter.screen().rules.isEmpty());
+    EXPECT_EQ(shown(), 1);
 }
 
 TEST(IgnoreRulesPresenter, TheStoresErrorIsShownUntilDismissed)
 {
     ScreenHarness harness(true, {{u"ignore-rules.json"_s, QByteArrayLiteral("{ not json")}});
     IgnoreRuleStore &rules = harness.store().ignoreRules();
-    IgnoreRulesPresenter presenter(rules);
+    IgnoreRulesPresenter presenter(rules, harness.store().ignoreActions());
     EXPECT_TRUE(presenter.screen().showsError);
     rules.dismissPersistenceError();
     settleEvents();

@@ -44,7 +44,7 @@ ScreenHarness::ScreenHarness(bool onboarded, const QList<DataFile> &dataFiles)
     m_store->scanSession().setScanStarter(immediateScanStarter([this] { return m_nextResult; }));
     if (onboarded) {
         settings->addScanRoot(m_tree.root());
-        EXPECT_TRUE(m_store->completeOnboarding());
+        EXPECT_TRUE(m_store->scanActions().completeOnboarding());
     }
 }
 
@@ -58,7 +58,7 @@ ScreenHarness::~ScreenHarness()
 void ScreenHarness::showScan(const ScanResult &result)
 {
     m_nextResult = result;
-    ASSERT_TRUE(waitForFuture(m_store->scan({m_tree.root()}, {})));
+    ASSERT_TRUE(waitForFuture(m_store->scanActions().scan({m_tree.root()}, {})));
     ASSERT_TRUE(m_store->scanSession().hasWriteAuthorization());
 }
 

@@ -1,4 +1,4 @@
-#include "app/resultviews.h"
+#include "app/resultcards.h"
 
 #include <QSignalSpy>
 
@@ -127,12 +127,12 @@ bool cardsFinished(QSignalSpy &finished)
 // project cards of those items alone; the cards, the System card apart, must
 // equal cards built from scratch, each step on from the one before, and a
 // screen still holding the cards of an earlier result keeps them as they were.
-TEST(ResultViews, ProjectCardsFollowFurtherMeasurementsAsIfBuiltAnew)
+TEST(ResultCards, ProjectCardsFollowFurtherMeasurementsAsIfBuiltAnew)
 {
     QList<ArtefactItem> items = scanItems();
     const QList<Step> steps = scanSteps();
 
-    ResultViews views;
+    ResultCards views;
     EXPECT_EQ(views.projectStorage(items), builtAnew(items));
     for (qsizetype i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(steps.at(i).first);
@@ -176,12 +176,12 @@ TEST(ResultViews, ProjectCardsFollowFurtherMeasurementsAsIfBuiltAnew)
 // finished ones and starts the next; when those are ready the views say so,
 // and each equals the cards built from scratch. Asking for the exact cards
 // waits for the worker.
-TEST(ResultViews, CardsOfARunningScanAreMadeOnTheWorkerAndShownOnceFinished)
+TEST(ResultCards, CardsOfARunningScanAreMadeOnTheWorkerAndShownOnceFinished)
 {
     QList<ArtefactItem> items = scanItems();
-    ResultViews views;
-    QSignalSpy finished(&views, &ResultViews::projectCardsFinished);
-    views.resultChanged(ResultViews::CardMaking::onWorker);
+    ResultCards views;
+    QSignalSpy finished(&views, &ResultCards::projectCardsFinished);
+    views.resultChanged(ResultCards::CardMaking::onWorker);
     EXPECT_TRUE(views.shownProjectStorageIsBehind());
     // Nothing finished yet: no cards, and none built here.
     EXPECT_EQ(views.shownProjectStorage(items), StorageCards());
@@ -232,7 +232,7 @@ TEST(ResultViews, CardsOfARunningScanAreMadeOnTheWorkerAndShownOnceFinished)
 
     // The first results of a scan that only adds items: every card arrives.
     QList<ArtefactItem> growing;
-    views.resultChanged(ResultViews::CardMaking::onWorker);
+    views.resultChanged(ResultCards::CardMaking::onWorker);
     for (const ArtefactItem &item : scanItems()) {
         growing.append(item);
         views.resultMeasuredFurther();

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace tarnel {
+
+// "Last scanned 5 minutes ago": when the result on screen was scanned, as
+// the Overview, the Review and the group screen say it, written against
+// `now`. None without a scan date.
+std::optional<QString> lastScanText(const std::optional<QDateTime> &date, const QDateTime &now);
+
+} // namespace tarnel
