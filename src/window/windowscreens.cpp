@@ -11,6 +11,7 @@
 #include "screens/review/cleaningresultview.h"
 #include "screens/review/groupdetailview.h"
 #include "screens/review/reviewview.h"
+#include "screens/settings/onboardingpresenter.h"
 #include "screens/settings/onboardingview.h"
 #include "screens/settings/settingspresenter.h"
 #include "screens/settings/settingsview.h"
@@ -55,6 +56,14 @@ SettingsView *makeSettingsView(AppStore &store, QWidget *parent)
     return view;
 }
 
+OnboardingView *makeOnboardingView(AppStore &store, QWidget *parent)
+{
+    auto *presenter = new OnboardingPresenter(store.settings(), store.scanActions());
+    auto *view = new OnboardingView(*presenter, parent);
+    presenter->setParent(view);
+    return view;
+}
+
 ScreenFactory makeWindowScreens()
 {
     ScreenFactory factory;
@@ -79,7 +88,7 @@ ScreenFactory makeWindowScreens()
         return nullptr;
     };
     factory.onboarding = [](AppStore &store, QWidget *parent) -> QWidget * {
-        return new OnboardingView(store, parent);
+        return makeOnboardingView(store, parent);
     };
     factory.windowCompanions = []([[maybe_unused]] AppStore &store, [[maybe_unused]] QWidget *window) {
         new CleanConfirmationAlerts(store, window);

@@ -14,6 +14,7 @@ ScreenFactory makeWindowScreens();
 OverviewCompanions overviewCompanions(AppStore &store);
 
 class HistoryView;
+class OnboardingView;
 class SettingsView;
 
 // The History screen over the store's parts, with its presenter; with
@@ -22,5 +23,8 @@ HistoryView *makeHistoryView(AppStore &store, bool loadsOnAppear, QWidget *paren
 
 // The Settings screen over the store's parts, with its presenter.
 SettingsView *makeSettingsView(AppStore &store, QWidget *parent);
+
+// The first-run flow over the store's parts, with its presenter.
+OnboardingView *makeOnboardingView(AppStore &store, QWidget *parent);
 
 } // namespace tarnel

@@ -1,4 +1,5 @@
 #include "screens/settings/ignorerulespresenter.h"
+#include "screens/settings/onboardingpresenter.h"
 #include "screens/settings/scansettingspresenter.h"
 #include "screens/settings/settingspresenter.h"
 
@@ -170,4 +171,50 @@ TEST(IgnoreRulesPresenter, TheStoresErrorIsShownUntilDismissed)
     rules.dismissPersistenceError();
     settleEvents();
     EXPECT_FALSE(presenter.screen().showsError);
+}
+
+TEST(OnboardingPresenter, StepsFollowTheActionsAndAResetStartsAgainFromTheWelcome)
+{
+    ScreenHarness harness(false);
+    makeHomeFolders(harness, {u"Code"_s});
+    SettingsStore &settings = harness.store().settings();
+    OnboardingPresenter presenter(settings, harness.store().scanActions());
+    EXPECT_EQ(presenter.screen().step, OnboardingStep::welcome);
+    EXPECT_FALSE(presenter.screen().start.enabled);
+
+    presenter.addSuggestedLocations();
+    EXPECT_EQ(presenter.screen().step, OnboardingStep::folders);
+    EXPECT_EQ(presenter.screen().roots, settings.scanRoots());
+    ASSERT_FALSE(presenter.screen().roots.isEmpty());
+    EXPECT_TRUE(presenter.screen().start.enabled) << "at once, without a turn";
+    EXPECT_TRUE(presenter.screen().suggestions.isEmpty()) << "what was added is no longer suggested";
+    presenter.back();
+    EXPECT_EQ(presenter.screen().step, OnboardingStep::welcome);
+    presenter.chooseFolders();
+
+    ScriptedScanEngine &engine = harness.useScriptedEngine();
+    presenter.startFirstScan();
+    EXPECT_TRUE(settings.hasCompletedOnboarding());
+    EXPECT_EQ(engine.startCount(), 1);
+    EXPECT_EQ(presenter.screen().step, OnboardingStep::folders) << "the cover goes; the flow stays as it was";
+    settings.setHasCompletedOnboarding(false);
+    EXPECT_EQ(presenter.screen().step, OnboardingStep::welcome);
+}
+
+TEST(OnboardingPresenter, ASettingsFileThatCannotBeWrittenCompletesNothingAndStartsNothing)
+{
+    ScreenHarness harness(false, {{u"settings.json"_s, QByteArrayLiteral("{ damaged")}});
+    SettingsStore &settings = harness.store().settings();
+    OnboardingPresenter presenter(settings, harness.store().scanActions());
+    presenter.exploreSampleData();
+    EXPECT_FALSE(settings.hasCompletedOnboarding());
+    EXPECT_FALSE(harness.store().scanActions().isDemo());
+
+    presenter.chooseFolders();
+    presenter.addRoot(harness.tree().root());
+    EXPECT_TRUE(presenter.screen().start.enabled);
+    presenter.startFirstScan();
+    EXPECT_FALSE(settings.hasCompletedOnboarding());
+    EXPECT_FALSE(harness.store().scanSession().isScanning());
+    EXPECT_EQ(presenter.screen().step, OnboardingStep::folders) << "the flow stays, with the banner";
 }
