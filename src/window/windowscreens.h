@@ -33,4 +33,18 @@ class GroupDetailView;
 // The screen of one opened group over the store's parts, with its presenters.
 GroupDetailView *makeGroupDetailView(AppStore &store, const OpenedGroup &group, QWidget *parent = nullptr);
 
+class HistoryView;
+class OnboardingView;
+class SettingsView;
+
+// The History screen over the store's parts, with its presenter; with
+// `loadsOnAppear` its first showing loads the first page.
+HistoryView *makeHistoryView(AppStore &store, bool loadsOnAppear, QWidget *parent);
+
+// The Settings screen over the store's parts, with its presenter.
+SettingsView *makeSettingsView(AppStore &store, QWidget *parent);
+
+// The first-run flow over the store's parts, with its presenter.
+OnboardingView *makeOnboardingView(AppStore &store, QWidget *parent);
+
 } // namespace tarnel

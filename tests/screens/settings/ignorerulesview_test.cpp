@@ -4,6 +4,7 @@
 #include "screens/common/elidedlabel.h"
 #include "screens/common/ignorerulecomposer.h"
 #include "screens/common/toggleswitch.h"
+#include "screens/settings/ignorerulespresenter.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 
@@ -23,14 +24,20 @@ using Kind = IgnoreRule::Kind;
 namespace {
 
 struct OpenSheet {
+    IgnoreRulesPresenter presenter;
     QWidget window;
     QPointer<IgnoreRulesView> sheet;
 
-    explicit OpenSheet(AppStore &store)
+    explicit OpenSheet(AppStore &store) : presenter(store.ignoreRules(), store.ignoreActions())
     {
         window.resize(900, 700);
         window.show();
-        sheet = new IgnoreRulesView(store, &window);
+        const auto openComposer = [&store](QWidget *parent) {
+            auto *composer = new IgnoreRuleComposer(store, std::nullopt, parent);
+            composer->open();
+            return composer;
+        };
+        sheet = new IgnoreRulesView(presenter, openComposer, &window);
         sheet->open();
     }
 
@@ -69,6 +76,8 @@ TEST(IgnoreRulesView, EmptyStateUntilTheComposerAddsTheFirstRule)
     IgnoreRuleComposer *composer = open.sheet->composer();
     QTest::keyClicks(composer->findChild<QLineEdit *>(QStringLiteral("composer-value")), QStringLiteral("**/dist"));
     QTest::mouseClick(composer->findChild<QPushButton *>(QStringLiteral("composer-add")), Qt::LeftButton);
+    // The sheet follows the store on the next turn.
+    settleEvents();
     flushDeletes();
 
     EXPECT_FALSE(open.sheet->isShowingComposer());
@@ -196,6 +205,8 @@ TEST(IgnoreRulesView, AFailingSaveShowsTheBannerAgainAfterEachChange)
         QTest::mouseClick(
             open.find<QWidget>(QStringLiteral("dismissButton"), open.find(QStringLiteral("ignore-rules-banner"))),
             Qt::LeftButton);
+        // The sheet follows the store on the next turn.
+        settleEvents();
         flushDeletes();
         EXPECT_FALSE(open.shows(QStringLiteral("ignore-rules-banner")));
     };
