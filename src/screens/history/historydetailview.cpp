@@ -5,6 +5,7 @@
 #include "kits/ui/plaintext.h"
 #include "platform/gui/clipboardwriter.h"
 #include "platform/symbols/symbols.h"
+#include "screens/common/commontexts.h"
 #include "screens/common/builders.h"
 #include "screens/common/buttonsymbol.h"
 #include "screens/common/widthfitcontainer.h"

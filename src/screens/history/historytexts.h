@@ -140,7 +140,6 @@ struct HistoryActionTitles {
     QString deleteRecordAccessibleName;
 };
 HistoryActionTitles historyActionTitles();
-QString copyPathTitle();
 // The footprint comparison's two bars.
 QString footprintBeforeTitle();
 QString footprintAfterTitle();

@@ -8,7 +8,7 @@
 #include "config/settingsstore.h"
 #include "downloads/downloadreport.h"
 #include "downloads/downloadsreportcontroller.h"
-#include "screens/common/lastscantext.h"
+#include "screens/common/commontexts.h"
 #include "screens/common/minutetimer.h"
 #include "session/scansessioncontroller.h"
 

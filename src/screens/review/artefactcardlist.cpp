@@ -2,6 +2,7 @@
 
 #include "platform/gui/clipboardwriter.h"
 #include "platform/platformwords.h"
+#include "screens/common/commontexts.h"
 #include "screens/common/paddedbutton.h"
 
 #include <QAccessible>

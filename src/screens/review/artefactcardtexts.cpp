@@ -173,11 +173,6 @@ QString cardIgnoreToolTip()
     return QStringLiteral("Stop showing this in scans");
 }
 
-QString copyPathTitle()
-{
-    return QStringLiteral("Copy Path");
-}
-
 QString recentlyActiveText()
 {
     return QStringLiteral("Recently active");

@@ -113,7 +113,6 @@ QString sectionTitleText(const QString &title);
 QString cardIgnoreTitle();
 QString cardDetailsTitle();
 QString cardIgnoreToolTip();
-QString copyPathTitle();
 QString recentlyActiveText();
 QString cardListAccessibleName();
 

@@ -7,7 +7,7 @@
 #include "app/resultviews.h"
 #include "app/scanactions.h"
 #include "app/selection.h"
-#include "screens/common/lastscantext.h"
+#include "screens/common/commontexts.h"
 #include "session/scansessioncontroller.h"
 
 #include <QDateTime>
