@@ -27,8 +27,6 @@ ArtefactCardListView::ArtefactCardListView(ArtefactCardModel *model, QWidget *pa
     , m_delegate(new ArtefactCardDelegate(this))
 {
     setObjectName(QStringLiteral("groupCardList"));
-    setModel(m_model);
-    setItemDelegate(m_delegate);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -46,6 +44,10 @@ ArtefactCardListView::ArtefactCardListView(ArtefactCardModel *model, QWidget *pa
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setAccessibleName(cardListAccessibleName());
+    // The model comes last: one handed in may already hold thousands of
+    // cards, which the settings above would each lay out again.
+    setItemDelegate(m_delegate);
+    setModel(m_model);
 
     connect(m_model, &ArtefactCardModel::modelAboutToBeReset, this, [this] {
         const QModelIndex current = currentIndex();
