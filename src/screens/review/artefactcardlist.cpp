@@ -21,9 +21,8 @@ constexpr int kCheckboxHitMargin = 4;
 
 } // namespace
 
-ArtefactCardListView::ArtefactCardListView(ArtefactCardModel *model, QWidget *parent)
+ArtefactCardListView::ArtefactCardListView(QWidget *parent)
     : QListView(parent)
-    , m_model(model ? model : new ArtefactCardModel(this))
     , m_delegate(new ArtefactCardDelegate(this))
 {
     setObjectName(QStringLiteral("groupCardList"));
@@ -44,10 +43,21 @@ ArtefactCardListView::ArtefactCardListView(ArtefactCardModel *model, QWidget *pa
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setAccessibleName(cardListAccessibleName());
-    // The model comes last: one handed in may already hold thousands of
-    // cards, which the settings above would each lay out again.
     setItemDelegate(m_delegate);
+    setCardModel(new ArtefactCardModel(this));
+}
+
+void ArtefactCardListView::setCardModel(ArtefactCardModel *model)
+{
+    ArtefactCardModel *previous = std::exchange(m_model, model);
+    if (previous)
+        disconnect(previous, nullptr, this, nullptr);
+    m_delegate->forgetAll();
+    m_listHeight.reset();
     setModel(m_model);
+    if (previous && previous->parent() == this)
+        delete previous;
+    updateGeometry();
 
     connect(m_model, &ArtefactCardModel::modelAboutToBeReset, this, [this] {
         const QModelIndex current = currentIndex();
