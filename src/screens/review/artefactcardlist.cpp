@@ -22,14 +22,11 @@ constexpr int kCheckboxHitMargin = 4;
 
 } // namespace
 
-ArtefactCardListView::ArtefactCardListView(ArtefactCardModel *model, QWidget *parent)
+ArtefactCardListView::ArtefactCardListView(QWidget *parent)
     : QListView(parent)
-    , m_model(model ? model : new ArtefactCardModel(this))
     , m_delegate(new ArtefactCardDelegate(this))
 {
     setObjectName(QStringLiteral("groupCardList"));
-    setModel(m_model);
-    setItemDelegate(m_delegate);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -47,6 +44,21 @@ ArtefactCardListView::ArtefactCardListView(ArtefactCardModel *model, QWidget *pa
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setAccessibleName(cardListAccessibleName());
+    setItemDelegate(m_delegate);
+    setCardModel(new ArtefactCardModel(this));
+}
+
+void ArtefactCardListView::setCardModel(ArtefactCardModel *model)
+{
+    ArtefactCardModel *previous = std::exchange(m_model, model);
+    if (previous)
+        disconnect(previous, nullptr, this, nullptr);
+    m_delegate->forgetAll();
+    m_listHeight.reset();
+    setModel(m_model);
+    if (previous && previous->parent() == this)
+        delete previous;
+    updateGeometry();
 
     connect(m_model, &ArtefactCardModel::modelAboutToBeReset, this, [this] {
         const QModelIndex current = currentIndex();

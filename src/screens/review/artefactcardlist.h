@@ -26,10 +26,15 @@ class ArtefactCardListView final : public QListView {
     Q_DISABLE_COPY_MOVE(ArtefactCardListView)
 
 public:
-    // Shows `model`'s cards, or a model of its own when none is handed in.
-    explicit ArtefactCardListView(ArtefactCardModel *model = nullptr, QWidget *parent = nullptr);
+    // Shows a model of its own until setCardModel hands it another.
+    explicit ArtefactCardListView(QWidget *parent = nullptr);
 
     ArtefactCardModel *cardModel() const { return m_model; }
+    // Shows `model`'s cards from now on; the list's own model goes. A screen
+    // hands its model over once the list is in place: a model that already
+    // holds thousands of cards would otherwise be laid out again, at widths
+    // never shown, as the list is styled and put into the screen's tree.
+    void setCardModel(ArtefactCardModel *model);
     ArtefactCardDelegate *cardDelegate() const { return m_delegate; }
 
     // Controls in view (viewport) coordinates.

@@ -323,7 +323,7 @@ GroupDetailView::GroupDetailView(GroupDetailPresenter &presenter, QWidget *paren
 
     column->addWidget(makeSelectionBar());
 
-    m_cards = new ArtefactCardListView(&m_presenter.cardModel());
+    m_cards = new ArtefactCardListView;
     connect(m_cards, &ArtefactCardListView::toggleRequested, &m_presenter, &GroupDetailPresenter::toggle);
     connect(m_cards, &ArtefactCardListView::detailsRequested, &m_presenter, &GroupDetailPresenter::showDetails);
     connect(m_cards, &ArtefactCardListView::revealRequested, &m_presenter, &GroupDetailPresenter::reveal);
@@ -367,6 +367,8 @@ GroupDetailView::GroupDetailView(GroupDetailPresenter &presenter, QWidget *paren
     connect(escape, &QShortcut::activated, &m_presenter, &GroupDetailPresenter::handleEscape);
 
     connect(&m_presenter, &GroupDetailPresenter::changed, this, &GroupDetailView::apply);
+    // The presenter's cards, once the list is in the screen's tree.
+    m_cards->setCardModel(&m_presenter.cardModel());
     apply(m_presenter.screen(), ChangeCoalescer::everything);
 }
 
