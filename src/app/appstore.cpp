@@ -66,8 +66,7 @@ AppStore::AppStore(const ScanResult &initialResult, SettingsStore *settings, Ign
     // Before any screen connects: a screen told of a new result or filter
     // reads the new views.
     m_resultViews = new ResultViews(*m_scanSession, *m_navigation, this);
-    m_selection = new Selection(
-        *m_scanSession, [this](const OpenedGroup &group) { return m_resultViews->groupItems(group); }, this);
+    m_selection = new Selection(*m_scanSession, *m_resultViews, this);
 
     // How a clean moves its items: the system Trash a batch at a time, or
     // the given Trash operation one item at a time when only that is given.
@@ -76,9 +75,8 @@ AppStore::AppStore(const ScanResult &initialResult, SettingsStore *settings, Ign
                                 : services.trashOperation    ? platform::oneMoveAtATime(services.trashOperation)
                                                              : platform::TrashBatchOperation(),
                                 std::move(services.deleteDevice), m_clock};
-    m_cleanRun = new CleanRun(
-        *m_scanSession, *m_settings, *m_cleanRecordStore, *m_history,
-        [this](const CleanScope &scope) { return m_selection->itemsForScope(scope); }, std::move(cleaning), this);
+    m_cleanRun = new CleanRun(*m_scanSession, *m_settings, *m_cleanRecordStore, *m_history, *m_selection,
+                              std::move(cleaning), this);
     const std::shared_ptr<platform::Workspace> workspace = services.workspace ? std::move(services.workspace)
                                                                               : std::make_shared<NoWorkspace>();
     m_downloadsActions = new DownloadsActions(*m_downloads, *m_settings, workspace, *m_cleanRecordStore, *m_history,

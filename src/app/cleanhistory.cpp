@@ -1,5 +1,6 @@
 #include "app/cleanhistory.h"
 
+#include "app/apptexts.h"
 #include "app/cleanrecordstore.h"
 #include "app/storeproperty.h"
 #include "platform/files.h"
@@ -85,8 +86,7 @@ QFuture<void> CleanHistory::runLoad(bool reset)
         // offsets out of step with the folder: start again instead.
         const bool reload = m_changedDuringLoad;
         if (!reload && !page) {
-            assignProperty(*this, m_errorMessage,
-                           std::optional<QString>(QStringLiteral("Clean history could not be loaded: ") + page.error()),
+            assignProperty(*this, m_errorMessage, std::optional<QString>(recordtext::historyNotLoaded(page.error())),
                            &CleanHistory::errorMessageChanged);
         } else if (!reload) {
             addPage(*page);
@@ -137,7 +137,7 @@ void CleanHistory::addPage(const CleanHistoryPage &page)
 QFuture<void> CleanHistory::deleteEntry(const CleanHistoryEntry &entry)
 {
     return m_records.deleteRecord(entry).then(this, [this, id = entry.record.id](const Result<void> &deleted) {
-        if (!acceptChange(deleted, QStringLiteral("The history record could not be deleted: ")))
+        if (!acceptChange(deleted, recordtext::recordNotDeletedPrefix()))
             return;
         if (m_entries.removeIf([&id](const CleanHistoryEntry &e) { return e.record.id == id; }) > 0)
             Q_EMIT entriesChanged(m_entries);
@@ -150,7 +150,7 @@ QFuture<void> CleanHistory::deleteEntry(const CleanHistoryEntry &entry)
 QFuture<void> CleanHistory::clear()
 {
     return m_records.deleteAllRecords().then(this, [this](const Result<void> &cleared) {
-        if (!acceptChange(cleared, QStringLiteral("Clean history could not be cleared: ")))
+        if (!acceptChange(cleared, recordtext::historyNotClearedPrefix()))
             return;
         emptyShown();
         assignProperty(*this, m_hasLoaded, true, &CleanHistory::hasLoadedChanged);

@@ -1,5 +1,6 @@
 #include "app/cleanrecord.h"
 
+#include "app/apptexts.h"
 #include "app/trashcleaner.h"
 
 #include "base/datetext.h"
@@ -191,9 +192,9 @@ Result<CleanOperationRecord> decodeCleanRecord(const QByteArray &bytes)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return fail(QStringLiteral("The clean record is not valid JSON: %1.").arg(parseError.errorString()));
+        return fail(recordtext::notValidJson(parseError.errorString()));
     if (!document.isObject())
-        return fail(QStringLiteral("The clean record is not a JSON object."));
+        return fail(recordtext::notAnObject());
     const JsonRecord object(document.object());
 
     CleanOperationRecord record;
@@ -201,7 +202,7 @@ Result<CleanOperationRecord> decodeCleanRecord(const QByteArray &bytes)
     TARNEL_READ_OR_FAIL(schema, optionalInteger(object, QStringLiteral("schemaVersion")));
     record.schemaVersion = schema.value_or(0);
     if (record.schemaVersion > CleanOperationRecord::currentSchemaVersion)
-        return fail(unsupportedSchemaText(record.schemaVersion, CleanOperationRecord::currentSchemaVersion));
+        return fail(recordtext::unsupportedSchema(record.schemaVersion, CleanOperationRecord::currentSchemaVersion));
 
     TARNEL_READ_OR_FAIL(record.id, requiredUuid(object, QStringLiteral("id")));
     TARNEL_READ_OR_FAIL(record.timestamp, requiredDate(object, QStringLiteral("timestamp")));
@@ -222,17 +223,6 @@ Result<CleanOperationRecord> decodeCleanRecord(const QByteArray &bytes)
     TARNEL_READ_OR_FAIL(record.removedBytes, requiredInteger(object, QStringLiteral("removedBytes")));
     TARNEL_READ_OR_FAIL(record.errors, stringList(object, QStringLiteral("errors")));
     return record;
-}
-
-QString unsupportedSchemaText(qint64 found, qint64 supported)
-{
-    return QStringLiteral("This clean record uses schema %1, but this Tarnel version supports up to %2.")
-        .arg(QString::number(found), QString::number(supported));
-}
-
-QString invalidRecordLocationText()
-{
-    return QStringLiteral("Tarnel refused to modify a record outside its clean-history folder.");
 }
 
 QString cleanRecordFileName(const CleanOperationRecord &record)

@@ -90,10 +90,6 @@ CleanOperationRecord makeCleanRecord(const CleanItemResults &results, CleanOpera
 QByteArray encodeCleanRecord(const CleanOperationRecord &record);
 Result<CleanOperationRecord> decodeCleanRecord(const QByteArray &bytes);
 
-// "This clean record uses schema 3, but this Tarnel version supports up to 2."
-QString unsupportedSchemaText(qint64 found, qint64 supported);
-QString invalidRecordLocationText();
-
 // "clean-20250301-140509-<ID>.json", the time in the local zone.
 QString cleanRecordFileName(const CleanOperationRecord &record);
 

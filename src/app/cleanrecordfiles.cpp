@@ -1,5 +1,6 @@
 #include "app/cleanrecordfiles.h"
 
+#include "app/apptexts.h"
 #include "base/paths.h"
 #include "base/uuidtext.h"
 #include "platform/files.h"
@@ -17,7 +18,7 @@ constexpr mode_t recordsFolderMode = 0700;
 
 QString fileError(const QString &action, const QString &path, const platform::FileError &error)
 {
-    return QStringLiteral("%1 \u201C%2\u201D: %3").arg(action, path, error.description);
+    return recordtext::fileError(action, path, error.description);
 }
 
 bool hasJsonExtension(const QString &name)
@@ -49,12 +50,12 @@ Result<QString> CleanRecordFiles::recordsDirectory() const
     } else {
         const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         if (dataHome.isEmpty())
-            return fail(QStringLiteral("The system names no folder for application data."));
+            return fail(recordtext::noDataFolder());
         folder = dataHome + QStringLiteral("/Tarnel/clean-records");
     }
     folder = standardizedPath(folder);
     if (const auto made = platform::Files(m_fs).makePath(folder, recordsFolderMode); !made)
-        return fail(fileError(QStringLiteral("Could not create the folder"), folder, made.error()));
+        return fail(fileError(recordtext::couldNotCreateFolder(), folder, made.error()));
     return folder;
 }
 
@@ -65,7 +66,7 @@ Result<QString> CleanRecordFiles::saveRecord(const CleanOperationRecord &record)
         return folder;
     const QString path = *folder + QLatin1Char('/') + cleanRecordFileName(record);
     if (const auto written = platform::Files(m_fs).writeAtomically(path, encodeCleanRecord(record)); !written)
-        return fail(fileError(QStringLiteral("Could not write"), path, written.error()));
+        return fail(fileError(recordtext::couldNotWrite(), path, written.error()));
     return path;
 }
 
@@ -73,10 +74,10 @@ Result<QStringList> CleanRecordFiles::recordFileNames(const QString &folder) con
 {
     const platform::Files files(m_fs);
     if (const auto opened = files.probeFolder(folder); !opened)
-        return fail(fileError(QStringLiteral("Could not open"), folder, opened.error()));
+        return fail(fileError(recordtext::couldNotOpen(), folder, opened.error()));
     const auto listed = files.entries(folder);
     if (!listed)
-        return fail(fileError(QStringLiteral("Could not list"), folder, listed.error()));
+        return fail(fileError(recordtext::couldNotList(), folder, listed.error()));
     QStringList names;
     for (const platform::FolderEntry &entry : *listed) {
         if (!entry.name.startsWith(QLatin1Char('.')) && hasJsonExtension(entry.name))
@@ -130,19 +131,19 @@ Result<void> CleanRecordFiles::deleteRecord(const CleanHistoryEntry &entry) cons
     const QString path = standardizedPath(entry.sourcePath);
     const QString parent = parentPath(path);
     if (parent != *folder || !hasJsonExtension(lastPathComponent(path)))
-        return fail(invalidRecordLocationText());
+        return fail(recordtext::outsideHistoryFolder());
 
     const platform::Files files(m_fs);
     const auto status = files.status(path, false);
     if (!status && status.error().code == ENOENT)
         return {};
     if (!status)
-        return fail(fileError(QStringLiteral("Could not remove"), path, status.error()));
+        return fail(fileError(recordtext::couldNotRemove(), path, status.error()));
     // A record is a file; never recurse into a folder that merely has the name.
     if (!isRecordEntry(*status))
-        return fail(invalidRecordLocationText());
+        return fail(recordtext::outsideHistoryFolder());
     if (const auto removed = files.unlink(path); !removed && removed.error().code != ENOENT)
-        return fail(fileError(QStringLiteral("Could not remove"), path, removed.error()));
+        return fail(fileError(recordtext::couldNotRemove(), path, removed.error()));
     return {};
 }
 
@@ -161,12 +162,12 @@ Result<void> CleanRecordFiles::deleteAllRecords() const
         if (!status) {
             if (status.error().code == ENOENT)
                 continue;
-            return fail(fileError(QStringLiteral("Could not remove"), path, status.error()));
+            return fail(fileError(recordtext::couldNotRemove(), path, status.error()));
         }
         if (!isRecordEntry(*status))
             continue;
         if (const auto removed = files.unlink(path); !removed && removed.error().code != ENOENT)
-            return fail(fileError(QStringLiteral("Could not remove"), path, removed.error()));
+            return fail(fileError(recordtext::couldNotRemove(), path, removed.error()));
     }
     return {};
 }

@@ -1,7 +1,9 @@
 #include "app/cleanrun.h"
 
+#include "app/apptexts.h"
 #include "app/cleanhistory.h"
 #include "app/cleanrecordstore.h"
+#include "app/selection.h"
 #include "app/storeproperty.h"
 #include "base/uuidtext.h"
 #include "config/settingsstore.h"
@@ -38,7 +40,7 @@ QSet<QUuid> idsOf(const QList<ArtefactItem> &items)
 
 CleanNotice scanNeededNotice()
 {
-    return {CleanNotice::Kind::failure, QStringLiteral("Scan Needed"), cleantext::freshScanRequired()};
+    return {CleanNotice::Kind::failure, cleantext::scanNeededTitle(), cleantext::freshScanRequired()};
 }
 
 // What the two batches of one clean gave back.
@@ -65,13 +67,13 @@ bool CleanScope::operator==(const CleanScope &other) const
 }
 
 CleanRun::CleanRun(ScanSessionController &session, const SettingsStore &settings, CleanRecordStore &records,
-                   CleanHistory &history, ScopeItems scopeItems, Services services, QObject *parent)
+                   CleanHistory &history, const Selection &selection, Services services, QObject *parent)
     : QObject(parent)
     , m_session(session)
     , m_settings(settings)
     , m_records(records)
     , m_history(history)
-    , m_scopeItems(std::move(scopeItems))
+    , m_selection(selection)
     , m_fs(services.fileSystem ? *services.fileSystem : platform::posixFileSystem())
     , m_trashBatchOperation(services.trashBatchOperation ? std::move(services.trashBatchOperation)
                                                          : TrashCleaner::defaultTrashBatchOperation())
@@ -136,7 +138,7 @@ void CleanRun::withdrawAuthorization()
 
 void CleanRun::requestClean(const CleanScope &scope)
 {
-    const QList<ArtefactItem> items = m_scopeItems(scope);
+    const QList<ArtefactItem> items = m_selection.itemsForScope(scope);
     if (items.isEmpty())
         return;
     const QSet<QUuid> ids = idsOf(items);
@@ -161,7 +163,7 @@ void CleanRun::confirmPendingClean()
         // Only what the user was asked about may go; the selection can since
         // have lost items, never gained any.
         QList<ArtefactItem> items;
-        for (const ArtefactItem &item : m_scopeItems(pending.scope)) {
+        for (const ArtefactItem &item : m_selection.itemsForScope(pending.scope)) {
             if (pending.confirmedIDs.contains(item.id))
                 items.append(item);
         }
@@ -199,7 +201,7 @@ QFuture<void> CleanRun::performClean(const CleanScope &scope, const QSet<QUuid> 
     }
     QList<ArtefactItem> trashItems;
     QList<ArtefactItem> devices;
-    for (const ArtefactItem &item : m_scopeItems(scope)) {
+    for (const ArtefactItem &item : m_selection.itemsForScope(scope)) {
         // Only what the request resolved to; a later selection never adds.
         if (!confirmedIDs.contains(item.id))
             continue;
@@ -283,8 +285,7 @@ QFuture<CleanRun::Ending> CleanRun::saveRecord(Ending ending)
         next.recordSaved = saved.hasValue();
         if (!saved) {
             assignProperty(*this, m_lastRecordURL, std::optional<QString>(), &CleanRun::lastRecordURLChanged);
-            setCleanErrors(m_cleanErrors
-                           + QStringList{QStringLiteral("Could not save the clean report \u2014 ") + saved.error()});
+            setCleanErrors(m_cleanErrors + QStringList{cleantext::reportNotSaved(saved.error())});
             return next;
         }
         assignProperty(*this, m_lastRecordURL, std::optional<QString>(*saved), &CleanRun::lastRecordURLChanged);
@@ -309,7 +310,7 @@ QFuture<CleanRun::Ending> CleanRun::applyToResult(const Ending &ending)
     if (ending.cleanedIDs.isEmpty())
         return QtFuture::makeReadyFuture(ending);
     QFuture<void> applied = ending.resultGeneration == m_resultGeneration
-                                ? m_session.applyCleanedResult(ending.cleanedIDs)
+                                ? m_session.removeFromResult(ending.cleanedIDs, ResultRemoval::cleaned)
                                 : QtFuture::makeReadyFuture();
     return applied.then(this, [this, ending] {
         Q_EMIT itemsCleaned(ending.cleanedIDs.values());
@@ -326,9 +327,8 @@ void CleanRun::showResult(const Ending &ending)
     if (m_settings.showReportAfterCleaning() || hasProblems) {
         setCleanResult(summary);
     } else if (!ending.cleanedIDs.isEmpty()) {
-        const QString message = summary.removedViaCommandCount > 0
-                                    ? QStringLiteral("Command removals are not recoverable from Trash.")
-                                    : cleantext::spaceReclaimedAfterEmptying();
+        const QString message = summary.removedViaCommandCount > 0 ? cleantext::commandRemovalsNotRecoverable()
+                                                                   : cleantext::spaceReclaimedAfterEmptying();
         setCleanNotice(CleanNotice{CleanNotice::Kind::success, summary.summary(), message});
     }
     if (ending.simulatorRefused)
@@ -343,13 +343,7 @@ void CleanRun::endClean(const std::shared_ptr<QPromise<void>> &done)
 
 CleanNotice revealFailedNotice(const QStringList &paths, const platform::PlatformWords &words)
 {
-    const QString first = paths.isEmpty() ? QString() : paths.first();
-    QString message = words.fileManagerSubject + QStringLiteral(" could not show ") + first;
-    if (paths.size() == 2)
-        message += QStringLiteral(" and 1 other item");
-    else if (paths.size() > 2)
-        message += QStringLiteral(" and %1 other items").arg(paths.size() - 1);
-    return {CleanNotice::Kind::failure, QStringLiteral("Nothing Was Shown"), message + u'.'};
+    return {CleanNotice::Kind::failure, exporttext::nothingShownTitle(), exporttext::nothingShownMessage(paths, words)};
 }
 
 } // namespace tarnel

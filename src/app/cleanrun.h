@@ -28,6 +28,7 @@ namespace tarnel {
 class CleanHistory;
 class CleanRecordStore;
 class ScanSessionController;
+class Selection;
 class SettingsStore;
 
 namespace platform {
@@ -84,10 +85,6 @@ class CleanRun final : public QObject {
     Q_DISABLE_COPY_MOVE(CleanRun)
 
 public:
-    // The artefacts of the result on screen that a scope covers, as the
-    // selection's rules allow them; empty without a write authorisation.
-    using ScopeItems = std::function<QList<ArtefactItem>(const CleanScope &scope)>;
-
     struct Services {
         const platform::FileSystem *fileSystem = nullptr; // outlives the run
         platform::TrashBatchOperation trashBatchOperation;
@@ -96,7 +93,7 @@ public:
     };
 
     CleanRun(ScanSessionController &session, const SettingsStore &settings, CleanRecordStore &records,
-             CleanHistory &history, ScopeItems scopeItems, Services services, QObject *parent = nullptr);
+             CleanHistory &history, const Selection &selection, Services services, QObject *parent = nullptr);
     // Cancels a simulator tool that hangs and waits for the cleaners.
     ~CleanRun() override;
 
@@ -171,7 +168,8 @@ private:
     const SettingsStore &m_settings;
     CleanRecordStore &m_records;
     CleanHistory &m_history;
-    ScopeItems m_scopeItems;
+    // What a scope covers: Selection::itemsForScope.
+    const Selection &m_selection;
     const platform::FileSystem &m_fs;
     platform::TrashBatchOperation m_trashBatchOperation;
     DeviceDeletion m_deleteDevice;

@@ -1,5 +1,6 @@
 #include "app/downloadsactions.h"
 
+#include "app/apptexts.h"
 #include "app/cleanhistory.h"
 #include "app/cleanrecordstore.h"
 #include "app/cleanrun.h"
@@ -15,14 +16,13 @@ namespace {
 
 CleanNotice refreshNeededNotice()
 {
-    return {CleanNotice::Kind::failure, QStringLiteral("Downloads Refresh Needed"),
-            QStringLiteral("Refresh the Downloads report before moving anything to Trash.")};
+    return {CleanNotice::Kind::failure, downloadstext::refreshNeededTitle(), downloadstext::refreshNeededMessage()};
 }
 
 CleanNotice recordNotSavedNotice(const QString &error)
 {
-    return {CleanNotice::Kind::failure, QStringLiteral("Downloads Report Not Saved"),
-            QStringLiteral("Files were processed, but the History record could not be saved: ") + error};
+    return {CleanNotice::Kind::failure, downloadstext::reportNotSavedTitle(),
+            downloadstext::reportNotSavedMessage(error)};
 }
 
 CleanNotice moveSummaryNotice(const CleanItemResults &results)
@@ -30,14 +30,10 @@ CleanNotice moveSummaryNotice(const CleanItemResults &results)
     const qsizetype moved = movedResults(results).size();
     const qsizetype problems = failedResults(results).size() + skippedResults(results).size();
     if (problems == 0) {
-        return {CleanNotice::Kind::success, QStringLiteral("Moved to Trash"),
-                QString::number(moved) + QStringLiteral(" Downloads ")
-                    + (moved == 1 ? QStringLiteral("item") : QStringLiteral("items"))
-                    + QStringLiteral(" moved to Trash.")};
+        return {CleanNotice::Kind::success, downloadstext::movedTitle(), downloadstext::movedMessage(moved)};
     }
-    return {CleanNotice::Kind::failure, QStringLiteral("Downloads Need Attention"),
-            QStringLiteral("Moved %1; %2 could not be moved. Refresh the report before trying again.")
-                .arg(QString::number(moved), QString::number(problems))};
+    return {CleanNotice::Kind::failure, downloadstext::needAttentionTitle(),
+            downloadstext::needAttentionMessage(moved, problems)};
 }
 
 } // namespace

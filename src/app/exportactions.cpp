@@ -1,5 +1,6 @@
 #include "app/exportactions.h"
 
+#include "app/apptexts.h"
 #include "app/cleanhistory.h"
 #include "app/cleanrecordstore.h"
 #include "app/cleanrun.h"
@@ -60,7 +61,7 @@ void ExportActions::exportCleanReport()
     if (!m_cleanRun.lastCleanRecord())
         return;
     exportBytes(CleanRecordStore::encodeRecord(*m_cleanRun.lastCleanRecord()),
-                QStringLiteral("tarnel-clean-report.json"), QStringLiteral("Report Exported"));
+                QStringLiteral("tarnel-clean-report.json"), exporttext::reportExported());
 }
 
 void ExportActions::exportHistoryReport(const CleanOperationRecord &record)
@@ -69,7 +70,7 @@ void ExportActions::exportHistoryReport(const CleanOperationRecord &record)
     setExportSuccess(std::nullopt);
     exportBytes(CleanRecordStore::encodeRecord(record),
                 QStringLiteral("tarnel-clean-report-") + fileNameTimestamp(record.timestamp) + QStringLiteral(".json"),
-                QStringLiteral("Report Exported"));
+                exporttext::reportExported());
 }
 
 void ExportActions::exportCleanPlan()
@@ -80,7 +81,7 @@ void ExportActions::exportCleanPlan()
     if (selected.isEmpty())
         return;
     const CleanPlanExport plan = makeCleanPlanExport(selected, m_session.result().artefacts, m_clock());
-    exportBytes(plan.encoded(), QStringLiteral("tarnel-clean-plan.json"), QStringLiteral("Plan Exported"));
+    exportBytes(plan.encoded(), QStringLiteral("tarnel-clean-plan.json"), exporttext::planExported());
 }
 
 void ExportActions::revealExportedFile()

@@ -60,9 +60,7 @@ void IgnoreActions::applyIgnoreRules()
     }
     if (ignored.isEmpty())
         return;
-    m_session.setResult(m_session.result().removing(ignored));
-    m_session.setGrowthState(ScanGrowthState::unavailable());
-    m_session.setCurrentHistoryRecordID(std::nullopt);
+    m_session.removeFromResult(ignored, ResultRemoval::ignored);
     m_selection.deselect(ignored.values());
     if (m_navigation.detailItemID() && ignored.contains(*m_navigation.detailItemID()))
         m_navigation.setDetailItemID(std::nullopt);

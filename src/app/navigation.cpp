@@ -1,5 +1,6 @@
 #include "app/navigation.h"
 
+#include "app/apptexts.h"
 #include "app/storeproperty.h"
 #include "model/groupcard.h"
 
@@ -70,8 +71,7 @@ void Navigation::focusReviewOnSmallerRepos(const QList<GroupCard> &cards, std::o
     if (roots.isEmpty())
         setReviewFocus(ReviewFocus::forRepository(std::nullopt, std::nullopt, level));
     else
-        setReviewFocus(ReviewFocus::forRepositories(QString::number(roots.size()) + QStringLiteral(" smaller repos"),
-                                                    roots, level));
+        setReviewFocus(ReviewFocus::forRepositories(smallerReposTitle(roots.size()), roots, level));
     setDetailItemID(std::nullopt);
     setSelectedSection(AppSection::review);
 }

@@ -1,5 +1,6 @@
 #include "app/scanactions.h"
 
+#include "app/apptexts.h"
 #include "app/cleanrun.h"
 #include "app/downloadsactions.h"
 #include "app/navigation.h"
@@ -86,14 +87,12 @@ QFuture<void> ScanActions::start()
 std::optional<QString> ScanActions::rootIssue(const ScanRoot &root, QList<ScanIssue> &issues) const
 {
     if (!root.url) {
-        issues.append(ScanIssue{
-            newUuid(), QStringLiteral("Access needs to be re-granted"), ScanIssue::Kind::bookmarkAccess,
-            QStringLiteral("The saved folder permission could not be restored. Add the folder again in Settings.")});
+        issues.append(ScanIssue{newUuid(), scantext::accessNeedsRegrantingTitle(), ScanIssue::Kind::bookmarkAccess,
+                                scantext::accessNeedsRegrantingMessage()});
         return std::nullopt;
     }
     if (!platform::Files(m_fs).probeFolder(*root.url)) {
-        issues.append(ScanIssue{newUuid(), *root.url, ScanIssue::Kind::bookmarkAccess,
-                                QStringLiteral("This folder is not currently readable.")});
+        issues.append(ScanIssue{newUuid(), *root.url, ScanIssue::Kind::bookmarkAccess, scantext::folderNotReadable()});
         return std::nullopt;
     }
     return *root.url;
@@ -107,9 +106,8 @@ QFuture<void> ScanActions::startScan()
         if (const std::optional<QString> path = rootIssue(root, issues))
             roots.append(*path);
     }
-    m_session.setIssues(issues);
     if (roots.isEmpty()) {
-        m_session.setHasScanned(!issues.isEmpty());
+        m_session.finishWithoutScan(issues);
         return QtFuture::makeReadyFuture();
     }
     const platform::BookmarkService &bookmarks = platform::platformBookmarkService();

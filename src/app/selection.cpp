@@ -1,14 +1,15 @@
 #include "app/selection.h"
 
 #include "app/cleanrun.h"
+#include "app/resultviews.h"
 #include "session/scansessioncontroller.h"
 
 namespace tarnel {
 
-Selection::Selection(const ScanSessionController &session, GroupItems groupItems, QObject *parent)
+Selection::Selection(const ScanSessionController &session, const ResultViews &views, QObject *parent)
     : QObject(parent)
     , m_session(session)
-    , m_groupItems(std::move(groupItems))
+    , m_views(views)
 {
     // The ledger keeps no copy of the items: it counts afresh from the new
     // list when next asked.
@@ -77,7 +78,7 @@ void Selection::selectSafeInGroup(const OpenedGroup &group)
     // The group's members are kept for the screen that shows them: a pass
     // over the group, not over the whole result.
     QList<QUuid> ids;
-    for (const ArtefactItem &item : m_groupItems(group)) {
+    for (const ArtefactItem &item : m_views.groupItems(group)) {
         if (isSelectSafeCandidate(item))
             ids.append(item.id);
     }
@@ -88,7 +89,7 @@ void Selection::deselectGroup(const OpenedGroup &group)
 {
     // A pass over the group's kept members, not over the whole selection.
     QList<QUuid> ids;
-    for (const ArtefactItem &item : m_groupItems(group)) {
+    for (const ArtefactItem &item : m_views.groupItems(group)) {
         if (m_ledger.ids().contains(item.id))
             ids.append(item.id);
     }
@@ -161,7 +162,7 @@ QList<ArtefactItem> Selection::selectableGroupItems(const OpenedGroup &group) co
     QList<ArtefactItem> items;
     if (!authorized())
         return items;
-    for (const ArtefactItem &item : m_groupItems(group)) {
+    for (const ArtefactItem &item : m_views.groupItems(group)) {
         if (canSelect(item))
             items.append(item);
     }

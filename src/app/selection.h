@@ -12,11 +12,11 @@
 #include <QString>
 #include <QUuid>
 
-#include <functional>
 #include <optional>
 
 namespace tarnel {
 
+class ResultViews;
 class ScanSessionController;
 struct CleanScope;
 
@@ -24,16 +24,14 @@ struct CleanScope;
 // selected, the rules of what may be selected, and what the screens, the
 // menus and a clean read from it. Nothing is added, and every list is empty,
 // without a write authorisation; removing works at any time. Lives on the GUI
-// thread and reads the scan session; it signals only on a real change.
+// thread and reads the scan session and, for a group's members, the result
+// views; it signals only on a real change.
 class Selection final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Selection)
 
 public:
-    // A group's artefacts, largest first, as the result views keep them.
-    using GroupItems = std::function<QList<ArtefactItem>(const OpenedGroup &group)>;
-
-    Selection(const ScanSessionController &session, GroupItems groupItems, QObject *parent = nullptr);
+    Selection(const ScanSessionController &session, const ResultViews &views, QObject *parent = nullptr);
 
     static bool canSelect(const ArtefactItem &item) { return isSelectableArtefact(item); }
 
@@ -84,7 +82,7 @@ private:
     const QList<ArtefactItem> &artefacts() const;
 
     const ScanSessionController &m_session;
-    GroupItems m_groupItems;
+    const ResultViews &m_views;
     SelectionLedger m_ledger;
     quint64 m_changes = 0;
 };

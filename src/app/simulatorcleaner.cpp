@@ -1,16 +1,12 @@
 #include "app/simulatorcleaner.h"
 
+#include "app/apptexts.h"
 #include "platform/toolpaths.h"
 #include "scan/simulatoradapter.h"
 
 namespace tarnel {
 
 namespace {
-
-QString notADevice()
-{
-    return QStringLiteral("Not an unavailable simulator device \u2014 skipped.");
-}
 
 CleanItemResult deviceResult(const ArtefactItem &item, CleanItemOutcome outcome)
 {
@@ -50,15 +46,15 @@ CleanItemResult SimulatorCleaner::cleanItem(const ArtefactItem &item, const Canc
 {
     const auto outcome = [&item](CleanItemOutcome value) { return deviceResult(item, std::move(value)); };
     if (item.isProtectedByRule || item.safetyLevel == SafetyLevel::protected_)
-        return outcome(CleanItemOutcome::skippedProtected(QStringLiteral("Protected item \u2014 never removed.")));
+        return outcome(CleanItemOutcome::skippedProtected(cleantext::protectedDevice()));
     if (item.artefactType != ArtefactType::coreSimulatorUnavailableDevice)
-        return outcome(CleanItemOutcome::skippedProtected(notADevice()));
+        return outcome(CleanItemOutcome::skippedProtected(cleantext::notADevice()));
     const std::optional<QString> udid = SimulatorAdapter::deviceUDID(item);
     if (!udid)
-        return outcome(CleanItemOutcome::skippedProtected(notADevice()));
+        return outcome(CleanItemOutcome::skippedProtected(cleantext::notADevice()));
     if (m_delete && m_delete(*udid, cancellation))
         return outcome(CleanItemOutcome::removedViaCommand(QStringLiteral("simctl")));
-    return outcome(CleanItemOutcome::failed(QStringLiteral("simctl could not remove this simulator device.")));
+    return outcome(CleanItemOutcome::failed(cleantext::deviceNotRemoved()));
 }
 
 } // namespace tarnel

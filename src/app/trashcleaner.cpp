@@ -12,33 +12,6 @@
 
 namespace tarnel {
 
-namespace cleantext {
-QString dockerObject()
-{
-    return QStringLiteral("Docker object \u2014 inspection only, never moved to Trash.");
-}
-QString protectedItem()
-{
-    return QStringLiteral("Protected item \u2014 never moved to Trash.");
-}
-QString itemGone()
-{
-    return QStringLiteral("The item changed or disappeared since the scan. Scan again before cleaning.");
-}
-QString itemChanged()
-{
-    return QStringLiteral("The item changed since the scan. Scan again before cleaning.");
-}
-QString freshScanRequired()
-{
-    return QStringLiteral("Run a fresh scan before moving anything to Trash.");
-}
-QString spaceReclaimedAfterEmptying(const platform::PlatformWords &words)
-{
-    return words.systemSubject + QStringLiteral(" will reclaim the space after Trash is emptied.");
-}
-} // namespace cleantext
-
 namespace {
 
 constexpr qint64 modificationToleranceNs = 1'000'000'000;
@@ -67,8 +40,7 @@ QString trashFailureReason(const platform::TrashError &error, const platform::Pl
     switch (error.code) {
     case ENOSPC:
     case EDQUOT:
-        return QStringLiteral(
-            "There is not enough free disk space to move this item to Trash. Free some space and try again.");
+        return cleantext::notEnoughSpace();
     case EACCES:
     case EPERM:
         return error.atTrash ? words.trashAccessDenied : words.itemAccessDenied;

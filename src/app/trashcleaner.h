@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/apptexts.h"
 #include "base/result.h"
 #include "model/artefactitem.h"
 #include "model/cleanoutcome.h"
@@ -74,15 +75,5 @@ private:
 // its errno value (a read-only disk says so).
 QString trashFailureReason(const platform::TrashError &error,
                            const platform::PlatformWords &words = platform::platformWords());
-
-namespace cleantext {
-QString dockerObject();
-QString protectedItem();
-QString itemGone();
-QString itemChanged();
-QString freshScanRequired();
-// "macOS will reclaim the space after Trash is emptied."
-QString spaceReclaimedAfterEmptying(const platform::PlatformWords &words = platform::platformWords());
-} // namespace cleantext
 
 } // namespace tarnel

@@ -508,13 +508,21 @@ void ScanSessionController::restoreGrowthState(const QUuid &historyRecordID, Don
         });
 }
 
-QFuture<void> ScanSessionController::applyCleanedResult(const QSet<QUuid> &removedIDs)
+void ScanSessionController::finishWithoutScan(const QList<ScanIssue> &issues)
 {
-    if (removedIDs.isEmpty())
+    setIssues(issues);
+    setHasScanned(!issues.isEmpty());
+}
+
+QFuture<void> ScanSessionController::removeFromResult(const QSet<QUuid> &ids, ResultRemoval reason)
+{
+    if (ids.isEmpty())
         return QtFuture::makeReadyFuture();
-    setResult(m_result.removing(removedIDs));
+    setResult(m_result.removing(ids));
     setGrowthState(ScanGrowthState::unavailable());
     setCurrentHistoryRecordID(std::nullopt);
+    if (reason == ResultRemoval::ignored)
+        return QtFuture::makeReadyFuture();
     if (!hasWriteAuthorization() || !m_activeFingerprint) {
         invalidate(cleanedWithoutAuthorizationMessage());
         return QtFuture::makeReadyFuture();

@@ -27,6 +27,16 @@ class ScanSnapshotStore;
 class ScanHistoryStore;
 struct ScanSnapshot;
 
+namespace testing {
+struct SessionStateForTests;
+}
+
+// Why artefacts leave the result on screen.
+enum class ResultRemoval {
+    cleaned, // moved to the Trash: the result is saved again as the snapshot
+    ignored, // an ignore rule matches them: the snapshot stays as the scan left it
+};
+
 // The proof that the result on screen comes from a completed live scan and
 // that nothing has invalidated it since. Holders only test for its presence.
 struct ScanWriteAuthorization {
@@ -34,12 +44,13 @@ struct ScanWriteAuthorization {
     bool operator==(const ScanWriteAuthorization &) const = default;
 };
 
-// Owns the scan result every screen shows and decides whether it may be acted
-// upon. Runs one scan at a time, takes updates only from the scan it started
-// last, saves the result as the snapshot the next launch restores and records
-// completed scans in the scan history. Lives on the GUI thread; every
-// property signals only on a real change, except `result`, which signals on
-// every assignment (a scan result has no cheap equality).
+// Owns the scan result every screen shows, as its only writer, and decides
+// whether it may be acted upon. Runs one scan at a time, takes updates only
+// from the scan it started last, saves the result as the snapshot the next
+// launch restores and records completed scans in the scan history. Lives on
+// the GUI thread; every property signals only on a real change, except
+// `result`, which signals on every assignment (a scan result has no cheap
+// equality).
 //
 // Every operation that awaits a store checks afterwards that no newer scan,
 // reset or restore has taken over (the session generation), and works only
@@ -99,15 +110,10 @@ public:
 
     bool hasWriteAuthorization() const { return m_authorization.has_value(); }
 
-    // The owner's direct writes: issues and hasScanned when a scan of the
-    // saved roots starts or none of them can be scanned; result, growth state
-    // and history record when ignore rules are applied to the result.
-    void setIssues(const QList<ScanIssue> &issues);
-    void setHasScanned(bool value);
-    void setResult(const ScanResult &result, bool measuresFurther = false);
-    void setGrowthState(const ScanGrowthState &state);
-    void setCurrentHistoryRecordID(const std::optional<QUuid> &id);
-
+    // A scan was asked for but none of its roots could be read: `issues` say
+    // why, shown as that scan's outcome (with no issue, there was nothing to
+    // scan and nothing counts as scanned). The result stays as it is.
+    void finishWithoutScan(const QList<ScanIssue> &issues);
     // Finishes after the outcome was applied and, when it was, persisted; at
     // once when the configuration has no roots. A superseded scan finishes
     // once its task has returned, with nothing applied.
@@ -128,8 +134,13 @@ public:
     // Shows the saved scan of the last run, never with an authorisation, and
     // its growth. Reads nothing unless the session is empty and idle.
     QFuture<void> restoreSavedScan(const ScanConfigurationSnapshot &configuration);
-    // Takes the cleaned artefacts out of the result and saves it again.
-    QFuture<void> applyCleanedResult(const QSet<QUuid> &removedIDs);
+    // Takes the artefacts out of the result on screen, whatever the reason:
+    // what remains is no longer the scan the growth comparison and the scan
+    // history record speak of, so both go. A clean also saves the result
+    // again (and withdraws the authorisation when that fails, or when the
+    // result had none); an ignore rule leaves the snapshot alone. Finishes at
+    // once for no IDs, or once the save has ended.
+    QFuture<void> removeFromResult(const QSet<QUuid> &ids, ResultRemoval reason);
 
 Q_SIGNALS:
     // Emitted by invalidate() and cancelScan() before they return; the owner
@@ -156,7 +167,15 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // Puts a session straight into a state a screen's test shows.
+    friend struct testing::SessionStateForTests;
     struct RunningScan;
+
+    void setIssues(const QList<ScanIssue> &issues);
+    void setHasScanned(bool value);
+    void setResult(const ScanResult &result, bool measuresFurther = false);
+    void setGrowthState(const ScanGrowthState &state);
+    void setCurrentHistoryRecordID(const std::optional<QUuid> &id);
 
     template <typename T, typename Signal>
     void assign(T &field, const T &value, Signal signal);

@@ -5,6 +5,7 @@
 #include "appstorefixture.h"
 
 #include "model/cleanplan.h"
+#include "support/sessionstatefortests.h"
 
 #include <QSignalSpy>
 
@@ -203,7 +204,7 @@ TEST_F(SelectionTest, KeptSelectionCountsMatchACountFromTheItems)
     for (ArtefactItem &item : remeasured)
         item.sizeBytes = item.sizeBytes.value_or(0) * 3;
     remeasured.removeAt(5);
-    store->scanSession().setResult(ScanResult::build(remeasured, {}, 0, 0));
+    tarnel::testing::SessionStateForTests::setResult(store->scanSession(), ScanResult::build(remeasured, {}, 0, 0));
     expectCountsFromItems("result replaced");
     selection().toggleSelection(remeasured[0]);
     expectCountsFromItems("toggled on the new result");

@@ -7,6 +7,7 @@
 #include "support/futurewait.h"
 #include "support/scanresultchecks.h"
 #include "support/scriptedscanengine.h"
+#include "support/sessionstatefortests.h"
 #include "support/treebuilder.h"
 
 #include <QCoreApplication>
@@ -429,7 +430,7 @@ TEST(ScanSessionControllerTest, WithoutPersistenceNothingIsWrittenAndTheCleanKee
     f.completeScan(configuration({QStringLiteral("/w")}), resultOf({a, artefact(QStringLiteral("/w/b"), 6)}));
     EXPECT_EQ(f.session->growthState(), ScanGrowthState::unavailable());
     EXPECT_FALSE(f.session->currentHistoryRecordID());
-    EXPECT_TRUE(waitForFuture(f.session->applyCleanedResult({a.id})));
+    EXPECT_TRUE(waitForFuture(f.session->removeFromResult({a.id}, ResultRemoval::cleaned)));
     EXPECT_TRUE(f.session->hasWriteAuthorization());
     EXPECT_EQ(f.session->result().artefacts.size(), 1);
     EXPECT_EQ(f.savedSnapshot().kind, ScanSnapshotLoadResult::Kind::missing);
@@ -445,11 +446,11 @@ TEST(ScanSessionControllerTest, CleanedResultIsSavedWithTheScansDateAndNoHistory
     const QDateTime scanDate = f.clock.now();
     const auto authorization = f.session->authorization();
 
-    EXPECT_TRUE(f.session->applyCleanedResult({}).isFinished());
+    EXPECT_TRUE(f.session->removeFromResult({}, ResultRemoval::cleaned).isFinished());
     EXPECT_TRUE(f.session->currentHistoryRecordID());
 
     f.clock.advance(3600);
-    ASSERT_TRUE(waitForFuture(f.session->applyCleanedResult({a.id})));
+    ASSERT_TRUE(waitForFuture(f.session->removeFromResult({a.id}, ResultRemoval::cleaned)));
     EXPECT_EQ(f.session->result().artefacts, QList<ArtefactItem>{b});
     EXPECT_EQ(f.session->authorization(), authorization);
     EXPECT_FALSE(f.session->freshnessMessage());
@@ -461,7 +462,7 @@ TEST(ScanSessionControllerTest, CleanedResultIsSavedWithTheScansDateAndNoHistory
     EXPECT_EQ(saved.snapshot->result.artefacts, QList<ArtefactItem>{b});
 
     f.session->invalidate(QStringLiteral("gone"));
-    ASSERT_TRUE(waitForFuture(f.session->applyCleanedResult({b.id})));
+    ASSERT_TRUE(waitForFuture(f.session->removeFromResult({b.id}, ResultRemoval::cleaned)));
     EXPECT_EQ(f.session->freshnessMessage(),
               QStringLiteral("The scan changed after cleaning. Scan again before continuing."));
 }
@@ -484,7 +485,7 @@ TEST(ScanSessionControllerTest, StoreFailuresBecomeMessagesAndOnlyAFailedCleanSa
         QStringLiteral("The latest scan could not be saved: ")));
     EXPECT_FALSE(f.session->hasSuccessfulSnapshot());
 
-    ASSERT_TRUE(waitForFuture(f.session->applyCleanedResult({a.id})));
+    ASSERT_TRUE(waitForFuture(f.session->removeFromResult({a.id}, ResultRemoval::cleaned)));
     EXPECT_FALSE(f.session->hasWriteAuthorization());
     EXPECT_EQ(f.session->freshnessMessage(),
               QStringLiteral("The saved scan could not be updated. Scan again before continuing."));
@@ -608,7 +609,7 @@ TEST(ScanSessionControllerTest, ScanWhoseFutureIsCancelledWithoutAnOutcomeEndsTh
         return promise.future();
     });
     const ScanResult shown = resultOf({artefact(QStringLiteral("/w/a"), 5)});
-    f.session->setResult(shown);
+    tarnel::testing::SessionStateForTests::setResult(*f.session, shown);
     ASSERT_TRUE(waitForFuture(f.session->startScan(configuration({QStringLiteral("/w")}), {})));
     EXPECT_FALSE(f.session->isScanning());
     EXPECT_EQ(f.session->freshnessMessage(), didNotFinish);
@@ -685,10 +686,10 @@ TEST(ScanSessionControllerTest, EveryPropertyChangeIsFollowedByOneChangedSignal)
     ASSERT_TRUE(waitForFuture(started));
     f.completeScan(config, resultOf({artefact(QStringLiteral("/w/a"), 9)}));
     f.session->configurationDidChange(configuration({QStringLiteral("/w")}, true));
-    f.session->setIssues({});
-    f.session->setIssues({}); // no change: no signal
-    f.session->setGrowthState(ScanGrowthState::unavailable());
-    f.session->setCurrentHistoryRecordID(std::nullopt);
+    f.session->finishWithoutScan({});
+    f.session->finishWithoutScan({}); // no change: no signal
+    ASSERT_TRUE(
+        waitForFuture(f.session->removeFromResult({f.session->result().artefacts.first().id}, ResultRemoval::ignored)));
     f.session->startScan(config, {});
     f.session->cancelScan();
     ASSERT_TRUE(waitForFuture(f.snapshots->loadSnapshot()));

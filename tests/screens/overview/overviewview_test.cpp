@@ -15,6 +15,7 @@
 #include "shell/folderpicker.h"
 #include "support/colordistance.h"
 #include "support/futurewait.h"
+#include "support/sessionstatefortests.h"
 #include "window/windowscreens.h"
 
 #include <QAbstractButton>
@@ -237,11 +238,12 @@ TEST(OverviewView, StartingPanelsWithoutFoldersAndWithIssues)
     EXPECT_EQ(screen.harness.store().settings().scanRoots().size(), 1);
 
     ScanSessionController &session = screen.harness.store().scanSession();
-    session.setIssues(
+    SessionStateForTests::setIssues(
+        session,
         {{QUuid::createUuid(), QStringLiteral("/work/<b>a</b>"), ScanIssue::Kind::unreadableRoot,
           QStringLiteral("This folder is not currently readable.")},
          {QUuid::createUuid(), QStringLiteral("/work/b"), ScanIssue::Kind::unreadableRoot, QStringLiteral("Other.")}});
-    session.setHasScanned(true);
+    SessionStateForTests::setHasScanned(session, true);
     screen.settle();
     EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("initialStateTitle")),
               QStringLiteral("Some folders could not be scanned."));
@@ -525,7 +527,7 @@ TEST(OverviewView, AThousandResultsInOneTurnRebuildOnceAndShowTheLast)
     for (int i = 1; i <= 1000; ++i) {
         ArtefactItem item = base;
         item.sizeBytes = i;
-        session.setResult(ScreenHarness::resultOf({item}));
+        SessionStateForTests::setResult(session, ScreenHarness::resultOf({item}));
     }
     EXPECT_EQ(screen.view->rebuildCount(), before);
     QCoreApplication::processEvents();
@@ -544,7 +546,7 @@ TEST(OverviewView, StatusAreaShowsBothErrorsBelowTheBannerAndTheIssuesPanel)
     for (int i = 0; i < 4; ++i)
         issues.append({QUuid::createUuid(), QStringLiteral("/work/<i>locked</i>-%1").arg(i),
                        ScanIssue::Kind::unreadableDirectory, QStringLiteral("Permission denied.")});
-    session.setIssues(issues);
+    SessionStateForTests::setIssues(session, issues);
     screen.settle();
     QWidget *view = screen.view.get();
     EXPECT_TRUE(shown(view, QStringLiteral("scan-needed-banner")));
@@ -574,7 +576,7 @@ TEST(OverviewView, GrowthSummaryListsRemovedProjectsAndCardsCarryTheirChange)
     for (int i = 0; i < 5; ++i)
         comparison.removedProjects.append({QStringLiteral("gone%1").arg(i), QStringLiteral("old-app-%1").arg(i),
                                            i < 3 ? std::optional<qint64>(1000 * (5 - i)) : std::nullopt});
-    screen.harness.store().scanSession().setGrowthState(ScanGrowthState::compared(comparison));
+    SessionStateForTests::setGrowthState(screen.harness.store().scanSession(), ScanGrowthState::compared(comparison));
     screen.settle();
     QWidget *view = screen.view.get();
     QWidget *summary = shown(view, QStringLiteral("scan-growth-summary"));
@@ -737,7 +739,7 @@ TEST(OverviewView, LayoutHoldsInEveryStateAtEveryWindowSize)
     screen.harness.store().navigation().setGroupingMode(GroupingMode::project);
     screen.view->setProjectVisualization(OverviewVisualizationMode::list);
     // After a first scan the baseline hint wraps below the headline.
-    screen.harness.store().scanSession().setGrowthState(ScanGrowthState::awaitingBaseline());
+    SessionStateForTests::setGrowthState(screen.harness.store().scanSession(), ScanGrowthState::awaitingBaseline());
     screen.settle();
     ASSERT_TRUE(shown(view, QStringLiteral("scan-growth-baseline-hint")));
     expectLayoutHolds(view, name, QStringLiteral("awaiting a baseline"), settle);
@@ -747,7 +749,7 @@ TEST(OverviewView, LayoutHoldsInEveryStateAtEveryWindowSize)
     for (int i = 0; i < 6; ++i)
         comparison.removedProjects.append(
             {QStringLiteral("gone%1").arg(i), QStringLiteral("a-removed-project-with-a-long-name-%1").arg(i), 1000});
-    screen.harness.store().scanSession().setGrowthState(ScanGrowthState::compared(comparison));
+    SessionStateForTests::setGrowthState(screen.harness.store().scanSession(), ScanGrowthState::compared(comparison));
     screen.settle();
     ASSERT_TRUE(shown(view, QStringLiteral("scan-growth-summary")));
     expectLayoutHolds(view, name, QStringLiteral("growth present"), settle);
@@ -836,9 +838,11 @@ TEST(OverviewView, RedrawsOnceForEachChangeOfWhatItShowsAndNotForTheRest)
         std::function<void()> change;
         bool redraws;
     } cases[] = {
-        {"a new result", [&] { store.scanSession().setResult(screen.threeRepositories()); }, true},
-        {"the issues", [&] { store.scanSession().setIssues({ScanIssue{}}); }, true},
-        {"the growth", [&] { store.scanSession().setGrowthState(ScanGrowthState::unavailable()); }, true},
+        {"a new result", [&] { SessionStateForTests::setResult(store.scanSession(), screen.threeRepositories()); },
+         true},
+        {"the issues", [&] { SessionStateForTests::setIssues(store.scanSession(), {ScanIssue{}}); }, true},
+        {"the growth",
+         [&] { SessionStateForTests::setGrowthState(store.scanSession(), ScanGrowthState::unavailable()); }, true},
         {"the filter", [&] { store.navigation().setOverviewSafetyFilter(OverviewSafetyFilter::safe); }, true},
         {"the grouping", [&] { store.navigation().setGroupingMode(GroupingMode::ecosystem); }, true},
         {"a scan root", [&] { store.settings().addScanRoot(screen.harness.home().path()); }, true},

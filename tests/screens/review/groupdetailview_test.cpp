@@ -13,6 +13,7 @@
 #include "shell/apptheme.h"
 #include "support/colordistance.h"
 #include "support/futurewait.h"
+#include "support/sessionstatefortests.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -401,11 +402,12 @@ TEST(GroupDetailView, TheSelectionBarsKeptCountEqualsARecountAfterEveryChange)
         {"toggle on again", [&] { store.selection().toggleSelection(out); }},
         {"an interim result without a selected member",
          [&] {
-             store.scanSession().setResult(ScreenHarness::resultOf({modules, out, locked, other}));
+             SessionStateForTests::setResult(store.scanSession(),
+                                             ScreenHarness::resultOf({modules, out, locked, other}));
          }},
         {"a toggle in the same turn as a new result",
          [&] {
-             store.scanSession().setResult(all);
+             SessionStateForTests::setResult(store.scanSession(), all);
              store.selection().toggleSelection(dist);
          }},
         {"clear", [&] { store.selection().clearSelection(); }},
@@ -557,7 +559,7 @@ TEST(GroupDetailView, EcosystemGroupHasFiveChipsNoContextPillsAndFollowsInterimR
         ArtefactItem extra = dockerItem();
         extra.sizeBytes = 100 + step;
         grown.artefacts.append(extra);
-        screen.store().scanSession().setResult(ScanResult::build(grown.artefacts, {}, 0, 0));
+        SessionStateForTests::setResult(screen.store().scanSession(), ScanResult::build(grown.artefacts, {}, 0, 0));
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(view.rebuildCount(), before + 1);
@@ -568,7 +570,7 @@ TEST(GroupDetailView, EcosystemGroupHasFiveChipsNoContextPillsAndFollowsInterimR
     pending.sizeBytes.reset();
     pending.measurementStatus = MeasurementStatus::pending;
     grown.artefacts.append(pending);
-    screen.store().scanSession().setResult(ScanResult::build(grown.artefacts, {}, 0, 0));
+    SessionStateForTests::setResult(screen.store().scanSession(), ScanResult::build(grown.artefacts, {}, 0, 0));
     screen.settle();
     EXPECT_EQ(screen.text(QStringLiteral("groupSubtitle")), QStringLiteral("Measuring 1 artefact\u2026"));
 }

@@ -7,6 +7,7 @@
 #include "screens/support/screenharness.h"
 #include "support/colordistance.h"
 #include "support/futurewait.h"
+#include "support/sessionstatefortests.h"
 
 #include "base/formatting.h"
 #include "base/uuidtext.h"
@@ -433,11 +434,11 @@ TEST(ReviewScreen, SelectVisibleSafeEnablingFollowsEveryChangeAsARecount)
         {"toggle a candidate off", [&] { clickRowOf(shown.view, webDist.id); }},
         {"an interim result without the unselected candidate",
          [&] {
-             store.scanSession().setResult(ScreenHarness::resultOf({web, webOut, api}));
+             SessionStateForTests::setResult(store.scanSession(), ScreenHarness::resultOf({web, webOut, api}));
          }},
         {"the candidate back, toggled in the same turn",
          [&] {
-             store.scanSession().setResult(all);
+             SessionStateForTests::setResult(store.scanSession(), all);
              store.selection().toggleSelection(webDist);
          }},
         {"another focus",

@@ -1,0 +1,167 @@
+// The scan actions over the parts a store composes: scans of the saved roots
+// and what they keep of the selection, the configuration the session is told
+// of, and the sample data.
+
+#include "appstorefixture.h"
+
+#include "config/ignorerulestore.h"
+#include "config/settingsstore.h"
+#include "session/scansnapshotstore.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <semaphore>
+
+using namespace tarnel;
+using tarnel::testing::waitForFuture;
+
+namespace {
+
+class ScanActionsTest : public tarnel::testing::AppStoreTest {};
+
+} // namespace
+
+// The sample data is one state the screens follow: isDemoChanged comes when
+// it starts and when it ends, never again for the same state.
+TEST_F(ScanActionsTest, TheSampleDataSignalsOnlyWhenItStartsAndEnds)
+{
+    ScanActions &scans = store->scanActions();
+    QSignalSpy demo(&scans, &ScanActions::isDemoChanged);
+    store->navigation().setSelectedSection(AppSection::settings);
+    scans.exploreSampleData();
+    EXPECT_TRUE(scans.isDemo());
+    EXPECT_FALSE(store->scanSession().result().artefacts.isEmpty());
+    EXPECT_FALSE(store->scanSession().hasWriteAuthorization());
+    EXPECT_EQ(store->navigation().selectedSection(), AppSection::overview);
+    EXPECT_FALSE(scans.lastScanDate());
+    scans.completeOnboarding();
+    EXPECT_FALSE(scans.isDemo());
+    scans.leaveDemo();
+    EXPECT_TRUE(store->scanSession().result().artefacts.isEmpty());
+    EXPECT_EQ(demo.count(), 2);
+}
+
+// None of the saved roots can be read: the session shows why, as a scan that
+// found only issues, and nothing is scanned.
+TEST_F(ScanActionsTest, ScanningSavedRootsNoneOfWhichCanBeReadShowsWhyWithoutScanning)
+{
+    const QString gone = home.path() + QStringLiteral("/gone");
+    ASSERT_TRUE(QDir().mkpath(gone));
+    store->settings().addScanRoot(gone);
+    ASSERT_EQ(store->settings().scanRoots().size(), 1);
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+    EXPECT_TRUE(store->scanActions().startScan().isFinished());
+    EXPECT_FALSE(store->scanSession().isScanning());
+    EXPECT_TRUE(store->scanSession().hasScanned());
+    ASSERT_EQ(store->scanSession().issues().size(), 1);
+    EXPECT_EQ(store->scanSession().issues().first().message, QStringLiteral("This folder is not currently readable."));
+    EXPECT_FALSE(store->scanActions().lastScanDate());
+}
+
+namespace {
+
+// Holds every atomic write until the test lets it go, so that a test can act
+// between a scan's result reaching the screen and its saving.
+class HeldWrites final : public platform::PosixFileSystem {
+public:
+    int writeAtomically(const QByteArray &path, const QByteArray &contents) const override
+    {
+        hold();
+        return PosixFileSystem::writeAtomically(path, contents);
+    }
+    int writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce) const override
+    {
+        hold();
+        return PosixFileSystem::writeAtomicallyStreamed(path, produce);
+    }
+    void hold() const
+    {
+        m_writing.release();
+        m_mayGoOn.acquire();
+        m_mayGoOn.release();
+    }
+    bool waitUntilWriting() const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 10000) {
+            if (m_writing.try_acquire_for(std::chrono::milliseconds(5)))
+                return true;
+            QCoreApplication::processEvents();
+        }
+        return false;
+    }
+    void release() const { m_mayGoOn.release(); }
+
+private:
+    mutable std::counting_semaphore<> m_writing{0};
+    mutable std::binary_semaphore m_mayGoOn{0};
+};
+
+} // namespace
+
+TEST_F(ScanActionsTest, ChangesOfTheScanConfigurationWithdrawTheAuthorisationAndOtherSettingsDoNot)
+{
+    store->settings().addScanRoot(tree.root());
+    const ArtefactItem web = folderItem(QStringLiteral("web/node_modules"));
+    struct Case {
+        const char *name;
+        std::function<void()> change;
+        bool withdraws;
+    };
+    const Case cases[] = {
+        {"report setting",
+         [&] { store->settings().setShowReportAfterCleaning(!store->settings().showReportAfterCleaning()); }, false},
+        {"downloads setting", [&] { store->settings().setDownloadsReportEnabled(true); }, false},
+        {"scan setting",
+         [&] {
+             store->settings().setScanSetting(&ScanSettings::scanDocker, !store->settings().scanSettings().scanDocker);
+         },
+         true},
+        {"root added", [&] { store->settings().addScanRoot(home.path()); }, true},
+        {"rule added",
+         [&] {
+             store->ignoreRules().add(IgnoreRule(IgnoreRule::Kind::folder, QStringLiteral("/elsewhere"),
+                                                 QStringLiteral("elsewhere"), QDateTime::currentDateTimeUtc()));
+         },
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        nextResult = ScanResult::build({web}, {}, 0, 0);
+        ASSERT_TRUE(waitForFuture(store->scanActions().scanAgain()));
+        ASSERT_TRUE(store->scanSession().hasWriteAuthorization());
+        store->selection().toggleSelection(web);
+        c.change();
+        EXPECT_EQ(store->scanSession().hasWriteAuthorization(), !c.withdraws);
+        EXPECT_EQ(store->selection().selectedItemIDs().isEmpty(), c.withdraws);
+        store->selection().clearSelection();
+    }
+}
+
+// The scan's result is on screen, with its write authorisation, before the
+// saved scan is written; a selection made in that moment is the user's and
+// must outlive the save.
+TEST_F(ScanActionsTest, ASelectionMadeWhileTheScanIsBeingSavedIsKept)
+{
+    HeldWrites writes;
+    makeStore({}, platform::posixFileSystem(),
+              std::make_shared<ScanSnapshotStore>(home.path() + QStringLiteral("/held/scan-snapshot.json"), writes));
+    const ArtefactItem web = folderItem(QStringLiteral("web/node_modules"));
+    nextResult = ScanResult::build({web}, {}, 0, 0);
+    QFuture<void> scanned = store->scanActions().scan({tree.root()}, {});
+    ASSERT_TRUE(writes.waitUntilWriting());
+    ASSERT_TRUE(store->scanSession().hasWriteAuthorization());
+    ASSERT_FALSE(scanned.isFinished());
+
+    store->selection().selectSafe();
+    EXPECT_EQ(store->selection().selectedItemIDs(), QSet<QUuid>{web.id});
+    writes.release();
+    ASSERT_TRUE(waitForFuture(scanned));
+    EXPECT_EQ(store->selection().selectedItemIDs(), QSet<QUuid>{web.id});
+}
