@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/groupcard.h"
+#include "screens/support/screenharness.h"
 #include "session/scangrowth.h"
 
 #include <QString>
@@ -28,6 +29,16 @@ inline GroupCard projectCard(const QString &title, qint64 safe = 0, qint64 costl
     card.protectedBytes = protectedBytes;
     card.reclaimableBytes = safe + costly + review;
     return card;
+}
+
+// Repositories web (300 B safe), api (200 B review), tools (100 B protected)
+// in the harness's home.
+inline ScanResult threeRepositories(ScreenHarness &harness)
+{
+    return ScreenHarness::resultOf(
+        {harness.folderItem(QStringLiteral("web/node_modules"), SafetyLevel::safe, 300),
+         harness.folderItem(QStringLiteral("api/node_modules"), SafetyLevel::reviewFirst, 200),
+         harness.folderItem(QStringLiteral("tools/node_modules"), SafetyLevel::protected_, 100)});
 }
 
 inline QList<GroupCard> projectCards(int count)

@@ -2,6 +2,7 @@
 
 #include "app/appstore.h"
 #include "config/settingsstore.h"
+#include "overviewfixtures.h"
 #include "screens/support/screenharness.h"
 #include "support/futurewait.h"
 #include "window/windowscreens.h"
@@ -42,14 +43,7 @@ struct PresenterFixture {
 
     AppStore &store() { return harness.store(); }
 
-    // Repositories web (300 B safe), api (200 B review), tools (100 B protected).
-    ScanResult threeRepositories()
-    {
-        return ScreenHarness::resultOf(
-            {harness.folderItem(QStringLiteral("web/node_modules"), SafetyLevel::safe, 300),
-             harness.folderItem(QStringLiteral("api/node_modules"), SafetyLevel::reviewFirst, 200),
-             harness.folderItem(QStringLiteral("tools/node_modules"), SafetyLevel::protected_, 100)});
-    }
+    ScanResult threeRepositories() { return tarnel::testing::threeRepositories(harness); }
 
     OverviewScreen showing(const ScanResult &result)
     {

@@ -1,6 +1,7 @@
 #include "screens/overview/overviewview.h"
 
 #include "config/settingsstore.h"
+#include "overviewfixtures.h"
 #include "screens/common/busyindicator.h"
 #include "screens/common/elidedlabel.h"
 #include "screens/common/filterchip.h"
@@ -76,14 +77,7 @@ struct OverviewFixture {
         QCoreApplication::processEvents();
     }
 
-    // Repositories web (300 B safe), api (200 B review), tools (100 B protected).
-    ScanResult threeRepositories()
-    {
-        return ScreenHarness::resultOf(
-            {harness.folderItem(QStringLiteral("web/node_modules"), SafetyLevel::safe, 300),
-             harness.folderItem(QStringLiteral("api/node_modules"), SafetyLevel::reviewFirst, 200),
-             harness.folderItem(QStringLiteral("tools/node_modules"), SafetyLevel::protected_, 100)});
-    }
+    ScanResult threeRepositories() { return tarnel::testing::threeRepositories(harness); }
 
     void show(const ScanResult &result)
     {
