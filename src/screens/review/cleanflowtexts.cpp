@@ -132,6 +132,44 @@ QString alertMessage(CleanAlert alert, const std::optional<QString> &errorMessag
     return {};
 }
 
+AlertBox alertBox(CleanAlert alert, const std::optional<QString> &errorMessage,
+                  const std::optional<ExportSuccess> &success, const platform::PlatformWords &words)
+{
+    AlertBox box;
+    switch (alert) {
+    case CleanAlert::simulator:
+        box.objectName = u"alert-simulator"_s;
+        box.buttons = {{u"Remove and Continue"_s, AlertButtonRole::destructive, box.objectName + u"-confirm"_s},
+                       {u"Cancel"_s, AlertButtonRole::reject, box.objectName + u"-cancel"_s}};
+        box.escapeButton = 1;
+        box.defaultButton = 1;
+        break;
+    case CleanAlert::review:
+        box.objectName = u"alert-review"_s;
+        box.buttons = {{u"Move to Trash"_s, AlertButtonRole::destructive, box.objectName + u"-confirm"_s},
+                       {u"Cancel"_s, AlertButtonRole::reject, box.objectName + u"-cancel"_s}};
+        box.escapeButton = 1;
+        box.defaultButton = 1;
+        break;
+    case CleanAlert::exportError:
+        box.objectName = u"alert-export-error"_s;
+        box.buttons = {{u"OK"_s, AlertButtonRole::reject, box.objectName + u"-ok"_s}};
+        box.escapeButton = 0;
+        box.defaultButton = 0;
+        break;
+    case CleanAlert::exportSuccess:
+        box.objectName = u"alert-export-success"_s;
+        box.buttons = {{words.revealCommand, AlertButtonRole::action, box.objectName + u"-reveal"_s},
+                       {u"OK"_s, AlertButtonRole::reject, box.objectName + u"-ok"_s}};
+        box.escapeButton = 1;
+        box.defaultButton = 1;
+        break;
+    }
+    box.title = alertTitle(alert, success);
+    box.message = alertMessage(alert, errorMessage, success);
+    return box;
+}
+
 bool showsWarningStatus(const CleanResult &result)
 {
     return problemCount(result) >= 1;

@@ -3,8 +3,8 @@
 // The texts and rules of the clean plan drawer, the clean confirmations and
 // export alerts, and the results screen, as pure functions of their inputs.
 
-#include "app/appstore.h"
 #include "app/cleanrun.h"
+#include "app/exportactions.h"
 #include "model/cleanplan.h"
 #include "model/cleanresult.h"
 #include "model/enumerations.h"
@@ -71,6 +71,28 @@ std::optional<CleanAlert> alertToShow(const AlertState &state);
 // while it still has the confirmation's kind, so a confirmation replaced by
 // the other kind is left in place for the next box.
 bool closingClearsPendingClean(CleanAlert alert, const std::optional<CleanConfirmationKind> &current);
+
+// The box of an alert: its texts and its buttons, in order.
+enum class AlertButtonRole { destructive, reject, action };
+struct AlertButton {
+    QString title;
+    AlertButtonRole role = AlertButtonRole::reject;
+    QString objectName;
+    bool operator==(const AlertButton &) const = default;
+};
+struct AlertBox {
+    QString objectName; // "alert-review"; its buttons' names continue it
+    QString title;
+    QString message;
+    QList<AlertButton> buttons;
+    // Indexes into `buttons`; the default is the safe choice.
+    int escapeButton = 0;
+    int defaultButton = 0;
+    bool operator==(const AlertBox &) const = default;
+};
+AlertBox alertBox(CleanAlert alert, const std::optional<QString> &errorMessage,
+                  const std::optional<ExportSuccess> &success,
+                  const platform::PlatformWords &words = platform::platformWords());
 
 QString alertTitle(CleanAlert alert, const std::optional<ExportSuccess> &success);
 QString alertMessage(CleanAlert alert, const std::optional<QString> &errorMessage,
