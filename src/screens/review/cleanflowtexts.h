@@ -39,6 +39,18 @@ namespace review {
 // follows the window).
 CleanPlanDrawerState reviewDrawerState(const CleanPlanSummary &plan, bool isCleaning);
 
+// The drawer's fixed texts.
+struct DrawerLabels {
+    QString title;
+    QString rebuildNote;
+    QString exportPlan;
+    QString exportAccessibleName;
+    QString exportHint;
+    QString safetyHeading;
+    QString noneSelected;
+};
+DrawerLabels drawerLabels();
+
 QString drawerCountLine(qint64 count, const QString &caption); // "2 items selected · reclaimable"
 // The levels that get a row under "Selected by safety", with their counts;
 // empty shows "None". Protected items only ever reach the protected note.
@@ -99,6 +111,18 @@ QString alertMessage(CleanAlert alert, const std::optional<QString> &errorMessag
                      const std::optional<ExportSuccess> &success);
 
 // Results screen.
+// Its fixed texts.
+struct ResultsLabels {
+    QString byProject;
+    QString needsAttention;
+    QString revealInTrash;
+    QString revealHint;
+    QString saveReport;
+    QString saveReportHint;
+    QString done;
+    QString doneHint;
+};
+ResultsLabels resultsLabels(const platform::PlatformWords &words = platform::platformWords());
 inline int problemCount(const CleanResult &result)
 {
     return result.failedCount + result.skippedCount;
