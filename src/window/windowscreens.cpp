@@ -131,7 +131,8 @@ ScreenFactory makeWindowScreens()
         return makeOnboardingView(store, parent);
     };
     factory.windowCompanions = []([[maybe_unused]] AppStore &store, [[maybe_unused]] QWidget *window) {
-        new CleanConfirmationAlerts(store, window);
+        auto *presenter = new CleanAlertsPresenter(store.cleanRun(), store.exportActions());
+        presenter->setParent(new CleanConfirmationAlerts(*presenter, window));
     };
     return factory;
 }

@@ -1,7 +1,5 @@
 #include "screens/review/cleanconfirmationalerts.h"
 
-#include "app/appstore.h"
-#include "platform/platformwords.h"
 #include "screens/common/confirmationbox.h"
 
 #include <QMessageBox>
@@ -14,66 +12,37 @@ using review::CleanAlert;
 
 namespace {
 
-QString alertName(CleanAlert alert)
+QMessageBox::ButtonRole buttonRole(review::AlertButtonRole role)
 {
-    switch (alert) {
-    case CleanAlert::simulator:
-        return u"alert-simulator"_s;
-    case CleanAlert::review:
-        return u"alert-review"_s;
-    case CleanAlert::exportError:
-        return u"alert-export-error"_s;
-    case CleanAlert::exportSuccess:
-        return u"alert-export-success"_s;
+    switch (role) {
+    case review::AlertButtonRole::destructive:
+        return QMessageBox::DestructiveRole;
+    case review::AlertButtonRole::reject:
+        return QMessageBox::RejectRole;
+    case review::AlertButtonRole::action:
+        return QMessageBox::ActionRole;
     }
-    return {};
+    return QMessageBox::RejectRole;
 }
 
 } // namespace
 
-CleanConfirmationAlerts::CleanConfirmationAlerts(AppStore &store, QWidget *window)
+CleanConfirmationAlerts::CleanConfirmationAlerts(CleanAlertsPresenter &presenter, QWidget *window)
     : QObject(window)
-    , m_store(store)
+    , m_presenter(presenter)
     , m_window(window)
 {
     setObjectName(u"clean-confirmation-alerts"_s);
-    connect(&store.cleanRun(), &CleanRun::pendingCleanChanged, this, &CleanConfirmationAlerts::scheduleUpdate);
-    connect(&store.exportActions(), &ExportActions::exportErrorMessageChanged, this,
-            &CleanConfirmationAlerts::scheduleUpdate);
-    connect(&store.exportActions(), &ExportActions::exportSuccessChanged, this,
-            &CleanConfirmationAlerts::scheduleUpdate);
-    scheduleUpdate();
+    connect(&presenter, &CleanAlertsPresenter::changed, this, &CleanConfirmationAlerts::update);
 }
 
-review::AlertState CleanConfirmationAlerts::state() const
+void CleanConfirmationAlerts::update(const review::AlertState &current)
 {
-    review::AlertState state;
-    if (const auto &pending = m_store.cleanRun().pendingClean())
-        state.pendingKind = pending->kind;
-    state.hasExportError = m_store.exportActions().exportErrorMessage().has_value();
-    state.hasExportSuccess = m_store.exportActions().exportSuccess().has_value();
-    return state;
-}
-
-// Deferred a turn: a confirmation that leads to the next one changes the
-// state twice before the first box has finished closing.
-void CleanConfirmationAlerts::scheduleUpdate()
-{
-    if (m_updatePending)
-        return;
-    m_updatePending = true;
-    QMetaObject::invokeMethod(this, &CleanConfirmationAlerts::update, Qt::QueuedConnection);
-}
-
-void CleanConfirmationAlerts::update()
-{
-    m_updatePending = false;
-    const review::AlertState current = state();
     if (m_box) {
         if (m_shown && review::isPresented(*m_shown, current))
             return;
-        // The store dropped what this box asks about: close it, acting on
-        // nothing. The close comes back through answered(), which ignores it.
+        // What this box asks about went: close it, acting on nothing. The close comes back through answered(), which
+        // ignores it.
         m_closingForStore = true;
         m_box->done(QMessageBox::Cancel);
         m_closingForStore = false;
@@ -84,42 +53,20 @@ void CleanConfirmationAlerts::update()
 
 void CleanConfirmationAlerts::open(CleanAlert alert)
 {
+    const review::AlertBox box = m_presenter.box(alert);
     Confirmation confirmation;
-    confirmation.objectName = alertName(alert);
-    confirmation.title = review::alertTitle(alert, m_store.exportActions().exportSuccess());
-    confirmation.text = confirmation.title;
-    confirmation.informativeText = review::alertMessage(alert, m_store.exportActions().exportErrorMessage(),
-                                                        m_store.exportActions().exportSuccess());
-    const QString name = alertName(alert);
-    switch (alert) {
-    case CleanAlert::simulator:
-        confirmation.buttons = {{u"Remove and Continue"_s, QMessageBox::DestructiveRole, name + u"-confirm"_s},
-                                {u"Cancel"_s, QMessageBox::RejectRole, name + u"-cancel"_s}};
-        confirmation.escapeButton = 1;
-        confirmation.defaultButton = 1;
-        break;
-    case CleanAlert::review:
-        confirmation.buttons = {{u"Move to Trash"_s, QMessageBox::DestructiveRole, name + u"-confirm"_s},
-                                {u"Cancel"_s, QMessageBox::RejectRole, name + u"-cancel"_s}};
-        confirmation.escapeButton = 1;
-        confirmation.defaultButton = 1;
-        break;
-    case CleanAlert::exportError:
-        confirmation.buttons = {{u"OK"_s, QMessageBox::RejectRole, name + u"-ok"_s}};
-        confirmation.escapeButton = 0;
-        confirmation.defaultButton = 0;
-        break;
-    case CleanAlert::exportSuccess:
-        confirmation.buttons = {{platform::platformWords().revealCommand, QMessageBox::ActionRole, name + u"-reveal"_s},
-                                {u"OK"_s, QMessageBox::RejectRole, name + u"-ok"_s}};
-        confirmation.escapeButton = 1;
-        confirmation.defaultButton = 1;
-        break;
-    }
+    confirmation.objectName = box.objectName;
+    confirmation.title = box.title;
+    confirmation.text = box.title;
+    confirmation.informativeText = box.message;
+    for (const review::AlertButton &button : box.buttons)
+        confirmation.buttons.push_back({button.title, buttonRole(button.role), button.objectName});
+    confirmation.escapeButton = box.escapeButton;
+    confirmation.defaultButton = box.defaultButton;
     m_shown = alert;
-    ConfirmationBox *box = openConfirmation(m_window, confirmation);
-    m_box = box;
-    connect(box, &ConfirmationBox::chosen, this, [this, alert](int button) { answered(alert, button); });
+    ConfirmationBox *opened = openConfirmation(m_window, confirmation);
+    m_box = opened;
+    connect(opened, &ConfirmationBox::chosen, this, [this, alert](int button) { answered(alert, button); });
 }
 
 void CleanConfirmationAlerts::answered(CleanAlert alert, int button)
@@ -127,27 +74,7 @@ void CleanConfirmationAlerts::answered(CleanAlert alert, int button)
     m_box = nullptr;
     if (m_closingForStore)
         return;
-    // The button's action runs first and still sees the state that opened
-    // the box; the write-back of the close follows.
-    switch (alert) {
-    case CleanAlert::simulator:
-    case CleanAlert::review:
-        if (button == 0)
-            m_store.cleanRun().confirmPendingClean();
-        if (const auto &pending = m_store.cleanRun().pendingClean();
-            review::closingClearsPendingClean(alert, pending ? std::optional(pending->kind) : std::nullopt))
-            m_store.cleanRun().setPendingClean(std::nullopt);
-        break;
-    case CleanAlert::exportError:
-        m_store.exportActions().setExportErrorMessage(std::nullopt);
-        break;
-    case CleanAlert::exportSuccess:
-        if (button == 0)
-            m_store.exportActions().revealExportedFile();
-        m_store.exportActions().setExportSuccess(std::nullopt);
-        break;
-    }
-    scheduleUpdate();
+    m_presenter.answer(alert, button);
 }
 
 } // namespace tarnel

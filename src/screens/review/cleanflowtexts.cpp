@@ -22,6 +22,19 @@ CleanPlanDrawerState reviewDrawerState(const CleanPlanSummary &plan, bool isClea
     return state;
 }
 
+DrawerLabels drawerLabels()
+{
+    DrawerLabels labels;
+    labels.title = u"Clean Plan"_s;
+    labels.rebuildNote = u"Some projects may rebuild dependencies on next launch."_s;
+    labels.exportPlan = u"Export Plan"_s;
+    labels.exportAccessibleName = u"Export clean plan"_s;
+    labels.exportHint = u"Saves the current plan as JSON"_s;
+    labels.safetyHeading = u"Selected by safety"_s;
+    labels.noneSelected = u"None"_s;
+    return labels;
+}
+
 QString drawerCountLine(qint64 count, const QString &caption)
 {
     return countedNoun(count, u"item"_s, u"items"_s) + u' ' + caption;
@@ -130,6 +143,58 @@ QString alertMessage(CleanAlert alert, const std::optional<QString> &errorMessag
         return u"Saved as %1."_s.arg(success ? lastPathComponent(success->path) : u"JSON file"_s);
     }
     return {};
+}
+
+AlertBox alertBox(CleanAlert alert, const std::optional<QString> &errorMessage,
+                  const std::optional<ExportSuccess> &success, const platform::PlatformWords &words)
+{
+    AlertBox box;
+    switch (alert) {
+    case CleanAlert::simulator:
+        box.objectName = u"alert-simulator"_s;
+        box.buttons = {{u"Remove and Continue"_s, AlertButtonRole::destructive, box.objectName + u"-confirm"_s},
+                       {u"Cancel"_s, AlertButtonRole::reject, box.objectName + u"-cancel"_s}};
+        box.escapeButton = 1;
+        box.defaultButton = 1;
+        break;
+    case CleanAlert::review:
+        box.objectName = u"alert-review"_s;
+        box.buttons = {{u"Move to Trash"_s, AlertButtonRole::destructive, box.objectName + u"-confirm"_s},
+                       {u"Cancel"_s, AlertButtonRole::reject, box.objectName + u"-cancel"_s}};
+        box.escapeButton = 1;
+        box.defaultButton = 1;
+        break;
+    case CleanAlert::exportError:
+        box.objectName = u"alert-export-error"_s;
+        box.buttons = {{u"OK"_s, AlertButtonRole::reject, box.objectName + u"-ok"_s}};
+        box.escapeButton = 0;
+        box.defaultButton = 0;
+        break;
+    case CleanAlert::exportSuccess:
+        box.objectName = u"alert-export-success"_s;
+        box.buttons = {{words.revealCommand, AlertButtonRole::action, box.objectName + u"-reveal"_s},
+                       {u"OK"_s, AlertButtonRole::reject, box.objectName + u"-ok"_s}};
+        box.escapeButton = 1;
+        box.defaultButton = 1;
+        break;
+    }
+    box.title = alertTitle(alert, success);
+    box.message = alertMessage(alert, errorMessage, success);
+    return box;
+}
+
+ResultsLabels resultsLabels(const platform::PlatformWords &words)
+{
+    ResultsLabels labels;
+    labels.byProject = u"By project"_s;
+    labels.needsAttention = u"Some parts need attention"_s;
+    labels.revealInTrash = u"Reveal in Trash"_s;
+    labels.revealHint = u"Opens the moved artefacts in "_s + words.trashInFileManager;
+    labels.saveReport = u"Save Report"_s;
+    labels.saveReportHint = u"Exports a report of what was moved to Trash"_s;
+    labels.done = u"Done"_s;
+    labels.doneHint = u"Returns to the Review screen"_s;
+    return labels;
 }
 
 bool showsWarningStatus(const CleanResult &result)

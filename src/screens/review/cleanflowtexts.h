@@ -3,8 +3,8 @@
 // The texts and rules of the clean plan drawer, the clean confirmations and
 // export alerts, and the results screen, as pure functions of their inputs.
 
-#include "app/appstore.h"
 #include "app/cleanrun.h"
+#include "app/exportactions.h"
 #include "model/cleanplan.h"
 #include "model/cleanresult.h"
 #include "model/enumerations.h"
@@ -39,6 +39,18 @@ namespace review {
 // follows the window).
 CleanPlanDrawerState reviewDrawerState(const CleanPlanSummary &plan, bool isCleaning);
 
+// The drawer's fixed texts.
+struct DrawerLabels {
+    QString title;
+    QString rebuildNote;
+    QString exportPlan;
+    QString exportAccessibleName;
+    QString exportHint;
+    QString safetyHeading;
+    QString noneSelected;
+};
+DrawerLabels drawerLabels();
+
 QString drawerCountLine(qint64 count, const QString &caption); // "2 items selected · reclaimable"
 // The levels that get a row under "Selected by safety", with their counts;
 // empty shows "None". Protected items only ever reach the protected note.
@@ -72,11 +84,45 @@ std::optional<CleanAlert> alertToShow(const AlertState &state);
 // the other kind is left in place for the next box.
 bool closingClearsPendingClean(CleanAlert alert, const std::optional<CleanConfirmationKind> &current);
 
+// The box of an alert: its texts and its buttons, in order.
+enum class AlertButtonRole { destructive, reject, action };
+struct AlertButton {
+    QString title;
+    AlertButtonRole role = AlertButtonRole::reject;
+    QString objectName;
+    bool operator==(const AlertButton &) const = default;
+};
+struct AlertBox {
+    QString objectName; // "alert-review"; its buttons' names continue it
+    QString title;
+    QString message;
+    QList<AlertButton> buttons;
+    // Indexes into `buttons`; the default is the safe choice.
+    int escapeButton = 0;
+    int defaultButton = 0;
+    bool operator==(const AlertBox &) const = default;
+};
+AlertBox alertBox(CleanAlert alert, const std::optional<QString> &errorMessage,
+                  const std::optional<ExportSuccess> &success,
+                  const platform::PlatformWords &words = platform::platformWords());
+
 QString alertTitle(CleanAlert alert, const std::optional<ExportSuccess> &success);
 QString alertMessage(CleanAlert alert, const std::optional<QString> &errorMessage,
                      const std::optional<ExportSuccess> &success);
 
 // Results screen.
+// Its fixed texts.
+struct ResultsLabels {
+    QString byProject;
+    QString needsAttention;
+    QString revealInTrash;
+    QString revealHint;
+    QString saveReport;
+    QString saveReportHint;
+    QString done;
+    QString doneHint;
+};
+ResultsLabels resultsLabels(const platform::PlatformWords &words = platform::platformWords());
 inline int problemCount(const CleanResult &result)
 {
     return result.failedCount + result.skippedCount;

@@ -1,6 +1,5 @@
 #include "screens/review/cleaningresultview.h"
 
-#include "platform/platformwords.h"
 #include "screens/common/builders.h"
 #include "screens/common/elidedlabel.h"
 #include "screens/review/cleanflowtexts.h"
@@ -84,6 +83,7 @@ CleaningResultView::CleaningResultView(CleaningResultPresenter &presenter, QWidg
     , m_presenter(presenter)
 {
     setObjectName(u"results-screen"_s);
+    const review::ResultsLabels labels = review::resultsLabels();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
@@ -150,7 +150,7 @@ CleaningResultView::CleaningResultView(CleaningResultPresenter &presenter, QWidg
     auto *blockLayout = new QVBoxLayout(m_byProject);
     blockLayout->setContentsMargins(0, 0, 0, 0);
     blockLayout->setSpacing(AppLayout::rowSpacing);
-    blockLayout->addWidget(textLabel(u"By project"_s, AppTheme::labelFont(), AppTheme::textTertiary()));
+    blockLayout->addWidget(textLabel(labels.byProject, AppTheme::labelFont(), AppTheme::textTertiary()));
     auto *rows = new QWidget;
     m_projectRows = new QVBoxLayout(rows);
     m_projectRows->setContentsMargins(0, 0, 0, 0);
@@ -166,9 +166,8 @@ CleaningResultView::CleaningResultView(CleaningResultPresenter &presenter, QWidg
     errorsLayout->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
                                      AppLayout::panelPadding);
     errorsLayout->setSpacing(AppLayout::listLineSpacing);
-    errorsLayout->addWidget(symbolTextRow(u"exclamationmark.triangle"_s, AppTheme::review(),
-                                          u"Some parts need attention"_s, AppTheme::subheadlineFont(),
-                                          AppTheme::textPrimary()));
+    errorsLayout->addWidget(symbolTextRow(u"exclamationmark.triangle"_s, AppTheme::review(), labels.needsAttention,
+                                          AppTheme::subheadlineFont(), AppTheme::textPrimary()));
     m_errorLines = new QVBoxLayout;
     m_errorLines->setSpacing(AppLayout::listLineSpacing);
     errorsLayout->addLayout(m_errorLines);
@@ -188,14 +187,14 @@ CleaningResultView::CleaningResultView(CleaningResultPresenter &presenter, QWidg
     m_blocks->addWidget(notes);
 
     // Actions.
-    m_reveal = borderedButton(u"Reveal in Trash"_s, u"results-reveal"_s, ButtonLook::padded, u"trash"_s);
-    m_reveal->setToolTip(u"Opens the moved artefacts in "_s + platform::platformWords().trashInFileManager);
+    m_reveal = borderedButton(labels.revealInTrash, u"results-reveal"_s, ButtonLook::padded, u"trash"_s);
+    m_reveal->setToolTip(labels.revealHint);
     m_reveal->setAccessibleDescription(m_reveal->toolTip());
-    m_save = borderedButton(u"Save Report"_s, u"results-save"_s, ButtonLook::padded, u"square.and.arrow.down"_s);
-    m_save->setToolTip(u"Exports a report of what was moved to Trash"_s);
+    m_save = borderedButton(labels.saveReport, u"results-save"_s, ButtonLook::padded, u"square.and.arrow.down"_s);
+    m_save->setToolTip(labels.saveReportHint);
     m_save->setAccessibleDescription(m_save->toolTip());
-    m_done = prominentButton(u"Done"_s, u"results-done"_s, ButtonLook::padded);
-    m_done->setToolTip(u"Returns to the Review screen"_s);
+    m_done = prominentButton(labels.done, u"results-done"_s, ButtonLook::padded);
+    m_done->setToolTip(labels.doneHint);
     m_done->setAccessibleDescription(m_done->toolTip());
     auto *actions = new QWidget;
     auto *actionsLayout = new QHBoxLayout(actions);

@@ -58,6 +58,7 @@ QWidget *safetyRow(SafetyLevel level, int count, QWidget *parent)
 CleanPlanDrawer::CleanPlanDrawer(QWidget *parent) : GlassPanel(AppLayout::panelRadius, AppTheme::panel2(), parent)
 {
     setObjectName(u"review-drawer"_s);
+    const review::DrawerLabels labels = review::drawerLabels();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(AppLayout::widePanelPadding, AppLayout::widePanelPadding, AppLayout::widePanelPadding,
                                AppLayout::widePanelPadding);
@@ -65,7 +66,7 @@ CleanPlanDrawer::CleanPlanDrawer(QWidget *parent) : GlassPanel(AppLayout::panelR
 
     auto *header = new QVBoxLayout;
     header->setSpacing(AppLayout::textSpacing);
-    header->addWidget(textLabel(u"Clean Plan"_s, AppTheme::subheadlineFont(), AppTheme::textPrimary()));
+    header->addWidget(textLabel(labels.title, AppTheme::subheadlineFont(), AppTheme::textPrimary()));
     m_size = textLabel(QString(), AppTheme::titleFont(), AppTheme::textPrimary());
     m_size->setObjectName(u"drawer-size"_s);
     header->addWidget(m_size);
@@ -84,26 +85,26 @@ CleanPlanDrawer::CleanPlanDrawer(QWidget *parent) : GlassPanel(AppLayout::panelR
 
     auto *notes = new QVBoxLayout;
     notes->setSpacing(AppLayout::listLineSpacing);
-    notes->addWidget(symbolTextRow(u"clock.arrow.circlepath"_s, AppTheme::costly(),
-                                   u"Some projects may rebuild dependencies on next launch."_s, AppTheme::captionFont(),
-                                   AppTheme::textSecondary()));
+    notes->addWidget(symbolTextRow(u"clock.arrow.circlepath"_s, AppTheme::costly(), labels.rebuildNote,
+                                   AppTheme::captionFont(), AppTheme::textSecondary()));
     QWidget *protectedRow = symbolTextRow(u"lock"_s, AppTheme::protectedColor(), QString(), AppTheme::captionFont(),
                                           AppTheme::textSecondary());
-    const QList<QLabel *> labels = protectedRow->findChildren<QLabel *>();
-    m_protectedNote = labels.last();
+    m_protectedNote = protectedRow->findChildren<QLabel *>().last();
     m_protectedNote->setObjectName(u"drawer-protected-note"_s);
     notes->addWidget(protectedRow);
     layout->addLayout(notes);
 
     auto *actions = new QVBoxLayout;
     actions->setSpacing(AppLayout::buttonSpacing);
-    m_primary = prominentButton(u"Move Plan to Trash"_s, u"drawer-primary"_s, ButtonLook::padded, std::nullopt, this);
+    m_primary = prominentButton(review::primaryTitle(false, std::nullopt, 0), u"drawer-primary"_s, ButtonLook::padded,
+                                std::nullopt, this);
     m_primary->setMinimumHeight(36);
-    m_export = borderedButton(u"Export Plan"_s, u"drawer-export"_s, ButtonLook::padded, u"square.and.arrow.up"_s, this);
+    m_export = borderedButton(labels.exportPlan, u"drawer-export"_s, ButtonLook::padded, u"square.and.arrow.up"_s,
+                              this);
     m_export->setMinimumHeight(36);
-    m_export->setAccessibleName(u"Export clean plan"_s);
-    m_export->setAccessibleDescription(u"Saves the current plan as JSON"_s);
-    m_export->setToolTip(u"Saves the current plan as JSON"_s);
+    m_export->setAccessibleName(labels.exportAccessibleName);
+    m_export->setAccessibleDescription(labels.exportHint);
+    m_export->setToolTip(labels.exportHint);
     actions->addWidget(m_primary);
     actions->addWidget(m_export);
     layout->addLayout(actions);
@@ -140,11 +141,12 @@ void CleanPlanDrawer::setState(const CleanPlanDrawerState &state)
     if (rows != m_shownSafetyRows || m_safetyLayout->count() == 0) {
         m_shownSafetyRows = rows;
         clearLayout(m_safetyLayout);
-        m_safetyLayout->addWidget(textLabel(u"Selected by safety"_s, AppTheme::labelFont(), AppTheme::textTertiary()));
+        const review::DrawerLabels labels = review::drawerLabels();
+        m_safetyLayout->addWidget(textLabel(labels.safetyHeading, AppTheme::labelFont(), AppTheme::textTertiary()));
         for (const auto &[level, count] : rows)
             m_safetyLayout->addWidget(safetyRow(level, count, m_safetyRows));
         if (rows.isEmpty()) {
-            QLabel *none = textLabel(u"None"_s, AppTheme::captionFont(), AppTheme::textTertiary());
+            QLabel *none = textLabel(labels.noneSelected, AppTheme::captionFont(), AppTheme::textTertiary());
             none->setObjectName(u"drawer-none"_s);
             m_safetyLayout->addWidget(none);
         }

@@ -30,6 +30,29 @@ ScanNeededPanel scanNeededPanel(bool isScanning, const std::optional<QString> &f
             !isScanning};
 }
 
+ReviewLabels reviewLabels()
+{
+    ReviewLabels labels;
+    labels.goToOverview = u"Go to Overview"_s;
+    labels.scanSettings = u"Scan Settings"_s;
+    labels.scanNeededTitle = u"Scan needed"_s;
+    labels.scanAgain = u"Scan Again"_s;
+    labels.title = u"Review Clean Plan"_s;
+    labels.subtitle = u"Choose what moves to Trash. Protected items can never be selected."_s;
+    labels.focusCaption = u"Filtered from Overview"_s;
+    labels.focusNote = u"This changes what is shown, not what is selected."_s;
+    labels.clearFilter = u"Clear Filter"_s;
+    labels.selectionAccessibleName = u"Clean plan selection"_s;
+    labels.selectSafeNote = u"Select Safe excludes recently active projects."_s;
+    labels.clearSelection = u"Clear"_s;
+    labels.clearSelectionHint = u"Removes every item from the current clean plan"_s;
+    labels.selectSafeHint = u"Adds conservative safe recommendations, excluding recently active projects"_s;
+    labels.noMatchTitle = u"No matching artefacts"_s;
+    labels.noMatchMessage = u"The latest scan has no items matching this treemap region."_s;
+    labels.showAll = u"Show All Artefacts"_s;
+    return labels;
+}
+
 EmptyPanel emptyPanel(bool hasScanned)
 {
     if (hasScanned)

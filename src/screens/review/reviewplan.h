@@ -35,6 +35,29 @@ struct ScanNeededPanel {
 };
 ScanNeededPanel scanNeededPanel(bool isScanning, const std::optional<QString> &freshnessMessage);
 
+// The fixed texts of the Review screen's pages, its selection bar and its
+// focus banner.
+struct ReviewLabels {
+    QString goToOverview;
+    QString scanSettings;
+    QString scanNeededTitle;
+    QString scanAgain;
+    QString title;
+    QString subtitle;
+    QString focusCaption;
+    QString focusNote;
+    QString clearFilter;
+    QString selectionAccessibleName;
+    QString selectSafeNote;
+    QString clearSelection;
+    QString clearSelectionHint;
+    QString selectSafeHint;
+    QString noMatchTitle;
+    QString noMatchMessage;
+    QString showAll;
+};
+ReviewLabels reviewLabels();
+
 // What the empty page says: before the first scan it asks for one; after a
 // scan that found nothing it says so (with the seal in the safe colour).
 struct EmptyPanel {

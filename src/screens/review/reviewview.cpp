@@ -122,10 +122,10 @@ QWidget *ReviewView::buildEmptyPage()
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(AppLayout::rowSpacing);
     buttons->addStretch(1);
-    QPushButton *overview = prominentButton(u"Go to Overview"_s, u"review-go-overview"_s, ButtonLook::padded,
-                                            std::nullopt, page);
-    QPushButton *settings = borderedButton(u"Scan Settings"_s, u"review-scan-settings"_s, ButtonLook::padded,
-                                           std::nullopt, page);
+    QPushButton *overview = prominentButton(review::reviewLabels().goToOverview, u"review-go-overview"_s,
+                                            ButtonLook::padded, std::nullopt, page);
+    QPushButton *settings = borderedButton(review::reviewLabels().scanSettings, u"review-scan-settings"_s,
+                                           ButtonLook::padded, std::nullopt, page);
     buttons->addWidget(overview);
     buttons->addWidget(settings);
     buttons->addStretch(1);
@@ -146,16 +146,17 @@ QWidget *ReviewView::buildScanNeededPage()
     layout->setSpacing(AppLayout::emptyStateSpacing);
     layout->addWidget(filler(page), 1);
     layout->addWidget(symbolLabel(u"arrow.clockwise.circle"_s, AppTheme::costly(), 38, {}, page), 0, Qt::AlignHCenter);
-    layout->addWidget(textLabel(u"Scan needed"_s, AppTheme::headlineFont(), AppTheme::textPrimary()), 0,
-                      Qt::AlignHCenter);
+    layout->addWidget(
+        textLabel(review::reviewLabels().scanNeededTitle, AppTheme::headlineFont(), AppTheme::textPrimary()), 0,
+        Qt::AlignHCenter);
     m_scanNeededMessage = textLabel(QString(), AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true);
     m_scanNeededMessage->setObjectName(u"review-scan-needed-message"_s);
     addCentredWrapped(layout, m_scanNeededMessage, 440);
     m_lastScan = textLabel(QString(), AppTheme::labelFont(), AppTheme::textTertiary());
     m_lastScan->setObjectName(u"review-last-scan"_s);
     layout->addWidget(m_lastScan, 0, Qt::AlignHCenter);
-    QPushButton *scanAgain = prominentButton(u"Scan Again"_s, u"review-scan-again"_s, ButtonLook::padded, std::nullopt,
-                                             page);
+    QPushButton *scanAgain = prominentButton(review::reviewLabels().scanAgain, u"review-scan-again"_s,
+                                             ButtonLook::padded, std::nullopt, page);
     m_scanAgain = scanAgain;
     layout->addWidget(scanAgain, 0, Qt::AlignHCenter);
     layout->addWidget(filler(page), 1);
@@ -165,6 +166,7 @@ QWidget *ReviewView::buildScanNeededPage()
 
 QWidget *ReviewView::buildHeader()
 {
+    const review::ReviewLabels labels = review::reviewLabels();
     m_header = new QWidget;
     // Only the list gives up height when the screen is short.
     m_header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
@@ -173,9 +175,8 @@ QWidget *ReviewView::buildHeader()
 
     auto *titles = new QVBoxLayout;
     titles->setSpacing(AppLayout::titleSpacing);
-    titles->addWidget(textLabel(u"Review Clean Plan"_s, AppTheme::largeTitleFont(), AppTheme::textPrimary()));
-    titles->addWidget(textLabel(u"Choose what moves to Trash. Protected items can never be selected."_s,
-                                AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true));
+    titles->addWidget(textLabel(labels.title, AppTheme::largeTitleFont(), AppTheme::textPrimary()));
+    titles->addWidget(textLabel(labels.subtitle, AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true));
     m_headerLayout->addLayout(titles);
 
     auto *focusContent = new QWidget;
@@ -186,14 +187,13 @@ QWidget *ReviewView::buildHeader()
     focusRow->addWidget(symbolLabel(u"rectangle.3.group"_s, AppTheme::accent(), 20));
     auto *focusTexts = new QVBoxLayout;
     focusTexts->setSpacing(AppLayout::textSpacing);
-    focusTexts->addWidget(textLabel(u"Filtered from Overview"_s, AppTheme::labelFont(), AppTheme::textTertiary()));
+    focusTexts->addWidget(textLabel(labels.focusCaption, AppTheme::labelFont(), AppTheme::textTertiary()));
     m_focusTitle = textLabel(QString(), AppTheme::subheadlineFont(), AppTheme::textPrimary(), {}, true);
     m_focusTitle->setObjectName(u"review-focus-title"_s);
     focusTexts->addWidget(m_focusTitle);
-    focusTexts->addWidget(textLabel(u"This changes what is shown, not what is selected."_s, AppTheme::labelFont(),
-                                    AppTheme::textSecondary(), {}, true));
+    focusTexts->addWidget(textLabel(labels.focusNote, AppTheme::labelFont(), AppTheme::textSecondary(), {}, true));
     focusRow->addLayout(focusTexts, 1);
-    QPushButton *clearFilter = borderedButton(u"Clear Filter"_s, u"review-clear-filter"_s, ButtonLook::padded);
+    QPushButton *clearFilter = borderedButton(labels.clearFilter, u"review-clear-filter"_s, ButtonLook::padded);
     clearFilter->setFont(AppTheme::captionFont());
     focusRow->addWidget(clearFilter);
     m_focusBanner = glassPanel(focusContent, AppLayout::panelRadius, AppTheme::panel());
@@ -212,23 +212,23 @@ QWidget *ReviewView::buildHeader()
     barTexts->setSpacing(AppLayout::textSpacing);
     m_headline = textLabel(QString(), AppTheme::subheadlineFont(), AppTheme::textPrimary());
     m_headline->setObjectName(u"review-selection-headline"_s);
-    m_headline->setAccessibleName(u"Clean plan selection"_s);
+    m_headline->setAccessibleName(labels.selectionAccessibleName);
     m_headline->setWordWrap(true);
     barTexts->addWidget(m_headline);
-    barTexts->addWidget(textLabel(u"Select Safe excludes recently active projects."_s, AppTheme::captionFont(),
-                                  AppTheme::textSecondary(), {}, true));
+    barTexts->addWidget(textLabel(labels.selectSafeNote, AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     bar->addLayout(barTexts, 1);
     auto *barButtons = new QHBoxLayout;
     barButtons->setSpacing(AppLayout::rowSpacing);
     barButtons->addStretch(1);
     bar->addLayout(barButtons);
-    m_clearSelection = borderedButton(u"Clear"_s, u"review-clear-selection"_s, ButtonLook::padded, u"xmark.circle"_s);
-    m_clearSelection->setAccessibleDescription(u"Removes every item from the current clean plan"_s);
+    m_clearSelection = borderedButton(labels.clearSelection, u"review-clear-selection"_s, ButtonLook::padded,
+                                      u"xmark.circle"_s);
+    m_clearSelection->setAccessibleDescription(labels.clearSelectionHint);
     m_clearSelection->setToolTip(m_clearSelection->accessibleDescription());
     barButtons->addWidget(m_clearSelection);
-    m_selectSafe = borderedButton(u"Select Safe"_s, u"review-select-safe"_s, ButtonLook::padded, u"checkmark.circle"_s);
-    m_selectSafe->setAccessibleDescription(
-        u"Adds conservative safe recommendations, excluding recently active projects"_s);
+    m_selectSafe = borderedButton(review::selectButtonTitle(false), u"review-select-safe"_s, ButtonLook::padded,
+                                  u"checkmark.circle"_s);
+    m_selectSafe->setAccessibleDescription(labels.selectSafeHint);
     m_selectSafe->setToolTip(m_selectSafe->accessibleDescription());
     barButtons->addWidget(m_selectSafe);
     m_headerLayout->addWidget(glassPanel(barContent, AppLayout::panelRadius, AppTheme::panel()));
@@ -241,6 +241,7 @@ QWidget *ReviewView::buildHeader()
 
 QWidget *ReviewView::buildFocusEmptyPanel()
 {
+    const review::ReviewLabels labels = review::reviewLabels();
     auto *holder = new QWidget;
     m_focusEmptyLayout = new QVBoxLayout(holder);
     auto *content = new QWidget;
@@ -250,13 +251,11 @@ QWidget *ReviewView::buildFocusEmptyPanel()
     layout->setSpacing(AppLayout::rowSpacing);
     layout->addWidget(symbolLabel(u"line.3.horizontal.decrease.circle"_s, AppTheme::textTertiary(), 30), 0,
                       Qt::AlignHCenter);
-    layout->addWidget(textLabel(u"No matching artefacts"_s, AppTheme::headlineFont(), AppTheme::textPrimary()), 0,
+    layout->addWidget(textLabel(labels.noMatchTitle, AppTheme::headlineFont(), AppTheme::textPrimary()), 0,
                       Qt::AlignHCenter);
-    addCentredWrapped(layout,
-                      textLabel(u"The latest scan has no items matching this treemap region."_s,
-                                AppTheme::captionFont(), AppTheme::textSecondary(), {}, true),
-                      480);
-    QPushButton *showAll = prominentButton(u"Show All Artefacts"_s, u"review-show-all"_s, ButtonLook::padded);
+    addCentredWrapped(
+        layout, textLabel(labels.noMatchMessage, AppTheme::captionFont(), AppTheme::textSecondary(), {}, true), 480);
+    QPushButton *showAll = prominentButton(labels.showAll, u"review-show-all"_s, ButtonLook::padded);
     layout->addWidget(showAll, 0, Qt::AlignHCenter);
     GlassPanel *panel = glassPanel(content, AppLayout::panelRadius, AppTheme::panel());
     panel->setObjectName(u"review-focus-empty"_s);

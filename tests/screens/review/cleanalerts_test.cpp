@@ -1,4 +1,5 @@
 #include "screens/review/cleanconfirmationalerts.h"
+#include "screens/review/reviewfixture.h"
 #include "screens/support/screenharness.h"
 #include "support/futurewait.h"
 
@@ -16,12 +17,15 @@ using namespace Qt::StringLiterals;
 namespace {
 
 struct AlertsFixture {
-    explicit AlertsFixture(ScreenHarness &harness) : alerts(new CleanConfirmationAlerts(harness.store(), &window))
+    explicit AlertsFixture(ScreenHarness &harness)
+        : presenter(cleanAlertsPresenterOver(harness.store()))
+        , alerts(new CleanConfirmationAlerts(*presenter, &window))
     {
         window.resize(900, 640);
         window.show();
         settleEvents();
     }
+    std::unique_ptr<CleanAlertsPresenter> presenter;
     QWidget window;
     CleanConfirmationAlerts *alerts;
 

@@ -1,9 +1,11 @@
 #pragma once
 
-// The presenters of the Review screen and the results screen over a test's
-// application state, made from its parts as the window makes them.
+// The presenters of the Review screen, the results screen and the clean
+// alerts over a test's application state, made from its parts as the window
+// makes them.
 
 #include "app/appstore.h"
+#include "screens/review/cleanalertspresenter.h"
 #include "screens/review/cleaningresultpresenter.h"
 #include "screens/review/reviewpresenter.h"
 
@@ -20,6 +22,11 @@ inline std::unique_ptr<ReviewPresenter> reviewPresenterOver(AppStore &store)
 inline std::unique_ptr<CleaningResultPresenter> cleaningResultPresenterOver(AppStore &store)
 {
     return std::make_unique<CleaningResultPresenter>(store.cleanRun(), store.exportActions());
+}
+
+inline std::unique_ptr<CleanAlertsPresenter> cleanAlertsPresenterOver(AppStore &store)
+{
+    return std::make_unique<CleanAlertsPresenter>(store.cleanRun(), store.exportActions());
 }
 
 } // namespace tarnel::testing

@@ -1,0 +1,122 @@
+#include "screens/review/reviewfixture.h"
+#include "screens/support/screenharness.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace tarnel;
+using namespace tarnel::testing;
+using namespace Qt::StringLiterals;
+using review::CleanAlert;
+
+namespace {
+
+ArtefactItem simulatorDevice(ScreenHarness &harness)
+{
+    ArtefactItem device = harness.folderItem(u"devices/ABCD"_s, SafetyLevel::safe, 4000);
+    device.artefactType = ArtefactType::coreSimulatorUnavailableDevice;
+    device.ecosystem = EcosystemCategory::simulator;
+    device.project.reset();
+    return device;
+}
+
+// A harness with a simulator device and a review-first cache selected.
+struct Selected {
+    Selected()
+    {
+        const ArtefactItem device = simulatorDevice(harness);
+        const ArtefactItem cache = harness.folderItem(u"shop/.cache"_s, SafetyLevel::reviewFirst);
+        harness.showScan(ScreenHarness::resultOf({device, cache}));
+        harness.store().selection().toggleSelection(device);
+        harness.store().selection().toggleSelection(cache);
+    }
+    ScreenHarness harness;
+};
+
+} // namespace
+
+// What is asked, in order, and what each box says and offers.
+TEST(CleanAlertsPresenter, TheStateAndTheBoxesFollowWhatIsAsked)
+{
+    Selected selected;
+    AppStore &store = selected.harness.store();
+    const auto presenter = cleanAlertsPresenterOver(store);
+    QSignalSpy deliveries(presenter.get(), &CleanAlertsPresenter::changed);
+    settleEvents();
+    deliveries.clear();
+
+    store.cleanRun().requestClean(CleanScope::allSelected());
+    store.exportActions().setExportErrorMessage(u"<b>disk</b> full"_s);
+    store.exportActions().setExportSuccess(ExportSuccess{u"Plan Exported"_s, u"/exports/plan.json"_s});
+    EXPECT_EQ(deliveries.size(), 0) << "delivered a turn later";
+    settleEvents();
+    EXPECT_EQ(deliveries.size(), 1);
+    const review::AlertState state = presenter->state();
+    EXPECT_EQ(state.pendingKind, CleanConfirmationKind::simulator);
+    EXPECT_TRUE(state.hasExportError);
+    EXPECT_TRUE(state.hasExportSuccess);
+    EXPECT_EQ(review::alertToShow(state), CleanAlert::simulator);
+
+    const review::AlertBox simulator = presenter->box(CleanAlert::simulator);
+    EXPECT_EQ(simulator.objectName, u"alert-simulator"_s);
+    EXPECT_EQ(simulator.title, u"Some simulators are removed with simctl"_s);
+    ASSERT_EQ(simulator.buttons.size(), 2);
+    EXPECT_EQ(simulator.buttons.at(0),
+              (review::AlertButton{u"Remove and Continue"_s, review::AlertButtonRole::destructive,
+                                   u"alert-simulator-confirm"_s}));
+    EXPECT_EQ(simulator.defaultButton, 1) << "Cancel is the safe choice";
+    EXPECT_EQ(presenter->box(CleanAlert::exportError).message, u"<b>disk</b> full"_s);
+    const review::AlertBox success = presenter->box(CleanAlert::exportSuccess);
+    EXPECT_EQ(success.title, u"Plan Exported"_s);
+    EXPECT_EQ(success.message, u"Saved as plan.json."_s);
+    EXPECT_EQ(success.buttons.at(0).objectName, u"alert-export-success-reveal"_s);
+    EXPECT_EQ(success.buttons.at(0).role, review::AlertButtonRole::action);
+}
+
+// Each answer runs its button's action and then writes back only what its
+// box was shown for; a delivery follows every answer.
+TEST(CleanAlertsPresenter, EachAnswerWritesBackOnlyItsOwnState)
+{
+    struct Case {
+        const char *name;
+        CleanAlert alert;
+        int button;
+        std::optional<CleanConfirmationKind> pendingAfter;
+        bool errorAfter;
+        bool successAfter;
+        int revealed;
+    };
+    const Case cases[] = {
+        {"simulator confirmed: the review confirmation follows", CleanAlert::simulator, 0,
+         CleanConfirmationKind::review, true, true, 0},
+        {"simulator cancelled", CleanAlert::simulator, 1, std::nullopt, true, true, 0},
+        {"export error closed", CleanAlert::exportError, 0, CleanConfirmationKind::simulator, false, true, 0},
+        {"export success revealed", CleanAlert::exportSuccess, 0, CleanConfirmationKind::simulator, true, false, 1},
+        {"export success closed", CleanAlert::exportSuccess, 1, CleanConfirmationKind::simulator, true, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Selected selected;
+        ScreenHarness &harness = selected.harness;
+        AppStore &store = harness.store();
+        const auto presenter = cleanAlertsPresenterOver(store);
+        store.cleanRun().requestClean(CleanScope::allSelected());
+        store.exportActions().setExportErrorMessage(u"disk full"_s);
+        store.exportActions().setExportSuccess(ExportSuccess{u"Plan Exported"_s, u"/exports/plan.json"_s});
+        settleEvents();
+        QSignalSpy deliveries(presenter.get(), &CleanAlertsPresenter::changed);
+
+        presenter->answer(c.alert, c.button);
+        const auto &pending = store.cleanRun().pendingClean();
+        EXPECT_EQ(pending ? std::optional(pending->kind) : std::nullopt, c.pendingAfter);
+        EXPECT_EQ(store.exportActions().exportErrorMessage().has_value(), c.errorAfter);
+        EXPECT_EQ(store.exportActions().exportSuccess().has_value(), c.successAfter);
+        EXPECT_EQ(harness.workspace().selected.size(), c.revealed);
+        EXPECT_TRUE(harness.trashFiles().isEmpty());
+        settleEvents();
+        EXPECT_EQ(deliveries.size(), 1);
+    }
+}
