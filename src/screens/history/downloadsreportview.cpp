@@ -91,7 +91,7 @@ DownloadsReportView::DownloadsReportView(DownloadsActions &actions, QWidget *par
     , m_controller(actions.controller())
 {
     setObjectName(u"downloads-report"_s);
-    setWindowTitle(u"Downloads Report"_s);
+    setWindowTitle(downloadsReportTitles().title);
     setWindowModality(Qt::WindowModal);
     setMinimumSize(minimumSheetSize);
     resize(idealSheetSize);
@@ -141,6 +141,7 @@ void DownloadsReportView::paintEvent(QPaintEvent *)
 
 QWidget *DownloadsReportView::header()
 {
+    const DownloadsReportTitles texts = downloadsReportTitles();
     auto *header = new QWidget;
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(AppLayout::sheetMargin, AppLayout::sheetMargin, AppLayout::sheetMargin,
@@ -148,7 +149,7 @@ QWidget *DownloadsReportView::header()
     row->setSpacing(AppLayout::blockSpacing);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(AppLayout::textSpacing);
-    titles->addWidget(textLabel(u"Downloads Report"_s, AppTheme::headlineFont(), AppTheme::textPrimary()));
+    titles->addWidget(textLabel(texts.title, AppTheme::headlineFont(), AppTheme::textPrimary()));
     // Wraps: the tagline that names Linux's package types is wider than the
     // narrowest sheet leaves beside the controls.
     m_subtitle = textLabel({}, AppTheme::captionFont(), AppTheme::textSecondary(), u"downloads-summary"_s, true);
@@ -161,7 +162,7 @@ QWidget *DownloadsReportView::header()
     m_threshold = new QComboBox;
     m_threshold->setObjectName(u"downloads-threshold"_s);
     m_threshold->setFixedWidth(120);
-    m_threshold->setToolTip(u"Old item threshold"_s);
+    m_threshold->setToolTip(texts.thresholdToolTip);
     m_threshold->setAccessibleName(u"Age"_s);
     for (DownloadAgeThreshold threshold :
          {DownloadAgeThreshold::thirty, DownloadAgeThreshold::sixty, DownloadAgeThreshold::ninety})
@@ -171,13 +172,13 @@ QWidget *DownloadsReportView::header()
             [this](int index) { m_controller.setThreshold(DownloadAgeThreshold(index)); });
     row->addWidget(m_threshold);
 
-    m_refresh = symbolButton(u"arrow.clockwise"_s, AppTheme::textSecondary(), 14, u"downloads-refresh"_s,
-                             u"Refresh Downloads report"_s, u"Refresh Downloads report"_s);
+    m_refresh = symbolButton(u"arrow.clockwise"_s, AppTheme::textSecondary(), 14, u"downloads-refresh"_s, texts.refresh,
+                             texts.refresh);
     // Not bound to the sheet: a refresh runs to its end after a close.
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller.refreshReport(); });
     row->addWidget(m_refresh);
     QPushButton *close = symbolButton(u"xmark.circle.fill"_s, AppTheme::textTertiary(), 16, u"downloads-close"_s,
-                                      u"Close"_s, u"Close Downloads report"_s);
+                                      u"Close"_s, texts.closeAccessibleName);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(close);
     return header;
@@ -185,29 +186,29 @@ QWidget *DownloadsReportView::header()
 
 QWidget *DownloadsReportView::stateViews()
 {
+    const DownloadsReportTitles texts = downloadsReportTitles();
     m_states = new QStackedWidget;
 
     auto *progress = new BusyIndicator;
-    m_loading = centredState(
-        u"downloads-loading"_s,
-        {progress, textLabel(u"Reading Downloads metadata\u2026"_s, AppTheme::bodyFont(), AppTheme::textSecondary())});
+    m_loading = centredState(u"downloads-loading"_s,
+                             {progress, textLabel(texts.loading, AppTheme::bodyFont(), AppTheme::textSecondary())});
     m_states->addWidget(m_loading);
 
     m_errorMessage = centredText({}, AppTheme::bodyFont(), AppTheme::textSecondary(), 440,
                                  u"downloads-error-message"_s);
-    QPushButton *retry = borderedButton(u"Try Again"_s, u"downloads-try-again"_s);
+    QPushButton *retry = borderedButton(texts.tryAgain, u"downloads-try-again"_s);
     makeProminent(retry);
     connect(retry, &QPushButton::clicked, this, [this] { m_controller.refreshReport(); });
-    m_error = centredState(u"downloads-error"_s, {symbolLabel(u"folder.badge.questionmark"_s, AppTheme::costly(), 34),
-                                                  textLabel(u"Downloads couldn\u2019t be read"_s,
-                                                            AppTheme::headlineFont(), AppTheme::textPrimary()),
-                                                  m_errorMessage, retry});
+    m_error = centredState(u"downloads-error"_s,
+                           {symbolLabel(u"folder.badge.questionmark"_s, AppTheme::costly(), 34),
+                            textLabel(texts.errorTitle, AppTheme::headlineFont(), AppTheme::textPrimary()),
+                            m_errorMessage, retry});
     m_states->addWidget(m_error);
 
     m_empty = centredState(
         u"downloads-empty"_s,
         {symbolLabel(u"arrow.down.circle"_s, AppTheme::textTertiary(), 34),
-         textLabel(u"No supported downloads"_s, AppTheme::headlineFont(), AppTheme::textPrimary()),
+         textLabel(texts.emptyTitle, AppTheme::headlineFont(), AppTheme::textPrimary()),
          centredText(downloadsEmptyMessage(), AppTheme::bodyFont(), AppTheme::textSecondary(), 460)});
     m_states->addWidget(m_empty);
 
@@ -253,7 +254,7 @@ QWidget *DownloadsReportView::reportBody()
     paneLayout->setSpacing(0);
     m_picker = new SegmentedControl;
     m_picker->setObjectName(u"downloads-section-picker"_s);
-    m_picker->setAccessibleName(u"Report section"_s);
+    m_picker->setAccessibleName(downloadsReportTitles().sectionPicker);
     for (DownloadsReportSection section : allDownloadsReportSections)
         m_picker->addSegment(sectionTitle(section), u"downloads-segment-"_s + rawValue(section));
     connect(m_picker, &SegmentedControl::currentIndexChanged, this,
@@ -325,7 +326,7 @@ QWidget *DownloadsReportView::selectionBar()
     m_clear = borderedButton(u"Clear"_s, u"downloads-clear"_s);
     connect(m_clear, &QPushButton::clicked, this, [this] { m_controller.clearSelection(); });
     row->addWidget(m_clear);
-    m_move = borderedButton(u"Move to Trash"_s, u"downloads-move"_s, ButtonLook::compact, u"trash"_s);
+    m_move = borderedButton(downloadsReportTitles().moveToTrash, u"downloads-move"_s, ButtonLook::compact, u"trash"_s);
     makeProminent(m_move);
     connect(m_move, &QPushButton::clicked, this, &DownloadsReportView::confirmMove);
     row->addWidget(m_move);
@@ -445,11 +446,12 @@ void DownloadsReportView::confirmMove()
 {
     Confirmation confirmation;
     confirmation.objectName = u"downloads-move-confirmation"_s;
-    confirmation.title = u"Move Selected Downloads to Trash?"_s;
-    confirmation.text = u"Move Selected Downloads to Trash?"_s;
+    confirmation.title = moveConfirmationTitle();
+    confirmation.text = moveConfirmationTitle();
     confirmation.informativeText = moveConfirmationMessage(m_controller.selectedItemIDs().size());
-    confirmation.buttons = {{u"Cancel"_s, QMessageBox::RejectRole, u"downloads-move-cancel"_s},
-                            {u"Move to Trash"_s, QMessageBox::DestructiveRole, u"downloads-move-confirm"_s}};
+    confirmation.buttons = {
+        {u"Cancel"_s, QMessageBox::RejectRole, u"downloads-move-cancel"_s},
+        {downloadsReportTitles().moveToTrash, QMessageBox::DestructiveRole, u"downloads-move-confirm"_s}};
     confirmation.defaultButton = 0;
     confirmation.escapeButton = 0;
     ConfirmationBox *box = openConfirmation(this, confirmation);
