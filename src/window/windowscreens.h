@@ -13,9 +13,14 @@ ScreenFactory makeWindowScreens();
 // review road and the Downloads report of the history.
 OverviewCompanions overviewCompanions(AppStore &store);
 
+class DownloadsActions;
+class DownloadsReportView;
 class HistoryView;
 class OnboardingView;
 class SettingsView;
+
+// The Downloads report sheet over the Downloads actions, with its presenter.
+DownloadsReportView *makeDownloadsReportView(DownloadsActions &actions, QWidget *parent);
 
 // The History screen over the store's parts, with its presenter; with
 // `loadsOnAppear` its first showing loads the first page.

@@ -1,7 +1,5 @@
 #include "screens/history/downloadsreportview.h"
 
-#include "app/downloadsactions.h"
-#include "downloads/downloadsreportcontroller.h"
 #include "screens/common/builders.h"
 #include "screens/common/busyindicator.h"
 #include "screens/common/confirmationbox.h"
@@ -85,10 +83,9 @@ QLabel *centredText(const QString &text, const QFont &font, const QColor &color,
 
 } // namespace
 
-DownloadsReportView::DownloadsReportView(DownloadsActions &actions, QWidget *parent)
+DownloadsReportView::DownloadsReportView(DownloadsReportPresenter &presenter, QWidget *parent)
     : QDialog(parent)
-    , m_actions(actions)
-    , m_controller(actions.controller())
+    , m_presenter(presenter)
 {
     setObjectName(u"downloads-report"_s);
     setWindowTitle(downloadsReportTitles().title);
@@ -106,29 +103,14 @@ DownloadsReportView::DownloadsReportView(DownloadsActions &actions, QWidget *par
     layout->addWidget(m_barDivider);
     layout->addWidget(selectionBar());
 
-    connect(&m_controller, &DownloadsReportController::reportChanged, this, [this] {
-        showState();
-        showSection();
-    });
-    connect(&m_controller, &DownloadsReportController::loadingChanged, this, [this] {
-        showState();
-        showFlags();
-    });
-    connect(&m_controller, &DownloadsReportController::errorMessageChanged, this, &DownloadsReportView::showState);
-    connect(&m_controller, &DownloadsReportController::movingToTrashChanged, this, &DownloadsReportView::showFlags);
-    connect(&m_controller, &DownloadsReportController::staleChanged, this, &DownloadsReportView::showFlags);
-    connect(&m_controller, &DownloadsReportController::selectionChanged, this, &DownloadsReportView::showSelection);
-    connect(&m_controller, &DownloadsReportController::thresholdChanged, this, [this](DownloadAgeThreshold threshold) {
-        m_threshold->setCurrentIndex(int(threshold));
-        showSection();
-    });
+    connect(&presenter, &DownloadsReportPresenter::changed, this, &DownloadsReportView::apply);
     // Closing the sheet, by any means, is what marks it hidden.
-    connect(this, &QDialog::finished, this, [this] { m_actions.setShowsReport(false); });
-    refreshEveryMinute(this, [this] { showRelativeTexts(); });
+    connect(this, &QDialog::finished, &presenter, &DownloadsReportPresenter::closed);
+    // The relative texts ("scanned 5 minutes ago", "Downloaded 3 days ago")
+    // as of the store's clock, without rebuilding the rows.
+    refreshEveryMinute(this, [this] { m_presenter.refreshRelativeTexts(); });
 
-    showState();
-    showSection();
-    showFlags();
+    apply(presenter.screen(), ChangeCoalescer::everything);
 }
 
 DownloadsReportView::~DownloadsReportView() = default;
@@ -167,15 +149,14 @@ QWidget *DownloadsReportView::header()
     for (DownloadAgeThreshold threshold :
          {DownloadAgeThreshold::thirty, DownloadAgeThreshold::sixty, DownloadAgeThreshold::ninety})
         m_threshold->addItem(thresholdTitle(threshold));
-    m_threshold->setCurrentIndex(int(m_controller.threshold()));
+    m_threshold->setCurrentIndex(int(m_presenter.screen().threshold));
     connect(m_threshold, &QComboBox::activated, this,
-            [this](int index) { m_controller.setThreshold(DownloadAgeThreshold(index)); });
+            [this](int index) { m_presenter.setThreshold(DownloadAgeThreshold(index)); });
     row->addWidget(m_threshold);
 
     m_refresh = symbolButton(u"arrow.clockwise"_s, AppTheme::textSecondary(), 14, u"downloads-refresh"_s, texts.refresh,
                              texts.refresh);
-    // Not bound to the sheet: a refresh runs to its end after a close.
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller.refreshReport(); });
+    connect(m_refresh, &QPushButton::clicked, &m_presenter, &DownloadsReportPresenter::refresh);
     row->addWidget(m_refresh);
     QPushButton *close = symbolButton(u"xmark.circle.fill"_s, AppTheme::textTertiary(), 16, u"downloads-close"_s,
                                       u"Close"_s, texts.closeAccessibleName);
@@ -198,7 +179,7 @@ QWidget *DownloadsReportView::stateViews()
                                  u"downloads-error-message"_s);
     QPushButton *retry = borderedButton(texts.tryAgain, u"downloads-try-again"_s);
     makeProminent(retry);
-    connect(retry, &QPushButton::clicked, this, [this] { m_controller.refreshReport(); });
+    connect(retry, &QPushButton::clicked, &m_presenter, &DownloadsReportPresenter::refresh);
     m_error = centredState(u"downloads-error"_s,
                            {symbolLabel(u"folder.badge.questionmark"_s, AppTheme::costly(), 34),
                             textLabel(texts.errorTitle, AppTheme::headlineFont(), AppTheme::textPrimary()),
@@ -298,9 +279,9 @@ QWidget *DownloadsReportView::reportBody()
     m_items = new DownloadItemList(new DownloadSectionModel);
     m_items->setObjectName(u"downloads-items"_s);
     connect(m_items, &DownloadItemList::toggleRequested, this,
-            [this](const QUuid &id) { m_controller.toggleSelection(id); });
+            [this](const QUuid &id) { m_presenter.toggleSelection(id); });
     connect(m_items, &DownloadItemList::revealRequested, this,
-            [this](int row) { m_actions.reveal(m_items->sectionModel()->item(row)); });
+            [this](int row) { m_presenter.reveal(m_items->sectionModel()->item(row)); });
     m_sectionContent->addWidget(m_items);
     paneLayout->addWidget(m_sectionContent, 1);
 
@@ -324,7 +305,7 @@ QWidget *DownloadsReportView::selectionBar()
     row->addWidget(m_count);
     row->addStretch(1);
     m_clear = borderedButton(u"Clear"_s, u"downloads-clear"_s);
-    connect(m_clear, &QPushButton::clicked, this, [this] { m_controller.clearSelection(); });
+    connect(m_clear, &QPushButton::clicked, &m_presenter, &DownloadsReportPresenter::clearSelection);
     row->addWidget(m_clear);
     m_move = borderedButton(downloadsReportTitles().moveToTrash, u"downloads-move"_s, ButtonLook::compact, u"trash"_s);
     makeProminent(m_move);
@@ -336,13 +317,7 @@ QWidget *DownloadsReportView::selectionBar()
 void DownloadsReportView::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (m_loadedOnOpening)
-        return;
-    m_loadedOnOpening = true;
-    if (downloadsOpeningLoads(m_controller.report().has_value(), m_controller.errorMessage().has_value())) {
-        // The controller holds the outcome; the continuation is bound to the sheet.
-        m_controller.refreshReport().then(this, [] {});
-    }
+    m_presenter.opened();
 }
 
 void DownloadsReportView::resizeEvent(QResizeEvent *event)
@@ -361,22 +336,33 @@ void DownloadsReportView::arrange()
 
 void DownloadsReportView::setSection(DownloadsReportSection section)
 {
-    if (m_section == section)
-        return;
-    m_section = section;
-    showSection();
+    m_presenter.setSection(section);
 }
 
-void DownloadsReportView::showState()
+void DownloadsReportView::apply(const DownloadsReportScreen &screen, ChangeCoalescer::Parts parts)
 {
-    const std::optional<DownloadReport> &report = m_controller.report();
-    m_state = downloadsScreenState(m_controller.isLoading(), m_controller.errorMessage().has_value(), report);
-    switch (m_state) {
+    if (parts & DownloadsReportPresenter::statePart)
+        showState(screen);
+    if (parts & DownloadsReportPresenter::sectionPart)
+        showSection(screen);
+    if (parts & DownloadsReportPresenter::clockPart) {
+        m_subtitle->setText(screen.subtitle);
+        m_items->sectionModel()->setNow(screen.now);
+    }
+    if (parts & DownloadsReportPresenter::flagsPart)
+        showFlags(screen);
+    if (parts & (DownloadsReportPresenter::flagsPart | DownloadsReportPresenter::selectionPart))
+        showSelection(screen);
+}
+
+void DownloadsReportView::showState(const DownloadsReportScreen &screen)
+{
+    switch (screen.state) {
     case DownloadsScreenState::loading:
         m_states->setCurrentWidget(m_loading);
         break;
     case DownloadsScreenState::error:
-        m_errorMessage->setText(m_controller.errorMessage().value_or(QString()));
+        m_errorMessage->setText(screen.errorMessage);
         m_states->setCurrentWidget(m_error);
         break;
     case DownloadsScreenState::empty:
@@ -386,60 +372,46 @@ void DownloadsReportView::showState()
         m_states->setCurrentWidget(m_body);
         break;
     }
-    m_subtitle->setText(report ? downloadsSummaryText(*report, m_actions.now()) : downloadsDefaultSubtitle());
-    m_barDivider->setVisible(report.has_value());
-    m_bar->setVisible(report.has_value());
+    m_subtitle->setText(screen.subtitle);
+    m_barDivider->setVisible(screen.showsSelectionBar);
+    m_bar->setVisible(screen.showsSelectionBar);
 }
 
-void DownloadsReportView::showRelativeTexts()
+void DownloadsReportView::showSection(const DownloadsReportScreen &screen)
 {
-    const std::optional<DownloadReport> &report = m_controller.report();
-    if (!report)
-        return;
-    m_subtitle->setText(downloadsSummaryText(*report, m_actions.now()));
-    m_items->sectionModel()->setNow(m_actions.now());
-}
-
-void DownloadsReportView::showSection()
-{
-    const int index = int(m_section);
+    if (m_threshold->currentIndex() != int(screen.threshold))
+        m_threshold->setCurrentIndex(int(screen.threshold));
+    const int index = int(screen.section);
     if (m_sidebar->currentRow() != index)
         m_sidebar->setCurrentRow(index);
     m_picker->setCurrentIndex(index);
-    const std::optional<DownloadReport> &report = m_controller.report();
-    if (!report)
+    if (screen.sectionCounts.isEmpty())
         return;
-    const QDateTime now = m_actions.now();
-    const int age = days(m_controller.threshold());
-    for (DownloadsReportSection section : allDownloadsReportSections) {
-        m_sidebar->item(int(section))->setData(countRole, qlonglong(sectionItems(*report, age, section, now).size()));
-    }
-    const DownloadReportItems items = sectionItems(*report, age, m_section, now);
-    m_items->sectionModel()->setItems(items, now);
-    m_items->sectionModel()->setSelection(m_controller.selectedItemIDs());
-    m_sectionEmptySymbol->setPixmap(symbolIcon(sectionSymbol(m_section), AppTheme::textTertiary(), 28).pixmap(28, 28));
-    m_sectionEmptyText->setText(emptySectionText(m_section));
-    m_sectionContent->setCurrentWidget(items.isEmpty() ? m_sectionEmpty : static_cast<QWidget *>(m_items));
-    const qsizetype issues = report->issues.size();
-    m_unreadable->setVisible(issues > 0);
-    m_unreadable->setText(issues > 0 ? unreadableFilesText(issues) : QString());
+    for (DownloadsReportSection section : allDownloadsReportSections)
+        m_sidebar->item(int(section))->setData(countRole, qlonglong(screen.sectionCounts.at(int(section))));
+    m_items->sectionModel()->setItems(screen.items, screen.now);
+    m_items->sectionModel()->setSelection(screen.selection);
+    m_sectionEmptySymbol->setPixmap(
+        symbolIcon(sectionSymbol(screen.section), AppTheme::textTertiary(), 28).pixmap(28, 28));
+    m_sectionEmptyText->setText(emptySectionText(screen.section));
+    m_sectionContent->setCurrentWidget(screen.items.isEmpty() ? m_sectionEmpty : static_cast<QWidget *>(m_items));
+    m_unreadable->setVisible(!screen.unreadableText.isEmpty());
+    m_unreadable->setText(screen.unreadableText);
 }
 
-void DownloadsReportView::showSelection()
+void DownloadsReportView::showSelection(const DownloadsReportScreen &screen)
 {
-    const qsizetype selected = m_controller.selectedItemIDs().size();
-    m_items->sectionModel()->setSelection(m_controller.selectedItemIDs());
-    m_count->setText(selectionCountText(selected));
-    m_clear->setEnabled(selected > 0 && !m_controller.isMovingToTrash());
-    m_move->setEnabled(selected > 0 && !m_controller.isStale() && !m_controller.isMovingToTrash());
+    m_items->sectionModel()->setSelection(screen.selection);
+    m_count->setText(screen.selectionCount);
+    m_clear->setEnabled(screen.clearEnabled);
+    m_move->setEnabled(screen.moveEnabled);
 }
 
-void DownloadsReportView::showFlags()
+void DownloadsReportView::showFlags(const DownloadsReportScreen &screen)
 {
-    m_refresh->setEnabled(!m_controller.isLoading() && !m_controller.isMovingToTrash());
-    m_stale->setVisible(m_controller.isStale());
-    m_items->sectionModel()->setSelectionDisabled(m_controller.isStale() || m_controller.isMovingToTrash());
-    showSelection();
+    m_refresh->setEnabled(screen.refreshEnabled);
+    m_stale->setVisible(screen.showsStale);
+    m_items->sectionModel()->setSelectionDisabled(screen.selectionDisabled);
 }
 
 void DownloadsReportView::confirmMove()
@@ -448,7 +420,7 @@ void DownloadsReportView::confirmMove()
     confirmation.objectName = u"downloads-move-confirmation"_s;
     confirmation.title = moveConfirmationTitle();
     confirmation.text = moveConfirmationTitle();
-    confirmation.informativeText = moveConfirmationMessage(m_controller.selectedItemIDs().size());
+    confirmation.informativeText = moveConfirmationMessage(m_presenter.screen().selection.size());
     confirmation.buttons = {
         {u"Cancel"_s, QMessageBox::RejectRole, u"downloads-move-cancel"_s},
         {downloadsReportTitles().moveToTrash, QMessageBox::DestructiveRole, u"downloads-move-confirm"_s}};
@@ -459,7 +431,7 @@ void DownloadsReportView::confirmMove()
     connect(box, &ConfirmationBox::chosen, this, [this](int chosen) {
         // Not bound to the sheet: the move completes after a close.
         if (chosen == 1)
-            m_actions.moveSelectedToTrash();
+            m_presenter.moveSelectedToTrash();
     });
 }
 
