@@ -11,6 +11,7 @@
 
 #include "app/appstore.h"
 #include "downloads/downloadsreportcontroller.h"
+#include "screens/history/downloadsreportpresenter.h"
 #include "screens/history/downloadsreportview.h"
 #include "screens/history/historydetailview.h"
 
@@ -123,7 +124,8 @@ int runDownloads(const QStringList &arguments)
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
-        DownloadsReportView view(store->downloadsActions());
+        DownloadsReportPresenter presenter(store->downloadsActions());
+        DownloadsReportView view(presenter);
         view.show();
         settleAndRepaint(view);
         opens.push_back(timer.nsecsElapsed() / 1e6);

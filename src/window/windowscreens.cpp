@@ -3,6 +3,7 @@
 #include "app/appstore.h"
 #include "model/screenfocus.h"
 #include "screens/common/ignorerulecomposer.h"
+#include "screens/history/downloadsreportpresenter.h"
 #include "screens/history/downloadsreportview.h"
 #include "screens/history/historypresenter.h"
 #include "screens/history/historyview.h"
@@ -34,6 +35,14 @@ GroupDetailView *makeGroupDetailView(AppStore &store, const OpenedGroup &group, 
     return view;
 }
 
+DownloadsReportView *makeDownloadsReportView(DownloadsActions &actions, QWidget *parent)
+{
+    auto *presenter = new DownloadsReportPresenter(actions);
+    auto *view = new DownloadsReportView(*presenter, parent);
+    presenter->setParent(view);
+    return view;
+}
+
 OverviewCompanions overviewCompanions(AppStore &store)
 {
     OverviewCompanions companions;
@@ -41,7 +50,7 @@ OverviewCompanions overviewCompanions(AppStore &store)
         return makeGroupDetailView(store, group);
     };
     companions.downloadsSheet = [&store](QWidget *parent) -> QDialog * {
-        return new DownloadsReportView(store.downloadsActions(), parent);
+        return makeDownloadsReportView(store.downloadsActions(), parent);
     };
     return companions;
 }

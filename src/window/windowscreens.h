@@ -33,9 +33,14 @@ class GroupDetailView;
 // The screen of one opened group over the store's parts, with its presenters.
 GroupDetailView *makeGroupDetailView(AppStore &store, const OpenedGroup &group, QWidget *parent = nullptr);
 
+class DownloadsActions;
+class DownloadsReportView;
 class HistoryView;
 class OnboardingView;
 class SettingsView;
+
+// The Downloads report sheet over the Downloads actions, with its presenter.
+DownloadsReportView *makeDownloadsReportView(DownloadsActions &actions, QWidget *parent);
 
 // The History screen over the store's parts, with its presenter; with
 // `loadsOnAppear` its first showing loads the first page.

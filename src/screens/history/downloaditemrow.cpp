@@ -71,7 +71,7 @@ DownloadItemRow::TextLayout DownloadItemRow::textLayout(const QRect &row, const 
                                                         const QDateTime &now)
 {
     const DownloadRowFonts &fonts = downloadRowFonts();
-    const QString tag = item.likelyCopyGroupID ? u"Likely copy"_s : QString();
+    const QString tag = item.likelyCopyGroupID ? downloadsReportTitles().likelyCopyTag : QString();
     const QStringList metadata = metadataTexts(item, now);
     DownloadRowWidths widths{fonts.nameMetrics.horizontalAdvance(item.displayName),
                              fonts.tagMetrics.horizontalAdvance(tag),

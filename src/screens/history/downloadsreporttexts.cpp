@@ -161,4 +161,24 @@ QString downloadsStaleMessage()
     return u"The report changed after a Trash move. Refresh before selecting more files."_s;
 }
 
+DownloadsReportTitles downloadsReportTitles()
+{
+    return {u"Downloads Report"_s,
+            u"Old item threshold"_s,
+            u"Refresh Downloads report"_s,
+            u"Close Downloads report"_s,
+            u"Report section"_s,
+            u"Reading Downloads metadata\u2026"_s,
+            u"Downloads couldn\u2019t be read"_s,
+            u"Try Again"_s,
+            u"No supported downloads"_s,
+            u"Move to Trash"_s,
+            u"Likely copy"_s};
+}
+
+QString moveConfirmationTitle()
+{
+    return u"Move Selected Downloads to Trash?"_s;
+}
+
 } // namespace tarnel

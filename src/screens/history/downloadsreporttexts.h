@@ -98,4 +98,24 @@ QString downloadsEmptyMessage(const platform::DownloadsTable &table = platform::
 // The banner over a report that a move to the Trash made out of date.
 QString downloadsStaleMessage();
 
+// The sheet's fixed titles and sentences.
+struct DownloadsReportTitles {
+    QString title;               // "Downloads Report"
+    QString thresholdToolTip;    // the age menu's
+    QString refresh;             // the refresh button's tooltip and name
+    QString closeAccessibleName; // the close button's name
+    QString sectionPicker;       // the narrow section picker's name
+    QString loading;             // under the progress indicator
+    QString errorTitle;          // above the error message
+    QString tryAgain;
+    QString emptyTitle; // the folder has no supported files
+    QString moveToTrash;
+    QString likelyCopyTag; // beside a file that looks like a copy
+};
+DownloadsReportTitles downloadsReportTitles();
+
+// The confirmation before the selected downloads move to the Trash; its
+// message is moveConfirmationMessage.
+QString moveConfirmationTitle();
+
 } // namespace tarnel

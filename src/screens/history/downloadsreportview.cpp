@@ -1,7 +1,5 @@
 #include "screens/history/downloadsreportview.h"
 
-#include "app/downloadsactions.h"
-#include "downloads/downloadsreportcontroller.h"
 #include "screens/common/builders.h"
 #include "screens/common/busyindicator.h"
 #include "screens/common/confirmationbox.h"
@@ -85,13 +83,12 @@ QLabel *centredText(const QString &text, const QFont &font, const QColor &color,
 
 } // namespace
 
-DownloadsReportView::DownloadsReportView(DownloadsActions &actions, QWidget *parent)
+DownloadsReportView::DownloadsReportView(DownloadsReportPresenter &presenter, QWidget *parent)
     : QDialog(parent)
-    , m_actions(actions)
-    , m_controller(actions.controller())
+    , m_presenter(presenter)
 {
     setObjectName(u"downloads-report"_s);
-    setWindowTitle(u"Downloads Report"_s);
+    setWindowTitle(downloadsReportTitles().title);
     setWindowModality(Qt::WindowModal);
     setMinimumSize(minimumSheetSize);
     resize(idealSheetSize);
@@ -106,29 +103,14 @@ DownloadsReportView::DownloadsReportView(DownloadsActions &actions, QWidget *par
     layout->addWidget(m_barDivider);
     layout->addWidget(selectionBar());
 
-    connect(&m_controller, &DownloadsReportController::reportChanged, this, [this] {
-        showState();
-        showSection();
-    });
-    connect(&m_controller, &DownloadsReportController::loadingChanged, this, [this] {
-        showState();
-        showFlags();
-    });
-    connect(&m_controller, &DownloadsReportController::errorMessageChanged, this, &DownloadsReportView::showState);
-    connect(&m_controller, &DownloadsReportController::movingToTrashChanged, this, &DownloadsReportView::showFlags);
-    connect(&m_controller, &DownloadsReportController::staleChanged, this, &DownloadsReportView::showFlags);
-    connect(&m_controller, &DownloadsReportController::selectionChanged, this, &DownloadsReportView::showSelection);
-    connect(&m_controller, &DownloadsReportController::thresholdChanged, this, [this](DownloadAgeThreshold threshold) {
-        m_threshold->setCurrentIndex(int(threshold));
-        showSection();
-    });
+    connect(&presenter, &DownloadsReportPresenter::changed, this, &DownloadsReportView::apply);
     // Closing the sheet, by any means, is what marks it hidden.
-    connect(this, &QDialog::finished, this, [this] { m_actions.setShowsReport(false); });
-    refreshEveryMinute(this, [this] { showRelativeTexts(); });
+    connect(this, &QDialog::finished, &presenter, &DownloadsReportPresenter::closed);
+    // The relative texts ("scanned 5 minutes ago", "Downloaded 3 days ago")
+    // as of the store's clock, without rebuilding the rows.
+    refreshEveryMinute(this, [this] { m_presenter.refreshRelativeTexts(); });
 
-    showState();
-    showSection();
-    showFlags();
+    apply(presenter.screen(), ChangeCoalescer::everything);
 }
 
 DownloadsReportView::~DownloadsReportView() = default;
@@ -141,6 +123,7 @@ void DownloadsReportView::paintEvent(QPaintEvent *)
 
 QWidget *DownloadsReportView::header()
 {
+    const DownloadsReportTitles texts = downloadsReportTitles();
     auto *header = new QWidget;
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(AppLayout::sheetMargin, AppLayout::sheetMargin, AppLayout::sheetMargin,
@@ -148,7 +131,7 @@ QWidget *DownloadsReportView::header()
     row->setSpacing(AppLayout::blockSpacing);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(AppLayout::textSpacing);
-    titles->addWidget(textLabel(u"Downloads Report"_s, AppTheme::headlineFont(), AppTheme::textPrimary()));
+    titles->addWidget(textLabel(texts.title, AppTheme::headlineFont(), AppTheme::textPrimary()));
     // Wraps: the tagline that names Linux's package types is wider than the
     // narrowest sheet leaves beside the controls.
     m_subtitle = textLabel({}, AppTheme::captionFont(), AppTheme::textSecondary(), u"downloads-summary"_s, true);
@@ -161,23 +144,22 @@ QWidget *DownloadsReportView::header()
     m_threshold = new QComboBox;
     m_threshold->setObjectName(u"downloads-threshold"_s);
     m_threshold->setFixedWidth(120);
-    m_threshold->setToolTip(u"Old item threshold"_s);
+    m_threshold->setToolTip(texts.thresholdToolTip);
     m_threshold->setAccessibleName(u"Age"_s);
     for (DownloadAgeThreshold threshold :
          {DownloadAgeThreshold::thirty, DownloadAgeThreshold::sixty, DownloadAgeThreshold::ninety})
         m_threshold->addItem(thresholdTitle(threshold));
-    m_threshold->setCurrentIndex(int(m_controller.threshold()));
+    m_threshold->setCurrentIndex(int(m_presenter.screen().threshold));
     connect(m_threshold, &QComboBox::activated, this,
-            [this](int index) { m_controller.setThreshold(DownloadAgeThreshold(index)); });
+            [this](int index) { m_presenter.setThreshold(DownloadAgeThreshold(index)); });
     row->addWidget(m_threshold);
 
-    m_refresh = symbolButton(u"arrow.clockwise"_s, AppTheme::textSecondary(), 14, u"downloads-refresh"_s,
-                             u"Refresh Downloads report"_s, u"Refresh Downloads report"_s);
-    // Not bound to the sheet: a refresh runs to its end after a close.
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller.refreshReport(); });
+    m_refresh = symbolButton(u"arrow.clockwise"_s, AppTheme::textSecondary(), 14, u"downloads-refresh"_s, texts.refresh,
+                             texts.refresh);
+    connect(m_refresh, &QPushButton::clicked, &m_presenter, &DownloadsReportPresenter::refresh);
     row->addWidget(m_refresh);
     QPushButton *close = symbolButton(u"xmark.circle.fill"_s, AppTheme::textTertiary(), 16, u"downloads-close"_s,
-                                      u"Close"_s, u"Close Downloads report"_s);
+                                      u"Close"_s, texts.closeAccessibleName);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(close);
     return header;
@@ -185,29 +167,29 @@ QWidget *DownloadsReportView::header()
 
 QWidget *DownloadsReportView::stateViews()
 {
+    const DownloadsReportTitles texts = downloadsReportTitles();
     m_states = new QStackedWidget;
 
     auto *progress = new BusyIndicator;
-    m_loading = centredState(
-        u"downloads-loading"_s,
-        {progress, textLabel(u"Reading Downloads metadata\u2026"_s, AppTheme::bodyFont(), AppTheme::textSecondary())});
+    m_loading = centredState(u"downloads-loading"_s,
+                             {progress, textLabel(texts.loading, AppTheme::bodyFont(), AppTheme::textSecondary())});
     m_states->addWidget(m_loading);
 
     m_errorMessage = centredText({}, AppTheme::bodyFont(), AppTheme::textSecondary(), 440,
                                  u"downloads-error-message"_s);
-    QPushButton *retry = borderedButton(u"Try Again"_s, u"downloads-try-again"_s);
+    QPushButton *retry = borderedButton(texts.tryAgain, u"downloads-try-again"_s);
     makeProminent(retry);
-    connect(retry, &QPushButton::clicked, this, [this] { m_controller.refreshReport(); });
-    m_error = centredState(u"downloads-error"_s, {symbolLabel(u"folder.badge.questionmark"_s, AppTheme::costly(), 34),
-                                                  textLabel(u"Downloads couldn\u2019t be read"_s,
-                                                            AppTheme::headlineFont(), AppTheme::textPrimary()),
-                                                  m_errorMessage, retry});
+    connect(retry, &QPushButton::clicked, &m_presenter, &DownloadsReportPresenter::refresh);
+    m_error = centredState(u"downloads-error"_s,
+                           {symbolLabel(u"folder.badge.questionmark"_s, AppTheme::costly(), 34),
+                            textLabel(texts.errorTitle, AppTheme::headlineFont(), AppTheme::textPrimary()),
+                            m_errorMessage, retry});
     m_states->addWidget(m_error);
 
     m_empty = centredState(
         u"downloads-empty"_s,
         {symbolLabel(u"arrow.down.circle"_s, AppTheme::textTertiary(), 34),
-         textLabel(u"No supported downloads"_s, AppTheme::headlineFont(), AppTheme::textPrimary()),
+         textLabel(texts.emptyTitle, AppTheme::headlineFont(), AppTheme::textPrimary()),
          centredText(downloadsEmptyMessage(), AppTheme::bodyFont(), AppTheme::textSecondary(), 460)});
     m_states->addWidget(m_empty);
 
@@ -253,7 +235,7 @@ QWidget *DownloadsReportView::reportBody()
     paneLayout->setSpacing(0);
     m_picker = new SegmentedControl;
     m_picker->setObjectName(u"downloads-section-picker"_s);
-    m_picker->setAccessibleName(u"Report section"_s);
+    m_picker->setAccessibleName(downloadsReportTitles().sectionPicker);
     for (DownloadsReportSection section : allDownloadsReportSections)
         m_picker->addSegment(sectionTitle(section), u"downloads-segment-"_s + rawValue(section));
     connect(m_picker, &SegmentedControl::currentIndexChanged, this,
@@ -297,9 +279,9 @@ QWidget *DownloadsReportView::reportBody()
     m_items = new DownloadItemList(new DownloadSectionModel);
     m_items->setObjectName(u"downloads-items"_s);
     connect(m_items, &DownloadItemList::toggleRequested, this,
-            [this](const QUuid &id) { m_controller.toggleSelection(id); });
+            [this](const QUuid &id) { m_presenter.toggleSelection(id); });
     connect(m_items, &DownloadItemList::revealRequested, this,
-            [this](int row) { m_actions.reveal(m_items->sectionModel()->item(row)); });
+            [this](int row) { m_presenter.reveal(m_items->sectionModel()->item(row)); });
     m_sectionContent->addWidget(m_items);
     paneLayout->addWidget(m_sectionContent, 1);
 
@@ -323,9 +305,9 @@ QWidget *DownloadsReportView::selectionBar()
     row->addWidget(m_count);
     row->addStretch(1);
     m_clear = borderedButton(u"Clear"_s, u"downloads-clear"_s);
-    connect(m_clear, &QPushButton::clicked, this, [this] { m_controller.clearSelection(); });
+    connect(m_clear, &QPushButton::clicked, &m_presenter, &DownloadsReportPresenter::clearSelection);
     row->addWidget(m_clear);
-    m_move = borderedButton(u"Move to Trash"_s, u"downloads-move"_s, ButtonLook::compact, u"trash"_s);
+    m_move = borderedButton(downloadsReportTitles().moveToTrash, u"downloads-move"_s, ButtonLook::compact, u"trash"_s);
     makeProminent(m_move);
     connect(m_move, &QPushButton::clicked, this, &DownloadsReportView::confirmMove);
     row->addWidget(m_move);
@@ -335,13 +317,7 @@ QWidget *DownloadsReportView::selectionBar()
 void DownloadsReportView::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (m_loadedOnOpening)
-        return;
-    m_loadedOnOpening = true;
-    if (downloadsOpeningLoads(m_controller.report().has_value(), m_controller.errorMessage().has_value())) {
-        // The controller holds the outcome; the continuation is bound to the sheet.
-        m_controller.refreshReport().then(this, [] {});
-    }
+    m_presenter.opened();
 }
 
 void DownloadsReportView::resizeEvent(QResizeEvent *event)
@@ -360,22 +336,33 @@ void DownloadsReportView::arrange()
 
 void DownloadsReportView::setSection(DownloadsReportSection section)
 {
-    if (m_section == section)
-        return;
-    m_section = section;
-    showSection();
+    m_presenter.setSection(section);
 }
 
-void DownloadsReportView::showState()
+void DownloadsReportView::apply(const DownloadsReportScreen &screen, ChangeCoalescer::Parts parts)
 {
-    const std::optional<DownloadReport> &report = m_controller.report();
-    m_state = downloadsScreenState(m_controller.isLoading(), m_controller.errorMessage().has_value(), report);
-    switch (m_state) {
+    if (parts & DownloadsReportPresenter::statePart)
+        showState(screen);
+    if (parts & DownloadsReportPresenter::sectionPart)
+        showSection(screen);
+    if (parts & DownloadsReportPresenter::clockPart) {
+        m_subtitle->setText(screen.subtitle);
+        m_items->sectionModel()->setNow(screen.now);
+    }
+    if (parts & DownloadsReportPresenter::flagsPart)
+        showFlags(screen);
+    if (parts & (DownloadsReportPresenter::flagsPart | DownloadsReportPresenter::selectionPart))
+        showSelection(screen);
+}
+
+void DownloadsReportView::showState(const DownloadsReportScreen &screen)
+{
+    switch (screen.state) {
     case DownloadsScreenState::loading:
         m_states->setCurrentWidget(m_loading);
         break;
     case DownloadsScreenState::error:
-        m_errorMessage->setText(m_controller.errorMessage().value_or(QString()));
+        m_errorMessage->setText(screen.errorMessage);
         m_states->setCurrentWidget(m_error);
         break;
     case DownloadsScreenState::empty:
@@ -385,71 +372,58 @@ void DownloadsReportView::showState()
         m_states->setCurrentWidget(m_body);
         break;
     }
-    m_subtitle->setText(report ? downloadsSummaryText(*report, m_actions.now()) : downloadsDefaultSubtitle());
-    m_barDivider->setVisible(report.has_value());
-    m_bar->setVisible(report.has_value());
+    m_subtitle->setText(screen.subtitle);
+    m_barDivider->setVisible(screen.showsSelectionBar);
+    m_bar->setVisible(screen.showsSelectionBar);
 }
 
-void DownloadsReportView::showRelativeTexts()
+void DownloadsReportView::showSection(const DownloadsReportScreen &screen)
 {
-    const std::optional<DownloadReport> &report = m_controller.report();
-    if (!report)
-        return;
-    m_subtitle->setText(downloadsSummaryText(*report, m_actions.now()));
-    m_items->sectionModel()->setNow(m_actions.now());
-}
-
-void DownloadsReportView::showSection()
-{
-    const int index = int(m_section);
+    if (m_threshold->currentIndex() != int(screen.threshold))
+        m_threshold->setCurrentIndex(int(screen.threshold));
+    const int index = int(screen.section);
     if (m_sidebar->currentRow() != index)
         m_sidebar->setCurrentRow(index);
     m_picker->setCurrentIndex(index);
-    const std::optional<DownloadReport> &report = m_controller.report();
-    if (!report)
+    if (screen.sectionCounts.isEmpty())
         return;
-    const QDateTime now = m_actions.now();
-    const int age = days(m_controller.threshold());
-    for (DownloadsReportSection section : allDownloadsReportSections) {
-        m_sidebar->item(int(section))->setData(countRole, qlonglong(sectionItems(*report, age, section, now).size()));
-    }
-    const DownloadReportItems items = sectionItems(*report, age, m_section, now);
-    m_items->sectionModel()->setItems(items, now);
-    m_items->sectionModel()->setSelection(m_controller.selectedItemIDs());
-    m_sectionEmptySymbol->setPixmap(symbolIcon(sectionSymbol(m_section), AppTheme::textTertiary(), 28).pixmap(28, 28));
-    m_sectionEmptyText->setText(emptySectionText(m_section));
-    m_sectionContent->setCurrentWidget(items.isEmpty() ? m_sectionEmpty : static_cast<QWidget *>(m_items));
-    const qsizetype issues = report->issues.size();
-    m_unreadable->setVisible(issues > 0);
-    m_unreadable->setText(issues > 0 ? unreadableFilesText(issues) : QString());
+    for (DownloadsReportSection section : allDownloadsReportSections)
+        m_sidebar->item(int(section))->setData(countRole, qlonglong(screen.sectionCounts.at(int(section))));
+    m_items->sectionModel()->setItems(screen.items, screen.now);
+    m_items->sectionModel()->setSelection(screen.selection);
+    m_sectionEmptySymbol->setPixmap(
+        symbolIcon(sectionSymbol(screen.section), AppTheme::textTertiary(), 28).pixmap(28, 28));
+    m_sectionEmptyText->setText(emptySectionText(screen.section));
+    m_sectionContent->setCurrentWidget(screen.items.isEmpty() ? m_sectionEmpty : static_cast<QWidget *>(m_items));
+    m_unreadable->setVisible(!screen.unreadableText.isEmpty());
+    m_unreadable->setText(screen.unreadableText);
 }
 
-void DownloadsReportView::showSelection()
+void DownloadsReportView::showSelection(const DownloadsReportScreen &screen)
 {
-    const qsizetype selected = m_controller.selectedItemIDs().size();
-    m_items->sectionModel()->setSelection(m_controller.selectedItemIDs());
-    m_count->setText(selectionCountText(selected));
-    m_clear->setEnabled(selected > 0 && !m_controller.isMovingToTrash());
-    m_move->setEnabled(selected > 0 && !m_controller.isStale() && !m_controller.isMovingToTrash());
+    m_items->sectionModel()->setSelection(screen.selection);
+    m_count->setText(screen.selectionCount);
+    m_clear->setEnabled(screen.clearEnabled);
+    m_move->setEnabled(screen.moveEnabled);
 }
 
-void DownloadsReportView::showFlags()
+void DownloadsReportView::showFlags(const DownloadsReportScreen &screen)
 {
-    m_refresh->setEnabled(!m_controller.isLoading() && !m_controller.isMovingToTrash());
-    m_stale->setVisible(m_controller.isStale());
-    m_items->sectionModel()->setSelectionDisabled(m_controller.isStale() || m_controller.isMovingToTrash());
-    showSelection();
+    m_refresh->setEnabled(screen.refreshEnabled);
+    m_stale->setVisible(screen.showsStale);
+    m_items->sectionModel()->setSelectionDisabled(screen.selectionDisabled);
 }
 
 void DownloadsReportView::confirmMove()
 {
     Confirmation confirmation;
     confirmation.objectName = u"downloads-move-confirmation"_s;
-    confirmation.title = u"Move Selected Downloads to Trash?"_s;
-    confirmation.text = u"Move Selected Downloads to Trash?"_s;
-    confirmation.informativeText = moveConfirmationMessage(m_controller.selectedItemIDs().size());
-    confirmation.buttons = {{u"Cancel"_s, QMessageBox::RejectRole, u"downloads-move-cancel"_s},
-                            {u"Move to Trash"_s, QMessageBox::DestructiveRole, u"downloads-move-confirm"_s}};
+    confirmation.title = moveConfirmationTitle();
+    confirmation.text = moveConfirmationTitle();
+    confirmation.informativeText = moveConfirmationMessage(m_presenter.screen().selection.size());
+    confirmation.buttons = {
+        {u"Cancel"_s, QMessageBox::RejectRole, u"downloads-move-cancel"_s},
+        {downloadsReportTitles().moveToTrash, QMessageBox::DestructiveRole, u"downloads-move-confirm"_s}};
     confirmation.defaultButton = 0;
     confirmation.escapeButton = 0;
     ConfirmationBox *box = openConfirmation(this, confirmation);
@@ -457,7 +431,7 @@ void DownloadsReportView::confirmMove()
     connect(box, &ConfirmationBox::chosen, this, [this](int chosen) {
         // Not bound to the sheet: the move completes after a close.
         if (chosen == 1)
-            m_actions.moveSelectedToTrash();
+            m_presenter.moveSelectedToTrash();
     });
 }
 

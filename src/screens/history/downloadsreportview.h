@@ -1,11 +1,11 @@
 #pragma once
 
-// The Downloads report sheet: a window-modal dialog over the store's
-// Downloads controller. It reads the report and the controller's flags,
-// drives the selection and the threshold, and hands the move itself to the
-// store after the user confirms. Its own state, the chosen section, starts
-// at "All Files" each time it is created.
+// The Downloads report sheet: a window-modal dialog that shows what its
+// presenter works out of the Downloads report and hands it the selection,
+// the threshold, the chosen section and, once the user confirms, the move.
 
+#include "screens/common/changecoalescer.h"
+#include "screens/history/downloadsreportpresenter.h"
 #include "screens/history/downloadsreporttexts.h"
 
 #include <QDialog>
@@ -20,9 +20,7 @@ class QStackedWidget;
 
 namespace tarnel {
 
-class DownloadsActions;
 class DownloadItemList;
-class DownloadsReportController;
 class SegmentedControl;
 
 class DownloadsReportView final : public QDialog {
@@ -33,12 +31,12 @@ public:
     static constexpr QSize minimumSheetSize{680, 500};
     static constexpr QSize idealSheetSize{820, 620};
 
-    explicit DownloadsReportView(DownloadsActions &actions, QWidget *parent = nullptr);
+    explicit DownloadsReportView(DownloadsReportPresenter &presenter, QWidget *parent = nullptr);
     ~DownloadsReportView() override;
 
-    DownloadsReportSection section() const { return m_section; }
+    DownloadsReportSection section() const { return m_presenter.screen().section; }
     void setSection(DownloadsReportSection section);
-    DownloadsScreenState state() const { return m_state; }
+    DownloadsScreenState state() const { return m_presenter.screen().state; }
     bool usesSidebar() const { return m_usesSidebar; }
     DownloadItemList *itemList() const { return m_items; }
     QMessageBox *moveConfirmation() const { return m_confirmation; }
@@ -54,22 +52,16 @@ private:
     QWidget *reportBody();
     QWidget *selectionBar();
 
-    void showState();
-    void showSection();
-    // The relative texts ("scanned 5 minutes ago", "Downloaded 3 days ago")
-    // as of the store's clock, without rebuilding the rows.
-    void showRelativeTexts();
-    void showSelection();
-    void showFlags();
+    void apply(const DownloadsReportScreen &screen, ChangeCoalescer::Parts parts);
+    void showState(const DownloadsReportScreen &screen);
+    void showSection(const DownloadsReportScreen &screen);
+    void showSelection(const DownloadsReportScreen &screen);
+    void showFlags(const DownloadsReportScreen &screen);
     void arrange();
     void confirmMove();
 
-    DownloadsActions &m_actions;
-    DownloadsReportController &m_controller;
-    DownloadsReportSection m_section = DownloadsReportSection::allFiles;
-    DownloadsScreenState m_state = DownloadsScreenState::loading;
+    DownloadsReportPresenter &m_presenter;
     bool m_usesSidebar = true;
-    bool m_loadedOnOpening = false;
 
     QLabel *m_subtitle = nullptr;
     QComboBox *m_threshold = nullptr;

@@ -15,12 +15,11 @@ namespace {
 struct KindRow {
     FootprintKind kind;
     const char16_t *id;
-    const char16_t *title;
 };
 constexpr std::array<KindRow, 3> kindRows = {{
-    {FootprintKind::trash, u"trash", u"Moved to Trash"},
-    {FootprintKind::command, u"command", u"Command removed"},
-    {FootprintKind::left, u"left", u"Left in place"},
+    {FootprintKind::trash, u"trash"},
+    {FootprintKind::command, u"command"},
+    {FootprintKind::left, u"left"},
 }};
 
 double fraction(qint64 part, qint64 total)
@@ -75,11 +74,6 @@ QString footprintSegmentID(FootprintKind kind)
     return QString::fromUtf16(kindRows.at(std::size_t(kind)).id);
 }
 
-QString footprintLegendTitle(FootprintKind kind)
-{
-    return QString::fromUtf16(kindRows.at(std::size_t(kind)).title);
-}
-
 QList<FootprintKind> footprintLegend(const FootprintAmounts &amounts)
 {
     QList<FootprintKind> kinds{FootprintKind::trash};
@@ -88,26 +82,6 @@ QList<FootprintKind> footprintLegend(const FootprintAmounts &amounts)
     if (amounts.left >= 1)
         kinds.append(FootprintKind::left);
     return kinds;
-}
-
-QString footprintFootnote(const FootprintAmounts &amounts)
-{
-    QString text = u"Moved-to-Trash items remain recoverable and may still occupy disk space until Trash is emptied."_s;
-    if (amounts.unmeasured >= 1) {
-        text += u' ' + QString::number(amounts.unmeasured) + (amounts.unmeasured == 1 ? u" item"_s : u" items"_s)
-                + u" had no recorded size and is omitted from the bars."_s;
-    }
-    return text;
-}
-
-QString footprintBarAccessibleText(const QString &title, qint64 bytes)
-{
-    return title + u", "_s + formatBytes(bytes);
-}
-
-QString footprintComparisonSubtitle()
-{
-    return u"Known-size items in this operation, measured at their original locations."_s;
 }
 
 } // namespace tarnel

@@ -40,15 +40,9 @@ QList<FootprintSegment> afterSegments(const FootprintAmounts &amounts);
 
 // "trash", "command", "left".
 QString footprintSegmentID(FootprintKind kind);
-QString footprintLegendTitle(FootprintKind kind);
 // "Moved to Trash" always, the others only when present.
 QList<FootprintKind> footprintLegend(const FootprintAmounts &amounts);
-QString footprintFootnote(const FootprintAmounts &amounts);
-
-// A bar's accessibility label: "Before operation, 1.5 MB".
-QString footprintBarAccessibleText(const QString &title, qint64 bytes);
-
-// Under the comparison's title.
-QString footprintComparisonSubtitle();
+// Their titles, the footnote and the other sentences of the comparison are
+// in historytexts.h.
 
 } // namespace tarnel

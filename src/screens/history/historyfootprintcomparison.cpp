@@ -111,7 +111,7 @@ HistoryFootprintComparison::HistoryFootprintComparison(const CleanHistoryEntry &
 
     auto *heading = new QVBoxLayout;
     heading->setSpacing(AppLayout::textSpacing);
-    heading->addWidget(textLabel(u"Before / After"_s, AppTheme::subheadlineFont(), AppTheme::textPrimary()));
+    heading->addWidget(textLabel(footprintComparisonTitle(), AppTheme::subheadlineFont(), AppTheme::textPrimary()));
     heading->addWidget(
         textLabel(footprintComparisonSubtitle(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     layout->addLayout(heading);

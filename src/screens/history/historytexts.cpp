@@ -349,4 +349,42 @@ QString footprintAfterTitle()
     return u"After in original locations"_s;
 }
 
+QString footprintComparisonTitle()
+{
+    return u"Before / After"_s;
+}
+
+QString footprintComparisonSubtitle()
+{
+    return u"Known-size items in this operation, measured at their original locations."_s;
+}
+
+QString footprintLegendTitle(FootprintKind kind)
+{
+    switch (kind) {
+    case FootprintKind::trash:
+        return u"Moved to Trash"_s;
+    case FootprintKind::command:
+        return u"Command removed"_s;
+    case FootprintKind::left:
+        return u"Left in place"_s;
+    }
+    return {};
+}
+
+QString footprintFootnote(const FootprintAmounts &amounts)
+{
+    QString text = u"Moved-to-Trash items remain recoverable and may still occupy disk space until Trash is emptied."_s;
+    if (amounts.unmeasured >= 1) {
+        text += u' ' + QString::number(amounts.unmeasured) + (amounts.unmeasured == 1 ? u" item"_s : u" items"_s)
+                + u" had no recorded size and is omitted from the bars."_s;
+    }
+    return text;
+}
+
+QString footprintBarAccessibleText(const QString &title, qint64 bytes)
+{
+    return title + u", "_s + formatBytes(bytes);
+}
+
 } // namespace tarnel

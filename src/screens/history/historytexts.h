@@ -8,6 +8,7 @@
 #include "app/cleanrecord.h"
 #include "app/cleanrecordfiles.h"
 #include "platform/platformwords.h"
+#include "screens/history/footprint.h"
 
 #include <QDateTime>
 #include <QList>
@@ -140,8 +141,15 @@ struct HistoryActionTitles {
     QString deleteRecordAccessibleName;
 };
 HistoryActionTitles historyActionTitles();
-// The footprint comparison's two bars.
+// The footprint comparison: its title, the line under it, the two bars,
+// the legend and the footnote.
+QString footprintComparisonTitle();
+QString footprintComparisonSubtitle();
 QString footprintBeforeTitle();
 QString footprintAfterTitle();
+QString footprintLegendTitle(FootprintKind kind);
+QString footprintFootnote(const FootprintAmounts &amounts);
+// A bar's accessibility label: "Before operation, 1.5 MB".
+QString footprintBarAccessibleText(const QString &title, qint64 bytes);
 
 } // namespace tarnel

@@ -41,19 +41,18 @@ ScanRootRow::ScanRootRow(const ScanRoot &root, Look look, QWidget *parent)
 
     if (look == Look::settings) {
         if (content.offersRegrant) {
-            QPushButton *regrant = borderedButton(QStringLiteral("Re-grant Access"),
-                                                  QStringLiteral("scan-root-regrant"));
+            QPushButton *regrant = borderedButton(regrantAccessTitle(), QStringLiteral("scan-root-regrant"));
             regrant->setFont(AppTheme::labelFont());
             row->addWidget(regrant);
             connect(regrant, &QPushButton::clicked, this, [this] { Q_EMIT regrantRequested(m_id); });
         } else {
-            row->addWidget(textLabel(QStringLiteral("Access granted"), AppTheme::labelFont(), AppTheme::safe(),
+            row->addWidget(textLabel(accessGrantedText(), AppTheme::labelFont(), AppTheme::safe(),
                                      QStringLiteral("scan-root-access")));
         }
     }
     QPushButton *remove = symbolButton(QStringLiteral("xmark.circle.fill"), AppTheme::textTertiary(), 14,
-                                       QStringLiteral("scan-root-remove"), QStringLiteral("Remove this folder"),
-                                       QStringLiteral("Remove folder ") + content.name);
+                                       QStringLiteral("scan-root-remove"), removeRootToolTip(),
+                                       removeRootAccessibleName(content.name));
     row->addWidget(remove);
     connect(remove, &QPushButton::clicked, this, [this] { Q_EMIT removeRequested(m_id); });
 }

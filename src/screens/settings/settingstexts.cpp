@@ -242,4 +242,24 @@ QString startScanAccessibleName()
     return QStringLiteral("Start scan");
 }
 
+QString regrantAccessTitle()
+{
+    return QStringLiteral("Re-grant Access");
+}
+
+QString accessGrantedText()
+{
+    return QStringLiteral("Access granted");
+}
+
+QString removeRootToolTip()
+{
+    return QStringLiteral("Remove this folder");
+}
+
+QString removeRootAccessibleName(const QString &folderName)
+{
+    return QStringLiteral("Remove folder ") + folderName;
+}
+
 } // namespace tarnel

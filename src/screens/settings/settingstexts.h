@@ -75,6 +75,11 @@ struct ScanRootRowContent {
 };
 
 ScanRootRowContent scanRootRowContent(const ScanRoot &root);
+QString regrantAccessTitle();
+QString accessGrantedText();
+QString removeRootToolTip();
+// "Remove folder Developer".
+QString removeRootAccessibleName(const QString &folderName);
 
 // "Start Scan" on the onboarding's folder step: enabled, tooltip and the
 // accessibility hint follow one value.

@@ -5,6 +5,7 @@
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 #include "support/futurewait.h"
+#include "window/windowscreens.h"
 
 #include "app/appstore.h"
 #include "config/settingsstore.h"
@@ -53,7 +54,8 @@ protected:
 
     std::unique_ptr<DownloadsReportView> opened(int width = 820)
     {
-        auto view = std::make_unique<DownloadsReportView>(harness.store().downloadsActions());
+        auto view = std::unique_ptr<DownloadsReportView>(
+            makeDownloadsReportView(harness.store().downloadsActions(), nullptr));
         view->resize(width, 620);
         view->show();
         return view;
@@ -61,7 +63,11 @@ protected:
 
     bool settled()
     {
-        return QTest::qWaitFor([this] { return !controller().isLoading() && !controller().isMovingToTrash(); });
+        const bool done = QTest::qWaitFor(
+            [this] { return !controller().isLoading() && !controller().isMovingToTrash(); });
+        // The sheet follows the controller on the next turn.
+        settleEvents();
+        return done;
     }
 
     template <typename T>
@@ -95,7 +101,8 @@ protected:
 TEST_F(DownloadsScreen, TheFirstOpeningReadsOnceAndAFailureIsShownAgainWithoutRetrying)
 {
     QSignalSpy loads(&controller(), &DownloadsReportController::loadingChanged);
-    auto view = std::make_unique<DownloadsReportView>(harness.store().downloadsActions());
+    auto view = std::unique_ptr<DownloadsReportView>(
+        makeDownloadsReportView(harness.store().downloadsActions(), nullptr));
     view->resize(820, 620);
     QString whileLoading;
     QObject::connect(&controller(), &DownloadsReportController::loadingChanged, view.get(), [&](bool loading) {
@@ -167,7 +174,8 @@ TEST_F(DownloadsScreen, OnLinuxTheReportListsPackagesAndGroupsGnomeCopiesAndItsT
         .file(u"Obsidian-1.7.AppImage"_s, 4000)
         .file(u"hello.flatpakref"_s, 40)
         .file(u"notes.txt"_s, 10);
-    auto view = std::make_unique<DownloadsReportView>(harness.store().downloadsActions());
+    auto view = std::unique_ptr<DownloadsReportView>(
+        makeDownloadsReportView(harness.store().downloadsActions(), nullptr));
     view->resize(DownloadsReportView::minimumSheetSize);
     // While the first reading runs the tagline shows, at the narrowest sheet.
     QString tagline;

@@ -1,4 +1,5 @@
 #include "screens/history/footprint.h"
+#include "screens/history/historytexts.h"
 
 #include "base/formatting.h"
 

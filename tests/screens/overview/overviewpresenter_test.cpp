@@ -5,6 +5,7 @@
 #include "overviewfixtures.h"
 #include "screens/support/screenharness.h"
 #include "support/futurewait.h"
+#include "support/sessionstatefortests.h"
 #include "window/windowscreens.h"
 
 #include <QCoreApplication>
@@ -245,7 +246,7 @@ TEST(OverviewPresenter, DeliversOncePerTurnAndHoldsTheIntervalWhileAScanRuns)
     for (int i = 1; i <= 1000; ++i) {
         ArtefactItem item = base;
         item.sizeBytes = i;
-        session.setResult(ScreenHarness::resultOf({item}));
+        SessionStateForTests::setResult(session, ScreenHarness::resultOf({item}));
     }
     EXPECT_EQ(fixture.deliveries, before);
     QCoreApplication::processEvents();
@@ -257,7 +258,7 @@ TEST(OverviewPresenter, DeliversOncePerTurnAndHoldsTheIntervalWhileAScanRuns)
     fixture.store().scanActions().scanAgain();
     fixture.presenter->refresh();
     const int during = fixture.deliveries;
-    session.setIssues({ScanIssue{}});
+    SessionStateForTests::setIssues(session, {ScanIssue{}});
     QCoreApplication::processEvents();
     EXPECT_EQ(fixture.deliveries, during) << "held to the interval while the scan runs";
     EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.deliveries == during + 1; }, 5000));

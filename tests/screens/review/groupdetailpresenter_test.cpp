@@ -4,6 +4,7 @@
 #include "app/appstore.h"
 #include "config/ignorerulestore.h"
 #include "screens/support/screenharness.h"
+#include "support/sessionstatefortests.h"
 
 #include <QSignalSpy>
 
@@ -149,7 +150,7 @@ TEST(GroupDetailPresenter, ABurstOfChangesIsOneDeliveryAndAToggleReachesOnlyItsC
     // and the cards made again carry the toggle.
     changed.clear();
     const int before = presenter.deliveryCount();
-    group.store().scanSession().setResult(ScreenHarness::resultOf(items));
+    SessionStateForTests::setResult(group.store().scanSession(), ScreenHarness::resultOf(items));
     group.store().navigation().setDetailItemID(items[0].id);
     group.store().selection().toggleSelection(items[1]);
     QCoreApplication::processEvents();

@@ -1,0 +1,114 @@
+#include "screens/history/downloadsreportpresenter.h"
+
+#include "app/appstore.h"
+#include "app/downloadsactions.h"
+#include "config/settingsstore.h"
+#include "downloads/downloadsreportcontroller.h"
+#include "screens/support/screenharness.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tarnel;
+using namespace tarnel::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class DownloadsPresenterTest : public ::testing::Test {
+protected:
+    DownloadsReportController &controller() { return *harness.store().downloads(); }
+
+    // Three supported files; the installer is 40 days old.
+    void downloads()
+    {
+        TreeBuilder(harness.home().path() + u"/Downloads"_s)
+            .file(u"Installer.dmg"_s, 2000)
+            .modified(u"Installer.dmg"_s, QDateTime::currentDateTime().addDays(-40))
+            .file(u"project.zip"_s, 500)
+            .file(u"project (2).zip"_s, 500);
+    }
+
+    bool settled()
+    {
+        const bool done = QTest::qWaitFor(
+            [this] { return !controller().isLoading() && !controller().isMovingToTrash(); });
+        settleEvents();
+        return done;
+    }
+
+    ScreenHarness harness;
+};
+
+} // namespace
+
+TEST_F(DownloadsPresenterTest, TheFirstOpeningReadsOnceAndTheSectionsAreCountedForTheThreshold)
+{
+    harness.store().settings().setDownloadsReportEnabled(true);
+    downloads();
+    DownloadsReportPresenter presenter(harness.store().downloadsActions());
+    EXPECT_EQ(presenter.screen().state, DownloadsScreenState::loading);
+    EXPECT_TRUE(presenter.screen().sectionCounts.isEmpty());
+    QSignalSpy loads(&controller(), &DownloadsReportController::loadingChanged);
+    presenter.opened();
+    EXPECT_EQ(presenter.screen().state, DownloadsScreenState::loading) << "shown as the read starts";
+    ASSERT_TRUE(settled());
+    presenter.opened();
+    EXPECT_EQ(loads.count(), 2) << "one read";
+
+    const DownloadsReportScreen &screen = presenter.screen();
+    EXPECT_EQ(screen.state, DownloadsScreenState::report);
+    EXPECT_TRUE(screen.showsSelectionBar);
+    ASSERT_EQ(screen.sectionCounts.size(), qsizetype(std::size(allDownloadsReportSections)));
+    EXPECT_EQ(screen.sectionCounts.at(int(DownloadsReportSection::allFiles)), 3);
+    EXPECT_EQ(screen.items.size(), 3);
+    presenter.setSection(DownloadsReportSection::archives);
+    EXPECT_EQ(presenter.screen().section, DownloadsReportSection::archives) << "at once";
+    EXPECT_EQ(presenter.screen().items.size(), 2);
+
+    // Each section's count is the number of files it lists, at either
+    // threshold.
+    for (DownloadAgeThreshold threshold : {DownloadAgeThreshold::thirty, DownloadAgeThreshold::ninety}) {
+        presenter.setThreshold(threshold);
+        EXPECT_EQ(presenter.screen().threshold, threshold);
+        for (DownloadsReportSection section : allDownloadsReportSections) {
+            presenter.setSection(section);
+            EXPECT_EQ(presenter.screen().items.size(), presenter.screen().sectionCounts.at(int(section)))
+                << rawValue(section).toStdString();
+        }
+    }
+}
+
+TEST_F(DownloadsPresenterTest, TheSelectionEnablesClearAndMoveAndAMoveLeavesTheReportStale)
+{
+    harness.store().settings().setDownloadsReportEnabled(true);
+    downloads();
+    DownloadsReportPresenter presenter(harness.store().downloadsActions());
+    presenter.opened();
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(presenter.screen().clearEnabled);
+    EXPECT_FALSE(presenter.screen().moveEnabled);
+    EXPECT_TRUE(presenter.screen().refreshEnabled);
+
+    const DownloadReportItem copy = presenter.screen().items.at(1);
+    presenter.toggleSelection(copy.id);
+    EXPECT_EQ(presenter.screen().selection, QSet<QUuid>{copy.id});
+    EXPECT_EQ(presenter.screen().selectionCount, selectionCountText(1));
+    EXPECT_TRUE(presenter.screen().clearEnabled);
+    EXPECT_TRUE(presenter.screen().moveEnabled);
+    presenter.clearSelection();
+    EXPECT_FALSE(presenter.screen().moveEnabled);
+
+    presenter.toggleSelection(copy.id);
+    presenter.moveSelectedToTrash();
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(harness.trashFiles().contains(copy.displayName));
+    EXPECT_TRUE(presenter.screen().showsStale);
+    EXPECT_TRUE(presenter.screen().selectionDisabled);
+    EXPECT_FALSE(presenter.screen().moveEnabled);
+
+    presenter.closed();
+    EXPECT_FALSE(harness.store().downloadsActions().showsReport());
+}
