@@ -1,4 +1,5 @@
 #include "screens/overview/doughnutgeometry.h"
+#include "screens/overview/charttexts.h"
 
 #include "base/formatting.h"
 #include "base/saturating.h"
@@ -145,21 +146,6 @@ QList<GroupCard> listedRepositories(const QList<GroupCard> &cards)
 QString repositorySymbol(const GroupCard &card)
 {
     return firstEcosystemSymbol(card).value_or(QStringLiteral("square.dashed"));
-}
-
-QString doughnutRepositoryCountText(qsizetype count)
-{
-    return countedNoun(count, QStringLiteral("repository"), QStringLiteral("repositories"));
-}
-
-QString doughnutLegendHelp(SafetyLevel level)
-{
-    return QStringLiteral("Inspect %1 items in Review").arg(chartLabel(level).toLower());
-}
-
-QString doughnutRepositoryHelp(const GroupCard &card)
-{
-    return QStringLiteral("Inspect %1 in Review").arg(card.title);
 }
 
 } // namespace tarnel

@@ -64,8 +64,4 @@ QList<GroupCard> listedRepositories(const QList<GroupCard> &cards);
 // The repository row's symbol: its first ecosystem's, else "square.dashed".
 QString repositorySymbol(const GroupCard &card);
 
-QString doughnutRepositoryCountText(qsizetype count);
-QString doughnutLegendHelp(SafetyLevel level);
-QString doughnutRepositoryHelp(const GroupCard &card);
-
 } // namespace tarnel

@@ -1,4 +1,5 @@
 #include "screens/overview/overviewtexts.h"
+#include "screens/overview/charttexts.h"
 
 #include "base/formatting.h"
 #include "base/saturating.h"

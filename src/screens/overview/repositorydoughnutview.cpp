@@ -1,4 +1,5 @@
 #include "screens/overview/repositorydoughnutview.h"
+#include "screens/overview/charttexts.h"
 
 #include "base/formatting.h"
 #include "kits/ui/emptystate.h"

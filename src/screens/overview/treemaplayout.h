@@ -28,10 +28,6 @@ struct RepositoryTreemapSlice {
     bool operator==(const RepositoryTreemapSlice &) const = default;
 };
 
-// The name a chart gives a safety class ("Rebuildable", "Costly", "Needs
-// review", "Protected"); these differ from the levels' own titles.
-QString chartLabel(SafetyLevel level);
-
 // The four safety totals of a card, added without overflow.
 qint64 detectedBytes(const GroupCard &card);
 qint64 levelBytes(const GroupCard &card, SafetyLevel level);
@@ -84,8 +80,6 @@ QList<RepositoryTreemapNode> treemapNodes(double width, const QList<GroupCard> &
 
 // The ids of the node's cards, in order, joined with "|".
 QString treemapNodeID(const RepositoryTreemapNode &node);
-QString treemapNodeTitle(const RepositoryTreemapNode &node);
-QString treemapNodeSubtitle(const RepositoryTreemapNode &node);
 QString treemapNodeSymbol(const RepositoryTreemapNode &node);
 qint64 treemapNodeReclaimableBytes(const RepositoryTreemapNode &node);
 qint64 treemapNodeDetectedBytes(const RepositoryTreemapNode &node);
@@ -175,15 +169,5 @@ struct TreemapSegmentFit {
 };
 TreemapSegmentFit treemapSegmentFit(double contentWidth, double smallestBytesWidth, double classNameWidth,
                                     bool wantsClassName);
-
-// Texts of a tile and its segments.
-QString treemapTileAccessibleName(const RepositoryTreemapNode &node);
-QString treemapTileHelp(const RepositoryTreemapNode &node);
-QString treemapSegmentHelp(const RepositoryTreemapNode &node, SafetyLevel level);
-QString treemapSegmentAccessibleName(const RepositoryTreemapNode &node, const RepositoryTreemapSlice &slice);
-// The tooltips: what the tile or segment holds, which a small one may have
-// no room to show, over its help text.
-QString treemapTileToolTip(const RepositoryTreemapNode &node);
-QString treemapSegmentToolTip(const RepositoryTreemapNode &node, const RepositoryTreemapSlice &slice);
 
 } // namespace tarnel

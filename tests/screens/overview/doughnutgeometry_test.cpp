@@ -1,3 +1,4 @@
+#include "screens/overview/charttexts.h"
 #include "screens/overview/doughnutgeometry.h"
 
 #include "overviewfixtures.h"

@@ -1,3 +1,4 @@
+#include "screens/overview/charttexts.h"
 #include "screens/overview/overviewtexts.h"
 
 #include "base/formatting.h"

@@ -1,3 +1,4 @@
+#include "screens/overview/charttexts.h"
 #include "screens/overview/treemaplayout.h"
 
 #include "overviewfixtures.h"
