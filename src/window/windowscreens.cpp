@@ -31,7 +31,7 @@ OverviewCompanions overviewCompanions(AppStore &store)
 ScreenFactory makeWindowScreens()
 {
     ScreenFactory factory;
-    // A screen not listed here returns nullptr and shows its placeholder.
+    // Every screen has its case: nullptr would leave the column empty.
     factory.detailScreen = [](DetailScreen screen, [[maybe_unused]] AppStore &store,
                               [[maybe_unused]] QWidget *parent) -> QWidget * {
         switch (screen) {

@@ -32,6 +32,9 @@ QLineEdit *inputField(const QString &placeholder, const QString &objectName)
     field->setObjectName(objectName);
     field->setPlaceholderText(placeholder);
     field->setFont(AppTheme::bodyFont());
+    // A style sheet: the application's style draws a line edit's frame and
+    // fill itself, and only a style sheet gives one a rounded fill, an
+    // inside border and padding without a style of our own.
     field->setStyleSheet(QStringLiteral("QLineEdit { background: rgba(255, 255, 255, 10); color: %1;"
                                         " border: 1px solid rgba(255, 255, 255, 18); border-radius: 8px;"
                                         " padding: 7px 11px; }")

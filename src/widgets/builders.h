@@ -1,0 +1,129 @@
+#pragma once
+
+// The pieces every screen and the shell are built from: labels of plain
+// text, symbol images, the bordered, prominent and symbol buttons, dividers
+// and the glass panel (widgets/viewpieces.h). One builder per kind, so that
+// the same piece looks and behaves the same on every screen; spacing and
+// radii come from AppLayout.
+
+#include "widgets/viewpieces.h"
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QAbstractScrollArea;
+class QLabel;
+class QLayout;
+class QPushButton;
+class QVBoxLayout;
+
+namespace tarnel {
+
+class ElidedLabel;
+class PersistentStore;
+
+// A label of plain text: outside text (names, paths, messages) never reads
+// as markup. `wraps` lets it take as many lines as it needs.
+QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, const QString &objectName = {},
+                  bool wraps = false, QWidget *parent = nullptr);
+// The colour of a widget's text, whichever role its kind draws text with.
+void setTextColor(QWidget *widget, const QColor &color);
+
+// One line of outside text, shortened in the middle when it does not fit.
+ElidedLabel *elidedLabel(const QString &text, const QFont &font, const QColor &color, const QString &objectName);
+
+// A symbol image `side` points square, sharp at the screen's pixel ratio.
+QLabel *symbolLabel(const QString &symbol, const QColor &color, int side, const QString &objectName = {},
+                    QWidget *parent = nullptr);
+void setSymbol(QLabel *label, const QString &symbol, const QColor &color, int side);
+QIcon symbolIcon(const QString &symbol, const QColor &color, int side);
+
+// A symbol before a wrapping text, as one row; the row's accessible name is
+// the text.
+QWidget *symbolTextRow(const QString &symbol, const QColor &symbolColor, const QString &text, const QFont &font,
+                       const QColor &textColor, QWidget *parent = nullptr);
+
+// Adds a wrapping label to a column, centred and at most `maximumWidth`
+// wide, at the height its text needs for the width it gets. (A wrapping
+// label placed with an alignment flag would get its unwrapped height.)
+void addCentredWrapped(QVBoxLayout *column, QLabel *label, int maximumWidth);
+
+// The sizes of bordered button the screens use.
+enum class ButtonLook {
+    // Caption font, a 12-point symbol, at least AppLayout::compactButtonHeight
+    // high: rows of settings, history and sheets.
+    compact,
+    // Subheadline font and a 14-point symbol, the title kept
+    // AppLayout::buttonTitlePadding clear of the chrome: a screen's actions.
+    padded,
+    // Subheadline font at the style's own size: the overview's actions.
+    regular,
+    // Caption font at the style's own size.
+    small,
+};
+
+// A bordered push button, never a dialog's automatic default: in a sheet,
+// Return typed in a field answers only the button the sheet makes default.
+// Return on the button itself presses it, as on every button (the
+// application's style sees to that). "&" shows as itself.
+QPushButton *borderedButton(const QString &title, const QString &objectName, ButtonLook look = ButtonLook::compact,
+                            const std::optional<QString> &symbol = std::nullopt, QWidget *parent = nullptr);
+// The same, filled with the accent: a screen's main action.
+QPushButton *prominentButton(const QString &title, const QString &objectName, ButtonLook look = ButtonLook::compact,
+                             const std::optional<QString> &symbol = std::nullopt, QWidget *parent = nullptr);
+// The accent-filled look of a screen's main action; disabled, it takes the
+// plain button's fill so it never reads as live.
+void makeProminent(QPushButton *button);
+// Changes a button's title; a padded button keeps room for the new one.
+void setButtonTitle(QPushButton *button, const QString &title);
+// A flat button showing only a symbol.
+QPushButton *symbolButton(const QString &symbol, const QColor &color, int side, const QString &objectName,
+                          const QString &toolTip, const QString &accessibleName);
+// The small "xmark" that dismisses a banner ("dismissButton"), with less
+// room around its symbol than other symbol buttons so the banner's row
+// stays the height of its text.
+QPushButton *dismissButton(const QString &accessibleName);
+
+// A one-pixel line in the theme's subtle fill.
+QWidget *divider(Qt::Orientation orientation = Qt::Horizontal);
+
+// Lets what lies behind a list or a scroll area show through it: no frame,
+// and no fill of its own, its viewport's or (for a scroll area) its page's,
+// whether the page is set before or after. Attributes do it, not a style
+// sheet, which would also take the view and its scroll bars off the
+// application's style.
+void showBackgroundThrough(QAbstractScrollArea *area);
+
+// Fills the widget with the window's background gradient.
+void paintScreenBackground(QWidget *widget);
+
+// Takes every item out of the layout; widgets are hidden and deleted later,
+// because one of them may be the sender of the signal being handled. (A
+// widget added in their place to a shown parent needs show(): the layout
+// would show it only on a later turn of the event loop.)
+void clearLayout(QLayout *layout);
+
+// Shows a store's last load or save error in a banner until it is dismissed.
+// Takes no space while there is none.
+class StoreErrorSlot final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StoreErrorSlot)
+public:
+    StoreErrorSlot(PersistentStore &store, const QString &objectName, QWidget *parent = nullptr);
+
+    PersistenceErrorBanner *banner() const { return m_banner; }
+
+private:
+    void showMessage(const std::optional<QString> &message);
+
+    PersistentStore &m_store;
+    QPointer<PersistenceErrorBanner> m_banner;
+};
+
+} // namespace tarnel

@@ -1,0 +1,130 @@
+#pragma once
+
+// The small pieces every screen and the shell share, so that panels,
+// banners, badges and pills look the same everywhere. Each holds only what
+// its creator passes in and reports a dismissal through a signal. The
+// capsules are presets of the kit's one capsule.
+
+#include "kits/ui/capsule.h"
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QPainter;
+
+namespace tarnel {
+
+enum class SafetyLevel : quint8;
+
+// The rounded, filled panel with a 1-pixel line of the theme's hairline
+// inside its edge, behind nearly every card, row group and banner. No shadow.
+void paintGlassPanel(QPainter &painter, const QRectF &rect, qreal radius, const QColor &fill);
+
+class GlassPanel : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(GlassPanel)
+public:
+    GlassPanel(qreal radius, const QColor &fill, QWidget *parent = nullptr);
+
+    qreal radius() const { return m_radius; }
+    QColor fill() const { return m_fill; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void setFillColor(const QColor &fill)
+    {
+        m_fill = fill;
+        update();
+    }
+
+private:
+    qreal m_radius;
+    QColor m_fill;
+};
+
+// Wraps `content` in a new glass panel, edge to edge, and returns the panel
+// for the caller to place.
+GlassPanel *glassPanel(QWidget *content, qreal radius, const QColor &fill);
+
+enum class NoticeBannerKind { success, failure };
+
+// The report of a finished or failed clean. Pressing the dismiss button only
+// emits dismissRequested; the owner removes the notice and the banner.
+class CleanOperationNoticeBanner final : public GlassPanel {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CleanOperationNoticeBanner)
+public:
+    CleanOperationNoticeBanner(NoticeBannerKind kind, const QString &title, const QString &message,
+                               QWidget *parent = nullptr);
+
+    NoticeBannerKind kind() const { return m_kind; }
+    QString iconSymbol() const;
+    QColor iconColor() const;
+
+Q_SIGNALS:
+    void dismissRequested();
+
+private:
+    NoticeBannerKind m_kind;
+};
+
+// A store's last save or load error, until the user dismisses it (the
+// owner drops the error on dismissRequested).
+class PersistenceErrorBanner final : public GlassPanel {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PersistenceErrorBanner)
+public:
+    explicit PersistenceErrorBanner(const QString &message, QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void dismissRequested();
+};
+
+// Until every caller names the kit's capsule and its geometry; these go
+// with the forwarding headers.
+using CapsuleView = orv::ORVCapsule;
+using PillLayout = orv::ORVCapsuleLayout;
+using PillMetrics = orv::ORVCapsuleMetrics;
+inline PillLayout layOutPill(QSizeF iconSize, QSizeF textSize, const PillMetrics &metrics)
+{
+    return orv::layOutCapsule(iconSize, textSize, metrics);
+}
+
+// The coloured capsule naming a safety level; compact shows the icon alone.
+class SafetyBadge final : public orv::ORVCapsule {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SafetyBadge)
+public:
+    explicit SafetyBadge(SafetyLevel level, bool compact = false, QWidget *parent = nullptr);
+
+    SafetyLevel level() const { return m_level; }
+    bool isCompact() const { return m_compact; }
+
+    static QString symbolFor(SafetyLevel level);
+
+private:
+    SafetyLevel m_level;
+    bool m_compact;
+};
+
+// A neutral capsule with a short text and an optional symbol.
+class InfoPill final : public orv::ORVCapsule {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(InfoPill)
+public:
+    explicit InfoPill(const QString &text, const std::optional<QString> &systemImage = std::nullopt,
+                      QWidget *parent = nullptr);
+};
+
+// The accent capsule "Recently active"; a fill and no border.
+class RecentlyActivePill final : public orv::ORVCapsule {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RecentlyActivePill)
+public:
+    explicit RecentlyActivePill(QWidget *parent = nullptr);
+};
+
+} // namespace tarnel
