@@ -46,14 +46,6 @@ struct AppTheme {
     // An unselected segment of a segmented control under the pointer.
     static QColor segmentHoverFill();
 
-    // The primitive names, until every caller names the role.
-    static QColor background() { return windowFill(); }
-    static QColor panel() { return panelFill(); }
-    static QColor panel2() { return cardFill(); }
-    static QColor panel3() { return hoverFill(); }
-    static QColor white5() { return subtleFill(); }
-    static QColor white7() { return hairline(); }
-    static QColor white12() { return chartOutline(); }
     static QColor textPrimary();
     static QColor textSecondary();
     static QColor textTertiary();

@@ -83,16 +83,6 @@ Q_SIGNALS:
     void dismissRequested();
 };
 
-// Until every caller names the kit's capsule and its geometry; these go
-// with the forwarding headers.
-using CapsuleView = orv::ORVCapsule;
-using PillLayout = orv::ORVCapsuleLayout;
-using PillMetrics = orv::ORVCapsuleMetrics;
-inline PillLayout layOutPill(QSizeF iconSize, QSizeF textSize, const PillMetrics &metrics)
-{
-    return orv::layOutCapsule(iconSize, textSize, metrics);
-}
-
 // The coloured capsule naming a safety level; compact shows the icon alone.
 class SafetyBadge final : public orv::ORVCapsule {
     Q_OBJECT

@@ -3,7 +3,7 @@
 #include "kits/ui/capsulegeometry.h"
 #include "kits/ui/painting.h"
 #include "kits/ui/tokens.h"
-#include "shell/apptheme.h"
+#include "widgets/apptheme.h"
 
 #include <QPainter>
 
@@ -70,7 +70,7 @@ void FilterChip::paintEvent(QPaintEvent *)
                                                     : QColor(255, 255, 255, int(std::lround(255 * kOffFillOpacity))));
     const QColor border = hasFocus() ? accent
                           : m_isOn   ? orv::withOpacity(accent, kOnBorderOpacity)
-                                     : AppTheme::white7();
+                                     : AppTheme::hairline();
     // strokeInside shows half of the width it is given: 1 px, 2 with focus.
     orv::strokeInside(painter, capsule, capsule.height() / 2, border, hasFocus() ? 4 : 2);
     painter.setPen(m_isOn ? AppTheme::textPrimary() : AppTheme::textSecondary());

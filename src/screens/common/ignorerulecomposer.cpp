@@ -4,11 +4,11 @@
 #include "base/paths.h"
 #include "config/ignorerulestore.h"
 #include "model/artefactitem.h"
-#include "screens/common/builders.h"
 #include "screens/common/segmentedcontrol.h"
 #include "session/scansessioncontroller.h"
-#include "shell/apptheme.h"
 #include "shell/folderpicker.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
 
 #include <QComboBox>
 #include <QDir>

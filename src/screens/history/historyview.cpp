@@ -1,12 +1,12 @@
 #include "screens/history/historyview.h"
 
 #include "app/appstore.h"
-#include "screens/common/builders.h"
 #include "screens/common/confirmationbox.h"
 #include "screens/history/historydetailview.h"
 #include "screens/history/historylistcolumn.h"
 #include "screens/history/historytexts.h"
-#include "shell/apptheme.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>

@@ -6,7 +6,7 @@
 // told to refresh and calls the store's operations from its buttons.
 
 #include "screens/overview/overviewtexts.h"
-#include "shell/viewpieces.h"
+#include "widgets/viewpieces.h"
 
 #include <QWidget>
 

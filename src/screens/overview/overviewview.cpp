@@ -5,13 +5,9 @@
 #include "config/settingsstore.h"
 #include "downloads/downloadreport.h"
 #include "downloads/downloadsreportcontroller.h"
-#include "screens/common/builders.h"
 #include "screens/common/filterchip.h"
-#include "screens/common/fittedtext.h"
 #include "screens/common/flowrowlayout.h"
 #include "screens/common/minutetimer.h"
-#include "screens/common/paddedbutton.h"
-#include "screens/common/paintedbutton.h"
 #include "screens/common/scanneededbanner.h"
 #include "screens/common/segmentedcontrol.h"
 #include "screens/common/widthfitcontainer.h"
@@ -21,8 +17,12 @@
 #include "screens/overview/overviewtexts.h"
 #include "screens/overview/repositorydoughnutview.h"
 #include "screens/overview/repositorytreemapview.h"
-#include "shell/apptheme.h"
-#include "shell/viewpieces.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
+#include "widgets/fittedtext.h"
+#include "widgets/paddedbutton.h"
+#include "widgets/paintedbutton.h"
+#include "widgets/viewpieces.h"
 
 #include <QCoreApplication>
 #include <QDialog>

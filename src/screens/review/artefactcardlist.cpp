@@ -6,10 +6,11 @@
 #include "platform/gui/clipboardwriter.h"
 #include "platform/platformwords.h"
 #include "platform/symbols/symbols.h"
-#include "screens/common/paddedbutton.h"
 #include "screens/review/selectedrows.h"
-#include "shell/apptheme.h"
-#include "shell/viewpieces.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
+#include "widgets/paddedbutton.h"
+#include "widgets/viewpieces.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -410,7 +411,7 @@ void ArtefactCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF cardRect(QPointF(option.rect.topLeft()), QSizeF(option.rect.width(), geometry.height));
-    paintGlassPanel(*painter, cardRect, kCardRadius, AppTheme::panel2());
+    paintGlassPanel(*painter, cardRect, kCardRadius, AppTheme::cardFill());
     // Every card has the border's room; only the open one shows it, so
     // nothing moves when the panel opens or closes.
     if (card.isOpen)
@@ -446,7 +447,7 @@ void ArtefactCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
                        oneLine(*item.rebuildHint), AppTheme::labelFont(), AppTheme::textSecondary());
     }
 
-    painter->fillRect(geometry.divider, AppTheme::white7());
+    painter->fillRect(geometry.divider, AppTheme::hairline());
 
     paintIconLabel(*painter, geometry.reveal, QStringLiteral("folder"), kActionIconSide, revealTitle(),
                    AppTheme::labelFont(), AppTheme::textSecondary());
@@ -517,7 +518,7 @@ ArtefactCardListView::ArtefactCardListView(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    showBackgroundThrough(this);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

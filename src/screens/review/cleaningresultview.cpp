@@ -3,11 +3,11 @@
 #include "app/appstore.h"
 #include "base/formatting.h"
 #include "platform/platformwords.h"
-#include "screens/common/builders.h"
-#include "screens/common/elidedlabel.h"
 #include "screens/review/cleanflowtexts.h"
-#include "shell/apptheme.h"
-#include "shell/viewpieces.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
+#include "widgets/elidedlabel.h"
+#include "widgets/viewpieces.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,7 +63,7 @@ CleaningResultView::CleaningResultView(AppStore &store, QWidget *parent) : QWidg
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+    showBackgroundThrough(scroll);
     outer->addWidget(scroll);
 
     // The column sits centred both ways while it is short and scrolls when
@@ -187,7 +187,7 @@ void CleaningResultView::rebuild()
                 rowsLayout->addWidget(divider());
             rowsLayout->addWidget(projectRow(result.projectBreakdown.at(i)));
         }
-        GlassPanel *panel = glassPanel(rows, AppLayout::panelRadius, AppTheme::panel2());
+        GlassPanel *panel = glassPanel(rows, AppLayout::panelRadius, AppTheme::cardFill());
         panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
         blockLayout->addWidget(panel);
         m_blocks->addWidget(block);
@@ -205,7 +205,7 @@ void CleaningResultView::rebuild()
     m_errorLines = new QVBoxLayout;
     m_errorLines->setSpacing(AppLayout::listLineSpacing);
     errorsLayout->addLayout(m_errorLines);
-    m_errors = glassPanel(errorsContent, AppLayout::panelRadius, AppTheme::panel());
+    m_errors = glassPanel(errorsContent, AppLayout::panelRadius, AppTheme::panelFill());
     m_errors->setObjectName(u"results-errors"_s);
     m_blocks->addWidget(m_errors);
 
@@ -221,7 +221,7 @@ void CleaningResultView::rebuild()
                                              review::resultNoteText(note), AppTheme::captionFont(),
                                              AppTheme::textSecondary()));
     }
-    GlassPanel *notes = glassPanel(notesContent, AppLayout::panelRadius, AppTheme::panel());
+    GlassPanel *notes = glassPanel(notesContent, AppLayout::panelRadius, AppTheme::panelFill());
     notes->setObjectName(u"results-notes"_s);
     notes->setMinimumHeight(32);
     m_blocks->addWidget(notes);

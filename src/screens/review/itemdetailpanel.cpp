@@ -8,14 +8,14 @@
 #include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
 #include "platform/symbols/symbols.h"
-#include "screens/common/builders.h"
 #include "screens/common/ignorerulecomposer.h"
-#include "screens/common/paddedbutton.h"
 #include "screens/review/artefactcardlist.h"
 #include "screens/review/artefactcardtexts.h"
 #include "screens/review/groupdetailtexts.h"
-#include "shell/apptheme.h"
-#include "shell/viewpieces.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
+#include "widgets/paddedbutton.h"
+#include "widgets/viewpieces.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -116,7 +116,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF circle = QRectF(rect());
         painter.setPen(Qt::NoPen);
-        painter.setBrush(hasFocus() ? orv::withOpacity(AppTheme::accent(), 0.3) : AppTheme::white5());
+        painter.setBrush(hasFocus() ? orv::withOpacity(AppTheme::accent(), 0.3) : AppTheme::subtleFill());
         painter.drawEllipse(circle);
         platform::paintSymbol(painter, circle.adjusted(kClosePadding, kClosePadding, -kClosePadding, -kClosePadding),
                               QStringLiteral("xmark"), AppTheme::textSecondary());
@@ -232,7 +232,7 @@ ItemDetailPanel::ItemDetailPanel(AppStore &store, const ArtefactItem &item, QWid
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    showBackgroundThrough(m_scroll);
     rebuild();
 }
 
@@ -346,7 +346,7 @@ void ItemDetailPanel::rebuild()
                               textLabel(cleaningEffectText(item), AppTheme::bodyFont(), AppTheme::textSecondary(),
                                         QStringLiteral("detailCleaningEffect"), true)));
     if (item.rebuildHint) {
-        auto *box = new TintedBox(QColor(255, 255, 255, kHintFillAlpha), AppTheme::white7());
+        auto *box = new TintedBox(QColor(255, 255, 255, kHintFillAlpha), AppTheme::hairline());
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(AppLayout::rowPaddingX, AppLayout::rowPaddingY, AppLayout::rowPaddingX,
                                 AppLayout::rowPaddingY);
@@ -414,8 +414,8 @@ void ItemDetailPanel::moveToTrash()
 void ItemDetailPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), AppTheme::panel());
-    painter.fillRect(QRect(0, 0, kEdgeLineWidth, height()), AppTheme::white7());
+    painter.fillRect(rect(), AppTheme::panelFill());
+    painter.fillRect(QRect(0, 0, kEdgeLineWidth, height()), AppTheme::hairline());
 }
 
 } // namespace tarnel

@@ -11,7 +11,7 @@
 #include "app/appstore.h"
 #include "base/uuidtext.h"
 #include "platform/platformwords.h"
-#include "shell/apptheme.h"
+#include "widgets/apptheme.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,11 +1,11 @@
 #include "screens/settings/ignorerulesview.h"
 
 #include "config/ignorerulestore.h"
-#include "screens/common/elidedlabel.h"
 #include "screens/common/ignorerulecomposer.h"
 #include "screens/common/toggleswitch.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
+#include "widgets/elidedlabel.h"
 
 #include <QLineEdit>
 #include <QPointer>
