@@ -1,8 +1,8 @@
 #include "shell/application.h"
 
 #include "shell/appservices.h"
-#include "shell/apptheme.h"
 #include "shell/branding.h"
+#include "widgets/apptheme.h"
 
 #include "kits/ui/style.h"
 

@@ -1,7 +1,7 @@
 #include "shell/branding.h"
 
 #include "kits/ui/brandpack.h"
-#include "shell/apptheme.h"
+#include "widgets/apptheme.h"
 
 #include <QGuiApplication>
 #include <QPainter>

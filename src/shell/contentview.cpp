@@ -3,15 +3,14 @@
 #include "app/cleanrecordstore.h"
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
-#include "kits/ui/emptystate.h"
 #include "platform/filesystem.h"
 #include "platform/gui/desktopworkspace.h"
-#include "shell/apptheme.h"
 #include "shell/branding.h"
 #include "shell/onboardingcover.h"
 #include "shell/quitcommand.h"
 #include "shell/sidebar.h"
 #include "shell/tarnelcommands.h"
+#include "widgets/apptheme.h"
 
 #include <QCoreApplication>
 #include <QSplitter>
@@ -32,18 +31,6 @@ std::optional<NoticeContent> noticeContentOf(const std::optional<CleanNotice> &n
 }
 
 } // namespace
-
-QWidget *makePlaceholderOnboarding(AppStore &store)
-{
-    auto *state = new orv::ORVEmptyState(
-        QStringLiteral("sparkles"), QStringLiteral("Welcome to Tarnel"),
-        QStringLiteral("Tarnel finds what your tools leave behind and moves only what you choose to the Trash."),
-        orv::ORVEmptyState::Action{QStringLiteral("Get Started")});
-    QObject::connect(state, &orv::ORVEmptyState::actionTriggered, &store.scanActions(),
-                     &ScanActions::completeOnboarding);
-    state->setObjectName(QStringLiteral("placeholder-OnboardingView"));
-    return state;
-}
 
 ContentView::ContentView(ScreenFactory screens, ContentViewOptions options, QWidget *parent)
     : QMainWindow(parent)
@@ -76,7 +63,7 @@ ContentView::ContentView(ScreenFactory screens, ContentViewOptions options, QWid
     m_sidebar = new Sidebar;
     m_sidebar->setAutoFillBackground(true);
     QPalette sidebarPalette = m_sidebar->palette();
-    sidebarPalette.setColor(QPalette::Window, AppTheme::panel());
+    sidebarPalette.setColor(QPalette::Window, AppTheme::panelFill());
     m_sidebar->setPalette(sidebarPalette);
     m_detail = new DetailHost([this](DetailScreen screen) { return buildScreen(screen); });
     connect(m_detail->noticeSlot(), &NoticeSlot::dismissRequested, this,
@@ -92,7 +79,8 @@ ContentView::ContentView(ScreenFactory screens, ContentViewOptions options, QWid
 
     m_cover = new OnboardingCover(split, root);
     QWidget *onboarding = m_screens.onboarding ? m_screens.onboarding(*m_store, m_cover) : nullptr;
-    m_cover->setContent(onboarding ? onboarding : makePlaceholderOnboarding(*m_store));
+    if (onboarding)
+        m_cover->setContent(onboarding);
 
     m_commands = new TarnelCommands(menuBar(), this);
     installQuitCommand(menuBar());
@@ -121,7 +109,7 @@ ContentView::~ContentView() = default;
 
 QWidget *ContentView::buildScreen(DetailScreen screen)
 {
-    // nullptr: the detail host shows a placeholder named after the screen.
+    // nullptr: the detail host shows an empty column.
     return m_screens.detailScreen ? m_screens.detailScreen(screen, *m_store, m_detail) : nullptr;
 }
 
@@ -138,7 +126,8 @@ void ContentView::showNotice()
 
 void ContentView::followOnboarding(bool animated)
 {
-    m_cover->setCovering(!m_store->settings().hasCompletedOnboarding(), animated);
+    // Without onboarding content there is nothing to cover the window with.
+    m_cover->setCovering(m_cover->content() && !m_store->settings().hasCompletedOnboarding(), animated);
 }
 
 void ContentView::showEvent(QShowEvent *event)

@@ -25,10 +25,6 @@ class OnboardingCover;
 class Sidebar;
 class TarnelCommands;
 
-// The onboarding placeholder: an empty state whose button completes
-// onboarding through the store.
-QWidget *makePlaceholderOnboarding(AppStore &store);
-
 struct ContentViewOptions {
     FileExportHandler exportHandler = saveWithPanel;
     // Empty members take the production pieces; the workspace defaults to the
@@ -40,7 +36,8 @@ class ContentView final : public QMainWindow {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ContentView)
 public:
-    // What `screens` leaves out shows as a placeholder.
+    // The window shows the screens `screens` builds; a screen it leaves out
+    // is an empty column, and without an onboarding there is no cover.
     explicit ContentView(ScreenFactory screens = {}, ContentViewOptions options = {}, QWidget *parent = nullptr);
     ~ContentView() override;
 

@@ -1,7 +1,6 @@
 #include "shell/detailhost.h"
 
-#include "kits/ui/emptystate.h"
-#include "shell/apptheme.h"
+#include "widgets/apptheme.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -40,34 +39,6 @@ QString objectNameFor(DetailScreen screen)
         return QStringLiteral("SettingsView");
     }
     return {};
-}
-
-QWidget *makePlaceholderScreen(DetailScreen screen)
-{
-    struct Placeholder {
-        const char *symbol;
-        const char *title;
-    };
-    const Placeholder placeholder = [screen]() -> Placeholder {
-        switch (screen) {
-        case DetailScreen::cleaningResult:
-            return {"checkmark.circle", "Cleaning Results"};
-        case DetailScreen::overview:
-            return {"square.grid.2x2", "Overview"};
-        case DetailScreen::review:
-            return {"checklist", "Review"};
-        case DetailScreen::history:
-            return {"clock.arrow.circlepath", "History"};
-        case DetailScreen::settings:
-            return {"gearshape", "Settings"};
-        }
-        return {"square.grid.2x2", ""};
-    }();
-    auto *state = new orv::ORVEmptyState(QString::fromLatin1(placeholder.symbol),
-                                         QString::fromLatin1(placeholder.title),
-                                         QStringLiteral("This screen is on its way."), std::nullopt);
-    state->setObjectName(QStringLiteral("placeholder-") + objectNameFor(screen));
-    return state;
 }
 
 NoticeSlot::NoticeSlot(QWidget *parent) : QWidget(parent)
@@ -125,8 +96,11 @@ void DetailHost::showScreen(DetailScreen screen)
         m_screen->deleteLater();
     }
     QWidget *built = m_builder ? m_builder(screen) : nullptr;
-    if (!built)
-        built = makePlaceholderScreen(screen);
+    if (!built) {
+        // A screen the window was not given: an empty column, named so.
+        built = new QWidget;
+        built->setObjectName(QStringLiteral("noScreen-") + objectNameFor(screen));
+    }
     m_screen = built;
     ++m_builds;
     m_screenArea->addWidget(built);

@@ -5,7 +5,7 @@
 // screen's own state starts fresh each time it is shown.
 
 #include "app/appsection.h"
-#include "shell/viewpieces.h"
+#include "widgets/viewpieces.h"
 
 #include <QPointer>
 #include <QString>
@@ -27,9 +27,6 @@ QString objectNameFor(DetailScreen screen);
 
 // Builds the widget of a screen; the host owns what it returns.
 using DetailScreenBuilder = std::function<QWidget *(DetailScreen screen)>;
-
-// A screen that is not built yet: an empty state named after it.
-QWidget *makePlaceholderScreen(DetailScreen screen);
 
 struct NoticeContent {
     NoticeBannerKind kind = NoticeBannerKind::success;

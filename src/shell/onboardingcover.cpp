@@ -1,7 +1,7 @@
 #include "shell/onboardingcover.h"
 
 #include "kits/ui/tokens.h"
-#include "shell/apptheme.h"
+#include "widgets/apptheme.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>

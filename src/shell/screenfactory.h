@@ -1,8 +1,8 @@
 #pragma once
 
 // How the window gets its screens. The shell knows no screen; the window
-// target (src/window) fills this in with every screen that exists, and what it
-// leaves out shows as a placeholder.
+// target (src/window) fills this in with every screen that exists (the
+// shell's tests hand it placeholders of their own).
 
 #include "shell/detailhost.h"
 
@@ -15,7 +15,7 @@ namespace tarnel {
 class AppStore;
 
 struct ScreenFactory {
-    // A screen for the detail column; nullptr (or an empty function) gives the placeholder.
+    // A screen for the detail column; nullptr (or an empty function) leaves the column empty.
     std::function<QWidget *(DetailScreen screen, AppStore &store, QWidget *parent)> detailScreen;
     // The onboarding content shown in the cover while onboarding is not completed.
     std::function<QWidget *(AppStore &store, QWidget *parent)> onboarding;

@@ -4,8 +4,8 @@
 #include "kits/ui/style.h"
 #include "kits/ui/tokens.h"
 #include "platform/symbols/symbols.h"
-#include "shell/apptheme.h"
 #include "shell/branding.h"
+#include "widgets/apptheme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -109,13 +109,17 @@ Sidebar::Sidebar(QWidget *parent) : QWidget(parent)
     m_list->setIconSize(QSize(kRowIconSide, kRowIconSide));
     m_list->setFont(AppTheme::bodyFont());
     m_list->setItemDelegate(new SidebarRowDelegate(m_list));
+    // A style sheet, because the rows' box (padding inside each row, the
+    // rounded selection and hover behind its icon and title) is what item
+    // views take only from one: without it the delegate would have to
+    // measure and draw the whole row itself.
     m_list->setStyleSheet(
         QStringLiteral("QListWidget { background: transparent; outline: none; padding: 0 %4px; }"
                        "QListWidget::item { padding: %5px %5px; border-radius: %6px; color: %1; }"
                        "QListWidget::item:selected { background: %2; color: %1; }"
                        "QListWidget::item:hover:!selected { background: %3; }")
             .arg(AppTheme::textPrimary().name(), orv::withOpacity(AppTheme::accent(), 0.45).name(QColor::HexArgb),
-                 AppTheme::white5().name(QColor::HexArgb), QString::number(AppLayout::sidebarListInset),
+                 AppTheme::subtleFill().name(QColor::HexArgb), QString::number(AppLayout::sidebarListInset),
                  QString::number(AppLayout::sidebarRowPadding), QString::number(AppLayout::sidebarRowRadius)));
     for (AppSection section : allCases<AppSection>()) {
         // The titles are shown as they stand, not translated.

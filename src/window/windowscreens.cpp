@@ -116,7 +116,7 @@ OnboardingView *makeOnboardingView(AppStore &store, QWidget *parent)
 ScreenFactory makeWindowScreens()
 {
     ScreenFactory factory;
-    // A screen not listed here returns nullptr and shows its placeholder.
+    // Every screen has its case: nullptr would leave the column empty.
     factory.detailScreen = [](DetailScreen screen, [[maybe_unused]] AppStore &store,
                               [[maybe_unused]] QWidget *parent) -> QWidget * {
         switch (screen) {

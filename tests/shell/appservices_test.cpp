@@ -4,6 +4,7 @@
 #include "kits/updates/flarionfakes.h"
 #include "shell/application.h"
 #include "shell/appservices.h"
+#include "shell/placeholderscreens.h"
 
 #include "support/fakebundleinfo.h"
 #include "support/fakeexporter.h"
@@ -302,7 +303,8 @@ TEST(StartUp, BrandPackThenServicesThenTheWindow)
     ContentViewOptions options;
     options.exportHandler = exporter.handler();
     options.services.workspace = std::make_shared<tarnel::testing::RecordingWorkspace>();
-    const std::unique_ptr<ContentView> window = startApplication(std::move(screens), std::move(options));
+    const std::unique_ptr<ContentView> window = startApplication(tarnel::testing::withPlaceholders(std::move(screens)),
+                                                                 std::move(options));
 
     EXPECT_EQ(brandWhenServicesStarted(), QStringLiteral("tarnel")) << "the brand pack comes before the services";
     ASSERT_TRUE(atWindow.has_value());

@@ -1,8 +1,8 @@
 #include "kits/ui/brandpack.h"
-#include "shell/apptheme.h"
 #include "shell/branding.h"
 #include "shell/sidebar.h"
 #include "support/colordistance.h"
+#include "widgets/apptheme.h"
 
 #include <QGuiApplication>
 #include <QPixmap>

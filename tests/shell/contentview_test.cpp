@@ -7,6 +7,7 @@
 #include "shell/contentview.h"
 #include "shell/detailhost.h"
 #include "shell/onboardingcover.h"
+#include "shell/placeholderscreens.h"
 #include "shell/sidebar.h"
 #include "shell/tarnelcommands.h"
 #include "shell/timingprobe.h"
@@ -49,7 +50,7 @@ protected:
         ContentViewOptions options;
         options.exportHandler = exporter.handler();
         options.services.workspace = workspace;
-        return std::make_unique<ContentView>(std::move(screens), std::move(options));
+        return std::make_unique<ContentView>(tarnel::testing::withPlaceholders(std::move(screens)), std::move(options));
     }
 
     static void showAndStart(ContentView &window)
@@ -251,7 +252,7 @@ TEST_F(ContentViewTest, NoticeBannerShownAndCollapsedOnDismiss)
     EXPECT_EQ(shownScreenName(*window), u"placeholder-CleaningResultView"_s) << "banner above results";
     saveScreenshot(*window, u"notice"_s);
 
-    QTest::mouseClick(slot->banner()->findChild<QToolButton *>(u"dismissButton"_s), Qt::LeftButton);
+    QTest::mouseClick(slot->banner()->findChild<QAbstractButton *>(u"dismissButton"_s), Qt::LeftButton);
     EXPECT_FALSE(window->store().cleanRun().cleanNotice().has_value());
     window->detailHost()->layout()->activate();
     EXPECT_FALSE(slot->isVisible());

@@ -2,6 +2,7 @@
 #include "kits/ui/tokens.h"
 #include "shell/detailhost.h"
 #include "shell/onboardingcover.h"
+#include "shell/placeholderscreens.h"
 #include "shell/sidebar.h"
 
 #include <QApplication>
@@ -136,7 +137,7 @@ TEST_F(WindowParts, DetailHostRebuildsOnEveryBranchChangeOnly)
     QList<DetailScreen> built;
     DetailHost host([&built](DetailScreen screen) {
         built << screen;
-        return makePlaceholderScreen(screen);
+        return tarnel::testing::makePlaceholderScreen(screen);
     });
     host.showScreen(DetailScreen::history);
     QPointer<QWidget> firstHistory = host.screenWidget();
@@ -151,14 +152,13 @@ TEST_F(WindowParts, DetailHostRebuildsOnEveryBranchChangeOnly)
     EXPECT_EQ(host.findChildren<orv::ORVEmptyState *>().size(), 1);
 }
 
-TEST_F(WindowParts, PlaceholderNamedAfterItsScreen)
+TEST_F(WindowParts, AScreenNotGivenLeavesAnEmptyColumnNamedAfterIt)
 {
     DetailHost host({});
     host.showScreen(DetailScreen::settings);
-    auto *placeholder = qobject_cast<orv::ORVEmptyState *>(host.screenWidget());
-    ASSERT_NE(placeholder, nullptr);
-    EXPECT_EQ(placeholder->objectName(), QStringLiteral("placeholder-SettingsView"));
-    EXPECT_EQ(placeholder->titleLabel()->text(), QStringLiteral("Settings"));
+    ASSERT_NE(host.screenWidget(), nullptr);
+    EXPECT_EQ(host.screenWidget()->objectName(), QStringLiteral("noScreen-SettingsView"));
+    EXPECT_TRUE(host.screenWidget()->children().isEmpty()) << "no text of a screen that is not there";
     EXPECT_GE(host.minimumWidth(), 720);
     EXPECT_GE(host.minimumHeight(), 480);
 }
@@ -184,7 +184,7 @@ TEST_F(WindowParts, NoticeShownAboveTheScreenAndCollapsedWithoutOne)
     EXPECT_EQ(host.noticeSlot()->banner()->width(), 900 - 48);
     EXPECT_GE(host.screenWidget()->geometry().top(), host.noticeSlot()->geometry().bottom());
 
-    QTest::mouseClick(host.noticeSlot()->banner()->findChild<QToolButton *>(QStringLiteral("dismissButton")),
+    QTest::mouseClick(host.noticeSlot()->banner()->findChild<QAbstractButton *>(QStringLiteral("dismissButton")),
                       Qt::LeftButton);
     EXPECT_EQ(dismissed.count(), 1);
     host.noticeSlot()->setNotice(std::nullopt);

@@ -221,6 +221,9 @@ ORVFirstRunOnboardingView::ORVFirstRunOnboardingView(ORVFirstRunOnboarding confi
         auto *loginRow = new QWidget;
         named(loginRow, "loginRow");
         loginRow->setAttribute(Qt::WA_StyledBackground);
+        // A style sheet, matched by the row's name so it reaches no child:
+        // a plain container with a rounded fill, which the kit has no
+        // painted piece for outside a card's hover and border.
         loginRow->setStyleSheet(
             QStringLiteral("#ORVFirstRunOnboardingView\\.loginRow { background: %1; border-radius: %2px; }")
                 .arg(ORVColors::panel.name(), QString::number(int(ORVRadius::md))));

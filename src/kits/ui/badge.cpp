@@ -1,12 +1,7 @@
 #include "kits/ui/badge.h"
 
 #include "kits/ui/fonts.h"
-#include "kits/ui/painting.h"
 #include "kits/ui/tokens.h"
-
-#include <QEvent>
-#include <QFontMetrics>
-#include <QPainter>
 
 namespace orv {
 
@@ -44,31 +39,42 @@ ORVBadgeColors badgeColors(ORVBadgeVariant variant)
     return {};
 }
 
-QSize badgeSizeForText(QSize textSize)
+namespace {
+
+ORVCapsule::Style badgeStyle(const QString &text, ORVBadgeVariant variant)
 {
-    return {textSize.width() + 2 * ORVSpacing::sm + 2 * kBadgeOutlineMargin,
-            textSize.height() + 2 * ORVSpacing::xxs + 2 * kBadgeOutlineMargin};
+    const ORVBadgeColors colors = badgeColors(variant);
+    ORVCapsule::Style style;
+    style.text = text;
+    style.font = badgeFont();
+    style.foreground = colors.text;
+    style.fill = colors.fill;
+    style.border = colors.border;
+    style.borderKind = ORVCapsuleBorder::hairline;
+    style.metrics = ORVCapsuleMetrics{ORVSpacing::sm, ORVSpacing::xxs, 0};
+    style.textWidth = ORVCapsuleTextWidth::nearest;
+    return style;
 }
 
+} // namespace
+
+//   1 px margin (outer half of the hairline)
+//   ╭──────────────────────────────╮
+//   │ sm │ text, Inter 11 medium │ sm │   xxs above and below the text
+//   ╰──────────────────────────────╯   border: hairline, centred on the edge
 ORVBadge::ORVBadge(const QString &text, ORVBadgeVariant variant, QWidget *parent)
-    : QWidget(parent)
-    , m_text(text)
+    : ORVCapsule(badgeStyle(text, variant), parent)
     , m_variant(variant)
-    , m_colors(badgeColors(variant))
 {
-    setFont(badgeFont());
     setAccessibleName(text);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void ORVBadge::setText(const QString &text)
 {
-    if (m_text == text)
+    if (style().text == text)
         return;
-    m_text = text;
+    setStyle(badgeStyle(text, m_variant));
     setAccessibleName(text);
-    updateGeometry();
-    update();
 }
 
 void ORVBadge::setVariant(ORVBadgeVariant variant)
@@ -76,59 +82,7 @@ void ORVBadge::setVariant(ORVBadgeVariant variant)
     if (m_variant == variant)
         return;
     m_variant = variant;
-    m_colors = badgeColors(variant);
-    update();
-}
-
-QSize ORVBadge::textSize() const
-{
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(m_text), metrics.height()};
-}
-
-QSize ORVBadge::sizeHint() const
-{
-    return badgeSizeForText(textSize());
-}
-
-QRectF ORVBadge::capsuleRect() const
-{
-    const QSize hint = sizeHint();
-    const QRectF outer(QPointF((width() - hint.width()) / 2.0, (height() - hint.height()) / 2.0), QSizeF(hint));
-    return outer.adjusted(kBadgeOutlineMargin, kBadgeOutlineMargin, -kBadgeOutlineMargin, -kBadgeOutlineMargin);
-}
-
-void ORVBadge::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::FontChange)
-        updateGeometry();
-    QWidget::changeEvent(event);
-}
-
-//   1 px margin (outer half of the hairline)
-//   ╭──────────────────────────────╮
-//   │ sm │ text, Inter 11 medium │ sm │   xxs above and below the text
-//   ╰──────────────────────────────╯   border: hairline, centred on the edge
-void ORVBadge::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF capsule = capsuleRect();
-    const QPainterPath shape = capsulePath(capsule);
-
-    painter.fillPath(shape, m_colors.fill);
-
-    painter.setPen(m_colors.text);
-    painter.drawText(capsule, Qt::AlignCenter, m_text);
-
-    // Stroked after the fill's clip, so the whole hairline shows, half of it
-    // outside the fill.
-    QPen pen(m_colors.border, ORVRadius::hairline);
-    pen.setJoinStyle(Qt::MiterJoin);
-    pen.setCapStyle(Qt::FlatCap);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(shape);
+    setStyle(badgeStyle(style().text, variant));
 }
 
 } // namespace orv

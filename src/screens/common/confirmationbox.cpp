@@ -1,7 +1,7 @@
 #include "screens/common/confirmationbox.h"
 
 #include "kits/ui/fonts.h"
-#include "screens/common/paddedbutton.h"
+#include "widgets/paddedbutton.h"
 
 #include <QFontMetrics>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "screens/common/filterchip.h"
 
+#include "kits/ui/capsulegeometry.h"
 #include "kits/ui/painting.h"
 #include "kits/ui/tokens.h"
-#include "shell/apptheme.h"
-#include "shell/pillgeometry.h"
+#include "widgets/apptheme.h"
 
 #include <QPainter>
 
@@ -17,7 +17,7 @@ constexpr qreal kOnFillOpacity = 0.16;
 constexpr qreal kOffFillOpacity = 0.04;
 constexpr qreal kOnBorderOpacity = 0.5;
 
-PillMetrics chipMetrics()
+orv::ORVCapsuleMetrics chipMetrics()
 {
     return {FilterChip::horizontalPadding, FilterChip::verticalPadding, 0};
 }
@@ -52,7 +52,7 @@ QSize FilterChip::sizeHint() const
 {
     const QFontMetricsF metrics(font());
     const QSizeF text(std::ceil(metrics.horizontalAdvance(m_title)), std::ceil(metrics.height()));
-    const QSizeF size = layOutPill(QSizeF(), text, chipMetrics()).size;
+    const QSizeF size = orv::layOutCapsule(QSizeF(), text, chipMetrics()).size;
     return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
 }
 
@@ -70,7 +70,7 @@ void FilterChip::paintEvent(QPaintEvent *)
                                                     : QColor(255, 255, 255, int(std::lround(255 * kOffFillOpacity))));
     const QColor border = hasFocus() ? accent
                           : m_isOn   ? orv::withOpacity(accent, kOnBorderOpacity)
-                                     : AppTheme::white7();
+                                     : AppTheme::hairline();
     // strokeInside shows half of the width it is given: 1 px, 2 with focus.
     orv::strokeInside(painter, capsule, capsule.height() / 2, border, hasFocus() ? 4 : 2);
     painter.setPen(m_isOn ? AppTheme::textPrimary() : AppTheme::textSecondary());

@@ -2,11 +2,11 @@
 
 #include "base/paths.h"
 #include "model/artefactitem.h"
-#include "screens/common/builders.h"
 #include "screens/common/ignoreruletexts.h"
 #include "screens/common/segmentedcontrol.h"
-#include "shell/apptheme.h"
 #include "shell/folderpicker.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -29,6 +29,9 @@ QLineEdit *inputField(const QString &placeholder, const QString &objectName)
     field->setObjectName(objectName);
     field->setPlaceholderText(placeholder);
     field->setFont(AppTheme::bodyFont());
+    // A style sheet: the application's style draws a line edit's frame and
+    // fill itself, and only a style sheet gives one a rounded fill, an
+    // inside border and padding without a style of our own.
     field->setStyleSheet(QStringLiteral("QLineEdit { background: rgba(255, 255, 255, 10); color: %1;"
                                         " border: 1px solid rgba(255, 255, 255, 18); border-radius: 8px;"
                                         " padding: 7px 11px; }")

@@ -1,8 +1,8 @@
 #include "screens/common/scanneededbanner.h"
 
-#include "screens/common/builders.h"
-#include "shell/apptheme.h"
-#include "shell/viewpieces.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
+#include "widgets/viewpieces.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +22,7 @@ ScanNeededBanner makeScanNeededBanner(const QString &panelName, const QString &n
 
     ScanNeededBanner banner;
     // icon │12│ texts │ … │ Scan Again, 16 inside.
-    auto *panel = new GlassPanel(AppLayout::panelRadius, AppTheme::panel());
+    auto *panel = new GlassPanel(AppLayout::panelRadius, AppTheme::panelFill());
     panel->setObjectName(panelName);
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,

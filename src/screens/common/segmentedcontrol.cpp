@@ -2,6 +2,7 @@
 
 #include "kits/ui/fonts.h"
 #include "kits/ui/tokens.h"
+#include "widgets/apptheme.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -51,7 +52,7 @@ protected:
             painter.drawRoundedRect(QRectF(rect()), orv::ORVRadius::sm, orv::ORVRadius::sm);
         } else if (underMouse()) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(orv::ORVColors::overlay);
+            painter.setBrush(AppTheme::segmentHoverFill());
             painter.drawRoundedRect(QRectF(rect()), orv::ORVRadius::sm, orv::ORVRadius::sm);
         }
         painter.setPen(isChecked() ? QColor(Qt::white) : orv::ORVColors::textSecondary);
@@ -161,8 +162,8 @@ void SegmentedControl::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setBrush(orv::ORVColors::panel2);
-    painter.setPen(QPen(hasFocus() ? orv::ORVColors::accent() : orv::ORVColors::line, 1));
+    painter.setBrush(AppTheme::cardFill());
+    painter.setPen(QPen(hasFocus() ? orv::ORVColors::accent() : AppTheme::controlEdge(), 1));
     painter.drawRoundedRect(track, orv::ORVRadius::md, orv::ORVRadius::md);
 }
 

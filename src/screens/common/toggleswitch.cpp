@@ -4,6 +4,7 @@
 #include "kits/ui/style.h"
 #include "kits/ui/tokens.h"
 #include "screens/common/switchgeometry.h"
+#include "widgets/apptheme.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -58,8 +59,8 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
 
     const QRectF track = switchTrackRect(bounds);
     const qreal radius = track.height() / 2;
-    painter.setPen(isChecked() ? Qt::NoPen : QPen(orv::ORVColors::line, 1));
-    painter.setBrush(isChecked() ? orv::ORVColors::accent() : orv::ORVColors::panel2);
+    painter.setPen(isChecked() ? Qt::NoPen : QPen(AppTheme::controlEdge(), 1));
+    painter.setBrush(isChecked() ? orv::ORVColors::accent() : AppTheme::cardFill());
     painter.drawRoundedRect(track, radius, radius);
 
     painter.setPen(Qt::NoPen);

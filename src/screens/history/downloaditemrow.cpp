@@ -4,10 +4,11 @@
 #include "kits/ui/tokens.h"
 #include "platform/platformwords.h"
 #include "platform/symbols/symbols.h"
-#include "screens/common/fittedtext.h"
 #include "screens/history/downloadrowgeometry.h"
 #include "screens/history/downloadsreporttexts.h"
-#include "shell/apptheme.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
+#include "widgets/fittedtext.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -178,8 +179,8 @@ void DownloadItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (option.state & QStyle::State_HasFocus)
-        painter->fillRect(option.rect, AppTheme::white5());
-    painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), AppTheme::white5());
+        painter->fillRect(option.rect, AppTheme::subtleFill());
+    painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), AppTheme::subtleFill());
 
     // A disabled checkbox keeps its symbol, dimmed.
     painter->setOpacity(model->selectionDisabled() ? 0.4 : 1.0);
@@ -242,7 +243,7 @@ DownloadItemList::DownloadItemList(DownloadSectionModel *model, QWidget *parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMouseTracking(true);
-    setStyleSheet(u"QListView { background: transparent; border: none; }"_s);
+    showBackgroundThrough(this);
     viewport()->setAutoFillBackground(false);
 }
 

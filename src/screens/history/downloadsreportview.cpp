@@ -1,12 +1,12 @@
 #include "screens/history/downloadsreportview.h"
 
-#include "screens/common/builders.h"
 #include "screens/common/busyindicator.h"
 #include "screens/common/confirmationbox.h"
 #include "screens/common/minutetimer.h"
 #include "screens/common/segmentedcontrol.h"
 #include "screens/history/downloaditemrow.h"
-#include "shell/apptheme.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -118,7 +118,7 @@ DownloadsReportView::~DownloadsReportView() = default;
 void DownloadsReportView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), AppTheme::background());
+    painter.fillRect(rect(), AppTheme::windowFill());
 }
 
 QWidget *DownloadsReportView::header()
@@ -252,7 +252,7 @@ QWidget *DownloadsReportView::reportBody()
     m_stale->setObjectName(u"downloads-stale"_s);
     m_stale->setAutoFillBackground(true);
     QPalette stalePalette = m_stale->palette();
-    stalePalette.setColor(QPalette::Window, AppTheme::panel());
+    stalePalette.setColor(QPalette::Window, AppTheme::panelFill());
     m_stale->setPalette(stalePalette);
     auto *staleLayout = new QHBoxLayout(m_stale);
     staleLayout->setContentsMargins(AppLayout::noticePadding, AppLayout::noticePadding, AppLayout::noticePadding,

@@ -6,13 +6,13 @@
 #include "platform/gui/clipboardwriter.h"
 #include "platform/symbols/symbols.h"
 #include "screens/common/commontexts.h"
-#include "screens/common/builders.h"
-#include "screens/common/buttonsymbol.h"
 #include "screens/common/widthfitcontainer.h"
 #include "screens/history/historyfootprintcomparison.h"
 #include "screens/history/historylist.h"
-#include "shell/apptheme.h"
-#include "shell/viewpieces.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
+#include "widgets/buttonsymbol.h"
+#include "widgets/viewpieces.h"
 
 #include <QBoxLayout>
 #include <QContextMenuEvent>
@@ -215,7 +215,7 @@ void HistoryItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->save();
     painter->translate(option.rect.topLeft());
     if (hasDivider)
-        painter->fillRect(QRect(0, 0, option.rect.width(), 1), AppTheme::white5());
+        painter->fillRect(QRect(0, 0, option.rect.width(), 1), AppTheme::subtleFill());
 
     painter->setFont(fonts.name);
     painter->setPen(AppTheme::textPrimary());
@@ -256,7 +256,7 @@ HistoryItemList::HistoryItemList(HistoryItemModel *model, platform::ClipboardWri
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::NoFocus);
-    setStyleSheet(u"QListView { background: transparent; border: none; }"_s);
+    showBackgroundThrough(this);
     viewport()->setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Heights are worked out once the list has its width (resizeEvent).
@@ -345,7 +345,7 @@ HistoryDetailView::HistoryDetailView(const CleanHistoryEntry &entry, const QStri
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setStyleSheet(u"QScrollArea { background: transparent; }"_s);
+    showBackgroundThrough(this);
     viewport()->setAutoFillBackground(false);
 
     auto *page = new QWidget;
@@ -428,7 +428,7 @@ QWidget *HistoryDetailView::header()
     titleRow->addLayout(titles, 1);
     layout->addLayout(titleRow);
 
-    auto *totals = new GlassPanel(AppLayout::panelRadius, AppTheme::panel());
+    auto *totals = new GlassPanel(AppLayout::panelRadius, AppTheme::panelFill());
     totals->setObjectName(u"history-detail-totals"_s);
     auto *totalsRow = new QHBoxLayout(totals);
     totalsRow->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
@@ -532,7 +532,7 @@ QWidget *HistoryDetailView::itemSection(const HistoryItemGroup &group)
     auto *list = new HistoryItemList(new HistoryItemModel(m_entry.record.items, group.itemIndexes), *m_clipboard);
     list->setObjectName(section->objectName() + u"-list"_s);
     m_lists.append(list);
-    GlassPanel *panel = glassPanel(list, AppLayout::panelRadius, AppTheme::panel2());
+    GlassPanel *panel = glassPanel(list, AppLayout::panelRadius, AppTheme::cardFill());
     layout->addWidget(panel);
     return section;
 }

@@ -1,10 +1,10 @@
 #include "screens/history/historyfootprintcomparison.h"
 
 #include "base/formatting.h"
-#include "screens/common/builders.h"
 #include "screens/common/flowrowlayout.h"
 #include "screens/history/historytexts.h"
-#include "shell/apptheme.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -90,17 +90,17 @@ void FootprintBar::paintEvent(QPaintEvent *)
     QPainterPath capsule;
     capsule.addRoundedRect(bar, radius, radius);
     painter.setClipPath(capsule);
-    painter.fillRect(bar, AppTheme::panel2());
+    painter.fillRect(bar, AppTheme::cardFill());
     for (const FootprintSegment &segment : m_segments)
         painter.fillRect(segmentRect(segment, bar), colorOf(segment.kind));
     painter.setClipping(false);
-    painter.setPen(QPen(AppTheme::white12(), 1));
+    painter.setPen(QPen(AppTheme::chartOutline(), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(bar.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
 }
 
 HistoryFootprintComparison::HistoryFootprintComparison(const CleanHistoryEntry &entry, QWidget *parent)
-    : GlassPanel(AppLayout::panelRadius, AppTheme::panel(), parent)
+    : GlassPanel(AppLayout::panelRadius, AppTheme::panelFill(), parent)
     , m_amounts(footprintAmounts(entry.record))
 {
     setObjectName(u"history-before-after"_s);

@@ -6,7 +6,7 @@
 
 #include "app/cleanrecordfiles.h"
 #include "screens/history/footprint.h"
-#include "shell/viewpieces.h"
+#include "widgets/viewpieces.h"
 
 #include <QList>
 #include <QWidget>

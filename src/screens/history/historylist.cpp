@@ -3,9 +3,9 @@
 #include "base/localdatetext.h"
 #include "base/uuidtext.h"
 #include "platform/symbols/symbols.h"
-#include "screens/common/fittedtext.h"
 #include "screens/history/historyrowgeometry.h"
-#include "shell/apptheme.h"
+#include "widgets/apptheme.h"
+#include "widgets/fittedtext.h"
 
 #include <QFontMetrics>
 #include <QLocale>
@@ -123,7 +123,7 @@ void HistoryRow::paint(QPainter &painter, const QRect &rect, const CleanOperatio
     painter.setPen(AppTheme::textTertiary());
     painter.drawText(QPoint(layout.meta.left(), layout.meta.top() + lines.labelAscent), layout.metaText);
 
-    painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), AppTheme::white5());
+    painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), AppTheme::subtleFill());
     painter.restore();
 }
 

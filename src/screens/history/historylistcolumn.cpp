@@ -1,12 +1,12 @@
 #include "screens/history/historylistcolumn.h"
 
-#include "screens/common/builders.h"
-#include "screens/common/buttonsymbol.h"
 #include "screens/history/historylist.h"
 #include "screens/history/historypresenter.h"
 #include "screens/history/historytexts.h"
-#include "shell/apptheme.h"
-#include "shell/viewpieces.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
+#include "widgets/buttonsymbol.h"
+#include "widgets/viewpieces.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -129,7 +129,7 @@ HistoryListColumn::HistoryListColumn(HistoryPresenter &presenter, QWidget *paren
     m_list->setMouseTracking(true);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setAutoFillBackground(false);
-    m_list->setStyleSheet(u"QListView { background: transparent; border: none; }"_s);
+    showBackgroundThrough(m_list);
     m_content->addWidget(m_list);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { chooseRow(index.row()); });
     connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) { chooseRow(index.row()); });

@@ -3,11 +3,11 @@
 #include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
 #include "platform/symbols/symbols.h"
-#include "screens/common/builders.h"
-#include "screens/common/fittedtext.h"
-#include "screens/common/paintedbutton.h"
 #include "screens/overview/growthviews.h"
-#include "shell/apptheme.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
+#include "widgets/fittedtext.h"
+#include "widgets/paintedbutton.h"
 
 #include <QCoreApplication>
 #include <QEnterEvent>
@@ -215,9 +215,9 @@ void ProjectGroupCardView::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (view->hoveredRow() == row)
-        painter->fillRect(rowRect, AppTheme::panel3());
+        painter->fillRect(rowRect, AppTheme::hoverFill());
     if (row > 0)
-        painter->fillRect(QRect(rowRect.left(), rowRect.top(), rowRect.width(), 1), AppTheme::white5());
+        painter->fillRect(QRect(rowRect.left(), rowRect.top(), rowRect.width(), 1), AppTheme::subtleFill());
     if (option.state & QStyle::State_HasFocus && view->hasFocus()) {
         painter->setPen(QPen(orv::withOpacity(AppTheme::accent(), 0.9), 1.5));
         painter->setBrush(Qt::NoBrush);
@@ -315,7 +315,7 @@ GroupCardListView::GroupCardListView(QWidget *parent) : QListView(parent), m_mod
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    showBackgroundThrough(this);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -411,7 +411,7 @@ GroupCardList::GroupCardList(const QString &objectName, QWidget *parent)
     column->addLayout(header);
     // No explicit minimum on the panel: it would replace the list's own, and
     // the storage section would squeeze the cards instead of scrolling.
-    auto *panel = glassPanel(m_view, 12, AppTheme::panel());
+    auto *panel = glassPanel(m_view, 12, AppTheme::panelFill());
     column->addWidget(panel);
 }
 

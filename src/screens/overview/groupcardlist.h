@@ -10,7 +10,7 @@
 #include "screens/overview/groupcardgeometry.h"
 #include "screens/overview/overviewtexts.h"
 #include "session/scangrowth.h"
-#include "shell/viewpieces.h"
+#include "widgets/viewpieces.h"
 
 #include <QAbstractListModel>
 #include <QListView>

@@ -2,13 +2,13 @@
 
 #include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
-#include "screens/common/builders.h"
-#include "screens/common/fittedtext.h"
 #include "screens/common/flowrowlayout.h"
-#include "screens/common/paintedbutton.h"
 #include "screens/overview/growthtexts.h"
 #include "screens/overview/overviewtexts.h"
-#include "shell/apptheme.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
+#include "widgets/fittedtext.h"
+#include "widgets/paintedbutton.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -51,10 +51,10 @@ QColor toneColor(GrowthTone tone)
     return AppTheme::textSecondary();
 }
 
-CapsuleView::Style badgeStyle(const GrowthBadgeModel &model)
+orv::ORVCapsule::Style badgeStyle(const GrowthBadgeModel &model)
 {
     const QColor tone = toneColor(model.tone);
-    CapsuleView::Style style;
+    orv::ORVCapsule::Style style;
     style.symbol = model.symbol;
     style.text = model.label;
     style.foreground = tone;
@@ -86,10 +86,10 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const PillLayout layout = pillLayout();
+        const orv::ORVCapsuleLayout layout = pillLayout();
         const QRectF capsule(QPointF(0, (height() - layout.size.height()) / 2), layout.size);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppTheme::panel2());
+        painter.setBrush(AppTheme::cardFill());
         painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
         painter.setBrush(toneColor(m_chip.tone));
         painter.drawEllipse(layout.iconRect.translated(capsule.topLeft()));
@@ -99,11 +99,12 @@ protected:
     }
 
 private:
-    PillLayout pillLayout() const
+    orv::ORVCapsuleLayout pillLayout() const
     {
         const QFontMetricsF metrics(font());
         const QSizeF text(std::ceil(metrics.horizontalAdvance(m_chip.text)), std::ceil(metrics.height()));
-        return layOutPill(QSizeF(7, 7), text, PillMetrics{kChipPaddingX, kChipPaddingY, kChipContentSpacing});
+        return orv::layOutCapsule(QSizeF(7, 7), text,
+                                  orv::ORVCapsuleMetrics{kChipPaddingX, kChipPaddingY, kChipContentSpacing});
     }
 
     GrowthCountChip m_chip;
@@ -111,7 +112,7 @@ private:
 
 QWidget *removedChip(const RemovedProjectChip &chip)
 {
-    auto *row = new GlassPanel(kRemovedChipRadius, AppTheme::panel2());
+    auto *row = new GlassPanel(kRemovedChipRadius, AppTheme::cardFill());
     row->setObjectName(QStringLiteral("removedProjectChip"));
     row->setToolTip(removedProjectToolTip());
     auto *layout = new QHBoxLayout(row);
@@ -129,7 +130,7 @@ QWidget *removedChip(const RemovedProjectChip &chip)
 } // namespace
 
 ScanGrowthBadge::ScanGrowthBadge(const ScanGrowthChange &change, bool showsContext, QWidget *parent)
-    : CapsuleView(badgeStyle(growthBadge(change, showsContext)), parent)
+    : orv::ORVCapsule(badgeStyle(growthBadge(change, showsContext)), parent)
     , m_model(growthBadge(change, showsContext))
 {
     setObjectName(QStringLiteral("scanGrowthBadge"));
@@ -145,7 +146,7 @@ ScanGrowthBadge::ScanGrowthBadge(const ScanGrowthChange &change, bool showsConte
 // │ (eye) old · 2 kB  (eye) other  …  +1 more                    │
 // ╰──────────────────────────────────────────────────────────────╯
 ScanGrowthSummaryView::ScanGrowthSummaryView(const ScanGrowthComparison &comparison, QWidget *parent)
-    : GlassPanel(AppLayout::chartPanelRadius, AppTheme::panel(), parent)
+    : GlassPanel(AppLayout::chartPanelRadius, AppTheme::panelFill(), parent)
 {
     setObjectName(QStringLiteral("scan-growth-summary"));
     auto *column = new QVBoxLayout(this);

@@ -4,11 +4,11 @@
 // "Since last matching scan" panel.
 
 #include "screens/overview/growthtexts.h"
-#include "shell/viewpieces.h"
+#include "widgets/viewpieces.h"
 
 namespace tarnel {
 
-class ScanGrowthBadge final : public CapsuleView {
+class ScanGrowthBadge final : public orv::ORVCapsule {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ScanGrowthBadge)
 

@@ -2,17 +2,17 @@
 
 #include "kits/ui/tokens.h"
 #include "platform/symbols/symbols.h"
-#include "screens/common/builders.h"
 #include "screens/common/busyindicator.h"
-#include "screens/common/buttonsymbol.h"
-#include "screens/common/elidedlabel.h"
-#include "screens/common/fittedtext.h"
-#include "screens/common/paddedbutton.h"
-#include "screens/common/paintedbutton.h"
 #include "screens/overview/overviewpresenter.h"
 #include "screens/overview/overviewtexts.h"
-#include "shell/apptheme.h"
 #include "shell/folderpicker.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
+#include "widgets/buttonsymbol.h"
+#include "widgets/elidedlabel.h"
+#include "widgets/fittedtext.h"
+#include "widgets/paddedbutton.h"
+#include "widgets/paintedbutton.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -113,7 +113,7 @@ void OverviewInitialState::run(InitialStateButton::Action action)
 }
 
 ScanningState::ScanningState(OverviewPresenter &presenter, QWidget *parent)
-    : GlassPanel(AppLayout::panelRadius, AppTheme::panel2(), parent)
+    : GlassPanel(AppLayout::panelRadius, AppTheme::cardFill(), parent)
     , m_phase(textLabel({}, AppTheme::headlineFont(), AppTheme::textPrimary(), QStringLiteral("scanningPhase")))
     , m_path(new ElidedLabel)
     , m_counts(textLabel({}, AppTheme::bodyFont(), AppTheme::textSecondary(), QStringLiteral("scanningCounts")))
@@ -174,7 +174,7 @@ DemoBanner::DemoBanner(OverviewPresenter &presenter, QWidget *parent)
 }
 
 ScanIssuesView::ScanIssuesView(QWidget *parent)
-    : GlassPanel(AppLayout::panelRadius, AppTheme::panel2(), parent)
+    : GlassPanel(AppLayout::panelRadius, AppTheme::cardFill(), parent)
     , m_lines(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("ScanIssuesView"));

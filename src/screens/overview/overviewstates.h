@@ -6,7 +6,7 @@
 // given and hands its buttons' intents to the overview's presenter.
 
 #include "screens/overview/overviewtexts.h"
-#include "shell/viewpieces.h"
+#include "widgets/viewpieces.h"
 
 #include <QWidget>
 

@@ -1,11 +1,11 @@
 #include "screens/overview/overviewstoragesection.h"
 
-#include "screens/common/builders.h"
 #include "screens/overview/groupcardlist.h"
 #include "screens/overview/growthviews.h"
 #include "screens/overview/repositorydoughnutview.h"
 #include "screens/overview/repositorytreemapview.h"
-#include "shell/apptheme.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
 
 #include <QVBoxLayout>
 

@@ -1,11 +1,11 @@
 #include "screens/overview/overviewview.h"
 
-#include "screens/common/builders.h"
-#include "screens/common/paddedbutton.h"
 #include "screens/overview/overviewstates.h"
 #include "screens/overview/overviewstoragesection.h"
 #include "screens/overview/overviewtopsection.h"
-#include "shell/apptheme.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
+#include "widgets/paddedbutton.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -6,15 +6,15 @@
 #include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
 #include "platform/symbols/symbols.h"
-#include "screens/common/builders.h"
-#include "screens/common/fittedtext.h"
-#include "screens/common/paintedbutton.h"
 #include "screens/common/widthfit.h"
 #include "screens/overview/doughnutgeometry.h"
 #include "screens/overview/growthviews.h"
 #include "screens/overview/overviewtexts.h"
-#include "shell/apptheme.h"
-#include "shell/viewpieces.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
+#include "widgets/fittedtext.h"
+#include "widgets/paintedbutton.h"
+#include "widgets/viewpieces.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -94,7 +94,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppTheme::panel2());
+        painter.setBrush(AppTheme::cardFill());
         painter.drawRoundedRect(QRectF(rect()), 8, 8);
     }
 };
@@ -283,7 +283,7 @@ RepositoryDoughnutView::RepositoryDoughnutView(QWidget *parent)
     : QWidget(parent)
     , m_count(textLabel({}, AppTheme::labelFont(), AppTheme::textTertiary(), QStringLiteral("doughnutRepositoryCount")))
     , m_header(new QWidget(this))
-    , m_panel(new GlassPanel(AppLayout::chartPanelRadius, AppTheme::panel(), this))
+    , m_panel(new GlassPanel(AppLayout::chartPanelRadius, AppTheme::panelFill(), this))
     , m_chart(new RepositoryDoughnutChart(m_panel))
     , m_empty(new orv::ORVEmptyState(QStringLiteral("chart.pie"), doughnutEmptyTitle(), doughnutEmptyMessage(),
                                      std::nullopt, m_panel))

@@ -6,8 +6,8 @@
 // row asks for the review of that class, a repository row for that
 // repository.
 
-#include "screens/common/paintedbutton.h"
 #include "screens/overview/doughnutgeometry.h"
+#include "widgets/paintedbutton.h"
 
 #include <QWidget>
 

@@ -6,14 +6,14 @@
 #include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
 #include "platform/symbols/symbols.h"
-#include "screens/common/builders.h"
-#include "screens/common/fittedtext.h"
 #include "screens/common/flowrowlayout.h"
-#include "screens/common/paintedbutton.h"
 #include "screens/overview/growthviews.h"
 #include "screens/overview/overviewtexts.h"
 #include "screens/overview/treemaplayout.h"
-#include "shell/apptheme.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
+#include "widgets/fittedtext.h"
+#include "widgets/paintedbutton.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -303,7 +303,7 @@ RepositoryTreemapTile::RepositoryTreemapTile(QWidget *parent)
     setAttribute(Qt::WA_Hover);
     m_divider->setAutoFillBackground(true);
     QPalette palette = m_divider->palette();
-    palette.setColor(QPalette::Window, AppTheme::white5());
+    palette.setColor(QPalette::Window, AppTheme::subtleFill());
     m_divider->setPalette(palette);
     m_hoverAnimation->setDuration(kHoverMilliseconds);
     m_hoverAnimation->setEasingCurve(QEasingCurve::OutCubic);
@@ -420,14 +420,14 @@ void RepositoryTreemapTile::paintEvent(QPaintEvent *)
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(r, kTileRadius - 0.5, kTileRadius - 0.5);
-    const QColor base = AppTheme::panel();
-    const QColor hover = AppTheme::panel3();
+    const QColor base = AppTheme::panelFill();
+    const QColor hover = AppTheme::hoverFill();
     const qreal t = m_hoverAmount;
     const QColor fill = QColor::fromRgbF(base.redF() + (hover.redF() - base.redF()) * t,
                                          base.greenF() + (hover.greenF() - base.greenF()) * t,
                                          base.blueF() + (hover.blueF() - base.blueF()) * t);
     painter.fillPath(shape, fill);
-    painter.setPen(QPen(AppTheme::white12(), 1));
+    painter.setPen(QPen(AppTheme::chartOutline(), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
 }

@@ -5,8 +5,8 @@
 // roomy tile split into a bar of its safety classes. A tile asks for the
 // review of its repositories, a segment for one class of them.
 
-#include "screens/common/paintedbutton.h"
 #include "screens/overview/treemaplayout.h"
+#include "widgets/paintedbutton.h"
 
 #include <QHash>
 #include <QPainterPath>

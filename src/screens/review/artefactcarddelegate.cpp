@@ -6,8 +6,8 @@
 #include "platform/platformwords.h"
 #include "platform/symbols/symbols.h"
 #include "screens/review/artefactcardlist.h"
-#include "shell/apptheme.h"
-#include "shell/viewpieces.h"
+#include "widgets/apptheme.h"
+#include "widgets/viewpieces.h"
 
 #include <QHelpEvent>
 #include <QPainter>
@@ -304,7 +304,7 @@ void ArtefactCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF cardRect(QPointF(option.rect.topLeft()), QSizeF(option.rect.width(), geometry.height));
-    paintGlassPanel(*painter, cardRect, kCardRadius, AppTheme::panel2());
+    paintGlassPanel(*painter, cardRect, kCardRadius, AppTheme::cardFill());
     // Every card has the border's room; only the open one shows it, so
     // nothing moves when the panel opens or closes.
     if (card.isOpen)
@@ -340,7 +340,7 @@ void ArtefactCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
                        oneLine(*item.rebuildHint), AppTheme::labelFont(), AppTheme::textSecondary());
     }
 
-    painter->fillRect(geometry.divider, AppTheme::white7());
+    painter->fillRect(geometry.divider, AppTheme::hairline());
 
     paintIconLabel(*painter, geometry.reveal, QStringLiteral("folder"), kActionIconSide, revealTitle(),
                    AppTheme::labelFont(), AppTheme::textSecondary());

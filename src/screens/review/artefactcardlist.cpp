@@ -3,7 +3,7 @@
 #include "platform/gui/clipboardwriter.h"
 #include "platform/platformwords.h"
 #include "screens/common/commontexts.h"
-#include "screens/common/paddedbutton.h"
+#include "widgets/paddedbutton.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -39,7 +39,7 @@ ArtefactCardListView::ArtefactCardListView(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    showBackgroundThrough(this);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

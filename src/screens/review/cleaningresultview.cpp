@@ -1,10 +1,10 @@
 #include "screens/review/cleaningresultview.h"
 
-#include "screens/common/builders.h"
-#include "screens/common/elidedlabel.h"
 #include "screens/review/cleanflowtexts.h"
-#include "shell/apptheme.h"
-#include "shell/viewpieces.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
+#include "widgets/elidedlabel.h"
+#include "widgets/viewpieces.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,7 +91,7 @@ CleaningResultView::CleaningResultView(CleaningResultPresenter &presenter, QWidg
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+    showBackgroundThrough(scroll);
     outer->addWidget(scroll);
 
     // The column sits centred both ways while it is short and scrolls when
@@ -155,7 +155,7 @@ CleaningResultView::CleaningResultView(CleaningResultPresenter &presenter, QWidg
     m_projectRows = new QVBoxLayout(rows);
     m_projectRows->setContentsMargins(0, 0, 0, 0);
     m_projectRows->setSpacing(0);
-    GlassPanel *panel = glassPanel(rows, AppLayout::panelRadius, AppTheme::panel2());
+    GlassPanel *panel = glassPanel(rows, AppLayout::panelRadius, AppTheme::cardFill());
     panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     blockLayout->addWidget(panel);
     m_blocks->addWidget(m_byProject);
@@ -171,7 +171,7 @@ CleaningResultView::CleaningResultView(CleaningResultPresenter &presenter, QWidg
     m_errorLines = new QVBoxLayout;
     m_errorLines->setSpacing(AppLayout::listLineSpacing);
     errorsLayout->addLayout(m_errorLines);
-    m_errors = glassPanel(errorsContent, AppLayout::panelRadius, AppTheme::panel());
+    m_errors = glassPanel(errorsContent, AppLayout::panelRadius, AppTheme::panelFill());
     m_errors->setObjectName(u"results-errors"_s);
     m_blocks->addWidget(m_errors);
 
@@ -181,7 +181,7 @@ CleaningResultView::CleaningResultView(CleaningResultPresenter &presenter, QWidg
     m_noteLines->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
                                     AppLayout::panelPadding);
     m_noteLines->setSpacing(AppLayout::listLineSpacing);
-    GlassPanel *notes = glassPanel(notesContent, AppLayout::panelRadius, AppTheme::panel());
+    GlassPanel *notes = glassPanel(notesContent, AppLayout::panelRadius, AppTheme::panelFill());
     notes->setObjectName(u"results-notes"_s);
     notes->setMinimumHeight(32);
     m_blocks->addWidget(notes);

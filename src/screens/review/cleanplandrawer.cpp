@@ -2,10 +2,10 @@
 
 #include "base/formatting.h"
 #include "kits/ui/plaintext.h"
-#include "screens/common/builders.h"
-#include "screens/common/paddedbutton.h"
 #include "screens/review/cleanflowtexts.h"
-#include "shell/apptheme.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
+#include "widgets/paddedbutton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,7 +55,7 @@ QWidget *safetyRow(SafetyLevel level, int count, QWidget *parent)
 //  │ [   Move 3 items to Trash  ]│
 //  │ [      Export Plan         ]│
 //  ╰─────────────────────────────╯
-CleanPlanDrawer::CleanPlanDrawer(QWidget *parent) : GlassPanel(AppLayout::panelRadius, AppTheme::panel2(), parent)
+CleanPlanDrawer::CleanPlanDrawer(QWidget *parent) : GlassPanel(AppLayout::panelRadius, AppTheme::cardFill(), parent)
 {
     setObjectName(u"review-drawer"_s);
     const review::DrawerLabels labels = review::drawerLabels();

@@ -6,7 +6,7 @@
 // hands it its values and actions.
 
 #include "screens/review/cleanflowtexts.h"
-#include "shell/viewpieces.h"
+#include "widgets/viewpieces.h"
 
 #include <QList>
 #include <QString>

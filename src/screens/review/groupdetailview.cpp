@@ -1,21 +1,21 @@
 #include "screens/review/groupdetailview.h"
 
 #include "kits/ui/button.h"
+#include "kits/ui/capsulegeometry.h"
 #include "kits/ui/painting.h"
 #include "kits/ui/plainbutton.h"
 #include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
-#include "screens/common/builders.h"
-#include "screens/common/elidedlabel.h"
 #include "screens/common/filterchip.h"
 #include "screens/common/flowrowlayout.h"
 #include "screens/common/scanneededbanner.h"
 #include "screens/review/artefactcardlist.h"
 #include "screens/review/itemdetailpanel.h"
 #include "screens/review/selectionbargeometry.h"
-#include "shell/apptheme.h"
-#include "shell/pillgeometry.h"
-#include "shell/viewpieces.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
+#include "widgets/elidedlabel.h"
+#include "widgets/viewpieces.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -65,9 +65,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF capsule = QRectF(rect());
-        painter.fillPath(orv::capsulePath(capsule), AppTheme::white5());
-        orv::strokeInside(painter, capsule, capsule.height() / 2, AppTheme::white7(), 2);
-        const PillLayout geometry = layout();
+        painter.fillPath(orv::capsulePath(capsule), AppTheme::subtleFill());
+        orv::strokeInside(painter, capsule, capsule.height() / 2, AppTheme::hairline(), 2);
+        const orv::ORVCapsuleLayout geometry = layout();
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppTheme::color(m_level));
         painter.drawEllipse(geometry.iconRect);
@@ -77,12 +77,12 @@ protected:
     }
 
 private:
-    PillLayout layout() const
+    orv::ORVCapsuleLayout layout() const
     {
         const QFontMetricsF metrics(font());
-        return layOutPill(QSizeF(7, 7),
-                          QSizeF(std::ceil(metrics.horizontalAdvance(m_text)), std::ceil(metrics.height())),
-                          PillMetrics{9, 5, 6});
+        return orv::layOutCapsule(QSizeF(7, 7),
+                                  QSizeF(std::ceil(metrics.horizontalAdvance(m_text)), std::ceil(metrics.height())),
+                                  orv::ORVCapsuleMetrics{9, 5, 6});
     }
 
     SafetyLevel m_level;
@@ -97,7 +97,7 @@ private:
 class SelectionBar final : public GlassPanel {
 public:
     SelectionBar(QLabel *headline, QLabel *caption, QList<QWidget *> buttons)
-        : GlassPanel(AppLayout::panelRadius, AppTheme::panel2())
+        : GlassPanel(AppLayout::panelRadius, AppTheme::cardFill())
         , m_headline(headline)
         , m_caption(caption)
         , m_buttons(std::move(buttons))
@@ -248,7 +248,7 @@ GroupDetailView::GroupDetailView(GroupDetailPresenter &presenter, QWidget *paren
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    showBackgroundThrough(m_scroll);
     row->addWidget(m_scroll, 1);
 
     m_content = new QWidget;

@@ -13,7 +13,7 @@
 #include "screens/review/groupdetailpresenter.h"
 #include "screens/review/groupdetailtexts.h"
 #include "screens/review/itemdetailpanel.h"
-#include "shell/viewpieces.h"
+#include "widgets/viewpieces.h"
 
 #include <QList>
 #include <QPointer>

@@ -6,14 +6,14 @@
 #include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
 #include "platform/symbols/symbols.h"
-#include "screens/common/builders.h"
 #include "screens/common/ignorerulecomposer.h"
-#include "screens/common/paddedbutton.h"
 #include "screens/review/artefactcarddelegate.h"
 #include "screens/review/artefactcardtexts.h"
 #include "screens/review/groupdetailtexts.h"
-#include "shell/apptheme.h"
-#include "shell/viewpieces.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
+#include "widgets/paddedbutton.h"
+#include "widgets/viewpieces.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -114,7 +114,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF circle = QRectF(rect());
         painter.setPen(Qt::NoPen);
-        painter.setBrush(hasFocus() ? orv::withOpacity(AppTheme::accent(), 0.3) : AppTheme::white5());
+        painter.setBrush(hasFocus() ? orv::withOpacity(AppTheme::accent(), 0.3) : AppTheme::subtleFill());
         painter.drawEllipse(circle);
         platform::paintSymbol(painter, circle.adjusted(kClosePadding, kClosePadding, -kClosePadding, -kClosePadding),
                               QStringLiteral("xmark"), AppTheme::textSecondary());
@@ -223,7 +223,7 @@ ItemDetailPanel::ItemDetailPanel(ItemDetailPresenter &presenter, const ItemDetai
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    showBackgroundThrough(m_scroll);
     rebuild();
 }
 
@@ -325,7 +325,7 @@ void ItemDetailPanel::rebuild()
                               textLabel(cleaningEffectText(item), AppTheme::bodyFont(), AppTheme::textSecondary(),
                                         QStringLiteral("detailCleaningEffect"), true)));
     if (item.rebuildHint) {
-        auto *box = new TintedBox(QColor(255, 255, 255, kHintFillAlpha), AppTheme::white7());
+        auto *box = new TintedBox(QColor(255, 255, 255, kHintFillAlpha), AppTheme::hairline());
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(AppLayout::rowPaddingX, AppLayout::rowPaddingY, AppLayout::rowPaddingX,
                                 AppLayout::rowPaddingY);
@@ -391,8 +391,8 @@ void ItemDetailPanel::moveToTrash()
 void ItemDetailPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), AppTheme::panel());
-    painter.fillRect(QRect(0, 0, kEdgeLineWidth, height()), AppTheme::white7());
+    painter.fillRect(rect(), AppTheme::panelFill());
+    painter.fillRect(QRect(0, 0, kEdgeLineWidth, height()), AppTheme::hairline());
 }
 
 } // namespace tarnel

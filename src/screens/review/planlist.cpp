@@ -3,11 +3,12 @@
 #include "app/selection.h"
 #include "kits/ui/style.h"
 #include "platform/symbols/symbols.h"
-#include "screens/common/fittedtext.h"
 #include "screens/review/planrowgeometry.h"
 #include "screens/review/selectedrows.h"
-#include "shell/apptheme.h"
-#include "shell/viewpieces.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
+#include "widgets/fittedtext.h"
+#include "widgets/viewpieces.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -434,7 +435,7 @@ void PlanRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
                                                   entry.last ? 0 : 2 * panelRadius);
         painter->save();
         painter->setClipRect(row);
-        paintGlassPanel(*painter, panel, panelRadius, AppTheme::panel());
+        paintGlassPanel(*painter, panel, panelRadius, AppTheme::panelFill());
         const bool selected = model->isSelected(index.row());
         if (selected) {
             QPainterPath shape;
@@ -444,7 +445,7 @@ void PlanRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
             painter->fillPath(shape, tint);
         }
         if (!entry.first)
-            painter->fillRect(QRect(row.left(), row.top(), row.width(), 1), AppTheme::white5());
+            painter->fillRect(QRect(row.left(), row.top(), row.width(), 1), AppTheme::subtleFill());
         if (option.state & QStyle::State_HasFocus && m_view->hasFocus())
             orv::ORVStyle::drawFocusRing(*painter, QRectF(row), 4);
         painter->restore();
@@ -518,19 +519,19 @@ PlanListView::PlanListView(PlanListModel *model, QWidget *parent)
     verticalScrollBar()->setSingleStep(24);
     // The style's light scroll bar would glare on the dark screen.
     QPalette bar = verticalScrollBar()->palette();
-    bar.setColor(QPalette::Window, AppTheme::panel());
-    bar.setColor(QPalette::Base, AppTheme::panel());
-    bar.setColor(QPalette::Button, AppTheme::panel2());
-    bar.setColor(QPalette::Light, AppTheme::panel2());
-    bar.setColor(QPalette::Midlight, AppTheme::panel2());
-    bar.setColor(QPalette::Mid, AppTheme::panel());
-    bar.setColor(QPalette::Dark, AppTheme::panel());
-    bar.setColor(QPalette::Shadow, AppTheme::panel());
+    bar.setColor(QPalette::Window, AppTheme::panelFill());
+    bar.setColor(QPalette::Base, AppTheme::panelFill());
+    bar.setColor(QPalette::Button, AppTheme::cardFill());
+    bar.setColor(QPalette::Light, AppTheme::cardFill());
+    bar.setColor(QPalette::Midlight, AppTheme::cardFill());
+    bar.setColor(QPalette::Mid, AppTheme::panelFill());
+    bar.setColor(QPalette::Dark, AppTheme::panelFill());
+    bar.setColor(QPalette::Shadow, AppTheme::panelFill());
     verticalScrollBar()->setPalette(bar);
     // The screen's gradient shows through.
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    setStyleSheet(u"QListView { background: transparent; }"_s);
+    showBackgroundThrough(this);
 }
 
 QRect PlanListView::rowRectOf(const QUuid &id) const

@@ -1,11 +1,11 @@
 #include "screens/review/reviewview.h"
 
-#include "screens/common/builders.h"
 #include "screens/common/minutetimer.h"
 #include "screens/review/cleanplandrawer.h"
 #include "screens/review/planlist.h"
-#include "shell/apptheme.h"
-#include "shell/viewpieces.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
+#include "widgets/viewpieces.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -196,7 +196,7 @@ QWidget *ReviewView::buildHeader()
     QPushButton *clearFilter = borderedButton(labels.clearFilter, u"review-clear-filter"_s, ButtonLook::padded);
     clearFilter->setFont(AppTheme::captionFont());
     focusRow->addWidget(clearFilter);
-    m_focusBanner = glassPanel(focusContent, AppLayout::panelRadius, AppTheme::panel());
+    m_focusBanner = glassPanel(focusContent, AppLayout::panelRadius, AppTheme::panelFill());
     m_focusBanner->setObjectName(u"review-focus"_s);
     m_headerLayout->addWidget(m_focusBanner);
 
@@ -231,7 +231,7 @@ QWidget *ReviewView::buildHeader()
     m_selectSafe->setAccessibleDescription(labels.selectSafeHint);
     m_selectSafe->setToolTip(m_selectSafe->accessibleDescription());
     barButtons->addWidget(m_selectSafe);
-    m_headerLayout->addWidget(glassPanel(barContent, AppLayout::panelRadius, AppTheme::panel()));
+    m_headerLayout->addWidget(glassPanel(barContent, AppLayout::panelRadius, AppTheme::panelFill()));
 
     connect(clearFilter, &QPushButton::clicked, &m_presenter, &ReviewPresenter::clearFocus);
     connect(m_clearSelection, &QPushButton::clicked, &m_presenter, &ReviewPresenter::clearSelection);
@@ -257,7 +257,7 @@ QWidget *ReviewView::buildFocusEmptyPanel()
         layout, textLabel(labels.noMatchMessage, AppTheme::captionFont(), AppTheme::textSecondary(), {}, true), 480);
     QPushButton *showAll = prominentButton(labels.showAll, u"review-show-all"_s, ButtonLook::padded);
     layout->addWidget(showAll, 0, Qt::AlignHCenter);
-    GlassPanel *panel = glassPanel(content, AppLayout::panelRadius, AppTheme::panel());
+    GlassPanel *panel = glassPanel(content, AppLayout::panelRadius, AppTheme::panelFill());
     panel->setObjectName(u"review-focus-empty"_s);
     m_focusEmptyLayout->addWidget(panel);
     m_focusEmptyLayout->addStretch(1);
@@ -295,7 +295,7 @@ QWidget *ReviewView::buildPlanPage()
     m_drawerHolder = new QWidget(page);
     m_drawerHolder->setObjectName(u"review-drawer-holder"_s);
     QPalette holderPalette = m_drawerHolder->palette();
-    holderPalette.setColor(QPalette::Window, AppTheme::panel());
+    holderPalette.setColor(QPalette::Window, AppTheme::panelFill());
     m_drawerHolder->setPalette(holderPalette);
     m_drawerLayout = new QVBoxLayout(m_drawerHolder);
     m_drawer = new CleanPlanDrawer(m_drawerHolder);

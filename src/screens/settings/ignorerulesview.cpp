@@ -1,14 +1,14 @@
 #include "screens/settings/ignorerulesview.h"
 
 #include "config/ignorerulestore.h"
-#include "screens/common/builders.h"
-#include "screens/common/elidedlabel.h"
 #include "screens/common/ignorerulecomposer.h"
 #include "screens/common/ignoreruledraft.h"
 #include "screens/common/toggleswitch.h"
 #include "screens/settings/ignorerulespresenter.h"
 #include "screens/settings/settingstexts.h"
-#include "shell/apptheme.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
+#include "widgets/elidedlabel.h"
 
 #include <QDir>
 #include <QGraphicsOpacityEffect>
@@ -53,7 +53,7 @@ QWidget *emptyState()
 IgnoreRuleRow::IgnoreRuleRow(const IgnoreRule &rule, QWidget *parent) : QWidget(parent), m_id(rule.id())
 {
     setObjectName(QStringLiteral("ignore-rule-row-") + rule.id().toString(QUuid::WithoutBraces));
-    auto *panel = new GlassPanel(AppLayout::panelRadius, AppTheme::panel2());
+    auto *panel = new GlassPanel(AppLayout::panelRadius, AppTheme::cardFill());
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(panel);

@@ -4,18 +4,18 @@
 #include "config/settingsstore.h"
 #include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
-#include "screens/common/builders.h"
 #include "screens/common/flowrowlayout.h"
-#include "screens/common/paddedbutton.h"
 #include "screens/common/toggleswitch.h"
 #include "screens/settings/onboardingpresenter.h"
 #include "screens/settings/scanrootrow.h"
 #include "screens/settings/settingsbinding.h"
 #include "screens/settings/settingstexts.h"
-#include "shell/apptheme.h"
 #include "shell/branding.h"
 #include "shell/folderpicker.h"
-#include "shell/viewpieces.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
+#include "widgets/paddedbutton.h"
+#include "widgets/viewpieces.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -62,7 +62,7 @@ private:
 // A glass panel holding a column: leading, 12 apart, inset 24.
 GlassPanel *columnPanel(QVBoxLayout *&column, const QString &objectName)
 {
-    auto *panel = new GlassPanel(AppLayout::panelRadius, AppTheme::panel2());
+    auto *panel = new GlassPanel(AppLayout::panelRadius, AppTheme::cardFill());
     panel->setObjectName(objectName);
     column = new QVBoxLayout(panel);
     column->setContentsMargins(AppLayout::widePanelPadding, AppLayout::widePanelPadding, AppLayout::widePanelPadding,
@@ -110,7 +110,7 @@ WelcomeStep::WelcomeStep(SettingsStore &settings, QWidget *parent) : QWidget(par
     outer->setSpacing(AppLayout::blockSpacing);
     outer->addStretch(1);
 
-    auto *card = new GlassPanel(AppLayout::panelRadius, AppTheme::panel2());
+    auto *card = new GlassPanel(AppLayout::panelRadius, AppTheme::cardFill());
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin,
                                AppLayout::screenMargin);

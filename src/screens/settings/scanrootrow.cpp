@@ -1,9 +1,9 @@
 #include "screens/settings/scanrootrow.h"
 
-#include "screens/common/builders.h"
-#include "screens/common/elidedlabel.h"
 #include "screens/settings/settingstexts.h"
-#include "shell/apptheme.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
+#include "widgets/elidedlabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,16 +3,16 @@
 #include "base/paths.h"
 #include "config/settingsstore.h"
 #include "kits/ui/plaintext.h"
-#include "screens/common/builders.h"
 #include "screens/common/flowrowlayout.h"
 #include "screens/settings/scanrootrow.h"
 #include "screens/settings/scansettingspresenter.h"
 #include "screens/settings/settingsbinding.h"
 #include "screens/settings/settingsrows.h"
 #include "screens/settings/settingstexts.h"
-#include "shell/apptheme.h"
 #include "shell/folderpicker.h"
-#include "shell/viewpieces.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
+#include "widgets/viewpieces.h"
 
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
@@ -87,7 +87,7 @@ QWidget *ScanSettingsPage::foldersBlock()
                           true);
     m_noRoots->setContentsMargins(0, AppLayout::emptyListNoteSpace, 0, AppLayout::emptyListNoteSpace);
     column->addWidget(m_noRoots);
-    auto *panel = new GlassPanel(AppLayout::boxRadius, AppTheme::panel());
+    auto *panel = new GlassPanel(AppLayout::boxRadius, AppTheme::panelFill());
     panel->setObjectName(QStringLiteral("settings-roots"));
     m_roots = new QVBoxLayout(panel);
     m_roots->setContentsMargins(0, 0, 0, 0);

@@ -1,10 +1,10 @@
 #include "screens/settings/settingsrows.h"
 
 #include "kits/ui/plaintext.h"
-#include "screens/common/builders.h"
 #include "screens/common/toggleswitch.h"
-#include "shell/apptheme.h"
-#include "shell/viewpieces.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
+#include "widgets/viewpieces.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -97,7 +97,7 @@ SettingsSection::SettingsSection(const QString &title, const QString &subtitle, 
                                     QStringLiteral("section-subtitle"), true));
         outer->addLayout(header);
     }
-    auto *panel = new GlassPanel(AppLayout::panelRadius, AppTheme::panel2());
+    auto *panel = new GlassPanel(AppLayout::panelRadius, AppTheme::cardFill());
     panel->setObjectName(QStringLiteral("section-panel"));
     m_content = new QVBoxLayout(panel);
     m_content->setContentsMargins(sectionInset, sectionInset, sectionInset, sectionInset);

@@ -4,14 +4,14 @@
 #include "config/settingsstore.h"
 #include "kits/ui/style.h"
 #include "platform/symbols/symbols.h"
-#include "screens/common/builders.h"
 #include "screens/common/confirmationbox.h"
 #include "screens/settings/ignorerulesview.h"
 #include "screens/settings/scansettingspage.h"
 #include "screens/settings/settingsbinding.h"
 #include "screens/settings/settingspresenter.h"
 #include "screens/settings/settingsrows.h"
-#include "shell/apptheme.h"
+#include "widgets/apptheme.h"
+#include "widgets/builders.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -187,7 +187,7 @@ SettingsView::SettingsView(SettingsPresenter &presenter, IgnoreRulesView::Compos
     list->setFixedWidth(categoryListWidth);
     list->setAutoFillBackground(true);
     QPalette listPalette = list->palette();
-    QColor listFill = AppTheme::panel();
+    QColor listFill = AppTheme::panelFill();
     listFill.setAlphaF(0.45f);
     listPalette.setColor(QPalette::Window, listFill);
     list->setPalette(listPalette);

@@ -1,6 +1,7 @@
 #include "kits/ui/badge.h"
 #include "kits/ui/brandviews.h"
 #include "kits/ui/button.h"
+#include "kits/ui/capsule.h"
 #include "kits/ui/card.h"
 #include "kits/ui/emptystate.h"
 #include "kits/ui/fields.h"
@@ -15,8 +16,12 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
 
 using namespace orv;
 using namespace orv::testing;
@@ -249,6 +254,70 @@ TEST_F(BadgeAndCard, BadgeSizeIsItsPaddedText)
     const QFontMetrics metrics(ORVFonts::body(11, QFont::Medium));
     EXPECT_EQ(badge.sizeHint(),
               QSize(metrics.horizontalAdvance(QStringLiteral("Up to date")) + 16 + 2, metrics.height() + 4 + 2));
+}
+
+TEST(CapsuleGeometry, PartsCentredBetweenMargins)
+{
+    const ORVCapsuleLayout both = layOutCapsule(QSizeF(10, 10), QSizeF(40, 14), ORVCapsuleMetrics{8, 4, 5});
+    EXPECT_EQ(both.size, QSizeF(8 + 10 + 5 + 40 + 8, 22));
+    EXPECT_EQ(both.iconRect, QRectF(8, 6, 10, 10));
+    EXPECT_EQ(both.textRect, QRectF(23, 4, 40, 14));
+
+    const ORVCapsuleLayout textOnly = layOutCapsule(QSizeF(), QSizeF(40, 14), ORVCapsuleMetrics{8, 4, 5});
+    EXPECT_EQ(textOnly.size, QSizeF(56, 22)) << "no spacing without an icon";
+    EXPECT_TRUE(textOnly.iconRect.isNull());
+}
+
+// The one capsule behind the kit's badge and the application's pills: its
+// size is its layout (plus a pixel of room for a hairline on the edge), and
+// its border lies inside the capsule or half outside it.
+TEST_F(BadgeAndCard, CapsuleSizeAndBorderFollowItsBorderKind)
+{
+    struct Row {
+        const char *name;
+        std::optional<QColor> border;
+        ORVCapsuleBorder kind;
+        int room;              // around the capsule, per side
+        bool topRowIsBorder;   // the capsule's own top row shows (part of) the border
+        bool rowAboveIsTinted; // the row above the capsule shows part of it
+    };
+    const QColor fill(40, 60, 90);
+    const QColor line(250, 200, 40);
+    const Row rows[] = {
+        {"no border", std::nullopt, ORVCapsuleBorder::inside, 0, false, false},
+        {"inside", line, ORVCapsuleBorder::inside, 0, true, false},
+        {"hairline", line, ORVCapsuleBorder::hairline, 1, true, true},
+    };
+    const QColor backdrop(255, 255, 255);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ORVCapsule::Style style;
+        style.text = QStringLiteral("3 projects");
+        style.foreground = ORVColors::textPrimary;
+        style.fill = fill;
+        style.border = row.border;
+        style.borderKind = row.kind;
+        ORVCapsule capsule(style);
+        const QSizeF laidOut = capsule.pillLayout().size;
+        EXPECT_EQ(capsule.sizeHint(), QSize(int(std::ceil(laidOut.width())) + 2 * row.room,
+                                            int(std::ceil(laidOut.height())) + 2 * row.room));
+
+        QWidget table;
+        auto *layout = new QVBoxLayout(&table);
+        layout->setContentsMargins(10, 10, 10, 10);
+        layout->addWidget(&capsule, 0, Qt::AlignLeft);
+        table.resize(200, 60);
+        const QImage image = renderOn(&table, backdrop);
+        const QRectF rect = capsule.capsuleRect().translated(capsule.pos());
+        EXPECT_EQ(capsule.capsuleRect().topLeft(), QPointF(row.room, row.room));
+        const int x = int(rect.left() + rect.height());
+        const QColor top = pixel(image, QPoint(x, int(rect.top())));
+        const QColor above = pixel(image, QPoint(x, int(rect.top()) - 1));
+        EXPECT_EQ(colorDistance(top, fill) > 20, row.topRowIsBorder);
+        EXPECT_EQ(colorDistance(above, backdrop) > 0, row.rowAboveIsTinted);
+        layout->removeWidget(&capsule);
+        capsule.setParent(nullptr);
+    }
 }
 
 TEST_F(BadgeAndCard, AccentBadgeTakesThePackCurrentWhenBuilt)

@@ -1,7 +1,7 @@
 #include "screens/common/filterchip.h"
 
-#include "shell/apptheme.h"
 #include "support/colordistance.h"
+#include "widgets/apptheme.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -17,7 +17,7 @@ namespace {
 QColor fillColor(FilterChip &chip)
 {
     QImage image(chip.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(AppTheme::background());
+    image.fill(AppTheme::windowFill());
     chip.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
     return image.pixelColor(FilterChip::horizontalPadding / 2 + 2, chip.height() / 2);
 }
@@ -58,7 +58,7 @@ TEST(FilterChip, OnChipIsTintedWithTheAccentAndSizedByItsPadding)
 
     const QColor offFill = fillColor(off);
     const QColor onFill = fillColor(on);
-    EXPECT_LE(colorDistance(offFill, AppTheme::background()), 14);
+    EXPECT_LE(colorDistance(offFill, AppTheme::windowFill()), 14);
     // Accent at 16 % over the background leans towards the accent.
     const QColor accent = AppTheme::accent();
     EXPECT_LT(colorDistance(onFill, accent), colorDistance(offFill, accent));

@@ -12,7 +12,7 @@
 #include "downloads/downloadsreportcontroller.h"
 #include "platform/platformtables.h"
 #include "platform/platformwords.h"
-#include "shell/apptheme.h"
+#include "widgets/apptheme.h"
 
 #include <QApplication>
 #include <QLabel>

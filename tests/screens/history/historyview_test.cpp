@@ -11,7 +11,7 @@
 #include "app/appstore.h"
 #include "base/uuidtext.h"
 #include "platform/platformwords.h"
-#include "shell/apptheme.h"
+#include "widgets/apptheme.h"
 #include "window/windowscreens.h"
 
 #include <QApplication>
@@ -258,7 +258,7 @@ TEST_F(HistoryScreen, UnreadableRecordFilesAreCountedAboveTheList)
             saveScreenshot(view.get(), u"history-error-issues"_s);
             expectLayoutHolds(view.get(), u"history"_s, u"error and unreadable records"_s);
             QTest::mouseClick(
-                view->findChild<QWidget *>(u"history-error"_s)->findChild<QToolButton *>(u"dismissButton"_s),
+                view->findChild<QWidget *>(u"history-error"_s)->findChild<QAbstractButton *>(u"dismissButton"_s),
                 Qt::LeftButton);
             EXPECT_FALSE(harness.store().history().errorMessage().has_value());
             EXPECT_FALSE(find<QWidget>(view.get(), u"history-error"_s));

@@ -2,7 +2,7 @@
 
 #include "overviewfixtures.h"
 #include "screens/overview/growthviews.h"
-#include "shell/viewpieces.h"
+#include "widgets/viewpieces.h"
 
 #include <gtest/gtest.h>
 

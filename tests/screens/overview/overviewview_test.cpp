@@ -3,7 +3,6 @@
 #include "config/settingsstore.h"
 #include "overviewfixtures.h"
 #include "screens/common/busyindicator.h"
-#include "screens/common/elidedlabel.h"
 #include "screens/common/filterchip.h"
 #include "screens/common/segmentedcontrol.h"
 #include "screens/overview/groupcardlist.h"
@@ -12,11 +11,12 @@
 #include "screens/overview/repositorytreemapview.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
-#include "shell/apptheme.h"
 #include "shell/folderpicker.h"
 #include "support/colordistance.h"
 #include "support/futurewait.h"
 #include "support/sessionstatefortests.h"
+#include "widgets/apptheme.h"
+#include "widgets/elidedlabel.h"
 #include "window/windowscreens.h"
 
 #include <QAbstractButton>
@@ -491,7 +491,7 @@ TEST(OverviewView, ReviewCleanPlanLooksDisabledWhileAScanRuns)
     ASSERT_FALSE(review->isEnabled());
     EXPECT_NE(review->palette().color(QPalette::Disabled, QPalette::Button), AppTheme::accent());
     EXPECT_GT(colorDistance(fill(), AppTheme::accent()), 60);
-    EXPECT_LE(colorDistance(fill(), AppTheme::panel2()), 24);
+    EXPECT_LE(colorDistance(fill(), AppTheme::cardFill()), 24);
     saveScreenshot(screen.view.get(), QStringLiteral("overview-scanning-review-disabled"));
     engine.latest().finish(screen.threeRepositories());
 }

@@ -7,13 +7,13 @@
 #include "config/ignorerulestore.h"
 #include "kits/ui/tokens.h"
 #include "platform/platformwords.h"
-#include "screens/common/elidedlabel.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
-#include "shell/apptheme.h"
 #include "support/colordistance.h"
 #include "support/futurewait.h"
 #include "support/sessionstatefortests.h"
+#include "widgets/apptheme.h"
+#include "widgets/elidedlabel.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -613,11 +613,11 @@ TEST(ArtefactCardList, LockAndTooltipPerReason)
     const QImage image = screen.cards().viewport()->grab().toImage();
     const auto lockColor = [&](const ArtefactItem &item) {
         const QRect box = screen.cards().controlRect(screen.row(item), CardControl::checkbox);
-        QColor best = AppTheme::panel2();
+        QColor best = AppTheme::cardFill();
         for (int y = box.top(); y <= box.bottom(); ++y) {
             for (int x = box.left(); x <= box.right(); ++x) {
                 const QColor pixel = image.pixelColor(x, y);
-                if (colorDistance(pixel, AppTheme::panel2()) > colorDistance(best, AppTheme::panel2()))
+                if (colorDistance(pixel, AppTheme::cardFill()) > colorDistance(best, AppTheme::cardFill()))
                     best = pixel;
             }
         }

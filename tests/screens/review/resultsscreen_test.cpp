@@ -1,10 +1,10 @@
-#include "screens/common/elidedlabel.h"
 #include "screens/review/cleaningresultview.h"
 #include "screens/review/reviewfixture.h"
 #include "screens/review/reviewview.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 #include "support/futurewait.h"
+#include "widgets/elidedlabel.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,12 +1,12 @@
 #include "screens/settings/ignorerulesview.h"
 
 #include "config/ignorerulestore.h"
-#include "screens/common/elidedlabel.h"
 #include "screens/common/ignorerulecomposer.h"
 #include "screens/common/toggleswitch.h"
 #include "screens/settings/ignorerulespresenter.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
+#include "widgets/elidedlabel.h"
 
 #include <QDir>
 #include <QLineEdit>

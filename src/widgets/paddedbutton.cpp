@@ -1,7 +1,7 @@
-#include "screens/common/paddedbutton.h"
+#include "widgets/paddedbutton.h"
 
 #include "kits/ui/fonts.h"
-#include "screens/common/paddedlabelgeometry.h"
+#include "widgets/paddedlabelgeometry.h"
 
 #include <QStyle>
 #include <QStyleOptionButton>

@@ -1,5 +1,5 @@
-#include "screens/common/paddedbutton.h"
-#include "screens/common/paddedlabelgeometry.h"
+#include "widgets/paddedbutton.h"
+#include "widgets/paddedlabelgeometry.h"
 
 #include <QFontInfo>
 

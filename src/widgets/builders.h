@@ -1,12 +1,12 @@
 #pragma once
 
-// The pieces every screen is built from: labels of plain text, symbol
-// images, the bordered, prominent and symbol buttons, dividers and the glass
-// panel (shell/viewpieces.h, which the shell itself shows too). One builder
-// per kind, so that the same piece looks and behaves the same on every
-// screen; spacing and radii come from AppLayout.
+// The pieces every screen and the shell are built from: labels of plain
+// text, symbol images, the bordered, prominent and symbol buttons, dividers
+// and the glass panel (widgets/viewpieces.h). One builder per kind, so that
+// the same piece looks and behaves the same on every screen; spacing and
+// radii come from AppLayout.
 
-#include "shell/viewpieces.h"
+#include "widgets/viewpieces.h"
 
 #include <QColor>
 #include <QFont>
@@ -17,6 +17,7 @@
 
 #include <optional>
 
+class QAbstractScrollArea;
 class QLabel;
 class QLayout;
 class QPushButton;
@@ -84,9 +85,20 @@ void setButtonTitle(QPushButton *button, const QString &title);
 // A flat button showing only a symbol.
 QPushButton *symbolButton(const QString &symbol, const QColor &color, int side, const QString &objectName,
                           const QString &toolTip, const QString &accessibleName);
+// The small "xmark" that dismisses a banner ("dismissButton"), with less
+// room around its symbol than other symbol buttons so the banner's row
+// stays the height of its text.
+QPushButton *dismissButton(const QString &accessibleName);
 
-// A one-pixel line in the theme's white at 5 %.
+// A one-pixel line in the theme's subtle fill.
 QWidget *divider(Qt::Orientation orientation = Qt::Horizontal);
+
+// Lets what lies behind a list or a scroll area show through it: no frame,
+// and no fill of its own, its viewport's or (for a scroll area) its page's,
+// whether the page is set before or after. Attributes do it, not a style
+// sheet, which would also take the view and its scroll bars off the
+// application's style.
+void showBackgroundThrough(QAbstractScrollArea *area);
 
 // Fills the widget with the window's background gradient.
 void paintScreenBackground(QWidget *widget);

@@ -1,9 +1,9 @@
-#include "screens/common/elidedlabel.h"
+#include "widgets/elidedlabel.h"
 
 #include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
 #include "platform/gui/clipboardwriter.h"
-#include "screens/common/fittedtext.h"
+#include "widgets/fittedtext.h"
 
 #include <QAction>
 #include <QFontMetricsF>

@@ -1,14 +1,14 @@
 #include "kits/ui/pixels.h"
 #include "model/enumerations.h"
-#include "shell/apptheme.h"
-#include "shell/viewpieces.h"
+#include "widgets/apptheme.h"
+#include "widgets/viewpieces.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QRegion>
 #include <QTest>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -61,8 +61,8 @@ TEST(NoticeBanner, KindGivesIconAndColor)
 
         // Inside the panel, away from its border and content: the tone at 8 %.
         banner.resize(500, 90);
-        const QImage image = renderOn(&banner, AppTheme::background());
-        EXPECT_COLOR_NEAR(image.pixelColor(4, 45), composite(at(c.color, 0.08), AppTheme::background()), 2);
+        const QImage image = renderOn(&banner, AppTheme::windowFill());
+        EXPECT_COLOR_NEAR(image.pixelColor(4, 45), composite(at(c.color, 0.08), AppTheme::windowFill()), 2);
         // The icon is drawn in the tone.
         auto *icon = banner.findChild<QLabel *>(QStringLiteral("noticeIcon"));
         ASSERT_NE(icon, nullptr);
@@ -128,7 +128,7 @@ TEST(NoticeBanner, DismissSignalsOnceAndLeavesTheBanner)
     };
     for (const Case &c : cases) {
         c.banner->show();
-        auto *button = c.banner->findChild<QToolButton *>(QStringLiteral("dismissButton"));
+        auto *button = c.banner->findChild<QAbstractButton *>(QStringLiteral("dismissButton"));
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->toolTip(), QStringLiteral("Dismiss"));
         EXPECT_EQ(button->accessibleName(), c.accessibleName);
@@ -144,13 +144,13 @@ TEST(PersistenceErrorBanner, CostlyIconAndFill)
     EXPECT_EQ(banner.objectName(), QStringLiteral("PersistenceErrorBanner"));
     EXPECT_NE(banner.findChild<QLabel *>(QStringLiteral("persistenceErrorIcon")), nullptr);
     banner.resize(500, 80);
-    const QImage image = renderOn(&banner, AppTheme::background());
-    EXPECT_COLOR_NEAR(image.pixelColor(4, 40), composite(at(AppTheme::costly(), 0.08), AppTheme::background()), 2);
+    const QImage image = renderOn(&banner, AppTheme::windowFill());
+    EXPECT_COLOR_NEAR(image.pixelColor(4, 40), composite(at(AppTheme::costly(), 0.08), AppTheme::windowFill()), 2);
 }
 
 TEST(GlassPanel, FillAndInsideHairline)
 {
-    const QColor fill = AppTheme::panel2();
+    const QColor fill = AppTheme::cardFill();
     struct Case {
         qreal radius;
         bool cornerPainted;
@@ -159,14 +159,14 @@ TEST(GlassPanel, FillAndInsideHairline)
         SCOPED_TRACE(c.radius);
         GlassPanel panel(c.radius, fill);
         panel.resize(120, 80);
-        const QImage image = renderOn(&panel, AppTheme::background());
-        const QColor hairline = composite(AppTheme::white7(), fill);
+        const QImage image = renderOn(&panel, AppTheme::windowFill());
+        const QColor hairline = composite(AppTheme::hairline(), fill);
         EXPECT_COLOR_NEAR(image.pixelColor(60, 0), hairline, 1);
         EXPECT_COLOR_NEAR(image.pixelColor(0, 40), hairline, 1);
         EXPECT_COLOR_NEAR(image.pixelColor(60, 1), fill, 1);
         EXPECT_COLOR_NEAR(image.pixelColor(60, 40), fill, 1);
         // Radius 0 is a plain rectangle: its corner is painted too.
-        const QColor corner = c.cornerPainted ? hairline : AppTheme::background();
+        const QColor corner = c.cornerPainted ? hairline : AppTheme::windowFill();
         EXPECT_COLOR_NEAR(image.pixelColor(0, 0), corner, 1);
     }
 }
@@ -175,11 +175,11 @@ TEST(GlassPanel, FillAndInsideHairline)
 // exactly as it does when the whole panel is painted.
 TEST(GlassPanel, APartRepaintedIsThePartOfTheWhole)
 {
-    GlassPanel panel(16, AppTheme::panel2());
+    GlassPanel panel(16, AppTheme::cardFill());
     panel.resize(200, 120);
     const auto painted = [&](const QRegion &part) {
         QImage image(panel.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(AppTheme::background());
+        image.fill(AppTheme::windowFill());
         // The part is painted where it lies in the panel.
         panel.render(&image, part.boundingRect().topLeft(), part);
         return image;
@@ -230,8 +230,8 @@ TEST(SafetyBadge, LevelGivesSymbolLabelAndColor)
         EXPECT_EQ(badge.style().foreground, tone);
         EXPECT_EQ(badge.accessibleName(), c.label);
 
-        const QImage image = renderOn(&badge, AppTheme::background());
-        const QColor fill = composite(at(tone, 0.14), AppTheme::background());
+        const QImage image = renderOn(&badge, AppTheme::windowFill());
+        const QColor fill = composite(at(tone, 0.14), AppTheme::windowFill());
         const int middle = image.width() / 2;
         EXPECT_COLOR_NEAR(image.pixelColor(middle, 2), fill, 2);
         EXPECT_COLOR_NEAR(image.pixelColor(middle, 0), composite(at(tone, 0.22), fill), 2);
@@ -245,29 +245,17 @@ TEST(SafetyBadge, CompactShowsTheIconAloneWithNarrowerMargins)
     EXPECT_TRUE(compact.style().text.isEmpty());
     EXPECT_EQ(compact.accessibleName(), QStringLiteral("Protected"));
 
-    const PillLayout compactLayout = compact.pillLayout();
+    const orv::ORVCapsuleLayout compactLayout = compact.pillLayout();
     EXPECT_EQ(compactLayout.iconRect.left(), 6);
     EXPECT_EQ(compactLayout.size.width() - compactLayout.iconRect.right(), 6);
     EXPECT_TRUE(compactLayout.textRect.isNull());
 
-    const PillLayout fullLayout = full.pillLayout();
+    const orv::ORVCapsuleLayout fullLayout = full.pillLayout();
     EXPECT_EQ(fullLayout.iconRect.left(), 9);
     EXPECT_EQ(fullLayout.size.width() - fullLayout.textRect.right(), 9);
     EXPECT_EQ(fullLayout.textRect.left() - fullLayout.iconRect.right(), 5);
     EXPECT_LT(compact.sizeHint().width(), full.sizeHint().width());
     EXPECT_EQ(compact.sizeHint().height(), 10 + 2 * 4) << "the icon and the top and bottom margins";
-}
-
-TEST(PillGeometry, PartsCentredBetweenMargins)
-{
-    const PillLayout both = layOutPill(QSizeF(10, 10), QSizeF(40, 14), PillMetrics{8, 4, 5});
-    EXPECT_EQ(both.size, QSizeF(8 + 10 + 5 + 40 + 8, 22));
-    EXPECT_EQ(both.iconRect, QRectF(8, 6, 10, 10));
-    EXPECT_EQ(both.textRect, QRectF(23, 4, 40, 14));
-
-    const PillLayout textOnly = layOutPill(QSizeF(), QSizeF(40, 14), PillMetrics{8, 4, 5});
-    EXPECT_EQ(textOnly.size, QSizeF(56, 22)) << "no spacing without an icon";
-    EXPECT_TRUE(textOnly.iconRect.isNull());
 }
 
 TEST(Pills, InfoPillHasABorderAndRecentlyActiveNone)
@@ -279,18 +267,18 @@ TEST(Pills, InfoPillHasABorderAndRecentlyActiveNone)
     EXPECT_EQ(plain.pillLayout().textRect.left(), 8) << "same margins without a symbol";
     EXPECT_EQ(plain.sizeHint().height(), withSymbol.sizeHint().height());
 
-    const QImage info = renderOn(&plain, AppTheme::background());
-    const QColor infoFill = composite(AppTheme::white5(), AppTheme::background());
+    const QImage info = renderOn(&plain, AppTheme::windowFill());
+    const QColor infoFill = composite(AppTheme::subtleFill(), AppTheme::windowFill());
     EXPECT_COLOR_NEAR(info.pixelColor(info.width() / 2, 2), infoFill, 1);
-    EXPECT_COLOR_NEAR(info.pixelColor(info.width() / 2, 0), composite(AppTheme::white7(), infoFill), 1);
+    EXPECT_COLOR_NEAR(info.pixelColor(info.width() / 2, 0), composite(AppTheme::hairline(), infoFill), 1);
     EXPECT_NE(info.pixelColor(info.width() / 2, 0), info.pixelColor(info.width() / 2, 2));
 
     RecentlyActivePill recent;
     EXPECT_EQ(recent.objectName(), QStringLiteral("RecentlyActivePill"));
     EXPECT_EQ(recent.style().text, QStringLiteral("Recently active"));
     EXPECT_FALSE(recent.style().border.has_value());
-    const QImage image = renderOn(&recent, AppTheme::background());
-    const QColor fill = composite(at(AppTheme::accent(), 0.16), AppTheme::background());
+    const QImage image = renderOn(&recent, AppTheme::windowFill());
+    const QColor fill = composite(at(AppTheme::accent(), 0.16), AppTheme::windowFill());
     EXPECT_COLOR_NEAR(image.pixelColor(image.width() / 2, 0), fill, 1);
     EXPECT_COLOR_NEAR(image.pixelColor(image.width() / 2, 2), fill, 1);
     // The dot: 6 × 6 in the accent, 8 from the leading edge.
@@ -304,7 +292,7 @@ TEST(ViewPiecesGallery, WritesASheet)
     QWidget sheet;
     sheet.setAutoFillBackground(true);
     QPalette palette = sheet.palette();
-    palette.setColor(QPalette::Window, AppTheme::background());
+    palette.setColor(QPalette::Window, AppTheme::windowFill());
     sheet.setPalette(palette);
     auto *layout = new QVBoxLayout(&sheet);
     layout->setContentsMargins(24, 24, 24, 24);
@@ -329,7 +317,7 @@ TEST(ViewPiecesGallery, WritesASheet)
     badges->addWidget(new RecentlyActivePill);
     badges->addStretch();
     layout->addLayout(badges);
-    auto *panel = new GlassPanel(12, AppTheme::panel());
+    auto *panel = new GlassPanel(12, AppTheme::panelFill());
     panel->setMinimumHeight(60);
     layout->addWidget(panel);
     sheet.resize(640, 420);

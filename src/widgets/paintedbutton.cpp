@@ -1,7 +1,7 @@
-#include "screens/common/paintedbutton.h"
+#include "widgets/paintedbutton.h"
 
 #include "kits/ui/tokens.h"
-#include "shell/apptheme.h"
+#include "widgets/apptheme.h"
 
 #include <QEvent>
 #include <QPainter>

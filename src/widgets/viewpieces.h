@@ -1,28 +1,26 @@
 #pragma once
 
-// The small pieces every screen shares, so that panels, banners, badges and
-// pills look the same everywhere. Each holds only what its creator passes in
-// and reports a dismissal through the callback it was given.
+// The small pieces every screen and the shell share, so that panels,
+// banners, badges and pills look the same everywhere. Each holds only what
+// its creator passes in and reports a dismissal through a signal. The
+// capsules are presets of the kit's one capsule.
 
-#include "shell/pillgeometry.h"
+#include "kits/ui/capsule.h"
 
 #include <QColor>
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
-class QLabel;
 class QPainter;
-class QToolButton;
 
 namespace tarnel {
 
 enum class SafetyLevel : quint8;
 
-// The rounded, filled panel with a 1-pixel hairline of white at 7 % inside
-// its edge, behind nearly every card, row group and banner. No shadow.
+// The rounded, filled panel with a 1-pixel line of the theme's hairline
+// inside its edge, behind nearly every card, row group and banner. No shadow.
 void paintGlassPanel(QPainter &painter, const QRectF &rect, qreal radius, const QColor &fill);
 
 class GlassPanel : public QWidget {
@@ -85,43 +83,8 @@ Q_SIGNALS:
     void dismissRequested();
 };
 
-// A capsule of an optional icon and an optional text, painted in one
-// foreground colour over a fill and an optional inside border.
-class CapsuleView : public QWidget {
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(CapsuleView)
-public:
-    struct Style {
-        std::optional<QString> symbol; // a symbol image drawn at iconSide
-        bool dot = false;              // a filled circle in place of a symbol
-        qreal iconSide = 10;
-        QString text; // shown verbatim; empty for none
-        QColor foreground;
-        QColor fill;
-        std::optional<QColor> border; // 1 pixel, inside the capsule
-        PillMetrics metrics;
-    };
-
-    explicit CapsuleView(Style style, QWidget *parent = nullptr);
-
-    const Style &style() const { return m_style; }
-    PillLayout pillLayout() const;
-    // The capsule in widget coordinates: the size hint, centred.
-    QRectF capsuleRect() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
-private:
-    Style m_style;
-};
-
 // The coloured capsule naming a safety level; compact shows the icon alone.
-class SafetyBadge final : public CapsuleView {
+class SafetyBadge final : public orv::ORVCapsule {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SafetyBadge)
 public:
@@ -138,7 +101,7 @@ private:
 };
 
 // A neutral capsule with a short text and an optional symbol.
-class InfoPill final : public CapsuleView {
+class InfoPill final : public orv::ORVCapsule {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(InfoPill)
 public:
@@ -147,7 +110,7 @@ public:
 };
 
 // The accent capsule "Recently active"; a fill and no border.
-class RecentlyActivePill final : public CapsuleView {
+class RecentlyActivePill final : public orv::ORVCapsule {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RecentlyActivePill)
 public:

@@ -1,4 +1,4 @@
-#include "screens/common/buttonsymbol.h"
+#include "widgets/buttonsymbol.h"
 
 #include "platform/symbols/symbols.h"
 

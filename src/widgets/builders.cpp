@@ -1,18 +1,21 @@
-#include "screens/common/builders.h"
+#include "widgets/builders.h"
 
 #include "config/persistence.h"
 #include "kits/ui/plaintext.h"
 #include "platform/symbols/symbols.h"
-#include "screens/common/buttonsymbol.h"
-#include "screens/common/elidedlabel.h"
-#include "screens/common/paddedbutton.h"
-#include "shell/apptheme.h"
+#include "widgets/apptheme.h"
+#include "widgets/buttonsymbol.h"
+#include "widgets/elidedlabel.h"
+#include "widgets/paddedbutton.h"
 
+#include <QChildEvent>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -52,7 +55,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), AppTheme::white5());
+        painter.fillRect(rect(), AppTheme::subtleFill());
     }
 };
 
@@ -163,7 +166,7 @@ QPushButton *makeButton(const QString &title, const QString &objectName, ButtonL
         // The window's button colours, carried by the button itself, so it
         // reads the same on whatever it is placed.
         QPalette palette = button->palette();
-        palette.setColor(QPalette::Button, AppTheme::panel2());
+        palette.setColor(QPalette::Button, AppTheme::cardFill());
         palette.setColor(QPalette::ButtonText, AppTheme::textPrimary());
         palette.setColor(QPalette::Disabled, QPalette::ButtonText, AppTheme::textTertiary());
         button->setPalette(palette);
@@ -198,7 +201,7 @@ void makeProminent(QPushButton *button)
     }
     // Disabled reads as disabled: the plain button's fill, the text
     // tertiary, never anything like the live accent.
-    palette.setColor(QPalette::Disabled, QPalette::Button, AppTheme::panel2());
+    palette.setColor(QPalette::Disabled, QPalette::Button, AppTheme::cardFill());
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, AppTheme::textTertiary());
     button->setPalette(palette);
 }
@@ -233,15 +236,69 @@ QPushButton *symbolButton(const QString &symbol, const QColor &color, int side, 
     return button;
 }
 
+QPushButton *dismissButton(const QString &accessibleName)
+{
+    constexpr int side = 12;
+    // The symbol with 3.5 around it, centred on whole pixels: 3 before it
+    // and 4 after, across and down.
+    constexpr int buttonSide = side + 7;
+    QPushButton *button = symbolButton(QStringLiteral("xmark"), AppTheme::textPrimary(), side,
+                                       QStringLiteral("dismissButton"), QStringLiteral("Dismiss"), accessibleName);
+    button->setFixedSize(buttonSide, buttonSide);
+    return button;
+}
+
 QWidget *divider(Qt::Orientation orientation)
 {
     return new Divider(orientation);
 }
 
+namespace {
+
+// Keeps a scroll area's page from filling its background, whenever the page
+// is set: QScrollArea::setWidget turns the page's fill on, so it is turned
+// off again when the page is polished, before it is first drawn.
+class UnfilledPage final : public QObject {
+public:
+    explicit UnfilledPage(QScrollArea *area) : QObject(area), m_area(area)
+    {
+        area->viewport()->installEventFilter(this);
+        if (QWidget *page = area->widget())
+            page->setAutoFillBackground(false);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded && watched == m_area->viewport()) {
+            if (QObject *child = static_cast<QChildEvent *>(event)->child(); child && child->isWidgetType())
+                child->installEventFilter(this);
+        } else if (event->type() == QEvent::Polish || event->type() == QEvent::Show) {
+            if (watched == m_area->widget())
+                m_area->widget()->setAutoFillBackground(false);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QScrollArea *m_area;
+};
+
+} // namespace
+
+void showBackgroundThrough(QAbstractScrollArea *area)
+{
+    area->setFrameShape(QFrame::NoFrame);
+    area->setAutoFillBackground(false);
+    area->viewport()->setAutoFillBackground(false);
+    if (auto *scroll = qobject_cast<QScrollArea *>(area))
+        new UnfilledPage(scroll);
+}
+
 void paintScreenBackground(QWidget *widget)
 {
     QPainter painter(widget);
-    painter.fillRect(widget->rect(), AppTheme::background());
+    painter.fillRect(widget->rect(), AppTheme::windowFill());
     painter.fillRect(widget->rect(), AppTheme::backgroundGradient(QRectF(widget->rect())));
 }
 

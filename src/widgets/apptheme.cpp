@@ -1,4 +1,4 @@
-#include "shell/apptheme.h"
+#include "widgets/apptheme.h"
 
 #include "kits/ui/fonts.h"
 #include "kits/ui/tokens.h"
@@ -28,33 +28,41 @@ const QFont *interFont(int pixelSize, QFont::Weight weight)
 
 } // namespace
 
-QColor AppTheme::background()
+QColor AppTheme::windowFill()
 {
     return orv::ORVColors::background;
 }
-QColor AppTheme::panel()
+QColor AppTheme::panelFill()
 {
     return orv::ORVColors::panel;
 }
-QColor AppTheme::panel2()
+QColor AppTheme::cardFill()
 {
     return orv::ORVColors::panel2;
 }
-QColor AppTheme::panel3()
+QColor AppTheme::hoverFill()
 {
     return orv::colorFromHex(0x23272E);
 }
-QColor AppTheme::white5()
+QColor AppTheme::subtleFill()
 {
     return translucentWhite(0.05);
 }
-QColor AppTheme::white7()
+QColor AppTheme::hairline()
 {
     return translucentWhite(0.07);
 }
-QColor AppTheme::white12()
+QColor AppTheme::chartOutline()
 {
     return translucentWhite(0.12);
+}
+QColor AppTheme::controlEdge()
+{
+    return orv::ORVColors::line;
+}
+QColor AppTheme::segmentHoverFill()
+{
+    return orv::ORVColors::overlay;
 }
 QColor AppTheme::textPrimary()
 {
@@ -170,21 +178,21 @@ QPalette darkPalette()
     const auto set = [&palette](QPalette::ColorRole role, const QColor &color) {
         palette.setColor(QPalette::All, role, color);
     };
-    set(QPalette::Window, AppTheme::background());
+    set(QPalette::Window, AppTheme::windowFill());
     set(QPalette::WindowText, AppTheme::textPrimary());
-    set(QPalette::Base, AppTheme::panel());
-    set(QPalette::AlternateBase, AppTheme::panel2());
-    set(QPalette::ToolTipBase, AppTheme::panel2());
+    set(QPalette::Base, AppTheme::panelFill());
+    set(QPalette::AlternateBase, AppTheme::cardFill());
+    set(QPalette::ToolTipBase, AppTheme::cardFill());
     set(QPalette::ToolTipText, AppTheme::textPrimary());
     set(QPalette::PlaceholderText, AppTheme::textTertiary());
     set(QPalette::Text, AppTheme::textPrimary());
-    set(QPalette::Button, AppTheme::panel2());
+    set(QPalette::Button, AppTheme::cardFill());
     set(QPalette::ButtonText, AppTheme::textPrimary());
     set(QPalette::BrightText, Qt::white);
-    set(QPalette::Light, AppTheme::panel3());
-    set(QPalette::Midlight, AppTheme::panel3());
-    set(QPalette::Mid, AppTheme::panel2());
-    set(QPalette::Dark, AppTheme::background());
+    set(QPalette::Light, AppTheme::hoverFill());
+    set(QPalette::Midlight, AppTheme::hoverFill());
+    set(QPalette::Mid, AppTheme::cardFill());
+    set(QPalette::Dark, AppTheme::windowFill());
     set(QPalette::Shadow, Qt::black);
     set(QPalette::Highlight, AppTheme::accent());
     set(QPalette::HighlightedText, Qt::white);

@@ -1,4 +1,4 @@
-#include "screens/common/fittedtext.h"
+#include "widgets/fittedtext.h"
 
 #include <QFontMetricsF>
 

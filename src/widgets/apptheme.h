@@ -1,9 +1,9 @@
 #pragma once
 
 // The application's own theme: every screen draws with these colours, fonts
-// and the window gradient and builds none of its own. Neutral colours pass
-// the UI kit's palette through; the text fonts are the kit's Inter family at
-// fixed pixel sizes.
+// and the window gradient and builds none of its own. Colours are named by
+// what they are for; neutral ones pass the UI kit's palette through. The text
+// fonts are the kit's Inter family at fixed pixel sizes.
 
 #include "kits/ui/tokens.h"
 
@@ -23,13 +23,29 @@ enum class SafetyLevel : quint8;
 struct AppTheme {
     AppTheme() = delete;
 
-    static QColor background();
-    static QColor panel();
-    static QColor panel2();
-    static QColor panel3();
-    static QColor white5();
-    static QColor white7();
-    static QColor white12();
+    // Under the window's gradient, and behind a sheet of its own.
+    static QColor windowFill();
+    // A glass panel that holds a section: summaries, lists, banners; the
+    // sidebar and a detail column.
+    static QColor panelFill();
+    // A card or control raised on a panel: cards, drawers, chips, the plain
+    // fill of a bordered button.
+    static QColor cardFill();
+    // A row or tile under the pointer.
+    static QColor hoverFill();
+    // Divider lines between rows, and the faint fill of a pill or a quiet
+    // field on a panel (white at 5 %).
+    static QColor subtleFill();
+    // The 1-pixel line inside the edge of panels, pills and boxes (white at
+    // 7 %).
+    static QColor hairline();
+    // The outline of a chart's tiles and bars (white at 12 %).
+    static QColor chartOutline();
+    // The edge of a switch's track and a segmented control.
+    static QColor controlEdge();
+    // An unselected segment of a segmented control under the pointer.
+    static QColor segmentHoverFill();
+
     static QColor textPrimary();
     static QColor textSecondary();
     static QColor textTertiary();

@@ -1,17 +1,17 @@
-#include "shell/pillgeometry.h"
+#include "kits/ui/capsulegeometry.h"
 
 #include <algorithm>
 
-namespace tarnel {
+namespace orv {
 
-PillLayout layOutPill(QSizeF iconSize, QSizeF textSize, const PillMetrics &metrics)
+ORVCapsuleLayout layOutCapsule(QSizeF iconSize, QSizeF textSize, const ORVCapsuleMetrics &metrics)
 {
     const bool hasIcon = !iconSize.isEmpty();
     const bool hasText = !textSize.isEmpty();
     const qreal contentHeight = std::max(hasIcon ? iconSize.height() : 0.0, hasText ? textSize.height() : 0.0);
     const qreal height = contentHeight + 2 * metrics.verticalMargin;
 
-    PillLayout layout;
+    ORVCapsuleLayout layout;
     qreal x = metrics.horizontalMargin;
     if (hasIcon) {
         layout.iconRect = QRectF(QPointF(x, (height - iconSize.height()) / 2), iconSize);
@@ -27,4 +27,4 @@ PillLayout layOutPill(QSizeF iconSize, QSizeF textSize, const PillMetrics &metri
     return layout;
 }
 
-} // namespace tarnel
+} // namespace orv

@@ -1,6 +1,6 @@
 #include "kits/ui/tokens.h"
 #include "model/enumerations.h"
-#include "shell/apptheme.h"
+#include "widgets/apptheme.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -21,13 +21,15 @@ struct ColorCase {
 };
 
 const ColorCase kColorCases[] = {
-    {"background", AppTheme::background, 0x0B0D0E, 1},
-    {"panel", AppTheme::panel, 0x121417, 1},
-    {"panel2", AppTheme::panel2, 0x181A1D, 1},
-    {"panel3", AppTheme::panel3, 0x23272E, 1},
-    {"white5", AppTheme::white5, 0xFFFFFF, 0.05},
-    {"white7", AppTheme::white7, 0xFFFFFF, 0.07},
-    {"white12", AppTheme::white12, 0xFFFFFF, 0.12},
+    {"windowFill", AppTheme::windowFill, 0x0B0D0E, 1},
+    {"panelFill", AppTheme::panelFill, 0x121417, 1},
+    {"cardFill", AppTheme::cardFill, 0x181A1D, 1},
+    {"hoverFill", AppTheme::hoverFill, 0x23272E, 1},
+    {"subtleFill", AppTheme::subtleFill, 0xFFFFFF, 0.05},
+    {"hairline", AppTheme::hairline, 0xFFFFFF, 0.07},
+    {"chartOutline", AppTheme::chartOutline, 0xFFFFFF, 0.12},
+    {"controlEdge", AppTheme::controlEdge, 0x2A2520, 1},
+    {"segmentHoverFill", AppTheme::segmentHoverFill, 0xFFFFFF, 0.06},
     {"textPrimary", AppTheme::textPrimary, 0xF4EFE6, 1},
     {"textSecondary", AppTheme::textSecondary, 0x9C9487, 1},
     {"textTertiary", AppTheme::textTertiary, 0x7A726A, 1},
@@ -51,9 +53,11 @@ TEST(AppTheme, ColorsHaveTheirValuesAndOpacities)
 
 TEST(AppTheme, NeutralColorsAreTheKitPalette)
 {
-    EXPECT_EQ(AppTheme::background(), orv::ORVColors::background);
-    EXPECT_EQ(AppTheme::panel(), orv::ORVColors::panel);
-    EXPECT_EQ(AppTheme::panel2(), orv::ORVColors::panel2);
+    EXPECT_EQ(AppTheme::windowFill(), orv::ORVColors::background);
+    EXPECT_EQ(AppTheme::panelFill(), orv::ORVColors::panel);
+    EXPECT_EQ(AppTheme::cardFill(), orv::ORVColors::panel2);
+    EXPECT_EQ(AppTheme::controlEdge(), orv::ORVColors::line);
+    EXPECT_EQ(AppTheme::segmentHoverFill(), orv::ORVColors::overlay);
     EXPECT_EQ(AppTheme::textPrimary(), orv::ORVColors::textPrimary);
     EXPECT_EQ(AppTheme::textSecondary(), orv::ORVColors::textSecondary);
     EXPECT_EQ(AppTheme::textTertiary(), orv::ORVColors::textTertiary);
@@ -125,7 +129,7 @@ TEST(AppTheme, GradientRunsTopCentreToBottomCentreBetweenTwoStops)
     ASSERT_EQ(gradient.stops().size(), 2);
     EXPECT_EQ(gradient.stops()[0], QGradientStop(0, QColor(0x10, 0x12, 0x16)));
     EXPECT_EQ(gradient.stops()[1], QGradientStop(1, QColor(0x0B, 0x0C, 0x0E)));
-    EXPECT_NE(QColor(0x0B, 0x0C, 0x0E), AppTheme::background());
+    EXPECT_NE(QColor(0x0B, 0x0C, 0x0E), AppTheme::windowFill());
 }
 
 TEST(AppTheme, GradientPaintsItsEndsAtTopAndBottom)
