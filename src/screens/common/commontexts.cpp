@@ -16,4 +16,19 @@ QString copyPathTitle()
     return QStringLiteral("Copy Path");
 }
 
+QString scanNeededTitle()
+{
+    return QStringLiteral("Scan needed");
+}
+
+QString scanAgainTitle()
+{
+    return QStringLiteral("Scan Again");
+}
+
+QString chipStateDescription(bool isOn)
+{
+    return isOn ? QStringLiteral("Selected") : QStringLiteral("Not selected");
+}
+
 } // namespace tarnel

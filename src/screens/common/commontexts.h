@@ -18,4 +18,11 @@ std::optional<QString> lastScanText(const std::optional<QDateTime> &date, const 
 // artefact cards and the history's rows offer it.
 QString copyPathTitle();
 
+// The "Scan needed" banner's title and its button.
+QString scanNeededTitle();
+QString scanAgainTitle();
+
+// What a filter chip tells assistive technology of its state.
+QString chipStateDescription(bool isOn);
+
 } // namespace tarnel

@@ -3,6 +3,7 @@
 #include "kits/ui/capsulegeometry.h"
 #include "kits/ui/painting.h"
 #include "kits/ui/tokens.h"
+#include "screens/common/commontexts.h"
 #include "widgets/apptheme.h"
 
 #include <QPainter>
@@ -44,7 +45,7 @@ void FilterChip::setOn(bool isOn)
         return;
     m_isOn = isOn;
     setChecked(isOn);
-    setAccessibleDescription(isOn ? QStringLiteral("Selected") : QStringLiteral("Not selected"));
+    setAccessibleDescription(chipStateDescription(isOn));
     update();
 }
 

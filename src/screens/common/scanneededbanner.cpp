@@ -1,5 +1,6 @@
 #include "screens/common/scanneededbanner.h"
 
+#include "screens/common/commontexts.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/viewpieces.h"
@@ -31,7 +32,7 @@ ScanNeededBanner makeScanNeededBanner(const QString &panelName, const QString &n
     row->addWidget(symbolLabel(QStringLiteral("arrow.clockwise.circle"), AppTheme::costly(), 18), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(AppLayout::detailSpacing);
-    texts->addWidget(textLabel(QStringLiteral("Scan needed"), AppTheme::subheadlineFont(), AppTheme::textPrimary(),
+    texts->addWidget(textLabel(scanNeededTitle(), AppTheme::subheadlineFont(), AppTheme::textPrimary(),
                                pieceName(QStringLiteral("ScanNeededTitle"))));
     banner.lastScan = textLabel({}, AppTheme::labelFont(), AppTheme::textTertiary(),
                                 pieceName(QStringLiteral("ScanNeededLastScan")));
@@ -40,8 +41,8 @@ ScanNeededBanner makeScanNeededBanner(const QString &panelName, const QString &n
     texts->addWidget(banner.lastScan);
     texts->addWidget(banner.message);
     row->addLayout(texts, 1);
-    banner.scanAgain = borderedButton(QStringLiteral("Scan Again"),
-                                      pieceName(QStringLiteral("ScanNeededScanAgainButton")), ButtonLook::small);
+    banner.scanAgain = borderedButton(scanAgainTitle(), pieceName(QStringLiteral("ScanNeededScanAgainButton")),
+                                      ButtonLook::small);
     row->addWidget(banner.scanAgain, 0, Qt::AlignTop);
     banner.panel = panel;
     return banner;

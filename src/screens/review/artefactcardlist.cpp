@@ -3,6 +3,7 @@
 #include "platform/gui/clipboardwriter.h"
 #include "platform/platformwords.h"
 #include "screens/common/commontexts.h"
+#include "widgets/builders.h"
 #include "widgets/paddedbutton.h"
 
 #include <QAccessible>
