@@ -10,12 +10,14 @@
 #include "app/appstore.h"
 #include "screens/review/planlist.h"
 #include "screens/review/reviewview.h"
+#include "window/windowscreens.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 using namespace tarnel;
@@ -46,7 +48,7 @@ int runReview(const QStringList &arguments)
     // every visit builds the screen anew, so the warm figure is the one the
     // user waits for.
     timer.start();
-    std::optional<ReviewView> cold(std::in_place, *store);
+    std::unique_ptr<ReviewView> cold(makeReviewView(*store));
     cold->resize(1280, 900);
     cold->show();
     bench::settleEvents();
@@ -55,7 +57,8 @@ int runReview(const QStringList &arguments)
     QCoreApplication::processEvents();
 
     timer.restart();
-    ReviewView view(*store);
+    const std::unique_ptr<ReviewView> shown(makeReviewView(*store));
+    ReviewView &view = *shown;
     const qint64 built = timer.elapsed();
     view.resize(1280, 900);
     view.show();

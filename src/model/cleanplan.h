@@ -23,6 +23,7 @@ struct CleanPlanSummary {
     int costlyCount = 0;
     int reviewCount = 0;
     int protectedCount = 0;
+    bool operator==(const CleanPlanSummary &) const = default;
 };
 
 CleanPlanSummary makeCleanPlanSummary(const QList<ArtefactItem> &selected, const QList<ArtefactItem> &artefacts);

@@ -17,9 +17,23 @@
 #include "screens/settings/settingspresenter.h"
 #include "screens/settings/settingsview.h"
 
+#include <QDir>
 #include <QWidget>
 
 namespace tarnel {
+
+GroupDetailView *makeGroupDetailView(AppStore &store, const OpenedGroup &group, QWidget *parent)
+{
+    auto *detail = new ItemDetailPresenter(store.navigation(), store.selection(), store.scanSession(), store.cleanRun(),
+                                           store.ignoreRules(), store.ignoreActions());
+    auto *presenter = new GroupDetailPresenter(group, store.navigation(), store.selection(), store.scanSession(),
+                                               store.cleanRun(), store.resultViews(), store.scanActions(),
+                                               store.exportActions(), *detail);
+    detail->setParent(presenter);
+    auto *view = new GroupDetailView(*presenter, parent);
+    presenter->setParent(view);
+    return view;
+}
 
 DownloadsReportView *makeDownloadsReportView(DownloadsActions &actions, QWidget *parent)
 {
@@ -33,12 +47,27 @@ OverviewCompanions overviewCompanions(AppStore &store)
 {
     OverviewCompanions companions;
     companions.groupPage = [&store](const OpenedGroup &group) -> QWidget * {
-        return new GroupDetailView(store, group);
+        return makeGroupDetailView(store, group);
     };
     companions.downloadsSheet = [&store](QWidget *parent) -> QDialog * {
         return makeDownloadsReportView(store.downloadsActions(), parent);
     };
     return companions;
+}
+
+std::unique_ptr<OverviewPresenter> makeOverviewPresenter(AppStore &store, QSettings *choices)
+{
+    return std::make_unique<OverviewPresenter>(store.scanSession(), store.navigation(), store.downloadsActions(),
+                                               store.settings(), store.resultViews(), store.scanActions(), choices);
+}
+
+ReviewView *makeReviewView(AppStore &store, QWidget *parent)
+{
+    auto *presenter = new ReviewPresenter(store.scanSession(), store.navigation(), store.selection(), store.cleanRun(),
+                                          store.scanActions(), store.exportActions());
+    auto *view = new ReviewView(*presenter, parent);
+    presenter->setParent(view);
+    return view;
 }
 
 HistoryView *makeHistoryView(AppStore &store, bool loadsOnAppear, QWidget *parent)
@@ -50,13 +79,24 @@ HistoryView *makeHistoryView(AppStore &store, bool loadsOnAppear, QWidget *paren
     return view;
 }
 
+CleaningResultView *makeCleaningResultView(AppStore &store, QWidget *parent)
+{
+    auto *presenter = new CleaningResultPresenter(store.cleanRun(), store.exportActions());
+    auto *view = new CleaningResultView(*presenter, parent);
+    presenter->setParent(view);
+    return view;
+}
+
 SettingsView *makeSettingsView(AppStore &store, QWidget *parent)
 {
     auto *presenter = new SettingsPresenter(store.settings(), store.ignoreRules(), store.scanSession(),
                                             store.scanActions(), store.ignoreActions());
     // The composer reaches the shown result to check a new rule against it.
     const auto openComposer = [&store](QWidget *sheet) {
-        auto *composer = new IgnoreRuleComposer(store, std::nullopt, sheet);
+        auto *composer = new IgnoreRuleComposer(
+            new IgnoreRuleComposerPresenter(store.ignoreRules(), store.scanSession(), store.ignoreActions(),
+                                            std::nullopt, QDir::homePath()),
+            sheet);
         composer->open();
         return composer;
     };
@@ -81,11 +121,11 @@ ScreenFactory makeWindowScreens()
                               [[maybe_unused]] QWidget *parent) -> QWidget * {
         switch (screen) {
         case DetailScreen::cleaningResult:
-            return new CleaningResultView(store, parent);
+            return makeCleaningResultView(store, parent);
         case DetailScreen::review:
-            return new ReviewView(store, parent);
+            return makeReviewView(store, parent);
         case DetailScreen::overview: {
-            auto *overview = new OverviewView(store, nullptr, parent);
+            auto *overview = new OverviewView(makeOverviewPresenter(store), parent);
             overview->setCompanions(overviewCompanions(store));
             return overview;
         }

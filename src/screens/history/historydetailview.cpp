@@ -7,6 +7,7 @@
 #include "platform/symbols/symbols.h"
 #include "screens/common/builders.h"
 #include "screens/common/buttonsymbol.h"
+#include "screens/common/commontexts.h"
 #include "screens/common/widthfitcontainer.h"
 #include "screens/history/historyfootprintcomparison.h"
 #include "screens/history/historylist.h"

@@ -339,11 +339,6 @@ HistoryActionTitles historyActionTitles()
             u"Delete this clean-history record"_s};
 }
 
-QString copyPathTitle()
-{
-    return u"Copy Path"_s;
-}
-
 QString footprintBeforeTitle()
 {
     return u"Before operation"_s;

@@ -141,7 +141,6 @@ struct HistoryActionTitles {
     QString deleteRecordAccessibleName;
 };
 HistoryActionTitles historyActionTitles();
-QString copyPathTitle();
 // The footprint comparison: its title, the line under it, the two bars,
 // the legend and the footnote.
 QString footprintComparisonTitle();

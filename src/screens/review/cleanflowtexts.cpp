@@ -9,6 +9,19 @@ using namespace Qt::StringLiterals;
 
 namespace tarnel::review {
 
+CleanPlanDrawerState reviewDrawerState(const CleanPlanSummary &plan, bool isCleaning)
+{
+    CleanPlanDrawerState state;
+    state.plan = plan;
+    state.planCaption = u"selected \u00B7 reclaimable"_s;
+    state.isCleaning = isCleaning;
+    state.primaryAccessibilityLabel = u"Move selected artefacts to Trash"_s;
+    state.primaryAccessibilityHint = u"Moves the current selection to Trash \u2014 nothing is deleted permanently"_s;
+    state.primaryEnabled = plan.selectedCount > 0;
+    state.showsExport = true;
+    return state;
+}
+
 QString drawerCountLine(qint64 count, const QString &caption)
 {
     return countedNoun(count, u"item"_s, u"items"_s) + u' ' + caption;

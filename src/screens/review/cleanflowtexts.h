@@ -4,6 +4,7 @@
 // export alerts, and the results screen, as pure functions of their inputs.
 
 #include "app/appstore.h"
+#include "app/cleanrun.h"
 #include "model/cleanplan.h"
 #include "model/cleanresult.h"
 #include "model/enumerations.h"
@@ -15,9 +16,29 @@
 #include <optional>
 #include <utility>
 
-namespace tarnel::review {
+namespace tarnel {
+
+// What the clean plan drawer shows; the screen that holds it fills it in.
+struct CleanPlanDrawerState {
+    CleanPlanSummary plan;
+    QString planCaption;
+    bool isCleaning = false;
+    std::optional<QString> primaryTitle;
+    QString primaryAccessibilityLabel;
+    QString primaryAccessibilityHint;
+    bool primaryEnabled = false;
+    bool showsExport = true;
+    std::optional<int> fixedWidth;
+    bool operator==(const CleanPlanDrawerState &) const = default;
+};
+
+namespace review {
 
 // Drawer.
+// The Review screen's drawer over the selection's plan (no fixed width: that
+// follows the window).
+CleanPlanDrawerState reviewDrawerState(const CleanPlanSummary &plan, bool isCleaning);
+
 QString drawerCountLine(qint64 count, const QString &caption); // "2 items selected · reclaimable"
 // The levels that get a row under "Selected by safety", with their counts;
 // empty shows "None". Protected items only ever reach the protected note.
@@ -82,4 +103,6 @@ inline bool revealInTrashEnabled(const CleanResult &result)
     return result.artefactCount >= 1;
 }
 
-} // namespace tarnel::review
+} // namespace review
+
+} // namespace tarnel

@@ -1,7 +1,5 @@
 #include "screens/review/cleaningresultview.h"
 
-#include "app/appstore.h"
-#include "base/formatting.h"
 #include "platform/platformwords.h"
 #include "screens/common/builders.h"
 #include "screens/common/elidedlabel.h"
@@ -25,7 +23,7 @@ namespace {
 
 constexpr int columnMaximumWidth = 720;
 
-QWidget *projectRow(const CleanResult::ProjectLine &line)
+QWidget *projectRow(const CleaningResultScreen::ProjectRow &line)
 {
     auto *row = new QWidget;
     row->setObjectName(u"results-project"_s);
@@ -38,22 +36,52 @@ QWidget *projectRow(const CleanResult::ProjectLine &line)
     texts->setSpacing(AppLayout::tightDetailSpacing);
     // A name of any length stays on the row: shortened with "…", whole in
     // the tooltip.
-    auto *name = new ElidedLabel(line.projectName);
+    auto *name = new ElidedLabel(line.name);
     name->setObjectName(u"results-project-name"_s);
     name->setFont(AppTheme::subheadlineFont());
     QPalette namePalette = name->palette();
     namePalette.setColor(QPalette::WindowText, AppTheme::textPrimary());
     name->setPalette(namePalette);
     texts->addWidget(name);
-    texts->addWidget(textLabel(review::projectLineCount(line), AppTheme::labelFont(), AppTheme::textTertiary()));
+    texts->addWidget(textLabel(line.count, AppTheme::labelFont(), AppTheme::textTertiary()));
     layout->addLayout(texts, 1);
-    layout->addWidget(textLabel(formatBytes(line.bytes), AppTheme::titleFont(), AppTheme::textPrimary()));
+    layout->addWidget(textLabel(line.size, AppTheme::titleFont(), AppTheme::textPrimary()));
     return row;
+}
+
+QWidget *failureRow(const CleaningResultScreen::FailureRow &failure)
+{
+    // Names, paths and reasons from outside: plain text.
+    auto *row = new QWidget;
+    row->setObjectName(u"results-failure"_s);
+    auto *rowLayout = new QVBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(AppLayout::tightDetailSpacing);
+    rowLayout->addWidget(textLabel(failure.headline, AppTheme::labelFont(), AppTheme::textSecondary(),
+                                   u"results-failure-headline"_s, true));
+    auto *path = new ElidedLabel(failure.path);
+    path->setObjectName(u"results-failure-path"_s);
+    path->setFont(AppTheme::labelFont());
+    QPalette pathPalette = path->palette();
+    pathPalette.setColor(QPalette::WindowText, AppTheme::textTertiary());
+    path->setPalette(pathPalette);
+    rowLayout->addWidget(path);
+    return row;
+}
+
+// Adds a widget to a layout whose parent may be on screen already: shown at
+// once, not on a later turn of the event loop.
+void addShown(QVBoxLayout *layout, QWidget *widget)
+{
+    layout->addWidget(widget);
+    widget->show();
 }
 
 } // namespace
 
-CleaningResultView::CleaningResultView(AppStore &store, QWidget *parent) : QWidget(parent), m_store(store)
+CleaningResultView::CleaningResultView(CleaningResultPresenter &presenter, QWidget *parent)
+    : QWidget(parent)
+    , m_presenter(presenter)
 {
     setObjectName(u"results-screen"_s);
     auto *outer = new QVBoxLayout(this);
@@ -89,58 +117,6 @@ CleaningResultView::CleaningResultView(AppStore &store, QWidget *parent) : QWidg
     canvasLayout->addStretch(1);
     scroll->setWidget(canvas);
 
-    m_reveal = borderedButton(u"Reveal in Trash"_s, u"results-reveal"_s, ButtonLook::padded, u"trash"_s);
-    m_reveal->setToolTip(u"Opens the moved artefacts in "_s + platform::platformWords().trashInFileManager);
-    m_reveal->setAccessibleDescription(m_reveal->toolTip());
-    m_save = borderedButton(u"Save Report"_s, u"results-save"_s, ButtonLook::padded, u"square.and.arrow.down"_s);
-    m_save->setToolTip(u"Exports a report of what was moved to Trash"_s);
-    m_save->setAccessibleDescription(m_save->toolTip());
-    m_done = prominentButton(u"Done"_s, u"results-done"_s, ButtonLook::padded);
-    m_done->setToolTip(u"Returns to the Review screen"_s);
-    m_done->setAccessibleDescription(m_done->toolTip());
-
-    AppStore &target = m_store;
-    connect(m_reveal, &QPushButton::clicked, this, [&target] { target.exportActions().revealLastClean(); });
-    connect(m_save, &QPushButton::clicked, this, [&target] { target.exportActions().exportCleanReport(); });
-    connect(m_done, &QPushButton::clicked, this, [&target] {
-        target.cleanRun().setCleanResult(std::nullopt);
-        // A clean error must not follow the user to the next report.
-        target.cleanRun().setCleanErrors({});
-    });
-    auto *save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
-    connect(save, &QShortcut::activated, this, [this] { triggerIfAvailable(m_save); });
-    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
-        auto *done = new QShortcut(QKeySequence(key), this);
-        connect(done, &QShortcut::activated, this, [this] { triggerIfAvailable(m_done); });
-    }
-
-    connect(&store.cleanRun(), &CleanRun::cleanResultChanged, this, [this](const std::optional<CleanResult> &result) {
-        if (result)
-            rebuild();
-    });
-    connect(&store.cleanRun(), &CleanRun::cleanErrorsChanged, this, &CleaningResultView::updateErrors);
-    connect(&store.cleanRun(), &CleanRun::lastCleanRecordChanged, this, &CleaningResultView::updateSaveButton);
-    rebuild();
-}
-
-void CleaningResultView::triggerIfAvailable(QPushButton *button)
-{
-    if (isVisible() && button->isEnabled())
-        button->click();
-}
-
-void CleaningResultView::rebuild()
-{
-    // The buttons outlive the blocks; take them out before the rest goes.
-    for (QPushButton *button : {m_reveal, m_save, m_done})
-        button->setParent(nullptr);
-    while (QLayoutItem *item = m_blocks->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
-    const CleanResult result = m_store.cleanRun().cleanResult().value_or(CleanResult());
-
     // Header.
     auto *header = new QWidget;
     auto *headerLayout = new QVBoxLayout(header);
@@ -148,52 +124,43 @@ void CleaningResultView::rebuild()
     headerLayout->setSpacing(AppLayout::titleSpacing);
     auto *headline = new QHBoxLayout;
     headline->setSpacing(AppLayout::rowSpacing);
-    const bool warning = review::showsWarningStatus(result);
-    QLabel *status = symbolLabel(warning ? u"exclamationmark.triangle.fill"_s : u"checkmark.seal.fill"_s,
-                                 warning ? AppTheme::review() : AppTheme::safe(), 26);
-    status->setObjectName(warning ? u"results-status-warning"_s : u"results-status-done"_s);
-    headline->addWidget(status);
-    QLabel *title = textLabel(result.summary(), AppTheme::largeTitleFont(), AppTheme::textPrimary(), {}, true);
-    title->setObjectName(u"results-title"_s);
-    headline->addWidget(title, 1);
+    m_warningStatus = symbolLabel(u"exclamationmark.triangle.fill"_s, AppTheme::review(), 26);
+    m_warningStatus->setObjectName(u"results-status-warning"_s);
+    headline->addWidget(m_warningStatus);
+    m_doneStatus = symbolLabel(u"checkmark.seal.fill"_s, AppTheme::safe(), 26);
+    m_doneStatus->setObjectName(u"results-status-done"_s);
+    headline->addWidget(m_doneStatus);
+    m_title = textLabel(QString(), AppTheme::largeTitleFont(), AppTheme::textPrimary(), {}, true);
+    m_title->setObjectName(u"results-title"_s);
+    headline->addWidget(m_title, 1);
     headerLayout->addLayout(headline);
-    if (const std::optional<QString> moved = review::movedLine(result)) {
-        QLabel *line = textLabel(*moved, AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true);
-        line->setObjectName(u"results-moved"_s);
-        headerLayout->addWidget(line);
-    }
-    if (const std::optional<QString> simulators = review::simulatorLine(result)) {
-        QWidget *line = symbolTextRow(u"iphone.slash"_s, AppTheme::review(), *simulators, AppTheme::captionFont(),
-                                      AppTheme::textSecondary());
-        line->setObjectName(u"results-simulators"_s);
-        headerLayout->addWidget(line);
-    }
+    m_moved = textLabel(QString(), AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true);
+    m_moved->setObjectName(u"results-moved"_s);
+    headerLayout->addWidget(m_moved);
+    m_simulators = symbolTextRow(u"iphone.slash"_s, AppTheme::review(), QString(), AppTheme::captionFont(),
+                                 AppTheme::textSecondary());
+    m_simulators->setObjectName(u"results-simulators"_s);
+    m_simulatorsText = m_simulators->findChildren<QLabel *>().last();
+    headerLayout->addWidget(m_simulators);
     m_blocks->addWidget(header);
 
     // By project.
-    if (!result.projectBreakdown.isEmpty()) {
-        auto *block = new QWidget;
-        block->setObjectName(u"results-by-project"_s);
-        auto *blockLayout = new QVBoxLayout(block);
-        blockLayout->setContentsMargins(0, 0, 0, 0);
-        blockLayout->setSpacing(AppLayout::rowSpacing);
-        blockLayout->addWidget(textLabel(u"By project"_s, AppTheme::labelFont(), AppTheme::textTertiary()));
-        auto *rows = new QWidget;
-        auto *rowsLayout = new QVBoxLayout(rows);
-        rowsLayout->setContentsMargins(0, 0, 0, 0);
-        rowsLayout->setSpacing(0);
-        for (qsizetype i = 0; i < result.projectBreakdown.size(); ++i) {
-            if (i > 0)
-                rowsLayout->addWidget(divider());
-            rowsLayout->addWidget(projectRow(result.projectBreakdown.at(i)));
-        }
-        GlassPanel *panel = glassPanel(rows, AppLayout::panelRadius, AppTheme::panel2());
-        panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-        blockLayout->addWidget(panel);
-        m_blocks->addWidget(block);
-    }
+    m_byProject = new QWidget;
+    m_byProject->setObjectName(u"results-by-project"_s);
+    auto *blockLayout = new QVBoxLayout(m_byProject);
+    blockLayout->setContentsMargins(0, 0, 0, 0);
+    blockLayout->setSpacing(AppLayout::rowSpacing);
+    blockLayout->addWidget(textLabel(u"By project"_s, AppTheme::labelFont(), AppTheme::textTertiary()));
+    auto *rows = new QWidget;
+    m_projectRows = new QVBoxLayout(rows);
+    m_projectRows->setContentsMargins(0, 0, 0, 0);
+    m_projectRows->setSpacing(0);
+    GlassPanel *panel = glassPanel(rows, AppLayout::panelRadius, AppTheme::panel2());
+    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    blockLayout->addWidget(panel);
+    m_blocks->addWidget(m_byProject);
 
-    // Errors, filled live.
+    // Errors.
     auto *errorsContent = new QWidget;
     auto *errorsLayout = new QVBoxLayout(errorsContent);
     errorsLayout->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
@@ -211,22 +178,25 @@ void CleaningResultView::rebuild()
 
     // Notes, always, empty when neither note applies.
     auto *notesContent = new QWidget;
-    auto *notesLayout = new QVBoxLayout(notesContent);
-    notesLayout->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
+    m_noteLines = new QVBoxLayout(notesContent);
+    m_noteLines->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
                                     AppLayout::panelPadding);
-    notesLayout->setSpacing(AppLayout::listLineSpacing);
-    for (const review::ResultNote note : review::resultNotes(result)) {
-        const bool trash = note == review::ResultNote::movedToTrash;
-        notesLayout->addWidget(symbolTextRow(trash ? u"trash"_s : u"iphone.slash"_s, AppTheme::accent(),
-                                             review::resultNoteText(note), AppTheme::captionFont(),
-                                             AppTheme::textSecondary()));
-    }
+    m_noteLines->setSpacing(AppLayout::listLineSpacing);
     GlassPanel *notes = glassPanel(notesContent, AppLayout::panelRadius, AppTheme::panel());
     notes->setObjectName(u"results-notes"_s);
     notes->setMinimumHeight(32);
     m_blocks->addWidget(notes);
 
     // Actions.
+    m_reveal = borderedButton(u"Reveal in Trash"_s, u"results-reveal"_s, ButtonLook::padded, u"trash"_s);
+    m_reveal->setToolTip(u"Opens the moved artefacts in "_s + platform::platformWords().trashInFileManager);
+    m_reveal->setAccessibleDescription(m_reveal->toolTip());
+    m_save = borderedButton(u"Save Report"_s, u"results-save"_s, ButtonLook::padded, u"square.and.arrow.down"_s);
+    m_save->setToolTip(u"Exports a report of what was moved to Trash"_s);
+    m_save->setAccessibleDescription(m_save->toolTip());
+    m_done = prominentButton(u"Done"_s, u"results-done"_s, ButtonLook::padded);
+    m_done->setToolTip(u"Returns to the Review screen"_s);
+    m_done->setAccessibleDescription(m_done->toolTip());
     auto *actions = new QWidget;
     auto *actionsLayout = new QHBoxLayout(actions);
     actionsLayout->setContentsMargins(0, 0, 0, 0);
@@ -237,52 +207,74 @@ void CleaningResultView::rebuild()
     actionsLayout->addStretch(1);
     m_blocks->addWidget(actions);
 
-    m_reveal->setEnabled(review::revealInTrashEnabled(result));
-    updateErrors();
-    updateSaveButton();
+    connect(m_reveal, &QPushButton::clicked, &presenter, &CleaningResultPresenter::revealInTrash);
+    connect(m_save, &QPushButton::clicked, &presenter, &CleaningResultPresenter::saveReport);
+    connect(m_done, &QPushButton::clicked, &presenter, &CleaningResultPresenter::done);
+    auto *save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    connect(save, &QShortcut::activated, this, [this] { triggerIfAvailable(m_save); });
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        auto *done = new QShortcut(QKeySequence(key), this);
+        connect(done, &QShortcut::activated, this, [this] { triggerIfAvailable(m_done); });
+    }
+
+    presenter.refreshNow();
+    apply(presenter.screen(), ChangeCoalescer::everything);
+    connect(&presenter, &CleaningResultPresenter::changed, this, &CleaningResultView::apply);
 }
 
-void CleaningResultView::updateErrors()
+void CleaningResultView::triggerIfAvailable(QPushButton *button)
 {
-    while (QLayoutItem *item = m_errorLines->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    if (isVisible() && button->isEnabled())
+        button->click();
+}
+
+void CleaningResultView::apply(const CleaningResultScreen &screen, ChangeCoalescer::Parts changes)
+{
+    if (changes & CleaningResultPresenter::reportChange)
+        showReport(screen);
+    if (changes & CleaningResultPresenter::errorsChange)
+        showErrors(screen);
+    m_save->setEnabled(screen.saveEnabled);
+}
+
+void CleaningResultView::showReport(const CleaningResultScreen &screen)
+{
+    m_warningStatus->setVisible(screen.showsWarning);
+    m_doneStatus->setVisible(!screen.showsWarning);
+    m_title->setText(screen.title);
+    m_moved->setText(screen.moved.value_or(QString()));
+    m_moved->setVisible(screen.moved.has_value());
+    m_simulatorsText->setText(screen.simulators.value_or(QString()));
+    m_simulators->setVisible(screen.simulators.has_value());
+
+    clearLayout(m_projectRows);
+    for (qsizetype i = 0; i < screen.projects.size(); ++i) {
+        if (i > 0)
+            addShown(m_projectRows, divider());
+        addShown(m_projectRows, projectRow(screen.projects.at(i)));
     }
-    const CleanResult result = m_store.cleanRun().cleanResult().value_or(CleanResult());
-    // "Done" empties the errors before the screen goes: nothing lingers.
-    const QStringList &errors = m_store.cleanRun().cleanErrors();
-    const QList<CleanResult::FailureLine> failures = errors.isEmpty() ? QList<CleanResult::FailureLine>()
-                                                                      : result.failures;
-    for (const CleanResult::FailureLine &failure : failures) {
-        // Names, paths and reasons from outside: plain text.
-        auto *row = new QWidget;
-        row->setObjectName(u"results-failure"_s);
-        auto *rowLayout = new QVBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->setSpacing(AppLayout::tightDetailSpacing);
-        QLabel *headline = textLabel(review::failureHeadline(failure), AppTheme::labelFont(), AppTheme::textSecondary(),
-                                     u"results-failure-headline"_s, true);
-        rowLayout->addWidget(headline);
-        auto *path = new ElidedLabel(failure.path);
-        path->setObjectName(u"results-failure-path"_s);
-        path->setFont(AppTheme::labelFont());
-        QPalette pathPalette = path->palette();
-        pathPalette.setColor(QPalette::WindowText, AppTheme::textTertiary());
-        path->setPalette(pathPalette);
-        rowLayout->addWidget(path);
-        m_errorLines->addWidget(row);
+    m_byProject->setVisible(!screen.projects.isEmpty());
+
+    clearLayout(m_noteLines);
+    for (const CleaningResultScreen::NoteLine &note : screen.notes) {
+        const bool trash = note.note == review::ResultNote::movedToTrash;
+        addShown(m_noteLines, symbolTextRow(trash ? u"trash"_s : u"iphone.slash"_s, AppTheme::accent(), note.text,
+                                            AppTheme::captionFont(), AppTheme::textSecondary()));
     }
-    for (const QString &error : review::otherCleanErrors(errors, result)) {
+    m_reveal->setEnabled(screen.revealEnabled);
+}
+
+void CleaningResultView::showErrors(const CleaningResultScreen &screen)
+{
+    clearLayout(m_errorLines);
+    for (const CleaningResultScreen::FailureRow &failure : screen.failures)
+        addShown(m_errorLines, failureRow(failure));
+    for (const QString &error : screen.otherErrors) {
         QLabel *line = textLabel(error, AppTheme::labelFont(), AppTheme::textSecondary(), {}, true);
         line->setObjectName(u"results-error-line"_s);
-        m_errorLines->addWidget(line);
+        addShown(m_errorLines, line);
     }
-    m_errors->setVisible(!errors.isEmpty());
-}
-
-void CleaningResultView::updateSaveButton()
-{
-    m_save->setEnabled(m_store.cleanRun().lastCleanRecord().has_value());
+    m_errors->setVisible(screen.showsErrors);
 }
 
 void CleaningResultView::paintEvent(QPaintEvent *)

@@ -4,8 +4,10 @@
 // while the store holds a clean result: the headline, what moved and what the
 // simulator tool removed, the moved bytes by project, the failures, what
 // happens to the space, and Reveal in Trash, Save Report (Ctrl+S) and Done
-// (Return). The figures come from the result; the errors and whether a report
-// can be saved are read live from the store.
+// (Return). It shows what its presenter hands it: the figures of the result,
+// and live the errors and whether a report can be saved.
+
+#include "screens/review/cleaningresultpresenter.h"
 
 #include <QWidget>
 
@@ -15,27 +17,36 @@ class QVBoxLayout;
 
 namespace tarnel {
 
-class AppStore;
-
 class CleaningResultView final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CleaningResultView)
 public:
-    explicit CleaningResultView(AppStore &store, QWidget *parent = nullptr);
+    explicit CleaningResultView(CleaningResultPresenter &presenter, QWidget *parent = nullptr);
+
+    CleaningResultPresenter &presenter() const { return m_presenter; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void rebuild();
-    void updateErrors();
-    void updateSaveButton();
+    void apply(const CleaningResultScreen &screen, ChangeCoalescer::Parts changes);
+    void showReport(const CleaningResultScreen &screen);
+    void showErrors(const CleaningResultScreen &screen);
     // Shortcuts act only while this screen is shown and the button enabled.
     void triggerIfAvailable(QPushButton *button);
 
-    AppStore &m_store;
+    CleaningResultPresenter &m_presenter;
     QWidget *m_column = nullptr;
     QVBoxLayout *m_blocks = nullptr;
+    QLabel *m_warningStatus = nullptr;
+    QLabel *m_doneStatus = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_moved = nullptr;
+    QWidget *m_simulators = nullptr;
+    QLabel *m_simulatorsText = nullptr;
+    QWidget *m_byProject = nullptr;
+    QVBoxLayout *m_projectRows = nullptr;
+    QVBoxLayout *m_noteLines = nullptr;
     QWidget *m_errors = nullptr;
     QVBoxLayout *m_errorLines = nullptr;
     QPushButton *m_reveal = nullptr;

@@ -139,10 +139,7 @@ void CleanPlanDrawer::setState(const CleanPlanDrawerState &state)
     const auto rows = review::drawerSafetyRows(plan);
     if (rows != m_shownSafetyRows || m_safetyLayout->count() == 0) {
         m_shownSafetyRows = rows;
-        while (QLayoutItem *item = m_safetyLayout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
+        clearLayout(m_safetyLayout);
         m_safetyLayout->addWidget(textLabel(u"Selected by safety"_s, AppTheme::labelFont(), AppTheme::textTertiary()));
         for (const auto &[level, count] : rows)
             m_safetyLayout->addWidget(safetyRow(level, count, m_safetyRows));

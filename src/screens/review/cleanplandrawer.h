@@ -5,7 +5,7 @@
 // Trash (Ctrl+Return) and export it (Ctrl+E). It reads no store: the screen
 // hands it its values and actions.
 
-#include "model/cleanplan.h"
+#include "screens/review/cleanflowtexts.h"
 #include "shell/viewpieces.h"
 
 #include <QList>
@@ -20,18 +20,6 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace tarnel {
-
-struct CleanPlanDrawerState {
-    CleanPlanSummary plan;
-    QString planCaption;
-    bool isCleaning = false;
-    std::optional<QString> primaryTitle;
-    QString primaryAccessibilityLabel;
-    QString primaryAccessibilityHint;
-    bool primaryEnabled = false;
-    bool showsExport = true;
-    std::optional<int> fixedWidth;
-};
 
 class CleanPlanDrawer final : public GlassPanel {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #include "screens/review/planlist.h"
 
-#include "app/appstore.h"
+#include "app/selection.h"
 #include "kits/ui/style.h"
 #include "platform/symbols/symbols.h"
 #include "screens/common/fittedtext.h"

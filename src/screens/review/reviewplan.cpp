@@ -30,6 +30,15 @@ ScanNeededPanel scanNeededPanel(bool isScanning, const std::optional<QString> &f
             !isScanning};
 }
 
+EmptyPanel emptyPanel(bool hasScanned)
+{
+    if (hasScanned)
+        return {true, u"checkmark.circle"_s, u"Nothing needs review"_s,
+                u"The latest scan found no developer artefacts to add to a clean plan."_s};
+    return {false, u"checklist"_s, u"No clean plan yet"_s,
+            u"Run a scan first. Tarnel will list every candidate here before anything can move to Trash."_s};
+}
+
 QList<ArtefactItem> visibleItems(const QList<ArtefactItem> &artefacts, const std::optional<ReviewFocus> &focus)
 {
     if (!focus)

@@ -35,6 +35,17 @@ struct ScanNeededPanel {
 };
 ScanNeededPanel scanNeededPanel(bool isScanning, const std::optional<QString> &freshnessMessage);
 
+// What the empty page says: before the first scan it asks for one; after a
+// scan that found nothing it says so (with the seal in the safe colour).
+struct EmptyPanel {
+    bool scanned = false;
+    QString symbol;
+    QString title;
+    QString message;
+    bool operator==(const EmptyPanel &) const = default;
+};
+EmptyPanel emptyPanel(bool hasScanned);
+
 // From this width on the drawer stands beside the list, 320 wide.
 constexpr int wideLayoutMinimumWidth = 880;
 constexpr int wideDrawerWidth = 320;
@@ -77,6 +88,7 @@ struct PlanEntry {
     bool docker = false;                   // a row of the Docker section
     bool first = false;
     bool last = false;
+    bool operator==(const PlanEntry &) const = default;
 };
 
 // The whole list over `artefacts`: the empty-focus panel alone when a focus
@@ -121,6 +133,7 @@ struct SelectionHeadline {
     QString text;
     bool highlighted = false; // the accent colour: something is selected
     QString accessibilityValue;
+    bool operator==(const SelectionHeadline &) const = default;
 };
 // Emptiness is judged on the raw id set; count and size on the summary of
 // the artefacts that can still be selected.

@@ -1,9 +1,6 @@
 #include "screens/review/reviewview.h"
 
-#include "app/appstore.h"
-#include "model/cleanplan.h"
 #include "screens/common/builders.h"
-#include "screens/common/lastscantext.h"
 #include "screens/common/minutetimer.h"
 #include "screens/review/cleanplandrawer.h"
 #include "screens/review/planlist.h"
@@ -78,10 +75,7 @@ QWidget *filler(QWidget *parent)
 
 } // namespace
 
-ReviewView::ReviewView(AppStore &store, QWidget *parent)
-    : QWidget(parent)
-    , m_store(store)
-    , m_selection(store.selection())
+ReviewView::ReviewView(ReviewPresenter &presenter, QWidget *parent) : QWidget(parent), m_presenter(presenter)
 {
     setObjectName(u"review-screen"_s);
     m_pages = new QStackedLayout(this);
@@ -95,46 +89,17 @@ ReviewView::ReviewView(AppStore &store, QWidget *parent)
         m_pages->addWidget(scrollingPage(page));
     applyLayout(true);
 
-    ScanSessionController &session = store.scanSession();
-    connect(&session, &ScanSessionController::resultChanged, this, [this] { scheduleRefresh(true); });
-    connect(&session, &ScanSessionController::authorizationChanged, this, [this] { scheduleRefresh(true); });
-    connect(&session, &ScanSessionController::hasScannedChanged, this, [this] { scheduleRefresh(false); });
-    connect(&session, &ScanSessionController::isScanningChanged, this, [this] { scheduleRefresh(true); });
-    connect(&session, &ScanSessionController::freshnessMessageChanged, this, [this] { scheduleRefresh(false); });
-    connect(&session, &ScanSessionController::lastScanDateChanged, this, [this] { scheduleRefresh(false); });
-    connect(&store.navigation(), &Navigation::reviewFocusChanged, this, [this] { scheduleRefresh(true); });
-    connect(&m_selection, &Selection::selectedItemIDsChanged, this, [this] { scheduleRefresh(false); });
-    // The rows follow at once, and only the rows that changed: a list about
-    // to be rebuilt takes the whole selection then.
-    connect(&m_selection, &Selection::selectionChangedFor, this, [this](const QList<QUuid> &ids) {
-        m_focusCandidates.follow(ids, m_selection.selectedItemIDs());
-        if (!m_entriesDirty)
-            m_model->selectionChanged(ids, m_selection.selectedItemIDs());
-    });
-    connect(&store.cleanRun(), &CleanRun::isCleaningChanged, this, [this] { scheduleRefresh(false); });
+    connect(&presenter, &ReviewPresenter::changed, this, &ReviewView::apply);
+    // The rows follow at once, and only the rows that changed.
+    connect(&presenter, &ReviewPresenter::rowsSelectionChanged, m_model, &PlanListModel::selectionChanged);
     // "Last scanned 3 minutes ago" follows the clock while the page shows.
-    refreshEveryMinute(this, [this] {
-        if (m_state == review::ScreenState::scanNeeded)
-            showLastScan();
-    });
+    refreshEveryMinute(this, [&presenter] { presenter.clockTicked(); });
     refreshNow();
 }
 
-void ReviewView::showLastScan()
+void ReviewView::refreshNow()
 {
-    const std::optional<QString> lastScan = lastScanText(m_store.scanActions().lastScanDate(),
-                                                         m_store.scanActions().now());
-    m_lastScan->setText(lastScan.value_or(QString()));
-    m_lastScan->setVisible(lastScan.has_value());
-}
-
-void ReviewView::scheduleRefresh(bool entriesChanged)
-{
-    m_entriesDirty = m_entriesDirty || entriesChanged;
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QMetaObject::invokeMethod(this, &ReviewView::refreshNow, Qt::QueuedConnection);
+    m_presenter.refreshNow();
 }
 
 QWidget *ReviewView::buildEmptyPage()
@@ -166,11 +131,8 @@ QWidget *ReviewView::buildEmptyPage()
     buttons->addStretch(1);
     layout->addLayout(buttons);
     layout->addWidget(filler(page), 1);
-    AppStore &store = m_store;
-    connect(overview, &QPushButton::clicked, this,
-            [&store] { store.navigation().setSelectedSection(AppSection::overview); });
-    connect(settings, &QPushButton::clicked, this,
-            [&store] { store.navigation().setSelectedSection(AppSection::settings); });
+    connect(overview, &QPushButton::clicked, &m_presenter, &ReviewPresenter::showOverview);
+    connect(settings, &QPushButton::clicked, &m_presenter, &ReviewPresenter::showScanSettings);
     return page;
 }
 
@@ -197,17 +159,7 @@ QWidget *ReviewView::buildScanNeededPage()
     m_scanAgain = scanAgain;
     layout->addWidget(scanAgain, 0, Qt::AlignHCenter);
     layout->addWidget(filler(page), 1);
-    AppStore &store = m_store;
-    // The screen goes as soon as the overview is selected; the scan runs on
-    // in the store.
-    connect(scanAgain, &QPushButton::clicked, this, [&store] {
-        // Never a second scan over a running one, which it would cancel.
-        if (store.scanSession().isScanning())
-            return;
-        if (store.navigation().selectedSection() != AppSection::overview)
-            store.navigation().setSelectedSection(AppSection::overview);
-        store.scanActions().scanAgain();
-    });
+    connect(scanAgain, &QPushButton::clicked, &m_presenter, &ReviewPresenter::scanAgain);
     return page;
 }
 
@@ -281,11 +233,9 @@ QWidget *ReviewView::buildHeader()
     barButtons->addWidget(m_selectSafe);
     m_headerLayout->addWidget(glassPanel(barContent, AppLayout::panelRadius, AppTheme::panel()));
 
-    AppStore &store = m_store;
-    connect(clearFilter, &QPushButton::clicked, this, [&store] { store.navigation().setReviewFocus(std::nullopt); });
-    connect(m_clearSelection, &QPushButton::clicked, this, [this] { m_selection.clearSelection(); });
-    connect(m_selectSafe, &QPushButton::clicked, this,
-            [&store] { store.selection().selectSafe(store.navigation().reviewFocus()); });
+    connect(clearFilter, &QPushButton::clicked, &m_presenter, &ReviewPresenter::clearFocus);
+    connect(m_clearSelection, &QPushButton::clicked, &m_presenter, &ReviewPresenter::clearSelection);
+    connect(m_selectSafe, &QPushButton::clicked, &m_presenter, &ReviewPresenter::selectSafe);
     return m_header;
 }
 
@@ -312,8 +262,7 @@ QWidget *ReviewView::buildFocusEmptyPanel()
     panel->setObjectName(u"review-focus-empty"_s);
     m_focusEmptyLayout->addWidget(panel);
     m_focusEmptyLayout->addStretch(1);
-    AppStore &store = m_store;
-    connect(showAll, &QPushButton::clicked, this, [&store] { store.navigation().setReviewFocus(std::nullopt); });
+    connect(showAll, &QPushButton::clicked, &m_presenter, &ReviewPresenter::clearFocus);
     m_focusEmpty = holder;
     return holder;
 }
@@ -331,10 +280,8 @@ QWidget *ReviewView::buildPlanPage()
     leftLayout->setSpacing(0);
     leftLayout->addWidget(buildHeader());
     m_model = new PlanListModel(this);
-    AppStore &store = m_store;
     m_list = new PlanListView(m_model);
-    connect(m_list, &PlanListView::toggled, this,
-            [this](const ArtefactItem &item) { m_selection.toggleSelection(item); });
+    connect(m_list, &PlanListView::toggled, &m_presenter, &ReviewPresenter::toggle);
     // However short the window, the list keeps room for a few rows; the page
     // scrolls instead.
     m_list->setMinimumHeight(review::listMinimumHeight);
@@ -353,10 +300,8 @@ QWidget *ReviewView::buildPlanPage()
     m_drawerHolder->setPalette(holderPalette);
     m_drawerLayout = new QVBoxLayout(m_drawerHolder);
     m_drawer = new CleanPlanDrawer(m_drawerHolder);
-    connect(m_drawer, &CleanPlanDrawer::primaryActionRequested, this,
-            [&store] { store.cleanRun().requestClean(CleanScope::allSelected()); });
-    connect(m_drawer, &CleanPlanDrawer::exportPlanRequested, this,
-            [&store] { store.exportActions().exportCleanPlan(); });
+    connect(m_drawer, &CleanPlanDrawer::primaryActionRequested, &m_presenter, &ReviewPresenter::moveSelectedToTrash);
+    connect(m_drawer, &CleanPlanDrawer::exportPlanRequested, &m_presenter, &ReviewPresenter::exportPlan);
     m_drawerLayout->addWidget(m_drawer);
 
     m_planLayout->addWidget(left, 1);
@@ -411,80 +356,48 @@ void ReviewView::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), AppTheme::backgroundGradient(QRectF(rect())));
 }
 
-void ReviewView::refreshNow()
+void ReviewView::apply(const ReviewScreen &screen, bool listChanged)
 {
-    m_refreshPending = false;
     ++m_refreshes;
-    const ScanSessionController &session = m_store.scanSession();
-    const QList<ArtefactItem> &artefacts = session.result().artefacts;
-    const bool authorized = session.hasWriteAuthorization();
-    m_state = review::screenState(!artefacts.isEmpty(), authorized, session.isScanning());
-
-    switch (m_state) {
-    case review::ScreenState::empty: {
-        const bool scanned = session.hasScanned();
-        setSymbol(m_emptySymbol, scanned ? u"checkmark.circle"_s : u"checklist"_s,
-                  scanned ? AppTheme::safe() : AppTheme::textTertiary(), 34);
-        m_emptyTitle->setText(scanned ? u"Nothing needs review"_s : u"No clean plan yet"_s);
-        m_emptyMessage->setText(scanned ? u"The latest scan found no developer artefacts to add to a clean plan."_s
-                                        : u"Run a scan first. Tarnel will list every candidate here before anything "
-                                          u"can move to Trash."_s);
+    m_state = screen.state;
+    switch (screen.state) {
+    case review::ScreenState::empty:
+        setSymbol(m_emptySymbol, screen.empty.symbol,
+                  screen.empty.scanned ? AppTheme::safe() : AppTheme::textTertiary(), 34);
+        m_emptyTitle->setText(screen.empty.title);
+        m_emptyMessage->setText(screen.empty.message);
         showPage(m_emptyPage);
         return;
-    }
-    case review::ScreenState::scanNeeded: {
-        const review::ScanNeededPanel panel = review::scanNeededPanel(session.isScanning(), session.freshnessMessage());
-        m_scanNeededMessage->setText(panel.message);
-        m_scanAgain->setVisible(panel.offersScanAgain);
-        showLastScan();
+    case review::ScreenState::scanNeeded:
+        m_scanNeededMessage->setText(screen.scanNeeded.message);
+        m_scanAgain->setVisible(screen.scanNeeded.offersScanAgain);
+        m_lastScan->setText(screen.lastScan.value_or(QString()));
+        m_lastScan->setVisible(screen.lastScan.has_value());
         showPage(m_scanNeededPage);
         return;
-    }
     case review::ScreenState::plan:
         break;
     }
 
-    const std::optional<ReviewFocus> &focus = m_store.navigation().reviewFocus();
-    if (m_entriesDirty) {
-        m_entriesDirty = false;
+    if (listChanged) {
         ++m_listResets;
-        QList<review::PlanEntry> entries = review::planEntries(artefacts, focus);
-        const bool focusEmpty = entries.size() == 1 && entries.first().kind == review::PlanEntry::Kind::emptyFocus;
-        m_model->setEntries(artefacts, focusEmpty ? QList<review::PlanEntry>() : std::move(entries), authorized,
-                            m_selection.selectedItemIDs());
-        m_listStack->setCurrentWidget(focusEmpty ? m_focusEmpty : static_cast<QWidget *>(m_list));
-        m_focusBanner->setVisible(focus.has_value());
-        if (focus)
-            m_focusTitle->setText(focus->title());
-        // Without a focus the store keeps the answer; a focus narrows the
-        // candidates, gathered here once per result or focus.
-        m_focusCandidates.reset(focus ? review::visibleSafeCandidates(artefacts, *focus) : QSet<QUuid>(),
-                                m_selection.selectedItemIDs());
+        m_model->setEntries(screen.artefacts, screen.entries, screen.authorized, m_presenter.selectedIDs());
+        m_listStack->setCurrentWidget(screen.focusHidesEverything ? m_focusEmpty : static_cast<QWidget *>(m_list));
+        m_focusBanner->setVisible(screen.focusTitle.has_value());
+        if (screen.focusTitle)
+            m_focusTitle->setText(*screen.focusTitle);
     }
-    const QSet<QUuid> &selectedIDs = m_selection.selectedItemIDs();
 
-    const bool cleaning = m_store.cleanRun().isCleaning();
-    const CleanPlanSummary plan = m_selection.selectionSummary();
-    const review::SelectionHeadline headline = review::selectionHeadline(selectedIDs, plan);
-    m_headline->setText(headline.text);
-    m_headline->setAccessibleDescription(headline.accessibilityValue);
-    setTextColor(m_headline, headline.highlighted ? AppTheme::accent() : AppTheme::textPrimary());
-    m_clearSelection->setVisible(!selectedIDs.isEmpty());
-    m_clearSelection->setEnabled(!cleaning);
-    if (m_selectSafe->accessibleName() != review::selectButtonTitle(focus.has_value()))
-        setButtonTitle(m_selectSafe, review::selectButtonTitle(focus.has_value()));
-    m_selectSafe->setEnabled(focus ? review::selectButtonEnabled(m_focusCandidates.memberCount(),
-                                                                 m_focusCandidates.selectedCount(), cleaning)
-                                   : m_selection.selectSafeWouldAdd() && !cleaning);
+    m_headline->setText(screen.headline.text);
+    m_headline->setAccessibleDescription(screen.headline.accessibilityValue);
+    setTextColor(m_headline, screen.headline.highlighted ? AppTheme::accent() : AppTheme::textPrimary());
+    m_clearSelection->setVisible(screen.showsClearSelection);
+    m_clearSelection->setEnabled(screen.clearSelectionEnabled);
+    if (m_selectSafe->accessibleName() != screen.selectSafeTitle)
+        setButtonTitle(m_selectSafe, screen.selectSafeTitle);
+    m_selectSafe->setEnabled(screen.selectSafeEnabled);
 
-    CleanPlanDrawerState state;
-    state.plan = plan;
-    state.planCaption = u"selected \u00B7 reclaimable"_s;
-    state.isCleaning = cleaning;
-    state.primaryAccessibilityLabel = u"Move selected artefacts to Trash"_s;
-    state.primaryAccessibilityHint = u"Moves the current selection to Trash \u2014 nothing is deleted permanently"_s;
-    state.primaryEnabled = plan.selectedCount > 0;
-    state.showsExport = true;
+    CleanPlanDrawerState state = screen.drawer;
     state.fixedWidth = m_wide ? std::optional<int>(review::wideDrawerWidth) : std::nullopt;
     m_drawer->setState(state);
     showPage(m_planPage);

@@ -2,12 +2,11 @@
 
 // The Review section: the current scan result as a clean plan, by safety
 // level, with the review focus, the selection bar and the drawer that asks
-// for the clean. It keeps nothing of its own but its layout; every change
-// goes through the store. Store signals are coalesced: however many arrive
-// in one turn of the event loop, the screen is brought up to date once.
+// for the clean. It keeps nothing of its own but its layout: it shows the
+// values its presenter hands it (once per turn, however many changes) and
+// passes every action to it.
 
-#include "app/selectionledger.h"
-#include "screens/review/reviewplan.h"
+#include "screens/review/reviewpresenter.h"
 
 #include <QWidget>
 
@@ -20,8 +19,6 @@ class QVBoxLayout;
 
 namespace tarnel {
 
-class AppStore;
-class Selection;
 class CleanPlanDrawer;
 class PlanListModel;
 class PlanListView;
@@ -30,8 +27,9 @@ class ReviewView final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ReviewView)
 public:
-    explicit ReviewView(AppStore &store, QWidget *parent = nullptr);
+    explicit ReviewView(ReviewPresenter &presenter, QWidget *parent = nullptr);
 
+    ReviewPresenter &presenter() const { return m_presenter; }
     review::ScreenState screenState() const { return m_state; }
     bool isWide() const { return m_wide; }
     PlanListModel *planModel() const { return m_model; }
@@ -50,9 +48,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void scheduleRefresh(bool entriesChanged);
-    // The "scan needed" page's time of the last scan, a relative text.
-    void showLastScan();
+    void apply(const ReviewScreen &screen, bool listChanged);
     void applyLayout(bool wide);
     void showPage(QWidget *page);
     QWidget *buildEmptyPage();
@@ -61,14 +57,9 @@ private:
     QWidget *buildHeader();
     QWidget *buildFocusEmptyPanel();
 
-    AppStore &m_store;
-    Selection &m_selection;
+    ReviewPresenter &m_presenter;
     review::ScreenState m_state = review::ScreenState::empty;
     bool m_wide = true;
-    bool m_refreshPending = false;
-    bool m_entriesDirty = true;
-    // The Select Safe candidates the focus shows, and how many are selected.
-    SelectionTally m_focusCandidates;
 
     int m_refreshes = 0;
     int m_listResets = 0;

@@ -10,6 +10,7 @@
 #include "screens/settings/settingstexts.h"
 #include "shell/apptheme.h"
 
+#include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>

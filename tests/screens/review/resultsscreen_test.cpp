@@ -1,5 +1,6 @@
 #include "screens/common/elidedlabel.h"
 #include "screens/review/cleaningresultview.h"
+#include "screens/review/reviewfixture.h"
 #include "screens/review/reviewview.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
@@ -95,7 +96,8 @@ TEST(ResultsScreen, EachOutcomeShowsItsStatusLinesBlocksAndReveal)
         ScreenHarness harness;
         harness.store().cleanRun().setCleanResult(c.result);
         harness.store().cleanRun().setCleanErrors(c.errors);
-        CleaningResultView view(harness.store());
+        const auto presenter = cleaningResultPresenterOver(harness.store());
+        CleaningResultView view(*presenter);
         view.resize(900, 720);
         view.show();
         settleEvents();
@@ -128,7 +130,8 @@ TEST(ResultsScreen, ALongProjectNameIsShortenedWithAnEllipsisInsideTheScreen)
     result.projectBreakdown = {{QUuid::createUuid(), name, 3'000'000, 1}};
     ScreenHarness harness;
     harness.store().cleanRun().setCleanResult(result);
-    CleaningResultView view(harness.store());
+    const auto presenter = cleaningResultPresenterOver(harness.store());
+    CleaningResultView view(*presenter);
     view.resize(900, 720);
     view.show();
     settleEvents();
@@ -149,7 +152,8 @@ TEST(ResultsScreen, DoneClearsTheResultThenTheErrorsAndReturnIsDone)
     result.failedCount = 1;
     harness.store().cleanRun().setCleanResult(result);
     harness.store().cleanRun().setCleanErrors({u"dist \u2014 Busy"_s});
-    CleaningResultView view(harness.store());
+    const auto presenter = cleaningResultPresenterOver(harness.store());
+    CleaningResultView view(*presenter);
     view.resize(800, 600);
     focusWindow(&view);
 
@@ -170,7 +174,8 @@ TEST(ResultsScreen, SaveReportIsDisabledAndCtrlSInertWithoutARecord)
     CleanResult result;
     result.artefactCount = 1;
     harness.store().cleanRun().setCleanResult(result);
-    CleaningResultView view(harness.store());
+    const auto presenter = cleaningResultPresenterOver(harness.store());
+    CleaningResultView view(*presenter);
     view.resize(800, 600);
     focusWindow(&view);
     EXPECT_FALSE(button(&view, u"results-save"_s)->isEnabled());
@@ -191,7 +196,8 @@ TEST(ResultsScreen, EndToEndSelectSafeMoveAndTheReportListsWhatMoved)
     const ArtefactItem keys = harness.folderItem(u"api/keys"_s, SafetyLevel::protected_, 100);
     harness.showScan(ScreenHarness::resultOf({web, api, keys}));
     harness.store().navigation().setSelectedSection(AppSection::review);
-    ReviewView review(harness.store());
+    const std::unique_ptr<ReviewPresenter> presenter = reviewPresenterOver(harness.store());
+    ReviewView review(*presenter);
     review.resize(1100, 800);
     focusWindow(&review);
 
@@ -210,7 +216,8 @@ TEST(ResultsScreen, EndToEndSelectSafeMoveAndTheReportListsWhatMoved)
     EXPECT_EQ(trashed, (QStringList{u"dist"_s, u"node_modules"_s}));
     ASSERT_TRUE(harness.store().cleanRun().cleanResult().has_value());
 
-    CleaningResultView results(harness.store());
+    const auto resultsPresenter = cleaningResultPresenterOver(harness.store());
+    CleaningResultView results(*resultsPresenter);
     results.resize(1100, 800);
     focusWindow(&results);
     EXPECT_EQ(results.findChild<QLabel *>(u"results-moved"_s)->text(),
@@ -261,7 +268,8 @@ TEST(ResultsScreen, ACleanWithFailuresReadsAsOneAndNamesEachFailuresProjectAndPa
     ScreenHarness harness;
     harness.store().cleanRun().setCleanResult(makeCleanResult(results));
     harness.store().cleanRun().setCleanErrors(failureReasons(results));
-    CleaningResultView view(harness.store());
+    const auto presenter = cleaningResultPresenterOver(harness.store());
+    CleaningResultView view(*presenter);
     view.resize(900, 720);
     view.show();
     settleEvents();

@@ -1,5 +1,6 @@
 #include "screens/review/cleanplandrawer.h"
 #include "screens/review/planlist.h"
+#include "screens/review/reviewfixture.h"
 #include "screens/review/reviewview.h"
 #include "screens/support/keyboardfocus.h"
 #include "screens/support/layoutcheck.h"
@@ -50,12 +51,15 @@ void runCoalescedRefresh()
 }
 
 struct ShownReview {
-    explicit ShownReview(ScreenHarness &harness, QSize size = {1100, 820}) : view(harness.store())
+    explicit ShownReview(ScreenHarness &harness, QSize size = {1100, 820})
+        : presenter(reviewPresenterOver(harness.store()))
+        , view(*presenter)
     {
         view.resize(size);
         view.show();
         runCoalescedRefresh();
     }
+    std::unique_ptr<ReviewPresenter> presenter;
     ReviewView view;
 };
 

@@ -8,6 +8,7 @@
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -33,7 +34,10 @@ struct OpenSheet {
         window.resize(900, 700);
         window.show();
         const auto openComposer = [&store](QWidget *parent) {
-            auto *composer = new IgnoreRuleComposer(store, std::nullopt, parent);
+            auto *composer = new IgnoreRuleComposer(
+                new IgnoreRuleComposerPresenter(store.ignoreRules(), store.scanSession(), store.ignoreActions(),
+                                                std::nullopt, QDir::homePath()),
+                parent);
             composer->open();
             return composer;
         };

@@ -1,0 +1,127 @@
+#pragma once
+
+// What the Review screen shows, worked out from the parts it reads: the scan
+// session (result, authorisation, whether a scan runs, when it last ran),
+// the navigation's review focus, the selection and whether a clean runs.
+// Their signals are gathered into one delivery per turn, which hands the
+// screen one value; the screen's buttons and rows call the intents below,
+// which go to those parts and to the scan and export actions.
+
+#include "app/selectionledger.h"
+#include "model/artefactitem.h"
+#include "model/screenfocus.h"
+#include "screens/common/changecoalescer.h"
+#include "screens/review/cleanflowtexts.h"
+#include "screens/review/reviewplan.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace tarnel {
+
+class CleanRun;
+class ExportActions;
+class Navigation;
+class ScanActions;
+class ScanSessionController;
+class Selection;
+
+// One state of the Review screen. Only the page of `state` is read.
+struct ReviewScreen {
+    review::ScreenState state = review::ScreenState::empty;
+
+    // The empty page.
+    review::EmptyPanel empty;
+
+    // The scan-needed page.
+    review::ScanNeededPanel scanNeeded;
+    std::optional<QString> lastScan; // "Last scanned 3 minutes ago"
+
+    // The plan page: its list over `artefacts` (the result's, shared), or
+    // the "no matching artefacts" panel when the focus hides everything.
+    QList<ArtefactItem> artefacts;
+    QList<review::PlanEntry> entries;
+    bool focusHidesEverything = false;
+    bool authorized = false;
+    std::optional<QString> focusTitle; // the focus banner, when focused
+    review::SelectionHeadline headline;
+    bool showsClearSelection = false;
+    bool clearSelectionEnabled = false;
+    QString selectSafeTitle;
+    bool selectSafeEnabled = false;
+    CleanPlanDrawerState drawer;
+
+    bool operator==(const ReviewScreen &) const = default;
+};
+
+class ReviewPresenter final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ReviewPresenter)
+
+public:
+    ReviewPresenter(ScanSessionController &session, Navigation &navigation, Selection &selection, CleanRun &cleanRun,
+                    ScanActions &scanActions, ExportActions &exportActions, QObject *parent = nullptr);
+
+    const ReviewScreen &screen() const { return m_screen; }
+    // The selection a list takes when it is reset. Not kept in the value: a
+    // copy held there would make the selection's next change copy it whole.
+    const QSet<QUuid> &selectedIDs() const;
+    // Works out what the screen shows now, with whatever is pending, instead
+    // of on the next turn.
+    void refreshNow();
+
+    // Intents.
+    void showOverview();
+    void showScanSettings();
+    // Never a second scan over a running one, which it would cancel; the
+    // Overview is selected before the scan starts, and the scan runs on.
+    void scanAgain();
+    void clearFocus();
+    void clearSelection();
+    void selectSafe();
+    void toggle(const ArtefactItem &item);
+    void moveSelectedToTrash();
+    void exportPlan();
+    // A minute went by: "Last scanned …" is said again while it shows.
+    void clockTicked();
+
+Q_SIGNALS:
+    // One per delivery. `listChanged`: the entries were worked out anew (a
+    // new result, authorisation or focus), so the list is reset; otherwise
+    // only the rest of the screen changed.
+    void changed(const tarnel::ReviewScreen &screen, bool listChanged);
+    // The selection of `ids` changed, and the list on screen is current: its
+    // rows follow at once. A list about to be reset takes the whole
+    // selection then instead.
+    void rowsSelectionChanged(const QList<QUuid> &ids, const QSet<QUuid> &selected);
+
+private:
+    enum Part : ChangeCoalescer::Parts {
+        listPart = 1 << 0,   // result, authorisation, running scan, focus
+        statusPart = 1 << 1, // scanned, freshness, last scan date, clock
+        selectionPart = 1 << 2,
+        cleaningPart = 1 << 3,
+    };
+    void deliver(ChangeCoalescer::Parts parts);
+    void followSelection(const QList<QUuid> &ids);
+
+    ScanSessionController &m_session;
+    Navigation &m_navigation;
+    Selection &m_selection;
+    CleanRun &m_cleanRun;
+    ScanActions &m_scanActions;
+    ExportActions &m_exportActions;
+    ChangeCoalescer m_changes;
+    ReviewScreen m_screen;
+    // The entries must be worked out again the next time the plan shows.
+    bool m_listStale = true;
+    // The Select Safe candidates the focus shows, and how many are selected.
+    SelectionTally m_focusCandidates;
+};
+
+} // namespace tarnel

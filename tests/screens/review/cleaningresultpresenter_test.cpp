@@ -1,0 +1,98 @@
+#include "screens/review/reviewfixture.h"
+#include "screens/support/screenharness.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace tarnel;
+using namespace tarnel::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+CleanResult movedWithAFailure()
+{
+    CleanResult result;
+    result.movedBytes = 3'500'000;
+    result.artefactCount = 3;
+    result.failedCount = 1;
+    result.projectBreakdown = {{QUuid::createUuid(), u"shop"_s, 3'000'000, 2},
+                               {QUuid::createUuid(), u"Unknown project"_s, 500'000, 1}};
+    result.failures = {{u"shop"_s, u"/home/you/shop/node_modules"_s, u"node_modules"_s, u"Busy"_s}};
+    return result;
+}
+
+} // namespace
+
+TEST(CleaningResultPresenter, TheReportShowsTheResultAndTheErrorsLive)
+{
+    ScreenHarness harness;
+    CleanRun &run = harness.store().cleanRun();
+    const CleanResult result = movedWithAFailure();
+    run.setCleanResult(result);
+    run.setCleanErrors({u"node_modules \u2014 Busy"_s, u"The report could not be saved."_s});
+    CleaningResultPresenter presenter(run, harness.store().exportActions());
+    presenter.refreshNow();
+
+    const CleaningResultScreen &screen = presenter.screen();
+    EXPECT_TRUE(screen.showsWarning);
+    EXPECT_EQ(screen.title, result.summary());
+    EXPECT_EQ(screen.moved, u"3 artefacts across 2 projects moved to Trash."_s);
+    EXPECT_FALSE(screen.simulators.has_value());
+    ASSERT_EQ(screen.projects.size(), 2);
+    EXPECT_EQ(screen.projects.first(), (CleaningResultScreen::ProjectRow{u"shop"_s, u"2 artefacts"_s, u"3 MB"_s}));
+    ASSERT_EQ(screen.notes.size(), 1);
+    EXPECT_EQ(screen.notes.first().note, review::ResultNote::movedToTrash);
+    EXPECT_TRUE(screen.revealEnabled);
+    EXPECT_TRUE(screen.showsErrors);
+    EXPECT_EQ(screen.failures,
+              (QList<CleaningResultScreen::FailureRow>{{u"shop \u2014 Busy"_s, u"/home/you/shop/node_modules"_s}}));
+    EXPECT_EQ(screen.otherErrors, QStringList{u"The report could not be saved."_s});
+    EXPECT_FALSE(screen.saveEnabled) << "no record yet";
+
+    // Errors change on their own: only they are delivered.
+    QSignalSpy changes(&presenter, &CleaningResultPresenter::changed);
+    run.setCleanErrors({});
+    presenter.refreshNow();
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.first().at(1).value<ChangeCoalescer::Parts>(),
+              ChangeCoalescer::Parts(CleaningResultPresenter::errorsChange));
+    EXPECT_FALSE(presenter.screen().showsErrors);
+    EXPECT_TRUE(presenter.screen().failures.isEmpty());
+}
+
+// Done takes the result and then its errors away; the report stays as it
+// was while the screen leaves.
+TEST(CleaningResultPresenter, DoneClearsTheResultThenTheErrorsAndTheReportStays)
+{
+    ScreenHarness harness;
+    CleanRun &run = harness.store().cleanRun();
+    run.setCleanResult(movedWithAFailure());
+    run.setCleanErrors({u"node_modules \u2014 Busy"_s});
+    CleaningResultPresenter presenter(run, harness.store().exportActions());
+    presenter.refreshNow();
+    const QString title = presenter.screen().title;
+
+    QStringList order;
+    QObject::connect(&run, &CleanRun::cleanResultChanged, &presenter, [&] { order.append(u"result"_s); });
+    QObject::connect(&run, &CleanRun::cleanErrorsChanged, &presenter, [&] { order.append(u"errors"_s); });
+    presenter.done();
+    EXPECT_EQ(order, (QStringList{u"result"_s, u"errors"_s}));
+    presenter.refreshNow();
+    EXPECT_EQ(presenter.screen().title, title);
+    EXPECT_FALSE(presenter.screen().showsErrors);
+}
+
+// Reveal shows the Trash folder when nothing moved; Save Report saves
+// nothing without a record.
+TEST(CleaningResultPresenter, RevealAndSaveAskTheExportActions)
+{
+    ScreenHarness harness;
+    harness.workspace().trash = u"/home/you/.local/share/Trash/files"_s;
+    CleaningResultPresenter presenter(harness.store().cleanRun(), harness.store().exportActions());
+    presenter.revealInTrash();
+    EXPECT_EQ(harness.workspace().opened, QStringList{u"/home/you/.local/share/Trash/files"_s});
+    presenter.saveReport();
+    EXPECT_TRUE(harness.exporter().calls.isEmpty());
+}
