@@ -126,7 +126,8 @@ TEST_F(HistoryPresenterTest, TheDetailAssumesTheRecordedTrashUntilTheCheckWhileS
     QSignalSpy checked(history.get(), &HistoryPresenter::trashChecked);
     history->setShown(true);
     EXPECT_EQ(history->trashChecks(), 1);
-    ASSERT_TRUE(checked.wait());
+    // The answer comes from a worker, or at once when it is already there.
+    ASSERT_TRUE(!checked.isEmpty() || checked.wait());
     EXPECT_EQ(history->trashAnswers(), 1);
     EXPECT_EQ(history->screen().detail->existingTrashPaths, QStringList()) << "the folder has left the Trash";
 }
