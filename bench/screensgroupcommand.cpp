@@ -11,12 +11,14 @@
 #include "app/appstore.h"
 #include "screens/review/artefactcardlist.h"
 #include "screens/review/groupdetailview.h"
+#include "window/windowscreens.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 using namespace tarnel;
@@ -57,7 +59,7 @@ int runGroup(const QStringList &arguments)
     // which the window has done before a user opens a group.
     timer.start();
     qint64 processor = bench::threadProcessorNs();
-    std::optional<GroupDetailView> cold(std::in_place, *store, group);
+    std::unique_ptr<GroupDetailView> cold(makeGroupDetailView(*store, group));
     cold->resize(1180, 760);
     cold->show();
     bench::settleEvents();
@@ -68,7 +70,8 @@ int runGroup(const QStringList &arguments)
 
     timer.restart();
     processor = bench::threadProcessorNs();
-    GroupDetailView view(*store, group);
+    const std::unique_ptr<GroupDetailView> shown(makeGroupDetailView(*store, group));
+    GroupDetailView &view = *shown;
     const qint64 built = timer.elapsed();
     view.resize(1180, 760);
     view.show();

@@ -14,6 +14,7 @@
 #include "screens/overview/overviewtexts.h"
 #include "screens/overview/overviewview.h"
 #include "screens/overview/treemaplayout.h"
+#include "window/windowscreens.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -119,7 +120,7 @@ int runOverview(const QStringList &arguments)
 
     // One whole rebuild of the shown screen, treemap and list.
     QSettings settings(state.path() + QStringLiteral("/overview.ini"), QSettings::IniFormat);
-    OverviewView view(*store, &settings);
+    OverviewView view(makeOverviewPresenter(*store, &settings));
     view.resize(1180, 900);
     view.show();
     QCoreApplication::processEvents();

@@ -261,6 +261,12 @@ void clearLayout(QLayout *layout)
     }
 }
 
+void setVisibleIfChanged(QWidget *widget, bool visible)
+{
+    if (widget->isHidden() == visible || !widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        widget->setVisible(visible);
+}
+
 StoreErrorSlot::StoreErrorSlot(PersistentStore &store, const QString &objectName, QWidget *parent)
     : QWidget(parent)
     , m_store(store)

@@ -97,6 +97,12 @@ void paintScreenBackground(QWidget *widget);
 // would show it only on a later turn of the event loop.)
 void clearLayout(QLayout *layout);
 
+// Shows or hides the widget when that is a change. A child never shown nor
+// hidden reads as hidden until its parent shows it, and a layout that takes
+// it in shows it on the next turn: only an explicit hide keeps it hidden, so
+// the first call always sets the state.
+void setVisibleIfChanged(QWidget *widget, bool visible);
+
 // Shows a store's last load or save error in a banner until it is dismissed.
 // Takes no space while there is none.
 class StoreErrorSlot final : public QWidget {

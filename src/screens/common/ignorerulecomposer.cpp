@@ -1,17 +1,14 @@
 #include "screens/common/ignorerulecomposer.h"
 
-#include "app/appstore.h"
 #include "base/paths.h"
-#include "config/ignorerulestore.h"
 #include "model/artefactitem.h"
 #include "screens/common/builders.h"
+#include "screens/common/ignoreruletexts.h"
 #include "screens/common/segmentedcontrol.h"
-#include "session/scansessioncontroller.h"
 #include "shell/apptheme.h"
 #include "shell/folderpicker.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,13 +46,14 @@ QVBoxLayout *section(int spacing)
 
 } // namespace
 
-IgnoreRuleComposer::IgnoreRuleComposer(AppStore &store, const std::optional<ArtefactItem> &prefill, QWidget *parent)
+IgnoreRuleComposer::IgnoreRuleComposer(IgnoreRuleComposerPresenter *presenter, QWidget *parent)
     : QDialog(parent)
-    , m_store(store)
-    , m_draft(prefill ? IgnoreRuleDraft::fromArtefact(*prefill) : IgnoreRuleDraft())
+    , m_presenter(presenter)
 {
+    m_presenter->setParent(this);
+    const IgnoreRuleDraft &draft = m_presenter->draft();
     setObjectName(QStringLiteral("ignore-rule-composer"));
-    setWindowTitle(QStringLiteral("Add Ignore Rule"));
+    setWindowTitle(ignoreruletext::sheetTitle());
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     // Dark whatever the system's appearance.
@@ -69,19 +67,18 @@ IgnoreRuleComposer::IgnoreRuleComposer(AppStore &store, const std::optional<Arte
     root->setSpacing(AppLayout::sectionSpacing);
 
     auto *header = section(AppLayout::textSpacing);
-    header->addWidget(textLabel(QStringLiteral("Add Ignore Rule"), AppTheme::headlineFont(), AppTheme::textPrimary(),
+    header->addWidget(textLabel(ignoreruletext::sheetTitle(), AppTheme::headlineFont(), AppTheme::textPrimary(),
                                 QStringLiteral("composer-title"), true));
     header->addWidget(
-        textLabel(QStringLiteral("Ignored artefacts are left out of every scan until you remove the rule."),
-                  AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
+        textLabel(ignoreruletext::sheetNote(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     root->addLayout(header);
 
     auto *kindSection = section(AppLayout::captionSpacing);
     kindSection->addWidget(
-        textLabel(QStringLiteral("What to ignore"), AppTheme::labelFont(), AppTheme::textTertiary(), {}, true));
+        textLabel(ignoreruletext::kindCaption(), AppTheme::labelFont(), AppTheme::textTertiary(), {}, true));
     m_kinds = new SegmentedControl;
     m_kinds->setObjectName(QStringLiteral("composer-kind"));
-    m_kinds->setAccessibleName(QStringLiteral("What to ignore"));
+    m_kinds->setAccessibleName(ignoreruletext::kindCaption());
     for (IgnoreRule::Kind kind : allCases<IgnoreRule::Kind>())
         m_kinds->addSegment(ignoreRuleKindTitle(kind), QString::fromLatin1(ignoreRuleKindRow(kind).objectName));
     kindSection->addWidget(m_kinds);
@@ -99,18 +96,18 @@ IgnoreRuleComposer::IgnoreRuleComposer(AppStore &store, const std::optional<Arte
     valueRow->setContentsMargins(0, 0, 0, 0);
     valueRow->setSpacing(AppLayout::rowSpacing);
     m_value = inputField(QString(), QStringLiteral("composer-value"));
-    m_value->setText(m_draft.value);
+    m_value->setText(draft.value);
     valueRow->addWidget(m_value, 1);
-    m_choose = borderedButton(QStringLiteral("Choose\u2026"), QStringLiteral("composer-choose-folder"));
+    m_choose = borderedButton(ignoreruletext::chooseFolderTitle(), QStringLiteral("composer-choose-folder"));
     valueRow->addWidget(m_choose);
     valueSection->addWidget(m_valueRow);
     m_types = new QComboBox;
     m_types->setObjectName(QStringLiteral("composer-type"));
-    m_types->setAccessibleName(QStringLiteral("Artefact type"));
+    m_types->setAccessibleName(ignoreruletext::typeMenuName());
     m_types->setFont(AppTheme::bodyFont());
     for (ArtefactType type : allCases<ArtefactType>())
         m_types->addItem(title(type), rawValue(type));
-    m_types->setCurrentIndex(int(m_draft.type));
+    m_types->setCurrentIndex(int(draft.type));
     m_types->setMaxVisibleItems(12);
     valueSection->addWidget(m_types);
     m_refusal = textLabel(QString(), AppTheme::captionFont(), AppTheme::review(), QStringLiteral("composer-refusal"),
@@ -121,8 +118,8 @@ IgnoreRuleComposer::IgnoreRuleComposer(AppStore &store, const std::optional<Arte
 
     auto *labelSection = section(AppLayout::captionSpacing);
     labelSection->addWidget(
-        textLabel(QStringLiteral("Label (optional)"), AppTheme::labelFont(), AppTheme::textTertiary(), {}, true));
-    m_label = inputField(QStringLiteral("A name to recognise this rule"), QStringLiteral("composer-label"));
+        textLabel(ignoreruletext::labelCaption(), AppTheme::labelFont(), AppTheme::textTertiary(), {}, true));
+    m_label = inputField(ignoreruletext::labelPlaceholder(), QStringLiteral("composer-label"));
     labelSection->addWidget(m_label);
     root->addLayout(labelSection);
 
@@ -131,10 +128,10 @@ IgnoreRuleComposer::IgnoreRuleComposer(AppStore &store, const std::optional<Arte
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(AppLayout::rowSpacing);
     buttons->addStretch(1);
-    QPushButton *cancel = borderedButton(QStringLiteral("Cancel"), QStringLiteral("composer-cancel"));
+    QPushButton *cancel = borderedButton(ignoreruletext::cancelTitle(), QStringLiteral("composer-cancel"));
     cancel->setFont(AppTheme::bodyFont());
     buttons->addWidget(cancel);
-    m_add = borderedButton(QStringLiteral("Add Rule"), QStringLiteral("composer-add"));
+    m_add = borderedButton(ignoreruletext::addTitle(), QStringLiteral("composer-add"));
     m_add->setFont(AppTheme::bodyFont());
     makeProminent(m_add);
     // The one button Return reaches, and only while it is enabled.
@@ -142,45 +139,28 @@ IgnoreRuleComposer::IgnoreRuleComposer(AppStore &store, const std::optional<Arte
     buttons->addWidget(m_add);
     root->addLayout(buttons);
 
-    connect(m_kinds, &SegmentedControl::currentIndexChanged, this,
-            [this](int index) { setKind(allCases<IgnoreRule::Kind>().at(index)); });
-    connect(m_value, &QLineEdit::textChanged, this, [this](const QString &text) {
-        m_draft.value = text;
-        refresh();
-    });
-    connect(m_types, &QComboBox::currentIndexChanged, this, [this](int index) {
+    connect(m_kinds, &SegmentedControl::currentIndexChanged, m_presenter,
+            [this](int index) { m_presenter->chooseKind(allCases<IgnoreRule::Kind>().at(index)); });
+    connect(m_value, &QLineEdit::textChanged, m_presenter, &IgnoreRuleComposerPresenter::setValue);
+    connect(m_types, &QComboBox::currentIndexChanged, m_presenter, [this](int index) {
         if (index >= 0)
-            m_draft.type = allCases<ArtefactType>().at(index);
+            m_presenter->setType(allCases<ArtefactType>().at(index));
     });
-    connect(m_label, &QLineEdit::textChanged, this, [this](const QString &text) { m_draft.label = text; });
+    connect(m_label, &QLineEdit::textChanged, m_presenter, &IgnoreRuleComposerPresenter::setLabel);
     connect(m_choose, &QPushButton::clicked, this, &IgnoreRuleComposer::chooseFolder);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_add, &QPushButton::clicked, this, &IgnoreRuleComposer::addRule);
 
-    m_kinds->setCurrentIndex(int(m_draft.kind));
-    setKind(m_draft.kind);
+    connect(m_presenter, &IgnoreRuleComposerPresenter::changed, this, &IgnoreRuleComposer::apply);
+    m_kinds->setCurrentIndex(int(draft.kind));
+    apply(m_presenter->screen());
     fitHeight();
-}
-
-bool IgnoreRuleComposer::canAdd() const
-{
-    return canAddIgnoreRule(m_draft, QDir::homePath(), m_store.scanSession().result().artefacts);
-}
-
-std::optional<QString> IgnoreRuleComposer::refusal() const
-{
-    return ignoreRuleRefusal(m_draft, QDir::homePath(), m_store.scanSession().result().artefacts);
 }
 
 void IgnoreRuleComposer::addRule()
 {
-    const std::optional<IgnoreRuleContent> content = ignoreRuleContent(m_draft, QDir::homePath(),
-                                                                       m_store.scanSession().result().artefacts);
-    if (!content)
-        return;
-    m_store.ignoreRules().add(IgnoreRule(content->kind, content->value, content->label));
-    m_store.ignoreActions().applyIgnoreRules();
-    accept();
+    if (m_presenter->add())
+        accept();
 }
 
 void IgnoreRuleComposer::chooseFolder()
@@ -188,38 +168,27 @@ void IgnoreRuleComposer::chooseFolder()
     const std::optional<QString> folder = chooseScanFolder(this);
     if (!folder)
         return;
-    m_draft.value = standardizedPath(*folder);
-    m_value->setText(m_draft.value);
-    refresh();
+    m_presenter->setValue(standardizedPath(*folder));
 }
 
-void IgnoreRuleComposer::setKind(IgnoreRule::Kind kind)
+void IgnoreRuleComposer::apply(const IgnoreRuleComposerScreen &screen)
 {
-    m_draft.chooseKind(kind);
-    if (m_value->text() != m_draft.value)
-        m_value->setText(m_draft.value);
-    if (m_types->currentIndex() != int(m_draft.type))
-        m_types->setCurrentIndex(int(m_draft.type));
-    const IgnoreRuleKindRow &row = ignoreRuleKindRow(kind);
-    m_help->setText(QString::fromUtf8(row.help));
-    m_valueCaption->setText(QString::fromUtf8(row.valueCaption));
-    m_value->setPlaceholderText(QString::fromUtf8(row.placeholder));
-    const bool isType = kind == IgnoreRule::Kind::artefactType;
-    m_valueRow->setVisible(!isType);
-    m_types->setVisible(isType);
-    m_choose->setVisible(kind == IgnoreRule::Kind::folder);
-    refresh();
-}
-
-void IgnoreRuleComposer::refresh()
-{
-    const std::optional<QString> why = refusal();
-    m_refusal->setText(why.value_or(QString()));
-    if (m_refusal->isVisibleTo(this) != why.has_value()) {
-        m_refusal->setVisible(why.has_value());
+    if (m_value->text() != screen.draft.value)
+        m_value->setText(screen.draft.value);
+    if (m_types->currentIndex() != int(screen.draft.type))
+        m_types->setCurrentIndex(int(screen.draft.type));
+    m_help->setText(screen.help);
+    m_valueCaption->setText(screen.valueCaption);
+    m_value->setPlaceholderText(screen.placeholder);
+    m_valueRow->setVisible(!screen.showsTypes);
+    m_types->setVisible(screen.showsTypes);
+    m_choose->setVisible(screen.showsChooseFolder);
+    m_refusal->setText(screen.refusal.value_or(QString()));
+    if (m_refusal->isVisibleTo(this) != screen.refusal.has_value()) {
+        m_refusal->setVisible(screen.refusal.has_value());
         fitHeight();
     }
-    m_add->setEnabled(canAdd());
+    m_add->setEnabled(screen.canAdd);
 }
 
 void IgnoreRuleComposer::fitHeight()

@@ -2,11 +2,12 @@
 
 // The "Add Ignore Rule" sheet: one rule of one of the four kinds, with an
 // optional label. Adding stores the rule, takes what the enabled rules now
-// match out of the result on screen and closes the sheet. A window-modal
-// dialog: the presenter creates it, calls open() and may follow `finished`
-// (Accepted after an add, Rejected after Cancel or Escape). It deletes
-// itself once closed.
+// match out of the result on screen and closes the sheet. What it shows and
+// adds comes from its presenter, which it owns. A window-modal dialog: the
+// caller creates it, calls open() and may follow `finished` (Accepted after
+// an add, Rejected after Cancel or Escape). It deletes itself once closed.
 
+#include "screens/common/ignorerulecomposerpresenter.h"
 #include "screens/common/ignoreruledraft.h"
 
 #include <QDialog>
@@ -20,9 +21,7 @@ class QPushButton;
 
 namespace tarnel {
 
-class AppStore;
 class SegmentedControl;
-struct ArtefactItem;
 
 class IgnoreRuleComposer final : public QDialog {
     Q_OBJECT
@@ -31,13 +30,13 @@ public:
     static constexpr int sheetWidth = 460;
     static constexpr int sheetMinimumHeight = 380;
 
-    // With a prefill the sheet starts as a rule for the artefact's folder.
-    IgnoreRuleComposer(AppStore &store, const std::optional<ArtefactItem> &prefill, QWidget *parent);
+    // Takes `presenter` over: it goes with the sheet.
+    IgnoreRuleComposer(IgnoreRuleComposerPresenter *presenter, QWidget *parent);
 
-    const IgnoreRuleDraft &draft() const { return m_draft; }
-    bool canAdd() const;
+    const IgnoreRuleDraft &draft() const { return m_presenter->draft(); }
+    bool canAdd() const { return m_presenter->screen().canAdd; }
     // Why the value cannot be added, as the sheet shows it under the value.
-    std::optional<QString> refusal() const;
+    std::optional<QString> refusal() const { return m_presenter->screen().refusal; }
     // Stores the rule, re-applies the rules and closes; nothing while
     // "Add Rule" is disabled.
     void addRule();
@@ -49,12 +48,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void setKind(IgnoreRule::Kind kind);
-    void refresh();
+    void apply(const IgnoreRuleComposerScreen &screen);
     void fitHeight();
 
-    AppStore &m_store;
-    IgnoreRuleDraft m_draft;
+    IgnoreRuleComposerPresenter *m_presenter;
     SegmentedControl *m_kinds = nullptr;
     QLabel *m_help = nullptr;
     QLabel *m_valueCaption = nullptr;

@@ -43,4 +43,49 @@ QString patternHasNoName()
                           "release.");
 }
 
+QString sheetTitle()
+{
+    return QStringLiteral("Add Ignore Rule");
+}
+
+QString sheetNote()
+{
+    return QStringLiteral("Ignored artefacts are left out of every scan until you remove the rule.");
+}
+
+QString kindCaption()
+{
+    return QStringLiteral("What to ignore");
+}
+
+QString typeMenuName()
+{
+    return QStringLiteral("Artefact type");
+}
+
+QString labelCaption()
+{
+    return QStringLiteral("Label (optional)");
+}
+
+QString labelPlaceholder()
+{
+    return QStringLiteral("A name to recognise this rule");
+}
+
+QString chooseFolderTitle()
+{
+    return QStringLiteral("Choose\u2026");
+}
+
+QString cancelTitle()
+{
+    return QStringLiteral("Cancel");
+}
+
+QString addTitle()
+{
+    return QStringLiteral("Add Rule");
+}
+
 } // namespace tarnel::ignoreruletext

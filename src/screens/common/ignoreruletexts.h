@@ -1,7 +1,8 @@
 #pragma once
 
-// The sentences of the "Add Ignore Rule" sheet that explain why a value is
-// refused: each says what the kind needs and what to use instead.
+// The sentences of the "Add Ignore Rule" sheet: why a value is refused (each
+// says what the kind needs and what to use instead) and the sheet's own
+// titles.
 
 #include <QString>
 
@@ -15,5 +16,17 @@ QString projectIsAnArtefact(const QString &artefact);
 QString projectInsideArtefact(const QString &artefact);
 QString artefactHasNoProject();
 QString patternHasNoName();
+
+// The sheet's own words: its title and note, the captions, the label's
+// placeholder and the buttons.
+QString sheetTitle();
+QString sheetNote();
+QString kindCaption();
+QString typeMenuName();
+QString labelCaption();
+QString labelPlaceholder();
+QString chooseFolderTitle();
+QString cancelTitle();
+QString addTitle();
 
 } // namespace tarnel::ignoreruletext

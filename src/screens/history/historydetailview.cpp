@@ -5,6 +5,7 @@
 #include "kits/ui/plaintext.h"
 #include "platform/gui/clipboardwriter.h"
 #include "platform/symbols/symbols.h"
+#include "screens/common/commontexts.h"
 #include "screens/common/builders.h"
 #include "screens/common/buttonsymbol.h"
 #include "screens/common/widthfitcontainer.h"
@@ -306,7 +307,7 @@ QMenu *HistoryItemList::openPathMenu(const QPoint &point)
     auto *menu = new QMenu(this);
     menu->setObjectName(u"history-path-menu"_s);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction *copy = menu->addAction(u"Copy Path"_s);
+    QAction *copy = menu->addAction(copyPathTitle());
     copy->setObjectName(u"history-copy-path"_s);
     connect(copy, &QAction::triggered, this, [this, full = *path] { m_clipboard.write(full); });
     menu->popup(viewport()->mapToGlobal(point));
@@ -435,7 +436,7 @@ QWidget *HistoryDetailView::header()
     totalsRow->setSpacing(AppLayout::sectionSpacing);
     totalsRow->addWidget(metricBox(u"Moved"_s, formatBytes(record.movedBytes), AppTheme::titleFont(),
                                    itemCountText(record.movedCount), u"history-metric-moved"_s));
-    totalsRow->addWidget(metricBox(u"Command removed"_s, formatBytes(record.removedBytes), AppTheme::titleFont(),
+    totalsRow->addWidget(metricBox(commandRemovedMetricTitle(), formatBytes(record.removedBytes), AppTheme::titleFont(),
                                    itemCountText(record.removedCount), u"history-metric-removed"_s));
     if (record.source == CleanOperationRecord::Source::downloads)
         totalsRow->addWidget(
@@ -454,10 +455,11 @@ QWidget *HistoryDetailView::header()
 QWidget *HistoryDetailView::actions(qsizetype existingTrashCount)
 {
     const CleanOperationRecord &record = m_entry.record;
+    const HistoryActionTitles titles = historyActionTitles();
     auto *container = new WidthFitContainer;
     container->setObjectName(u"history-actions"_s);
 
-    QPushButton *exportButton = borderedButton(u"Export Report"_s, u"history-export"_s, ButtonLook::compact,
+    QPushButton *exportButton = borderedButton(titles.exportReport, u"history-export"_s, ButtonLook::compact,
                                                u"square.and.arrow.up"_s);
     makeProminent(exportButton);
     exportButton->setAccessibleDescription(exportRecordHint());
@@ -465,7 +467,7 @@ QWidget *HistoryDetailView::actions(qsizetype existingTrashCount)
     QList<QPushButton *> recordActions{exportButton};
 
     if (offersReveal(record)) {
-        QPushButton *reveal = borderedButton(u"Reveal in Trash"_s, u"history-reveal"_s, ButtonLook::compact,
+        QPushButton *reveal = borderedButton(titles.revealInTrash, u"history-reveal"_s, ButtonLook::compact,
                                              u"trash"_s);
         reveal->setEnabled(existingTrashCount > 0);
         reveal->setToolTip(revealToolTip(existingTrashCount));
@@ -473,7 +475,7 @@ QWidget *HistoryDetailView::actions(qsizetype existingTrashCount)
         recordActions.append(reveal);
     }
     if (offersScanAgain(record)) {
-        QPushButton *retry = borderedButton(u"Scan Again"_s, u"history-scan-again"_s, ButtonLook::compact,
+        QPushButton *retry = borderedButton(titles.scanAgain, u"history-scan-again"_s, ButtonLook::compact,
                                             u"arrow.clockwise"_s);
         retry->setToolTip(scanAgainToolTip());
         connect(retry, &QPushButton::clicked, this, &HistoryDetailView::retryRequested);
@@ -482,14 +484,14 @@ QWidget *HistoryDetailView::actions(qsizetype existingTrashCount)
             m_retry = retry;
         recordActions.append(retry);
     }
-    QPushButton *remove = borderedButton(u"Delete Record"_s, u"history-delete"_s, ButtonLook::compact, u"trash"_s);
+    QPushButton *remove = borderedButton(titles.deleteRecord, u"history-delete"_s, ButtonLook::compact, u"trash"_s);
     remove->setFlat(true);
     setButtonSymbol(remove, u"trash"_s, AppTheme::protectedColor(), 12);
     QPalette palette = remove->palette();
     palette.setColor(QPalette::ButtonText, AppTheme::protectedColor());
     remove->setPalette(palette);
     remove->setToolTip(deleteRecordToolTip());
-    remove->setAccessibleName(u"Delete this clean-history record"_s);
+    remove->setAccessibleName(titles.deleteRecordAccessibleName);
     connect(remove, &QPushButton::clicked, this, &HistoryDetailView::deleteRequested);
 
     auto row = std::make_unique<QHBoxLayout>();

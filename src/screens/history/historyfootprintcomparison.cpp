@@ -3,6 +3,7 @@
 #include "base/formatting.h"
 #include "screens/common/builders.h"
 #include "screens/common/flowrowlayout.h"
+#include "screens/history/historytexts.h"
 #include "shell/apptheme.h"
 
 #include <QBoxLayout>
@@ -115,9 +116,8 @@ HistoryFootprintComparison::HistoryFootprintComparison(const CleanHistoryEntry &
         textLabel(footprintComparisonSubtitle(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     layout->addLayout(heading);
 
-    layout->addWidget(barRow(u"Before operation"_s, m_amounts.total, beforeSegments(m_amounts), u"history-before"_s));
-    layout->addWidget(
-        barRow(u"After in original locations"_s, m_amounts.left, afterSegments(m_amounts), u"history-after"_s));
+    layout->addWidget(barRow(footprintBeforeTitle(), m_amounts.total, beforeSegments(m_amounts), u"history-before"_s));
+    layout->addWidget(barRow(footprintAfterTitle(), m_amounts.left, afterSegments(m_amounts), u"history-after"_s));
 
     auto *legend = new QWidget;
     legend->setObjectName(u"history-legend"_s);

@@ -1,9 +1,9 @@
 #include "screens/history/historylistcolumn.h"
 
-#include "app/cleanhistory.h"
 #include "screens/common/builders.h"
 #include "screens/common/buttonsymbol.h"
 #include "screens/history/historylist.h"
+#include "screens/history/historypresenter.h"
 #include "screens/history/historytexts.h"
 #include "shell/apptheme.h"
 #include "shell/viewpieces.h"
@@ -29,7 +29,9 @@ BusyIndicator *busyIndicator(const QString &objectName)
 
 } // namespace
 
-HistoryListColumn::HistoryListColumn(CleanHistory &history, QWidget *parent) : QWidget(parent), m_history(history)
+HistoryListColumn::HistoryListColumn(HistoryPresenter &presenter, QWidget *parent)
+    : QWidget(parent)
+    , m_presenter(presenter)
 {
     setObjectName(u"history-list-column"_s);
     auto *column = new QVBoxLayout(this);
@@ -43,17 +45,17 @@ HistoryListColumn::HistoryListColumn(CleanHistory &history, QWidget *parent) : Q
     auto *titles = new QVBoxLayout;
     titles->setSpacing(AppLayout::textSpacing);
     titles->addWidget(
-        textLabel(u"Clean History"_s, AppTheme::largeTitleFont(), AppTheme::textPrimary(), u"history-title"_s));
+        textLabel(historyTitle(), AppTheme::largeTitleFont(), AppTheme::textPrimary(), u"history-title"_s));
     titles->addWidget(textLabel(historyListSubtitle(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     header->addLayout(titles);
     header->addStretch(1);
-    m_clearAll = new QPushButton(u"Clear All"_s);
+    m_clearAll = new QPushButton(clearAllButtonTitle());
     m_clearAll->setObjectName(u"history-clear-all"_s);
     m_clearAll->setFlat(true);
     m_clearAll->setAutoDefault(false);
     m_clearAll->setFont(AppTheme::captionFont());
     m_clearAll->setToolTip(clearHistoryToolTip());
-    m_clearAll->setAccessibleName(u"Clear all clean history"_s);
+    m_clearAll->setAccessibleName(clearAllAccessibleName());
     m_clearAll->setCursor(Qt::PointingHandCursor);
     QPalette clearPalette = m_clearAll->palette();
     clearPalette.setColor(QPalette::ButtonText, AppTheme::accent());
@@ -83,9 +85,8 @@ HistoryListColumn::HistoryListColumn(CleanHistory &history, QWidget *parent) : Q
     loading->setSpacing(AppLayout::rowSpacing);
     loading->addStretch(1);
     loading->addWidget(busyIndicator(u"history-loading-indicator"_s), 0, Qt::AlignHCenter);
-    loading->addWidget(
-        textLabel(u"Loading clean history\u2026"_s, AppTheme::captionFont(), AppTheme::textSecondary(), {}, true), 0,
-        Qt::AlignHCenter);
+    loading->addWidget(textLabel(historyLoadingText(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true), 0,
+                       Qt::AlignHCenter);
     loading->addStretch(1);
     m_content->addWidget(m_loading);
 
@@ -97,7 +98,7 @@ HistoryListColumn::HistoryListColumn(CleanHistory &history, QWidget *parent) : Q
     empty->setSpacing(AppLayout::rowSpacing);
     empty->addStretch(1);
     empty->addWidget(symbolLabel(u"clock.arrow.circlepath"_s, AppTheme::textTertiary(), 30), 0, Qt::AlignHCenter);
-    empty->addWidget(textLabel(u"No clean history yet"_s, AppTheme::subheadlineFont(), AppTheme::textPrimary()), 0,
+    empty->addWidget(textLabel(historyEmptyTitle(), AppTheme::subheadlineFont(), AppTheme::textPrimary()), 0,
                      Qt::AlignHCenter);
     QLabel *caption = textLabel(historyEmptyMessage(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true);
     caption->setAlignment(Qt::AlignHCenter);
@@ -109,7 +110,8 @@ HistoryListColumn::HistoryListColumn(CleanHistory &history, QWidget *parent) : Q
     captionRow->addStretch(1);
     empty->addLayout(captionRow);
     // A screen's action, sized as the Review's empty states size theirs.
-    QPushButton *review = prominentButton(u"Review Clean Plan"_s, u"history-review-clean-plan"_s, ButtonLook::padded);
+    QPushButton *review = prominentButton(reviewCleanPlanButtonTitle(), u"history-review-clean-plan"_s,
+                                          ButtonLook::padded);
     empty->addWidget(review, 0, Qt::AlignHCenter);
     empty->addStretch(1);
     connect(review, &QPushButton::clicked, this, &HistoryListColumn::reviewRequested);
@@ -132,51 +134,50 @@ HistoryListColumn::HistoryListColumn(CleanHistory &history, QWidget *parent) : Q
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { chooseRow(index.row()); });
     connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) { chooseRow(index.row()); });
 
-    connect(&history, &CleanHistory::entriesChanged, this, [this] { showEntries(); });
-    connect(&history, &CleanHistory::isLoadingChanged, this, [this] {
-        showContent();
-        showPaging();
-    });
-    connect(&history, &CleanHistory::hasMoreChanged, this, [this] { showPaging(); });
-    connect(&history, &CleanHistory::errorMessageChanged, this, [this] { showError(); });
-    connect(&history, &CleanHistory::issuesChanged, this, [this] { showIssues(); });
-    connect(&history, &CleanHistory::selectedIDChanged, this,
-            [this](const std::optional<QUuid> &id) { m_model->setSelectedID(id); });
-
-    m_model->setSelectedID(history.selectedID());
-    showEntries();
-    showError();
-    showIssues();
+    connect(&presenter, &HistoryPresenter::changed, this,
+            [this](const HistoryScreenState &screen, ChangeCoalescer::Parts changed) {
+                if (changed & HistoryPresenter::listPart)
+                    apply(screen.list);
+            });
+    showError(std::nullopt);
+    apply(presenter.screen().list);
 }
 
-void HistoryListColumn::showEntries()
+void HistoryListColumn::apply(const HistoryListState &list)
 {
-    m_model->setEntries(m_history.entries(), QDateTime::currentDateTime(), QTimeZone::systemTimeZone());
-    m_clearAll->setVisible(!m_history.entries().isEmpty());
-    showContent();
-    showPaging();
+    m_model->setSelectedID(list.selectedID);
+    m_model->setEntries(list.entries, QDateTime::currentDateTime(), QTimeZone::systemTimeZone());
+    m_clearAll->setVisible(list.showsClearAll);
+    switch (list.content) {
+    case HistoryListContent::loading:
+        m_content->setCurrentWidget(m_loading);
+        break;
+    case HistoryListContent::empty:
+        m_content->setCurrentWidget(m_empty);
+        break;
+    case HistoryListContent::records:
+        m_content->setCurrentWidget(m_list);
+        break;
+    }
+    showPaging(list);
+    if (list.errorMessage != m_shownError)
+        showError(list.errorMessage);
+    m_issues->setVisible(!list.issuesText.isEmpty());
+    m_issues->setText(list.issuesText);
 }
 
-void HistoryListColumn::showContent()
+void HistoryListColumn::showPaging(const HistoryListState &list)
 {
-    QWidget *shown = m_list;
-    if (m_history.entries().isEmpty())
-        shown = m_history.isLoading() ? m_loading : m_empty;
-    m_content->setCurrentWidget(shown);
-}
-
-void HistoryListColumn::showPaging()
-{
-    const bool shows = m_history.hasMore() && !m_history.entries().isEmpty();
+    const bool shows = list.showsLoadMore;
     m_model->setShowsLoadMore(shows);
     if (!shows)
         return;
     const QModelIndex index = m_model->index(m_model->rowCount() - 1);
     if (!m_loadMore || !m_list->indexWidget(index))
         makeLoadMore();
-    const bool loading = m_history.isLoading();
+    const bool loading = list.isLoading;
     m_loadMore->setEnabled(!loading);
-    m_loadMore->setText(loading ? QString() : u"Load More"_s);
+    m_loadMore->setText(loading ? QString() : loadMoreButtonTitle());
     if (loading)
         m_loadMore->setIcon(QIcon());
     else
@@ -202,35 +203,24 @@ void HistoryListColumn::makeLoadMore()
     m_loadMoreProgress = busyIndicator(u"history-load-more-progress"_s);
     inside->addWidget(m_loadMoreProgress, 0, Qt::AlignCenter);
     layout->addWidget(m_loadMore, 0, Qt::AlignCenter);
-    connect(m_loadMore, &QPushButton::clicked, this, [this] {
-        // Not bound to the column: the page arrives in the history either way.
-        if (m_history.hasMore())
-            m_history.loadPage(false);
-    });
+    connect(m_loadMore, &QPushButton::clicked, &m_presenter, &HistoryPresenter::loadMore);
     m_list->setIndexWidget(m_model->index(m_model->rowCount() - 1), holder);
 }
 
-void HistoryListColumn::showError()
+void HistoryListColumn::showError(const std::optional<QString> &message)
 {
+    m_shownError = message;
     if (m_errorBanner) {
         m_errorBanner->hide();
         m_errorBanner->deleteLater();
         m_errorBanner = nullptr;
     }
-    const std::optional<QString> message = m_history.errorMessage();
     m_errorSlot->setVisible(message.has_value());
     if (!message)
         return;
     m_errorBanner = new PersistenceErrorBanner(*message, m_errorSlot);
-    connect(m_errorBanner, &PersistenceErrorBanner::dismissRequested, this, [this] { m_history.dismissError(); });
+    connect(m_errorBanner, &PersistenceErrorBanner::dismissRequested, &m_presenter, &HistoryPresenter::dismissError);
     m_errorSlot->layout()->addWidget(m_errorBanner);
-}
-
-void HistoryListColumn::showIssues()
-{
-    const qsizetype count = m_history.issues().size();
-    m_issues->setVisible(count > 0);
-    m_issues->setText(count > 0 ? historyLoadIssuesText(count) : QString());
 }
 
 void HistoryListColumn::chooseRow(int row)
@@ -239,7 +229,7 @@ void HistoryListColumn::chooseRow(int row)
     if (!entry)
         return;
     const QUuid id = entry->record.id;
-    m_history.setSelectedID(id);
+    m_presenter.chooseRecord(id);
     Q_EMIT recordChosen(id);
 }
 

@@ -3,13 +3,17 @@
 // The list column of the History screen: the header with "Clear All", the
 // history's error, the count of unreadable record files, and then the
 // loading state, the empty state or the records by day with the paging
-// control. It holds no record state: everything comes from the clean history.
+// control. It holds no record state: it shows the list part of the History
+// screen's presenter and hands its actions to it.
 
 #include "screens/common/busyindicator.h"
+#include "screens/common/changecoalescer.h"
 
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 class QListView;
@@ -18,8 +22,9 @@ class QStackedWidget;
 
 namespace tarnel {
 
-class CleanHistory;
 class HistoryListModel;
+class HistoryPresenter;
+struct HistoryListState;
 class PersistenceErrorBanner;
 
 class HistoryListColumn final : public QWidget {
@@ -27,7 +32,7 @@ class HistoryListColumn final : public QWidget {
     Q_DISABLE_COPY_MOVE(HistoryListColumn)
 
 public:
-    explicit HistoryListColumn(CleanHistory &history, QWidget *parent = nullptr);
+    explicit HistoryListColumn(HistoryPresenter &presenter, QWidget *parent = nullptr);
 
     HistoryListModel *model() const { return m_model; }
     QListView *listView() const { return m_list; }
@@ -37,18 +42,18 @@ Q_SIGNALS:
     void clearAllRequested();
     // "Review Clean Plan" of the empty state.
     void reviewRequested();
-    // A record was chosen (the store's selection is already set).
+    // A record was chosen (the presenter has already chosen it).
     void recordChosen(const QUuid &id);
 
 private:
-    void showEntries();
-    void showContent();
-    void showError();
-    void showIssues();
-    void showPaging();
+    void apply(const HistoryListState &list);
+    void showError(const std::optional<QString> &message);
+    void showPaging(const HistoryListState &list);
     void chooseRow(int row);
 
-    CleanHistory &m_history;
+    HistoryPresenter &m_presenter;
+    // The error shown, so that an unchanged one keeps its banner.
+    std::optional<QString> m_shownError;
     HistoryListModel *m_model = nullptr;
     QListView *m_list = nullptr;
     QPushButton *m_clearAll = nullptr;

@@ -278,4 +278,75 @@ QString deleteRecordToolTip()
     return u"Delete this record\u2019s local JSON metadata \u2014 files and Trash are untouched"_s;
 }
 
+HistoryConfirmationTexts deleteRecordConfirmation()
+{
+    return {u"Delete History Record?"_s, deleteRecordMessage(), u"Delete Record"_s, u"Cancel"_s};
+}
+
+HistoryConfirmationTexts clearHistoryConfirmation()
+{
+    return {u"Clear All History?"_s, clearHistoryMessage(), u"Clear History"_s, u"Cancel"_s};
+}
+
+QString historyTitle()
+{
+    return u"Clean History"_s;
+}
+
+QString clearAllButtonTitle()
+{
+    return u"Clear All"_s;
+}
+
+QString clearAllAccessibleName()
+{
+    return u"Clear all clean history"_s;
+}
+
+QString historyLoadingText()
+{
+    return u"Loading clean history\u2026"_s;
+}
+
+QString historyEmptyTitle()
+{
+    return u"No clean history yet"_s;
+}
+
+QString reviewCleanPlanButtonTitle()
+{
+    return u"Review Clean Plan"_s;
+}
+
+QString loadMoreButtonTitle()
+{
+    return u"Load More"_s;
+}
+
+QString historyPlaceholderTitle()
+{
+    return u"Select a clean record"_s;
+}
+
+QString commandRemovedMetricTitle()
+{
+    return u"Command removed"_s;
+}
+
+HistoryActionTitles historyActionTitles()
+{
+    return {u"Export Report"_s, u"Reveal in Trash"_s, u"Scan Again"_s, u"Delete Record"_s,
+            u"Delete this clean-history record"_s};
+}
+
+QString footprintBeforeTitle()
+{
+    return u"Before operation"_s;
+}
+
+QString footprintAfterTitle()
+{
+    return u"After in original locations"_s;
+}
+
 } // namespace tarnel

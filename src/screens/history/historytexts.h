@@ -109,4 +109,39 @@ QString scanAgainToolTip();
 QString scanRunningToolTip();
 QString deleteRecordToolTip();
 
+// The confirmations before one record, or the whole history, is deleted.
+struct HistoryConfirmationTexts {
+    QString title;
+    QString message;
+    QString confirm;
+    QString cancel;
+};
+HistoryConfirmationTexts deleteRecordConfirmation();
+HistoryConfirmationTexts clearHistoryConfirmation();
+
+// The list column's titles and states.
+QString historyTitle();
+QString clearAllButtonTitle();
+QString clearAllAccessibleName();
+QString historyLoadingText();
+QString historyEmptyTitle();
+QString reviewCleanPlanButtonTitle();
+QString loadMoreButtonTitle();
+// The detail column without a chosen record.
+QString historyPlaceholderTitle();
+
+// A record's detail: the totals, the actions and the path menu.
+QString commandRemovedMetricTitle();
+struct HistoryActionTitles {
+    QString exportReport;
+    QString revealInTrash;
+    QString scanAgain;
+    QString deleteRecord;
+    QString deleteRecordAccessibleName;
+};
+HistoryActionTitles historyActionTitles();
+// The footprint comparison's two bars.
+QString footprintBeforeTitle();
+QString footprintAfterTitle();
+
 } // namespace tarnel

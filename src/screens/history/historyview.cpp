@@ -1,6 +1,5 @@
 #include "screens/history/historyview.h"
 
-#include "app/appstore.h"
 #include "screens/common/builders.h"
 #include "screens/common/confirmationbox.h"
 #include "screens/history/historydetailview.h"
@@ -17,26 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace tarnel {
 
-namespace {
-
-// Moved items whose Trash location is on record: what a detail assumes is
-// still there until the first check answers.
-QStringList recordedTrashPaths(const CleanOperationRecord &record)
-{
-    QStringList paths;
-    for (const CleanOperationRecord::Item &item : record.items) {
-        if (item.outcome == "movedToTrash"_L1 && item.trashPath)
-            paths.append(*item.trashPath);
-    }
-    return paths;
-}
-
-} // namespace
-
-HistoryView::HistoryView(AppStore &store, bool loadsOnAppear, QWidget *parent)
-    : QWidget(parent)
-    , m_store(store)
-    , m_loadsOnAppear(loadsOnAppear)
+HistoryView::HistoryView(HistoryPresenter &presenter, QWidget *parent) : QWidget(parent), m_presenter(presenter)
 {
     setObjectName(u"history-screen"_s);
     setFocusPolicy(Qt::StrongFocus);
@@ -44,7 +24,7 @@ HistoryView::HistoryView(AppStore &store, bool loadsOnAppear, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_list = new HistoryListColumn(store.history());
+    m_list = new HistoryListColumn(presenter);
     layout->addWidget(m_list);
     m_divider = divider(Qt::Vertical);
     layout->addWidget(m_divider);
@@ -60,31 +40,20 @@ HistoryView::HistoryView(AppStore &store, bool loadsOnAppear, QWidget *parent)
     placeholder->addStretch(1);
     placeholder->addWidget(symbolLabel(u"doc.text.magnifyingglass"_s, AppTheme::textTertiary(), 28), 0,
                            Qt::AlignHCenter);
-    placeholder->addWidget(textLabel(u"Select a clean record"_s, AppTheme::subheadlineFont(), AppTheme::textPrimary()),
+    placeholder->addWidget(textLabel(historyPlaceholderTitle(), AppTheme::subheadlineFont(), AppTheme::textPrimary()),
                            0, Qt::AlignHCenter);
     placeholder->addStretch(1);
     detailLayout->addWidget(m_placeholder);
     layout->addWidget(m_detailColumn, 1);
 
     connect(m_list, &HistoryListColumn::clearAllRequested, this, &HistoryView::confirmClearAll);
-    connect(m_list, &HistoryListColumn::reviewRequested, this,
-            [this] { m_store.navigation().setSelectedSection(AppSection::review); });
+    connect(m_list, &HistoryListColumn::reviewRequested, &presenter, &HistoryPresenter::reviewCleanPlan);
     connect(m_list, &HistoryListColumn::recordChosen, this, [this] {
         if (m_arrangement != HistoryArrangement::wide)
             setShowsCompactDetail(true);
     });
-    connect(&store.history(), &CleanHistory::selectedIDChanged, this, [this] {
-        checkTrash();
-        arrange();
-    });
-    connect(&store.history(), &CleanHistory::entriesChanged, this, [this] {
-        checkTrash();
-        arrange();
-    });
-    connect(&store.scanSession(), &ScanSessionController::isScanningChanged, this, [this](bool scanning) {
-        if (m_detail)
-            m_detail->setScanRunning(scanning);
-    });
+    connect(&presenter, &HistoryPresenter::changed, this, &HistoryView::apply);
+    connect(&presenter, &HistoryPresenter::trashChecked, this, &HistoryView::trashChecked);
     arrange();
 }
 
@@ -98,12 +67,21 @@ void HistoryView::paintEvent(QPaintEvent *)
 void HistoryView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    checkTrash();
-    if (m_loadsOnAppear && !m_store.history().hasLoaded()) {
-        // Nothing to do when the page arrives: the store announces it. The
-        // continuation is bound to the screen all the same.
-        m_store.history().loadPage(true).then(this, [] {});
-    }
+    m_presenter.setShown(true);
+}
+
+void HistoryView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_presenter.setShown(false);
+}
+
+void HistoryView::apply(const HistoryScreenState &screen, ChangeCoalescer::Parts changed)
+{
+    if (changed & HistoryPresenter::detailPart)
+        arrange();
+    if ((changed & HistoryPresenter::scanningPart) && m_detail)
+        m_detail->setScanRunning(screen.scanRunning);
 }
 
 void HistoryView::resizeEvent(QResizeEvent *event)
@@ -132,7 +110,7 @@ void HistoryView::setShowsCompactDetail(bool shows)
 
 void HistoryView::arrange()
 {
-    const bool hasEntry = m_store.history().selectedEntry().has_value();
+    const bool hasEntry = m_presenter.screen().detail.has_value();
     m_arrangement = historyArrangement(width(), m_showsCompactDetail, hasEntry);
     switch (m_arrangement) {
     case HistoryArrangement::wide:
@@ -160,13 +138,10 @@ void HistoryView::arrange()
 
 void HistoryView::showDetail()
 {
-    const std::optional<CleanHistoryEntry> entry = m_store.history().selectedEntry();
+    const std::optional<HistoryDetailState> &shown = m_presenter.screen().detail;
     std::optional<DetailKey> key;
-    if (entry) {
-        const auto answer = m_trashAnswers.constFind(entry->record.id);
-        key = DetailKey{*entry, answer != m_trashAnswers.cend() ? *answer : recordedTrashPaths(entry->record),
-                        m_arrangement == HistoryArrangement::narrowDetail};
-    }
+    if (shown)
+        key = DetailKey{shown->entry, shown->existingTrashPaths, m_arrangement == HistoryArrangement::narrowDetail};
     if (key == m_detailKey && (m_detail || !key))
         return;
     m_detailKey = key;
@@ -180,49 +155,30 @@ void HistoryView::showDetail()
         return;
 
     auto *detail = new HistoryDetailView(key->entry, key->existing, key->showsBack);
-    detail->setScanRunning(m_store.scanSession().isScanning());
+    detail->setScanRunning(m_presenter.screen().scanRunning);
     m_detail = detail;
     m_detailColumn->layout()->addWidget(detail);
-    const CleanHistoryEntry shown = key->entry;
+    const CleanHistoryEntry entry = key->entry;
     connect(detail, &HistoryDetailView::backRequested, this, [this] { setShowsCompactDetail(false); });
     connect(detail, &HistoryDetailView::exportRequested, this,
-            [this, shown] { m_store.exportActions().exportHistoryReport(shown.record); });
+            [this, entry] { m_presenter.exportReport(entry.record); });
     connect(detail, &HistoryDetailView::revealRequested, this,
-            [this, shown] { m_store.exportActions().revealTrashedItems(shown.record); });
-    // Not bound to the screen: the scan runs on after the History is left.
-    connect(detail, &HistoryDetailView::retryRequested, this,
-            [this, shown] { m_store.scanActions().scanAgainForRecord(shown); });
-    connect(detail, &HistoryDetailView::deleteRequested, this, [this, shown] { confirmDelete(shown); });
-}
-
-void HistoryView::checkTrash()
-{
-    const std::optional<CleanHistoryEntry> entry = m_store.history().selectedEntry();
-    if (!entry || !isVisible())
-        return;
-    ++m_trashChecks;
-    m_store.history()
-        .revealableTrashPaths(entry->record)
-        .then(this, [this, id = entry->record.id](const QStringList &paths) {
-            m_trashAnswers.insert(id, paths);
-            ++m_trashAnswerCount;
-            // An answer for a record no longer chosen only waits in the cache.
-            if (m_store.history().selectedID() == id)
-                arrange();
-            Q_EMIT trashChecked();
-        });
+            [this, entry] { m_presenter.revealInTrash(entry.record); });
+    connect(detail, &HistoryDetailView::retryRequested, this, [this, entry] { m_presenter.scanAgain(entry); });
+    connect(detail, &HistoryDetailView::deleteRequested, this, [this, entry] { confirmDelete(entry); });
 }
 
 void HistoryView::confirmDelete(const CleanHistoryEntry &entry)
 {
     m_deleteTarget = entry;
+    const HistoryConfirmationTexts texts = deleteRecordConfirmation();
     Confirmation confirmation;
     confirmation.objectName = u"history-delete-confirmation"_s;
-    confirmation.title = u"Delete History Record?"_s;
-    confirmation.text = u"Delete History Record?"_s;
-    confirmation.informativeText = deleteRecordMessage();
-    confirmation.buttons = {{u"Delete Record"_s, QMessageBox::DestructiveRole, u"history-delete-confirm"_s},
-                            {u"Cancel"_s, QMessageBox::RejectRole, u"history-delete-cancel"_s}};
+    confirmation.title = texts.title;
+    confirmation.text = texts.title;
+    confirmation.informativeText = texts.message;
+    confirmation.buttons = {{texts.confirm, QMessageBox::DestructiveRole, u"history-delete-confirm"_s},
+                            {texts.cancel, QMessageBox::RejectRole, u"history-delete-cancel"_s}};
     confirmation.defaultButton = 1;
     confirmation.escapeButton = 1;
     ConfirmationBox *box = tarnel::openConfirmation(this, confirmation);
@@ -233,20 +189,20 @@ void HistoryView::confirmDelete(const CleanHistoryEntry &entry)
         if (chosen != 0 || !target)
             return;
         setShowsCompactDetail(false);
-        // Not bound to the screen: the deletion completes after it has gone.
-        m_store.history().deleteEntry(*target);
+        m_presenter.deleteRecord(*target);
     });
 }
 
 void HistoryView::confirmClearAll()
 {
+    const HistoryConfirmationTexts texts = clearHistoryConfirmation();
     Confirmation confirmation;
     confirmation.objectName = u"history-clear-confirmation"_s;
-    confirmation.title = u"Clear All History?"_s;
-    confirmation.text = u"Clear All History?"_s;
-    confirmation.informativeText = clearHistoryMessage();
-    confirmation.buttons = {{u"Clear History"_s, QMessageBox::DestructiveRole, u"history-clear-confirm"_s},
-                            {u"Cancel"_s, QMessageBox::RejectRole, u"history-clear-cancel"_s}};
+    confirmation.title = texts.title;
+    confirmation.text = texts.title;
+    confirmation.informativeText = texts.message;
+    confirmation.buttons = {{texts.confirm, QMessageBox::DestructiveRole, u"history-clear-confirm"_s},
+                            {texts.cancel, QMessageBox::RejectRole, u"history-clear-cancel"_s}};
     confirmation.defaultButton = 1;
     confirmation.escapeButton = 1;
     ConfirmationBox *box = tarnel::openConfirmation(this, confirmation);
@@ -255,7 +211,7 @@ void HistoryView::confirmClearAll()
         if (chosen != 0)
             return;
         setShowsCompactDetail(false);
-        m_store.history().clear();
+        m_presenter.clearAll();
     });
 }
 

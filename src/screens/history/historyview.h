@@ -2,28 +2,24 @@
 
 // The History section: the clean records by day beside the chosen record's
 // detail from 900 points on, one of the two at a time below. The screen holds
-// only presentation state; the records, the selection and paging live in
-// the store. The store checks the Trash locations a detail shows whenever the
-// chosen record changes or the screen is shown, and the last answer stands
-// meanwhile.
+// only presentation state (the arrangement, the open confirmation); what it
+// shows comes from its presenter, which also checks the Trash locations a
+// detail shows.
 
 #include "app/cleanrecordfiles.h"
+#include "screens/common/changecoalescer.h"
 #include "screens/history/historydetailview.h"
+#include "screens/history/historypresenter.h"
 #include "screens/history/historytexts.h"
 
-#include <QHash>
+#include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
-#include <QUuid>
 #include <QWidget>
 
 #include <optional>
 
-#include <QMessageBox>
-
 namespace tarnel {
-
-class AppStore;
 
 class HistoryListColumn;
 
@@ -32,7 +28,7 @@ class HistoryView final : public QWidget {
     Q_DISABLE_COPY_MOVE(HistoryView)
 
 public:
-    HistoryView(AppStore &store, bool loadsOnAppear, QWidget *parent = nullptr);
+    explicit HistoryView(HistoryPresenter &presenter, QWidget *parent = nullptr);
     ~HistoryView() override;
 
     HistoryArrangement arrangement() const { return m_arrangement; }
@@ -40,10 +36,10 @@ public:
     HistoryListColumn *listColumn() const { return m_list; }
     HistoryDetailView *detailView() const { return m_detail; }
     QMessageBox *openConfirmation() const { return m_confirmation; }
-    // How many Trash checks were asked of the store so far.
-    int trashChecks() const { return m_trashChecks; }
+    // How many Trash checks were asked so far.
+    int trashChecks() const { return m_presenter.trashChecks(); }
     // How many of them have answered.
-    int trashAnswers() const { return m_trashAnswerCount; }
+    int trashAnswers() const { return m_presenter.trashAnswers(); }
 
 Q_SIGNALS:
     // A Trash check's answer has been applied to the detail.
@@ -51,20 +47,20 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void apply(const HistoryScreenState &screen, ChangeCoalescer::Parts changed);
     void arrange();
     void showDetail();
-    void checkTrash();
     void confirmDelete(const CleanHistoryEntry &entry);
     void confirmClearAll();
     void setShowsCompactDetail(bool shows);
 
-    AppStore &m_store;
-    const bool m_loadsOnAppear;
+    HistoryPresenter &m_presenter;
     bool m_showsCompactDetail = false;
     std::optional<CleanHistoryEntry> m_deleteTarget;
     HistoryArrangement m_arrangement = HistoryArrangement::wide;
@@ -83,10 +79,7 @@ private:
         bool operator==(const DetailKey &) const = default;
     };
     std::optional<DetailKey> m_detailKey;
-    QHash<QUuid, QStringList> m_trashAnswers;
     QPointer<QMessageBox> m_confirmation;
-    int m_trashChecks = 0;
-    int m_trashAnswerCount = 0;
 };
 
 } // namespace tarnel

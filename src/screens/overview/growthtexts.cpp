@@ -154,4 +154,14 @@ QString growthSinceText(const QDateTime &baselineDate, const QLocale &locale, co
     return QStringLiteral("since %1").arg(monthDayText(baselineDate, locale, zone));
 }
 
+QString growthSummaryTitle()
+{
+    return QStringLiteral("Since last matching scan");
+}
+
+QString removedProjectsTitle()
+{
+    return QStringLiteral("No longer detected");
+}
+
 } // namespace tarnel

@@ -78,5 +78,8 @@ QString growthSummarySubtitle(const QDateTime &baselineDate, const QLocale &loca
 // "since Dec 14"
 QString growthSinceText(const QDateTime &baselineDate, const QLocale &locale = QLocale(),
                         const QTimeZone &zone = QTimeZone::systemTimeZone());
+// The summary panel's title and the heading of its removed projects.
+QString growthSummaryTitle();
+QString removedProjectsTitle();
 
 } // namespace tarnel

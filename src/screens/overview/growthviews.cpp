@@ -157,8 +157,7 @@ ScanGrowthSummaryView::ScanGrowthSummaryView(const ScanGrowthComparison &compari
     header->setSpacing(AppLayout::rowSpacing);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(AppLayout::textSpacing);
-    titles->addWidget(
-        textLabel(QStringLiteral("Since last matching scan"), AppTheme::subheadlineFont(), AppTheme::textPrimary()));
+    titles->addWidget(textLabel(growthSummaryTitle(), AppTheme::subheadlineFont(), AppTheme::textPrimary()));
     titles->addWidget(textLabel(growthSummarySubtitle(comparison.baselineDate), AppTheme::captionFont(),
                                 AppTheme::textSecondary(), QStringLiteral("growthSummarySubtitle"), true));
     header->addLayout(titles, 1);
@@ -179,8 +178,7 @@ ScanGrowthSummaryView::ScanGrowthSummaryView(const ScanGrowthComparison &compari
 
         auto *removedColumn = new QVBoxLayout;
         removedColumn->setSpacing(AppLayout::captionSpacing);
-        removedColumn->addWidget(
-            textLabel(QStringLiteral("No longer detected"), AppTheme::labelFont(), AppTheme::textTertiary()));
+        removedColumn->addWidget(textLabel(removedProjectsTitle(), AppTheme::labelFont(), AppTheme::textTertiary()));
         auto *removedHolder = new QWidget;
         removedHolder->setObjectName(QStringLiteral("removedProjects"));
         auto *flow = new FlowRowLayout(AppLayout::chipSpacing, removedHolder);

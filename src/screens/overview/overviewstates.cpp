@@ -1,7 +1,5 @@
 #include "screens/overview/overviewstates.h"
 
-#include "app/appstore.h"
-#include "config/settingsstore.h"
 #include "kits/ui/tokens.h"
 #include "platform/symbols/symbols.h"
 #include "screens/common/builders.h"
@@ -9,9 +7,9 @@
 #include "screens/common/buttonsymbol.h"
 #include "screens/common/elidedlabel.h"
 #include "screens/common/fittedtext.h"
-#include "screens/common/lastscantext.h"
 #include "screens/common/paddedbutton.h"
 #include "screens/common/paintedbutton.h"
+#include "screens/overview/overviewpresenter.h"
 #include "screens/overview/overviewtexts.h"
 #include "shell/apptheme.h"
 #include "shell/folderpicker.h"
@@ -24,34 +22,15 @@
 
 namespace tarnel {
 
-namespace {
-
-InitialStateInputs initialInputs(const AppStore &store)
-{
-    InitialStateInputs inputs;
-    const ScanSessionController &session = store.scanSession();
-    inputs.hasScanned = session.hasScanned();
-    inputs.issues = session.issues();
-    inputs.resultHasArtefacts = !session.result().artefacts.isEmpty();
-    const QList<ScanRoot> &roots = store.settings().scanRoots();
-    inputs.hasUsableRoot = std::any_of(roots.cbegin(), roots.cend(),
-                                       [](const ScanRoot &root) { return root.url.has_value(); });
-    inputs.lastScanText = lastScanText(store.scanActions().lastScanDate(), store.scanActions().now());
-    inputs.freshnessMessage = session.freshnessMessage();
-    return inputs;
-}
-
-} // namespace
-
 void setButtonSymbol(QPushButton *button, const QString &symbol, const QColor &color)
 {
     const int side = button->font().pixelSize() > 0 ? button->font().pixelSize() : 13;
     setButtonSymbol(button, symbol, color, side);
 }
 
-OverviewInitialState::OverviewInitialState(AppStore &store, QWidget *parent)
+OverviewInitialState::OverviewInitialState(OverviewPresenter &presenter, QWidget *parent)
     : QWidget(parent)
-    , m_store(store)
+    , m_presenter(presenter)
     , m_symbol(new QLabel)
     , m_title(textLabel({}, AppTheme::headlineFont(), AppTheme::textPrimary(), QStringLiteral("initialStateTitle")))
     , m_message(
@@ -83,12 +62,10 @@ OverviewInitialState::OverviewInitialState(AppStore &store, QWidget *parent)
     column->addSpacing(AppLayout::emptyStateActionsLead);
     column->addLayout(m_buttons);
     m_buttons->setAlignment(Qt::AlignHCenter);
-    refresh();
 }
 
-void OverviewInitialState::refresh()
+void OverviewInitialState::apply(const InitialStateContent &content)
 {
-    const InitialStateContent content = initialStateContent(initialInputs(m_store));
     if (m_built && content == m_content)
         return;
     const bool buttonsChanged = !m_built || content.buttons != m_content.buttons;
@@ -102,10 +79,7 @@ void OverviewInitialState::refresh()
     m_lastScan->setVisible(content.lastScanLine.has_value());
     if (!buttonsChanged)
         return;
-    while (QLayoutItem *item = m_buttons->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(m_buttons);
     for (const InitialStateButton &spec : content.buttons) {
         const QString name = spec.action == InitialStateButton::Action::scan ? QStringLiteral("initialScanButton")
                              : spec.action == InitialStateButton::Action::addFolders
@@ -126,21 +100,20 @@ void OverviewInitialState::run(InitialStateButton::Action action)
 {
     switch (action) {
     case InitialStateButton::Action::scan:
-        m_store.scanActions().startScan();
+        m_presenter.startScan();
         break;
     case InitialStateButton::Action::addFolders:
         if (const std::optional<QString> folder = chooseScanFolder(window()))
-            m_store.settings().addScanRoot(*folder);
+            m_presenter.addScanRoot(*folder);
         break;
     case InitialStateButton::Action::openSettings:
-        m_store.navigation().setSelectedSection(AppSection::settings);
+        m_presenter.openSettings();
         break;
     }
 }
 
-ScanningState::ScanningState(AppStore &store, QWidget *parent)
+ScanningState::ScanningState(OverviewPresenter &presenter, QWidget *parent)
     : GlassPanel(AppLayout::panelRadius, AppTheme::panel2(), parent)
-    , m_store(store)
     , m_phase(textLabel({}, AppTheme::headlineFont(), AppTheme::textPrimary(), QStringLiteral("scanningPhase")))
     , m_path(new ElidedLabel)
     , m_counts(textLabel({}, AppTheme::bodyFont(), AppTheme::textSecondary(), QStringLiteral("scanningCounts")))
@@ -165,25 +138,23 @@ ScanningState::ScanningState(AppStore &store, QWidget *parent)
     m_path->setPalette(palette);
     column->addWidget(m_path);
     column->addWidget(m_counts);
-    auto *cancel = borderedButton(QStringLiteral("Cancel Scan"), QStringLiteral("scanningCancelButton"),
-                                  ButtonLook::small);
-    connect(cancel, &QPushButton::clicked, this, [this] { m_store.scanSession().cancelScan(); });
+    auto *cancel = borderedButton(scanButtonTitle(true), QStringLiteral("scanningCancelButton"), ButtonLook::small);
+    connect(cancel, &QPushButton::clicked, &presenter, &OverviewPresenter::cancelScan);
     column->addWidget(cancel, 0, Qt::AlignLeft);
     column->addWidget(textLabel(scanPrivacyNote(), AppTheme::captionFont(), AppTheme::textTertiary(),
                                 QStringLiteral("privacyNote"), true));
-    refresh();
+    apply(scanningStateTexts(std::nullopt));
 }
 
-void ScanningState::refresh()
+void ScanningState::apply(const ScanningStateTexts &texts)
 {
-    const ScanningStateTexts texts = scanningStateTexts(m_store.scanSession().progress());
     m_phase->setText(texts.phase);
     m_path->setText(texts.path.value_or(QString()));
     m_path->setVisible(texts.path.has_value());
     m_counts->setText(texts.counts);
 }
 
-DemoBanner::DemoBanner(AppStore &store, QWidget *parent)
+DemoBanner::DemoBanner(OverviewPresenter &presenter, QWidget *parent)
     : GlassPanel(AppLayout::panelRadius, orv::withOpacity(AppTheme::accent(), 0.16), parent)
 {
     setObjectName(QStringLiteral("DemoBanner"));
@@ -194,12 +165,11 @@ DemoBanner::DemoBanner(AppStore &store, QWidget *parent)
     row->addWidget(symbolLabel(QStringLiteral("sparkles"), AppTheme::accent(), 16), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(AppLayout::detailSpacing);
-    texts->addWidget(textLabel(QStringLiteral("Sample data"), AppTheme::bodyFont(), AppTheme::textPrimary()));
+    texts->addWidget(textLabel(sampleDataBannerTitle(), AppTheme::bodyFont(), AppTheme::textPrimary()));
     texts->addWidget(textLabel(sampleDataBannerText(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     row->addLayout(texts, 1);
-    auto *leave = borderedButton(QStringLiteral("Scan My Folders"), QStringLiteral("scanMyFoldersButton"),
-                                 ButtonLook::small);
-    connect(leave, &QPushButton::clicked, this, [&store] { store.scanActions().leaveDemo(); });
+    auto *leave = borderedButton(leaveSampleDataTitle(), QStringLiteral("scanMyFoldersButton"), ButtonLook::small);
+    connect(leave, &QPushButton::clicked, &presenter, &OverviewPresenter::leaveSampleData);
     row->addWidget(leave, 0, Qt::AlignTop);
 }
 
@@ -215,8 +185,7 @@ ScanIssuesView::ScanIssuesView(QWidget *parent)
     auto *title = new QHBoxLayout;
     title->setSpacing(AppLayout::noteSymbolSpacing);
     title->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle"), AppTheme::costly(), 15));
-    title->addWidget(textLabel(QStringLiteral("Some locations could not be scanned"), AppTheme::subheadlineFont(),
-                               AppTheme::costly()));
+    title->addWidget(textLabel(scanIssuesTitle(), AppTheme::subheadlineFont(), AppTheme::costly()));
     title->addStretch(1);
     column->addLayout(title);
     m_lines->setSpacing(AppLayout::listLineSpacing);
@@ -229,10 +198,7 @@ void ScanIssuesView::setIssues(const QList<ScanIssue> &issues)
     if (issues == m_issues && m_lines->count() > 0)
         return;
     m_issues = issues;
-    while (QLayoutItem *item = m_lines->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(m_lines);
     for (const QString &line : scanIssueLines(issues)) {
         // Paths come from outside: plain text, shortened in the middle.
         auto *label = new ElidedLabel(line);

@@ -2,8 +2,8 @@
 
 // The panels the overview shows around or instead of a result: the starting
 // panel (four situations), the first scan's progress, the sample-data banner
-// and the list of locations a scan could not read. Each reads the store when
-// told to refresh and calls the store's operations from its buttons.
+// and the list of locations a scan could not read. Each shows what it is
+// given and hands its buttons' intents to the overview's presenter.
 
 #include "screens/overview/overviewtexts.h"
 #include "shell/viewpieces.h"
@@ -17,22 +17,22 @@ class QVBoxLayout;
 
 namespace tarnel {
 
-class AppStore;
 class ElidedLabel;
+class OverviewPresenter;
 
 class OverviewInitialState final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OverviewInitialState)
 
 public:
-    explicit OverviewInitialState(AppStore &store, QWidget *parent = nullptr);
-    void refresh();
+    explicit OverviewInitialState(OverviewPresenter &presenter, QWidget *parent = nullptr);
+    void apply(const InitialStateContent &content);
     const InitialStateContent &content() const { return m_content; }
 
 private:
     void run(InitialStateButton::Action action);
 
-    AppStore &m_store;
+    OverviewPresenter &m_presenter;
     InitialStateContent m_content;
     QLabel *m_symbol;
     QLabel *m_title;
@@ -47,11 +47,10 @@ class ScanningState final : public GlassPanel {
     Q_DISABLE_COPY_MOVE(ScanningState)
 
 public:
-    explicit ScanningState(AppStore &store, QWidget *parent = nullptr);
-    void refresh();
+    explicit ScanningState(OverviewPresenter &presenter, QWidget *parent = nullptr);
+    void apply(const ScanningStateTexts &texts);
 
 private:
-    AppStore &m_store;
     QLabel *m_phase;
     ElidedLabel *m_path;
     QLabel *m_counts;
@@ -62,7 +61,7 @@ class DemoBanner final : public GlassPanel {
     Q_DISABLE_COPY_MOVE(DemoBanner)
 
 public:
-    explicit DemoBanner(AppStore &store, QWidget *parent = nullptr);
+    explicit DemoBanner(OverviewPresenter &presenter, QWidget *parent = nullptr);
 };
 
 class ScanIssuesView final : public GlassPanel {

@@ -2,6 +2,7 @@
 
 #include "base/formatting.h"
 #include "base/saturating.h"
+#include "screens/overview/treemaplayout.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -314,6 +315,88 @@ QString doughnutSubtitle()
 QString treemapSubtitle()
 {
     return QStringLiteral("Tile area = detected project artefacts. Select a region to inspect it in Review.");
+}
+
+QString reviewCleanPlanTitle()
+{
+    return QStringLiteral("Review Clean Plan");
+}
+
+QString scanButtonTitle(bool isScanning)
+{
+    return isScanning ? QStringLiteral("Cancel Scan") : QStringLiteral("Scan Again");
+}
+
+QString groupingPickerTitle()
+{
+    return QStringLiteral("Group by");
+}
+
+QString systemStorageTitle()
+{
+    return QStringLiteral("System storage");
+}
+
+QString sampleDataBannerTitle()
+{
+    return QStringLiteral("Sample data");
+}
+
+QString leaveSampleDataTitle()
+{
+    return QStringLiteral("Scan My Folders");
+}
+
+QString scanIssuesTitle()
+{
+    return QStringLiteral("Some locations could not be scanned");
+}
+
+QString treemapTitle()
+{
+    return QStringLiteral("Repository Treemap");
+}
+
+QString treemapTotalCaption()
+{
+    return QStringLiteral("Project artefacts");
+}
+
+QString treemapLegendText(SafetyLevel level)
+{
+    if (level == SafetyLevel::protected_)
+        return QStringLiteral("Protected \u00B7 unavailable");
+    return chartLabel(level);
+}
+
+QString recentlyActiveLegendText()
+{
+    return QStringLiteral("Recently active");
+}
+
+QString doughnutTitle()
+{
+    return QStringLiteral("Project Storage Composition");
+}
+
+QString doughnutEmptyTitle()
+{
+    return QStringLiteral("No measured storage");
+}
+
+QString largestRepositoriesTitle()
+{
+    return QStringLiteral("Largest repositories");
+}
+
+QString doughnutLegendAccessibleName(SafetyLevel level, qint64 bytes, const QString &share)
+{
+    return QStringLiteral("%1, %2, %3").arg(chartLabel(level), formatBytes(bytes), share);
+}
+
+QString doughnutRepositoryAccessibleName(const GroupCard &card)
+{
+    return QStringLiteral("%1, %2").arg(card.title, formatBytes(detectedBytes(card)));
 }
 
 } // namespace tarnel

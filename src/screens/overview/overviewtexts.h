@@ -182,4 +182,26 @@ QString doughnutEmptyMessage();
 QString doughnutSubtitle();
 QString treemapSubtitle();
 
+// The names of the Overview's own buttons, pickers and panels.
+QString reviewCleanPlanTitle();
+// "Cancel Scan" while a scan runs (the button cancels it), else "Scan Again".
+QString scanButtonTitle(bool isScanning);
+QString groupingPickerTitle();
+QString systemStorageTitle();
+QString sampleDataBannerTitle();
+QString leaveSampleDataTitle();
+QString scanIssuesTitle();
+QString treemapTitle();
+QString treemapTotalCaption();
+// A safety class in the treemap's legend; protected space is never offered.
+QString treemapLegendText(SafetyLevel level);
+QString recentlyActiveLegendText();
+QString doughnutTitle();
+QString doughnutEmptyTitle();
+QString largestRepositoriesTitle();
+// "Safe, 1.2 GB, 40%": a legend row read aloud.
+QString doughnutLegendAccessibleName(SafetyLevel level, qint64 bytes, const QString &share);
+// "web, 1.2 GB": a repository row read aloud.
+QString doughnutRepositoryAccessibleName(const GroupCard &card);
+
 } // namespace tarnel

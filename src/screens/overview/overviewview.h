@@ -7,42 +7,31 @@
 // the Downloads report as a sheet. Those two belong to other features: the
 // window hands in how to build them (OverviewCompanions).
 //
-// A scan delivers an interim result per measured item. The view only marks
-// itself dirty on each change and rebuilds once per turn of the event loop,
-// and at most about ten times a second while a scan runs.
+// What it shows comes from its presenter (OverviewPresenter), at most once
+// per turn of the event loop and about ten times a second while a scan runs;
+// the view applies each delivery to the tree it built once.
 
 #include "model/groupcard.h"
-#include "screens/overview/overviewtexts.h"
+#include "screens/overview/overviewpresenter.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QLabel;
 class QPushButton;
-class QScrollArea;
-class QSettings;
 class QStackedWidget;
 class QVBoxLayout;
 
 namespace tarnel {
 
-class AppStore;
-class FilterChip;
-class GroupCardList;
 class OverviewInitialState;
-class RepositoryDoughnutView;
-class RepositoryTreemapView;
-class ScanIssuesView;
+class OverviewStorageSection;
+class OverviewTopSection;
 class ScanningState;
-class SegmentedControl;
-struct OpenedGroup;
 
 // What the Overview opens but another feature shows. Either may be left
 // empty: an opened group then leaves the overview on screen, and a request
@@ -60,23 +49,22 @@ class OverviewView final : public QWidget {
     Q_DISABLE_COPY_MOVE(OverviewView)
 
 public:
-    static constexpr int scanningRebuildIntervalMs = 100;
-
-    // `settings` keeps the visualisation choice; the application's own
-    // settings when none is given.
-    explicit OverviewView(AppStore &store, QSettings *settings = nullptr, QWidget *parent = nullptr);
+    // Takes the presenter over (it becomes a child).
+    explicit OverviewView(std::unique_ptr<OverviewPresenter> presenter, QWidget *parent = nullptr);
     ~OverviewView() override;
+
+    OverviewPresenter &presenter() const { return *m_presenter; }
 
     // Takes effect at the next rebuild, which it asks for.
     void setCompanions(OverviewCompanions companions);
 
-    OverviewVisualizationMode projectVisualization() const { return m_visualization; }
+    OverviewVisualizationMode projectVisualization() const;
     void setProjectVisualization(OverviewVisualizationMode mode);
 
     // What is on screen: the group screen, or the overview's content.
     bool showsGroup() const;
     OverviewContent content() const { return m_content; }
-    // How many times the view rebuilt from the store.
+    // How many times the view rebuilt from what the presenter delivered.
     int rebuildCount() const { return m_rebuilds; }
     // Rebuilds now if anything changed since the last rebuild.
     void rebuildIfDirty();
@@ -88,33 +76,21 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void markDirty();
-    void rebuild();
-    void rebuildContent();
-    void rebuildGroup();
-    void rebuildStatePanel();
-    void rebuildOverview();
-    void rebuildStatusArea();
-    void refreshRelativeTexts();
-    void rebuildHeader(qsizetype projectCount);
-    void rebuildStorage();
-    void syncDownloadsSheet();
+    void apply(const OverviewScreen &screen, quint32 parts);
+    void applyRelativeTexts(const OverviewScreen &screen);
+    void showGroup(const OpenedGroup &group);
+    void showOverviewPage();
+    void applyStatePanel(const OverviewScreen &screen);
+    void applyOverview(const OverviewScreen &screen);
+    void applyDownloads(const OverviewDownloads &downloads);
+    void syncDownloadsSheet(bool shows);
     void placeDownloadsRow(QVBoxLayout *into);
-    QWidget *buildTopSection();
-    QWidget *buildHeader();
-    QWidget *buildPickers();
-    void toggleScan();
-    void reviewCleanPlan();
+    QWidget *buildDownloadsRow();
+    QWidget *buildScrollPage();
 
-    AppStore &m_store;
+    OverviewPresenter *m_presenter;
     OverviewCompanions m_companions;
-    std::unique_ptr<QSettings> m_ownedSettings;
-    QSettings *m_settings;
-    OverviewVisualizationMode m_visualization = OverviewVisualizationMode::treemap;
 
-    QTimer m_rebuildTimer;
-    QElapsedTimer m_sinceRebuild;
-    bool m_dirty = false;
     int m_rebuilds = 0;
     OverviewContent m_content = OverviewContent::initialPanel;
 
@@ -131,48 +107,14 @@ private:
     ScanningState *m_scanningState;
 
     // Downloads row, moved between the state panel and the top section.
-    QWidget *m_downloadsRow;
-    QPushButton *m_downloadsButton;
+    QWidget *m_downloadsRow = nullptr;
+    QPushButton *m_downloadsButton = nullptr;
     QPointer<QDialog> m_downloadsSheet;
 
-    // Overview proper.
-    QWidget *m_scrollPage;
-    QVBoxLayout *m_topLayout;
-    QWidget *m_demoBanner;
-    QWidget *m_scanNeededBanner;
-    QLabel *m_scanNeededLastScan;
-    QLabel *m_scanNeededMessage;
-    QPushButton *m_scanNeededButton;
-    QWidget *m_lastScanLabel;
-    QLabel *m_lastScanText;
-    QWidget *m_snapshotError;
-    QLabel *m_snapshotErrorText;
-    QWidget *m_growthError;
-    QLabel *m_growthErrorText;
-    ScanIssuesView *m_issuesView;
-    QLabel *m_headline;
-    QLabel *m_breakdown;
-    QWidget *m_growthLine;
-    QVBoxLayout *m_growthLineLayout;
-    std::optional<ScanGrowthState> m_shownGrowth;
-    QLabel *m_progressLine;
-    QPushButton *m_reviewButton;
-    QPushButton *m_scanButton;
-    SegmentedControl *m_groupingPicker;
-    QWidget *m_visualizationRow;
-    SegmentedControl *m_visualizationPicker;
-    QWidget *m_chips;
-    QList<FilterChip *> m_safetyChips;
-    QScrollArea *m_scroll;
-    QWidget *m_storage;
-    QVBoxLayout *m_storageLayout;
-    QPointer<QWidget> m_growthSummary;
-    std::optional<ScanGrowthComparison> m_shownComparison;
-    RepositoryTreemapView *m_treemap;
-    RepositoryDoughnutView *m_doughnut;
-    GroupCardList *m_projectsList;
-    GroupCardList *m_systemList;
-    GroupCardList *m_groupList;
+    // Overview proper: the top section and the storage scroll together.
+    QWidget *m_scrollPage = nullptr;
+    OverviewTopSection *m_topSection = nullptr;
+    OverviewStorageSection *m_storage = nullptr;
 };
 
 } // namespace tarnel

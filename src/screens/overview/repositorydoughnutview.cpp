@@ -190,7 +190,7 @@ DoughnutLegendRow::DoughnutLegendRow(const RepositoryTreemapSlice &slice, const 
 {
     setObjectName(QStringLiteral("doughnutLegend-") + rawValue(slice.level));
     setToolTip(doughnutLegendHelp(slice.level));
-    setAccessibleName(QStringLiteral("%1, %2, %3").arg(chartLabel(slice.level), formatBytes(slice.bytes), share));
+    setAccessibleName(doughnutLegendAccessibleName(slice.level, slice.bytes, share));
 }
 
 QSize DoughnutLegendRow::sizeHint() const
@@ -235,7 +235,7 @@ DoughnutRepositoryRow::DoughnutRepositoryRow(const GroupCard &card, const std::o
 {
     setObjectName(QStringLiteral("doughnutRepositoryRow"));
     setToolTip(orv::plainTextToolTip(doughnutRepositoryHelp(card)));
-    setAccessibleName(QStringLiteral("%1, %2").arg(card.title, formatBytes(detectedBytes(card))));
+    setAccessibleName(doughnutRepositoryAccessibleName(card));
 }
 
 QSize DoughnutRepositoryRow::sizeHint() const
@@ -284,8 +284,8 @@ RepositoryDoughnutView::RepositoryDoughnutView(QWidget *parent)
     , m_header(new QWidget(this))
     , m_panel(new GlassPanel(AppLayout::chartPanelRadius, AppTheme::panel(), this))
     , m_chart(new RepositoryDoughnutChart(m_panel))
-    , m_empty(new orv::ORVEmptyState(QStringLiteral("chart.pie"), QStringLiteral("No measured storage"),
-                                     doughnutEmptyMessage(), std::nullopt, m_panel))
+    , m_empty(new orv::ORVEmptyState(QStringLiteral("chart.pie"), doughnutEmptyTitle(), doughnutEmptyMessage(),
+                                     std::nullopt, m_panel))
     , m_legend(new QWidget(m_panel))
     , m_legendColumn(new QVBoxLayout(m_legend))
     , m_repositories(new RepositoriesBlock(m_panel))
@@ -302,8 +302,7 @@ RepositoryDoughnutView::RepositoryDoughnutView(QWidget *parent)
     header->setSpacing(AppLayout::rowSpacing);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(AppLayout::textSpacing);
-    titles->addWidget(
-        textLabel(QStringLiteral("Project Storage Composition"), AppTheme::headlineFont(), AppTheme::textPrimary()));
+    titles->addWidget(textLabel(doughnutTitle(), AppTheme::headlineFont(), AppTheme::textPrimary()));
     titles->addWidget(textLabel(doughnutSubtitle(), AppTheme::captionFont(), AppTheme::textSecondary()));
     header->addLayout(titles, 1);
     header->addWidget(m_count, 0, Qt::AlignTop | Qt::AlignRight);
@@ -314,7 +313,7 @@ RepositoryDoughnutView::RepositoryDoughnutView(QWidget *parent)
                                            AppLayout::panelPadding);
     m_repositoryColumn->setSpacing(AppLayout::rowSpacing);
     m_repositoryColumn->addWidget(
-        textLabel(QStringLiteral("Largest repositories"), AppTheme::subheadlineFont(), AppTheme::textPrimary()));
+        textLabel(largestRepositoriesTitle(), AppTheme::subheadlineFont(), AppTheme::textPrimary()));
     connect(m_chart, &RepositoryDoughnutChart::safetyReviewRequested, this,
             &RepositoryDoughnutView::safetyReviewRequested);
 }

@@ -536,14 +536,12 @@ RepositoryTreemapView::RepositoryTreemapView(QWidget *parent)
     header->setSpacing(AppLayout::rowSpacing);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(AppLayout::textSpacing);
-    titles->addWidget(
-        textLabel(QStringLiteral("Repository Treemap"), AppTheme::headlineFont(), AppTheme::textPrimary()));
+    titles->addWidget(textLabel(treemapTitle(), AppTheme::headlineFont(), AppTheme::textPrimary()));
     titles->addWidget(textLabel(treemapSubtitle(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     header->addLayout(titles, 1);
     m_totalColumn->setSpacing(AppLayout::textSpacing);
-    m_totalColumn->addWidget(
-        textLabel(QStringLiteral("Project artefacts"), AppTheme::labelFont(), AppTheme::textTertiary()), 0,
-        Qt::AlignRight);
+    m_totalColumn->addWidget(textLabel(treemapTotalCaption(), AppTheme::labelFont(), AppTheme::textTertiary()), 0,
+                             Qt::AlignRight);
     m_totalColumn->addWidget(m_total, 0, Qt::AlignRight);
     header->addLayout(m_totalColumn);
     column->addLayout(header);
@@ -555,11 +553,9 @@ RepositoryTreemapView::RepositoryTreemapView(QWidget *parent)
     legend->setObjectName(QStringLiteral("treemapLegend"));
     auto *flow = new FlowRowLayout(AppLayout::legendSpacing, legend);
     for (const SafetyLevel level : allCases<SafetyLevel>()) {
-        const QString text = level == SafetyLevel::protected_ ? QStringLiteral("Protected \u00B7 unavailable")
-                                                              : chartLabel(level);
-        flow->addWidget(legendEntry(text, AppTheme::color(level)));
+        flow->addWidget(legendEntry(treemapLegendText(level), AppTheme::color(level)));
     }
-    flow->addWidget(legendEntry(QStringLiteral("Recently active"), AppTheme::accent()));
+    flow->addWidget(legendEntry(recentlyActiveLegendText(), AppTheme::accent()));
     column->addWidget(legend);
 }
 

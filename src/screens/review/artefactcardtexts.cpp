@@ -158,4 +158,68 @@ QString sectionTitleText(const QString &title)
     return title.toUpper();
 }
 
+QString cardIgnoreTitle()
+{
+    return QStringLiteral("Ignore");
+}
+
+QString cardDetailsTitle()
+{
+    return QStringLiteral("Details");
+}
+
+QString cardIgnoreToolTip()
+{
+    return QStringLiteral("Stop showing this in scans");
+}
+
+QString recentlyActiveText()
+{
+    return QStringLiteral("Recently active");
+}
+
+QString cardListAccessibleName()
+{
+    return QStringLiteral("Artefacts");
+}
+
+QString detailSectionTitle(DetailSection section)
+{
+    switch (section) {
+    case DetailSection::summary:
+        return QStringLiteral("Summary");
+    case DetailSection::reason:
+        return QStringLiteral("Why detected");
+    case DetailSection::effect:
+        return QStringLiteral("What happens if cleaned");
+    case DetailSection::hint:
+        return QStringLiteral("Rebuild hint");
+    case DetailSection::risks:
+        return QStringLiteral("Risk notes");
+    case DetailSection::move:
+        return QStringLiteral("Move to Trash");
+    }
+    return {};
+}
+
+QString detailCloseToolTip()
+{
+    return QStringLiteral("Close");
+}
+
+QString detailCloseAccessibleName()
+{
+    return QStringLiteral("Close artefact details");
+}
+
+QString detailIgnoreTitle()
+{
+    return QStringLiteral("Ignore");
+}
+
+QString addIgnoreRuleTitle()
+{
+    return QStringLiteral("Add Ignore Rule\u2026");
+}
+
 } // namespace tarnel

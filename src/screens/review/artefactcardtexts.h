@@ -108,4 +108,21 @@ QString moveSectionText();
 // Section titles are shown upper-cased.
 QString sectionTitleText(const QString &title);
 
+// The card's own words: its action titles beside the platform's reveal
+// command, the Ignore control's tooltip, the path's menu and the list's name.
+QString cardIgnoreTitle();
+QString cardDetailsTitle();
+QString cardIgnoreToolTip();
+QString recentlyActiveText();
+QString cardListAccessibleName();
+
+// The detail panel's sections, in the order it shows them.
+enum class DetailSection { summary, reason, effect, hint, risks, move };
+QString detailSectionTitle(DetailSection section);
+QString detailCloseToolTip();
+QString detailCloseAccessibleName();
+// The panel's menu of ignore actions and its way to the rule composer.
+QString detailIgnoreTitle();
+QString addIgnoreRuleTitle();
+
 } // namespace tarnel

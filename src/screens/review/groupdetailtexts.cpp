@@ -185,4 +185,9 @@ IgnoreRule artefactTypeIgnoreRule(ArtefactType type, const QDateTime &now)
     return IgnoreRule(IgnoreRule::Kind::artefactType, rawValue(type), QStringLiteral("All %1").arg(title(type)), now);
 }
 
+QString noMatchingArtefactsText()
+{
+    return QStringLiteral("No artefacts match this filter.");
+}
+
 } // namespace tarnel

@@ -100,6 +100,9 @@ struct SelectionBarTexts {
 std::optional<SelectionBarTexts> selectionBarTexts(qsizetype selectableCount, qsizetype selectedCount,
                                                    GroupingMode mode, bool isCleaning);
 
+// The note that stands in for the cards when the filter keeps none.
+QString noMatchingArtefactsText();
+
 // Escape closes the detail panel first, then the group.
 enum class EscapeAction { closePanel, closeGroup };
 EscapeAction escapeAction(bool detailPanelOpen);

@@ -1,7 +1,5 @@
 #include "screens/review/groupdetailview.h"
 
-#include "app/appstore.h"
-#include "config/ignorerulestore.h"
 #include "kits/ui/button.h"
 #include "kits/ui/painting.h"
 #include "kits/ui/plainbutton.h"
@@ -11,7 +9,6 @@
 #include "screens/common/elidedlabel.h"
 #include "screens/common/filterchip.h"
 #include "screens/common/flowrowlayout.h"
-#include "screens/common/lastscantext.h"
 #include "screens/common/scanneededbanner.h"
 #include "screens/review/artefactcardlist.h"
 #include "screens/review/itemdetailpanel.h"
@@ -234,12 +231,11 @@ QEasingCurve easeInOut()
 
 } // namespace
 
-GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWidget *parent)
+GroupDetailView::GroupDetailView(GroupDetailPresenter &presenter, QWidget *parent)
     : QWidget(parent)
-    , m_store(store)
-    , m_selection(store.selection())
-    , m_group(group)
+    , m_presenter(presenter)
 {
+    const OpenedGroup &group = presenter.group();
     setObjectName(QStringLiteral("groupDetailView"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -269,7 +265,7 @@ GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWid
     back->setFont(AppTheme::captionFont());
     back->setFocusPolicy(Qt::TabFocus);
     back->setCursor(Qt::PointingHandCursor);
-    connect(back, &QAbstractButton::clicked, this, &GroupDetailView::closeGroup);
+    connect(back, &QAbstractButton::clicked, &m_presenter, &GroupDetailPresenter::closeGroup);
     column->addWidget(back, 0, Qt::AlignLeft);
 
     auto *header = new QVBoxLayout;
@@ -306,7 +302,7 @@ GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWid
     m_scanNeededLastScan = banner.lastScan;
     m_scanNeededMessage = banner.message;
     m_scanNeededButton = banner.scanAgain;
-    connect(m_scanNeededButton, &QPushButton::clicked, this, [this] { m_store.scanActions().scanAgain(); });
+    connect(m_scanNeededButton, &QPushButton::clicked, &m_presenter, &GroupDetailPresenter::scanAgain);
     m_scanNeeded = banner.panel;
     m_scanNeeded->hide();
     column->addWidget(m_scanNeeded);
@@ -316,8 +312,8 @@ GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWid
     auto *filterLayout = new FlowRowLayout(AppLayout::chipSpacing, filters);
     filterLayout->setContentsMargins(0, 0, 0, 0);
     for (ProjectFilter option : filterOptions(group.mode)) {
-        auto *chip = new FilterChip(title(option), option == m_filter);
-        connect(chip, &FilterChip::clicked, this, [this, option] { selectFilter(option); });
+        auto *chip = new FilterChip(title(option), option == presenter.screen().filter);
+        connect(chip, &FilterChip::clicked, &m_presenter, [this, option] { m_presenter.selectFilter(option); });
         chip->setObjectName(QStringLiteral("groupFilter-") + rawValue(option));
         chip->setProperty("filter", rawValue(option));
         filterLayout->addWidget(chip);
@@ -328,23 +324,19 @@ GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWid
     column->addWidget(makeSelectionBar());
 
     m_cards = new ArtefactCardListView;
-    connect(m_cards, &ArtefactCardListView::toggleRequested, this,
-            [this](const ArtefactItem &item) { m_selection.toggleSelection(item); });
-    connect(m_cards, &ArtefactCardListView::detailsRequested, this, &GroupDetailView::showDetails);
-    connect(m_cards, &ArtefactCardListView::revealRequested, this,
-            [this](const ArtefactItem &item) { m_store.exportActions().revealArtefact(item); });
-    connect(m_cards, &ArtefactCardListView::ignoreFolderRequested, this,
-            [this](const ArtefactItem &item) { m_store.ignoreActions().ignoreFolder(item); });
-    connect(m_cards, &ArtefactCardListView::ignoreProjectRequested, this,
-            [this](const ArtefactItem &item) { m_store.ignoreActions().ignoreProject(item); });
-    connect(m_cards, &ArtefactCardListView::ignoreTypeRequested, this, &GroupDetailView::ignoreType);
+    connect(m_cards, &ArtefactCardListView::toggleRequested, &m_presenter, &GroupDetailPresenter::toggle);
+    connect(m_cards, &ArtefactCardListView::detailsRequested, &m_presenter, &GroupDetailPresenter::showDetails);
+    connect(m_cards, &ArtefactCardListView::revealRequested, &m_presenter, &GroupDetailPresenter::reveal);
+    connect(m_cards, &ArtefactCardListView::ignoreFolderRequested, &m_presenter, &GroupDetailPresenter::ignoreFolder);
+    connect(m_cards, &ArtefactCardListView::ignoreProjectRequested, &m_presenter, &GroupDetailPresenter::ignoreProject);
+    connect(m_cards, &ArtefactCardListView::ignoreTypeRequested, &m_presenter, &GroupDetailPresenter::ignoreType);
     connect(m_cards, &ArtefactCardListView::focusRectChanged, this, [this](const QRect &rect) {
         const QPoint centre = m_cards->mapTo(m_content, rect.center());
         m_scroll->ensureVisible(centre.x(), centre.y(), rect.width() / 2 + 8, rect.height() / 2 + 8);
     });
     column->addWidget(m_cards);
     m_noMatch = textLabel({}, AppTheme::bodyFont(), AppTheme::textTertiary(), QStringLiteral("groupNoMatch"));
-    m_noMatch->setText(QStringLiteral("No artefacts match this filter."));
+    m_noMatch->setText(noMatchingArtefactsText());
     // The note takes the room of the card list it stands in for.
     m_noMatch->setContentsMargins(0, AppLayout::sectionSpacing, 0, AppLayout::sectionSpacing);
     m_noMatch->hide();
@@ -372,27 +364,12 @@ GroupDetailView::GroupDetailView(AppStore &store, const OpenedGroup &group, QWid
 
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, &GroupDetailView::handleEscape);
+    connect(escape, &QShortcut::activated, &m_presenter, &GroupDetailPresenter::handleEscape);
 
-    AppStore *storePointer = &m_store;
-    connect(&m_selection, &Selection::selectedItemIDsChanged, this, [this] { schedule(selectionPart); });
-    // The cards follow at once, and only those that changed; cards about to
-    // be rebuilt take the whole selection then.
-    connect(&m_selection, &Selection::selectionChangedFor, this, [this](const QList<QUuid> &ids) {
-        m_groupSelection.follow(ids, m_selection.selectedItemIDs());
-        if (!(m_dirty & (groupPart | detailPart | filterPart)))
-            m_cards->cardModel()->selectionChanged(ids, m_selection.selectedItemIDs());
-    });
-    connect(&storePointer->navigation(), &Navigation::detailItemIDChanged, this, [this] { schedule(detailPart); });
-    connect(&storePointer->cleanRun(), &CleanRun::isCleaningChanged, this, [this] { schedule(cleaningPart); });
-    ScanSessionController *session = &m_store.scanSession();
-    connect(session, &ScanSessionController::resultChanged, this, [this] { schedule(groupPart); });
-    connect(session, &ScanSessionController::authorizationChanged, this, [this] { schedule(groupPart); });
-    connect(session, &ScanSessionController::isScanningChanged, this, [this] { schedule(groupPart); });
-    connect(session, &ScanSessionController::freshnessMessageChanged, this, [this] { schedule(groupPart); });
-
-    m_dirty = groupPart;
-    flushPendingUpdate();
+    connect(&m_presenter, &GroupDetailPresenter::changed, this, &GroupDetailView::apply);
+    // The presenter's cards, once the list is in the screen's tree.
+    m_cards->setCardModel(&m_presenter.cardModel());
+    apply(m_presenter.screen(), ChangeCoalescer::everything);
 }
 
 GroupDetailView::~GroupDetailView() = default;
@@ -409,12 +386,7 @@ QWidget *GroupDetailView::makeSelectionBar()
     // The platform's bordered button, as "Clear" and "Select Safe" on the
     // Review screen.
     QPushButton *select = borderedButton(QString(), QStringLiteral("groupSelectButton"), ButtonLook::padded);
-    connect(select, &QAbstractButton::clicked, this, [this] {
-        if (m_groupSelection.selectedCount() > 0)
-            m_selection.deselectGroup(m_group);
-        else
-            m_selection.selectSafeInGroup(m_group);
-    });
+    connect(select, &QAbstractButton::clicked, &m_presenter, &GroupDetailPresenter::selectOrClear);
     m_selectButton = select;
 
     auto *move = new orv::ORVButton(orv::ORVButtonVariant::primary, orv::ORVButtonSize::md, QString());
@@ -424,7 +396,7 @@ QWidget *GroupDetailView::makeSelectionBar()
     // "Move selected in this artefact type to Trash" is wider than the
     // column beside the detail panel: there it is shortened, not cut off.
     move->setTitleElides(true);
-    connect(move, &QAbstractButton::clicked, this, &GroupDetailView::moveSelected);
+    connect(move, &QAbstractButton::clicked, &m_presenter, &GroupDetailPresenter::moveSelected);
     m_moveButton = move;
 
     m_selectionBar = new SelectionBar(m_selectionHeadline, m_selectionCaption, {select, move});
@@ -432,88 +404,49 @@ QWidget *GroupDetailView::makeSelectionBar()
     return m_selectionBar;
 }
 
-void GroupDetailView::schedule(int parts)
+void GroupDetailView::apply(const GroupDetailScreen &screen, ChangeCoalescer::Parts parts)
 {
-    m_dirty |= parts;
-    if (m_updateScheduled)
-        return;
-    m_updateScheduled = true;
-    QMetaObject::invokeMethod(this, &GroupDetailView::flushPendingUpdate, Qt::QueuedConnection);
-}
-
-void GroupDetailView::flushPendingUpdate()
-{
-    m_updateScheduled = false;
-    const int dirty = std::exchange(m_dirty, 0);
-    if (dirty == 0)
-        return;
-    ++m_rebuilds;
-    if (dirty & groupPart)
-        rebuildGroup();
-    if (dirty & (groupPart | selectionPart | cleaningPart))
-        rebuildSelectionBar();
-    if (dirty & (groupPart | detailPart | filterPart))
-        rebuildCards();
-    if (dirty & (groupPart | detailPart | cleaningPart))
-        rebuildDetail();
-}
-
-void GroupDetailView::rebuildGroup()
-{
-    m_items = m_store.resultViews().groupItems(m_group);
-    m_card = m_store.resultViews().openedGroupCard(m_group);
-    QSet<QUuid> selectable;
-    if (m_store.scanSession().hasWriteAuthorization()) {
-        selectable.reserve(m_items.size());
-        for (const ArtefactItem &item : std::as_const(m_items)) {
-            if (Selection::canSelect(item))
-                selectable.insert(item.id);
-        }
+    if (parts & GroupDetailPresenter::groupPart)
+        applyHeader(screen);
+    if (parts & GroupDetailPresenter::selectionBarParts)
+        applySelectionBar(screen);
+    if (parts & GroupDetailPresenter::cardsParts) {
+        m_cards->setVisible(screen.showsCards);
+        m_noMatch->setVisible(!screen.showsCards);
     }
-    m_groupSelection.reset(std::move(selectable), m_selection.selectedItemIDs());
-    rebuildHeader();
-
-    // Shown where the Overview shows its banner: a result that may not be
-    // cleaned until the next scan, sample data aside.
-    const ScanSessionController &session = m_store.scanSession();
-    const std::optional<QString> &freshness = session.freshnessMessage();
-    const bool scanNeeded = !m_store.scanActions().isDemo() && freshness.has_value();
-    m_scanNeeded->setVisible(scanNeeded);
-    if (scanNeeded) {
-        const std::optional<QString> lastScan = lastScanText(m_store.scanActions().lastScanDate(),
-                                                             m_store.scanActions().now());
-        m_scanNeededLastScan->setText(lastScan.value_or(QString()));
-        m_scanNeededLastScan->setVisible(lastScan.has_value());
-        m_scanNeededMessage->setText(*freshness);
-        m_scanNeededButton->setEnabled(!session.isScanning());
+    if (parts & GroupDetailPresenter::filterPart) {
+        for (FilterChip *chip : std::as_const(m_filterChips))
+            chip->setOn(chip->property("filter").toString() == rawValue(screen.filter));
     }
+    if (parts & GroupDetailPresenter::detailParts)
+        applyDetail(screen);
 }
 
-void GroupDetailView::rebuildHeader()
+void GroupDetailView::applyHeader(const GroupDetailScreen &screen)
 {
-    if (!m_card) {
+    if (!screen.badge) {
         delete m_badge;
-    } else if (!m_badge || m_badge->level() != m_card->dominantSafety) {
+    } else if (!m_badge || m_badge->level() != *screen.badge) {
         delete m_badge;
-        m_badge = new SafetyBadge(m_card->dominantSafety, false);
+        m_badge = new SafetyBadge(*screen.badge, false);
         m_badge->setObjectName(QStringLiteral("groupSafetyBadge"));
         static_cast<QHBoxLayout *>(m_titleRow->layout())->insertWidget(1, m_badge, 0, Qt::AlignVCenter);
     }
-    const auto measuring = std::count_if(m_items.cbegin(), m_items.cend(), [](const ArtefactItem &item) {
-        return awaitsMeasurement(item.measurementStatus);
-    });
-    m_subtitle->setText(groupSubtitle(m_card ? m_card->reclaimableBytes : std::nullopt, m_items.size(), measuring));
+    m_subtitle->setText(screen.subtitle);
 
-    const QList<HeaderChip> chips = headerChips(m_card, m_group.mode, m_store.resultViews().groupProjects(m_group),
-                                                QDateTime::currentDateTime());
-    if (chips == m_shownChips)
-        return;
-    m_shownChips = chips;
-    while (QLayoutItem *item = m_headerChipsLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    m_scanNeeded->setVisible(screen.scanNeeded.has_value());
+    if (screen.scanNeeded) {
+        m_scanNeededLastScan->setText(screen.scanNeeded->lastScan.value_or(QString()));
+        m_scanNeededLastScan->setVisible(screen.scanNeeded->lastScan.has_value());
+        m_scanNeededMessage->setText(screen.scanNeeded->message);
+        m_scanNeededButton->setEnabled(screen.scanNeeded->canScanAgain);
     }
-    for (const HeaderChip &chip : chips) {
+
+    if (screen.chips == m_shownChips)
+        return;
+    m_shownChips = screen.chips;
+    clearLayout(m_headerChipsLayout);
+    for (const HeaderChip &chip : screen.chips) {
         QWidget *pill = nullptr;
         switch (chip.kind) {
         case HeaderChip::Kind::safety:
@@ -535,14 +468,12 @@ void GroupDetailView::rebuildHeader()
         }
         m_headerChipsLayout->addWidget(pill);
     }
-    m_headerChips->setVisible(!chips.isEmpty());
+    m_headerChips->setVisible(!screen.chips.isEmpty());
 }
 
-void GroupDetailView::rebuildSelectionBar()
+void GroupDetailView::applySelectionBar(const GroupDetailScreen &screen)
 {
-    const std::optional<SelectionBarTexts> texts = selectionBarTexts(m_groupSelection.memberCount(),
-                                                                     m_groupSelection.selectedCount(), m_group.mode,
-                                                                     m_store.cleanRun().isCleaning());
+    const std::optional<SelectionBarTexts> &texts = screen.selectionBar;
     m_selectionBar->setVisible(texts.has_value());
     if (!texts)
         return;
@@ -553,46 +484,19 @@ void GroupDetailView::rebuildSelectionBar()
     m_moveButton->setEnabled(texts->moveEnabled);
 }
 
-void GroupDetailView::rebuildCards()
+void GroupDetailView::applyDetail(const GroupDetailScreen &screen)
 {
-    const QList<ArtefactItem> shown = filteredItems(m_items, m_filter);
-    const bool authorised = m_store.scanSession().hasWriteAuthorization();
-    const QSet<QUuid> &selected = m_selection.selectedItemIDs();
-    const std::optional<QUuid> &open = m_store.navigation().detailItemID();
-    QList<ArtefactCardState> cards;
-    cards.reserve(shown.size());
-    for (qsizetype index = 0; index < shown.size(); ++index) {
-        const ArtefactItem &item = shown.at(index);
-        cards.append({shown, index, selected.contains(item.id), cardLock(Selection::canSelect(item), authorised),
-                      open && *open == item.id, IgnoreActions::canIgnoreProject(item)});
-    }
-    const QModelIndex current = m_cards->currentIndex();
-    const QUuid currentID = current.isValid() ? m_cards->cardModel()->card(current.row()).item().id : QUuid();
-    m_cards->cardModel()->setCards(cards);
-    // A reset keeps the keyboard on the card it was on, when that is still shown.
-    if (!currentID.isNull() && !m_cards->currentIndex().isValid()) {
-        const int row = m_cards->cardModel()->rowOf(currentID);
-        if (row >= 0)
-            m_cards->setCurrentIndex(m_cards->cardModel()->index(row));
-    }
-    m_cards->setVisible(!cards.isEmpty());
-    m_noMatch->setVisible(cards.isEmpty());
-}
-
-void GroupDetailView::rebuildDetail()
-{
-    const std::optional<ArtefactItem> detail = m_store.selection().itemWithID(m_store.navigation().detailItemID());
-    if (!detail) {
+    if (!screen.detail) {
         if (m_panel)
             slidePanel(false);
         return;
     }
     if (!m_panel) {
-        m_panel = new ItemDetailPanel(m_store, *detail, m_panelSlot);
+        m_panel = new ItemDetailPanel(m_presenter.detailPresenter(), *screen.detail, m_panelSlot);
         m_panel->setGeometry(0, 0, ItemDetailPanel::panelWidth, m_panelSlot->height());
         m_panel->show();
     } else {
-        m_panel->setItem(*detail);
+        m_panel->setDetail(*screen.detail);
     }
     slidePanel(true);
 }
@@ -620,50 +524,6 @@ void GroupDetailView::slidePanel(bool open)
     m_panelSlot->setVisible(open);
     if (!open && m_panel)
         m_panel->deleteLater();
-}
-
-void GroupDetailView::selectFilter(ProjectFilter filter)
-{
-    if (m_filter == filter)
-        return;
-    m_filter = filter;
-    for (FilterChip *chip : std::as_const(m_filterChips))
-        chip->setOn(chip->property("filter").toString() == rawValue(filter));
-    schedule(filterPart);
-}
-
-void GroupDetailView::closeGroup()
-{
-    m_store.navigation().setOpenedGroup(std::nullopt);
-    m_store.navigation().setDetailItemID(std::nullopt);
-}
-
-void GroupDetailView::handleEscape()
-{
-    switch (escapeAction(m_store.navigation().detailItemID().has_value())) {
-    case EscapeAction::closePanel:
-        m_store.navigation().setDetailItemID(std::nullopt);
-        break;
-    case EscapeAction::closeGroup:
-        closeGroup();
-        break;
-    }
-}
-
-void GroupDetailView::showDetails(const ArtefactItem &item)
-{
-    m_store.navigation().setDetailItemID(item.id);
-}
-
-void GroupDetailView::ignoreType(const ArtefactItem &item)
-{
-    m_store.ignoreRules().add(artefactTypeIgnoreRule(item.artefactType, QDateTime::currentDateTimeUtc()));
-    m_store.ignoreActions().applyIgnoreRules();
-}
-
-void GroupDetailView::moveSelected()
-{
-    m_store.cleanRun().requestClean(CleanScope::groupSelection(m_group));
 }
 
 void GroupDetailView::paintEvent(QPaintEvent *)

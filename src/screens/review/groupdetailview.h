@@ -3,14 +3,14 @@
 // The screen of one opened group (a project, an ecosystem or an artefact
 // type): back button, header, chips, filters, the selection bar that cleans
 // inside the group, the artefact cards and, beside them, the detail panel of
-// one artefact. Everything comes from the store; the screen's own state is
-// the filter. Store signals are gathered and applied once per turn of the
-// event loop, so a scan's stream of interim results or a Select Safe over
-// thousands of artefacts costs one rebuild.
+// one artefact. What it shows comes from its presenter, one value per
+// change, and its controls ask the presenter; the cards are the presenter's
+// model.
 
-#include "app/selectionledger.h"
 #include "model/artefactitem.h"
 #include "model/screenfocus.h"
+#include "screens/common/changecoalescer.h"
+#include "screens/review/groupdetailpresenter.h"
 #include "screens/review/groupdetailtexts.h"
 #include "screens/review/itemdetailpanel.h"
 #include "shell/viewpieces.h"
@@ -29,8 +29,6 @@ class QPushButton;
 
 namespace tarnel {
 
-class AppStore;
-class Selection;
 class ArtefactCardListView;
 class ElidedLabel;
 class FilterChip;
@@ -43,59 +41,32 @@ class GroupDetailView final : public QWidget {
 public:
     static constexpr double panelSlideSeconds = 0.22;
 
-    GroupDetailView(AppStore &store, const OpenedGroup &group, QWidget *parent = nullptr);
+    explicit GroupDetailView(GroupDetailPresenter &presenter, QWidget *parent = nullptr);
     ~GroupDetailView() override;
 
-    const OpenedGroup &group() const { return m_group; }
-    ProjectFilter filter() const { return m_filter; }
-    void selectFilter(ProjectFilter filter);
-
-    // The back button: the group closes, then the detail artefact.
-    void closeGroup();
-    // Escape: the panel first, the group when no panel is open.
-    void handleEscape();
-    void showDetails(const ArtefactItem &item);
-    void ignoreType(const ArtefactItem &item);
-    void moveSelected();
+    GroupDetailPresenter &presenter() const { return m_presenter; }
+    const OpenedGroup &group() const { return m_presenter.group(); }
 
     ArtefactCardListView *cardList() const { return m_cards; }
     ItemDetailPanel *detailPanel() const { return m_panel; }
     QScrollArea *scrollArea() const { return m_scroll; }
 
-    // Applies what the store signalled since the last turn at once.
-    void flushPendingUpdate();
-    int rebuildCount() const { return m_rebuilds; }
+    // Applies what the parts signalled since the last turn at once.
+    void flushPendingUpdate() { m_presenter.deliverNow(); }
+    int rebuildCount() const { return m_presenter.deliveryCount(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    enum Part { groupPart = 1, selectionPart = 2, detailPart = 4, cleaningPart = 8, filterPart = 16 };
-
-    void schedule(int parts);
-    void rebuildGroup();
-    void rebuildHeader();
-    void rebuildSelectionBar();
-    void rebuildCards();
-    void rebuildDetail();
+    void apply(const GroupDetailScreen &screen, ChangeCoalescer::Parts parts);
+    void applyHeader(const GroupDetailScreen &screen);
+    void applySelectionBar(const GroupDetailScreen &screen);
+    void applyDetail(const GroupDetailScreen &screen);
     void slidePanel(bool open);
     QWidget *makeSelectionBar();
 
-    AppStore &m_store;
-    Selection &m_selection;
-    const OpenedGroup m_group;
-    ProjectFilter m_filter = ProjectFilter::all;
-
-    // What the last full rebuild read from the store.
-    QList<ArtefactItem> m_items;
-    std::optional<GroupCard> m_card;
-    // The group's selectable artefacts (none without a write authorisation)
-    // and how many of them are selected, followed change by change.
-    SelectionTally m_groupSelection;
-
-    int m_dirty = 0;
-    bool m_updateScheduled = false;
-    int m_rebuilds = 0;
+    GroupDetailPresenter &m_presenter;
 
     QScrollArea *m_scroll = nullptr;
     QWidget *m_content = nullptr;

@@ -1,7 +1,5 @@
 #include "screens/review/itemdetailpanel.h"
 
-#include "app/appstore.h"
-#include "config/ignorerulestore.h"
 #include "kits/ui/button.h"
 #include "kits/ui/painting.h"
 #include "kits/ui/plainbutton.h"
@@ -11,7 +9,7 @@
 #include "screens/common/builders.h"
 #include "screens/common/ignorerulecomposer.h"
 #include "screens/common/paddedbutton.h"
-#include "screens/review/artefactcardlist.h"
+#include "screens/review/artefactcarddelegate.h"
 #include "screens/review/artefactcardtexts.h"
 #include "screens/review/groupdetailtexts.h"
 #include "shell/apptheme.h"
@@ -97,8 +95,8 @@ public:
     CloseButton()
     {
         setObjectName(QStringLiteral("detailPanelClose"));
-        setToolTip(QStringLiteral("Close"));
-        setAccessibleName(QStringLiteral("Close artefact details"));
+        setToolTip(detailCloseToolTip());
+        setAccessibleName(detailCloseAccessibleName());
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setFixedSize(sizeHint());
@@ -144,8 +142,9 @@ private:
     std::optional<QColor> m_border;
 };
 
-QWidget *section(const QString &title, const QString &key, QWidget *body)
+QWidget *section(DetailSection which, const QString &key, QWidget *body)
 {
+    const QString title = detailSectionTitle(which);
     auto *block = new QWidget;
     block->setObjectName(QStringLiteral("detailSection-") + key);
     auto *layout = new QVBoxLayout(block);
@@ -206,18 +205,10 @@ QWidget *riskNotes(const ArtefactItem &item)
 
 } // namespace
 
-struct ItemDetailPanel::Content {
-    ArtefactItem item;
-    bool hasWriteAuthorization = false;
-    bool isCleaning = false;
-
-    bool operator==(const Content &) const = default;
-};
-
-ItemDetailPanel::ItemDetailPanel(AppStore &store, const ArtefactItem &item, QWidget *parent)
+ItemDetailPanel::ItemDetailPanel(ItemDetailPresenter &presenter, const ItemDetail &detail, QWidget *parent)
     : QWidget(parent)
-    , m_store(store)
-    , m_item(item)
+    , m_presenter(presenter)
+    , m_shown(detail)
     , m_scroll(new QScrollArea(this))
 {
     setObjectName(QStringLiteral("itemDetailPanel"));
@@ -236,29 +227,17 @@ ItemDetailPanel::ItemDetailPanel(AppStore &store, const ArtefactItem &item, QWid
     rebuild();
 }
 
-ItemDetailPanel::Content ItemDetailPanel::content() const
+void ItemDetailPanel::setDetail(const ItemDetail &detail)
 {
-    return {m_item, m_store.scanSession().hasWriteAuthorization(), m_store.cleanRun().isCleaning()};
-}
-
-void ItemDetailPanel::setItem(const ArtefactItem &item)
-{
-    m_item = item;
-    refresh();
-}
-
-void ItemDetailPanel::refresh()
-{
-    if (m_shown && *m_shown == content())
+    if (m_shown == detail)
         return;
+    m_shown = detail;
     rebuild();
 }
 
 void ItemDetailPanel::rebuild()
 {
-    const Content shown = content();
-    m_shown = std::make_shared<Content>(shown);
-    const ArtefactItem &item = shown.item;
+    const ArtefactItem &item = m_shown.item;
 
     auto *column = new QWidget;
     column->setObjectName(QStringLiteral("detailPanelColumn"));
@@ -279,7 +258,7 @@ void ItemDetailPanel::rebuild()
     titles->addWidget(badge, 0, Qt::AlignLeft);
     header->addLayout(titles, 1);
     auto *close = new CloseButton;
-    connect(close, &QAbstractButton::clicked, this, [this] { m_store.navigation().setDetailItemID(std::nullopt); });
+    connect(close, &QAbstractButton::clicked, &m_presenter, &ItemDetailPresenter::close);
     header->addWidget(close, 0, Qt::AlignTop);
     layout->addLayout(header);
 
@@ -299,7 +278,7 @@ void ItemDetailPanel::rebuild()
     auto *ignoreRow = new QHBoxLayout;
     ignoreRow->setSpacing(AppLayout::rowSpacing);
     // Drawn like "Add Ignore Rule…" beside it; a click opens the menu.
-    auto *ignore = new orv::ORVPlainButton(QStringLiteral("Ignore"), AppTheme::textSecondary());
+    auto *ignore = new orv::ORVPlainButton(detailIgnoreTitle(), AppTheme::textSecondary());
     ignore->setObjectName(QStringLiteral("detailIgnoreMenu"));
     ignore->setSymbol(QStringLiteral("minus.circle"), 12);
     ignore->setFont(AppTheme::captionFont());
@@ -307,16 +286,16 @@ void ItemDetailPanel::rebuild()
     ignore->setCursor(Qt::PointingHandCursor);
     auto *menu = new QMenu(ignore);
     menu->setObjectName(QStringLiteral("detailIgnoreMenuItems"));
-    for (const IgnoreMenuItem &entry : ignoreMenuItems(item.artefactType, IgnoreActions::canIgnoreProject(item))) {
+    for (const IgnoreMenuItem &entry : ignoreMenuItems(item.artefactType, m_shown.canIgnoreProject)) {
         QAction *action = menu->addAction(buttonText(entry.title));
         switch (entry.action) {
         case IgnoreAction::folder:
             action->setObjectName(QStringLiteral("ignoreFolder"));
-            connect(action, &QAction::triggered, this, [this, item] { m_store.ignoreActions().ignoreFolder(item); });
+            connect(action, &QAction::triggered, &m_presenter, [this, item] { m_presenter.ignoreFolder(item); });
             break;
         case IgnoreAction::project:
             action->setObjectName(QStringLiteral("ignoreProject"));
-            connect(action, &QAction::triggered, this, [this, item] { m_store.ignoreActions().ignoreProject(item); });
+            connect(action, &QAction::triggered, &m_presenter, [this, item] { m_presenter.ignoreProject(item); });
             break;
         case IgnoreAction::artefactType:
             action->setObjectName(QStringLiteral("ignoreType"));
@@ -327,7 +306,7 @@ void ItemDetailPanel::rebuild()
     connect(ignore, &QAbstractButton::clicked, menu,
             [ignore, menu] { menu->popup(ignore->mapToGlobal(QPoint(0, ignore->height()))); });
     ignoreRow->addWidget(ignore);
-    auto *addRule = new orv::ORVPlainButton(QStringLiteral("Add Ignore Rule\u2026"), AppTheme::accent());
+    auto *addRule = new orv::ORVPlainButton(addIgnoreRuleTitle(), AppTheme::accent());
     addRule->setObjectName(QStringLiteral("detailAddRule"));
     addRule->setSymbol(QStringLiteral("slider.horizontal.3"), 12);
     addRule->setFont(AppTheme::captionFont());
@@ -338,11 +317,11 @@ void ItemDetailPanel::rebuild()
     ignoreRow->addStretch(1);
     layout->addLayout(ignoreRow);
 
-    layout->addWidget(section(QStringLiteral("Summary"), QStringLiteral("summary"), summaryRows(item)));
+    layout->addWidget(section(DetailSection::summary, QStringLiteral("summary"), summaryRows(item)));
     layout->addWidget(section(
-        QStringLiteral("Why detected"), QStringLiteral("reason"),
+        DetailSection::reason, QStringLiteral("reason"),
         textLabel(item.reason, AppTheme::bodyFont(), AppTheme::textSecondary(), QStringLiteral("detailReason"), true)));
-    layout->addWidget(section(QStringLiteral("What happens if cleaned"), QStringLiteral("effect"),
+    layout->addWidget(section(DetailSection::effect, QStringLiteral("effect"),
                               textLabel(cleaningEffectText(item), AppTheme::bodyFont(), AppTheme::textSecondary(),
                                         QStringLiteral("detailCleaningEffect"), true)));
     if (item.rebuildHint) {
@@ -356,12 +335,11 @@ void ItemDetailPanel::rebuild()
         row->addWidget(new SelectableText(*item.rebuildHint, AppTheme::monoFont(), AppTheme::textPrimary(),
                                           QStringLiteral("detailRebuildHint")),
                        1);
-        layout->addWidget(section(QStringLiteral("Rebuild hint"), QStringLiteral("hint"), box));
+        layout->addWidget(section(DetailSection::hint, QStringLiteral("hint"), box));
     }
-    layout->addWidget(section(QStringLiteral("Risk notes"), QStringLiteral("risks"), riskNotes(item)));
+    layout->addWidget(section(DetailSection::risks, QStringLiteral("risks"), riskNotes(item)));
 
-    if (const std::optional<MoveSection> move = detailMoveSection(shown.hasWriteAuthorization,
-                                                                  Selection::canSelect(item), shown.isCleaning)) {
+    if (const std::optional<MoveSection> &move = m_shown.move) {
         auto *body = new QWidget;
         auto *column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 0);
@@ -374,7 +352,7 @@ void ItemDetailPanel::rebuild()
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(button, &QAbstractButton::clicked, this, &ItemDetailPanel::moveToTrash);
         column->addWidget(button);
-        layout->addWidget(section(QStringLiteral("Move to Trash"), QStringLiteral("move"), body));
+        layout->addWidget(section(DetailSection::move, QStringLiteral("move"), body));
     }
     layout->addStretch(1);
 
@@ -390,7 +368,7 @@ void ItemDetailPanel::showComposer()
     if (m_showingComposer)
         return;
     m_showingComposer = true;
-    m_composer = new IgnoreRuleComposer(m_store, m_item, window());
+    m_composer = new IgnoreRuleComposer(m_presenter.composerFor(m_shown.item), window());
     m_composer->setObjectName(QStringLiteral("detailRuleComposer"));
     // The composer deletes itself once closed.
     connect(m_composer, &QDialog::finished, this, [this] {
@@ -402,13 +380,12 @@ void ItemDetailPanel::showComposer()
 
 void ItemDetailPanel::ignoreArtefactType()
 {
-    m_store.ignoreRules().add(artefactTypeIgnoreRule(m_item.artefactType, QDateTime::currentDateTimeUtc()));
-    m_store.ignoreActions().applyIgnoreRules();
+    m_presenter.ignoreType(m_shown.item);
 }
 
 void ItemDetailPanel::moveToTrash()
 {
-    m_store.cleanRun().requestClean(CleanScope::singleItem(m_item.id));
+    m_presenter.moveToTrash(m_shown.item);
 }
 
 void ItemDetailPanel::paintEvent(QPaintEvent *)

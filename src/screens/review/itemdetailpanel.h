@@ -4,10 +4,12 @@
 // what it is, why the scan found it, what a clean would do, how it rebuilds
 // and what risks it carries. It ignores the artefact's folder, project or
 // type, opens the rule composer prefilled from it, and moves it alone to the
-// Trash. It changes nothing itself: every action is a store operation.
+// Trash. It shows what its presenter reads and changes nothing itself: every
+// action is the presenter's.
 
 #include "model/artefactitem.h"
 #include "screens/common/ignorerulecomposer.h"
+#include "screens/review/itemdetailpresenter.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,8 +19,6 @@ class QAbstractButton;
 
 namespace tarnel {
 
-class AppStore;
-
 class ItemDetailPanel final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ItemDetailPanel)
@@ -26,13 +26,12 @@ class ItemDetailPanel final : public QWidget {
 public:
     static constexpr int panelWidth = 360;
 
-    ItemDetailPanel(AppStore &store, const ArtefactItem &item, QWidget *parent = nullptr);
+    ItemDetailPanel(ItemDetailPresenter &presenter, const ItemDetail &detail, QWidget *parent = nullptr);
 
-    const ArtefactItem &item() const { return m_item; }
-    // Shows another artefact, or the same one after the store changed (a
-    // clean started, the authorisation went); rebuilds only what changed.
-    void setItem(const ArtefactItem &item);
-    void refresh();
+    const ArtefactItem &item() const { return m_shown.item; }
+    // Shows another artefact, or the same one after the parts changed (a
+    // clean started, the authorisation went); rebuilds only when it differs.
+    void setDetail(const ItemDetail &detail);
 
     bool isShowingComposer() const { return m_showingComposer; }
     IgnoreRuleComposer *composer() const { return m_composer; }
@@ -44,14 +43,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    struct Content;
-    Content content() const;
     void rebuild();
 
-    AppStore &m_store;
-    ArtefactItem m_item;
+    ItemDetailPresenter &m_presenter;
+    ItemDetail m_shown;
     QScrollArea *m_scroll = nullptr;
-    std::shared_ptr<Content> m_shown;
     bool m_showingComposer = false;
     QPointer<IgnoreRuleComposer> m_composer;
 };

@@ -5,7 +5,7 @@
 #include "app/navigation.h"
 #include "app/scanactions.h"
 #include "app/selection.h"
-#include "screens/common/lastscantext.h"
+#include "screens/common/commontexts.h"
 #include "session/scansessioncontroller.h"
 
 namespace tarnel {

@@ -1,15 +1,16 @@
 #include "screens/settings/ignorerulesview.h"
 
-#include "app/appstore.h"
 #include "config/ignorerulestore.h"
 #include "screens/common/builders.h"
 #include "screens/common/elidedlabel.h"
 #include "screens/common/ignorerulecomposer.h"
 #include "screens/common/ignoreruledraft.h"
 #include "screens/common/toggleswitch.h"
+#include "screens/settings/ignorerulespresenter.h"
 #include "screens/settings/settingstexts.h"
 #include "shell/apptheme.h"
 
+#include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,8 +35,7 @@ QWidget *emptyState()
     column->setSpacing(AppLayout::emptyStateSpacing);
     column->addStretch(1);
     column->addWidget(symbolLabel(QStringLiteral("minus.circle"), AppTheme::textTertiary(), 34), 0, Qt::AlignHCenter);
-    QLabel *title = textLabel(QStringLiteral("No ignore rules yet"), AppTheme::subheadlineFont(),
-                              AppTheme::textPrimary(), {}, true);
+    QLabel *title = textLabel(ignoreRulesEmptyTitle(), AppTheme::subheadlineFont(), AppTheme::textPrimary(), {}, true);
     column->addWidget(title, 0, Qt::AlignHCenter);
     QLabel *body = textLabel(ignoreRulesEmptyMessage(), AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true);
     body->setAlignment(Qt::AlignHCenter);
@@ -86,8 +86,7 @@ IgnoreRuleRow::IgnoreRuleRow(const IgnoreRule &rule, QWidget *parent) : QWidget(
     m_switch->setObjectName(QStringLiteral("ignore-rule-switch"));
     row->addWidget(m_switch);
     QPushButton *remove = symbolButton(QStringLiteral("trash"), AppTheme::textTertiary(), 13,
-                                       QStringLiteral("ignore-rule-remove"), QStringLiteral("Remove this rule"),
-                                       QStringLiteral("Remove this rule"));
+                                       QStringLiteral("ignore-rule-remove"), removeRuleText(), removeRuleText());
     row->addWidget(remove);
 
     m_opacity = new QGraphicsOpacityEffect(this);
@@ -106,7 +105,7 @@ void IgnoreRuleRow::setRule(const IgnoreRule &rule)
         const QSignalBlocker blocker(m_switch);
         m_switch->setChecked(rule.enabled());
     }
-    m_switch->setToolTip(rule.enabled() ? QStringLiteral("Rule is active") : QStringLiteral("Rule is paused"));
+    m_switch->setToolTip(ruleStateToolTip(rule.enabled()));
     m_switch->setAccessibleName(ignoreRuleTitle(rule));
     m_opacity->setOpacity(rule.enabled() ? 1.0 : pausedOpacity);
     update();
@@ -117,10 +116,13 @@ qreal IgnoreRuleRow::rowOpacity() const
     return m_opacity->opacity();
 }
 
-IgnoreRulesView::IgnoreRulesView(AppStore &store, QWidget *parent) : QDialog(parent), m_store(store)
+IgnoreRulesView::IgnoreRulesView(IgnoreRulesPresenter &presenter, ComposerOpener openComposer, QWidget *parent)
+    : QDialog(parent)
+    , m_presenter(presenter)
+    , m_openComposer(std::move(openComposer))
 {
     setObjectName(QStringLiteral("ignore-rules-sheet"));
-    setWindowTitle(QStringLiteral("Ignore Rules"));
+    setWindowTitle(title(SettingsCategory::ignoreRules));
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setPalette(darkPalette());
@@ -135,11 +137,11 @@ IgnoreRulesView::IgnoreRulesView(AppStore &store, QWidget *parent) : QDialog(par
     auto *titles = new QVBoxLayout;
     titles->setSpacing(AppLayout::textSpacing);
     titles->addWidget(
-        textLabel(QStringLiteral("Ignore Rules"), AppTheme::headlineFont(), AppTheme::textPrimary(), {}, true));
+        textLabel(title(SettingsCategory::ignoreRules), AppTheme::headlineFont(), AppTheme::textPrimary(), {}, true));
     titles->addWidget(textLabel(ignoreRulesSubtitle(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     header->addLayout(titles, 1);
-    QPushButton *add = borderedButton(QStringLiteral("Add Rule"), QStringLiteral("ignore-rules-add"),
-                                      ButtonLook::compact, QStringLiteral("plus"));
+    QPushButton *add = borderedButton(addRuleButtonTitle(), QStringLiteral("ignore-rules-add"), ButtonLook::compact,
+                                      QStringLiteral("plus"));
     QPushButton *done = borderedButton(QStringLiteral("Done"), QStringLiteral("ignore-rules-done"));
     makeProminent(done);
     done->setDefault(true);
@@ -152,15 +154,12 @@ IgnoreRulesView::IgnoreRulesView(AppStore &store, QWidget *parent) : QDialog(par
     root->addLayout(header);
     root->addWidget(divider());
 
-    auto *bannerBox = new QWidget;
-    auto *bannerLayout = new QVBoxLayout(bannerBox);
+    m_bannerBox = new QWidget;
+    auto *bannerLayout = new QVBoxLayout(m_bannerBox);
     bannerLayout->setContentsMargins(headerInset, headerInset, headerInset, 0);
-    auto *banner = new StoreErrorSlot(store.ignoreRules(), QStringLiteral("ignore-rules-banner"));
-    bannerLayout->addWidget(banner);
-    bannerBox->setVisible(banner->banner() != nullptr);
-    connect(&store.ignoreRules(), &PersistentStore::persistenceErrorMessageChanged, bannerBox,
-            [bannerBox](const std::optional<QString> &message) { bannerBox->setVisible(message.has_value()); });
-    root->addWidget(bannerBox);
+    // The slot is the store's own tested banner: it binds to the store.
+    bannerLayout->addWidget(new StoreErrorSlot(presenter.store(), QStringLiteral("ignore-rules-banner")));
+    root->addWidget(m_bannerBox);
 
     m_empty = emptyState();
     root->addWidget(m_empty, 1);
@@ -182,20 +181,21 @@ IgnoreRulesView::IgnoreRulesView(AppStore &store, QWidget *parent) : QDialog(par
 
     connect(add, &QPushButton::clicked, this, &IgnoreRulesView::showComposer);
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
-    connect(&store.ignoreRules(), &IgnoreRuleStore::rulesChanged, this, &IgnoreRulesView::showRules);
-    showRules(store.ignoreRules().rules());
+    connect(&presenter, &IgnoreRulesPresenter::changed, this, &IgnoreRulesView::apply);
+    apply(presenter.screen());
 }
 
 void IgnoreRulesView::showComposer()
 {
     if (m_composer)
         return;
-    m_composer = new IgnoreRuleComposer(m_store, std::nullopt, this);
-    m_composer->open();
+    m_composer = m_openComposer(this);
 }
 
-void IgnoreRulesView::showRules(const QList<IgnoreRule> &rules)
+void IgnoreRulesView::apply(const IgnoreRulesScreen &screen)
 {
+    m_bannerBox->setVisible(screen.showsError);
+    const QList<IgnoreRule> &rules = screen.rules;
     m_empty->setVisible(rules.isEmpty());
     m_list->setVisible(!rules.isEmpty());
 
@@ -206,15 +206,8 @@ void IgnoreRulesView::showRules(const QList<IgnoreRule> &rules)
         IgnoreRuleRow *row = m_rows.take(rule.id());
         if (!row) {
             row = new IgnoreRuleRow(rule);
-            connect(row, &IgnoreRuleRow::enabledToggled, this, [this](const QUuid &id, bool enabled) {
-                m_store.ignoreRules().setEnabled(id, enabled);
-                // Paused rules hide nothing more; what they hid comes back
-                // with the next scan.
-                if (enabled)
-                    m_store.ignoreActions().applyIgnoreRules();
-            });
-            connect(row, &IgnoreRuleRow::removeRequested, this,
-                    [this](const QUuid &id) { m_store.ignoreRules().remove(id); });
+            connect(row, &IgnoreRuleRow::enabledToggled, &m_presenter, &IgnoreRulesPresenter::setRuleEnabled);
+            connect(row, &IgnoreRuleRow::removeRequested, &m_presenter, &IgnoreRulesPresenter::removeRule);
         } else {
             row->setRule(rule);
         }

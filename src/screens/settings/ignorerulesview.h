@@ -4,7 +4,9 @@
 // pause or re-activate it and a button to remove it, and "Add Rule", which
 // opens the composer over it. Each change is saved by the store as it is
 // made; "Done" only closes. A window-modal dialog opened with open(); it
-// deletes itself once closed.
+// deletes itself once closed. What it shows comes from its presenter; the
+// composer is opened by the caller's opener, which knows what a new rule
+// reaches.
 
 #include "config/ignorerule.h"
 #include "screens/common/ignorerulecomposer.h"
@@ -14,14 +16,17 @@
 #include <QPointer>
 #include <QUuid>
 
+#include <functional>
+
 class QGraphicsOpacityEffect;
 class QScrollArea;
 class QVBoxLayout;
 
 namespace tarnel {
 
-class AppStore;
 class ElidedLabel;
+class IgnoreRulesPresenter;
+struct IgnoreRulesScreen;
 class ToggleSwitch;
 class IgnoreRuleRow;
 
@@ -32,7 +37,10 @@ public:
     static constexpr int sheetWidth = 560;
     static constexpr int sheetHeight = 520;
 
-    IgnoreRulesView(AppStore &store, QWidget *parent);
+    // Opens the rule composer over `parent` and returns it.
+    using ComposerOpener = std::function<IgnoreRuleComposer *(QWidget *parent)>;
+
+    IgnoreRulesView(IgnoreRulesPresenter &presenter, ComposerOpener openComposer, QWidget *parent);
 
     bool isShowingComposer() const { return !m_composer.isNull(); }
     IgnoreRuleComposer *composer() const { return m_composer; }
@@ -44,9 +52,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void showRules(const QList<IgnoreRule> &rules);
+    void apply(const IgnoreRulesScreen &screen);
 
-    AppStore &m_store;
+    IgnoreRulesPresenter &m_presenter;
+    ComposerOpener m_openComposer;
+    QWidget *m_bannerBox = nullptr;
     QWidget *m_empty = nullptr;
     QScrollArea *m_list = nullptr;
     QVBoxLayout *m_rowsLayout = nullptr;

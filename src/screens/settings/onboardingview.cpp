@@ -1,6 +1,5 @@
 #include "screens/settings/onboardingview.h"
 
-#include "app/appstore.h"
 #include "base/paths.h"
 #include "config/settingsstore.h"
 #include "kits/ui/plaintext.h"
@@ -9,6 +8,7 @@
 #include "screens/common/flowrowlayout.h"
 #include "screens/common/paddedbutton.h"
 #include "screens/common/toggleswitch.h"
+#include "screens/settings/onboardingpresenter.h"
 #include "screens/settings/scanrootrow.h"
 #include "screens/settings/settingsbinding.h"
 #include "screens/settings/settingstexts.h"
@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -132,12 +131,13 @@ WelcomeStep::WelcomeStep(SettingsStore &settings, QWidget *parent) : QWidget(par
 
     auto *actions = new QVBoxLayout;
     actions->setSpacing(AppLayout::rowSpacing);
-    auto *choose = new PaddedButton(QStringLiteral("Choose Folders"), 0);
+    const WelcomeActionTexts texts = welcomeActionTexts();
+    auto *choose = new PaddedButton(texts.chooseFolders, 0);
     choose->setObjectName(QStringLiteral("onboarding-choose-folders"));
-    choose->setAccessibleName(QStringLiteral("Choose folders to scan"));
-    choose->setAccessibleDescription(QStringLiteral("Pick the development roots Tarnel should map"));
+    choose->setAccessibleName(texts.chooseFoldersAccessibleName);
+    choose->setAccessibleDescription(texts.chooseFoldersHint);
     makeProminent(choose);
-    auto *scanLocations = new PaddedButton(QStringLiteral("Scan Developer Locations"), 0);
+    auto *scanLocations = new PaddedButton(texts.scanDeveloperLocations, 0);
     scanLocations->setObjectName(QStringLiteral("onboarding-scan-developer-locations"));
     for (PaddedButton *button : {choose, scanLocations}) {
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -147,7 +147,7 @@ WelcomeStep::WelcomeStep(SettingsStore &settings, QWidget *parent) : QWidget(par
 
     auto *sample = new QHBoxLayout;
     sample->setSpacing(AppLayout::inlineSpacing);
-    auto *explore = new QPushButton(QStringLiteral("Explore with sample data"));
+    auto *explore = new QPushButton(texts.exploreSampleData);
     explore->setObjectName(QStringLiteral("onboarding-explore-sample"));
     explore->setFlat(true);
     explore->setCursor(Qt::PointingHandCursor);
@@ -172,8 +172,11 @@ WelcomeStep::WelcomeStep(SettingsStore &settings, QWidget *parent) : QWidget(par
     connect(explore, &QPushButton::clicked, this, &WelcomeStep::exploreSampleRequested);
 }
 
-FolderAccessStep::FolderAccessStep(SettingsStore &settings, QWidget *parent) : QWidget(parent), m_settings(settings)
+FolderAccessStep::FolderAccessStep(OnboardingPresenter &presenter, QWidget *parent)
+    : QWidget(parent)
+    , m_presenter(presenter)
 {
+    SettingsStore &settings = presenter.settings();
     setObjectName(QStringLiteral("onboarding-folders"));
     // Given the focus when shown, so that Escape and Return reach it; never
     // a Tab stop of its own, which would show nothing.
@@ -198,8 +201,7 @@ FolderAccessStep::FolderAccessStep(SettingsStore &settings, QWidget *parent) : Q
 
     auto *header = new QVBoxLayout;
     header->setSpacing(AppLayout::titleSpacing);
-    header->addWidget(textLabel(QStringLiteral("Choose folders to scan"), AppTheme::largeTitleFont(),
-                                AppTheme::textPrimary(), {}, true));
+    header->addWidget(textLabel(folderStepTitle(), AppTheme::largeTitleFont(), AppTheme::textPrimary(), {}, true));
     header->addWidget(textLabel(folderStepSubtitle(QStringLiteral("~/Developer"), QStringLiteral("~/Projects")),
                                 AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true));
     column->addLayout(header);
@@ -207,9 +209,9 @@ FolderAccessStep::FolderAccessStep(SettingsStore &settings, QWidget *parent) : Q
     QVBoxLayout *folders = nullptr;
     column->addWidget(columnPanel(folders, QStringLiteral("folder-step-folders")));
     auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(textLabel(QStringLiteral("Folders to scan"), AppTheme::bodyFont(), AppTheme::textPrimary()));
+    titleRow->addWidget(textLabel(foldersToScanTitle(), AppTheme::bodyFont(), AppTheme::textPrimary()));
     titleRow->addStretch(1);
-    QPushButton *add = borderedButton(QStringLiteral("Add Folder\u2026"), QStringLiteral("folder-step-add-folder"),
+    QPushButton *add = borderedButton(addFolderButtonTitle(), QStringLiteral("folder-step-add-folder"),
                                       ButtonLook::compact, QStringLiteral("plus"));
     titleRow->addWidget(add);
     folders->addLayout(titleRow);
@@ -235,8 +237,7 @@ FolderAccessStep::FolderAccessStep(SettingsStore &settings, QWidget *parent) : Q
     column->addWidget(columnPanel(categories, QStringLiteral("folder-step-categories")));
     auto *categoryText = new QVBoxLayout;
     categoryText->setSpacing(AppLayout::detailSpacing);
-    categoryText->addWidget(textLabel(QStringLiteral("Also include developer caches"), AppTheme::bodyFont(),
-                                      AppTheme::textPrimary(), {}, true));
+    categoryText->addWidget(textLabel(developerCachesTitle(), AppTheme::bodyFont(), AppTheme::textPrimary(), {}, true));
     categoryText->addWidget(
         textLabel(developerCachesNote(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
     categories->addLayout(categoryText);
@@ -277,9 +278,9 @@ FolderAccessStep::FolderAccessStep(SettingsStore &settings, QWidget *parent) : Q
     back->setObjectName(QStringLiteral("folder-step-back"));
     buttons->addWidget(back);
     buttons->addStretch(1);
-    m_start = new PaddedButton(QStringLiteral("Start Scan"), 16);
+    m_start = new PaddedButton(startScanButtonTitle(), 16);
     m_start->setObjectName(QStringLiteral("folder-step-start-scan"));
-    m_start->setAccessibleName(QStringLiteral("Start scan"));
+    m_start->setAccessibleName(startScanAccessibleName());
     makeProminent(m_start);
     buttons->addWidget(m_start);
     column->addLayout(buttons);
@@ -288,37 +289,35 @@ FolderAccessStep::FolderAccessStep(SettingsStore &settings, QWidget *parent) : Q
     connect(add, &QPushButton::clicked, this, &FolderAccessStep::addFolder);
     connect(back, &QPushButton::clicked, this, &FolderAccessStep::backRequested);
     connect(m_start, &QPushButton::clicked, this, &FolderAccessStep::startScanRequested);
-    connect(&settings, &SettingsStore::scanRootsChanged, this, [this] {
-        showRoots();
-        showSuggestions();
-    });
-    showRoots();
-    showSuggestions();
+    connect(&presenter, &OnboardingPresenter::changed, this, &FolderAccessStep::apply);
+    apply(presenter.screen());
 }
 
-void FolderAccessStep::showRoots()
+void FolderAccessStep::apply(const OnboardingScreen &screen)
 {
+    if (screen.roots != m_shownRoots)
+        showRoots(screen.roots);
+    showSuggestions(screen.suggestions);
+    m_start->setEnabled(screen.start.enabled);
+    m_start->setToolTip(screen.start.toolTip);
+    m_start->setAccessibleDescription(screen.start.hint);
+}
+
+void FolderAccessStep::showRoots(const QList<ScanRoot> &roots)
+{
+    m_shownRoots = roots;
     clearLayout(m_roots);
-    const QList<ScanRoot> &roots = m_settings.scanRoots();
     for (const ScanRoot &root : roots) {
         auto *row = new ScanRootRow(root, ScanRootRow::Look::onboarding);
-        connect(row, &ScanRootRow::removeRequested, &m_settings, &SettingsStore::removeScanRoot);
+        connect(row, &ScanRootRow::removeRequested, &m_presenter, &OnboardingPresenter::removeRoot);
         m_roots->addWidget(row);
         row->show();
     }
     m_noRoots->setVisible(roots.isEmpty());
-
-    const StartScanButtonState start = startScanButtonState(hasUsableRoot(roots));
-    m_start->setEnabled(start.enabled);
-    m_start->setToolTip(start.toolTip);
-    m_start->setAccessibleDescription(start.hint);
 }
 
-void FolderAccessStep::showSuggestions()
+void FolderAccessStep::showSuggestions(const QList<QString> &suggestions)
 {
-    // Looks at five folders on disk: done when the roots change or the step
-    // is shown, never while painting.
-    const QList<QString> suggestions = m_settings.suggestedScanRoots();
     m_suggestionBlock->setVisible(!suggestions.isEmpty());
     if (suggestions == m_suggestions && m_suggestionChips->count() == suggestions.size())
         return;
@@ -330,7 +329,7 @@ void FolderAccessStep::showSuggestions()
                                            QStringLiteral("plus"));
         chip->setFont(AppTheme::labelFont());
         chip->setToolTip(orv::plainTextToolTip(folder));
-        connect(chip, &QPushButton::clicked, &m_settings, [this, folder] { m_settings.addScanRoot(folder); });
+        connect(chip, &QPushButton::clicked, &m_presenter, [this, folder] { m_presenter.addRoot(folder); });
         m_suggestionChips->addWidget(chip);
         chip->show();
     }
@@ -339,7 +338,7 @@ void FolderAccessStep::showSuggestions()
 void FolderAccessStep::addFolder()
 {
     if (const std::optional<QString> folder = chooseScanFolder(window()))
-        m_settings.addScanRoot(*folder);
+        m_presenter.addRoot(*folder);
 }
 
 void FolderAccessStep::keyPressEvent(QKeyEvent *event)
@@ -361,10 +360,14 @@ void FolderAccessStep::keyPressEvent(QKeyEvent *event)
 void FolderAccessStep::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    showSuggestions();
+    // Looks at five folders on disk: done when the roots change or the step
+    // is shown, never while painting.
+    m_presenter.refreshSuggestions();
 }
 
-OnboardingView::OnboardingView(AppStore &store, QWidget *parent) : QWidget(parent), m_store(store)
+OnboardingView::OnboardingView(OnboardingPresenter &presenter, QWidget *parent)
+    : QWidget(parent)
+    , m_presenter(presenter)
 {
     setObjectName(QStringLiteral("onboarding"));
     // Dark whatever the system's appearance.
@@ -381,27 +384,25 @@ OnboardingView::OnboardingView(AppStore &store, QWidget *parent) : QWidget(paren
     m_steps = new QStackedLayout(frame);
     outer->addWidget(frame);
 
-    m_welcome = new WelcomeStep(store.settings());
+    m_welcome = new WelcomeStep(presenter.settings());
     connect(m_welcome, &WelcomeStep::chooseFoldersRequested, this, &OnboardingView::chooseFolders);
     connect(m_welcome, &WelcomeStep::scanDeveloperLocationsRequested, this, &OnboardingView::addSuggestedLocations);
     connect(m_welcome, &WelcomeStep::exploreSampleRequested, this, &OnboardingView::exploreSampleData);
-    m_folders = new FolderAccessStep(store.settings());
+    m_folders = new FolderAccessStep(presenter);
     connect(m_folders, &FolderAccessStep::backRequested, this, &OnboardingView::back);
     connect(m_folders, &FolderAccessStep::startScanRequested, this, &OnboardingView::startFirstScan);
     m_steps->addWidget(m_welcome);
     m_steps->addWidget(m_folders);
     m_steps->setCurrentWidget(m_welcome);
 
-    // The window keeps this flow under its cover; after "Reset Onboarding"
-    // it starts again from the welcome step.
-    connect(&store.settings(), &SettingsStore::hasCompletedOnboardingChanged, this, [this](bool completed) {
-        // A failed save inside our own completion sets the flag back at
-        // once; the flow then stays where it is, with the banner.
-        if (completed || m_completing)
-            return;
-        m_step = Step::welcome;
-        m_steps->setCurrentWidget(m_welcome);
-    });
+    connect(&presenter, &OnboardingPresenter::changed, this, &OnboardingView::apply);
+    m_shownStep = presenter.screen().step;
+    m_steps->setCurrentWidget(m_shownStep == Step::welcome ? static_cast<QWidget *>(m_welcome) : m_folders);
+}
+
+OnboardingView::Step OnboardingView::step() const
+{
+    return m_presenter.screen().step;
 }
 
 QWidget *OnboardingView::currentStep() const
@@ -411,44 +412,37 @@ QWidget *OnboardingView::currentStep() const
 
 void OnboardingView::chooseFolders()
 {
-    setStep(Step::folders);
+    m_presenter.chooseFolders();
 }
 
 void OnboardingView::addSuggestedLocations()
 {
-    const QList<QString> suggestions = m_store.settings().suggestedScanRoots();
-    for (const QString &folder : suggestions)
-        m_store.settings().addScanRoot(folder);
-    setStep(Step::folders);
+    m_presenter.addSuggestedLocations();
 }
 
 void OnboardingView::exploreSampleData()
 {
-    const QScopedValueRollback guard(m_completing, true);
-    m_store.scanActions().exploreSampleData();
+    m_presenter.exploreSampleData();
 }
 
 void OnboardingView::back()
 {
-    setStep(Step::welcome);
+    m_presenter.back();
 }
 
 void OnboardingView::startFirstScan()
 {
-    // Completing onboarding comes first: the cover goes at once while the
-    // scan runs, and a settings file that cannot be written starts nothing.
-    bool completed = false;
-    {
-        const QScopedValueRollback guard(m_completing, true);
-        completed = m_store.scanActions().completeOnboarding();
-    }
-    if (completed)
-        m_store.scanActions().startScan();
+    m_presenter.startFirstScan();
 }
 
-void OnboardingView::setStep(Step step)
+void OnboardingView::apply(const OnboardingScreen &screen)
 {
-    if (m_step == step)
+    showStep(screen.step);
+}
+
+void OnboardingView::showStep(Step step)
+{
+    if (m_shownStep == step)
         return;
     QWidget *previous = m_steps->currentWidget();
     // The old step fades out over the new one as a still picture: an
@@ -459,7 +453,7 @@ void OnboardingView::setStep(Step step)
         fading = new FadingPicture(previous->grab(), previous->parentWidget());
         fading->setGeometry(previous->geometry());
     }
-    m_step = step;
+    m_shownStep = step;
     QWidget *shown = step == Step::welcome ? static_cast<QWidget *>(m_welcome) : m_folders;
     m_steps->setCurrentWidget(shown);
     shown->setFocus();

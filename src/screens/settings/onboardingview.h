@@ -3,9 +3,15 @@
 // The first-run flow that covers the window until onboarding is completed:
 // a welcome step with three ways in, and the folder step where the user
 // picks the scan roots and developer locations and starts the first scan.
-// Every change goes to the stores at once; the flow keeps only its step.
+// What it shows and does is its presenter's; the widgets keep only the
+// fading between steps.
+
+#include "config/scanroot.h"
+#include "screens/settings/onboardingpresenter.h"
 
 #include <QWidget>
+
+#include <optional>
 
 class QBoxLayout;
 class QLabel;
@@ -15,7 +21,6 @@ class QVBoxLayout;
 
 namespace tarnel {
 
-class AppStore;
 class FlowRowLayout;
 class PaddedButton;
 class SettingsStore;
@@ -42,7 +47,7 @@ class FolderAccessStep final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FolderAccessStep)
 public:
-    explicit FolderAccessStep(SettingsStore &settings, QWidget *parent = nullptr);
+    explicit FolderAccessStep(OnboardingPresenter &presenter, QWidget *parent = nullptr);
 
     // The suggested home folders as last looked up (when the roots changed
     // or the step was shown; never while painting).
@@ -57,11 +62,13 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void showRoots();
-    void showSuggestions();
+    void apply(const OnboardingScreen &screen);
+    void showRoots(const QList<ScanRoot> &roots);
+    void showSuggestions(const QList<QString> &suggestions);
     void addFolder();
 
-    SettingsStore &m_settings;
+    OnboardingPresenter &m_presenter;
+    std::optional<QList<ScanRoot>> m_shownRoots;
     QVBoxLayout *m_roots = nullptr;
     QLabel *m_noRoots = nullptr;
     QWidget *m_suggestionBlock = nullptr;
@@ -74,14 +81,14 @@ class OnboardingView final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OnboardingView)
 public:
-    enum class Step { welcome, folders };
+    using Step = OnboardingStep;
 
     static constexpr int maximumStepWidth = 620;
     static constexpr int stepPadding = 48;
 
-    explicit OnboardingView(AppStore &store, QWidget *parent = nullptr);
+    explicit OnboardingView(OnboardingPresenter &presenter, QWidget *parent = nullptr);
 
-    Step step() const { return m_step; }
+    Step step() const;
     QWidget *currentStep() const;
 
     // The flow's actions, as its steps call them.
@@ -95,11 +102,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void setStep(Step step);
+    void apply(const OnboardingScreen &screen);
+    void showStep(Step step);
 
-    AppStore &m_store;
-    Step m_step = Step::welcome;
-    bool m_completing = false;
+    OnboardingPresenter &m_presenter;
+    Step m_shownStep = Step::welcome;
     QStackedLayout *m_steps = nullptr;
     WelcomeStep *m_welcome = nullptr;
     FolderAccessStep *m_folders = nullptr;

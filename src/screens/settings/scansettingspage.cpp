@@ -1,12 +1,12 @@
 #include "screens/settings/scansettingspage.h"
 
-#include "app/appstore.h"
 #include "base/paths.h"
 #include "config/settingsstore.h"
 #include "kits/ui/plaintext.h"
 #include "screens/common/builders.h"
 #include "screens/common/flowrowlayout.h"
 #include "screens/settings/scanrootrow.h"
+#include "screens/settings/scansettingspresenter.h"
 #include "screens/settings/settingsbinding.h"
 #include "screens/settings/settingsrows.h"
 #include "screens/settings/settingstexts.h"
@@ -26,57 +26,44 @@ namespace tarnel {
 
 namespace {
 
-constexpr SettingSwitch hiddenFolders{
-    "Include hidden folders",
-    "Descend into dot-folders while scanning. Generated artefacts like .next or .build are always detected regardless.",
-    nullptr, "setting-include-hidden-folders", &ScanSettings::includeHiddenFolders};
-constexpr SettingSwitch symbolicLinks{
-    "Follow symbolic links",
-    "Off by default to avoid scanning the same files twice or following links outside your roots.", nullptr,
-    "setting-follow-symlinks", &ScanSettings::followSymlinks};
-constexpr SettingSwitch protectActive{
-    "Protect recently active projects",
-    "Leave artefacts in recently changed projects out of the safe recommendation set.", nullptr,
-    "setting-protect-recently-active", &ScanSettings::protectRecentlyActive};
+constexpr SettingSwitch hiddenFolders{"setting-include-hidden-folders", &ScanSettings::includeHiddenFolders};
+constexpr SettingSwitch symbolicLinks{"setting-follow-symlinks", &ScanSettings::followSymlinks};
+constexpr SettingSwitch protectActive{"setting-protect-recently-active", &ScanSettings::protectRecentlyActive};
+
+LockedRow *lockedRow(SettingRow row, const QString &symbol, const QColor &color, const QString &objectName)
+{
+    const SettingTexts texts = settingTexts(row);
+    return new LockedRow(texts.title, texts.detail, alwaysOnText(), symbol, color, objectName);
+}
 
 } // namespace
 
-ScanSettingsPage::ScanSettingsPage(AppStore &store, QWidget *parent) : QWidget(parent), m_store(store)
+ScanSettingsPage::ScanSettingsPage(ScanSettingsPresenter &presenter, SettingsStore &settings, QWidget *parent)
+    : QWidget(parent)
+    , m_presenter(presenter)
 {
     setObjectName(QStringLiteral("settings-scan-page"));
-    SettingsStore &settings = store.settings();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppLayout::rowSpacing);
     column->addWidget(foldersBlock());
     column->addWidget(divider());
-    column->addWidget(boundSwitchRow(settings, hiddenFolders));
-    column->addWidget(boundSwitchRow(settings, symbolicLinks));
+    column->addWidget(boundSwitchRow(settings, settingTexts(SettingRow::includeHiddenFolders), hiddenFolders));
+    column->addWidget(boundSwitchRow(settings, settingTexts(SettingRow::followSymlinks), symbolicLinks));
     column->addWidget(divider());
-    column->addWidget(boundSwitchRow(settings, protectActive));
+    column->addWidget(boundSwitchRow(settings, settingTexts(SettingRow::protectRecentlyActive), protectActive));
     column->addWidget(recentActivityRow());
     column->addWidget(divider());
-    column->addWidget(new LockedRow(QStringLiteral("Repository-root grouping"), repositoryGroupingDetail(),
-                                    QStringLiteral("Always on"), QStringLiteral("checkmark.circle.fill"),
-                                    AppTheme::safe(), QStringLiteral("setting-repository-grouping")));
+    column->addWidget(lockedRow(SettingRow::repositoryGrouping, QStringLiteral("checkmark.circle.fill"),
+                                AppTheme::safe(), QStringLiteral("setting-repository-grouping")));
     column->addWidget(divider());
-    column->addWidget(new LockedRow(QStringLiteral("Trash only"), trashOnlyDetail(), QStringLiteral("Always on"),
-                                    QStringLiteral("lock.fill"), AppTheme::textTertiary(),
-                                    QStringLiteral("setting-trash-only")));
-    column->addWidget(new LockedRow(QStringLiteral("Protected items are never selected"),
-                                    protectedNeverSelectedDetail(), QStringLiteral("Always on"),
-                                    QStringLiteral("lock.fill"), AppTheme::textTertiary(),
-                                    QStringLiteral("setting-protected-never-selected")));
+    column->addWidget(lockedRow(SettingRow::trashOnly, QStringLiteral("lock.fill"), AppTheme::textTertiary(),
+                                QStringLiteral("setting-trash-only")));
+    column->addWidget(lockedRow(SettingRow::protectedNeverSelected, QStringLiteral("lock.fill"),
+                                AppTheme::textTertiary(), QStringLiteral("setting-protected-never-selected")));
 
-    connect(&settings, &SettingsStore::scanRootsChanged, this, [this] {
-        showRoots();
-        showSuggestions();
-        showScanButton();
-    });
-    connect(&store.scanSession(), &ScanSessionController::isScanningChanged, this, &ScanSettingsPage::showScanButton);
-    showRoots();
-    showSuggestions();
-    showScanButton();
+    connect(&presenter, &ScanSettingsPresenter::changed, this, &ScanSettingsPage::apply);
+    apply(presenter.screen());
 }
 
 QWidget *ScanSettingsPage::foldersBlock()
@@ -87,11 +74,11 @@ QWidget *ScanSettingsPage::foldersBlock()
     column->setSpacing(AppLayout::rowSpacing);
 
     auto *header = new QHBoxLayout;
-    header->addWidget(textLabel(QStringLiteral("Folders to scan"), AppTheme::bodyFont(), AppTheme::textPrimary()));
+    header->addWidget(textLabel(foldersToScanTitle(), AppTheme::bodyFont(), AppTheme::textPrimary()));
     header->addStretch(1);
-    QPushButton *add = borderedButton(QStringLiteral("Add Folder\u2026"), QStringLiteral("settings-add-folder"),
+    QPushButton *add = borderedButton(addFolderButtonTitle(), QStringLiteral("settings-add-folder"),
                                       ButtonLook::compact, QStringLiteral("plus"));
-    add->setAccessibleName(QStringLiteral("Add scan folder"));
+    add->setAccessibleName(addScanFolderAccessibleName());
     header->addWidget(add);
     column->addLayout(header);
 
@@ -113,82 +100,82 @@ QWidget *ScanSettingsPage::foldersBlock()
     auto *quickAdd = new QVBoxLayout(m_quickAdd);
     quickAdd->setContentsMargins(0, AppLayout::leadSpace, 0, 0);
     quickAdd->setSpacing(AppLayout::captionSpacing);
-    quickAdd->addWidget(
-        textLabel(QStringLiteral("Quick add"), AppTheme::labelFont(), AppTheme::textTertiary(), {}, true));
+    quickAdd->addWidget(textLabel(quickAddTitle(), AppTheme::labelFont(), AppTheme::textTertiary(), {}, true));
     m_chips = new FlowRowLayout(AppLayout::chipSpacing);
     quickAdd->addLayout(m_chips);
     column->addWidget(m_quickAdd);
 
     auto *scanRow = new QHBoxLayout;
     scanRow->setContentsMargins(0, AppLayout::leadSpace, 0, 0);
-    m_scan = borderedButton(QStringLiteral("Scan These Folders"), QStringLiteral("settings-scan-these-folders"));
+    m_scan = borderedButton(scanFoldersButtonState(true, false).title, QStringLiteral("settings-scan-these-folders"));
     makeProminent(m_scan);
     scanRow->addWidget(m_scan);
     scanRow->addStretch(1);
     column->addLayout(scanRow);
 
     connect(add, &QPushButton::clicked, this, &ScanSettingsPage::addFolder);
-    connect(m_scan, &QPushButton::clicked, this, [this] { m_store.scanActions().startScan(); });
+    connect(m_scan, &QPushButton::clicked, &m_presenter, &ScanSettingsPresenter::scanTheseFolders);
     return block;
 }
 
 QWidget *ScanSettingsPage::recentActivityRow()
 {
-    SettingsStore &settings = m_store.settings();
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("setting-recent-activity-window"));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(AppLayout::rowSpacing);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(AppLayout::detailSpacing);
-    texts->addWidget(
-        textLabel(QStringLiteral("Recent activity window"), AppTheme::bodyFont(), AppTheme::textPrimary(), {}, true));
-    texts->addWidget(textLabel(recentActivityDetail(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
-    layout->addLayout(texts, 1);
+    const SettingTexts texts = settingTexts(SettingRow::recentActivityWindow);
+    auto *textColumn = new QVBoxLayout;
+    textColumn->setSpacing(AppLayout::detailSpacing);
+    textColumn->addWidget(textLabel(texts.title, AppTheme::bodyFont(), AppTheme::textPrimary(), {}, true));
+    textColumn->addWidget(textLabel(texts.detail, AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
+    layout->addLayout(textColumn, 1);
 
-    auto *menu = new QComboBox;
-    menu->setObjectName(QStringLiteral("setting-recent-activity-menu"));
-    menu->setAccessibleName(QStringLiteral("Recent activity window"));
-    menu->setFont(AppTheme::captionFont());
+    m_recentActivity = new QComboBox;
+    m_recentActivity->setObjectName(QStringLiteral("setting-recent-activity-menu"));
+    m_recentActivity->setAccessibleName(texts.title);
+    m_recentActivity->setFont(AppTheme::captionFont());
     for (RecentActivityWindow window : allCases<RecentActivityWindow>())
-        menu->addItem(title(window), rawValue(window));
+        m_recentActivity->addItem(title(window), rawValue(window));
     auto *frame = new QWidget;
     frame->setFixedWidth(SettingToggleRow::switchColumnWidth);
     auto *frameLayout = new QHBoxLayout(frame);
     frameLayout->setContentsMargins(0, 0, 0, 0);
     frameLayout->addStretch(1);
-    frameLayout->addWidget(menu);
+    frameLayout->addWidget(m_recentActivity);
     layout->addWidget(frame, 0, Qt::AlignTop);
-    auto *dim = new QGraphicsOpacityEffect(menu);
-    menu->setGraphicsEffect(dim);
-
-    const auto showWindow = [menu](RecentActivityWindow window) {
-        const QSignalBlocker blocker(menu);
-        menu->setCurrentIndex(int(window));
-    };
-    // Off: the menu is disabled and dimmed, its value kept.
-    const auto showProtection = [menu, dim](bool on) {
-        menu->setEnabled(on);
-        dim->setOpacity(on ? 1.0 : 0.5);
-    };
-    const auto show = [showWindow, showProtection](const ScanSettings &scan) {
-        showWindow(scan.recentActivityWindow);
-        showProtection(scan.protectRecentlyActive);
-    };
-    show(settings.scanSettings());
-    connect(menu, &QComboBox::currentIndexChanged, &settings, [&settings](int index) {
+    m_recentActivityDim = new QGraphicsOpacityEffect(m_recentActivity);
+    m_recentActivity->setGraphicsEffect(m_recentActivityDim);
+    connect(m_recentActivity, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
-            settings.setScanSetting(&ScanSettings::recentActivityWindow, allCases<RecentActivityWindow>().at(index));
+            m_presenter.setRecentActivityWindow(allCases<RecentActivityWindow>().at(index));
     });
-    connect(&settings, &SettingsStore::scanSettingsChanged, menu, show);
     return row;
 }
 
-void ScanSettingsPage::showRoots()
+void ScanSettingsPage::apply(const ScanSettingsScreen &screen)
 {
+    if (screen.roots != m_shownRoots)
+        showRoots(screen.roots);
+    showSuggestions(screen.suggestions);
+    m_scan->setText(screen.scanButton.title);
+    m_scan->setMinimumWidth(m_scan->fontMetrics().horizontalAdvance(screen.scanButton.title) + 32);
+    m_scan->setAccessibleName(screen.scanButton.title);
+    m_scan->setEnabled(screen.scanButton.enabled);
+    {
+        const QSignalBlocker blocker(m_recentActivity);
+        m_recentActivity->setCurrentIndex(int(screen.recentActivityWindow));
+    }
+    // Off: the menu is disabled and dimmed, its value kept.
+    m_recentActivity->setEnabled(screen.recentActivityEnabled);
+    m_recentActivityDim->setOpacity(screen.recentActivityEnabled ? 1.0 : 0.5);
+}
+
+void ScanSettingsPage::showRoots(const QList<ScanRoot> &roots)
+{
+    m_shownRoots = roots;
     clearLayout(m_roots);
-    const QList<ScanRoot> &roots = m_store.settings().scanRoots();
     for (qsizetype i = 0; i < roots.size(); ++i) {
         if (i > 0) {
             QWidget *line = divider();
@@ -196,7 +183,7 @@ void ScanSettingsPage::showRoots()
             line->show();
         }
         auto *row = new ScanRootRow(roots.at(i), ScanRootRow::Look::settings);
-        connect(row, &ScanRootRow::removeRequested, &m_store.settings(), &SettingsStore::removeScanRoot);
+        connect(row, &ScanRootRow::removeRequested, &m_presenter, &ScanSettingsPresenter::removeRoot);
         connect(row, &ScanRootRow::regrantRequested, this, &ScanSettingsPage::regrant);
         m_roots->addWidget(row);
         row->show();
@@ -205,11 +192,8 @@ void ScanSettingsPage::showRoots()
     m_rootPanel->setVisible(!roots.isEmpty());
 }
 
-void ScanSettingsPage::showSuggestions()
+void ScanSettingsPage::showSuggestions(const QList<QString> &suggestions)
 {
-    // Looks at five folders on disk: done when the roots change or the page
-    // is shown, never while painting.
-    const QList<QString> suggestions = m_store.settings().suggestedScanRoots();
     m_quickAdd->setVisible(!suggestions.isEmpty());
     if (suggestions == m_suggestions && m_chips->count() == suggestions.size())
         return;
@@ -221,39 +205,30 @@ void ScanSettingsPage::showSuggestions()
                                            QStringLiteral("plus"));
         chip->setFont(AppTheme::labelFont());
         chip->setToolTip(orv::plainTextToolTip(folder));
-        connect(chip, &QPushButton::clicked, &m_store.settings(),
-                [this, folder] { m_store.settings().addScanRoot(folder); });
+        connect(chip, &QPushButton::clicked, &m_presenter, [this, folder] { m_presenter.addRoot(folder); });
         m_chips->addWidget(chip);
         chip->show();
     }
 }
 
-void ScanSettingsPage::showScanButton()
-{
-    const ScanFoldersButtonState state = scanFoldersButtonState(hasUsableRoot(m_store.settings().scanRoots()),
-                                                                m_store.scanSession().isScanning());
-    m_scan->setText(state.title);
-    m_scan->setMinimumWidth(m_scan->fontMetrics().horizontalAdvance(state.title) + 32);
-    m_scan->setAccessibleName(state.title);
-    m_scan->setEnabled(state.enabled);
-}
-
 void ScanSettingsPage::addFolder()
 {
     if (const std::optional<QString> folder = chooseScanFolder(window()))
-        m_store.settings().addScanRoot(*folder);
+        m_presenter.addRoot(*folder);
 }
 
 void ScanSettingsPage::regrant(const QUuid &id)
 {
     if (const std::optional<QString> folder = chooseScanFolder(window()))
-        m_store.settings().regrantScanRoot(id, *folder);
+        m_presenter.regrantRoot(id, *folder);
 }
 
 void ScanSettingsPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    showSuggestions();
+    // Looks at five folders on disk: done when the roots change or the page
+    // is shown, never while painting.
+    m_presenter.refreshSuggestions();
 }
 
 } // namespace tarnel

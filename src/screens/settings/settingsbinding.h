@@ -1,21 +1,19 @@
 #pragma once
 
-// A settings switch described once (texts, object name, and the scan setting
-// or the store's getter, setter and change signal) and bound both ways: a
-// flip writes the setting, the store's signal moves the switch without
-// writing back.
+// A settings switch bound both ways to the store: a flip writes the setting,
+// the store's signal moves the switch without writing back. The rows bind
+// to SettingsStore directly (each row is its own small view of one stored
+// value); their texts come from settingstexts.
 
 #include "config/settingsstore.h"
 #include "screens/settings/settingsrows.h"
-
-#include <optional>
+#include "screens/settings/settingstexts.h"
 
 namespace tarnel {
 
+// The setting a switch shows: a scan setting, or a setting of the store's
+// own through its getter, setter and change signal.
 struct SettingSwitch {
-    const char *title;
-    const char *detail;
-    const char *badge; // null: none
     const char *objectName;
     bool ScanSettings::*scanSetting; // null: a setting of the store's own, below
     bool (SettingsStore::*get)() const = nullptr;
@@ -23,11 +21,9 @@ struct SettingSwitch {
     void (SettingsStore::*changed)(bool) = nullptr;
 };
 
-inline SettingToggleRow *boundSwitchRow(SettingsStore &settings, const SettingSwitch &spec)
+inline SettingToggleRow *boundSwitchRow(SettingsStore &settings, const SettingTexts &texts, const SettingSwitch &spec)
 {
-    auto *row = new SettingToggleRow(QString::fromUtf8(spec.title), QString::fromUtf8(spec.detail),
-                                     spec.badge ? std::optional<QString>(QString::fromUtf8(spec.badge)) : std::nullopt,
-                                     QString::fromLatin1(spec.objectName));
+    auto *row = new SettingToggleRow(texts.title, texts.detail, texts.badge, QString::fromLatin1(spec.objectName));
     if (const auto member = spec.scanSetting) {
         row->setOn(settings.scanSettings().*member);
         QObject::connect(row, &SettingToggleRow::toggled, &settings,

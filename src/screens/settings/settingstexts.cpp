@@ -115,26 +115,6 @@ QString scanNoRootsText(const QString &firstSuggestion, const QString &secondSug
         .arg(firstSuggestion, secondSuggestion);
 }
 
-QString recentActivityDetail()
-{
-    return QStringLiteral("How recently a project must have changed to be protected.");
-}
-
-QString repositoryGroupingDetail()
-{
-    return QStringLiteral("Packages and generated folders are grouped under their Git repository.");
-}
-
-QString trashOnlyDetail()
-{
-    return QStringLiteral("Tarnel never permanently deletes files.");
-}
-
-QString protectedNeverSelectedDetail()
-{
-    return QStringLiteral("Archives, credentials and other protected artefacts cannot enter a clean plan.");
-}
-
 QString ignoreRulesSubtitle()
 {
     return QStringLiteral("Artefacts matched by an enabled rule are left out of every scan.");
@@ -164,6 +144,102 @@ QString ignoreRulesEmptyMessage()
     return QStringLiteral("Ignore rules quietly leave folders, projects, or whole artefact kinds out of your scans "
                           "\u2014 useful for client work, archives, or anything you never want listed. Add one here, "
                           "or choose \u201CIgnore\u201D on any artefact.");
+}
+
+SettingTexts settingTexts(SettingRow row)
+{
+    return {title(row), QString::fromUtf8(enumRow(row).detail), std::nullopt};
+}
+
+SettingTexts settingTexts(const platform::DeveloperCategory &category)
+{
+    return {QString::fromUtf8(category.title), QString::fromUtf8(category.detail),
+            category.badge ? std::optional<QString>(QString::fromUtf8(category.badge)) : std::nullopt};
+}
+
+QString alwaysOnText()
+{
+    return QStringLiteral("Always on");
+}
+
+ResetOnboardingTexts resetOnboardingTexts()
+{
+    return {QStringLiteral("Show onboarding again?"),
+            QStringLiteral("Tarnel will show the first-run welcome and folder-access screens again. Your folders and "
+                           "settings are kept."),
+            QStringLiteral("Reset Onboarding"), QStringLiteral("Cancel")};
+}
+
+QString resetOnboardingButtonTitle()
+{
+    return QStringLiteral("Reset Onboarding\u2026");
+}
+
+QString foldersToScanTitle()
+{
+    return QStringLiteral("Folders to scan");
+}
+
+QString addFolderButtonTitle()
+{
+    return QStringLiteral("Add Folder\u2026");
+}
+
+QString addScanFolderAccessibleName()
+{
+    return QStringLiteral("Add scan folder");
+}
+
+QString quickAddTitle()
+{
+    return QStringLiteral("Quick add");
+}
+
+QString addRuleButtonTitle()
+{
+    return QStringLiteral("Add Rule");
+}
+
+QString ignoreRulesEmptyTitle()
+{
+    return QStringLiteral("No ignore rules yet");
+}
+
+QString removeRuleText()
+{
+    return QStringLiteral("Remove this rule");
+}
+
+QString ruleStateToolTip(bool enabled)
+{
+    return enabled ? QStringLiteral("Rule is active") : QStringLiteral("Rule is paused");
+}
+
+WelcomeActionTexts welcomeActionTexts()
+{
+    return {QStringLiteral("Choose Folders"), QStringLiteral("Choose folders to scan"),
+            QStringLiteral("Pick the development roots Tarnel should map"), QStringLiteral("Scan Developer Locations"),
+            QStringLiteral("Explore with sample data")};
+}
+
+QString folderStepTitle()
+{
+    return QStringLiteral("Choose folders to scan");
+}
+
+QString developerCachesTitle()
+{
+    return QStringLiteral("Also include developer caches");
+}
+
+QString startScanButtonTitle()
+{
+    return QStringLiteral("Start Scan");
+}
+
+QString startScanAccessibleName()
+{
+    return QStringLiteral("Start scan");
 }
 
 } // namespace tarnel

@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace tarnel {
 
 // The six pages of the Settings screen, in the order the list shows them.
@@ -112,12 +114,123 @@ QString settingsPrivacyNote(const platform::PlatformWords &words = platform::pla
 QString settingsFootnote();
 // The scan page's empty folder list, suggesting two roots as given.
 QString scanNoRootsText(const QString &firstSuggestion, const QString &secondSuggestion);
-QString recentActivityDetail();
-QString repositoryGroupingDetail();
-QString trashOnlyDetail();
-QString protectedNeverSelectedDetail();
 QString ignoreRulesSubtitle();
 QString ignoreRulesEmptyMessage();
 QString ignoreRulesPageNote();
+
+// The rows of the settings pages other than the developer locations (whose
+// texts come from the platform's table): a switch, a menu or a guarantee
+// that is always on, each with its title and the sentence under it.
+enum class SettingRow {
+    includeHiddenFolders,
+    followSymlinks,
+    protectRecentlyActive,
+    recentActivityWindow,
+    repositoryGrouping,
+    trashOnly,
+    protectedNeverSelected,
+    downloadsReport,
+    moveToTrash,
+    confirmReview,
+    neverSelectProtected,
+    showReport,
+    onboarding,
+};
+
+struct SettingRowTexts {
+    SettingRow value;
+    const char *raw;
+    const char *title;
+    const char *detail;
+};
+
+template <>
+struct EnumTable<SettingRow> {
+    static constexpr const char *noun = "settings row";
+    static constexpr SettingRowTexts rows[] = {
+        {SettingRow::includeHiddenFolders, "includeHiddenFolders", "Include hidden folders",
+         "Descend into dot-folders while scanning. Generated artefacts like .next or .build are always detected "
+         "regardless."},
+        {SettingRow::followSymlinks, "followSymlinks", "Follow symbolic links",
+         "Off by default to avoid scanning the same files twice or following links outside your roots."},
+        {SettingRow::protectRecentlyActive, "protectRecentlyActive", "Protect recently active projects",
+         "Leave artefacts in recently changed projects out of the safe recommendation set."},
+        {SettingRow::recentActivityWindow, "recentActivityWindow", "Recent activity window",
+         "How recently a project must have changed to be protected."},
+        {SettingRow::repositoryGrouping, "repositoryGrouping", "Repository-root grouping",
+         "Packages and generated folders are grouped under their Git repository."},
+        {SettingRow::trashOnly, "trashOnly", "Trash only", "Tarnel never permanently deletes files."},
+        {SettingRow::protectedNeverSelected, "protectedNeverSelected", "Protected items are never selected",
+         "Archives, credentials and other protected artefacts cannot enter a clean plan."},
+        {SettingRow::downloadsReport, "downloadsReport", "Downloads report",
+         "Show a secondary report for installers and archives directly in Downloads. Tarnel reads file metadata only "
+         "when you open the report."},
+        {SettingRow::moveToTrash, "moveToTrash", "Move to Trash",
+         "Tarnel only ever moves artefacts to Trash \u2014 it never permanently deletes, and never empties Trash for "
+         "you."},
+        {SettingRow::confirmReview, "confirmReview", "Confirm before cleaning Needs Review items",
+         "Ask once more when your selection includes items normally left for you to inspect."},
+        {SettingRow::neverSelectProtected, "neverSelectProtected", "Never select Protected items",
+         "Protected artefacts \u2014 archives, dSYMs, Docker volumes, .env files \u2014 cannot be selected or moved by "
+         "Tarnel."},
+        {SettingRow::showReport, "showReport", "Show report after cleaning",
+         "Show the results screen once a clean finishes. The report is always saved regardless."},
+        {SettingRow::onboarding, "onboarding", "Onboarding",
+         "Show the first-run flow again. Useful to re-pick folders or revisit the demo. Your scan roots and "
+         "preferences are not cleared."},
+    };
+};
+static_assert(enumTableIsComplete<SettingRow>(13));
+
+// A row's title and the sentence under it, with the badge beside the title
+// where there is one (a developer location's).
+struct SettingTexts {
+    QString title;
+    QString detail;
+    std::optional<QString> badge;
+
+    bool operator==(const SettingTexts &) const = default;
+};
+SettingTexts settingTexts(SettingRow row);
+SettingTexts settingTexts(const platform::DeveloperCategory &category);
+
+// What a guarantee that cannot be switched off shows instead of a switch.
+QString alwaysOnText();
+
+// The confirmation before "Reset Onboarding".
+struct ResetOnboardingTexts {
+    QString title;
+    QString message;
+    QString confirm;
+    QString cancel;
+};
+ResetOnboardingTexts resetOnboardingTexts();
+QString resetOnboardingButtonTitle();
+
+// The folder lists of the Scan page and the onboarding's folder step.
+QString foldersToScanTitle();
+QString addFolderButtonTitle();
+QString addScanFolderAccessibleName();
+QString quickAddTitle();
+
+// The ignore-rule sheet.
+QString addRuleButtonTitle();
+QString ignoreRulesEmptyTitle();
+QString removeRuleText();
+QString ruleStateToolTip(bool enabled);
+
+// The onboarding's welcome and folder steps.
+struct WelcomeActionTexts {
+    QString chooseFolders;
+    QString chooseFoldersAccessibleName;
+    QString chooseFoldersHint;
+    QString scanDeveloperLocations;
+    QString exploreSampleData;
+};
+WelcomeActionTexts welcomeActionTexts();
+QString folderStepTitle();
+QString developerCachesTitle();
+QString startScanButtonTitle();
+QString startScanAccessibleName();
 
 } // namespace tarnel

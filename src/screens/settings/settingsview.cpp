@@ -1,6 +1,5 @@
 #include "screens/settings/settingsview.h"
 
-#include "app/appstore.h"
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
 #include "kits/ui/style.h"
@@ -10,6 +9,7 @@
 #include "screens/settings/ignorerulesview.h"
 #include "screens/settings/scansettingspage.h"
 #include "screens/settings/settingsbinding.h"
+#include "screens/settings/settingspresenter.h"
 #include "screens/settings/settingsrows.h"
 #include "shell/apptheme.h"
 
@@ -115,36 +115,17 @@ constexpr std::pair<const char *, bool ScanSettings::*> systemPathSwitches[] = {
     {"setting-scan-docker", &ScanSettings::scanDocker},
 };
 
-constexpr SettingSwitch downloadsReport{
-    "Downloads report",
-    "Show a secondary report for installers and archives directly in Downloads. Tarnel reads file metadata only when "
-    "you open the report.",
-    nullptr,
-    "setting-downloads-report",
-    nullptr,
-    &SettingsStore::downloadsReportEnabled,
-    &SettingsStore::setDownloadsReportEnabled,
-    &SettingsStore::downloadsReportEnabledChanged};
+constexpr SettingSwitch downloadsReport{"setting-downloads-report", nullptr, &SettingsStore::downloadsReportEnabled,
+                                        &SettingsStore::setDownloadsReportEnabled,
+                                        &SettingsStore::downloadsReportEnabledChanged};
 
 constexpr SettingSwitch confirmReview{
-    "Confirm before cleaning Needs Review items",
-    "Ask once more when your selection includes items normally left for you to inspect.",
-    nullptr,
-    "setting-confirm-review",
-    nullptr,
-    &SettingsStore::requireConfirmationForReviewItems,
-    &SettingsStore::setRequireConfirmationForReviewItems,
-    &SettingsStore::requireConfirmationForReviewItemsChanged};
+    "setting-confirm-review", nullptr, &SettingsStore::requireConfirmationForReviewItems,
+    &SettingsStore::setRequireConfirmationForReviewItems, &SettingsStore::requireConfirmationForReviewItemsChanged};
 
-constexpr SettingSwitch showReport{
-    "Show report after cleaning",
-    "Show the results screen once a clean finishes. The report is always saved regardless.",
-    nullptr,
-    "setting-show-report",
-    nullptr,
-    &SettingsStore::showReportAfterCleaning,
-    &SettingsStore::setShowReportAfterCleaning,
-    &SettingsStore::showReportAfterCleaningChanged};
+constexpr SettingSwitch showReport{"setting-show-report", nullptr, &SettingsStore::showReportAfterCleaning,
+                                   &SettingsStore::setShowReportAfterCleaning,
+                                   &SettingsStore::showReportAfterCleaningChanged};
 
 QWidget *column(std::initializer_list<QWidget *> widgets)
 {
@@ -176,7 +157,10 @@ QWidget *textsAndButton(QLabel *title, QLabel *detail, QPushButton *button)
 
 } // namespace
 
-SettingsView::SettingsView(AppStore &store, QWidget *parent) : QWidget(parent), m_store(store)
+SettingsView::SettingsView(SettingsPresenter &presenter, IgnoreRulesView::ComposerOpener openComposer, QWidget *parent)
+    : QWidget(parent)
+    , m_presenter(presenter)
+    , m_openComposer(std::move(openComposer))
 {
     setObjectName(QStringLiteral("settings"));
     setPalette(darkPalette());
@@ -257,8 +241,9 @@ SettingsView::SettingsView(AppStore &store, QWidget *parent) : QWidget(parent), 
     contentColumn->setContentsMargins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin,
                                       AppLayout::screenMargin);
     contentColumn->setSpacing(AppLayout::sectionSpacing);
-    contentColumn->addWidget(new StoreErrorSlot(store.settings(), QStringLiteral("settings-banner-settings")));
-    contentColumn->addWidget(new StoreErrorSlot(store.ignoreRules(), QStringLiteral("settings-banner-ignore-rules")));
+    contentColumn->addWidget(new StoreErrorSlot(presenter.settings(), QStringLiteral("settings-banner-settings")));
+    contentColumn->addWidget(
+        new StoreErrorSlot(presenter.ignoreRules(), QStringLiteral("settings-banner-ignore-rules")));
     m_pageSlot = new QVBoxLayout;
     m_pageSlot->setContentsMargins(0, 0, 0, 0);
     contentColumn->addLayout(m_pageSlot);
@@ -269,16 +254,31 @@ SettingsView::SettingsView(AppStore &store, QWidget *parent) : QWidget(parent), 
     detail->addWidget(scroll, 1);
     body->addLayout(detail, 1);
 
-    connect(&store.ignoreRules(), &IgnoreRuleStore::rulesChanged, this, &SettingsView::showRuleCount);
-    showRuleCount();
-    selectCategory(SettingsCategory::scan);
+    connect(&presenter, &SettingsPresenter::changed, this, &SettingsView::apply);
+    apply(presenter.screen());
+}
+
+SettingsCategory SettingsView::selectedCategory() const
+{
+    return m_presenter.screen().category;
 }
 
 void SettingsView::selectCategory(SettingsCategory category)
 {
-    if (m_category == category && m_page)
+    m_presenter.selectCategory(category);
+}
+
+void SettingsView::apply(const SettingsScreen &screen)
+{
+    m_rows.value(SettingsCategory::ignoreRules)->setCount(screen.ignoreRuleCount);
+    if (m_shownCategory == screen.category && m_page) {
+        if (m_ignoreRulesSummary)
+            m_ignoreRulesSummary->setText(screen.ignoreRulesSummary);
         return;
-    m_category = category;
+    }
+    const SettingsCategory category = screen.category;
+    m_shownCategory = category;
+    m_ignoreRulesSummary = nullptr;
     m_rows.value(category)->setChecked(true);
     m_detailTitle->setText(title(category));
     m_detailSummary->setText(categorySummary(category));
@@ -289,6 +289,8 @@ void SettingsView::selectCategory(SettingsCategory category)
     section->addRow(m_page);
     m_pageSlot->addWidget(section);
     section->show();
+    if (m_ignoreRulesSummary)
+        m_ignoreRulesSummary->setText(screen.ignoreRulesSummary);
 }
 
 QWidget *SettingsView::makePage(SettingsCategory category)
@@ -312,7 +314,7 @@ QWidget *SettingsView::makePage(SettingsCategory category)
 
 QWidget *SettingsView::scanPage()
 {
-    return new ScanSettingsPage(m_store);
+    return new ScanSettingsPage(m_presenter.scanPage(), m_presenter.settings());
 }
 
 QWidget *SettingsView::systemPathsPage()
@@ -324,22 +326,21 @@ QWidget *SettingsView::systemPathsPage()
                                                                         platform::platformTables().developerCategories);
         if (category.offered)
             page->layout()->addWidget(
-                boundSwitchRow(m_store.settings(),
-                               SettingSwitch{category.title, category.detail, category.badge, objectName, setting}));
+                boundSwitchRow(m_presenter.settings(), settingTexts(category), SettingSwitch{objectName, setting}));
     }
     return page;
 }
 
 QWidget *SettingsView::otherFoldersPage()
 {
-    QWidget *page = column({boundSwitchRow(m_store.settings(), downloadsReport)});
+    QWidget *page = column(
+        {boundSwitchRow(m_presenter.settings(), settingTexts(SettingRow::downloadsReport), downloadsReport)});
     page->setObjectName(QStringLiteral("settings-other-folders-page"));
     return page;
 }
 
 QWidget *SettingsView::ignoreRulesPage()
 {
-    IgnoreRuleStore &rules = m_store.ignoreRules();
     QLabel *summary = textLabel(QString(), AppTheme::bodyFont(), AppTheme::textPrimary(),
                                 QStringLiteral("settings-ignore-rules-summary"), true);
     QPushButton *manage = borderedButton(QStringLiteral("Manage"), QStringLiteral("settings-manage-ignore-rules"),
@@ -348,31 +349,24 @@ QWidget *SettingsView::ignoreRulesPage()
         summary, textLabel(ignoreRulesPageNote(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true),
         manage);
     page->setObjectName(QStringLiteral("settings-ignore-rules-page"));
-    const auto showSummary = [summary, &rules] {
-        summary->setText(ignoreRulesSummaryText(rules.rules().size(), rules.enabledRules().size()));
-    };
-    showSummary();
-    connect(&rules, &IgnoreRuleStore::rulesChanged, summary, showSummary);
+    m_ignoreRulesSummary = summary;
     connect(manage, &QPushButton::clicked, this, &SettingsView::showIgnoreRules);
     return page;
 }
 
 QWidget *SettingsView::cleaningPage()
 {
-    SettingsStore &settings = m_store.settings();
+    SettingsStore &settings = m_presenter.settings();
+    const auto locked = [](SettingRow row, const QString &objectName) {
+        const SettingTexts texts = settingTexts(row);
+        return new LockedRow(texts.title, texts.detail, alwaysOnText(), QStringLiteral("lock.fill"),
+                             AppTheme::textTertiary(), objectName);
+    };
     QWidget *page = column({
-        new LockedRow(QStringLiteral("Move to Trash"),
-                      QStringLiteral("Tarnel only ever moves artefacts to Trash \u2014 it never permanently deletes, "
-                                     "and never empties Trash for you."),
-                      QStringLiteral("Always on"), QStringLiteral("lock.fill"), AppTheme::textTertiary(),
-                      QStringLiteral("setting-move-to-trash")),
-        boundSwitchRow(settings, confirmReview),
-        new LockedRow(QStringLiteral("Never select Protected items"),
-                      QStringLiteral("Protected artefacts \u2014 archives, dSYMs, Docker volumes, .env files \u2014 "
-                                     "cannot be selected or moved by Tarnel."),
-                      QStringLiteral("Always on"), QStringLiteral("lock.fill"), AppTheme::textTertiary(),
-                      QStringLiteral("setting-never-select-protected")),
-        boundSwitchRow(settings, showReport),
+        locked(SettingRow::moveToTrash, QStringLiteral("setting-move-to-trash")),
+        boundSwitchRow(settings, settingTexts(SettingRow::confirmReview), confirmReview),
+        locked(SettingRow::neverSelectProtected, QStringLiteral("setting-never-select-protected")),
+        boundSwitchRow(settings, settingTexts(SettingRow::showReport), showReport),
     });
     page->setObjectName(QStringLiteral("settings-cleaning-page"));
     return page;
@@ -380,14 +374,11 @@ QWidget *SettingsView::cleaningPage()
 
 QWidget *SettingsView::firstRunPage()
 {
-    QPushButton *reset = borderedButton(QStringLiteral("Reset Onboarding\u2026"),
-                                        QStringLiteral("settings-reset-onboarding"));
+    QPushButton *reset = borderedButton(resetOnboardingButtonTitle(), QStringLiteral("settings-reset-onboarding"));
+    const SettingTexts texts = settingTexts(SettingRow::onboarding);
     QWidget *page = textsAndButton(
-        textLabel(QStringLiteral("Onboarding"), AppTheme::bodyFont(), AppTheme::textPrimary(), {}, true),
-        textLabel(QStringLiteral("Show the first-run flow again. Useful to re-pick folders or revisit the demo. Your "
-                                 "scan roots and preferences are not cleared."),
-                  AppTheme::captionFont(), AppTheme::textSecondary(), {}, true),
-        reset);
+        textLabel(texts.title, AppTheme::bodyFont(), AppTheme::textPrimary(), {}, true),
+        textLabel(texts.detail, AppTheme::captionFont(), AppTheme::textSecondary(), {}, true), reset);
     page->setObjectName(QStringLiteral("settings-first-run-page"));
     connect(reset, &QPushButton::clicked, this, &SettingsView::confirmResetOnboarding);
     return page;
@@ -397,7 +388,7 @@ void SettingsView::showIgnoreRules()
 {
     if (m_rulesSheet)
         return;
-    m_rulesSheet = new IgnoreRulesView(m_store, this);
+    m_rulesSheet = new IgnoreRulesView(m_presenter.ignoreRulesSheet(), m_openComposer, this);
     m_rulesSheet->open();
 }
 
@@ -405,15 +396,15 @@ void SettingsView::confirmResetOnboarding()
 {
     if (m_resetConfirmation)
         return;
+    const ResetOnboardingTexts texts = resetOnboardingTexts();
     Confirmation confirmation;
     confirmation.objectName = QStringLiteral("reset-onboarding-confirmation");
-    confirmation.title = QStringLiteral("Show onboarding again?");
-    confirmation.text = QStringLiteral("Show onboarding again?");
-    confirmation.informativeText = QStringLiteral(
-        "Tarnel will show the first-run welcome and folder-access screens again. Your folders and settings are kept.");
+    confirmation.title = texts.title;
+    confirmation.text = texts.title;
+    confirmation.informativeText = texts.message;
     confirmation.buttons = {
-        {QStringLiteral("Reset Onboarding"), QMessageBox::DestructiveRole, QStringLiteral("reset-onboarding-confirm")},
-        {QStringLiteral("Cancel"), QMessageBox::RejectRole, QStringLiteral("reset-onboarding-cancel")},
+        {texts.confirm, QMessageBox::DestructiveRole, QStringLiteral("reset-onboarding-confirm")},
+        {texts.cancel, QMessageBox::RejectRole, QStringLiteral("reset-onboarding-cancel")},
     };
     confirmation.defaultButton = 1;
     confirmation.escapeButton = 1;
@@ -427,14 +418,7 @@ void SettingsView::confirmResetOnboarding()
 
 void SettingsView::resetOnboarding()
 {
-    m_store.scanActions().leaveDemo();
-    m_store.settings().setHasCompletedOnboarding(false);
-}
-
-void SettingsView::showRuleCount()
-{
-    const qsizetype count = m_store.ignoreRules().rules().size();
-    m_rows.value(SettingsCategory::ignoreRules)->setCount(count > 0 ? std::optional<qsizetype>(count) : std::nullopt);
+    m_presenter.resetOnboarding();
 }
 
 void SettingsView::paintEvent(QPaintEvent *)

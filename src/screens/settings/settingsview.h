@@ -3,8 +3,9 @@
 // The Settings screen: a header with the privacy note, the six categories on
 // the left, and on the right the chosen category's page under both stores'
 // error banners. Every control writes its setting the moment it changes; a
-// store's signal moves the control without writing back. The screen keeps
-// only what it shows: the category and the open sheet or confirmation.
+// store's signal moves the control without writing back. What the screen
+// shows comes from its presenter; it keeps only the open sheet or
+// confirmation.
 
 #include "screens/settings/ignorerulesview.h"
 #include "screens/settings/settingstexts.h"
@@ -20,8 +21,9 @@ class QVBoxLayout;
 
 namespace tarnel {
 
-class AppStore;
 class CategoryListRow;
+class SettingsPresenter;
+struct SettingsScreen;
 
 class SettingsView final : public QWidget {
     Q_OBJECT
@@ -30,9 +32,9 @@ public:
     static constexpr int categoryListWidth = 230;
     static constexpr int maximumContentWidth = 900;
 
-    explicit SettingsView(AppStore &store, QWidget *parent = nullptr);
+    SettingsView(SettingsPresenter &presenter, IgnoreRulesView::ComposerOpener openComposer, QWidget *parent = nullptr);
 
-    SettingsCategory selectedCategory() const { return m_category; }
+    SettingsCategory selectedCategory() const;
     void selectCategory(SettingsCategory category);
     // The page of the selected category.
     QWidget *page() const { return m_page; }
@@ -58,10 +60,13 @@ private:
     QWidget *ignoreRulesPage();
     QWidget *cleaningPage();
     QWidget *firstRunPage();
-    void showRuleCount();
+    void apply(const SettingsScreen &screen);
 
-    AppStore &m_store;
-    SettingsCategory m_category = SettingsCategory::scan;
+    SettingsPresenter &m_presenter;
+    IgnoreRulesView::ComposerOpener m_openComposer;
+    // The category whose page is shown.
+    std::optional<SettingsCategory> m_shownCategory;
+    QPointer<QLabel> m_ignoreRulesSummary;
     QHash<SettingsCategory, CategoryListRow *> m_rows;
     QLabel *m_detailTitle = nullptr;
     QLabel *m_detailSummary = nullptr;

@@ -7,6 +7,7 @@
 #include "shell/folderpicker.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -31,7 +32,10 @@ struct OpenComposer {
     {
         window.resize(900, 700);
         window.show();
-        composer = new IgnoreRuleComposer(store, prefill, &window);
+        composer = new IgnoreRuleComposer(new IgnoreRuleComposerPresenter(store.ignoreRules(), store.scanSession(),
+                                                                          store.ignoreActions(), prefill,
+                                                                          QDir::homePath()),
+                                          &window);
         composer->open();
     }
 

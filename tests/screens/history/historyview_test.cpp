@@ -12,6 +12,7 @@
 #include "base/uuidtext.h"
 #include "platform/platformwords.h"
 #include "shell/apptheme.h"
+#include "window/windowscreens.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -113,7 +114,7 @@ protected:
 
     std::unique_ptr<HistoryView> shown(int width = 1100, bool loadsOnAppear = true)
     {
-        auto view = std::make_unique<HistoryView>(harness.store(), loadsOnAppear);
+        std::unique_ptr<HistoryView> view(makeHistoryView(harness.store(), loadsOnAppear, nullptr));
         view->resize(width, 760);
         view->show();
         return view;
@@ -121,8 +122,11 @@ protected:
 
     bool loaded()
     {
-        return QTest::qWaitFor(
+        const bool done = QTest::qWaitFor(
             [this] { return harness.store().history().hasLoaded() && !harness.store().history().isLoading(); });
+        // The screen follows the history on the next turn.
+        settleEvents();
+        return done;
     }
 
     bool trashChecked(HistoryView &view)
@@ -148,7 +152,7 @@ TEST_F(HistoryScreen, FirstShowingLoadsAndListsTheRecordsByDayWithTheNewestChose
         now().addSecs(-60), {recordItem(u"/work/a/build"_s, "failed", 5'000, std::nullopt, u"Permission denied"_s)});
     save(lastWeek);
     save(today);
-    auto view = std::make_unique<HistoryView>(harness.store(), true);
+    std::unique_ptr<HistoryView> view(makeHistoryView(harness.store(), true, nullptr));
     view->resize(1100, 760);
     // What the first load shows while it runs.
     QString whileLoading;
@@ -246,6 +250,7 @@ TEST_F(HistoryScreen, UnreadableRecordFilesAreCountedAboveTheList)
             outside.sourcePath = harness.tree().path(u"elsewhere.json"_s);
             ASSERT_TRUE(waitForFuture(harness.store().history().deleteEntry(outside)));
             ASSERT_TRUE(harness.store().history().errorMessage().has_value());
+            settleEvents();
             EXPECT_TRUE(
                 harness.store().history().errorMessage()->startsWith(u"The history record could not be deleted: "_s));
             EXPECT_TRUE(find<QWidget>(view.get(), u"history-error"_s));
@@ -476,6 +481,7 @@ TEST_F(HistoryScreen, ScanAgainIsDisabledWhileAScanRuns)
     ScriptedScanEngine &engine = harness.useScriptedEngine();
     QFuture<void> scan = harness.store().scanActions().startScan();
     ASSERT_TRUE(harness.store().scanSession().isScanning());
+    settleEvents();
     retry = find<QPushButton>(view.get(), u"history-scan-again"_s);
     ASSERT_TRUE(retry);
     EXPECT_FALSE(retry->isEnabled());
@@ -486,6 +492,7 @@ TEST_F(HistoryScreen, ScanAgainIsDisabledWhileAScanRuns)
 
     engine.latest().finish(ScanResult::empty());
     ASSERT_TRUE(waitForFuture(scan));
+    settleEvents();
     retry = find<QPushButton>(view.get(), u"history-scan-again"_s);
     ASSERT_TRUE(retry);
     EXPECT_TRUE(retry->isEnabled());

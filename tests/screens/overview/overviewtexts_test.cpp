@@ -1,7 +1,9 @@
 #include "screens/overview/overviewtexts.h"
 
+#include "base/formatting.h"
 #include "model/sampledata.h"
 #include "overviewfixtures.h"
+#include "screens/overview/treemaplayout.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +193,23 @@ TEST(OverviewTexts, ScanningStateAndIssueLines)
     issues.append(issues.first());
     EXPECT_EQ(scanIssueLines(issues).size(), 3);
     EXPECT_EQ(scanIssuesMoreText(issues), QStringLiteral("And 1 more."));
+}
+
+// Protected space is never offered, so its legend entry says so; a row read
+// aloud names what it shows and its amount.
+TEST(OverviewTexts, ChartLegendAndRowsReadAloud)
+{
+    EXPECT_EQ(scanButtonTitle(true), QStringLiteral("Cancel Scan"));
+    EXPECT_EQ(scanButtonTitle(false), QStringLiteral("Scan Again"));
+    EXPECT_EQ(treemapLegendText(SafetyLevel::protected_), QStringLiteral("Protected \u00B7 unavailable"));
+    EXPECT_EQ(treemapLegendText(SafetyLevel::safe), chartLabel(SafetyLevel::safe));
+    EXPECT_EQ(doughnutLegendAccessibleName(SafetyLevel::safe, 1500, QStringLiteral("40%")),
+              chartLabel(SafetyLevel::safe) + QStringLiteral(", 1.5 kB, 40%"));
+    GroupCard card;
+    card.title = QStringLiteral("web");
+    card.safeBytes = 300;
+    card.reviewBytes = 200;
+    EXPECT_EQ(doughnutRepositoryAccessibleName(card), QStringLiteral("web, ") + formatBytes(detectedBytes(card)));
 }
 
 TEST(OverviewTexts, StoragePartsByGroupingAndVisualization)

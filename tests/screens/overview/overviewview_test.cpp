@@ -54,12 +54,12 @@ QString labelText(QWidget *root, const QString &name)
 }
 
 // A store, settings of its own and the screen at the window's default size.
-struct OverviewScreen {
-    explicit OverviewScreen(bool onboarded = true, QSize size = QSize(1180, 900)) : harness(onboarded)
+struct OverviewFixture {
+    explicit OverviewFixture(bool onboarded = true, QSize size = QSize(1180, 900)) : harness(onboarded)
     {
         settings = std::make_unique<QSettings>(settingsDir.filePath(QStringLiteral("settings.ini")),
                                                QSettings::IniFormat);
-        view = std::make_unique<OverviewView>(harness.store(), settings.get());
+        view = std::make_unique<OverviewView>(makeOverviewPresenter(harness.store(), settings.get()));
         view->setCompanions(overviewCompanions(harness.store()));
         // The application's palette, as the window sets it.
         view->setPalette(darkPalette());
@@ -100,7 +100,7 @@ struct OverviewScreen {
 
 TEST(OverviewView, ChoosesTheStartingPanelTheScanningPanelOrTheResult)
 {
-    OverviewScreen screen;
+    OverviewFixture screen;
     EXPECT_EQ(screen.view->content(), OverviewContent::initialPanel);
     ASSERT_TRUE(shown(screen.view.get(), QStringLiteral("OverviewInitialState")));
     EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("initialStateTitle")), QStringLiteral("Ready when you are."));
@@ -156,7 +156,7 @@ TEST(OverviewView, ChoosesTheStartingPanelTheScanningPanelOrTheResult)
 // card, equal to the cards built at once.
 TEST(OverviewView, WhileAScanRunsTheStorageShowsTheCardsTheStoreFinished)
 {
-    OverviewScreen screen;
+    OverviewFixture screen;
     AppStore &store = screen.harness.store();
     QWidget *view = screen.view.get();
     ScriptedScanEngine &engine = screen.harness.useScriptedEngine();
@@ -213,7 +213,7 @@ TEST(OverviewView, WhileAScanRunsTheStorageShowsTheCardsTheStoreFinished)
 
 TEST(OverviewView, StartingPanelsWithoutFoldersAndWithIssues)
 {
-    OverviewScreen screen(false);
+    OverviewFixture screen(false);
     EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("initialStateTitle")),
               QStringLiteral("Choose folders to scan."));
     saveScreenshot(screen.view.get(), QStringLiteral("overview-initial-choose"));
@@ -252,7 +252,7 @@ TEST(OverviewView, StartingPanelsWithoutFoldersAndWithIssues)
 
 TEST(OverviewView, HeaderFollowsTheWholeResultWhileTheFilterNarrowsTheStorage)
 {
-    OverviewScreen screen;
+    OverviewFixture screen;
     screen.show(screen.threeRepositories());
     QWidget *view = screen.view.get();
     ASSERT_EQ(screen.view->content(), OverviewContent::overview);
@@ -284,9 +284,9 @@ TEST(OverviewView, HeaderFollowsTheWholeResultWhileTheFilterNarrowsTheStorage)
 
 TEST(OverviewView, ViewRowFollowsTheGroupingAndKeepsItsChoice)
 {
-    OverviewScreen screen;
+    OverviewFixture screen;
     screen.settings->setValue(QLatin1String(projectVisualizationKey), QStringLiteral("pie"));
-    OverviewView fresh(screen.harness.store(), screen.settings.get());
+    OverviewView fresh(makeOverviewPresenter(screen.harness.store(), screen.settings.get()));
     EXPECT_EQ(fresh.projectVisualization(), OverviewVisualizationMode::treemap);
 
     screen.show(screen.threeRepositories());
@@ -321,7 +321,7 @@ TEST(OverviewView, ViewRowFollowsTheGroupingAndKeepsItsChoice)
 
 TEST(OverviewView, ACardOpensItsGroupByTheGroupingAtTheTap)
 {
-    OverviewScreen screen;
+    OverviewFixture screen;
     screen.view->setProjectVisualization(OverviewVisualizationMode::list);
     screen.show(screen.threeRepositories());
     QWidget *view = screen.view.get();
@@ -356,7 +356,7 @@ TEST(OverviewView, ACardOpensItsGroupByTheGroupingAtTheTap)
 
 TEST(OverviewView, TilesAndSegmentsNarrowReviewAndHoverSurvivesARebuild)
 {
-    OverviewScreen screen;
+    OverviewFixture screen;
     screen.show(screen.threeRepositories());
     RepositoryTreemapMap *map = shown<RepositoryTreemapMap>(screen.view.get(), QStringLiteral("repository-treemap"));
     ASSERT_TRUE(map);
@@ -385,7 +385,7 @@ TEST(OverviewView, TilesAndSegmentsNarrowReviewAndHoverSurvivesARebuild)
 
 TEST(OverviewView, DoughnutSegmentsLegendAndRepositoryRowsNarrowReview)
 {
-    OverviewScreen screen;
+    OverviewFixture screen;
     screen.view->setProjectVisualization(OverviewVisualizationMode::doughnut);
     screen.show(screen.threeRepositories());
     QWidget *view = screen.view.get();
@@ -425,7 +425,7 @@ TEST(OverviewView, DoughnutSegmentsLegendAndRepositoryRowsNarrowReview)
 
 TEST(OverviewView, CancelScanAndScanAgainFollowTheScanState)
 {
-    OverviewScreen screen;
+    OverviewFixture screen;
     screen.show(screen.threeRepositories());
     ScriptedScanEngine &engine = screen.harness.useScriptedEngine();
     screen.harness.store().scanActions().scanAgain();
@@ -456,7 +456,7 @@ TEST(OverviewView, CancelScanAndScanAgainFollowTheScanState)
 // with no word that the scan was cancelled.
 TEST(OverviewView, CancellingTheFirstScanSaysItDidNotFinish)
 {
-    OverviewScreen screen;
+    OverviewFixture screen;
     const QString ready = labelText(screen.view.get(), QStringLiteral("initialStateMessage"));
     ScriptedScanEngine &engine = screen.harness.useScriptedEngine();
     screen.harness.store().scanActions().scanAgain();
@@ -476,7 +476,7 @@ TEST(OverviewView, CancellingTheFirstScanSaysItDidNotFinish)
 // group, so while a scan ran the disabled button still looked live.
 TEST(OverviewView, ReviewCleanPlanLooksDisabledWhileAScanRuns)
 {
-    OverviewScreen screen;
+    OverviewFixture screen;
     screen.show(screen.threeRepositories());
     QPushButton *review = shown<QPushButton>(screen.view.get(), QStringLiteral("reviewCleanPlanButton"));
     ASSERT_TRUE(review);
@@ -502,7 +502,7 @@ TEST(OverviewView, ReviewCleanPlanLooksDisabledWhileAScanRuns)
 
 TEST(OverviewView, SampleDataShowsTheBannerAndScanMyFoldersLeavesIt)
 {
-    OverviewScreen screen;
+    OverviewFixture screen;
     screen.harness.store().scanActions().exploreSampleData();
     screen.settle();
     ASSERT_EQ(screen.view->content(), OverviewContent::overview);
@@ -517,7 +517,7 @@ TEST(OverviewView, SampleDataShowsTheBannerAndScanMyFoldersLeavesIt)
 
 TEST(OverviewView, AThousandResultsInOneTurnRebuildOnceAndShowTheLast)
 {
-    OverviewScreen screen;
+    OverviewFixture screen;
     screen.show(screen.threeRepositories());
     ScanSessionController &session = screen.harness.store().scanSession();
     const ArtefactItem base = screen.harness.folderItem(QStringLiteral("many/node_modules"), SafetyLevel::safe, 1);
@@ -536,7 +536,7 @@ TEST(OverviewView, AThousandResultsInOneTurnRebuildOnceAndShowTheLast)
 
 TEST(OverviewView, StatusAreaShowsBothErrorsBelowTheBannerAndTheIssuesPanel)
 {
-    OverviewScreen screen;
+    OverviewFixture screen;
     screen.show(screen.threeRepositories());
     ScanSessionController &session = screen.harness.store().scanSession();
     session.invalidate(QStringLiteral("The scan changed after cleaning. Scan again before continuing."));
@@ -559,7 +559,7 @@ TEST(OverviewView, StatusAreaShowsBothErrorsBelowTheBannerAndTheIssuesPanel)
 
 TEST(OverviewView, GrowthSummaryListsRemovedProjectsAndCardsCarryTheirChange)
 {
-    OverviewScreen screen;
+    OverviewFixture screen;
     screen.view->setProjectVisualization(OverviewVisualizationMode::list);
     const ScanResult result = screen.threeRepositories();
     screen.show(result);
@@ -600,7 +600,7 @@ TEST(OverviewView, TreemapTilesFollowTheWidth)
                  {900, 3, "overview-treemap-900"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.width);
-        OverviewScreen screen(true, QSize(c.width, 900));
+        OverviewFixture screen(true, QSize(c.width, 900));
         QList<ArtefactItem> items;
         for (int i = 0; i < 7; ++i) {
             ArtefactItem item = screen.harness.folderItem(QStringLiteral("repo%1/node_modules").arg(i),
@@ -620,7 +620,7 @@ TEST(OverviewView, TreemapTilesFollowTheWidth)
 
 TEST(OverviewView, DoughnutWithoutMeasuredStorageShowsTheEmptyState)
 {
-    OverviewScreen screen;
+    OverviewFixture screen;
     screen.view->setProjectVisualization(OverviewVisualizationMode::doughnut);
     ArtefactItem item = screen.harness.folderItem(QStringLiteral("web/node_modules"));
     item.sizeBytes.reset();
@@ -636,7 +636,7 @@ TEST(OverviewView, DoughnutWithoutMeasuredStorageShowsTheEmptyState)
 
 TEST(OverviewView, DownloadsButtonOpensTheSheetAlsoOverAnOpenGroup)
 {
-    OverviewScreen screen;
+    OverviewFixture screen;
     screen.show(screen.threeRepositories());
     QWidget *view = screen.view.get();
     EXPECT_FALSE(shown(view, QStringLiteral("downloads-report-button")));
@@ -662,7 +662,7 @@ TEST(OverviewView, DownloadsButtonOpensTheSheetAlsoOverAnOpenGroup)
 
 TEST(OverviewView, KeyboardReachesChipsPickersTilesAndSegments)
 {
-    OverviewScreen screen;
+    OverviewFixture screen;
     screen.show(screen.threeRepositories());
     QWidget *view = screen.view.get();
     view->activateWindow();
@@ -703,7 +703,7 @@ TEST(OverviewView, KeyboardReachesChipsPickersTilesAndSegments)
 // not be scrolled.
 TEST(OverviewView, LayoutHoldsInEveryStateAtEveryWindowSize)
 {
-    OverviewScreen screen;
+    OverviewFixture screen;
     QWidget *view = screen.view.get();
     const auto settle = [&screen] { screen.settle(); };
     const QString name = QStringLiteral("overview");
@@ -767,7 +767,7 @@ TEST(OverviewView, LayoutHoldsInEveryStateAtEveryWindowSize)
 // shown again, and it goes as soon as the report is switched off.
 TEST(OverviewView, DownloadsButtonShowsOnlyWhileTheReportIsEnabled)
 {
-    OverviewScreen screen;
+    OverviewFixture screen;
     ASSERT_FALSE(screen.harness.store().settings().downloadsReportEnabled());
     screen.show(screen.threeRepositories());
     QWidget *view = screen.view.get();
@@ -790,9 +790,9 @@ TEST(OverviewView, DownloadsButtonShowsOnlyWhileTheReportIsEnabled)
 // started from the screen has turned it into "Cancel Scan" and back.
 TEST(OverviewView, ScanAgainHasItsSymbolOnAFreshScreen)
 {
-    OverviewScreen screen;
+    OverviewFixture screen;
     screen.harness.showScan(screen.threeRepositories());
-    OverviewView fresh(screen.harness.store(), screen.settings.get());
+    OverviewView fresh(makeOverviewPresenter(screen.harness.store(), screen.settings.get()));
     fresh.resize(1180, 760);
     fresh.show();
     QCoreApplication::processEvents();
@@ -806,7 +806,7 @@ TEST(OverviewView, ScanAgainHasItsSymbolOnAFreshScreen)
 // screen stays open.
 TEST(OverviewView, RelativeTextsRefreshAsTimePasses)
 {
-    OverviewScreen screen;
+    OverviewFixture screen;
     screen.show(screen.threeRepositories());
     const QString before = labelText(screen.view.get(), QStringLiteral("last-scan-status-text"));
     ASSERT_TRUE(before.startsWith(QStringLiteral("Last scanned"))) << qPrintable(before);
@@ -827,7 +827,7 @@ TEST(OverviewView, RelativeTextsRefreshAsTimePasses)
 // it once on the next turn, a change of what it does not show not at all.
 TEST(OverviewView, RedrawsOnceForEachChangeOfWhatItShowsAndNotForTheRest)
 {
-    OverviewScreen screen;
+    OverviewFixture screen;
     screen.show(screen.threeRepositories());
     AppStore &store = screen.harness.store();
     const ArtefactItem web = store.scanSession().result().artefacts.first();

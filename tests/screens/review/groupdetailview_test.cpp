@@ -73,7 +73,16 @@ public:
     GroupDetailView &open(const OpenedGroup &group)
     {
         store().navigation().setOpenedGroup(group);
-        view = std::make_unique<GroupDetailView>(store(), group);
+        view.reset();
+        presenter.reset();
+        detail.reset();
+        AppStore &parts = store();
+        detail = std::make_unique<ItemDetailPresenter>(parts.navigation(), parts.selection(), parts.scanSession(),
+                                                       parts.cleanRun(), parts.ignoreRules(), parts.ignoreActions());
+        presenter = std::make_unique<GroupDetailPresenter>(group, parts.navigation(), parts.selection(),
+                                                           parts.scanSession(), parts.cleanRun(), parts.resultViews(),
+                                                           parts.scanActions(), parts.exportActions(), *detail);
+        view = std::make_unique<GroupDetailView>(*presenter);
         view->resize(1180, 760);
         view->show();
         settle();
@@ -118,6 +127,8 @@ public:
         return widget && widget->isVisibleTo(view.get());
     }
 
+    std::unique_ptr<ItemDetailPresenter> detail;
+    std::unique_ptr<GroupDetailPresenter> presenter;
     std::unique_ptr<GroupDetailView> view;
 };
 

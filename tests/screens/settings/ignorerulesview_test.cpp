@@ -4,9 +4,11 @@
 #include "screens/common/elidedlabel.h"
 #include "screens/common/ignorerulecomposer.h"
 #include "screens/common/toggleswitch.h"
+#include "screens/settings/ignorerulespresenter.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -23,14 +25,23 @@ using Kind = IgnoreRule::Kind;
 namespace {
 
 struct OpenSheet {
+    IgnoreRulesPresenter presenter;
     QWidget window;
     QPointer<IgnoreRulesView> sheet;
 
-    explicit OpenSheet(AppStore &store)
+    explicit OpenSheet(AppStore &store) : presenter(store.ignoreRules(), store.ignoreActions())
     {
         window.resize(900, 700);
         window.show();
-        sheet = new IgnoreRulesView(store, &window);
+        const auto openComposer = [&store](QWidget *parent) {
+            auto *composer = new IgnoreRuleComposer(
+                new IgnoreRuleComposerPresenter(store.ignoreRules(), store.scanSession(), store.ignoreActions(),
+                                                std::nullopt, QDir::homePath()),
+                parent);
+            composer->open();
+            return composer;
+        };
+        sheet = new IgnoreRulesView(presenter, openComposer, &window);
         sheet->open();
     }
 
@@ -69,6 +80,8 @@ TEST(IgnoreRulesView, EmptyStateUntilTheComposerAddsTheFirstRule)
     IgnoreRuleComposer *composer = open.sheet->composer();
     QTest::keyClicks(composer->findChild<QLineEdit *>(QStringLiteral("composer-value")), QStringLiteral("**/dist"));
     QTest::mouseClick(composer->findChild<QPushButton *>(QStringLiteral("composer-add")), Qt::LeftButton);
+    // The sheet follows the store on the next turn.
+    settleEvents();
     flushDeletes();
 
     EXPECT_FALSE(open.sheet->isShowingComposer());
@@ -196,6 +209,8 @@ TEST(IgnoreRulesView, AFailingSaveShowsTheBannerAgainAfterEachChange)
         QTest::mouseClick(
             open.find<QWidget>(QStringLiteral("dismissButton"), open.find(QStringLiteral("ignore-rules-banner"))),
             Qt::LeftButton);
+        // The sheet follows the store on the next turn.
+        settleEvents();
         flushDeletes();
         EXPECT_FALSE(open.shows(QStringLiteral("ignore-rules-banner")));
     };

@@ -1,5 +1,6 @@
 #include "screens/settings/onboardingview.h"
 
+#include "app/scanactions.h"
 #include "config/settingsstore.h"
 #include "kits/ui/tokens.h"
 #include "screens/common/toggleswitch.h"
@@ -24,9 +25,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 struct ShownOnboarding {
+    OnboardingPresenter presenter;
     OnboardingView view;
 
-    explicit ShownOnboarding(AppStore &store) : view(store)
+    explicit ShownOnboarding(AppStore &store) : presenter(store.settings(), store.scanActions()), view(presenter)
     {
         // Steps change at once, so a grab shows the step that was chosen.
         orv::ORVMotion::setAnimationsEnabled(false);
@@ -189,11 +191,14 @@ TEST(OnboardingView, StartScanFollowsWhetherARootResolves)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         settings.setScanRoots(c.roots);
+        // The step follows the store on the next turn.
+        settleEvents();
         EXPECT_EQ(flow.start()->isEnabled(), c.enabled);
         EXPECT_EQ(flow.start()->toolTip(), c.toolTip);
         EXPECT_EQ(flow.start()->accessibleDescription(), c.hint);
     }
     settings.setScanRoots({unavailable, available});
+    settleEvents();
     flushDeletes();
     saveScreenshot(&flow.view, QStringLiteral("onboarding-folders-unavailable"));
 }
@@ -237,6 +242,7 @@ TEST(OnboardingView, UnsavableSettingsKeepTheCoverShowTheBannerAndStartNothing)
     flow.click(QStringLiteral("onboarding-choose-folders"));
     settings.addScanRoot(harness.tree().root());
     settings.dismissPersistenceError();
+    settleEvents();
     flow.click(QStringLiteral("folder-step-start-scan"));
     EXPECT_FALSE(settings.hasCompletedOnboarding());
     EXPECT_FALSE(harness.store().scanSession().hasScanned());

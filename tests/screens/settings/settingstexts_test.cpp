@@ -92,3 +92,23 @@ TEST(SettingsScreenTexts, TheWelcomeNamesSimulatorDataOnlyWhereSimulatorsAreOffe
               QStringLiteral("Your disk is not full of junk. It is full of old builds, dependencies and project "
                              "history. Tarnel shows where it lives before you clean it."));
 }
+
+TEST(SettingsScreenTexts, EverySettingRowHasATitleAndASentenceUnderIt)
+{
+    QStringList titles;
+    for (SettingRow row : allCases<SettingRow>()) {
+        const SettingTexts texts = settingTexts(row);
+        EXPECT_FALSE(texts.title.isEmpty()) << rawValue(row).toStdString();
+        EXPECT_TRUE(texts.detail.endsWith(u'.')) << rawValue(row).toStdString();
+        EXPECT_FALSE(texts.badge.has_value());
+        titles.append(texts.title);
+    }
+    titles.removeDuplicates();
+    EXPECT_EQ(titles.size(), qsizetype(allCases<SettingRow>().size()));
+    EXPECT_EQ(settingTexts(SettingRow::moveToTrash).detail,
+              QStringLiteral("Tarnel only ever moves artefacts to Trash \u2014 it never permanently deletes, and never "
+                             "empties Trash for you."));
+    const platform::DeveloperCategory docker{true, "Docker", "Images and volumes.", "Inspect only", "Docker"};
+    EXPECT_EQ(settingTexts(docker), (SettingTexts{QStringLiteral("Docker"), QStringLiteral("Images and volumes."),
+                                                  QStringLiteral("Inspect only")}));
+}

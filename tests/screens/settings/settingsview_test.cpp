@@ -10,6 +10,7 @@
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 #include "shell/folderpicker.h"
+#include "window/windowscreens.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -35,7 +36,7 @@ struct ShownSettings {
     QWidget window;
     SettingsView *view;
 
-    explicit ShownSettings(AppStore &store) : view(new SettingsView(store, &window))
+    explicit ShownSettings(AppStore &store) : view(makeSettingsView(store, &window))
     {
         window.resize(1000, 900);
         view->resize(window.size());
@@ -160,6 +161,8 @@ TEST(SettingsScreen, IgnoreRulesRowCountsEveryRuleAndTheSummaryFollowsTheSheet)
     for (const char *pattern : {"**/a", "**/b", "**/c"})
         rules.add(IgnoreRule(IgnoreRule::Kind::pathPattern, QString::fromLatin1(pattern)));
     rules.setEnabled(rules.rules().at(0).id(), false);
+    // The screen follows the store on the next turn.
+    settleEvents();
     EXPECT_EQ(row->accessibleDescription(), QStringLiteral("3"));
     EXPECT_EQ(settings.text(QStringLiteral("settings-ignore-rules-summary")),
               QStringLiteral("3 rules \u00B7 2 active"));
@@ -170,6 +173,7 @@ TEST(SettingsScreen, IgnoreRulesRowCountsEveryRuleAndTheSummaryFollowsTheSheet)
     ASSERT_NE(sheet, nullptr);
     QTest::mouseClick(sheet->findChild<QAbstractButton *>(QStringLiteral("ignore-rule-remove")), Qt::LeftButton);
     QTest::mouseClick(sheet->findChild<QAbstractButton *>(QStringLiteral("ignore-rules-done")), Qt::LeftButton);
+    settleEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(settings.view->ignoreRulesSheet(), nullptr);
     EXPECT_EQ(settings.view->selectedCategory(), SettingsCategory::ignoreRules);
@@ -213,6 +217,7 @@ TEST(SettingsScreen, DownloadsSwitchSavesAtOnceAndKeepsTheScansAuthorisation)
 
     // A change made elsewhere moves the switch and writes nothing back.
     harness.store().settings().setDownloadsReportEnabled(false);
+    settleEvents();
     EXPECT_FALSE(row->isOn());
 }
 
@@ -256,6 +261,7 @@ TEST(SettingsScreen, RootRowsShowTheirThreeStates)
                          true};
     const ScanRoot unavailable{QUuid::createUuid(), QByteArrayLiteral("gone"), std::nullopt, true};
     store.setScanRoots({available, stale, unavailable});
+    settleEvents();
     ShownSettings settings(harness.store());
 
     struct Case {
@@ -283,8 +289,10 @@ TEST(SettingsScreen, RootRowsShowTheirThreeStates)
     saveScreenshot(settings.view, QStringLiteral("settings-root-states"));
 
     store.setScanRoots({unavailable});
+    settleEvents();
     EXPECT_FALSE(settings.find<QPushButton>(QStringLiteral("settings-scan-these-folders"))->isEnabled());
     store.setScanRoots({});
+    settleEvents();
     EXPECT_TRUE(settings.shows(QStringLiteral("settings-no-roots")));
     EXPECT_FALSE(settings.find<QPushButton>(QStringLiteral("settings-scan-these-folders"))->isEnabled());
 }
@@ -296,9 +304,11 @@ TEST(SettingsScreen, RegrantKeepsTheRootsIdAndPlaceAndNeverLeavesAFolderTwice)
     harness.tree().folder(QStringLiteral("one"));
     harness.tree().folder(QStringLiteral("two"));
     store.addScanRoot(harness.tree().path(QStringLiteral("one")));
+    settleEvents();
     const ScanRoot first = store.scanRoots().at(0);
     const ScanRoot stale{QUuid::createUuid(), QByteArrayLiteral("gone"), std::nullopt, true};
     store.setScanRoots({first, stale, store.scanRoots().at(1)});
+    settleEvents();
     ShownSettings settings(harness.store());
 
     {
@@ -316,6 +326,7 @@ TEST(SettingsScreen, RegrantKeepsTheRootsIdAndPlaceAndNeverLeavesAFolderTwice)
     // Re-granting to a folder another root already has leaves one row for it.
     store.setScanRoots(
         {first, ScanRoot{stale.id, QByteArrayLiteral("gone"), std::nullopt, true}, store.scanRoots().at(2)});
+    settleEvents();
     {
         ScopedScanFolderChooser chooser(
             [&harness](QWidget *) -> std::optional<QString> { return harness.tree().path(QStringLiteral("one")); });
@@ -369,11 +380,14 @@ TEST(SettingsScreen, RecentActivityMenuIsDimmedWhileProtectionIsOffAndKeepsItsVa
     auto *protect = settings.find<SettingToggleRow>(QStringLiteral("setting-protect-recently-active"));
     QTest::mouseClick(protect->toggle(), Qt::LeftButton);
     EXPECT_FALSE(harness.store().settings().scanSettings().protectRecentlyActive);
+    // The switch writes the store; the menu follows it on the next turn.
+    settleEvents();
     EXPECT_FALSE(menu->isEnabled());
     EXPECT_DOUBLE_EQ(qobject_cast<QGraphicsOpacityEffect *>(menu->graphicsEffect())->opacity(), 0.5);
     EXPECT_EQ(harness.store().settings().scanSettings().recentActivityWindow, RecentActivityWindow::d7);
     saveScreenshot(settings.view, QStringLiteral("settings-scan-protection-off"));
     QTest::mouseClick(protect->toggle(), Qt::LeftButton);
+    settleEvents();
     EXPECT_TRUE(menu->isEnabled());
     EXPECT_DOUBLE_EQ(qobject_cast<QGraphicsOpacityEffect *>(menu->graphicsEffect())->opacity(), 1.0);
 }

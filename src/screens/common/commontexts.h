@@ -1,5 +1,7 @@
 #pragma once
 
+// Words more than one screen folder says alike.
+
 #include <QDateTime>
 #include <QString>
 
@@ -11,5 +13,9 @@ namespace tarnel {
 // the Overview, the Review and the group screen say it, written against
 // `now`. None without a scan date.
 std::optional<QString> lastScanText(const std::optional<QDateTime> &date, const QDateTime &now);
+
+// The title of the context menu's command that copies a path, as the
+// artefact cards and the history's rows offer it.
+QString copyPathTitle();
 
 } // namespace tarnel

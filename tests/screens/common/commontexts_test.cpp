@@ -1,4 +1,4 @@
-#include "screens/common/lastscantext.h"
+#include "screens/common/commontexts.h"
 
 #include <gtest/gtest.h>
 

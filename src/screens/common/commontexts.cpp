@@ -1,4 +1,4 @@
-#include "screens/common/lastscantext.h"
+#include "screens/common/commontexts.h"
 
 #include "base/formatting.h"
 
@@ -9,6 +9,11 @@ std::optional<QString> lastScanText(const std::optional<QDateTime> &date, const 
     if (!date)
         return std::nullopt;
     return QStringLiteral("Last scanned ") + namedRelativeDateText(*date, now);
+}
+
+QString copyPathTitle()
+{
+    return QStringLiteral("Copy Path");
 }
 
 } // namespace tarnel

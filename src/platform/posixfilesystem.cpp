@@ -1,0 +1,688 @@
+#include "platform/filesystem.h"
+
+#include "base/largebuffer.h"
+
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits>
+#include <optional>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#if defined(__linux__)
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#endif
+
+namespace tarnel::platform {
+
+namespace {
+
+FileTime fileTime(const struct timespec &ts)
+{
+    return FileTime{static_cast<qint64>(ts.tv_sec), static_cast<qint32>(ts.tv_nsec)};
+}
+
+void fill(const struct stat &st, FileStatus &out)
+{
+    out.type = entryTypeFromMode(st.st_mode);
+    out.size = static_cast<qint64>(st.st_size);
+    out.allocatedBytes = static_cast<qint64>(st.st_blocks) * 512;
+    out.device = static_cast<quint64>(st.st_dev);
+    out.inode = static_cast<quint64>(st.st_ino);
+    out.linkCount = static_cast<quint64>(st.st_nlink);
+    out.permissions = static_cast<quint32>(st.st_mode & 07777);
+    out.ownerId = static_cast<quint32>(st.st_uid);
+#if defined(__APPLE__)
+    out.modified = fileTime(st.st_mtimespec);
+    out.changed = fileTime(st.st_ctimespec);
+#else
+    out.modified = fileTime(st.st_mtim);
+    out.changed = fileTime(st.st_ctim);
+#endif
+}
+
+constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
+
+// Writes everything, going on after a short write or an interrupt.
+int writeAll(int fd, const char *data, qint64 left)
+{
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += written;
+        left -= written;
+    }
+    return 0;
+}
+
+int writeAll(int fd, const QByteArray &contents)
+{
+    return writeAll(fd, contents.constData(), contents.size());
+}
+
+// Fills a file just created with `contents`, syncs and closes it. On
+// failure the file is removed again through `removeAgain`.
+template <typename Remove>
+int fillNewFile(int fd, const QByteArray &contents, Remove removeAgain)
+{
+    int error = writeAll(fd, contents);
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        removeAgain();
+    return error;
+}
+
+int renameEntry(int fromFd, const char *from, int toFd, const char *to, FileSystem::RenameMode mode)
+{
+    int rc = 0;
+    if (mode == FileSystem::RenameMode::replace) {
+        rc = ::renameat(fromFd, from, toFd, to);
+    } else {
+#if defined(__APPLE__)
+        rc = ::renameatx_np(fromFd, from, toFd, to, RENAME_EXCL);
+#else
+        rc = ::renameat2(fromFd, from, toFd, to, RENAME_NOREPLACE);
+#endif
+    }
+    return rc == 0 ? 0 : errno;
+}
+
+} // namespace
+
+int PosixFileSystem::openDirectory(const QByteArray &path, DirectoryHandle &out) const
+{
+    // The folder itself may be reached through a link (a scan root often is);
+    // only the entries below it are opened without following links.
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    out.fd = fd;
+    out.path = path;
+    return 0;
+}
+
+int PosixFileSystem::openDirectoryAt(const DirectoryHandle &parent, const char *name, DirectoryHandle &out) const
+{
+    const int fd = ::openat(parent.fd, name, directoryFlags);
+    if (fd < 0)
+        return errno;
+    out.fd = fd;
+    out.path = childPath(parent.path, name);
+    return 0;
+}
+
+void PosixFileSystem::closeDirectory(DirectoryHandle &handle) const
+{
+    if (handle.fd >= 0)
+        ::close(handle.fd);
+    handle.fd = -1;
+}
+
+int PosixFileSystem::readEntries(DirectoryHandle &handle, const EntryCallback &onEntry) const
+{
+#if defined(__linux__)
+    // The descriptor is read directly: no duplicate descriptor, no rewind and
+    // no stream buffer per folder, a third of the system calls of a folder
+    // with a few files. It is why a handle is listed once per open.
+    alignas(struct dirent64) char buffer[32768];
+    for (;;) {
+        const ssize_t length = ::getdents64(handle.fd, buffer, sizeof buffer);
+        if (length < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (length == 0)
+            return 0;
+        for (ssize_t offset = 0; offset < length;) {
+            const auto *entry = reinterpret_cast<const struct dirent64 *>(buffer + offset);
+            offset += entry->d_reclen;
+            const char *name = entry->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            if (!onEntry(name, typeFromDirent(entry->d_type)))
+                return 0;
+        }
+    }
+#else
+    // fdopendir takes ownership of the descriptor, so hand it a duplicate and
+    // keep ours valid for the *At calls that follow the listing.
+    const int listFd = ::dup(handle.fd);
+    if (listFd < 0)
+        return errno;
+    DIR *dir = ::fdopendir(listFd);
+    if (!dir) {
+        const int error = errno;
+        ::close(listFd);
+        return error;
+    }
+    int result = 0;
+    for (;;) {
+        errno = 0;
+        const struct dirent *entry = ::readdir(dir);
+        if (!entry) {
+            result = errno;
+            break;
+        }
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        if (!onEntry(name, typeFromDirent(entry->d_type)))
+            break;
+    }
+    ::closedir(dir);
+    return result;
+#endif
+}
+
+int PosixFileSystem::statusAt(const DirectoryHandle &parent, const char *name, bool followLinks, FileStatus &out) const
+{
+    struct stat st;
+    if (::fstatat(parent.fd, name, &st, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    fill(st, out);
+    return 0;
+}
+
+int PosixFileSystem::status(const QByteArray &path, bool followLinks, FileStatus &out) const
+{
+    struct stat st;
+    const int rc = followLinks ? ::stat(path.constData(), &st) : ::lstat(path.constData(), &st);
+    if (rc != 0)
+        return errno;
+    fill(st, out);
+    return 0;
+}
+
+int PosixFileSystem::resolvedPath(const QByteArray &path, QByteArray &out) const
+{
+    char *resolved = ::realpath(path.constData(), nullptr);
+    if (!resolved)
+        return errno;
+    out = QByteArray(resolved);
+    std::free(resolved);
+    return 0;
+}
+
+bool PosixFileSystem::isExecutableFile(const QByteArray &path) const
+{
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return ::access(path.constData(), X_OK) == 0;
+}
+
+int PosixFileSystem::openDirectoryBeneath(const DirectoryHandle &parent, const QByteArray &relative,
+                                          DirectoryHandle &out) const
+{
+#if defined(__linux__) && defined(SYS_openat2)
+    open_how how{};
+    // Without O_NOFOLLOW: RESOLVE_NO_SYMLINKS refuses a link as the last
+    // folder too, and says ELOOP where O_NOFOLLOW may say ENOTDIR.
+    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    // RESOLVE_BENEATH as well: the names are checked to stay inside, and the
+    // system holds to it even if they were not.
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH;
+    const long fd = ::syscall(SYS_openat2, parent.fd, relative.constData(), &how, sizeof how);
+    if (fd >= 0) {
+        out.fd = int(fd);
+        out.path = childPath(parent.path, relative.constData());
+        return 0;
+    }
+    // A system without the call, or a sandbox that forbids it, is walked
+    // one folder at a time; so is a path it refuses, to tell why (ENOTDIR:
+    // a file in the way, or a link where a system says so for one).
+    if (errno != ENOSYS && errno != EPERM && errno != EINVAL && errno != E2BIG && errno != EXDEV && errno != ENOTDIR)
+        return errno;
+#endif
+    return FileSystem::openDirectoryBeneath(parent, relative, out);
+}
+
+int PosixFileSystem::openDirectoryNoFollow(const QByteArray &path, DirectoryHandle &out) const
+{
+    const int fd = ::open(path.constData(), directoryFlags);
+    if (fd < 0)
+        return errno;
+    out.fd = fd;
+    out.path = path;
+    return 0;
+}
+
+int PosixFileSystem::readFile(const QByteArray &path, QByteArray &out, qint64 maxBytes) const
+{
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return errno;
+    QByteArray bytes;
+    int error = 0;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        error = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        error = EISDIR;
+    } else if (!S_ISREG(st.st_mode)) {
+        error = notARegularFile;
+    } else if (st.st_size > maxBytes) {
+        error = EFBIG;
+    } else {
+        // A regular file's size is known: read straight into a buffer of that
+        // size, so a large saved scan is neither copied through a small buffer
+        // nor copied again each time the buffer grows. The file can grow or
+        // shrink while it is read; the buffer follows what was really read.
+        const qint64 limit = std::min<qint64>(maxBytes, std::numeric_limits<qsizetype>::max() / 4);
+        qsizetype capacity = qsizetype(st.st_size) + 1;
+        bytes.resize(capacity);
+        adviseLargeBuffer(bytes.data(), size_t(capacity));
+        qsizetype filled = 0;
+        for (;;) {
+            if (filled == capacity) {
+                if (capacity > limit) {
+                    error = EFBIG;
+                    break;
+                }
+                capacity = qsizetype(std::min<qint64>(qint64(capacity) * 2, limit + 1));
+                bytes.resize(capacity);
+            }
+            const ssize_t got = ::read(fd, bytes.data() + filled, size_t(capacity - filled));
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                error = errno;
+                break;
+            }
+            if (got == 0)
+                break;
+            filled += got;
+        }
+        if (error == 0 && filled > limit)
+            error = EFBIG;
+        bytes.truncate(filled);
+    }
+    ::close(fd);
+    if (error == 0)
+        out = std::move(bytes);
+    return error;
+}
+
+int PosixFileSystem::readExtendedAttribute(const QByteArray &path, const QByteArray &name, QByteArray &out) const
+{
+    // The value can change between asking for its size and reading it.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+#if defined(__APPLE__)
+        const ssize_t size = ::getxattr(path.constData(), name.constData(), nullptr, 0, 0, XATTR_NOFOLLOW);
+#else
+        const ssize_t size = ::lgetxattr(path.constData(), name.constData(), nullptr, 0);
+#endif
+        if (size < 0)
+            return errno;
+        QByteArray value(size, Qt::Uninitialized);
+#if defined(__APPLE__)
+        const ssize_t got = ::getxattr(path.constData(), name.constData(), value.data(), value.size(), 0,
+                                       XATTR_NOFOLLOW);
+#else
+        const ssize_t got = ::lgetxattr(path.constData(), name.constData(), value.data(), static_cast<size_t>(size));
+#endif
+        if (got < 0) {
+            if (errno == ERANGE)
+                continue;
+            return errno;
+        }
+        value.truncate(got);
+        out = std::move(value);
+        return 0;
+    }
+    return ERANGE;
+}
+
+int PosixFileSystem::makeDirectory(const QByteArray &path, unsigned mode) const
+{
+    return ::mkdir(path.constData(), static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::makeDirectoryAt(const DirectoryHandle &parent, const char *name, unsigned mode) const
+{
+    return ::mkdirat(parent.fd, name, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::rename(const QByteArray &from, const QByteArray &to, RenameMode mode) const
+{
+    return renameEntry(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), mode);
+}
+
+int PosixFileSystem::renameAt(const DirectoryHandle &fromParent, const char *fromName, const DirectoryHandle &toParent,
+                              const char *toName, RenameMode mode) const
+{
+    return renameEntry(fromParent.fd, fromName, toParent.fd, toName, mode);
+}
+
+int PosixFileSystem::createExclusive(const QByteArray &path, const QByteArray &contents, unsigned mode) const
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          static_cast<mode_t>(mode));
+    if (fd < 0)
+        return errno;
+    return fillNewFile(fd, contents, [&] { ::unlink(path.constData()); });
+}
+
+int PosixFileSystem::createExclusiveAt(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
+                                       unsigned mode) const
+{
+    const int fd = ::openat(parent.fd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            static_cast<mode_t>(mode));
+    if (fd < 0)
+        return errno;
+    return fillNewFile(fd, contents, [&] { ::unlinkat(parent.fd, name, 0); });
+}
+
+namespace {
+
+// The lock without waiting; 0 also where the file system has no such locks
+// (the file is then held by no one in the kernel's eyes, and a taker is told
+// ENOLCK instead).
+int lockExclusively(int fd, bool wait)
+{
+    for (;;) {
+        if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0)
+            return 0;
+        if (errno == EINTR)
+            continue;
+        if (errno == EOPNOTSUPP || errno == ENOLCK || errno == EINVAL)
+            return ENOLCK;
+        return errno == EAGAIN ? EWOULDBLOCK : errno;
+    }
+}
+
+} // namespace
+
+int PosixFileSystem::createExclusiveLockedAt(const DirectoryHandle &parent, const char *name,
+                                             const QByteArray &contents, unsigned mode, Durability durability,
+                                             LockedFile &out) const
+{
+    const int fd = ::openat(parent.fd, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            static_cast<mode_t>(mode));
+    if (fd < 0)
+        return errno;
+    // Someone who opened the empty file a moment ago may hold the lock for
+    // as long as it takes to read nothing: wait for them.
+    int error = lockExclusively(fd, true);
+    if (error == ENOLCK)
+        error = 0;
+    if (error == 0)
+        error = writeAll(fd, contents);
+#if defined(__linux__)
+    const bool syncHere = durability == Durability::synced; // else syncFileSystem makes it durable
+#else
+    const bool syncHere = true; // no sync of one file system to rely on
+    (void)durability;
+#endif
+    if (error == 0 && syncHere && ::fsync(fd) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlinkat(parent.fd, name, 0);
+        ::close(fd);
+        return error;
+    }
+    out.fd = fd;
+    return 0;
+}
+
+int PosixFileSystem::tryLockAt(const DirectoryHandle &parent, const char *name, LockedFile &out) const
+{
+    const int fd = ::openat(parent.fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno;
+    struct stat st;
+    int error = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : notARegularFile;
+    if (error == 0)
+        error = lockExclusively(fd, false);
+    if (error != 0) {
+        ::close(fd);
+        return error;
+    }
+    out.fd = fd;
+    return 0;
+}
+
+int PosixFileSystem::lockedFileStatus(const LockedFile &lock, FileStatus &out) const
+{
+    struct stat st;
+    if (::fstat(lock.fd, &st) != 0)
+        return errno;
+    fill(st, out);
+    return 0;
+}
+
+int PosixFileSystem::readLockedFile(const LockedFile &lock, QByteArray &out, qint64 maxBytes) const
+{
+    QByteArray bytes;
+    char buffer[4096];
+    for (off_t offset = 0;;) {
+        const ssize_t got = ::pread(lock.fd, buffer, sizeof buffer, offset);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (got == 0)
+            break;
+        if (bytes.size() + got > maxBytes)
+            return EFBIG;
+        bytes.append(buffer, got);
+        offset += got;
+    }
+    out = std::move(bytes);
+    return 0;
+}
+
+void PosixFileSystem::releaseLock(LockedFile &lock) const
+{
+    // Closing the last descriptor of the file lets go of its lock.
+    if (lock.fd >= 0)
+        ::close(lock.fd);
+    lock.fd = -1;
+}
+
+int PosixFileSystem::syncFileSystem(const DirectoryHandle &onFileSystem) const
+{
+#if defined(__linux__)
+    // syncfs waits for the writeback of every dirty page and inode of that
+    // file system and for its journal, and reports a writeback error.
+    return ::syncfs(onFileSystem.fd) == 0 ? 0 : errno;
+#else
+    // Files made by createExclusiveAtUnsynced were synced one by one there.
+    (void)onFileSystem;
+    return 0;
+#endif
+}
+
+int PosixFileSystem::writeAtomically(const QByteArray &path, const QByteArray &contents) const
+{
+    return PosixFileSystem::writeAtomicallyStreamed(
+        path, [&contents](const ContentSink &sink) { return sink(contents.constData(), contents.size()); });
+}
+
+namespace {
+
+// ".<name>.tmp-": what every temporary of an atomic write of `name` starts
+// with; a random number in base 36 follows.
+QByteArray temporaryPrefix(const QByteArray &name)
+{
+    return '.' + name + ".tmp-";
+}
+
+bool isTemporaryOf(const char *entry, const QByteArray &prefix)
+{
+    if (std::strncmp(entry, prefix.constData(), size_t(prefix.size())) != 0)
+        return false;
+    const char *random = entry + prefix.size();
+    if (*random == '\0')
+        return false;
+    for (; *random != '\0'; ++random) {
+        if (!((*random >= '0' && *random <= '9') || (*random >= 'a' && *random <= 'z')))
+            return false;
+    }
+    return true;
+}
+
+// Removes the temporaries of `name` in the folder that a writer killed
+// mid-save left behind: regular files of our own name pattern, untouched for
+// longer than any save takes. Those of a writer at work now are younger.
+void removeStaleTemporaries(const QByteArray &folder, const QByteArray &name)
+{
+    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return;
+    DIR *listing = ::fdopendir(folderFd);
+    if (!listing) {
+        ::close(folderFd);
+        return;
+    }
+    const QByteArray prefix = temporaryPrefix(name);
+    const qint64 now = qint64(::time(nullptr));
+    while (const struct dirent *entry = ::readdir(listing)) {
+        if (!isTemporaryOf(entry->d_name, prefix))
+            continue;
+        struct stat st;
+        if (::fstatat(folderFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (now - qint64(st.st_mtime) > PosixFileSystem::staleTemporaryAgeSeconds)
+            ::unlinkat(folderFd, entry->d_name, 0);
+    }
+    ::closedir(listing);
+}
+
+#if defined(__linux__) && defined(O_TMPFILE)
+// An unnamed file is given a name through /proc (linkat with AT_EMPTY_PATH
+// would need a privilege): without /proc there is no way to name it.
+bool canNameUnnamedFiles()
+{
+    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
+
+// The file systems and kernels that have no unnamed files say so with these.
+bool noUnnamedFilesHere(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+#endif
+
+} // namespace
+
+int PosixFileSystem::writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce) const
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    const QByteArray name = path.mid(slash + 1);
+    if (name.isEmpty())
+        return EISDIR;
+
+    removeStaleTemporaries(folder, name);
+    // Beside the target (same folder, so the rename cannot cross file
+    // systems), named so that it cannot clash with another writer.
+    const QByteArray prefix = folder + (folder.endsWith('/') ? "" : "/") + temporaryPrefix(name);
+    const auto randomName = [&prefix]() -> QByteArray {
+        return prefix + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    };
+    QByteArray temporary; // the temporary's name, once it has one
+    int fd = -1;
+#if defined(__linux__) && defined(O_TMPFILE)
+    bool unnamed = false;
+    if (m_temporaries == Temporaries::anonymousWhereAvailable && canNameUnnamedFiles()) {
+        fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd < 0 && !noUnnamedFilesHere(errno))
+            return errno;
+        unnamed = fd >= 0;
+    }
+#endif
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary = randomName();
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return errno;
+    }
+    if (fd < 0)
+        return EEXIST;
+    // The replacement keeps the permissions the file had, but always lets
+    // its owner read and write it: a file of ours that was made unreadable
+    // is readable again after the next save.
+    struct stat existing;
+    if (::lstat(path.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
+        ::fchmod(fd, (existing.st_mode & 07777) | S_IRUSR | S_IWUSR);
+    int error = produce([fd](const char *data, qsizetype size) { return writeAll(fd, data, size); });
+    // The contents reach the disk before the name does: a crash after the
+    // rename must not find an empty or partial file under it.
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+#if defined(__linux__) && defined(O_TMPFILE)
+    if (error == 0 && unnamed) {
+        // The name comes last, right before the rename. A link cannot
+        // replace a file, so the temporary gets a name of its own first.
+        char self[32];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        error = EEXIST;
+        for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
+            temporary = randomName();
+            error = ::linkat(AT_FDCWD, self, AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+        }
+        if (error != 0)
+            temporary.clear();
+    }
+#endif
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        if (!temporary.isEmpty())
+            ::unlink(temporary.constData());
+        return error;
+    }
+    if (::rename(temporary.constData(), path.constData()) != 0) {
+        error = errno;
+        ::unlink(temporary.constData());
+        return error;
+    }
+    // The rename itself reaches the disk with the folder.
+    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+    return 0;
+}
+
+int PosixFileSystem::unlink(const QByteArray &path) const
+{
+    return ::unlink(path.constData()) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::unlinkAt(const DirectoryHandle &parent, const char *name) const
+{
+    return ::unlinkat(parent.fd, name, 0) == 0 ? 0 : errno;
+}
+
+const FileSystem &posixFileSystem()
+{
+    static const PosixFileSystem fs;
+    return fs;
+}
+
+} // namespace tarnel::platform

@@ -1,0 +1,42 @@
+#include "screens/settings/ignorerulespresenter.h"
+
+#include "app/ignoreactions.h"
+#include "config/ignorerulestore.h"
+
+namespace tarnel {
+
+IgnoreRulesPresenter::IgnoreRulesPresenter(IgnoreRuleStore &rules, IgnoreActions &actions, QObject *parent)
+    : QObject(parent)
+    , m_rules(rules)
+    , m_actions(actions)
+    , m_changes([this](ChangeCoalescer::Parts) { deliver(); })
+{
+    m_changes.follow(&rules, &IgnoreRuleStore::rulesChanged);
+    m_changes.follow(&rules, &PersistentStore::persistenceErrorMessageChanged);
+    deliver();
+}
+
+void IgnoreRulesPresenter::setRuleEnabled(const QUuid &id, bool enabled)
+{
+    m_rules.setEnabled(id, enabled);
+    // Paused rules hide nothing more; what they hid comes back with the
+    // next scan.
+    if (enabled)
+        m_actions.applyIgnoreRules();
+    // The flipped switch's row follows in the same turn.
+    m_changes.deliverNow();
+}
+
+void IgnoreRulesPresenter::removeRule(const QUuid &id)
+{
+    m_rules.remove(id);
+    m_changes.deliverNow();
+}
+
+void IgnoreRulesPresenter::deliver()
+{
+    m_screen = IgnoreRulesScreen{m_rules.rules(), m_rules.persistenceErrorMessage().has_value()};
+    Q_EMIT changed(m_screen);
+}
+
+} // namespace tarnel

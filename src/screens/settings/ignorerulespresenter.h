@@ -1,0 +1,53 @@
+#pragma once
+
+// What the ignore-rule sheet shows: every rule in the store's order, enabled
+// and paused, and whether the store has an error to show. Pausing or
+// removing a rule is saved by the store as it is made; switching one on
+// takes what it matches out of the result at once.
+
+#include "config/ignorerule.h"
+#include "screens/common/changecoalescer.h"
+
+#include <QList>
+#include <QObject>
+#include <QUuid>
+
+namespace tarnel {
+
+class IgnoreActions;
+class IgnoreRuleStore;
+
+struct IgnoreRulesScreen {
+    QList<IgnoreRule> rules;
+    // The store's load or save error is shown above the list.
+    bool showsError = false;
+
+    bool operator==(const IgnoreRulesScreen &) const = default;
+};
+
+class IgnoreRulesPresenter final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(IgnoreRulesPresenter)
+
+public:
+    IgnoreRulesPresenter(IgnoreRuleStore &rules, IgnoreActions &actions, QObject *parent = nullptr);
+
+    const IgnoreRulesScreen &screen() const { return m_screen; }
+    IgnoreRuleStore &store() const { return m_rules; }
+
+    void setRuleEnabled(const QUuid &id, bool enabled);
+    void removeRule(const QUuid &id);
+
+Q_SIGNALS:
+    void changed(const tarnel::IgnoreRulesScreen &screen);
+
+private:
+    void deliver();
+
+    IgnoreRuleStore &m_rules;
+    IgnoreActions &m_actions;
+    IgnoreRulesScreen m_screen;
+    ChangeCoalescer m_changes;
+};
+
+} // namespace tarnel

@@ -1,0 +1,65 @@
+#include "screens/common/ignorerulecomposerpresenter.h"
+
+#include "app/appstore.h"
+#include "config/ignorerulestore.h"
+#include "screens/support/screenharness.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace tarnel;
+using namespace tarnel::testing;
+using Kind = IgnoreRule::Kind;
+
+TEST(IgnoreRuleComposerPresenter, EachKindShowsItsInputsAndAddingStoresTheRuleAndAppliesIt)
+{
+    ScreenHarness harness;
+    const ArtefactItem modules = harness.folderItem(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3000);
+    const ArtefactItem dist = harness.folderItem(QStringLiteral("shop/dist"), SafetyLevel::safe, 1000);
+    harness.showScan(ScreenHarness::resultOf({modules, dist}));
+    AppStore &store = harness.store();
+    IgnoreRuleComposerPresenter presenter(store.ignoreRules(), store.scanSession(), store.ignoreActions(), modules,
+                                          harness.home().path());
+    // Opened from an artefact: a rule for its folder, ready to add.
+    EXPECT_EQ(presenter.draft().kind, Kind::folder);
+    EXPECT_TRUE(presenter.screen().canAdd);
+
+    const struct {
+        Kind kind;
+        bool showsTypes;
+        bool showsChooseFolder;
+    } kinds[] = {
+        {Kind::pathPattern, false, false},
+        {Kind::artefactType, true, false},
+        {Kind::project, false, false},
+        {Kind::folder, false, true},
+    };
+    for (const auto &each : kinds) {
+        presenter.chooseKind(each.kind);
+        const IgnoreRuleComposerScreen &screen = presenter.screen();
+        EXPECT_EQ(screen.showsTypes, each.showsTypes) << int(each.kind);
+        EXPECT_EQ(screen.showsChooseFolder, each.showsChooseFolder) << int(each.kind);
+        EXPECT_EQ(screen.help, QString::fromUtf8(ignoreRuleKindRow(each.kind).help));
+        EXPECT_EQ(screen.valueCaption, QString::fromUtf8(ignoreRuleKindRow(each.kind).valueCaption));
+    }
+
+    // A folder inside an artefact can never match: refused, and nothing added.
+    QSignalSpy changed(&presenter, &IgnoreRuleComposerPresenter::changed);
+    presenter.setValue(modules.path + QStringLiteral("/lodash"));
+    EXPECT_EQ(changed.count(), 1);
+    ASSERT_TRUE(presenter.screen().refusal.has_value());
+    EXPECT_FALSE(presenter.screen().canAdd);
+    EXPECT_FALSE(presenter.add());
+    EXPECT_TRUE(store.ignoreRules().rules().isEmpty());
+
+    // The artefact's own folder: stored, and it leaves the result.
+    presenter.setValue(dist.path);
+    presenter.setLabel(QStringLiteral("Build output"));
+    EXPECT_FALSE(presenter.screen().refusal.has_value());
+    ASSERT_TRUE(presenter.add());
+    ASSERT_EQ(store.ignoreRules().rules().size(), 1);
+    EXPECT_EQ(store.ignoreRules().rules().first().label(), QStringLiteral("Build output"));
+    EXPECT_EQ(store.scanSession().result().artefacts.size(), 1);
+    EXPECT_EQ(store.scanSession().result().artefacts.first().id, modules.id);
+}

@@ -1,0 +1,168 @@
+#include "screens/history/historypresenter.h"
+
+#include "app/appstore.h"
+#include "app/scanactions.h"
+#include "screens/support/screenharness.h"
+#include "support/futurewait.h"
+#include "support/scriptedscanengine.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tarnel;
+using namespace tarnel::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class HistoryPresenterTest : public ::testing::Test {
+protected:
+    // A record of one folder moved to a Trash location in the tree, which
+    // exists while `inTrash`.
+    CleanOperationRecord savedRecord(bool inTrash)
+    {
+        const QString trashPath = harness.tree().path(u"trash/node_modules %1"_s.arg(++m_count));
+        if (inTrash)
+            harness.tree().file(u"trash/node_modules %1/a"_s.arg(m_count), 10);
+        CleanOperationRecord::Item item;
+        item.path = u"/work/web/node_modules"_s;
+        item.displayName = u"node_modules"_s;
+        item.outcome = u"movedToTrash"_s;
+        item.sizeBytes = 100;
+        item.trashPath = trashPath;
+        CleanOperationRecord record;
+        record.id = QUuid::createUuid();
+        record.timestamp = QDateTime::currentDateTimeUtc().addSecs(-m_count);
+        record.items = {item};
+        record.movedCount = 1;
+        record.movedBytes = 100;
+        const auto saved = harness.store().cleanRecordStore().saveRecord(record);
+        EXPECT_TRUE(waitForFuture(saved));
+        return record;
+    }
+
+    std::unique_ptr<HistoryPresenter> presenter(bool loadsOnAppear = true)
+    {
+        AppStore &store = harness.store();
+        return std::make_unique<HistoryPresenter>(store.history(), store.scanSession(), store.navigation(),
+                                                  store.exportActions(), store.scanActions(), loadsOnAppear);
+    }
+
+    bool loaded()
+    {
+        const bool done = QTest::qWaitFor(
+            [this] { return harness.store().history().hasLoaded() && !harness.store().history().isLoading(); });
+        settleEvents();
+        return done;
+    }
+
+    ScreenHarness harness;
+    int m_count = 0;
+};
+
+} // namespace
+
+TEST_F(HistoryPresenterTest, ShowingLoadsOnceShowsLoadingThenTheRecordsWithTheNewestChosen)
+{
+    const CleanOperationRecord newer = savedRecord(true);
+    const CleanOperationRecord older = savedRecord(true);
+    auto history = presenter();
+    EXPECT_EQ(history->screen().list.content, HistoryListContent::empty);
+    QList<HistoryListContent> shown;
+    QObject::connect(history.get(), &HistoryPresenter::changed, history.get(),
+                     [&](const HistoryScreenState &screen) { shown.append(screen.list.content); });
+    history->setShown(true);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), HistoryListContent::loading) << "at once, as the load starts";
+    ASSERT_TRUE(loaded());
+    const HistoryScreenState &screen = history->screen();
+    EXPECT_EQ(screen.list.content, HistoryListContent::records);
+    ASSERT_EQ(screen.list.entries.size(), 2);
+    EXPECT_TRUE(screen.list.showsClearAll);
+    EXPECT_FALSE(screen.list.showsLoadMore);
+    ASSERT_TRUE(screen.detail.has_value());
+    EXPECT_EQ(screen.detail->entry.record.id, newer.id);
+    EXPECT_EQ(screen.list.selectedID, newer.id);
+
+    // Shown again, nothing is loaded again.
+    const int loads = int(shown.count(HistoryListContent::loading));
+    history->setShown(false);
+    history->setShown(true);
+    settleEvents();
+    EXPECT_EQ(shown.count(HistoryListContent::loading), loads);
+
+    history->chooseRecord(older.id);
+    EXPECT_EQ(history->screen().detail->entry.record.id, older.id) << "chosen at once";
+}
+
+TEST_F(HistoryPresenterTest, WithoutLoadingOnAppearTheHistoryIsNeverReadAndShowsEmpty)
+{
+    savedRecord(true);
+    auto history = presenter(false);
+    history->setShown(true);
+    settleEvents();
+    EXPECT_FALSE(harness.store().history().hasLoaded());
+    EXPECT_EQ(history->screen().list.content, HistoryListContent::empty);
+    EXPECT_FALSE(history->screen().list.showsClearAll);
+    EXPECT_FALSE(history->screen().detail.has_value());
+
+    history->reviewCleanPlan();
+    EXPECT_EQ(harness.store().navigation().selectedSection(), AppSection::review);
+}
+
+TEST_F(HistoryPresenterTest, TheDetailAssumesTheRecordedTrashUntilTheCheckWhileShownAnswers)
+{
+    const CleanOperationRecord record = savedRecord(false);
+    auto history = presenter();
+    ASSERT_TRUE(waitForFuture(harness.store().history().loadPage(true)));
+    settleEvents();
+    ASSERT_TRUE(history->screen().detail.has_value());
+    EXPECT_EQ(history->screen().detail->existingTrashPaths, QStringList{*record.items.at(0).trashPath})
+        << "the recorded location until a check answers";
+    EXPECT_EQ(history->trashChecks(), 0) << "no check while hidden";
+
+    QSignalSpy checked(history.get(), &HistoryPresenter::trashChecked);
+    history->setShown(true);
+    EXPECT_EQ(history->trashChecks(), 1);
+    ASSERT_TRUE(checked.wait());
+    EXPECT_EQ(history->trashAnswers(), 1);
+    EXPECT_EQ(history->screen().detail->existingTrashPaths, QStringList()) << "the folder has left the Trash";
+}
+
+TEST_F(HistoryPresenterTest, RecordActionsReachTheHistoryTheExportsAndTheScans)
+{
+    const CleanOperationRecord record = savedRecord(true);
+    auto history = presenter();
+    history->setShown(true);
+    ASSERT_TRUE(loaded());
+    const CleanHistoryEntry entry = history->screen().detail->entry;
+
+    history->exportReport(entry.record);
+    ASSERT_EQ(harness.exporter().calls.size(), 1);
+    EXPECT_TRUE(harness.exporter().calls.at(0).first.contains("/work/web/node_modules"));
+    history->revealInTrash(entry.record);
+    ASSERT_EQ(harness.workspace().selected.size(), 1);
+    EXPECT_EQ(harness.workspace().selected.at(0), QStringList{*record.items.at(0).trashPath});
+    ScriptedScanEngine &engine = harness.useScriptedEngine();
+    history->scanAgain(entry);
+    EXPECT_EQ(engine.startCount(), 1);
+    engine.latest().finish(ScanResult::empty());
+
+    history->deleteRecord(entry);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.store().history().entries().isEmpty(); }));
+    settleEvents();
+    EXPECT_EQ(history->screen().list.content, HistoryListContent::empty);
+    EXPECT_FALSE(history->screen().detail.has_value());
+}
+
+TEST_F(HistoryPresenterTest, AScanRunningIsShownForScanAgain)
+{
+    auto history = presenter();
+    EXPECT_FALSE(history->screen().scanRunning);
+    harness.useScriptedEngine();
+    QFuture<void> scan = harness.store().scanActions().startScan();
+    settleEvents();
+    EXPECT_TRUE(history->screen().scanRunning);
+}

@@ -1,0 +1,305 @@
+#include "screens/overview/overviewpresenter.h"
+
+#include "app/appstore.h"
+#include "config/settingsstore.h"
+#include "screens/support/screenharness.h"
+#include "support/futurewait.h"
+#include "window/windowscreens.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace tarnel;
+using namespace tarnel::testing;
+
+namespace {
+
+// A store over a fake home, settings of its own, and the presenter over the
+// store's parts, with every delivery recorded.
+struct PresenterFixture {
+    explicit PresenterFixture(bool onboarded = true) : harness(onboarded)
+    {
+        choices = std::make_unique<QSettings>(choicesDir.filePath(QStringLiteral("settings.ini")),
+                                              QSettings::IniFormat);
+        presenter = makeOverviewPresenter(harness.store(), choices.get());
+        QObject::connect(presenter.get(), &OverviewPresenter::changed, presenter.get(),
+                         [this](const OverviewScreen &screen, quint32 parts) {
+                             last = screen;
+                             lastParts = parts;
+                             ++deliveries;
+                         });
+        QObject::connect(presenter.get(), &OverviewPresenter::storageWillChange, presenter.get(),
+                         [this] { ++releases; });
+    }
+
+    AppStore &store() { return harness.store(); }
+
+    // Repositories web (300 B safe), api (200 B review), tools (100 B protected).
+    ScanResult threeRepositories()
+    {
+        return ScreenHarness::resultOf(
+            {harness.folderItem(QStringLiteral("web/node_modules"), SafetyLevel::safe, 300),
+             harness.folderItem(QStringLiteral("api/node_modules"), SafetyLevel::reviewFirst, 200),
+             harness.folderItem(QStringLiteral("tools/node_modules"), SafetyLevel::protected_, 100)});
+    }
+
+    OverviewScreen showing(const ScanResult &result)
+    {
+        harness.showScan(result);
+        return presenter->screen();
+    }
+
+    QTemporaryDir choicesDir;
+    ScreenHarness harness;
+    std::unique_ptr<QSettings> choices;
+    std::unique_ptr<OverviewPresenter> presenter;
+    std::optional<OverviewScreen> last;
+    quint32 lastParts = 0;
+    int deliveries = 0;
+    int releases = 0;
+};
+
+QStringList titles(const QList<GroupCard> &cards)
+{
+    QStringList result;
+    for (const GroupCard &card : cards)
+        result.append(card.title);
+    return result;
+}
+
+} // namespace
+
+TEST(OverviewPresenter, ShowsTheStartingPanelTheSampleDataAndAResult)
+{
+    PresenterFixture fixture;
+    OverviewScreen screen = fixture.presenter->screen();
+    EXPECT_EQ(screen.content, OverviewContent::initialPanel);
+    EXPECT_EQ(screen.initialState.title, QStringLiteral("Ready when you are."));
+    EXPECT_FALSE(screen.downloads.buttonShown);
+
+    fixture.store().scanActions().exploreSampleData();
+    screen = fixture.presenter->screen();
+    EXPECT_EQ(screen.content, OverviewContent::overview);
+    EXPECT_TRUE(screen.showsSampleDataBanner);
+    EXPECT_EQ(screen.statusArea.lead, OverviewStatusArea::Lead::none) << "no last scan over sample data";
+
+    fixture.store().scanActions().leaveDemo();
+    screen = fixture.showing(fixture.threeRepositories());
+    EXPECT_EQ(screen.content, OverviewContent::overview);
+    EXPECT_FALSE(screen.showsSampleDataBanner);
+    EXPECT_EQ(screen.statusArea.lead, OverviewStatusArea::Lead::lastScanLabel);
+    EXPECT_TRUE(screen.statusArea.lastScanText->startsWith(QStringLiteral("Last scanned")));
+    EXPECT_EQ(screen.header.headline, QStringLiteral("500 bytes reclaimable across 3 projects"));
+    EXPECT_EQ(screen.header.breakdown, QStringLiteral("300 bytes is rebuildable \u00B7 200 bytes needs review"));
+    EXPECT_FALSE(screen.header.isScanning);
+    EXPECT_EQ(screen.header.scanButtonTitle, QStringLiteral("Scan Again"));
+    EXPECT_FALSE(screen.header.progress);
+    EXPECT_EQ(screen.storage.parts.projectStorage, StorageSectionParts::ProjectStorage::treemap);
+    EXPECT_EQ(titles(screen.storage.cards.groupCards),
+              (QStringList{QStringLiteral("web"), QStringLiteral("api"), QStringLiteral("tools")}));
+}
+
+// While a scan runs over a shown result, the plan waits and the scan button
+// cancels; the first scan shows its own panel instead.
+TEST(OverviewPresenter, AScanRunningChangesTheButtonsOrShowsTheScanningPanel)
+{
+    PresenterFixture fixture;
+    ScriptedScanEngine &engine = fixture.harness.useScriptedEngine();
+    QFuture<void> first = fixture.store().scanActions().scanAgain();
+    engine.latest().sendProgress({QStringLiteral("Measuring artefacts\u2026"), QStringLiteral("/work/web"), 3, 4096});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::optional<ScanProgress> &progress = fixture.store().scanSession().progress();
+            return progress && progress->artefactsFound == 3;
+        },
+        10'000));
+    OverviewScreen screen = fixture.presenter->screen();
+    EXPECT_EQ(screen.content, OverviewContent::scanningPanel);
+    EXPECT_EQ(screen.scanningState.counts, QStringLiteral("3 artefacts found \u00B7 4.1 kB measured so far."));
+    engine.latest().finish(fixture.threeRepositories());
+    ASSERT_TRUE(waitForFuture(first));
+
+    fixture.store().scanActions().scanAgain();
+    screen = fixture.presenter->screen();
+    EXPECT_EQ(screen.content, OverviewContent::overview);
+    EXPECT_TRUE(screen.header.isScanning);
+    EXPECT_EQ(screen.header.scanButtonTitle, QStringLiteral("Cancel Scan"));
+    fixture.presenter->scanAgainOrCancel();
+    EXPECT_FALSE(fixture.store().scanSession().isScanning());
+    screen = fixture.presenter->screen();
+    EXPECT_EQ(screen.statusArea.lead, OverviewStatusArea::Lead::scanNeededBanner);
+    EXPECT_TRUE(screen.scanNeededButtonEnabled);
+    const int started = engine.startCount();
+    fixture.presenter->scanAgainOrCancel();
+    EXPECT_EQ(engine.startCount(), started + 1);
+    EXPECT_FALSE(fixture.presenter->screen().scanNeededButtonEnabled);
+    engine.latest().finish(fixture.threeRepositories());
+}
+
+// The header counts the whole result; the filter and the grouping narrow
+// the storage only. The visualisation is kept in the settings it was given.
+TEST(OverviewPresenter, StorageFollowsTheFilterTheGroupingAndTheKeptVisualization)
+{
+    PresenterFixture fixture;
+    fixture.showing(fixture.threeRepositories());
+    fixture.presenter->setSafetyFilter(OverviewSafetyFilter::protectedItems);
+    OverviewScreen screen = fixture.presenter->screen();
+    EXPECT_EQ(screen.storage.filter, OverviewSafetyFilter::protectedItems);
+    EXPECT_EQ(titles(screen.storage.cards.groupCards), QStringList{QStringLiteral("tools")});
+    EXPECT_EQ(screen.header.headline, QStringLiteral("500 bytes reclaimable across 3 projects"));
+
+    fixture.presenter->setGroupingMode(GroupingMode::ecosystem);
+    screen = fixture.presenter->screen();
+    EXPECT_EQ(screen.storage.mode, GroupingMode::ecosystem);
+    EXPECT_TRUE(screen.storage.parts.groupList);
+    EXPECT_EQ(screen.storage.parts.projectStorage, StorageSectionParts::ProjectStorage::none);
+
+    fixture.presenter->setGroupingMode(GroupingMode::project);
+    fixture.presenter->setProjectVisualization(OverviewVisualizationMode::doughnut);
+    EXPECT_EQ(fixture.presenter->screen().storage.parts.projectStorage, StorageSectionParts::ProjectStorage::doughnut);
+    EXPECT_EQ(fixture.choices->value(QLatin1String(projectVisualizationKey)).toString(), QStringLiteral("doughnut"));
+    EXPECT_EQ(makeOverviewPresenter(fixture.store(), fixture.choices.get())->projectVisualization(),
+              OverviewVisualizationMode::doughnut);
+    fixture.choices->setValue(QLatin1String(projectVisualizationKey), QStringLiteral("pie"));
+    EXPECT_EQ(makeOverviewPresenter(fixture.store(), fixture.choices.get())->projectVisualization(),
+              OverviewVisualizationMode::treemap);
+}
+
+TEST(OverviewPresenter, EachActionAsksItsPart)
+{
+    PresenterFixture fixture;
+    fixture.showing(fixture.threeRepositories());
+    AppStore &store = fixture.store();
+    Navigation &navigation = store.navigation();
+    const QList<GroupCard> cards = fixture.presenter->screen().storage.cards.groupCards;
+    ASSERT_EQ(cards.size(), 3);
+    const struct {
+        const char *name;
+        std::function<void()> act;
+        std::function<bool()> done;
+    } cases[] = {
+        {"review a safety class", [&] { fixture.presenter->reviewSafetyLevel(SafetyLevel::reviewFirst); },
+         [&] { return navigation.reviewFocus()->safetyLevel == SafetyLevel::reviewFirst; }},
+        {"review a repository", [&] { fixture.presenter->reviewRepository(cards.at(1)); },
+         [&] {
+             return navigation.reviewFocus()->repositoryName == QStringLiteral("api")
+                    && !navigation.reviewFocus()->safetyLevel;
+         }},
+        {"review the smaller repositories",
+         [&] { fixture.presenter->reviewSmallerRepositories(cards.mid(1), SafetyLevel::safe); },
+         [&] { return navigation.reviewFocus()->safetyLevel == SafetyLevel::safe; }},
+        // After a narrowed review: the whole plan again.
+        {"review the plan", [&] { fixture.presenter->reviewCleanPlan(); },
+         [&] { return navigation.selectedSection() == AppSection::review && !navigation.reviewFocus(); }},
+        {"open a group by the grouping at the tap",
+         [&] {
+             navigation.setGroupingMode(GroupingMode::project);
+             fixture.presenter->openGroup(cards.at(0));
+         },
+         [&] {
+             return navigation.openedGroup() && navigation.openedGroup()->mode == GroupingMode::project
+                    && navigation.openedGroup()->name == QStringLiteral("web");
+         }},
+        {"open the settings", [&] { fixture.presenter->openSettings(); },
+         [&] { return navigation.selectedSection() == AppSection::settings; }},
+        {"add a folder", [&] { fixture.presenter->addScanRoot(fixture.harness.tree().path(QStringLiteral("new"))); },
+         [&] { return store.settings().scanRoots().size() == 2; }},
+        {"show the Downloads report",
+         [&] {
+             store.settings().setDownloadsReportEnabled(true);
+             fixture.presenter->showDownloadsReport();
+         },
+         [&] { return store.downloadsActions().showsReport() && fixture.presenter->screen().downloads.showsSheet; }},
+        {"close the Downloads sheet", [&] { fixture.presenter->downloadsSheetClosed(); },
+         [&] { return !store.downloadsActions().showsReport(); }},
+        {"leave the sample data",
+         [&] {
+             store.scanActions().exploreSampleData();
+             fixture.presenter->leaveSampleData();
+         },
+         [&] {
+             return !store.scanActions().isDemo()
+                    && fixture.presenter->screen().content == OverviewContent::initialPanel;
+         }},
+    };
+    fixture.harness.tree().folder(QStringLiteral("new"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        EXPECT_TRUE(c.done());
+    }
+}
+
+// A thousand results in one turn are one delivery; while a scan runs, the
+// next one waits for the interval instead of following on the next turn.
+TEST(OverviewPresenter, DeliversOncePerTurnAndHoldsTheIntervalWhileAScanRuns)
+{
+    PresenterFixture fixture;
+    fixture.showing(fixture.threeRepositories());
+    QCoreApplication::processEvents();
+    ScanSessionController &session = fixture.store().scanSession();
+    const ArtefactItem base = fixture.harness.folderItem(QStringLiteral("many/node_modules"), SafetyLevel::safe, 1);
+    const int before = fixture.deliveries;
+    for (int i = 1; i <= 1000; ++i) {
+        ArtefactItem item = base;
+        item.sizeBytes = i;
+        session.setResult(ScreenHarness::resultOf({item}));
+    }
+    EXPECT_EQ(fixture.deliveries, before);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(fixture.deliveries, before + 1);
+    EXPECT_EQ(fixture.last->header.headline, QStringLiteral("1 kB reclaimable across 1 project"));
+    EXPECT_EQ(fixture.releases, fixture.deliveries) << "the cards are let go of before each delivery";
+
+    ScriptedScanEngine &engine = fixture.harness.useScriptedEngine();
+    fixture.store().scanActions().scanAgain();
+    fixture.presenter->refresh();
+    const int during = fixture.deliveries;
+    session.setIssues({ScanIssue{}});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fixture.deliveries, during) << "held to the interval while the scan runs";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.deliveries == during + 1; }, 5000));
+    engine.latest().finish(fixture.threeRepositories());
+}
+
+// The clock moving on works out only the relative texts, and lets go of no
+// cards.
+TEST(OverviewPresenter, TheMinuteRefreshesOnlyTheRelativeTexts)
+{
+    PresenterFixture fixture;
+    fixture.showing(fixture.threeRepositories());
+    QCoreApplication::processEvents();
+    const int releases = fixture.releases;
+    fixture.harness.advanceClock(5 * 60);
+    auto *timer = fixture.presenter->findChild<QTimer *>(QStringLiteral("minuteTimer"));
+    ASSERT_TRUE(timer);
+    timer->setInterval(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.lastParts == OverviewPresenter::relativeTexts; }, 5000));
+    EXPECT_EQ(fixture.last->statusArea.lastScanText, QStringLiteral("Last scanned 5 minutes ago"));
+    EXPECT_TRUE(fixture.last->header.headline.isEmpty());
+    EXPECT_EQ(fixture.releases, releases);
+}
+
+// Where the window opens groups in the overview's place, an opened group is
+// all the screen shows; elsewhere the overview stays.
+TEST(OverviewPresenter, AnOpenedGroupTakesThePlaceOnlyWhereGroupsOpenInPlace)
+{
+    PresenterFixture fixture;
+    const OverviewScreen shown = fixture.showing(fixture.threeRepositories());
+    fixture.presenter->openGroup(shown.storage.cards.groupCards.first());
+    EXPECT_FALSE(fixture.presenter->screen().openedGroup);
+    EXPECT_EQ(fixture.presenter->screen().content, OverviewContent::overview);
+    fixture.presenter->setOpensGroupsInPlace(true);
+    const OverviewScreen group = fixture.presenter->screen();
+    ASSERT_TRUE(group.openedGroup);
+    EXPECT_EQ(group.openedGroup->name, QStringLiteral("web"));
+    EXPECT_TRUE(group.storage.cards.groupCards.isEmpty());
+}
