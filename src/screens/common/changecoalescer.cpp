@@ -24,27 +24,12 @@ void ChangeCoalescer::mark(Parts parts)
     if (parts == 0)
         return;
     m_pending |= parts;
-    if (m_timer.isActive() || m_deliveryPosted)
+    if (m_timer.isActive())
         return;
     int delay = 0;
     if (m_minimumIntervalMs > 0 && m_throttles && m_throttles() && m_sinceDelivery.isValid())
         delay = int(std::max<qint64>(0, m_minimumIntervalMs - m_sinceDelivery.elapsed()));
-    if (delay > 0) {
-        m_timer.start(delay);
-        return;
-    }
-    // A posted call rather than a zero timer: posted events run before the
-    // repaint the same turn asked for (a low-priority posted event), and
-    // timers after it, so a screen whose rows changed at once and whose
-    // other parts follow here is painted once, not twice.
-    m_deliveryPosted = true;
-    QMetaObject::invokeMethod(this, &ChangeCoalescer::deliverPosted, Qt::QueuedConnection);
-}
-
-void ChangeCoalescer::deliverPosted()
-{
-    m_deliveryPosted = false;
-    deliver();
+    m_timer.start(delay);
 }
 
 void ChangeCoalescer::deliverNow()

@@ -48,13 +48,11 @@ public:
 
 private:
     void deliver();
-    void deliverPosted();
 
     std::function<void(Parts)> m_deliver;
     std::function<bool()> m_throttles;
     int m_minimumIntervalMs = 0;
     Parts m_pending = 0;
-    bool m_deliveryPosted = false;
     QTimer m_timer;
     QElapsedTimer m_sinceDelivery;
 };

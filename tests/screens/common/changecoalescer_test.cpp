@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QTest>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -19,15 +18,6 @@ public:
 Q_SIGNALS:
     void changed();
     void valueChanged(int value);
-};
-
-// Counts its paints.
-class PaintCounter final : public QWidget {
-public:
-    int paints = 0;
-
-protected:
-    void paintEvent(QPaintEvent *) override { ++paints; }
 };
 
 } // namespace
@@ -113,31 +103,6 @@ TEST(ChangeCoalescer, WhileThrottledDeliveriesAreAtLeastTheIntervalApartAndAtOnc
     coalescer.mark();
     QCoreApplication::processEvents();
     EXPECT_EQ(deliveredAt.size(), 3) << "not throttled: the next turn";
-}
-
-// A screen repaints its rows at once and the rest of itself on delivery. A
-// zero timer delivered after the repaint the same turn had asked for, so
-// every selection change painted the screen twice.
-TEST(ChangeCoalescer, DeliversBeforeTheRepaintAskedForInTheSameTurnSoTheScreenPaintsOnce)
-{
-    PaintCounter screen;
-    screen.resize(200, 100);
-    screen.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-    int paintsBeforeDelivery = -1;
-    ChangeCoalescer changes([&](ChangeCoalescer::Parts) {
-        paintsBeforeDelivery = screen.paints;
-        screen.update();
-    });
-    screen.paints = 0;
-    screen.update();
-    changes.mark();
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-    EXPECT_EQ(paintsBeforeDelivery, 0);
-    EXPECT_EQ(screen.paints, 1);
 }
 
 #include "changecoalescer_test.moc"
