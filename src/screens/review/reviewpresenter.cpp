@@ -8,6 +8,8 @@
 #include "screens/common/commontexts.h"
 #include "session/scansessioncontroller.h"
 
+#include <utility>
+
 namespace tarnel {
 
 ReviewPresenter::ReviewPresenter(ScanSessionController &session, Navigation &navigation, Selection &selection,
@@ -48,15 +50,19 @@ void ReviewPresenter::refreshNow()
 
 void ReviewPresenter::followSelection(const QList<QUuid> &ids)
 {
-    const QSet<QUuid> &selected = m_selection.selectedItemIDs();
-    m_focusCandidates.follow(ids, selected);
-    if (!m_listStale && !(m_changes.pending() & listPart))
-        Q_EMIT rowsSelectionChanged(ids, selected);
+    m_focusCandidates.follow(ids, m_selection.selectedItemIDs());
+    // The rows follow with the rest of the screen, so that it is painted
+    // once per turn.
+    m_changedRows.append(ids);
 }
 
 void ReviewPresenter::deliver(ChangeCoalescer::Parts parts)
 {
     m_listStale = m_listStale || (parts & listPart);
+    // A list about to be reset takes the whole selection then.
+    const QList<QUuid> changedRows = std::exchange(m_changedRows, {});
+    if (!m_listStale && !changedRows.isEmpty())
+        Q_EMIT rowsSelectionChanged(changedRows, m_selection.selectedItemIDs());
     ReviewScreen &screen = m_screen;
     const QList<ArtefactItem> &artefacts = m_session.result().artefacts;
     const bool authorized = m_session.hasWriteAuthorization();

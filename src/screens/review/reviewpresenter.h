@@ -95,9 +95,9 @@ Q_SIGNALS:
     // new result, authorisation or focus), so the list is reset; otherwise
     // only the rest of the screen changed.
     void changed(const tarnel::ReviewScreen &screen, bool listChanged);
-    // The selection of `ids` changed, and the list on screen is current: its
-    // rows follow at once. A list about to be reset takes the whole
-    // selection then instead.
+    // The selection of `ids` changed since the last delivery, and the list
+    // on screen is current: only its rows follow, just before `changed`. A
+    // list about to be reset takes the whole selection then instead.
     void rowsSelectionChanged(const QList<QUuid> &ids, const QSet<QUuid> &selected);
 
 private:
@@ -122,6 +122,8 @@ private:
     bool m_listStale = true;
     // The Select Safe candidates the focus shows, and how many are selected.
     SelectionTally m_focusCandidates;
+    // The rows whose selection changed since the last delivery.
+    QList<QUuid> m_changedRows;
 };
 
 } // namespace tarnel

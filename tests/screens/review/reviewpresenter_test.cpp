@@ -212,10 +212,14 @@ TEST(ReviewPresenter, ChangesInOneTurnDeliverOnceAndOnlyTheListsOwnChangesResetI
         store.selection().toggleSelection(item);
     store.selection().clearSelection();
     store.selection().selectSafe();
-    EXPECT_EQ(rows.size(), 6) << "each change reaches the rows at once";
+    EXPECT_EQ(rows.size(), 0);
     EXPECT_TRUE(presented.deliveries.isEmpty());
     settleEvents();
     EXPECT_EQ(presented.deliveries.size(), 1);
+    ASSERT_EQ(rows.size(), 1) << "the rows follow with the delivery, once";
+    const QList<QUuid> changedRows = rows.first().at(0).value<QList<QUuid>>();
+    const QSet<QUuid> allItems{items[0].id, items[1].id, items[2].id, items[3].id};
+    EXPECT_EQ(QSet<QUuid>(changedRows.cbegin(), changedRows.cend()), allItems);
     EXPECT_EQ(presented.listChanges, QList<bool>{false});
 
     // A list about to be reset takes the whole selection then.
@@ -223,8 +227,8 @@ TEST(ReviewPresenter, ChangesInOneTurnDeliverOnceAndOnlyTheListsOwnChangesResetI
     presented.clear();
     store.navigation().setReviewFocus(ReviewFocus::forRepository(u"p0"_s, harness.tree().path(u"p0"_s), std::nullopt));
     store.selection().toggleSelection(items[1]);
-    EXPECT_EQ(rows.size(), 0);
     settleEvents();
+    EXPECT_EQ(rows.size(), 0);
     EXPECT_EQ(presented.listChanges, QList<bool>{true});
     EXPECT_FALSE(presented.presenter->selectedIDs().contains(items[1].id));
 
