@@ -140,10 +140,7 @@ QString accessibilitySummary(const ArtefactItem &item);
 // "review-item-" and the upper-case UUID.
 QString rowIdentifier(const ArtefactItem &item);
 QString rowAccessibilityValue(bool selected);
-inline const QString toggleHint()
-{
-    return QStringLiteral("Toggles this artefact in the clean plan");
-}
+QString toggleHint();
 // A read-only row's hint: "Inspection only" for the Docker eye, else the lock's.
 QString readOnlyHint(bool docker);
 
