@@ -45,16 +45,6 @@ struct AlertsFixture {
     }
 };
 
-ArtefactItem simulatorDevice(ScreenHarness &harness)
-{
-    ArtefactItem device = harness.folderItem(u"devices/ABCD"_s, SafetyLevel::safe, 4000);
-    device.artefactType = ArtefactType::coreSimulatorUnavailableDevice;
-    device.ecosystem = EcosystemCategory::simulator;
-    device.project.reset();
-    device.displayName = u"iPhone 8 (unavailable)"_s;
-    return device;
-}
-
 QString informativeText(QMessageBox *box)
 {
     return box ? box->informativeText() : QString();

@@ -14,15 +14,6 @@ using review::CleanAlert;
 
 namespace {
 
-ArtefactItem simulatorDevice(ScreenHarness &harness)
-{
-    ArtefactItem device = harness.folderItem(u"devices/ABCD"_s, SafetyLevel::safe, 4000);
-    device.artefactType = ArtefactType::coreSimulatorUnavailableDevice;
-    device.ecosystem = EcosystemCategory::simulator;
-    device.project.reset();
-    return device;
-}
-
 // A harness with a simulator device and a review-first cache selected.
 struct Selected {
     Selected()

@@ -8,6 +8,7 @@
 #include "screens/review/cleanalertspresenter.h"
 #include "screens/review/cleaningresultpresenter.h"
 #include "screens/review/reviewpresenter.h"
+#include "screens/support/screenharness.h"
 
 #include <memory>
 
@@ -27,6 +28,18 @@ inline std::unique_ptr<CleaningResultPresenter> cleaningResultPresenterOver(AppS
 inline std::unique_ptr<CleanAlertsPresenter> cleanAlertsPresenterOver(AppStore &store)
 {
     return std::make_unique<CleanAlertsPresenter>(store.cleanRun(), store.exportActions());
+}
+
+// An unavailable simulator device in the harness's folders: its clean asks
+// the simulator tool, so it brings its own confirmation.
+inline ArtefactItem simulatorDevice(ScreenHarness &harness)
+{
+    ArtefactItem device = harness.folderItem(QStringLiteral("devices/ABCD"), SafetyLevel::safe, 4000);
+    device.artefactType = ArtefactType::coreSimulatorUnavailableDevice;
+    device.ecosystem = EcosystemCategory::simulator;
+    device.project.reset();
+    device.displayName = QStringLiteral("iPhone 8 (unavailable)");
+    return device;
 }
 
 } // namespace tarnel::testing
