@@ -22,10 +22,10 @@ namespace {
 
 // The maker's hosts and addresses. Links are https only; a change that
 // breaks one stops the program at its first use.
-constexpr auto kWebsiteBase = "https://orv.example";
-constexpr auto kFeedAddress = "https://downloads.orv.example/tarnel/appcast.xml";
-constexpr auto kSupportEmail = "support@orv.example";
-constexpr auto kBundleIdentifier = "example.orv.tarnel";
+constexpr auto websiteBase = "https://orv.example";
+constexpr auto feedAddress = "https://downloads.orv.example/tarnel/appcast.xml";
+constexpr auto supportEmail = "support@orv.example";
+constexpr auto bundleIdentifier = "example.orv.tarnel";
 
 [[noreturn]] void stopOnProgrammingError(const char *what)
 {
@@ -36,7 +36,7 @@ constexpr auto kBundleIdentifier = "example.orv.tarnel";
 
 QUrl webLink(const char *path)
 {
-    return QUrl(QString::fromLatin1(kWebsiteBase) + QString::fromLatin1(path), QUrl::StrictMode);
+    return QUrl(QString::fromLatin1(websiteBase) + QString::fromLatin1(path), QUrl::StrictMode);
 }
 
 std::optional<QUrl> optionalWebLink(const char *path)
@@ -126,11 +126,11 @@ orv::ORVAppIdentity AppServices::appIdentity()
             stopOnProgrammingError("the product or support page address does not parse");
         auto links = orv::ORVAppLinks::make(website, support, optionalWebLink("/products/tarnel/docs"),
                                             optionalWebLink("/privacy"), optionalWebLink("/terms"),
-                                            optionalWebLink("/changelog/tarnel"), QString::fromLatin1(kSupportEmail));
+                                            optionalWebLink("/changelog/tarnel"), QString::fromLatin1(supportEmail));
         if (!links)
             stopOnProgrammingError("the product links are refused");
         auto identity = orv::ORVAppIdentity::make(QString(TarnelProduct::slug), QString(TarnelProduct::displayName),
-                                                  QString::fromLatin1(kBundleIdentifier), *links,
+                                                  QString::fromLatin1(bundleIdentifier), *links,
                                                   orv::ORVAppBranding::defaultBranding());
         if (!identity)
             stopOnProgrammingError("the product identity is refused");
@@ -142,7 +142,7 @@ orv::ORVAppIdentity AppServices::appIdentity()
 QUrl AppServices::feedURL()
 {
     static const QUrl url = [] {
-        const QUrl parsed(QString::fromLatin1(kFeedAddress), QUrl::StrictMode);
+        const QUrl parsed(QString::fromLatin1(feedAddress), QUrl::StrictMode);
         if (!parsed.isValid())
             stopOnProgrammingError("the update feed address does not parse");
         return parsed;

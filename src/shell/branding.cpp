@@ -16,7 +16,7 @@ namespace tarnel {
 namespace {
 
 // Corner radius as a share of the side, close to the platform's app icons.
-constexpr qreal kIconCornerShare = 0.225;
+constexpr qreal iconCornerShare = 0.225;
 
 // The mark's colours beside the two accents: the peaks' snow and the tarn's
 // deep water.
@@ -28,7 +28,7 @@ QPixmap markPixmap(int side)
     QPixmap pixmap(side, side);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    paintAppMark(painter, QRectF(0, 0, side, side), side * kIconCornerShare);
+    paintAppMark(painter, QRectF(0, 0, side, side), side * iconCornerShare);
     return pixmap;
 }
 

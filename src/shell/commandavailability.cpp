@@ -8,7 +8,7 @@ namespace tarnel {
 
 namespace {
 
-constexpr MenuCommandRow kRows[] = {
+constexpr MenuCommandRow rows[] = {
     {MenuCommand::overview, "Navigate", "Overview", "navigateOverviewAction", Qt::CTRL | Qt::Key_1},
     {MenuCommand::review, "Navigate", "Review", "navigateReviewAction", Qt::CTRL | Qt::Key_2},
     {MenuCommand::history, "Navigate", "History", "navigateHistoryAction", Qt::CTRL | Qt::Key_3},
@@ -20,8 +20,8 @@ constexpr MenuCommandRow kRows[] = {
      Qt::CTRL | Qt::ALT | Qt::Key_A},
 };
 
-static_assert(std::size(kRows) == 8);
-static_assert(kRows[0].command == MenuCommand::overview && kRows[7].command == MenuCommand::clearSelection);
+static_assert(std::size(rows) == 8);
+static_assert(rows[0].command == MenuCommand::overview && rows[7].command == MenuCommand::clearSelection);
 
 bool isNavigation(MenuCommand command)
 {
@@ -45,12 +45,12 @@ CommandAvailability CommandAvailability::of(const std::optional<CommandState> &s
 
 std::span<const MenuCommandRow> menuCommandRows()
 {
-    return kRows;
+    return rows;
 }
 
 const MenuCommandRow &menuCommandRow(MenuCommand command)
 {
-    return kRows[static_cast<int>(command)];
+    return rows[static_cast<int>(command)];
 }
 
 std::optional<AppSection> sectionOf(MenuCommand command)

@@ -20,9 +20,9 @@ namespace tarnel {
 
 namespace {
 
-constexpr int kHeaderIconSide = 18;
-constexpr qreal kHeaderIconRadius = 4;
-constexpr int kRowIconSide = 16;
+constexpr int headerIconSide = 18;
+constexpr qreal headerIconRadius = 4;
+constexpr int rowIconSide = 16;
 
 // The rows as the style sheet draws them, and around the current row the
 // application's focus ring while the list has the focus from the keyboard:
@@ -45,7 +45,7 @@ public:
     HeaderIcon()
     {
         setObjectName(QStringLiteral("sidebarHeaderIcon"));
-        setFixedSize(kHeaderIconSide, kHeaderIconSide);
+        setFixedSize(headerIconSide, headerIconSide);
     }
 
 protected:
@@ -57,7 +57,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), kHeaderIconRadius, kHeaderIconRadius);
+        clip.addRoundedRect(QRectF(rect()), headerIconRadius, headerIconRadius);
         painter.setClipPath(clip);
         applicationIcon().paint(&painter, rect());
     }
@@ -86,7 +86,7 @@ QWidget *makeHeader()
 QIcon rowIcon(AppSection section)
 {
     // Drawn for the ratio it is shown at, and alike selected or not.
-    return platform::symbolIcon(Sidebar::symbolFor(section), AppTheme::textPrimary(), kRowIconSide);
+    return platform::symbolIcon(Sidebar::symbolFor(section), AppTheme::textPrimary(), rowIconSide);
 }
 
 } // namespace
@@ -106,7 +106,7 @@ Sidebar::Sidebar(QWidget *parent) : QWidget(parent)
     m_list->setObjectName(QStringLiteral("sidebarList"));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setIconSize(QSize(kRowIconSide, kRowIconSide));
+    m_list->setIconSize(QSize(rowIconSide, rowIconSide));
     m_list->setFont(AppTheme::bodyFont());
     m_list->setItemDelegate(new SidebarRowDelegate(m_list));
     // A style sheet, because the rows' box (padding inside each row, the

@@ -27,9 +27,9 @@ namespace {
 // QT_LOGGING_RULES="tarnel.instance.info=true" shows the rest.
 Q_LOGGING_CATEGORY(lcInstance, "tarnel.instance", QtWarningMsg)
 
-constexpr qsizetype kMaxMessageLength = 1024;
-constexpr qsizetype kMaxTokenLength = 512;
-constexpr int kAnswerTimeoutMs = 3000;
+constexpr qsizetype maxMessageLength = 1024;
+constexpr qsizetype maxTokenLength = 512;
+constexpr int answerTimeoutMs = 3000;
 
 } // namespace
 
@@ -63,7 +63,7 @@ QByteArray activationMessage(const QString &activationToken)
 std::optional<QString> activationTokenOf(const QByteArray &line)
 {
     static const QByteArray prefix = QByteArrayLiteral("activate\t");
-    if (!line.startsWith(prefix) || !line.endsWith('\n') || line.size() > kMaxMessageLength)
+    if (!line.startsWith(prefix) || !line.endsWith('\n') || line.size() > maxMessageLength)
         return std::nullopt;
     const QByteArray token = line.mid(prefix.size(), line.size() - prefix.size() - 1);
     const QString text = QString::fromLatin1(token);
@@ -74,7 +74,7 @@ std::optional<QString> activationTokenOf(const QByteArray &line)
 
 bool isPlainActivationToken(const QString &token)
 {
-    if (token.isEmpty() || token.size() > kMaxTokenLength)
+    if (token.isEmpty() || token.size() > maxTokenLength)
         return false;
     return std::all_of(token.cbegin(), token.cend(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7f; });
 }
@@ -141,16 +141,16 @@ bool SingleInstance::askHolderToComeForward()
     if (!socket.waitForConnected(1000))
         return false;
     socket.write(activationMessage(launchActivationToken()));
-    if (!socket.waitForBytesWritten(kAnswerTimeoutMs))
+    if (!socket.waitForBytesWritten(answerTimeoutMs))
         return false;
     QByteArray answer;
-    const QDeadlineTimer deadline(kAnswerTimeoutMs);
-    while (!answer.endsWith('\n') && answer.size() < kMaxMessageLength && !deadline.hasExpired()) {
+    const QDeadlineTimer deadline(answerTimeoutMs);
+    while (!answer.endsWith('\n') && answer.size() < maxMessageLength && !deadline.hasExpired()) {
         if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
             break;
         answer += socket.readAll();
     }
-    return answer == QByteArray(kActivationAnswer);
+    return answer == QByteArray(activationAnswer);
 }
 
 bool SingleInstance::listen()
@@ -203,23 +203,23 @@ void SingleInstance::answer(QLocalSocket *socket)
         return;
     }
     // A peer that connects and says nothing is dropped after a while.
-    QTimer::singleShot(kAnswerTimeoutMs, socket, [socket] {
+    QTimer::singleShot(answerTimeoutMs, socket, [socket] {
         socket->abort();
         socket->deleteLater();
     });
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
         if (!socket->canReadLine()) {
-            if (socket->bytesAvailable() > kMaxMessageLength)
+            if (socket->bytesAvailable() > maxMessageLength)
                 socket->abort();
             return;
         }
-        const std::optional<QString> token = activationTokenOf(socket->readLine(kMaxMessageLength + 1));
+        const std::optional<QString> token = activationTokenOf(socket->readLine(maxMessageLength + 1));
         if (!token) {
             socket->abort();
             return;
         }
-        socket->write(kActivationAnswer);
+        socket->write(activationAnswer);
         socket->flush();
         socket->disconnectFromServer();
         qCInfo(lcInstance, "Brought forward by a later start");

@@ -56,7 +56,7 @@ enum class InstanceClaim {
 // What a later start sends: one line of "activate", a tab and the desktop's
 // activation token (empty without one), and what the running one answers.
 QByteArray activationMessage(const QString &activationToken);
-inline constexpr char kActivationAnswer[] = "activated\n";
+inline constexpr char activationAnswer[] = "activated\n";
 // The token of a received line; nothing when the line is not an activation
 // message or its token is not a plain token.
 std::optional<QString> activationTokenOf(const QByteArray &line);

@@ -19,8 +19,8 @@ namespace tarnel {
 
 namespace {
 
-constexpr int kTickMilliseconds = 5;
-constexpr int kSettleMilliseconds = 2000;
+constexpr int tickMilliseconds = 5;
+constexpr int settleMilliseconds = 2000;
 
 // CPU time the calling thread has used, in microseconds.
 qint64 threadCpuMicroseconds()
@@ -88,7 +88,7 @@ void TimingProbe::runScript(ContentView *window)
         if (!target || target->startCount() == 0 || !target->startUp().isFinished())
             return;
         poll->deleteLater();
-        QTimer::singleShot(kSettleMilliseconds, this, [this, target, folder] {
+        QTimer::singleShot(settleMilliseconds, this, [this, target, folder] {
             reportPhase("start-up");
             if (target)
                 std::fprintf(stderr, "tarnel timing: %lld artefacts shown after start-up\n",
@@ -108,7 +108,7 @@ void TimingProbe::runScript(ContentView *window)
             connect(&session, &ScanSessionController::isScanningChanged, this, [this](bool scanning) {
                 if (scanning)
                     return;
-                QTimer::singleShot(kSettleMilliseconds, this, [this] {
+                QTimer::singleShot(settleMilliseconds, this, [this] {
                     reportPhase("scan");
                     QCoreApplication::quit();
                 });
@@ -131,7 +131,7 @@ void TimingProbe::runScript(ContentView *window)
 TimingProbe::TimingProbe(QObject *parent) : QObject(parent)
 {
     m_clock.start();
-    m_ticker.setInterval(kTickMilliseconds);
+    m_ticker.setInterval(tickMilliseconds);
     m_ticker.setTimerType(Qt::PreciseTimer);
     connect(&m_ticker, &QTimer::timeout, this, &TimingProbe::tick);
     m_ticker.start();
@@ -174,7 +174,7 @@ void TimingProbe::tick()
     // The timer's own interval is not a stall. On a loaded machine a stall
     // can also be time the thread waited for a processor; the busy part is
     // what the GUI thread itself spent.
-    const qint64 stall = now - m_lastTick - kTickMilliseconds;
+    const qint64 stall = now - m_lastTick - tickMilliseconds;
     const qint64 busy = (cpu - m_lastCpu) / 1000;
     if (stall > m_longestStall) {
         m_longestStall = stall;

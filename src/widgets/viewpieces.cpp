@@ -20,15 +20,15 @@ namespace tarnel {
 
 namespace {
 
-constexpr int kBannerIconSide = 18;
+constexpr int bannerIconSide = 18;
 // A 1-pixel line inside the edge: half of a centred stroke this wide.
-constexpr qreal kInsideLineStroke = 2;
-constexpr qreal kBannerFillOpacity = 0.08;
-constexpr qreal kBadgeFillOpacity = 0.14;
-constexpr qreal kBadgeBorderOpacity = 0.22;
-constexpr qreal kRecentlyActiveFillOpacity = 0.16;
-constexpr qreal kFullBadgeMargin = 9;
-constexpr qreal kCompactBadgeMargin = 6;
+constexpr qreal insideLineStroke = 2;
+constexpr qreal bannerFillOpacity = 0.08;
+constexpr qreal badgeFillOpacity = 0.14;
+constexpr qreal badgeBorderOpacity = 0.22;
+constexpr qreal recentlyActiveFillOpacity = 0.16;
+constexpr qreal fullBadgeMargin = 9;
+constexpr qreal compactBadgeMargin = 6;
 
 // icon │12│ text column (stretches) │12│ ✕, aligned to the top, 16 inside.
 QHBoxLayout *bannerRow(QWidget *banner)
@@ -56,7 +56,7 @@ void paintGlassPanel(QPainter &painter, const QRectF &rect, qreal radius, const 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(orv::roundedPath(rect, radius), fill);
-    orv::strokeInside(painter, rect, radius, AppTheme::hairline(), kInsideLineStroke);
+    orv::strokeInside(painter, rect, radius, AppTheme::hairline(), insideLineStroke);
     painter.restore();
 }
 
@@ -106,7 +106,7 @@ CleanOperationNoticeBanner::CleanOperationNoticeBanner(NoticeBannerKind kind, co
     setObjectName(QStringLiteral("CleanOperationNoticeBanner"));
     const QColor tone = iconColor();
     QColor fill = tone;
-    fill.setAlphaF(kBannerFillOpacity);
+    fill.setAlphaF(bannerFillOpacity);
     setFillColor(fill);
 
     auto *row = bannerRow(this);
@@ -119,7 +119,7 @@ CleanOperationNoticeBanner::CleanOperationNoticeBanner(NoticeBannerKind kind, co
         textLabel(message, AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("noticeMessage"), true));
     QPushButton *dismiss = dismissButton(QStringLiteral("Dismiss cleaning notice"));
     connect(dismiss, &QPushButton::clicked, this, &CleanOperationNoticeBanner::dismissRequested);
-    finishBannerRow(row, symbolLabel(iconSymbol(), tone, kBannerIconSide, QStringLiteral("noticeIcon")), text, dismiss);
+    finishBannerRow(row, symbolLabel(iconSymbol(), tone, bannerIconSide, QStringLiteral("noticeIcon")), text, dismiss);
 }
 
 QString CleanOperationNoticeBanner::iconSymbol() const
@@ -138,7 +138,7 @@ PersistenceErrorBanner::PersistenceErrorBanner(const QString &message, QWidget *
 {
     setObjectName(QStringLiteral("PersistenceErrorBanner"));
     QColor fill = AppTheme::costly();
-    fill.setAlphaF(kBannerFillOpacity);
+    fill.setAlphaF(bannerFillOpacity);
     setFillColor(fill);
 
     auto *row = bannerRow(this);
@@ -149,7 +149,7 @@ PersistenceErrorBanner::PersistenceErrorBanner(const QString &message, QWidget *
     connect(dismiss, &QPushButton::clicked, this, &PersistenceErrorBanner::dismissRequested);
     finishBannerRow(row,
                     symbolLabel(QStringLiteral("externaldrive.badge.exclamationmark"), AppTheme::costly(),
-                                kBannerIconSide, QStringLiteral("persistenceErrorIcon")),
+                                bannerIconSide, QStringLiteral("persistenceErrorIcon")),
                     text, dismiss);
 }
 
@@ -162,9 +162,9 @@ orv::ORVCapsule::Style safetyBadgeStyle(SafetyLevel level, bool compact)
     style.symbol = SafetyBadge::symbolFor(level);
     style.text = compact ? QString() : shortTitle(level);
     style.foreground = tone;
-    style.fill = orv::withOpacity(tone, kBadgeFillOpacity);
-    style.border = orv::withOpacity(tone, kBadgeBorderOpacity);
-    style.metrics.horizontalMargin = compact ? kCompactBadgeMargin : kFullBadgeMargin;
+    style.fill = orv::withOpacity(tone, badgeFillOpacity);
+    style.border = orv::withOpacity(tone, badgeBorderOpacity);
+    style.metrics.horizontalMargin = compact ? compactBadgeMargin : fullBadgeMargin;
     return style;
 }
 
@@ -186,7 +186,7 @@ orv::ORVCapsule::Style recentlyActiveStyle()
     style.iconSide = 6;
     style.text = QStringLiteral("Recently active");
     style.foreground = AppTheme::accent();
-    style.fill = orv::withOpacity(AppTheme::accent(), kRecentlyActiveFillOpacity);
+    style.fill = orv::withOpacity(AppTheme::accent(), recentlyActiveFillOpacity);
     return style;
 }
 

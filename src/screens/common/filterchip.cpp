@@ -14,9 +14,9 @@ namespace tarnel {
 
 namespace {
 
-constexpr qreal kOnFillOpacity = 0.16;
-constexpr qreal kOffFillOpacity = 0.04;
-constexpr qreal kOnBorderOpacity = 0.5;
+constexpr qreal onFillOpacity = 0.16;
+constexpr qreal offFillOpacity = 0.04;
+constexpr qreal onBorderOpacity = 0.5;
 
 orv::ORVCapsuleMetrics chipMetrics()
 {
@@ -66,11 +66,10 @@ void FilterChip::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF capsule = QRectF(rect());
     const QColor accent = AppTheme::accent();
-    painter.fillPath(orv::capsulePath(capsule), m_isOn
-                                                    ? orv::withOpacity(accent, kOnFillOpacity)
-                                                    : QColor(255, 255, 255, int(std::lround(255 * kOffFillOpacity))));
+    painter.fillPath(orv::capsulePath(capsule), m_isOn ? orv::withOpacity(accent, onFillOpacity)
+                                                       : QColor(255, 255, 255, int(std::lround(255 * offFillOpacity))));
     const QColor border = hasFocus() ? accent
-                          : m_isOn   ? orv::withOpacity(accent, kOnBorderOpacity)
+                          : m_isOn   ? orv::withOpacity(accent, onBorderOpacity)
                                      : AppTheme::hairline();
     // strokeInside shows half of the width it is given: 1 px, 2 with focus.
     orv::strokeInside(painter, capsule, capsule.height() / 2, border, hasFocus() ? 4 : 2);

@@ -27,8 +27,8 @@ namespace tarnel {
 
 namespace {
 
-constexpr qreal kCardIconFillOpacity = 0.12;
-constexpr GroupCardMetrics kMetrics = [] {
+constexpr qreal cardIconFillOpacity = 0.12;
+constexpr GroupCardMetrics cardMetrics = [] {
     GroupCardMetrics metrics;
     metrics.pillSpacing = orv::ORVSpacing::sm;
     return metrics;
@@ -134,7 +134,7 @@ ProjectGroupCardView::TextLayout ProjectGroupCardView::textLayout(const GroupCar
     sizes.reckonedPillWidth = pillWidth();
     sizes.pill = pillSize;
     sizes.badge = badgeSize;
-    const GroupCardGeometry placed = layOutGroupCard(row, sizes, kMetrics);
+    const GroupCardGeometry placed = layOutGroupCard(row, sizes, cardMetrics);
 
     // A text given less than its natural width is shortened to it, and its
     // rectangle is no wider than what is drawn.
@@ -195,7 +195,7 @@ QList<RowTextGeometry::Text> ProjectGroupCardView::rowTexts(const QRect &row, co
 
 QSize ProjectGroupCardView::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    return QSize(groupCardNaturalWidth(kMetrics), rowHeight);
+    return QSize(groupCardNaturalWidth(cardMetrics), rowHeight);
 }
 
 void ProjectGroupCardView::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -227,7 +227,7 @@ void ProjectGroupCardView::paint(QPainter *painter, const QStyleOptionViewItem &
     // Icon on its tinted circle.
     const QColor iconColor = isProject ? AppTheme::accent() : AppTheme::costly();
     painter->setPen(Qt::NoPen);
-    painter->setBrush(orv::withOpacity(iconColor, kCardIconFillOpacity));
+    painter->setBrush(orv::withOpacity(iconColor, cardIconFillOpacity));
     painter->drawEllipse(g.icon);
     platform::paintSymbol(*painter, QRectF(g.icon.center() - QPointF(7, 7), QSizeF(14, 14)), texts.symbol, iconColor);
 
@@ -268,10 +268,10 @@ void ProjectGroupCardView::paint(QPainter *painter, const QStyleOptionViewItem &
         painter->setPen(Qt::NoPen);
         painter->setBrush(chip.colourLevel ? AppTheme::color(*chip.colourLevel) : AppTheme::textTertiary());
         painter->drawEllipse(
-            QRectF(r.left(), r.center().y() - kMetrics.chipDot / 2, kMetrics.chipDot, kMetrics.chipDot));
+            QRectF(r.left(), r.center().y() - cardMetrics.chipDot / 2, cardMetrics.chipDot, cardMetrics.chipDot));
         painter->setPen(AppTheme::textSecondary());
-        painter->drawText(r.adjusted(kMetrics.chipDot + kMetrics.chipGap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                          chip.text);
+        painter->drawText(r.adjusted(cardMetrics.chipDot + cardMetrics.chipGap, 0, 0, 0),
+                          Qt::AlignLeft | Qt::AlignVCenter, chip.text);
     }
 
     platform::paintSymbol(*painter, g.chevron, QStringLiteral("chevron.right"), AppTheme::textTertiary());

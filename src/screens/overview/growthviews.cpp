@@ -23,16 +23,16 @@ namespace tarnel {
 
 namespace {
 
-constexpr qreal kBadgeFillOpacity = 0.12;
+constexpr qreal badgeFillOpacity = 0.12;
 
 // Both chips of the summary, the painted count chip and the removed project's
 // chip, 8 by 4 inside and 5 between their dot or symbol and their text: the
 // chips' own shape, kept as one so the two read as one kind.
-constexpr int kChipPaddingX = orv::ORVSpacing::sm;
-constexpr int kChipPaddingY = orv::ORVSpacing::xs;
-constexpr int kChipContentSpacing = 5;
+constexpr int chipPaddingX = orv::ORVSpacing::sm;
+constexpr int chipPaddingY = orv::ORVSpacing::xs;
+constexpr int chipContentSpacing = 5;
 // About half the removed project's chip height: a capsule like the count chip.
-constexpr qreal kRemovedChipRadius = 10;
+constexpr qreal removedChipRadius = 10;
 
 QColor toneColor(GrowthTone tone)
 {
@@ -58,7 +58,7 @@ orv::ORVCapsule::Style badgeStyle(const GrowthBadgeModel &model)
     style.symbol = model.symbol;
     style.text = model.label;
     style.foreground = tone;
-    style.fill = orv::withOpacity(tone, kBadgeFillOpacity);
+    style.fill = orv::withOpacity(tone, badgeFillOpacity);
     return style;
 }
 
@@ -104,7 +104,7 @@ private:
         const QFontMetricsF metrics(font());
         const QSizeF text(std::ceil(metrics.horizontalAdvance(m_chip.text)), std::ceil(metrics.height()));
         return orv::layOutCapsule(QSizeF(7, 7), text,
-                                  orv::ORVCapsuleMetrics{kChipPaddingX, kChipPaddingY, kChipContentSpacing});
+                                  orv::ORVCapsuleMetrics{chipPaddingX, chipPaddingY, chipContentSpacing});
     }
 
     GrowthCountChip m_chip;
@@ -112,12 +112,12 @@ private:
 
 QWidget *removedChip(const RemovedProjectChip &chip)
 {
-    auto *row = new GlassPanel(kRemovedChipRadius, AppTheme::cardFill());
+    auto *row = new GlassPanel(removedChipRadius, AppTheme::cardFill());
     row->setObjectName(QStringLiteral("removedProjectChip"));
     row->setToolTip(removedProjectToolTip());
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(kChipPaddingX, kChipPaddingY, kChipPaddingX, kChipPaddingY);
-    layout->setSpacing(kChipContentSpacing);
+    layout->setContentsMargins(chipPaddingX, chipPaddingY, chipPaddingX, chipPaddingY);
+    layout->setSpacing(chipContentSpacing);
     layout->addWidget(symbolLabel(QStringLiteral("eye.slash"), AppTheme::textTertiary(), 11));
     layout->addWidget(
         textLabel(chip.name, AppTheme::labelFont(), AppTheme::textSecondary(), QStringLiteral("removedProjectName")));

@@ -33,14 +33,14 @@ namespace tarnel {
 
 namespace {
 
-constexpr int kPanelPadding = 24;
-constexpr int kGap = 32;
-constexpr QSize kWideChart(290, 270);
-constexpr QSize kNarrowChart(250, 230);
-constexpr int kLegendMinimum = 190;
-constexpr int kListMinimum = 340;
-constexpr int kListMaximum = 360;
-constexpr qreal kSectorGap = 1.5;
+constexpr int chartPanelPadding = 24;
+constexpr int chartColumnGap = 32;
+constexpr QSize wideChart(290, 270);
+constexpr QSize narrowChart(250, 230);
+constexpr int legendMinimum = 190;
+constexpr int listMinimum = 340;
+constexpr int listMaximum = 360;
+constexpr qreal sectorGap = 1.5;
 
 QPointF polar(const QPointF &centre, double radius, double angle)
 {
@@ -68,8 +68,8 @@ QPainterPath sectorPath(const DoughnutRing &ring, const DoughnutSector &sector, 
         path.setFillRule(Qt::OddEvenFill);
         return path;
     }
-    const double outerGap = ring.outerRadius > 0 ? kSectorGap / 2 / ring.outerRadius : 0;
-    const double innerGap = ring.innerRadius > 0 ? kSectorGap / 2 / ring.innerRadius : 0;
+    const double outerGap = ring.outerRadius > 0 ? sectorGap / 2 / ring.outerRadius : 0;
+    const double innerGap = ring.innerRadius > 0 ? sectorGap / 2 / ring.innerRadius : 0;
     const double start = sector.startAngle;
     const double end = sector.startAngle + sector.spanAngle;
     const double outerStart = std::min(start + outerGap, (start + end) / 2);
@@ -363,31 +363,33 @@ void RepositoryDoughnutView::setContent(const QList<GroupCard> &cards,
 RepositoryDoughnutView::Placement RepositoryDoughnutView::placementFor(int width) const
 {
     Placement p;
-    const int legendWidth = std::max(kLegendMinimum, m_legend->sizeHint().width());
-    const int wideIdeal = 2 * kPanelPadding + kWideChart.width() + kGap + legendWidth + kGap + kListMinimum;
+    const int legendWidth = std::max(legendMinimum, m_legend->sizeHint().width());
+    const int wideIdeal = 2 * chartPanelPadding + wideChart.width() + chartColumnGap + legendWidth + chartColumnGap
+                          + listMinimum;
     p.wide = wideArrangementFits(wideIdeal, width);
-    const int inner = std::max(0, width - 2 * kPanelPadding);
+    const int inner = std::max(0, width - 2 * chartPanelPadding);
     if (p.wide) {
-        const int listWidth = std::clamp(inner - kWideChart.width() - 2 * kGap - legendWidth, kListMinimum,
-                                         kListMaximum);
+        const int listWidth = std::clamp(inner - wideChart.width() - 2 * chartColumnGap - legendWidth, listMinimum,
+                                         listMaximum);
         const int listHeight = heightOf(m_repositories, listWidth);
         const int legendHeight = heightOf(m_legend, legendWidth);
-        const int content = std::max({kWideChart.height(), listHeight, legendHeight});
-        const int top = kPanelPadding;
-        p.chart = QRect(QPoint(kPanelPadding, top + (content - kWideChart.height()) / 2), kWideChart);
-        p.legend = QRect(p.chart.right() + 1 + kGap, top + (content - legendHeight) / 2, legendWidth, legendHeight);
-        p.repositories = QRect(width - kPanelPadding - listWidth, top + (content - listHeight) / 2, listWidth,
+        const int content = std::max({wideChart.height(), listHeight, legendHeight});
+        const int top = chartPanelPadding;
+        p.chart = QRect(QPoint(chartPanelPadding, top + (content - wideChart.height()) / 2), wideChart);
+        p.legend = QRect(p.chart.right() + 1 + chartColumnGap, top + (content - legendHeight) / 2, legendWidth,
+                         legendHeight);
+        p.repositories = QRect(width - chartPanelPadding - listWidth, top + (content - listHeight) / 2, listWidth,
                                listHeight);
-        p.height = content + 2 * kPanelPadding;
+        p.height = content + 2 * chartPanelPadding;
     } else {
         const int legendHeight = heightOf(m_legend, legendWidth);
-        const int row = std::max(kNarrowChart.height(), legendHeight);
-        p.chart = QRect(QPoint(kPanelPadding, kPanelPadding + (row - kNarrowChart.height()) / 2), kNarrowChart);
-        p.legend = QRect(p.chart.right() + 1 + kGap, kPanelPadding + (row - legendHeight) / 2, legendWidth,
-                         legendHeight);
+        const int row = std::max(narrowChart.height(), legendHeight);
+        p.chart = QRect(QPoint(chartPanelPadding, chartPanelPadding + (row - narrowChart.height()) / 2), narrowChart);
+        p.legend = QRect(p.chart.right() + 1 + chartColumnGap, chartPanelPadding + (row - legendHeight) / 2,
+                         legendWidth, legendHeight);
         const int listHeight = heightOf(m_repositories, inner);
-        p.repositories = QRect(kPanelPadding, kPanelPadding + row + 24, inner, listHeight);
-        p.height = kPanelPadding + row + 24 + listHeight + kPanelPadding;
+        p.repositories = QRect(chartPanelPadding, chartPanelPadding + row + 24, inner, listHeight);
+        p.height = chartPanelPadding + row + 24 + listHeight + chartPanelPadding;
     }
     return p;
 }
@@ -405,7 +407,7 @@ QSize RepositoryDoughnutView::sizeHint() const
 
 QSize RepositoryDoughnutView::minimumSizeHint() const
 {
-    return QSize(2 * kPanelPadding + kNarrowChart.width() + kGap + kLegendMinimum, heightForWidth(600));
+    return QSize(2 * chartPanelPadding + narrowChart.width() + chartColumnGap + legendMinimum, heightForWidth(600));
 }
 
 void RepositoryDoughnutView::resizeEvent(QResizeEvent *event)

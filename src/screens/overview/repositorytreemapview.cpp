@@ -47,10 +47,10 @@ QString treemapTileKey(const RepositoryTreemapNode &node)
     return QStringLiteral("%1:%2").arg(cards.size()).arg(quint64(hash), 16, 16, QLatin1Char('0'));
 }
 
-constexpr qreal kTileRadius = 8;
-constexpr qreal kSegmentFillOpacity = 0.14;
-constexpr qreal kTreemapIconFillOpacity = 0.16;
-constexpr int kHoverMilliseconds = 120;
+constexpr qreal tileRadius = 8;
+constexpr qreal segmentFillOpacity = 0.14;
+constexpr qreal treemapIconFillOpacity = 0.16;
+constexpr int hoverMilliseconds = 120;
 
 // Geometry is whole pixels; the edges are rounded, not the sizes, so that
 // neighbours keep the gap the inset left between them.
@@ -61,7 +61,7 @@ QRect roundedGeometry(const QRectF &rect)
     return QRect(left, top, qRound(rect.right()) - left, qRound(rect.bottom()) - top);
 }
 
-constexpr qreal kSmallestTextScale = 0.7;
+constexpr qreal smallestTextScale = 0.7;
 
 QFont scaledFont(QFont font, qreal scale)
 {
@@ -74,9 +74,9 @@ QFont scaledFont(QFont font, qreal scale)
 // of its size before eliding.
 void drawShrinkingText(QPainter &painter, const QRectF &rect, QFont font, const QString &text, int alignment)
 {
-    for (qreal scale = 1.0; scale >= kSmallestTextScale; scale -= 0.05) {
+    for (qreal scale = 1.0; scale >= smallestTextScale; scale -= 0.05) {
         const QFont candidate = scaledFont(font, scale);
-        if (textAdvance(candidate, text) <= rect.width() || scale - 0.05 < kSmallestTextScale) {
+        if (textAdvance(candidate, text) <= rect.width() || scale - 0.05 < smallestTextScale) {
             font = candidate;
             break;
         }
@@ -90,7 +90,7 @@ void drawShrinkingText(QPainter &painter, const QRectF &rect, QFont font, const 
 QPainterPath tileShape(const QSize &size)
 {
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)).adjusted(1, 1, -1, -1), kTileRadius - 1, kTileRadius - 1);
+    shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)).adjusted(1, 1, -1, -1), tileRadius - 1, tileRadius - 1);
     return shape;
 }
 
@@ -147,7 +147,7 @@ void RepositoryTreemapTileHeader::paintContent(QPainter &painter)
 
     const QRectF icon(area.left(), centreY - m_rules.iconSide / 2.0, m_rules.iconSide, m_rules.iconSide);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(orv::withOpacity(AppTheme::accent(), kTreemapIconFillOpacity));
+    painter.setBrush(orv::withOpacity(AppTheme::accent(), treemapIconFillOpacity));
     painter.drawRoundedRect(icon, 6, 6);
     const qreal symbol = m_rules.symbolSize;
     platform::paintSymbol(painter, QRectF(icon.center() - QPointF(symbol / 2, symbol / 2), QSizeF(symbol, symbol)),
@@ -215,7 +215,7 @@ void RepositoryTreemapTileHeader::paintContent(QPainter &painter)
 
     // Title and subtitle.
     if (fit.titleWidth <= 0) {
-        paintFocusRing(painter, kTileRadius);
+        paintFocusRing(painter, tileRadius);
         return;
     }
     const QString subtitle = m_rules.showsSubtitle ? treemapNodeSubtitle(m_node) : QString();
@@ -237,7 +237,7 @@ void RepositoryTreemapTileHeader::paintContent(QPainter &painter)
             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
             QFontMetricsF(AppTheme::labelFont()).elidedText(subtitle, Qt::ElideRight, width));
     }
-    paintFocusRing(painter, kTileRadius);
+    paintFocusRing(painter, tileRadius);
 }
 
 RepositoryTreemapSegment::RepositoryTreemapSegment(const TreemapSliceSegment &segment, QWidget *parent)
@@ -262,7 +262,7 @@ void RepositoryTreemapSegment::paintContent(QPainter &painter)
     const QRectF r(rect());
     if (!m_clip.isEmpty())
         painter.setClipPath(m_clip);
-    painter.fillRect(r, orv::withOpacity(colour, kSegmentFillOpacity));
+    painter.fillRect(r, orv::withOpacity(colour, segmentFillOpacity));
     painter.fillRect(QRectF(r.left(), r.top(), 2, r.height()), colour);
     if (isHovered())
         painter.fillRect(r, orv::withOpacity(colour, 0.08));
@@ -273,7 +273,7 @@ void RepositoryTreemapSegment::paintContent(QPainter &painter)
     const QString className = chartLabel(m_segment.level);
     // Each line whole or not at all; the tooltip always names the size.
     const TreemapSegmentFit fit = treemapSegmentFit(
-        content.width(), textAdvance(scaledFont(bytesFont, kSmallestTextScale), bytes),
+        content.width(), textAdvance(scaledFont(bytesFont, smallestTextScale), bytes),
         textAdvance(AppTheme::labelFont(), className), m_segment.showsClassName);
     const qreal bytesHeight = fit.showsBytes ? textLineHeight(bytesFont) : 0;
     const qreal nameHeight = fit.showsClassName ? textLineHeight(AppTheme::labelFont()) : 0;
@@ -305,7 +305,7 @@ RepositoryTreemapTile::RepositoryTreemapTile(QWidget *parent)
     QPalette palette = m_divider->palette();
     palette.setColor(QPalette::Window, AppTheme::subtleFill());
     m_divider->setPalette(palette);
-    m_hoverAnimation->setDuration(kHoverMilliseconds);
+    m_hoverAnimation->setDuration(hoverMilliseconds);
     m_hoverAnimation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_hoverAmount = value.toReal();
@@ -419,7 +419,7 @@ void RepositoryTreemapTile::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
-    shape.addRoundedRect(r, kTileRadius - 0.5, kTileRadius - 0.5);
+    shape.addRoundedRect(r, tileRadius - 0.5, tileRadius - 0.5);
     const QColor base = AppTheme::panelFill();
     const QColor hover = AppTheme::hoverFill();
     const qreal t = m_hoverAmount;

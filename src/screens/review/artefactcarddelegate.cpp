@@ -20,12 +20,12 @@ namespace tarnel {
 
 namespace {
 
-constexpr qreal kCardRadius = 16;
-constexpr qreal kCheckboxSide = 18;
-constexpr qreal kActionIconSide = 12;
-constexpr qreal kHintIconSide = 11;
-constexpr qreal kIconSpacing = 5;
-constexpr qreal kOpenBorderOpacity = 0.5;
+constexpr qreal cardRadius = 16;
+constexpr qreal checkboxSide = 18;
+constexpr qreal actionIconSide = 12;
+constexpr qreal hintIconSide = 11;
+constexpr qreal iconSpacing = 5;
+constexpr qreal openBorderOpacity = 0.5;
 
 QString revealTitle()
 {
@@ -43,7 +43,7 @@ QString detailsTitle()
 // A symbol followed by a text, as the card's action labels and hint show them.
 QSizeF iconLabelSize(const QFontMetricsF &metrics, qreal textWidth, qreal iconSide)
 {
-    return QSizeF(std::ceil(iconSide + kIconSpacing + textWidth), std::ceil(std::max(iconSide, metrics.height())));
+    return QSizeF(std::ceil(iconSide + iconSpacing + textWidth), std::ceil(std::max(iconSide, metrics.height())));
 }
 
 QSizeF iconLabelSize(const QFontMetricsF &metrics, const QString &text, qreal iconSide)
@@ -56,7 +56,7 @@ void paintIconLabel(QPainter &painter, const QRectF &rect, const QString &symbol
 {
     const QRectF icon(rect.left(), rect.center().y() - iconSide / 2, iconSide, iconSide);
     platform::paintSymbol(painter, icon, symbol, color);
-    const QRectF textRect = rect.adjusted(iconSide + kIconSpacing, 0, 0, 0);
+    const QRectF textRect = rect.adjusted(iconSide + iconSpacing, 0, 0, 0);
     painter.setFont(font);
     painter.setPen(color);
     const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, textRect.width());
@@ -150,7 +150,7 @@ CardPartSizes ArtefactCardDelegate::partSizes(const ArtefactItem &item, bool wit
 {
     const qreal ratio = m_view->devicePixelRatioF();
     CardPartSizes sizes;
-    sizes.checkbox = QSizeF(kCheckboxSide, kCheckboxSide);
+    sizes.checkbox = QSizeF(checkboxSide, checkboxSide);
     const qreal nameWidth = withName ? textWidth(m_nameMetrics, m_nameWidths, oneLine(item.displayName)) : 0;
     sizes.name = QSizeF(std::ceil(nameWidth), std::ceil(m_nameMetrics.height()));
     if (item.isRecentlyActive)
@@ -164,11 +164,11 @@ CardPartSizes ArtefactCardDelegate::partSizes(const ArtefactItem &item, bool wit
     sizes.pathHeight = std::ceil(m_monoMetrics.height());
     if (item.rebuildHint) {
         const qreal hintWidth = textWidth(m_labelMetrics, m_hintWidths, oneLine(*item.rebuildHint));
-        sizes.hint = iconLabelSize(m_labelMetrics, hintWidth, kHintIconSide);
+        sizes.hint = iconLabelSize(m_labelMetrics, hintWidth, hintIconSide);
     }
-    static const QSizeF reveal = iconLabelSize(m_labelMetrics, revealTitle(), kActionIconSide);
-    static const QSizeF ignore = iconLabelSize(m_labelMetrics, ignoreTitle(), kActionIconSide);
-    static const QSizeF details = iconLabelSize(m_labelMetrics, detailsTitle(), kActionIconSide);
+    static const QSizeF reveal = iconLabelSize(m_labelMetrics, revealTitle(), actionIconSide);
+    static const QSizeF ignore = iconLabelSize(m_labelMetrics, ignoreTitle(), actionIconSide);
+    static const QSizeF details = iconLabelSize(m_labelMetrics, detailsTitle(), actionIconSide);
     sizes.reveal = reveal;
     sizes.ignore = ignore;
     sizes.details = details;
@@ -304,11 +304,11 @@ void ArtefactCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF cardRect(QPointF(option.rect.topLeft()), QSizeF(option.rect.width(), geometry.height));
-    paintGlassPanel(*painter, cardRect, kCardRadius, AppTheme::cardFill());
+    paintGlassPanel(*painter, cardRect, cardRadius, AppTheme::cardFill());
     // Every card has the border's room; only the open one shows it, so
     // nothing moves when the panel opens or closes.
     if (card.isOpen)
-        orv::strokeInside(*painter, cardRect, kCardRadius, orv::withOpacity(AppTheme::accent(), kOpenBorderOpacity), 2);
+        orv::strokeInside(*painter, cardRect, cardRadius, orv::withOpacity(AppTheme::accent(), openBorderOpacity), 2);
     painter->translate(cardRect.topLeft());
 
     const CardCheckbox checkbox = cardCheckbox(card.lock, card.isSelected);
@@ -336,17 +336,17 @@ void ArtefactCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
                       m_monoMetrics.elidedText(oneLine(item.path), Qt::ElideMiddle, geometry.path.width()));
 
     if (item.rebuildHint) {
-        paintIconLabel(*painter, geometry.hint, QStringLiteral("arrow.clockwise"), kHintIconSide,
+        paintIconLabel(*painter, geometry.hint, QStringLiteral("arrow.clockwise"), hintIconSide,
                        oneLine(*item.rebuildHint), AppTheme::labelFont(), AppTheme::textSecondary());
     }
 
     painter->fillRect(geometry.divider, AppTheme::hairline());
 
-    paintIconLabel(*painter, geometry.reveal, QStringLiteral("folder"), kActionIconSide, revealTitle(),
+    paintIconLabel(*painter, geometry.reveal, QStringLiteral("folder"), actionIconSide, revealTitle(),
                    AppTheme::labelFont(), AppTheme::textSecondary());
-    paintIconLabel(*painter, geometry.ignore, QStringLiteral("minus.circle"), kActionIconSide, ignoreTitle(),
+    paintIconLabel(*painter, geometry.ignore, QStringLiteral("minus.circle"), actionIconSide, ignoreTitle(),
                    AppTheme::labelFont(), AppTheme::textSecondary());
-    paintIconLabel(*painter, geometry.details, QStringLiteral("sidebar.right"), kActionIconSide, detailsTitle(),
+    paintIconLabel(*painter, geometry.details, QStringLiteral("sidebar.right"), actionIconSide, detailsTitle(),
                    AppTheme::labelFont(), AppTheme::accent());
 
     // The keyboard's place inside the current card.

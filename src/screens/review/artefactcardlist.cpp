@@ -19,7 +19,7 @@ namespace tarnel {
 namespace {
 
 // The checkbox answers a click this far around its square.
-constexpr int kCheckboxHitMargin = 4;
+constexpr int checkboxHitMargin = 4;
 
 } // namespace
 
@@ -144,8 +144,7 @@ QRect ArtefactCardListView::controlRect(int row, CardControl control) const
     QRectF rect;
     switch (control) {
     case CardControl::checkbox:
-        rect = geometry.checkbox.adjusted(-kCheckboxHitMargin, -kCheckboxHitMargin, kCheckboxHitMargin,
-                                          kCheckboxHitMargin);
+        rect = geometry.checkbox.adjusted(-checkboxHitMargin, -checkboxHitMargin, checkboxHitMargin, checkboxHitMargin);
         break;
     case CardControl::path:
         rect = geometry.path;

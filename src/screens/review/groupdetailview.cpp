@@ -38,7 +38,7 @@ namespace tarnel {
 namespace {
 
 // The move button's own room around its title, per side.
-constexpr int kMoveLabelPadding = 12;
+constexpr int moveLabelPadding = 12;
 
 // A safety chip: a dot in the level's colour and "Title 1.2 GB".
 class SafetyChip final : public QWidget {
@@ -392,7 +392,7 @@ QWidget *GroupDetailView::makeSelectionBar()
     auto *move = new orv::ORVButton(orv::ORVButtonVariant::primary, orv::ORVButtonSize::md, QString());
     move->setObjectName(QStringLiteral("groupMoveButton"));
     move->setLabelFont(AppTheme::subheadlineFont());
-    move->setContentsMargins(kMoveLabelPadding, 0, kMoveLabelPadding, 0);
+    move->setContentsMargins(moveLabelPadding, 0, moveLabelPadding, 0);
     // "Move selected in this artefact type to Trash" is wider than the
     // column beside the detail panel: there it is shortened, not cut off.
     move->setTitleElides(true);

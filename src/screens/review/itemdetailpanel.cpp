@@ -34,14 +34,14 @@ namespace {
 
 // The hairline along the panel's leading edge, which the content stays
 // clear of.
-constexpr int kEdgeLineWidth = 1;
+constexpr int edgeLineWidth = 1;
 // Between the path's caption and the selectable path under it.
-constexpr int kPathSpacing = 3;
-constexpr qreal kDockerNoticeOpacity = 0.08;
-constexpr int kHintFillAlpha = 10; // white at 4 %
-constexpr int kCloseSymbolSide = 12;
-constexpr int kClosePadding = 6;
-constexpr int kNoteIconSide = 11;
+constexpr int pathSpacing = 3;
+constexpr qreal dockerNoticeOpacity = 0.08;
+constexpr int hintFillAlpha = 10; // white at 4 %
+constexpr int closeSymbolSide = 12;
+constexpr int closePadding = 6;
+constexpr int noteIconSide = 11;
 
 // Text the user can select and copy, wrapping anywhere (a path has no spaces
 // to wrap at), as tall as its lines.
@@ -103,7 +103,7 @@ public:
     }
     QSize sizeHint() const override
     {
-        const int side = kCloseSymbolSide + 2 * kClosePadding;
+        const int side = closeSymbolSide + 2 * closePadding;
         return QSize(side, side);
     }
 
@@ -116,7 +116,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(hasFocus() ? orv::withOpacity(AppTheme::accent(), 0.3) : AppTheme::subtleFill());
         painter.drawEllipse(circle);
-        platform::paintSymbol(painter, circle.adjusted(kClosePadding, kClosePadding, -kClosePadding, -kClosePadding),
+        platform::paintSymbol(painter, circle.adjusted(closePadding, closePadding, -closePadding, -closePadding),
                               QStringLiteral("xmark"), AppTheme::textSecondary());
     }
 };
@@ -175,7 +175,7 @@ QWidget *summaryRows(const ArtefactItem &item)
     }
     const DetailRow path = detailPathBlock(item);
     auto *pathBlock = new QVBoxLayout;
-    pathBlock->setSpacing(kPathSpacing);
+    pathBlock->setSpacing(pathSpacing);
     pathBlock->addWidget(textLabel(path.label, AppTheme::labelFont(), AppTheme::textTertiary(),
                                    QStringLiteral("detailPathCaption"), false));
     pathBlock->addWidget(new SelectableText(path.value, AppTheme::monoFont(), AppTheme::textSecondary(),
@@ -194,7 +194,7 @@ QWidget *riskNotes(const ArtefactItem &item)
     for (const RiskLine &line : riskLines(item)) {
         auto *row = new QHBoxLayout;
         row->setSpacing(AppLayout::symbolTextSpacing);
-        row->addWidget(symbolLabel(line.symbol, cardToneColor(line.tone), kNoteIconSide), 0, Qt::AlignTop);
+        row->addWidget(symbolLabel(line.symbol, cardToneColor(line.tone), noteIconSide), 0, Qt::AlignTop);
         row->addWidget(textLabel(line.text, AppTheme::captionFont(), AppTheme::textSecondary(),
                                  QStringLiteral("detailRisk-%1").arg(index++), true),
                        1);
@@ -215,7 +215,7 @@ ItemDetailPanel::ItemDetailPanel(ItemDetailPresenter &presenter, const ItemDetai
     setFixedWidth(panelWidth);
     setAttribute(Qt::WA_OpaquePaintEvent);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(kEdgeLineWidth, 0, 0, 0);
+    layout->setContentsMargins(edgeLineWidth, 0, 0, 0);
     layout->addWidget(m_scroll);
     m_scroll->setObjectName(QStringLiteral("detailPanelScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -263,13 +263,13 @@ void ItemDetailPanel::rebuild()
     layout->addLayout(header);
 
     if (item.isDockerObject()) {
-        auto *notice = new TintedBox(orv::withOpacity(AppTheme::review(), kDockerNoticeOpacity), std::nullopt);
+        auto *notice = new TintedBox(orv::withOpacity(AppTheme::review(), dockerNoticeOpacity), std::nullopt);
         notice->setObjectName(QStringLiteral("detailDockerNotice"));
         auto *row = new QHBoxLayout(notice);
         row->setContentsMargins(AppLayout::noticePadding, AppLayout::noticePadding, AppLayout::noticePadding,
                                 AppLayout::noticePadding);
         row->setSpacing(AppLayout::symbolTextSpacing);
-        row->addWidget(symbolLabel(QStringLiteral("eye"), AppTheme::review(), kCloseSymbolSide), 0, Qt::AlignTop);
+        row->addWidget(symbolLabel(QStringLiteral("eye"), AppTheme::review(), closeSymbolSide), 0, Qt::AlignTop);
         row->addWidget(textLabel(dockerNoticeText(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true), 1);
         layout->addWidget(notice);
     }
@@ -325,12 +325,12 @@ void ItemDetailPanel::rebuild()
                               textLabel(cleaningEffectText(item), AppTheme::bodyFont(), AppTheme::textSecondary(),
                                         QStringLiteral("detailCleaningEffect"), true)));
     if (item.rebuildHint) {
-        auto *box = new TintedBox(QColor(255, 255, 255, kHintFillAlpha), AppTheme::hairline());
+        auto *box = new TintedBox(QColor(255, 255, 255, hintFillAlpha), AppTheme::hairline());
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(AppLayout::rowPaddingX, AppLayout::rowPaddingY, AppLayout::rowPaddingX,
                                 AppLayout::rowPaddingY);
         row->setSpacing(AppLayout::symbolTextSpacing);
-        row->addWidget(symbolLabel(QStringLiteral("arrow.clockwise"), AppTheme::textSecondary(), kNoteIconSide), 0,
+        row->addWidget(symbolLabel(QStringLiteral("arrow.clockwise"), AppTheme::textSecondary(), noteIconSide), 0,
                        Qt::AlignVCenter);
         row->addWidget(new SelectableText(*item.rebuildHint, AppTheme::monoFont(), AppTheme::textPrimary(),
                                           QStringLiteral("detailRebuildHint")),
@@ -392,7 +392,7 @@ void ItemDetailPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), AppTheme::panelFill());
-    painter.fillRect(QRect(0, 0, kEdgeLineWidth, height()), AppTheme::hairline());
+    painter.fillRect(QRect(0, 0, edgeLineWidth, height()), AppTheme::hairline());
 }
 
 } // namespace tarnel

@@ -20,8 +20,8 @@ constexpr int sectionInset = AppLayout::widePanelPadding;
 
 // The capsule's inset around the badge's text: part of the badge's own
 // painted shape, not a spacing between pieces.
-constexpr int kBadgeInsetX = 6;
-constexpr int kBadgeInsetY = 2;
+constexpr int badgeInsetX = 6;
+constexpr int badgeInsetY = 2;
 
 // Title over detail, 2 apart; the detail wraps to its full height.
 QVBoxLayout *titleAndDetail(const QString &title, const QString &detail, QWidget *titleRowExtra = nullptr)
@@ -55,7 +55,7 @@ public:
         setObjectName(QStringLiteral("row-badge"));
         orv::setPlainText(this, text);
         setFont(AppTheme::labelFont());
-        setContentsMargins(kBadgeInsetX, kBadgeInsetY, kBadgeInsetX, kBadgeInsetY);
+        setContentsMargins(badgeInsetX, badgeInsetY, badgeInsetX, badgeInsetY);
         QPalette palette = this->palette();
         palette.setColor(QPalette::WindowText, AppTheme::textTertiary());
         setPalette(palette);
