@@ -2,7 +2,6 @@
 
 #include "app/appstore.h"
 #include "model/screenfocus.h"
-#include "screens/common/ignorerulecomposer.h"
 #include "screens/history/downloadsreportpresenter.h"
 #include "screens/history/downloadsreportview.h"
 #include "screens/history/historypresenter.h"
@@ -17,7 +16,6 @@
 #include "screens/settings/settingspresenter.h"
 #include "screens/settings/settingsview.h"
 
-#include <QDir>
 #include <QWidget>
 
 namespace tarnel {
@@ -91,16 +89,7 @@ SettingsView *makeSettingsView(AppStore &store, QWidget *parent)
 {
     auto *presenter = new SettingsPresenter(store.settings(), store.ignoreRules(), store.scanSession(),
                                             store.scanActions(), store.ignoreActions());
-    // The composer reaches the shown result to check a new rule against it.
-    const auto openComposer = [&store](QWidget *sheet) {
-        auto *composer = new IgnoreRuleComposer(
-            new IgnoreRuleComposerPresenter(store.ignoreRules(), store.scanSession(), store.ignoreActions(),
-                                            std::nullopt, QDir::homePath()),
-            sheet);
-        composer->open();
-        return composer;
-    };
-    auto *view = new SettingsView(*presenter, openComposer, parent);
+    auto *view = new SettingsView(*presenter, parent);
     presenter->setParent(view);
     return view;
 }

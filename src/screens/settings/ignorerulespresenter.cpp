@@ -1,13 +1,19 @@
 #include "screens/settings/ignorerulespresenter.h"
 
+#include "screens/common/ignorerulecomposerpresenter.h"
+
+#include <QDir>
+
 #include "app/ignoreactions.h"
 #include "config/ignorerulestore.h"
 
 namespace tarnel {
 
-IgnoreRulesPresenter::IgnoreRulesPresenter(IgnoreRuleStore &rules, IgnoreActions &actions, QObject *parent)
+IgnoreRulesPresenter::IgnoreRulesPresenter(IgnoreRuleStore &rules, const ScanSessionController &session,
+                                           IgnoreActions &actions, QObject *parent)
     : QObject(parent)
     , m_rules(rules)
+    , m_session(session)
     , m_actions(actions)
     , m_changes([this](ChangeCoalescer::Parts) { deliver(); })
 {
@@ -37,6 +43,11 @@ void IgnoreRulesPresenter::deliver()
 {
     m_screen = IgnoreRulesScreen{m_rules.rules(), m_rules.persistenceErrorMessage().has_value()};
     Q_EMIT changed(m_screen);
+}
+
+IgnoreRuleComposerPresenter *IgnoreRulesPresenter::makeComposer() const
+{
+    return new IgnoreRuleComposerPresenter(m_rules, m_session, m_actions, std::nullopt, QDir::homePath());
 }
 
 } // namespace tarnel

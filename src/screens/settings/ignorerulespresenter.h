@@ -15,7 +15,9 @@
 namespace tarnel {
 
 class IgnoreActions;
+class IgnoreRuleComposerPresenter;
 class IgnoreRuleStore;
+class ScanSessionController;
 
 struct IgnoreRulesScreen {
     QList<IgnoreRule> rules;
@@ -30,13 +32,17 @@ class IgnoreRulesPresenter final : public QObject {
     Q_DISABLE_COPY_MOVE(IgnoreRulesPresenter)
 
 public:
-    IgnoreRulesPresenter(IgnoreRuleStore &rules, IgnoreActions &actions, QObject *parent = nullptr);
+    IgnoreRulesPresenter(IgnoreRuleStore &rules, const ScanSessionController &session, IgnoreActions &actions,
+                         QObject *parent = nullptr);
 
     const IgnoreRulesScreen &screen() const { return m_screen; }
     IgnoreRuleStore &store() const { return m_rules; }
 
     void setRuleEnabled(const QUuid &id, bool enabled);
     void removeRule(const QUuid &id);
+    // The presenter of an empty rule composer, for the sheet to open over it;
+    // the caller owns it.
+    IgnoreRuleComposerPresenter *makeComposer() const;
 
 Q_SIGNALS:
     void changed(const tarnel::IgnoreRulesScreen &screen);
@@ -45,6 +51,7 @@ private:
     void deliver();
 
     IgnoreRuleStore &m_rules;
+    const ScanSessionController &m_session;
     IgnoreActions &m_actions;
     IgnoreRulesScreen m_screen;
     ChangeCoalescer m_changes;

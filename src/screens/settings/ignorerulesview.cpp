@@ -116,10 +116,9 @@ qreal IgnoreRuleRow::rowOpacity() const
     return m_opacity->opacity();
 }
 
-IgnoreRulesView::IgnoreRulesView(IgnoreRulesPresenter &presenter, ComposerOpener openComposer, QWidget *parent)
+IgnoreRulesView::IgnoreRulesView(IgnoreRulesPresenter &presenter, QWidget *parent)
     : QDialog(parent)
     , m_presenter(presenter)
-    , m_openComposer(std::move(openComposer))
 {
     setObjectName(QStringLiteral("ignore-rules-sheet"));
     setWindowTitle(title(SettingsCategory::ignoreRules));
@@ -189,7 +188,8 @@ void IgnoreRulesView::showComposer()
 {
     if (m_composer)
         return;
-    m_composer = m_openComposer(this);
+    m_composer = new IgnoreRuleComposer(m_presenter.makeComposer(), this);
+    m_composer->open();
 }
 
 void IgnoreRulesView::apply(const IgnoreRulesScreen &screen)

@@ -38,9 +38,8 @@ public:
     static constexpr int sheetHeight = 520;
 
     // Opens the rule composer over `parent` and returns it.
-    using ComposerOpener = std::function<IgnoreRuleComposer *(QWidget *parent)>;
 
-    IgnoreRulesView(IgnoreRulesPresenter &presenter, ComposerOpener openComposer, QWidget *parent);
+    IgnoreRulesView(IgnoreRulesPresenter &presenter, QWidget *parent);
 
     bool isShowingComposer() const { return !m_composer.isNull(); }
     IgnoreRuleComposer *composer() const { return m_composer; }
@@ -55,7 +54,6 @@ private:
     void apply(const IgnoreRulesScreen &screen);
 
     IgnoreRulesPresenter &m_presenter;
-    ComposerOpener m_openComposer;
     QWidget *m_bannerBox = nullptr;
     QWidget *m_empty = nullptr;
     QScrollArea *m_list = nullptr;

@@ -13,7 +13,7 @@ SettingsPresenter::SettingsPresenter(SettingsStore &settings, IgnoreRuleStore &r
     , m_rules(rules)
     , m_scans(scans)
     , m_scanPage(settings, session, scans)
-    , m_rulesSheet(rules, ignoreActions)
+    , m_rulesSheet(rules, session, ignoreActions)
     , m_changes([this](ChangeCoalescer::Parts) { deliver(); })
 {
     m_changes.follow(&rules, &IgnoreRuleStore::rulesChanged);

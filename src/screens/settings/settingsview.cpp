@@ -157,10 +157,7 @@ QWidget *textsAndButton(QLabel *title, QLabel *detail, QPushButton *button)
 
 } // namespace
 
-SettingsView::SettingsView(SettingsPresenter &presenter, IgnoreRulesView::ComposerOpener openComposer, QWidget *parent)
-    : QWidget(parent)
-    , m_presenter(presenter)
-    , m_openComposer(std::move(openComposer))
+SettingsView::SettingsView(SettingsPresenter &presenter, QWidget *parent) : QWidget(parent), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("settings"));
     setPalette(darkPalette());
@@ -388,7 +385,7 @@ void SettingsView::showIgnoreRules()
 {
     if (m_rulesSheet)
         return;
-    m_rulesSheet = new IgnoreRulesView(m_presenter.ignoreRulesSheet(), m_openComposer, this);
+    m_rulesSheet = new IgnoreRulesView(m_presenter.ignoreRulesSheet(), this);
     m_rulesSheet->open();
 }
 

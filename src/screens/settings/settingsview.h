@@ -32,7 +32,7 @@ public:
     static constexpr int categoryListWidth = 230;
     static constexpr int maximumContentWidth = 900;
 
-    SettingsView(SettingsPresenter &presenter, IgnoreRulesView::ComposerOpener openComposer, QWidget *parent = nullptr);
+    explicit SettingsView(SettingsPresenter &presenter, QWidget *parent = nullptr);
 
     SettingsCategory selectedCategory() const;
     void selectCategory(SettingsCategory category);
@@ -63,7 +63,6 @@ private:
     void apply(const SettingsScreen &screen);
 
     SettingsPresenter &m_presenter;
-    IgnoreRulesView::ComposerOpener m_openComposer;
     // The category whose page is shown.
     std::optional<SettingsCategory> m_shownCategory;
     QPointer<QLabel> m_ignoreRulesSummary;

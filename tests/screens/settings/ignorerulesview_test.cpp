@@ -8,7 +8,6 @@
 #include "screens/support/screenharness.h"
 #include "widgets/elidedlabel.h"
 
-#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -29,19 +28,11 @@ struct OpenSheet {
     QWidget window;
     QPointer<IgnoreRulesView> sheet;
 
-    explicit OpenSheet(AppStore &store) : presenter(store.ignoreRules(), store.ignoreActions())
+    explicit OpenSheet(AppStore &store) : presenter(store.ignoreRules(), store.scanSession(), store.ignoreActions())
     {
         window.resize(900, 700);
         window.show();
-        const auto openComposer = [&store](QWidget *parent) {
-            auto *composer = new IgnoreRuleComposer(
-                new IgnoreRuleComposerPresenter(store.ignoreRules(), store.scanSession(), store.ignoreActions(),
-                                                std::nullopt, QDir::homePath()),
-                parent);
-            composer->open();
-            return composer;
-        };
-        sheet = new IgnoreRulesView(presenter, openComposer, &window);
+        sheet = new IgnoreRulesView(presenter, &window);
         sheet->open();
     }
 

@@ -147,7 +147,7 @@ TEST(IgnoreRulesPresenter, SwitchingARuleOnTakesItsMatchesOutOfTheResultPausingA
     rules.setEnabled(rule, false);
     harness.showScan(ScreenHarness::resultOf({shop, blog}));
     const auto shown = [&harness] { return harness.store().scanSession().result().artefacts.size(); };
-    IgnoreRulesPresenter presenter(rules, harness.store().ignoreActions());
+    IgnoreRulesPresenter presenter(rules, harness.store().scanSession(), harness.store().ignoreActions());
     EXPECT_EQ(presenter.screen(), (IgnoreRulesScreen{rules.rules(), false}));
 
     presenter.setRuleEnabled(rule, true);
@@ -166,7 +166,7 @@ TEST(IgnoreRulesPresenter, TheStoresErrorIsShownUntilDismissed)
 {
     ScreenHarness harness(true, {{u"ignore-rules.json"_s, QByteArrayLiteral("{ not json")}});
     IgnoreRuleStore &rules = harness.store().ignoreRules();
-    IgnoreRulesPresenter presenter(rules, harness.store().ignoreActions());
+    IgnoreRulesPresenter presenter(rules, harness.store().scanSession(), harness.store().ignoreActions());
     EXPECT_TRUE(presenter.screen().showsError);
     rules.dismissPersistenceError();
     settleEvents();
