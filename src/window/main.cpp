@@ -2,17 +2,23 @@
 #include "shell/application.h"
 #include "shell/singleinstance.h"
 #include "shell/timingprobe.h"
+#include "window/commandline.h"
 #include "window/windowscreens.h"
 
 #include <QApplication>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 int main(int argc, char *argv[])
 {
     // Before any thread allocates.
     tarnel::platform::boundMallocArenas();
+    // --help, --version and a mistyped option are answered without a display
+    // and without asking the running instance.
+    if (const std::optional<int> answered = tarnel::answerCommandLine(argc, argv))
+        return *answered;
     // Read when the application object goes, which ends the process.
     static int exitCode = 0;
     QApplication app(argc, argv);

@@ -24,7 +24,7 @@ foreach(path IN LISTS expected)
 endforeach()
 
 file(STRINGS "${entry}" lines)
-foreach(line "Name=Tarnel" "Exec=${PREFIX}/bin/tarnel" "Icon=${DESKTOP_ID}" "Categories=Utility;Development;"
+foreach(line "Name=Tarnel" "Exec=${PREFIX}/bin/tarnel" "TryExec=${PREFIX}/bin/tarnel" "Icon=${DESKTOP_ID}" "Categories=Development;"
         "StartupWMClass=${WINDOW_CLASS}" "Type=Application")
     list(FIND lines "${line}" found)
     if(found EQUAL -1)
