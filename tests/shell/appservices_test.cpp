@@ -12,8 +12,10 @@
 #include "support/recordingworkspace.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScopeGuard>
 #include <QSignalSpy>
 
@@ -182,6 +184,15 @@ TEST(TarnelUpdateAdapter, CheckWithUpdateChecksTurnedOffEndsAtOnceAndTheStatusLi
     EXPECT_EQ(adapter.state().kind(), orv::ORVAppUpdateState::Case::failed);
     EXPECT_TRUE(adapter.canCheckForUpdates());
     EXPECT_EQ(AppServices::updateSummary(adapter), QStringLiteral("Update checks are turned off."));
+    // "Check for Updates…" answers with the reason instead of doing nothing.
+    QMessageBox *answer = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == u"updateAlert" && widget->isVisible())
+            answer = qobject_cast<QMessageBox *>(widget);
+    }
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->text(), QStringLiteral("Update checks are turned off."));
+    answer->close();
 }
 
 TEST(TarnelUpdateAdapter, LaunchCheckOutcomeReachesTheStatusLine)

@@ -1,6 +1,7 @@
 #include "kits/updates/flarionmanager.h"
 
 #include "kits/updates/flarioncontrollerfactory.h"
+#include "kits/updates/standarduserdriver.h"
 #include "updatefeed/feedfetcher.h"
 
 namespace orv {
@@ -13,6 +14,10 @@ ORVFlarionManager::ORVFlarionManager(ORVFlarionConfig config, const tarnel::plat
           dependencies.activationPolicy ? std::move(dependencies.activationPolicy) : currentActivationPolicy))
     , m_bundle(bundle)
     , m_clock(dependencies.clock ? std::move(dependencies.clock) : tarnel::systemClock())
+    , m_showChecksTurnedOff(dependencies.showChecksTurnedOff ? std::move(dependencies.showChecksTurnedOff)
+                                                             : [productName = m_config.product.displayName()] {
+                                                                   showUpdateChecksTurnedOff(productName);
+                                                               })
 {
     FlarionControllerFactory makeController = dependencies.makeController
                                                   ? std::move(dependencies.makeController)
@@ -48,6 +53,7 @@ void ORVFlarionManager::checkForUpdates()
         setLastError(ORVFlarionError::checksTurnedOff());
         setState(ORVFlarionState::failed(ORVFlarionError::checksTurnedOff()));
         setCanCheckForUpdates(true);
+        m_showChecksTurnedOff();
         return;
     }
     m_isUserInitiated = true;

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,6 +25,9 @@ struct ORVFlarionManagerDependencies {
     FlarionControllerFactory makeController;
     ActivationPolicyProvider activationPolicy;
     tarnel::Clock clock;
+    // Tells the user that a check they asked for cannot run because checks
+    // are turned off; by default in the kit's message box.
+    std::function<void()> showChecksTurnedOff = {};
 };
 
 // The update kit's one live object. It publishes five values; for every
@@ -88,6 +92,7 @@ private:
     std::unique_ptr<FlarionControllerBridge> m_updater;
     const tarnel::platform::BundleInfo &m_bundle;
     tarnel::Clock m_clock;
+    std::function<void()> m_showChecksTurnedOff;
     bool m_didStart = false;
     bool m_isUserInitiated = true;
     ORVFlarionState m_lastRestingState = ORVFlarionState::idle();

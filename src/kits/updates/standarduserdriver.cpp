@@ -30,14 +30,10 @@ StandardUserDriver::~StandardUserDriver()
         m_alert->deleteLater();
 }
 
-QMessageBox *StandardUserDriver::openAlert(QMessageBox::Icon icon, const QString &mainText,
-                                           const QString &informativeText)
+namespace {
+
+QMessageBox *makeUpdateAlert(QMessageBox::Icon icon, const QString &mainText, const QString &informativeText)
 {
-    // One alert at a time: a newer result replaces the one on screen.
-    if (m_alert) {
-        m_alert->disconnect(this);
-        m_alert->close();
-    }
     auto *box = new QMessageBox;
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(QStringLiteral("updateAlert"));
@@ -50,8 +46,21 @@ QMessageBox *StandardUserDriver::openAlert(QMessageBox::Icon icon, const QString
     // QMessageBox decides the informative label's format on its own.
     if (auto *informative = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
         informative->setTextFormat(Qt::PlainText);
-    m_alert = box;
     return box;
+}
+
+} // namespace
+
+QMessageBox *StandardUserDriver::openAlert(QMessageBox::Icon icon, const QString &mainText,
+                                           const QString &informativeText)
+{
+    // One alert at a time: a newer result replaces the one on screen.
+    if (m_alert) {
+        m_alert->disconnect(this);
+        m_alert->close();
+    }
+    m_alert = makeUpdateAlert(icon, mainText, informativeText);
+    return m_alert;
 }
 
 void StandardUserDriver::showUpdateFound(const FeedItem &item, const UserUpdateState &state)
@@ -103,6 +112,22 @@ void StandardUserDriver::showUpdaterError(const QString &message)
     QMessageBox *box = openAlert(QMessageBox::Warning, QStringLiteral("The update check failed."), message);
     box->addButton(QMessageBox::Ok)->setObjectName(QStringLiteral("okButton"));
     box->open();
+}
+
+QMessageBox *showUpdateChecksTurnedOff(const QString &productName)
+{
+    // Without it the command would do nothing at all, which reads as broken.
+    static QPointer<QMessageBox> shown;
+    if (shown)
+        shown->close();
+    QMessageBox *box = makeUpdateAlert(
+        QMessageBox::Information, QStringLiteral("Update checks are turned off."),
+        QStringLiteral("%1 does not look for newer versions while TARNEL_UPDATE_CHECKS=off is set in its environment.")
+            .arg(productName));
+    box->addButton(QMessageBox::Ok)->setObjectName(QStringLiteral("okButton"));
+    shown = box;
+    box->open();
+    return box;
 }
 
 } // namespace orv

@@ -61,4 +61,9 @@ private:
     QPointer<QMessageBox> m_alert;
 };
 
+// Says that update checks are turned off, in the message box a check's
+// result is shown in (objectName "updateAlert"), for a check the user asked
+// for when there is no updater to ask. A second call replaces the box.
+QMessageBox *showUpdateChecksTurnedOff(const QString &productName);
+
 } // namespace orv

@@ -3,6 +3,11 @@
 
 #include "flarionfakes.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -89,6 +94,18 @@ TEST_F(FlarionManagerTest, ChecksBeforeStartChangeTheValuesButReachNothing)
     EXPECT_TRUE(recording.log.isEmpty());
 }
 
+// The update alerts on screen.
+QList<QMessageBox *> shownUpdateAlerts()
+{
+    QList<QMessageBox *> alerts;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        if (box && box->objectName() == u"updateAlert" && box->isVisible())
+            alerts << box;
+    }
+    return alerts;
+}
+
 TEST_F(FlarionManagerTest, CheckWithUpdateChecksTurnedOffEndsAtOnceSayingSo)
 {
     auto manager = std::make_unique<ORVFlarionManager>(
@@ -101,6 +118,28 @@ TEST_F(FlarionManagerTest, CheckWithUpdateChecksTurnedOffEndsAtOnceSayingSo)
     EXPECT_EQ(manager->lastError(), ORVFlarionError::checksTurnedOff());
     EXPECT_TRUE(manager->canCheckForUpdates());
     EXPECT_EQ(manager->lastCheckDate(), std::nullopt) << "nothing was checked";
+
+    // The user asked, so the user is answered rather than met with nothing.
+    ASSERT_EQ(shownUpdateAlerts().size(), 1);
+    QMessageBox *alert = shownUpdateAlerts().constFirst();
+    EXPECT_EQ(alert->text(), "Update checks are turned off.");
+    EXPECT_EQ(alert->informativeText(),
+              "Tarnel does not look for newer versions while TARNEL_UPDATE_CHECKS=off is set in its environment.");
+    EXPECT_EQ(alert->textFormat(), Qt::PlainText);
+
+    QTest::mouseClick(alert->findChild<QAbstractButton *>("okButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return shownUpdateAlerts().isEmpty(); }));
+
+    manager->checkForUpdatesInBackground();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shownUpdateAlerts().isEmpty()) << "nobody asked: a background check says nothing";
+
+    manager->checkForUpdates();
+    manager->checkForUpdates();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shownUpdateAlerts().size(), 1) << "a second check replaces the answer";
+    QTest::mouseClick(shownUpdateAlerts().constFirst()->findChild<QAbstractButton *>("okButton"), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([] { return shownUpdateAlerts().isEmpty(); }));
 }
 
 TEST_F(FlarionManagerTest, EachCheckPublishesItsValuesInOrderAndEqualValuesAgain)
