@@ -7,9 +7,11 @@
 #include "window/commandlinetexts.h"
 
 #include "support/fakebundleinfo.h"
+#include "support/qtprinting.h"
 #include "support/treebuilder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -105,7 +107,7 @@ protected:
         QString err;
     };
 
-    Finished run(const QStringList &arguments)
+    Finished run(const QStringList &arguments, const QString &program = QStringLiteral(TARNEL_EXECUTABLE))
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -118,7 +120,7 @@ protected:
         environment.insert(u"XDG_RUNTIME_DIR"_s, home.path(u"runtime"_s));
         environment.insert(u"TARNEL_UPDATE_CHECKS"_s, u"off"_s);
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(TARNEL_EXECUTABLE), arguments);
+        process.start(program, arguments);
         Finished finished;
         if (!process.waitForStarted(30000) || !process.waitForFinished(30000)) {
             process.kill();
@@ -166,6 +168,21 @@ TEST_F(CommandLineProcess, HelpAndVersionPrintAndExitZeroWithoutADisplay)
     }
     EXPECT_TRUE(tarnel::commandLineVersionText(tarnel::platform::applicationBundleInfo()).contains(u"(build "_s))
         << "the built-in bundle description has a version and a build";
+}
+
+TEST_F(CommandLineProcess, TheVersionComesFromTheBundleDescriptionBesideTheProgram)
+{
+    // A copy of the program, so that the override file meets no other test.
+    tarnel::testing::TreeBuilder installed;
+    installed.folder(u"bin"_s).file(u"bin/bundle-info.json"_s,
+                                    R"({"CFBundleShortVersionString": "9.8.7", "CFBundleVersion": "987"})");
+    const QString program = installed.path(u"bin/tarnel"_s);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TARNEL_EXECUTABLE), program));
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::permissions(QStringLiteral(TARNEL_EXECUTABLE))));
+
+    const Finished finished = run({u"--version"_s}, program);
+    EXPECT_EQ(finished.status, 0) << finished.err.toStdString();
+    EXPECT_EQ(finished.out, u"Tarnel 9.8.7 (build 987)\n"_s);
 }
 
 TEST_F(CommandLineProcess, AMistakeIsRefusedWithStatusTwoOnStandardErrorWithoutADisplay)

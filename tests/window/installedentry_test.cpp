@@ -7,6 +7,7 @@
 #include "platform/bundleinfo.h"
 #include "window/commandlinetexts.h"
 
+#include "support/qtprinting.h"
 #include "support/treebuilder.h"
 
 #include <QFile>
