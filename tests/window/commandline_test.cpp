@@ -119,6 +119,9 @@ protected:
         environment.insert(u"XDG_CONFIG_HOME"_s, home.path(u".config"_s));
         environment.insert(u"XDG_RUNTIME_DIR"_s, home.path(u"runtime"_s));
         environment.insert(u"TARNEL_UPDATE_CHECKS"_s, u"off"_s);
+        environment.remove(u"TARNEL_TIMING"_s);
+        for (const auto &[name, value] : alsoSet)
+            environment.insert(name, value);
         process.setProcessEnvironment(environment);
         process.start(program, arguments);
         Finished finished;
@@ -144,6 +147,7 @@ protected:
     }
 
     tarnel::testing::TreeBuilder home;
+    std::map<QString, QString> alsoSet;
 };
 
 TEST_F(CommandLineProcess, HelpAndVersionPrintAndExitZeroWithoutADisplay)
@@ -168,6 +172,16 @@ TEST_F(CommandLineProcess, HelpAndVersionPrintAndExitZeroWithoutADisplay)
     }
     EXPECT_TRUE(tarnel::commandLineVersionText(tarnel::platform::applicationBundleInfo()).contains(u"(build "_s))
         << "the built-in bundle description has a version and a build";
+}
+
+TEST_F(CommandLineProcess, QtsOwnOptionsStillReachQt)
+{
+    // Without a display only the offscreen platform given on the command
+    // line lets the window open; the timing probe's start-up run then quits.
+    alsoSet[u"TARNEL_TIMING"_s] = u"startup"_s;
+    const Finished finished = run({u"-platform"_s, u"offscreen"_s, u"-style"_s, u"Fusion"_s});
+    EXPECT_EQ(finished.exitStatus, QProcess::NormalExit) << finished.err.toStdString();
+    EXPECT_EQ(finished.status, 0) << finished.err.toStdString();
 }
 
 TEST_F(CommandLineProcess, TheVersionComesFromTheBundleDescriptionBesideTheProgram)
