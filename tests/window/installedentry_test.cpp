@@ -172,9 +172,11 @@ protected:
         QString log;
     };
 
-    static Installed install(const QString &prefix, const QString &destDir = {})
+    Installed install(const QString &prefix, const QString &destDir = {}) const
     {
         QProcess process;
+        // Where a relative prefix would go.
+        process.setWorkingDirectory(tree.root());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(u"DESTDIR"_s);
         if (!destDir.isEmpty())
@@ -306,17 +308,20 @@ TEST_F(InstalledEntry, APrefixNoEntryCanNameIsRefusedBeforeAnythingIsInstalled)
 {
     struct Case {
         QString folder;
+        bool relative;
         QString says;
     };
     const Case cases[] = {
         // The rules allow no "=" in the program's path, quoted or not.
-        {u"key=value"_s, u"may not contain \"=\""_s},
+        {u"key=value"_s, false, u"may not contain \"=\""_s},
         // CMake would install into "back/slash", not where the entry points.
-        {u"back\\slash"_s, u"folder separator"_s},
+        {u"back\\slash"_s, false, u"folder separator"_s},
+        // An entry read from anywhere cannot name a path relative to here.
+        {u"relative"_s, true, u"is not absolute"_s},
     };
     for (const Case &c : cases) {
         const QString prefix = tree.path(c.folder);
-        const Installed installed = install(prefix);
+        const Installed installed = install(c.relative ? c.folder : prefix);
         EXPECT_NE(installed.status, 0) << c.folder.toStdString();
         EXPECT_TRUE(installed.log.contains(c.says)) << installed.log.toStdString();
         EXPECT_FALSE(QFileInfo::exists(prefix)) << c.folder.toStdString();
