@@ -144,10 +144,11 @@ QString unsupportedHistorySchemaText(qint64 found, qint64 supported)
 }
 
 ScanHistoryStore::ScanHistoryStore(const QString &filePath, const platform::FileSystem &fileSystem,
-                                   qint64 fileByteLimit)
+                                   qint64 fileByteLimit, std::chrono::milliseconds lockPatience)
     : m_fileUrl(filePath.isEmpty() ? defaultFileUrl() : filePath)
     , m_fileSystem(fileSystem)
     , m_fileByteLimit(fileByteLimit)
+    , m_lockPatience(lockPatience)
     , m_worker(QStringLiteral("Scan history"))
 {
 }
@@ -185,7 +186,7 @@ Result<ScanHistoryMatch> ScanHistoryStore::recordScanNow(const ScanHistoryRecord
     // application, or the benchmark tool): the read, the change and the write
     // run under its lock, or one of two recordings made at once would be lost.
     // Reading needs no lock: the file is only ever replaced whole.
-    const auto lock = platform::FileLock::acquire(lockFilePath());
+    const auto lock = platform::FileLock::acquire(lockFilePath(), m_lockPatience);
     if (!lock)
         return fail(storefiles::lockFailureText(lock.error()));
 

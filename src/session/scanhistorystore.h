@@ -2,6 +2,7 @@
 
 #include "base/result.h"
 #include "model/scanresult.h"
+#include "platform/filelock.h"
 #include "platform/filesystem.h"
 #include "platform/serialworker.h"
 #include "session/scangrowth.h"
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <chrono>
 #include <optional>
 
 namespace tarnel {
@@ -33,10 +35,12 @@ public:
     // of the oldest records instead.
     static constexpr qint64 defaultFileByteLimit = qint64(128) * 1024 * 1024;
 
-    // An empty path chooses scan-history.json in the data folder.
+    // An empty path chooses scan-history.json in the data folder. A
+    // recording waits `lockPatience` for another process's to end.
     explicit ScanHistoryStore(const QString &filePath = QString(),
                               const platform::FileSystem &fileSystem = platform::posixFileSystem(),
-                              qint64 fileByteLimit = defaultFileByteLimit);
+                              qint64 fileByteLimit = defaultFileByteLimit,
+                              std::chrono::milliseconds lockPatience = platform::FileLock::defaultPatience);
     ScanHistoryStore(const ScanHistoryStore &) = delete;
     ScanHistoryStore &operator=(const ScanHistoryStore &) = delete;
 
@@ -67,6 +71,7 @@ private:
     const QString m_fileUrl;
     const platform::FileSystem &m_fileSystem;
     const qint64 m_fileByteLimit;
+    const std::chrono::milliseconds m_lockPatience;
     platform::SerialWorker m_worker;
 };
 

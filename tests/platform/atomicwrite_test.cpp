@@ -171,7 +171,8 @@ TEST(AtomicWrite, AFolderInPlaceOfTheFileOrANameTooLongForATemporaryFailsTheWrit
         EXPECT_EQ(fs.writeAtomically(QFile::encodeName(tree.path(QStringLiteral("data/") + longName)), "new"),
                   ENAMETOOLONG);
         EXPECT_EQ(bytesOf(tree.path(QStringLiteral("data/") + longName)), "old");
-        EXPECT_EQ(joined(entriesIn(tree.path(QStringLiteral("data")))), joined({longName, QStringLiteral("settings.json")}))
+        EXPECT_EQ(joined(entriesIn(tree.path(QStringLiteral("data")))),
+                  joined({longName, QStringLiteral("settings.json")}))
             << "nothing is left beside";
     }
 }

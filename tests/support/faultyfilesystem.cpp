@@ -212,7 +212,10 @@ bool FaultyFileSystem::reachedAtomicWriteStep(AtomicWriteStep step) const
 int FaultyFileSystem::beforeAtomicWriteStep(AtomicWriteStep step, const QByteArray &path) const
 {
     m_stepsReached |= 1u << static_cast<int>(step);
-    return m_stepFailures[static_cast<int>(step)].value(path, 0);
+    const QHash<QByteArray, int> &failures = m_stepFailures[static_cast<int>(step)];
+    if (const int error = failures.value(path, 0))
+        return error;
+    return failures.value(path.left(path.lastIndexOf('/')), 0);
 }
 
 } // namespace tarnel::testing

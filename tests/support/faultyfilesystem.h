@@ -78,8 +78,9 @@ public:
     int unlink(const QByteArray &path) const override;
     int unlinkAt(const platform::DirectoryHandle &parent, const char *name) const override;
 
-    // Fails one step of the real atomic write of `path` with the chosen
-    // errno, where `write` above fails the whole write before it starts.
+    // Fails one step of the real atomic write of `path` (or of any file in
+    // `path`, for a store that names its files as it writes them) with the
+    // chosen errno, where `write` above fails the whole write before it starts.
     void failAtomicWriteStep(AtomicWriteStep step, const QString &path, int error);
     // Whether any atomic write got as far as asking for the step: a write
     // to a file system without unnamed files never links.
