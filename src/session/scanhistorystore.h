@@ -46,10 +46,12 @@ public:
 
     static QString defaultFileUrl();
     const QString &fileUrl() const { return m_fileUrl; }
+    qint64 fileByteLimit() const { return m_fileByteLimit; }
 
     // Appends the record (replacing one with its id), keeps the last 30 by
     // position and matches it. An unreadable or newer file is moved aside
-    // first and a new history started.
+    // first and a new history started. The match says when the file's size
+    // limit cost the oldest records or set a history too large aside.
     QFuture<Result<ScanHistoryMatch>> recordScan(ScanHistoryRecord record);
     // The same for the record of a scan's result (makeHistoryRecord), made
     // on the store's thread: for a large result that takes a while.
