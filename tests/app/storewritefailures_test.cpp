@@ -28,7 +28,7 @@
 using namespace tarnel;
 using tarnel::testing::FaultyFileSystem;
 using tarnel::testing::TreeBuilder;
-using Step = platform::PosixFileSystem::AtomicWriteStep;
+using WriteStep = platform::PosixFileSystem::AtomicWriteStep;
 
 namespace {
 
@@ -121,18 +121,18 @@ const Store stores[] = {
 };
 
 struct FailingStep {
-    Step step;
+    WriteStep step;
     const char *name;
     int error;
 };
 
 const FailingStep failingSteps[] = {
-    {Step::create, "the temporary's creation", EACCES},
-    {Step::write, "a write of the contents", ENOSPC},
-    {Step::sync, "the contents' sync", EIO},
-    {Step::link, "the unnamed temporary's link", EDQUOT},
-    {Step::rename, "the rename over the old file", EBUSY},
-    {Step::syncFolder, "the folder's sync after the rename", EROFS},
+    {WriteStep::create, "the temporary's creation", EACCES},
+    {WriteStep::write, "a write of the contents", ENOSPC},
+    {WriteStep::sync, "the contents' sync", EIO},
+    {WriteStep::link, "the unnamed temporary's link", EDQUOT},
+    {WriteStep::rename, "the rename over the old file", EBUSY},
+    {WriteStep::syncFolder, "the folder's sync after the rename", EROFS},
 };
 
 } // namespace
@@ -154,7 +154,7 @@ TEST(StoreWriteFailures, EachStepOfTheRealAtomicWriteFailingIsReportedByEverySto
 
             if (!fs.reachedAtomicWriteStep(failing.step)) {
                 // Only a file system without unnamed files has no link step.
-                EXPECT_EQ(failing.step, Step::link);
+                EXPECT_EQ(failing.step, WriteStep::link);
                 continue;
             }
             if (store.showsFailures) {
@@ -164,7 +164,7 @@ TEST(StoreWriteFailures, EachStepOfTheRealAtomicWriteFailingIsReportedByEverySto
                 EXPECT_EQ(shown, std::nullopt);
             }
             EXPECT_TRUE(temporariesBelow(data).isEmpty()) << temporariesBelow(data).join(u' ').toStdString();
-            if (failing.step != Step::syncFolder) {
+            if (failing.step != WriteStep::syncFolder) {
                 EXPECT_EQ(filesBelow(data), before) << "the files on disk are as they were";
             }
         }

@@ -26,7 +26,7 @@ using namespace tarnel;
 using tarnel::testing::FaultyFileSystem;
 using tarnel::testing::TreeBuilder;
 using Temporaries = platform::PosixFileSystem::Temporaries;
-using Step = platform::PosixFileSystem::AtomicWriteStep;
+using WriteStep = platform::PosixFileSystem::AtomicWriteStep;
 
 namespace {
 
@@ -115,18 +115,18 @@ bool isWholeVersion(const QByteArray &bytes)
 TEST(AtomicWrite, EachStepThatFailsFailsTheWriteAndNoFailureBeforeTheRenameTouchesTheOldFile)
 {
     struct Case {
-        Step step;
+        WriteStep step;
         const char *name;
         int error;
         bool replaced; // the failure comes after the rename
     };
     const Case cases[] = {
-        {Step::create, "the temporary's creation", EACCES, false},
-        {Step::write, "a write of the contents", ENOSPC, false},
-        {Step::sync, "the contents' sync", EIO, false},
-        {Step::link, "the unnamed temporary's link", EMLINK, false},
-        {Step::rename, "the rename over the old file", EBUSY, false},
-        {Step::syncFolder, "the folder's sync after the rename", EIO, true},
+        {WriteStep::create, "the temporary's creation", EACCES, false},
+        {WriteStep::write, "a write of the contents", ENOSPC, false},
+        {WriteStep::sync, "the contents' sync", EIO, false},
+        {WriteStep::link, "the unnamed temporary's link", EMLINK, false},
+        {WriteStep::rename, "the rename over the old file", EBUSY, false},
+        {WriteStep::syncFolder, "the folder's sync after the rename", EIO, true},
     };
     for (const TemporaryMode &mode : temporaryModes) {
         for (const Case &c : cases) {
@@ -141,7 +141,7 @@ TEST(AtomicWrite, EachStepThatFailsFailsTheWriteAndNoFailureBeforeTheRenameTouch
 
             if (!fs.reachedAtomicWriteStep(c.step)) {
                 // Only a file system without unnamed files has no link step.
-                EXPECT_EQ(c.step, Step::link);
+                EXPECT_EQ(c.step, WriteStep::link);
                 EXPECT_EQ(written, 0);
                 continue;
             }
