@@ -3,7 +3,11 @@
 // limit, and a history too large to read set aside.
 
 #include "session/scanhistorystore.h"
+#include "session/scansessioncontroller.h"
+#include "session/scansnapshotstore.h"
 #include "session/sessiontexts.h"
+#include "support/futurewait.h"
+#include "support/scriptedscanengine.h"
 #include "support/treebuilder.h"
 
 #include <QDir>
@@ -126,4 +130,34 @@ TEST(HistoryUpkeep, OnlyAHistoryTooLargeToReadIsToldAsSetAside)
                   c.tooLarge ? std::optional<QString>(tree.path(aside.first())) : std::nullopt);
         EXPECT_EQ(recordsIn(tree.path(QStringLiteral("scan-history.json"))), 1);
     }
+}
+
+TEST(HistoryUpkeep, AHistoryTooLargeToReadIsSetAsideAndTheUserIsToldWhereUntilTheNextRecording)
+{
+    TreeBuilder tree;
+    const QString historyPath = tree.path(QStringLiteral("scan-history.json"));
+    tree.sparseFile(QStringLiteral("scan-history.json"), ScanHistoryStore::defaultFileByteLimit + 1);
+    auto snapshots = std::make_shared<ScanSnapshotStore>(tree.path(QStringLiteral("scan-snapshot.json")));
+    ScanSessionController session(ScanResult::empty(), snapshots, std::make_shared<ScanHistoryStore>(historyPath),
+                                  true);
+    tarnel::testing::ScriptedScanEngine engine;
+    session.setScanStarter(engine.starter());
+    ScanConfigurationSnapshot configuration;
+    configuration.rootPaths = {QStringLiteral("/w")};
+    const auto scan = [&] {
+        QFuture<void> started = session.startScan(configuration.normalized(), {});
+        engine.latest().finish(ScanResult::build({}, {}, 1, 0));
+        ASSERT_TRUE(tarnel::testing::waitForFuture(started));
+    };
+
+    scan();
+    const QStringList aside = QDir(tree.root()).entryList({QStringLiteral("scan-history.invalid-*")});
+    ASSERT_EQ(aside.size(), 1);
+    const QString told = session.growthHistoryErrorMessage().value_or(QString());
+    EXPECT_TRUE(told.contains(QStringLiteral("larger than its limit of 128 MiB"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(tree.path(aside.first()))) << told.toStdString();
+    EXPECT_EQ(session.growthState(), ScanGrowthState::awaitingBaseline()) << "the new history is in use";
+
+    scan();
+    EXPECT_EQ(session.growthHistoryErrorMessage(), std::nullopt) << "told once, not after every scan";
 }

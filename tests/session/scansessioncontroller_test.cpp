@@ -11,7 +11,6 @@
 #include "support/treebuilder.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QMetaMethod>
 #include <QMetaObject>
 #include <QPromise>
@@ -639,34 +638,6 @@ TEST(ScanSessionControllerTest, FailedHistoryWriteStillSavesTheSnapshotWithoutAL
     const ScanSnapshotLoadResult saved = snapshots->loadNow();
     ASSERT_EQ(saved.kind, ScanSnapshotLoadResult::Kind::loaded);
     EXPECT_FALSE(saved.snapshot->historyRecordID);
-}
-
-TEST(ScanSessionControllerTest, AHistoryTooLargeToReadIsSetAsideAndTheUserIsToldWhereUntilTheNextRecording)
-{
-    TreeBuilder tree;
-    const QString historyPath = tree.path(QStringLiteral("scan-history.json"));
-    tree.sparseFile(QStringLiteral("scan-history.json"), ScanHistoryStore::defaultFileByteLimit + 1);
-    auto snapshots = std::make_shared<ScanSnapshotStore>(tree.path(QStringLiteral("scan-snapshot.json")));
-    ScanSessionController session(ScanResult::empty(), snapshots, std::make_shared<ScanHistoryStore>(historyPath),
-                                  true);
-    ScriptedScanEngine engine;
-    session.setScanStarter(engine.starter());
-    const auto scan = [&] {
-        QFuture<void> started = session.startScan(configuration({QStringLiteral("/w")}), {});
-        engine.latest().finish(resultOf({artefact(QStringLiteral("/w/a"), 5)}));
-        ASSERT_TRUE(waitForFuture(started));
-    };
-
-    scan();
-    const QStringList aside = QDir(tree.root()).entryList({QStringLiteral("scan-history.invalid-*")});
-    ASSERT_EQ(aside.size(), 1);
-    const QString told = session.growthHistoryErrorMessage().value_or(QString());
-    EXPECT_TRUE(told.contains(QStringLiteral("larger than its limit of 128 MiB"))) << told.toStdString();
-    EXPECT_TRUE(told.contains(tree.path(aside.first()))) << told.toStdString();
-    EXPECT_EQ(session.growthState(), ScanGrowthState::awaitingBaseline()) << "the new history is in use";
-
-    scan();
-    EXPECT_EQ(session.growthHistoryErrorMessage(), std::nullopt) << "told once, not after every scan";
 }
 
 // A screen that shows the whole session redraws on `changed`: it must follow
