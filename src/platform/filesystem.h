@@ -192,9 +192,11 @@ public:
     // sees the old content or the new, never a part, and a crash leaves one
     // of the two on disk, never an empty file. A file that is a symbolic
     // link is replaced by a regular file, not written through. No temporary
-    // file outlives its writer: it has no name until right before the
-    // rename where the system allows, and a write removes the stale
-    // temporaries of its file that a dead writer left.
+    // file outlives its writer by more than the next save: it has no name
+    // until right before the rename where the system allows, its writer
+    // holds its lock for as long as it has a name, and a write removes the
+    // temporaries of its file whose lock nobody holds. Any step's failure,
+    // the folder's sync after the rename included, is the write's error.
     virtual int writeAtomically(const QByteArray &path, const QByteArray &contents) const = 0;
     // Takes the contents piece by piece: 0, or the errno value that ends the write.
     using ContentSink = std::function<int(const char *data, qsizetype size)>;
@@ -270,10 +272,26 @@ public:
     int unlink(const QByteArray &path) const override;
     int unlinkAt(const DirectoryHandle &parent, const char *name) const override;
 
-    // A temporary of an atomic write older than this was left by a writer
-    // that died: no save takes nearly as long, and a live writer keeps
-    // touching its file. Each write removes those of its own file first.
+    // Only on a file system without locks, where nothing tells a live
+    // writer's temporary from a dead one's, is a temporary taken for a dead
+    // writer's by its age: no save takes nearly as long.
     static constexpr qint64 staleTemporaryAgeSeconds = 60 * 60;
+
+    // The steps of an atomic write that can fail, in their order. `link`
+    // happens only to an unnamed temporary, `write` once per piece.
+    enum class AtomicWriteStep { create, write, sync, link, rename, syncFolder };
+
+protected:
+    // Asked right before each step of an atomic write of `path`: an errno
+    // value fails the step as the system would have, and the write goes on
+    // as after that failure. The real file system lets every step run;
+    // tests fail one here, or hold a writer at one.
+    virtual int beforeAtomicWriteStep(AtomicWriteStep step, const QByteArray &path) const
+    {
+        (void)step;
+        (void)path;
+        return 0;
+    }
 
 private:
     Temporaries m_temporaries;

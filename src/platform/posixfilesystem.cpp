@@ -1,15 +1,13 @@
 #include "platform/filesystem.h"
 
 #include "base/largebuffer.h"
-
-#include <QRandomGenerator>
+#include "platform/posixcalls_p.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
@@ -54,7 +52,10 @@ void fill(const struct stat &st, FileStatus &out)
 
 constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
 
-// Writes everything, going on after a short write or an interrupt.
+} // namespace
+
+namespace posix {
+
 int writeAll(int fd, const char *data, qint64 left)
 {
     while (left > 0) {
@@ -70,9 +71,26 @@ int writeAll(int fd, const char *data, qint64 left)
     return 0;
 }
 
+int lockExclusively(int fd, bool wait)
+{
+    for (;;) {
+        if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0)
+            return 0;
+        if (errno == EINTR)
+            continue;
+        if (errno == EOPNOTSUPP || errno == ENOLCK || errno == EINVAL)
+            return ENOLCK;
+        return errno == EAGAIN ? EWOULDBLOCK : errno;
+    }
+}
+
+} // namespace posix
+
+namespace {
+
 int writeAll(int fd, const QByteArray &contents)
 {
-    return writeAll(fd, contents.constData(), contents.size());
+    return posix::writeAll(fd, contents.constData(), contents.size());
 }
 
 // Fills a file just created with `contents`, syncs and closes it. On
@@ -393,26 +411,6 @@ int PosixFileSystem::createExclusiveAt(const DirectoryHandle &parent, const char
     return fillNewFile(fd, contents, [&] { ::unlinkat(parent.fd, name, 0); });
 }
 
-namespace {
-
-// The lock without waiting; 0 also where the file system has no such locks
-// (the file is then held by no one in the kernel's eyes, and a taker is told
-// ENOLCK instead).
-int lockExclusively(int fd, bool wait)
-{
-    for (;;) {
-        if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0)
-            return 0;
-        if (errno == EINTR)
-            continue;
-        if (errno == EOPNOTSUPP || errno == ENOLCK || errno == EINVAL)
-            return ENOLCK;
-        return errno == EAGAIN ? EWOULDBLOCK : errno;
-    }
-}
-
-} // namespace
-
 int PosixFileSystem::createExclusiveLockedAt(const DirectoryHandle &parent, const char *name,
                                              const QByteArray &contents, unsigned mode, Durability durability,
                                              LockedFile &out) const
@@ -423,7 +421,7 @@ int PosixFileSystem::createExclusiveLockedAt(const DirectoryHandle &parent, cons
         return errno;
     // Someone who opened the empty file a moment ago may hold the lock for
     // as long as it takes to read nothing: wait for them.
-    int error = lockExclusively(fd, true);
+    int error = posix::lockExclusively(fd, true);
     if (error == ENOLCK)
         error = 0;
     if (error == 0)
@@ -453,7 +451,7 @@ int PosixFileSystem::tryLockAt(const DirectoryHandle &parent, const char *name, 
     struct stat st;
     int error = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : notARegularFile;
     if (error == 0)
-        error = lockExclusively(fd, false);
+        error = posix::lockExclusively(fd, false);
     if (error != 0) {
         ::close(fd);
         return error;
@@ -512,161 +510,6 @@ int PosixFileSystem::syncFileSystem(const DirectoryHandle &onFileSystem) const
     (void)onFileSystem;
     return 0;
 #endif
-}
-
-int PosixFileSystem::writeAtomically(const QByteArray &path, const QByteArray &contents) const
-{
-    return PosixFileSystem::writeAtomicallyStreamed(
-        path, [&contents](const ContentSink &sink) { return sink(contents.constData(), contents.size()); });
-}
-
-namespace {
-
-// ".<name>.tmp-": what every temporary of an atomic write of `name` starts
-// with; a random number in base 36 follows.
-QByteArray temporaryPrefix(const QByteArray &name)
-{
-    return '.' + name + ".tmp-";
-}
-
-bool isTemporaryOf(const char *entry, const QByteArray &prefix)
-{
-    if (std::strncmp(entry, prefix.constData(), size_t(prefix.size())) != 0)
-        return false;
-    const char *random = entry + prefix.size();
-    if (*random == '\0')
-        return false;
-    for (; *random != '\0'; ++random) {
-        if (!((*random >= '0' && *random <= '9') || (*random >= 'a' && *random <= 'z')))
-            return false;
-    }
-    return true;
-}
-
-// Removes the temporaries of `name` in the folder that a writer killed
-// mid-save left behind: regular files of our own name pattern, untouched for
-// longer than any save takes. Those of a writer at work now are younger.
-void removeStaleTemporaries(const QByteArray &folder, const QByteArray &name)
-{
-    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0)
-        return;
-    DIR *listing = ::fdopendir(folderFd);
-    if (!listing) {
-        ::close(folderFd);
-        return;
-    }
-    const QByteArray prefix = temporaryPrefix(name);
-    const qint64 now = qint64(::time(nullptr));
-    while (const struct dirent *entry = ::readdir(listing)) {
-        if (!isTemporaryOf(entry->d_name, prefix))
-            continue;
-        struct stat st;
-        if (::fstatat(folderFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
-            continue;
-        if (now - qint64(st.st_mtime) > PosixFileSystem::staleTemporaryAgeSeconds)
-            ::unlinkat(folderFd, entry->d_name, 0);
-    }
-    ::closedir(listing);
-}
-
-#if defined(__linux__) && defined(O_TMPFILE)
-// An unnamed file is given a name through /proc (linkat with AT_EMPTY_PATH
-// would need a privilege): without /proc there is no way to name it.
-bool canNameUnnamedFiles()
-{
-    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
-    return can;
-}
-
-// The file systems and kernels that have no unnamed files say so with these.
-bool noUnnamedFilesHere(int error)
-{
-    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
-}
-#endif
-
-} // namespace
-
-int PosixFileSystem::writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce) const
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
-    const QByteArray name = path.mid(slash + 1);
-    if (name.isEmpty())
-        return EISDIR;
-
-    removeStaleTemporaries(folder, name);
-    // Beside the target (same folder, so the rename cannot cross file
-    // systems), named so that it cannot clash with another writer.
-    const QByteArray prefix = folder + (folder.endsWith('/') ? "" : "/") + temporaryPrefix(name);
-    const auto randomName = [&prefix]() -> QByteArray {
-        return prefix + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-    };
-    QByteArray temporary; // the temporary's name, once it has one
-    int fd = -1;
-#if defined(__linux__) && defined(O_TMPFILE)
-    bool unnamed = false;
-    if (m_temporaries == Temporaries::anonymousWhereAvailable && canNameUnnamedFiles()) {
-        fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        if (fd < 0 && !noUnnamedFilesHere(errno))
-            return errno;
-        unnamed = fd >= 0;
-    }
-#endif
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary = randomName();
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return errno;
-    }
-    if (fd < 0)
-        return EEXIST;
-    // The replacement keeps the permissions the file had, but always lets
-    // its owner read and write it: a file of ours that was made unreadable
-    // is readable again after the next save.
-    struct stat existing;
-    if (::lstat(path.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
-        ::fchmod(fd, (existing.st_mode & 07777) | S_IRUSR | S_IWUSR);
-    int error = produce([fd](const char *data, qsizetype size) { return writeAll(fd, data, size); });
-    // The contents reach the disk before the name does: a crash after the
-    // rename must not find an empty or partial file under it.
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
-#if defined(__linux__) && defined(O_TMPFILE)
-    if (error == 0 && unnamed) {
-        // The name comes last, right before the rename. A link cannot
-        // replace a file, so the temporary gets a name of its own first.
-        char self[32];
-        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-        error = EEXIST;
-        for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
-            temporary = randomName();
-            error = ::linkat(AT_FDCWD, self, AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
-        }
-        if (error != 0)
-            temporary.clear();
-    }
-#endif
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error != 0) {
-        if (!temporary.isEmpty())
-            ::unlink(temporary.constData());
-        return error;
-    }
-    if (::rename(temporary.constData(), path.constData()) != 0) {
-        error = errno;
-        ::unlink(temporary.constData());
-        return error;
-    }
-    // The rename itself reaches the disk with the folder.
-    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
-    return 0;
 }
 
 int PosixFileSystem::unlink(const QByteArray &path) const

@@ -70,8 +70,11 @@ ScanHistoryMatch matchHistoryRecord(const ScanHistoryRecord &record, const QList
         return {};
     for (auto it = position; it != records.cbegin();) {
         --it;
-        if (it->configurationFingerprint == record.configurationFingerprint)
-            return {growthComparison(record, *it)};
+        if (it->configurationFingerprint == record.configurationFingerprint) {
+            ScanHistoryMatch match;
+            match.comparison = growthComparison(record, *it);
+            return match;
+        }
     }
     return {};
 }

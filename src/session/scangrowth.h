@@ -91,6 +91,11 @@ struct ScanGrowthComparison {
 // latest earlier record of the same configuration, or none to compare with.
 struct ScanHistoryMatch {
     std::optional<ScanGrowthComparison> comparison; // absent: awaiting a baseline
+    // What a recording did to the history beyond adding its record, for the
+    // user to be told; nothing for a match read back. Records dropped for
+    // the history's count limit are its ordinary keeping and not told.
+    qsizetype oldestDroppedForSize = 0;        // left out to keep the file within its size limit
+    std::optional<QString> setAsideAsTooLarge; // where a history over that limit was moved before a new one began
 
     bool isAwaitingBaseline() const { return !comparison.has_value(); }
     bool operator==(const ScanHistoryMatch &) const = default;

@@ -5,6 +5,7 @@
 #include "base/paths.h"
 #include "platform/datafolder.h"
 #include "platform/filelock.h"
+#include "platform/files.h"
 #include "session/storefiles.h"
 
 namespace tarnel {
@@ -121,7 +122,7 @@ qint64 encodedRecordBytes(const ScanHistoryRecord &record)
 // Drops the oldest records until the file fits its limit, keeping the newest
 // (the one being recorded) whatever its size: a history of the largest
 // scans holds fewer of them rather than become a file it cannot read back.
-void dropOldestBeyondLimit(QList<ScanHistoryRecord> &records, qint64 fileByteLimit)
+qsizetype dropOldestBeyondLimit(QList<ScanHistoryRecord> &records, qint64 fileByteLimit)
 {
     QList<qint64> sizes;
     qint64 total = 0;
@@ -133,6 +134,7 @@ void dropOldestBeyondLimit(QList<ScanHistoryRecord> &records, qint64 fileByteLim
     while (total > fileByteLimit && dropped < records.size() - 1)
         total -= sizes.at(dropped++);
     records.remove(0, dropped);
+    return dropped;
 }
 
 } // namespace
@@ -144,10 +146,11 @@ QString unsupportedHistorySchemaText(qint64 found, qint64 supported)
 }
 
 ScanHistoryStore::ScanHistoryStore(const QString &filePath, const platform::FileSystem &fileSystem,
-                                   qint64 fileByteLimit)
+                                   qint64 fileByteLimit, std::chrono::milliseconds lockPatience)
     : m_fileUrl(filePath.isEmpty() ? defaultFileUrl() : filePath)
     , m_fileSystem(fileSystem)
     , m_fileByteLimit(fileByteLimit)
+    , m_lockPatience(lockPatience)
     , m_worker(QStringLiteral("Scan history"))
 {
 }
@@ -185,7 +188,7 @@ Result<ScanHistoryMatch> ScanHistoryStore::recordScanNow(const ScanHistoryRecord
     // application, or the benchmark tool): the read, the change and the write
     // run under its lock, or one of two recordings made at once would be lost.
     // Reading needs no lock: the file is only ever replaced whole.
-    const auto lock = platform::FileLock::acquire(lockFilePath());
+    const auto lock = platform::FileLock::acquire(lockFilePath(), m_lockPatience);
     if (!lock)
         return fail(storefiles::lockFailureText(lock.error()));
 
@@ -193,6 +196,7 @@ Result<ScanHistoryMatch> ScanHistoryStore::recordScanNow(const ScanHistoryRecord
     // history started, so that one bad file never stops recording.
     QList<ScanHistoryRecord> records;
     qint64 keptBytes = 0;
+    std::optional<QString> setAsideAsTooLarge;
     if (storefiles::presence(m_fileSystem, m_fileUrl) != storefiles::Presence::missing) {
         Result<QByteArray> bytes = storefiles::readWholeFile(m_fileSystem, m_fileUrl, m_fileByteLimit);
         const qint64 readBytes = bytes ? bytes->size() : 0;
@@ -203,8 +207,14 @@ Result<ScanHistoryMatch> ScanHistoryStore::recordScanNow(const ScanHistoryRecord
             keptBytes = readBytes;
         } else {
             const QString destination = storefiles::asidePath(m_fileUrl, QStringLiteral("scan-history.invalid-"));
+            // Only a history too large to read is told of: its records were
+            // good, and later scans are no longer compared with them.
+            const auto status = platform::Files(m_fileSystem).status(m_fileUrl, true);
+            const bool tooLarge = status && status->size > m_fileByteLimit;
             if (const Result<void> moved = storefiles::moveAside(m_fileSystem, m_fileUrl, destination); !moved)
                 return fail(moved.error());
+            if (tooLarge)
+                setAsideAsTooLarge = destination;
         }
     }
 
@@ -214,8 +224,9 @@ Result<ScanHistoryMatch> ScanHistoryStore::recordScanNow(const ScanHistoryRecord
         records.remove(0, records.size() - recordLimit);
     // The file already read plus the new record bounds the new file; only when
     // that is over the limit are the records measured one by one.
+    qsizetype droppedForSize = 0;
     if (keptBytes + encodedRecordBytes(record) > m_fileByteLimit)
-        dropOldestBeyondLimit(records, m_fileByteLimit);
+        droppedForSize = dropOldestBeyondLimit(records, m_fileByteLimit);
 
     if (const Result<void> written = storefiles::writeAtomicallyStreamed(
             m_fileSystem, m_fileUrl, m_fileByteLimit,
@@ -224,7 +235,10 @@ Result<ScanHistoryMatch> ScanHistoryStore::recordScanNow(const ScanHistoryRecord
             });
         !written)
         return fail(written.error());
-    return matchHistoryRecord(records.constLast(), records);
+    ScanHistoryMatch match = matchHistoryRecord(records.constLast(), records);
+    match.oldestDroppedForSize = droppedForSize;
+    match.setAsideAsTooLarge = setAsideAsTooLarge;
+    return match;
 }
 
 QString ScanHistoryStore::lockFilePath() const

@@ -2,6 +2,7 @@
 
 #include "base/result.h"
 #include "model/scanresult.h"
+#include "platform/filelock.h"
 #include "platform/filesystem.h"
 #include "platform/serialworker.h"
 #include "session/scangrowth.h"
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <chrono>
 #include <optional>
 
 namespace tarnel {
@@ -33,19 +35,23 @@ public:
     // of the oldest records instead.
     static constexpr qint64 defaultFileByteLimit = qint64(128) * 1024 * 1024;
 
-    // An empty path chooses scan-history.json in the data folder.
+    // An empty path chooses scan-history.json in the data folder. A
+    // recording waits `lockPatience` for another process's to end.
     explicit ScanHistoryStore(const QString &filePath = QString(),
                               const platform::FileSystem &fileSystem = platform::posixFileSystem(),
-                              qint64 fileByteLimit = defaultFileByteLimit);
+                              qint64 fileByteLimit = defaultFileByteLimit,
+                              std::chrono::milliseconds lockPatience = platform::FileLock::defaultPatience);
     ScanHistoryStore(const ScanHistoryStore &) = delete;
     ScanHistoryStore &operator=(const ScanHistoryStore &) = delete;
 
     static QString defaultFileUrl();
     const QString &fileUrl() const { return m_fileUrl; }
+    qint64 fileByteLimit() const { return m_fileByteLimit; }
 
     // Appends the record (replacing one with its id), keeps the last 30 by
     // position and matches it. An unreadable or newer file is moved aside
-    // first and a new history started.
+    // first and a new history started. The match says when the file's size
+    // limit cost the oldest records or set a history too large aside.
     QFuture<Result<ScanHistoryMatch>> recordScan(ScanHistoryRecord record);
     // The same for the record of a scan's result (makeHistoryRecord), made
     // on the store's thread: for a large result that takes a while.
@@ -67,6 +73,7 @@ private:
     const QString m_fileUrl;
     const platform::FileSystem &m_fileSystem;
     const qint64 m_fileByteLimit;
+    const std::chrono::milliseconds m_lockPatience;
     platform::SerialWorker m_worker;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/futures.h"
 #include "session/scanhistorystore.h"
 #include "session/scansnapshotstore.h"
+#include "session/sessiontexts.h"
 
 #include <QPointer>
 
@@ -366,7 +367,7 @@ void ScanSessionController::persistCompletedScan(const ScanConfigurationSnapshot
             if (match) {
                 setCurrentHistoryRecordID(recordID);
                 setGrowthState(ScanGrowthState::of(*match));
-                assign(m_growthHistoryErrorMessage, std::optional<QString>(),
+                assign(m_growthHistoryErrorMessage, historyUpkeepNotice(*match, m_historyStore->fileByteLimit()),
                        &ScanSessionController::growthHistoryErrorMessageChanged);
             } else {
                 setCurrentHistoryRecordID(std::nullopt);

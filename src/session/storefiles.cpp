@@ -23,15 +23,6 @@ Result<void> succeeded(const platform::FileResult<void> &done)
     return {};
 }
 
-// A store's limit, in MiB when it is a whole number of them.
-QString limitText(qint64 bytes)
-{
-    constexpr qint64 mebibyte = 1024 * 1024;
-    if (bytes % mebibyte == 0)
-        return QString::number(bytes / mebibyte) + QStringLiteral(" MiB");
-    return QString::number(bytes) + QStringLiteral(" bytes");
-}
-
 QString tooLargeToReadText(qint64 maxBytes)
 {
     return QStringLiteral("The file is larger than %1, more than it can hold, so it was not read.")
@@ -111,6 +102,14 @@ QString lockFailureText(const platform::FileError &error)
     if (error.code == EWOULDBLOCK)
         return QStringLiteral("Another process has been changing the file for too long.");
     return QStringLiteral("The file could not be locked against other processes: ") + describe(error);
+}
+
+QString limitText(qint64 bytes)
+{
+    constexpr qint64 mebibyte = 1024 * 1024;
+    if (bytes % mebibyte == 0)
+        return QString::number(bytes / mebibyte) + QStringLiteral(" MiB");
+    return QString::number(bytes) + QStringLiteral(" bytes");
 }
 
 QString asidePath(const QString &path, const QString &prefix)

@@ -34,6 +34,10 @@ Result<void> moveAside(const platform::FileSystem &fs, const QString &from, cons
 // Why the lock of a store's file (platform/filelock.h) could not be taken.
 QString lockFailureText(const platform::FileError &error);
 
+// A store's size limit as users read it: "128 MiB", or bytes when it is not
+// a whole number of MiB.
+QString limitText(qint64 bytes);
+
 // "<folder>/<prefix><UUID>.json" beside `path`, with a fresh upper-case UUID.
 QString asidePath(const QString &path, const QString &prefix);
 

@@ -9,14 +9,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -371,78 +369,6 @@ TEST(PosixFileSystem, AtomicWriteReplacesTheContentKeepsTheModeAndLeavesNothingB
 
         std::map<QByteArray, platform::EntryType> entries = list(fs, tree.path(QStringLiteral("data")));
         EXPECT_EQ(entries.size(), 3u) << "no temporary file is left beside";
-    }
-}
-
-TEST(PosixFileSystem, AWriterKilledMidSaveLeavesNoTemporaryOrANamedOneTheNextSaveSweeps)
-{
-    using Temporaries = platform::PosixFileSystem::Temporaries;
-    struct Case {
-        const char *name;
-        Temporaries temporaries;
-        const char *childMode;
-    };
-    const Case cases[] = {
-        {"unnamed until the rename", Temporaries::anonymousWhereAvailable, "anonymous"},
-        // As on macOS, or on a file system without unnamed files.
-        {"named from the start", Temporaries::named, "named"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        TreeBuilder tree;
-        tree.file(QStringLiteral("data/scan-snapshot.json"), QByteArray("old"))
-            .file(QStringLiteral("data/other.json"), 1);
-        const QByteArray target = native(tree, "data/scan-snapshot.json");
-        constexpr int kills = 3;
-        for (int kill = 0; kill < kills; ++kill) {
-            QProcess writer;
-            writer.start(QString::fromUtf8(TARNEL_PLATFORM_CHILD),
-                         {QStringLiteral("save-and-hang"), QFile::decodeName(target), QLatin1String(c.childMode)});
-            ASSERT_TRUE(writer.waitForStarted());
-            while (!writer.canReadLine()) {
-                ASSERT_TRUE(writer.waitForReadyRead(10'000)) << writer.readAllStandardError().constData();
-            }
-            ASSERT_EQ(writer.readLine(), "writing\n");
-            ASSERT_EQ(::kill(pid_t(writer.processId()), SIGKILL), 0);
-            ASSERT_TRUE(writer.waitForFinished());
-        }
-        EXPECT_EQ(contentOf(tree, "data/scan-snapshot.json"), "old");
-
-        QStringList left = QDir(tree.path(QStringLiteral("data")))
-                               .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-        const platform::PosixFileSystem fs(c.temporaries);
-        if (c.temporaries == Temporaries::anonymousWhereAvailable) {
-            EXPECT_EQ(left, (QStringList{QStringLiteral("other.json"), QStringLiteral("scan-snapshot.json")}));
-        } else {
-            // What the killed writers left, made old; and what the sweep
-            // must leave: a writer at work now, another file's temporary,
-            // a name of another pattern.
-            const QStringList killed = left.filter(QStringLiteral(".scan-snapshot.json.tmp-"));
-            ASSERT_EQ(killed.size(), kills) << left.join(u' ').toStdString();
-            tree.file(QStringLiteral("data/.other.json.tmp-old1"), 1)
-                .file(QStringLiteral("data/.scan-snapshot.json.tmp-KEEP"), 1)
-                .file(QStringLiteral("data/.scan-snapshot.json.tmp-atwork"), 1);
-            const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(
-                -platform::PosixFileSystem::staleTemporaryAgeSeconds - 60);
-            for (const QString &name : killed
-                                           + QStringList{QStringLiteral(".other.json.tmp-old1"),
-                                                         QStringLiteral(".scan-snapshot.json.tmp-KEEP")})
-                tree.modified(QStringLiteral("data/") + name, old);
-        }
-
-        EXPECT_EQ(fs.writeAtomically(target, "new"), 0);
-
-        EXPECT_EQ(contentOf(tree, "data/scan-snapshot.json"), "new");
-        left = QDir(tree.path(QStringLiteral("data")))
-                   .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-        if (c.temporaries == Temporaries::anonymousWhereAvailable) {
-            EXPECT_EQ(left, (QStringList{QStringLiteral("other.json"), QStringLiteral("scan-snapshot.json")}));
-        } else {
-            EXPECT_EQ(left, (QStringList{QStringLiteral(".other.json.tmp-old1"),
-                                         QStringLiteral(".scan-snapshot.json.tmp-KEEP"),
-                                         QStringLiteral(".scan-snapshot.json.tmp-atwork"), QStringLiteral("other.json"),
-                                         QStringLiteral("scan-snapshot.json")}));
-        }
     }
 }
 

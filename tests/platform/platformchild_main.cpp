@@ -7,9 +7,14 @@
 //       PROCESS_ID, and waits between its records and its moves: prints
 //       "recorded" and goes on once a line arrives on standard input. Prints
 //       "moved" or "failed CODE" for each item at the end.
-//   save-and-hang PATH anonymous|named
+//   save-and-hang PATH anonymous|named [write|rename]
 //       saves a file atomically, prints "writing" in the middle of its
-//       contents and waits there until it is killed.
+//       contents (or "renaming" right before its rename, the temporary
+//       named and locked) and waits there until it is killed.
+//   save-repeatedly PATH anonymous|named
+//       prints "saving" and saves the file atomically over and over, each
+//       time whole: a line "version N", then 256 KiB, then "end", until it
+//       is killed.
 
 #include "platform/filesystem.h"
 #include "platform/trash.h"
@@ -67,24 +72,61 @@ int holdTrash(int argc, char **argv)
     return 0;
 }
 
+PosixFileSystem::Temporaries temporariesNamed(const char *mode)
+{
+    return std::strcmp(mode, "anonymous") == 0 ? PosixFileSystem::Temporaries::anonymousWhereAvailable
+                                               : PosixFileSystem::Temporaries::named;
+}
+
+// Waits at the rename of every atomic write, once it has said so.
+class HangingBeforeRename final : public PosixFileSystem {
+public:
+    using PosixFileSystem::PosixFileSystem;
+
+protected:
+    int beforeAtomicWriteStep(AtomicWriteStep step, const QByteArray &) const override
+    {
+        if (step != AtomicWriteStep::rename)
+            return 0;
+        say("renaming");
+        for (;;)
+            ::pause();
+    }
+};
+
 int saveAndHang(int argc, char **argv)
 {
     if (argc < 4)
         return 64;
-    const bool anonymous = std::strcmp(argv[3], "anonymous") == 0;
-    const PosixFileSystem fs(anonymous ? PosixFileSystem::Temporaries::anonymousWhereAvailable
-                                       : PosixFileSystem::Temporaries::named);
+    const bool atRename = argc >= 5 && std::strcmp(argv[4], "rename") == 0;
+    const HangingBeforeRename fs(temporariesNamed(argv[3]));
     const QByteArray chunk(64 * 1024, 'x');
-    return fs.writeAtomicallyStreamed(argv[2], [&chunk](const FileSystem::ContentSink &sink) {
+    return fs.writeAtomicallyStreamed(argv[2], [&chunk, atRename](const FileSystem::ContentSink &sink) {
         for (int i = 0; i < 16; ++i) {
             if (int error = sink(chunk.constData(), chunk.size()))
                 return error;
         }
+        if (atRename)
+            return 0;
         say("writing");
         for (;;)
             ::pause();
         return 0;
     });
+}
+
+int saveRepeatedly(int argc, char **argv)
+{
+    if (argc < 4)
+        return 64;
+    const PosixFileSystem fs(temporariesNamed(argv[3]));
+    const QByteArray filler(256 * 1024, 'x');
+    say("saving");
+    for (qint64 version = 1;; ++version) {
+        const QByteArray contents = "version " + QByteArray::number(version) + '\n' + filler + "end\n";
+        if (const int error = fs.writeAtomically(argv[2], contents))
+            return error;
+    }
 }
 
 } // namespace
@@ -95,5 +137,7 @@ int main(int argc, char **argv)
         return holdTrash(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "save-and-hang") == 0)
         return saveAndHang(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "save-repeatedly") == 0)
+        return saveRepeatedly(argc, argv);
     return 64;
 }

@@ -3,6 +3,7 @@
 #include "support/faultyfilesystem.h"
 #include "support/treebuilder.h"
 
+#include <QDir>
 #include <QFileDialog>
 
 #include <gtest/gtest.h>
@@ -54,6 +55,34 @@ TEST(SavePanel, AFailedWriteIsAnErrorNamingThePathAndKeepsTheEarlierFile)
     ASSERT_FALSE(written.hasValue());
     EXPECT_TRUE(written.error().contains(path)) << written.error().toStdString();
     EXPECT_EQ(contentsOf(path), QByteArray("earlier"));
+}
+
+TEST(SavePanel, EachStepOfTheAtomicWriteFailingIsAnErrorAndNoneBeforeTheRenameTouchesTheEarlierFile)
+{
+    using Step = platform::PosixFileSystem::AtomicWriteStep;
+    struct Case {
+        Step step;
+        int error;
+    };
+    const Case cases[] = {{Step::create, EACCES}, {Step::write, ENOSPC}, {Step::sync, EIO},
+                          {Step::link, EDQUOT},   {Step::rename, EBUSY}, {Step::syncFolder, EROFS}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.step));
+        tarnel::testing::TreeBuilder tree;
+        tree.file(u"report.json"_s, QByteArray("earlier"));
+        const QString path = tree.path(u"report.json"_s);
+        tarnel::testing::FaultyFileSystem fileSystem;
+        fileSystem.failAtomicWriteStep(c.step, path, c.error);
+        const Result<std::optional<QString>> written = writeExportFile(path, QByteArray("{}"), fileSystem);
+        if (!fileSystem.reachedAtomicWriteStep(c.step)) {
+            EXPECT_EQ(c.step, Step::link) << "only a file system without unnamed files has no link step";
+            continue;
+        }
+        ASSERT_FALSE(written.hasValue());
+        EXPECT_TRUE(written.error().contains(platform::fileErrorText(c.error))) << written.error().toStdString();
+        EXPECT_EQ(contentsOf(path), QByteArray(c.step == Step::syncFolder ? "{}" : "earlier"));
+        EXPECT_EQ(QDir(tree.root()).entryList(QDir::Files | QDir::Hidden), QStringList{u"report.json"_s});
+    }
 }
 
 TEST(SavePanel, ANameTheFileSystemCannotHoldIsRefused)

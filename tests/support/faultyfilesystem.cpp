@@ -199,4 +199,23 @@ int FaultyFileSystem::unlinkAt(const platform::DirectoryHandle &parent, const ch
     return PosixFileSystem::unlinkAt(parent, name);
 }
 
+void FaultyFileSystem::failAtomicWriteStep(AtomicWriteStep step, const QString &path, int error)
+{
+    m_stepFailures[static_cast<int>(step)].insert(QFile::encodeName(path), error);
+}
+
+bool FaultyFileSystem::reachedAtomicWriteStep(AtomicWriteStep step) const
+{
+    return (m_stepsReached.load() & (1u << static_cast<int>(step))) != 0;
+}
+
+int FaultyFileSystem::beforeAtomicWriteStep(AtomicWriteStep step, const QByteArray &path) const
+{
+    m_stepsReached |= 1u << static_cast<int>(step);
+    const QHash<QByteArray, int> &failures = m_stepFailures[static_cast<int>(step)];
+    if (const int error = failures.value(path, 0))
+        return error;
+    return failures.value(path.left(path.lastIndexOf('/')), 0);
+}
+
 } // namespace tarnel::testing

@@ -36,6 +36,11 @@ public:
         lock,          // tryLockAt
     };
 
+    explicit FaultyFileSystem(Temporaries temporaries = Temporaries::anonymousWhereAvailable)
+        : PosixFileSystem(temporaries)
+    {
+    }
+
     void fail(Operation operation, const QString &path, int error);
 
     // How many directories were opened, to check that work was skipped.
@@ -73,11 +78,25 @@ public:
     int unlink(const QByteArray &path) const override;
     int unlinkAt(const platform::DirectoryHandle &parent, const char *name) const override;
 
+    // Fails one step of the real atomic write of `path` (or of any file in
+    // `path`, for a store that names its files as it writes them) with the
+    // chosen errno, where `write` above fails the whole write before it starts.
+    void failAtomicWriteStep(AtomicWriteStep step, const QString &path, int error);
+    // Whether any atomic write got as far as asking for the step: a write
+    // to a file system without unnamed files never links.
+    bool reachedAtomicWriteStep(AtomicWriteStep step) const;
+
+protected:
+    int beforeAtomicWriteStep(AtomicWriteStep step, const QByteArray &path) const override;
+
 private:
     static constexpr int operationCount = static_cast<int>(Operation::lock) + 1;
     int injected(Operation operation, const QByteArray &path) const;
     QHash<QByteArray, int> m_failures[operationCount];
     mutable std::atomic<int> m_opens{0};
+    static constexpr int atomicWriteStepCount = static_cast<int>(AtomicWriteStep::syncFolder) + 1;
+    QHash<QByteArray, int> m_stepFailures[atomicWriteStepCount];
+    mutable std::atomic<unsigned> m_stepsReached{0};
 };
 
 } // namespace tarnel::testing

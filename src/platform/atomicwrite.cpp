@@ -1,0 +1,253 @@
+// The atomic write of PosixFileSystem: a new file beside the old one,
+// renamed over it once it is whole and on disk.
+
+#include "platform/filesystem.h"
+#include "platform/posixcalls_p.h"
+
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarnel::platform {
+
+namespace {
+
+// ".<name>.tmp-": what every temporary of an atomic write of `name` starts
+// with; a random number in base 36 follows.
+QByteArray temporaryPrefix(const QByteArray &name)
+{
+    return '.' + name + ".tmp-";
+}
+
+bool isTemporaryOf(const char *entry, const QByteArray &prefix)
+{
+    if (std::strncmp(entry, prefix.constData(), size_t(prefix.size())) != 0)
+        return false;
+    const char *random = entry + prefix.size();
+    if (*random == '\0')
+        return false;
+    for (; *random != '\0'; ++random) {
+        if (!((*random >= '0' && *random <= '9') || (*random >= 'a' && *random <= 'z')))
+            return false;
+    }
+    return true;
+}
+
+bool isSameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the temporary open as `fd` was left by a writer that is gone. Its
+// writer holds its lock from before the temporary has a name until after
+// the name is gone, and the kernel lets go of it however the writer ends;
+// so a lock we can take is a dead writer's. Only where the lock cannot be
+// asked about (a file system without locks) is its age all there is to go by.
+bool writerIsGone(int fd, const struct stat &st)
+{
+    const int locked = posix::lockExclusively(fd, false);
+    if (locked == 0)
+        return true;
+    return locked != EWOULDBLOCK
+           && qint64(::time(nullptr)) - qint64(st.st_mtime) > PosixFileSystem::staleTemporaryAgeSeconds;
+}
+
+// Removes the temporaries of `name` in the folder whose writers are gone,
+// whatever their age: a writer killed mid-save, also between naming its
+// temporary and renaming it, leaves nothing the next save keeps.
+void removeOrphanedTemporaries(const QByteArray &folder, const QByteArray &name)
+{
+    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return;
+    DIR *listing = ::fdopendir(folderFd);
+    if (!listing) {
+        ::close(folderFd);
+        return;
+    }
+    const QByteArray prefix = temporaryPrefix(name);
+    while (const struct dirent *entry = ::readdir(listing)) {
+        if (!isTemporaryOf(entry->d_name, prefix))
+            continue;
+        // Without O_NONBLOCK a FIFO of that name would hold the save up.
+        const int fd = ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        struct stat opened;
+        struct stat named;
+        // The name must still be the file whose lock was taken: a writer
+        // may have renamed it into place a moment ago.
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && writerIsGone(fd, opened)
+            && ::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && isSameFile(opened, named))
+            ::unlinkat(folderFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(listing);
+}
+
+// Makes a named temporary and takes its lock. Between the two a sweeping
+// writer may find it unlocked and remove it; the name is then checked once
+// the lock is held, and a removed one made anew.
+int createLockedTemporary(const std::function<QByteArray()> &randomName, QByteArray &temporary, int &out)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        temporary = randomName();
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return errno;
+        }
+        const int locked = posix::lockExclusively(fd, true);
+        struct stat opened;
+        struct stat named;
+        if ((locked == 0 || locked == ENOLCK) && ::fstat(fd, &opened) == 0
+            && ::lstat(temporary.constData(), &named) == 0 && isSameFile(opened, named)) {
+            out = fd;
+            return 0;
+        }
+        ::close(fd);
+        if (locked != 0 && locked != ENOLCK)
+            return locked;
+    }
+    temporary.clear();
+    return EEXIST;
+}
+
+#if defined(__linux__) && defined(O_TMPFILE)
+// An unnamed file is given a name through /proc (linkat with AT_EMPTY_PATH
+// would need a privilege): without /proc there is no way to name it.
+bool canNameUnnamedFiles()
+{
+    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
+
+// The file systems and kernels that have no unnamed files say so with these.
+bool noUnnamedFilesHere(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+#endif
+
+// Syncs the folder so that the rename reaches the disk. A file system that
+// cannot sync a folder says so with EINVAL or EOPNOTSUPP: its renames are as
+// durable as it makes them, and the save has not failed.
+int syncFolder(const QByteArray &folder)
+{
+    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return errno;
+    int error = ::fsync(folderFd) == 0 ? 0 : errno;
+    if (error == EINVAL || error == EOPNOTSUPP)
+        error = 0;
+    ::close(folderFd);
+    return error;
+}
+
+} // namespace
+
+int PosixFileSystem::writeAtomically(const QByteArray &path, const QByteArray &contents) const
+{
+    return PosixFileSystem::writeAtomicallyStreamed(
+        path, [&contents](const ContentSink &sink) { return sink(contents.constData(), contents.size()); });
+}
+
+int PosixFileSystem::writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce) const
+{
+    using Step = AtomicWriteStep;
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    const QByteArray name = path.mid(slash + 1);
+    if (name.isEmpty())
+        return EISDIR;
+
+    removeOrphanedTemporaries(folder, name);
+    // Beside the target (same folder, so the rename cannot cross file
+    // systems), named so that it cannot clash with another writer.
+    const QByteArray prefix = folder + (folder.endsWith('/') ? "" : "/") + temporaryPrefix(name);
+    const auto randomName = [&prefix]() -> QByteArray {
+        return prefix + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    };
+    QByteArray temporary; // the temporary's name, once it has one
+    int fd = -1;
+    if (const int error = beforeAtomicWriteStep(Step::create, path))
+        return error;
+#if defined(__linux__) && defined(O_TMPFILE)
+    bool unnamed = false;
+    if (m_temporaries == Temporaries::anonymousWhereAvailable && canNameUnnamedFiles()) {
+        fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd < 0 && !noUnnamedFilesHere(errno))
+            return errno;
+        unnamed = fd >= 0;
+        // Locked while no one else can reach it, so it is never seen
+        // unlocked once it has a name. Without locks it is made all the same.
+        if (unnamed)
+            (void)posix::lockExclusively(fd, true);
+    }
+#endif
+    if (fd < 0) {
+        if (const int error = createLockedTemporary(randomName, temporary, fd))
+            return error;
+    }
+    // The replacement keeps the permissions the file had, but always lets
+    // its owner read and write it: a file of ours that was made unreadable
+    // is readable again after the next save.
+    struct stat existing;
+    if (::lstat(path.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
+        ::fchmod(fd, (existing.st_mode & 07777) | S_IRUSR | S_IWUSR);
+    int error = produce([this, &path, fd](const char *data, qsizetype size) {
+        if (const int refused = beforeAtomicWriteStep(Step::write, path))
+            return refused;
+        return posix::writeAll(fd, data, size);
+    });
+    // The contents reach the disk before the name does: a crash after the
+    // rename must not find an empty or partial file under it.
+    if (error == 0)
+        error = beforeAtomicWriteStep(Step::sync, path);
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+#if defined(__linux__) && defined(O_TMPFILE)
+    if (error == 0 && unnamed) {
+        // The name comes last, right before the rename. A link cannot
+        // replace a file, so the temporary gets a name of its own first.
+        char self[32];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        error = EEXIST;
+        for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
+            temporary = randomName();
+            error = beforeAtomicWriteStep(Step::link, path);
+            if (error == 0)
+                error = ::linkat(AT_FDCWD, self, AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+        }
+        if (error != 0)
+            temporary.clear();
+    }
+#endif
+    if (error == 0)
+        error = beforeAtomicWriteStep(Step::rename, path);
+    if (error == 0 && ::rename(temporary.constData(), path.constData()) != 0)
+        error = errno;
+    if (error != 0 && !temporary.isEmpty())
+        ::unlink(temporary.constData());
+    // Closed only now: the lock goes with it, and a temporary with a name
+    // must stay locked until the name is gone. Its contents were synced, so
+    // closing it has nothing left to report.
+    ::close(fd);
+    if (error != 0)
+        return error;
+    // The rename itself reaches the disk with the folder. If that fails the
+    // new file is in place, whole, but may not outlast a crash: the save
+    // says so rather than report success.
+    error = beforeAtomicWriteStep(Step::syncFolder, path);
+    return error != 0 ? error : syncFolder(folder);
+}
+
+} // namespace tarnel::platform
