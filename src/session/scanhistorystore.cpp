@@ -152,6 +152,11 @@ ScanHistoryStore::ScanHistoryStore(const QString &filePath, const platform::File
 {
 }
 
+ScanHistoryStore::~ScanHistoryStore()
+{
+    m_closing.cancel();
+}
+
 QString ScanHistoryStore::defaultFileUrl()
 {
     return platform::dataFilePath(QStringLiteral("scan-history.json"));
@@ -185,7 +190,7 @@ Result<ScanHistoryMatch> ScanHistoryStore::recordScanNow(const ScanHistoryRecord
     // application, or the benchmark tool): the read, the change and the write
     // run under its lock, or one of two recordings made at once would be lost.
     // Reading needs no lock: the file is only ever replaced whole.
-    const auto lock = platform::FileLock::acquire(lockFilePath());
+    const auto lock = platform::FileLock::acquire(lockFilePath(), platform::FileLock::defaultPatience, m_closing);
     if (!lock)
         return fail(storefiles::lockFailureText(lock.error()));
 

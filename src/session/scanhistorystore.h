@@ -2,6 +2,7 @@
 
 #include "base/result.h"
 #include "model/scanresult.h"
+#include "platform/cancellation.h"
 #include "platform/filesystem.h"
 #include "platform/serialworker.h"
 #include "session/scangrowth.h"
@@ -39,6 +40,9 @@ public:
                               qint64 fileByteLimit = defaultFileByteLimit);
     ScanHistoryStore(const ScanHistoryStore &) = delete;
     ScanHistoryStore &operator=(const ScanHistoryStore &) = delete;
+    // Gives up a recording that waits for another process's lock, so that
+    // quitting never waits on it.
+    ~ScanHistoryStore();
 
     static QString defaultFileUrl();
     const QString &fileUrl() const { return m_fileUrl; }
@@ -67,6 +71,7 @@ private:
     const QString m_fileUrl;
     const platform::FileSystem &m_fileSystem;
     const qint64 m_fileByteLimit;
+    CancellationToken m_closing;
     platform::SerialWorker m_worker;
 };
 
