@@ -168,7 +168,19 @@ TEST(FileLock, AHolderWritesItsContentsAndReadersNeverBlock)
     EXPECT_EQ(lockFileContents(path), QByteArray("42\n")) << "replaced whole";
 
     const QString fifo = tree.path(QStringLiteral("fifo.lock"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    EXPECT_EQ(lockFileContents(fifo), QByteArray());
+    const QByteArray fifoBytes = QFile::encodeName(fifo);
+    ASSERT_EQ(::mkfifo(fifoBytes.constData(), 0600), 0);
+    std::optional<QByteArray> fromFifo;
+    QThread *reading = QThread::create([&] { fromFifo = lockFileContents(fifo); });
+    reading->start();
+    if (!reading->wait(10'000)) {
+        ADD_FAILURE() << "the reader waits on the FIFO";
+        // What frees an open stuck on the FIFO.
+        const int writer = ::open(fifoBytes.constData(), O_WRONLY | O_NONBLOCK);
+        reading->wait();
+        ::close(writer);
+    }
+    delete reading;
+    EXPECT_EQ(fromFifo, QByteArray());
     EXPECT_EQ(lockFileContents(tree.path(QStringLiteral("missing.lock"))), QByteArray());
 }

@@ -342,8 +342,8 @@ TEST(SingleInstance, AnotherUsersLockThatALiveProcessHoldsIsAHolderNotAnUnusable
     ASSERT_TRUE(holder.waitForStarted());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return platform::FileLock::acquire(names.lockFile, std::chrono::milliseconds(0)).error().code
-                   == EWOULDBLOCK;
+            const auto taken = platform::FileLock::acquire(names.lockFile, std::chrono::milliseconds(0));
+            return !taken && taken.error().code == EWOULDBLOCK;
         },
         processWaitMs));
 
