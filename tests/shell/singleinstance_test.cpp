@@ -142,6 +142,61 @@ TEST(SingleInstance, ActivationMessagesCarryOnlyPlainTokens)
         EXPECT_EQ(activationTokenOf(c.line), c.token) << c.line.toStdString();
 }
 
+// Each finding reads as what stands where; a path's own "%1" stays as it is.
+TEST(SingleInstance, StartProblemsSayWhatStandsWhere)
+{
+    using Lock = LockFileFinding::Kind;
+    const QString lock = u"/home/a%1b/.local/share/Tarnel/instance.lock"_s;
+    const struct {
+        LockFileFinding finding;
+        QString says;
+    } lockCases[] = {
+        {{Lock::link, {}, {}}, lock + u" is a link"_s},
+        {{Lock::folder, {}, {}}, lock + u" is a folder"_s},
+        {{Lock::notARegularFile, {}, {}}, lock + u" is not a regular file"_s},
+        {{Lock::anotherUsersFile, u"root"_s, {}}, lock + u" belongs to root"_s},
+        {{Lock::unopenable, {}, u"Permission denied"_s}, lock + u" cannot be opened (Permission denied)"_s},
+    };
+    for (const auto &c : lockCases) {
+        const QString text = unusableLockText(lock, c.finding);
+        EXPECT_TRUE(text.startsWith(u"Tarnel did not start: "_s + c.says + u", "_s)) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(u"remove it and start Tarnel again."_s)) << text.toStdString();
+    }
+
+    using Folder = SocketFolderFinding::Kind;
+    const QString folder = u"/tmp/%1/tarnel-1000"_s;
+    const struct {
+        SocketFolderFinding finding;
+        QString says;
+    } folderCases[] = {
+        {{folder, Folder::pathTooLong, {}, 0, {}}, folder + u" is too long a path for a socket"_s},
+        {{folder, Folder::link, {}, 0, {}}, folder + u" is a link"_s},
+        {{folder, Folder::notAFolder, {}, 0, {}}, folder + u" is not a folder"_s},
+        {{folder, Folder::anotherUsersFolder, u"mallory"_s, 0, {}}, folder + u" belongs to mallory"_s},
+        {{folder, Folder::notPrivate, {}, 0755, {}}, folder + u" is open to other users (mode 0755)"_s},
+        {{folder, Folder::notWritable, {}, 0, {}}, folder + u" cannot be written"_s},
+        {{folder, Folder::unreadable, {}, 0, u"Input/output error"_s},
+         folder + u" cannot be read (Input/output error)"_s},
+    };
+    for (const auto &c : folderCases) {
+        const QString text = unreachableText(std::nullopt, {c.finding});
+        EXPECT_EQ(text, u"Tarnel is already running, but it cannot be asked to come forward: there is no private "
+                        u"folder for its socket ("_s
+                            + c.says + u"). Switch to its window."_s);
+        EXPECT_TRUE(notListeningText({c.finding}).contains(c.says));
+    }
+    // Only the folders that stand in the way are named, one after the other.
+    const SocketFolderFinding missing{u"/run/user/1000"_s, Folder::missing, {}, 0, {}};
+    const SocketFolderFinding link{folder, Folder::link, {}, 0, {}};
+    EXPECT_TRUE(unreachableText(42, {missing, link, link}).contains(u"(process 42)"_s));
+    EXPECT_TRUE(unreachableText(42, {missing, link, link}).contains(u"(%1 is a link; %1 is a link)"_s.arg(folder)));
+
+    EXPECT_EQ(unansweredText(7),
+              u"Tarnel is already running (process 7) but did not answer; it was not started again."_s);
+    EXPECT_EQ(unansweredText(std::nullopt),
+              u"Tarnel is already running but did not answer; it was not started again."_s);
+}
+
 TEST(SingleInstance, OnlyAFolderOfThisUsersAloneHoldsTheSocket)
 {
     using Kind = SocketFolderFinding::Kind;
