@@ -114,6 +114,13 @@ FileLock::~FileLock()
 
 FileResult<void> FileLock::writeContents(const QByteArray &contents)
 {
+    // A lock file with a second name is another file of the user's as well:
+    // writing would replace what that holds.
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
+        return Failure<FileError>{fileError(errno)};
+    if (st.st_nlink != 1)
+        return Failure<FileError>{fileError(EMLINK)};
     if (::ftruncate(m_fd, 0) != 0)
         return Failure<FileError>{fileError(errno)};
     qsizetype written = 0;

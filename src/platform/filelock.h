@@ -43,7 +43,8 @@ public:
     ~FileLock();
 
     // Replaces the lock file's contents, for a holder that tells the others
-    // who it is; the lock itself does not depend on them.
+    // who it is; the lock itself does not depend on them. A lock file that is
+    // also another file (a hard link) is left as it is, with EMLINK.
     FileResult<void> writeContents(const QByteArray &contents);
 
 private:

@@ -167,6 +167,16 @@ TEST(FileLock, AHolderWritesItsContentsAndReadersNeverBlock)
     ASSERT_TRUE(held->writeContents("42\n"));
     EXPECT_EQ(lockFileContents(path), QByteArray("42\n")) << "replaced whole";
 
+    // A lock file that is also another of the user's files keeps its bytes.
+    tree.file(QStringLiteral("notes.txt"), QByteArray("mine\n"));
+    tree.hardLink(QStringLiteral("linked.lock"), QStringLiteral("notes.txt"));
+    FileResult<FileLock> linked = FileLock::acquire(tree.path(QStringLiteral("linked.lock")), 0ms);
+    ASSERT_TRUE(linked);
+    const FileResult<void> refused = linked->writeContents("42\n");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, EMLINK);
+    EXPECT_EQ(lockFileContents(tree.path(QStringLiteral("notes.txt"))), QByteArray("mine\n"));
+
     const QString fifo = tree.path(QStringLiteral("fifo.lock"));
     const QByteArray fifoBytes = QFile::encodeName(fifo);
     ASSERT_EQ(::mkfifo(fifoBytes.constData(), 0600), 0);
