@@ -173,8 +173,7 @@ TEST_F(OneInstance, ALockLeftByAKilledProcessIsTakenOver)
     first.kill(); // SIGKILL: no clean-up of the lock or the socket
     ASSERT_TRUE(waitForExit(first));
     ASSERT_TRUE(QFileInfo::exists(dataFolder() + u"/instance.lock"_s)) << "the killed process left its lock";
-    ASSERT_EQ(QDir(home.path(u"runtime"_s)).entryList({u"tarnel-*"_s}, QDir::System).size(), 1)
-        << "and its socket";
+    ASSERT_EQ(QDir(home.path(u"runtime"_s)).entryList({u"tarnel-*"_s}, QDir::System).size(), 1) << "and its socket";
 
     QProcess &second = start();
     QByteArray secondLog;
