@@ -8,27 +8,74 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarnel::platform {
 
-FileResult<FileLock> FileLock::acquire(const QString &lockPath, std::chrono::milliseconds patience)
+namespace {
+
+int openWithoutBlocking(const QByteArray &path, int access)
+{
+    // O_NONBLOCK: opening a FIFO would otherwise wait for a writer that never
+    // comes. O_NOFOLLOW keeps a link planted in the file's place from making
+    // us create or lock a file somewhere else.
+    int fd = -1;
+    do {
+        fd = ::open(path.constData(), access | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0600);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Whether some process holds the flock of another user's lock file; the
+// probe's own lock goes again at once.
+bool anotherUsersLockIsHeld(int fd)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        ::flock(fd, LOCK_UN);
+        return false;
+    }
+    return errno == EWOULDBLOCK;
+}
+
+FileError lockFileError(int code)
+{
+    if (code == lockFileOfAnotherUser)
+        return FileError{code, QStringLiteral("The lock file belongs to another user")};
+    return fileError(code);
+}
+
+} // namespace
+
+FileResult<FileLock> FileLock::acquire(const QString &lockPath, std::chrono::milliseconds patience,
+                                       const CancellationToken &stop)
 {
     const std::optional<QByteArray> path = pathBytes(lockPath);
     if (!path)
         return Failure<FileError>{unusablePathError()};
-    // Read-only is enough for flock, and O_NOFOLLOW keeps a link planted in
-    // the file's place from making us create a file somewhere else.
-    int fd = -1;
-    do {
-        fd = ::open(path->constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
-    } while (fd < 0 && errno == EINTR);
+    // Read and write, so that a holder can say who it is; another user's file
+    // (which this user cannot write) is opened for reading to see whether
+    // someone holds it.
+    int fd = openWithoutBlocking(*path, O_RDWR | O_CREAT);
+    if (fd < 0 && errno == EACCES)
+        fd = openWithoutBlocking(*path, O_RDONLY);
     if (fd < 0)
-        return Failure<FileError>{fileError(errno)};
+        return Failure<FileError>{lockFileError(errno)};
     FileLock lock(fd);
 
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return Failure<FileError>{lockFileError(errno)};
+    if (S_ISDIR(st.st_mode))
+        return Failure<FileError>{lockFileError(EISDIR)};
+    if (!S_ISREG(st.st_mode))
+        return Failure<FileError>{lockFileError(notARegularFile)};
+    if (st.st_uid != ::geteuid())
+        return Failure<FileError>{lockFileError(anotherUsersLockIsHeld(fd) ? EWOULDBLOCK : lockFileOfAnotherUser)};
+
     // Polled rather than blocking, so that a holder that hangs costs the
-    // waiter its patience, never its thread for good.
+    // waiter its patience, never its thread for good, and so that an owner
+    // going away (the application quitting) is not kept waiting.
     QElapsedTimer waited;
     waited.start();
     unsigned long pauseMs = 1;
@@ -39,9 +86,11 @@ FileResult<FileLock> FileLock::acquire(const QString &lockPath, std::chrono::mil
         if (error == EINTR)
             continue;
         if (error != EWOULDBLOCK)
-            return Failure<FileError>{fileError(error)};
+            return Failure<FileError>{lockFileError(error)};
+        if (stop.isCancelled())
+            return Failure<FileError>{lockFileError(ECANCELED)};
         if (waited.elapsed() >= patience.count())
-            return Failure<FileError>{fileError(EWOULDBLOCK)};
+            return Failure<FileError>{lockFileError(EWOULDBLOCK)};
         QThread::msleep(pauseMs);
         pauseMs = std::min<unsigned long>(pauseMs * 2, 50);
     }
@@ -63,12 +112,55 @@ FileLock::~FileLock()
     release();
 }
 
+FileResult<void> FileLock::writeContents(const QByteArray &contents)
+{
+    // A lock file with a second name is another file of the user's as well:
+    // writing would replace what that holds.
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
+        return Failure<FileError>{fileError(errno)};
+    if (st.st_nlink != 1)
+        return Failure<FileError>{fileError(EMLINK)};
+    if (::ftruncate(m_fd, 0) != 0)
+        return Failure<FileError>{fileError(errno)};
+    qsizetype written = 0;
+    while (written < contents.size()) {
+        const ssize_t step = ::pwrite(m_fd, contents.constData() + written, size_t(contents.size() - written),
+                                      off_t(written));
+        if (step < 0 && errno == EINTR)
+            continue;
+        if (step <= 0)
+            return Failure<FileError>{fileError(step < 0 ? errno : EIO)};
+        written += step;
+    }
+    return {};
+}
+
 void FileLock::release()
 {
     // Closing the only descriptor of the open file releases its flock.
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+}
+
+QByteArray lockFileContents(const QString &lockPath, qint64 maxBytes)
+{
+    const std::optional<QByteArray> path = pathBytes(lockPath);
+    if (!path)
+        return {};
+    const int fd = openWithoutBlocking(*path, O_RDONLY);
+    if (fd < 0)
+        return {};
+    QByteArray contents;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        contents.resize(maxBytes);
+        const ssize_t got = ::pread(fd, contents.data(), size_t(maxBytes), 0);
+        contents.resize(got > 0 ? got : 0);
+    }
+    ::close(fd);
+    return contents;
 }
 
 } // namespace tarnel::platform

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/cancellation.h"
 #include "platform/files.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <chrono>
@@ -24,9 +26,15 @@ public:
     static constexpr std::chrono::milliseconds defaultPatience{30'000};
 
     // Takes the lock, waiting while another process holds it. Fails with
-    // EWOULDBLOCK after `patience`, or with the error of creating or opening
-    // the lock file (a link in its place is refused with ELOOP).
-    static FileResult<FileLock> acquire(const QString &lockPath, std::chrono::milliseconds patience = defaultPatience);
+    // EWOULDBLOCK after `patience`, with ECANCELED once `stop` is cancelled,
+    // or with the error of creating or opening the lock file. Whatever stands
+    // at the path is opened so that it cannot block, and only a regular file
+    // of this user is locked: a link is refused with ELOOP, a folder with
+    // EISDIR, a FIFO, socket or device with notARegularFile, and another
+    // user's file with lockFileOfAnotherUser (unless a live process holds it,
+    // which is EWOULDBLOCK as for any holder).
+    static FileResult<FileLock> acquire(const QString &lockPath, std::chrono::milliseconds patience = defaultPatience,
+                                        const CancellationToken &stop = CancellationToken::never());
 
     FileLock(FileLock &&other) noexcept;
     FileLock &operator=(FileLock &&other) noexcept;
@@ -34,11 +42,25 @@ public:
     FileLock &operator=(const FileLock &) = delete;
     ~FileLock();
 
+    // Replaces the lock file's contents, for a holder that tells the others
+    // who it is; the lock itself does not depend on them. A lock file that is
+    // also another file (a hard link) is left as it is, with EMLINK.
+    FileResult<void> writeContents(const QByteArray &contents);
+
 private:
     explicit FileLock(int fd) : m_fd(fd) {}
     void release();
 
     int m_fd = -1;
 };
+
+// What acquire answers for a lock file that belongs to another user: this
+// user's processes could not all open it, and whoever made it is none of
+// them. An errno none of acquire's calls gives.
+inline constexpr int lockFileOfAnotherUser = EUSERS;
+
+// The first bytes of a lock file, read so that nothing at the path can block
+// the reader: empty for anything but a regular file.
+QByteArray lockFileContents(const QString &lockPath, qint64 maxBytes = 256);
 
 } // namespace tarnel::platform

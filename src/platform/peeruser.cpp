@@ -1,5 +1,8 @@
 #include "platform/peeruser.h"
 
+#include <QByteArray>
+
+#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,6 +27,16 @@ std::optional<uid_t> peerUserId(int socketDescriptor)
         return std::nullopt;
     return user;
 #endif
+}
+
+std::optional<QString> userName(uid_t user)
+{
+    QByteArray buffer(16 * 1024, Qt::Uninitialized);
+    struct passwd entry {};
+    struct passwd *found = nullptr;
+    if (::getpwuid_r(user, &entry, buffer.data(), size_t(buffer.size()), &found) != 0 || !found || !found->pw_name)
+        return std::nullopt;
+    return QString::fromLocal8Bit(found->pw_name);
 }
 
 } // namespace tarnel::platform

@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <QString>
+
 #include <optional>
 
 namespace tarnel::platform {
@@ -10,5 +12,8 @@ namespace tarnel::platform {
 // domain) socket, as the kernel recorded it when the connection was made;
 // nothing when the system cannot tell.
 std::optional<uid_t> peerUserId(int socketDescriptor);
+
+// The login name of a user id; nothing when the system knows none.
+std::optional<QString> userName(uid_t user);
 
 } // namespace tarnel::platform

@@ -155,6 +155,11 @@ ScanHistoryStore::ScanHistoryStore(const QString &filePath, const platform::File
 {
 }
 
+ScanHistoryStore::~ScanHistoryStore()
+{
+    m_closing.cancel();
+}
+
 QString ScanHistoryStore::defaultFileUrl()
 {
     return platform::dataFilePath(QStringLiteral("scan-history.json"));
@@ -188,7 +193,7 @@ Result<ScanHistoryMatch> ScanHistoryStore::recordScanNow(const ScanHistoryRecord
     // application, or the benchmark tool): the read, the change and the write
     // run under its lock, or one of two recordings made at once would be lost.
     // Reading needs no lock: the file is only ever replaced whole.
-    const auto lock = platform::FileLock::acquire(lockFilePath(), m_lockPatience);
+    const auto lock = platform::FileLock::acquire(lockFilePath(), m_lockPatience, m_closing);
     if (!lock)
         return fail(storefiles::lockFailureText(lock.error()));
 

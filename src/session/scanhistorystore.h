@@ -2,6 +2,7 @@
 
 #include "base/result.h"
 #include "model/scanresult.h"
+#include "platform/cancellation.h"
 #include "platform/filelock.h"
 #include "platform/filesystem.h"
 #include "platform/serialworker.h"
@@ -43,6 +44,9 @@ public:
                               std::chrono::milliseconds lockPatience = platform::FileLock::defaultPatience);
     ScanHistoryStore(const ScanHistoryStore &) = delete;
     ScanHistoryStore &operator=(const ScanHistoryStore &) = delete;
+    // Gives up a recording that waits for another process's lock, so that
+    // quitting never waits on it.
+    ~ScanHistoryStore();
 
     static QString defaultFileUrl();
     const QString &fileUrl() const { return m_fileUrl; }
@@ -74,6 +78,7 @@ private:
     const platform::FileSystem &m_fileSystem;
     const qint64 m_fileByteLimit;
     const std::chrono::milliseconds m_lockPatience;
+    CancellationToken m_closing;
     platform::SerialWorker m_worker;
 };
 

@@ -2,11 +2,14 @@
 
 #include "shell/appservices.h"
 #include "shell/branding.h"
+#include "shell/instancetexts.h"
+#include "shell/singleinstance.h"
 #include "widgets/apptheme.h"
 
 #include "kits/ui/style.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +43,19 @@ void applyAppearance(QApplication &application)
 {
     application.setStyle(new orv::ORVStyle);
     application.setPalette(darkPalette());
+}
+
+void reportStartProblem(const QString &problem)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(problem));
+    std::fflush(stderr);
+    if (!reportsStartProblemInAWindow())
+        return;
+    qCInfo(lcInstance, "Showing the start problem in a message box");
+    // Paths are plain text here, whatever they hold.
+    QMessageBox box(QMessageBox::Critical, startProblemTitle(), problem, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 std::unique_ptr<ContentView> startApplication(ScreenFactory screens, ContentViewOptions options)

@@ -37,4 +37,8 @@ std::unique_ptr<ContentView> startApplication(ScreenFactory screens, ContentView
 // this before anything looks a host name up.
 void endProcessWhenApplicationGoes(QCoreApplication &application, const int *exitCode);
 
+// Tells why this start ends without a window: on standard error, and in a
+// message box when it was started from the desktop, where nobody reads that.
+void reportStartProblem(const QString &problem);
+
 } // namespace tarnel

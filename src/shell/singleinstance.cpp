@@ -4,32 +4,70 @@
 #include "platform/datafolder.h"
 #include "platform/peeruser.h"
 
-#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QLoggingCategory>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <limits>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace tarnel {
 
-namespace {
-
-// What the guard does is logged under "tarnel.instance"; warnings show,
-// QT_LOGGING_RULES="tarnel.instance.info=true" shows the rest.
+// Warnings show; QT_LOGGING_RULES="tarnel.instance.info=true" shows the rest.
 Q_LOGGING_CATEGORY(lcInstance, "tarnel.instance", QtWarningMsg)
+
+namespace {
 
 constexpr qsizetype maxMessageLength = 1024;
 constexpr qsizetype maxTokenLength = 512;
 constexpr int answerTimeoutMs = 3000;
+// A socket address holds the path and its terminating zero.
+constexpr qsizetype maxSocketPathBytes = qsizetype(sizeof(sockaddr_un::sun_path)) - 1;
+
+QString userNameOrNumber(uid_t user)
+{
+    if (const std::optional<QString> name = platform::userName(user))
+        return *name;
+    return QStringLiteral("user %1").arg(user);
+}
+
+LockFileFinding lockFileFinding(const QString &lockPath, const platform::FileError &error)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(lockPath).constData(), &st) == 0) {
+        if (S_ISLNK(st.st_mode))
+            return {LockFileFinding::Kind::link, {}, {}};
+        if (S_ISDIR(st.st_mode))
+            return {LockFileFinding::Kind::folder, {}, {}};
+        if (!S_ISREG(st.st_mode))
+            return {LockFileFinding::Kind::notARegularFile, {}, {}};
+        if (st.st_uid != ::geteuid())
+            return {LockFileFinding::Kind::anotherUsersFile, userNameOrNumber(st.st_uid), {}};
+    }
+    return {LockFileFinding::Kind::unopenable, {}, error.description};
+}
+
+bool processExists(qint64 processId)
+{
+    if (processId <= 0 || processId > std::numeric_limits<pid_t>::max())
+        return false;
+    return ::kill(pid_t(processId), 0) == 0 || errno == EPERM;
+}
 
 } // namespace
 
@@ -38,20 +76,57 @@ InstanceNames instanceNamesFor(const QString &dataFolder, const QString &runtime
 {
     // Sixteen hex digits keep the path well inside a socket address's 108
     // bytes and still tell data folders apart.
-    const QString digest = sha256Hex(dataFolder.toUtf8()).left(16);
     InstanceNames names;
     names.lockFile = dataFolder + QStringLiteral("/instance.lock");
-    names.serverName = runtimeFolder.isEmpty()
-                           ? QStringLiteral("%1/tarnel-%2-%3").arg(temporaryFolder, QString::number(userId), digest)
-                           : QStringLiteral("%1/tarnel-%2").arg(runtimeFolder, digest);
+    names.socketName = QStringLiteral("tarnel-") + sha256Hex(dataFolder.toUtf8()).left(16);
+    // The runtime folder is the user's alone by its definition; the
+    // temporary folder is everyone's, so the socket goes into a folder of
+    // the user's own there.
+    if (!runtimeFolder.isEmpty())
+        names.socketFolders << runtimeFolder;
+    names.socketFolders << QStringLiteral("%1/tarnel-%2").arg(temporaryFolder, QString::number(userId));
     return names;
 }
 
 InstanceNames currentInstanceNames()
 {
+    // The variable itself, not Qt's runtime location, which makes a folder
+    // of its own choosing when the variable is unset.
+    const QString runtimeFolder = qEnvironmentVariable("XDG_RUNTIME_DIR");
     return instanceNamesFor(QDir::cleanPath(platform::dataFolderPath()),
-                            QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
-                            QDir::cleanPath(QDir::tempPath()), static_cast<uint>(::getuid()));
+                            QDir::isAbsolutePath(runtimeFolder) ? QDir::cleanPath(runtimeFolder) : QString(),
+                            QDir::cleanPath(QDir::tempPath()), static_cast<uint>(::geteuid()));
+}
+
+SocketFolderFinding checkSocketFolder(const QString &folder, const QString &socketName, uint userId)
+{
+    using Kind = SocketFolderFinding::Kind;
+    SocketFolderFinding finding{folder, Kind::usable, {}, 0, {}};
+    const QByteArray path = QFile::encodeName(folder);
+    if (path.size() + 1 + QFile::encodeName(socketName).size() > maxSocketPathBytes) {
+        finding.kind = Kind::pathTooLong;
+        return finding;
+    }
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0) {
+        finding.kind = errno == ENOENT ? Kind::missing : Kind::unreadable;
+        finding.systemError = platform::fileErrorText(errno);
+        return finding;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        finding.kind = Kind::link;
+    } else if (!S_ISDIR(st.st_mode)) {
+        finding.kind = Kind::notAFolder;
+    } else if (st.st_uid != userId) {
+        finding.kind = Kind::anotherUsersFolder;
+        finding.ownerName = userNameOrNumber(st.st_uid);
+    } else if ((st.st_mode & 077) != 0) {
+        finding.kind = Kind::notPrivate;
+        finding.mode = st.st_mode & 07777;
+    } else if (::faccessat(AT_FDCWD, path.constData(), W_OK | X_OK, AT_EACCESS) != 0) {
+        finding.kind = Kind::notWritable;
+    }
+    return finding;
 }
 
 QByteArray activationMessage(const QString &activationToken)
@@ -89,15 +164,8 @@ QString launchActivationToken()
     return {};
 }
 
-SingleInstance::SingleInstance(InstanceNames names, QObject *parent)
-    : QObject(parent)
-    , m_names(std::move(names))
-    , m_lock(m_names.lockFile)
+SingleInstance::SingleInstance(InstanceNames names, QObject *parent) : QObject(parent), m_names(std::move(names))
 {
-    // Held for the whole run: by age alone a lock is never stale. A killed
-    // holder's lock is still taken over, since its process is gone (and its
-    // flock with it).
-    m_lock.setStaleLockTime(0);
     // The socket file is readable and writable by this user only.
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, [this] {
@@ -110,6 +178,7 @@ SingleInstance::~SingleInstance() = default;
 
 InstanceClaim SingleInstance::claim(std::chrono::milliseconds patience)
 {
+    m_problem.clear();
     if (!QDir().mkpath(QFileInfo(m_names.lockFile).absolutePath())) {
         qCWarning(lcInstance, "Cannot create %s; running without the one-instance lock",
                   qPrintable(QFileInfo(m_names.lockFile).absolutePath()));
@@ -117,29 +186,72 @@ InstanceClaim SingleInstance::claim(std::chrono::milliseconds patience)
     }
     const QDeadlineTimer deadline(patience);
     for (;;) {
-        if (m_lock.tryLock(0))
+        platform::FileResult<platform::FileLock> lock = platform::FileLock::acquire(m_names.lockFile,
+                                                                                    std::chrono::milliseconds(0));
+        if (lock) {
+            m_lock.emplace(std::move(*lock));
+            // Only for the words of a later start (the lock is the flock), so
+            // a file that takes no writing (read-only, but this user's) is no
+            // reason not to run.
+            if (!m_lock->writeContents(QByteArray::number(qint64(::getpid())) + '\n'))
+                qCInfo(lcInstance, "Cannot write this process's id into %s", qPrintable(m_names.lockFile));
             return InstanceClaim::running;
-        if (m_lock.error() != QLockFile::LockFailedError) {
-            qCWarning(lcInstance, "Cannot take %s; running without the one-instance lock",
-                      qPrintable(m_names.lockFile));
-            return InstanceClaim::unguarded;
         }
-        if (askHolderToComeForward())
+        if (lock.error().code != EWOULDBLOCK) {
+            m_problem = unusableLockText(m_names.lockFile, lockFileFinding(m_names.lockFile, lock.error()));
+            return InstanceClaim::unusableLock;
+        }
+        switch (askHolderToComeForward()) {
+        case Asked::answered:
             return InstanceClaim::handedOver;
-        if (removeUnreadableLock())
-            continue;
-        if (deadline.hasExpired())
+        case Asked::noPrivateFolder:
+            return InstanceClaim::unreachable;
+        case Asked::noAnswer:
+            break;
+        }
+        if (deadline.hasExpired()) {
+            m_problem = unansweredText(holderProcessId());
             return InstanceClaim::unanswered;
+        }
         QThread::msleep(100);
     }
 }
 
-bool SingleInstance::askHolderToComeForward()
+SingleInstance::Asked SingleInstance::askHolderToComeForward()
+{
+    QList<SocketFolderFinding> findings;
+    bool mayListenSomewhere = false;
+    for (const QString &folder : std::as_const(m_names.socketFolders)) {
+        const SocketFolderFinding finding = checkSocketFolder(folder, m_names.socketName, uint(::geteuid()));
+        findings << finding;
+        // A missing folder is one the holder may still make.
+        mayListenSomewhere = mayListenSomewhere || finding.kind == SocketFolderFinding::Kind::missing;
+        if (finding.kind != SocketFolderFinding::Kind::usable)
+            continue;
+        mayListenSomewhere = true;
+        if (askThrough(m_names.socketPath(folder)))
+            return Asked::answered;
+    }
+    if (mayListenSomewhere)
+        return Asked::noAnswer;
+    m_problem = unreachableText(holderProcessId(), findings);
+    return Asked::noPrivateFolder;
+}
+
+bool SingleInstance::askThrough(const QString &socketPath)
 {
     QLocalSocket socket;
-    socket.connectToServer(m_names.serverName);
+    socket.connectToServer(socketPath);
     if (!socket.waitForConnected(1000))
         return false;
+    // Nothing is said to a listener that is not this user's: whoever else
+    // listens there could swallow the request and answer it falsely.
+    const std::optional<uid_t> listener = platform::peerUserId(static_cast<int>(socket.socketDescriptor()));
+    if (!listener || *listener != ::geteuid()) {
+        qCWarning(lcInstance, "Did not ask the listener at %s: it is not this user's", qPrintable(socketPath));
+        socket.abort();
+        return false;
+    }
     socket.write(activationMessage(launchActivationToken()));
     if (!socket.waitForBytesWritten(answerTimeoutMs))
         return false;
@@ -155,40 +267,39 @@ bool SingleInstance::askHolderToComeForward()
 
 bool SingleInstance::listen()
 {
-    // This process holds the lock, so a socket file left at the name belongs
-    // to a holder that was killed.
-    QLocalServer::removeServer(m_names.serverName);
-    if (!m_server.listen(m_names.serverName)) {
-        qCWarning(lcInstance, "Cannot listen at %s: %s", qPrintable(m_names.serverName),
-                  qPrintable(m_server.errorString()));
-        return false;
+    QList<SocketFolderFinding> findings;
+    for (const QString &folder : std::as_const(m_names.socketFolders)) {
+        SocketFolderFinding finding = checkSocketFolder(folder, m_names.socketName, uint(::geteuid()));
+        if (finding.kind == SocketFolderFinding::Kind::missing) {
+            // Made private from the start: no moment in which another user
+            // could open it.
+            ::mkdir(QFile::encodeName(folder).constData(), 0700);
+            finding = checkSocketFolder(folder, m_names.socketName, uint(::geteuid()));
+        }
+        findings << finding;
+        if (finding.kind != SocketFolderFinding::Kind::usable)
+            continue;
+        // This process holds the lock, so a socket file left at the name
+        // belongs to a holder that was killed.
+        const QString path = m_names.socketPath(folder);
+        QLocalServer::removeServer(path);
+        if (m_server.listen(path)) {
+            qCInfo(lcInstance, "Listening for later starts at %s", qPrintable(path));
+            return true;
+        }
+        qCWarning(lcInstance, "Cannot listen at %s: %s", qPrintable(path), qPrintable(m_server.errorString()));
     }
-    qCInfo(lcInstance, "Listening for later starts at %s", qPrintable(m_names.serverName));
-    return true;
+    qCWarning(lcInstance, "%s", qPrintable(notListeningText(findings)));
+    return false;
 }
 
-bool SingleInstance::removeUnreadableLock()
+std::optional<qint64> SingleInstance::holderProcessId() const
 {
-    // A lock file without its holder's record (a crash between its creation
-    // and the write) is never stale to QLockFile, whose staleness needs the
-    // record once age is off. The file is removed only when old enough that
-    // its creator cannot still be writing it, and QLockFile removes it only
-    // when no live process holds its flock.
-    qint64 pid = 0;
-    QString host, application;
-    if (m_lock.getLockInfo(&pid, &host, &application))
-        return false;
-    const QDateTime modified = QFileInfo(m_names.lockFile).lastModified();
-    if (!modified.isValid() || modified.secsTo(QDateTime::currentDateTime()) < 5)
-        return false;
-    return m_lock.removeStaleLockFile();
-}
-
-qint64 SingleInstance::holderProcessId() const
-{
-    qint64 pid = 0;
-    QString host, application;
-    return m_lock.getLockInfo(&pid, &host, &application) ? pid : 0;
+    bool isNumber = false;
+    const qint64 processId = platform::lockFileContents(m_names.lockFile).trimmed().toLongLong(&isNumber);
+    if (!isNumber || !processExists(processId))
+        return std::nullopt;
+    return processId;
 }
 
 void SingleInstance::answer(QLocalSocket *socket)
@@ -196,7 +307,7 @@ void SingleInstance::answer(QLocalSocket *socket)
     socket->setParent(this);
     // Only this user's own processes may bring the window forward.
     const std::optional<uid_t> peer = platform::peerUserId(static_cast<int>(socket->socketDescriptor()));
-    if (!peer || *peer != ::getuid()) {
+    if (!peer || *peer != ::geteuid()) {
         qCWarning(lcInstance, "Refused an activation from another user");
         socket->abort();
         socket->deleteLater();
@@ -216,6 +327,7 @@ void SingleInstance::answer(QLocalSocket *socket)
         }
         const std::optional<QString> token = activationTokenOf(socket->readLine(maxMessageLength + 1));
         if (!token) {
+            qCInfo(lcInstance, "Refused a request that is not an activation");
             socket->abort();
             return;
         }
@@ -225,6 +337,17 @@ void SingleInstance::answer(QLocalSocket *socket)
         qCInfo(lcInstance, "Brought forward by a later start");
         Q_EMIT activationRequested(*token);
     });
+}
+
+bool reportsStartProblemInAWindow()
+{
+    if (::isatty(STDERR_FILENO))
+        return false;
+    for (const char *name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID", "GIO_LAUNCHED_DESKTOP_FILE"}) {
+        if (!qEnvironmentVariableIsEmpty(name))
+            return true;
+    }
+    return false;
 }
 
 void bringWindowForward(QWidget *window, const QString &activationToken)

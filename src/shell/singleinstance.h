@@ -4,20 +4,27 @@
 // folder would each own stores over the same files, and each save would undo
 // the other's changes, so a later start hands over to the running one:
 //
-//   a lock file in the data folder (QLockFile)    decides who runs; a lock
-//                                                 left by a killed process is
-//                                                 taken over
-//   a local socket in the runtime folder          carries "bring your window
-//   (per data folder, this user only)             forward" from a later start
-//                                                 to the running one
+//   a lock file in the data folder (flock)        decides who runs; the kernel
+//                                                 lets it go when its holder
+//                                                 dies, so a killed run leaves
+//                                                 nothing held
+//   a local socket in a folder of this user's     carries "bring your window
+//   alone (the runtime folder, else one made in   forward" from a later start
+//   the temporary folder)                         to the running one; each
+//                                                 side checks the other's user
 //
 // A later start asks, gets the running one's answer and exits with status 0
 // without having written anything.
 
+#include "shell/instancetexts.h"
+
+#include "platform/filelock.h"
+
 #include <QLocalServer>
-#include <QLockFile>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <memory>
@@ -28,29 +35,39 @@ class QWidget;
 
 namespace tarnel {
 
-struct InstanceNames {
-    QString lockFile;   // inside the data folder
-    QString serverName; // an absolute socket path
+// What the guard does, and a start's problems, are logged here.
+Q_DECLARE_LOGGING_CATEGORY(lcInstance)
 
+struct InstanceNames {
+    QString lockFile;          // inside the data folder
+    QStringList socketFolders; // where the running one may listen, the first usable one first
+    QString socketName;        // the socket's name inside that folder
+
+    QString socketPath(const QString &folder) const { return folder + QLatin1Char('/') + socketName; }
     bool operator==(const InstanceNames &) const = default;
 };
 
-// The names for a data folder: the socket lies in the runtime folder, or in
-// `temporaryFolder` under a name that carries the user id when the system
-// names no runtime folder; its name carries a digest of the data folder, so
-// two data folders (as tests use) never meet.
+// The names for a data folder: the socket lies in the runtime folder, or in a
+// folder of the user's own made in `temporaryFolder`; its name carries a
+// digest of the data folder, so two data folders (as tests use) never meet.
 InstanceNames instanceNamesFor(const QString &dataFolder, const QString &runtimeFolder, const QString &temporaryFolder,
                                uint userId);
 
 // The names for this process's data folder and user.
 InstanceNames currentInstanceNames();
 
+// Whether `folder` can hold a socket that only `userId` reaches, for a
+// socket named `socketName`. Checks only; nothing is made.
+SocketFolderFinding checkSocketFolder(const QString &folder, const QString &socketName, uint userId);
+
 // What a start found.
 enum class InstanceClaim {
-    running,    // this process holds the lock and runs
-    handedOver, // another process runs and was asked to come forward
-    unanswered, // another process holds the lock but did not answer
-    unguarded,  // the lock could not be taken or read at all; runs without it
+    running,      // this process holds the lock and runs
+    handedOver,   // another process runs and was asked to come forward
+    unanswered,   // another process holds the lock but did not answer
+    unreachable,  // another process holds the lock, and no folder can hold a private socket to ask it through
+    unusableLock, // nothing holds the lock, and what stands at its place cannot be locked
+    unguarded,    // the data folder cannot be made; runs without the lock
 };
 
 // What a later start sends: one line of "activate", a tab and the desktop's
@@ -76,11 +93,16 @@ public:
     // listening) or going away, this asks again until `patience` is spent.
     InstanceClaim claim(std::chrono::milliseconds patience = std::chrono::seconds(10));
 
-    // Starts answering later starts; only after claim() gave `running`.
+    // What to tell the user after a claim that neither runs nor hands over.
+    const QString &problem() const { return m_problem; }
+
+    // Starts answering later starts, in the first folder that is this user's
+    // alone (made when missing); only after claim() gave `running`.
     bool listen();
 
-    // The process that holds the lock, as its lock file says (0 when unknown).
-    qint64 holderProcessId() const;
+    // The process that holds the lock, as the lock file says, when such a
+    // process exists.
+    std::optional<qint64> holderProcessId() const;
 
     const InstanceNames &names() const { return m_names; }
 
@@ -90,14 +112,21 @@ Q_SIGNALS:
     void activationRequested(const QString &activationToken);
 
 private:
-    bool askHolderToComeForward();
-    bool removeUnreadableLock();
+    enum class Asked { answered, noAnswer, noPrivateFolder };
+    Asked askHolderToComeForward();
+    bool askThrough(const QString &socketPath);
     void answer(QLocalSocket *socket);
 
     InstanceNames m_names;
-    QLockFile m_lock;
+    std::optional<platform::FileLock> m_lock;
     QLocalServer m_server;
+    QString m_problem;
 };
+
+// Whether a start's problem is also shown in a message box: when it was
+// started from the desktop (the launcher handed it a token or named the
+// desktop entry) and nobody reads its standard error in a terminal.
+bool reportsStartProblemInAWindow();
 
 // The activation token of this start, as a desktop launcher hands it over
 // (XDG_ACTIVATION_TOKEN on Wayland, DESKTOP_STARTUP_ID on X11); empty when

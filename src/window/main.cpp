@@ -7,7 +7,6 @@
 
 #include <QApplication>
 
-#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -37,8 +36,9 @@ int main(int argc, char *argv[])
     case tarnel::InstanceClaim::handedOver:
         return exitCode;
     case tarnel::InstanceClaim::unanswered:
-        std::fprintf(stderr, "Tarnel is already running (process %lld) but did not answer; it was not started again.\n",
-                     static_cast<long long>(instance.holderProcessId()));
+    case tarnel::InstanceClaim::unreachable:
+    case tarnel::InstanceClaim::unusableLock:
+        tarnel::reportStartProblem(instance.problem());
         exitCode = 1;
         return exitCode;
     case tarnel::InstanceClaim::running:

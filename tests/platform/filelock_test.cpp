@@ -3,6 +3,7 @@
 #include "support/treebuilder.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -12,6 +13,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <functional>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tarnel;
 using namespace tarnel::platform;
@@ -80,4 +87,110 @@ TEST(FileLock, ALinkInPlaceOfTheLockFileIsRefusedAndCreatesNothing)
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().code, ELOOP);
     EXPECT_FALSE(QFileInfo::exists(tree.path(QStringLiteral("elsewhere"))));
+}
+
+// Only a regular file of this user is locked, and nothing at the path can
+// keep acquire waiting: a FIFO would hold a plain open until a writer came.
+TEST(FileLock, WhatIsNotARegularFileOfThisUserIsRefusedWithoutWaiting)
+{
+    TreeBuilder tree;
+    const QString path = tree.path(QStringLiteral("store.json.lock"));
+    const QByteArray bytes = QFile::encodeName(path);
+    struct Case {
+        const char *what;
+        std::function<bool()> stage;
+        int code;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { return ::mkfifo(bytes.constData(), 0600) == 0; }, notARegularFile},
+        {"a folder", [&] { return ::mkdir(bytes.constData(), 0700) == 0; }, EISDIR},
+        {"another user's file",
+         [&] {
+             tree.file(QStringLiteral("store.json.lock"));
+             return ::chown(bytes.constData(), 54321, 54321) == 0; // only root can stage it
+         },
+         lockFileOfAnotherUser},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(bytes.constData());
+        ::rmdir(bytes.constData());
+        if (!c.stage())
+            continue;
+        std::optional<FileResult<FileLock>> taken;
+        QThread *taking = QThread::create([&] { taken.emplace(FileLock::acquire(path, 0ms)); });
+        taking->start();
+        if (!taking->wait(10'000)) {
+            ADD_FAILURE() << "acquire waits on what stands at the path";
+            // What frees an open stuck on the FIFO.
+            const int writer = ::open(bytes.constData(), O_WRONLY | O_NONBLOCK);
+            taking->wait();
+            ::close(writer);
+        }
+        delete taking;
+        ASSERT_TRUE(taken);
+        ASSERT_FALSE(*taken);
+        EXPECT_EQ(taken->error().code, c.code) << taken->error().description.toStdString();
+    }
+}
+
+// A holder that never lets go costs the waiter only until its owner gives up.
+TEST(FileLock, AWaitEndsWhenItsOwnerGivesUp)
+{
+    TreeBuilder tree;
+    const QString path = tree.path(QStringLiteral("store.json.lock"));
+    const FileResult<FileLock> held = FileLock::acquire(path, 0ms);
+    ASSERT_TRUE(held);
+    const CancellationToken stop;
+    std::optional<FileResult<FileLock>> waited;
+    QThread *waiter = QThread::create([&] { waited.emplace(FileLock::acquire(path, 60s, stop)); });
+    waiter->start();
+    EXPECT_FALSE(waiter->wait(100)) << "waits while the lock is held";
+    stop.cancel();
+    EXPECT_TRUE(waiter->wait(10'000)) << "still waiting";
+    waiter->wait();
+    delete waiter;
+    ASSERT_TRUE(waited);
+    ASSERT_FALSE(*waited);
+    EXPECT_EQ(waited->error().code, ECANCELED);
+}
+
+// The holder's words go into the lock file, and any reader gets them without
+// blocking, whatever stands there.
+TEST(FileLock, AHolderWritesItsContentsAndReadersNeverBlock)
+{
+    TreeBuilder tree;
+    const QString path = tree.path(QStringLiteral("instance.lock"));
+    FileResult<FileLock> held = FileLock::acquire(path, 0ms);
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(held->writeContents("123456789\n"));
+    ASSERT_TRUE(held->writeContents("42\n"));
+    EXPECT_EQ(lockFileContents(path), QByteArray("42\n")) << "replaced whole";
+
+    // A lock file that is also another of the user's files keeps its bytes.
+    tree.file(QStringLiteral("notes.txt"), QByteArray("mine\n"));
+    tree.hardLink(QStringLiteral("linked.lock"), QStringLiteral("notes.txt"));
+    FileResult<FileLock> linked = FileLock::acquire(tree.path(QStringLiteral("linked.lock")), 0ms);
+    ASSERT_TRUE(linked);
+    const FileResult<void> refused = linked->writeContents("42\n");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, EMLINK);
+    EXPECT_EQ(lockFileContents(tree.path(QStringLiteral("notes.txt"))), QByteArray("mine\n"));
+
+    const QString fifo = tree.path(QStringLiteral("fifo.lock"));
+    const QByteArray fifoBytes = QFile::encodeName(fifo);
+    ASSERT_EQ(::mkfifo(fifoBytes.constData(), 0600), 0);
+    std::optional<QByteArray> fromFifo;
+    QThread *reading = QThread::create([&] { fromFifo = lockFileContents(fifo); });
+    reading->start();
+    if (!reading->wait(10'000)) {
+        ADD_FAILURE() << "the reader waits on the FIFO";
+        // What frees an open stuck on the FIFO.
+        const int writer = ::open(fifoBytes.constData(), O_WRONLY | O_NONBLOCK);
+        reading->wait();
+        ::close(writer);
+    }
+    delete reading;
+    EXPECT_EQ(fromFifo, QByteArray());
+    EXPECT_EQ(lockFileContents(tree.path(QStringLiteral("missing.lock"))), QByteArray());
 }

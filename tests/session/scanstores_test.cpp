@@ -1,4 +1,5 @@
 #include "model/sampledata.h"
+#include "platform/filelock.h"
 #include "session/scanhistorystore.h"
 #include "session/scansnapshotstore.h"
 #include "support/faultyfilesystem.h"
@@ -15,16 +16,25 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
+#include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cerrno>
 #include <functional>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tarnel;
 using tarnel::testing::TreeBuilder;
 using tarnel::testing::waitForFuture;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -548,4 +558,56 @@ TEST(ScanStoresTest, NoStoreWritesAFileItsLimitWouldRefuse)
     EXPECT_TRUE(notSaved.error().startsWith(QStringLiteral("The file would be larger than")))
         << notSaved.error().toStdString();
     EXPECT_EQ(readBytes(snapshotPath), saved);
+}
+
+// What stands at the history's lock file cannot hold a recording, nor the
+// application's quitting: a FIFO there is refused at once (opening it would
+// wait for a writer), and a recording that waits for another process's lock
+// is given up when the store goes.
+TEST(ScanHistoryStoreTest, ALockThatCannotBeTakenNeverHoldsARecordingOrTheQuitting)
+{
+    TreeBuilder tree;
+    tree.folder(QStringLiteral("data"));
+    const QString path = tree.path(QStringLiteral("data/scan-history.json"));
+    {
+        auto store = std::make_unique<ScanHistoryStore>(path);
+        const QByteArray lockPath = QFile::encodeName(store->lockFilePath());
+        ASSERT_EQ(::mkfifo(lockPath.constData(), 0600), 0);
+        QFuture<Result<ScanHistoryMatch>> recording = store->recordScan(record(QStringLiteral("A")));
+        if (!waitForFuture(recording)) {
+            // What frees a recording stuck in opening the FIFO, so that the
+            // test fails rather than hangs.
+            const int writer = ::open(lockPath.constData(), O_WRONLY | O_NONBLOCK);
+            ADD_FAILURE() << "the recording waits on the FIFO";
+            ASSERT_TRUE(waitForFuture(recording));
+            ::close(writer);
+        }
+        ASSERT_FALSE(recording.result());
+        EXPECT_TRUE(recording.result().error().contains(QStringLiteral("Not a regular file")))
+            << recording.result().error().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path)) << "nothing recorded without the lock";
+        ASSERT_TRUE(QFile::remove(store->lockFilePath()));
+    }
+
+    const QString flockTool = QStandardPaths::findExecutable(QStringLiteral("flock"));
+    if (flockTool.isEmpty())
+        GTEST_SKIP() << "no flock tool to hold the lock in another process";
+    auto store = std::make_unique<ScanHistoryStore>(path);
+    QProcess holder;
+    holder.start(flockTool, {QStringLiteral("--exclusive"), QStringLiteral("--no-fork"), store->lockFilePath(),
+                             QStringLiteral("sleep"), QStringLiteral("120")});
+    ASSERT_TRUE(holder.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !platform::FileLock::acquire(store->lockFilePath(), 0ms); }, 10'000));
+    QFuture<Result<ScanHistoryMatch>> waiting = store->recordScan(record(QStringLiteral("B")));
+    EXPECT_FALSE(waitForFuture(waiting, 200ms)) << "waits while the other process holds the lock";
+
+    // The lock's own patience is far longer than this bound.
+    std::unique_ptr<QThread> quitting(QThread::create([&store] { store.reset(); }));
+    quitting->start();
+    const bool quit = QTest::qWaitFor([&quitting] { return quitting->isFinished(); }, 10'000);
+    holder.kill();
+    holder.waitForFinished(10'000);
+    quitting->wait();
+    EXPECT_TRUE(quit) << "quitting waited for the other process's lock";
+    EXPECT_FALSE(QFileInfo::exists(path));
 }

@@ -1,8 +1,13 @@
 #include "shell/singleinstance.h"
 
+#include "platform/filelock.h"
+#include "support/otheruser.h"
 #include "support/treebuilder.h"
 
-#include <QLockFile>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QThread>
 
@@ -10,33 +15,108 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tarnel;
 using namespace Qt::StringLiterals;
+using tarnel::testing::TreeBuilder;
 
 namespace {
+
+constexpr int processWaitMs = 30000;
+// Patience a claim that should not wait at all is given: longer than the
+// test waits for it, so a claim that waits fails the test, and short enough
+// that it still ends.
+constexpr std::chrono::milliseconds patienceBeyondTheTestsWait{60000};
+
+bool makePrivate(const QString &folder)
+{
+    return ::chmod(QFile::encodeName(folder).constData(), 0700) == 0;
+}
+
+// Names over a fake data folder whose socket lies in a private folder of the
+// tree, "sockets".
+InstanceNames namesIn(TreeBuilder &tree)
+{
+    tree.folder(u"data"_s).folder(u"sockets"_s);
+    makePrivate(tree.path(u"sockets"_s));
+    return InstanceNames{tree.path(u"data/instance.lock"_s), {tree.path(u"sockets"_s)}, u"tarnel-test"_s};
+}
+
+// What the peer program printed so far, and whether it printed `line`.
+struct Peer {
+    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+    QByteArray output;
+
+    bool waitFor(const QByteArray &line)
+    {
+        return QTest::qWaitFor(
+                   [&] {
+                       output += process->readAllStandardOutput();
+                       return output.contains(line) || process->state() == QProcess::NotRunning;
+                   },
+                   processWaitMs)
+               && output.contains(line);
+    }
+    ~Peer()
+    {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(processWaitMs);
+        }
+    }
+};
+
+std::unique_ptr<Peer> startPeer(const QStringList &arguments,
+                                const std::optional<tarnel::testing::OtherUser> &as = std::nullopt)
+{
+    auto peer = std::make_unique<Peer>();
+    if (as)
+        tarnel::testing::runAs(*peer->process, *as);
+    peer->process->start(QStringLiteral(TARNEL_INSTANCE_PEER), arguments);
+    EXPECT_TRUE(peer->process->waitForStarted(processWaitMs));
+    return peer;
+}
+
+// Runs a claim on a thread of its own, so that a claim that blocks fails the
+// test instead of hanging it; `unblock` is what would free it then.
+std::optional<InstanceClaim> claimWithin(SingleInstance &instance, std::chrono::milliseconds patience,
+                                         const std::function<void()> &unblock = {})
+{
+    std::optional<InstanceClaim> claimed;
+    std::unique_ptr<QThread> thread(
+        QThread::create([&instance, &claimed, patience] { claimed = instance.claim(patience); }));
+    thread->start();
+    if (!QTest::qWaitFor([&thread] { return thread->isFinished(); }, processWaitMs) && unblock)
+        unblock();
+    thread->wait();
+    return claimed;
+}
 
 TEST(SingleInstance, NamesAreOnePerDataFolderAndUserAndFitASocketAddress)
 {
     const InstanceNames inRuntime = instanceNamesFor(u"/home/me/.local/share/Tarnel"_s, u"/run/user/1000"_s, u"/tmp"_s,
                                                      1000);
     EXPECT_EQ(inRuntime.lockFile, u"/home/me/.local/share/Tarnel/instance.lock"_s);
-    EXPECT_TRUE(inRuntime.serverName.startsWith(u"/run/user/1000/tarnel-"_s)) << inRuntime.serverName.toStdString();
+    // The runtime folder first; the user's own folder in the temporary
+    // folder when that cannot hold the socket.
+    EXPECT_EQ(inRuntime.socketFolders, (QStringList{u"/run/user/1000"_s, u"/tmp/tarnel-1000"_s}));
+    EXPECT_TRUE(inRuntime.socketName.startsWith(u"tarnel-"_s)) << inRuntime.socketName.toStdString();
 
     const InstanceNames otherFolder = instanceNamesFor(u"/tmp/test-home/.local/share/Tarnel"_s, u"/run/user/1000"_s,
                                                        u"/tmp"_s, 1000);
-    EXPECT_NE(otherFolder.serverName, inRuntime.serverName) << "a test's data folder never meets the user's";
+    EXPECT_NE(otherFolder.socketName, inRuntime.socketName) << "a test's data folder never meets the user's";
 
-    // Without a runtime folder the shared temporary folder holds the socket,
-    // so the name carries the user.
     const InstanceNames inTemporary = instanceNamesFor(u"/home/me/.local/share/Tarnel"_s, QString(), u"/tmp"_s, 1000);
-    EXPECT_TRUE(inTemporary.serverName.startsWith(u"/tmp/tarnel-1000-"_s)) << inTemporary.serverName.toStdString();
-    EXPECT_NE(instanceNamesFor(u"/home/me/.local/share/Tarnel"_s, QString(), u"/tmp"_s, 1001).serverName,
-              inTemporary.serverName);
+    EXPECT_EQ(inTemporary.socketFolders, QStringList{u"/tmp/tarnel-1000"_s});
+    EXPECT_NE(instanceNamesFor(u"/home/me/.local/share/Tarnel"_s, QString(), u"/tmp"_s, 1001).socketFolders,
+              inTemporary.socketFolders);
 
-    const QString longRuntime = u"/run/user/4294967295"_s;
-    EXPECT_LT(instanceNamesFor(u"/x"_s, longRuntime, u"/tmp"_s, 1).serverName.toUtf8().size(), 100);
+    const InstanceNames longest = instanceNamesFor(u"/x"_s, u"/run/user/4294967295"_s, u"/tmp"_s, 4294967295u);
+    for (const QString &folder : longest.socketFolders)
+        EXPECT_LT(longest.socketPath(folder).toUtf8().size(), 60) << folder.toStdString();
 }
 
 TEST(SingleInstance, ActivationMessagesCarryOnlyPlainTokens)
@@ -62,24 +142,130 @@ TEST(SingleInstance, ActivationMessagesCarryOnlyPlainTokens)
         EXPECT_EQ(activationTokenOf(c.line), c.token) << c.line.toStdString();
 }
 
+// Each finding reads as what stands where; a path's own "%1" stays as it is.
+TEST(SingleInstance, StartProblemsSayWhatStandsWhere)
+{
+    using Lock = LockFileFinding::Kind;
+    const QString lock = u"/home/a%1b/.local/share/Tarnel/instance.lock"_s;
+    const struct {
+        LockFileFinding finding;
+        QString says;
+    } lockCases[] = {
+        {{Lock::link, {}, {}}, lock + u" is a link"_s},
+        {{Lock::folder, {}, {}}, lock + u" is a folder"_s},
+        {{Lock::notARegularFile, {}, {}}, lock + u" is not a regular file"_s},
+        {{Lock::anotherUsersFile, u"root"_s, {}}, lock + u" belongs to root"_s},
+        {{Lock::unopenable, {}, u"Permission denied"_s}, lock + u" cannot be opened (Permission denied)"_s},
+    };
+    for (const auto &c : lockCases) {
+        const QString text = unusableLockText(lock, c.finding);
+        EXPECT_TRUE(text.startsWith(u"Tarnel did not start: "_s + c.says + u", "_s)) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(u"remove it and start Tarnel again."_s)) << text.toStdString();
+    }
+
+    using Folder = SocketFolderFinding::Kind;
+    const QString folder = u"/tmp/%1/tarnel-1000"_s;
+    const struct {
+        SocketFolderFinding finding;
+        QString says;
+    } folderCases[] = {
+        {{folder, Folder::pathTooLong, {}, 0, {}}, folder + u" is too long a path for a socket"_s},
+        {{folder, Folder::link, {}, 0, {}}, folder + u" is a link"_s},
+        {{folder, Folder::notAFolder, {}, 0, {}}, folder + u" is not a folder"_s},
+        {{folder, Folder::anotherUsersFolder, u"mallory"_s, 0, {}}, folder + u" belongs to mallory"_s},
+        {{folder, Folder::notPrivate, {}, 0755, {}}, folder + u" is open to other users (mode 0755)"_s},
+        {{folder, Folder::notWritable, {}, 0, {}}, folder + u" cannot be written"_s},
+        {{folder, Folder::unreadable, {}, 0, u"Input/output error"_s},
+         folder + u" cannot be read (Input/output error)"_s},
+    };
+    for (const auto &c : folderCases) {
+        const QString text = unreachableText(std::nullopt, {c.finding});
+        EXPECT_EQ(text, u"Tarnel is already running, but it cannot be asked to come forward: there is no private "
+                        u"folder for its socket ("_s
+                            + c.says + u"). Switch to its window."_s);
+        EXPECT_TRUE(notListeningText({c.finding}).contains(c.says));
+    }
+    // Only the folders that stand in the way are named, one after the other.
+    const SocketFolderFinding missing{u"/run/user/1000"_s, Folder::missing, {}, 0, {}};
+    const SocketFolderFinding link{folder, Folder::link, {}, 0, {}};
+    EXPECT_TRUE(unreachableText(42, {missing, link, link}).contains(u"(process 42)"_s));
+    EXPECT_TRUE(unreachableText(42, {missing, link, link}).contains(u"(%1 is a link; %1 is a link)"_s.arg(folder)));
+
+    EXPECT_EQ(unansweredText(7),
+              u"Tarnel is already running (process 7) but did not answer; it was not started again."_s);
+    EXPECT_EQ(unansweredText(std::nullopt),
+              u"Tarnel is already running but did not answer; it was not started again."_s);
+}
+
+TEST(SingleInstance, OnlyAFolderOfThisUsersAloneHoldsTheSocket)
+{
+    using Kind = SocketFolderFinding::Kind;
+    TreeBuilder tree;
+    tree.folder(u"private"_s).folder(u"open"_s).folder(u"readonly"_s).folder(u"foreign"_s).file(u"file"_s);
+    tree.symlink(u"link"_s, tree.path(u"private"_s));
+    makePrivate(tree.path(u"private"_s));
+    ::chmod(QFile::encodeName(tree.path(u"open"_s)).constData(), 0755);
+    ::chmod(QFile::encodeName(tree.path(u"readonly"_s)).constData(), 0500);
+    makePrivate(tree.path(u"foreign"_s));
+    const bool asRoot = ::geteuid() == 0;
+    const bool foreignStaged = ::chown(QFile::encodeName(tree.path(u"foreign"_s)).constData(), 54321, 54321) == 0;
+    const uint me = uint(::geteuid());
+
+    struct Case {
+        QString folder;
+        Kind kind;
+        bool staged;
+    };
+    const Case cases[] = {
+        {tree.path(u"private"_s), Kind::usable, true},
+        {tree.path(u"missing"_s), Kind::missing, true},
+        {tree.path(u"private/"_s) + QString(100, u'x'), Kind::pathTooLong, true},
+        {tree.path(u"link"_s), Kind::link, true},
+        {tree.path(u"file"_s), Kind::notAFolder, true},
+        {tree.path(u"open"_s), Kind::notPrivate, true},
+        {tree.path(u"foreign"_s), Kind::anotherUsersFolder, foreignStaged},
+        // Root writes wherever the mode says.
+        {tree.path(u"readonly"_s), asRoot ? Kind::usable : Kind::notWritable, true},
+    };
+    for (const Case &c : cases) {
+        if (!c.staged)
+            continue;
+        EXPECT_EQ(checkSocketFolder(c.folder, u"tarnel-0123456789abcdef"_s, me).kind, c.kind) << c.folder.toStdString();
+    }
+    // The socket's own name counts: a folder that fits alone may not with it.
+    const QString nearlyTooLong = tree.path(u"private"_s);
+    const qsizetype room = 107 - nearlyTooLong.toUtf8().size() - 1;
+    EXPECT_EQ(checkSocketFolder(nearlyTooLong, QString(room, u'n'), me).kind, Kind::usable);
+    EXPECT_EQ(checkSocketFolder(nearlyTooLong, QString(room + 1, u'n'), me).kind, Kind::pathTooLong);
+}
+
 TEST(SingleInstance, ALiveHolderThatDoesNotAnswerIsNotTakenOver)
 {
-    tarnel::testing::TreeBuilder tree;
-    const InstanceNames names{tree.path(u"instance.lock"_s), tree.path(u"socket"_s)};
+    TreeBuilder tree;
+    const InstanceNames names = namesIn(tree);
     // This process holds the lock and answers nothing, as a hung instance.
-    QLockFile held(names.lockFile);
-    ASSERT_TRUE(held.tryLock(0));
+    platform::FileResult<platform::FileLock> held = platform::FileLock::acquire(names.lockFile,
+                                                                                std::chrono::milliseconds(0));
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(held->writeContents(QByteArray::number(qint64(::getpid())) + '\n'));
 
     SingleInstance later(names);
     EXPECT_EQ(later.claim(std::chrono::milliseconds(300)), InstanceClaim::unanswered);
-    EXPECT_EQ(later.holderProcessId(), static_cast<qint64>(::getpid()));
-    EXPECT_TRUE(held.isLocked());
+    EXPECT_EQ(later.holderProcessId(), std::optional<qint64>(::getpid()));
+    EXPECT_TRUE(later.problem().contains(u"(process %1) but did not answer"_s.arg(::getpid())))
+        << later.problem().toStdString();
+
+    // A number in the file that is no process is never named.
+    ASSERT_TRUE(held->writeContents("2147483000\n"));
+    EXPECT_EQ(later.claim(std::chrono::milliseconds(0)), InstanceClaim::unanswered);
+    EXPECT_EQ(later.holderProcessId(), std::nullopt);
+    EXPECT_FALSE(later.problem().contains(u"process"_s)) << later.problem().toStdString();
 }
 
 TEST(SingleInstance, AHolderInThisProcessAnswersALaterClaim)
 {
-    tarnel::testing::TreeBuilder tree;
-    const InstanceNames names{tree.path(u"data/instance.lock"_s), tree.path(u"socket"_s)};
+    TreeBuilder tree;
+    const InstanceNames names = namesIn(tree);
     SingleInstance first(names);
     ASSERT_EQ(first.claim(std::chrono::milliseconds(0)), InstanceClaim::running);
     ASSERT_TRUE(first.listen());
@@ -101,6 +287,201 @@ TEST(SingleInstance, AHolderInThisProcessAnswersALaterClaim)
     EXPECT_EQ(claimed, InstanceClaim::handedOver);
     ASSERT_TRUE(QTest::qWaitFor([&tokens] { return !tokens.isEmpty(); }, 5000));
     EXPECT_EQ(tokens, QStringList{u"token-1"_s});
+}
+
+TEST(SingleInstance, TheListenerMakesItsFolderPrivateAndFallsBackPastOneThatCannotHoldTheSocket)
+{
+    TreeBuilder tree;
+    tree.folder(u"data"_s).folder(u"tmp"_s);
+    // The first folder's path is too long for a socket address; the second
+    // is made, for this user alone.
+    const QString tooLong = tree.path(u"runtime-"_s) + QString(100, u'r');
+    tree.folder(QFileInfo(tooLong).fileName());
+    makePrivate(tooLong);
+    const QString made = tree.path(u"tmp/tarnel-me"_s);
+    const InstanceNames names{tree.path(u"data/instance.lock"_s), {tooLong, made}, u"tarnel-test"_s};
+
+    SingleInstance first(names);
+    ASSERT_EQ(first.claim(std::chrono::milliseconds(0)), InstanceClaim::running);
+    ASSERT_TRUE(first.listen());
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(made).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_TRUE(QFileInfo::exists(names.socketPath(made)));
+
+    const std::unique_ptr<Peer> caller = startPeer({u"send"_s, names.socketPath(made), u"activate"_s});
+    EXPECT_TRUE(caller->waitFor("answer activated")) << caller->output.toStdString();
+}
+
+TEST(SingleInstance, WithoutAPrivateFolderALaterStartSaysSoAtOnce)
+{
+    TreeBuilder tree;
+    tree.folder(u"data"_s).folder(u"open"_s);
+    ::chmod(QFile::encodeName(tree.path(u"open"_s)).constData(), 0755);
+    const InstanceNames names{tree.path(u"data/instance.lock"_s), {tree.path(u"open"_s)}, u"tarnel-test"_s};
+    SingleInstance first(names);
+    ASSERT_EQ(first.claim(std::chrono::milliseconds(0)), InstanceClaim::running);
+    EXPECT_FALSE(first.listen()) << "a folder other users can open holds no socket";
+    EXPECT_FALSE(QFileInfo::exists(names.socketPath(tree.path(u"open"_s))));
+
+    SingleInstance later(names);
+    const std::optional<InstanceClaim> claimed = claimWithin(later, patienceBeyondTheTestsWait);
+    EXPECT_EQ(claimed, InstanceClaim::unreachable);
+    EXPECT_TRUE(later.problem().contains(tree.path(u"open"_s) + u" is open to other users (mode 0755)"_s))
+        << later.problem().toStdString();
+    EXPECT_TRUE(later.problem().contains(u"(process %1)"_s.arg(::getpid()))) << later.problem().toStdString();
+}
+
+TEST(SingleInstance, WhatStandsWhereTheLockBelongsIsNamedAndLeftAlone)
+{
+    TreeBuilder tree;
+    tree.folder(u"data"_s);
+    const QString lockPath = tree.path(u"data/instance.lock"_s);
+    const bool asRoot = ::geteuid() == 0;
+    struct Case {
+        const char *what;
+        std::function<bool()> stage;
+        QString says;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(lockPath).constData(), 0600) == 0; },
+         u" is not a regular file"_s},
+        {"a folder", [&] { return QDir().mkdir(lockPath); }, u" is a folder"_s},
+        {"a link", [&] { return QFile::link(tree.path(u"elsewhere"_s), lockPath); }, u" is a link"_s},
+        {"another user's file (as a root start leaves it)",
+         [&] {
+             tree.file(u"data/instance.lock"_s, QByteArray("0\n"));
+             return ::chown(QFile::encodeName(lockPath).constData(), 54321, 54321) == 0;
+         },
+         u" belongs to "_s},
+        {"an unreadable file of this user",
+         [&] {
+             tree.file(u"data/instance.lock"_s, QByteArray("99999999\n"));
+             return !asRoot && ::chmod(QFile::encodeName(lockPath).constData(), 0) == 0;
+         },
+         u" cannot be opened (Permission denied)"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(lockPath);
+        QDir().rmdir(lockPath);
+        if (!c.stage())
+            continue; // only root can stage another user's file, and only others are kept out by a mode
+        SingleInstance later(InstanceNames{lockPath, {tree.path(u"sockets"_s)}, u"tarnel-test"_s});
+        const std::optional<InstanceClaim> claimed = claimWithin(later, patienceBeyondTheTestsWait, [&] {
+            // What frees a claim stuck in opening the FIFO.
+            const int writer = ::open(QFile::encodeName(lockPath).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        });
+        EXPECT_EQ(claimed, InstanceClaim::unusableLock);
+        EXPECT_TRUE(later.problem().contains(lockPath + c.says)) << later.problem().toStdString();
+        EXPECT_TRUE(later.problem().contains(u"remove it"_s)) << later.problem().toStdString();
+        EXPECT_FALSE(later.problem().contains(u"process"_s)) << "no process holds it";
+        EXPECT_FALSE(QFileInfo::exists(tree.path(u"elsewhere"_s))) << "nothing made through a link";
+        EXPECT_TRUE(QFileInfo(lockPath).isSymLink() || QFileInfo::exists(lockPath)) << "left where it was";
+    }
+}
+
+TEST(SingleInstance, AnotherUsersLockThatALiveProcessHoldsIsAHolderNotAnUnusableLock)
+{
+    const QString flockTool = QStandardPaths::findExecutable(u"flock"_s);
+    if (::geteuid() != 0 || flockTool.isEmpty())
+        GTEST_SKIP() << "only root stages another user's lock; the flock tool holds it";
+    TreeBuilder tree;
+    const InstanceNames names = namesIn(tree);
+    tree.file(u"data/instance.lock"_s);
+    ASSERT_EQ(::chown(QFile::encodeName(names.lockFile).constData(), 54321, 54321), 0);
+    QProcess holder;
+    holder.start(flockTool, {u"--exclusive"_s, u"--no-fork"_s, names.lockFile, u"sleep"_s, u"60"_s});
+    ASSERT_TRUE(holder.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto taken = platform::FileLock::acquire(names.lockFile, std::chrono::milliseconds(0));
+            return !taken && taken.error().code == EWOULDBLOCK;
+        },
+        processWaitMs));
+
+    SingleInstance later(names);
+    EXPECT_EQ(later.claim(std::chrono::milliseconds(200)), InstanceClaim::unanswered);
+    holder.kill();
+    holder.waitForFinished(processWaitMs);
+}
+
+TEST(SingleInstance, ALaterStartSaysNothingToAListenerOfAnotherUser)
+{
+    const std::optional<tarnel::testing::OtherUser> stranger = tarnel::testing::otherUser();
+    if (!stranger)
+        GTEST_SKIP() << "no second user (only root can make one)";
+    TreeBuilder tree;
+    const InstanceNames names = namesIn(tree);
+    platform::FileResult<platform::FileLock> held = platform::FileLock::acquire(names.lockFile,
+                                                                                std::chrono::milliseconds(0));
+    ASSERT_TRUE(held);
+    // The stranger listens in a folder open to it; its socket is then moved
+    // to where this user's listener would be, as whoever can reach that place
+    // (a name in a shared folder, once) could have it.
+    tree.folder(u"shared"_s);
+    ASSERT_EQ(::chmod(QFile::encodeName(tree.root()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(tree.path(u"shared"_s)).constData(), 0777), 0);
+    const QString strangerSocket = tree.path(u"shared/socket"_s);
+    const std::unique_ptr<Peer> listener = startPeer({u"listen"_s, strangerSocket}, stranger);
+    ASSERT_TRUE(listener->waitFor("listening")) << listener->output.toStdString();
+    ASSERT_TRUE(QFile::rename(strangerSocket, names.socketPath(tree.path(u"sockets"_s))));
+
+    SingleInstance later(names);
+    EXPECT_EQ(later.claim(std::chrono::milliseconds(500)), InstanceClaim::unanswered)
+        << "the stranger's answer is not trusted";
+    // The connection itself is made before its other end can be known; what
+    // counts is that not a byte went through it.
+    ASSERT_TRUE(listener->waitFor("received")) << listener->output.toStdString();
+    for (const QByteArray &line : listener->output.split('\n')) {
+        if (line.startsWith("received")) {
+            EXPECT_EQ(line, QByteArray("received 0"));
+        }
+    }
+}
+
+// A running instance and the callers that reach its socket: another user,
+// one that says nothing, one that says something else. None brings the
+// window forward, and none keeps it from answering this user's next start.
+TEST(SingleInstance, TheRunningOneAnswersOnlyThisUsersActivation)
+{
+    TreeBuilder tree;
+    const InstanceNames names = namesIn(tree);
+    SingleInstance first(names);
+    ASSERT_EQ(first.claim(std::chrono::milliseconds(0)), InstanceClaim::running);
+    ASSERT_TRUE(first.listen());
+    int activations = 0;
+    QObject::connect(&first, &SingleInstance::activationRequested, &first, [&activations] { ++activations; });
+    const QString socket = names.socketPath(tree.path(u"sockets"_s));
+
+    const std::unique_ptr<Peer> silent = startPeer({u"send"_s, socket, u"nothing"_s});
+    const std::unique_ptr<Peer> garbage = startPeer({u"send"_s, socket, u"garbage"_s});
+    EXPECT_TRUE(silent->waitFor("closed")) << "dropped after a while: " << silent->output.toStdString();
+    EXPECT_TRUE(garbage->waitFor("closed")) << garbage->output.toStdString();
+    EXPECT_FALSE(silent->output.contains("answer"));
+    EXPECT_FALSE(garbage->output.contains("answer"));
+
+    if (const std::optional<tarnel::testing::OtherUser> stranger = tarnel::testing::otherUser()) {
+        // The socket itself is this user's alone; moved where the stranger
+        // can reach it and opened up, only the check of the caller is left.
+        tree.folder(u"shared"_s);
+        ASSERT_EQ(::chmod(QFile::encodeName(tree.root()).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(tree.path(u"shared"_s)).constData(), 0777), 0);
+        const QString reachable = tree.path(u"shared/socket"_s);
+        ASSERT_TRUE(QFile::rename(socket, reachable));
+        ASSERT_EQ(::chmod(QFile::encodeName(reachable).constData(), 0777), 0);
+        const std::unique_ptr<Peer> other = startPeer({u"send"_s, reachable, u"activate"_s}, stranger);
+        EXPECT_TRUE(other->waitFor("closed")) << other->output.toStdString();
+        EXPECT_FALSE(other->output.contains("answer")) << other->output.toStdString();
+        ASSERT_TRUE(QFile::rename(reachable, socket));
+    }
+    EXPECT_EQ(activations, 0);
+
+    const std::unique_ptr<Peer> mine = startPeer({u"send"_s, socket, u"activate"_s});
+    EXPECT_TRUE(mine->waitFor("answer activated")) << mine->output.toStdString();
+    EXPECT_EQ(activations, 1);
 }
 
 } // namespace

@@ -1,7 +1,10 @@
-// Two real tarnel processes over one data folder: a later start brings the
-// running window forward and exits with status 0 without writing, and a lock
-// left by a killed process is taken over.
+// Real tarnel processes over one data folder: a later start brings the
+// running window forward and exits with status 0 without writing, a lock
+// left by a killed process is taken over, and whatever stands in the way
+// (something else at the lock's place, a stopped holder, a runtime folder
+// that cannot hold the socket) ends a start with words, never a wait.
 
+#include "support/otheruser.h"
 #include "support/treebuilder.h"
 
 #include <QCryptographicHash>
@@ -15,8 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -45,7 +54,7 @@ class OneInstance : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        home.folder(u".local/share"_s).folder(u".config"_s).folder(u".cache"_s).folder(u"runtime"_s);
+        home.folder(u".local/share"_s).folder(u".config"_s).folder(u".cache"_s).folder(u"runtime"_s).folder(u"tmp"_s);
         ASSERT_TRUE(QFile::setPermissions(home.path(u"runtime"_s),
                                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     }
@@ -63,8 +72,9 @@ protected:
     QString dataFolder() const { return home.path(u".local/share/Tarnel"_s); }
 
     // A tarnel process over the fake home, logging what its instance guard
-    // does on standard error.
-    QProcess &start()
+    // does on standard error; `changes` adds to or replaces its environment
+    // (an empty value removes a variable).
+    QProcess &start(const std::map<QString, QString> &changes = {})
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -73,17 +83,42 @@ protected:
         environment.insert(u"XDG_CONFIG_HOME"_s, home.path(u".config"_s));
         environment.insert(u"XDG_CACHE_HOME"_s, home.path(u".cache"_s));
         environment.insert(u"XDG_RUNTIME_DIR"_s, home.path(u"runtime"_s));
+        environment.insert(u"TMPDIR"_s, home.path(u"tmp"_s));
         environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         environment.insert(u"TARNEL_UPDATE_CHECKS"_s, u"off"_s);
         environment.insert(u"QT_LOGGING_RULES"_s, u"tarnel.instance.info=true"_s);
-        environment.remove(u"XDG_ACTIVATION_TOKEN"_s);
-        environment.remove(u"DESKTOP_STARTUP_ID"_s);
+        for (const char *launcherVariable : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID", "GIO_LAUNCHED_DESKTOP_FILE"})
+            environment.remove(QString::fromLatin1(launcherVariable));
+        for (const auto &[name, value] : changes) {
+            if (value.isEmpty())
+                environment.remove(name);
+            else
+                environment.insert(name, value);
+        }
         process->setProcessEnvironment(environment);
         process->setStandardOutputFile(QProcess::nullDevice());
+        if (user)
+            tarnel::testing::runAs(*process, *user);
         process->start(QStringLiteral(TARNEL_EXECUTABLE), {});
         EXPECT_TRUE(process->waitForStarted(kProcessWaitMs));
         processes.push_back(std::move(process));
         return *processes.back();
+    }
+
+    // The private folder a start makes in the temporary folder.
+    QString temporarySocketFolder() const
+    {
+        return home.path(u"tmp/tarnel-"_s) + QString::number(user ? user->uid : ::geteuid());
+    }
+
+    // A runtime folder whose path leaves no room for the socket's name.
+    QString runtimeFolderTooLongForASocket()
+    {
+        const QString relative = u"runtime-"_s + QString(110, u'r');
+        home.folder(relative);
+        const QString path = home.path(relative);
+        ::chmod(QFile::encodeName(path).constData(), 0700);
+        return path;
     }
 
     // Waits until the process has written `text` to standard error.
@@ -102,6 +137,8 @@ protected:
 
     tarnel::testing::TreeBuilder home;
     std::vector<std::unique_ptr<QProcess>> processes;
+    // Who the processes run as, when not as the test itself.
+    std::optional<tarnel::testing::OtherUser> user;
 };
 
 TEST_F(OneInstance, ASecondStartBringsTheFirstForwardAndExitsWithStatusZeroWithoutWriting)
@@ -136,6 +173,7 @@ TEST_F(OneInstance, ALockLeftByAKilledProcessIsTakenOver)
     first.kill(); // SIGKILL: no clean-up of the lock or the socket
     ASSERT_TRUE(waitForExit(first));
     ASSERT_TRUE(QFileInfo::exists(dataFolder() + u"/instance.lock"_s)) << "the killed process left its lock";
+    ASSERT_EQ(QDir(home.path(u"runtime"_s)).entryList({u"tarnel-*"_s}, QDir::System).size(), 1) << "and its socket";
 
     QProcess &second = start();
     QByteArray secondLog;
@@ -146,6 +184,175 @@ TEST_F(OneInstance, ALockLeftByAKilledProcessIsTakenOver)
     ASSERT_TRUE(waitForExit(third));
     EXPECT_EQ(third.exitCode(), 0);
     EXPECT_TRUE(waitForLog(second, secondLog, "Brought forward by a later start")) << secondLog.toStdString();
+}
+
+// Nothing that stands at the lock's place keeps a start waiting or running
+// blind: it ends with status 1 and says what is there and what to do, and
+// leaves it as it was.
+TEST_F(OneInstance, WhatStandsAtTheLocksPlaceIsNamedAndNoStartWaitsOnIt)
+{
+    const QString lockPath = dataFolder() + u"/instance.lock"_s;
+    const QByteArray lockBytes = QFile::encodeName(lockPath);
+    home.folder(u".local/share/Tarnel"_s);
+    struct Case {
+        const char *what;
+        std::function<bool()> stage;
+        QString says;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { return ::mkfifo(lockBytes.constData(), 0600) == 0; }, u" is not a regular file"_s},
+        {"a folder", [&] { return ::mkdir(lockBytes.constData(), 0700) == 0; }, u" is a folder"_s},
+        {"a link", [&] { return QFile::link(home.path(u"elsewhere"_s), lockPath); }, u" is a link"_s},
+        {"a lock a start as root left",
+         [&] {
+             home.file(u".local/share/Tarnel/instance.lock"_s, QByteArray("99999999\n"));
+             // Root can hand it to anyone; only root is kept out of none.
+             return ::chown(lockBytes.constData(), 54321, 54321) == 0;
+         },
+         u" belongs to "_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(lockBytes.constData());
+        ::rmdir(lockBytes.constData());
+        if (!c.stage())
+            continue;
+        QProcess &later = start();
+        ASSERT_TRUE(waitForExit(later)) << "the start waits";
+        const QString said = QString::fromLocal8Bit(later.readAllStandardError());
+        EXPECT_EQ(later.exitCode(), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains(lockPath + c.says)) << said.toStdString();
+        EXPECT_TRUE(said.contains(u"remove it"_s)) << said.toStdString();
+        EXPECT_FALSE(said.contains(u"process"_s)) << "no process holds it: " << said.toStdString();
+        EXPECT_FALSE(said.contains(u"Listening"_s)) << "it does not run";
+        struct stat st {};
+        EXPECT_EQ(::lstat(lockBytes.constData(), &st), 0) << "left where it was";
+        EXPECT_FALSE(QFileInfo::exists(home.path(u"elsewhere"_s))) << "nothing made through the link";
+    }
+}
+
+// Started from the desktop, nobody reads standard error: the problem is shown
+// in a message box as well.
+TEST_F(OneInstance, AStartFromTheDesktopShowsItsProblemInAWindow)
+{
+    home.folder(u".local/share/Tarnel"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dataFolder() + u"/instance.lock"_s).constData(), 0600), 0);
+    QProcess &later = start({{u"DESKTOP_STARTUP_ID"_s, u"launcher-1_TIME0"_s}});
+    QByteArray log;
+    ASSERT_TRUE(waitForLog(later, log, "Showing the start problem in a message box")) << log.toStdString();
+    EXPECT_TRUE(log.contains("is not a regular file")) << log.toStdString();
+    EXPECT_EQ(later.state(), QProcess::Running) << "the box waits for the user";
+}
+
+// A holder that is stopped (SIGSTOP) still holds the lock: a later start
+// names it, neither takes over nor waits for ever, and once it goes on it
+// answers again.
+TEST_F(OneInstance, AStoppedHolderIsNamedAndKeepsItsPlace)
+{
+    QProcess &first = start();
+    QByteArray firstLog;
+    ASSERT_TRUE(waitForLog(first, firstLog, "Listening for later starts")) << firstLog.toStdString();
+    const qint64 firstId = first.processId();
+    ASSERT_EQ(::kill(pid_t(firstId), SIGSTOP), 0);
+
+    QProcess &second = start();
+    const bool secondEnded = waitForExit(second);
+    ::kill(pid_t(firstId), SIGCONT);
+    ASSERT_TRUE(secondEnded);
+    const QString said = QString::fromLocal8Bit(second.readAllStandardError());
+    EXPECT_EQ(second.exitCode(), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"Tarnel is already running (process %1) but did not answer"_s.arg(firstId)))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(u"Listening"_s)) << "it did not take over";
+
+    QProcess &third = start();
+    ASSERT_TRUE(waitForExit(third));
+    EXPECT_EQ(third.exitCode(), 0) << third.readAllStandardError().toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(OneInstance, OfTwoStartsAtTheSameMomentOneRunsAndTheOtherHandsOver)
+{
+    QProcess &a = start();
+    QProcess &b = start();
+    QProcess *ended = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            ended = a.state() == QProcess::NotRunning ? &a : b.state() == QProcess::NotRunning ? &b : nullptr;
+            return ended != nullptr;
+        },
+        kProcessWaitMs));
+    EXPECT_EQ(ended->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ended->exitCode(), 0) << ended->readAllStandardError().toStdString();
+    QProcess &running = ended == &a ? b : a;
+    QByteArray log;
+    EXPECT_TRUE(waitForLog(running, log, "Brought forward by a later start")) << log.toStdString();
+    EXPECT_EQ(running.state(), QProcess::Running);
+}
+
+// A runtime folder whose path leaves no room for a socket's name, or that this
+// user cannot write: the socket goes to a folder of the user's alone made in
+// the temporary folder, and a later start finds it there.
+TEST_F(OneInstance, ARuntimeFolderThatCannotHoldTheSocketFallsBackToAPrivateOne)
+{
+    const QString tooLong = runtimeFolderTooLongForASocket();
+    QProcess &first = start({{u"XDG_RUNTIME_DIR"_s, tooLong}});
+    QByteArray firstLog;
+    ASSERT_TRUE(waitForLog(first, firstLog, "Listening for later starts")) << firstLog.toStdString();
+    EXPECT_TRUE(firstLog.contains(QFile::encodeName(temporarySocketFolder()))) << firstLog.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(temporarySocketFolder()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+
+    QProcess &second = start({{u"XDG_RUNTIME_DIR"_s, tooLong}});
+    ASSERT_TRUE(waitForExit(second));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_TRUE(waitForLog(first, firstLog, "Brought forward by a later start")) << firstLog.toStdString();
+}
+
+TEST_F(OneInstance, AReadOnlyRuntimeFolderFallsBackToAPrivateOne)
+{
+    if (::geteuid() == 0) {
+        // Root writes into any folder: the processes run as a second user.
+        user = tarnel::testing::otherUser();
+        if (!user)
+            GTEST_SKIP() << "no second user to be kept out by a folder's mode";
+        ASSERT_EQ(::chmod(QFile::encodeName(home.root()).constData(), 0755), 0);
+        ASSERT_TRUE(tarnel::testing::giveTo(home.root(), *user));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(home.path(u"runtime"_s)).constData(), 0500), 0);
+    QProcess &first = start();
+    QByteArray firstLog;
+    ASSERT_TRUE(waitForLog(first, firstLog, "Listening for later starts")) << firstLog.toStdString();
+    EXPECT_TRUE(firstLog.contains(QFile::encodeName(temporarySocketFolder()))) << firstLog.toStdString();
+
+    QProcess &second = start();
+    ASSERT_TRUE(waitForExit(second));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_TRUE(waitForLog(first, firstLog, "Brought forward by a later start")) << firstLog.toStdString();
+}
+
+// Where no folder is this user's alone, the running one does not listen, and
+// a later start says so at once instead of waiting for an answer.
+TEST_F(OneInstance, WithoutAPrivateFolderALaterStartSaysSoInsteadOfWaiting)
+{
+    const QString tooLong = runtimeFolderTooLongForASocket();
+    home.folder(QFileInfo(temporarySocketFolder()).fileName().prepend(u"tmp/"_s));
+    ASSERT_EQ(::chmod(QFile::encodeName(temporarySocketFolder()).constData(), 0755), 0);
+    QProcess &first = start({{u"XDG_RUNTIME_DIR"_s, tooLong}});
+    QByteArray firstLog;
+    ASSERT_TRUE(waitForLog(first, firstLog, "Cannot listen for later starts")) << firstLog.toStdString();
+
+    QProcess &second = start({{u"XDG_RUNTIME_DIR"_s, tooLong}});
+    ASSERT_TRUE(waitForExit(second));
+    const QString said = QString::fromLocal8Bit(second.readAllStandardError());
+    EXPECT_EQ(second.exitCode(), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"(process %1), but it cannot be asked to come forward"_s.arg(first.processId())))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(temporarySocketFolder() + u" is open to other users (mode 0755)"_s))
+        << said.toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
 }
 
 } // namespace

@@ -1,0 +1,103 @@
+#include "shell/instancetexts.h"
+
+#include <QStringList>
+
+namespace tarnel {
+
+namespace {
+
+QString whyFolderIsUnusable(const SocketFolderFinding &finding)
+{
+    using Kind = SocketFolderFinding::Kind;
+    switch (finding.kind) {
+    case Kind::usable:
+    case Kind::missing:
+        return {};
+    case Kind::pathTooLong:
+        return QStringLiteral("%1 is too long a path for a socket").arg(finding.folder);
+    case Kind::link:
+        return QStringLiteral("%1 is a link").arg(finding.folder);
+    case Kind::notAFolder:
+        return QStringLiteral("%1 is not a folder").arg(finding.folder);
+    case Kind::anotherUsersFolder:
+        return QStringLiteral("%1 belongs to %2").arg(finding.folder, finding.ownerName);
+    case Kind::notPrivate:
+        return QStringLiteral("%1 is open to other users (mode %2)")
+            .arg(finding.folder, QString::number(finding.mode, 8).rightJustified(4, QLatin1Char('0')));
+    case Kind::notWritable:
+        return QStringLiteral("%1 cannot be written").arg(finding.folder);
+    case Kind::unreadable:
+        return QStringLiteral("%1 cannot be read (%2)").arg(finding.folder, finding.systemError);
+    }
+    return {};
+}
+
+QString folderReasons(const QList<SocketFolderFinding> &folders)
+{
+    QStringList reasons;
+    for (const SocketFolderFinding &finding : folders) {
+        if (const QString reason = whyFolderIsUnusable(finding); !reason.isEmpty())
+            reasons << reason;
+    }
+    if (reasons.isEmpty())
+        return QStringLiteral("no folder was named for it");
+    return reasons.join(QStringLiteral("; "));
+}
+
+QString runningProcess(std::optional<qint64> holderProcessId)
+{
+    return holderProcessId ? QStringLiteral("Tarnel is already running (process %1)").arg(*holderProcessId)
+                           : QStringLiteral("Tarnel is already running");
+}
+
+QString whatStandsThere(const LockFileFinding &finding)
+{
+    using Kind = LockFileFinding::Kind;
+    switch (finding.kind) {
+    case Kind::link:
+        return QStringLiteral("is a link");
+    case Kind::folder:
+        return QStringLiteral("is a folder");
+    case Kind::notARegularFile:
+        return QStringLiteral("is not a regular file");
+    case Kind::anotherUsersFile:
+        return QStringLiteral("belongs to %1").arg(finding.ownerName);
+    case Kind::unopenable:
+        return QStringLiteral("cannot be opened (%1)").arg(finding.systemError);
+    }
+    return {};
+}
+
+} // namespace
+
+QString unansweredText(std::optional<qint64> holderProcessId)
+{
+    return runningProcess(holderProcessId) + QStringLiteral(" but did not answer; it was not started again.");
+}
+
+QString unreachableText(std::optional<qint64> holderProcessId, const QList<SocketFolderFinding> &folders)
+{
+    // One substitution: a folder's name may itself hold "%1".
+    return runningProcess(holderProcessId)
+           + QStringLiteral(", but it cannot be asked to come forward: there is no private folder for its socket (")
+           + folderReasons(folders) + QStringLiteral("). Switch to its window.");
+}
+
+QString unusableLockText(const QString &lockPath, const LockFileFinding &finding)
+{
+    return QStringLiteral("Tarnel did not start: ") + lockPath + QLatin1Char(' ') + whatStandsThere(finding)
+           + QStringLiteral(", and no running Tarnel holds it; remove it and start Tarnel again.");
+}
+
+QString notListeningText(const QList<SocketFolderFinding> &folders)
+{
+    return QStringLiteral("Cannot listen for later starts: there is no private folder for the socket (")
+           + folderReasons(folders) + QStringLiteral(").");
+}
+
+QString startProblemTitle()
+{
+    return QStringLiteral("Tarnel");
+}
+
+} // namespace tarnel

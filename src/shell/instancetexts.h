@@ -1,0 +1,57 @@
+#pragma once
+
+// What a start says when it neither runs nor hands over to the running
+// Tarnel, as plain values from what it found.
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace tarnel {
+
+// Why the lock file's place cannot hold the one-instance lock.
+struct LockFileFinding {
+    enum class Kind { link, folder, notARegularFile, anotherUsersFile, unopenable };
+    Kind kind = Kind::unopenable;
+    QString ownerName;   // anotherUsersFile: whose it is
+    QString systemError; // unopenable: the system's words
+    bool operator==(const LockFileFinding &) const = default;
+};
+
+// Why a folder cannot hold the socket a later start reaches the running one
+// through.
+struct SocketFolderFinding {
+    enum class Kind {
+        usable,
+        missing,
+        pathTooLong,
+        link,
+        notAFolder,
+        anotherUsersFolder,
+        notPrivate,
+        notWritable,
+        unreadable
+    };
+    QString folder;
+    Kind kind = Kind::usable;
+    QString ownerName;   // anotherUsersFolder
+    uint mode = 0;       // notPrivate: its permission bits
+    QString systemError; // unreadable
+    bool operator==(const SocketFolderFinding &) const = default;
+};
+
+// The running one holds the lock but no answer came. The process is named
+// only when it exists.
+QString unansweredText(std::optional<qint64> holderProcessId);
+// The running one holds the lock, and no folder can hold a socket of this
+// user's alone, so it cannot be asked.
+QString unreachableText(std::optional<qint64> holderProcessId, const QList<SocketFolderFinding> &folders);
+// Nothing holds the lock, and its place cannot hold one.
+QString unusableLockText(const QString &lockPath, const LockFileFinding &finding);
+// What the running one logs when no folder can hold its socket.
+QString notListeningText(const QList<SocketFolderFinding> &folders);
+// The title of the message box a start from the desktop shows.
+QString startProblemTitle();
+
+} // namespace tarnel
