@@ -115,3 +115,35 @@ TEST(TrashBoundariesTest, ABatchHoldsAtMostItsDescriptorBudgetOfRecordsAtOnceAtE
                   c.items);
     }
 }
+
+// A record of ours whose item never arrived is read, under a limit of 64 KiB,
+// before it is swept: one of exactly that size is read and swept, one byte
+// more is never read and so stays (far more than any record we write, which
+// holds one path of less than 4,096 bytes, each at most three once encoded).
+TEST(TrashBoundariesTest, AnAbandonedRecordIsReadAndSweptUpToExactlyItsReadLimit)
+{
+    constexpr qsizetype readLimit = 64 * 1024;
+    const QByteArray record = "[Trash Info]\nPath=/elsewhere/ghost\nDeletionDate=2025-03-01T14:05:09\n"
+                              "X-Tarnel-Process=999999999\nX-Padding=";
+    struct Case {
+        qsizetype size;
+        bool swept;
+    };
+    for (const Case c : {Case{readLimit - 1, true}, Case{readLimit, true}, Case{readLimit + 1, false}}) {
+        SCOPED_TRACE(c.size);
+        FakeHome home;
+        TreeBuilder tree(home.path() + QStringLiteral("/work"));
+        tree.folder(QStringLiteral("shop/dist"));
+        const QString homeTrash = home.path() + QStringLiteral("/.local/share/Trash");
+        const QByteArray padded = record + QByteArray(c.size - record.size() - 1, 'x') + '\n';
+        ASSERT_EQ(padded.size(), c.size);
+        TreeBuilder(homeTrash).file(QStringLiteral("info/ghost.trashinfo"), padded);
+
+        const TrashResult moved = FreedesktopTrash(posixFileSystem(), TrashEnvironment::current())
+                                      .moveToTrash(TrashRequest{tree.path(QStringLiteral("shop/dist")), std::nullopt});
+
+        ASSERT_TRUE(moved) << moved.error().description.toStdString();
+        EXPECT_EQ(QFileInfo::exists(homeTrash + QStringLiteral("/info/ghost.trashinfo")), !c.swept);
+        EXPECT_TRUE(QFileInfo::exists(homeTrash + QStringLiteral("/info/dist.trashinfo")));
+    }
+}
