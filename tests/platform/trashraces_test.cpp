@@ -235,3 +235,63 @@ TEST(TrashRaceTest, AnotherProgramActingBetweenTwoStepsOfAMoveIsCaughtByTheCheck
         c.alsoHolds(t);
     }
 }
+
+namespace {
+
+// Logs each record a batch writes, with whether it reached the disk before
+// the call returned, and lets another program put an entry into "files" by
+// the item's name right after the first record: a name the batch's listing
+// found free is taken between the records and the moves.
+class OrphanAfterRecordsFileSystem final : public PosixFileSystem {
+public:
+    explicit OrphanAfterRecordsFileSystem(QByteArray orphan) : m_orphan(std::move(orphan)) {}
+    int createExclusiveLockedAt(const DirectoryHandle &parent, const char *name, const QByteArray &contents,
+                                unsigned mode, Durability durability, LockedFile &out) const override
+    {
+        const int error = PosixFileSystem::createExclusiveLockedAt(parent, name, contents, mode, durability, out);
+        records.append((durability == Durability::synced ? "synced " : "later ") + QByteArray(name));
+        if (records.size() == 1) {
+            EXPECT_EQ(::mkdir(m_orphan.constData(), 0700), 0);
+        }
+        return error;
+    }
+    int syncFileSystem(const DirectoryHandle &onFileSystem) const override
+    {
+        records.append("sync");
+        return PosixFileSystem::syncFileSystem(onFileSystem);
+    }
+    mutable QList<QByteArray> records;
+
+private:
+    QByteArray m_orphan;
+};
+
+} // namespace
+
+// In a batch the records reach the disk by one sync before any move; an item
+// whose name was taken meanwhile gets a new record, which must be on disk
+// before that item moves, or a crash right after the move would leave it in
+// the Trash without one.
+TEST(TrashRaceTest, AnItemOfABatchWhoseNameWasTakenAfterTheSyncMovesOnlyWithItsNewRecordOnDisk)
+{
+    MoveScene t;
+    t.tree.folder(QStringLiteral("other/dist"));
+    OrphanAfterRecordsFileSystem fs(QFile::encodeName(t.files(QStringLiteral("dist"))));
+    const FreedesktopTrash trash(fs, TrashEnvironment::current());
+
+    const TrashBatchResults results = trash.moveAllToTrash(
+        {TrashRequest{t.item(), t.identity, t.tree.root()},
+         TrashRequest{t.tree.path(QStringLiteral("other/dist")), std::nullopt}});
+
+    ASSERT_EQ(results.size(), 2);
+    ASSERT_TRUE(results[0] && *results[0]) << results[0]->error().description.toStdString();
+    ASSERT_TRUE(results[1] && *results[1]) << results[1]->error().description.toStdString();
+    EXPECT_EQ(**results[0], t.files(QStringLiteral("dist.3")));
+    EXPECT_EQ(fs.records,
+              (QList<QByteArray>{"later dist.trashinfo", "later dist.2.trashinfo", "sync", "synced dist.3.trashinfo"}));
+    EXPECT_EQ(entriesIn(t.homeTrash() + QStringLiteral("/info")),
+              (QStringList{QStringLiteral("dist.2.trashinfo"), QStringLiteral("dist.3.trashinfo")}));
+    EXPECT_EQ(entriesIn(t.homeTrash() + QStringLiteral("/files")),
+              (QStringList{QStringLiteral("dist"), QStringLiteral("dist.2"), QStringLiteral("dist.3")}));
+    EXPECT_TRUE(QFileInfo::exists(t.files(QStringLiteral("dist.3/app.js"))));
+}
