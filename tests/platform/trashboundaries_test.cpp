@@ -1,12 +1,15 @@
 #include "platform/trash.h"
 
 #include "support/fakehome.h"
+#include "support/faultyfilesystem.h"
 #include "support/treebuilder.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <sys/resource.h>
 
@@ -145,5 +148,44 @@ TEST(TrashBoundariesTest, AnAbandonedRecordIsReadAndSweptUpToExactlyItsReadLimit
         ASSERT_TRUE(moved) << moved.error().description.toStdString();
         EXPECT_EQ(QFileInfo::exists(homeTrash + QStringLiteral("/info/ghost.trashinfo")), !c.swept);
         EXPECT_TRUE(QFileInfo::exists(homeTrash + QStringLiteral("/info/dist.trashinfo")));
+    }
+}
+
+// A name is looked for until 10,000 records could not be created because
+// their names were taken (only a file system that refuses every name gets
+// that far): the 10,000th try is made, and after it the item stays.
+TEST(TrashBoundariesTest, AnItemGetsTheTenThousandthNameTriedAndNoFurtherOne)
+{
+    constexpr int tries = 10'000;
+    struct Case {
+        int taken; // names whose record cannot be created, in the order tried
+        bool moves;
+    };
+    for (const Case c : {Case{tries - 1, true}, Case{tries, false}, Case{tries + 1, false}}) {
+        SCOPED_TRACE(c.taken);
+        FakeHome home;
+        TreeBuilder tree(home.path() + QStringLiteral("/work"));
+        tree.folder(QStringLiteral("shop/dist"));
+        const QString homeTrash = home.path() + QStringLiteral("/.local/share/Trash");
+        tarnel::testing::FaultyFileSystem fs;
+        fs.fail(tarnel::testing::FaultyFileSystem::Operation::create,
+                homeTrash + QStringLiteral("/info/dist.trashinfo"), EEXIST);
+        for (int suffix = 2; suffix <= c.taken; ++suffix) {
+            fs.fail(tarnel::testing::FaultyFileSystem::Operation::create,
+                    homeTrash + QStringLiteral("/info/dist.%1.trashinfo").arg(suffix), EEXIST);
+        }
+
+        const TrashResult moved = FreedesktopTrash(fs, TrashEnvironment::current())
+                                      .moveToTrash(TrashRequest{tree.path(QStringLiteral("shop/dist")), std::nullopt});
+
+        if (c.moves) {
+            ASSERT_TRUE(moved) << moved.error().description.toStdString();
+            EXPECT_EQ(*moved, homeTrash + QStringLiteral("/files/dist.%1").arg(tries));
+            continue;
+        }
+        ASSERT_FALSE(moved);
+        EXPECT_EQ(moved.error().code, EEXIST);
+        EXPECT_TRUE(QFileInfo::exists(tree.path(QStringLiteral("shop/dist"))));
+        EXPECT_TRUE(QDir(homeTrash + QStringLiteral("/info")).entryList(QDir::Files).isEmpty());
     }
 }
