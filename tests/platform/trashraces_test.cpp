@@ -21,8 +21,8 @@ using namespace tarnel::platform;
 using tarnel::testing::FakeHome;
 using tarnel::testing::RacingFileSystem;
 using tarnel::testing::TreeBuilder;
-using Call = RacingFileSystem::Call;
-using Moment = RacingFileSystem::Moment;
+using StagedCall = RacingFileSystem::Call;
+using StagedMoment = RacingFileSystem::Moment;
 
 namespace {
 
@@ -122,7 +122,7 @@ TEST(TrashRaceTest, AnotherProgramActingBetweenTwoStepsOfAMoveIsCaughtByTheCheck
         {"an orphan takes the item's name in files after the listing: the item gets the next name and the "
          "orphan no record of ours",
          [](MoveScene &t, RacingFileSystem &fs) {
-             fs.stage(Moment::after, Call::create, t.info(QStringLiteral("dist.trashinfo")),
+             fs.stage(StagedMoment::after, StagedCall::create, t.info(QStringLiteral("dist.trashinfo")),
                       [&t] { makeFolder(t.files(QStringLiteral("dist"))); });
          },
          {},
@@ -135,9 +135,10 @@ TEST(TrashRaceTest, AnotherProgramActingBetweenTwoStepsOfAMoveIsCaughtByTheCheck
          }},
         {"the item swapped after a name collision, while its next record is written",
          [](MoveScene &t, RacingFileSystem &fs) {
-             fs.stage(Moment::after, Call::create, t.info(QStringLiteral("dist.trashinfo")),
+             fs.stage(StagedMoment::after, StagedCall::create, t.info(QStringLiteral("dist.trashinfo")),
                       [&t] { makeFolder(t.files(QStringLiteral("dist"))); });
-             fs.stage(Moment::after, Call::create, t.info(QStringLiteral("dist.2.trashinfo")), [&t] { t.swapItem(); });
+             fs.stage(StagedMoment::after, StagedCall::create, t.info(QStringLiteral("dist.2.trashinfo")),
+                      [&t] { t.swapItem(); });
          },
          {ESTALE},
          {},
@@ -149,7 +150,7 @@ TEST(TrashRaceTest, AnotherProgramActingBetweenTwoStepsOfAMoveIsCaughtByTheCheck
          }},
         {"the item's record moved away and another put in its place right before the rename",
          [](MoveScene &t, RacingFileSystem &fs) {
-             fs.stage(Moment::before, Call::status, t.info(QStringLiteral("dist.trashinfo")), [&t] {
+             fs.stage(StagedMoment::before, StagedCall::status, t.info(QStringLiteral("dist.trashinfo")), [&t] {
                  // Still linked elsewhere, so only its identity tells it
                  // from the record in its place.
                  renameEntry(t.info(QStringLiteral("dist.trashinfo")), t.tree.path(QStringLiteral("aside/ours")));
@@ -166,7 +167,7 @@ TEST(TrashRaceTest, AnotherProgramActingBetweenTwoStepsOfAMoveIsCaughtByTheCheck
         {"an abandoned record's item reaches files between the listing and the sweep's lock",
          [](MoveScene &t, RacingFileSystem &fs) {
              TreeBuilder(t.homeTrash()).file(QStringLiteral("info/ghost.trashinfo"), abandonedRecord);
-             fs.stage(Moment::before, Call::lock, t.info(QStringLiteral("ghost.trashinfo")),
+             fs.stage(StagedMoment::before, StagedCall::lock, t.info(QStringLiteral("ghost.trashinfo")),
                       [&t] { makeFolder(t.files(QStringLiteral("ghost"))); });
          },
          {},
@@ -176,7 +177,7 @@ TEST(TrashRaceTest, AnotherProgramActingBetweenTwoStepsOfAMoveIsCaughtByTheCheck
         {"another writer's record takes an abandoned record's name between the sweep's lock and its check",
          [](MoveScene &t, RacingFileSystem &fs) {
              TreeBuilder(t.homeTrash()).file(QStringLiteral("info/ghost.trashinfo"), abandonedRecord);
-             fs.stage(Moment::after, Call::lock, t.info(QStringLiteral("ghost.trashinfo")), [&t] {
+             fs.stage(StagedMoment::after, StagedCall::lock, t.info(QStringLiteral("ghost.trashinfo")), [&t] {
                  writeBytes(t.info(QStringLiteral("ghost.new")), anotherWritersRecord);
                  renameEntry(t.info(QStringLiteral("ghost.new")), t.info(QStringLiteral("ghost.trashinfo")));
              });
@@ -187,7 +188,7 @@ TEST(TrashRaceTest, AnotherProgramActingBetweenTwoStepsOfAMoveIsCaughtByTheCheck
          [](MoveScene &t) { EXPECT_EQ(bytesOf(t.info(QStringLiteral("ghost.trashinfo"))), anotherWritersRecord); }},
         {"the Trash's files folder turned into a link between its making and its opening",
          [](MoveScene &t, RacingFileSystem &fs) {
-             fs.stage(Moment::before, Call::open, t.homeTrash() + QStringLiteral("/files"), [&t] {
+             fs.stage(StagedMoment::before, StagedCall::open, t.homeTrash() + QStringLiteral("/files"), [&t] {
                  ASSERT_TRUE(QDir(t.homeTrash() + QStringLiteral("/files")).removeRecursively());
                  makeLink(t.homeTrash() + QStringLiteral("/files"), t.tree.path(QStringLiteral("aside")));
              });
@@ -202,7 +203,7 @@ TEST(TrashRaceTest, AnotherProgramActingBetweenTwoStepsOfAMoveIsCaughtByTheCheck
          }},
         {"the item's folder moved away and a link to it put in its place while the record is written",
          [](MoveScene &t, RacingFileSystem &fs) {
-             fs.stage(Moment::after, Call::create, t.info(QStringLiteral("dist.trashinfo")), [&t] {
+             fs.stage(StagedMoment::after, StagedCall::create, t.info(QStringLiteral("dist.trashinfo")), [&t] {
                  renameEntry(t.tree.path(QStringLiteral("shop")), t.tree.path(QStringLiteral("aside/shop")));
                  makeLink(t.tree.path(QStringLiteral("shop")), t.tree.path(QStringLiteral("aside/shop")));
              });
