@@ -104,6 +104,13 @@ QString couldNotRemove()
 {
     return QStringLiteral("Could not remove");
 }
+QString recordTooLarge(qint64 limitBytes)
+{
+    constexpr qint64 mebibyte = 1024 * 1024;
+    const QString limit = limitBytes % mebibyte == 0 ? QString::number(limitBytes / mebibyte) + QStringLiteral(" MiB")
+                                                     : QString::number(limitBytes) + QStringLiteral(" bytes");
+    return QStringLiteral("The record would be larger than %1, more than the history could read back").arg(limit);
+}
 QString historyNotLoaded(const QString &error)
 {
     return QStringLiteral("Clean history could not be loaded: ") + error;

@@ -45,6 +45,8 @@ QString couldNotWrite();
 QString couldNotOpen();
 QString couldNotList();
 QString couldNotRemove();
+// Why a record was not written: "The record would be larger than 64 MiB, …".
+QString recordTooLarge(qint64 limitBytes);
 QString historyNotLoaded(const QString &error);
 // Before the store's reason.
 QString recordNotDeletedPrefix();

@@ -36,9 +36,11 @@ bool isRecordEntry(const platform::FileStatus &status)
 
 } // namespace
 
-CleanRecordFiles::CleanRecordFiles(const platform::FileSystem &fileSystem, std::optional<QString> folderOverride)
+CleanRecordFiles::CleanRecordFiles(const platform::FileSystem &fileSystem, std::optional<QString> folderOverride,
+                                   qint64 recordByteLimit)
     : m_fs(fileSystem)
     , m_folderOverride(std::move(folderOverride))
+    , m_recordByteLimit(recordByteLimit)
 {
 }
 
@@ -65,7 +67,13 @@ Result<QString> CleanRecordFiles::saveRecord(const CleanOperationRecord &record)
     if (!folder)
         return folder;
     const QString path = *folder + QLatin1Char('/') + cleanRecordFileName(record);
-    if (const auto written = platform::Files(m_fs).writeAtomically(path, encodeCleanRecord(record)); !written)
+    // A record the history could not read back would only ever show there as
+    // a file it cannot open.
+    const QByteArray bytes = encodeCleanRecord(record);
+    if (bytes.size() > m_recordByteLimit)
+        return fail(
+            recordtext::fileError(recordtext::couldNotWrite(), path, recordtext::recordTooLarge(m_recordByteLimit)));
+    if (const auto written = platform::Files(m_fs).writeAtomically(path, bytes); !written)
         return fail(fileError(recordtext::couldNotWrite(), path, written.error()));
     return path;
 }
@@ -107,7 +115,7 @@ Result<CleanHistoryPage> CleanRecordFiles::loadHistory(qint64 offset, qint64 lim
     CleanHistoryPage page;
     for (qint64 index = start; index < end; ++index) {
         const QString path = *folder + QLatin1Char('/') + names.at(index);
-        const auto bytes = platform::Files(m_fs).readFile(path);
+        const auto bytes = platform::Files(m_fs).readFile(path, m_recordByteLimit);
         Result<CleanOperationRecord> record = bytes ? decodeCleanRecord(*bytes)
                                                     : Result<CleanOperationRecord>(fail(bytes.error().description));
         if (record)

@@ -40,9 +40,14 @@ struct CleanHistoryPage {
 // thread. Every operation first re-creates the folder when it has gone.
 class CleanRecordFiles {
 public:
+    // The most a record file holds: the history reads no larger file, so no
+    // larger record is written.
+    static constexpr qint64 defaultRecordByteLimit = platform::FileSystem::defaultReadLimit;
+
     // No override: the "Tarnel/clean-records" folder in the system's data
     // location, never a fallback elsewhere.
-    CleanRecordFiles(const platform::FileSystem &fileSystem, std::optional<QString> folderOverride = std::nullopt);
+    CleanRecordFiles(const platform::FileSystem &fileSystem, std::optional<QString> folderOverride = std::nullopt,
+                     qint64 recordByteLimit = defaultRecordByteLimit);
 
     Result<QString> recordsDirectory() const;
     Result<QString> saveRecord(const CleanOperationRecord &record) const;
@@ -62,6 +67,7 @@ private:
 
     const platform::FileSystem &m_fs;
     std::optional<QString> m_folderOverride;
+    qint64 m_recordByteLimit;
 };
 
 } // namespace tarnel

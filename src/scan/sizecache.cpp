@@ -517,6 +517,11 @@ void save(const QString &file, SizeCacheEntries &entries, const platform::FileSy
 {
     prune(entries);
     const QByteArray bytes = encode(entries);
+    // Paths thousands of bytes long can make even a full cache larger than
+    // load reads; such a file would throw every entry away next time, while
+    // the one there still answers for the folders it knows.
+    if (bytes.size() > maximumFileBytes)
+        return;
     const platform::Files files(fs);
     if (!files.makePath(parentPath(file)))
         return;

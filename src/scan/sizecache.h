@@ -111,7 +111,8 @@ void pruneAmong(SizeCacheEntries &entries, QStringList &paths);
 QByteArray encode(const SizeCacheEntries &entries);
 
 // Prunes `entries` in place, then writes the file atomically after creating its
-// folder. Errors are ignored: the next run finds the old file or none.
+// folder. Errors are ignored: the next run finds the old file or none. A file
+// larger than load reads (maximumFileBytes) is not written: the old one stays.
 void save(const QString &file, SizeCacheEntries &entries, const platform::FileSystem &fs = platform::posixFileSystem());
 
 // The stamp as a JSON object, as the file holds it.

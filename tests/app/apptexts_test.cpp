@@ -62,6 +62,10 @@ TEST(AppTexts, CountsAndPathsAreWrittenIntoTheSentences)
         {"file error",
          recordtext::fileError(recordtext::couldNotWrite(), QStringLiteral("/r/x.json"), QStringLiteral("No space")),
          QStringLiteral("Could not write \u201C/r/x.json\u201D: No space")},
+        {"record over the limit, in MiB", recordtext::recordTooLarge(qint64(64) * 1024 * 1024),
+         QStringLiteral("The record would be larger than 64 MiB, more than the history could read back")},
+        {"record over a limit of bytes", recordtext::recordTooLarge(1000),
+         QStringLiteral("The record would be larger than 1000 bytes, more than the history could read back")},
         {"smaller repos", smallerReposTitle(3), QStringLiteral("3 smaller repos")},
     };
     for (const auto &c : cases)

@@ -100,3 +100,28 @@ TEST(BundleInfo, FakeAnswersWhatItWasLastGiven)
     fake.remove(QStringLiteral("CFBundleVersion"));
     EXPECT_FALSE(fake.value(QStringLiteral("CFBundleVersion")).has_value());
 }
+
+TEST(BundleInfo, AnOverrideFileIsReadUpToExactly64KiBAndNotAByteMore)
+{
+    constexpr qsizetype readLimit = 64 * 1024;
+    const auto overrideOf = [](qsizetype size) {
+        QByteArray bytes = "{\"CFBundleShortVersionString\": \"9.9.9\", \"padding\": \"";
+        bytes.append(QByteArray(size - bytes.size() - 2, 'x'));
+        bytes.append("\"}");
+        return bytes;
+    };
+    struct Case {
+        qsizetype size;
+        bool applied;
+    };
+    for (const Case c : {Case{readLimit - 1, true}, Case{readLimit, true}, Case{readLimit + 1, false}}) {
+        SCOPED_TRACE(c.size);
+        TreeBuilder tree;
+        const QByteArray contents = overrideOf(c.size);
+        ASSERT_EQ(contents.size(), c.size);
+        tree.file(QStringLiteral("bundle-info.json"), contents);
+        const ResourceBundleInfo info(tree.path(QStringLiteral("bundle-info.json")));
+        EXPECT_EQ(info.text(keys::shortVersion),
+                  c.applied ? QStringLiteral("9.9.9") : QStringLiteral(TARNEL_PROJECT_VERSION));
+    }
+}

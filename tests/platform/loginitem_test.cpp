@@ -79,6 +79,14 @@ TEST(LaunchAtLogin, EnableWritesOurEntryAndDisableRemovesIt)
 
 TEST(LaunchAtLogin, OnlyAReadableVisibleEntryCountsAsEnabled)
 {
+    // An entry is read up to 64 KiB: one of exactly that size counts, one
+    // byte more is not read at all.
+    const auto paddedTo = [](qsizetype size) {
+        QByteArray bytes = "[Desktop Entry]\nExec=tarnel\n# ";
+        bytes.append(QByteArray(size - bytes.size() - 1, 'x'));
+        bytes.append('\n');
+        return bytes;
+    };
     struct Case {
         const char *name;
         QByteArray contents;
@@ -94,6 +102,9 @@ TEST(LaunchAtLogin, OnlyAReadableVisibleEntryCountsAsEnabled)
         {"garbage", "\x01\x02 not an entry", false},
         {"empty", "", false},
         {"hidden in a later group only", "[Desktop Entry]\nExec=tarnel\n[Extra]\nHidden=true\n", true},
+        {"one byte under the read limit", paddedTo(64 * 1024 - 1), true},
+        {"exactly the read limit", paddedTo(64 * 1024), true},
+        {"one byte over the read limit", paddedTo(64 * 1024 + 1), false},
     };
     for (const Case &c : cases) {
         FakeHome home;

@@ -800,7 +800,7 @@ TEST_F(TrashTest, AnItemWhosePathNoTrashClientCouldPutBackIsRefusedBeforeItsReco
         qsizetype length;
         bool moves;
     };
-    for (const Case c : {Case{4095, true}, Case{4096, false}, Case{6000, false}}) {
+    for (const Case c : {Case{4094, true}, Case{4095, true}, Case{4096, false}, Case{6000, false}}) {
         SCOPED_TRACE(c.length);
         const QString top = QStringLiteral("deep%1").arg(c.length);
         const QString item = makeItemWithPathLength(top, c.length);
