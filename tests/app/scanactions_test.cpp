@@ -7,10 +7,12 @@
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
 #include "session/scansnapshotstore.h"
+#include "support/heldtrash.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -164,4 +166,68 @@ TEST_F(ScanActionsTest, ASelectionMadeWhileTheScanIsBeingSavedIsKept)
     writes.release();
     ASSERT_TRUE(waitForFuture(scanned));
     EXPECT_EQ(store->selection().selectedItemIDs(), QSet<QUuid>{web.id});
+}
+
+// Every way the scan actions start a scan, while a clean is moving items: the
+// clean moves nothing after the scan starts, and its report lists what it
+// left in place. The scan is still running when the clean ends, so only its
+// start can have told the clean.
+TEST_F(ScanActionsTest, EveryScanStartedWhileACleanMovesStopsItsRemainingMoves)
+{
+    struct Entry {
+        const char *name;
+        std::function<void(ScanActions &, const QString &root)> start;
+    };
+    const Entry entries[] = {
+        {"startScan", [](ScanActions &scans, const QString &) { scans.startScan(); }},
+        {"scanAgain", [](ScanActions &scans, const QString &) { scans.scanAgain(); }},
+        {"scan", [](ScanActions &scans, const QString &root) { scans.scan({root}, {}); }},
+        {"scanAgainForRecord of a project scan",
+         [](ScanActions &scans, const QString &) {
+             CleanHistoryEntry entry;
+             entry.record.source = CleanOperationRecord::Source::projectScan;
+             scans.scanAgainForRecord(entry);
+         }},
+    };
+    for (const Entry &entry : entries) {
+        SCOPED_TRACE(entry.name);
+        tarnel::testing::HeldTrash trash;
+        makeStore(trash.operation());
+        // The saved root is the scanned one: adding it later would itself
+        // withdraw the authorisation.
+        store->settings().addScanRoot(tree.root());
+        const QList<ArtefactItem> items{folderItem(QStringLiteral("a/node_modules")),
+                                        folderItem(QStringLiteral("b/node_modules")),
+                                        folderItem(QStringLiteral("c/node_modules"))};
+        showScan(items);
+        tarnel::testing::ScriptedScanEngine engine;
+        store->scanSession().setScanStarter(engine.starter());
+        store->selection().selectSafe();
+        store->cleanRun().requestClean(CleanScope::allSelected());
+        ASSERT_TRUE(trash.waitUntilMoving());
+
+        entry.start(store->scanActions(), tree.root());
+        ASSERT_EQ(engine.startCount(), 1) << "no scan started";
+        trash.release();
+        ASSERT_TRUE(waitForFuture(store->cleanRun().lastStartedClean()));
+        ASSERT_TRUE(store->scanSession().isScanning());
+
+        EXPECT_EQ(trash.moves(), 1);
+        EXPECT_TRUE(QFileInfo::exists(items[1].path));
+        EXPECT_TRUE(QFileInfo::exists(items[2].path));
+        ASSERT_TRUE(store->cleanRun().lastCleanRecord());
+        EXPECT_EQ(store->cleanRun().lastCleanRecord()->skippedCount, 2);
+        ASSERT_TRUE(store->cleanRun().cleanResult());
+        EXPECT_EQ(store->cleanRun().cleanResult()->skippedCount, 2);
+
+        // The scan's result is the new scan's alone: the clean's removal of
+        // the first item belonged to the result it was started from.
+        QList<ArtefactItem> found = items;
+        for (ArtefactItem &item : found)
+            item.id = QUuid::createUuid();
+        engine.latest().finish(ScanResult::build(found, {}, 0, 0));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !store->scanSession().isScanning(); }, 10'000));
+        EXPECT_EQ(store->scanSession().result().artefacts.size(), 3);
+        EXPECT_TRUE(store->scanSession().hasWriteAuthorization());
+    }
 }
