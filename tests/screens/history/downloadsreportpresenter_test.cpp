@@ -149,6 +149,9 @@ TEST_F(DownloadsPresenterTest, ReportsDeliveredTurnByTurnShowEachTurnAsItIs)
     ASSERT_TRUE(settled());
     EXPECT_EQ(stale, 0);
     const DownloadsReportScreen &screen = presenter.screen();
+    DownloadsReportScreen fresh = DownloadsReportPresenter(actions).screen();
+    fresh.now = screen.now;
+    EXPECT_EQ(screen, fresh) << "a change was never delivered";
     EXPECT_FALSE(screen.showsStale);
     QStringList names;
     for (const DownloadReportItem &item : screen.items)

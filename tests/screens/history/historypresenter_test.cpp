@@ -232,6 +232,9 @@ TEST(HistoryPresenterDuringAClean, ARecordListedTurnByTurnShowsEachTurnAsItIs)
 
     EXPECT_EQ(stale, 0);
     const HistoryScreenState &screen = history.screen();
+    const HistoryPresenter fresh(store.history(), store.scanSession(), store.navigation(), store.exportActions(),
+                                 store.scanActions(), true);
+    EXPECT_EQ(screen, fresh.screen()) << "a change was never delivered";
     ASSERT_EQ(screen.list.entries.size(), 2);
     ASSERT_TRUE(screen.detail);
     const CleanOperationRecord &record = screen.detail->entry.record;

@@ -157,6 +157,9 @@ TEST(CleaningResultPresenter, ASecondCleanDeliveredTurnByTurnKeepsNoLineOfTheFir
     EXPECT_GE(deliveries, 3) << "the second clean's turns were delivered";
     EXPECT_EQ(mixed, 0);
     const CleaningResultScreen &second = presenter->screen();
+    const auto fresh = cleaningResultPresenterOver(store);
+    fresh->refreshNow();
+    EXPECT_EQ(second, fresh->screen()) << "a change was never delivered";
     EXPECT_EQ(second.title, run.cleanResult()->summary());
     ASSERT_EQ(second.projects.size(), 1);
     EXPECT_EQ(second.projects.first().name, u"api"_s);

@@ -409,6 +409,7 @@ TEST(ReviewPresenter, ACleanDeliveredTurnByTurnShowsEachTurnAsItIs)
     EXPECT_FALSE(after.showsClearSelection);
     EXPECT_TRUE(after.clearSelectionEnabled);
     EXPECT_EQ(stale, 0);
+    EXPECT_EQ(shownPage(presented.last()), shownAfresh(store)) << "a change was never delivered";
     ASSERT_FALSE(cleaningShown.isEmpty());
     EXPECT_FALSE(cleaningShown.last());
 }

@@ -37,6 +37,9 @@ void CleanUnderWay::start(const std::function<void()> &askForClean)
     });
     store().selection().selectSafe();
     ASSERT_EQ(store().selection().selectedItemIDs().size(), 3);
+    // The screens have shown the selection: the clean's start is a turn of
+    // its own.
+    settleEvents();
     if (askForClean)
         askForClean();
     else
