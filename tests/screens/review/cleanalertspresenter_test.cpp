@@ -1,7 +1,9 @@
 #include "screens/review/reviewfixture.h"
+#include "screens/support/cleanunderway.h"
 #include "screens/support/screenharness.h"
 #include "support/futurewait.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -159,4 +161,39 @@ TEST(CleanAlertsPresenter, EachTurnAsksForTheBoxOfItsMoment)
         CleanAlert::simulator, CleanAlert::review,      std::nullopt, CleanAlert::exportSuccess,
         std::nullopt,          CleanAlert::exportError, std::nullopt};
     EXPECT_EQ(asked, expected);
+}
+
+// A clean asked for on the Review while another moves items: the
+// confirmation it needs is still asked, and confirming it starts nothing;
+// the running clean ends as it would have, its report untouched.
+TEST(CleanAlertsPresenter, AConfirmationAnsweredWhileACleanRunsStartsNothing)
+{
+    CleanUnderWay clean;
+    AppStore &store = clean.store();
+    const auto review = reviewPresenterOver(store);
+    const auto alerts = cleanAlertsPresenterOver(store);
+    std::optional<CleanAlert> asked;
+    QObject::connect(alerts.get(), &CleanAlertsPresenter::changed, alerts.get(),
+                     [&asked](const review::AlertState &state) { asked = review::alertToShow(state); });
+    clean.start([&review] { review->moveSelectedToTrash(); });
+
+    review->toggle(clean.leftOut());
+    review->moveSelectedToTrash();
+    settleEvents();
+    EXPECT_EQ(asked, CleanAlert::review) << "the review-first item asks first, clean or not";
+    alerts->answer(CleanAlert::review, 0);
+    settleEvents();
+    EXPECT_EQ(asked, std::nullopt);
+    EXPECT_FALSE(store.cleanRun().pendingClean());
+    clean.finish();
+    settleEvents();
+
+    clean.expectEveryItemMoved();
+    EXPECT_TRUE(QFileInfo::exists(clean.leftOut().path));
+    EXPECT_TRUE(store.selection().selectedItemIDs().contains(clean.leftOut().id));
+    ASSERT_TRUE(store.cleanRun().cleanResult());
+    EXPECT_EQ(store.cleanRun().cleanResult()->artefactCount, 3);
+    EXPECT_EQ(store.cleanRun().lastCleanRecord()->items.size(), 3);
+    EXPECT_TRUE(store.cleanRun().cleanErrors().isEmpty());
+    EXPECT_FALSE(store.cleanRun().cleanNotice());
 }

@@ -392,8 +392,6 @@ TEST(ReviewPresenter, ACleanDeliveredTurnByTurnShowsEachTurnAsItIs)
 
     presented.presenter->moveSelectedToTrash();
     clean.finish();
-    // The second request's clean ended at once: the first is waited for.
-    ASSERT_TRUE(QTest::qWaitFor([&store] { return !store.cleanRun().isCleaning(); }, 20'000));
     settleEvents();
     clean.expectEveryItemMoved();
     ASSERT_TRUE(store.cleanRun().cleanResult());

@@ -4,6 +4,7 @@
 #include "support/futurewait.h"
 
 #include <QFileInfo>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,11 @@ void CleanUnderWay::start(const std::function<void()> &askForClean)
 void CleanUnderWay::finish()
 {
     m_trash.release();
-    ASSERT_TRUE(waitForFuture(store().cleanRun().lastStartedClean())) << "the clean did not end";
+    // A request made meanwhile is the latest started: the held clean is
+    // waited for by its own end.
+    const CleanRun &run = store().cleanRun();
+    ASSERT_TRUE(waitForFuture(run.lastStartedClean()));
+    ASSERT_TRUE(QTest::qWaitFor([&run] { return !run.isCleaning(); }, 20'000)) << "the clean did not end";
 }
 
 void CleanUnderWay::expectTheRemainingMovesSkipped()
