@@ -166,3 +166,35 @@ TEST_F(DownloadsPresenterTest, ReportsDeliveredTurnByTurnShowEachTurnAsItIs)
     EXPECT_FALSE(screen.moveEnabled);
     EXPECT_FALSE(screen.selectionDisabled);
 }
+
+// The clock moving on can carry a file over the age threshold: the tick that
+// does shows the sections as they now are, not only the relative texts; a
+// tick that carries nothing over changes only those.
+TEST_F(DownloadsPresenterTest, AFileCrossingTheAgeThresholdAsTheClockMovesChangesItsSection)
+{
+    harness.store().settings().setDownloadsReportEnabled(true);
+    TreeBuilder(harness.home().path() + u"/Downloads"_s).file(u"Fresh.deb"_s, 100);
+    DownloadsReportPresenter presenter(harness.store().downloadsActions());
+    presenter.opened();
+    ASSERT_TRUE(settled());
+    presenter.setSection(DownloadsReportSection::oldInstallers);
+    const int oldInstallers = int(DownloadsReportSection::oldInstallers);
+    ASSERT_TRUE(presenter.screen().items.isEmpty());
+    ASSERT_EQ(presenter.screen().sectionCounts.at(oldInstallers), 0);
+    QSignalSpy changes(&presenter, &DownloadsReportPresenter::changed);
+
+    harness.advanceClock(31 * 24 * 3600);
+    presenter.refreshRelativeTexts();
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_TRUE(changes.last().at(1).value<ChangeCoalescer::Parts>() & DownloadsReportPresenter::sectionPart);
+    ASSERT_EQ(presenter.screen().items.size(), 1);
+    EXPECT_EQ(presenter.screen().items.first().displayName, u"Fresh.deb"_s);
+    EXPECT_EQ(presenter.screen().sectionCounts.at(oldInstallers), 1);
+    EXPECT_EQ(presenter.screen().sectionCounts.at(int(DownloadsReportSection::recent)), 0);
+
+    harness.advanceClock(60);
+    presenter.refreshRelativeTexts();
+    ASSERT_EQ(changes.size(), 2);
+    EXPECT_EQ(changes.last().at(1).value<ChangeCoalescer::Parts>(),
+              ChangeCoalescer::Parts(DownloadsReportPresenter::clockPart));
+}
