@@ -28,7 +28,7 @@
 #include <gtest/gtest.h>
 
 using namespace tarnel;
-using namespace tarnel::testing;
+namespace fixtures = tarnel::testing;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -42,14 +42,14 @@ protected:
         options.exportHandler = exporter.handler();
         options.services.workspace = workspace;
         options.services.trashOperation = trash.operation();
-        window = std::make_unique<ContentView>(withPlaceholders({}), std::move(options));
+        window = std::make_unique<ContentView>(fixtures::withPlaceholders({}), std::move(options));
         ASSERT_TRUE(store().scanActions().completeOnboarding());
         store().settings().addScanRoot(tree.root());
         for (const QString &name : {u"a"_s, u"b"_s, u"c"_s})
             items.append(folderItem(name));
         const ScanResult found = ScanResult::build(items, {}, 0, 0);
-        store().scanSession().setScanStarter(immediateScanStarter([found] { return found; }));
-        ASSERT_TRUE(waitForFuture(store().scanActions().scanAgain()));
+        store().scanSession().setScanStarter(fixtures::immediateScanStarter([found] { return found; }));
+        ASSERT_TRUE(fixtures::waitForFuture(store().scanActions().scanAgain()));
         ASSERT_TRUE(store().scanSession().hasWriteAuthorization());
         // From here on a scan runs until the test ends it.
         store().scanSession().setScanStarter(engine.starter());
@@ -92,17 +92,17 @@ protected:
     void finishClean()
     {
         trash.release();
-        ASSERT_TRUE(waitForFuture(store().cleanRun().lastStartedClean()));
+        ASSERT_TRUE(fixtures::waitForFuture(store().cleanRun().lastStartedClean()));
         QCoreApplication::processEvents();
     }
 
-    FakeHome home;
-    TreeBuilder tree{home.path() + u"/work"_s};
-    FakeExporter exporter;
-    std::shared_ptr<RecordingWorkspace> workspace = std::make_shared<RecordingWorkspace>();
-    HeldTrash trash;
+    fixtures::FakeHome home;
+    fixtures::TreeBuilder tree{home.path() + u"/work"_s};
+    fixtures::FakeExporter exporter;
+    std::shared_ptr<fixtures::RecordingWorkspace> workspace = std::make_shared<fixtures::RecordingWorkspace>();
+    fixtures::HeldTrash trash;
     // Outlives the window, whose session may still hold its scan.
-    ScriptedScanEngine engine;
+    fixtures::ScriptedScanEngine engine;
     std::unique_ptr<ContentView> window;
     QList<ArtefactItem> items;
 };
