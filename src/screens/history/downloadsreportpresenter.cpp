@@ -131,7 +131,7 @@ void DownloadsReportPresenter::deliver(ChangeCoalescer::Parts parts)
             if (issues > 0)
                 screen.unreadableText = unreadableFilesText(issues);
         }
-        if (screen.sectionCounts != countsBefore || screen.items != itemsBefore)
+        if (!(parts & sectionPart) && (screen.sectionCounts != countsBefore || screen.items != itemsBefore))
             parts |= sectionPart;
     }
     if (parts & flagsPart) {

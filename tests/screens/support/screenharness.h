@@ -37,8 +37,8 @@ public:
         QString name;
         QByteArray bytes;
     };
-    // `trashOperation`, when given, moves what a clean moves (one item at a
-    // time) instead of the system Trash.
+    // `trashOperation`, when given, moves what a clean or a Downloads move
+    // moves (one item at a time) instead of the system Trash.
     ScreenHarness(bool onboarded, const QList<DataFile> &dataFiles, platform::TrashOperation trashOperation = {});
     ~ScreenHarness();
     ScreenHarness(const ScreenHarness &) = delete;
