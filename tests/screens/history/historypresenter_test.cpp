@@ -133,6 +133,43 @@ TEST_F(HistoryPresenterTest, TheDetailAssumesTheRecordedTrashUntilTheCheckWhileS
     EXPECT_EQ(history->screen().detail->existingTrashPaths, QStringList()) << "the folder has left the Trash";
 }
 
+// The Trash answers a record's check turns after it was asked: one that
+// arrives after the user chose another record waits for its own and never
+// shows on the record now chosen, which keeps its recorded locations until
+// its own answer comes.
+TEST_F(HistoryPresenterTest, ATrashAnswerArrivingAfterAnotherChoiceShowsOnlyOnItsOwnRecord)
+{
+    const CleanOperationRecord inTrash = savedRecord(true);
+    const CleanOperationRecord emptied = savedRecord(false);
+    auto history = presenter();
+    history->setShown(true);
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return history->trashAnswers() == history->trashChecks(); }));
+    settleEvents();
+    const QStringList inTrashPaths{*inTrash.items.at(0).trashPath};
+    int wrong = 0;
+    QObject::connect(history.get(), &HistoryPresenter::changed, history.get(), [&](const HistoryScreenState &screen) {
+        if (screen.detail && screen.detail->entry.record.id == inTrash.id
+            && screen.detail->existingTrashPaths != inTrashPaths)
+            ++wrong;
+    });
+
+    const int asked = history->trashChecks();
+    history->chooseRecord(emptied.id);
+    history->chooseRecord(inTrash.id);
+    EXPECT_EQ(history->trashChecks(), asked + 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return history->trashAnswers() == history->trashChecks(); }));
+    settleEvents();
+    EXPECT_EQ(wrong, 0) << "the emptied record's answer showed on the chosen one";
+    ASSERT_TRUE(history->screen().detail);
+    EXPECT_EQ(history->screen().detail->entry.record.id, inTrash.id);
+    EXPECT_EQ(history->screen().detail->existingTrashPaths, inTrashPaths);
+
+    // The waiting answer is the emptied record's when it is chosen again.
+    history->chooseRecord(emptied.id);
+    EXPECT_EQ(history->screen().detail->existingTrashPaths, QStringList());
+}
+
 TEST_F(HistoryPresenterTest, RecordActionsReachTheHistoryTheExportsAndTheScans)
 {
     const CleanOperationRecord record = savedRecord(true);
