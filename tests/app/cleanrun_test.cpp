@@ -4,6 +4,7 @@
 #include "support/faultyfilesystem.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -302,4 +303,36 @@ TEST_F(CleanRunTest, ARecordThatCannotBeSavedIsOneMoreErrorAndTheCleanStillEnds)
     EXPECT_FALSE(run.cleanNotice());
     EXPECT_FALSE(run.isCleaning());
     store.reset(); // before the file system it writes through
+}
+
+// A clean asked for while another is past its moves, with their failures
+// already listed: the start it makes a turn later does nothing at all, so
+// the running clean's errors, report and record stay its own.
+TEST_F(CleanRunTest, AStartWhileACleanEndsChangesNotEvenItsErrors)
+{
+    const ArtefactItem web = folderItem(QStringLiteral("web/node_modules"));
+    const ArtefactItem gone = folderItem(QStringLiteral("blog/node_modules"));
+    showScan({web, gone});
+    ASSERT_TRUE(QDir(gone.path).removeRecursively());
+    store->selection().selectSafe();
+    CleanRun &run = store->cleanRun();
+    bool askedAgain = false;
+    QObject::connect(&run, &CleanRun::cleanErrorsChanged, store.get(), [&](const QStringList &errors) {
+        if (errors.isEmpty() || !run.isCleaning() || askedAgain)
+            return;
+        askedAgain = true;
+        run.requestClean(CleanScope::allSelected());
+    });
+    run.requestClean(CleanScope::allSelected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return askedAgain && !run.isCleaning(); }, 20'000));
+    ASSERT_TRUE(waitForFuture(run.lastStartedClean()));
+
+    ASSERT_EQ(run.cleanErrors().size(), 1);
+    EXPECT_TRUE(run.cleanErrors().first().startsWith(gone.displayName));
+    ASSERT_TRUE(run.cleanResult());
+    EXPECT_EQ(run.cleanResult()->failedCount, 1);
+    EXPECT_EQ(run.cleanResult()->artefactCount, 1);
+    ASSERT_TRUE(run.lastCleanRecord());
+    EXPECT_EQ(run.lastCleanRecord()->items.size(), 2);
+    EXPECT_TRUE(store->selection().selectedItemIDs().contains(gone.id)) << "a failed item stays selected";
 }

@@ -7,10 +7,12 @@
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
 #include "session/scansnapshotstore.h"
+#include "support/heldtrash.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -164,4 +166,77 @@ TEST_F(ScanActionsTest, ASelectionMadeWhileTheScanIsBeingSavedIsKept)
     writes.release();
     ASSERT_TRUE(waitForFuture(scanned));
     EXPECT_EQ(store->selection().selectedItemIDs(), QSet<QUuid>{web.id});
+}
+
+// Every way the scan actions start a scan, while a clean is moving items: the
+// clean moves nothing after the scan starts, and its report lists what it
+// left in place. Whether the scan is still running when the clean goes on
+// (only its start can have told the clean) or has already ended with an
+// authorisation of its own, the clean stays stopped, and its removal of what
+// it moved is not applied to the new result.
+TEST_F(ScanActionsTest, EveryScanStartedWhileACleanMovesStopsItsRemainingMoves)
+{
+    struct Entry {
+        const char *name;
+        std::function<void(ScanActions &, const QString &root)> start;
+    };
+    const Entry entries[] = {
+        {"startScan", [](ScanActions &scans, const QString &) { scans.startScan(); }},
+        {"scanAgain", [](ScanActions &scans, const QString &) { scans.scanAgain(); }},
+        {"scan", [](ScanActions &scans, const QString &root) { scans.scan({root}, {}); }},
+        {"scanAgainForRecord of a project scan",
+         [](ScanActions &scans, const QString &) {
+             CleanHistoryEntry entry;
+             entry.record.source = CleanOperationRecord::Source::projectScan;
+             scans.scanAgainForRecord(entry);
+         }},
+    };
+    for (const Entry &entry : entries) {
+        for (const bool scanEndsFirst : {false, true}) {
+            SCOPED_TRACE(entry.name);
+            SCOPED_TRACE(scanEndsFirst ? "the scan ends before the clean goes on" : "the scan runs on");
+            tarnel::testing::HeldTrash trash;
+            makeStore(trash.operation());
+            // The saved root is the scanned one: adding it later would itself
+            // withdraw the authorisation.
+            store->settings().addScanRoot(tree.root());
+            const QList<ArtefactItem> items{folderItem(QStringLiteral("a/node_modules")),
+                                            folderItem(QStringLiteral("b/node_modules")),
+                                            folderItem(QStringLiteral("c/node_modules"))};
+            showScan(items);
+            tarnel::testing::ScriptedScanEngine engine;
+            store->scanSession().setScanStarter(engine.starter());
+            store->selection().selectSafe();
+            store->cleanRun().requestClean(CleanScope::allSelected());
+            ASSERT_TRUE(trash.waitUntilMoving());
+
+            entry.start(store->scanActions(), tree.root());
+            ASSERT_EQ(engine.startCount(), 1) << "no scan started";
+            // The scan finds the same artefacts: a removal applied to its
+            // result would show.
+            const auto endScan = [&] {
+                engine.latest().finish(ScanResult::build(items, {}, 0, 0));
+                ASSERT_TRUE(QTest::qWaitFor([this] { return !store->scanSession().isScanning(); }, 10'000));
+                ASSERT_TRUE(store->scanSession().hasWriteAuthorization());
+            };
+            if (scanEndsFirst)
+                endScan();
+            trash.release();
+            ASSERT_TRUE(waitForFuture(store->cleanRun().lastStartedClean()));
+            ASSERT_EQ(store->scanSession().isScanning(), !scanEndsFirst);
+
+            EXPECT_EQ(trash.moves(), 1);
+            EXPECT_TRUE(QFileInfo::exists(items[1].path));
+            EXPECT_TRUE(QFileInfo::exists(items[2].path));
+            ASSERT_TRUE(store->cleanRun().lastCleanRecord());
+            EXPECT_EQ(store->cleanRun().lastCleanRecord()->skippedCount, 2);
+            ASSERT_TRUE(store->cleanRun().cleanResult());
+            EXPECT_EQ(store->cleanRun().cleanResult()->skippedCount, 2);
+
+            if (!scanEndsFirst)
+                endScan();
+            EXPECT_EQ(store->scanSession().result().artefacts.size(), 3);
+            EXPECT_TRUE(store->scanSession().hasWriteAuthorization());
+        }
+    }
 }

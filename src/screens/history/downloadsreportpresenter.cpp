@@ -108,7 +108,11 @@ void DownloadsReportPresenter::deliver(ChangeCoalescer::Parts parts)
         screen.subtitle = report ? downloadsSummaryText(*report, screen.now) : downloadsDefaultSubtitle();
         screen.showsSelectionBar = report.has_value();
     }
-    if (parts & sectionPart) {
+    if (parts & (sectionPart | clockPart)) {
+        // The clock moving on can carry a file over the age threshold: the
+        // sections are shown anew when that changed them.
+        const QList<qsizetype> countsBefore = screen.sectionCounts;
+        const DownloadReportItems itemsBefore = screen.items;
         screen.threshold = m_controller.threshold();
         screen.sectionCounts.clear();
         screen.items.clear();
@@ -127,6 +131,8 @@ void DownloadsReportPresenter::deliver(ChangeCoalescer::Parts parts)
             if (issues > 0)
                 screen.unreadableText = unreadableFilesText(issues);
         }
+        if (!(parts & sectionPart) && (screen.sectionCounts != countsBefore || screen.items != itemsBefore))
+            parts |= sectionPart;
     }
     if (parts & flagsPart) {
         screen.refreshEnabled = !m_controller.isLoading() && !m_controller.isMovingToTrash();

@@ -47,7 +47,10 @@ void CleaningResultPresenter::deliver(ChangeCoalescer::Parts parts)
     }
     if (parts & errorsChange) {
         // Done empties the errors before the screen goes: nothing lingers.
-        const QStringList &errors = m_cleanRun.cleanErrors();
+        // A clean's errors come with its record, turns before its result:
+        // read against the report still shown, they would list its failures
+        // under the next clean's errors. Without a result they wait for it.
+        const QStringList errors = m_cleanRun.cleanResult() ? m_cleanRun.cleanErrors() : QStringList();
         screen.showsErrors = !errors.isEmpty();
         screen.failures.clear();
         if (!errors.isEmpty()) {

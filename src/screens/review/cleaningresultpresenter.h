@@ -48,7 +48,7 @@ struct CleaningResultScreen {
     QList<ProjectRow> projects; // "By project"; none hides the block
     QList<NoteLine> notes;
     bool revealEnabled = false;
-    // The errors, live.
+    // The errors of the clean whose result is there, live.
     bool showsErrors = false;
     QList<FailureRow> failures;
     QStringList otherErrors;

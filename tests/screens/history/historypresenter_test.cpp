@@ -2,6 +2,7 @@
 
 #include "app/appstore.h"
 #include "app/scanactions.h"
+#include "screens/support/cleanunderway.h"
 #include "screens/support/screenharness.h"
 #include "support/futurewait.h"
 #include "support/scriptedscanengine.h"
@@ -132,6 +133,43 @@ TEST_F(HistoryPresenterTest, TheDetailAssumesTheRecordedTrashUntilTheCheckWhileS
     EXPECT_EQ(history->screen().detail->existingTrashPaths, QStringList()) << "the folder has left the Trash";
 }
 
+// The Trash answers a record's check turns after it was asked: one that
+// arrives after the user chose another record waits for its own and never
+// shows on the record now chosen, which keeps its recorded locations until
+// its own answer comes.
+TEST_F(HistoryPresenterTest, ATrashAnswerArrivingAfterAnotherChoiceShowsOnlyOnItsOwnRecord)
+{
+    const CleanOperationRecord inTrash = savedRecord(true);
+    const CleanOperationRecord emptied = savedRecord(false);
+    auto history = presenter();
+    history->setShown(true);
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return history->trashAnswers() == history->trashChecks(); }));
+    settleEvents();
+    const QStringList inTrashPaths{*inTrash.items.at(0).trashPath};
+    int wrong = 0;
+    QObject::connect(history.get(), &HistoryPresenter::changed, history.get(), [&](const HistoryScreenState &screen) {
+        if (screen.detail && screen.detail->entry.record.id == inTrash.id
+            && screen.detail->existingTrashPaths != inTrashPaths)
+            ++wrong;
+    });
+
+    const int asked = history->trashChecks();
+    history->chooseRecord(emptied.id);
+    history->chooseRecord(inTrash.id);
+    EXPECT_EQ(history->trashChecks(), asked + 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return history->trashAnswers() == history->trashChecks(); }));
+    settleEvents();
+    EXPECT_EQ(wrong, 0) << "the emptied record's answer showed on the chosen one";
+    ASSERT_TRUE(history->screen().detail);
+    EXPECT_EQ(history->screen().detail->entry.record.id, inTrash.id);
+    EXPECT_EQ(history->screen().detail->existingTrashPaths, inTrashPaths);
+
+    // The waiting answer is the emptied record's when it is chosen again.
+    history->chooseRecord(emptied.id);
+    EXPECT_EQ(history->screen().detail->existingTrashPaths, QStringList());
+}
+
 TEST_F(HistoryPresenterTest, RecordActionsReachTheHistoryTheExportsAndTheScans)
 {
     const CleanOperationRecord record = savedRecord(true);
@@ -166,4 +204,81 @@ TEST_F(HistoryPresenterTest, AScanRunningIsShownForScanAgain)
     QFuture<void> scan = harness.store().scanActions().startScan();
     settleEvents();
     EXPECT_TRUE(history->screen().scanRunning);
+}
+
+// A project record's "Scan Again" is a way to start a scan while a clean
+// moves items: the clean moves nothing after it and its report lists what it
+// left.
+TEST(HistoryPresenterDuringAClean, ScanAgainOfARecordStopsTheRemainingMoves)
+{
+    CleanUnderWay clean;
+    AppStore &store = clean.store();
+    HistoryPresenter history(store.history(), store.scanSession(), store.navigation(), store.exportActions(),
+                             store.scanActions(), true);
+    clean.start();
+    CleanHistoryEntry entry;
+    entry.record.source = CleanOperationRecord::Source::projectScan;
+    history.scanAgain(entry);
+    ASSERT_EQ(clean.scans().startCount(), 1);
+    clean.finish();
+    clean.expectTheRemainingMovesSkipped();
+    clean.scans().latest().finish(clean.scanResult());
+}
+
+// A clean that ends while the History is shown, in the turns the application
+// uses: its record is saved, the history reloads from its first page, the
+// new record is chosen a turn after the page
+// arrives, and the Trash answers for it later still. Every value delivered
+// is what a presenter made at that moment shows, and the detail ends on the
+// new record with its own Trash locations, none of the earlier record's.
+TEST(HistoryPresenterDuringAClean, ARecordListedTurnByTurnShowsEachTurnAsItIs)
+{
+    ScreenHarness harness;
+    AppStore &store = harness.store();
+    const ArtefactItem web = harness.folderItem(u"web/node_modules"_s);
+    const ArtefactItem api = harness.folderItem(u"api/node_modules"_s);
+    harness.showScan(ScreenHarness::resultOf({web, api}));
+    const auto cleanOf = [&store](const ArtefactItem &item) {
+        store.selection().clearSelection();
+        store.selection().toggleSelection(item);
+        store.cleanRun().requestClean(CleanScope::allSelected());
+        ASSERT_TRUE(waitForFuture(store.cleanRun().lastStartedClean()));
+    };
+    cleanOf(web);
+    HistoryPresenter history(store.history(), store.scanSession(), store.navigation(), store.exportActions(),
+                             store.scanActions(), true);
+    history.setShown(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.history().hasLoaded() && history.trashAnswers() == 1; }));
+    settleEvents();
+    ASSERT_TRUE(history.screen().detail);
+    const QUuid first = history.screen().detail->entry.record.id;
+
+    int deliveries = 0;
+    int stale = 0;
+    QObject::connect(&history, &HistoryPresenter::changed, &history, [&](const HistoryScreenState &screen) {
+        ++deliveries;
+        const HistoryPresenter fresh(store.history(), store.scanSession(), store.navigation(), store.exportActions(),
+                                     store.scanActions(), true);
+        EXPECT_EQ(screen, fresh.screen()) << "delivery " << deliveries;
+        stale += screen == fresh.screen() ? 0 : 1;
+    });
+    const int answersBefore = history.trashAnswers();
+    cleanOf(api);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return history.trashAnswers() > answersBefore; }));
+    settleEvents();
+
+    EXPECT_EQ(stale, 0);
+    const HistoryScreenState &screen = history.screen();
+    const HistoryPresenter fresh(store.history(), store.scanSession(), store.navigation(), store.exportActions(),
+                                 store.scanActions(), true);
+    EXPECT_EQ(screen, fresh.screen()) << "a change was never delivered";
+    ASSERT_EQ(screen.list.entries.size(), 2);
+    ASSERT_TRUE(screen.detail);
+    const CleanOperationRecord &record = screen.detail->entry.record;
+    EXPECT_NE(record.id, first);
+    EXPECT_EQ(screen.list.selectedID, record.id);
+    ASSERT_EQ(record.items.size(), 1);
+    EXPECT_EQ(record.items.first().path, api.path);
+    ASSERT_TRUE(record.items.first().trashPath);
+    EXPECT_EQ(screen.detail->existingTrashPaths, QStringList{*record.items.first().trashPath});
 }

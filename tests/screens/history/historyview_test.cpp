@@ -346,6 +346,8 @@ TEST_F(HistoryScreen, DeletingAsksFirstAndEveryWayOfClosingTheAlertForgetsTheTar
     EXPECT_EQ(view->openConfirmation()->text(), u"Clear All History?"_s);
     QTest::mouseClick(view->openConfirmation()->findChild<QPushButton *>(u"history-clear-confirm"_s), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return harness.store().history().entries().isEmpty(); }));
+    // The screen follows the emptied history on a later turn.
+    settleEvents();
     EXPECT_EQ(content(*view)->objectName(), u"history-empty"_s);
     EXPECT_FALSE(find<QPushButton>(view.get(), u"history-clear-all"_s));
 }

@@ -3,6 +3,7 @@
 #include "app/appstore.h"
 #include "config/settingsstore.h"
 #include "overviewfixtures.h"
+#include "screens/support/cleanunderway.h"
 #include "screens/support/screenharness.h"
 #include "support/futurewait.h"
 #include "support/sessionstatefortests.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -297,4 +299,96 @@ TEST(OverviewPresenter, AnOpenedGroupTakesThePlaceOnlyWhereGroupsOpenInPlace)
     ASSERT_TRUE(group.openedGroup);
     EXPECT_EQ(group.openedGroup->name, QStringLiteral("web"));
     EXPECT_TRUE(group.storage.cards.groupCards.isEmpty());
+}
+
+// A scan over a shown result, delivered in the turns the application uses:
+// its progress and its interim results arrive one per turn, held to the
+// interval while it runs, with the project cards made on a worker, and the
+// result lands with its end. Once each step has been delivered, the screen
+// shows that step whole: no card, count or line of the result before it.
+TEST(OverviewPresenter, AScanDeliveredTurnByTurnShowsEachStepWhole)
+{
+    PresenterFixture fixture;
+    fixture.showing(fixture.threeRepositories());
+    settleEvents();
+    ArtefactItem web = fixture.harness.folderItem(QStringLiteral("web/node_modules"), SafetyLevel::safe, 0);
+    ArtefactItem shop = fixture.harness.folderItem(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 100);
+    ScriptedScanEngine &engine = fixture.harness.useScriptedEngine();
+    fixture.presenter->scanAgainOrCancel();
+    ASSERT_EQ(engine.startCount(), 1);
+
+    // What the last delivery must show once a step is in: the headline over
+    // the step's result and its cards by title and size.
+    const auto shows = [&fixture](const ScanResult &result, bool scanning) {
+        QList<ArtefactItem> largestFirst = result.artefacts;
+        std::sort(largestFirst.begin(), largestFirst.end(), [](const ArtefactItem &a, const ArtefactItem &b) {
+            return a.sizeBytes.value_or(0) > b.sizeBytes.value_or(0);
+        });
+        QStringList cards;
+        for (const ArtefactItem &item : largestFirst)
+            cards.append(item.project->projectName + QLatin1Char(' ') + QString::number(item.sizeBytes.value_or(0)));
+        const auto shown = [&fixture] {
+            QStringList cards;
+            for (const GroupCard &card : fixture.last->storage.cards.groupCards)
+                cards.append(card.title + QLatin1Char(' ') + QString::number(card.reclaimableBytes.value_or(0)));
+            return cards;
+        };
+        const bool whole = QTest::qWaitFor(
+            [&] {
+                return fixture.last && fixture.last->content == OverviewContent::overview
+                       && fixture.last->header.isScanning == scanning
+                       && fixture.last->header.headline
+                              == overviewHeadline(result.totalReclaimableBytes, result.artefacts.size())
+                       && shown() == cards;
+            },
+            5000);
+        EXPECT_TRUE(whole) << "shown: " << fixture.last->header.headline.toStdString() << " / "
+                           << shown().join(QStringLiteral(", ")).toStdString();
+    };
+
+    engine.latest().sendProgress({QStringLiteral("Measuring artefacts\u2026"), web.path, 2, 0});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.last && fixture.last->header.progress.has_value(); }, 5000));
+    EXPECT_EQ(titles(fixture.last->storage.cards.groupCards),
+              (QStringList{QStringLiteral("web"), QStringLiteral("api"), QStringLiteral("tools")}))
+        << "the shown result stays until the scan sends its own";
+
+    web.sizeBytes = 400;
+    ScanResult step = ScreenHarness::resultOf({web, shop});
+    engine.latest().sendInterimResult(step);
+    shows(step, true);
+    shop.sizeBytes = 900;
+    step = ScreenHarness::resultOf({web, shop});
+    engine.latest().sendInterimResult(step);
+    shows(step, true);
+    engine.latest().finish(step);
+    shows(step, false);
+    EXPECT_FALSE(fixture.last->header.progress.has_value());
+}
+
+// The header's scan button is a way to start a scan while a clean moves
+// items: the scan starts, the clean moves nothing more and its report lists
+// what it left. Each turn shows the button as it then acts.
+TEST(OverviewPresenter, TheScanButtonDuringACleanStopsItsRemainingMoves)
+{
+    CleanUnderWay clean;
+    QTemporaryDir choicesDir;
+    QSettings choices(choicesDir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    const auto presenter = makeOverviewPresenter(clean.store(), &choices);
+    std::optional<OverviewScreen> last;
+    QObject::connect(presenter.get(), &OverviewPresenter::changed, presenter.get(),
+                     [&last](const OverviewScreen &screen) { last = screen; });
+    clean.start();
+    settleEvents();
+    ASSERT_TRUE(last);
+    EXPECT_FALSE(last->header.isScanning);
+    EXPECT_EQ(last->header.scanButtonTitle, QStringLiteral("Scan Again"));
+
+    presenter->scanAgainOrCancel();
+    ASSERT_EQ(clean.scans().startCount(), 1);
+    clean.finish();
+    clean.expectTheRemainingMovesSkipped();
+    settleEvents();
+    EXPECT_TRUE(last->header.isScanning);
+    EXPECT_EQ(last->header.scanButtonTitle, QStringLiteral("Cancel Scan"));
+    clean.scans().latest().finish(clean.scanResult());
 }

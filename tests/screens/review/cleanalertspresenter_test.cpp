@@ -1,6 +1,9 @@
 #include "screens/review/reviewfixture.h"
+#include "screens/support/cleanunderway.h"
 #include "screens/support/screenharness.h"
+#include "support/futurewait.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -110,4 +113,87 @@ TEST(CleanAlertsPresenter, EachAnswerWritesBackOnlyItsOwnState)
         settleEvents();
         EXPECT_EQ(deliveries.size(), 1);
     }
+}
+
+// A clean that needs both confirmations, then its report saved twice, in the
+// turns the application uses: the confirmation leads to the next box a turn
+// later, the clean starts a turn after the last, and each export answers in
+// its own. Each delivery asks for the box of its moment, and a box reads
+// what is current then, never an earlier export's.
+TEST(CleanAlertsPresenter, EachTurnAsksForTheBoxOfItsMoment)
+{
+    Selected selected;
+    ScreenHarness &harness = selected.harness;
+    AppStore &store = harness.store();
+    const auto presenter = cleanAlertsPresenterOver(store);
+    QList<std::optional<CleanAlert>> asked;
+    QObject::connect(presenter.get(), &CleanAlertsPresenter::changed, presenter.get(),
+                     [&asked](const review::AlertState &state) { asked.append(review::alertToShow(state)); });
+    settleEvents();
+    asked.clear();
+
+    store.cleanRun().requestClean(CleanScope::allSelected());
+    settleEvents();
+    presenter->answer(CleanAlert::simulator, 0);
+    EXPECT_FALSE(store.cleanRun().isCleaning()) << "the review-first cache is asked about first";
+    settleEvents();
+    presenter->answer(CleanAlert::review, 0);
+    settleEvents();
+    ASSERT_TRUE(waitForFuture(store.cleanRun().lastStartedClean()));
+    settleEvents();
+    ASSERT_TRUE(store.cleanRun().lastCleanRecord());
+
+    store.exportActions().exportCleanReport();
+    settleEvents();
+    EXPECT_EQ(presenter->box(CleanAlert::exportSuccess).message, u"Saved as tarnel-clean-report.json."_s);
+    presenter->answer(CleanAlert::exportSuccess, 1);
+    settleEvents();
+    harness.exporter().answer = FakeExporter::Answer::fail;
+    store.exportActions().exportCleanReport();
+    settleEvents();
+    ASSERT_TRUE(store.exportActions().exportErrorMessage());
+    EXPECT_EQ(presenter->box(CleanAlert::exportError).message, *store.exportActions().exportErrorMessage());
+    EXPECT_TRUE(presenter->box(CleanAlert::exportError).message.contains(u"The disk is full."_s));
+    presenter->answer(CleanAlert::exportError, 0);
+    settleEvents();
+
+    const QList<std::optional<CleanAlert>> expected{
+        CleanAlert::simulator, CleanAlert::review,      std::nullopt, CleanAlert::exportSuccess,
+        std::nullopt,          CleanAlert::exportError, std::nullopt};
+    EXPECT_EQ(asked, expected);
+}
+
+// A clean asked for on the Review while another moves items: the
+// confirmation it needs is still asked, and confirming it starts nothing;
+// the running clean ends as it would have, its report untouched.
+TEST(CleanAlertsPresenter, AConfirmationAnsweredWhileACleanRunsStartsNothing)
+{
+    CleanUnderWay clean;
+    AppStore &store = clean.store();
+    const auto review = reviewPresenterOver(store);
+    const auto alerts = cleanAlertsPresenterOver(store);
+    std::optional<CleanAlert> asked;
+    QObject::connect(alerts.get(), &CleanAlertsPresenter::changed, alerts.get(),
+                     [&asked](const review::AlertState &state) { asked = review::alertToShow(state); });
+    clean.start([&review] { review->moveSelectedToTrash(); });
+
+    review->toggle(clean.leftOut());
+    review->moveSelectedToTrash();
+    settleEvents();
+    EXPECT_EQ(asked, CleanAlert::review) << "the review-first item asks first, clean or not";
+    alerts->answer(CleanAlert::review, 0);
+    settleEvents();
+    EXPECT_EQ(asked, std::nullopt);
+    EXPECT_FALSE(store.cleanRun().pendingClean());
+    clean.finish();
+    settleEvents();
+
+    clean.expectEveryItemMoved();
+    EXPECT_TRUE(QFileInfo::exists(clean.leftOut().path));
+    EXPECT_TRUE(store.selection().selectedItemIDs().contains(clean.leftOut().id));
+    ASSERT_TRUE(store.cleanRun().cleanResult());
+    EXPECT_EQ(store.cleanRun().cleanResult()->artefactCount, 3);
+    EXPECT_EQ(store.cleanRun().lastCleanRecord()->items.size(), 3);
+    EXPECT_TRUE(store.cleanRun().cleanErrors().isEmpty());
+    EXPECT_FALSE(store.cleanRun().cleanNotice());
 }

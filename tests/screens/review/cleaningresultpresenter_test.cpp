@@ -1,5 +1,8 @@
 #include "screens/review/reviewfixture.h"
 #include "screens/support/screenharness.h"
+#include "support/futurewait.h"
+
+#include <QDir>
 
 #include <QSignalSpy>
 
@@ -95,4 +98,73 @@ TEST(CleaningResultPresenter, RevealAndSaveAskTheExportActions)
     EXPECT_EQ(harness.workspace().opened, QStringList{u"/home/you/.local/share/Trash/files"_s});
     presenter.saveReport();
     EXPECT_TRUE(harness.exporter().calls.isEmpty());
+}
+
+// Two cleans, each with an item that has gone since the scan, delivered in
+// the turns the application uses: a clean's errors come with its record,
+// turns before its result. Whenever a result is there the screen is what a
+// presenter made then shows; while none is, no error is read against the
+// report still on screen; and the second report keeps no line of the first.
+TEST(CleaningResultPresenter, ASecondCleanDeliveredTurnByTurnKeepsNoLineOfTheFirst)
+{
+    ScreenHarness harness;
+    AppStore &store = harness.store();
+    CleanRun &run = store.cleanRun();
+    const ArtefactItem shop = harness.folderItem(u"shop/node_modules"_s, SafetyLevel::safe, 3000);
+    const ArtefactItem blog = harness.folderItem(u"blog/node_modules"_s);
+    const ArtefactItem api = harness.folderItem(u"api/node_modules"_s, SafetyLevel::safe, 500);
+    const ArtefactItem docs = harness.folderItem(u"docs/node_modules"_s);
+    harness.showScan(ScreenHarness::resultOf({shop, blog, api, docs}));
+    ASSERT_TRUE(QDir(blog.path).removeRecursively());
+    ASSERT_TRUE(QDir(docs.path).removeRecursively());
+    const auto clean = [&](const ArtefactItem &moves, const ArtefactItem &fails) {
+        store.selection().clearSelection();
+        store.selection().toggleSelection(moves);
+        store.selection().toggleSelection(fails);
+        run.requestClean(CleanScope::allSelected());
+        ASSERT_TRUE(waitForFuture(run.lastStartedClean()));
+        settleEvents();
+    };
+
+    clean(shop, blog);
+    ASSERT_TRUE(run.cleanResult());
+    // The window makes the screen when a result is there.
+    const auto presenter = cleaningResultPresenterOver(store);
+    int deliveries = 0;
+    int mixed = 0;
+    QObject::connect(
+        presenter.get(), &CleaningResultPresenter::changed, presenter.get(), [&](const CleaningResultScreen &screen) {
+            ++deliveries;
+            if (run.cleanResult()) {
+                const auto fresh = cleaningResultPresenterOver(store);
+                fresh->refreshNow();
+                EXPECT_EQ(screen, fresh->screen()) << "delivery " << deliveries;
+                mixed += screen == fresh->screen() ? 0 : 1;
+                return;
+            }
+            const bool errorsShown = screen.showsErrors || !screen.failures.isEmpty() || !screen.otherErrors.isEmpty();
+            EXPECT_FALSE(errorsShown) << "delivery " << deliveries << " read errors without their report";
+            mixed += errorsShown ? 1 : 0;
+        });
+    settleEvents();
+    ASSERT_EQ(presenter->screen().failures.size(), 1);
+    EXPECT_EQ(presenter->screen().failures.first().path, blog.path);
+
+    presenter->done();
+    settleEvents();
+    clean(api, docs);
+    ASSERT_TRUE(run.cleanResult());
+    EXPECT_GE(deliveries, 3) << "the second clean's turns were delivered";
+    EXPECT_EQ(mixed, 0);
+    const CleaningResultScreen &second = presenter->screen();
+    const auto fresh = cleaningResultPresenterOver(store);
+    fresh->refreshNow();
+    EXPECT_EQ(second, fresh->screen()) << "a change was never delivered";
+    EXPECT_EQ(second.title, run.cleanResult()->summary());
+    ASSERT_EQ(second.projects.size(), 1);
+    EXPECT_EQ(second.projects.first().name, u"api"_s);
+    ASSERT_EQ(second.failures.size(), 1);
+    EXPECT_EQ(second.failures.first().path, docs.path);
+    EXPECT_TRUE(second.otherErrors.isEmpty());
+    EXPECT_TRUE(second.saveEnabled);
 }

@@ -4,6 +4,7 @@
 #include "app/appstore.h"
 #include "config/ignorerulestore.h"
 #include "screens/support/screenharness.h"
+#include "support/futurewait.h"
 #include "support/sessionstatefortests.h"
 
 #include <QSignalSpy>
@@ -229,4 +230,58 @@ TEST(GroupDetailPresenter, IgnoringATypeAddsItsRuleAndItsArtefactsLeaveTheCards)
     presenter.ignoreFolder(dist);
     EXPECT_EQ(group.store().ignoreRules().rules().size(), 2);
     EXPECT_TRUE(group.store().scanSession().result().artefacts.isEmpty());
+}
+
+// A clean asked for by the group screen's move button, with the panel open on
+// one of its artefacts, delivered in the turns the application uses: the
+// clean starts a turn after the request, and its end changes the result, the
+// selection and whether it runs on turns of their own. Every value delivered,
+// cards included, is what presenters made at that moment show, and the end
+// keeps no card or panel of what was cleaned.
+TEST(GroupDetailPresenter, AGroupCleanDeliveredTurnByTurnShowsEachTurnAsItIs)
+{
+    GroupPresenters group;
+    const ArtefactItem modules = group.item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3000);
+    const ArtefactItem cache = group.item(QStringLiteral("shop/.cache"), SafetyLevel::safe, 2000);
+    const ArtefactItem out = group.item(QStringLiteral("shop/out"), SafetyLevel::reviewFirst, 1000);
+    group.harness.showScan(ScreenHarness::resultOf({modules, cache, out}));
+    GroupDetailPresenter &presenter = group.open(group.shop());
+    presenter.selectOrClear();
+    presenter.showDetails(modules);
+    settleEvents();
+    ASSERT_TRUE(presenter.screen().detail.has_value());
+
+    AppStore &parts = group.store();
+    int deliveries = 0;
+    int stale = 0;
+    bool sawMoving = false;
+    const auto compareWithFresh = [&](const GroupDetailScreen &screen) {
+        ItemDetailPresenter detail(parts.navigation(), parts.selection(), parts.scanSession(), parts.cleanRun(),
+                                   parts.ignoreRules(), parts.ignoreActions());
+        GroupDetailPresenter fresh(group.shop(), parts.navigation(), parts.selection(), parts.scanSession(),
+                                   parts.cleanRun(), parts.resultViews(), parts.scanActions(), parts.exportActions(),
+                                   detail);
+        const bool same = screen == fresh.screen() && presenter.cardModel().cards() == fresh.cardModel().cards();
+        EXPECT_TRUE(same) << "delivery " << deliveries;
+        stale += same ? 0 : 1;
+    };
+    QObject::connect(&presenter, &GroupDetailPresenter::changed, &presenter, [&](const GroupDetailScreen &screen) {
+        ++deliveries;
+        compareWithFresh(screen);
+        sawMoving = sawMoving
+                    || (screen.selectionBar && screen.selectionBar->moveTitle == QStringLiteral("Moving\u2026")
+                        && !screen.selectionBar->moveEnabled && screen.detail && screen.detail->move
+                        && !screen.detail->move->enabled);
+    });
+    presenter.moveSelected();
+    ASSERT_TRUE(waitForFuture(parts.cleanRun().lastStartedClean()));
+    settleEvents();
+
+    EXPECT_TRUE(sawMoving) << "the running clean was never shown";
+    EXPECT_EQ(stale, 0);
+    compareWithFresh(presenter.screen());
+    EXPECT_EQ(group.cardIDs(), QList<QUuid>{out.id});
+    EXPECT_FALSE(presenter.screen().detail.has_value()) << "the panel kept a cleaned artefact";
+    ASSERT_TRUE(presenter.screen().selectionBar.has_value());
+    EXPECT_FALSE(presenter.screen().selectionBar->moveEnabled);
 }

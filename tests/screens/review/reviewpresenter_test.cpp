@@ -1,4 +1,5 @@
 #include "screens/review/reviewfixture.h"
+#include "screens/support/cleanunderway.h"
 #include "screens/support/screenharness.h"
 #include "support/futurewait.h"
 
@@ -41,6 +42,38 @@ struct Presented {
 void makeStale(ScreenHarness &harness)
 {
     harness.store().ignoreRules().add(IgnoreRule(IgnoreRule::Kind::folder, u"/nowhere"_s));
+}
+
+// What the screen shows of `screen`: the page of its state and nothing of
+// the others, which the screen does not read.
+ReviewScreen shownPage(const ReviewScreen &screen)
+{
+    ReviewScreen page;
+    page.state = screen.state;
+    switch (screen.state) {
+    case review::ScreenState::empty:
+        page.empty = screen.empty;
+        break;
+    case review::ScreenState::scanNeeded:
+        page.scanNeeded = screen.scanNeeded;
+        page.lastScan = screen.lastScan;
+        break;
+    case review::ScreenState::plan:
+        page = screen;
+        page.empty = {};
+        page.scanNeeded = {};
+        page.lastScan.reset();
+        break;
+    }
+    return page;
+}
+
+// What a presenter made now over the same parts shows.
+ReviewScreen shownAfresh(AppStore &store)
+{
+    const auto fresh = reviewPresenterOver(store);
+    fresh->refreshNow();
+    return shownPage(fresh->screen());
 }
 
 } // namespace
@@ -324,4 +357,57 @@ TEST(ReviewPresenter, TheClockMovesTheLastScanTextOnlyWhileItShows)
     presented.presenter->clockTicked();
     settleEvents();
     EXPECT_EQ(presented.last().lastScan, u"Last scanned 5 minutes ago"_s) << qPrintable(before.value_or(u"-"_s));
+}
+
+// A clean asked for on the screen, delivered in the turns the application
+// uses: the clean starts a turn after the request; its moves, its record,
+// the history, the result and the selection each change on turns of their
+// own. Every value delivered on the way is what a presenter made at that
+// moment shows, so no line outlives the turn it belonged to; a second request
+// while the clean runs changes nothing.
+TEST(ReviewPresenter, ACleanDeliveredTurnByTurnShowsEachTurnAsItIs)
+{
+    CleanUnderWay clean;
+    AppStore &store = clean.store();
+    Presented presented(clean.harness());
+    int stale = 0;
+    QList<bool> cleaningShown;
+    QObject::connect(presented.presenter.get(), &ReviewPresenter::changed, presented.presenter.get(),
+                     [&](const ReviewScreen &screen) {
+                         const ReviewScreen expected = shownAfresh(store);
+                         const ReviewScreen shown = shownPage(screen);
+                         EXPECT_EQ(shown, expected) << "delivery " << presented.deliveries.size();
+                         stale += shown == expected ? 0 : 1;
+                         if (screen.state == review::ScreenState::plan)
+                             cleaningShown.append(screen.drawer.isCleaning);
+                     });
+    clean.start([&presented] { presented.presenter->moveSelectedToTrash(); });
+    settleEvents();
+    const ReviewScreen &during = presented.last();
+    ASSERT_EQ(during.state, review::ScreenState::plan);
+    EXPECT_TRUE(during.drawer.isCleaning);
+    EXPECT_FALSE(during.clearSelectionEnabled);
+    EXPECT_FALSE(during.selectSafeEnabled);
+    EXPECT_EQ(during.artefacts.size(), 4);
+
+    presented.presenter->moveSelectedToTrash();
+    clean.finish();
+    settleEvents();
+    clean.expectEveryItemMoved();
+    ASSERT_TRUE(store.cleanRun().cleanResult());
+    EXPECT_EQ(store.cleanRun().cleanResult()->artefactCount, 3);
+    EXPECT_EQ(store.cleanRun().cleanResult()->failedCount, 0) << "a second clean ran over the first";
+    EXPECT_TRUE(store.cleanRun().cleanErrors().isEmpty());
+
+    const ReviewScreen &after = presented.last();
+    ASSERT_EQ(after.state, review::ScreenState::plan);
+    EXPECT_FALSE(after.drawer.isCleaning);
+    ASSERT_EQ(after.artefacts.size(), 1);
+    EXPECT_EQ(after.artefacts.first().id, clean.leftOut().id);
+    EXPECT_FALSE(after.showsClearSelection);
+    EXPECT_TRUE(after.clearSelectionEnabled);
+    EXPECT_EQ(stale, 0);
+    EXPECT_EQ(shownPage(presented.last()), shownAfresh(store)) << "a change was never delivered";
+    ASSERT_FALSE(cleaningShown.isEmpty());
+    EXPECT_FALSE(cleaningShown.last());
 }

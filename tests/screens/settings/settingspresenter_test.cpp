@@ -6,6 +6,7 @@
 #include "app/scanactions.h"
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
+#include "screens/support/cleanunderway.h"
 #include "screens/support/screenharness.h"
 #include "support/scriptedscanengine.h"
 
@@ -87,6 +88,22 @@ TEST(ScanSettingsPresenter, TheScanButtonFollowsTheRootsAndTheScan)
         EXPECT_EQ(presenter.screen().scanButton, c.button) << "at once, without a turn";
         EXPECT_EQ(presenter.screen().roots, settings.scanRoots());
     }
+}
+
+// "Scan These Folders" is a way to start a scan while a clean moves items:
+// the clean moves nothing after it and its report lists what it left.
+TEST(ScanSettingsPresenter, ScanTheseFoldersDuringACleanStopsItsRemainingMoves)
+{
+    CleanUnderWay clean;
+    ScanSettingsPresenter presenter(clean.store().settings(), clean.store().scanSession(), clean.store().scanActions());
+    clean.start();
+    settleEvents();
+    ASSERT_TRUE(presenter.screen().scanButton.enabled) << "a clean does not close it";
+    presenter.scanTheseFolders();
+    ASSERT_EQ(clean.scans().startCount(), 1);
+    clean.finish();
+    clean.expectTheRemainingMovesSkipped();
+    clean.scans().latest().finish(clean.scanResult());
 }
 
 TEST(ScanSettingsPresenter, RootsAndTheRecentActivityMenuFollowTheStore)

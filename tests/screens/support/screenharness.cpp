@@ -22,7 +22,7 @@ namespace tarnel::testing {
 
 ScreenHarness::ScreenHarness(bool onboarded) : ScreenHarness(onboarded, {}) {}
 
-ScreenHarness::ScreenHarness(bool onboarded, const QList<DataFile> &dataFiles)
+ScreenHarness::ScreenHarness(bool onboarded, const QList<DataFile> &dataFiles, platform::TrashOperation trashOperation)
     : m_tree(m_home.path() + QStringLiteral("/work"))
 {
     for (const DataFile &file : dataFiles) {
@@ -38,6 +38,7 @@ ScreenHarness::ScreenHarness(bool onboarded, const QList<DataFile> &dataFiles)
     auto *records = new CleanRecordStore();
     AppStore::Services services;
     services.deleteDevice = [](const QString &, const CancellationToken &) { return true; };
+    services.trashOperation = std::move(trashOperation);
     services.workspace = m_workspace;
     services.clock = [this] { return QDateTime::currentDateTime().addSecs(m_clockShift); };
     m_store = std::make_unique<AppStore>(ScanResult::empty(), settings, rules, records, m_exporter.handler(), services);

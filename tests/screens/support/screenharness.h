@@ -9,6 +9,7 @@
 #include "config/settingsstore.h"
 #include "model/artefactitem.h"
 #include "model/scanresult.h"
+#include "platform/trash.h"
 #include "support/fakeexporter.h"
 #include "support/fakehome.h"
 #include "support/recordingworkspace.h"
@@ -36,7 +37,9 @@ public:
         QString name;
         QByteArray bytes;
     };
-    ScreenHarness(bool onboarded, const QList<DataFile> &dataFiles);
+    // `trashOperation`, when given, moves what a clean or a Downloads move
+    // moves (one item at a time) instead of the system Trash.
+    ScreenHarness(bool onboarded, const QList<DataFile> &dataFiles, platform::TrashOperation trashOperation = {});
     ~ScreenHarness();
     ScreenHarness(const ScreenHarness &) = delete;
     ScreenHarness &operator=(const ScreenHarness &) = delete;
