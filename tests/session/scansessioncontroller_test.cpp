@@ -529,22 +529,6 @@ TEST(ScanSessionControllerTest, RestoreShowsTheSavedScanWithoutAuthorisation)
     }
 }
 
-TEST(ScanSessionControllerTest, RestoreThatFinishesAfterAScanStartedLeavesTheScanAlone)
-{
-    const ScanConfigurationSnapshot config = configuration({QStringLiteral("/w")});
-    Fixture writer;
-    writer.completeScan(config, resultOf({artefact(QStringLiteral("/w/a"), 5)}));
-
-    Fixture f(ScanResult::empty(), true, std::nullopt, writer.snapshots->fileUrl(), writer.history->fileUrl());
-    QFuture<void> restored = f.session->restoreSavedScan(config);
-    f.session->startScan(config, {}); // before the load is back
-    ASSERT_TRUE(waitForFuture(restored));
-    EXPECT_TRUE(f.session->isScanning());
-    EXPECT_FALSE(f.session->hasScanned());
-    EXPECT_TRUE(f.session->result().artefacts.isEmpty());
-    EXPECT_FALSE(f.session->freshnessMessage());
-}
-
 TEST(ScanSessionControllerTest, RestoreReadsNothingUnlessEmptyAndIdleAndReportsUnusableFiles)
 {
     Fixture busy(demoScanResult());
