@@ -80,13 +80,16 @@ void GroupDetailPresenter::readGroup()
         }
     }
     m_groupSelection.reset(std::move(selectable), m_selection.selectedItemIDs());
+    m_selectSafeLeavesOut = m_session.hasWriteAuthorization() ? selectSafeLeavesOut(m_items)
+                                                              : SelectSafeLeavesOut::nothing;
 
     m_screen.badge = card ? std::optional(card->dominantSafety) : std::nullopt;
     const auto measuring = std::count_if(m_items.cbegin(), m_items.cend(), [](const ArtefactItem &item) {
         return awaitsMeasurement(item.measurementStatus);
     });
     m_screen.subtitle = groupSubtitle(card ? card->reclaimableBytes : std::nullopt, m_items.size(), measuring);
-    m_screen.chips = headerChips(card, m_group.mode, m_views.groupProjects(m_group), QDateTime::currentDateTime());
+    m_screen.chips = headerChips(card, m_group.mode, m_views.groupProjects(m_group), QDateTime::currentDateTime(),
+                                 latestProjectModification(m_items));
 
     // Shown where the Overview shows its banner: a result that may not be
     // cleaned until the next scan, sample data aside.
@@ -102,7 +105,7 @@ void GroupDetailPresenter::readGroup()
 void GroupDetailPresenter::readSelectionBar()
 {
     m_screen.selectionBar = selectionBarTexts(m_groupSelection.memberCount(), m_groupSelection.selectedCount(),
-                                              m_group.mode, m_cleanRun.isCleaning());
+                                              m_group.mode, m_cleanRun.isCleaning(), m_selectSafeLeavesOut);
 }
 
 void GroupDetailPresenter::readCards()

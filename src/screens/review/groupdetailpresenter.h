@@ -137,6 +137,7 @@ private:
     // The group's selectable artefacts (none without a write authorisation)
     // and how many of them are selected, followed change by change.
     SelectionTally m_groupSelection;
+    SelectSafeLeavesOut m_selectSafeLeavesOut = SelectSafeLeavesOut::nothing;
     ArtefactCardModel m_cards;
     ChangeCoalescer m_changes;
     int m_deliveries = 0;
