@@ -395,19 +395,15 @@ TEST(PlanList, SelectionChangesReachTheScreenWithoutANewLayout)
     ShownReview shown(harness);
     PlanListView *list = shown.view.planList();
     QWidget *viewport = list->viewport();
-    const auto shownOnScreen = [&] {
-        const QPoint origin = viewport->mapTo(&shown.view, QPoint(0, 0));
-        return shown.view.screen()
-            ->grabWindow(shown.view.winId(), origin.x(), origin.y(), viewport->width(), viewport->height())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
+    const auto shownNow = [&] {
+        return shownOnScreen(&shown.view, QRect(viewport->mapTo(&shown.view, QPoint(0, 0)), viewport->size()));
     };
     const auto renderedAfresh = [&] {
         return shown.view.grab(QRect(viewport->mapTo(&shown.view, QPoint(0, 0)), viewport->size()))
             .toImage()
             .convertToFormat(QImage::Format_RGB32);
     };
-    const QImage unselected = shownOnScreen();
+    const QImage unselected = shownNow();
     ASSERT_EQ(differingPixels(unselected, renderedAfresh()), 0);
 
     const struct {
@@ -423,7 +419,7 @@ TEST(PlanList, SelectionChangesReachTheScreenWithoutANewLayout)
         SCOPED_TRACE(step.name);
         step.change();
         runCoalescedRefresh();
-        const QImage onScreen = shownOnScreen();
+        const QImage onScreen = shownNow();
         EXPECT_EQ(differingPixels(onScreen, renderedAfresh()), 0);
         EXPECT_TRUE(!step.showsSelection || differingPixels(onScreen, unselected) > 0) << "the selection shows";
     }
