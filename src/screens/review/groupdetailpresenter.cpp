@@ -11,6 +11,7 @@
 #include "session/scansessioncontroller.h"
 
 #include <QDateTime>
+#include <QSet>
 
 #include <algorithm>
 #include <utility>
@@ -43,6 +44,7 @@ GroupDetailPresenter::GroupDetailPresenter(const OpenedGroup &group, Navigation 
     });
     m_changes.follow(&m_navigation, &Navigation::detailItemIDChanged, detailPart);
     m_changes.follow(&m_cleanRun, &CleanRun::isCleaningChanged, cleaningPart);
+    m_changes.follow(&m_cleanRun, &CleanRun::lastCleanRecordChanged, selectionPart);
     m_changes.follow(&m_session, &ScanSessionController::resultChanged, groupPart);
     m_changes.follow(&m_session, &ScanSessionController::authorizationChanged, groupPart);
     m_changes.follow(&m_session, &ScanSessionController::isScanningChanged, groupPart);
@@ -105,7 +107,26 @@ void GroupDetailPresenter::readGroup()
 void GroupDetailPresenter::readSelectionBar()
 {
     m_screen.selectionBar = selectionBarTexts(m_groupSelection.memberCount(), m_groupSelection.selectedCount(),
-                                              m_group.mode, m_cleanRun.isCleaning(), m_selectSafeLeavesOut);
+                                              m_group.mode, m_cleanRun.isCleaning(), m_selectSafeLeavesOut,
+                                              selectedWithoutTrash());
+}
+
+qsizetype GroupDetailPresenter::selectedWithoutTrash() const
+{
+    // Rare, and few when it happens: the group is looked through only then.
+    QSet<QString> paths;
+    if (const std::optional<CleanOperationRecord> &record = m_cleanRun.lastCleanRecord()) {
+        for (const CleanOperationRecord::Item &item : record->items) {
+            if (item.stayedForWantOfATrash())
+                paths.insert(item.path);
+        }
+    }
+    if (paths.isEmpty())
+        return 0;
+    const QSet<QUuid> &selected = m_selection.selectedItemIDs();
+    return std::count_if(m_items.cbegin(), m_items.cend(), [&](const ArtefactItem &item) {
+        return selected.contains(item.id) && paths.contains(item.path);
+    });
 }
 
 void GroupDetailPresenter::readCards()

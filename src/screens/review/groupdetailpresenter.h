@@ -119,6 +119,9 @@ private:
     void deliver(Parts parts);
     void readGroup();
     void readSelectionBar();
+    // Selected artefacts of the group that the last clean left in place
+    // for want of a Trash on their disk.
+    qsizetype selectedWithoutTrash() const;
     void readCards();
 
     const OpenedGroup m_group;

@@ -177,7 +177,8 @@ SelectSafeLeavesOut selectSafeLeavesOut(const QList<ArtefactItem> &items)
 }
 
 std::optional<SelectionBarTexts> selectionBarTexts(qsizetype selectableCount, qsizetype selectedCount,
-                                                   GroupingMode mode, bool isCleaning, SelectSafeLeavesOut leftOut)
+                                                   GroupingMode mode, bool isCleaning, SelectSafeLeavesOut leftOut,
+                                                   qsizetype withoutTrash)
 {
     if (selectableCount == 0)
         return std::nullopt;
@@ -188,7 +189,20 @@ std::optional<SelectionBarTexts> selectionBarTexts(qsizetype selectableCount, qs
         texts.headline = QStringLiteral("%1 %2 selected in this %3")
                              .arg(QString::number(selectedCount),
                                   selectedCount == 1 ? QStringLiteral("item") : QStringLiteral("items"), kind);
-        texts.caption = QStringLiteral("Moves to Trash \u2014 you can restore from Trash.");
+        if (withoutTrash <= 0) {
+            texts.caption = QStringLiteral("Moves to Trash \u2014 you can restore from Trash.");
+        } else if (withoutTrash >= selectedCount) {
+            texts.caption = withoutTrash == 1
+                                ? QStringLiteral("This item is on a disk without a Trash: it will stay where it is.")
+                                : QStringLiteral("These items are on a disk without a Trash: they will stay where "
+                                                 "they are.");
+        } else {
+            texts.caption = QStringLiteral("Moves to Trash \u2014 you can restore from Trash. %1 on a disk without a "
+                                           "Trash will stay where %2.")
+                                .arg(withoutTrash == 1 ? QStringLiteral("1 item")
+                                                       : QStringLiteral("%1 items").arg(withoutTrash),
+                                     withoutTrash == 1 ? QStringLiteral("it is") : QStringLiteral("they are"));
+        }
         texts.offersClear = true;
         texts.selectButtonTitle = QStringLiteral("Clear");
         texts.moveTitle = QStringLiteral("Move selected in this %1 to Trash").arg(kind);

@@ -117,10 +117,13 @@ enum class SelectSafeLeavesOut {
 SelectSafeLeavesOut selectSafeLeavesOut(const QList<ArtefactItem> &items);
 
 // Without a selection, the caption says why Select Safe leaves artefacts out
-// when it does.
+// when it does; with one, it says that the selected artefacts a clean left in
+// place for want of a Trash on their disk (`withoutTrash` of them) will stay
+// where they are.
 std::optional<SelectionBarTexts> selectionBarTexts(qsizetype selectableCount, qsizetype selectedCount,
                                                    GroupingMode mode, bool isCleaning,
-                                                   SelectSafeLeavesOut leftOut = SelectSafeLeavesOut::nothing);
+                                                   SelectSafeLeavesOut leftOut = SelectSafeLeavesOut::nothing,
+                                                   qsizetype withoutTrash = 0);
 
 // The note that stands in for the cards when the filter keeps none.
 QString noMatchingArtefactsText();

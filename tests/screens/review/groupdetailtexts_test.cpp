@@ -213,6 +213,34 @@ TEST(GroupDetailTexts, SelectSafeSaysWhenItLeavesRecentlyActiveProjectsOut)
     }
 }
 
+// After a clean left items in place for want of a Trash on their disk, the
+// bar went on saying they would move to Trash.
+TEST(GroupDetailTexts, TheBarSaysWhatStaysInPlaceForWantOfATrash)
+{
+    const QString moves = QStringLiteral("Moves to Trash \u2014 you can restore from Trash.");
+    const struct {
+        qsizetype selected;
+        qsizetype withoutTrash;
+        QString caption;
+    } cases[] = {
+        {2, 0, moves},
+        {3, 1, moves + QStringLiteral(" 1 item on a disk without a Trash will stay where it is.")},
+        {3, 2, moves + QStringLiteral(" 2 items on a disk without a Trash will stay where they are.")},
+        {1, 1, QStringLiteral("This item is on a disk without a Trash: it will stay where it is.")},
+        {2, 2, QStringLiteral("These items are on a disk without a Trash: they will stay where they are.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.selected << " selected, " << c.withoutTrash << " without");
+        EXPECT_EQ(
+            selectionBarTexts(3, c.selected, GroupingMode::project, false, SelectSafeLeavesOut::nothing, c.withoutTrash)
+                ->caption,
+            c.caption);
+    }
+    // Without a selection the bar speaks of Select Safe, whatever the last clean left.
+    EXPECT_EQ(selectionBarTexts(3, 0, GroupingMode::project, false, SelectSafeLeavesOut::nothing, 0)->caption,
+              QStringLiteral("Toggle artefacts below, or select every Safe one at once."));
+}
+
 TEST(GroupDetailTexts, ToolchainsInPlainCodeUnitOrder)
 {
     EXPECT_EQ(toolchainList({EcosystemCategory::xcode, EcosystemCategory::node, EcosystemCategory::docker}),

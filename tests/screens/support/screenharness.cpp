@@ -41,7 +41,7 @@ public:
 
 ScreenHarness::ScreenHarness(bool onboarded) : ScreenHarness(onboarded, {}) {}
 
-ScreenHarness::ScreenHarness(bool onboarded, const QList<DataFile> &dataFiles)
+ScreenHarness::ScreenHarness(bool onboarded, const QList<DataFile> &dataFiles, platform::TrashOperation trash)
     : m_tree(m_home.path() + QStringLiteral("/work"))
 {
     for (const DataFile &file : dataFiles) {
@@ -58,6 +58,7 @@ ScreenHarness::ScreenHarness(bool onboarded, const QList<DataFile> &dataFiles)
     AppStore::Services services;
     services.deleteDevice = [](const QString &, const CancellationToken &) { return true; };
     services.workspace = m_workspace;
+    services.trashOperation = std::move(trash);
     services.clock = [this] { return QDateTime::currentDateTime().addSecs(m_clockShift); };
     m_store = std::make_unique<AppStore>(ScanResult::empty(), settings, rules, records, m_exporter.handler(), services);
     m_store->scanSession().setScanStarter(immediateScanStarter([this] { return m_nextResult; }));

@@ -36,7 +36,8 @@ public:
         QString name;
         QByteArray bytes;
     };
-    ScreenHarness(bool onboarded, const QList<DataFile> &dataFiles);
+    // `trash`, when given, takes the place of the system Trash in cleans.
+    ScreenHarness(bool onboarded, const QList<DataFile> &dataFiles, platform::TrashOperation trash = {});
     ~ScreenHarness();
     ScreenHarness(const ScreenHarness &) = delete;
     ScreenHarness &operator=(const ScreenHarness &) = delete;
