@@ -15,6 +15,8 @@
 #include <QJsonParseError>
 #include <QSet>
 
+#include <cerrno>
+
 namespace tarnel {
 
 namespace {
@@ -99,6 +101,11 @@ bool CleanOperationRecord::Item::wasGoneBeforeClean() const
     // The reason is what the record keeps of why an item failed; this one is
     // given only when the item's path no longer led to it.
     return outcome == QLatin1String("failed") && detail == cleantext::itemGone();
+}
+
+bool CleanOperationRecord::Item::stayedForWantOfATrash() const
+{
+    return outcome == QLatin1String("failed") && detail == trashFailureReason(platform::trashError(EXDEV));
 }
 
 qint64 CleanOperationRecord::problemBytes() const

@@ -40,6 +40,9 @@ struct CleanOperationRecord {
         // the scan): the clean left nothing there, whatever size the scan
         // had measured.
         bool wasGoneBeforeClean() const;
+        // Failed because no Trash on its disk could take it: a clean leaves
+        // it in place again.
+        bool stayedForWantOfATrash() const;
     };
 
     static constexpr qint64 currentSchemaVersion = 2;

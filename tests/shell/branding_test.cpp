@@ -11,6 +11,7 @@
 
 using namespace tarnel;
 using tarnel::testing::colorDistance;
+using tarnel::testing::pixelAt;
 
 namespace {
 
@@ -46,15 +47,16 @@ TEST_F(Branding, RegistersTheProductPack)
 TEST_F(Branding, WindowIconIsTheTarnMarkOnAnAccentRoundedSquare)
 {
     registerBrandPack();
+    // At the screen's ratio, as the window shows it; sampled by points.
     const QImage image = QGuiApplication::windowIcon().pixmap(QSize(64, 64)).toImage();
-    ASSERT_EQ(image.size(), QSize(64, 64));
-    EXPECT_EQ(image.pixelColor(32, 1).rgb(), AppTheme::accent().rgb()) << "filled to the edge";
-    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << "rounded corners";
-    const QColor peak = image.pixelColor(32, 32);
+    ASSERT_EQ(image.deviceIndependentSize().toSize(), QSize(64, 64));
+    EXPECT_EQ(pixelAt(image, 32, 1).rgb(), AppTheme::accent().rgb()) << "filled to the edge";
+    EXPECT_EQ(pixelAt(image, 0, 0).alpha(), 0) << "rounded corners";
+    const QColor peak = pixelAt(image, 32, 32);
     EXPECT_GT(colorDistance(peak, AppTheme::accent()), 100) << "the peaks stand out in the middle";
     EXPECT_GT(peak.lightness(), 200);
-    EXPECT_LT(image.pixelColor(16, 43).lightness(), AppTheme::accent().lightness()) << "the lake, deeper";
-    EXPECT_LT(colorDistance(image.pixelColor(32, 43), QColor(0xD6, 0xA6, 0x42)), 40) << "the light on the water";
+    EXPECT_LT(pixelAt(image, 16, 43).lightness(), AppTheme::accent().lightness()) << "the lake, deeper";
+    EXPECT_LT(colorDistance(pixelAt(image, 32, 43), QColor(0xD6, 0xA6, 0x42)), 40) << "the light on the water";
 }
 
 // The sidebar header shows the icon the application reports, as the welcome

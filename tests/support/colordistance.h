@@ -16,6 +16,15 @@ inline int colorDistance(const QColor &a, const QColor &b)
     return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }
 
+// The pixel of a grab at a point given in the widget's own (device
+// independent) coordinates: a grab at a scale factor of 2 holds two pixels
+// per point each way.
+inline QColor pixelAt(const QImage &image, int x, int y)
+{
+    const qreal ratio = image.devicePixelRatio();
+    return image.pixelColor(int(x * ratio), int(y * ratio));
+}
+
 // How many pixels of two images of one size are further apart than
 // `tolerance` (every pixel, when the sizes differ): whether two renderings of
 // the same thing agree, though text and curves may be rasterised a shade

@@ -96,6 +96,7 @@ IgnoreRuleDraft IgnoreRuleDraft::fromArtefact(const ArtefactItem &item)
     IgnoreRuleDraft draft;
     draft.kind = IgnoreRule::Kind::folder;
     draft.value = source.folder;
+    draft.valueFromSource = source.folder;
     draft.type = source.type;
     draft.source = std::move(source);
     return draft;
@@ -106,18 +107,23 @@ void IgnoreRuleDraft::chooseKind(IgnoreRule::Kind newKind)
     kind = newKind;
     if (!source)
         return;
+    const bool valueIsTheSources = value == valueFromSource;
     switch (kind) {
     case IgnoreRule::Kind::folder:
     case IgnoreRule::Kind::pathPattern:
-        value = source->folder;
+        if (valueIsTheSources)
+            value = source->folder;
         break;
     case IgnoreRule::Kind::project:
-        value = source->projectRoot.value_or(QString());
+        if (valueIsTheSources)
+            value = source->projectRoot.value_or(QString());
         break;
     case IgnoreRule::Kind::artefactType:
         type = source->type;
         break;
     }
+    if (valueIsTheSources)
+        valueFromSource = value;
 }
 
 std::optional<QString> ruleFolderPath(const QString &typed, const QString &homePath)

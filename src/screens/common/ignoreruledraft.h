@@ -38,20 +38,25 @@ struct IgnoreRuleSource {
 
 struct IgnoreRuleDraft {
     IgnoreRule::Kind kind = IgnoreRule::Kind::pathPattern;
-    // Shared by the folder, project and pattern kinds: without a source,
-    // switching keeps it.
+    // Shared by the folder, project and pattern kinds: switching keeps it
+    // unless it is still what the source last put in.
     QString value;
     // Used by the artefact-type kind alone; kept while another is chosen.
     ArtefactType type = ArtefactType::nodeModules;
     QString label;
     std::optional<IgnoreRuleSource> source;
+    // What the source last put into `value`; a value the user chose or typed
+    // differs from it.
+    QString valueFromSource;
 
     // A rule for the artefact's own folder, with its type chosen.
     static IgnoreRuleDraft fromArtefact(const ArtefactItem &item);
 
-    // Another kind. Opened from an artefact, the value becomes what that kind
-    // names of it: its folder (for a folder or a pattern), its project root
-    // as "Ignore this project" stores it (empty without a project), its type.
+    // Another kind. Opened from an artefact, it takes what that kind names of
+    // it: its type; and, while the value is still the one the artefact put
+    // in, its folder (for a folder or a pattern) or its project root as
+    // "Ignore this project" stores it (empty without a project). A value the
+    // user chose or typed stays, for the new kind to accept or refuse.
     void chooseKind(IgnoreRule::Kind newKind);
 
     bool operator==(const IgnoreRuleDraft &) const = default;

@@ -149,8 +149,12 @@ QString growthSummarySubtitle(const QDateTime &baselineDate, const QLocale &loca
         .arg(monthDayYearText(baselineDate, locale, zone));
 }
 
-QString growthSinceText(const QDateTime &baselineDate, const QLocale &locale, const QTimeZone &zone)
+QString growthSinceText(const QDateTime &baselineDate, const QDateTime &now, const QLocale &locale,
+                        const QTimeZone &zone)
 {
+    const QDateTime localBaseline = baselineDate.toTimeZone(zone);
+    if (baselineDate.isValid() && now.isValid() && localBaseline.date() == now.toTimeZone(zone).date())
+        return QStringLiteral("since %1").arg(locale.toString(localBaseline.time(), QLocale::ShortFormat));
     return QStringLiteral("since %1").arg(monthDayText(baselineDate, locale, zone));
 }
 

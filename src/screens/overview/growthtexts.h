@@ -75,8 +75,10 @@ std::optional<QString> removedProjectsMoreText(const ScanGrowthComparison &compa
 // "Compared with Dec 14, 2026 using the same folders and scan settings."
 QString growthSummarySubtitle(const QDateTime &baselineDate, const QLocale &locale = QLocale(),
                               const QTimeZone &zone = QTimeZone::systemTimeZone());
-// "since Dec 14"
-QString growthSinceText(const QDateTime &baselineDate, const QLocale &locale = QLocale(),
+// "since Dec 14"; a baseline of the same day as `now` in `zone` by its time,
+// "since 9:30 AM", since the day alone would say nothing of a scan made
+// minutes before.
+QString growthSinceText(const QDateTime &baselineDate, const QDateTime &now, const QLocale &locale = QLocale(),
                         const QTimeZone &zone = QTimeZone::systemTimeZone());
 // The summary panel's title and the heading of its removed projects.
 QString growthSummaryTitle();

@@ -10,6 +10,7 @@
 #include "downloads/downloadsreportcontroller.h"
 #include "screens/common/commontexts.h"
 #include "screens/common/minutetimer.h"
+#include "screens/overview/growthtexts.h"
 #include "session/scansessioncontroller.h"
 
 #include <QSettings>
@@ -111,8 +112,15 @@ OverviewScreen OverviewPresenter::relativeTextsOnly() const
     else if (screen.content == OverviewContent::overview) {
         screen.statusArea = statusArea();
         screen.scanNeededButtonEnabled = !m_session.isScanning();
+        screen.header.growthSince = growthSince();
     }
     return screen;
+}
+
+QString OverviewPresenter::growthSince() const
+{
+    const std::optional<ScanGrowthComparison> &comparison = m_session.growthState().comparison;
+    return comparison ? growthSinceText(comparison->baselineDate, m_scans.now()) : QString();
 }
 
 InitialStateContent OverviewPresenter::initialState() const
@@ -170,6 +178,7 @@ void OverviewPresenter::fillOverview(OverviewScreen &screen)
     header.headline = overviewHeadline(result.totalReclaimableBytes, m_views.projectStorage().groupCards.size());
     header.breakdown = overviewBreakdown(result.safeBytes, result.reviewBytes);
     header.growth = m_session.growthState();
+    header.growthSince = growthSince();
     header.progress = overviewProgressLine(m_session.progress());
     header.isScanning = scanning;
     header.scanButtonTitle = scanButtonTitle(scanning);

@@ -45,6 +45,8 @@ struct OverviewHeader {
     // The line under them: a change since the baseline, the hint that one
     // was saved, or nothing.
     ScanGrowthState growth;
+    // Beside a comparison: "since Dec 14", or the time of a baseline of today.
+    QString growthSince;
     std::optional<QString> progress;
     // While a scan runs the plan waits and the scan button cancels it.
     bool isScanning = false;
@@ -163,6 +165,7 @@ Q_SIGNALS:
 private:
     void deliver(ChangeCoalescer::Parts parts);
     OverviewScreen relativeTextsOnly() const;
+    QString growthSince() const;
     InitialStateContent initialState() const;
     OverviewStatusArea statusArea() const;
     OverviewDownloads downloadsShown() const;

@@ -236,7 +236,7 @@ void OverviewTopSection::applyHeader(const OverviewHeader &header)
 {
     m_headline->setText(header.headline);
     m_breakdown->setText(header.breakdown);
-    applyGrowthLine(header.growth);
+    applyGrowthLine(header.growth, header.growthSince);
 
     setVisibleIfChanged(m_progressLine, header.progress.has_value());
     if (header.progress)
@@ -251,11 +251,20 @@ void OverviewTopSection::applyHeader(const OverviewHeader &header)
     }
 }
 
-void OverviewTopSection::applyGrowthLine(const ScanGrowthState &growth)
+void OverviewTopSection::applyGrowthSince(const QString &since)
 {
-    if (m_shownGrowth == growth)
+    if (m_growthSince)
+        m_growthSince->setText(since);
+}
+
+void OverviewTopSection::applyGrowthLine(const ScanGrowthState &growth, const QString &since)
+{
+    if (m_shownGrowth == growth) {
+        applyGrowthSince(since);
         return;
+    }
     m_shownGrowth = growth;
+    m_growthSince = nullptr;
     clearLayout(m_growthLineLayout);
     if (growth.kind == ScanGrowthState::Kind::compared && growth.comparison) {
         auto *line = new QWidget;
@@ -264,8 +273,9 @@ void OverviewTopSection::applyGrowthLine(const ScanGrowthState &growth)
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(AppLayout::inlineSpacing);
         row->addWidget(new ScanGrowthBadge(growth.comparison->totalChange, true));
-        row->addWidget(textLabel(growthSinceText(growth.comparison->baselineDate), AppTheme::labelFont(),
-                                 AppTheme::textTertiary(), QStringLiteral("growthSince")));
+        m_growthSince = textLabel(since, AppTheme::labelFont(), AppTheme::textTertiary(),
+                                  QStringLiteral("growthSince"));
+        row->addWidget(m_growthSince);
         row->addStretch(1);
         m_growthLineLayout->addWidget(line);
     } else if (growth.kind == ScanGrowthState::Kind::awaitingBaseline) {

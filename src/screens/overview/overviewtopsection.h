@@ -36,6 +36,7 @@ public:
     void apply(const OverviewScreen &screen);
     // Only the texts that tell the time since the last scan.
     void applyStatusArea(const OverviewStatusArea &area, bool scanNeededButtonEnabled);
+    void applyGrowthSince(const QString &since);
 
 private:
     void buildStatusArea();
@@ -43,7 +44,7 @@ private:
     QWidget *buildPickers();
     QWidget *buildChips();
     void applyHeader(const OverviewHeader &header);
-    void applyGrowthLine(const ScanGrowthState &growth);
+    void applyGrowthLine(const ScanGrowthState &growth, const QString &since);
     void applyPickers(const OverviewStorage &storage);
 
     OverviewPresenter &m_presenter;
@@ -67,6 +68,7 @@ private:
     QWidget *m_growthLine = nullptr;
     QVBoxLayout *m_growthLineLayout = nullptr;
     std::optional<ScanGrowthState> m_shownGrowth;
+    QLabel *m_growthSince = nullptr; // while a comparison is shown
     QLabel *m_progressLine = nullptr;
     QPushButton *m_reviewButton = nullptr;
     QPushButton *m_scanButton = nullptr;

@@ -185,9 +185,10 @@ void OverviewView::applyRelativeTexts(const OverviewScreen &screen)
     // The rest of the screen has not changed.
     if (showsGroup() || screen.openedGroup || screen.content != m_content)
         return;
-    if (m_content == OverviewContent::overview)
+    if (m_content == OverviewContent::overview) {
         m_topSection->applyStatusArea(screen.statusArea, screen.scanNeededButtonEnabled);
-    else if (m_content == OverviewContent::initialPanel)
+        m_topSection->applyGrowthSince(screen.header.growthSince);
+    } else if (m_content == OverviewContent::initialPanel)
         m_initialState->apply(screen.initialState);
 }
 

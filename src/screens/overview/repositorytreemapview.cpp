@@ -61,29 +61,15 @@ QRect roundedGeometry(const QRectF &rect)
     return QRect(left, top, qRound(rect.right()) - left, qRound(rect.bottom()) - top);
 }
 
-constexpr qreal smallestTextScale = 0.7;
-
-QFont scaledFont(QFont font, qreal scale)
+// In whole pixels from whole hundredths, so that no step lands a pixel short
+// of the size the fit measured.
+QFont scaledFont(QFont font, int percent)
 {
-    const qreal full = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
-    font.setPixelSize(std::max(1, int(std::floor(full * scale))));
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, font.pixelSize() * percent / 100));
+    else
+        font.setPixelSize(std::max(1, int(std::floor(font.pointSizeF() * percent / 100))));
     return font;
-}
-
-// Draws `text` on one line in `rect`, shrinking the font to as little as 0.7
-// of its size before eliding.
-void drawShrinkingText(QPainter &painter, const QRectF &rect, QFont font, const QString &text, int alignment)
-{
-    for (qreal scale = 1.0; scale >= smallestTextScale; scale -= 0.05) {
-        const QFont candidate = scaledFont(font, scale);
-        if (textAdvance(candidate, text) <= rect.width() || scale - 0.05 < smallestTextScale) {
-            font = candidate;
-            break;
-        }
-    }
-    painter.setFont(font);
-    painter.drawText(rect, alignment | Qt::TextSingleLine,
-                     QFontMetricsF(font).elidedText(text, Qt::ElideRight, rect.width()));
 }
 
 // Inside the tile's 1-point outline, so segments leave it visible.
@@ -273,16 +259,19 @@ void RepositoryTreemapSegment::paintContent(QPainter &painter)
     const QString className = chartLabel(m_segment.level);
     // Each line whole or not at all; the tooltip always names the size.
     const TreemapSegmentFit fit = treemapSegmentFit(
-        content.width(), textAdvance(scaledFont(bytesFont, smallestTextScale), bytes),
+        content.width(), [&](int percent) { return textAdvance(scaledFont(bytesFont, percent), bytes); },
         textAdvance(AppTheme::labelFont(), className), m_segment.showsClassName);
-    const qreal bytesHeight = fit.showsBytes ? textLineHeight(bytesFont) : 0;
+    const qreal bytesHeight = fit.showsBytes() ? textLineHeight(bytesFont) : 0;
     const qreal nameHeight = fit.showsClassName ? textLineHeight(AppTheme::labelFont()) : 0;
-    const qreal gap = fit.showsBytes && fit.showsClassName ? 4 : 0;
+    const qreal gap = fit.showsBytes() && fit.showsClassName ? 4 : 0;
     const qreal top = r.center().y() - (bytesHeight + gap + nameHeight) / 2;
-    if (fit.showsBytes) {
+    if (fit.showsBytes()) {
+        // Not elided: the fit measured this very font, and eliding compares
+        // fractional widths that can cut a text the rounded-up advance let in.
         painter.setPen(AppTheme::textPrimary());
-        drawShrinkingText(painter, QRectF(content.left(), top, content.width(), bytesHeight), bytesFont, bytes,
-                          Qt::AlignLeft | Qt::AlignVCenter);
+        painter.setFont(scaledFont(bytesFont, fit.bytesScalePercent));
+        painter.drawText(QRectF(content.left(), top, content.width() + 1, bytesHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, bytes);
     }
     if (fit.showsClassName) {
         painter.setFont(AppTheme::labelFont());

@@ -328,12 +328,19 @@ TreemapHeaderFit treemapHeaderFit(double room, double bytesWidth, double recency
     return fit;
 }
 
-TreemapSegmentFit treemapSegmentFit(double contentWidth, double smallestBytesWidth, double classNameWidth,
-                                    bool wantsClassName)
+TreemapSegmentFit treemapSegmentFit(double contentWidth, const std::function<double(int percent)> &bytesWidthAt,
+                                    double classNameWidth, bool wantsClassName)
 {
     TreemapSegmentFit fit;
-    fit.showsBytes = contentWidth > 0 && smallestBytesWidth <= contentWidth;
-    fit.showsClassName = wantsClassName && contentWidth > 0 && classNameWidth <= contentWidth;
+    if (contentWidth <= 0)
+        return fit;
+    for (const int percent : treemapTextScalePercents) {
+        if (bytesWidthAt(percent) <= contentWidth) {
+            fit.bytesScalePercent = percent;
+            break;
+        }
+    }
+    fit.showsClassName = wantsClassName && classNameWidth <= contentWidth;
     return fit;
 }
 

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -158,16 +159,23 @@ struct TreemapHeaderFit {
 };
 TreemapHeaderFit treemapHeaderFit(double room, double bytesWidth, double recencyWidth, double minimumTitleWidth);
 
+// The sizes a segment's byte text may take, in hundredths of its full size,
+// largest first. Fitting and drawing both walk this one list in whole steps,
+// so the size that passed the fit is the size that is drawn.
+inline constexpr std::array<int, 7> treemapTextScalePercents{100, 95, 90, 85, 80, 75, 70};
+
 // Which of a segment's two lines fit whole across its content width: the
-// byte text at the smallest size it may shrink to, and the class name when
-// the segment is wide enough to want it.
+// byte text at the largest of those sizes its advance fits at
+// (`bytesWidthAt(percent)`), and the class name when the segment is wide
+// enough to want it.
 struct TreemapSegmentFit {
-    bool showsBytes = false;
+    int bytesScalePercent = 0; // 0: no byte text
     bool showsClassName = false;
 
+    bool showsBytes() const { return bytesScalePercent > 0; }
     bool operator==(const TreemapSegmentFit &) const = default;
 };
-TreemapSegmentFit treemapSegmentFit(double contentWidth, double smallestBytesWidth, double classNameWidth,
-                                    bool wantsClassName);
+TreemapSegmentFit treemapSegmentFit(double contentWidth, const std::function<double(int percent)> &bytesWidthAt,
+                                    double classNameWidth, bool wantsClassName);
 
 } // namespace tarnel

@@ -175,16 +175,16 @@ CleaningResultView::CleaningResultView(CleaningResultPresenter &presenter, QWidg
     m_errors->setObjectName(u"results-errors"_s);
     m_blocks->addWidget(m_errors);
 
-    // Notes, always, empty when neither note applies.
+    // Notes, shown only when one applies.
     auto *notesContent = new QWidget;
     m_noteLines = new QVBoxLayout(notesContent);
     m_noteLines->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
                                     AppLayout::panelPadding);
     m_noteLines->setSpacing(AppLayout::listLineSpacing);
-    GlassPanel *notes = glassPanel(notesContent, AppLayout::panelRadius, AppTheme::panelFill());
-    notes->setObjectName(u"results-notes"_s);
-    notes->setMinimumHeight(32);
-    m_blocks->addWidget(notes);
+    m_notes = glassPanel(notesContent, AppLayout::panelRadius, AppTheme::panelFill());
+    m_notes->setObjectName(u"results-notes"_s);
+    m_notes->setMinimumHeight(32);
+    m_blocks->addWidget(m_notes);
 
     // Actions.
     m_reveal = borderedButton(labels.revealInTrash, u"results-reveal"_s, ButtonLook::padded, u"trash"_s);
@@ -260,6 +260,7 @@ void CleaningResultView::showReport(const CleaningResultScreen &screen)
         addShown(m_noteLines, symbolTextRow(trash ? u"trash"_s : u"iphone.slash"_s, AppTheme::accent(), note.text,
                                             AppTheme::captionFont(), AppTheme::textSecondary()));
     }
+    m_notes->setVisible(!screen.notes.isEmpty());
     m_reveal->setEnabled(screen.revealEnabled);
 }
 

@@ -46,6 +46,7 @@ private:
     QLabel *m_simulatorsText = nullptr;
     QWidget *m_byProject = nullptr;
     QVBoxLayout *m_projectRows = nullptr;
+    QWidget *m_notes = nullptr;
     QVBoxLayout *m_noteLines = nullptr;
     QWidget *m_errors = nullptr;
     QVBoxLayout *m_errorLines = nullptr;

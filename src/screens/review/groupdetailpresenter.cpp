@@ -11,6 +11,7 @@
 #include "session/scansessioncontroller.h"
 
 #include <QDateTime>
+#include <QSet>
 
 #include <algorithm>
 #include <utility>
@@ -43,6 +44,7 @@ GroupDetailPresenter::GroupDetailPresenter(const OpenedGroup &group, Navigation 
     });
     m_changes.follow(&m_navigation, &Navigation::detailItemIDChanged, detailPart);
     m_changes.follow(&m_cleanRun, &CleanRun::isCleaningChanged, cleaningPart);
+    m_changes.follow(&m_cleanRun, &CleanRun::lastCleanRecordChanged, selectionPart);
     m_changes.follow(&m_session, &ScanSessionController::resultChanged, groupPart);
     m_changes.follow(&m_session, &ScanSessionController::authorizationChanged, groupPart);
     m_changes.follow(&m_session, &ScanSessionController::isScanningChanged, groupPart);
@@ -80,13 +82,16 @@ void GroupDetailPresenter::readGroup()
         }
     }
     m_groupSelection.reset(std::move(selectable), m_selection.selectedItemIDs());
+    m_selectSafeLeavesOut = m_session.hasWriteAuthorization() ? selectSafeLeavesOut(m_items)
+                                                              : SelectSafeLeavesOut::nothing;
 
     m_screen.badge = card ? std::optional(card->dominantSafety) : std::nullopt;
     const auto measuring = std::count_if(m_items.cbegin(), m_items.cend(), [](const ArtefactItem &item) {
         return awaitsMeasurement(item.measurementStatus);
     });
     m_screen.subtitle = groupSubtitle(card ? card->reclaimableBytes : std::nullopt, m_items.size(), measuring);
-    m_screen.chips = headerChips(card, m_group.mode, m_views.groupProjects(m_group), QDateTime::currentDateTime());
+    m_screen.chips = headerChips(card, m_group.mode, m_views.groupProjects(m_group), QDateTime::currentDateTime(),
+                                 latestProjectModification(m_items));
 
     // Shown where the Overview shows its banner: a result that may not be
     // cleaned until the next scan, sample data aside.
@@ -102,7 +107,26 @@ void GroupDetailPresenter::readGroup()
 void GroupDetailPresenter::readSelectionBar()
 {
     m_screen.selectionBar = selectionBarTexts(m_groupSelection.memberCount(), m_groupSelection.selectedCount(),
-                                              m_group.mode, m_cleanRun.isCleaning());
+                                              m_group.mode, m_cleanRun.isCleaning(), m_selectSafeLeavesOut,
+                                              selectedWithoutTrash());
+}
+
+qsizetype GroupDetailPresenter::selectedWithoutTrash() const
+{
+    // Rare, and few when it happens: the group is looked through only then.
+    QSet<QString> paths;
+    if (const std::optional<CleanOperationRecord> &record = m_cleanRun.lastCleanRecord()) {
+        for (const CleanOperationRecord::Item &item : record->items) {
+            if (item.stayedForWantOfATrash())
+                paths.insert(item.path);
+        }
+    }
+    if (paths.isEmpty())
+        return 0;
+    const QSet<QUuid> &selected = m_selection.selectedItemIDs();
+    return std::count_if(m_items.cbegin(), m_items.cend(), [&](const ArtefactItem &item) {
+        return selected.contains(item.id) && paths.contains(item.path);
+    });
 }
 
 void GroupDetailPresenter::readCards()

@@ -119,6 +119,9 @@ private:
     void deliver(Parts parts);
     void readGroup();
     void readSelectionBar();
+    // Selected artefacts of the group that the last clean left in place
+    // for want of a Trash on their disk.
+    qsizetype selectedWithoutTrash() const;
     void readCards();
 
     const OpenedGroup m_group;
@@ -137,6 +140,7 @@ private:
     // The group's selectable artefacts (none without a write authorisation)
     // and how many of them are selected, followed change by change.
     SelectionTally m_groupSelection;
+    SelectSafeLeavesOut m_selectSafeLeavesOut = SelectSafeLeavesOut::nothing;
     ArtefactCardModel m_cards;
     ChangeCoalescer m_changes;
     int m_deliveries = 0;

@@ -1,5 +1,6 @@
 #include "screens/review/groupdetailtexts.h"
 
+#include "app/selectionledger.h"
 #include "base/formatting.h"
 #include "base/paths.h"
 
@@ -105,8 +106,19 @@ QString toolchainList(const EcosystemSet &ecosystems)
     return titles.join(QStringLiteral(", "));
 }
 
+std::optional<QDateTime> latestProjectModification(const QList<ArtefactItem> &items)
+{
+    std::optional<QDateTime> latest;
+    for (const ArtefactItem &item : items) {
+        if (item.project && item.project->lastModified && (!latest || *item.project->lastModified > *latest))
+            latest = item.project->lastModified;
+    }
+    return latest;
+}
+
 QList<HeaderChip> headerChips(const std::optional<GroupCard> &card, GroupingMode mode,
-                              const std::optional<ProjectContext> &project, const QDateTime &now)
+                              const std::optional<ProjectContext> &project, const QDateTime &now,
+                              const std::optional<QDateTime> &projectsModified)
 {
     QList<HeaderChip> chips;
     if (card) {
@@ -134,7 +146,9 @@ QList<HeaderChip> headerChips(const std::optional<GroupCard> &card, GroupingMode
     if (mode != GroupingMode::project || !project)
         return chips;
 
-    const std::optional<QDateTime> modified = card && card->lastModified ? card->lastModified : project->lastModified;
+    std::optional<QDateTime> modified = projectsModified ? projectsModified : project->lastModified;
+    if (!modified && card)
+        modified = card->lastModified;
     chips.append({HeaderChip::Kind::modified, modifiedDateText(modified, now), std::nullopt, QStringLiteral("clock")});
     if (project->lockfilePath) {
         chips.append({HeaderChip::Kind::lockfile,
@@ -147,8 +161,24 @@ QList<HeaderChip> headerChips(const std::optional<GroupCard> &card, GroupingMode
     return chips;
 }
 
+SelectSafeLeavesOut selectSafeLeavesOut(const QList<ArtefactItem> &items)
+{
+    bool leavesOut = false;
+    bool takesSome = false;
+    for (const ArtefactItem &item : items) {
+        if (isSelectSafeCandidate(item))
+            takesSome = true;
+        else if (isSelectableArtefact(item) && item.safetyLevel == SafetyLevel::safe && item.isRecentlyActive)
+            leavesOut = true;
+    }
+    if (!leavesOut)
+        return SelectSafeLeavesOut::nothing;
+    return takesSome ? SelectSafeLeavesOut::someRecentlyActive : SelectSafeLeavesOut::everySafe;
+}
+
 std::optional<SelectionBarTexts> selectionBarTexts(qsizetype selectableCount, qsizetype selectedCount,
-                                                   GroupingMode mode, bool isCleaning)
+                                                   GroupingMode mode, bool isCleaning, SelectSafeLeavesOut leftOut,
+                                                   qsizetype withoutTrash)
 {
     if (selectableCount == 0)
         return std::nullopt;
@@ -159,13 +189,38 @@ std::optional<SelectionBarTexts> selectionBarTexts(qsizetype selectableCount, qs
         texts.headline = QStringLiteral("%1 %2 selected in this %3")
                              .arg(QString::number(selectedCount),
                                   selectedCount == 1 ? QStringLiteral("item") : QStringLiteral("items"), kind);
-        texts.caption = QStringLiteral("Moves to Trash \u2014 you can restore from Trash.");
+        if (withoutTrash <= 0) {
+            texts.caption = QStringLiteral("Moves to Trash \u2014 you can restore from Trash.");
+        } else if (withoutTrash >= selectedCount) {
+            texts.caption = withoutTrash == 1
+                                ? QStringLiteral("This item is on a disk without a Trash: it will stay where it is.")
+                                : QStringLiteral("These items are on a disk without a Trash: they will stay where "
+                                                 "they are.");
+        } else {
+            texts.caption = QStringLiteral("Moves to Trash \u2014 you can restore from Trash. %1 on a disk without a "
+                                           "Trash will stay where %2.")
+                                .arg(withoutTrash == 1 ? QStringLiteral("1 item")
+                                                       : QStringLiteral("%1 items").arg(withoutTrash),
+                                     withoutTrash == 1 ? QStringLiteral("it is") : QStringLiteral("they are"));
+        }
         texts.offersClear = true;
         texts.selectButtonTitle = QStringLiteral("Clear");
         texts.moveTitle = QStringLiteral("Move selected in this %1 to Trash").arg(kind);
     } else {
         texts.headline = QStringLiteral("Nothing selected in this %1 yet").arg(kind);
-        texts.caption = QStringLiteral("Toggle artefacts below, or select every Safe one at once.");
+        switch (leftOut) {
+        case SelectSafeLeavesOut::nothing:
+            texts.caption = QStringLiteral("Toggle artefacts below, or select every Safe one at once.");
+            break;
+        case SelectSafeLeavesOut::someRecentlyActive:
+        case SelectSafeLeavesOut::everySafe:
+            texts.caption = leftOut == SelectSafeLeavesOut::everySafe && mode == GroupingMode::project
+                                ? QStringLiteral("This project changed recently, so Select Safe leaves it out. "
+                                                 "Toggle its artefacts below.")
+                                : QStringLiteral("Select Safe leaves out projects that changed recently. Toggle "
+                                                 "their artefacts below.");
+            break;
+        }
         texts.selectButtonTitle = QStringLiteral("Select Safe");
         texts.moveTitle = QStringLiteral("Move to Trash");
     }

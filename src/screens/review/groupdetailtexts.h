@@ -78,11 +78,21 @@ struct HeaderChip {
     bool operator==(const HeaderChip &) const = default;
 };
 
+// The date the recent-activity rule reads for these artefacts: the latest
+// modification date of the project folders they belong to; none when no
+// project has one.
+std::optional<QDateTime> latestProjectModification(const QList<ArtefactItem> &items);
+
 // Safety chips for the card's non-zero totals (or "None"), then, for a
 // project group with a project context, the date, lockfile and toolchain
-// pills. Without a card there are no safety chips.
+// pills. Without a card there are no safety chips. The date is the one the
+// recent-activity rule reads, so that it never contradicts a "Recently
+// active" beside it: `projectsModified` (latestProjectModification of the
+// group's artefacts), else the project context's; the card's, its newest
+// artefact's, only when no project folder has a date.
 QList<HeaderChip> headerChips(const std::optional<GroupCard> &card, GroupingMode mode,
-                              const std::optional<ProjectContext> &project, const QDateTime &now);
+                              const std::optional<ProjectContext> &project, const QDateTime &now,
+                              const std::optional<QDateTime> &projectsModified = std::nullopt);
 
 // The bar that builds the clean plan inside the group. Absent when the group
 // has nothing selectable.
@@ -97,8 +107,23 @@ struct SelectionBarTexts {
     bool operator==(const SelectionBarTexts &) const = default;
 };
 
+// What "Select Safe" passes over among `items`: Safe artefacts the user may
+// select but it leaves out because their project changed recently.
+enum class SelectSafeLeavesOut {
+    nothing,
+    someRecentlyActive, // beside others it takes
+    everySafe,          // it would select nothing
+};
+SelectSafeLeavesOut selectSafeLeavesOut(const QList<ArtefactItem> &items);
+
+// Without a selection, the caption says why Select Safe leaves artefacts out
+// when it does; with one, it says that the selected artefacts a clean left in
+// place for want of a Trash on their disk (`withoutTrash` of them) will stay
+// where they are.
 std::optional<SelectionBarTexts> selectionBarTexts(qsizetype selectableCount, qsizetype selectedCount,
-                                                   GroupingMode mode, bool isCleaning);
+                                                   GroupingMode mode, bool isCleaning,
+                                                   SelectSafeLeavesOut leftOut = SelectSafeLeavesOut::nothing,
+                                                   qsizetype withoutTrash = 0);
 
 // The note that stands in for the cards when the filter keeps none.
 QString noMatchingArtefactsText();

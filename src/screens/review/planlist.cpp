@@ -2,7 +2,9 @@
 
 #include "app/selection.h"
 #include "kits/ui/style.h"
+#include "platform/gui/clipboardwriter.h"
 #include "platform/symbols/symbols.h"
+#include "screens/common/commontexts.h"
 #include "screens/review/planrowgeometry.h"
 #include "screens/review/selectedrows.h"
 #include "widgets/apptheme.h"
@@ -11,9 +13,12 @@
 #include "widgets/viewpieces.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -574,8 +579,30 @@ void PlanListView::resizeEvent(QResizeEvent *event)
         scheduleDelayedItemsLayout();
 }
 
+bool PlanListView::hasPath(int row) const
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return false;
+    const review::PlanEntry &entry = m_model->entry(row);
+    return entry.kind == Kind::row && !entry.docker;
+}
+
+void PlanListView::copyToClipboard(const QString &path) const
+{
+    static platform::SystemClipboardWriter systemClipboard;
+    (m_clipboard ? *m_clipboard : systemClipboard).write(path);
+}
+
 void PlanListView::keyPressEvent(QKeyEvent *event)
 {
+    // The view's own Copy would take the row's title ("pip cache"), and a
+    // header's title, where a path is what the group screen's Copy gives.
+    if (event->matches(QKeySequence::Copy)) {
+        if (hasPath(currentIndex().row()))
+            copyToClipboard(m_model->item(currentIndex().row()).path);
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
         if (currentIndex().isValid())
             toggleRow(currentIndex().row());
@@ -621,6 +648,24 @@ void PlanListView::mouseReleaseEvent(QMouseEvent *event)
     if (index.isValid() && index.row() == pressed
         && m_delegate->rowRect(visualRect(index)).contains(event->position().toPoint()))
         toggleRow(index.row());
+}
+
+void PlanListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    // From the keyboard the menu is for the current row, below it.
+    const bool fromKeyboard = event->reason() == QContextMenuEvent::Keyboard;
+    const QModelIndex index = fromKeyboard ? currentIndex() : indexAt(event->pos());
+    const QRect row = index.isValid() ? m_delegate->rowRect(visualRect(index)) : QRect();
+    if (!hasPath(index.row()) || (!fromKeyboard && !row.contains(event->pos()))) {
+        QListView::contextMenuEvent(event);
+        return;
+    }
+    auto *menu = new QMenu(this);
+    menu->setObjectName(u"planRowPathMenu"_s);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *copy = menu->addAction(copyPathTitle());
+    connect(copy, &QAction::triggered, this, [this, path = m_model->item(index.row()).path] { copyToClipboard(path); });
+    menu->popup(fromKeyboard ? viewport()->mapToGlobal(row.bottomLeft()) : event->globalPos());
 }
 
 } // namespace tarnel

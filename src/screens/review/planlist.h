@@ -20,6 +20,10 @@
 
 namespace tarnel {
 
+namespace platform {
+class ClipboardWriter;
+}
+
 class PlanListModel final : public QAbstractListModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PlanListModel)
@@ -122,7 +126,9 @@ private:
 };
 
 // The scrolling list: a click anywhere on an interactive row, or Space on
-// the current row, emits toggled with that row's artefact.
+// the current row, emits toggled with that row's artefact. Copy, and "Copy
+// Path" in a row's context menu, put the row's path on the clipboard, as the
+// group screen's cards do.
 class PlanListView final : public QListView {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PlanListView)
@@ -132,6 +138,9 @@ public:
     PlanRowDelegate *rowDelegate() const { return m_delegate; }
     // The visual rectangle of the row of an artefact; empty when not listed.
     QRect rowRectOf(const QUuid &id) const;
+    // Where Copy writes a row's path; the system clipboard unless a test
+    // hands in its own. Not owned.
+    void setClipboardWriter(platform::ClipboardWriter *writer) { m_clipboard = writer; }
 
 Q_SIGNALS:
     void toggled(const tarnel::ArtefactItem &item);
@@ -144,13 +153,18 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void toggleRow(int row);
+    // Docker rows name an object, not a folder: they have no path to copy.
+    bool hasPath(int row) const;
+    void copyToClipboard(const QString &path) const;
 
     PlanListModel *m_model;
     PlanRowDelegate *m_delegate;
     int m_pressedRow = -1;
+    platform::ClipboardWriter *m_clipboard = nullptr;
 };
 
 } // namespace tarnel

@@ -86,7 +86,7 @@ protected:
                 << name << " shows no \"" << text.toStdString() << "\" but " << shown.join(u" | ").toStdString();
         }
         const QImage image = window.grab().toImage();
-        EXPECT_EQ(image.size(), size);
+        EXPECT_EQ(image.deviceIndependentSize().toSize(), size);
         EXPECT_TRUE(image.save(QDir(QStringLiteral(TARNEL_GALLERY_DIR))
                                    .filePath(QStringLiteral("appkit-%1.png").arg(QLatin1StringView(name)))))
             << name;

@@ -29,6 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace tarnel;
 using tarnel::testing::colorDistance;
 
@@ -406,12 +409,21 @@ TEST(ButtonSymbol, LeavesTheGapBetweenSymbolAndTitle)
                 any = image.pixelColor(x, y).lightness() > 150;
             ink.append(any);
         }
+        // The symbol is 14 points wide and may have gaps of its own (a
+        // ring round a cross): it ends at its last inked column in them.
         const qsizetype iconStart = ink.indexOf(true);
         ASSERT_GE(iconStart, 0) << symbol;
-        const qsizetype iconEnd = ink.indexOf(false, iconStart);
+        const qsizetype iconExtentEnd = std::min(ink.size(), iconStart + qsizetype(std::ceil(14 * scale)));
+        qsizetype iconEnd = iconStart + 1;
+        for (qsizetype x = iconStart; x < iconExtentEnd; ++x) {
+            if (ink.at(x))
+                iconEnd = x + 1;
+        }
         const qsizetype textStart = ink.indexOf(true, iconEnd);
         ASSERT_GT(textStart, iconEnd) << symbol;
-        EXPECT_GE((textStart - iconEnd) / scale, buttonSymbolGap - 1) << symbol;
+        // A point of antialiasing; on a finer grid an edge lands on any of
+        // its pixels, so up to one pixel less than a point more.
+        EXPECT_GE(textStart - iconEnd, (buttonSymbolGap - 1) * scale - (scale - 1)) << symbol;
         // A wider icon must not cost the title its room.
         EXPECT_GE(button.sizeHint().width(),
                   button.fontMetrics().horizontalAdvance(button.text()) + 14 + buttonSymbolGap);

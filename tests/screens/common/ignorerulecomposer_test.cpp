@@ -209,6 +209,35 @@ TEST(IgnoreRuleComposer, ChooseFolderStandardizesTheChoiceAndACancelKeepsTheType
     EXPECT_EQ(sheet.find<SegmentedControl>("composer-kind")->currentIndex(), int(Kind::folder));
 }
 
+// Opened from an artefact, a folder chosen with "Choose…" or typed used to
+// give way to the artefact's folder again as soon as the kind changed.
+TEST(IgnoreRuleComposer, AFolderChosenOrTypedOverTheArtefactsStaysWhenTheKindChanges)
+{
+    ScreenHarness harness;
+    const ArtefactItem modules = harness.folderItem(QStringLiteral("shop/node_modules"));
+    harness.showScan(ScreenHarness::resultOf({modules}));
+    OpenComposer sheet(harness.store(), modules);
+    QLabel *refusal = sheet.find<QLabel>("composer-refusal");
+    {
+        ScopedScanFolderChooser chosen([](QWidget *) -> std::optional<QString> { return QStringLiteral("/srv/b"); });
+        QTest::mouseClick(sheet.find<QPushButton>("composer-choose-folder"), Qt::LeftButton);
+    }
+    sheet.chooseKind("composer-kind-path-pattern");
+    EXPECT_EQ(sheet.value()->text(), QStringLiteral("/srv/b"));
+    EXPECT_FALSE(refusal->isVisible());
+    sheet.chooseKind("composer-kind-project");
+    EXPECT_EQ(sheet.value()->text(), QStringLiteral("/srv/b"));
+
+    sheet.value()->clear();
+    QTest::keyClicks(sheet.value(), QStringLiteral("Work/ClientA"));
+    sheet.chooseKind("composer-kind-folder");
+    EXPECT_EQ(sheet.value()->text(), QStringLiteral("Work/ClientA"));
+    ASSERT_TRUE(refusal->isVisible());
+    EXPECT_EQ(refusal->text(), QStringLiteral("A folder rule needs a full path that starts with / or ~/."));
+    EXPECT_FALSE(sheet.addButton()->isEnabled());
+    saveScreenshot(sheet.composer, QStringLiteral("composer-typed-kept-as-folder"));
+}
+
 TEST(IgnoreRuleComposer, ARuleAlreadyStoredIsNotAddedTwiceAndTheSheetStillCloses)
 {
     ScreenHarness harness;
@@ -260,7 +289,11 @@ TEST(IgnoreRuleComposer, ProjectFromAnArtefactIsItsProjectFolderAndAnArtefactFol
     sheet.chooseKind("composer-kind-artefact-type");
     EXPECT_EQ(types->currentText(), QStringLiteral("node_modules"));
 
+    // What the user typed stays through the kinds, refused again as a project.
     sheet.chooseKind("composer-kind-project");
+    EXPECT_EQ(sheet.value()->text(), modules.path);
+    EXPECT_TRUE(refusal->isVisible());
+    sheet.value()->setText(harness.tree().path(QStringLiteral("webshop")));
     EXPECT_FALSE(refusal->isVisible());
     QTest::mouseClick(sheet.addButton(), Qt::LeftButton);
     const QList<IgnoreRule> &rules = harness.store().ignoreRules().rules();

@@ -71,7 +71,7 @@ TEST(IgnoreRuleDraft, BuildsTheRuleOfEachKindFromWhatWasTyped)
     };
     for (const BuildCase &c : cases) {
         SCOPED_TRACE(c.name);
-        const IgnoreRuleDraft draft{c.kind, c.value, c.type, c.label, std::nullopt};
+        const IgnoreRuleDraft draft{c.kind, c.value, c.type, c.label, std::nullopt, QString()};
         EXPECT_EQ(ignoreRuleContent(draft, home), c.expected);
         EXPECT_EQ(canAddIgnoreRule(draft, home), c.expected.has_value());
     }
@@ -86,7 +86,8 @@ TEST(IgnoreRuleDraft, StartsFromAnArtefactsStandardizedFolderAndType)
     EXPECT_EQ(draft, (IgnoreRuleDraft{Kind::folder, QStringLiteral("/Users/you/shop/node_modules"),
                                       ArtefactType::nodeModules, QString(),
                                       IgnoreRuleSource{QStringLiteral("/Users/you/shop/node_modules"), std::nullopt,
-                                                       ArtefactType::nodeModules}}));
+                                                       ArtefactType::nodeModules},
+                                      QStringLiteral("/Users/you/shop/node_modules")}));
     EXPECT_TRUE(canAddIgnoreRule(draft, home));
 
     // A Docker object's address is no folder: shown as it is, never turned
@@ -133,14 +134,14 @@ TEST(IgnoreRuleDraft, ChoosingAKindFromAnArtefactPutsInThatKindsValue)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         IgnoreRuleDraft draft = IgnoreRuleDraft::fromArtefact(c.from);
-        // Through another kind first, with the menu moved: the choice still
-        // starts from the artefact.
+        // Through other kinds first, with the menu moved: while the value is
+        // still the artefact's, the choice starts from the artefact.
+        draft.chooseKind(Kind::project);
         draft.chooseKind(Kind::pathPattern);
-        draft.value = QStringLiteral("typed over");
         draft.type = ArtefactType::derivedData;
         draft.chooseKind(c.kind);
         EXPECT_EQ(draft.kind, c.kind);
-        EXPECT_EQ(draft.value, c.kind == Kind::artefactType ? QStringLiteral("typed over") : c.value);
+        EXPECT_EQ(draft.value, c.value);
         EXPECT_EQ(draft.type, c.kind == Kind::artefactType ? c.type : ArtefactType::derivedData);
     }
 
@@ -156,6 +157,51 @@ TEST(IgnoreRuleDraft, ChoosingAKindFromAnArtefactPutsInThatKindsValue)
     typed.value = QStringLiteral("release");
     typed.chooseKind(Kind::project);
     EXPECT_EQ(typed.value, QStringLiteral("release"));
+}
+
+// Switching the kind once put the artefact's folder back over a folder the
+// user had chosen or typed, without a word.
+TEST(IgnoreRuleDraft, AValueTheUserChoseOrTypedOutlivesAKindSwitch)
+{
+    ArtefactItem item;
+    item.path = QStringLiteral("/home/you/shop/node_modules");
+    item.artefactType = ArtefactType::nodeModules;
+    ProjectContext project;
+    project.projectName = QStringLiteral("shop");
+    project.projectPath = QStringLiteral("/home/you/shop");
+    item.project = project;
+
+    const QString needsFullPath = QStringLiteral("A folder rule needs a full path that starts with / or ~/.");
+    struct Case {
+        const char *name;
+        QString chosen;
+        QList<Kind> kinds;
+        std::optional<QString> refusal; // at the last kind
+    };
+    const Case cases[] = {
+        {"a chosen folder as a pattern", QStringLiteral("/home/you/other"), {Kind::pathPattern}, std::nullopt},
+        {"a chosen folder as a project", QStringLiteral("/home/you/other"), {Kind::project}, std::nullopt},
+        {"through the type menu and back",
+         QStringLiteral("/home/you/other"),
+         {Kind::artefactType, Kind::pathPattern, Kind::folder},
+         std::nullopt},
+        {"a name typed as a folder", QStringLiteral("release"), {Kind::pathPattern, Kind::folder}, needsFullPath},
+        {"the field emptied", QString(), {Kind::project, Kind::pathPattern}, std::nullopt},
+        {"one letter off the artefact's folder",
+         QStringLiteral("/home/you/shop/node_module"),
+         {Kind::project},
+         std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        IgnoreRuleDraft draft = IgnoreRuleDraft::fromArtefact(item);
+        draft.value = c.chosen;
+        for (const Kind kind : c.kinds)
+            draft.chooseKind(kind);
+        EXPECT_EQ(draft.kind, c.kinds.back());
+        EXPECT_EQ(draft.value, c.chosen);
+        EXPECT_EQ(ignoreRuleRefusal(draft, home), c.refusal);
+    }
 }
 
 // A value its kind can never match is refused with the reason shown under

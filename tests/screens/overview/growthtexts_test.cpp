@@ -123,7 +123,36 @@ TEST(GrowthViewsSummary, BaselineDatesInEnglish)
     const QDateTime date(QDate(2026, 3, 7), QTime(23, 30), utc);
     EXPECT_EQ(growthSummarySubtitle(date, english, utc),
               QStringLiteral("Compared with Mar 7, 2026 using the same folders and scan settings."));
-    EXPECT_EQ(growthSinceText(date, english, utc), QStringLiteral("since Mar 7"));
+    const QDateTime nextDay(QDate(2026, 3, 9), QTime(10, 0), utc);
+    EXPECT_EQ(growthSinceText(date, nextDay, english, utc), QStringLiteral("since Mar 7"));
     // The day is the user's: an hour east of UTC it is already the 8th.
-    EXPECT_EQ(growthSinceText(date, english, QTimeZone(3600)), QStringLiteral("since Mar 8"));
+    EXPECT_EQ(growthSinceText(date, nextDay, english, QTimeZone(3600)), QStringLiteral("since Mar 8"));
+}
+
+// A scan five minutes before, the same day, once read "since Dec 16".
+TEST(GrowthViewsSummary, ABaselineOfTodayIsSaidByItsTime)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QTimeZone utc = QTimeZone::utc();
+    const QDateTime baseline(QDate(2026, 12, 16), QTime(9, 30), utc);
+    const struct {
+        const char *name;
+        QDateTime now;
+        QTimeZone zone;
+        QString text;
+    } cases[] = {
+        {"five minutes later", baseline.addSecs(5 * 60), utc, QStringLiteral("since 9:30 AM")},
+        {"the day's last second", QDateTime(QDate(2026, 12, 16), QTime(23, 59, 59), utc), utc,
+         QStringLiteral("since 9:30 AM")},
+        {"the next day's first second", QDateTime(QDate(2026, 12, 17), QTime(0, 0), utc), utc,
+         QStringLiteral("since Dec 16")},
+        // Ten hours east, the baseline is the evening of the 16th and now the 17th.
+        {"the same day in UTC, the next in the user's zone", QDateTime(QDate(2026, 12, 16), QTime(14, 50), utc),
+         QTimeZone(10 * 3600), QStringLiteral("since Dec 16")},
+        {"the day before", baseline.addDays(-1), utc, QStringLiteral("since Dec 16")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(growthSinceText(baseline, c.now, english, c.zone), c.text);
+    }
 }

@@ -285,6 +285,36 @@ TEST(OverviewPresenter, TheMinuteRefreshesOnlyTheRelativeTexts)
     EXPECT_EQ(fixture.releases, releases);
 }
 
+// "No change detected · since Dec 16" once followed a scan made minutes
+// before, the same day.
+TEST(OverviewPresenter, TheGrowthLineSaysTheTimeOfABaselineOfTodayAndTheDayOfAnOlderOne)
+{
+    PresenterFixture fixture;
+    fixture.showing(fixture.threeRepositories());
+    const QDateTime now = fixture.store().scanActions().now();
+    const QLocale locale;
+    const struct {
+        const char *name;
+        QDateTime baseline;
+        QString since;
+    } cases[] = {
+        {"minutes before", now.addSecs(-5 * 60),
+         QStringLiteral("since ") + locale.toString(now.addSecs(-5 * 60).time(), QLocale::ShortFormat)},
+        {"days before", now.addDays(-3),
+         QStringLiteral("since ") + locale.toString(now.addDays(-3).date(), QStringLiteral("MMM d"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.baseline.toLocalTime().date() != now.toLocalTime().date() && c.baseline.secsTo(now) < 3600)
+            continue; // just after midnight the minutes before were yesterday
+        ScanGrowthComparison comparison;
+        comparison.baselineDate = c.baseline;
+        comparison.totalChange = ScanGrowthChange::comparable(600, 600);
+        SessionStateForTests::setGrowthState(fixture.store().scanSession(), ScanGrowthState::compared(comparison));
+        EXPECT_EQ(fixture.presenter->screen().header.growthSince, c.since);
+    }
+}
+
 // Where the window opens groups in the overview's place, an opened group is
 // all the screen shows; elsewhere the overview stays.
 TEST(OverviewPresenter, AnOpenedGroupTakesThePlaceOnlyWhereGroupsOpenInPlace)

@@ -325,16 +325,19 @@ TEST(TreemapLabels, EachLabelIsShownWholeOrNotAtAll)
         EXPECT_DOUBLE_EQ(fit.titleWidth, h.fit.titleWidth);
     }
 
+    // A byte text 40 wide at full size: 30 at 75 %, 28 at 70 %, the smallest.
+    const auto bytesWidthAt = [](int percent) { return 40.0 * percent / 100; };
     const struct {
         double width;
         bool wantsName;
         TreemapSegmentFit fit;
     } segments[] = {
-        {100, true, {true, true}}, {70, true, {true, false}},  {70, false, {true, false}},
-        {30, true, {true, false}}, {29, true, {false, false}}, {0, true, {false, false}},
+        {100, true, {100, true}},  {70, true, {100, false}}, {70, false, {100, false}}, {40, true, {100, false}},
+        {39.9, true, {95, false}}, {30, true, {75, false}},  {29.9, true, {70, false}}, {28, true, {70, false}},
+        {27.9, true, {0, false}},  {0, true, {0, false}},    {-5, true, {0, false}},
     };
     for (const auto &s : segments) {
         SCOPED_TRACE(s.width);
-        EXPECT_EQ(treemapSegmentFit(s.width, 30, 71, s.wantsName), s.fit);
+        EXPECT_EQ(treemapSegmentFit(s.width, bytesWidthAt, 71, s.wantsName), s.fit);
     }
 }

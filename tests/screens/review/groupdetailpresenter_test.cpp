@@ -8,9 +8,11 @@
 #include "support/sessionstatefortests.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 
@@ -21,6 +23,9 @@ namespace {
 
 // The group screen's presenters over a harness's parts, without a widget.
 struct GroupPresenters {
+    GroupPresenters() = default;
+    explicit GroupPresenters(platform::TrashOperation trash) : harness(true, {}, std::move(trash)) {}
+
     ScreenHarness harness;
     std::unique_ptr<ItemDetailPresenter> detail;
     std::unique_ptr<GroupDetailPresenter> presenter;
@@ -120,6 +125,46 @@ TEST(GroupDetailPresenter, HeaderCardsAndBarOfAProjectGroupFollowFilterAndSelect
     group.settled();
     EXPECT_FALSE(screen.showsCards);
     EXPECT_TRUE(screen.selectionBar.has_value()) << "the bar stays with the header";
+}
+
+// A clean that left an item in place because its disk has no Trash: the bar
+// no longer promises a move to Trash for it while it stays selected.
+TEST(GroupDetailPresenter, AfterADiskWithoutATrashTheBarSaysItsItemsStay)
+{
+    QString refusedPath;
+    GroupPresenters group([&refusedPath](const platform::TrashRequest &request) -> platform::TrashResult {
+        if (request.path == refusedPath)
+            return Failure<platform::TrashError>{platform::trashError(EXDEV)};
+        return std::optional<QString>();
+    });
+    const ArtefactItem modules = group.item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3000);
+    const ArtefactItem dist = group.item(QStringLiteral("shop/dist"), SafetyLevel::safe, 2000);
+    const ArtefactItem build = group.item(QStringLiteral("shop/build"), SafetyLevel::safe, 1000);
+    refusedPath = modules.path;
+    group.harness.showScan(ScreenHarness::resultOf({modules, dist, build}));
+    GroupDetailPresenter &presenter = group.open(group.shop());
+    const GroupDetailScreen &screen = presenter.screen();
+    const QString moves = QStringLiteral("Moves to Trash \u2014 you can restore from Trash.");
+
+    group.store().selection().toggleSelection(modules);
+    group.store().selection().toggleSelection(dist);
+    group.settled();
+    ASSERT_TRUE(screen.selectionBar.has_value());
+    EXPECT_EQ(screen.selectionBar->caption, moves);
+    presenter.moveSelected();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return group.store().cleanRun().lastCleanRecord() && !group.store().cleanRun().isCleaning(); }, 10'000));
+    group.settled();
+    // dist moved; node_modules stayed, still selected.
+    EXPECT_EQ(group.store().selection().selectedItemIDs(), QSet<QUuid>{modules.id});
+    ASSERT_TRUE(screen.selectionBar.has_value());
+    EXPECT_EQ(screen.selectionBar->caption,
+              QStringLiteral("This item is on a disk without a Trash: it will stay where it is."));
+
+    group.store().selection().toggleSelection(build);
+    group.settled();
+    EXPECT_EQ(screen.selectionBar->caption,
+              moves + QStringLiteral(" 1 item on a disk without a Trash will stay where it is."));
 }
 
 TEST(GroupDetailPresenter, ABurstOfChangesIsOneDeliveryAndAToggleReachesOnlyItsCard)

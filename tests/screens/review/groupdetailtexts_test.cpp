@@ -94,10 +94,12 @@ TEST(GroupDetailTexts, ContextPillsOnlyForAProjectWithAContext)
     card.safeBytes = 10;
     card.ecosystemMix = {EcosystemCategory::python};
 
-    // Card date and mix win over the project's; no lockfile, no lockfile pill.
+    // The card's mix wins over the project's, but its date (its newest
+    // artefact's) gives way to the project folder's, the date the
+    // recent-activity rule reads; no lockfile, no lockfile pill.
     card.lastModified = now.addDays(-1);
     EXPECT_EQ(texts(headerChips(card, GroupingMode::project, project, now)),
-              (QStringList{QStringLiteral("Safe ") + formatBytes(10), modifiedDateText(now.addDays(-1), now),
+              (QStringList{QStringLiteral("Safe ") + formatBytes(10), modifiedDateText(now.addDays(-3), now),
                            QStringLiteral("Toolchains Python")}));
 
     // Without a card, the project's date and ecosystems, in plain order.
@@ -110,12 +112,133 @@ TEST(GroupDetailTexts, ContextPillsOnlyForAProjectWithAContext)
     EXPECT_EQ(chips[1].symbol, QStringLiteral("lock.doc"));
     EXPECT_EQ(chips[2].symbol, QStringLiteral("wrench.and.screwdriver"));
 
+    // The latest of the group's project folders wins over the context's (a
+    // subproject changed after the repository's root); the card's date is
+    // shown only when no project folder has one.
+    EXPECT_EQ(headerChips(card, GroupingMode::project, project, now, now.addSecs(-7200))[1].text,
+              modifiedDateText(now.addSecs(-7200), now));
+    ProjectContext undated = project;
+    undated.lastModified.reset();
+    EXPECT_EQ(headerChips(card, GroupingMode::project, undated, now)[1].text, modifiedDateText(now.addDays(-1), now));
     // A card without a date falls back to the project's.
     card.lastModified.reset();
     EXPECT_EQ(headerChips(card, GroupingMode::project, project, now)[1].text, modifiedDateText(now.addDays(-3), now));
+    EXPECT_EQ(headerChips(card, GroupingMode::project, undated, now)[1].text, modifiedDateText(std::nullopt, now));
     // Other groups never show context pills, and a project group without a context neither.
     EXPECT_EQ(headerChips(card, GroupingMode::ecosystem, project, now).size(), 1);
     EXPECT_EQ(headerChips(card, GroupingMode::project, std::nullopt, now).size(), 1);
+}
+
+// The date pill once read the newest artefact's date ("Modified 1 month
+// ago") beside artefacts marked recently active by their project folder's.
+TEST(GroupDetailTexts, TheDateOfAGroupIsTheLatestOfItsProjectFolders)
+{
+    const auto inProject = [](const char *path, std::optional<QDateTime> modified, std::optional<QDateTime> own) {
+        ArtefactItem artefact = item(SafetyLevel::safe);
+        ProjectContext project;
+        project.projectPath = QString::fromUtf8(path);
+        project.lastModified = modified;
+        artefact.project = project;
+        artefact.lastModified = own;
+        return artefact;
+    };
+    ArtefactItem global = item(SafetyLevel::safe);
+    global.lastModified = now;
+    const struct {
+        const char *name;
+        QList<ArtefactItem> items;
+        std::optional<QDateTime> latest;
+    } cases[] = {
+        {"none", {}, std::nullopt},
+        {"an artefact of no project", {global}, std::nullopt},
+        {"a project without a date", {inProject("/w/a", std::nullopt, now)}, std::nullopt},
+        {"the project's, not the artefact's", {inProject("/w/a", now.addDays(-30), now)}, now.addDays(-30)},
+        {"the later of two projects",
+         {inProject("/w/a", now.addDays(-30), now), inProject("/w/a/web", now.addSecs(-60), std::nullopt)},
+         now.addSecs(-60)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(latestProjectModification(c.items), c.latest);
+    }
+}
+
+// "Select Safe" in a recently active project once did nothing without a word.
+TEST(GroupDetailTexts, SelectSafeSaysWhenItLeavesRecentlyActiveProjectsOut)
+{
+    ArtefactItem idle = item(SafetyLevel::safe);
+    idle.isSelectedByDefault = true;
+    const ArtefactItem recent = item(SafetyLevel::safe, true);
+    ArtefactItem recentReview = item(SafetyLevel::reviewFirst, true);
+    ArtefactItem recentButProtected = item(SafetyLevel::safe, true);
+    recentButProtected.isProtectedByRule = true;
+    const struct {
+        const char *name;
+        QList<ArtefactItem> items;
+        SelectSafeLeavesOut leftOut;
+    } cases[] = {
+        {"nothing recent", {idle}, SelectSafeLeavesOut::nothing},
+        {"only review items are recent", {idle, recentReview}, SelectSafeLeavesOut::nothing},
+        {"a recent item nobody may select", {recentButProtected}, SelectSafeLeavesOut::nothing},
+        {"beside one it takes", {idle, recent}, SelectSafeLeavesOut::someRecentlyActive},
+        {"every Safe one is recent", {recent, recentReview}, SelectSafeLeavesOut::everySafe},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(selectSafeLeavesOut(c.items), c.leftOut);
+    }
+
+    const QString plain = QStringLiteral("Toggle artefacts below, or select every Safe one at once.");
+    const QString some = QStringLiteral("Select Safe leaves out projects that changed recently. Toggle their "
+                                        "artefacts below.");
+    const QString thisProject = QStringLiteral("This project changed recently, so Select Safe leaves it out. Toggle "
+                                               "its artefacts below.");
+    const struct {
+        GroupingMode mode;
+        SelectSafeLeavesOut leftOut;
+        QString caption;
+    } captions[] = {
+        {GroupingMode::project, SelectSafeLeavesOut::nothing, plain},
+        {GroupingMode::project, SelectSafeLeavesOut::someRecentlyActive, some},
+        {GroupingMode::project, SelectSafeLeavesOut::everySafe, thisProject},
+        {GroupingMode::ecosystem, SelectSafeLeavesOut::everySafe, some},
+        {GroupingMode::artefactType, SelectSafeLeavesOut::someRecentlyActive, some},
+    };
+    for (const auto &c : captions) {
+        SCOPED_TRACE(int(c.leftOut));
+        EXPECT_EQ(selectionBarTexts(3, 0, c.mode, false, c.leftOut)->caption, c.caption);
+        // With a selection the button is "Clear", and the caption says what the move does.
+        EXPECT_EQ(selectionBarTexts(3, 1, c.mode, false, c.leftOut)->caption,
+                  QStringLiteral("Moves to Trash \u2014 you can restore from Trash."));
+    }
+}
+
+// After a clean left items in place for want of a Trash on their disk, the
+// bar went on saying they would move to Trash.
+TEST(GroupDetailTexts, TheBarSaysWhatStaysInPlaceForWantOfATrash)
+{
+    const QString moves = QStringLiteral("Moves to Trash \u2014 you can restore from Trash.");
+    const struct {
+        qsizetype selected;
+        qsizetype withoutTrash;
+        QString caption;
+    } cases[] = {
+        {2, 0, moves},
+        {3, 1, moves + QStringLiteral(" 1 item on a disk without a Trash will stay where it is.")},
+        {3, 2, moves + QStringLiteral(" 2 items on a disk without a Trash will stay where they are.")},
+        {1, 1, QStringLiteral("This item is on a disk without a Trash: it will stay where it is.")},
+        {2, 2, QStringLiteral("These items are on a disk without a Trash: they will stay where they are.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.selected << " selected, " << c.withoutTrash << " without");
+        EXPECT_EQ(
+            selectionBarTexts(3, c.selected, GroupingMode::project, false, SelectSafeLeavesOut::nothing, c.withoutTrash)
+                ->caption,
+            c.caption);
+    }
+    // Without a selection the bar speaks of Select Safe, whatever the last clean left.
+    EXPECT_EQ(selectionBarTexts(3, 0, GroupingMode::project, false, SelectSafeLeavesOut::nothing, 0)->caption,
+              QStringLiteral("Toggle artefacts below, or select every Safe one at once."));
 }
 
 TEST(GroupDetailTexts, ToolchainsInPlainCodeUnitOrder)

@@ -612,7 +612,10 @@ TEST(ArtefactCardList, LockAndTooltipPerReason)
     // The two locks differ in colour: tertiary text against the protected tone.
     const QImage image = screen.cards().viewport()->grab().toImage();
     const auto lockColor = [&](const ArtefactItem &item) {
-        const QRect box = screen.cards().controlRect(screen.row(item), CardControl::checkbox);
+        // Every pixel of the box, at the grab's scale.
+        const qreal ratio = image.devicePixelRatio();
+        const QRectF points = screen.cards().controlRect(screen.row(item), CardControl::checkbox);
+        const QRect box(QPointF(points.topLeft() * ratio).toPoint(), QSizeF(points.size() * ratio).toSize());
         QColor best = AppTheme::cardFill();
         for (int y = box.top(); y <= box.bottom(); ++y) {
             for (int x = box.left(); x <= box.right(); ++x) {
@@ -696,7 +699,7 @@ TEST(ArtefactCardList, OnlyTheOpenCardHasTheBorderAToggleChangesOneCardAndNothin
     screen.store().navigation().setDetailItemID(second.id);
     screen.settle();
     const QImage image = screen.cards().viewport()->grab().toImage();
-    const auto edge = [&image](const QRect &card) { return image.pixelColor(card.center().x(), card.top()); };
+    const auto edge = [&image](const QRect &card) { return pixelAt(image, card.center().x(), card.top()); };
     const QColor accent = AppTheme::accent();
     const QRect secondNow = screen.cards().visualRect(screen.cards().cardModel()->index(1));
     EXPECT_LT(colorDistance(edge(secondNow), accent), colorDistance(edge(firstRect), accent));
@@ -724,16 +727,10 @@ TEST(ArtefactCardList, SelectionChangesReachTheScreenWithoutANewLayout)
         const QRect shown = viewport->visibleRegion().boundingRect();
         return QRect(viewport->mapTo(&view, shown.topLeft()), shown.size());
     };
-    const auto shownOnScreen = [&] {
-        const QRect area = visible();
-        return view.screen()
-            ->grabWindow(view.winId(), area.x(), area.y(), area.width(), area.height())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
-    };
+    const auto shownNow = [&] { return shownOnScreen(&view, visible()); };
     const auto renderedAfresh = [&] { return view.grab(visible()).toImage().convertToFormat(QImage::Format_RGB32); };
     view.repaint();
-    const QImage unselected = shownOnScreen();
+    const QImage unselected = shownNow();
     ASSERT_EQ(differingPixels(unselected, renderedAfresh()), 0);
 
     const struct {
@@ -749,7 +746,7 @@ TEST(ArtefactCardList, SelectionChangesReachTheScreenWithoutANewLayout)
         SCOPED_TRACE(step.name);
         step.change();
         screen.settle();
-        const QImage onScreen = shownOnScreen();
+        const QImage onScreen = shownNow();
         EXPECT_EQ(differingPixels(onScreen, renderedAfresh()), 0);
         EXPECT_TRUE(!step.showsSelection || differingPixels(onScreen, unselected) > 0) << "the selection shows";
     }

@@ -115,6 +115,8 @@ TEST(ResultsScreen, EachOutcomeShowsItsStatusLinesBlocksAndReveal)
         }
         EXPECT_EQ(lines, c.errors);
         EXPECT_EQ(view.findChild<QWidget *>(u"results-notes"_s)->findChildren<QLabel *>().size(), 2 * c.notes);
+        // Without a note there is no empty panel where one would be.
+        EXPECT_EQ(shown(&view, u"results-notes"_s), c.notes > 0);
         EXPECT_EQ(button(&view, u"results-reveal"_s)->isEnabled(), c.reveal);
         saveScreenshot(&view, QString::fromUtf8(c.name));
         expectLayoutHolds(&view, u"results"_s, QString::fromUtf8(c.name));

@@ -7,13 +7,16 @@
 #include "screens/support/screenharness.h"
 #include "support/colordistance.h"
 #include "support/futurewait.h"
+#include "support/recordingdesktop.h"
 #include "support/sessionstatefortests.h"
 
 #include "base/formatting.h"
 #include "base/uuidtext.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -275,6 +278,68 @@ TEST(PlanList, RowsAreKeyedAndOnlyInteractiveRowsToggleByClickOrSpace)
     EXPECT_TRUE(harness.store().selection().selectedItemIDs().isEmpty());
 }
 
+// Copy on a row once gave its title ("pip cache"), and a row had no "Copy
+// Path"; the group screen's cards gave the path for both.
+TEST(PlanList, CopyAndCopyPathGiveTheRowsPathAndNothingWithoutOne)
+{
+    ScreenHarness harness;
+    ArtefactItem pip = harness.folderItem(u".cache/pip"_s, SafetyLevel::safe, 3000);
+    pip.artefactType = ArtefactType::pipCache;
+    pip.displayName = u"pip cache"_s;
+    pip.project.reset();
+    const ArtefactItem modules = harness.folderItem(u"shop/node_modules"_s, SafetyLevel::reviewFirst, 2000);
+    ArtefactItem volume = harness.folderItem(u"shop/volume"_s, SafetyLevel::protected_, 9000);
+    volume.ecosystem = EcosystemCategory::docker;
+    volume.project.reset();
+    volume.path = u"docker://local/volumes"_s;
+    harness.showScan(ScreenHarness::resultOf({pip, modules, volume}));
+    ShownReview shown(harness);
+    PlanListView *list = shown.view.planList();
+    PlanListModel *model = shown.view.planModel();
+    RecordingClipboard clipboard;
+    list->setClipboardWriter(&clipboard);
+    list->setFocus(Qt::TabFocusReason);
+
+    const struct {
+        const char *name;
+        int row;
+        QStringList copied;
+    } rows[] = {
+        {"an artefact row", model->rowOf(pip.id), {pip.path}},
+        {"a row of a project", model->rowOf(modules.id), {modules.path}},
+        {"a section header", 0, {}},
+        {"a Docker row", model->rowOf(volume.id), {}},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_GE(r.row, 0);
+        list->setCurrentIndex(model->index(r.row));
+        clipboard.written.clear();
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(clipboard.written, r.copied);
+
+        // The context menu, by mouse on the row and by the keyboard's menu key.
+        list->scrollTo(model->index(r.row));
+        for (const bool byKeyboard : {false, true}) {
+            const QPoint at = byKeyboard ? QPoint() : list->visualRect(model->index(r.row)).center();
+            QContextMenuEvent event(byKeyboard ? QContextMenuEvent::Keyboard : QContextMenuEvent::Mouse, at,
+                                    list->viewport()->mapToGlobal(at), Qt::NoModifier);
+            QCoreApplication::sendEvent(byKeyboard ? static_cast<QWidget *>(list) : list->viewport(), &event);
+            auto *menu = list->findChild<QMenu *>(u"planRowPathMenu"_s);
+            EXPECT_EQ(menu != nullptr, !r.copied.isEmpty()) << byKeyboard;
+            if (!menu)
+                continue;
+            ASSERT_EQ(menu->actions().size(), 1);
+            EXPECT_EQ(menu->actions().first()->text(), u"Copy Path"_s);
+            clipboard.written.clear();
+            menu->actions().first()->trigger();
+            EXPECT_EQ(clipboard.written, r.copied);
+            menu->close();
+            flushDeletes();
+        }
+    }
+}
+
 TEST(ReviewScreen, EveryControlTabReachesShowsItsFocusPlainlyAndSpaceActs)
 {
     ScreenHarness harness;
@@ -330,19 +395,15 @@ TEST(PlanList, SelectionChangesReachTheScreenWithoutANewLayout)
     ShownReview shown(harness);
     PlanListView *list = shown.view.planList();
     QWidget *viewport = list->viewport();
-    const auto shownOnScreen = [&] {
-        const QPoint origin = viewport->mapTo(&shown.view, QPoint(0, 0));
-        return shown.view.screen()
-            ->grabWindow(shown.view.winId(), origin.x(), origin.y(), viewport->width(), viewport->height())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
+    const auto shownNow = [&] {
+        return shownOnScreen(&shown.view, QRect(viewport->mapTo(&shown.view, QPoint(0, 0)), viewport->size()));
     };
     const auto renderedAfresh = [&] {
         return shown.view.grab(QRect(viewport->mapTo(&shown.view, QPoint(0, 0)), viewport->size()))
             .toImage()
             .convertToFormat(QImage::Format_RGB32);
     };
-    const QImage unselected = shownOnScreen();
+    const QImage unselected = shownNow();
     ASSERT_EQ(differingPixels(unselected, renderedAfresh()), 0);
 
     const struct {
@@ -358,7 +419,7 @@ TEST(PlanList, SelectionChangesReachTheScreenWithoutANewLayout)
         SCOPED_TRACE(step.name);
         step.change();
         runCoalescedRefresh();
-        const QImage onScreen = shownOnScreen();
+        const QImage onScreen = shownNow();
         EXPECT_EQ(differingPixels(onScreen, renderedAfresh()), 0);
         EXPECT_TRUE(!step.showsSelection || differingPixels(onScreen, unselected) > 0) << "the selection shows";
     }

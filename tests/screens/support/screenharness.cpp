@@ -5,7 +5,10 @@
 #include "config/settingsstore.h"
 #include "model/sampledata.h"
 #include "support/futurewait.h"
+#include "widgets/apptheme.h"
 
+#include <QApplication>
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -19,6 +22,22 @@
 #include <gtest/gtest.h>
 
 namespace tarnel::testing {
+
+namespace {
+
+// Every screen test draws with the palette the application sets on itself,
+// from its first test on, so that a widget the screen leaves to the palette
+// (a disabled button's text, a scroll bar) looks in a screenshot as it does
+// in the window.
+class ApplicationPalette final : public ::testing::Environment {
+public:
+    void SetUp() override { QApplication::setPalette(darkPalette()); }
+};
+
+[[maybe_unused]] const ::testing::Environment *const applicationPalette = ::testing::AddGlobalTestEnvironment(
+    new ApplicationPalette);
+
+} // namespace
 
 ScreenHarness::ScreenHarness(bool onboarded) : ScreenHarness(onboarded, {}) {}
 
@@ -214,6 +233,21 @@ void makeHomeFolders(ScreenHarness &harness, const QStringList &names)
 {
     for (const QString &name : names)
         ASSERT_TRUE(QDir().mkpath(harness.home().path() + QLatin1Char('/') + name));
+}
+
+QImage shownOnScreen(QWidget *widget, const QRect &area)
+{
+    QWidget *window = widget->window();
+    QBackingStore *store = window->backingStore();
+    auto *image = store ? dynamic_cast<QImage *>(store->paintDevice()) : nullptr;
+    EXPECT_NE(image, nullptr) << "the window has no image to read";
+    if (!image)
+        return {};
+    const qreal ratio = window->devicePixelRatioF();
+    const QRect native((QPointF(area.topLeft()) * ratio).toPoint(), (QSizeF(area.size()) * ratio).toSize());
+    QImage shown = image->copy(native).convertToFormat(QImage::Format_RGB32);
+    shown.setDevicePixelRatio(ratio);
+    return shown;
 }
 
 void flushDeletes()

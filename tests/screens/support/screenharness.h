@@ -101,6 +101,13 @@ QString saveScreenshot(QWidget *widget, const QString &name, qreal ratio = 0);
 // from the device they are painted on come out sharp and at full size.
 QImage renderedAtRatio(QWidget *widget, qreal ratio);
 
+// What the window holding `widget` shows in `area` (in the window's
+// coordinates): the pixels its backing store was last painted with, at the
+// window's ratio, whatever was repainted since. The offscreen platform's
+// QScreen::grabWindow cuts a window at a scale factor above 1 to its size in
+// points, so the backing store is read instead.
+QImage shownOnScreen(QWidget *widget, const QRect &area);
+
 // Makes the folders `names` in the harness's fake home; fails the current
 // test when one cannot be made.
 void makeHomeFolders(ScreenHarness &harness, const QStringList &names);

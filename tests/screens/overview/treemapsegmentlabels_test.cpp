@@ -1,0 +1,118 @@
+// What the treemap's segments really draw: their texts are caught at the
+// paint engine, so a label cut with an ellipsis shows here as it would on
+// screen.
+
+#include "base/formatting.h"
+#include "overviewfixtures.h"
+#include "screens/overview/overviewview.h"
+#include "screens/overview/repositorytreemapview.h"
+#include "screens/support/screenharness.h"
+#include "window/windowscreens.h"
+
+#include <QCoreApplication>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace tarnel;
+using namespace tarnel::testing;
+
+namespace {
+
+// Keeps the text of every drawText and nothing else.
+class TextCatchingEngine final : public QPaintEngine {
+public:
+    TextCatchingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawPath(const QPainterPath &) override {}
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    void drawTextItem(const QPointF &, const QTextItem &item) override { texts.append(item.text()); }
+    Type type() const override { return QPaintEngine::User; }
+
+    QStringList texts;
+};
+
+class TextCatchingDevice final : public QPaintDevice {
+public:
+    explicit TextCatchingDevice(QSize size) : m_size(size) {}
+
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    QStringList texts() const { return m_engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    QSize m_size;
+    mutable TextCatchingEngine m_engine;
+};
+
+QStringList drawnTexts(QWidget *widget)
+{
+    TextCatchingDevice device(widget->size());
+    widget->render(&device);
+    return device.texts();
+}
+
+} // namespace
+
+TEST(TreemapSegmentLabels, ASegmentDrawsItsSizeWholeOrNotAtAllAtEveryWidth)
+{
+    // Every width from none to roomy: below 75 % of the full size the byte
+    // text once fitted at 70 % but was drawn at 75 % and cut ("5 …").
+    for (const bool largeByteFont : {false, true}) {
+        TreemapSliceSegment slice;
+        slice.level = SafetyLevel::safe;
+        slice.bytes = 5'370'000'000;
+        slice.largeByteFont = largeByteFont;
+        slice.showsClassName = true;
+        const QString bytes = formatBytes(slice.bytes);
+        RepositoryTreemapSegment segment(slice);
+        int widthsWithBytes = 0;
+        for (int width = 4; width <= 160; ++width) {
+            SCOPED_TRACE(::testing::Message() << "large " << largeByteFont << " width " << width);
+            segment.resize(width, 60);
+            const QStringList texts = drawnTexts(&segment);
+            for (const QString &text : texts) {
+                EXPECT_FALSE(text.contains(QChar(0x2026))) << text.toStdString();
+                EXPECT_TRUE(text == bytes || text == QStringLiteral("Rebuildable")) << text.toStdString();
+            }
+            widthsWithBytes += texts.contains(bytes);
+        }
+        // The sweep reached both sides: too narrow for any text, wide enough for it.
+        EXPECT_GT(widthsWithBytes, 0);
+        EXPECT_LT(widthsWithBytes, 160 - 4 + 1);
+    }
+}
