@@ -71,6 +71,41 @@ void expectPlainFocusRings(const QList<QWidget *> &widgets)
     }
 }
 
+void expectReadingOrder(const QList<QWidget *> &reached, QWidget *screen)
+{
+    // A layout's spacing may let neighbours touch; a pixel of overlap is
+    // still side by side.
+    constexpr int touching = 1;
+    const auto placed = [screen](const QWidget *widget) {
+        return QRect(widget->mapTo(screen, QPoint(0, 0)), widget->size());
+    };
+    QStringList backwards;
+    for (qsizetype index = 0; index < reached.size(); ++index) {
+        const QWidget *before = reached.at(index);
+        const QWidget *after = reached.at((index + 1) % reached.size());
+        const QRect from = placed(before);
+        const QRect to = placed(after);
+        const bool below = to.top() >= from.bottom() - touching;
+        const bool right = to.left() >= from.right() - touching;
+        if (!below && !right)
+            backwards << QStringLiteral("%1 (%2,%3) to %4 (%5,%6)")
+                             .arg(before->objectName(), QString::number(from.x()), QString::number(from.y()),
+                                  after->objectName(), QString::number(to.x()), QString::number(to.y()));
+    }
+    // Two controls, the second below and right of the first, need no wrap.
+    EXPECT_LE(backwards.size(), 1)
+        << "Tab goes back up or left, beyond the one wrap from the last control to the first:\n"
+        << backwards.join(u'\n').toStdString();
+}
+
+QStringList startingAt(const QStringList &cycle, const QString &first)
+{
+    const qsizetype start = cycle.indexOf(first);
+    if (start <= 0)
+        return cycle;
+    return cycle.mid(start) + cycle.mid(0, start);
+}
+
 QStringList objectNames(const QList<QWidget *> &widgets)
 {
     QStringList names;

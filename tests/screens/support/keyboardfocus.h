@@ -27,4 +27,14 @@ void expectPlainFocusRings(const QList<QWidget *> &widgets);
 
 QStringList objectNames(const QList<QWidget *> &widgets);
 
+// Fails the current test where Tab goes back up or leftwards more than
+// once (the wrap from the last control back to the first): `reached` is the cycle
+// tabOrder gives, from wherever the focus was. Each other stop lies below
+// the one before it or to its right (the next control of a row, or the top
+// of the next column), as the screen is read.
+void expectReadingOrder(const QList<QWidget *> &reached, QWidget *screen);
+
+// The cycle of names turned to begin at `first` (unchanged without it).
+QStringList startingAt(const QStringList &cycle, const QString &first);
+
 } // namespace tarnel::testing
