@@ -2,6 +2,7 @@
 #include "config/settingsstore.h"
 #include "kits/ui/tokens.h"
 #include "session/scansessioncontroller.h"
+#include "shell/appservices.h"
 #include "shell/contentview.h"
 #include "shell/detailhost.h"
 #include "shell/onboardingcover.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 
@@ -84,7 +86,7 @@ protected:
 TEST_F(WindowTest, TheMenuBarShowsEveryMenuAtEveryWindowSize)
 {
     QMenuBar *bar = window->menuBar();
-    ASSERT_EQ(bar->actions().first()->text(), u"File"_s);
+    ASSERT_EQ(bar->actions().first()->text(), u"&File"_s);
     for (const QSize &size : tarnel::testing::layoutCheckSizes) {
         window->resize(size);
         QCoreApplication::sendPostedEvents();
@@ -98,6 +100,36 @@ TEST_F(WindowTest, TheMenuBarShowsEveryMenuAtEveryWindowSize)
     window->resize(tarnel::testing::layoutCheckSizes.front());
     QCoreApplication::processEvents();
     saveScreenshot(*window, u"menus-at-smallest"_s);
+}
+
+// Only Help opened from the keyboard: File, Navigate, Scan and Clean Plan
+// had no Alt letter.
+TEST_F(WindowTest, EveryMenuOpensWithAnAltLetterOfItsOwn)
+{
+    installHelpMenu(window->menuBar());
+    QList<QKeyCombination> taken;
+    for (QAction *menuAction : window->menuBar()->actions()) {
+        QMenu *menu = menuAction->menu();
+        ASSERT_NE(menu, nullptr);
+        const std::string title = menuAction->text().toStdString();
+        const QKeySequence mnemonic = QKeySequence::mnemonic(menuAction->text());
+        ASSERT_EQ(mnemonic.count(), 1) << title << " has no Alt letter";
+        EXPECT_FALSE(taken.contains(mnemonic[0])) << title << " shares its letter";
+        taken << mnemonic[0];
+
+        // A closed menu leaves the offscreen platform without an active
+        // window, and keys reach shortcuts only in one.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(window.get(), mnemonic[0].key(), Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000)) << title << " did not open";
+        QTest::keyClick(menu, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 2000)) << title << " stayed open";
+        // Escape leaves the bar in its keyboard mode; a click in the window
+        // ends it.
+        QTest::mouseClick(window->centralWidget(), Qt::LeftButton, {}, QPoint(1, 1));
+    }
+    EXPECT_EQ(taken.size(), 5) << "File, Navigate, Scan, Clean Plan and Help";
 }
 
 TEST_F(WindowTest, EveryScreenIsBuiltInTheDetailColumnBeforeAndAfterAScan)

@@ -1,10 +1,12 @@
 #include "kits/appkit/supportview.h"
 
+#include "kits/appkit/linknotice.h"
 #include "kits/appkit/viewparts.h"
 #include "kits/ui/card.h"
 #include "kits/ui/fonts.h"
 #include "kits/ui/listrow.h"
 #include "kits/ui/plainbutton.h"
+#include "kits/ui/presenter.h"
 #include "kits/ui/sectionheader.h"
 #include "kits/ui/tokens.h"
 
@@ -78,6 +80,11 @@ ORVSupportView::ORVSupportView(ORVSupportActions actions, QWidget *parent)
 {
     appkit::paintKitBackground(this);
     appkit::holdInitialFocus(this);
+    // Without a browser or a mail program a row did nothing visible, and a
+    // copy gave no sign that it happened. Set before the rows take their
+    // copies of the actions.
+    m_actions.setFeedback({[this](const QUrl &url) { showLinkNotOpened(this, url); },
+                           [] { ORVSatelliteWindowPresenter::shared().showCopiedPanel(); }});
     const ORVAppLinks &links = m_actions.identity().links();
     // The separator belongs to the row, not to its place: only "Terms" has none.
     const RowSpec rows[] = {
