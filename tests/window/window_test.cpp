@@ -9,6 +9,7 @@
 #include "shell/tarnelcommands.h"
 #include "window/windowscreens.h"
 
+#include "screens/support/keyboardfocus.h"
 #include "screens/support/layoutcheck.h"
 #include "support/fakeexporter.h"
 #include "support/fakehome.h"
@@ -154,6 +155,39 @@ TEST_F(WindowTest, EveryScreenIsBuiltInTheDetailColumnBeforeAndAfterAScan)
     window->store().cleanRun().setCleanResult(result);
     EXPECT_EQ(window->detailHost()->shownScreen(), DetailScreen::cleaningResult);
     EXPECT_TRUE(window->detailHost()->screenWidget()->isVisible());
+}
+
+// Tab runs down the sidebar, then through the section's screen as it is
+// read, in every section after a scan.
+TEST_F(WindowTest, TabRunsInReadingOrderInEverySection)
+{
+    ASSERT_TRUE(window->store().scanActions().completeOnboarding());
+    tree.file(u"web/package.json"_s, QByteArray("{}")).file(u"web/node_modules/left-pad/index.js"_s, 4096);
+    scanTreeFromTheMenu();
+    window->store().selection().toggleSelection(window->store().scanSession().result().artefacts.first());
+    for (const AppSection section :
+         {AppSection::overview, AppSection::review, AppSection::history, AppSection::settings}) {
+        window->store().navigation().setSelectedSection(section);
+        // The screens follow the store on a later turn of the event loop.
+        QTest::qWait(50);
+        const QList<QWidget *> reached = tarnel::testing::tabOrder(window.get());
+        SCOPED_TRACE(tarnel::testing::objectNames(reached).join(u' ').toStdString());
+        EXPECT_GE(reached.size(), 2);
+        tarnel::testing::expectReadingOrder(reached, window.get());
+    }
+
+    // The group screen, with its selection bar and an artefact's panel.
+    window->store().navigation().setSelectedSection(AppSection::overview);
+    const ArtefactItem modules = window->store().scanSession().result().artefacts.first();
+    window->store().navigation().setOpenedGroup(OpenedGroup::project(u"web"_s, tree.path(u"web"_s)));
+    window->store().navigation().setDetailItemID(modules.id);
+    QTest::qWait(50);
+    const QList<QWidget *> reached = tarnel::testing::tabOrder(window.get());
+    const QStringList names = tarnel::testing::objectNames(reached);
+    SCOPED_TRACE(names.join(u' ').toStdString());
+    EXPECT_TRUE(names.contains(u"groupMoveButton"_s));
+    EXPECT_TRUE(names.contains(u"detailMoveButton"_s));
+    tarnel::testing::expectReadingOrder(reached, window.get());
 }
 
 TEST_F(WindowTest, EndToEndScanReviewAndSelectSafeFromTheMenus)

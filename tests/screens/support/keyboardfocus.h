@@ -11,7 +11,8 @@ class QWidget;
 namespace tarnel::testing {
 
 // The window is activated and Tab pressed until the focus comes back to a
-// control it already reached: every control Tab visits, in order, once each.
+// control it already reached: every control Tab visits, in order, once each
+// (a list that walks its rows' controls with Tab counts once).
 QList<QWidget *> tabOrder(QWidget *window);
 
 // Pixels of the accent colour that the widget shows with focus given from
@@ -31,7 +32,8 @@ QStringList objectNames(const QList<QWidget *> &widgets);
 // once (the wrap from the last control back to the first): `reached` is the cycle
 // tabOrder gives, from wherever the focus was. Each other stop lies below
 // the one before it or to its right (the next control of a row, or the top
-// of the next column), as the screen is read.
+// of the next column), or inside it (a container before its contents), as
+// the screen is read.
 void expectReadingOrder(const QList<QWidget *> &reached, QWidget *screen);
 
 // The cycle of names turned to begin at `first` (unchanged without it).
