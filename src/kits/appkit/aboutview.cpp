@@ -132,8 +132,8 @@ ORVAboutView::ORVAboutView(const ORVAppIdentity &identity, const std::optional<O
         button->setFont(ORVFonts::bodyText());
         named(button, part);
         connect(button, &QAbstractButton::clicked, this, [this, url] {
-            // Without a browser the click did nothing visible: the address
-            // is shown instead, to be copied.
+            // Without a browser the click would do nothing visible: the
+            // address is shown instead, to be copied.
             if (m_urlOpener && !m_urlOpener->open(url))
                 showLinkNotOpened(this, url);
         });

@@ -12,6 +12,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -80,10 +81,11 @@ ORVSupportView::ORVSupportView(ORVSupportActions actions, QWidget *parent)
 {
     appkit::paintKitBackground(this);
     appkit::holdInitialFocus(this);
-    // Without a browser or a mail program a row did nothing visible, and a
-    // copy gave no sign that it happened. Set before the rows take their
-    // copies of the actions.
-    m_actions.setFeedback({[this](const QUrl &url) { showLinkNotOpened(this, url); },
+    // Without a browser or a mail program a row would do nothing visible,
+    // and a copy leaves no sign on screen. Set before the rows take their
+    // copies of the actions; a copy that outlives the view shows the notice
+    // on its own.
+    m_actions.setFeedback({[view = QPointer<ORVSupportView>(this)](const QUrl &url) { showLinkNotOpened(view, url); },
                            [] { ORVSatelliteWindowPresenter::shared().showCopiedPanel(); }});
     const ORVAppLinks &links = m_actions.identity().links();
     // The separator belongs to the row, not to its place: only "Terms" has none.
