@@ -165,13 +165,19 @@ private:
     QList<SelectionBarButton> buttonSizes() const
     {
         QList<SelectionBarButton> sizes;
+        int tallest = 0;
         for (const QWidget *button : m_buttons) {
             if (button->isHidden())
                 continue;
             const QSize preferred = button->sizeHint().expandedTo(button->minimumSize());
             const int minimum = button->minimumWidth() > 0 ? button->minimumWidth() : button->minimumSizeHint().width();
             sizes.append({preferred, minimum});
+            tallest = std::max(tallest, preferred.height());
         }
+        // One height for the row, as controls of one size: the caption-sized
+        // "Select Safe" as tall as the main action beside it.
+        for (SelectionBarButton &size : sizes)
+            size.preferred.setHeight(tallest);
         return sizes;
     }
 
@@ -379,9 +385,10 @@ QWidget *GroupDetailView::makeSelectionBar()
     m_selectionHeadline->setWordWrap(true);
     m_selectionCaption->setWordWrap(true);
 
-    // The platform's bordered button, as "Clear" and "Select Safe" on the
-    // Review screen.
+    // The bordered button beside the main action, its title in the caption
+    // font.
     QPushButton *select = borderedButton(QString(), QStringLiteral("groupSelectButton"), ButtonLook::padded);
+    select->setFont(AppTheme::captionFont());
     connect(select, &QAbstractButton::clicked, &m_presenter, &GroupDetailPresenter::selectOrClear);
     m_selectButton = select;
 

@@ -496,6 +496,7 @@ TEST(GroupDetailView, BothMoveButtonsAreTheOneMainActionButtonOfTheDrawer)
     auto *panelMove = view.detailPanel()->findChild<QPushButton *>(QStringLiteral("detailMoveButton"));
     ASSERT_TRUE(select && groupMove && panelMove);
     EXPECT_EQ(select->height(), groupMove->height()) << "the bordered button beside it, of one height";
+    EXPECT_EQ(select->font(), AppTheme::captionFont());
     for (QPushButton *move : {groupMove, panelMove}) {
         SCOPED_TRACE(move->objectName().toStdString());
         ASSERT_TRUE(move->isEnabled());
