@@ -26,6 +26,11 @@ const PlatformWords &macWords()
             "macOS denied access to this item. Re-grant folder access in Settings and scan again."),
         .downloadsTrashAccessDenied = QStringLiteral(
             "macOS denied access to this Downloads item. Check Privacy & Security and refresh the report."),
+        .developerLocationsCard = QStringLiteral("Developer caches & simulators"),
+        .protectedExamples = QStringLiteral("archives, dSYMs, Docker volumes, .env files"),
+        .usableScanRoot = QStringLiteral("Access granted"),
+        .applicationIdLabel = QStringLiteral("Bundle ID"),
+        .commandRemovedFigure = QStringLiteral("Command removed"),
     };
     return words;
 }
@@ -52,6 +57,11 @@ const PlatformWords &linuxWords()
         .trashAccessDenied = QStringLiteral("Permission was denied for the Trash, so this item was left in place."),
         .downloadsTrashAccessDenied = QStringLiteral(
             "Permission was denied for the Trash, so this Downloads item was left in place."),
+        .developerLocationsCard = QStringLiteral("Developer caches"),
+        .protectedExamples = QStringLiteral("archives, release and backup folders, Docker volumes, .env files"),
+        .usableScanRoot = QStringLiteral("Folder found"),
+        .applicationIdLabel = QStringLiteral("App ID"),
+        .commandRemovedFigure = std::nullopt,
     };
     return words;
 }

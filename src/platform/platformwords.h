@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace tarnel::platform {
 
 // The few words of user texts that name a part of the system: the file
@@ -30,6 +32,17 @@ struct PlatformWords {
     QString downloadsItemAccessDenied;
     QString trashAccessDenied;
     QString downloadsTrashAccessDenied;
+    // What only some systems have or do: the overview's card of developer
+    // locations ("Developer caches & simulators"), the examples of protected
+    // artefacts in Settings, what is true of a scan root the program can use
+    // (a Mac's sandbox grants access; elsewhere the folder is simply found),
+    // the diagnostics' name of the application's identifier, and History's
+    // figure of what a command removed (simulators, which only a Mac has).
+    QString developerLocationsCard;
+    QString protectedExamples;
+    QString usableScanRoot;
+    QString applicationIdLabel;
+    std::optional<QString> commandRemovedFigure;
 };
 
 const PlatformWords &macWords();

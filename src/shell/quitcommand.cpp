@@ -27,7 +27,7 @@ QAction *installQuitCommand(QMenuBar *menuBar)
     // Moved into the application menu by its role, as About is from Help.
     QMenu *menu = orv::helpMenuOf(menuBar);
 #else
-    auto *menu = new QMenu(QStringLiteral("File"), menuBar);
+    auto *menu = new QMenu(orv::menuBarTitle(QStringLiteral("File")), menuBar);
     menu->setObjectName(QStringLiteral("FileMenu"));
     const QList<QAction *> existing = menuBar->actions();
     menuBar->insertMenu(existing.isEmpty() ? nullptr : existing.first(), menu);

@@ -2,6 +2,7 @@
 
 #include "app/appstore.h"
 #include "config/settingsstore.h"
+#include "kits/appkit/menus.h"
 #include "session/scansessioncontroller.h"
 
 #include <QAction>
@@ -42,7 +43,7 @@ TarnelCommands::TarnelCommands(QMenuBar *menuBar, QObject *parent) : QObject(par
     for (const MenuCommandRow &row : menuCommandRows()) {
         const QString menuName = QString::fromLatin1(row.menu);
         if (!current || currentName != menuName) {
-            current = menuBar->addMenu(QString::fromUtf8(row.menu));
+            current = menuBar->addMenu(orv::menuBarTitle(QString::fromUtf8(row.menu)));
             current->setObjectName(QString(menuName).remove(QLatin1Char(' ')) + QStringLiteral("Menu"));
             currentName = menuName;
             m_menus << current;

@@ -6,6 +6,7 @@
 #include "widgets/apptheme.h"
 #include "widgets/buttonsymbol.h"
 #include "widgets/elidedlabel.h"
+#include "widgets/fittedtext.h"
 #include "widgets/paddedbutton.h"
 
 #include <QChildEvent>
@@ -16,6 +17,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -144,10 +147,88 @@ void addCentredWrapped(QVBoxLayout *column, QLabel *label, int maximumWidth)
 
 namespace {
 
+constexpr const char *titleElidesProperty = "tarnelTitleElides";
+
+// A main action whose title may shorten draws it fitted to the room inside
+// its padding; otherwise it is the style's push button as it stands.
+class MainActionButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+    bool titleElides() const { return property(titleElidesProperty).toBool(); }
+
+    // The whole title, as set, without the mnemonic escapes.
+    QString title() const { return QString(text()).replace(QStringLiteral("&&"), QStringLiteral("&")); }
+
+    QString shownTitle() const
+    {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        return titleElides() ? fittedTitle(option) : title();
+    }
+
+    // Keeps the tool tip to the title that the button cannot show whole.
+    void followTitle()
+    {
+        if (titleElides())
+            setToolTip(shownTitle() == title() ? QString() : title());
+        update();
+    }
+
+    // An eliding title gives up the padded look's fixed minimum width, so
+    // the room around the whole title is asked for here instead.
+    QSize sizeHint() const override
+    {
+        const QSize hint = QPushButton::sizeHint();
+        if (!titleElides() || property("tarnelButtonLook").toInt() != int(ButtonLook::padded))
+            return hint;
+        return hint + QSize(2 * AppLayout::buttonTitlePaddingX, 2 * AppLayout::buttonTitlePaddingY);
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        const QSize whole = QPushButton::minimumSizeHint();
+        if (!titleElides())
+            return whole;
+        const int ellipsis = fontMetrics().horizontalAdvance(QStringLiteral("\u2026"));
+        return {std::min(sizeHint().width(), ellipsis + 2 * (AppLayout::buttonTitlePaddingX + 1)), whole.height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        if (titleElides())
+            option.text = buttonText(fittedTitle(option));
+        painter.drawControl(QStyle::CE_PushButton, option);
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QPushButton::resizeEvent(event);
+        followTitle();
+    }
+
+private:
+    QString fittedTitle(const QStyleOptionButton &option) const
+    {
+        int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width()
+                   - 2 * AppLayout::buttonTitlePaddingX;
+        if (!option.icon.isNull())
+            room -= option.iconSize.width() + 4;
+        return fittedText(fontMetrics(), title(), Qt::ElideRight, std::max(0, room));
+    }
+};
+
 QPushButton *makeButton(const QString &title, const QString &objectName, ButtonLook look,
-                        const std::optional<QString> &symbol, const QColor &symbolColor, QWidget *parent)
+                        const std::optional<QString> &symbol, const QColor &symbolColor, QWidget *parent,
+                        QPushButton *button)
 {
-    auto *button = new QPushButton(buttonText(title), parent);
+    button->setText(buttonText(title));
+    if (parent)
+        button->setParent(parent);
     button->setObjectName(objectName);
     button->setAccessibleName(title);
     const bool captionSized = look == ButtonLook::compact || look == ButtonLook::small;
@@ -181,15 +262,30 @@ QPushButton *makeButton(const QString &title, const QString &objectName, ButtonL
 QPushButton *borderedButton(const QString &title, const QString &objectName, ButtonLook look,
                             const std::optional<QString> &symbol, QWidget *parent)
 {
-    return makeButton(title, objectName, look, symbol, AppTheme::textPrimary(), parent);
+    return makeButton(title, objectName, look, symbol, AppTheme::textPrimary(), parent, new QPushButton);
 }
 
-QPushButton *prominentButton(const QString &title, const QString &objectName, ButtonLook look,
-                             const std::optional<QString> &symbol, QWidget *parent)
+QPushButton *mainActionButton(const QString &title, const QString &objectName, ButtonLook look,
+                              const std::optional<QString> &symbol, QWidget *parent)
 {
-    QPushButton *made = makeButton(title, objectName, look, symbol, Qt::white, parent);
+    QPushButton *made = makeButton(title, objectName, look, symbol, Qt::white, parent, new MainActionButton);
     makeProminent(made);
     return made;
+}
+
+void setTitleElides(QPushButton *mainAction, bool elides)
+{
+    auto *button = dynamic_cast<MainActionButton *>(mainAction);
+    if (!button || button->titleElides() == elides)
+        return;
+    button->setProperty(titleElidesProperty, elides);
+    // The padded look's minimum is the whole title; an eliding title asks
+    // only for its ellipsis.
+    button->setMinimumWidth(0);
+    if (!elides)
+        setButtonTitle(button, button->title());
+    button->updateGeometry();
+    button->followTitle();
 }
 
 void makeProminent(QPushButton *button)
@@ -210,6 +306,11 @@ void setButtonTitle(QPushButton *button, const QString &title)
 {
     button->setText(buttonText(title));
     button->setAccessibleName(title);
+    if (auto *mainAction = dynamic_cast<MainActionButton *>(button); mainAction && mainAction->titleElides()) {
+        mainAction->updateGeometry();
+        mainAction->followTitle();
+        return;
+    }
     const int look = button->property("tarnelButtonLook").toInt();
     if (look == int(ButtonLook::padded)) {
         button->setMinimumSize(0, 0);

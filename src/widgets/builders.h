@@ -74,12 +74,20 @@ enum class ButtonLook {
 // application's style sees to that). "&" shows as itself.
 QPushButton *borderedButton(const QString &title, const QString &objectName, ButtonLook look = ButtonLook::compact,
                             const std::optional<QString> &symbol = std::nullopt, QWidget *parent = nullptr);
-// The same, filled with the accent: a screen's main action.
-QPushButton *prominentButton(const QString &title, const QString &objectName, ButtonLook look = ButtonLook::compact,
-                             const std::optional<QString> &symbol = std::nullopt, QWidget *parent = nullptr);
-// The accent-filled look of a screen's main action; disabled, it takes the
-// plain button's fill so it never reads as live.
+// The one button of a screen's main action ("Move to Trash", "Done",
+// "Start Scan"): the bordered button's shape, filled with the accent, so it
+// sits beside a bordered "Select Safe" or "Cancel" as its prominent twin.
+// With the keyboard's focus it shows a ring in its title's colour, since the
+// accent ring of every other control would vanish on the accent fill.
+QPushButton *mainActionButton(const QString &title, const QString &objectName, ButtonLook look = ButtonLook::compact,
+                              const std::optional<QString> &symbol = std::nullopt, QWidget *parent = nullptr);
+// The main action's accent fill for a push button made elsewhere (a padded
+// button); disabled, it takes the plain button's fill so it never reads as
+// live.
 void makeProminent(QPushButton *button);
+// Lets a main action be narrower than its title where its row is: the title
+// is then shortened with "…" and shown whole as a tool tip. Off by default.
+void setTitleElides(QPushButton *mainAction, bool elides);
 // Changes a button's title; a padded button keeps room for the new one.
 void setButtonTitle(QPushButton *button, const QString &title);
 // A flat button showing only a symbol.

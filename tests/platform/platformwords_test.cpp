@@ -26,15 +26,28 @@ QStringList allWords(const PlatformWords &words)
             words.itemAccessDenied,
             words.downloadsItemAccessDenied,
             words.trashAccessDenied,
-            words.downloadsTrashAccessDenied};
+            words.downloadsTrashAccessDenied,
+            words.developerLocationsCard,
+            words.protectedExamples,
+            words.usableScanRoot,
+            words.applicationIdLabel};
 }
 
 } // namespace
 
 TEST(PlatformWords, EveryWordIsSetAndOnlyTheMacTableNamesMacParts)
 {
-    const QStringList macOnly{QStringLiteral("Finder"), QStringLiteral("macOS"), QStringLiteral("Mac"),
-                              QStringLiteral("System Settings"), QStringLiteral("Privacy & Security")};
+    // Also what only a Mac has: simulators, debug-symbol bundles, a sandbox
+    // that grants access, application bundles.
+    const QStringList macOnly{QStringLiteral("Finder"),
+                              QStringLiteral("macOS"),
+                              QStringLiteral("Mac"),
+                              QStringLiteral("System Settings"),
+                              QStringLiteral("Privacy & Security"),
+                              QStringLiteral("simulator"),
+                              QStringLiteral("dSYM"),
+                              QStringLiteral("Access granted"),
+                              QStringLiteral("Bundle")};
     for (const QString &word : allWords(linuxWords())) {
         SCOPED_TRACE(word.toStdString());
         EXPECT_FALSE(word.isEmpty());
@@ -45,6 +58,8 @@ TEST(PlatformWords, EveryWordIsSetAndOnlyTheMacTableNamesMacParts)
         EXPECT_FALSE(word.isEmpty());
     EXPECT_EQ(macWords().revealCommand, QStringLiteral("Reveal in Finder"));
     EXPECT_EQ(macWords().thisComputer, QStringLiteral("this Mac"));
+    EXPECT_EQ(macWords().commandRemovedFigure, QStringLiteral("Command removed"));
+    EXPECT_EQ(linuxWords().commandRemovedFigure, std::nullopt) << "no command removes anything off a Mac";
 }
 
 TEST(PlatformWords, TheBuildChoosesTheTableOfItsSystem)

@@ -329,8 +329,8 @@ TEST(StartUp, BrandPackThenServicesThenTheWindow)
     for (QAction *action : window->menuBar()->actions())
         menus << action->text();
     ASSERT_GE(menus.size(), 5);
-    EXPECT_EQ(menus.mid(0, 4), (QStringList{QStringLiteral("File"), QStringLiteral("Navigate"), QStringLiteral("Scan"),
-                                            QStringLiteral("Clean Plan")}));
+    EXPECT_EQ(menus.mid(0, 4), (QStringList{QStringLiteral("&File"), QStringLiteral("&Navigate"),
+                                            QStringLiteral("&Scan"), QStringLiteral("&Clean Plan")}));
     EXPECT_NE(orv::helpMenuOf(window->menuBar()), nullptr);
 }
 

@@ -311,7 +311,7 @@ TEST_F(ContentViewTest, MenusFollowTheStore)
     // each check below runs after one.
     const auto window = makeWindow();
     TarnelCommands *commands = window->commands();
-    EXPECT_EQ(menuTitles(*window).mid(0, 4), (QStringList{u"File"_s, u"Navigate"_s, u"Scan"_s, u"Clean Plan"_s}));
+    EXPECT_EQ(menuTitles(*window).mid(0, 4), (QStringList{u"&File"_s, u"&Navigate"_s, u"&Scan"_s, u"&Clean Plan"_s}));
     EXPECT_FALSE(commands->action(MenuCommand::overview)->isEnabled()) << "onboarding not completed";
     EXPECT_FALSE(commands->action(MenuCommand::scan)->isEnabled());
     completeOnboarding(*window);

@@ -2,12 +2,14 @@
 #include "config/settingsstore.h"
 #include "kits/ui/tokens.h"
 #include "session/scansessioncontroller.h"
+#include "shell/appservices.h"
 #include "shell/contentview.h"
 #include "shell/detailhost.h"
 #include "shell/onboardingcover.h"
 #include "shell/tarnelcommands.h"
 #include "window/windowscreens.h"
 
+#include "screens/support/keyboardfocus.h"
 #include "screens/support/layoutcheck.h"
 #include "support/fakeexporter.h"
 #include "support/fakehome.h"
@@ -18,6 +20,7 @@
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 
@@ -84,7 +87,7 @@ protected:
 TEST_F(WindowTest, TheMenuBarShowsEveryMenuAtEveryWindowSize)
 {
     QMenuBar *bar = window->menuBar();
-    ASSERT_EQ(bar->actions().first()->text(), u"File"_s);
+    ASSERT_EQ(bar->actions().first()->text(), u"&File"_s);
     for (const QSize &size : tarnel::testing::layoutCheckSizes) {
         window->resize(size);
         QCoreApplication::sendPostedEvents();
@@ -98,6 +101,36 @@ TEST_F(WindowTest, TheMenuBarShowsEveryMenuAtEveryWindowSize)
     window->resize(tarnel::testing::layoutCheckSizes.front());
     QCoreApplication::processEvents();
     saveScreenshot(*window, u"menus-at-smallest"_s);
+}
+
+// Only Help opened from the keyboard: File, Navigate, Scan and Clean Plan
+// had no Alt letter.
+TEST_F(WindowTest, EveryMenuOpensWithAnAltLetterOfItsOwn)
+{
+    installHelpMenu(window->menuBar());
+    QList<QKeyCombination> taken;
+    for (QAction *menuAction : window->menuBar()->actions()) {
+        QMenu *menu = menuAction->menu();
+        ASSERT_NE(menu, nullptr);
+        const std::string title = menuAction->text().toStdString();
+        const QKeySequence mnemonic = QKeySequence::mnemonic(menuAction->text());
+        ASSERT_EQ(mnemonic.count(), 1) << title << " has no Alt letter";
+        EXPECT_FALSE(taken.contains(mnemonic[0])) << title << " shares its letter";
+        taken << mnemonic[0];
+
+        // A closed menu leaves the offscreen platform without an active
+        // window, and keys reach shortcuts only in one.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(window.get(), mnemonic[0].key(), Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000)) << title << " did not open";
+        QTest::keyClick(menu, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 2000)) << title << " stayed open";
+        // Escape leaves the bar in its keyboard mode; a click in the window
+        // ends it.
+        QTest::mouseClick(window->centralWidget(), Qt::LeftButton, {}, QPoint(1, 1));
+    }
+    EXPECT_EQ(taken.size(), 5) << "File, Navigate, Scan, Clean Plan and Help";
 }
 
 TEST_F(WindowTest, EveryScreenIsBuiltInTheDetailColumnBeforeAndAfterAScan)
@@ -122,6 +155,39 @@ TEST_F(WindowTest, EveryScreenIsBuiltInTheDetailColumnBeforeAndAfterAScan)
     window->store().cleanRun().setCleanResult(result);
     EXPECT_EQ(window->detailHost()->shownScreen(), DetailScreen::cleaningResult);
     EXPECT_TRUE(window->detailHost()->screenWidget()->isVisible());
+}
+
+// Tab runs down the sidebar, then through the section's screen as it is
+// read, in every section after a scan.
+TEST_F(WindowTest, TabRunsInReadingOrderInEverySection)
+{
+    ASSERT_TRUE(window->store().scanActions().completeOnboarding());
+    tree.file(u"web/package.json"_s, QByteArray("{}")).file(u"web/node_modules/left-pad/index.js"_s, 4096);
+    scanTreeFromTheMenu();
+    window->store().selection().toggleSelection(window->store().scanSession().result().artefacts.first());
+    for (const AppSection section :
+         {AppSection::overview, AppSection::review, AppSection::history, AppSection::settings}) {
+        window->store().navigation().setSelectedSection(section);
+        // The screens follow the store on a later turn of the event loop.
+        QTest::qWait(50);
+        const QList<QWidget *> reached = tarnel::testing::tabOrder(window.get());
+        SCOPED_TRACE(tarnel::testing::objectNames(reached).join(u' ').toStdString());
+        EXPECT_GE(reached.size(), 2);
+        tarnel::testing::expectReadingOrder(reached, window.get());
+    }
+
+    // The group screen, with its selection bar and an artefact's panel.
+    window->store().navigation().setSelectedSection(AppSection::overview);
+    const ArtefactItem modules = window->store().scanSession().result().artefacts.first();
+    window->store().navigation().setOpenedGroup(OpenedGroup::project(u"web"_s, tree.path(u"web"_s)));
+    window->store().navigation().setDetailItemID(modules.id);
+    QTest::qWait(50);
+    const QList<QWidget *> reached = tarnel::testing::tabOrder(window.get());
+    const QStringList names = tarnel::testing::objectNames(reached);
+    SCOPED_TRACE(names.join(u' ').toStdString());
+    EXPECT_TRUE(names.contains(u"groupMoveButton"_s));
+    EXPECT_TRUE(names.contains(u"detailMoveButton"_s));
+    tarnel::testing::expectReadingOrder(reached, window.get());
 }
 
 TEST_F(WindowTest, EndToEndScanReviewAndSelectSafeFromTheMenus)

@@ -1,5 +1,6 @@
 #include "kits/appkit/aboutview.h"
 
+#include "kits/appkit/linknotice.h"
 #include "kits/appkit/viewparts.h"
 #include "kits/ui/brandpack.h"
 #include "kits/ui/brandviews.h"
@@ -131,8 +132,10 @@ ORVAboutView::ORVAboutView(const ORVAppIdentity &identity, const std::optional<O
         button->setFont(ORVFonts::bodyText());
         named(button, part);
         connect(button, &QAbstractButton::clicked, this, [this, url] {
-            if (m_urlOpener)
-                m_urlOpener->open(url);
+            // Without a browser the click would do nothing visible: the
+            // address is shown instead, to be copied.
+            if (m_urlOpener && !m_urlOpener->open(url))
+                showLinkNotOpened(this, url);
         });
         links->addWidget(button, 0, Qt::AlignLeft);
     };

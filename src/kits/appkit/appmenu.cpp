@@ -1,8 +1,10 @@
 #include "kits/appkit/appmenu.h"
 
+#include "kits/appkit/linknotice.h"
 #include "kits/appkit/menus.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 
 namespace orv {
@@ -51,8 +53,8 @@ void ORVAppMenu::addTo(QMenu *menu) const
         return action;
     };
     const auto open = [opener = m_urlOpener](const QUrl &url) {
-        if (opener)
-            opener->open(url);
+        if (opener && !opener->open(url))
+            showLinkNotOpened(QApplication::activeWindow(), url);
     };
 
     bool firstGroup = false;

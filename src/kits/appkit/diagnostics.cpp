@@ -1,6 +1,7 @@
 #include "kits/appkit/diagnostics.h"
 
 #include "platform/bundleinfo.h"
+#include "platform/platformwords.h"
 #include "platform/systemfacts.h"
 
 #include <QStringList>
@@ -20,7 +21,8 @@ QStringList factLines(const ORVAppIdentity &identity, const ORVAppDiagnostics &d
     QStringList lines;
     lines << QStringLiteral("App: ") + value(identity.productDisplayName())
           << QStringLiteral("Product Slug: ") + value(identity.productSlug())
-          << QStringLiteral("Bundle ID: ") + value(identity.bundleIdentifier());
+          << tarnel::platform::platformWords().applicationIdLabel + QStringLiteral(": ")
+                 + value(identity.bundleIdentifier());
     if (d.appVersion)
         lines << QStringLiteral("Version: ") + value(*d.appVersion);
     if (d.buildNumber)

@@ -1,5 +1,7 @@
 #include "kits/appkit/menus.h"
 
+#include "kits/appkit/linknotice.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -39,8 +41,8 @@ void ORVHelpMenu::addTo(QMenu *menu) const
         QAction *action = menu->addAction(title);
         action->setObjectName(QStringLiteral("ORVHelpMenu.") + QLatin1StringView(name));
         QObject::connect(action, &QAction::triggered, action, [opener = m_urlOpener, url] {
-            if (opener)
-                opener->open(url);
+            if (opener && !opener->open(url))
+                showLinkNotOpened(QApplication::activeWindow(), url);
         });
     };
     const ORVAppLinks &links = m_identity.links();
@@ -58,9 +60,22 @@ QMenu *helpMenuOf(QMenuBar *menuBar)
         if (menu && (menu->objectName() == u"help" || QString(menu->title()).remove(u'&') == u"Help"))
             return menu;
     }
-    QMenu *help = menuBar->addMenu(QStringLiteral("&Help"));
+    QMenu *help = menuBar->addMenu(menuBarTitle(QStringLiteral("Help")));
     help->setObjectName(QStringLiteral("help"));
     return help;
+}
+
+QString menuBarTitle(const QString &name)
+{
+#ifdef Q_OS_MACOS
+    // Qt's Cocoa menus drop the marker too; without it the title is the
+    // name as it stands, whatever a Qt version does with it.
+    return name;
+#else
+    QString escaped = name;
+    escaped.replace(u'&', QStringLiteral("&&"));
+    return u'&' + escaped;
+#endif
 }
 
 void ORVStandardEditMenu::install(QMenuBar *menuBar)
@@ -72,7 +87,7 @@ void ORVStandardEditMenu::install(QMenuBar *menuBar)
         if (action->menu() && action->menu()->objectName() == itemIdentifier())
             return;
     }
-    auto *edit = new QMenu(QStringLiteral("Edit"), menuBar);
+    auto *edit = new QMenu(menuBarTitle(QStringLiteral("Edit")), menuBar);
     edit->setObjectName(itemIdentifier());
     struct Command {
         const char *title;

@@ -43,4 +43,9 @@ struct ORVStandardEditMenu {
 // The menu bar's Help menu, made when the bar has none.
 QMenu *helpMenuOf(QMenuBar *menuBar);
 
+// A menu's title in the bar, its first letter the Alt key that opens it, as
+// Linux and Windows desktops expect; the bar's menus start with different
+// letters. A macOS menu bar has no mnemonics: there the title is the name.
+QString menuBarTitle(const QString &name);
+
 } // namespace orv

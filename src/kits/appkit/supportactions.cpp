@@ -26,8 +26,10 @@ ORVSupportActions::ORVSupportActions(ORVAppIdentity identity, std::optional<ORVA
 
 void ORVSupportActions::open(const std::optional<QUrl> &url) const
 {
-    if (url && m_urlOpener)
-        m_urlOpener->open(*url);
+    if (!url || !m_urlOpener)
+        return;
+    if (!m_urlOpener->open(*url) && m_feedback.linkNotOpened)
+        m_feedback.linkNotOpened(*url);
 }
 
 void ORVSupportActions::openSupport() const
@@ -70,8 +72,11 @@ void ORVSupportActions::contactByEmail() const
 
 void ORVSupportActions::copyDiagnostics() const
 {
-    if (m_diagnostics && m_clipboard)
-        m_clipboard->write(ORVDiagnosticInfoBuilder::buildText(m_identity, *m_diagnostics));
+    if (!m_diagnostics || !m_clipboard)
+        return;
+    m_clipboard->write(ORVDiagnosticInfoBuilder::buildText(m_identity, *m_diagnostics));
+    if (m_feedback.copied)
+        m_feedback.copied();
 }
 
 } // namespace orv

@@ -5,6 +5,7 @@
 #include "platform/gui/clipboardwriter.h"
 #include "platform/gui/urlopener.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,6 +28,14 @@ public:
     void write(const QString &text) override;
 };
 
+// What the support operations tell the view that runs them: a link that
+// nothing opened (so the view can show its address) and a finished copy (so
+// the view can confirm it). Either may be left empty.
+struct ORVSupportFeedback {
+    std::function<void(const QUrl &)> linkNotOpened;
+    std::function<void()> copied;
+};
+
 // The product's support operations over its identity and, when the host has
 // one, a diagnostics record. An absent link or record makes its operation do
 // nothing.
@@ -37,6 +46,7 @@ public:
 
     const ORVAppIdentity &identity() const { return m_identity; }
     const std::optional<ORVAppDiagnostics> &diagnostics() const { return m_diagnostics; }
+    void setFeedback(ORVSupportFeedback feedback) { m_feedback = std::move(feedback); }
 
     void openSupport() const;
     void openWebsite() const;
@@ -55,6 +65,7 @@ private:
     std::optional<ORVAppDiagnostics> m_diagnostics;
     std::shared_ptr<ORVAppOpeningURLs> m_urlOpener;
     std::shared_ptr<ORVClipboardWriting> m_clipboard;
+    ORVSupportFeedback m_feedback;
 };
 
 } // namespace orv

@@ -1,15 +1,18 @@
 #include "kits/appkit/supportview.h"
 
+#include "kits/appkit/linknotice.h"
 #include "kits/appkit/viewparts.h"
 #include "kits/ui/card.h"
 #include "kits/ui/fonts.h"
 #include "kits/ui/listrow.h"
 #include "kits/ui/plainbutton.h"
+#include "kits/ui/presenter.h"
 #include "kits/ui/sectionheader.h"
 #include "kits/ui/tokens.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -78,6 +81,12 @@ ORVSupportView::ORVSupportView(ORVSupportActions actions, QWidget *parent)
 {
     appkit::paintKitBackground(this);
     appkit::holdInitialFocus(this);
+    // Without a browser or a mail program a row would do nothing visible,
+    // and a copy leaves no sign on screen. Set before the rows take their
+    // copies of the actions; a copy that outlives the view shows the notice
+    // on its own.
+    m_actions.setFeedback({[view = QPointer<ORVSupportView>(this)](const QUrl &url) { showLinkNotOpened(view, url); },
+                           [] { ORVSatelliteWindowPresenter::shared().showCopiedPanel(); }});
     const ORVAppLinks &links = m_actions.identity().links();
     // The separator belongs to the row, not to its place: only "Terms" has none.
     const RowSpec rows[] = {

@@ -64,6 +64,9 @@ public:
     // "Copied" panel shown, only when the clipboard really holds it after.
     bool copyDiagnostics(const ORVDiagnostics &diagnostics);
     QWidget *copiedPanel() const { return m_hud.get(); }
+    // Confirms a copy made elsewhere (the Support window's) with the same
+    // panel.
+    void showCopiedPanel();
 
     void setClipboardAccess(ORVClipboardAccess access);
     void setSingleShot(ORVSingleShot singleShot);
@@ -73,7 +76,6 @@ Q_SIGNALS:
 
 private:
     void windowCloseAccepted(const QString &id);
-    void showCopiedPanel();
 
     std::map<QString, std::unique_ptr<QWidget>> m_windows;
     std::unique_ptr<QWidget> m_hud;

@@ -9,6 +9,9 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace orv {
 
 ORVStyle::ORVStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
@@ -65,18 +68,44 @@ bool ORVStyle::showsFocusRing(const QStyleOption &option)
     return option.state.testFlag(State_HasFocus) && option.state.testFlag(State_KeyboardFocusChange);
 }
 
-void ORVStyle::drawFocusRing(QPainter &painter, const QRectF &bounds, qreal radius)
+namespace {
+
+void strokeRing(QPainter &painter, const QRectF &bounds, qreal radius, const QColor &color)
 {
-    const qreal inset = focusRingWidth / 2;
+    const qreal inset = ORVStyle::focusRingWidth / 2;
     const QRectF ring = bounds.adjusted(inset, inset, -inset, -inset);
     if (ring.isEmpty())
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(ORVColors::accent(), focusRingWidth));
+    painter.setPen(QPen(color, ORVStyle::focusRingWidth));
     painter.drawRoundedRect(ring, radius, radius);
     painter.restore();
+}
+
+} // namespace
+
+void ORVStyle::drawFocusRing(QPainter &painter, const QRectF &bounds, qreal radius)
+{
+    strokeRing(painter, bounds, radius, ORVColors::accent());
+}
+
+bool ORVStyle::fillHidesFocusRing(const QColor &fill)
+{
+    // Near enough that a two-pixel line of the one on the other is lost.
+    constexpr int nearDistance = 48;
+    const QColor accent = ORVColors::accent();
+    return std::abs(fill.red() - accent.red()) + std::abs(fill.green() - accent.green())
+               + std::abs(fill.blue() - accent.blue())
+           <= nearDistance;
+}
+
+void ORVStyle::drawFocusRingOnFill(QPainter &painter, const QRectF &bounds, qreal radius, const QColor &text)
+{
+    // Inset by one ring's width, so the fill's own edge still frames it.
+    const qreal inset = focusRingWidth;
+    strokeRing(painter, bounds.adjusted(inset, inset, -inset, -inset), std::max<qreal>(0, radius - inset), text);
 }
 
 void ORVStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
@@ -105,7 +134,13 @@ void ORVStyle::drawControl(ControlElement element, const QStyleOption *option, Q
             QStyleOptionButton plain = *button;
             plain.state &= ~State_HasFocus;
             QProxyStyle::drawControl(element, &plain, painter, widget);
-            if (showsFocusRing(*button))
+            if (!showsFocusRing(*button))
+                return;
+            const QColor fill = button->palette.color(QPalette::Button);
+            if (!button->features.testFlag(QStyleOptionButton::Flat) && fillHidesFocusRing(fill))
+                drawFocusRingOnFill(*painter, QRectF(button->rect), ORVRadius::sm + 1,
+                                    button->palette.color(QPalette::ButtonText));
+            else
                 drawFocusRing(*painter, QRectF(button->rect), ORVRadius::sm + 1);
             return;
         }

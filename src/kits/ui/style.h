@@ -29,6 +29,11 @@ public:
     static bool showsFocusRing(const QStyleOption &option);
     // The ring just inside `bounds`, which is where a widget may paint.
     static void drawFocusRing(QPainter &painter, const QRectF &bounds, qreal radius);
+    // A button filled with the ring's own colour (a screen's main action)
+    // shows the ring in its text's colour, inside its edge: the accent ring
+    // would vanish on the accent fill.
+    static bool fillHidesFocusRing(const QColor &fill);
+    static void drawFocusRingOnFill(QPainter &painter, const QRectF &bounds, qreal radius, const QColor &text);
 
     // Whether Return and Enter press this button when it has the focus.
     static bool pressesOnReturn(const QWidget *widget);

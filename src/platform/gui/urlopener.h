@@ -10,8 +10,8 @@ namespace tarnel::platform {
 class UrlOpener {
 public:
     virtual ~UrlOpener() = default;
-    // Returns whether the link was handed on; a refused or failed link is
-    // dropped without a message, so callers may ignore the answer.
+    // Returns whether the link was handed on. Nothing is shown for a refused
+    // or failed link: the caller tells the user (the app kit's link notice).
     virtual bool open(const QUrl &url) = 0;
 };
 

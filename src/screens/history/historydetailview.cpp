@@ -436,8 +436,9 @@ QWidget *HistoryDetailView::header()
     totalsRow->setSpacing(AppLayout::sectionSpacing);
     totalsRow->addWidget(metricBox(u"Moved"_s, formatBytes(record.movedBytes), AppTheme::titleFont(),
                                    itemCountText(record.movedCount), u"history-metric-moved"_s));
-    totalsRow->addWidget(metricBox(commandRemovedMetricTitle(), formatBytes(record.removedBytes), AppTheme::titleFont(),
-                                   itemCountText(record.removedCount), u"history-metric-removed"_s));
+    if (const std::optional<QString> removedTitle = commandRemovedMetricTitle())
+        totalsRow->addWidget(metricBox(*removedTitle, formatBytes(record.removedBytes), AppTheme::titleFont(),
+                                       itemCountText(record.removedCount), u"history-metric-removed"_s));
     if (record.source == CleanOperationRecord::Source::downloads)
         totalsRow->addWidget(
             metricBox(u"Source"_s, u"Downloads"_s, AppTheme::subheadlineFont(), {}, u"history-metric-source"_s));

@@ -110,8 +110,8 @@ HistoryListColumn::HistoryListColumn(HistoryPresenter &presenter, QWidget *paren
     captionRow->addStretch(1);
     empty->addLayout(captionRow);
     // A screen's action, sized as the Review's empty states size theirs.
-    QPushButton *review = prominentButton(reviewCleanPlanButtonTitle(), u"history-review-clean-plan"_s,
-                                          ButtonLook::padded);
+    QPushButton *review = mainActionButton(reviewCleanPlanButtonTitle(), u"history-review-clean-plan"_s,
+                                           ButtonLook::padded);
     empty->addWidget(review, 0, Qt::AlignHCenter);
     empty->addStretch(1);
     connect(review, &QPushButton::clicked, this, &HistoryListColumn::reviewRequested);

@@ -328,9 +328,9 @@ QString historyPlaceholderTitle()
     return u"Select a clean record"_s;
 }
 
-QString commandRemovedMetricTitle()
+std::optional<QString> commandRemovedMetricTitle(const platform::PlatformWords &words)
 {
-    return u"Command removed"_s;
+    return words.commandRemovedFigure;
 }
 
 HistoryActionTitles historyActionTitles()

@@ -131,8 +131,9 @@ QString loadMoreButtonTitle();
 // The detail column without a chosen record.
 QString historyPlaceholderTitle();
 
-// A record's detail: the totals, the actions and the path menu.
-QString commandRemovedMetricTitle();
+// A record's detail: the totals, the actions and the path menu. The figure
+// of what a command removed exists only where a command can remove anything.
+std::optional<QString> commandRemovedMetricTitle(const platform::PlatformWords &words = platform::platformWords());
 struct HistoryActionTitles {
     QString exportReport;
     QString revealInTrash;

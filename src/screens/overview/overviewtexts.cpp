@@ -223,13 +223,12 @@ QString safetyPhrase(SafetyLevel level)
     return {};
 }
 
-GroupCardTexts groupCardTexts(const GroupCard &card, bool isProject)
+GroupCardTexts groupCardTexts(const GroupCard &card, bool isProject, const platform::PlatformWords &words)
 {
     GroupCardTexts texts;
     texts.symbol = isProject ? QStringLiteral("shippingbox") : QStringLiteral("externaldrive");
-    texts.displayTitle = !isProject && card.title == QLatin1String("System")
-                             ? QStringLiteral("Developer caches & simulators")
-                             : card.title;
+    texts.displayTitle = !isProject && card.title == QLatin1String("System") ? words.developerLocationsCard
+                                                                             : card.title;
     texts.showsRecentlyActive = isProject && card.containsRecentlyActive;
 
     const qsizetype itemCount = card.itemIDs.size();

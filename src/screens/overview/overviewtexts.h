@@ -167,7 +167,8 @@ QString safetyPhrase(SafetyLevel level);
 // A card some of whose sizes are unknown reads "Measuring…" while one of
 // them is still to come, and "—" once every missing size is missing for good
 // (skipped, unreadable, failed): nothing is measuring it any more.
-GroupCardTexts groupCardTexts(const GroupCard &card, bool isProject);
+GroupCardTexts groupCardTexts(const GroupCard &card, bool isProject,
+                              const platform::PlatformWords &words = platform::platformWords());
 
 QString groupCardAccessibleHint();
 

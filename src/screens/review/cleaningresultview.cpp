@@ -193,7 +193,7 @@ CleaningResultView::CleaningResultView(CleaningResultPresenter &presenter, QWidg
     m_save = borderedButton(labels.saveReport, u"results-save"_s, ButtonLook::padded, u"square.and.arrow.down"_s);
     m_save->setToolTip(labels.saveReportHint);
     m_save->setAccessibleDescription(m_save->toolTip());
-    m_done = prominentButton(labels.done, u"results-done"_s, ButtonLook::padded);
+    m_done = mainActionButton(labels.done, u"results-done"_s, ButtonLook::padded);
     m_done->setToolTip(labels.doneHint);
     m_done->setAccessibleDescription(m_done->toolTip());
     auto *actions = new QWidget;

@@ -96,8 +96,8 @@ CleanPlanDrawer::CleanPlanDrawer(QWidget *parent) : GlassPanel(AppLayout::panelR
 
     auto *actions = new QVBoxLayout;
     actions->setSpacing(AppLayout::buttonSpacing);
-    m_primary = prominentButton(review::primaryTitle(false, std::nullopt, 0), u"drawer-primary"_s, ButtonLook::padded,
-                                std::nullopt, this);
+    m_primary = mainActionButton(review::primaryTitle(false, std::nullopt, 0), u"drawer-primary"_s, ButtonLook::padded,
+                                 std::nullopt, this);
     m_primary->setMinimumHeight(36);
     m_export = borderedButton(labels.exportPlan, u"drawer-export"_s, ButtonLook::padded, u"square.and.arrow.up"_s,
                               this);

@@ -1,6 +1,5 @@
 #include "screens/review/groupdetailview.h"
 
-#include "kits/ui/button.h"
 #include "kits/ui/capsulegeometry.h"
 #include "kits/ui/painting.h"
 #include "kits/ui/plainbutton.h"
@@ -36,9 +35,6 @@
 namespace tarnel {
 
 namespace {
-
-// The move button's own room around its title, per side.
-constexpr int moveLabelPadding = 12;
 
 // A safety chip: a dot in the level's colour and "Title 1.2 GB".
 class SafetyChip final : public QWidget {
@@ -169,13 +165,19 @@ private:
     QList<SelectionBarButton> buttonSizes() const
     {
         QList<SelectionBarButton> sizes;
+        int tallest = 0;
         for (const QWidget *button : m_buttons) {
             if (button->isHidden())
                 continue;
             const QSize preferred = button->sizeHint().expandedTo(button->minimumSize());
             const int minimum = button->minimumWidth() > 0 ? button->minimumWidth() : button->minimumSizeHint().width();
             sizes.append({preferred, minimum});
+            tallest = std::max(tallest, preferred.height());
         }
+        // One height for the row, as controls of one size: the caption-sized
+        // "Select Safe" as tall as the main action beside it.
+        for (SelectionBarButton &size : sizes)
+            size.preferred.setHeight(tallest);
         return sizes;
     }
 
@@ -383,19 +385,17 @@ QWidget *GroupDetailView::makeSelectionBar()
     m_selectionHeadline->setWordWrap(true);
     m_selectionCaption->setWordWrap(true);
 
-    // The platform's bordered button, as "Clear" and "Select Safe" on the
-    // Review screen.
+    // The bordered button beside the main action, its title in the caption
+    // font.
     QPushButton *select = borderedButton(QString(), QStringLiteral("groupSelectButton"), ButtonLook::padded);
+    select->setFont(AppTheme::captionFont());
     connect(select, &QAbstractButton::clicked, &m_presenter, &GroupDetailPresenter::selectOrClear);
     m_selectButton = select;
 
-    auto *move = new orv::ORVButton(orv::ORVButtonVariant::primary, orv::ORVButtonSize::md, QString());
-    move->setObjectName(QStringLiteral("groupMoveButton"));
-    move->setLabelFont(AppTheme::subheadlineFont());
-    move->setContentsMargins(moveLabelPadding, 0, moveLabelPadding, 0);
+    QPushButton *move = mainActionButton(QString(), QStringLiteral("groupMoveButton"), ButtonLook::padded);
     // "Move selected in this artefact type to Trash" is wider than the
     // column beside the detail panel: there it is shortened, not cut off.
-    move->setTitleElides(true);
+    setTitleElides(move, true);
     connect(move, &QAbstractButton::clicked, &m_presenter, &GroupDetailPresenter::moveSelected);
     m_moveButton = move;
 
@@ -480,7 +480,7 @@ void GroupDetailView::applySelectionBar(const GroupDetailScreen &screen)
     m_selectionHeadline->setText(texts->headline);
     m_selectionCaption->setText(texts->caption);
     setButtonTitle(m_selectButton, texts->selectButtonTitle);
-    m_moveButton->setText(texts->moveTitle);
+    setButtonTitle(m_moveButton, texts->moveTitle);
     m_moveButton->setEnabled(texts->moveEnabled);
 }
 

@@ -24,7 +24,6 @@
 class QLabel;
 class QScrollArea;
 class QVariantAnimation;
-class QAbstractButton;
 class QPushButton;
 
 namespace tarnel {
@@ -88,7 +87,7 @@ private:
     QLabel *m_selectionHeadline = nullptr;
     QLabel *m_selectionCaption = nullptr;
     QPushButton *m_selectButton = nullptr;
-    QAbstractButton *m_moveButton = nullptr;
+    QPushButton *m_moveButton = nullptr;
     ArtefactCardListView *m_cards = nullptr;
     QLabel *m_noMatch = nullptr;
     QWidget *m_panelSlot = nullptr;

@@ -1,6 +1,5 @@
 #include "screens/review/itemdetailpanel.h"
 
-#include "kits/ui/button.h"
 #include "kits/ui/painting.h"
 #include "kits/ui/plainbutton.h"
 #include "kits/ui/plaintext.h"
@@ -21,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -345,9 +345,8 @@ void ItemDetailPanel::rebuild()
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(AppLayout::titleSpacing);
         column->addWidget(textLabel(moveSectionText(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
-        auto *button = new orv::ORVButton(orv::ORVButtonVariant::primary, orv::ORVButtonSize::md, move->buttonTitle);
-        button->setObjectName(QStringLiteral("detailMoveButton"));
-        button->setLabelFont(AppTheme::subheadlineFont());
+        QPushButton *button = mainActionButton(move->buttonTitle, QStringLiteral("detailMoveButton"),
+                                               ButtonLook::padded);
         button->setEnabled(move->enabled);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(button, &QAbstractButton::clicked, this, &ItemDetailPanel::moveToTrash);

@@ -122,8 +122,8 @@ QWidget *ReviewView::buildEmptyPage()
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(AppLayout::rowSpacing);
     buttons->addStretch(1);
-    QPushButton *overview = prominentButton(review::reviewLabels().goToOverview, u"review-go-overview"_s,
-                                            ButtonLook::padded, std::nullopt, page);
+    QPushButton *overview = mainActionButton(review::reviewLabels().goToOverview, u"review-go-overview"_s,
+                                             ButtonLook::padded, std::nullopt, page);
     QPushButton *settings = borderedButton(review::reviewLabels().scanSettings, u"review-scan-settings"_s,
                                            ButtonLook::padded, std::nullopt, page);
     buttons->addWidget(overview);
@@ -155,8 +155,8 @@ QWidget *ReviewView::buildScanNeededPage()
     m_lastScan = textLabel(QString(), AppTheme::labelFont(), AppTheme::textTertiary());
     m_lastScan->setObjectName(u"review-last-scan"_s);
     layout->addWidget(m_lastScan, 0, Qt::AlignHCenter);
-    QPushButton *scanAgain = prominentButton(review::reviewLabels().scanAgain, u"review-scan-again"_s,
-                                             ButtonLook::padded, std::nullopt, page);
+    QPushButton *scanAgain = mainActionButton(review::reviewLabels().scanAgain, u"review-scan-again"_s,
+                                              ButtonLook::padded, std::nullopt, page);
     m_scanAgain = scanAgain;
     layout->addWidget(scanAgain, 0, Qt::AlignHCenter);
     layout->addWidget(filler(page), 1);
@@ -255,7 +255,7 @@ QWidget *ReviewView::buildFocusEmptyPanel()
                       Qt::AlignHCenter);
     addCentredWrapped(
         layout, textLabel(labels.noMatchMessage, AppTheme::captionFont(), AppTheme::textSecondary(), {}, true), 480);
-    QPushButton *showAll = prominentButton(labels.showAll, u"review-show-all"_s, ButtonLook::padded);
+    QPushButton *showAll = mainActionButton(labels.showAll, u"review-show-all"_s, ButtonLook::padded);
     layout->addWidget(showAll, 0, Qt::AlignHCenter);
     GlassPanel *panel = glassPanel(content, AppLayout::panelRadius, AppTheme::panelFill());
     panel->setObjectName(u"review-focus-empty"_s);

@@ -15,6 +15,7 @@
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/paddedbutton.h"
+#include "widgets/tabchain.h"
 #include "widgets/viewpieces.h"
 
 #include <QGridLayout>
@@ -298,6 +299,8 @@ void FolderAccessStep::apply(const OnboardingScreen &screen)
     if (screen.roots != m_shownRoots)
         showRoots(screen.roots);
     showSuggestions(screen.suggestions);
+    // The rows and chips are made after the rest of the step.
+    orderTabChainAsLaidOut(this);
     m_start->setEnabled(screen.start.enabled);
     m_start->setToolTip(screen.start.toolTip);
     m_start->setAccessibleDescription(screen.start.hint);

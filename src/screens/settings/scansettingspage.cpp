@@ -12,6 +12,7 @@
 #include "shell/folderpicker.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
+#include "widgets/tabchain.h"
 #include "widgets/viewpieces.h"
 
 #include <QComboBox>
@@ -170,6 +171,8 @@ void ScanSettingsPage::apply(const ScanSettingsScreen &screen)
     // Off: the menu is disabled and dimmed, its value kept.
     m_recentActivity->setEnabled(screen.recentActivityEnabled);
     m_recentActivityDim->setOpacity(screen.recentActivityEnabled ? 1.0 : 0.5);
+    // The rows and chips are made after the rest of the page.
+    orderTabChainAsLaidOut(this);
 }
 
 void ScanSettingsPage::showRoots(const QList<ScanRoot> &roots)

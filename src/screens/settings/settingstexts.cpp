@@ -146,9 +146,12 @@ QString ignoreRulesEmptyMessage()
                           "or choose \u201CIgnore\u201D on any artefact.");
 }
 
-SettingTexts settingTexts(SettingRow row)
+SettingTexts settingTexts(SettingRow row, const platform::PlatformWords &words)
 {
-    return {title(row), QString::fromUtf8(enumRow(row).detail), std::nullopt};
+    QString detail = QString::fromUtf8(enumRow(row).detail);
+    if (row == SettingRow::neverSelectProtected)
+        detail = detail.arg(words.protectedExamples);
+    return {title(row), detail, std::nullopt};
 }
 
 SettingTexts settingTexts(const platform::DeveloperCategory &category)
@@ -247,9 +250,9 @@ QString regrantAccessTitle()
     return QStringLiteral("Re-grant Access");
 }
 
-QString accessGrantedText()
+QString accessGrantedText(const platform::PlatformWords &words)
 {
-    return QStringLiteral("Access granted");
+    return words.usableScanRoot;
 }
 
 QString removeRootToolTip()

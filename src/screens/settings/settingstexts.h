@@ -67,7 +67,7 @@ struct ScanRootRowContent {
     QString symbol; // "folder", or the warning triangle
     QString name;   // the folder's name, or "Unavailable folder"
     QString path;   // the full path, or "Access needs to be re-granted"
-    // "Access granted" beside an available root; the other two offer
+    // "Access granted" (the system's words) beside an available root; the other two offer
     // "Re-grant Access" instead.
     bool offersRegrant = false;
 
@@ -76,7 +76,7 @@ struct ScanRootRowContent {
 
 ScanRootRowContent scanRootRowContent(const ScanRoot &root);
 QString regrantAccessTitle();
-QString accessGrantedText();
+QString accessGrantedText(const platform::PlatformWords &words = platform::platformWords());
 QString removeRootToolTip();
 // "Remove folder Developer".
 QString removeRootAccessibleName(const QString &folderName);
@@ -176,8 +176,8 @@ struct EnumTable<SettingRow> {
         {SettingRow::confirmReview, "confirmReview", "Confirm before cleaning Needs Review items",
          "Ask once more when your selection includes items normally left for you to inspect."},
         {SettingRow::neverSelectProtected, "neverSelectProtected", "Never select Protected items",
-         "Protected artefacts \u2014 archives, dSYMs, Docker volumes, .env files \u2014 cannot be selected or moved by "
-         "Tarnel."},
+         // The examples are the system's own (platformwords.h).
+         "Protected artefacts \u2014 %1 \u2014 cannot be selected or moved by Tarnel."},
         {SettingRow::showReport, "showReport", "Show report after cleaning",
          "Show the results screen once a clean finishes. The report is always saved regardless."},
         {SettingRow::onboarding, "onboarding", "Onboarding",
@@ -196,7 +196,7 @@ struct SettingTexts {
 
     bool operator==(const SettingTexts &) const = default;
 };
-SettingTexts settingTexts(SettingRow row);
+SettingTexts settingTexts(SettingRow row, const platform::PlatformWords &words = platform::platformWords());
 SettingTexts settingTexts(const platform::DeveloperCategory &category);
 
 // What a guarantee that cannot be switched off shows instead of a switch.

@@ -54,7 +54,13 @@ TEST(Diagnostics, TextSubjectAndBodyMatchTheirGoldenForms)
         ORVAppDiagnostics diagnostics;
         QString text, subject, body;
     };
-    const QString facts = QStringLiteral("App: Tarnel\nProduct Slug: tarnel\nBundle ID: com.orvlabs.tarnel\n");
+#ifdef Q_OS_MACOS
+    const QString identifier = QStringLiteral("Bundle ID: com.orvlabs.tarnel\n");
+#else
+    // A bundle is a Mac's; the desktop names an application by its ID.
+    const QString identifier = QStringLiteral("App ID: com.orvlabs.tarnel\n");
+#endif
+    const QString facts = QStringLiteral("App: Tarnel\nProduct Slug: tarnel\n") + identifier;
     const QString system = os() + QStringLiteral(": 6.1.0\nArchitecture: x86_64");
     const QString prompt = QStringLiteral("\n\nWhat happened:\n");
 

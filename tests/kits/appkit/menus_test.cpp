@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,34 @@ TEST_F(Menus, HelpMenuHoldsHelpWebsiteAndContactOnlyWithAnAddress)
                                          QStringLiteral("Contact Support")}));
     action(with, "ORVHelpMenu.contact")->trigger();
     EXPECT_EQ(opener->opened.last(), url("mailto:help@orv.example"));
+
+    // Nothing opened the link: its address is shown, to be copied.
+    opener->answer = false;
+    action(with, "ORVHelpMenu.website")->trigger();
+    QMessageBox *notice = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == u"ORVLinkNotice" && window->isVisible())
+            notice = qobject_cast<QMessageBox *>(window);
+    }
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->text().endsWith(QStringLiteral("https://orv.example/products/tarnel")));
+    notice->close();
+}
+
+TEST_F(Menus, MenuBarTitlesTakeTheirFirstLetterAsTheAltKey)
+{
+    struct Case {
+        const char *name;
+        const char *title;
+    };
+    const Case cases[] = {{"File", "&File"}, {"Clean Plan", "&Clean Plan"}, {"R&D", "&R&&D"}};
+    for (const Case &c : cases) {
+#ifdef Q_OS_MACOS
+        EXPECT_EQ(menuBarTitle(QString::fromLatin1(c.name)), QString::fromLatin1(c.name)) << "no mnemonics on a Mac";
+#else
+        EXPECT_EQ(menuBarTitle(QString::fromLatin1(c.name)), QString::fromLatin1(c.title));
+#endif
+    }
 }
 
 TEST_F(Menus, EditMenuIsInstalledOnceAfterEveryOtherMenu)
@@ -94,7 +123,7 @@ TEST_F(Menus, EditMenuIsInstalledOnceAfterEveryOtherMenu)
     ORVStandardEditMenu::install(&bar);
     ORVStandardEditMenu::install(&bar);
     EXPECT_EQ(topLevel(bar), (QStringList{QStringLiteral("file:File"), QStringLiteral("edit:Edit"),
-                                          QStringLiteral("help:&Help"), QStringLiteral("ORVStandardEditMenu:Edit")}));
+                                          QStringLiteral("help:&Help"), QStringLiteral("ORVStandardEditMenu:&Edit")}));
 
     const auto *edit = bar.findChild<QMenu *>(QStringLiteral("ORVStandardEditMenu"));
     ASSERT_NE(edit, nullptr);
@@ -105,7 +134,7 @@ TEST_F(Menus, EditMenuIsInstalledOnceAfterEveryOtherMenu)
 
     QMenuBar empty;
     ORVStandardEditMenu::install(&empty);
-    EXPECT_EQ(topLevel(empty), QStringList{QStringLiteral("ORVStandardEditMenu:Edit")});
+    EXPECT_EQ(topLevel(empty), QStringList{QStringLiteral("ORVStandardEditMenu:&Edit")});
 }
 
 TEST_F(Menus, EditCommandsGoToTheFocusWidget)

@@ -1,4 +1,5 @@
 #include "appkitfixtures.h"
+#include "kits/appkit/appkittexts.h"
 #include "kits/appkit/supportactions.h"
 #include "support/recordingdesktop.h"
 
@@ -87,6 +88,67 @@ TEST(SupportActions, CopyDiagnosticsWritesTheTextOnceOrNothing)
     Recorded without;
     without.actions(identity, std::nullopt).copyDiagnostics();
     EXPECT_TRUE(without.clipboard->written.isEmpty());
+}
+
+// A link that nothing opened vanished without a word: the bool of the opener
+// was dropped.
+TEST(SupportActions, ALinkNothingOpenedAndAFinishedCopyAreReportedToTheView)
+{
+    using Operation = void (ORVSupportActions::*)() const;
+    const ORVAppIdentity identity = fullIdentity();
+    const Operation operations[] = {&ORVSupportActions::openSupport,       &ORVSupportActions::openWebsite,
+                                    &ORVSupportActions::openDocumentation, &ORVSupportActions::openPrivacy,
+                                    &ORVSupportActions::openTerms,         &ORVSupportActions::contactByEmail};
+    for (const bool opens : {true, false}) {
+        for (const Operation operation : operations) {
+            Recorded recorded;
+            recorded.opener->answer = opens;
+            QList<QUrl> notOpened;
+            int copies = 0;
+            ORVSupportActions actions = recorded.actions(identity, makeDiagnostics());
+            actions.setFeedback({[&notOpened](const QUrl &link) { notOpened << link; }, [&copies] { ++copies; }});
+            (actions.*operation)();
+            ASSERT_EQ(recorded.opener->opened.size(), 1);
+            EXPECT_EQ(notOpened, opens ? QList<QUrl>{} : recorded.opener->opened);
+            EXPECT_EQ(copies, 0);
+        }
+    }
+
+    Recorded recorded;
+    int copies = 0;
+    ORVSupportActions actions = recorded.actions(identity, makeDiagnostics());
+    actions.setFeedback({{}, [&copies] { ++copies; }});
+    actions.copyDiagnostics();
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(recorded.clipboard->written.size(), 1);
+    actions.openWebsite(); // no link handler: nothing to tell, nothing breaks
+    ORVSupportActions nothingToCopy = recorded.actions(identity, std::nullopt);
+    nothingToCopy.setFeedback({{}, [&copies] { ++copies; }});
+    nothingToCopy.copyDiagnostics();
+    EXPECT_EQ(copies, 1) << "no copy, no confirmation";
+}
+
+TEST(SupportActions, TheLinkNoticeNamesThePageOrTheMailAddressOnly)
+{
+    struct Case {
+        const char *link;
+        const char *address;
+        const char *opening;
+    };
+    const Case cases[] = {
+        {"https://orv.example/products/tarnel", "https://orv.example/products/tarnel", "No web browser"},
+        {"https://orv.example/a%20b?x=1", "https://orv.example/a b?x=1", "No web browser"},
+        {"mailto:help@orv.example?subject=Tarnel&body=What%20happened", "help@orv.example", "No mail program"},
+        {"MAILTO:help@orv.example", "help@orv.example", "No mail program"},
+    };
+    for (const Case &c : cases) {
+        const QUrl link(QString::fromUtf8(c.link));
+        EXPECT_EQ(linkAddress(link), QString::fromUtf8(c.address)) << c.link;
+        const QString message = linkNotOpenedMessage(link);
+        EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.opening))) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(u'\n' + QString::fromUtf8(c.address))) << message.toStdString();
+    }
+    EXPECT_EQ(linkNotOpenedTitle(), QStringLiteral("Link Not Opened"));
 }
 
 TEST(SupportActions, DefaultOpenerRefusesEverySchemeButHttpsAndMail)

@@ -11,12 +11,14 @@
 #include "kits/ui/button.h"
 #include "kits/ui/listrow.h"
 #include "kits/ui/pixels.h"
+#include "kits/ui/presenter.h"
 #include "support/fakebundleinfo.h"
 #include "support/recordingdesktop.h"
 #include "support/treebuilder.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -116,6 +118,60 @@ TEST_F(Views, ClickInTheEmptyMiddleOfASupportRowRunsItsAction)
     auto *copy = part<QAbstractButton>(view, ORVSupportView::rowObjectName(QStringLiteral("copyDiagnostics")));
     QTest::mouseClick(copy, Qt::LeftButton, {}, QPoint(30, copy->height() / 2)); // on the title
     EXPECT_EQ(clipboard->written.size(), 1);
+}
+
+// Without a browser the links of About and Support did nothing on screen,
+// and "Copy Diagnostic Info" gave no sign that it copied.
+TEST_F(Views, ALinkNothingOpensShowsItsAddressToCopyAndACopyIsConfirmed)
+{
+    const auto opener = std::make_shared<RecordingUrlOpener>();
+    opener->answer = false;
+    const auto clipboard = std::make_shared<RecordingClipboard>();
+    const auto noticeIn = [](const QWidget &view) {
+        return view.findChild<QMessageBox *>(QStringLiteral("ORVLinkNotice"));
+    };
+    const auto expectNotice = [](QMessageBox *notice, const char *address) {
+        ASSERT_NE(notice, nullptr) << address;
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_TRUE(notice->text().endsWith(QString::fromLatin1(address))) << notice->text().toStdString();
+        EXPECT_EQ(notice->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(notice->textInteractionFlags().testFlag(Qt::TextSelectableByMouse)) << "the address can be copied";
+        EXPECT_TRUE(notice->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard));
+        QTest::keyClick(notice, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    const FakeBundleInfo bundle;
+    ORVAboutView about(fullIdentity(), makeDiagnostics(), opener, bundle);
+    about.show();
+    EXPECT_EQ(noticeIn(about), nullptr);
+    QTest::mouseClick(part<QAbstractButton>(about, QStringLiteral("ORVAboutView.link.privacy")), Qt::LeftButton);
+    EXPECT_EQ(opener->opened, QList<QUrl>{url("https://orv.example/privacy")});
+    expectNotice(noticeIn(about), "https://orv.example/privacy");
+    EXPECT_EQ(noticeIn(about), nullptr) << "closed by Escape";
+
+    ORVSupportView support(ORVSupportActions(fullIdentity(), makeDiagnostics(), opener, clipboard));
+    support.resize(540, 480);
+    support.show();
+    QTest::mouseClick(part<QAbstractButton>(support, ORVSupportView::rowObjectName(QStringLiteral("openWebsite"))),
+                      Qt::LeftButton);
+    expectNotice(noticeIn(support), "https://orv.example/products/tarnel");
+    QTest::mouseClick(part<QAbstractButton>(support, ORVSupportView::rowObjectName(QStringLiteral("contactByEmail"))),
+                      Qt::LeftButton);
+    expectNotice(noticeIn(support), "help@orv.example");
+
+    opener->answer = true;
+    QTest::mouseClick(part<QAbstractButton>(support, ORVSupportView::rowObjectName(QStringLiteral("openTerms"))),
+                      Qt::LeftButton);
+    EXPECT_EQ(noticeIn(support), nullptr) << "an opened link needs no notice";
+
+    QTest::mouseClick(part<QAbstractButton>(support, ORVSupportView::rowObjectName(QStringLiteral("copyDiagnostics"))),
+                      Qt::LeftButton);
+    EXPECT_EQ(clipboard->written.size(), 1);
+    QWidget *copied = ORVSatelliteWindowPresenter::shared().copiedPanel();
+    ASSERT_NE(copied, nullptr) << "the copy is confirmed";
+    EXPECT_TRUE(copied->isVisible());
+    copied->close();
 }
 
 TEST_F(Views, AboutVersionLineFallsBackOnTheBundleValueByValue)

@@ -188,7 +188,7 @@ TEST(ButtonKeys, ReturnAndEnterPressTheFocusedButtonBeforeAnyWindowShortcut)
     auto *column = new QVBoxLayout(&window);
     QPushButton *bordered = borderedButton(QStringLiteral("Scan Again"), QStringLiteral("bordered"),
                                            ButtonLook::padded);
-    QPushButton *prominent = prominentButton(QStringLiteral("Review"), QStringLiteral("prominent"));
+    QPushButton *prominent = mainActionButton(QStringLiteral("Review"), QStringLiteral("prominent"));
     QPushButton *symbol = symbolButton(QStringLiteral("xmark"), Qt::white, 12, QStringLiteral("symbol"),
                                        QStringLiteral("Close"), QStringLiteral("Close"));
     auto *painted = new PaintedButton;

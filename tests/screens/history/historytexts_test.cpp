@@ -224,6 +224,12 @@ TEST(HistoryTexts, FootprintTotalSaturatesOnDamagedRecords)
     EXPECT_EQ(footprintTotal(recordWith({})), 0);
 }
 
+TEST(HistoryTexts, TheCommandRemovedFigureExistsOnlyWhereACommandRemovesSimulators)
+{
+    EXPECT_EQ(commandRemovedMetricTitle(platform::macWords()), u"Command removed"_s);
+    EXPECT_EQ(commandRemovedMetricTitle(platform::linuxWords()), std::nullopt);
+}
+
 TEST(HistoryTexts, ATrashPathIsShownByItsLastComponent)
 {
     const struct {

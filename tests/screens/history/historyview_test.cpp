@@ -187,6 +187,10 @@ TEST_F(HistoryScreen, FirstShowingLoadsAndListsTheRecordsByDayWithTheNewestChose
     EXPECT_FALSE(find<QPushButton>(view.get(), u"history-back"_s));
     EXPECT_TRUE(find<QPushButton>(view.get(), u"history-scan-again"_s));
     EXPECT_FALSE(find<QPushButton>(view.get(), u"history-reveal"_s));
+    EXPECT_TRUE(find<QWidget>(view.get(), u"history-metric-moved"_s));
+    EXPECT_EQ(find<QWidget>(view.get(), u"history-metric-removed"_s) != nullptr,
+              platform::platformWords().commandRemovedFigure.has_value())
+        << "no figure of what a command removed where no command removes anything";
     saveScreenshot(view.get(), u"history-wide"_s);
     expectLayoutHolds(view.get(), u"history"_s, u"list and detail"_s);
 

@@ -274,8 +274,10 @@ TEST(GroupCardViewTexts, TitlesSubtitlesSizesAndChips)
     GroupCard system = projectCard(QStringLiteral("System"), 1000);
     system.projectRootPath.reset();
     system.itemIDs = {QUuid::createUuid()};
-    const GroupCardTexts systemTexts = groupCardTexts(system, false);
+    const GroupCardTexts systemTexts = groupCardTexts(system, false, platform::macWords());
     EXPECT_EQ(systemTexts.displayTitle, QStringLiteral("Developer caches & simulators"));
+    EXPECT_EQ(groupCardTexts(system, false, platform::linuxWords()).displayTitle, QStringLiteral("Developer caches"))
+        << "no simulators off a Mac";
     EXPECT_EQ(systemTexts.symbol, QStringLiteral("externaldrive"));
     EXPECT_EQ(systemTexts.subtitle, QStringLiteral("1 artefact"));
     EXPECT_TRUE(systemTexts.accessibleName.startsWith(QStringLiteral("System, ")));

@@ -13,6 +13,7 @@
 #include "support/futurewait.h"
 #include "support/sessionstatefortests.h"
 #include "widgets/apptheme.h"
+#include "widgets/builders.h"
 #include "widgets/elidedlabel.h"
 
 #include <QAbstractButton>
@@ -474,6 +475,46 @@ TEST(GroupDetailView, PanelMoveAsksForTheSingleItem)
     QTest::mouseClick(move, Qt::LeftButton);
     ASSERT_TRUE(screen.store().cleanRun().pendingClean().has_value());
     EXPECT_EQ(screen.store().cleanRun().pendingClean()->scope, CleanScope::singleItem(review.id));
+}
+
+// The group screen's and the detail panel's move buttons were the kit's
+// rounded pill beside a square "Select Safe", the drawer's a push button: the
+// three are now one main-action button, drawn alike.
+TEST(GroupDetailView, BothMoveButtonsAreTheOneMainActionButtonOfTheDrawer)
+{
+    GroupScreen screen;
+    const ArtefactItem safe = screen.item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3000);
+    const ArtefactItem review = screen.item(QStringLiteral("shop/out"), SafetyLevel::reviewFirst, 1000);
+    screen.harness.showScan(ScreenHarness::resultOf({safe, review}));
+    GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("shop")));
+    screen.store().navigation().setDetailItemID(review.id);
+    screen.click(safe, CardControl::checkbox);
+    screen.settle();
+
+    auto *select = screen.find<QPushButton>(QStringLiteral("groupSelectButton"));
+    auto *groupMove = screen.find<QPushButton>(QStringLiteral("groupMoveButton"));
+    auto *panelMove = view.detailPanel()->findChild<QPushButton *>(QStringLiteral("detailMoveButton"));
+    ASSERT_TRUE(select && groupMove && panelMove);
+    EXPECT_EQ(select->height(), groupMove->height()) << "the bordered button beside it, of one height";
+    EXPECT_EQ(select->font(), AppTheme::captionFont());
+    for (QPushButton *move : {groupMove, panelMove}) {
+        SCOPED_TRACE(move->objectName().toStdString());
+        ASSERT_TRUE(move->isEnabled());
+        QWidget twinWindow;
+        QPushButton *twin = mainActionButton(move->text(), QStringLiteral("twin"), ButtonLook::padded, std::nullopt,
+                                             &twinWindow);
+        twin->setGeometry(QRect(QPoint(0, 0), move->size()));
+        twinWindow.resize(move->size());
+        twinWindow.show();
+        QCoreApplication::processEvents();
+        // Inside the corners, whatever lies behind each of them.
+        const QRect inside = QRect(QPoint(0, 0), move->size()).adjusted(3, 3, -3, -3);
+        const QImage shown = move->grab(inside).toImage();
+        const QImage expected = twin->grab(inside).toImage();
+        EXPECT_LE(differingPixels(shown, expected), shown.width() * shown.height() / 50);
+        EXPECT_EQ(move->font(), AppTheme::subheadlineFont());
+    }
+    saveScreenshot(&view, QStringLiteral("group-move-buttons"));
 }
 
 TEST(GroupDetailView, HeaderChipsFiltersAndAFilterThatKeepsNothing)

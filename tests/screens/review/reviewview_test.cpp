@@ -362,6 +362,27 @@ TEST(ReviewScreen, EveryControlTabReachesShowsItsFocusPlainlyAndSpaceActs)
     EXPECT_EQ(harness.store().selection().selectedItemIDs(), QSet<QUuid>{modules.id});
 }
 
+TEST(ReviewScreen, TabRunsTopToBottomAndLeftToRightInBothLayouts)
+{
+    ScreenHarness harness;
+    const ArtefactItem modules = harness.folderItem(u"shop/node_modules"_s, SafetyLevel::safe, 3000);
+    const ArtefactItem dist = harness.folderItem(u"web/dist"_s, SafetyLevel::safe, 1000);
+    harness.showScan(ScreenHarness::resultOf({modules, dist}));
+    harness.store().selection().toggleSelection(dist);
+    for (const QSize size : {QSize(1100, 820), QSize(820, 820)}) {
+        ShownReview shown(harness, size);
+        const QList<QWidget *> reached = tabOrder(&shown.view);
+        ASSERT_TRUE(reached.contains(shown.view.planList()));
+        const QStringList names = objectNames(reached);
+        SCOPED_TRACE(names.join(u' ').toStdString() + " at width " + std::to_string(size.width()));
+        EXPECT_EQ(startingAt(names, u"review-clear-selection"_s),
+                  (QStringList{u"review-clear-selection"_s, u"review-select-safe"_s, u"review-card-scroll"_s,
+                               u"drawer-primary"_s, u"drawer-export"_s}))
+            << "the header, the plan, then the drawer beside or below it";
+        expectReadingOrder(reached, &shown.view);
+    }
+}
+
 TEST(PlanList, StoreSignalsInOneTurnRebuildOnce)
 {
     ScreenHarness harness;

@@ -2,6 +2,7 @@
 #include "config/settingsstore.h"
 #include "kits/ui/tokens.h"
 #include "screens/settings/onboardingview.h"
+#include "screens/settings/settingstexts.h"
 #include "screens/settings/settingsview.h"
 #include "shell/contentview.h"
 #include "shell/detailhost.h"
@@ -68,7 +69,7 @@ TEST(OnboardingWindow, AFirstRunFolderAndStartScanLeadToSettingsWithAccessGrante
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->findChild<ElidedLabel *>(QStringLiteral("scan-root-name"))->text(), QStringLiteral("shop"));
     ASSERT_NE(row->findChild<QLabel *>(QStringLiteral("scan-root-access")), nullptr);
-    EXPECT_EQ(row->findChild<QLabel *>(QStringLiteral("scan-root-access"))->text(), QStringLiteral("Access granted"));
+    EXPECT_EQ(row->findChild<QLabel *>(QStringLiteral("scan-root-access"))->text(), accessGrantedText());
     saveScreenshot(&window, QStringLiteral("settings-window-after-first-scan"));
     orv::ORVMotion::setAnimationsEnabled(true);
 }

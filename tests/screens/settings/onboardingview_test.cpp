@@ -158,6 +158,56 @@ TEST(OnboardingView, TheKeyboardAloneReachesAndTriggersEveryActionAndEachShowsIt
     EXPECT_TRUE(harness.store().settings().scanRoots().isEmpty());
 }
 
+// The folder step's suggestion chips and root rows are made after the rest
+// of the step, so Tab reached them only after "Back" and "Start Scan".
+TEST(OnboardingView, TabWalksEachStepTopToBottomAndLeftToRight)
+{
+    ScreenHarness harness(false);
+    makeHomeFolders(harness, {QStringLiteral("Developer"), QStringLiteral("Projects")});
+    ShownOnboarding flow(harness.store());
+
+    const QList<QWidget *> welcome = tabOrder(&flow.view);
+    EXPECT_EQ(
+        startingAt(objectNames(welcome), QStringLiteral("onboarding-choose-folders")),
+        (QStringList{QStringLiteral("onboarding-choose-folders"), QStringLiteral("onboarding-scan-developer-locations"),
+                     QStringLiteral("onboarding-explore-sample")}));
+    expectReadingOrder(welcome, &flow.view);
+
+    flow.click(QStringLiteral("onboarding-choose-folders"));
+    flow.click(QStringLiteral("folder-step-suggestion-Developer"));
+    flushDeletes();
+    ASSERT_EQ(harness.store().settings().scanRoots().size(), 1);
+    for (int round = 0; round < 2; ++round) {
+        const QList<QWidget *> folders = tabOrder(&flow.view);
+        const QStringList names = startingAt(objectNames(folders), QStringLiteral("folder-step-add-folder"));
+        SCOPED_TRACE(names.join(u' ').toStdString());
+        const auto at = [&names](const char *name) {
+            const QString start = QLatin1String(name);
+            for (qsizetype index = 0; index < names.size(); ++index) {
+                if (names.at(index).startsWith(start))
+                    return index;
+            }
+            return qsizetype(-1);
+        };
+        ASSERT_GE(at("folder-step-add-folder"), 0);
+        EXPECT_EQ(at("folder-step-add-folder"), 0);
+        EXPECT_LT(at("folder-step-add-folder"), at("scan-root-remove"));
+        EXPECT_LT(at("scan-root-remove"), at("folder-step-suggestion-"));
+        EXPECT_LT(at("folder-step-suggestion-"), at("folder-step-package-managers"));
+        EXPECT_LT(at("folder-step-docker"), at("folder-step-back"));
+        EXPECT_EQ(at("folder-step-start-scan"), names.size() - 1);
+        expectReadingOrder(folders, &flow.view);
+        if (round == 1)
+            break;
+        // A rebuild of the rows and chips keeps the order.
+        harness.store().settings().removeScanRoot(harness.store().settings().scanRoots().at(0).id);
+        flushDeletes();
+        flow.click(QStringLiteral("folder-step-suggestion-Projects"));
+        flushDeletes();
+        ASSERT_EQ(harness.store().settings().scanRoots().size(), 1);
+    }
+}
+
 TEST(OnboardingView, StartScanFollowsWhetherARootResolves)
 {
     ScreenHarness harness(false);

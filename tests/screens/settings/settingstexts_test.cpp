@@ -108,6 +108,16 @@ TEST(SettingsScreenTexts, EverySettingRowHasATitleAndASentenceUnderIt)
     EXPECT_EQ(settingTexts(SettingRow::moveToTrash).detail,
               QStringLiteral("Tarnel only ever moves artefacts to Trash \u2014 it never permanently deletes, and never "
                              "empties Trash for you."));
+    EXPECT_EQ(settingTexts(SettingRow::neverSelectProtected, platform::macWords()).detail,
+              QStringLiteral("Protected artefacts \u2014 archives, dSYMs, Docker volumes, .env files \u2014 cannot be "
+                             "selected or moved by Tarnel."));
+    EXPECT_EQ(settingTexts(SettingRow::neverSelectProtected, platform::linuxWords()).detail,
+              QStringLiteral("Protected artefacts \u2014 archives, release and backup folders, Docker volumes, .env "
+                             "files \u2014 cannot be selected or moved by Tarnel."))
+        << "no dSYMs off a Mac";
+    EXPECT_EQ(accessGrantedText(platform::macWords()), QStringLiteral("Access granted"));
+    EXPECT_EQ(accessGrantedText(platform::linuxWords()), QStringLiteral("Folder found"))
+        << "no sandbox to grant access";
     const platform::DeveloperCategory docker{true, "Docker", "Images and volumes.", "Inspect only", "Docker"};
     EXPECT_EQ(settingTexts(docker), (SettingTexts{QStringLiteral("Docker"), QStringLiteral("Images and volumes."),
                                                   QStringLiteral("Inspect only")}));

@@ -458,6 +458,9 @@ TEST(SettingsScreen, EveryControlTabReachesShowsItsFocusPlainly)
         const QList<QWidget *> reached = tabOrder(&settings.window);
         EXPECT_FALSE(reached.isEmpty());
         expectPlainFocusRings(reached);
+        // The scan page's rows and chips came after the controls below them.
+        SCOPED_TRACE(objectNames(reached).join(u' ').toStdString());
+        expectReadingOrder(reached, &settings.window);
         if (category == SettingsCategory::scan) {
             const QStringList names = objectNames(reached);
             EXPECT_TRUE(names.contains(QStringLiteral("settings-quick-add-Projects"))) << names.join(' ').toStdString();

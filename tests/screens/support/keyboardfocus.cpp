@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWidget>
 
@@ -36,6 +38,10 @@ QList<QWidget *> tabOrder(QWidget *window)
         QWidget *from = QApplication::focusWidget() ? QApplication::focusWidget() : window;
         QTest::keyClick(from, Qt::Key_Tab);
         QWidget *focused = QApplication::focusWidget();
+        // A list whose rows hold controls of their own keeps the focus while
+        // Tab walks them.
+        if (focused && !reached.isEmpty() && focused == reached.last())
+            continue;
         if (!focused || reached.contains(focused))
             break;
         reached.append(focused);
@@ -69,6 +75,51 @@ void expectPlainFocusRings(const QList<QWidget *> &widgets)
         EXPECT_GE(focusRingPixels(widget), plainFocusRingPixels)
             << widget->metaObject()->className() << " " << widget->objectName().toStdString();
     }
+}
+
+void expectReadingOrder(const QList<QWidget *> &reached, QWidget *screen)
+{
+    // A layout's spacing may let neighbours touch; a pixel of overlap is
+    // still side by side.
+    constexpr int touching = 1;
+    // Where each control lies with every scroll area at its top: walking the
+    // controls scrolls them into view, which would move the earlier ones.
+    const auto placed = [screen](const QWidget *widget) {
+        QPoint at = widget->mapTo(screen, QPoint(0, 0));
+        for (const QWidget *above = widget->parentWidget(); above && above != screen; above = above->parentWidget()) {
+            if (const auto *area = qobject_cast<const QScrollArea *>(above))
+                at += QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+        }
+        return QRect(at, widget->size());
+    };
+    QStringList backwards;
+    for (qsizetype index = 0; index < reached.size(); ++index) {
+        const QWidget *before = reached.at(index);
+        const QWidget *after = reached.at((index + 1) % reached.size());
+        const QRect from = placed(before);
+        const QRect to = placed(after);
+        const bool below = to.top() >= from.bottom() - touching;
+        const bool right = to.left() >= from.right() - touching;
+        // A container that takes the focus (a scroll area, a screen) comes
+        // before what it holds.
+        const bool inside = from.contains(to);
+        if (!below && !right && !inside)
+            backwards << QStringLiteral("%1 (%2,%3) to %4 (%5,%6)")
+                             .arg(before->objectName(), QString::number(from.x()), QString::number(from.y()),
+                                  after->objectName(), QString::number(to.x()), QString::number(to.y()));
+    }
+    // Two controls, the second below and right of the first, need no wrap.
+    EXPECT_LE(backwards.size(), 1)
+        << "Tab goes back up or left, beyond the one wrap from the last control to the first:\n"
+        << backwards.join(u'\n').toStdString();
+}
+
+QStringList startingAt(const QStringList &cycle, const QString &first)
+{
+    const qsizetype start = cycle.indexOf(first);
+    if (start <= 0)
+        return cycle;
+    return cycle.mid(start) + cycle.mid(0, start);
 }
 
 QStringList objectNames(const QList<QWidget *> &widgets)

@@ -11,7 +11,8 @@ class QWidget;
 namespace tarnel::testing {
 
 // The window is activated and Tab pressed until the focus comes back to a
-// control it already reached: every control Tab visits, in order, once each.
+// control it already reached: every control Tab visits, in order, once each
+// (a list that walks its rows' controls with Tab counts once).
 QList<QWidget *> tabOrder(QWidget *window);
 
 // Pixels of the accent colour that the widget shows with focus given from
@@ -26,5 +27,16 @@ inline constexpr int plainFocusRingPixels = 40;
 void expectPlainFocusRings(const QList<QWidget *> &widgets);
 
 QStringList objectNames(const QList<QWidget *> &widgets);
+
+// Fails the current test where Tab goes back up or leftwards more than
+// once (the wrap from the last control back to the first): `reached` is the cycle
+// tabOrder gives, from wherever the focus was. Each other stop lies below
+// the one before it or to its right (the next control of a row, or the top
+// of the next column), or inside it (a container before its contents), as
+// the screen is read.
+void expectReadingOrder(const QList<QWidget *> &reached, QWidget *screen);
+
+// The cycle of names turned to begin at `first` (unchanged without it).
+QStringList startingAt(const QStringList &cycle, const QString &first);
 
 } // namespace tarnel::testing

@@ -1,0 +1,55 @@
+#include "widgets/tabchain.h"
+
+#include <QLayout>
+#include <QScrollArea>
+#include <QWidget>
+
+namespace tarnel {
+
+namespace {
+
+void collectTabStops(QWidget *widget, QList<QWidget *> &stops);
+
+void collectFromLayout(QLayout *layout, QList<QWidget *> &stops)
+{
+    for (int index = 0; index < layout->count(); ++index) {
+        QLayoutItem *item = layout->itemAt(index);
+        if (QWidget *widget = item->widget())
+            collectTabStops(widget, stops);
+        else if (QLayout *inner = item->layout())
+            collectFromLayout(inner, stops);
+    }
+}
+
+void collectTabStops(QWidget *widget, QList<QWidget *> &stops)
+{
+    if (widget->isWindow())
+        return;
+    if ((widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+        stops << widget;
+    if (auto *scroll = qobject_cast<QScrollArea *>(widget)) {
+        if (QWidget *page = scroll->widget())
+            collectTabStops(page, stops);
+        return;
+    }
+    if (QLayout *layout = widget->layout()) {
+        collectFromLayout(layout, stops);
+        return;
+    }
+    const QList<QWidget *> children = widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *child : children)
+        collectTabStops(child, stops);
+}
+
+} // namespace
+
+void orderTabChainAsLaidOut(QWidget *root)
+{
+    QList<QWidget *> stops;
+    if (QLayout *layout = root->layout())
+        collectFromLayout(layout, stops);
+    for (qsizetype index = 1; index < stops.size(); ++index)
+        QWidget::setTabOrder(stops.at(index - 1), stops.at(index));
+}
+
+} // namespace tarnel
