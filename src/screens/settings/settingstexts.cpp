@@ -151,6 +151,11 @@ SettingTexts settingTexts(SettingRow row)
     return {title(row), QString::fromUtf8(enumRow(row).detail), std::nullopt};
 }
 
+SettingTexts settingTexts(const SettingDisplay &display)
+{
+    return {QString::fromUtf8(display.title), QString::fromUtf8(display.detail), std::nullopt};
+}
+
 SettingTexts settingTexts(const platform::DeveloperCategory &category)
 {
     return {QString::fromUtf8(category.title), QString::fromUtf8(category.detail),
