@@ -53,21 +53,6 @@ Result<ScanSettings> scanSettingsFromJson(const JsonRecord &record)
     return settings;
 }
 
-const platform::DeveloperCategory &developerCategory(bool ScanSettings::*setting,
-                                                     const platform::DeveloperCategories &categories)
-{
-    const platform::DeveloperCategory *found = nullptr;
-    forEachScanSettingField([&](const auto &field) {
-        if constexpr (isScanSwitch<decltype(field)>) {
-            if (field.category && field.member == setting)
-                found = &(categories.*field.category);
-        }
-    });
-    if (!found)
-        Q_UNREACHABLE();
-    return *found;
-}
-
 ScanSettings offeredScanSettings(ScanSettings settings, const platform::DeveloperCategories &categories)
 {
     forEachScanSettingField([&](const auto &field) {

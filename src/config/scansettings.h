@@ -40,6 +40,7 @@ struct ScanSettingField {
     // A developer location: the platform table's row says whether this
     // system offers it, and with which texts.
     platform::DeveloperCategory platform::DeveloperCategories::*category = nullptr;
+    const char *firstRunObjectName = nullptr; // of its switch on the first run's folder step
 
     QString keyText() const { return QString::fromLatin1(key); }
 };
@@ -74,27 +75,33 @@ inline constexpr std::tuple scanSettingFields{
     ScanSettingField<bool>{"scanXcode",
                            &ScanSettings::scanXcode,
                            {SettingPlace::developerLocations, "setting-scan-xcode"},
-                           &platform::DeveloperCategories::xcode},
+                           &platform::DeveloperCategories::xcode,
+                           "folder-step-xcode"},
     ScanSettingField<bool>{"scanSwiftPM",
                            &ScanSettings::scanSwiftPM,
                            {SettingPlace::developerLocations, "setting-scan-swiftpm"},
-                           &platform::DeveloperCategories::swiftPM},
+                           &platform::DeveloperCategories::swiftPM,
+                           "folder-step-swiftpm"},
     ScanSettingField<bool>{"scanPackageManagerCaches",
                            &ScanSettings::scanPackageManagerCaches,
                            {SettingPlace::developerLocations, "setting-scan-package-managers"},
-                           &platform::DeveloperCategories::packageManagerCaches},
+                           &platform::DeveloperCategories::packageManagerCaches,
+                           "folder-step-package-managers"},
     ScanSettingField<bool>{"scanOSCaches",
                            &ScanSettings::scanOSCaches,
                            {SettingPlace::developerLocations, "setting-scan-system-caches"},
-                           &platform::DeveloperCategories::systemCaches},
+                           &platform::DeveloperCategories::systemCaches,
+                           "folder-step-system-caches"},
     ScanSettingField<bool>{"scanSimulators",
                            &ScanSettings::scanSimulators,
                            {SettingPlace::developerLocations, "setting-scan-simulators"},
-                           &platform::DeveloperCategories::simulators},
+                           &platform::DeveloperCategories::simulators,
+                           "folder-step-simulators"},
     ScanSettingField<bool>{"scanDocker",
                            &ScanSettings::scanDocker,
                            {SettingPlace::developerLocations, "setting-scan-docker"},
-                           &platform::DeveloperCategories::docker},
+                           &platform::DeveloperCategories::docker,
+                           "folder-step-docker"},
 };
 
 template <typename F>
@@ -102,10 +109,6 @@ void forEachScanSettingField(F &&f)
 {
     std::apply([&f](const auto &...field) { (f(field), ...); }, scanSettingFields);
 }
-
-// The table's row for a category's switch.
-const platform::DeveloperCategory &developerCategory(bool ScanSettings::*setting,
-                                                     const platform::DeveloperCategories &categories);
 
 // The settings a scan acts on: every category the system does not offer is
 // off, whatever is stored (settings written on a Mac, or by an older version

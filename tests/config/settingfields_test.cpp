@@ -15,13 +15,14 @@ struct FieldFacts {
     QString key;
     SettingDisplay display;
     bool hasCategory = false;
+    const char *firstRunObjectName = nullptr;
 };
 
 QList<FieldFacts> everyField()
 {
     QList<FieldFacts> fields;
     forEachScanSettingField([&](const auto &field) {
-        fields.append({field.keyText(), field.display, field.category != nullptr});
+        fields.append({field.keyText(), field.display, field.category != nullptr, field.firstRunObjectName});
     });
     for (const GeneralSettingField &field : generalSettingFields)
         fields.append({field.keyText(), field.display, false});
@@ -34,6 +35,7 @@ TEST(SettingFields, EveryShownSettingHasItsOwnRowNameATitleAndASentenceUnderIt)
 {
     QSet<QString> keys;
     QSet<QString> objectNames;
+    QSet<QString> firstRunObjectNames;
     QSet<QString> titles;
     for (const FieldFacts &field : everyField()) {
         SCOPED_TRACE(field.key.toStdString());
@@ -50,12 +52,19 @@ TEST(SettingFields, EveryShownSettingHasItsOwnRowNameATitleAndASentenceUnderIt)
         EXPECT_FALSE(objectNames.contains(objectName)) << objectName.toStdString();
         objectNames.insert(objectName);
         if (field.hasCategory) {
+            // The first run offers every developer location too.
+            ASSERT_NE(field.firstRunObjectName, nullptr);
+            const QString firstRunName = QString::fromLatin1(field.firstRunObjectName);
+            EXPECT_TRUE(firstRunName.startsWith(QLatin1String("folder-step-"))) << firstRunName.toStdString();
+            EXPECT_FALSE(firstRunObjectNames.contains(firstRunName)) << firstRunName.toStdString();
+            firstRunObjectNames.insert(firstRunName);
             // The platform table's row says what a developer location shows.
             EXPECT_EQ(field.display.title, nullptr);
             EXPECT_EQ(field.display.detail, nullptr);
             EXPECT_EQ(field.display.place, SettingPlace::developerLocations);
             continue;
         }
+        EXPECT_EQ(field.firstRunObjectName, nullptr);
         ASSERT_NE(field.display.title, nullptr);
         ASSERT_NE(field.display.detail, nullptr);
         const QString title = QString::fromUtf8(field.display.title);
