@@ -53,22 +53,14 @@ Result<ScanSettings> scanSettingsFromJson(const JsonRecord &record)
     return settings;
 }
 
-const platform::DeveloperCategory &developerCategory(bool ScanSettings::*setting,
-                                                     const platform::DeveloperCategories &categories)
-{
-    for (const DeveloperCategoryField &field : developerCategoryFields) {
-        if (field.setting == setting)
-            return categories.*field.category;
-    }
-    Q_UNREACHABLE();
-}
-
 ScanSettings offeredScanSettings(ScanSettings settings, const platform::DeveloperCategories &categories)
 {
-    for (const DeveloperCategoryField &field : developerCategoryFields) {
-        if (!(categories.*field.category).offered)
-            settings.*field.setting = false;
-    }
+    forEachScanSettingField([&](const auto &field) {
+        if constexpr (isScanSwitch<decltype(field)>) {
+            if (field.category && !(categories.*field.category).offered)
+                settings.*field.member = false;
+        }
+    });
     return settings;
 }
 

@@ -3,12 +3,14 @@
 #include "base/jsonreading.h"
 #include "base/result.h"
 #include "config/recentactivitywindow.h"
+#include "config/settingdisplay.h"
 #include "platform/platformtables.h"
 
 #include <QJsonObject>
 #include <QString>
 
 #include <tuple>
+#include <type_traits>
 
 namespace tarnel {
 
@@ -34,22 +36,72 @@ template <typename T>
 struct ScanSettingField {
     const char *key; // in settings.json and in the configuration fingerprint
     T ScanSettings::*member;
+    SettingDisplay display;
+    // A developer location: the platform table's row says whether this
+    // system offers it, and with which texts.
+    platform::DeveloperCategory platform::DeveloperCategories::*category = nullptr;
+    const char *firstRunObjectName = nullptr; // of its switch on the first run's folder step
 
     QString keyText() const { return QString::fromLatin1(key); }
 };
 
-// Every scan setting by its stored key, in the order they are read.
+// A field that Settings shows as a switch (the others are menus).
+template <typename Field>
+inline constexpr bool isScanSwitch = std::is_same_v<std::remove_cvref_t<Field>, ScanSettingField<bool>>;
+
+// Every scan setting by its stored key, in the order they are read and shown.
 inline constexpr std::tuple scanSettingFields{
-    ScanSettingField<bool>{"includeHiddenFolders", &ScanSettings::includeHiddenFolders},
-    ScanSettingField<bool>{"followSymlinks", &ScanSettings::followSymlinks},
-    ScanSettingField<bool>{"protectRecentlyActive", &ScanSettings::protectRecentlyActive},
-    ScanSettingField<RecentActivityWindow>{"recentActivityWindow", &ScanSettings::recentActivityWindow},
-    ScanSettingField<bool>{"scanXcode", &ScanSettings::scanXcode},
-    ScanSettingField<bool>{"scanSwiftPM", &ScanSettings::scanSwiftPM},
-    ScanSettingField<bool>{"scanPackageManagerCaches", &ScanSettings::scanPackageManagerCaches},
-    ScanSettingField<bool>{"scanOSCaches", &ScanSettings::scanOSCaches},
-    ScanSettingField<bool>{"scanSimulators", &ScanSettings::scanSimulators},
-    ScanSettingField<bool>{"scanDocker", &ScanSettings::scanDocker},
+    ScanSettingField<bool>{
+        "includeHiddenFolders",
+        &ScanSettings::includeHiddenFolders,
+        {SettingPlace::scanWalk, "setting-include-hidden-folders", "Include hidden folders",
+         "Descend into dot-folders while scanning. Generated artefacts like .next or .build are always detected "
+         "regardless."}},
+    ScanSettingField<bool>{
+        "followSymlinks",
+        &ScanSettings::followSymlinks,
+        {SettingPlace::scanWalk, "setting-follow-symlinks", "Follow symbolic links",
+         "Off by default to avoid scanning the same files twice or following links outside your roots."}},
+    ScanSettingField<bool>{"protectRecentlyActive",
+                           &ScanSettings::protectRecentlyActive,
+                           {SettingPlace::scanProtection, "setting-protect-recently-active",
+                            "Protect recently active projects",
+                            "Leave artefacts in recently changed projects out of the safe recommendation set."}},
+    ScanSettingField<RecentActivityWindow>{"recentActivityWindow",
+                                           &ScanSettings::recentActivityWindow,
+                                           {SettingPlace::scanProtection, "setting-recent-activity-window",
+                                            "Recent activity window",
+                                            "How recently a project must have changed to be protected."}},
+    ScanSettingField<bool>{"scanXcode",
+                           &ScanSettings::scanXcode,
+                           {SettingPlace::developerLocations, "setting-scan-xcode"},
+                           &platform::DeveloperCategories::xcode,
+                           "folder-step-xcode"},
+    ScanSettingField<bool>{"scanSwiftPM",
+                           &ScanSettings::scanSwiftPM,
+                           {SettingPlace::developerLocations, "setting-scan-swiftpm"},
+                           &platform::DeveloperCategories::swiftPM,
+                           "folder-step-swiftpm"},
+    ScanSettingField<bool>{"scanPackageManagerCaches",
+                           &ScanSettings::scanPackageManagerCaches,
+                           {SettingPlace::developerLocations, "setting-scan-package-managers"},
+                           &platform::DeveloperCategories::packageManagerCaches,
+                           "folder-step-package-managers"},
+    ScanSettingField<bool>{"scanOSCaches",
+                           &ScanSettings::scanOSCaches,
+                           {SettingPlace::developerLocations, "setting-scan-system-caches"},
+                           &platform::DeveloperCategories::systemCaches,
+                           "folder-step-system-caches"},
+    ScanSettingField<bool>{"scanSimulators",
+                           &ScanSettings::scanSimulators,
+                           {SettingPlace::developerLocations, "setting-scan-simulators"},
+                           &platform::DeveloperCategories::simulators,
+                           "folder-step-simulators"},
+    ScanSettingField<bool>{"scanDocker",
+                           &ScanSettings::scanDocker,
+                           {SettingPlace::developerLocations, "setting-scan-docker"},
+                           &platform::DeveloperCategories::docker,
+                           "folder-step-docker"},
 };
 
 template <typename F>
@@ -57,26 +109,6 @@ void forEachScanSettingField(F &&f)
 {
     std::apply([&f](const auto &...field) { (f(field), ...); }, scanSettingFields);
 }
-
-// The categories of developer locations: each a switch of the settings and
-// the platform table's row that says whether, and how, this system offers it.
-struct DeveloperCategoryField {
-    bool ScanSettings::*setting;
-    platform::DeveloperCategory platform::DeveloperCategories::*category;
-};
-
-inline constexpr DeveloperCategoryField developerCategoryFields[] = {
-    {&ScanSettings::scanXcode, &platform::DeveloperCategories::xcode},
-    {&ScanSettings::scanSwiftPM, &platform::DeveloperCategories::swiftPM},
-    {&ScanSettings::scanPackageManagerCaches, &platform::DeveloperCategories::packageManagerCaches},
-    {&ScanSettings::scanOSCaches, &platform::DeveloperCategories::systemCaches},
-    {&ScanSettings::scanSimulators, &platform::DeveloperCategories::simulators},
-    {&ScanSettings::scanDocker, &platform::DeveloperCategories::docker},
-};
-
-// The table's row for a category's switch.
-const platform::DeveloperCategory &developerCategory(bool ScanSettings::*setting,
-                                                     const platform::DeveloperCategories &categories);
 
 // The settings a scan acts on: every category the system does not offer is
 // off, whatever is stored (settings written on a Mac, or by an older version

@@ -47,28 +47,6 @@ Result<StoredRoot> readStoredRoot(const JsonRecord &object)
 
 } // namespace
 
-// Every stored setting besides "schemaVersion", "roots" and the scan settings,
-// in the order they are read: key, member, default and change signal.
-struct SettingsStore::Table {
-    struct Row {
-        const char *key;
-        bool SettingsStore::*member;
-        bool defaultValue;
-        void (SettingsStore::*changed)(bool);
-
-        QString keyText() const { return QString::fromLatin1(key); }
-    };
-    using S = SettingsStore;
-
-    static constexpr Row rows[] = {
-        {"hasCompletedOnboarding", &S::m_hasCompletedOnboarding, false, &S::hasCompletedOnboardingChanged},
-        {"downloadsReportEnabled", &S::m_downloadsReportEnabled, false, &S::downloadsReportEnabledChanged},
-        {"requireConfirmationForReviewItems", &S::m_requireConfirmationForReviewItems, true,
-         &S::requireConfirmationForReviewItemsChanged},
-        {"showReportAfterCleaning", &S::m_showReportAfterCleaning, true, &S::showReportAfterCleaningChanged},
-    };
-};
-
 QString SettingsStore::defaultFileUrl()
 {
     return defaultStoreFilePath(settingsTraits.fileName);
@@ -79,23 +57,20 @@ SettingsStore::SettingsStore(const QString &filePath, const platform::BookmarkSe
     : PersistentStore(settingsTraits, filePath, fileSystem, parent)
     , m_bookmarks(bookmarks)
 {
-    for (const Table::Row &row : Table::rows)
-        this->*row.member = row.defaultValue;
     load();
 }
 
-template <typename T>
-void SettingsStore::assign(T SettingsStore::*member, T value)
+void SettingsStore::setGeneralSetting(bool GeneralSettings::*member, bool value)
 {
-    for (const Table::Row &row : Table::rows) {
-        if (row.member != member)
-            continue;
-        if (this->*member != value) {
-            this->*member = value;
-            Q_EMIT(this->*row.changed)(value);
+    if (m_generalSettings.*member != value) {
+        m_generalSettings.*member = value;
+        for (const GeneralSettingField &field : generalSettingFields) {
+            if (field.member == member && field.changed)
+                Q_EMIT(this->*field.changed)(value);
         }
-        persist();
+        Q_EMIT generalSettingsChanged(m_generalSettings);
     }
+    persist();
 }
 
 template <typename T>
@@ -125,7 +100,7 @@ void SettingsStore::setScanRoots(const QList<ScanRoot> &roots)
 
 void SettingsStore::setHasCompletedOnboarding(bool value)
 {
-    assign(&SettingsStore::m_hasCompletedOnboarding, value);
+    setGeneralSetting(&GeneralSettings::hasCompletedOnboarding, value);
 }
 
 void SettingsStore::setScanSetting(bool ScanSettings::*member, bool value)
@@ -140,17 +115,17 @@ void SettingsStore::setScanSetting(RecentActivityWindow ScanSettings::*member, R
 
 void SettingsStore::setDownloadsReportEnabled(bool value)
 {
-    assign(&SettingsStore::m_downloadsReportEnabled, value);
+    setGeneralSetting(&GeneralSettings::downloadsReportEnabled, value);
 }
 
 void SettingsStore::setRequireConfirmationForReviewItems(bool value)
 {
-    assign(&SettingsStore::m_requireConfirmationForReviewItems, value);
+    setGeneralSetting(&GeneralSettings::requireConfirmationForReviewItems, value);
 }
 
 void SettingsStore::setShowReportAfterCleaning(bool value)
 {
-    assign(&SettingsStore::m_showReportAfterCleaning, value);
+    setGeneralSetting(&GeneralSettings::showReportAfterCleaning, value);
 }
 
 void SettingsStore::addScanRoot(const QString &folder)
@@ -256,12 +231,13 @@ Result<void> SettingsStore::applyPayload(const QJsonObject &payload)
 
     // Every value is checked before any is assigned: a damaged file changes
     // nothing.
-    QList<bool> values;
-    for (const Table::Row &row : Table::rows) {
-        const Result<std::optional<bool>> value = optionalBool(payload, row.keyText());
+    GeneralSettings general;
+    for (const GeneralSettingField &field : generalSettingFields) {
+        const Result<std::optional<bool>> value = optionalBool(payload, field.keyText());
         if (!value)
             return fail(value.error());
-        values.append(value->value_or(row.defaultValue));
+        if (*value)
+            general.*field.member = **value;
     }
     const Result<ScanSettings> scanSettings = scanSettingsFromJson(payload);
     if (!scanSettings)
@@ -276,8 +252,8 @@ Result<void> SettingsStore::applyPayload(const QJsonObject &payload)
             roots.append(ScanRoot{entry.id, entry.bookmark, std::nullopt, true});
     }
     setScanRoots(roots);
-    for (qsizetype i = 0; i < values.size(); ++i)
-        assign(Table::rows[i].member, values.at(i));
+    for (const GeneralSettingField &field : generalSettingFields)
+        setGeneralSetting(field.member, general.*field.member);
     if (m_scanSettings != *scanSettings) {
         m_scanSettings = *scanSettings;
         Q_EMIT scanSettingsChanged(m_scanSettings);
@@ -297,8 +273,8 @@ QJsonObject SettingsStore::makePayload() const
     QJsonObject payload;
     payload.insert(QStringLiteral("schemaVersion"), highestSchemaVersion);
     payload.insert(QStringLiteral("roots"), roots);
-    for (const Table::Row &row : Table::rows)
-        payload.insert(row.keyText(), this->*row.member);
+    for (const GeneralSettingField &field : generalSettingFields)
+        payload.insert(field.keyText(), m_generalSettings.*field.member);
     const QJsonObject scanSettings = toJson(m_scanSettings);
     for (auto it = scanSettings.begin(); it != scanSettings.end(); ++it)
         payload.insert(it.key(), it.value());

@@ -3,6 +3,7 @@
 #include "config/persistence.h"
 #include "config/scanroot.h"
 #include "config/scansettings.h"
+#include "config/settingdisplay.h"
 #include "platform/bookmarks.h"
 #include "platform/filesystem.h"
 
@@ -11,13 +12,24 @@
 
 namespace tarnel {
 
+// The store's own settings, each with its one default; a new one is a member
+// here and a row in generalSettingFields.
+struct GeneralSettings {
+    bool hasCompletedOnboarding = false;
+    bool downloadsReportEnabled = false;
+    bool requireConfirmationForReviewItems = true;
+    bool showReportAfterCleaning = true;
+
+    bool operator==(const GeneralSettings &) const = default;
+};
+
 // The scan roots and options of the whole application, kept in settings.json.
 // Every setter writes the file on every assignment, also of an equal value;
 // the scan settings and the root operations then emit
 // scanConfigurationAssigned. The other signals fire only on a real change.
-// The scan settings are one ScanSettings value (config/scansettings.h); each
-// other setting (key, member, default, signal) is described once, in the
-// table in settingsstore.cpp.
+// The scan settings are one ScanSettings value (config/scansettings.h), the
+// others one GeneralSettings value; each setting is described once, by its
+// row in scanSettingFields or generalSettingFields.
 class SettingsStore final : public PersistentStore {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SettingsStore)
@@ -33,11 +45,12 @@ public:
                            QObject *parent = nullptr);
 
     const QList<ScanRoot> &scanRoots() const { return m_scanRoots; }
-    bool hasCompletedOnboarding() const { return m_hasCompletedOnboarding; }
+    bool hasCompletedOnboarding() const { return m_generalSettings.hasCompletedOnboarding; }
     const ScanSettings &scanSettings() const { return m_scanSettings; }
-    bool downloadsReportEnabled() const { return m_downloadsReportEnabled; }
-    bool requireConfirmationForReviewItems() const { return m_requireConfirmationForReviewItems; }
-    bool showReportAfterCleaning() const { return m_showReportAfterCleaning; }
+    const GeneralSettings &generalSettings() const { return m_generalSettings; }
+    bool downloadsReportEnabled() const { return m_generalSettings.downloadsReportEnabled; }
+    bool requireConfirmationForReviewItems() const { return m_generalSettings.requireConfirmationForReviewItems; }
+    bool showReportAfterCleaning() const { return m_generalSettings.showReportAfterCleaning; }
     // Fixed guarantees, never stored: cleaning moves to the Trash, and
     // protected items are never selected.
     static constexpr bool moveToTrashByDefault() { return true; }
@@ -49,6 +62,8 @@ public:
     // One scan setting: `settings.setScanSetting(&ScanSettings::scanDocker, true)`.
     void setScanSetting(bool ScanSettings::*member, bool value);
     void setScanSetting(RecentActivityWindow ScanSettings::*member, RecentActivityWindow value);
+    // One of the store's own: `settings.setGeneralSetting(&GeneralSettings::showReportAfterCleaning, false)`.
+    void setGeneralSetting(bool GeneralSettings::*member, bool value);
     void setDownloadsReportEnabled(bool value);
     void setRequireConfirmationForReviewItems(bool value);
     void setShowReportAfterCleaning(bool value);
@@ -70,6 +85,9 @@ Q_SIGNALS:
     void scanRootsChanged(const QList<tarnel::ScanRoot> &roots);
     void hasCompletedOnboardingChanged(bool value);
     void scanSettingsChanged(const tarnel::ScanSettings &settings);
+    // With each of the store's own settings' signals below, and for a
+    // setting that has none.
+    void generalSettingsChanged(const tarnel::GeneralSettings &settings);
     void downloadsReportEnabledChanged(bool value);
     void requireConfirmationForReviewItemsChanged(bool value);
     void showReportAfterCleaningChanged(bool value);
@@ -79,21 +97,50 @@ protected:
     QJsonObject makePayload() const override;
 
 private:
-    struct Table;
-    template <typename T>
-    void assign(T SettingsStore::*member, T value);
     template <typename T>
     void assignScanSetting(T ScanSettings::*member, T value);
     void announce();
 
     const platform::BookmarkService &m_bookmarks;
     QList<ScanRoot> m_scanRoots;
-    // Defaults are in the settings table.
-    bool m_hasCompletedOnboarding{};
     ScanSettings m_scanSettings;
-    bool m_downloadsReportEnabled{};
-    bool m_requireConfirmationForReviewItems{};
-    bool m_showReportAfterCleaning{};
+    GeneralSettings m_generalSettings;
+};
+
+// A setting of the store's own, in the scan settings' shape, with the signal
+// of its own that announces a change (null: generalSettingsChanged alone).
+struct GeneralSettingField {
+    const char *key; // in settings.json
+    bool GeneralSettings::*member;
+    SettingDisplay display;
+    void (SettingsStore::*changed)(bool) = nullptr;
+
+    QString keyText() const { return QString::fromLatin1(key); }
+};
+
+// Every setting of the store's own by its stored key, in the order they are
+// read and shown.
+inline constexpr GeneralSettingField generalSettingFields[] = {
+    {"hasCompletedOnboarding",
+     &GeneralSettings::hasCompletedOnboarding,
+     {},
+     &SettingsStore::hasCompletedOnboardingChanged},
+    {"downloadsReportEnabled",
+     &GeneralSettings::downloadsReportEnabled,
+     {SettingPlace::otherFolders, "setting-downloads-report", "Downloads report",
+      "Show a secondary report for installers and archives directly in Downloads. Tarnel reads file metadata only "
+      "when you open the report."},
+     &SettingsStore::downloadsReportEnabledChanged},
+    {"requireConfirmationForReviewItems",
+     &GeneralSettings::requireConfirmationForReviewItems,
+     {SettingPlace::cleaningSafeguards, "setting-confirm-review", "Confirm before cleaning Needs Review items",
+      "Ask once more when your selection includes items normally left for you to inspect."},
+     &SettingsStore::requireConfirmationForReviewItemsChanged},
+    {"showReportAfterCleaning",
+     &GeneralSettings::showReportAfterCleaning,
+     {SettingPlace::cleaningReport, "setting-show-report", "Show report after cleaning",
+      "Show the results screen once a clean finishes. The report is always saved regardless."},
+     &SettingsStore::showReportAfterCleaningChanged},
 };
 
 } // namespace tarnel

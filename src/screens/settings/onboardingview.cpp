@@ -72,22 +72,6 @@ GlassPanel *columnPanel(QVBoxLayout *&column, const QString &objectName)
     return panel;
 }
 
-// The developer locations of the folder step: switches titled by the
-// platform's table, no details; those this system does not offer are left out.
-struct CategorySwitch {
-    const char *objectName;
-    bool ScanSettings::*scanSetting;
-};
-
-constexpr CategorySwitch categorySwitches[] = {
-    {"folder-step-xcode", &ScanSettings::scanXcode},
-    {"folder-step-swiftpm", &ScanSettings::scanSwiftPM},
-    {"folder-step-package-managers", &ScanSettings::scanPackageManagerCaches},
-    {"folder-step-system-caches", &ScanSettings::scanOSCaches},
-    {"folder-step-simulators", &ScanSettings::scanSimulators},
-    {"folder-step-docker", &ScanSettings::scanDocker},
-};
-
 } // namespace
 
 WelcomeStep::WelcomeStep(SettingsStore &settings, QWidget *parent) : QWidget(parent)
@@ -245,28 +229,33 @@ FolderAccessStep::FolderAccessStep(OnboardingPresenter &presenter, QWidget *pare
     auto *grid = new QGridLayout;
     grid->setVerticalSpacing(AppLayout::rowSpacing);
     grid->setHorizontalSpacing(AppLayout::gridColumnSpacing);
+    // The developer locations, as their rows list them: switches titled by
+    // the platform's table, no details; those this system does not offer are
+    // left out.
     int index = 0;
-    for (const CategorySwitch &category : categorySwitches) {
-        const platform::DeveloperCategory &offered = developerCategory(category.scanSetting,
-                                                                       platform::platformTables().developerCategories);
-        if (!offered.offered)
-            continue;
-        auto *toggle = new ToggleSwitch(QString::fromUtf8(offered.shortTitle));
-        toggle->setObjectName(QString::fromLatin1(category.objectName));
-        const auto member = category.scanSetting;
-        toggle->setChecked(settings.scanSettings().*member);
-        connect(toggle, &ToggleSwitch::toggled, &settings,
-                [&settings, member](bool on) { settings.setScanSetting(member, on); });
-        connect(&settings, &SettingsStore::scanSettingsChanged, toggle, [toggle, member](const ScanSettings &changed) {
-            if (toggle->isChecked() == changed.*member)
+    const platform::DeveloperCategories &offeredCategories = platform::platformTables().developerCategories;
+    forEachScanSettingField([&](const auto &field) {
+        if constexpr (isScanSwitch<decltype(field)>) {
+            if (!field.category || !(offeredCategories.*field.category).offered)
                 return;
-            const QSignalBlocker blocker(toggle);
-            toggle->setChecked(changed.*member);
-            toggle->update();
-        });
-        grid->addWidget(toggle, index / 2, index % 2);
-        ++index;
-    }
+            auto *toggle = new ToggleSwitch(QString::fromUtf8((offeredCategories.*field.category).shortTitle));
+            toggle->setObjectName(QString::fromLatin1(field.firstRunObjectName));
+            const auto member = field.member;
+            toggle->setChecked(settings.scanSettings().*member);
+            connect(toggle, &ToggleSwitch::toggled, &settings,
+                    [&settings, member](bool on) { settings.setScanSetting(member, on); });
+            connect(&settings, &SettingsStore::scanSettingsChanged, toggle,
+                    [toggle, member](const ScanSettings &changed) {
+                        if (toggle->isChecked() == changed.*member)
+                            return;
+                        const QSignalBlocker blocker(toggle);
+                        toggle->setChecked(changed.*member);
+                        toggle->update();
+                    });
+            grid->addWidget(toggle, index / 2, index % 2);
+            ++index;
+        }
+    });
     categories->addLayout(grid);
 
     column->addWidget(new StoreErrorSlot(settings, QStringLiteral("folder-step-banner")));

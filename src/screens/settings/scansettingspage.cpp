@@ -27,10 +27,6 @@ namespace tarnel {
 
 namespace {
 
-constexpr SettingSwitch hiddenFolders{"setting-include-hidden-folders", &ScanSettings::includeHiddenFolders};
-constexpr SettingSwitch symbolicLinks{"setting-follow-symlinks", &ScanSettings::followSymlinks};
-constexpr SettingSwitch protectActive{"setting-protect-recently-active", &ScanSettings::protectRecentlyActive};
-
 LockedRow *lockedRow(SettingRow row, const QString &symbol, const QColor &color, const QString &objectName)
 {
     const SettingTexts texts = settingTexts(row);
@@ -49,11 +45,10 @@ ScanSettingsPage::ScanSettingsPage(ScanSettingsPresenter &presenter, SettingsSto
     column->setSpacing(AppLayout::rowSpacing);
     column->addWidget(foldersBlock());
     column->addWidget(divider());
-    column->addWidget(boundSwitchRow(settings, settingTexts(SettingRow::includeHiddenFolders), hiddenFolders));
-    column->addWidget(boundSwitchRow(settings, settingTexts(SettingRow::followSymlinks), symbolicLinks));
+    addSettingRows(column, settings, SettingPlace::scanWalk);
     column->addWidget(divider());
-    column->addWidget(boundSwitchRow(settings, settingTexts(SettingRow::protectRecentlyActive), protectActive));
-    column->addWidget(recentActivityRow());
+    addSettingRows(column, settings, SettingPlace::scanProtection,
+                   [this](const ScanSettingField<RecentActivityWindow> &field) { return recentActivityRow(field); });
     column->addWidget(divider());
     column->addWidget(lockedRow(SettingRow::repositoryGrouping, QStringLiteral("checkmark.circle.fill"),
                                 AppTheme::safe(), QStringLiteral("setting-repository-grouping")));
@@ -119,14 +114,14 @@ QWidget *ScanSettingsPage::foldersBlock()
     return block;
 }
 
-QWidget *ScanSettingsPage::recentActivityRow()
+QWidget *ScanSettingsPage::recentActivityRow(const ScanSettingField<RecentActivityWindow> &field)
 {
     auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("setting-recent-activity-window"));
+    row->setObjectName(QString::fromLatin1(field.display.objectName));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(AppLayout::rowSpacing);
-    const SettingTexts texts = settingTexts(SettingRow::recentActivityWindow);
+    const SettingTexts texts = settingTexts(field.display);
     auto *textColumn = new QVBoxLayout;
     textColumn->setSpacing(AppLayout::detailSpacing);
     textColumn->addWidget(textLabel(texts.title, AppTheme::bodyFont(), AppTheme::textPrimary(), {}, true));

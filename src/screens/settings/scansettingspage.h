@@ -4,9 +4,10 @@
 // re-grant, remove), "Scan These Folders", the walk's options, the
 // recent-activity window and the guarantees that cannot be switched off.
 // What it shows comes from its presenter; the switches bind to the settings
-// store directly.
+// store directly, each shown where its setting's row places it.
 
 #include "config/scanroot.h"
+#include "config/scansettings.h"
 
 #include <QList>
 #include <QString>
@@ -41,7 +42,7 @@ protected:
 
 private:
     QWidget *foldersBlock();
-    QWidget *recentActivityRow();
+    QWidget *recentActivityRow(const ScanSettingField<RecentActivityWindow> &field);
     void apply(const ScanSettingsScreen &screen);
     void showRoots(const QList<ScanRoot> &roots);
     void showSuggestions(const QList<QString> &suggestions);

@@ -154,6 +154,11 @@ SettingTexts settingTexts(SettingRow row, const platform::PlatformWords &words)
     return {title(row), detail, std::nullopt};
 }
 
+SettingTexts settingTexts(const SettingDisplay &display)
+{
+    return {QString::fromUtf8(display.title), QString::fromUtf8(display.detail), std::nullopt};
+}
+
 SettingTexts settingTexts(const platform::DeveloperCategory &category)
 {
     return {QString::fromUtf8(category.title), QString::fromUtf8(category.detail),

@@ -5,6 +5,7 @@
 
 #include "base/enumtable.h"
 #include "config/scanroot.h"
+#include "config/settingdisplay.h"
 #include "platform/platformtables.h"
 #include "platform/platformwords.h"
 
@@ -123,22 +124,16 @@ QString ignoreRulesSubtitle();
 QString ignoreRulesEmptyMessage();
 QString ignoreRulesPageNote();
 
-// The rows of the settings pages other than the developer locations (whose
-// texts come from the platform's table): a switch, a menu or a guarantee
-// that is always on, each with its title and the sentence under it.
+// The rows of the settings pages that show no setting: a guarantee that is
+// always on, or the first run's reset, each with its title and the sentence
+// under it. A setting's row says its texts beside its key
+// (scanSettingFields, generalSettingFields).
 enum class SettingRow {
-    includeHiddenFolders,
-    followSymlinks,
-    protectRecentlyActive,
-    recentActivityWindow,
     repositoryGrouping,
     trashOnly,
     protectedNeverSelected,
-    downloadsReport,
     moveToTrash,
-    confirmReview,
     neverSelectProtected,
-    showReport,
     onboarding,
 };
 
@@ -153,39 +148,23 @@ template <>
 struct EnumTable<SettingRow> {
     static constexpr const char *noun = "settings row";
     static constexpr SettingRowTexts rows[] = {
-        {SettingRow::includeHiddenFolders, "includeHiddenFolders", "Include hidden folders",
-         "Descend into dot-folders while scanning. Generated artefacts like .next or .build are always detected "
-         "regardless."},
-        {SettingRow::followSymlinks, "followSymlinks", "Follow symbolic links",
-         "Off by default to avoid scanning the same files twice or following links outside your roots."},
-        {SettingRow::protectRecentlyActive, "protectRecentlyActive", "Protect recently active projects",
-         "Leave artefacts in recently changed projects out of the safe recommendation set."},
-        {SettingRow::recentActivityWindow, "recentActivityWindow", "Recent activity window",
-         "How recently a project must have changed to be protected."},
         {SettingRow::repositoryGrouping, "repositoryGrouping", "Repository-root grouping",
          "Packages and generated folders are grouped under their Git repository."},
         {SettingRow::trashOnly, "trashOnly", "Trash only", "Tarnel never permanently deletes files."},
         {SettingRow::protectedNeverSelected, "protectedNeverSelected", "Protected items are never selected",
          "Archives, credentials and other protected artefacts cannot enter a clean plan."},
-        {SettingRow::downloadsReport, "downloadsReport", "Downloads report",
-         "Show a secondary report for installers and archives directly in Downloads. Tarnel reads file metadata only "
-         "when you open the report."},
         {SettingRow::moveToTrash, "moveToTrash", "Move to Trash",
          "Tarnel only ever moves artefacts to Trash \u2014 it never permanently deletes, and never empties Trash for "
          "you."},
-        {SettingRow::confirmReview, "confirmReview", "Confirm before cleaning Needs Review items",
-         "Ask once more when your selection includes items normally left for you to inspect."},
         {SettingRow::neverSelectProtected, "neverSelectProtected", "Never select Protected items",
          // The examples are the system's own (platformwords.h).
          "Protected artefacts \u2014 %1 \u2014 cannot be selected or moved by Tarnel."},
-        {SettingRow::showReport, "showReport", "Show report after cleaning",
-         "Show the results screen once a clean finishes. The report is always saved regardless."},
         {SettingRow::onboarding, "onboarding", "Onboarding",
          "Show the first-run flow again. Useful to re-pick folders or revisit the demo. Your scan roots and "
          "preferences are not cleared."},
     };
 };
-static_assert(enumTableIsComplete<SettingRow>(13));
+static_assert(enumTableIsComplete<SettingRow>(6));
 
 // A row's title and the sentence under it, with the badge beside the title
 // where there is one (a developer location's).
@@ -197,6 +176,7 @@ struct SettingTexts {
     bool operator==(const SettingTexts &) const = default;
 };
 SettingTexts settingTexts(SettingRow row, const platform::PlatformWords &words = platform::platformWords());
+SettingTexts settingTexts(const SettingDisplay &display);
 SettingTexts settingTexts(const platform::DeveloperCategory &category);
 
 // What a guarantee that cannot be switched off shows instead of a switch.

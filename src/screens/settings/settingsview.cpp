@@ -22,8 +22,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <utility>
-
 namespace tarnel {
 
 // One category of the list: symbol, title and, for Ignore Rules, the number
@@ -104,38 +102,13 @@ private:
 
 namespace {
 
-// The developer categories of System Paths, texts from the platform's
-// table; those this system does not offer are left out.
-constexpr std::pair<const char *, bool ScanSettings::*> systemPathSwitches[] = {
-    {"setting-scan-xcode", &ScanSettings::scanXcode},
-    {"setting-scan-swiftpm", &ScanSettings::scanSwiftPM},
-    {"setting-scan-package-managers", &ScanSettings::scanPackageManagerCaches},
-    {"setting-scan-system-caches", &ScanSettings::scanOSCaches},
-    {"setting-scan-simulators", &ScanSettings::scanSimulators},
-    {"setting-scan-docker", &ScanSettings::scanDocker},
-};
-
-constexpr SettingSwitch downloadsReport{"setting-downloads-report", nullptr, &SettingsStore::downloadsReportEnabled,
-                                        &SettingsStore::setDownloadsReportEnabled,
-                                        &SettingsStore::downloadsReportEnabledChanged};
-
-constexpr SettingSwitch confirmReview{
-    "setting-confirm-review", nullptr, &SettingsStore::requireConfirmationForReviewItems,
-    &SettingsStore::setRequireConfirmationForReviewItems, &SettingsStore::requireConfirmationForReviewItemsChanged};
-
-constexpr SettingSwitch showReport{"setting-show-report", nullptr, &SettingsStore::showReportAfterCleaning,
-                                   &SettingsStore::setShowReportAfterCleaning,
-                                   &SettingsStore::showReportAfterCleaningChanged};
-
-QWidget *column(std::initializer_list<QWidget *> widgets)
+// The column of a page's rows.
+QVBoxLayout *pageColumn(QWidget *page)
 {
-    auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(AppLayout::rowSpacing);
-    for (QWidget *widget : widgets)
-        layout->addWidget(widget);
-    return page;
+    return layout;
 }
 
 // Texts on the leading side, a button on the trailing side, their first
@@ -316,22 +289,16 @@ QWidget *SettingsView::scanPage()
 
 QWidget *SettingsView::systemPathsPage()
 {
-    QWidget *page = column({});
+    auto *page = new QWidget;
     page->setObjectName(QStringLiteral("settings-system-paths-page"));
-    for (const auto &[objectName, setting] : systemPathSwitches) {
-        const platform::DeveloperCategory &category = developerCategory(setting,
-                                                                        platform::platformTables().developerCategories);
-        if (category.offered)
-            page->layout()->addWidget(
-                boundSwitchRow(m_presenter.settings(), settingTexts(category), SettingSwitch{objectName, setting}));
-    }
+    addSettingRows(pageColumn(page), m_presenter.settings(), SettingPlace::developerLocations);
     return page;
 }
 
 QWidget *SettingsView::otherFoldersPage()
 {
-    QWidget *page = column(
-        {boundSwitchRow(m_presenter.settings(), settingTexts(SettingRow::downloadsReport), downloadsReport)});
+    auto *page = new QWidget;
+    addSettingRows(pageColumn(page), m_presenter.settings(), SettingPlace::otherFolders);
     page->setObjectName(QStringLiteral("settings-other-folders-page"));
     return page;
 }
@@ -359,12 +326,12 @@ QWidget *SettingsView::cleaningPage()
         return new LockedRow(texts.title, texts.detail, alwaysOnText(), QStringLiteral("lock.fill"),
                              AppTheme::textTertiary(), objectName);
     };
-    QWidget *page = column({
-        locked(SettingRow::moveToTrash, QStringLiteral("setting-move-to-trash")),
-        boundSwitchRow(settings, settingTexts(SettingRow::confirmReview), confirmReview),
-        locked(SettingRow::neverSelectProtected, QStringLiteral("setting-never-select-protected")),
-        boundSwitchRow(settings, settingTexts(SettingRow::showReport), showReport),
-    });
+    auto *page = new QWidget;
+    QVBoxLayout *rows = pageColumn(page);
+    rows->addWidget(locked(SettingRow::moveToTrash, QStringLiteral("setting-move-to-trash")));
+    addSettingRows(rows, settings, SettingPlace::cleaningSafeguards);
+    rows->addWidget(locked(SettingRow::neverSelectProtected, QStringLiteral("setting-never-select-protected")));
+    addSettingRows(rows, settings, SettingPlace::cleaningReport);
     page->setObjectName(QStringLiteral("settings-cleaning-page"));
     return page;
 }

@@ -26,6 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace tarnel;
 using namespace tarnel::testing;
 using namespace Qt::StringLiterals;
@@ -468,5 +471,136 @@ TEST(SettingsScreen, EveryControlTabReachesShowsItsFocusPlainly)
             settings.find(QStringLiteral("settings-quick-add-Projects"))->setFocus(Qt::TabFocusReason);
             saveScreenshot(&settings.window, QStringLiteral("settings-scan-focus"));
         }
+    }
+}
+
+namespace {
+
+// A setting with a row in Settings, as its table describes it, and the
+// stored value behind its switch.
+struct ShownSetting {
+    QString key;
+    QString objectName;
+    SettingPlace place;
+    SettingTexts texts;
+    bool isMenu = false;
+    std::function<bool(const SettingsStore &)> read = {};
+    std::function<void(SettingsStore &, bool)> write = {};
+};
+
+SettingsCategory pageOf(SettingPlace place)
+{
+    switch (place) {
+    case SettingPlace::none:
+    case SettingPlace::scanWalk:
+    case SettingPlace::scanProtection:
+        return SettingsCategory::scan;
+    case SettingPlace::developerLocations:
+        return SettingsCategory::systemPaths;
+    case SettingPlace::otherFolders:
+        return SettingsCategory::otherFolders;
+    case SettingPlace::cleaningSafeguards:
+    case SettingPlace::cleaningReport:
+        return SettingsCategory::cleaning;
+    }
+    return SettingsCategory::scan;
+}
+
+// In the order a page shows them: by place, then scan settings before the
+// store's own, each in its table's order. A location this system does not
+// offer is left out.
+QList<ShownSetting> shownSettings()
+{
+    const platform::DeveloperCategories &categories = platform::platformTables().developerCategories;
+    QList<ShownSetting> shown;
+    forEachScanSettingField([&](const auto &field) {
+        if (field.display.place == SettingPlace::none)
+            return;
+        ShownSetting setting{field.keyText(), QString::fromLatin1(field.display.objectName), field.display.place,
+                             settingTexts(field.display)};
+        if constexpr (isScanSwitch<decltype(field)>) {
+            if (field.category && !(categories.*field.category).offered)
+                return;
+            if (field.category)
+                setting.texts = settingTexts(categories.*field.category);
+            const auto member = field.member;
+            setting.read = [member](const SettingsStore &store) { return store.scanSettings().*member; };
+            setting.write = [member](SettingsStore &store, bool on) { store.setScanSetting(member, on); };
+        } else {
+            setting.isMenu = true;
+        }
+        shown.append(setting);
+    });
+    for (const GeneralSettingField &field : generalSettingFields) {
+        if (field.display.place == SettingPlace::none)
+            continue;
+        const auto member = field.member;
+        shown.append({field.keyText(), QString::fromLatin1(field.display.objectName), field.display.place,
+                      settingTexts(field.display), false,
+                      [member](const SettingsStore &store) { return store.generalSettings().*member; },
+                      [member](SettingsStore &store, bool on) { store.setGeneralSetting(member, on); }});
+    }
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const ShownSetting &a, const ShownSetting &b) { return a.place < b.place; });
+    return shown;
+}
+
+} // namespace
+
+TEST(SettingsScreen, EverySettingsRowShowsOnItsPageInItsPlaceWithItsTextsAndFlipsItsSetting)
+{
+    ScreenHarness harness;
+    ShownSettings settings(harness.store());
+    const QList<ShownSetting> shown = shownSettings();
+    ASSERT_FALSE(shown.isEmpty());
+    for (SettingsCategory category : allCases<SettingsCategory>()) {
+        SCOPED_TRACE(rawValue(category).toStdString());
+        settings.choose(category);
+        QStringList expected;
+        for (const ShownSetting &setting : shown) {
+            if (pageOf(setting.place) == category)
+                expected.append(setting.objectName);
+        }
+        // Top to bottom, the setting rows of the page, switches and menus.
+        QList<QWidget *> rows;
+        for (QWidget *widget : settings.view->page()->findChildren<QWidget *>()) {
+            if (widget->objectName().startsWith(QLatin1String("setting-"))
+                && (qobject_cast<SettingToggleRow *>(widget) || widget->findChild<QComboBox *>()))
+                rows.append(widget);
+        }
+        std::stable_sort(rows.begin(), rows.end(), [&settings](QWidget *a, QWidget *b) {
+            return a->mapTo(settings.view, QPoint()).y() < b->mapTo(settings.view, QPoint()).y();
+        });
+        QStringList names;
+        for (QWidget *row : rows)
+            names.append(row->objectName());
+        EXPECT_EQ(names.join(u' ').toStdString(), expected.join(u' ').toStdString());
+    }
+
+    for (const ShownSetting &setting : shown) {
+        SCOPED_TRACE(setting.key.toStdString());
+        settings.choose(pageOf(setting.place));
+        if (setting.isMenu) {
+            auto *row = settings.find(setting.objectName, settings.view->page());
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->findChild<QComboBox *>()->accessibleName(), setting.texts.title);
+            continue;
+        }
+        auto *row = settings.find<SettingToggleRow>(setting.objectName, settings.view->page());
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(settings.text(QStringLiteral("row-title"), row), setting.texts.title);
+        EXPECT_EQ(settings.text(QStringLiteral("row-detail"), row), setting.texts.detail);
+        EXPECT_EQ(row->badgeLabel() != nullptr, setting.texts.badge.has_value());
+        EXPECT_EQ(row->toggle()->accessibleName(), setting.texts.title);
+
+        const bool before = setting.read(harness.store().settings());
+        EXPECT_EQ(row->isOn(), before);
+        QTest::mouseClick(row->toggle(), Qt::LeftButton);
+        EXPECT_EQ(setting.read(harness.store().settings()), !before);
+        EXPECT_EQ(settingsFile(harness).value(setting.key).toBool(), !before);
+        // A change made elsewhere moves the switch.
+        setting.write(harness.store().settings(), before);
+        settleEvents();
+        EXPECT_EQ(row->isOn(), before);
     }
 }
