@@ -3,6 +3,7 @@
 // --help and --version and refuse a mistake without opening anything.
 
 #include "platform/bundleinfo.h"
+#include "platform/platformwords.h"
 #include "window/commandline.h"
 #include "window/commandlinetexts.h"
 
@@ -93,6 +94,27 @@ TEST(CommandLine, TheVersionLineSaysWhatTheBundleHasAndLeavesOutWhatItLacks)
         const tarnel::testing::FakeBundleInfo bundle(c.values);
         EXPECT_EQ(tarnel::commandLineVersionText(bundle), QString::fromUtf8(c.expected));
     }
+}
+
+// The help as a terminal shows it: a usage line, a paragraph, the options,
+// each block set off by an empty line, and the Trash named as this system
+// names it.
+TEST(CommandLine, TheHelpReadsAsUsageParagraphAndOptionsInBlocks)
+{
+    const QString expected = u"Usage: tarnel [options]\n"
+                             u"\n"
+                             u"Tarnel shows where your disk space went and moves rebuildable\n"
+                             u"artefacts (build outputs, caches, dependencies) to "_s
+                             + tarnel::platform::platformWords().theTrash
+                             + u".\n"
+                               u"\n"
+                               u"Options:\n"
+                               u"  -h, --help     Show this help and exit.\n"
+                               u"  -v, --version  Show the version and exit.\n"
+                               u"\n"
+                               u"Qt's own options are accepted too, among them -platform <name>\n"
+                               u"and -style <style>.\n"_s;
+    EXPECT_EQ(tarnel::commandLineHelpText(), expected);
 }
 
 // A real tarnel process as a terminal without any display would start it.
