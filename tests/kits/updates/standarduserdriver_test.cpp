@@ -3,6 +3,7 @@
 #include "support/recordingdesktop.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QTest>
@@ -111,6 +112,31 @@ TEST_F(StandardUserDriverTest, NoUpdateAndErrorsAreShownAsPlainText)
     auto *informative = driver.alert()->findChild<QLabel *>("qt_msgbox_informativelabel");
     ASSERT_NE(informative, nullptr);
     EXPECT_EQ(informative->textFormat(), Qt::PlainText);
+}
+
+// Answers arrive one after another (a user check, then a scheduled one): the
+// newer replaces the one on screen, so the user never has two to dismiss.
+TEST_F(StandardUserDriverTest, ANewerAnswerReplacesTheAlertOnScreen)
+{
+    const auto updateAlertsOnScreen = [] {
+        int shown = 0;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            shown += widget->objectName() == u"updateAlert" && widget->isVisible() ? 1 : 0;
+        return shown;
+    };
+    // Earlier tests' drivers leave theirs to a later deletion.
+    const int leftOver = updateAlertsOnScreen();
+    driver.showUpdateNotFound();
+    QMessageBox *first = driver.alert();
+    driver.showUpdateFound(update, {true});
+    QCoreApplication::processEvents();
+    ASSERT_NE(driver.alert(), nullptr);
+    EXPECT_NE(driver.alert(), first);
+    EXPECT_EQ(updateAlertsOnScreen(), leftOver + 1);
+    driver.showUpdaterError("offline");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(updateAlertsOnScreen(), leftOver + 1);
+    EXPECT_EQ(driver.alert()->text(), "The update check failed.");
 }
 
 } // namespace
