@@ -3,10 +3,10 @@
 #include "base/paths.h"
 #include "model/artefactitem.h"
 #include "screens/common/ignoreruletexts.h"
-#include "screens/common/segmentedcontrol.h"
 #include "shell/folderpicker.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
+#include "widgets/segmentedcontrol.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

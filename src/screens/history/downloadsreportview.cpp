@@ -1,12 +1,12 @@
 #include "screens/history/downloadsreportview.h"
 
-#include "screens/common/busyindicator.h"
-#include "screens/common/confirmationbox.h"
 #include "screens/common/minutetimer.h"
-#include "screens/common/segmentedcontrol.h"
 #include "screens/history/downloaditemrow.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
+#include "widgets/busyindicator.h"
+#include "widgets/confirmationbox.h"
+#include "widgets/segmentedcontrol.h"
 
 #include <QBoxLayout>
 #include <QComboBox>

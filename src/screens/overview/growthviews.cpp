@@ -2,12 +2,12 @@
 
 #include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
-#include "screens/common/flowrowlayout.h"
 #include "screens/overview/growthtexts.h"
 #include "screens/overview/overviewtexts.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/fittedtext.h"
+#include "widgets/flowrowlayout.h"
 #include "widgets/paintedbutton.h"
 
 #include <QCoreApplication>

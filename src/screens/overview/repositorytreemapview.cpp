@@ -6,13 +6,13 @@
 #include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
 #include "platform/symbols/symbols.h"
-#include "screens/common/flowrowlayout.h"
 #include "screens/overview/growthviews.h"
 #include "screens/overview/overviewtexts.h"
 #include "screens/overview/treemaplayout.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/fittedtext.h"
+#include "widgets/flowrowlayout.h"
 #include "widgets/paintedbutton.h"
 
 #include <QCoreApplication>

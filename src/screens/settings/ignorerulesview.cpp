@@ -3,12 +3,12 @@
 #include "config/ignorerulestore.h"
 #include "screens/common/ignorerulecomposer.h"
 #include "screens/common/ignoreruledraft.h"
-#include "screens/common/toggleswitch.h"
 #include "screens/settings/ignorerulespresenter.h"
 #include "screens/settings/settingstexts.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/elidedlabel.h"
+#include "widgets/toggleswitch.h"
 
 #include <QDir>
 #include <QGraphicsOpacityEffect>

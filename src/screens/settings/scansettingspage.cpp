@@ -3,7 +3,6 @@
 #include "base/paths.h"
 #include "config/settingsstore.h"
 #include "kits/ui/plaintext.h"
-#include "screens/common/flowrowlayout.h"
 #include "screens/settings/scanrootrow.h"
 #include "screens/settings/scansettingspresenter.h"
 #include "screens/settings/settingsbinding.h"
@@ -12,6 +11,7 @@
 #include "shell/folderpicker.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
+#include "widgets/flowrowlayout.h"
 #include "widgets/tabchain.h"
 #include "widgets/viewpieces.h"
 

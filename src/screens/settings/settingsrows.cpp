@@ -1,9 +1,9 @@
 #include "screens/settings/settingsrows.h"
 
 #include "kits/ui/plaintext.h"
-#include "screens/common/toggleswitch.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
+#include "widgets/toggleswitch.h"
 #include "widgets/viewpieces.h"
 
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
-#include "screens/common/toggleswitch.h"
+#include "widgets/toggleswitch.h"
 
 #include "kits/ui/fonts.h"
 #include "kits/ui/style.h"
 #include "kits/ui/tokens.h"
-#include "screens/common/switchgeometry.h"
 #include "widgets/apptheme.h"
+#include "widgets/switchgeometry.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,10 +1,10 @@
-#include "screens/common/filterchip.h"
+#include "widgets/filterchip.h"
 
 #include "kits/ui/capsulegeometry.h"
 #include "kits/ui/painting.h"
 #include "kits/ui/tokens.h"
-#include "screens/common/commontexts.h"
 #include "widgets/apptheme.h"
+#include "widgets/controltexts.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "screens/common/busyindicator.h"
+#include "widgets/busyindicator.h"
 
 #include "kits/ui/tokens.h"
 

@@ -1,4 +1,4 @@
-#include "screens/common/segmentedcontrol.h"
+#include "widgets/segmentedcontrol.h"
 
 #include "kits/ui/fonts.h"
 #include "kits/ui/tokens.h"
