@@ -155,7 +155,7 @@ void ScanningState::apply(const ScanningStateTexts &texts)
 }
 
 DemoBanner::DemoBanner(OverviewPresenter &presenter, QWidget *parent)
-    : GlassPanel(AppLayout::panelRadius, orv::withOpacity(AppTheme::accent(), 0.16), parent)
+    : GlassPanel(AppLayout::panelRadius, AppTheme::highlightFill(), parent)
 {
     setObjectName(QStringLiteral("DemoBanner"));
     auto *row = new QHBoxLayout(this);

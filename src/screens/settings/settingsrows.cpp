@@ -69,7 +69,7 @@ protected:
             QPainter painter(this);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.06f));
+            painter.setBrush(AppTheme::badgeFill());
             const qreal radius = height() / 2.0;
             painter.drawRoundedRect(QRectF(rect()), radius, radius);
         }

@@ -68,7 +68,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         if (isChecked()) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.1f));
+            painter.setBrush(AppTheme::selectedRowFill());
             painter.drawRoundedRect(QRectF(rect()), 8, 8);
         }
         if (hasFocus())
