@@ -144,9 +144,8 @@ IgnoreRuleComposer::IgnoreRuleComposer(IgnoreRuleComposerPresenter *presenter, Q
     QPushButton *cancel = borderedButton(ignoreruletext::cancelTitle(), QStringLiteral("composer-cancel"));
     cancel->setFont(AppTheme::bodyFont());
     buttons->addWidget(cancel);
-    m_add = borderedButton(ignoreruletext::addTitle(), QStringLiteral("composer-add"));
+    m_add = mainActionButton(ignoreruletext::addTitle(), QStringLiteral("composer-add"));
     m_add->setFont(AppTheme::bodyFont());
-    makeProminent(m_add);
     // The one button Return reaches, and only while it is enabled.
     m_add->setDefault(true);
     buttons->addWidget(m_add);

@@ -141,8 +141,7 @@ IgnoreRulesView::IgnoreRulesView(IgnoreRulesPresenter &presenter, QWidget *paren
     header->addLayout(titles, 1);
     QPushButton *add = borderedButton(addRuleButtonTitle(), QStringLiteral("ignore-rules-add"), ButtonLook::compact,
                                       QStringLiteral("plus"));
-    QPushButton *done = borderedButton(QStringLiteral("Done"), QStringLiteral("ignore-rules-done"));
-    makeProminent(done);
+    QPushButton *done = mainActionButton(QStringLiteral("Done"), QStringLiteral("ignore-rules-done"));
     done->setDefault(true);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(AppLayout::buttonSpacing);

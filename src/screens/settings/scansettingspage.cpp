@@ -103,8 +103,7 @@ QWidget *ScanSettingsPage::foldersBlock()
 
     auto *scanRow = new QHBoxLayout;
     scanRow->setContentsMargins(0, AppLayout::leadSpace, 0, 0);
-    m_scan = borderedButton(scanFoldersButtonState(true, false).title, QStringLiteral("settings-scan-these-folders"));
-    makeProminent(m_scan);
+    m_scan = mainActionButton(scanFoldersButtonState(true, false).title, QStringLiteral("settings-scan-these-folders"));
     scanRow->addWidget(m_scan);
     scanRow->addStretch(1);
     column->addLayout(scanRow);
