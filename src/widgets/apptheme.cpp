@@ -64,6 +64,42 @@ QColor AppTheme::segmentHoverFill()
 {
     return orv::ORVColors::overlay;
 }
+QColor AppTheme::highlightFill()
+{
+    return orv::withOpacity(accent(), 0.16);
+}
+QColor AppTheme::insetFill()
+{
+    return QColor(255, 255, 255, 10);
+}
+QColor AppTheme::fieldEdge()
+{
+    return QColor(255, 255, 255, 18);
+}
+QColor AppTheme::selectedRowFill()
+{
+    return QColor::fromRgbF(1, 1, 1, 0.1f);
+}
+QColor AppTheme::badgeFill()
+{
+    return QColor::fromRgbF(1, 1, 1, 0.06f);
+}
+QColor AppTheme::listRowFill()
+{
+    return QColor::fromRgbF(1, 1, 1, 0.03f);
+}
+QColor AppTheme::controlAccent()
+{
+    return orv::ORVColors::accent();
+}
+QColor AppTheme::textOnAccent()
+{
+    return QColor(Qt::white);
+}
+QColor AppTheme::busyTrack()
+{
+    return orv::withOpacity(orv::ORVColors::textTertiary, 0.35);
+}
 QColor AppTheme::textPrimary()
 {
     return orv::ORVColors::textPrimary;

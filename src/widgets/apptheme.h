@@ -46,6 +46,34 @@ struct AppTheme {
     // An unselected segment of a segmented control under the pointer.
     static QColor segmentHoverFill();
 
+    // What is chosen or highlighted, tinted with the accent at 16 %: a
+    // selected row (the clean plan, the history), a filter chip that is on,
+    // the sample-data banner, the treemap's symbol plates, the "Recently
+    // active" pill.
+    static QColor highlightFill();
+    // A field or box set into a panel, and a filter chip that is off (white
+    // at 4 %, 10 of 255).
+    static QColor insetFill();
+    // The border of a text field on a sheet (white at 7 %, 18 of 255).
+    static QColor fieldEdge();
+    // The selected category of Settings' list (white at 10 %).
+    static QColor selectedRowFill();
+    // The capsule behind a setting row's badge (white at 6 %).
+    static QColor badgeFill();
+    // A scan folder's row in the onboarding's list (white at 3 %).
+    static QColor listRowFill();
+    // The painted controls' own accent: a switch that is on, the chosen
+    // segment, the busy indicator's arc and their focus rings. It is the
+    // brand's accent, which the kit's focus ring draws with too, so a
+    // control's ring matches the kit's; the application registers the same
+    // colour as accent().
+    static QColor controlAccent();
+    // Text and knobs drawn on the accent: a main action's title, the chosen
+    // segment's title, the knob of a switch that is on.
+    static QColor textOnAccent();
+    // The faint ring a busy indicator's arc turns on.
+    static QColor busyTrack();
+
     static QColor textPrimary();
     static QColor textSecondary();
     static QColor textTertiary();
@@ -193,6 +221,20 @@ struct AppLayout {
     // The corner radius of a box set into a panel (the scan folders' list in
     // Settings, the item detail's notice and hint boxes).
     static constexpr qreal boxRadius = orv::ORVRadius::md;
+    // Inside a segment of a segmented control, and the control's rim around
+    // and between its segments; the corners of a segment and of the track.
+    static constexpr int segmentPaddingX = orv::ORVSpacing::md;
+    static constexpr int segmentPaddingY = orv::ORVSpacing::xs;
+    static constexpr int segmentTrackInset = orv::ORVSpacing::xxs;
+    static constexpr qreal segmentRadius = orv::ORVRadius::sm;
+    static constexpr qreal segmentTrackRadius = orv::ORVRadius::md;
+    // Inside a small chip of a summary (the growth summary's count chip and
+    // removed project's chip).
+    static constexpr int summaryChipPaddingX = orv::ORVSpacing::sm;
+    static constexpr int summaryChipPaddingY = orv::ORVSpacing::xs;
+    // Between the texts of one line of metadata (a download's size, date and
+    // kind).
+    static constexpr int metadataSpacing = orv::ORVSpacing::md;
     // The least height of a compact bordered button.
     static constexpr int compactButtonHeight = 26;
     // The room a padded button keeps around its title, per side.

@@ -268,7 +268,8 @@ QPushButton *borderedButton(const QString &title, const QString &objectName, But
 QPushButton *mainActionButton(const QString &title, const QString &objectName, ButtonLook look,
                               const std::optional<QString> &symbol, QWidget *parent)
 {
-    QPushButton *made = makeButton(title, objectName, look, symbol, Qt::white, parent, new MainActionButton);
+    QPushButton *made = makeButton(title, objectName, look, symbol, AppTheme::textOnAccent(), parent,
+                                   new MainActionButton);
     makeProminent(made);
     return made;
 }
@@ -293,7 +294,7 @@ void makeProminent(QPushButton *button)
     QPalette palette = button->palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         palette.setColor(group, QPalette::Button, AppTheme::accent());
-        palette.setColor(group, QPalette::ButtonText, Qt::white);
+        palette.setColor(group, QPalette::ButtonText, AppTheme::textOnAccent());
     }
     // Disabled reads as disabled: the plain button's fill, the text
     // tertiary, never anything like the live accent.

@@ -1,8 +1,8 @@
 #include "widgets/elidedlabel.h"
 
 #include "kits/ui/plaintext.h"
-#include "kits/ui/tokens.h"
 #include "platform/gui/clipboardwriter.h"
+#include "widgets/apptheme.h"
 #include "widgets/fittedtext.h"
 
 #include <QAction>
@@ -36,7 +36,7 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QFrame(parent)
     addAction(copy);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, orv::ORVColors::textPrimary);
+    palette.setColor(QPalette::WindowText, AppTheme::textPrimary());
     setPalette(palette);
     setText(text);
 }

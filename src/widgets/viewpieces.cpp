@@ -26,7 +26,6 @@ constexpr qreal insideLineStroke = 2;
 constexpr qreal bannerFillOpacity = 0.08;
 constexpr qreal badgeFillOpacity = 0.14;
 constexpr qreal badgeBorderOpacity = 0.22;
-constexpr qreal recentlyActiveFillOpacity = 0.16;
 constexpr qreal fullBadgeMargin = 9;
 constexpr qreal compactBadgeMargin = 6;
 
@@ -186,7 +185,7 @@ orv::ORVCapsule::Style recentlyActiveStyle()
     style.iconSide = 6;
     style.text = QStringLiteral("Recently active");
     style.foreground = AppTheme::accent();
-    style.fill = orv::withOpacity(AppTheme::accent(), recentlyActiveFillOpacity);
+    style.fill = AppTheme::highlightFill();
     return style;
 }
 

@@ -26,9 +26,4 @@ QString scanAgainTitle()
     return QStringLiteral("Scan Again");
 }
 
-QString chipStateDescription(bool isOn)
-{
-    return isOn ? QStringLiteral("Selected") : QStringLiteral("Not selected");
-}
-
 } // namespace tarnel

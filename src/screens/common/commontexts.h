@@ -22,7 +22,4 @@ QString copyPathTitle();
 QString scanNeededTitle();
 QString scanAgainTitle();
 
-// What a filter chip tells assistive technology of its state.
-QString chipStateDescription(bool isOn);
-
 } // namespace tarnel

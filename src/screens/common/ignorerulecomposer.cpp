@@ -3,10 +3,10 @@
 #include "base/paths.h"
 #include "model/artefactitem.h"
 #include "screens/common/ignoreruletexts.h"
-#include "screens/common/segmentedcontrol.h"
 #include "shell/folderpicker.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
+#include "widgets/segmentedcontrol.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -21,8 +21,17 @@ namespace tarnel {
 
 namespace {
 
-// The sheet's text inputs: body font on white at 4 %, a 1-pixel border of
-// white at 7 % inside the edge, radius 8, padded 12 by 8.
+// A colour as a style sheet writes it, its alpha in 8 bits as the sheet
+// reads it.
+QString fieldStyleColor(const QColor &color)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(QString::number(color.red()), QString::number(color.green()), QString::number(color.blue()),
+             QString::number(color.alpha()));
+}
+
+// The sheet's text inputs: body font on the inset fill, a 1-pixel border in
+// the field edge inside the edge, radius 8, padded 12 by 8.
 QLineEdit *inputField(const QString &placeholder, const QString &objectName)
 {
     auto *field = new QLineEdit;
@@ -32,10 +41,11 @@ QLineEdit *inputField(const QString &placeholder, const QString &objectName)
     // A style sheet: the application's style draws a line edit's frame and
     // fill itself, and only a style sheet gives one a rounded fill, an
     // inside border and padding without a style of our own.
-    field->setStyleSheet(QStringLiteral("QLineEdit { background: rgba(255, 255, 255, 10); color: %1;"
-                                        " border: 1px solid rgba(255, 255, 255, 18); border-radius: 8px;"
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2;"
+                                        " border: 1px solid %3; border-radius: 8px;"
                                         " padding: 7px 11px; }")
-                             .arg(AppTheme::textPrimary().name()));
+                             .arg(fieldStyleColor(AppTheme::insetFill()), AppTheme::textPrimary().name(),
+                                  fieldStyleColor(AppTheme::fieldEdge())));
     return field;
 }
 
@@ -134,9 +144,8 @@ IgnoreRuleComposer::IgnoreRuleComposer(IgnoreRuleComposerPresenter *presenter, Q
     QPushButton *cancel = borderedButton(ignoreruletext::cancelTitle(), QStringLiteral("composer-cancel"));
     cancel->setFont(AppTheme::bodyFont());
     buttons->addWidget(cancel);
-    m_add = borderedButton(ignoreruletext::addTitle(), QStringLiteral("composer-add"));
+    m_add = mainActionButton(ignoreruletext::addTitle(), QStringLiteral("composer-add"));
     m_add->setFont(AppTheme::bodyFont());
-    makeProminent(m_add);
     // The one button Return reaches, and only while it is enabled.
     m_add->setDefault(true);
     buttons->addWidget(m_add);

@@ -51,8 +51,8 @@ constexpr DownloadRowMetrics rowMetrics{DownloadItemRow::verticalPadding,
                                         DownloadItemRow::finderSide,
                                         4,
                                         4,
-                                        orv::ORVSpacing::sm,
-                                        orv::ORVSpacing::md,
+                                        AppLayout::inlineSpacing,
+                                        AppLayout::metadataSpacing,
                                         8};
 
 } // namespace

@@ -1,12 +1,12 @@
 #include "screens/history/downloadsreportview.h"
 
-#include "screens/common/busyindicator.h"
-#include "screens/common/confirmationbox.h"
 #include "screens/common/minutetimer.h"
-#include "screens/common/segmentedcontrol.h"
 #include "screens/history/downloaditemrow.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
+#include "widgets/busyindicator.h"
+#include "widgets/confirmationbox.h"
+#include "widgets/segmentedcontrol.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -177,8 +177,7 @@ QWidget *DownloadsReportView::stateViews()
 
     m_errorMessage = centredText({}, AppTheme::bodyFont(), AppTheme::textSecondary(), 440,
                                  u"downloads-error-message"_s);
-    QPushButton *retry = borderedButton(texts.tryAgain, u"downloads-try-again"_s);
-    makeProminent(retry);
+    QPushButton *retry = mainActionButton(texts.tryAgain, u"downloads-try-again"_s);
     connect(retry, &QPushButton::clicked, &m_presenter, &DownloadsReportPresenter::refresh);
     m_error = centredState(u"downloads-error"_s,
                            {symbolLabel(u"folder.badge.questionmark"_s, AppTheme::costly(), 34),
@@ -307,8 +306,8 @@ QWidget *DownloadsReportView::selectionBar()
     m_clear = borderedButton(u"Clear"_s, u"downloads-clear"_s);
     connect(m_clear, &QPushButton::clicked, &m_presenter, &DownloadsReportPresenter::clearSelection);
     row->addWidget(m_clear);
-    m_move = borderedButton(downloadsReportTitles().moveToTrash, u"downloads-move"_s, ButtonLook::compact, u"trash"_s);
-    makeProminent(m_move);
+    m_move = mainActionButton(downloadsReportTitles().moveToTrash, u"downloads-move"_s, ButtonLook::compact,
+                              u"trash"_s);
     connect(m_move, &QPushButton::clicked, this, &DownloadsReportView::confirmMove);
     row->addWidget(m_move);
     return m_bar;

@@ -460,9 +460,8 @@ QWidget *HistoryDetailView::actions(qsizetype existingTrashCount)
     auto *container = new WidthFitContainer;
     container->setObjectName(u"history-actions"_s);
 
-    QPushButton *exportButton = borderedButton(titles.exportReport, u"history-export"_s, ButtonLook::compact,
-                                               u"square.and.arrow.up"_s);
-    makeProminent(exportButton);
+    QPushButton *exportButton = mainActionButton(titles.exportReport, u"history-export"_s, ButtonLook::compact,
+                                                 u"square.and.arrow.up"_s);
     exportButton->setAccessibleDescription(exportRecordHint());
     connect(exportButton, &QPushButton::clicked, this, &HistoryDetailView::exportRequested);
     QList<QPushButton *> recordActions{exportButton};

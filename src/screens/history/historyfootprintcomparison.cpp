@@ -1,10 +1,10 @@
 #include "screens/history/historyfootprintcomparison.h"
 
 #include "base/formatting.h"
-#include "screens/common/flowrowlayout.h"
 #include "screens/history/historytexts.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
+#include "widgets/flowrowlayout.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -97,9 +97,7 @@ void HistoryRow::paint(QPainter &painter, const QRect &rect, const CleanOperatio
 {
     painter.save();
     if (isSelected) {
-        QColor selected = AppTheme::accent();
-        selected.setAlphaF(0.16f);
-        painter.fillRect(rect, selected);
+        painter.fillRect(rect, AppTheme::highlightFill());
     }
     const Layout layout = HistoryRow::layout(rect, record, timestampText);
     const HistoryStatus status = historyStatus(record);

@@ -6,8 +6,8 @@
 // control. It holds no record state: it shows the list part of the History
 // screen's presenter and hands its actions to it.
 
-#include "screens/common/busyindicator.h"
 #include "screens/common/changecoalescer.h"
+#include "widgets/busyindicator.h"
 
 #include <QPointer>
 #include <QUuid>

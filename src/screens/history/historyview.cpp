@@ -1,11 +1,11 @@
 #include "screens/history/historyview.h"
 
-#include "screens/common/confirmationbox.h"
 #include "screens/history/historydetailview.h"
 #include "screens/history/historylistcolumn.h"
 #include "screens/history/historytexts.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
+#include "widgets/confirmationbox.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>

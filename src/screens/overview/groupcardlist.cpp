@@ -30,7 +30,7 @@ namespace {
 constexpr qreal cardIconFillOpacity = 0.12;
 constexpr GroupCardMetrics cardMetrics = [] {
     GroupCardMetrics metrics;
-    metrics.pillSpacing = orv::ORVSpacing::sm;
+    metrics.pillSpacing = AppLayout::inlineSpacing;
     return metrics;
 }();
 

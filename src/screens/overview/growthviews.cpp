@@ -2,12 +2,12 @@
 
 #include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
-#include "screens/common/flowrowlayout.h"
 #include "screens/overview/growthtexts.h"
 #include "screens/overview/overviewtexts.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/fittedtext.h"
+#include "widgets/flowrowlayout.h"
 #include "widgets/paintedbutton.h"
 
 #include <QCoreApplication>
@@ -28,8 +28,6 @@ constexpr qreal badgeFillOpacity = 0.12;
 // Both chips of the summary, the painted count chip and the removed project's
 // chip, 8 by 4 inside and 5 between their dot or symbol and their text: the
 // chips' own shape, kept as one so the two read as one kind.
-constexpr int chipPaddingX = orv::ORVSpacing::sm;
-constexpr int chipPaddingY = orv::ORVSpacing::xs;
 constexpr int chipContentSpacing = 5;
 // About half the removed project's chip height: a capsule like the count chip.
 constexpr qreal removedChipRadius = 10;
@@ -103,8 +101,9 @@ private:
     {
         const QFontMetricsF metrics(font());
         const QSizeF text(std::ceil(metrics.horizontalAdvance(m_chip.text)), std::ceil(metrics.height()));
-        return orv::layOutCapsule(QSizeF(7, 7), text,
-                                  orv::ORVCapsuleMetrics{chipPaddingX, chipPaddingY, chipContentSpacing});
+        return orv::layOutCapsule(
+            QSizeF(7, 7), text,
+            orv::ORVCapsuleMetrics{AppLayout::summaryChipPaddingX, AppLayout::summaryChipPaddingY, chipContentSpacing});
     }
 
     GrowthCountChip m_chip;
@@ -116,7 +115,8 @@ QWidget *removedChip(const RemovedProjectChip &chip)
     row->setObjectName(QStringLiteral("removedProjectChip"));
     row->setToolTip(removedProjectToolTip());
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(chipPaddingX, chipPaddingY, chipPaddingX, chipPaddingY);
+    layout->setContentsMargins(AppLayout::summaryChipPaddingX, AppLayout::summaryChipPaddingY,
+                               AppLayout::summaryChipPaddingX, AppLayout::summaryChipPaddingY);
     layout->setSpacing(chipContentSpacing);
     layout->addWidget(symbolLabel(QStringLiteral("eye.slash"), AppTheme::textTertiary(), 11));
     layout->addWidget(

@@ -2,12 +2,12 @@
 
 #include "kits/ui/tokens.h"
 #include "platform/symbols/symbols.h"
-#include "screens/common/busyindicator.h"
 #include "screens/overview/overviewpresenter.h"
 #include "screens/overview/overviewtexts.h"
 #include "shell/folderpicker.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
+#include "widgets/busyindicator.h"
 #include "widgets/buttonsymbol.h"
 #include "widgets/elidedlabel.h"
 #include "widgets/fittedtext.h"
@@ -155,7 +155,7 @@ void ScanningState::apply(const ScanningStateTexts &texts)
 }
 
 DemoBanner::DemoBanner(OverviewPresenter &presenter, QWidget *parent)
-    : GlassPanel(AppLayout::panelRadius, orv::withOpacity(AppTheme::accent(), 0.16), parent)
+    : GlassPanel(AppLayout::panelRadius, AppTheme::highlightFill(), parent)
 {
     setObjectName(QStringLiteral("DemoBanner"));
     auto *row = new QHBoxLayout(this);

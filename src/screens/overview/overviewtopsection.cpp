@@ -1,16 +1,16 @@
 #include "screens/overview/overviewtopsection.h"
 
-#include "screens/common/filterchip.h"
-#include "screens/common/flowrowlayout.h"
 #include "screens/common/scanneededbanner.h"
-#include "screens/common/segmentedcontrol.h"
 #include "screens/common/widthfitcontainer.h"
 #include "screens/overview/growthviews.h"
 #include "screens/overview/overviewstates.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
+#include "widgets/filterchip.h"
 #include "widgets/fittedtext.h"
+#include "widgets/flowrowlayout.h"
 #include "widgets/paddedbutton.h"
+#include "widgets/segmentedcontrol.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

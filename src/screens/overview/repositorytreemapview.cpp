@@ -6,13 +6,13 @@
 #include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
 #include "platform/symbols/symbols.h"
-#include "screens/common/flowrowlayout.h"
 #include "screens/overview/growthviews.h"
 #include "screens/overview/overviewtexts.h"
 #include "screens/overview/treemaplayout.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/fittedtext.h"
+#include "widgets/flowrowlayout.h"
 #include "widgets/paintedbutton.h"
 
 #include <QCoreApplication>
@@ -49,7 +49,6 @@ QString treemapTileKey(const RepositoryTreemapNode &node)
 
 constexpr qreal tileRadius = 8;
 constexpr qreal segmentFillOpacity = 0.14;
-constexpr qreal treemapIconFillOpacity = 0.16;
 constexpr int hoverMilliseconds = 120;
 
 // Geometry is whole pixels; the edges are rounded, not the sizes, so that
@@ -133,7 +132,7 @@ void RepositoryTreemapTileHeader::paintContent(QPainter &painter)
 
     const QRectF icon(area.left(), centreY - m_rules.iconSide / 2.0, m_rules.iconSide, m_rules.iconSide);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(orv::withOpacity(AppTheme::accent(), treemapIconFillOpacity));
+    painter.setBrush(AppTheme::highlightFill());
     painter.drawRoundedRect(icon, 6, 6);
     const qreal symbol = m_rules.symbolSize;
     platform::paintSymbol(painter, QRectF(icon.center() - QPointF(symbol / 2, symbol / 2), QSizeF(symbol, symbol)),

@@ -1,6 +1,6 @@
 #include "screens/review/cleanconfirmationalerts.h"
 
-#include "screens/common/confirmationbox.h"
+#include "widgets/confirmationbox.h"
 
 #include <QMessageBox>
 

@@ -5,8 +5,6 @@
 #include "kits/ui/plainbutton.h"
 #include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
-#include "screens/common/filterchip.h"
-#include "screens/common/flowrowlayout.h"
 #include "screens/common/scanneededbanner.h"
 #include "screens/review/artefactcardlist.h"
 #include "screens/review/itemdetailpanel.h"
@@ -14,6 +12,8 @@
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/elidedlabel.h"
+#include "widgets/filterchip.h"
+#include "widgets/flowrowlayout.h"
 #include "widgets/viewpieces.h"
 
 #include <QCoreApplication>

@@ -38,7 +38,6 @@ constexpr int edgeLineWidth = 1;
 // Between the path's caption and the selectable path under it.
 constexpr int pathSpacing = 3;
 constexpr qreal dockerNoticeOpacity = 0.08;
-constexpr int hintFillAlpha = 10; // white at 4 %
 constexpr int closeSymbolSide = 12;
 constexpr int closePadding = 6;
 constexpr int noteIconSide = 11;
@@ -325,7 +324,7 @@ void ItemDetailPanel::rebuild()
                               textLabel(cleaningEffectText(item), AppTheme::bodyFont(), AppTheme::textSecondary(),
                                         QStringLiteral("detailCleaningEffect"), true)));
     if (item.rebuildHint) {
-        auto *box = new TintedBox(QColor(255, 255, 255, hintFillAlpha), AppTheme::hairline());
+        auto *box = new TintedBox(AppTheme::insetFill(), AppTheme::hairline());
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(AppLayout::rowPaddingX, AppLayout::rowPaddingY, AppLayout::rowPaddingX,
                                 AppLayout::rowPaddingY);

@@ -445,9 +445,7 @@ void PlanRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         if (selected) {
             QPainterPath shape;
             shape.addRoundedRect(panel, panelRadius, panelRadius);
-            QColor tint = AppTheme::accent();
-            tint.setAlphaF(0.16f);
-            painter->fillPath(shape, tint);
+            painter->fillPath(shape, AppTheme::highlightFill());
         }
         if (!entry.first)
             painter->fillRect(QRect(row.left(), row.top(), row.width(), 1), AppTheme::subtleFill());

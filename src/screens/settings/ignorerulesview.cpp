@@ -3,12 +3,12 @@
 #include "config/ignorerulestore.h"
 #include "screens/common/ignorerulecomposer.h"
 #include "screens/common/ignoreruledraft.h"
-#include "screens/common/toggleswitch.h"
 #include "screens/settings/ignorerulespresenter.h"
 #include "screens/settings/settingstexts.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/elidedlabel.h"
+#include "widgets/toggleswitch.h"
 
 #include <QDir>
 #include <QGraphicsOpacityEffect>
@@ -141,8 +141,7 @@ IgnoreRulesView::IgnoreRulesView(IgnoreRulesPresenter &presenter, QWidget *paren
     header->addLayout(titles, 1);
     QPushButton *add = borderedButton(addRuleButtonTitle(), QStringLiteral("ignore-rules-add"), ButtonLook::compact,
                                       QStringLiteral("plus"));
-    QPushButton *done = borderedButton(QStringLiteral("Done"), QStringLiteral("ignore-rules-done"));
-    makeProminent(done);
+    QPushButton *done = mainActionButton(QStringLiteral("Done"), QStringLiteral("ignore-rules-done"));
     done->setDefault(true);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(AppLayout::buttonSpacing);

@@ -4,8 +4,6 @@
 #include "config/settingsstore.h"
 #include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
-#include "screens/common/flowrowlayout.h"
-#include "screens/common/toggleswitch.h"
 #include "screens/settings/onboardingpresenter.h"
 #include "screens/settings/scanrootrow.h"
 #include "screens/settings/settingsbinding.h"
@@ -14,8 +12,10 @@
 #include "shell/folderpicker.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
+#include "widgets/flowrowlayout.h"
 #include "widgets/paddedbutton.h"
 #include "widgets/tabchain.h"
+#include "widgets/toggleswitch.h"
 #include "widgets/viewpieces.h"
 
 #include <QGridLayout>

@@ -64,7 +64,7 @@ void ScanRootRow::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.03f));
+    painter.setBrush(AppTheme::listRowFill());
     painter.drawRoundedRect(QRectF(rect()), 8, 8);
 }
 

@@ -3,7 +3,6 @@
 #include "base/paths.h"
 #include "config/settingsstore.h"
 #include "kits/ui/plaintext.h"
-#include "screens/common/flowrowlayout.h"
 #include "screens/settings/scanrootrow.h"
 #include "screens/settings/scansettingspresenter.h"
 #include "screens/settings/settingsbinding.h"
@@ -12,6 +11,7 @@
 #include "shell/folderpicker.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
+#include "widgets/flowrowlayout.h"
 #include "widgets/tabchain.h"
 #include "widgets/viewpieces.h"
 
@@ -103,8 +103,7 @@ QWidget *ScanSettingsPage::foldersBlock()
 
     auto *scanRow = new QHBoxLayout;
     scanRow->setContentsMargins(0, AppLayout::leadSpace, 0, 0);
-    m_scan = borderedButton(scanFoldersButtonState(true, false).title, QStringLiteral("settings-scan-these-folders"));
-    makeProminent(m_scan);
+    m_scan = mainActionButton(scanFoldersButtonState(true, false).title, QStringLiteral("settings-scan-these-folders"));
     scanRow->addWidget(m_scan);
     scanRow->addStretch(1);
     column->addLayout(scanRow);

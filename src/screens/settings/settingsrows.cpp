@@ -1,9 +1,9 @@
 #include "screens/settings/settingsrows.h"
 
 #include "kits/ui/plaintext.h"
-#include "screens/common/toggleswitch.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
+#include "widgets/toggleswitch.h"
 #include "widgets/viewpieces.h"
 
 #include <QHBoxLayout>
@@ -69,7 +69,7 @@ protected:
             QPainter painter(this);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.06f));
+            painter.setBrush(AppTheme::badgeFill());
             const qreal radius = height() / 2.0;
             painter.drawRoundedRect(QRectF(rect()), radius, radius);
         }

@@ -4,7 +4,6 @@
 #include "config/settingsstore.h"
 #include "kits/ui/style.h"
 #include "platform/symbols/symbols.h"
-#include "screens/common/confirmationbox.h"
 #include "screens/settings/ignorerulesview.h"
 #include "screens/settings/scansettingspage.h"
 #include "screens/settings/settingsbinding.h"
@@ -12,6 +11,7 @@
 #include "screens/settings/settingsrows.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
+#include "widgets/confirmationbox.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -68,7 +68,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         if (isChecked()) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.1f));
+            painter.setBrush(AppTheme::selectedRowFill());
             painter.drawRoundedRect(QRectF(rect()), 8, 8);
         }
         if (hasFocus())

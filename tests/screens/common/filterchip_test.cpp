@@ -1,4 +1,4 @@
-#include "screens/common/filterchip.h"
+#include "widgets/filterchip.h"
 
 #include "support/colordistance.h"
 #include "widgets/apptheme.h"

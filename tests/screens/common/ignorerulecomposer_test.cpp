@@ -1,10 +1,10 @@
 #include "screens/common/ignorerulecomposer.h"
 
 #include "config/ignorerulestore.h"
-#include "screens/common/segmentedcontrol.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 #include "shell/folderpicker.h"
+#include "widgets/segmentedcontrol.h"
 
 #include <QComboBox>
 #include <QDir>

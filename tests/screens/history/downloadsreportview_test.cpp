@@ -1,10 +1,10 @@
 #include "screens/history/downloaditemrow.h"
 #include "screens/history/downloadsreportview.h"
 
-#include "screens/common/segmentedcontrol.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 #include "support/futurewait.h"
+#include "widgets/segmentedcontrol.h"
 #include "window/windowscreens.h"
 
 #include "app/appstore.h"

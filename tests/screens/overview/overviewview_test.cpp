@@ -2,9 +2,6 @@
 
 #include "config/settingsstore.h"
 #include "overviewfixtures.h"
-#include "screens/common/busyindicator.h"
-#include "screens/common/filterchip.h"
-#include "screens/common/segmentedcontrol.h"
 #include "screens/overview/groupcardlist.h"
 #include "screens/overview/overviewstates.h"
 #include "screens/overview/repositorydoughnutview.h"
@@ -16,7 +13,10 @@
 #include "support/futurewait.h"
 #include "support/sessionstatefortests.h"
 #include "widgets/apptheme.h"
+#include "widgets/busyindicator.h"
 #include "widgets/elidedlabel.h"
+#include "widgets/filterchip.h"
+#include "widgets/segmentedcontrol.h"
 #include "window/windowscreens.h"
 
 #include <QAbstractButton>

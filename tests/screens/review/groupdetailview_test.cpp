@@ -1,7 +1,7 @@
-#include "screens/common/filterchip.h"
 #include "screens/review/artefactcardlist.h"
 #include "screens/review/groupdetailview.h"
 #include "screens/review/itemdetailpanel.h"
+#include "widgets/filterchip.h"
 
 #include "base/paths.h"
 #include "config/ignorerulestore.h"

@@ -2,11 +2,11 @@
 
 #include "config/ignorerulestore.h"
 #include "screens/common/ignorerulecomposer.h"
-#include "screens/common/toggleswitch.h"
 #include "screens/settings/ignorerulespresenter.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 #include "widgets/elidedlabel.h"
+#include "widgets/toggleswitch.h"
 
 #include <QLineEdit>
 #include <QPointer>

@@ -3,12 +3,12 @@
 #include "app/scanactions.h"
 #include "config/settingsstore.h"
 #include "kits/ui/tokens.h"
-#include "screens/common/toggleswitch.h"
 #include "screens/support/keyboardfocus.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 #include "shell/folderpicker.h"
 #include "support/colordistance.h"
+#include "widgets/toggleswitch.h"
 
 #include <QDir>
 #include <QLabel>

@@ -2,7 +2,6 @@
 
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
-#include "screens/common/toggleswitch.h"
 #include "screens/settings/ignorerulesview.h"
 #include "screens/settings/settingsrows.h"
 #include "screens/support/keyboardfocus.h"
@@ -10,6 +9,7 @@
 #include "screens/support/screenharness.h"
 #include "shell/folderpicker.h"
 #include "widgets/elidedlabel.h"
+#include "widgets/toggleswitch.h"
 #include "window/windowscreens.h"
 
 #include <QComboBox>

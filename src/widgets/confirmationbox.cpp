@@ -1,4 +1,4 @@
-#include "screens/common/confirmationbox.h"
+#include "widgets/confirmationbox.h"
 
 #include "kits/ui/fonts.h"
 #include "widgets/paddedbutton.h"

@@ -1,6 +1,6 @@
-#include "screens/common/busyindicator.h"
+#include "widgets/busyindicator.h"
 
-#include "kits/ui/tokens.h"
+#include "widgets/apptheme.h"
 
 #include <QPainter>
 
@@ -51,10 +51,10 @@ void BusyIndicator::paintEvent(QPaintEvent *)
     const qreal side = std::min(width(), height()) - ringWidth;
     const QRectF ring((width() - side) / 2, (height() - side) / 2, side, side);
 
-    painter.setPen(QPen(orv::withOpacity(orv::ORVColors::textTertiary, 0.35), ringWidth));
+    painter.setPen(QPen(AppTheme::busyTrack(), ringWidth));
     painter.drawEllipse(ring);
 
-    QPen arc(orv::ORVColors::accent(), ringWidth);
+    QPen arc(AppTheme::controlAccent(), ringWidth);
     arc.setCapStyle(Qt::RoundCap);
     painter.setPen(arc);
     const qreal start = busyArcStartDegrees(m_clock.isValid() ? m_clock.elapsed() : 0);

@@ -1,4 +1,4 @@
-#include "screens/common/segmentedcontrol.h"
+#include "widgets/segmentedcontrol.h"
 
 #include "kits/ui/fonts.h"
 #include "kits/ui/tokens.h"
@@ -15,12 +15,6 @@ namespace tarnel {
 
 namespace {
 
-constexpr int segmentPaddingH = orv::ORVSpacing::md;
-constexpr int segmentPaddingV = orv::ORVSpacing::xs;
-// The track's rim around the segments and between them: part of the
-// control's own painted shape.
-constexpr int trackInset = orv::ORVSpacing::xxs;
-
 // One segment: its title, on the accent when selected.
 class Segment final : public QAbstractButton {
 public:
@@ -36,7 +30,8 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics = fontMetrics();
-        return QSize(metrics.horizontalAdvance(m_title) + 2 * segmentPaddingH, metrics.height() + 2 * segmentPaddingV);
+        return QSize(metrics.horizontalAdvance(m_title) + 2 * AppLayout::segmentPaddingX,
+                     metrics.height() + 2 * AppLayout::segmentPaddingY);
     }
 
 protected:
@@ -48,14 +43,14 @@ protected:
             painter.setOpacity(0.5);
         if (isChecked()) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(orv::ORVColors::accent());
-            painter.drawRoundedRect(QRectF(rect()), orv::ORVRadius::sm, orv::ORVRadius::sm);
+            painter.setBrush(AppTheme::controlAccent());
+            painter.drawRoundedRect(QRectF(rect()), AppLayout::segmentRadius, AppLayout::segmentRadius);
         } else if (underMouse()) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(AppTheme::segmentHoverFill());
-            painter.drawRoundedRect(QRectF(rect()), orv::ORVRadius::sm, orv::ORVRadius::sm);
+            painter.drawRoundedRect(QRectF(rect()), AppLayout::segmentRadius, AppLayout::segmentRadius);
         }
-        painter.setPen(isChecked() ? QColor(Qt::white) : orv::ORVColors::textSecondary);
+        painter.setPen(isChecked() ? AppTheme::textOnAccent() : AppTheme::textSecondary());
         painter.setFont(font());
         painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_title);
     }
@@ -71,8 +66,9 @@ SegmentedControl::SegmentedControl(QWidget *parent)
     , m_layout(new QHBoxLayout(this))
     , m_group(new QButtonGroup(this))
 {
-    m_layout->setContentsMargins(trackInset, trackInset, trackInset, trackInset);
-    m_layout->setSpacing(trackInset);
+    m_layout->setContentsMargins(AppLayout::segmentTrackInset, AppLayout::segmentTrackInset,
+                                 AppLayout::segmentTrackInset, AppLayout::segmentTrackInset);
+    m_layout->setSpacing(AppLayout::segmentTrackInset);
     m_group->setExclusive(true);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -163,8 +159,8 @@ void SegmentedControl::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setBrush(AppTheme::cardFill());
-    painter.setPen(QPen(hasFocus() ? orv::ORVColors::accent() : AppTheme::controlEdge(), 1));
-    painter.drawRoundedRect(track, orv::ORVRadius::md, orv::ORVRadius::md);
+    painter.setPen(QPen(hasFocus() ? AppTheme::controlAccent() : AppTheme::controlEdge(), 1));
+    painter.drawRoundedRect(track, AppLayout::segmentTrackRadius, AppLayout::segmentTrackRadius);
 }
 
 } // namespace tarnel

@@ -1,10 +1,10 @@
-#include "screens/common/filterchip.h"
+#include "widgets/filterchip.h"
 
 #include "kits/ui/capsulegeometry.h"
 #include "kits/ui/painting.h"
 #include "kits/ui/tokens.h"
-#include "screens/common/commontexts.h"
 #include "widgets/apptheme.h"
+#include "widgets/controltexts.h"
 
 #include <QPainter>
 
@@ -14,8 +14,6 @@ namespace tarnel {
 
 namespace {
 
-constexpr qreal onFillOpacity = 0.16;
-constexpr qreal offFillOpacity = 0.04;
 constexpr qreal onBorderOpacity = 0.5;
 
 orv::ORVCapsuleMetrics chipMetrics()
@@ -66,8 +64,7 @@ void FilterChip::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF capsule = QRectF(rect());
     const QColor accent = AppTheme::accent();
-    painter.fillPath(orv::capsulePath(capsule), m_isOn ? orv::withOpacity(accent, onFillOpacity)
-                                                       : QColor(255, 255, 255, int(std::lround(255 * offFillOpacity))));
+    painter.fillPath(orv::capsulePath(capsule), m_isOn ? AppTheme::highlightFill() : AppTheme::insetFill());
     const QColor border = hasFocus() ? accent
                           : m_isOn   ? orv::withOpacity(accent, onBorderOpacity)
                                      : AppTheme::hairline();

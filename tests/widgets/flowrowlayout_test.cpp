@@ -1,5 +1,5 @@
-#include "screens/common/flowrow.h"
-#include "screens/common/flowrowlayout.h"
+#include "widgets/flowrow.h"
+#include "widgets/flowrowlayout.h"
 
 #include <QVBoxLayout>
 #include <QWidget>

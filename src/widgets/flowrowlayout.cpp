@@ -1,6 +1,6 @@
-#include "screens/common/flowrowlayout.h"
+#include "widgets/flowrowlayout.h"
 
-#include "screens/common/flowrow.h"
+#include "widgets/flowrow.h"
 
 #include <QWidget>
 

@@ -1,10 +1,10 @@
-#include "screens/common/toggleswitch.h"
+#include "widgets/toggleswitch.h"
 
 #include "kits/ui/fonts.h"
 #include "kits/ui/style.h"
 #include "kits/ui/tokens.h"
-#include "screens/common/switchgeometry.h"
 #include "widgets/apptheme.h"
+#include "widgets/switchgeometry.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -51,7 +51,7 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
     if (!m_title.isEmpty()) {
         painter.setFont(font());
-        painter.setPen(orv::ORVColors::textPrimary);
+        painter.setPen(AppTheme::textPrimary());
         const QRectF titleRect = switchTitleRect(bounds);
         const QString shown = fontMetrics().elidedText(m_title, Qt::ElideRight, int(titleRect.width()));
         painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
@@ -60,16 +60,16 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     const QRectF track = switchTrackRect(bounds);
     const qreal radius = track.height() / 2;
     painter.setPen(isChecked() ? Qt::NoPen : QPen(AppTheme::controlEdge(), 1));
-    painter.setBrush(isChecked() ? orv::ORVColors::accent() : AppTheme::cardFill());
+    painter.setBrush(isChecked() ? AppTheme::controlAccent() : AppTheme::cardFill());
     painter.drawRoundedRect(track, radius, radius);
 
     painter.setPen(Qt::NoPen);
-    painter.setBrush(isChecked() ? QColor(Qt::white) : orv::ORVColors::textSecondary);
+    painter.setBrush(isChecked() ? AppTheme::textOnAccent() : AppTheme::textSecondary());
     painter.drawEllipse(switchKnobRect(track, isChecked()));
 
     if (hasFocus()) {
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(orv::ORVColors::accent(), orv::ORVStyle::focusRingWidth));
+        painter.setPen(QPen(AppTheme::controlAccent(), orv::ORVStyle::focusRingWidth));
         painter.drawRoundedRect(track.adjusted(-1, -1, 1, 1), radius + 1, radius + 1);
     }
 }

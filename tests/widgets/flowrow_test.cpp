@@ -1,4 +1,4 @@
-#include "screens/common/flowrow.h"
+#include "widgets/flowrow.h"
 
 #include <gtest/gtest.h>
 

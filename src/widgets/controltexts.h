@@ -1,0 +1,13 @@
+#pragma once
+
+// Words the painted controls say of themselves to assistive technology, kept
+// together as every feature keeps its sentences.
+
+#include <QString>
+
+namespace tarnel {
+
+// What a filter chip tells assistive technology of its state.
+QString chipStateDescription(bool isOn);
+
+} // namespace tarnel
