@@ -16,8 +16,6 @@ struct CommandLineRequest {
     Kind kind = Kind::start;
     // For a mistake: what was wrong, as Qt's parser words it.
     QString mistake;
-
-    bool operator==(const CommandLineRequest &) const = default;
 };
 
 // The arguments as given, the program's name first. Qt's own options
