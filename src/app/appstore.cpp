@@ -110,6 +110,12 @@ AppStore::~AppStore()
     m_cleanRun = nullptr;
 }
 
+AppParts AppStore::parts() const
+{
+    return {*m_settings,   *m_ignoreRules, *m_scanSession, *m_history,       *m_cleanRun,      *m_downloadsActions,
+            *m_navigation, *m_selection,   *m_resultViews, *m_ignoreActions, *m_exportActions, *m_scanActions};
+}
+
 DownloadsReportController *AppStore::makeDownloadsController(const platform::TrashOperation &trashOperation)
 {
     // The cleaner re-checks each file with the same reader the scanner used.

@@ -1,5 +1,5 @@
 #include "appstorefixture.h"
-#include "partsfixture.h"
+#include "unwiredparts.h"
 
 #include "app/cleanhistory.h"
 #include "support/faultyfilesystem.h"
@@ -344,7 +344,7 @@ TEST_F(CleanRunTest, AStartWhileACleanEndsChangesNotEvenItsErrors)
 // and in place, and so does one a failed move left behind.
 TEST(CleanRunAlone, ACleanDeselectsExactlyWhatItMovedThroughTheSession)
 {
-    tarnel::testing::AppParts parts;
+    tarnel::testing::UnwiredParts parts;
     const ArtefactItem web = parts.folderItem(QStringLiteral("web/node_modules"));
     const ArtefactItem api = parts.folderItem(QStringLiteral("api/node_modules"));
     const ArtefactItem gone = parts.folderItem(QStringLiteral("gone/node_modules"));

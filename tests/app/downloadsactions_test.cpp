@@ -1,5 +1,5 @@
 #include "appstorefixture.h"
-#include "partsfixture.h"
+#include "unwiredparts.h"
 
 #include "downloads/downloadsreportcontroller.h"
 #include "support/faultyfilesystem.h"
@@ -218,7 +218,7 @@ TEST_F(DownloadsActionsTest, ARecordThatCannotBeSavedIsReportedInPlaceOfTheSumma
 // and nothing is shown or moved.
 TEST(DownloadsActionsAlone, WhileTheReportIsOffEachActionAsksOnceForTheSettingsAndNothingMoves)
 {
-    tarnel::testing::AppParts parts;
+    tarnel::testing::UnwiredParts parts;
     TreeBuilder downloads{parts.home.path() + QStringLiteral("/Downloads")};
     downloads.file(QStringLiteral("Setup.dmg"), 10);
     DownloadReportItem item;
@@ -257,7 +257,7 @@ TEST(DownloadsActionsAlone, WhileTheReportIsOffEachActionAsksOnceForTheSettingsA
 // clean state stays untouched; the report is read afresh.
 TEST(DownloadsActionsAlone, AMoveIsRecordedInTheGivenHistoryAndToldInTheGivenNotice)
 {
-    tarnel::testing::AppParts parts;
+    tarnel::testing::UnwiredParts parts;
     TreeBuilder downloads{parts.home.path() + QStringLiteral("/Downloads")};
     downloads.file(QStringLiteral("Setup.dmg"), 1000).file(QStringLiteral("Tools.zip"), 20);
     parts.settings.setDownloadsReportEnabled(true);

@@ -3,7 +3,7 @@
 // the user is told when either fails.
 
 #include "appstorefixture.h"
-#include "partsfixture.h"
+#include "unwiredparts.h"
 
 #include "base/uuidtext.h"
 #include "model/cleanplan.h"
@@ -242,7 +242,7 @@ TEST_F(ExportActionsTest, ThePlanExportHoldsTheAuthorisedSelectionAndCountsProte
 // nothing says so in that run's notice.
 TEST(ExportActionsAlone, ExportsAndRevealsReadTheGivenCleanRunAndSelection)
 {
-    tarnel::testing::AppParts parts;
+    tarnel::testing::UnwiredParts parts;
     const ArtefactItem web = parts.folderItem(QStringLiteral("web/node_modules"));
     const ArtefactItem api = parts.folderItem(QStringLiteral("api/node_modules"));
     parts.showScan({web, api});

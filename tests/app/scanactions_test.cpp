@@ -3,7 +3,7 @@
 // of, and the sample data.
 
 #include "appstorefixture.h"
-#include "partsfixture.h"
+#include "unwiredparts.h"
 
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
@@ -249,18 +249,18 @@ TEST(ScanActionsAlone, EveryReplacementOfTheResultEmptiesTheSelectionAndClosesTh
 {
     const struct {
         const char *name;
-        std::function<void(tarnel::testing::AppParts &)> replace;
+        std::function<void(tarnel::testing::UnwiredParts &)> replace;
     } cases[] = {
         {"a scan",
-         [](tarnel::testing::AppParts &parts) {
+         [](tarnel::testing::UnwiredParts &parts) {
              ASSERT_TRUE(waitForFuture(parts.scanActions.scan({parts.tree.root()}, {})));
          }},
-        {"the sample data", [](tarnel::testing::AppParts &parts) { parts.scanActions.exploreSampleData(); }},
-        {"the end of the sample data", [](tarnel::testing::AppParts &parts) { parts.scanActions.leaveDemo(); }},
+        {"the sample data", [](tarnel::testing::UnwiredParts &parts) { parts.scanActions.exploreSampleData(); }},
+        {"the end of the sample data", [](tarnel::testing::UnwiredParts &parts) { parts.scanActions.leaveDemo(); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        tarnel::testing::AppParts parts;
+        tarnel::testing::UnwiredParts parts;
         const ArtefactItem web = parts.folderItem(QStringLiteral("web/node_modules"));
         parts.showScan({web});
         parts.nextResult = ScanResult::build({parts.folderItem(QStringLiteral("api/node_modules"))}, {}, 0, 0);

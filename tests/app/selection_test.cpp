@@ -3,7 +3,7 @@
 // counts it keeps.
 
 #include "appstorefixture.h"
-#include "partsfixture.h"
+#include "unwiredparts.h"
 
 #include "model/cleanplan.h"
 #include "support/sessionstatefortests.h"
@@ -287,7 +287,7 @@ TEST(SelectionAlone, ItemsTheSessionRemovesLeaveTheSelectionAndNoOthers)
 {
     for (const ResultRemoval reason : {ResultRemoval::cleaned, ResultRemoval::ignored}) {
         SCOPED_TRACE(reason == ResultRemoval::cleaned ? "cleaned" : "ignored");
-        tarnel::testing::AppParts parts;
+        tarnel::testing::UnwiredParts parts;
         const QList<ArtefactItem> items = {
             parts.folderItem(QStringLiteral("a/node_modules")),
             parts.folderItem(QStringLiteral("b/node_modules")),

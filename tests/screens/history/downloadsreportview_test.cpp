@@ -5,7 +5,6 @@
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 #include "support/futurewait.h"
-#include "window/windowscreens.h"
 
 #include "app/appstore.h"
 #include "config/settingsstore.h"

@@ -93,7 +93,8 @@ TEST(CleaningResultPresenter, RevealAndSaveAskTheExportActions)
 {
     ScreenHarness harness;
     harness.workspace().trash = u"/home/you/.local/share/Trash/files"_s;
-    CleaningResultPresenter presenter(harness.store().cleanRun(), harness.store().exportActions());
+    const std::unique_ptr<CleaningResultPresenter> made = makeCleaningResultPresenter(harness.store().parts());
+    CleaningResultPresenter &presenter = *made;
     presenter.revealInTrash();
     EXPECT_EQ(harness.workspace().opened, QStringList{u"/home/you/.local/share/Trash/files"_s});
     presenter.saveReport();

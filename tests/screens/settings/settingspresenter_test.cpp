@@ -22,8 +22,8 @@ TEST(SettingsPresenter, CountsTheRulesOnceTheyChangeAndShowsAChosenCategoryAtOnc
 {
     ScreenHarness harness;
     AppStore &store = harness.store();
-    SettingsPresenter presenter(store.settings(), store.ignoreRules(), store.scanSession(), store.scanActions(),
-                                store.ignoreActions());
+    const std::unique_ptr<SettingsPresenter> made = makeSettingsPresenter(store.parts());
+    SettingsPresenter &presenter = *made;
     EXPECT_EQ(presenter.screen(), (SettingsScreen{SettingsCategory::scan, std::nullopt, u"No ignore rules yet"_s}));
 
     QSignalSpy changed(&presenter, &SettingsPresenter::changed);

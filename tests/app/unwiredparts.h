@@ -39,8 +39,8 @@
 
 namespace tarnel::testing {
 
-struct AppParts {
-    AppParts()
+struct UnwiredParts {
+    UnwiredParts()
     {
         session.setScanStarter(immediateScanStarter([this] { return nextResult; }));
     }
