@@ -35,7 +35,8 @@ TEST(CleaningResultPresenter, TheReportShowsTheResultAndTheErrorsLive)
     const CleanResult result = movedWithAFailure();
     run.setCleanResult(result);
     run.setCleanErrors({u"node_modules \u2014 Busy"_s, u"The report could not be saved."_s});
-    CleaningResultPresenter presenter(run, harness.store().exportActions());
+    const std::unique_ptr<CleaningResultPresenter> made = makeCleaningResultPresenter(harness.store().parts());
+    CleaningResultPresenter &presenter = *made;
     presenter.refreshNow();
 
     const CleaningResultScreen &screen = presenter.screen();
@@ -73,7 +74,8 @@ TEST(CleaningResultPresenter, DoneClearsTheResultThenTheErrorsAndTheReportStays)
     CleanRun &run = harness.store().cleanRun();
     run.setCleanResult(movedWithAFailure());
     run.setCleanErrors({u"node_modules \u2014 Busy"_s});
-    CleaningResultPresenter presenter(run, harness.store().exportActions());
+    const std::unique_ptr<CleaningResultPresenter> made = makeCleaningResultPresenter(harness.store().parts());
+    CleaningResultPresenter &presenter = *made;
     presenter.refreshNow();
     const QString title = presenter.screen().title;
 
