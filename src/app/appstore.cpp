@@ -81,8 +81,8 @@ AppStore::AppStore(const ScanResult &initialResult, SettingsStore *settings, Ign
                                                                               : std::make_shared<NoWorkspace>();
     m_downloadsActions = new DownloadsActions(*m_downloads, *m_settings, workspace, *m_cleanRecordStore, *m_history,
                                               *m_cleanRun, m_clock, this);
-    m_ignoreActions = new IgnoreActions(*m_ignoreRules, *m_scanSession, *m_selection, *m_navigation, *m_resultViews,
-                                        m_fs, m_clock, this);
+    m_ignoreActions = new IgnoreActions(*m_ignoreRules, *m_scanSession, *m_navigation, *m_resultViews, m_fs, m_clock,
+                                        this);
     m_exportActions = new ExportActions(*m_cleanRun, *m_selection, *m_scanSession, std::move(exportHandler), workspace,
                                         m_fs, m_clock, this);
     m_scanActions = new ScanActions(*m_scanSession, *m_settings, *m_ignoreRules, *m_selection, *m_navigation,
@@ -91,7 +91,6 @@ AppStore::AppStore(const ScanResult &initialResult, SettingsStore *settings, Ign
     connect(m_downloadsActions, &DownloadsActions::settingsNeeded, m_navigation,
             [this] { m_navigation->setSelectedSection(AppSection::settings); });
     connect(m_cleanRun, &CleanRun::authorizationRefused, m_selection, &Selection::clearSelection);
-    connect(m_cleanRun, &CleanRun::itemsCleaned, m_selection, &Selection::deselect);
     // Direct: the selection is empty before invalidate() or cancelScan() returns.
     connect(
         m_scanSession, &ScanSessionController::invalidated, this,
@@ -109,6 +108,12 @@ AppStore::~AppStore()
     // waiting, and nothing it still runs may outlive what it reads.
     delete m_cleanRun;
     m_cleanRun = nullptr;
+}
+
+AppParts AppStore::parts() const
+{
+    return {*m_settings,   *m_ignoreRules, *m_scanSession, *m_history,       *m_cleanRun,      *m_downloadsActions,
+            *m_navigation, *m_selection,   *m_resultViews, *m_ignoreActions, *m_exportActions, *m_scanActions};
 }
 
 DownloadsReportController *AppStore::makeDownloadsController(const platform::TrashOperation &trashOperation)

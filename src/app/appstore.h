@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/appparts.h"
 #include "app/cleanhistory.h"
 #include "app/cleanrecordstore.h"
 #include "app/cleanrun.h"
@@ -76,6 +77,8 @@ public:
     IgnoreActions &ignoreActions() const { return *m_ignoreActions; }
     ExportActions &exportActions() const { return *m_exportActions; }
     ScanActions &scanActions() const { return *m_scanActions; }
+    // All of the above at once, for what makes a screen's presenter.
+    AppParts parts() const;
 
 private:
     DownloadsReportController *makeDownloadsController(const platform::TrashOperation &trashOperation);

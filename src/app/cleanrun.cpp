@@ -3,7 +3,6 @@
 #include "app/apptexts.h"
 #include "app/cleanhistory.h"
 #include "app/cleanrecordstore.h"
-#include "app/selection.h"
 #include "app/storeproperty.h"
 #include "base/uuidtext.h"
 #include "config/settingsstore.h"
@@ -50,21 +49,6 @@ struct BatchResults {
 };
 
 } // namespace
-
-bool CleanScope::operator==(const CleanScope &other) const
-{
-    if (kind != other.kind)
-        return false;
-    switch (kind) {
-    case Kind::groupSelection:
-        return group == other.group;
-    case Kind::singleItem:
-        return itemID == other.itemID;
-    case Kind::allSelected:
-        return true;
-    }
-    return false;
-}
 
 CleanRun::CleanRun(ScanSessionController &session, const SettingsStore &settings, CleanRecordStore &records,
                    CleanHistory &history, const Selection &selection, Services services, QObject *parent)
@@ -302,9 +286,9 @@ QFuture<CleanRun::Ending> CleanRun::listInHistory(const Ending &ending)
     return m_history.listSavedRecord(ending.record.id).then(this, [ending] { return ending; });
 }
 
-// The result applied: what was cleaned leaves the result on screen and the
-// selection. A scan or reset that started meanwhile shows another result: the
-// removals belong to the old one and are not applied to it.
+// The result applied: what was cleaned leaves the result on screen, and the
+// selection with it. A scan or reset that started meanwhile shows another
+// result: the removals belong to the old one and are not applied to it.
 QFuture<CleanRun::Ending> CleanRun::applyToResult(const Ending &ending)
 {
     if (ending.cleanedIDs.isEmpty())
@@ -312,10 +296,7 @@ QFuture<CleanRun::Ending> CleanRun::applyToResult(const Ending &ending)
     QFuture<void> applied = ending.resultGeneration == m_resultGeneration
                                 ? m_session.removeFromResult(ending.cleanedIDs, ResultRemoval::cleaned)
                                 : QtFuture::makeReadyFuture();
-    return applied.then(this, [this, ending] {
-        Q_EMIT itemsCleaned(ending.cleanedIDs.values());
-        return ending;
-    });
+    return applied.then(this, [ending] { return ending; });
 }
 
 // The result shown: the report, or a notice when the settings ask for none

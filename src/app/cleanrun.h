@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/cleanrecord.h"
+#include "app/selection.h"
 #include "app/simulatorcleaner.h"
 #include "app/trashcleaner.h"
 #include "base/datetext.h"
@@ -28,25 +29,11 @@ namespace tarnel {
 class CleanHistory;
 class CleanRecordStore;
 class ScanSessionController;
-class Selection;
 class SettingsStore;
 
 namespace platform {
 class SerialWorker;
 }
-
-// What a clean request covers.
-struct CleanScope {
-    enum class Kind { groupSelection, singleItem, allSelected };
-    Kind kind = Kind::allSelected;
-    OpenedGroup group; // groupSelection only
-    QUuid itemID;      // singleItem only
-
-    static CleanScope groupSelection(OpenedGroup group) { return {Kind::groupSelection, std::move(group), {}}; }
-    static CleanScope singleItem(const QUuid &id) { return {Kind::singleItem, {}, id}; }
-    static CleanScope allSelected() { return {}; }
-    bool operator==(const CleanScope &other) const;
-};
 
 enum class CleanConfirmationKind { simulator, review };
 
@@ -78,8 +65,9 @@ CleanNotice revealFailedNotice(const QStringList &paths,
 // serialized worker, the record it leaves, and what the user is shown after
 // it. Lives on the GUI thread; every property signals only on a real change,
 // except where noted. It reads the scan session and the settings, writes the
-// clean history, and tells its owner through signals what became of the
-// selection.
+// clean history, and tells its owner through a signal when nothing selected
+// may be cleaned any more; what it cleaned leaves the selection through the
+// session.
 class CleanRun final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CleanRun)
@@ -139,9 +127,6 @@ Q_SIGNALS:
     // The clean was refused for want of an authorisation: nothing selected
     // may be cleaned any more.
     void authorizationRefused();
-    // These artefacts are gone from the result (or were cleaned from one no
-    // longer shown): nothing may keep them selected.
-    void itemsCleaned(const QList<QUuid> &ids);
 
 private:
     // What a finished run hands from one step of its end to the next.

@@ -2,7 +2,6 @@
 
 #include "app/navigation.h"
 #include "app/resultviews.h"
-#include "app/selection.h"
 #include "base/paths.h"
 #include "config/ignorerule.h"
 #include "config/ignorerulestore.h"
@@ -12,13 +11,12 @@
 
 namespace tarnel {
 
-IgnoreActions::IgnoreActions(IgnoreRuleStore &rules, ScanSessionController &session, Selection &selection,
-                             Navigation &navigation, const ResultViews &views, const platform::FileSystem &fileSystem,
-                             Clock clock, QObject *parent)
+IgnoreActions::IgnoreActions(IgnoreRuleStore &rules, ScanSessionController &session, Navigation &navigation,
+                             const ResultViews &views, const platform::FileSystem &fileSystem, Clock clock,
+                             QObject *parent)
     : QObject(parent)
     , m_rules(rules)
     , m_session(session)
-    , m_selection(selection)
     , m_navigation(navigation)
     , m_views(views)
     , m_fs(fileSystem)
@@ -61,7 +59,6 @@ void IgnoreActions::applyIgnoreRules()
     if (ignored.isEmpty())
         return;
     m_session.removeFromResult(ignored, ResultRemoval::ignored);
-    m_selection.deselect(ignored.values());
     if (m_navigation.detailItemID() && ignored.contains(*m_navigation.detailItemID()))
         m_navigation.setDetailItemID(std::nullopt);
     if (m_navigation.openedGroup() && m_views.groupItems(*m_navigation.openedGroup()).isEmpty())

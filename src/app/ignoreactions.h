@@ -11,21 +11,20 @@ class IgnoreRuleStore;
 class Navigation;
 class ResultViews;
 class ScanSessionController;
-class Selection;
 
 namespace platform {
 class FileSystem;
 }
 
 // Ignore rules made from an artefact's detail, and the rules applied to the
-// result on screen: what a rule matches leaves the result, the selection and
-// the detail at once. Lives on the GUI thread.
+// result on screen: what a rule matches leaves the result (and with it the
+// selection, which follows the session) and the detail at once. Lives on the GUI thread.
 class IgnoreActions final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(IgnoreActions)
 
 public:
-    IgnoreActions(IgnoreRuleStore &rules, ScanSessionController &session, Selection &selection, Navigation &navigation,
+    IgnoreActions(IgnoreRuleStore &rules, ScanSessionController &session, Navigation &navigation,
                   const ResultViews &views, const platform::FileSystem &fileSystem, Clock clock,
                   QObject *parent = nullptr);
 
@@ -40,7 +39,6 @@ public:
 private:
     IgnoreRuleStore &m_rules;
     ScanSessionController &m_session;
-    Selection &m_selection;
     Navigation &m_navigation;
     const ResultViews &m_views;
     const platform::FileSystem &m_fs;

@@ -1,10 +1,24 @@
 #include "app/selection.h"
 
-#include "app/cleanrun.h"
 #include "app/resultviews.h"
 #include "session/scansessioncontroller.h"
 
 namespace tarnel {
+
+bool CleanScope::operator==(const CleanScope &other) const
+{
+    if (kind != other.kind)
+        return false;
+    switch (kind) {
+    case Kind::groupSelection:
+        return group == other.group;
+    case Kind::singleItem:
+        return itemID == other.itemID;
+    case Kind::allSelected:
+        return true;
+    }
+    return false;
+}
 
 Selection::Selection(const ScanSessionController &session, const ResultViews &views, QObject *parent)
     : QObject(parent)
@@ -14,6 +28,10 @@ Selection::Selection(const ScanSessionController &session, const ResultViews &vi
     // The ledger keeps no copy of the items: it counts afresh from the new
     // list when next asked.
     connect(&session, &ScanSessionController::resultChanged, this, [this] { m_ledger.resultChanged(); });
+    // A clean and an ignore rule both take items out through the session:
+    // following it here means no caller can take an item out and leave it
+    // selected.
+    connect(&session, &ScanSessionController::itemsRemoved, this, &Selection::deselect);
 }
 
 bool Selection::authorized() const

@@ -18,7 +18,19 @@ namespace tarnel {
 
 class ResultViews;
 class ScanSessionController;
-struct CleanScope;
+
+// What a clean request covers.
+struct CleanScope {
+    enum class Kind { groupSelection, singleItem, allSelected };
+    Kind kind = Kind::allSelected;
+    OpenedGroup group; // groupSelection only
+    QUuid itemID;      // singleItem only
+
+    static CleanScope groupSelection(OpenedGroup group) { return {Kind::groupSelection, std::move(group), {}}; }
+    static CleanScope singleItem(const QUuid &id) { return {Kind::singleItem, {}, id}; }
+    static CleanScope allSelected() { return {}; }
+    bool operator==(const CleanScope &other) const;
+};
 
 // The clean plan the user builds: which artefacts of the result on screen are
 // selected, the rules of what may be selected, and what the screens, the
@@ -52,7 +64,8 @@ public:
     void selectSafe(const std::optional<ReviewFocus> &focus = std::nullopt);
     void selectSafeInGroup(const OpenedGroup &group);
     void deselectGroup(const OpenedGroup &group);
-    // These artefacts are gone (a clean moved them): none stays selected.
+    // These artefacts are gone: none stays selected. What the session takes
+    // out of its result arrives here by itself.
     void deselect(const QList<QUuid> &ids);
     void clearSelection();
 

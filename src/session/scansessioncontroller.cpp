@@ -522,6 +522,7 @@ QFuture<void> ScanSessionController::removeFromResult(const QSet<QUuid> &ids, Re
     setResult(m_result.removing(ids));
     setGrowthState(ScanGrowthState::unavailable());
     setCurrentHistoryRecordID(std::nullopt);
+    Q_EMIT itemsRemoved(ids.values());
     if (reason == ResultRemoval::ignored)
         return QtFuture::makeReadyFuture();
     if (!hasWriteAuthorization() || !m_activeFingerprint) {

@@ -146,6 +146,10 @@ Q_SIGNALS:
     // Emitted by invalidate() and cancelScan() before they return; the owner
     // empties the selection and drops a pending clean in a direct connection.
     void invalidated();
+    // Emitted by removeFromResult() before it returns, after resultChanged,
+    // with the IDs it was given: whatever keeps artefacts of the result by ID
+    // (the selection) lets these go.
+    void itemsRemoved(const QList<QUuid> &ids);
     void resultChanged(const tarnel::ScanResult &result);
     void hasScannedChanged(bool value);
     void isScanningChanged(bool value);

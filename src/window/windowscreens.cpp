@@ -2,18 +2,14 @@
 
 #include "app/appstore.h"
 #include "model/screenfocus.h"
-#include "screens/history/downloadsreportpresenter.h"
 #include "screens/history/downloadsreportview.h"
-#include "screens/history/historypresenter.h"
 #include "screens/history/historyview.h"
 #include "screens/overview/overviewview.h"
 #include "screens/review/cleanconfirmationalerts.h"
 #include "screens/review/cleaningresultview.h"
 #include "screens/review/groupdetailview.h"
 #include "screens/review/reviewview.h"
-#include "screens/settings/onboardingpresenter.h"
 #include "screens/settings/onboardingview.h"
-#include "screens/settings/settingspresenter.h"
 #include "screens/settings/settingsview.h"
 
 #include <QWidget>
@@ -22,21 +18,11 @@ namespace tarnel {
 
 GroupDetailView *makeGroupDetailView(AppStore &store, const OpenedGroup &group, QWidget *parent)
 {
-    auto *detail = new ItemDetailPresenter(store.navigation(), store.selection(), store.scanSession(), store.cleanRun(),
-                                           store.ignoreRules(), store.ignoreActions());
-    auto *presenter = new GroupDetailPresenter(group, store.navigation(), store.selection(), store.scanSession(),
-                                               store.cleanRun(), store.resultViews(), store.scanActions(),
-                                               store.exportActions(), *detail);
+    const AppParts parts = store.parts();
+    auto *detail = makeItemDetailPresenter(parts).release();
+    auto *presenter = makeGroupDetailPresenter(parts, group, *detail).release();
     detail->setParent(presenter);
     auto *view = new GroupDetailView(*presenter, parent);
-    presenter->setParent(view);
-    return view;
-}
-
-DownloadsReportView *makeDownloadsReportView(DownloadsActions &actions, QWidget *parent)
-{
-    auto *presenter = new DownloadsReportPresenter(actions);
-    auto *view = new DownloadsReportView(*presenter, parent);
     presenter->setParent(view);
     return view;
 }
@@ -53,51 +39,18 @@ OverviewCompanions overviewCompanions(AppStore &store)
     return companions;
 }
 
-std::unique_ptr<OverviewPresenter> makeOverviewPresenter(AppStore &store, QSettings *choices)
-{
-    return std::make_unique<OverviewPresenter>(store.scanSession(), store.navigation(), store.downloadsActions(),
-                                               store.settings(), store.resultViews(), store.scanActions(), choices);
-}
-
 ReviewView *makeReviewView(AppStore &store, QWidget *parent)
 {
-    auto *presenter = new ReviewPresenter(store.scanSession(), store.navigation(), store.selection(), store.cleanRun(),
-                                          store.scanActions(), store.exportActions());
+    auto *presenter = makeReviewPresenter(store.parts()).release();
     auto *view = new ReviewView(*presenter, parent);
-    presenter->setParent(view);
-    return view;
-}
-
-HistoryView *makeHistoryView(AppStore &store, bool loadsOnAppear, QWidget *parent)
-{
-    auto *presenter = new HistoryPresenter(store.history(), store.scanSession(), store.navigation(),
-                                           store.exportActions(), store.scanActions(), loadsOnAppear);
-    auto *view = new HistoryView(*presenter, parent);
     presenter->setParent(view);
     return view;
 }
 
 CleaningResultView *makeCleaningResultView(AppStore &store, QWidget *parent)
 {
-    auto *presenter = new CleaningResultPresenter(store.cleanRun(), store.exportActions());
+    auto *presenter = makeCleaningResultPresenter(store.parts()).release();
     auto *view = new CleaningResultView(*presenter, parent);
-    presenter->setParent(view);
-    return view;
-}
-
-SettingsView *makeSettingsView(AppStore &store, QWidget *parent)
-{
-    auto *presenter = new SettingsPresenter(store.settings(), store.ignoreRules(), store.scanSession(),
-                                            store.scanActions(), store.ignoreActions());
-    auto *view = new SettingsView(*presenter, parent);
-    presenter->setParent(view);
-    return view;
-}
-
-OnboardingView *makeOnboardingView(AppStore &store, QWidget *parent)
-{
-    auto *presenter = new OnboardingPresenter(store.settings(), store.scanActions());
-    auto *view = new OnboardingView(*presenter, parent);
     presenter->setParent(view);
     return view;
 }
@@ -114,22 +67,22 @@ ScreenFactory makeWindowScreens()
         case DetailScreen::review:
             return makeReviewView(store, parent);
         case DetailScreen::overview: {
-            auto *overview = new OverviewView(makeOverviewPresenter(store), parent);
+            auto *overview = new OverviewView(makeOverviewPresenter(store.parts()), parent);
             overview->setCompanions(overviewCompanions(store));
             return overview;
         }
         case DetailScreen::history:
-            return makeHistoryView(store, true, parent);
+            return makeHistoryView(store.parts(), true, parent);
         case DetailScreen::settings:
-            return makeSettingsView(store, parent);
+            return makeSettingsView(store.parts(), parent);
         }
         return nullptr;
     };
     factory.onboarding = [](AppStore &store, QWidget *parent) -> QWidget * {
-        return makeOnboardingView(store, parent);
+        return makeOnboardingView(store.parts(), parent);
     };
     factory.windowCompanions = []([[maybe_unused]] AppStore &store, [[maybe_unused]] QWidget *window) {
-        auto *presenter = new CleanAlertsPresenter(store.cleanRun(), store.exportActions());
+        auto *presenter = makeCleanAlertsPresenter(store.parts()).release();
         presenter->setParent(new CleanConfirmationAlerts(*presenter, window));
     };
     return factory;

@@ -5,17 +5,9 @@
 #include "screens/overview/overviewview.h"
 #include "shell/screenfactory.h"
 
-#include <memory>
-
-class QSettings;
-
 namespace tarnel {
 
 ScreenFactory makeWindowScreens();
-
-// The Overview's presenter over the store's parts. `choices` keeps its
-// visualisation; the application's own settings when none is given.
-std::unique_ptr<OverviewPresenter> makeOverviewPresenter(AppStore &store, QSettings *choices = nullptr);
 
 // What the Overview opens from other features: the group screen of the
 // review road and the Downloads report of the history.
@@ -32,24 +24,5 @@ class GroupDetailView;
 
 // The screen of one opened group over the store's parts, with its presenters.
 GroupDetailView *makeGroupDetailView(AppStore &store, const OpenedGroup &group, QWidget *parent = nullptr);
-
-class DownloadsActions;
-class DownloadsReportView;
-class HistoryView;
-class OnboardingView;
-class SettingsView;
-
-// The Downloads report sheet over the Downloads actions, with its presenter.
-DownloadsReportView *makeDownloadsReportView(DownloadsActions &actions, QWidget *parent);
-
-// The History screen over the store's parts, with its presenter; with
-// `loadsOnAppear` its first showing loads the first page.
-HistoryView *makeHistoryView(AppStore &store, bool loadsOnAppear, QWidget *parent);
-
-// The Settings screen over the store's parts, with its presenter.
-SettingsView *makeSettingsView(AppStore &store, QWidget *parent);
-
-// The first-run flow over the store's parts, with its presenter.
-OnboardingView *makeOnboardingView(AppStore &store, QWidget *parent);
 
 } // namespace tarnel

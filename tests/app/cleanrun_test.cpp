@@ -1,4 +1,5 @@
 #include "appstorefixture.h"
+#include "unwiredparts.h"
 
 #include "app/cleanhistory.h"
 #include "support/faultyfilesystem.h"
@@ -335,4 +336,32 @@ TEST_F(CleanRunTest, AStartWhileACleanEndsChangesNotEvenItsErrors)
     ASSERT_TRUE(run.lastCleanRecord());
     EXPECT_EQ(run.lastCleanRecord()->items.size(), 2);
     EXPECT_TRUE(store->selection().selectedItemIDs().contains(gone.id)) << "a failed item stays selected";
+}
+
+// Built alone, with no owner to wire it to the selection: a clean of one
+// selected artefact takes that one out of the result and, through the
+// session, out of the selection; the other selected artefact stays selected
+// and in place, and so does one a failed move left behind.
+TEST(CleanRunAlone, ACleanDeselectsExactlyWhatItMovedThroughTheSession)
+{
+    tarnel::testing::UnwiredParts parts;
+    const ArtefactItem web = parts.folderItem(QStringLiteral("web/node_modules"));
+    const ArtefactItem api = parts.folderItem(QStringLiteral("api/node_modules"));
+    const ArtefactItem gone = parts.folderItem(QStringLiteral("gone/node_modules"));
+    parts.showScan({web, api, gone});
+    for (const ArtefactItem &item : {web, api, gone})
+        parts.selection.toggleSelection(item);
+    // Gone before the clean reaches it: its move fails and it stays shown.
+    ASSERT_TRUE(QDir(gone.path).removeRecursively());
+
+    ASSERT_TRUE(waitForFuture(parts.cleanRun.performClean(
+        CleanScope::groupSelection(OpenedGroup::project(QStringLiteral("web"), parts.tree.path(QStringLiteral("web")))),
+        {web.id})));
+    ASSERT_TRUE(waitForFuture(parts.cleanRun.performClean(CleanScope::singleItem(gone.id), {gone.id})));
+
+    EXPECT_FALSE(QFileInfo::exists(web.path));
+    EXPECT_TRUE(QFileInfo::exists(api.path));
+    EXPECT_EQ(tarnel::testing::idsOf(parts.session.result().artefacts), (QList<QUuid>{api.id, gone.id}));
+    EXPECT_EQ(parts.selection.selectedItemIDs(), (QSet<QUuid>{api.id, gone.id}));
+    EXPECT_TRUE(parts.session.hasWriteAuthorization());
 }

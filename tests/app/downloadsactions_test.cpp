@@ -1,7 +1,10 @@
 #include "appstorefixture.h"
+#include "unwiredparts.h"
 
 #include "downloads/downloadsreportcontroller.h"
 #include "support/faultyfilesystem.h"
+
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -208,4 +211,79 @@ TEST_F(DownloadsActionsTest, ARecordThatCannotBeSavedIsReportedInPlaceOfTheSumma
     EXPECT_FALSE(store->history().selectedID());
     EXPECT_EQ(reportedNames(), QStringList{QStringLiteral("Tools.zip")});
     store.reset(); // before the file system it writes through
+}
+
+// Built alone, nothing wired to it: with the report off, each action says
+// once that the Settings are needed (where to go is its owner's business)
+// and nothing is shown or moved.
+TEST(DownloadsActionsAlone, WhileTheReportIsOffEachActionAsksOnceForTheSettingsAndNothingMoves)
+{
+    tarnel::testing::UnwiredParts parts;
+    TreeBuilder downloads{parts.home.path() + QStringLiteral("/Downloads")};
+    downloads.file(QStringLiteral("Setup.dmg"), 10);
+    DownloadReportItem item;
+    item.path = downloads.path(QStringLiteral("Setup.dmg"));
+    DownloadsActions &actions = parts.downloadsActions;
+    const struct {
+        const char *name;
+        std::function<void()> act;
+        bool showsReportAfter;
+    } cases[] = {
+        {"show", [&] { actions.showReport(); }, true},
+        {"reveal", [&] { actions.reveal(item); }, false},
+        {"move", [&] { EXPECT_TRUE(waitForFuture(actions.moveSelectedToTrash())); }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        actions.setShowsReport(true);
+        QSignalSpy asked(&actions, &DownloadsActions::settingsNeeded);
+        c.act();
+        EXPECT_EQ(asked.count(), 1);
+        EXPECT_EQ(actions.showsReport(), c.showsReportAfter);
+    }
+    EXPECT_TRUE(parts.workspace->selected.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(item.path));
+    EXPECT_TRUE(parts.trashFiles().isEmpty());
+
+    parts.settings.setDownloadsReportEnabled(true);
+    QSignalSpy asked(&actions, &DownloadsActions::settingsNeeded);
+    actions.showReport();
+    EXPECT_TRUE(actions.showsReport());
+    EXPECT_EQ(asked.count(), 0);
+}
+
+// Built alone: a move leaves its record in the history it was given, listed
+// and chosen there, and its notice on the clean run it was given, whose own
+// clean state stays untouched; the report is read afresh.
+TEST(DownloadsActionsAlone, AMoveIsRecordedInTheGivenHistoryAndToldInTheGivenNotice)
+{
+    tarnel::testing::UnwiredParts parts;
+    TreeBuilder downloads{parts.home.path() + QStringLiteral("/Downloads")};
+    downloads.file(QStringLiteral("Setup.dmg"), 1000).file(QStringLiteral("Tools.zip"), 20);
+    parts.settings.setDownloadsReportEnabled(true);
+    ASSERT_TRUE(waitForFuture(parts.history.loadPage(true)));
+    ASSERT_TRUE(waitForFuture(parts.downloads.refreshReport()));
+    ASSERT_TRUE(parts.downloads.report());
+    QString setupPath;
+    for (const DownloadReportItem &item : parts.downloads.report()->items) {
+        if (item.displayName == QStringLiteral("Setup.dmg")) {
+            parts.downloads.toggleSelection(item.id);
+            setupPath = item.path;
+        }
+    }
+    ASSERT_FALSE(setupPath.isEmpty());
+
+    ASSERT_TRUE(waitForFuture(parts.downloadsActions.moveSelectedToTrash()));
+
+    EXPECT_FALSE(QFileInfo::exists(setupPath));
+    EXPECT_EQ(parts.trashFiles(), QStringList{QStringLiteral("Setup.dmg")});
+    EXPECT_EQ(parts.cleanRun.cleanNotice(), (CleanNotice{CleanNotice::Kind::success, QStringLiteral("Moved to Trash"),
+                                                         QStringLiteral("1 Downloads item moved to Trash.")}));
+    ASSERT_EQ(parts.history.entries().size(), 1);
+    EXPECT_EQ(parts.history.entries().first().record.source, CleanOperationRecord::Source::downloads);
+    EXPECT_EQ(parts.history.selectedID(), parts.history.entries().first().record.id);
+    EXPECT_FALSE(parts.cleanRun.lastCleanRecord());
+    ASSERT_TRUE(parts.downloads.report());
+    ASSERT_EQ(parts.downloads.report()->items.size(), 1);
+    EXPECT_EQ(parts.downloads.report()->items.first().displayName, QStringLiteral("Tools.zip"));
 }

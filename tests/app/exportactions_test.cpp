@@ -3,6 +3,7 @@
 // the user is told when either fails.
 
 #include "appstorefixture.h"
+#include "unwiredparts.h"
 
 #include "base/uuidtext.h"
 #include "model/cleanplan.h"
@@ -233,4 +234,37 @@ TEST_F(ExportActionsTest, ThePlanExportHoldsTheAuthorisedSelectionAndCountsProte
     store->exportActions().exportCleanPlan();
     EXPECT_EQ(exporter.calls.size(), 1);
     EXPECT_FALSE(store->exportActions().exportSuccess());
+}
+
+// Built alone: the clean report is the record of the clean run it was
+// given, the plan holds the selection it was given, a reveal of the last
+// clean shows that run's items in the Trash, and a reveal that shows
+// nothing says so in that run's notice.
+TEST(ExportActionsAlone, ExportsAndRevealsReadTheGivenCleanRunAndSelection)
+{
+    tarnel::testing::UnwiredParts parts;
+    const ArtefactItem web = parts.folderItem(QStringLiteral("web/node_modules"));
+    const ArtefactItem api = parts.folderItem(QStringLiteral("api/node_modules"));
+    parts.showScan({web, api});
+    parts.selection.toggleSelection(api);
+    parts.exportActions.exportCleanPlan();
+    ASSERT_EQ(parts.exporter.calls.size(), 1);
+    EXPECT_TRUE(parts.exporter.calls[0].first.contains("\\/api\\/node_modules"));
+    EXPECT_FALSE(parts.exporter.calls[0].first.contains("\\/web\\/node_modules"));
+
+    ASSERT_TRUE(waitForFuture(parts.cleanRun.performClean(CleanScope::singleItem(web.id), {web.id})));
+    ASSERT_TRUE(parts.cleanRun.lastCleanRecord());
+    parts.exportActions.exportCleanReport();
+    ASSERT_EQ(parts.exporter.calls.size(), 2);
+    EXPECT_EQ(parts.exporter.calls[1].first, encodeCleanRecord(*parts.cleanRun.lastCleanRecord()));
+
+    parts.exportActions.revealLastClean();
+    ASSERT_FALSE(parts.workspace->selected.isEmpty());
+    EXPECT_EQ(parts.workspace->selected.last(), parts.cleanRun.lastTrashURLs());
+    EXPECT_FALSE(parts.cleanRun.cleanNotice());
+
+    parts.workspace->shows = false;
+    parts.exportActions.revealArtefact(api);
+    ASSERT_TRUE(parts.cleanRun.cleanNotice());
+    EXPECT_EQ(parts.cleanRun.cleanNotice()->kind, CleanNotice::Kind::failure);
 }

@@ -39,8 +39,7 @@ struct Ignoring {
     Selection selection{session, views};
     IgnoreRuleStore rules{tree.path(QStringLiteral("ignore-rules.json"))};
     QDateTime now = QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC);
-    IgnoreActions actions{
-        rules, session, selection, navigation, views, platform::posixFileSystem(), [this] { return now; }};
+    IgnoreActions actions{rules, session, navigation, views, platform::posixFileSystem(), [this] { return now; }};
 
     Ignoring() { session.setScanStarter(engine.starter()); }
 

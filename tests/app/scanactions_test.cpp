@@ -3,6 +3,7 @@
 // of, and the sample data.
 
 #include "appstorefixture.h"
+#include "unwiredparts.h"
 
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
@@ -238,5 +239,41 @@ TEST_F(ScanActionsTest, EveryScanStartedWhileACleanMovesStopsItsRemainingMoves)
             EXPECT_EQ(store->scanSession().result().artefacts.size(), 3);
             EXPECT_TRUE(store->scanSession().hasWriteAuthorization());
         }
+    }
+}
+
+// Built alone: whatever replaces the result (a scan, the sample data, its
+// end) empties the selection it was given and closes the group and the
+// detail of the navigation it was given.
+TEST(ScanActionsAlone, EveryReplacementOfTheResultEmptiesTheSelectionAndClosesTheGroupAndDetail)
+{
+    const struct {
+        const char *name;
+        std::function<void(tarnel::testing::UnwiredParts &)> replace;
+    } cases[] = {
+        {"a scan",
+         [](tarnel::testing::UnwiredParts &parts) {
+             ASSERT_TRUE(waitForFuture(parts.scanActions.scan({parts.tree.root()}, {})));
+         }},
+        {"the sample data", [](tarnel::testing::UnwiredParts &parts) { parts.scanActions.exploreSampleData(); }},
+        {"the end of the sample data", [](tarnel::testing::UnwiredParts &parts) { parts.scanActions.leaveDemo(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        tarnel::testing::UnwiredParts parts;
+        const ArtefactItem web = parts.folderItem(QStringLiteral("web/node_modules"));
+        parts.showScan({web});
+        parts.nextResult = ScanResult::build({parts.folderItem(QStringLiteral("api/node_modules"))}, {}, 0, 0);
+        parts.selection.toggleSelection(web);
+        parts.navigation.setOpenedGroup(
+            OpenedGroup::project(QStringLiteral("web"), parts.tree.path(QStringLiteral("web"))));
+        parts.navigation.setDetailItemID(web.id);
+
+        c.replace(parts);
+
+        EXPECT_TRUE(parts.selection.selectedItemIDs().isEmpty());
+        EXPECT_FALSE(parts.navigation.openedGroup());
+        EXPECT_FALSE(parts.navigation.detailItemID());
+        EXPECT_FALSE(parts.session.result().artefacts.contains(web));
     }
 }

@@ -3,6 +3,7 @@
 // counts it keeps.
 
 #include "appstorefixture.h"
+#include "unwiredparts.h"
 
 #include "model/cleanplan.h"
 #include "support/sessionstatefortests.h"
@@ -275,5 +276,34 @@ TEST_F(SelectionTest, FocusedSelectSafeTakesOnlyTheFocusedRepositorysSafeItems)
         for (const ArtefactItem &item : selection().itemsForScope(CleanScope::allSelected()))
             taken.append(item.id);
         EXPECT_EQ(QSet<QUuid>(taken.begin(), taken.end()), QSet<QUuid>(c.expected.begin(), c.expected.end()));
+    }
+}
+
+// Built alone over a session: whatever takes artefacts out of the session's
+// result takes them out of the selection, whichever the reason, and nothing
+// else: the other selected artefacts stay, an ID that was not selected flips
+// nothing.
+TEST(SelectionAlone, ItemsTheSessionRemovesLeaveTheSelectionAndNoOthers)
+{
+    for (const ResultRemoval reason : {ResultRemoval::cleaned, ResultRemoval::ignored}) {
+        SCOPED_TRACE(reason == ResultRemoval::cleaned ? "cleaned" : "ignored");
+        tarnel::testing::UnwiredParts parts;
+        const QList<ArtefactItem> items = {
+            parts.folderItem(QStringLiteral("a/node_modules")),
+            parts.folderItem(QStringLiteral("b/node_modules")),
+            parts.folderItem(QStringLiteral("c/node_modules")),
+            parts.folderItem(QStringLiteral("d/node_modules")),
+        };
+        parts.showScan(items);
+        for (int i = 0; i < 3; ++i)
+            parts.selection.toggleSelection(items[i]);
+        QSignalSpy flipped(&parts.selection, &Selection::selectionChangedFor);
+
+        ASSERT_TRUE(tarnel::testing::waitForFuture(parts.session.removeFromResult({items[0].id, items[3].id}, reason)));
+
+        EXPECT_EQ(parts.selection.selectedItemIDs(), (QSet<QUuid>{items[1].id, items[2].id}));
+        ASSERT_EQ(flipped.count(), 1);
+        EXPECT_EQ(flipped.at(0).at(0).value<QList<QUuid>>(), QList<QUuid>{items[0].id});
+        EXPECT_EQ(parts.selection.selectionSummary().selectedCount, 2);
     }
 }

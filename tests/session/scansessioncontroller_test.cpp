@@ -467,6 +467,33 @@ TEST(ScanSessionControllerTest, CleanedResultIsSavedWithTheScansDateAndNoHistory
               QStringLiteral("The scan changed after cleaning. Scan again before continuing."));
 }
 
+// What keeps artefacts by ID follows the removals: each is announced once,
+// before removeFromResult returns, when the result already lacks them; an
+// empty removal announces nothing.
+TEST(ScanSessionControllerTest, EachRemovalIsAnnouncedOnceWithItsIDsAfterTheResultLacksThem)
+{
+    for (const ResultRemoval reason : {ResultRemoval::cleaned, ResultRemoval::ignored}) {
+        SCOPED_TRACE(reason == ResultRemoval::cleaned ? "cleaned" : "ignored");
+        Fixture f;
+        const ArtefactItem a = artefact(QStringLiteral("/w/a"), 5);
+        const ArtefactItem b = artefact(QStringLiteral("/w/b"), 6);
+        f.completeScan(configuration({QStringLiteral("/w")}), resultOf({a, b}));
+        QList<QList<QUuid>> announced;
+        QObject::connect(f.session.get(), &ScanSessionController::itemsRemoved, f.session.get(),
+                         [&](const QList<QUuid> &ids) {
+                             EXPECT_EQ(f.session->result().artefacts, QList<ArtefactItem>{b});
+                             announced.append(ids);
+                         });
+
+        f.session->removeFromResult({}, reason);
+        EXPECT_TRUE(announced.isEmpty());
+        QFuture<void> removed = f.session->removeFromResult({a.id}, reason);
+        EXPECT_EQ(announced, QList<QList<QUuid>>{{a.id}});
+        ASSERT_TRUE(waitForFuture(removed));
+        EXPECT_EQ(announced.size(), 1);
+    }
+}
+
 TEST(ScanSessionControllerTest, StoreFailuresBecomeMessagesAndOnlyAFailedCleanSaveWithdraws)
 {
     TreeBuilder blockers;
@@ -651,13 +678,13 @@ TEST(ScanSessionControllerTest, EveryPropertyChangeIsFollowedByOneChangedSignal)
     listen(&ScanSessionController::hasSuccessfulSnapshotChanged, "hasSuccessfulSnapshot");
     listen(&ScanSessionController::activeScanIDChanged, "activeScanID");
     listen(&ScanSessionController::changed, "changed");
-    // Fifteen properties and the result, `changed` and `invalidated`: a
-    // property added later joins the list above.
+    // Fifteen properties and the result, `changed`, `invalidated` and
+    // `itemsRemoved`: a property added later joins the list above.
     const QMetaObject &meta = ScanSessionController::staticMetaObject;
     int ownSignals = 0;
     for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
         ownSignals += meta.method(i).methodType() == QMetaMethod::Signal ? 1 : 0;
-    EXPECT_EQ(ownSignals, 18);
+    EXPECT_EQ(ownSignals, 19);
 
     const ScanConfigurationSnapshot config = configuration({QStringLiteral("/w")});
     const ScanIssue issue{QUuid::createUuid(), QStringLiteral("Access needs to be re-granted"),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/appstore.h"
+#include "app/exportactions.h"
 
 #include <QByteArray>
 #include <QList>

@@ -434,4 +434,12 @@ void DownloadsReportView::confirmMove()
     });
 }
 
+DownloadsReportView *makeDownloadsReportView(DownloadsActions &actions, QWidget *parent)
+{
+    auto *presenter = std::make_unique<DownloadsReportPresenter>(actions).release();
+    auto *view = new DownloadsReportView(*presenter, parent);
+    presenter->setParent(view);
+    return view;
+}
+
 } // namespace tarnel

@@ -90,4 +90,8 @@ private:
     QPointer<QMessageBox> m_confirmation;
 };
 
+// The Downloads report sheet over the Downloads actions, owning its
+// presenter.
+DownloadsReportView *makeDownloadsReportView(DownloadsActions &actions, QWidget *parent);
+
 } // namespace tarnel

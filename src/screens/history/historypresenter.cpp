@@ -178,4 +178,10 @@ void HistoryPresenter::checkTrash()
     });
 }
 
+std::unique_ptr<HistoryPresenter> makeHistoryPresenter(const AppParts &parts, bool loadsOnAppear)
+{
+    return std::make_unique<HistoryPresenter>(parts.history, parts.scanSession, parts.navigation, parts.exportActions,
+                                              parts.scanActions, loadsOnAppear);
+}
+
 } // namespace tarnel

@@ -7,6 +7,7 @@
 // the screen is shown, and when it is shown; the last answer for a record
 // stands meanwhile, and until the first answers the recorded locations do.
 
+#include "app/appparts.h"
 #include "app/cleanrecordfiles.h"
 #include "screens/common/changecoalescer.h"
 
@@ -16,6 +17,8 @@
 #include <QUuid>
 
 #include <optional>
+
+#include <memory>
 
 namespace tarnel {
 
@@ -122,5 +125,9 @@ private:
     HistoryScreenState m_screen;
     ChangeCoalescer m_changes;
 };
+
+// The History's presenter over the application's parts; the one place its
+// reading list is written, for the window and the tests alike.
+std::unique_ptr<HistoryPresenter> makeHistoryPresenter(const AppParts &parts, bool loadsOnAppear);
 
 } // namespace tarnel

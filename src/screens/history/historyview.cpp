@@ -215,4 +215,12 @@ void HistoryView::confirmClearAll()
     });
 }
 
+HistoryView *makeHistoryView(const AppParts &parts, bool loadsOnAppear, QWidget *parent)
+{
+    auto *presenter = makeHistoryPresenter(parts, loadsOnAppear).release();
+    auto *view = new HistoryView(*presenter, parent);
+    presenter->setParent(view);
+    return view;
+}
+
 } // namespace tarnel

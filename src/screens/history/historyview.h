@@ -6,6 +6,7 @@
 // shows comes from its presenter, which also checks the Trash locations a
 // detail shows.
 
+#include "app/appparts.h"
 #include "app/cleanrecordfiles.h"
 #include "screens/common/changecoalescer.h"
 #include "screens/history/historydetailview.h"
@@ -81,5 +82,9 @@ private:
     std::optional<DetailKey> m_detailKey;
     QPointer<QMessageBox> m_confirmation;
 };
+
+// The History screen over the application's parts, owning its presenter;
+// with `loadsOnAppear` its first showing loads the first page.
+HistoryView *makeHistoryView(const AppParts &parts, bool loadsOnAppear, QWidget *parent);
 
 } // namespace tarnel

@@ -293,4 +293,10 @@ void OverviewPresenter::downloadsSheetClosed()
     m_downloads.setShowsReport(false);
 }
 
+std::unique_ptr<OverviewPresenter> makeOverviewPresenter(const AppParts &parts, QSettings *choices)
+{
+    return std::make_unique<OverviewPresenter>(parts.scanSession, parts.navigation, parts.downloadsActions,
+                                               parts.settings, parts.resultViews, parts.scanActions, choices);
+}
+
 } // namespace tarnel

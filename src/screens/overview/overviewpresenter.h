@@ -12,6 +12,7 @@
 // into one delivery per turn of the event loop, and while a scan runs, one at
 // most every `scanningIntervalMs`.
 
+#include "app/appparts.h"
 #include "model/groupcard.h"
 #include "model/screenfocus.h"
 #include "scan/scanissue.h"
@@ -183,5 +184,11 @@ private:
     bool m_opensGroupsInPlace = false;
     ChangeCoalescer m_changes;
 };
+
+// The Overview's presenter over the application's parts; `choices` keeps
+// its visualisation, the application's own settings when none is given.
+// The one place its reading list is written, for the window and the tests
+// alike.
+std::unique_ptr<OverviewPresenter> makeOverviewPresenter(const AppParts &parts, QSettings *choices = nullptr);
 
 } // namespace tarnel

@@ -64,4 +64,9 @@ void CleanAlertsPresenter::answer(CleanAlert alert, int button)
     m_changes.mark();
 }
 
+std::unique_ptr<CleanAlertsPresenter> makeCleanAlertsPresenter(const AppParts &parts)
+{
+    return std::make_unique<CleanAlertsPresenter>(parts.cleanRun, parts.exportActions);
+}
+
 } // namespace tarnel

@@ -6,12 +6,15 @@
 // a turn later: a confirmation that leads to the next one changes the state
 // twice before the first box has finished closing.
 
+#include "app/appparts.h"
 #include "screens/common/changecoalescer.h"
 #include "screens/review/cleanflowtexts.h"
 
 #include <QObject>
 
 #include <optional>
+
+#include <memory>
 
 namespace tarnel {
 
@@ -46,5 +49,9 @@ private:
     ExportActions &m_exportActions;
     ChangeCoalescer m_changes;
 };
+
+// The clean alerts' presenter over the application's parts; the one place
+// its reading list is written, for the window and the tests alike.
+std::unique_ptr<CleanAlertsPresenter> makeCleanAlertsPresenter(const AppParts &parts);
 
 } // namespace tarnel

@@ -80,4 +80,9 @@ void CleaningResultPresenter::done()
     m_cleanRun.setCleanErrors({});
 }
 
+std::unique_ptr<CleaningResultPresenter> makeCleaningResultPresenter(const AppParts &parts)
+{
+    return std::make_unique<CleaningResultPresenter>(parts.cleanRun, parts.exportActions);
+}
+
 } // namespace tarnel

@@ -6,6 +6,7 @@
 // are gathered into one delivery per turn. Reveal and Save Report go to the
 // export actions.
 
+#include "app/appparts.h"
 #include "model/cleanresult.h"
 #include "screens/common/changecoalescer.h"
 #include "screens/review/cleanflowtexts.h"
@@ -16,6 +17,8 @@
 #include <QStringList>
 
 #include <optional>
+
+#include <memory>
 
 namespace tarnel {
 
@@ -98,5 +101,9 @@ private:
     CleanResult m_result;
     CleaningResultScreen m_screen;
 };
+
+// The results screen's presenter over the application's parts; the one
+// place its reading list is written, for the window and the tests alike.
+std::unique_ptr<CleaningResultPresenter> makeCleaningResultPresenter(const AppParts &parts);
 
 } // namespace tarnel

@@ -220,4 +220,12 @@ void GroupDetailPresenter::scanAgain()
     m_scans.scanAgain();
 }
 
+std::unique_ptr<GroupDetailPresenter> makeGroupDetailPresenter(const AppParts &parts, const OpenedGroup &group,
+                                                               ItemDetailPresenter &detail)
+{
+    return std::make_unique<GroupDetailPresenter>(group, parts.navigation, parts.selection, parts.scanSession,
+                                                  parts.cleanRun, parts.resultViews, parts.scanActions,
+                                                  parts.exportActions, detail);
+}
+
 } // namespace tarnel

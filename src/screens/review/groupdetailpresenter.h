@@ -10,6 +10,7 @@
 // are a list model the presenter keeps: a selection change reaches only the
 // cards it flipped, at once.
 
+#include "app/appparts.h"
 #include "app/selectionledger.h"
 #include "model/artefactitem.h"
 #include "model/groupcard.h"
@@ -24,6 +25,8 @@
 #include <QString>
 
 #include <optional>
+
+#include <memory>
 
 namespace tarnel {
 
@@ -145,5 +148,11 @@ private:
     ChangeCoalescer m_changes;
     int m_deliveries = 0;
 };
+
+// The group screen's presenter over the application's parts and the detail
+// panel's presenter it shows; the one place its reading list is written,
+// for the window and the tests alike.
+std::unique_ptr<GroupDetailPresenter> makeGroupDetailPresenter(const AppParts &parts, const OpenedGroup &group,
+                                                               ItemDetailPresenter &detail);
 
 } // namespace tarnel

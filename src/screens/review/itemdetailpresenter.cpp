@@ -68,4 +68,10 @@ IgnoreRuleComposerPresenter *ItemDetailPresenter::composerFor(const ArtefactItem
     return new IgnoreRuleComposerPresenter(m_ignoreRules, m_session, m_ignoring, item, QDir::homePath());
 }
 
+std::unique_ptr<ItemDetailPresenter> makeItemDetailPresenter(const AppParts &parts)
+{
+    return std::make_unique<ItemDetailPresenter>(parts.navigation, parts.selection, parts.scanSession, parts.cleanRun,
+                                                 parts.ignoreRules, parts.ignoreActions);
+}
+
 } // namespace tarnel

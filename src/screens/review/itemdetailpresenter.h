@@ -7,12 +7,15 @@
 // alone. The group screen's presenter delivers the value with its own, so the
 // panel and the cards change in one turn.
 
+#include "app/appparts.h"
 #include "model/artefactitem.h"
 #include "screens/review/artefactcardtexts.h"
 
 #include <QObject>
 
 #include <optional>
+
+#include <memory>
 
 namespace tarnel {
 
@@ -66,5 +69,9 @@ private:
     IgnoreRuleStore &m_ignoreRules;
     IgnoreActions &m_ignoring;
 };
+
+// The detail panel's presenter over the application's parts; the one place
+// its reading list is written, for the window and the tests alike.
+std::unique_ptr<ItemDetailPresenter> makeItemDetailPresenter(const AppParts &parts);
 
 } // namespace tarnel

@@ -168,4 +168,10 @@ void ReviewPresenter::clockTicked()
         m_changes.mark(statusPart);
 }
 
+std::unique_ptr<ReviewPresenter> makeReviewPresenter(const AppParts &parts)
+{
+    return std::make_unique<ReviewPresenter>(parts.scanSession, parts.navigation, parts.selection, parts.cleanRun,
+                                             parts.scanActions, parts.exportActions);
+}
+
 } // namespace tarnel

@@ -7,6 +7,7 @@
 // screen one value; the screen's buttons and rows call the intents below,
 // which go to those parts and to the scan and export actions.
 
+#include "app/appparts.h"
 #include "app/selectionledger.h"
 #include "model/artefactitem.h"
 #include "model/screenfocus.h"
@@ -21,6 +22,8 @@
 #include <QUuid>
 
 #include <optional>
+
+#include <memory>
 
 namespace tarnel {
 
@@ -125,5 +128,9 @@ private:
     // The rows whose selection changed since the last delivery.
     QList<QUuid> m_changedRows;
 };
+
+// The Review's presenter over the application's parts; the one place its
+// reading list is written, for the window and the tests alike.
+std::unique_ptr<ReviewPresenter> makeReviewPresenter(const AppParts &parts);
 
 } // namespace tarnel

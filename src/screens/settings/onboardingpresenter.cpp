@@ -96,4 +96,9 @@ void OnboardingPresenter::deliver(ChangeCoalescer::Parts parts)
     Q_EMIT changed(m_screen);
 }
 
+std::unique_ptr<OnboardingPresenter> makeOnboardingPresenter(const AppParts &parts)
+{
+    return std::make_unique<OnboardingPresenter>(parts.settings, parts.scanActions);
+}
+
 } // namespace tarnel

@@ -6,6 +6,7 @@
 // first scan go to the scan actions. The developer-location switches bind
 // to the settings store directly (settingsbinding.h's pattern).
 
+#include "app/appparts.h"
 #include "config/scanroot.h"
 #include "screens/common/changecoalescer.h"
 #include "screens/settings/settingstexts.h"
@@ -13,6 +14,8 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+
+#include <memory>
 
 namespace tarnel {
 
@@ -73,5 +76,9 @@ private:
     OnboardingScreen m_screen;
     ChangeCoalescer m_changes;
 };
+
+// The first-run flow's presenter over the application's parts; the one
+// place its reading list is written, for the window and the tests alike.
+std::unique_ptr<OnboardingPresenter> makeOnboardingPresenter(const AppParts &parts);
 
 } // namespace tarnel

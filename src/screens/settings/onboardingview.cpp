@@ -469,4 +469,12 @@ void OnboardingView::paintEvent(QPaintEvent *)
     paintScreenBackground(this);
 }
 
+OnboardingView *makeOnboardingView(const AppParts &parts, QWidget *parent)
+{
+    auto *presenter = makeOnboardingPresenter(parts).release();
+    auto *view = new OnboardingView(*presenter, parent);
+    presenter->setParent(view);
+    return view;
+}
+
 } // namespace tarnel

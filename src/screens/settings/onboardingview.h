@@ -6,6 +6,7 @@
 // What it shows and does is its presenter's; the widgets keep only the
 // fading between steps.
 
+#include "app/appparts.h"
 #include "config/scanroot.h"
 #include "screens/settings/onboardingpresenter.h"
 
@@ -111,5 +112,8 @@ private:
     WelcomeStep *m_welcome = nullptr;
     FolderAccessStep *m_folders = nullptr;
 };
+
+// The first-run flow over the application's parts, owning its presenter.
+OnboardingView *makeOnboardingView(const AppParts &parts, QWidget *parent);
 
 } // namespace tarnel

@@ -46,4 +46,10 @@ void SettingsPresenter::deliver()
     Q_EMIT changed(m_screen);
 }
 
+std::unique_ptr<SettingsPresenter> makeSettingsPresenter(const AppParts &parts)
+{
+    return std::make_unique<SettingsPresenter>(parts.settings, parts.ignoreRules, parts.scanSession, parts.scanActions,
+                                               parts.ignoreActions);
+}
+
 } // namespace tarnel

@@ -7,6 +7,7 @@
 // from one object. The switch rows bind to the settings store directly
 // (settingsbinding.h), as do the two stores' error banners.
 
+#include "app/appparts.h"
 #include "screens/common/changecoalescer.h"
 #include "screens/settings/ignorerulespresenter.h"
 #include "screens/settings/scansettingspresenter.h"
@@ -15,6 +16,8 @@
 #include <QObject>
 
 #include <optional>
+
+#include <memory>
 
 namespace tarnel {
 
@@ -68,5 +71,9 @@ private:
     SettingsScreen m_screen;
     ChangeCoalescer m_changes;
 };
+
+// The Settings' presenter over the application's parts; the one place its
+// reading list is written, for the window and the tests alike.
+std::unique_ptr<SettingsPresenter> makeSettingsPresenter(const AppParts &parts);
 
 } // namespace tarnel

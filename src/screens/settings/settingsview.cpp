@@ -390,4 +390,12 @@ void SettingsView::paintEvent(QPaintEvent *)
     paintScreenBackground(this);
 }
 
+SettingsView *makeSettingsView(const AppParts &parts, QWidget *parent)
+{
+    auto *presenter = makeSettingsPresenter(parts).release();
+    auto *view = new SettingsView(*presenter, parent);
+    presenter->setParent(view);
+    return view;
+}
+
 } // namespace tarnel

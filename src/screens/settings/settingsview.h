@@ -7,6 +7,7 @@
 // shows comes from its presenter; it keeps only the open sheet or
 // confirmation.
 
+#include "app/appparts.h"
 #include "screens/settings/ignorerulesview.h"
 #include "screens/settings/settingstexts.h"
 
@@ -74,5 +75,8 @@ private:
     QPointer<IgnoreRulesView> m_rulesSheet;
     QPointer<QMessageBox> m_resetConfirmation;
 };
+
+// The Settings screen over the application's parts, owning its presenter.
+SettingsView *makeSettingsView(const AppParts &parts, QWidget *parent);
 
 } // namespace tarnel

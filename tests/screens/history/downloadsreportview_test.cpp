@@ -5,7 +5,6 @@
 #include "screens/support/screenharness.h"
 #include "support/futurewait.h"
 #include "widgets/segmentedcontrol.h"
-#include "window/windowscreens.h"
 
 #include "app/appstore.h"
 #include "config/settingsstore.h"

@@ -47,8 +47,7 @@ protected:
     std::unique_ptr<HistoryPresenter> presenter(bool loadsOnAppear = true)
     {
         AppStore &store = harness.store();
-        return std::make_unique<HistoryPresenter>(store.history(), store.scanSession(), store.navigation(),
-                                                  store.exportActions(), store.scanActions(), loadsOnAppear);
+        return makeHistoryPresenter(store.parts(), loadsOnAppear);
     }
 
     bool loaded()
@@ -213,8 +212,8 @@ TEST(HistoryPresenterDuringAClean, ScanAgainOfARecordStopsTheRemainingMoves)
 {
     CleanUnderWay clean;
     AppStore &store = clean.store();
-    HistoryPresenter history(store.history(), store.scanSession(), store.navigation(), store.exportActions(),
-                             store.scanActions(), true);
+    const std::unique_ptr<HistoryPresenter> made = makeHistoryPresenter(store.parts(), true);
+    HistoryPresenter &history = *made;
     clean.start();
     CleanHistoryEntry entry;
     entry.record.source = CleanOperationRecord::Source::projectScan;
@@ -245,8 +244,8 @@ TEST(HistoryPresenterDuringAClean, ARecordListedTurnByTurnShowsEachTurnAsItIs)
         ASSERT_TRUE(waitForFuture(store.cleanRun().lastStartedClean()));
     };
     cleanOf(web);
-    HistoryPresenter history(store.history(), store.scanSession(), store.navigation(), store.exportActions(),
-                             store.scanActions(), true);
+    const std::unique_ptr<HistoryPresenter> made = makeHistoryPresenter(store.parts(), true);
+    HistoryPresenter &history = *made;
     history.setShown(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return store.history().hasLoaded() && history.trashAnswers() == 1; }));
     settleEvents();
@@ -257,8 +256,8 @@ TEST(HistoryPresenterDuringAClean, ARecordListedTurnByTurnShowsEachTurnAsItIs)
     int stale = 0;
     QObject::connect(&history, &HistoryPresenter::changed, &history, [&](const HistoryScreenState &screen) {
         ++deliveries;
-        const HistoryPresenter fresh(store.history(), store.scanSession(), store.navigation(), store.exportActions(),
-                                     store.scanActions(), true);
+        const std::unique_ptr<HistoryPresenter> freshlyMade = makeHistoryPresenter(store.parts(), true);
+        const HistoryPresenter &fresh = *freshlyMade;
         EXPECT_EQ(screen, fresh.screen()) << "delivery " << deliveries;
         stale += screen == fresh.screen() ? 0 : 1;
     });
@@ -269,8 +268,8 @@ TEST(HistoryPresenterDuringAClean, ARecordListedTurnByTurnShowsEachTurnAsItIs)
 
     EXPECT_EQ(stale, 0);
     const HistoryScreenState &screen = history.screen();
-    const HistoryPresenter fresh(store.history(), store.scanSession(), store.navigation(), store.exportActions(),
-                                 store.scanActions(), true);
+    const std::unique_ptr<HistoryPresenter> freshlyMade = makeHistoryPresenter(store.parts(), true);
+    const HistoryPresenter &fresh = *freshlyMade;
     EXPECT_EQ(screen, fresh.screen()) << "a change was never delivered";
     ASSERT_EQ(screen.list.entries.size(), 2);
     ASSERT_TRUE(screen.detail);

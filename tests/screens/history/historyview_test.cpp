@@ -12,7 +12,6 @@
 #include "base/uuidtext.h"
 #include "platform/platformwords.h"
 #include "widgets/apptheme.h"
-#include "window/windowscreens.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -114,7 +113,7 @@ protected:
 
     std::unique_ptr<HistoryView> shown(int width = 1100, bool loadsOnAppear = true)
     {
-        std::unique_ptr<HistoryView> view(makeHistoryView(harness.store(), loadsOnAppear, nullptr));
+        std::unique_ptr<HistoryView> view(makeHistoryView(harness.store().parts(), loadsOnAppear, nullptr));
         view->resize(width, 760);
         view->show();
         return view;
@@ -152,7 +151,7 @@ TEST_F(HistoryScreen, FirstShowingLoadsAndListsTheRecordsByDayWithTheNewestChose
         now().addSecs(-60), {recordItem(u"/work/a/build"_s, "failed", 5'000, std::nullopt, u"Permission denied"_s)});
     save(lastWeek);
     save(today);
-    std::unique_ptr<HistoryView> view(makeHistoryView(harness.store(), true, nullptr));
+    std::unique_ptr<HistoryView> view(makeHistoryView(harness.store().parts(), true, nullptr));
     view->resize(1100, 760);
     // What the first load shows while it runs.
     QString whileLoading;

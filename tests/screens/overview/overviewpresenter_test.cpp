@@ -7,7 +7,6 @@
 #include "screens/support/screenharness.h"
 #include "support/futurewait.h"
 #include "support/sessionstatefortests.h"
-#include "window/windowscreens.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -33,7 +32,7 @@ struct PresenterFixture {
     {
         choices = std::make_unique<QSettings>(choicesDir.filePath(QStringLiteral("settings.ini")),
                                               QSettings::IniFormat);
-        presenter = makeOverviewPresenter(harness.store(), choices.get());
+        presenter = makeOverviewPresenter(harness.store().parts(), choices.get());
         QObject::connect(presenter.get(), &OverviewPresenter::changed, presenter.get(),
                          [this](const OverviewScreen &screen, quint32 parts) {
                              last = screen;
@@ -163,10 +162,10 @@ TEST(OverviewPresenter, StorageFollowsTheFilterTheGroupingAndTheKeptVisualizatio
     fixture.presenter->setProjectVisualization(OverviewVisualizationMode::doughnut);
     EXPECT_EQ(fixture.presenter->screen().storage.parts.projectStorage, StorageSectionParts::ProjectStorage::doughnut);
     EXPECT_EQ(fixture.choices->value(QLatin1String(projectVisualizationKey)).toString(), QStringLiteral("doughnut"));
-    EXPECT_EQ(makeOverviewPresenter(fixture.store(), fixture.choices.get())->projectVisualization(),
+    EXPECT_EQ(makeOverviewPresenter(fixture.store().parts(), fixture.choices.get())->projectVisualization(),
               OverviewVisualizationMode::doughnut);
     fixture.choices->setValue(QLatin1String(projectVisualizationKey), QStringLiteral("pie"));
-    EXPECT_EQ(makeOverviewPresenter(fixture.store(), fixture.choices.get())->projectVisualization(),
+    EXPECT_EQ(makeOverviewPresenter(fixture.store().parts(), fixture.choices.get())->projectVisualization(),
               OverviewVisualizationMode::treemap);
 }
 
@@ -403,7 +402,7 @@ TEST(OverviewPresenter, TheScanButtonDuringACleanStopsItsRemainingMoves)
     CleanUnderWay clean;
     QTemporaryDir choicesDir;
     QSettings choices(choicesDir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
-    const auto presenter = makeOverviewPresenter(clean.store(), &choices);
+    const auto presenter = makeOverviewPresenter(clean.store().parts(), &choices);
     std::optional<OverviewScreen> last;
     QObject::connect(presenter.get(), &OverviewPresenter::changed, presenter.get(),
                      [&last](const OverviewScreen &screen) { last = screen; });

@@ -61,7 +61,7 @@ struct OverviewFixture {
     {
         settings = std::make_unique<QSettings>(settingsDir.filePath(QStringLiteral("settings.ini")),
                                                QSettings::IniFormat);
-        view = std::make_unique<OverviewView>(makeOverviewPresenter(harness.store(), settings.get()));
+        view = std::make_unique<OverviewView>(makeOverviewPresenter(harness.store().parts(), settings.get()));
         view->setCompanions(overviewCompanions(harness.store()));
         // The application's palette, as the window sets it.
         view->setPalette(darkPalette());
@@ -282,7 +282,7 @@ TEST(OverviewView, ViewRowFollowsTheGroupingAndKeepsItsChoice)
 {
     OverviewFixture screen;
     screen.settings->setValue(QLatin1String(projectVisualizationKey), QStringLiteral("pie"));
-    OverviewView fresh(makeOverviewPresenter(screen.harness.store(), screen.settings.get()));
+    OverviewView fresh(makeOverviewPresenter(screen.harness.store().parts(), screen.settings.get()));
     EXPECT_EQ(fresh.projectVisualization(), OverviewVisualizationMode::treemap);
 
     screen.show(screen.threeRepositories());
@@ -788,7 +788,7 @@ TEST(OverviewView, ScanAgainHasItsSymbolOnAFreshScreen)
 {
     OverviewFixture screen;
     screen.harness.showScan(screen.threeRepositories());
-    OverviewView fresh(makeOverviewPresenter(screen.harness.store(), screen.settings.get()));
+    OverviewView fresh(makeOverviewPresenter(screen.harness.store().parts(), screen.settings.get()));
     fresh.resize(1180, 760);
     fresh.show();
     QCoreApplication::processEvents();

@@ -35,7 +35,8 @@ TEST(CleaningResultPresenter, TheReportShowsTheResultAndTheErrorsLive)
     const CleanResult result = movedWithAFailure();
     run.setCleanResult(result);
     run.setCleanErrors({u"node_modules \u2014 Busy"_s, u"The report could not be saved."_s});
-    CleaningResultPresenter presenter(run, harness.store().exportActions());
+    const std::unique_ptr<CleaningResultPresenter> made = makeCleaningResultPresenter(harness.store().parts());
+    CleaningResultPresenter &presenter = *made;
     presenter.refreshNow();
 
     const CleaningResultScreen &screen = presenter.screen();
@@ -73,7 +74,8 @@ TEST(CleaningResultPresenter, DoneClearsTheResultThenTheErrorsAndTheReportStays)
     CleanRun &run = harness.store().cleanRun();
     run.setCleanResult(movedWithAFailure());
     run.setCleanErrors({u"node_modules \u2014 Busy"_s});
-    CleaningResultPresenter presenter(run, harness.store().exportActions());
+    const std::unique_ptr<CleaningResultPresenter> made = makeCleaningResultPresenter(harness.store().parts());
+    CleaningResultPresenter &presenter = *made;
     presenter.refreshNow();
     const QString title = presenter.screen().title;
 
@@ -93,7 +95,8 @@ TEST(CleaningResultPresenter, RevealAndSaveAskTheExportActions)
 {
     ScreenHarness harness;
     harness.workspace().trash = u"/home/you/.local/share/Trash/files"_s;
-    CleaningResultPresenter presenter(harness.store().cleanRun(), harness.store().exportActions());
+    const std::unique_ptr<CleaningResultPresenter> made = makeCleaningResultPresenter(harness.store().parts());
+    CleaningResultPresenter &presenter = *made;
     presenter.revealInTrash();
     EXPECT_EQ(harness.workspace().opened, QStringList{u"/home/you/.local/share/Trash/files"_s});
     presenter.saveReport();

@@ -47,11 +47,8 @@ struct GroupPresenters {
         AppStore &parts = store();
         parts.navigation().setOpenedGroup(group);
         presenter.reset();
-        detail = std::make_unique<ItemDetailPresenter>(parts.navigation(), parts.selection(), parts.scanSession(),
-                                                       parts.cleanRun(), parts.ignoreRules(), parts.ignoreActions());
-        presenter = std::make_unique<GroupDetailPresenter>(group, parts.navigation(), parts.selection(),
-                                                           parts.scanSession(), parts.cleanRun(), parts.resultViews(),
-                                                           parts.scanActions(), parts.exportActions(), *detail);
+        detail = makeItemDetailPresenter(parts.parts());
+        presenter = makeGroupDetailPresenter(parts.parts(), group, *detail);
         return *presenter;
     }
 
@@ -301,11 +298,10 @@ TEST(GroupDetailPresenter, AGroupCleanDeliveredTurnByTurnShowsEachTurnAsItIs)
     int stale = 0;
     bool sawMoving = false;
     const auto compareWithFresh = [&](const GroupDetailScreen &screen) {
-        ItemDetailPresenter detail(parts.navigation(), parts.selection(), parts.scanSession(), parts.cleanRun(),
-                                   parts.ignoreRules(), parts.ignoreActions());
-        GroupDetailPresenter fresh(group.shop(), parts.navigation(), parts.selection(), parts.scanSession(),
-                                   parts.cleanRun(), parts.resultViews(), parts.scanActions(), parts.exportActions(),
-                                   detail);
+        const std::unique_ptr<ItemDetailPresenter> detail = makeItemDetailPresenter(parts.parts());
+        const std::unique_ptr<GroupDetailPresenter> made = makeGroupDetailPresenter(parts.parts(), group.shop(),
+                                                                                    *detail);
+        GroupDetailPresenter &fresh = *made;
         const bool same = screen == fresh.screen() && presenter.cardModel().cards() == fresh.cardModel().cards();
         EXPECT_TRUE(same) << "delivery " << deliveries;
         stale += same ? 0 : 1;

@@ -78,12 +78,8 @@ public:
         view.reset();
         presenter.reset();
         detail.reset();
-        AppStore &parts = store();
-        detail = std::make_unique<ItemDetailPresenter>(parts.navigation(), parts.selection(), parts.scanSession(),
-                                                       parts.cleanRun(), parts.ignoreRules(), parts.ignoreActions());
-        presenter = std::make_unique<GroupDetailPresenter>(group, parts.navigation(), parts.selection(),
-                                                           parts.scanSession(), parts.cleanRun(), parts.resultViews(),
-                                                           parts.scanActions(), parts.exportActions(), *detail);
+        detail = makeItemDetailPresenter(store().parts());
+        presenter = makeGroupDetailPresenter(store().parts(), group, *detail);
         view = std::make_unique<GroupDetailView>(*presenter);
         view->resize(1180, 760);
         view->show();

@@ -1,8 +1,8 @@
 #pragma once
 
 // The presenters of the Review screen, the results screen and the clean
-// alerts over a test's application state, made from its parts as the window
-// makes them.
+// alerts over a test's application state, made by the functions the window
+// makes them with.
 
 #include "app/appstore.h"
 #include "screens/review/cleanalertspresenter.h"
@@ -16,18 +16,17 @@ namespace tarnel::testing {
 
 inline std::unique_ptr<ReviewPresenter> reviewPresenterOver(AppStore &store)
 {
-    return std::make_unique<ReviewPresenter>(store.scanSession(), store.navigation(), store.selection(),
-                                             store.cleanRun(), store.scanActions(), store.exportActions());
+    return makeReviewPresenter(store.parts());
 }
 
 inline std::unique_ptr<CleaningResultPresenter> cleaningResultPresenterOver(AppStore &store)
 {
-    return std::make_unique<CleaningResultPresenter>(store.cleanRun(), store.exportActions());
+    return makeCleaningResultPresenter(store.parts());
 }
 
 inline std::unique_ptr<CleanAlertsPresenter> cleanAlertsPresenterOver(AppStore &store)
 {
-    return std::make_unique<CleanAlertsPresenter>(store.cleanRun(), store.exportActions());
+    return makeCleanAlertsPresenter(store.parts());
 }
 
 // An unavailable simulator device in the harness's folders: its clean asks

@@ -22,8 +22,8 @@ TEST(SettingsPresenter, CountsTheRulesOnceTheyChangeAndShowsAChosenCategoryAtOnc
 {
     ScreenHarness harness;
     AppStore &store = harness.store();
-    SettingsPresenter presenter(store.settings(), store.ignoreRules(), store.scanSession(), store.scanActions(),
-                                store.ignoreActions());
+    const std::unique_ptr<SettingsPresenter> made = makeSettingsPresenter(store.parts());
+    SettingsPresenter &presenter = *made;
     EXPECT_EQ(presenter.screen(), (SettingsScreen{SettingsCategory::scan, std::nullopt, u"No ignore rules yet"_s}));
 
     QSignalSpy changed(&presenter, &SettingsPresenter::changed);
@@ -52,8 +52,8 @@ TEST(SettingsPresenter, ResetOnboardingLeavesTheDemoAndShowsTheFirstRunAgainKeep
     store.scanActions().exploreSampleData();
     ASSERT_TRUE(store.scanActions().isDemo());
     ASSERT_TRUE(settings.hasCompletedOnboarding());
-    SettingsPresenter presenter(settings, store.ignoreRules(), store.scanSession(), store.scanActions(),
-                                store.ignoreActions());
+    const std::unique_ptr<SettingsPresenter> made = makeSettingsPresenter(store.parts());
+    SettingsPresenter &presenter = *made;
     presenter.resetOnboarding();
     EXPECT_FALSE(store.scanActions().isDemo());
     EXPECT_FALSE(settings.hasCompletedOnboarding());
@@ -195,7 +195,8 @@ TEST(OnboardingPresenter, StepsFollowTheActionsAndAResetStartsAgainFromTheWelcom
     ScreenHarness harness(false);
     makeHomeFolders(harness, {u"Code"_s});
     SettingsStore &settings = harness.store().settings();
-    OnboardingPresenter presenter(settings, harness.store().scanActions());
+    const std::unique_ptr<OnboardingPresenter> made = makeOnboardingPresenter(harness.store().parts());
+    OnboardingPresenter &presenter = *made;
     EXPECT_EQ(presenter.screen().step, OnboardingStep::welcome);
     EXPECT_FALSE(presenter.screen().start.enabled);
 
@@ -222,7 +223,8 @@ TEST(OnboardingPresenter, ASettingsFileThatCannotBeWrittenCompletesNothingAndSta
 {
     ScreenHarness harness(false, {{u"settings.json"_s, QByteArrayLiteral("{ damaged")}});
     SettingsStore &settings = harness.store().settings();
-    OnboardingPresenter presenter(settings, harness.store().scanActions());
+    const std::unique_ptr<OnboardingPresenter> made = makeOnboardingPresenter(harness.store().parts());
+    OnboardingPresenter &presenter = *made;
     presenter.exploreSampleData();
     EXPECT_FALSE(settings.hasCompletedOnboarding());
     EXPECT_FALSE(harness.store().scanActions().isDemo());

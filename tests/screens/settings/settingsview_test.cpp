@@ -39,7 +39,7 @@ struct ShownSettings {
     QWidget window;
     SettingsView *view;
 
-    explicit ShownSettings(AppStore &store) : view(makeSettingsView(store, &window))
+    explicit ShownSettings(AppStore &store) : view(makeSettingsView(store.parts(), &window))
     {
         window.resize(1000, 900);
         view->resize(window.size());
