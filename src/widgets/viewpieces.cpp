@@ -3,6 +3,7 @@
 #include "kits/ui/painting.h"
 #include "kits/ui/tokens.h"
 #include "model/enumerations.h"
+#include "model/modeltexts.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 
@@ -184,7 +185,7 @@ orv::ORVCapsule::Style recentlyActiveStyle()
     orv::ORVCapsule::Style style;
     style.dot = true;
     style.iconSide = 6;
-    style.text = QStringLiteral("Recently active");
+    style.text = recentlyActiveTitle();
     style.foreground = AppTheme::accent();
     style.fill = orv::withOpacity(AppTheme::accent(), recentlyActiveFillOpacity);
     return style;

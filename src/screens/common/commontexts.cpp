@@ -21,11 +21,6 @@ QString scanNeededTitle()
     return QStringLiteral("Scan needed");
 }
 
-QString scanAgainTitle()
-{
-    return QStringLiteral("Scan Again");
-}
-
 QString chipStateDescription(bool isOn)
 {
     return isOn ? QStringLiteral("Selected") : QStringLiteral("Not selected");

@@ -18,9 +18,9 @@ std::optional<QString> lastScanText(const std::optional<QDateTime> &date, const 
 // artefact cards and the history's rows offer it.
 QString copyPathTitle();
 
-// The "Scan needed" banner's title and its button.
+// The "Scan needed" banner's title, as the Overview, the group screen and the
+// Review show it; its button is scanAgainTitle() (app/apptexts.h).
 QString scanNeededTitle();
-QString scanAgainTitle();
 
 // What a filter chip tells assistive technology of its state.
 QString chipStateDescription(bool isOn);
