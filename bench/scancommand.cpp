@@ -8,6 +8,7 @@
 #include "model/scanresult.h"
 #include "model/scanresultjson.h"
 #include "scan/scancoordinator.h"
+#include "scan/scantexts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -173,7 +174,7 @@ PipelineRun runPipeline(const ScanArguments &arguments)
     timer.start();
     QFuture<ScanOutcome> future = coordinator.run(arguments.roots, {}, &receiver, [&](const ScanUpdate &update) {
         if (const ScanProgress *progress = update.progress()) {
-            if (discoveryDoneMs < 0 && progress->phase == ScanProgress::measuringPhase())
+            if (discoveryDoneMs < 0 && progress->phase == scantext::measuringPhase())
                 discoveryDoneMs = timer.elapsed();
             latestProgress = *progress;
             ++run.progressCount;

@@ -11,10 +11,11 @@ template <>
 struct EnumTable<AppSection> {
     static constexpr const char *noun = "section";
     static constexpr EnumRow<AppSection> rows[] = {
-        {AppSection::overview, "overview", "Overview"},
-        {AppSection::review, "review", "Review"},
-        {AppSection::history, "history", "History"},
-        {AppSection::settings, "settings", "Settings"},
+        // The symbol is the sidebar row's.
+        {AppSection::overview, "overview", "Overview", "square.grid.2x2"},
+        {AppSection::review, "review", "Review", "checklist"},
+        {AppSection::history, "history", "History", "clock.arrow.circlepath"},
+        {AppSection::settings, "settings", "Settings", "gearshape"},
     };
 };
 static_assert(enumTableIsComplete<AppSection>(4));

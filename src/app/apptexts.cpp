@@ -202,6 +202,11 @@ QString folderNotReadable()
 }
 } // namespace scantext
 
+QString scanAgainTitle()
+{
+    return QStringLiteral("Scan Again");
+}
+
 QString smallerReposTitle(qsizetype count)
 {
     return QString::number(count) + QStringLiteral(" smaller repos");

@@ -81,6 +81,10 @@ QString accessNeedsRegrantingMessage();
 QString folderNotReadable();
 } // namespace scantext
 
+// The command that starts another scan once one has run, as the Scan menu,
+// the Overview, the Review, the scan-needed banner and a clean record offer it.
+QString scanAgainTitle();
+
 // The Review's focus on several folded repositories: "3 smaller repos".
 QString smallerReposTitle(qsizetype count);
 

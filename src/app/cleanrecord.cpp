@@ -21,21 +21,6 @@ namespace tarnel {
 
 namespace {
 
-QString outcomeRawValue(CleanItemOutcome::Kind kind)
-{
-    switch (kind) {
-    case CleanItemOutcome::Kind::movedToTrash:
-        return QStringLiteral("movedToTrash");
-    case CleanItemOutcome::Kind::removedViaCommand:
-        return QStringLiteral("removedViaCommand");
-    case CleanItemOutcome::Kind::skippedProtected:
-        return QStringLiteral("skippedProtected");
-    case CleanItemOutcome::Kind::failed:
-        return QStringLiteral("failed");
-    }
-    return QStringLiteral("failed");
-}
-
 QJsonObject toJson(const CleanOperationRecord::Item &item)
 {
     QJsonObject object;
@@ -139,7 +124,7 @@ CleanOperationRecord::Item recordItem(const CleanItemResult &result)
     item.repositoryName = result.repositoryName;
     item.subprojectPath = result.subprojectPath;
     item.sizeBytes = result.sizeBytes;
-    item.outcome = outcomeRawValue(result.outcome.kind);
+    item.outcome = rawValue(result.outcome.kind);
     switch (result.outcome.kind) {
     case CleanItemOutcome::Kind::movedToTrash:
         item.trashPath = result.outcome.trashPath;

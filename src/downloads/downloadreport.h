@@ -75,9 +75,12 @@ template <>
 struct EnumTable<DownloadDateKind> {
     static constexpr const char *noun = "Downloads date kind";
     static constexpr EnumRow<DownloadDateKind> rows[] = {
-        {DownloadDateKind::downloaded, "downloaded"}, {DownloadDateKind::added, "added"},
-        {DownloadDateKind::accessed, "accessed"},     {DownloadDateKind::created, "created"},
-        {DownloadDateKind::modified, "modified"},
+        // The title leads the date a row of the report shows.
+        {DownloadDateKind::downloaded, "downloaded", "Downloaded"},
+        {DownloadDateKind::added, "added", "Added to Downloads"},
+        {DownloadDateKind::accessed, "accessed", "Last accessed"},
+        {DownloadDateKind::created, "created", "Created"},
+        {DownloadDateKind::modified, "modified", "Modified"},
     };
 };
 static_assert(enumTableIsComplete<DownloadDateKind>(5));

@@ -40,6 +40,19 @@ struct CleanItemOutcome {
     bool operator==(const CleanItemOutcome &) const = default;
 };
 
+// The raw value is what a clean record keeps as an item's outcome.
+template <>
+struct EnumTable<CleanItemOutcome::Kind> {
+    static constexpr const char *noun = "clean item outcome";
+    static constexpr EnumRow<CleanItemOutcome::Kind> rows[] = {
+        {CleanItemOutcome::Kind::movedToTrash, "movedToTrash"},
+        {CleanItemOutcome::Kind::removedViaCommand, "removedViaCommand"},
+        {CleanItemOutcome::Kind::skippedProtected, "skippedProtected"},
+        {CleanItemOutcome::Kind::failed, "failed"},
+    };
+};
+static_assert(enumTableIsComplete<CleanItemOutcome::Kind>(4));
+
 // One removal attempt: what the item was and what happened to it.
 struct CleanItemResult {
     QUuid id; // the id of the artefact or Downloads row that was handled

@@ -4,6 +4,7 @@
 #include "base/uuidtext.h"
 #include "platform/filesystem.h"
 #include "platform/toolprocess.h"
+#include "scan/scantexts.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -296,9 +297,7 @@ std::optional<QString> DockerAdapter::countNote(const std::optional<QString> &te
     const auto [stop, error] = std::from_chars(begin, end, count);
     if (error != std::errc() || stop != end || count < 1)
         return std::nullopt;
-    if (count == 1)
-        return QStringLiteral("1 object reported by Docker.");
-    return QString::number(count) + QStringLiteral(" objects reported by Docker.");
+    return scantext::dockerObjectCount(count);
 }
 
 } // namespace tarnel

@@ -3,6 +3,7 @@
 #include "base/paths.h"
 #include "base/uuidtext.h"
 #include "scan/readahead.h"
+#include "scan/scantexts.h"
 
 #include <QFile>
 #include <QSet>
@@ -20,11 +21,6 @@ namespace {
 using platform::FileStatus;
 
 constexpr int progressInterval = 64;
-
-QString recentlyActiveNote()
-{
-    return QStringLiteral("This project changed recently, so Tarnel leaves it out of the safe recommendation set.");
-}
 
 struct FolderIdentity {
     quint64 device = 0;
@@ -206,11 +202,7 @@ void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const
         issue.id = newUuid();
         issue.path = QFile::decodeName(path);
         issue.kind = ScanIssue::Kind::unreadableDirectory;
-        issue.message = listing.undecodableFolders == 1
-                            ? QStringLiteral("A folder here has a name that is not valid UTF-8; it was not scanned.")
-                            : QStringLiteral(
-                                  "%1 folders here have names that are not valid UTF-8; they were not scanned.")
-                                  .arg(listing.undecodableFolders);
+        issue.message = scantext::undecodableFoldersMessage(listing.undecodableFolders);
         state.discovery.issues.append(issue);
     }
 
@@ -354,7 +346,7 @@ ArtefactItem ProjectScanner::buildItem(const QString &path, const ArtefactKind &
     item.isSelectedByDefault = item.safetyLevel == SafetyLevel::safe && !item.isProtectedByRule
                                && !item.isRecentlyActive;
     if (item.isRecentlyActive)
-        item.riskNote = recentlyActiveNote();
+        item.riskNote = scantext::recentlyChangedProjectNote();
     return item;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/blockingqueue.h"
 #include "scan/dockeradapter.h"
 #include "scan/measureditems.h"
+#include "scan/scantexts.h"
 #include "scan/simulatoradapter.h"
 #include "scan/systempathsscanner.h"
 #include "scan/treemeasure.h"
@@ -105,16 +106,6 @@ std::unique_ptr<QThreadPool> makeScanThreadPool()
     pool->setObjectName(QStringLiteral("tarnel-scan"));
     pool->setMaxThreadCount(scanThreadCount());
     return pool;
-}
-
-QString ScanProgress::discoveringPhase()
-{
-    return QStringLiteral("Discovering projects\u2026");
-}
-
-QString ScanProgress::measuringPhase()
-{
-    return QStringLiteral("Measuring artefacts\u2026");
 }
 
 ScanCoordinator::ScanCoordinator(ProjectScanner scanner, ScanSettings settings, QList<IgnoreRule> ignoreRules,
@@ -239,7 +230,7 @@ private:
     }
     void sendMeasuringProgress(qint64 total, qint64 measuredBytes)
     {
-        send(ScanUpdate{ScanProgress{ScanProgress::measuringPhase(), std::nullopt, total, measuredBytes}});
+        send(ScanUpdate{ScanProgress{scantext::measuringPhase(), std::nullopt, total, measuredBytes}});
     }
 
     const ScanCoordinator &m_coordinator;
@@ -283,7 +274,7 @@ ProjectScanner::Discovery ScanCoordinator::Run::discover(SizeEngine::PathFeed &f
     if (!m_threads.tryStart(walk))
         walk();
     while (const std::optional<ProjectScanner::Progress> value = progress.pop())
-        send(ScanUpdate{ScanProgress{ScanProgress::discoveringPhase(), value->currentPath, value->artefactsFound, 0}});
+        send(ScanUpdate{ScanProgress{scantext::discoveringPhase(), value->currentPath, value->artefactsFound, 0}});
     return discovery.get();
 }
 

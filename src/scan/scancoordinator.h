@@ -32,9 +32,6 @@ struct ScanProgress {
     qint64 measuredBytes = 0;
 
     bool operator==(const ScanProgress &) const = default;
-
-    static QString discoveringPhase(); // "Discovering projects…"
-    static QString measuringPhase();   // "Measuring artefacts…"
 };
 
 // One update handed to the caller: a progress value or a complete interim

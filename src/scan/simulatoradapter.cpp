@@ -4,6 +4,7 @@
 #include "base/paths.h"
 #include "base/uuidtext.h"
 #include "platform/toolprocess.h"
+#include "scan/scantexts.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -134,14 +135,13 @@ std::optional<ArtefactItem> SimulatorAdapter::makeItem(const Device &device) con
     ArtefactItem item;
     item.id = newUuid();
     item.path = path;
-    item.displayName = device.name + QStringLiteral(" (unavailable)");
+    item.displayName = scantext::unavailableDeviceName(device.name);
     item.ecosystem = EcosystemCategory::simulator;
     item.artefactType = ArtefactType::coreSimulatorUnavailableDevice;
     item.measurementStatus = MeasurementStatus::pending;
     item.safetyLevel = SafetyLevel::safe;
-    item.reason = QStringLiteral(
-        "Simulator device whose runtime is no longer installed, so it can't be booted. Safe to remove.");
-    item.rebuildHint = QStringLiteral("xcrun simctl delete ") + device.udid;
+    item.reason = scantext::unavailableDeviceReason();
+    item.rebuildHint = scantext::unavailableDeviceRebuildHint(device.udid);
     item.isRecentlyActive = false;
     item.isSelectedByDefault = true;
     item.isProtectedByRule = false;
@@ -159,7 +159,7 @@ std::optional<QString> SimulatorAdapter::deviceUDID(const ArtefactItem &item)
 Result<void> SimulatorAdapter::deleteDevice(const QString &udid, const CancellationToken &cancellation) const
 {
     if (!parseUuidText(udid))
-        return fail(QString::fromUtf8("“%1” is not a simulator device identifier.").arg(udid));
+        return fail(scantext::notADeviceIdentifier(udid));
     const platform::ToolResult deleted = runXcrun({QStringLiteral("simctl"), QStringLiteral("delete"), udid},
                                                   cancellation);
     if (!deleted)

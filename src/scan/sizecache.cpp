@@ -349,7 +349,7 @@ EntryRead entryFromJson(const JsonRecord &record)
     if (!stamp.isAbsent(inodeKey)) {
         const QJsonValue inode = stamp.value(inodeKey);
         if (!inode.isDouble())
-            return fail(jsontext::wrongType(stamp.where(inodeKey), QStringLiteral("a number")));
+            return fail(jsontext::wrongType(stamp.where(inodeKey), jsontext::aNumber));
         const std::optional<qint64> exact = exactInteger(inode);
         if (!exact || *exact < 0)
             return std::optional<SizeCacheEntry>();

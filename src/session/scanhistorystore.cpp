@@ -6,6 +6,7 @@
 #include "platform/datafolder.h"
 #include "platform/filelock.h"
 #include "platform/files.h"
+#include "session/sessiontexts.h"
 #include "session/storefiles.h"
 
 namespace tarnel {
@@ -138,12 +139,6 @@ qsizetype dropOldestBeyondLimit(QList<ScanHistoryRecord> &records, qint64 fileBy
 }
 
 } // namespace
-
-QString unsupportedHistorySchemaText(qint64 found, qint64 supported)
-{
-    return QStringLiteral("The scan history was created by a newer Tarnel version (schema %1; supported %2).")
-        .arg(QString::number(found), QString::number(supported));
-}
 
 ScanHistoryStore::ScanHistoryStore(const QString &filePath, const platform::FileSystem &fileSystem,
                                    qint64 fileByteLimit, std::chrono::milliseconds lockPatience)

@@ -19,9 +19,6 @@
 
 namespace tarnel {
 
-// "The scan history was created by a newer Tarnel version (schema 2; supported 1)."
-QString unsupportedHistorySchemaText(qint64 found, qint64 supported);
-
 // Keeps the records of the last 30 completed scans in scan-history.json,
 // oldest first, and answers the growth match of a recorded or restored scan.
 // Reads the file afresh for every operation; operations run one at a time

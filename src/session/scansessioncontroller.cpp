@@ -3,59 +3,15 @@
 #include "base/paths.h"
 #include "base/uuidtext.h"
 #include "platform/futures.h"
+#include "scan/scantexts.h"
 #include "session/scanhistorystore.h"
 #include "session/scansnapshotstore.h"
-#include "session/sessiontexts.h"
 
 #include <QPointer>
 
 #include <algorithm>
 
 namespace tarnel {
-
-namespace {
-
-QString scanInProgressMessage()
-{
-    return QStringLiteral("Scan in progress. Cleaning will be available when it finishes.");
-}
-
-QString scanDidNotFinishMessage()
-{
-    return QStringLiteral("This scan did not finish. Scan again before cleaning.");
-}
-
-QString configurationChangedMessage()
-{
-    return QStringLiteral("Scan configuration changed. Scan again before cleaning.");
-}
-
-QString restoredChangedMessage()
-{
-    return QStringLiteral("Scan settings or folders changed. Scan again before cleaning.");
-}
-
-QString restoredPartialMessage()
-{
-    return QStringLiteral("This saved scan did not finish. Scan again before cleaning.");
-}
-
-QString restoredMessage()
-{
-    return QStringLiteral("This is a saved scan. Scan again before cleaning.");
-}
-
-QString cleanedSaveFailedMessage()
-{
-    return QStringLiteral("The saved scan could not be updated. Scan again before continuing.");
-}
-
-QString cleanedWithoutAuthorizationMessage()
-{
-    return QStringLiteral("The scan changed after cleaning. Scan again before continuing.");
-}
-
-} // namespace
 
 struct ScanSessionController::RunningScan {
     QUuid scanID;
@@ -155,7 +111,7 @@ QFuture<void> ScanSessionController::startScan(const ScanConfigurationSnapshot &
     if (configuration.rootPaths.isEmpty())
         return QtFuture::makeReadyFuture();
 
-    invalidate(scanInProgressMessage());
+    invalidate(freshnessText(StaleReason::scanInProgress));
     setGrowthState(ScanGrowthState::unavailable());
     setCurrentHistoryRecordID(std::nullopt);
     if (m_scanTask)
@@ -173,7 +129,7 @@ QFuture<void> ScanSessionController::startScan(const ScanConfigurationSnapshot &
     setIssues(issues);
     if (m_result.artefacts.isEmpty())
         setResult(ScanResult::empty());
-    assign(m_progress, std::optional<ScanProgress>(ScanProgress{ScanProgress::discoveringPhase(), std::nullopt, 0, 0}),
+    assign(m_progress, std::optional<ScanProgress>(ScanProgress{scantext::discoveringPhase(), std::nullopt, 0, 0}),
            &ScanSessionController::progressChanged);
 
     ScanEnvironment environment = m_environment;
@@ -235,7 +191,7 @@ void ScanSessionController::finishScan(const ScanOutcome &outcome, const QUuid &
         setResult((outcomeHasArtefacts ? outcome.result : m_result).cancellingUnmeasured(),
                   !outcomeHasArtefacts || deliveredInterimResult);
         assign(m_lastScanDate, std::optional<QDateTime>(now()), &ScanSessionController::lastScanDateChanged);
-        assign(m_freshnessMessage, std::optional<QString>(scanDidNotFinishMessage()),
+        assign(m_freshnessMessage, std::optional<QString>(freshnessText(StaleReason::scanDidNotFinish)),
                &ScanSessionController::freshnessMessageChanged);
         // Without anything of this scan on screen, the result there is the
         // previous one, which must not be saved under this scan's roots.
@@ -256,7 +212,7 @@ void ScanSessionController::finishScan(const ScanOutcome &outcome, const QUuid &
     const bool configurationChanged = m_latestFingerprint && *m_latestFingerprint != configuration.fingerprint();
     if (configurationChanged) {
         assign(m_authorization, std::optional<ScanWriteAuthorization>(), &ScanSessionController::authorizationChanged);
-        assign(m_freshnessMessage, std::optional<QString>(configurationChangedMessage()),
+        assign(m_freshnessMessage, std::optional<QString>(freshnessText(StaleReason::configurationChanged)),
                &ScanSessionController::freshnessMessageChanged);
     } else {
         assign(m_authorization, std::optional<ScanWriteAuthorization>(ScanWriteAuthorization{QUuid::createUuid()}),
@@ -274,7 +230,7 @@ void ScanSessionController::cancelScan()
     stopRunningScan();
     setResult(m_result.cancellingUnmeasured(), true);
     assign(m_lastScanDate, std::optional<QDateTime>(now()), &ScanSessionController::lastScanDateChanged);
-    assign(m_freshnessMessage, std::optional<QString>(scanDidNotFinishMessage()),
+    assign(m_freshnessMessage, std::optional<QString>(freshnessText(StaleReason::scanDidNotFinish)),
            &ScanSessionController::freshnessMessageChanged);
     assign(m_authorization, std::optional<ScanWriteAuthorization>(), &ScanSessionController::authorizationChanged);
     Q_EMIT invalidated();
@@ -314,7 +270,7 @@ void ScanSessionController::configurationDidChange(const ScanConfigurationSnapsh
         return;
     if (!m_activeFingerprint && !hasWriteAuthorization())
         return;
-    invalidate(configurationChangedMessage());
+    invalidate(freshnessText(StaleReason::configurationChanged));
 }
 
 ScanSessionController::SnapshotConfiguration ScanSessionController::currentSnapshotConfiguration() const
@@ -372,23 +328,21 @@ void ScanSessionController::persistCompletedScan(const ScanConfigurationSnapshot
             } else {
                 setCurrentHistoryRecordID(std::nullopt);
                 setGrowthState(ScanGrowthState::unavailable());
-                assign(
-                    m_growthHistoryErrorMessage,
-                    std::optional<QString>(QStringLiteral("Scan growth history could not be saved: ") + match.error()),
-                    &ScanSessionController::growthHistoryErrorMessageChanged);
+                assign(m_growthHistoryErrorMessage, std::optional<QString>(growthHistorySaveFailure(match.error())),
+                       &ScanSessionController::growthHistoryErrorMessageChanged);
             }
         }
         m_snapshotStore->saveSnapshot(std::move(snapshot)).then(this, [this, done](const Result<void> &saved) {
-            noteSnapshotSave(saved, true, QStringLiteral("The latest scan could not be saved: "));
+            noteSnapshotSave(saved, true, SnapshotSave::latest);
             done();
         });
     });
 }
 
-bool ScanSessionController::noteSnapshotSave(const Result<void> &saved, bool complete, const QString &failure)
+bool ScanSessionController::noteSnapshotSave(const Result<void> &saved, bool complete, SnapshotSave which)
 {
     if (!saved) {
-        assign(m_snapshotErrorMessage, std::optional<QString>(failure + saved.error()),
+        assign(m_snapshotErrorMessage, std::optional<QString>(snapshotSaveFailure(which, saved.error())),
                &ScanSessionController::snapshotErrorMessageChanged);
         return false;
     }
@@ -406,7 +360,7 @@ void ScanSessionController::persistPartialScan(const SnapshotConfiguration &conf
     }
     m_snapshotStore->saveSnapshot(makeSnapshot(false, configuration))
         .then(this, [this, done](const Result<void> &saved) {
-            noteSnapshotSave(saved, false, QStringLiteral("The partial scan could not be saved: "));
+            noteSnapshotSave(saved, false, SnapshotSave::partial);
             done();
         });
 }
@@ -467,11 +421,11 @@ void ScanSessionController::applyRestoredSnapshot(const ScanSnapshot &snapshot, 
     assign(m_authorization, std::optional<ScanWriteAuthorization>(), &ScanSessionController::authorizationChanged);
     // Compared with the latest configuration we were told of, which may have
     // changed while the file was read.
-    QString message = restoredMessage();
+    QString message = freshnessText(StaleReason::savedScan);
     if (m_latestFingerprint && *m_latestFingerprint != snapshot.configurationFingerprint)
-        message = restoredChangedMessage();
+        message = freshnessText(StaleReason::savedScanOfOtherConfiguration);
     else if (!complete)
-        message = restoredPartialMessage();
+        message = freshnessText(StaleReason::savedScanDidNotFinish);
     assign(m_freshnessMessage, std::optional<QString>(message), &ScanSessionController::freshnessMessageChanged);
     assign(m_snapshotErrorMessage, std::optional<QString>(), &ScanSessionController::snapshotErrorMessageChanged);
 
@@ -494,9 +448,7 @@ void ScanSessionController::restoreGrowthState(const QUuid &historyRecordID, Don
             }
             if (!match) {
                 setGrowthState(ScanGrowthState::unavailable());
-                assign(m_growthHistoryErrorMessage,
-                       std::optional<QString>(QStringLiteral("Scan growth history could not be restored: ")
-                                              + match.error()),
+                assign(m_growthHistoryErrorMessage, std::optional<QString>(growthHistoryRestoreFailure(match.error())),
                        &ScanSessionController::growthHistoryErrorMessageChanged);
             } else if (!*match) {
                 setGrowthState(ScanGrowthState::unavailable());
@@ -526,7 +478,7 @@ QFuture<void> ScanSessionController::removeFromResult(const QSet<QUuid> &ids, Re
     if (reason == ResultRemoval::ignored)
         return QtFuture::makeReadyFuture();
     if (!hasWriteAuthorization() || !m_activeFingerprint) {
-        invalidate(cleanedWithoutAuthorizationMessage());
+        invalidate(freshnessText(StaleReason::changedAfterCleaning));
         return QtFuture::makeReadyFuture();
     }
     if (!m_persistsSnapshots)
@@ -539,9 +491,8 @@ QFuture<void> ScanSessionController::removeFromResult(const QSet<QUuid> &ids, Re
         .then(this, [this, generation, done](const Result<void> &saved) {
             // A failed save leaves a file that no longer matches the result on
             // screen; a newer scan has its own authorisation to keep.
-            if (!noteSnapshotSave(saved, true, QStringLiteral("The cleaned scan could not be saved: "))
-                && generation == m_generation)
-                invalidate(cleanedSaveFailedMessage());
+            if (!noteSnapshotSave(saved, true, SnapshotSave::cleaned) && generation == m_generation)
+                invalidate(freshnessText(StaleReason::cleanedScanNotSaved));
             done();
         });
     return completion.future;

@@ -6,6 +6,7 @@
 #include "scan/scanstarter.h"
 #include "session/scanconfiguration.h"
 #include "session/scangrowth.h"
+#include "session/sessiontexts.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -197,7 +198,7 @@ private:
     // Shows a snapshot save's failure (`failure` and the reason) or clears the
     // last one; a complete snapshot saved is the one a restore finds. False on
     // failure.
-    bool noteSnapshotSave(const Result<void> &saved, bool complete, const QString &failure);
+    bool noteSnapshotSave(const Result<void> &saved, bool complete, SnapshotSave which);
     void restoreGrowthState(const QUuid &historyRecordID, Done done);
     void applyRestoredSnapshot(const ScanSnapshot &snapshot, Done done);
     ScanSnapshot makeSnapshot(bool complete, const SnapshotConfiguration &configuration) const;

@@ -3,6 +3,7 @@
 #include "base/fastjson.h"
 #include "base/jsonreading.h"
 #include "model/scanresultjson.h"
+#include "session/sessiontexts.h"
 
 namespace tarnel {
 
@@ -69,12 +70,6 @@ ScanSnapshotDecodeError corrupt(const QString &description)
 }
 
 } // namespace
-
-QString unsupportedSnapshotSchemaText(qint64 found, qint64 supported)
-{
-    return QStringLiteral("The saved scan was created by a newer Tarnel version (schema %1; supported %2).")
-        .arg(QString::number(found), QString::number(supported));
-}
 
 namespace {
 

@@ -63,9 +63,6 @@ struct EnumTable<ScanSnapshotDecodeError::Kind> {
 };
 static_assert(enumTableIsComplete<ScanSnapshotDecodeError::Kind>(2));
 
-// "The saved scan was created by a newer Tarnel version (schema 3; supported 2)."
-QString unsupportedSnapshotSchemaText(qint64 found, qint64 supported);
-
 // Pretty-printed UTF-8 JSON with sorted keys, dates in whole seconds, slashes
 // escaped; the schema version is written as the snapshot holds it.
 QByteArray encodeScanSnapshot(const ScanSnapshot &snapshot);

@@ -2,6 +2,7 @@
 
 #include "base/paths.h"
 #include "platform/datafolder.h"
+#include "session/sessiontexts.h"
 #include "session/storefiles.h"
 
 namespace tarnel {
@@ -36,7 +37,7 @@ ScanSnapshotLoadResult ScanSnapshotStore::loadNow() const
         return ScanSnapshotLoadResult::missing();
     Result<QByteArray> bytes = storefiles::readWholeFile(m_fileSystem, m_fileUrl, m_fileByteLimit);
     if (!bytes)
-        return ScanSnapshotLoadResult::failed(QStringLiteral("The saved scan could not be read: ") + bytes.error());
+        return ScanSnapshotLoadResult::failed(snapshotReadFailure(bytes.error()));
 
     auto decoded = decodeScanSnapshot(std::move(*bytes));
     if (decoded)
@@ -45,17 +46,13 @@ ScanSnapshotLoadResult ScanSnapshotStore::loadNow() const
     const QString destination = storefiles::asidePath(m_fileUrl, QStringLiteral("scan-snapshot.invalid-"));
     const Result<void> moved = storefiles::moveAside(m_fileSystem, m_fileUrl, destination);
     if (!moved) {
-        return ScanSnapshotLoadResult::failed(QStringLiteral("The saved scan is invalid and could not be moved aside: ")
-                                              + moved.error());
+        return ScanSnapshotLoadResult::failed(snapshotMoveAsideFailure(moved.error()));
     }
     const ScanSnapshotDecodeError &error = decoded.error();
     return ScanSnapshotLoadResult::isolated({error.kind == ScanSnapshotDecodeError::Kind::unsupportedSchema
                                                  ? ScanSnapshotIsolationIssue::Kind::unsupportedSchema
                                                  : ScanSnapshotIsolationIssue::Kind::corrupt,
-                                             destination,
-                                             QStringLiteral("The saved scan could not be restored: ")
-                                                 + error.description
-                                                 + QStringLiteral(" The invalid file was moved aside.")});
+                                             destination, snapshotIsolatedNotice(error.description)});
 }
 
 Result<void> ScanSnapshotStore::saveNow(const ScanSnapshot &snapshot) const

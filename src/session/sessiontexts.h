@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/files.h"
 #include "session/scangrowth.h"
 
 #include <QString>
@@ -13,5 +14,44 @@ namespace tarnel {
 // needed nothing of the kind: "The scan history reached its limit of
 // 128 MiB, so its 2 oldest scans were removed."
 std::optional<QString> historyUpkeepNotice(const ScanHistoryMatch &recorded, qint64 limitBytes);
+
+// Why the result on screen may no longer be current, so cleaning waits for a
+// fresh scan.
+enum class StaleReason {
+    scanInProgress,
+    scanDidNotFinish,
+    configurationChanged,
+    savedScanOfOtherConfiguration,
+    savedScanDidNotFinish,
+    savedScan,
+    cleanedScanNotSaved,
+    changedAfterCleaning,
+};
+QString freshnessText(StaleReason reason);
+
+// Which result the scan snapshot failed to keep.
+enum class SnapshotSave { latest, partial, cleaned };
+QString snapshotSaveFailure(SnapshotSave which, const QString &error);
+QString growthHistorySaveFailure(const QString &error);
+QString growthHistoryRestoreFailure(const QString &error);
+
+// Restoring the saved scan at start.
+QString snapshotReadFailure(const QString &error);
+QString snapshotMoveAsideFailure(const QString &error);
+QString snapshotIsolatedNotice(const QString &decodeError);
+
+// A file written by a newer version, which this one leaves alone.
+QString unsupportedHistorySchemaText(qint64 found, qint64 supported);
+QString unsupportedSnapshotSchemaText(qint64 found, qint64 supported);
+
+namespace storefiles {
+
+QString tooLargeToReadText(qint64 maxBytes);
+QString tooLargeToWriteText(qint64 maxBytes);
+QString lockFailureText(const platform::FileError &error);
+// "128 MiB", or the bytes when the limit is not a whole number of MiB.
+QString limitText(qint64 bytes);
+
+} // namespace storefiles
 
 } // namespace tarnel

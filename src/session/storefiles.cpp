@@ -3,6 +3,7 @@
 #include "base/paths.h"
 #include "base/uuidtext.h"
 #include "platform/files.h"
+#include "session/sessiontexts.h"
 
 #include <cerrno>
 
@@ -21,18 +22,6 @@ Result<void> succeeded(const platform::FileResult<void> &done)
     if (!done)
         return fail(describe(done.error()));
     return {};
-}
-
-QString tooLargeToReadText(qint64 maxBytes)
-{
-    return QStringLiteral("The file is larger than %1, more than it can hold, so it was not read.")
-        .arg(limitText(maxBytes));
-}
-
-QString tooLargeToWriteText(qint64 maxBytes)
-{
-    return QStringLiteral("The file would be larger than %1, more than could be read back, so it was not written.")
-        .arg(limitText(maxBytes));
 }
 
 } // namespace
@@ -95,21 +84,6 @@ Result<void> writeAtomicallyStreamed(const platform::FileSystem &fs, const QStri
 Result<void> moveAside(const platform::FileSystem &fs, const QString &from, const QString &to)
 {
     return succeeded(platform::Files(fs).rename(from, to, platform::FileSystem::RenameMode::noReplace));
-}
-
-QString lockFailureText(const platform::FileError &error)
-{
-    if (error.code == EWOULDBLOCK)
-        return QStringLiteral("Another process has been changing the file for too long.");
-    return QStringLiteral("The file could not be locked against other processes: ") + describe(error);
-}
-
-QString limitText(qint64 bytes)
-{
-    constexpr qint64 mebibyte = 1024 * 1024;
-    if (bytes % mebibyte == 0)
-        return QString::number(bytes / mebibyte) + QStringLiteral(" MiB");
-    return QString::number(bytes) + QStringLiteral(" bytes");
 }
 
 QString asidePath(const QString &path, const QString &prefix)

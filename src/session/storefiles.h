@@ -31,13 +31,6 @@ Result<void> writeAtomicallyStreamed(const platform::FileSystem &fs, const QStri
 // A rename within one folder that never replaces an existing file.
 Result<void> moveAside(const platform::FileSystem &fs, const QString &from, const QString &to);
 
-// Why the lock of a store's file (platform/filelock.h) could not be taken.
-QString lockFailureText(const platform::FileError &error);
-
-// A store's size limit as users read it: "128 MiB", or bytes when it is not
-// a whole number of MiB.
-QString limitText(qint64 bytes);
-
 // "<folder>/<prefix><UUID>.json" beside `path`, with a fresh upper-case UUID.
 QString asidePath(const QString &path, const QString &prefix);
 

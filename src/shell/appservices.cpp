@@ -6,6 +6,7 @@
 #include "platform/bundleinfo.h"
 #include "platform/systemfacts.h"
 #include "shell/branding.h"
+#include "shell/shelltexts.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -203,29 +204,7 @@ orv::ORVAppDiagnostics AppServices::makeDiagnostics(const platform::BundleInfo &
 
 QString AppServices::updateSummary(const orv::AnyORVUpdateManager &manager)
 {
-    using Case = orv::ORVAppUpdateState::Case;
-    const orv::ORVAppUpdateState &state = manager.state();
-    switch (state.kind()) {
-    case Case::updateAvailable:
-        return state.version() ? QStringLiteral("Update available ") + *state.version()
-                               : QStringLiteral("Update available");
-    case Case::downloading:
-        return QStringLiteral("Downloading update");
-    case Case::readyToInstall:
-        return state.version() ? QStringLiteral("Ready to install ") + *state.version()
-                               : QStringLiteral("Ready to install");
-    case Case::failed:
-        return state.message();
-    case Case::idle:
-        return QStringLiteral("Updates idle");
-    case Case::checking:
-        return QStringLiteral("Checking for updates");
-    case Case::noUpdateAvailable:
-        return QStringLiteral("Up to date");
-    case Case::installing:
-        return QStringLiteral("Installing update");
-    }
-    return QStringLiteral("Updates idle");
+    return shelltext::updateSummary(manager.state());
 }
 
 orv::ORVAppUpdateState AppServices::appUpdateState(const orv::ORVFlarionState &state)
@@ -256,7 +235,7 @@ orv::ORVAppUpdateState AppServices::appUpdateState(const orv::ORVFlarionState &s
 
 QString AppServices::failureMessage(const QString &description)
 {
-    return description.isEmpty() ? QStringLiteral("Update failed") : description;
+    return shelltext::updateFailure(description);
 }
 
 void AppServices::checkForUpdates()
@@ -269,14 +248,14 @@ void installHelpMenu(QMenuBar *menuBar)
     QMenu *help = orv::helpMenuOf(menuBar);
     const QString name = QString(TarnelProduct::displayName);
 
-    auto *support = help->addAction(name + QStringLiteral(" Support"));
+    auto *support = help->addAction(shelltext::supportMenuTitle(name));
     support->setObjectName(QStringLiteral("supportAction"));
     QObject::connect(support, &QAction::triggered, support, [] {
         orv::openSupport(orv::ORVSatelliteWindowPresenter::shared(), AppServices::appIdentity(),
                          AppServices::makeDiagnostics());
     });
 
-    auto *about = help->addAction(QStringLiteral("About ") + name);
+    auto *about = help->addAction(shelltext::aboutMenuTitle(name));
     about->setObjectName(QStringLiteral("aboutAction"));
     about->setMenuRole(QAction::AboutRole);
     QObject::connect(about, &QAction::triggered, about, [] {
@@ -286,7 +265,7 @@ void installHelpMenu(QMenuBar *menuBar)
 
     // Always enabled, also while a check runs: the manager decides what a
     // second request does.
-    auto *check = help->addAction(QStringLiteral("Check for Updates…"));
+    auto *check = help->addAction(shelltext::checkForUpdatesTitle());
     check->setObjectName(QStringLiteral("checkForUpdatesAction"));
     check->setMenuRole(QAction::ApplicationSpecificRole);
     QObject::connect(check, &QAction::triggered, check, [] { AppServices::checkForUpdates(); });

@@ -1,6 +1,7 @@
 #include "shell/branding.h"
 
 #include "kits/ui/brandpack.h"
+#include "shell/shelltexts.h"
 #include "widgets/apptheme.h"
 
 #include <QGuiApplication>
@@ -33,14 +34,6 @@ QPixmap markPixmap(int side)
 }
 
 } // namespace
-
-QString TarnelProduct::originNote()
-{
-    return QStringLiteral(
-        "A tarn is the small, still lake a glacier leaves behind once it has withdrawn. Tarnel takes its name "
-        "from it: it looks at what your tools have left behind, and once you have decided what can go, it "
-        "gives the space back and leaves the landscape clear, without anything leaving your machine.");
-}
 
 void paintAppMark(QPainter &painter, const QRectF &rect, qreal radius)
 {
@@ -89,7 +82,7 @@ void registerBrandPack()
     QGuiApplication::setWindowIcon(appMarkIcon());
     orv::ORVBrandPack::registerPack(QString(TarnelProduct::slug), QString(TarnelProduct::displayName),
                                     TarnelProduct::accentHex, TarnelProduct::secondaryAccentHex, std::nullopt,
-                                    TarnelProduct::originNote(), std::nullopt);
+                                    shelltext::originNote(), std::nullopt);
 }
 
 } // namespace tarnel

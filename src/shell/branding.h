@@ -25,9 +25,6 @@ struct TarnelProduct {
     static constexpr quint32 secondaryAccentHex = 0xD6A642;
     static constexpr int defaultWindowWidth = 1180;
     static constexpr int defaultWindowHeight = 760;
-
-    // One paragraph on where the name comes from; the About window shows it.
-    static QString originNote();
 };
 
 // The product's mark in rect, its square's corner radius in proportion.

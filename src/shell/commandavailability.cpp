@@ -1,4 +1,5 @@
 #include "shell/commandavailability.h"
+#include "app/apptexts.h"
 
 #include <QCoreApplication>
 
@@ -84,7 +85,7 @@ MenuItemState menuItemState(MenuCommand command, const std::optional<CommandStat
     switch (command) {
     case MenuCommand::scan:
         if (state && state->hasScanned)
-            item.title = QStringLiteral("Scan Again");
+            item.title = scanAgainTitle();
         item.enabled = availability.canScan;
         break;
     case MenuCommand::cancelScan:

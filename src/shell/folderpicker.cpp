@@ -2,6 +2,7 @@
 
 #include "kits/ui/plaintext.h"
 #include "shell/dialogfolders.h"
+#include "shell/shelltexts.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
@@ -48,17 +49,6 @@ void addMessageAbove(QFileDialog &dialog, QLabel *message)
 
 } // namespace
 
-QString scanFolderPrompt()
-{
-    return QStringLiteral("Scan");
-}
-
-QString scanFolderMessage()
-{
-    return QStringLiteral("Choose a development folder to scan. Tarnel scans it locally and never uploads file "
-                          "names, paths, or contents.");
-}
-
 std::optional<QString> chooseScanFolder(QWidget *parent)
 {
     const ScanFolderChooser chooser = installedChooser();
@@ -86,10 +76,10 @@ std::unique_ptr<QFileDialog> makeScanFolderDialog(QWidget *parent)
     dialog->setOption(QFileDialog::ReadOnly, true);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setDirectory(startFolderOf(FileDialogKind::scanFolder));
-    dialog->setLabelText(QFileDialog::Accept, scanFolderPrompt());
+    dialog->setLabelText(QFileDialog::Accept, shelltext::scanFolderPrompt());
     dialog->setWindowModality(Qt::ApplicationModal);
 
-    QLabel *message = orv::plainTextLabel(scanFolderMessage(), dialog.get());
+    QLabel *message = orv::plainTextLabel(shelltext::scanFolderMessage(), dialog.get());
     message->setObjectName(QStringLiteral("scanFolderMessage"));
     message->setWordWrap(true);
     addMessageAbove(*dialog, message);

@@ -45,7 +45,4 @@ std::unique_ptr<QFileDialog> makeScanFolderDialog(QWidget *parent);
 // The default chooser: runs the panel application-modally.
 std::optional<QString> runScanFolderDialog(QWidget *parent);
 
-QString scanFolderPrompt();
-QString scanFolderMessage();
-
 } // namespace tarnel

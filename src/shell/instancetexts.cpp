@@ -100,4 +100,9 @@ QString startProblemTitle()
     return QStringLiteral("Tarnel");
 }
 
+QString unnamedUserText(uint userId)
+{
+    return QStringLiteral("user %1").arg(userId);
+}
+
 } // namespace tarnel

@@ -51,6 +51,8 @@ QString unreachableText(std::optional<qint64> holderProcessId, const QList<Socke
 QString unusableLockText(const QString &lockPath, const LockFileFinding &finding);
 // What the running one logs when no folder can hold its socket.
 QString notListeningText(const QList<SocketFolderFinding> &folders);
+// A user the system has no name for: "user 1001".
+QString unnamedUserText(uint userId);
 // The title of the message box a start from the desktop shows.
 QString startProblemTitle();
 

@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "shell/dialogfolders.h"
+#include "shell/shelltexts.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -15,7 +16,7 @@ std::unique_ptr<QFileDialog> makeSavePanel(const QString &suggestedName, QWidget
     dialog->setObjectName(QStringLiteral("savePanel"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(QStringLiteral("JSON files (*.json)"));
+    dialog->setNameFilter(shelltext::exportNameFilter());
     dialog->setDefaultSuffix(QStringLiteral("json"));
     // Before the name: a bare name is placed in the dialog's folder.
     dialog->setDirectory(startFolderOf(FileDialogKind::exportFile));
@@ -28,9 +29,9 @@ Result<std::optional<QString>> writeExportFile(const QString &path, const QByteA
                                                const platform::FileSystem &fileSystem)
 {
     if (path.isEmpty() || !platform::pathBytes(path))
-        return fail(QStringLiteral("The file name cannot be written on this system: %1").arg(path));
+        return fail(shelltext::unwritableFileName(path));
     if (const auto written = platform::Files(fileSystem).writeAtomically(path, bytes); !written)
-        return fail(QStringLiteral("Could not write %1: %2").arg(path, written.error().description));
+        return fail(shelltext::exportNotWritten(path, written.error().description));
     return std::optional<QString>(path);
 }
 

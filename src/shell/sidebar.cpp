@@ -5,6 +5,7 @@
 #include "kits/ui/tokens.h"
 #include "platform/symbols/symbols.h"
 #include "shell/branding.h"
+#include "shell/shelltexts.h"
 #include "widgets/apptheme.h"
 
 #include <QHBoxLayout>
@@ -67,7 +68,7 @@ QWidget *makeHeader()
 {
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("sidebarHeader"));
-    header->setAccessibleName(QStringLiteral("Tarnel sidebar"));
+    header->setAccessibleName(shelltext::sidebarAccessibleName());
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(AppLayout::rowPaddingX, AppLayout::rowPaddingY, AppLayout::rowPaddingX,
                             AppLayout::rowPaddingY);
@@ -86,7 +87,7 @@ QWidget *makeHeader()
 QIcon rowIcon(AppSection section)
 {
     // Drawn for the ratio it is shown at, and alike selected or not.
-    return platform::symbolIcon(Sidebar::symbolFor(section), AppTheme::textPrimary(), rowIconSide);
+    return platform::symbolIcon(symbolName(section), AppTheme::textPrimary(), rowIconSide);
 }
 
 } // namespace
@@ -135,21 +136,6 @@ Sidebar::Sidebar(QWidget *parent) : QWidget(parent)
             markSelected();
     });
     markSelected();
-}
-
-QString Sidebar::symbolFor(AppSection section)
-{
-    switch (section) {
-    case AppSection::overview:
-        return QStringLiteral("square.grid.2x2");
-    case AppSection::review:
-        return QStringLiteral("checklist");
-    case AppSection::history:
-        return QStringLiteral("clock.arrow.circlepath");
-    case AppSection::settings:
-        return QStringLiteral("gearshape");
-    }
-    return {};
 }
 
 void Sidebar::setSelectedSection(AppSection section)

@@ -27,8 +27,6 @@ public:
 
     QListWidget *list() const { return m_list; }
 
-    static QString symbolFor(AppSection section);
-
 Q_SIGNALS:
     void sectionChosen(tarnel::AppSection section);
 

@@ -43,7 +43,7 @@ QString userNameOrNumber(uid_t user)
 {
     if (const std::optional<QString> name = platform::userName(user))
         return *name;
-    return QStringLiteral("user %1").arg(user);
+    return unnamedUserText(user);
 }
 
 LockFileFinding lockFileFinding(const QString &lockPath, const platform::FileError &error)

@@ -3,6 +3,7 @@
 #include "kits/ui/painting.h"
 #include "kits/ui/tokens.h"
 #include "model/enumerations.h"
+#include "model/modeltexts.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 
@@ -183,7 +184,7 @@ orv::ORVCapsule::Style recentlyActiveStyle()
     orv::ORVCapsule::Style style;
     style.dot = true;
     style.iconSide = 6;
-    style.text = QStringLiteral("Recently active");
+    style.text = recentlyActiveTitle();
     style.foreground = AppTheme::accent();
     style.fill = AppTheme::highlightFill();
     return style;

@@ -67,6 +67,11 @@ TEST(AppTexts, CountsAndPathsAreWrittenIntoTheSentences)
         {"record over a limit of bytes", recordtext::recordTooLarge(1000),
          QStringLiteral("The record would be larger than 1000 bytes, more than the history could read back")},
         {"smaller repos", smallerReposTitle(3), QStringLiteral("3 smaller repos")},
+        // Also the title of the Scan menu's item, the Overview's and the Review's
+        // button, the scan-needed banner's and a clean record's.
+        {"scan again", scanAgainTitle(), QStringLiteral("Scan Again")},
+        // The clean's notice, as opposed to the banner's "Scan needed".
+        {"scan needed notice", cleantext::scanNeededTitle(), QStringLiteral("Scan Needed")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.text, c.expected) << c.name;

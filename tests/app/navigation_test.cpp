@@ -73,3 +73,22 @@ TEST(Navigation, SignalsOnlyARealChangeAndFocusOnEverythingLeavesNoRepository)
     EXPECT_EQ(focus.count(), 2);
     EXPECT_EQ(details.count(), 2);
 }
+
+TEST(AppSection, EachSectionHasItsSidebarTitleAndSymbol)
+{
+    const struct {
+        AppSection section;
+        const char *title;
+        const char *symbol;
+    } cases[] = {
+        {AppSection::overview, "Overview", "square.grid.2x2"},
+        {AppSection::review, "Review", "checklist"},
+        {AppSection::history, "History", "clock.arrow.circlepath"},
+        {AppSection::settings, "Settings", "gearshape"},
+    };
+    ASSERT_EQ(std::size(cases), enumCaseCount<AppSection>());
+    for (const auto &c : cases) {
+        EXPECT_EQ(title(c.section), QLatin1String(c.title));
+        EXPECT_EQ(symbolName(c.section), QLatin1String(c.symbol)) << c.title;
+    }
+}

@@ -339,3 +339,23 @@ TEST(DownloadAgeThreshold, AcceptsExactlyThirtySixtyAndNinetyDays)
     for (int days : {0, 29, 31, 45, -30, 120})
         EXPECT_FALSE(downloadAgeThresholdFromDays(days).has_value()) << days;
 }
+
+TEST(DownloadDateKind, EachKindIsStoredByItsRawValueAndShownByItsTitle)
+{
+    const struct {
+        DownloadDateKind kind;
+        const char *raw;
+        const char *title;
+    } cases[] = {
+        {DownloadDateKind::downloaded, "downloaded", "Downloaded"},
+        {DownloadDateKind::added, "added", "Added to Downloads"},
+        {DownloadDateKind::accessed, "accessed", "Last accessed"},
+        {DownloadDateKind::created, "created", "Created"},
+        {DownloadDateKind::modified, "modified", "Modified"},
+    };
+    ASSERT_EQ(std::size(cases), enumCaseCount<DownloadDateKind>());
+    for (const auto &c : cases) {
+        EXPECT_EQ(rawValue(c.kind), QLatin1String(c.raw));
+        EXPECT_EQ(title(c.kind), QString::fromUtf8(c.title)) << c.raw;
+    }
+}

@@ -290,3 +290,22 @@ TEST(CleanPlan, PathsOrderByCodePointsNotUtf16Units)
     ASSERT_EQ(plan.items.size(), 2);
     EXPECT_EQ(plan.items[0].path, wide);
 }
+
+TEST(CleanItemOutcome, EachKindIsKeptByTheRawValueRecordsHold)
+{
+    using Kind = CleanItemOutcome::Kind;
+    const struct {
+        Kind kind;
+        const char *raw;
+    } cases[] = {
+        {Kind::movedToTrash, "movedToTrash"},
+        {Kind::removedViaCommand, "removedViaCommand"},
+        {Kind::skippedProtected, "skippedProtected"},
+        {Kind::failed, "failed"},
+    };
+    ASSERT_EQ(std::size(cases), enumCaseCount<Kind>());
+    for (const auto &c : cases) {
+        EXPECT_EQ(rawValue(c.kind), QLatin1String(c.raw));
+        EXPECT_EQ(enumFromRawValue<Kind>(QLatin1String(c.raw)), c.kind) << c.raw;
+    }
+}

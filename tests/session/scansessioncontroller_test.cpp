@@ -1,4 +1,5 @@
 #include "model/sampledata.h"
+#include "scan/scantexts.h"
 #include "session/scanhistorystore.h"
 #include "session/scansessioncontroller.h"
 #include "session/scansnapshotstore.h"
@@ -140,7 +141,7 @@ TEST(ScanSessionControllerTest, CompletedScansGrantFreshAuthorisationsAndAreReco
     Fixture f;
     const ScanConfigurationSnapshot config = configuration({QStringLiteral("/w/b"), QStringLiteral("/w/a")});
     QFuture<void> started = f.session->startScan(config, {});
-    ScanProgress progress{ScanProgress::measuringPhase(), QStringLiteral("/w/a"), 1, 0};
+    ScanProgress progress{scantext::measuringPhase(), QStringLiteral("/w/a"), 1, 0};
     const ScanResult interim = resultOf({artefact(QStringLiteral("/w/a/x"), std::nullopt, MeasurementStatus::pending)});
     int resultSignals = 0;
     int progressSignals = 0;
@@ -204,7 +205,7 @@ TEST(ScanSessionControllerTest, UpdatesAndOutcomeOfASupersededScanAreDropped)
     old.finish(resultOf({artefact(QStringLiteral("/w/old"), 1)}));
     ASSERT_TRUE(waitForFuture(first));
     EXPECT_TRUE(f.session->isScanning());
-    EXPECT_EQ(f.session->progress()->phase, ScanProgress::discoveringPhase());
+    EXPECT_EQ(f.session->progress()->phase, scantext::discoveringPhase());
     EXPECT_TRUE(f.session->result().artefacts.isEmpty());
     EXPECT_FALSE(f.session->hasScanned());
     EXPECT_EQ(f.savedSnapshot().kind, ScanSnapshotLoadResult::Kind::missing);
@@ -691,7 +692,7 @@ TEST(ScanSessionControllerTest, EveryPropertyChangeIsFollowedByOneChangedSignal)
                           ScanIssue::Kind::bookmarkAccess, QStringLiteral("Add the folder again in Settings.")};
     QFuture<void> started = f.session->startScan(config, {issue});
     f.engine.latest()
-        .sendProgress(ScanProgress{ScanProgress::measuringPhase(), QStringLiteral("/w/a"), 1, 0})
+        .sendProgress(ScanProgress{scantext::measuringPhase(), QStringLiteral("/w/a"), 1, 0})
         .sendInterimResult(resultOf({artefact(QStringLiteral("/w/a"), std::nullopt, MeasurementStatus::pending)}))
         .finish(resultOf({artefact(QStringLiteral("/w/a"), 5)}));
     ASSERT_TRUE(waitForFuture(started));

@@ -21,9 +21,4 @@ QString scanNeededTitle()
     return QStringLiteral("Scan needed");
 }
 
-QString scanAgainTitle()
-{
-    return QStringLiteral("Scan Again");
-}
-
 } // namespace tarnel

@@ -18,8 +18,8 @@ std::optional<QString> lastScanText(const std::optional<QDateTime> &date, const 
 // artefact cards and the history's rows offer it.
 QString copyPathTitle();
 
-// The "Scan needed" banner's title and its button.
+// The "Scan needed" banner's title, as the Overview, the group screen and the
+// Review show it; its button is scanAgainTitle() (app/apptexts.h).
 QString scanNeededTitle();
-QString scanAgainTitle();
 
 } // namespace tarnel

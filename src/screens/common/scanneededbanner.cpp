@@ -1,5 +1,6 @@
 #include "screens/common/scanneededbanner.h"
 
+#include "app/apptexts.h"
 #include "screens/common/commontexts.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"

@@ -101,30 +101,13 @@ QString thresholdTitle(DownloadAgeThreshold threshold)
     return QString::number(days(threshold)) + u" days"_s;
 }
 
-QString dateKindLabel(DownloadDateKind kind)
-{
-    switch (kind) {
-    case DownloadDateKind::downloaded:
-        return u"Downloaded"_s;
-    case DownloadDateKind::added:
-        return u"Added to Downloads"_s;
-    case DownloadDateKind::accessed:
-        return u"Last accessed"_s;
-    case DownloadDateKind::created:
-        return u"Created"_s;
-    case DownloadDateKind::modified:
-        return u"Modified"_s;
-    }
-    return {};
-}
-
 QStringList metadataTexts(const DownloadReportItem &item, const QDateTime &now)
 {
     QStringList texts{formatBytes(item.sizeBytes)};
     if (const std::optional<DownloadDisplayDate> shown = item.displayDate())
-        texts.append(dateKindLabel(shown->kind) + u' ' + namedRelativeDateText(shown->date, now));
+        texts.append(title(shown->kind) + u' ' + namedRelativeDateText(shown->date, now));
     if (item.accessedAt)
-        texts.append(dateKindLabel(DownloadDateKind::accessed) + u' ' + namedRelativeDateText(*item.accessedAt, now));
+        texts.append(title(DownloadDateKind::accessed) + u' ' + namedRelativeDateText(*item.accessedAt, now));
     return texts;
 }
 

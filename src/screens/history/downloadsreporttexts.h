@@ -76,8 +76,6 @@ QString unreadableFilesText(qsizetype issueCount);
 QString emptySectionText(DownloadsReportSection section);
 // "30 days".
 QString thresholdTitle(DownloadAgeThreshold threshold);
-
-QString dateKindLabel(DownloadDateKind kind);
 // The size, then "Downloaded 3 days ago" when there is a display date, then
 // "Last accessed 2 days ago" when there is an access date.
 QStringList metadataTexts(const DownloadReportItem &item, const QDateTime &now);

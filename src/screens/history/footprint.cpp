@@ -12,16 +12,6 @@ namespace tarnel {
 
 namespace {
 
-struct KindRow {
-    FootprintKind kind;
-    const char16_t *id;
-};
-constexpr std::array<KindRow, 3> kindRows = {{
-    {FootprintKind::trash, u"trash"},
-    {FootprintKind::command, u"command"},
-    {FootprintKind::left, u"left"},
-}};
-
 double fraction(qint64 part, qint64 total)
 {
     if (total < 1)
@@ -67,11 +57,6 @@ QList<FootprintSegment> beforeSegments(const FootprintAmounts &amounts)
 QList<FootprintSegment> afterSegments(const FootprintAmounts &amounts)
 {
     return segments(amounts, {{FootprintKind::left, amounts.left}});
-}
-
-QString footprintSegmentID(FootprintKind kind)
-{
-    return QString::fromUtf16(kindRows.at(std::size_t(kind)).id);
 }
 
 QList<FootprintKind> footprintLegend(const FootprintAmounts &amounts)

@@ -6,6 +6,7 @@
 // edited record can neither wrap around nor draw outside its bar.
 
 #include "app/cleanrecord.h"
+#include "base/enumtable.h"
 
 #include <QList>
 #include <QString>
@@ -13,6 +14,19 @@
 namespace tarnel {
 
 enum class FootprintKind { trash, command, left };
+
+// The raw value names a segment's and a legend entry's objects; the title is
+// the legend's.
+template <>
+struct EnumTable<FootprintKind> {
+    static constexpr const char *noun = "footprint kind";
+    static constexpr EnumRow<FootprintKind> rows[] = {
+        {FootprintKind::trash, "trash", "Moved to Trash"},
+        {FootprintKind::command, "command", "Command removed"},
+        {FootprintKind::left, "left", "Left in place"},
+    };
+};
+static_assert(enumTableIsComplete<FootprintKind>(3));
 
 struct FootprintAmounts {
     qint64 moved = 0;      // bytes moved to the Trash
@@ -38,8 +52,6 @@ QList<FootprintSegment> beforeSegments(const FootprintAmounts &amounts);
 // The left stretch alone, on the same scale as before.
 QList<FootprintSegment> afterSegments(const FootprintAmounts &amounts);
 
-// "trash", "command", "left".
-QString footprintSegmentID(FootprintKind kind);
 // "Moved to Trash" always, the others only when present.
 QList<FootprintKind> footprintLegend(const FootprintAmounts &amounts);
 // Their titles, the footnote and the other sentences of the comparison are

@@ -41,14 +41,14 @@ QWidget *barRow(const QString &title, qint64 bytes, QList<FootprintSegment> segm
 QWidget *legendEntry(FootprintKind kind)
 {
     auto *entry = new QWidget;
-    entry->setObjectName(u"history-legend-"_s + footprintSegmentID(kind));
+    entry->setObjectName(u"history-legend-"_s + rawValue(kind));
     auto *layout = new QHBoxLayout(entry);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(AppLayout::legendSwatchSpacing);
     const QColor color = FootprintBar::colorOf(kind);
     layout->addWidget(symbolLabel(u"square.fill"_s, color, 10));
-    layout->addWidget(textLabel(footprintLegendTitle(kind), AppTheme::labelFont(), color));
-    entry->setAccessibleName(footprintLegendTitle(kind));
+    layout->addWidget(textLabel(title(kind), AppTheme::labelFont(), color));
+    entry->setAccessibleName(title(kind));
     return entry;
 }
 

@@ -1,5 +1,6 @@
 #include "screens/history/historytexts.h"
 
+#include "app/apptexts.h"
 #include "base/formatting.h"
 #include "base/saturating.h"
 
@@ -335,7 +336,7 @@ std::optional<QString> commandRemovedMetricTitle(const platform::PlatformWords &
 
 HistoryActionTitles historyActionTitles()
 {
-    return {u"Export Report"_s, u"Reveal in Trash"_s, u"Scan Again"_s, u"Delete Record"_s,
+    return {u"Export Report"_s, u"Reveal in Trash"_s, scanAgainTitle(), u"Delete Record"_s,
             u"Delete this clean-history record"_s};
 }
 
@@ -357,19 +358,6 @@ QString footprintComparisonTitle()
 QString footprintComparisonSubtitle()
 {
     return u"Known-size items in this operation, measured at their original locations."_s;
-}
-
-QString footprintLegendTitle(FootprintKind kind)
-{
-    switch (kind) {
-    case FootprintKind::trash:
-        return u"Moved to Trash"_s;
-    case FootprintKind::command:
-        return u"Command removed"_s;
-    case FootprintKind::left:
-        return u"Left in place"_s;
-    }
-    return {};
 }
 
 QString footprintFootnote(const FootprintAmounts &amounts)

@@ -148,7 +148,6 @@ QString footprintComparisonTitle();
 QString footprintComparisonSubtitle();
 QString footprintBeforeTitle();
 QString footprintAfterTitle();
-QString footprintLegendTitle(FootprintKind kind);
 QString footprintFootnote(const FootprintAmounts &amounts);
 // A bar's accessibility label: "Before operation, 1.5 MB".
 QString footprintBarAccessibleText(const QString &title, qint64 bytes);

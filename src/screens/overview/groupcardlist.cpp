@@ -2,6 +2,7 @@
 
 #include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
+#include "model/modeltexts.h"
 #include "platform/symbols/symbols.h"
 #include "screens/overview/growthviews.h"
 #include "widgets/apptheme.h"
@@ -179,7 +180,7 @@ QList<RowTextGeometry::Text> ProjectGroupCardView::rowTexts(const QRect &row, co
                        {texts.sizeText, layout.size.toAlignedRect()},
                        {layout.elidedPhrase, layout.phrase.toAlignedRect()}};
     if (!layout.pill.isEmpty())
-        result.append({QStringLiteral("Recently active"), layout.pill.toAlignedRect()});
+        result.append({recentlyActiveTitle(), layout.pill.toAlignedRect()});
     if (!layout.badge.isEmpty())
         result.append({QStringLiteral("growth badge"), layout.badge.toAlignedRect()});
     for (qsizetype i = 0; i < layout.chips.size(); ++i)

@@ -1,6 +1,7 @@
 #include "screens/overview/overviewtexts.h"
 #include "screens/overview/charttexts.h"
 
+#include "app/apptexts.h"
 #include "base/formatting.h"
 #include "base/saturating.h"
 #include "screens/overview/treemaplayout.h"
@@ -133,7 +134,7 @@ InitialStateContent initialStateContent(const InitialStateInputs &inputs)
     using Action = InitialStateButton::Action;
     if (inputs.hasUsableRoot) {
         content.buttons = {
-            {Action::scan, isCleanWorkspace ? QStringLiteral("Scan Again") : QStringLiteral("Scan"), true, 16},
+            {Action::scan, isCleanWorkspace ? scanAgainTitle() : QStringLiteral("Scan"), true, 16},
             {Action::addFolders, QStringLiteral("Add Folders"), false, 12},
         };
     } else {
@@ -324,7 +325,7 @@ QString reviewCleanPlanTitle()
 
 QString scanButtonTitle(bool isScanning)
 {
-    return isScanning ? QStringLiteral("Cancel Scan") : QStringLiteral("Scan Again");
+    return isScanning ? QStringLiteral("Cancel Scan") : scanAgainTitle();
 }
 
 QString groupingPickerTitle()
@@ -367,11 +368,6 @@ QString treemapLegendText(SafetyLevel level)
     if (level == SafetyLevel::protected_)
         return QStringLiteral("Protected \u00B7 unavailable");
     return chartLabel(level);
-}
-
-QString recentlyActiveLegendText()
-{
-    return QStringLiteral("Recently active");
 }
 
 QString doughnutTitle()

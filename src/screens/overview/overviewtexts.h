@@ -196,7 +196,6 @@ QString treemapTitle();
 QString treemapTotalCaption();
 // A safety class in the treemap's legend; protected space is never offered.
 QString treemapLegendText(SafetyLevel level);
-QString recentlyActiveLegendText();
 QString doughnutTitle();
 QString doughnutEmptyTitle();
 QString largestRepositoriesTitle();

@@ -5,6 +5,7 @@
 #include "base/saturating.h"
 #include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
+#include "model/modeltexts.h"
 #include "platform/symbols/symbols.h"
 #include "screens/overview/growthviews.h"
 #include "screens/overview/overviewtexts.h"
@@ -544,7 +545,7 @@ RepositoryTreemapView::RepositoryTreemapView(QWidget *parent)
     for (const SafetyLevel level : allCases<SafetyLevel>()) {
         flow->addWidget(legendEntry(treemapLegendText(level), AppTheme::color(level)));
     }
-    flow->addWidget(legendEntry(recentlyActiveLegendText(), AppTheme::accent()));
+    flow->addWidget(legendEntry(recentlyActiveTitle(), AppTheme::accent()));
     column->addWidget(legend);
 }
 

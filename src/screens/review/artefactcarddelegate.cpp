@@ -3,6 +3,7 @@
 #include "kits/ui/painting.h"
 #include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
+#include "model/modeltexts.h"
 #include "platform/platformwords.h"
 #include "platform/symbols/symbols.h"
 #include "screens/review/artefactcardlist.h"
@@ -258,7 +259,7 @@ QList<RowTextGeometry::Text> ArtefactCardDelegate::rowTexts(const QRect &row, co
         QSizeF(std::min(geometry.name.width(), m_nameMetrics.horizontalAdvance(name)), geometry.name.height()));
     const QList<std::pair<QString, QRectF>> parts = {
         {name, nameRect},
-        {recentlyActiveText(), geometry.pill},
+        {recentlyActiveTitle(), geometry.pill},
         {item.reason, geometry.reason},
         {artefactSizeText(item).text, geometry.sizeText},
         {QStringLiteral("safety badge"), geometry.badge},

@@ -173,33 +173,9 @@ QString cardIgnoreToolTip()
     return QStringLiteral("Stop showing this in scans");
 }
 
-QString recentlyActiveText()
-{
-    return QStringLiteral("Recently active");
-}
-
 QString cardListAccessibleName()
 {
     return QStringLiteral("Artefacts");
-}
-
-QString detailSectionTitle(DetailSection section)
-{
-    switch (section) {
-    case DetailSection::summary:
-        return QStringLiteral("Summary");
-    case DetailSection::reason:
-        return QStringLiteral("Why detected");
-    case DetailSection::effect:
-        return QStringLiteral("What happens if cleaned");
-    case DetailSection::hint:
-        return QStringLiteral("Rebuild hint");
-    case DetailSection::risks:
-        return QStringLiteral("Risk notes");
-    case DetailSection::move:
-        return QStringLiteral("Move to Trash");
-    }
-    return {};
 }
 
 QString detailCloseToolTip()

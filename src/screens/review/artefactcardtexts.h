@@ -4,6 +4,7 @@
 // checkbox and its lock, the ignore menu, the size text, and the panel's
 // rows, sentences and move section.
 
+#include "base/enumtable.h"
 #include "model/artefactitem.h"
 
 #include <QList>
@@ -113,12 +114,23 @@ QString sectionTitleText(const QString &title);
 QString cardIgnoreTitle();
 QString cardDetailsTitle();
 QString cardIgnoreToolTip();
-QString recentlyActiveText();
 QString cardListAccessibleName();
 
 // The detail panel's sections, in the order it shows them.
 enum class DetailSection { summary, reason, effect, hint, risks, move };
-QString detailSectionTitle(DetailSection section);
+template <>
+struct EnumTable<DetailSection> {
+    static constexpr const char *noun = "detail section";
+    static constexpr EnumRow<DetailSection> rows[] = {
+        {DetailSection::summary, "summary", "Summary"},
+        {DetailSection::reason, "reason", "Why detected"},
+        {DetailSection::effect, "effect", "What happens if cleaned"},
+        {DetailSection::hint, "hint", "Rebuild hint"},
+        {DetailSection::risks, "risks", "Risk notes"},
+        {DetailSection::move, "move", "Move to Trash"},
+    };
+};
+static_assert(enumTableIsComplete<DetailSection>(6));
 QString detailCloseToolTip();
 QString detailCloseAccessibleName();
 // The panel's menu of ignore actions and its way to the rule composer.

@@ -143,7 +143,7 @@ private:
 
 QWidget *section(DetailSection which, const QString &key, QWidget *body)
 {
-    const QString title = detailSectionTitle(which);
+    const QString title = tarnel::title(which);
     auto *block = new QWidget;
     block->setObjectName(QStringLiteral("detailSection-") + key);
     auto *layout = new QVBoxLayout(block);

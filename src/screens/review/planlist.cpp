@@ -2,6 +2,7 @@
 
 #include "app/selection.h"
 #include "kits/ui/style.h"
+#include "model/modeltexts.h"
 #include "platform/gui/clipboardwriter.h"
 #include "platform/symbols/symbols.h"
 #include "screens/common/commontexts.h"
@@ -384,7 +385,7 @@ QList<RowTextGeometry::Text> PlanRowDelegate::rowTexts(const QRect &row, const Q
     if (!parts.badge.isEmpty())
         texts.append({u"safety badge"_s, parts.badge.translated(row.topLeft())});
     if (!parts.pill.isEmpty())
-        texts.append({u"Recently active"_s, parts.pill.translated(row.topLeft())});
+        texts.append({recentlyActiveTitle(), parts.pill.translated(row.topLeft())});
     return texts;
 }
 

@@ -1,6 +1,8 @@
 #include "screens/review/reviewplan.h"
 
+#include "app/apptexts.h"
 #include "base/formatting.h"
+#include "screens/common/commontexts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,8 +25,8 @@ ReviewLabels reviewLabels()
     ReviewLabels labels;
     labels.goToOverview = u"Go to Overview"_s;
     labels.scanSettings = u"Scan Settings"_s;
-    labels.scanNeededTitle = u"Scan needed"_s;
-    labels.scanAgain = u"Scan Again"_s;
+    labels.scanNeededTitle = scanNeededTitle();
+    labels.scanAgain = scanAgainTitle();
     labels.title = u"Review Clean Plan"_s;
     labels.subtitle = u"Choose what moves to Trash. Protected items can never be selected."_s;
     labels.focusCaption = u"Filtered from Overview"_s;

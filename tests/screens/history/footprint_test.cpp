@@ -44,8 +44,7 @@ QString describe(const QList<FootprintSegment> &segments)
 {
     QStringList parts;
     for (const FootprintSegment &segment : segments)
-        parts.append(
-            u"%1@%2+%3"_s.arg(footprintSegmentID(segment.kind)).arg(segment.offsetFraction).arg(segment.widthFraction));
+        parts.append(u"%1@%2+%3"_s.arg(rawValue(segment.kind)).arg(segment.offsetFraction).arg(segment.widthFraction));
     return parts.join(u' ');
 }
 
@@ -156,5 +155,23 @@ TEST(Footprint, FootnoteNamesTheItemsWithoutASize)
     EXPECT_EQ(footprintFootnote(amounts), base + u" 2 items had no recorded size and is omitted from the bars."_s);
     EXPECT_EQ(footprintBarAccessibleText(u"Before operation"_s, 1'500'000),
               u"Before operation, "_s + formatBytes(1'500'000));
-    EXPECT_EQ(footprintLegendTitle(FootprintKind::left), u"Left in place"_s);
+    EXPECT_EQ(title(FootprintKind::left), u"Left in place"_s);
+}
+
+TEST(FootprintKind, EachKindNamesItsObjectsByItsRawValueAndItsLegendByItsTitle)
+{
+    const struct {
+        FootprintKind kind;
+        QString raw;
+        QString title;
+    } cases[] = {
+        {FootprintKind::trash, u"trash"_s, u"Moved to Trash"_s},
+        {FootprintKind::command, u"command"_s, u"Command removed"_s},
+        {FootprintKind::left, u"left"_s, u"Left in place"_s},
+    };
+    ASSERT_EQ(std::size(cases), enumCaseCount<FootprintKind>());
+    for (const auto &c : cases) {
+        EXPECT_EQ(rawValue(c.kind), c.raw);
+        EXPECT_EQ(title(c.kind), c.title) << qPrintable(c.raw);
+    }
 }

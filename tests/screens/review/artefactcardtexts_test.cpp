@@ -281,3 +281,21 @@ TEST(ArtefactCardGeometry, PartsStayInTheirColumnsAndTheReasonSetsTheHeight)
     EXPECT_EQ(hinted.hint.top(), hinted.path.bottom() + 12);
     EXPECT_EQ(hinted.height, wide.height + 12 + 14);
 }
+
+TEST(ItemDetailPanelTexts, EachSectionIsTitledByItsRow)
+{
+    const struct {
+        DetailSection section;
+        const char *title;
+    } cases[] = {
+        {DetailSection::summary, "Summary"},
+        {DetailSection::reason, "Why detected"},
+        {DetailSection::effect, "What happens if cleaned"},
+        {DetailSection::hint, "Rebuild hint"},
+        {DetailSection::risks, "Risk notes"},
+        {DetailSection::move, "Move to Trash"},
+    };
+    ASSERT_EQ(std::size(cases), enumCaseCount<DetailSection>());
+    for (const auto &c : cases)
+        EXPECT_EQ(title(c.section), QString::fromUtf8(c.title)) << c.title;
+}

@@ -1,0 +1,10 @@
+#include "model/modeltexts.h"
+
+namespace tarnel {
+
+QString recentlyActiveTitle()
+{
+    return QStringLiteral("Recently active");
+}
+
+} // namespace tarnel

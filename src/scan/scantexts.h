@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace tarnel::scantext {
+
+// The progress line's phases.
+QString discoveringPhase(); // "Discovering projects…"
+QString measuringPhase();   // "Measuring artefacts…"
+
+// Why a recently changed project's artefacts are not among the safe
+// recommendations.
+QString recentlyChangedProjectNote();
+
+// The issue of a folder whose subfolders' names cannot be read as UTF-8.
+QString undecodableFoldersMessage(qint64 count);
+
+// Docker's own count of the objects behind a category, when it gives one.
+QString dockerObjectCount(qint64 count);
+
+// A simulator device whose runtime is gone.
+QString unavailableDeviceName(const QString &deviceName);
+QString unavailableDeviceReason();
+// The command that removes it, as its rebuild hint shows it.
+QString unavailableDeviceRebuildHint(const QString &udid);
+QString notADeviceIdentifier(const QString &text);
+
+} // namespace tarnel::scantext

@@ -1,0 +1,40 @@
+// The scan's sentences as they are shown: its phases, the issues and notes it
+// writes, and what it says of simulator devices and Docker's counts.
+
+#include "scan/scantexts.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarnel;
+
+namespace {
+
+struct TextCase {
+    QString actual;
+    const char *expected;
+};
+
+TEST(ScanTexts, everySentenceAsShown)
+{
+    const TextCase cases[] = {
+        {scantext::discoveringPhase(), "Discovering projects…"},
+        {scantext::measuringPhase(), "Measuring artefacts…"},
+        {scantext::recentlyChangedProjectNote(),
+         "This project changed recently, so Tarnel leaves it out of the safe recommendation set."},
+        {scantext::undecodableFoldersMessage(1),
+         "A folder here has a name that is not valid UTF-8; it was not scanned."},
+        {scantext::undecodableFoldersMessage(3),
+         "3 folders here have names that are not valid UTF-8; they were not scanned."},
+        {scantext::dockerObjectCount(1), "1 object reported by Docker."},
+        {scantext::dockerObjectCount(12), "12 objects reported by Docker."},
+        {scantext::unavailableDeviceName(QStringLiteral("iPhone %1")), "iPhone %1 (unavailable)"},
+        {scantext::unavailableDeviceReason(),
+         "Simulator device whose runtime is no longer installed, so it can't be booted. Safe to remove."},
+        {scantext::unavailableDeviceRebuildHint(QStringLiteral("A1B2")), "xcrun simctl delete A1B2"},
+        {scantext::notADeviceIdentifier(QStringLiteral("%1-x")), "“%1-x” is not a simulator device identifier."},
+    };
+    for (const TextCase &row : cases)
+        EXPECT_EQ(row.actual, QString::fromUtf8(row.expected)) << row.expected;
+}
+
+} // namespace
