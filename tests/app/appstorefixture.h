@@ -7,6 +7,7 @@
 
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
+#include "folderitem.h"
 #include "session/scansnapshotstore.h"
 #include "support/fakeexporter.h"
 #include "support/fakehome.h"
@@ -55,23 +56,7 @@ protected:
 
     ArtefactItem folderItem(const QString &relative, SafetyLevel level = SafetyLevel::safe)
     {
-        tree.file(relative + QStringLiteral("/content.bin"), 100);
-        ArtefactItem item;
-        item.id = QUuid::createUuid();
-        item.path = tree.path(relative);
-        item.displayName = QFileInfo(item.path).fileName();
-        item.ecosystem = EcosystemCategory::node;
-        item.artefactType = ArtefactType::nodeModules;
-        item.sizeBytes = 100;
-        item.measurementStatus = MeasurementStatus::calculated;
-        item.safetyLevel = level;
-        item.isSelectedByDefault = level == SafetyLevel::safe;
-        ProjectContext project;
-        project.projectName = relative.section(QLatin1Char('/'), 0, 0);
-        project.projectPath = tree.path(project.projectName);
-        project.repositoryPath = project.projectPath;
-        item.project = project;
-        return item;
+        return folderItemIn(tree, relative, level);
     }
 
     ArtefactItem device()

@@ -19,6 +19,7 @@
 #include "downloads/downloadsreportcontroller.h"
 #include "downloads/downloadsscanner.h"
 #include "downloads/downloadstrashcleaner.h"
+#include "folderitem.h"
 #include "platform/files.h"
 #include "session/scanhistorystore.h"
 #include "session/scansessioncontroller.h"
@@ -90,23 +91,7 @@ struct UnwiredParts {
 
     ArtefactItem folderItem(const QString &relative, SafetyLevel level = SafetyLevel::safe)
     {
-        tree.file(relative + QStringLiteral("/content.bin"), 100);
-        ArtefactItem item;
-        item.id = QUuid::createUuid();
-        item.path = tree.path(relative);
-        item.displayName = QFileInfo(item.path).fileName();
-        item.ecosystem = EcosystemCategory::node;
-        item.artefactType = ArtefactType::nodeModules;
-        item.sizeBytes = 100;
-        item.measurementStatus = MeasurementStatus::calculated;
-        item.safetyLevel = level;
-        item.isSelectedByDefault = level == SafetyLevel::safe;
-        ProjectContext project;
-        project.projectName = relative.section(QLatin1Char('/'), 0, 0);
-        project.projectPath = tree.path(project.projectName);
-        project.repositoryPath = project.projectPath;
-        item.project = project;
-        return item;
+        return folderItemIn(tree, relative, level);
     }
 
     // A completed live scan that shows `items` with a write authorisation,
