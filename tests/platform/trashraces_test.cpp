@@ -26,12 +26,12 @@ using StagedMoment = RacingFileSystem::Moment;
 
 namespace {
 
-QStringList entriesIn(const QString &folder)
+QStringList namesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
 
-QByteArray bytesOf(const QString &path)
+QByteArray contentsOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -130,7 +130,7 @@ TEST(TrashRaceTest, AnotherProgramActingBetweenTwoStepsOfAMoveIsCaughtByTheCheck
          {QStringLiteral("dist"), QStringLiteral("dist.2")},
          [](MoveScene &t) {
              EXPECT_TRUE(QFileInfo::exists(t.files(QStringLiteral("dist.2/app.js"))));
-             EXPECT_TRUE(bytesOf(t.info(QStringLiteral("dist.2.trashinfo")))
+             EXPECT_TRUE(contentsOf(t.info(QStringLiteral("dist.2.trashinfo")))
                              .contains(QByteArray("\nPath=" + QFile::encodeName(t.item()) + "\n")));
          }},
         {"the item swapped after a name collision, while its next record is written",
@@ -146,7 +146,7 @@ TEST(TrashRaceTest, AnotherProgramActingBetweenTwoStepsOfAMoveIsCaughtByTheCheck
          [](MoveScene &t) {
              EXPECT_TRUE(QFileInfo::exists(t.tree.path(QStringLiteral("aside/dist/app.js"))));
              EXPECT_TRUE(QFileInfo(t.item()).isDir());
-             EXPECT_TRUE(entriesIn(t.files(QStringLiteral("dist"))).isEmpty()) << "the orphan is as it was";
+             EXPECT_TRUE(namesIn(t.files(QStringLiteral("dist"))).isEmpty()) << "the orphan is as it was";
          }},
         {"the item's record moved away and another put in its place right before the rename",
          [](MoveScene &t, RacingFileSystem &fs) {
@@ -161,7 +161,7 @@ TEST(TrashRaceTest, AnotherProgramActingBetweenTwoStepsOfAMoveIsCaughtByTheCheck
          {QStringLiteral("dist.trashinfo")},
          {},
          [](MoveScene &t) {
-             EXPECT_EQ(bytesOf(t.info(QStringLiteral("dist.trashinfo"))), anotherWritersRecord);
+             EXPECT_EQ(contentsOf(t.info(QStringLiteral("dist.trashinfo"))), anotherWritersRecord);
              EXPECT_TRUE(QFileInfo::exists(t.item() + QStringLiteral("/app.js")));
          }},
         {"an abandoned record's item reaches files between the listing and the sweep's lock",
@@ -173,7 +173,7 @@ TEST(TrashRaceTest, AnotherProgramActingBetweenTwoStepsOfAMoveIsCaughtByTheCheck
          {},
          {QStringLiteral("dist.trashinfo"), QStringLiteral("ghost.trashinfo")},
          {QStringLiteral("dist"), QStringLiteral("ghost")},
-         [](MoveScene &t) { EXPECT_EQ(bytesOf(t.info(QStringLiteral("ghost.trashinfo"))), abandonedRecord); }},
+         [](MoveScene &t) { EXPECT_EQ(contentsOf(t.info(QStringLiteral("ghost.trashinfo"))), abandonedRecord); }},
         {"another writer's record takes an abandoned record's name between the sweep's lock and its check",
          [](MoveScene &t, RacingFileSystem &fs) {
              TreeBuilder(t.homeTrash()).file(QStringLiteral("info/ghost.trashinfo"), abandonedRecord);
@@ -185,7 +185,7 @@ TEST(TrashRaceTest, AnotherProgramActingBetweenTwoStepsOfAMoveIsCaughtByTheCheck
          {},
          {QStringLiteral("dist.trashinfo"), QStringLiteral("ghost.trashinfo")},
          {QStringLiteral("dist")},
-         [](MoveScene &t) { EXPECT_EQ(bytesOf(t.info(QStringLiteral("ghost.trashinfo"))), anotherWritersRecord); }},
+         [](MoveScene &t) { EXPECT_EQ(contentsOf(t.info(QStringLiteral("ghost.trashinfo"))), anotherWritersRecord); }},
         {"the Trash's files folder turned into a link between its making and its opening",
          [](MoveScene &t, RacingFileSystem &fs) {
              fs.stage(StagedMoment::before, StagedCall::open, t.homeTrash() + QStringLiteral("/files"), [&t] {
@@ -199,7 +199,7 @@ TEST(TrashRaceTest, AnotherProgramActingBetweenTwoStepsOfAMoveIsCaughtByTheCheck
          {},
          [](MoveScene &t) {
              EXPECT_TRUE(QFileInfo::exists(t.item() + QStringLiteral("/app.js")));
-             EXPECT_TRUE(entriesIn(t.tree.path(QStringLiteral("aside"))).isEmpty());
+             EXPECT_TRUE(namesIn(t.tree.path(QStringLiteral("aside"))).isEmpty());
          }},
         {"the item's folder moved away and a link to it put in its place while the record is written",
          [](MoveScene &t, RacingFileSystem &fs) {
@@ -231,8 +231,8 @@ TEST(TrashRaceTest, AnotherProgramActingBetweenTwoStepsOfAMoveIsCaughtByTheCheck
                 << moved.error().code << ": " << moved.error().description.toStdString();
             EXPECT_FALSE(moved.error().description.isEmpty());
         }
-        EXPECT_EQ(entriesIn(t.homeTrash() + QStringLiteral("/info")), c.inInfo);
-        EXPECT_EQ(entriesIn(t.homeTrash() + QStringLiteral("/files")), c.inFiles);
+        EXPECT_EQ(namesIn(t.homeTrash() + QStringLiteral("/info")), c.inInfo);
+        EXPECT_EQ(namesIn(t.homeTrash() + QStringLiteral("/files")), c.inFiles);
         c.alsoHolds(t);
     }
 }
@@ -290,9 +290,9 @@ TEST(TrashRaceTest, AnItemOfABatchWhoseNameWasTakenAfterTheSyncMovesOnlyWithItsN
     EXPECT_EQ(**results[0], t.files(QStringLiteral("dist.3")));
     EXPECT_EQ(fs.records,
               (QList<QByteArray>{"later dist.trashinfo", "later dist.2.trashinfo", "sync", "synced dist.3.trashinfo"}));
-    EXPECT_EQ(entriesIn(t.homeTrash() + QStringLiteral("/info")),
+    EXPECT_EQ(namesIn(t.homeTrash() + QStringLiteral("/info")),
               (QStringList{QStringLiteral("dist.2.trashinfo"), QStringLiteral("dist.3.trashinfo")}));
-    EXPECT_EQ(entriesIn(t.homeTrash() + QStringLiteral("/files")),
+    EXPECT_EQ(namesIn(t.homeTrash() + QStringLiteral("/files")),
               (QStringList{QStringLiteral("dist"), QStringLiteral("dist.2"), QStringLiteral("dist.3")}));
     EXPECT_TRUE(QFileInfo::exists(t.files(QStringLiteral("dist.3/app.js"))));
 }
