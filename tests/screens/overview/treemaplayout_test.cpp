@@ -332,9 +332,11 @@ TEST(TreemapLabels, EachLabelIsShownWholeOrNotAtAll)
         bool wantsName;
         TreemapSegmentFit fit;
     } segments[] = {
-        {100, true, {100, true}},  {70, true, {100, false}}, {70, false, {100, false}}, {40, true, {100, false}},
-        {39.9, true, {95, false}}, {30, true, {75, false}},  {29.9, true, {70, false}}, {28, true, {70, false}},
-        {27.9, true, {0, false}},  {0, true, {0, false}},    {-5, true, {0, false}},
+        // The class name (71 wide) shows in exactly its own width, not less.
+        {100, true, {100, true}}, {71, true, {100, true}},   {70.9, true, {100, false}}, {71, false, {100, false}},
+        {70, true, {100, false}}, {70, false, {100, false}}, {40, true, {100, false}},   {39.9, true, {95, false}},
+        {30, true, {75, false}},  {29.9, true, {70, false}}, {28, true, {70, false}},    {27.9, true, {0, false}},
+        {0, true, {0, false}},    {-5, true, {0, false}},
     };
     for (const auto &s : segments) {
         SCOPED_TRACE(s.width);
