@@ -241,7 +241,9 @@ TEST_F(OneInstance, AStartFromTheDesktopShowsItsProblemInAWindow)
     QByteArray log;
     ASSERT_TRUE(waitForLog(later, log, "Showing the start problem in a message box")) << log.toStdString();
     EXPECT_TRUE(log.contains("is not a regular file")) << log.toStdString();
-    EXPECT_EQ(later.state(), QProcess::Running) << "the box waits for the user";
+    // The box waits for the user: a start that only logged it would end
+    // within moments of the line above.
+    EXPECT_FALSE(later.waitForFinished(2000)) << "the start ended without waiting for the user";
 }
 
 // A holder that is stopped (SIGSTOP) still holds the lock: a later start
