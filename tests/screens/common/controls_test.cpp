@@ -85,6 +85,15 @@ TEST(SegmentedControl, OneSegmentIsSelectedAndArrowKeysMoveWithinTheEnds)
     control.addSegment(QStringLiteral("Doughnut"), QStringLiteral("view-doughnut"));
     control.resize(control.sizeHint());
     EXPECT_EQ(control.currentIndex(), 0);
+    // Each title keeps its padding on both sides and above and below.
+    for (int i = 0; i < control.count(); ++i) {
+        const QAbstractButton *segment = control.segment(i);
+        const QFontMetrics metrics = segment->fontMetrics();
+        EXPECT_EQ(segment->sizeHint(),
+                  QSize(metrics.horizontalAdvance(segment->accessibleName()) + 2 * AppLayout::segmentPaddingX,
+                        metrics.height() + 2 * AppLayout::segmentPaddingY))
+            << segment->accessibleName().toStdString();
+    }
 
     QSignalSpy changed(&control, &SegmentedControl::currentIndexChanged);
     struct Step {
