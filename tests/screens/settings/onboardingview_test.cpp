@@ -3,6 +3,7 @@
 #include "app/scanactions.h"
 #include "config/settingsstore.h"
 #include "kits/ui/tokens.h"
+#include "screens/settings/scanrootrow.h"
 #include "screens/support/keyboardfocus.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
@@ -421,4 +422,27 @@ TEST(OnboardingView, StepsTakeTheWidthThereIsUpToTheirMaximumCentred)
             EXPECT_LE(std::abs(rect.left() - (width - rect.right() - 1)), 1) << button << " at " << width;
         }
     }
+}
+
+// A chosen folder's row sits on a fill of its own, lighter than the step
+// around it, so the list reads as rows rather than loose text.
+TEST(OnboardingView, AChosenFoldersRowSitsOnAFillOfItsOwn)
+{
+    ScreenHarness harness(false);
+    makeHomeFolders(harness, {QStringLiteral("Projects")});
+    ShownOnboarding flow(harness.store());
+    flow.click(QStringLiteral("onboarding-choose-folders"));
+    flow.click(QStringLiteral("folder-step-suggestion-Projects"));
+    flushDeletes();
+    settleEvents();
+    auto *row = flow.view.findChild<ScanRootRow *>();
+    ASSERT_NE(row, nullptr);
+    const QImage image = flow.view.grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    const QPoint inside = row->mapTo(&flow.view, QPoint(2, row->height() / 2));
+    const QPoint outside(inside.x() - 6, inside.y());
+    const QColor rowFill = image.pixelColor((QPointF(inside) * scale).toPoint());
+    const QColor around = image.pixelColor((QPointF(outside) * scale).toPoint());
+    EXPECT_GT(rowFill.lightness(), around.lightness())
+        << "row " << qPrintable(rowFill.name()) << " around " << qPrintable(around.name());
 }
