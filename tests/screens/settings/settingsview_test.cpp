@@ -109,6 +109,19 @@ TEST(SettingsScreen, OpensOnScanAndShowsEachCategoryUnderItsHeader)
         EXPECT_EQ(row->badgeLabel() != nullptr, isDocker) << row->objectName().toStdString();
         EXPECT_EQ(row->isOn(), !isDocker) << "defaults: every location but Docker";
     }
+    // Docker's badge sits on a capsule of its own, lighter than the row.
+    const QImage page = settings.view->grab().toImage();
+    for (SettingToggleRow *row : rows) {
+        const QLabel *badge = row->badgeLabel();
+        if (!badge)
+            continue;
+        const qreal scale = page.devicePixelRatio();
+        const QPoint inside = badge->mapTo(settings.view, QPoint(3, badge->height() / 2));
+        const QColor capsule = page.pixelColor((QPointF(inside) * scale).toPoint());
+        const QColor around = page.pixelColor((QPointF(inside - QPoint(7, 0)) * scale).toPoint());
+        EXPECT_GT(capsule.lightness(), around.lightness())
+            << "badge " << qPrintable(capsule.name()) << " around " << qPrintable(around.name());
+    }
     // Titles and details of every length leave the switches in one column,
     // level with their titles.
     std::optional<int> switchX;
