@@ -46,6 +46,7 @@ OverviewPresenter::OverviewPresenter(ScanSessionController &session, Navigation 
     m_changes.follow(&scans, &ScanActions::isDemoChanged, state);
     m_changes.setThrottle(scanningIntervalMs, [this] { return m_session.isScanning(); });
     refreshEveryMinute(this, [this] { m_changes.mark(relativeTexts); });
+    m_screen = workedOut();
 }
 
 OverviewPresenter::~OverviewPresenter() = default;
@@ -69,14 +70,27 @@ void OverviewPresenter::deliverPending()
 void OverviewPresenter::deliver(ChangeCoalescer::Parts parts)
 {
     if (!(parts & state)) {
-        Q_EMIT changed(relativeTextsOnly(), parts);
+        // The widget applies only the relative texts of this value; the kept
+        // screen takes them too, so that it stays what a full delivery would
+        // show.
+        const OverviewScreen relative = relativeTextsOnly();
+        if (relative.content == m_screen.content && relative.openedGroup == m_screen.openedGroup) {
+            m_screen.initialState = relative.initialState;
+            m_screen.statusArea = relative.statusArea;
+            m_screen.scanNeededButtonEnabled = relative.scanNeededButtonEnabled;
+            m_screen.header.growthSince = relative.header.growthSince;
+        }
+        Q_EMIT changed(relative, parts);
         return;
     }
     Q_EMIT storageWillChange();
-    Q_EMIT changed(screen(), parts);
+    // The kept screen lets go of its cards as the widget does.
+    m_screen.storage.cards = {};
+    m_screen = workedOut();
+    Q_EMIT changed(m_screen, parts);
 }
 
-OverviewScreen OverviewPresenter::screen()
+OverviewScreen OverviewPresenter::workedOut()
 {
     OverviewScreen screen;
     screen.downloads = downloadsShown();

@@ -120,8 +120,8 @@ public:
                       QObject *parent = nullptr);
     ~OverviewPresenter() override;
 
-    // What the screen shows now, worked out afresh.
-    OverviewScreen screen();
+    // What the screen showed at the last delivery.
+    const OverviewScreen &screen() const { return m_screen; }
     // Delivers now, whether anything changed or not.
     void refresh();
     // Delivers everything on a later turn.
@@ -165,6 +165,7 @@ Q_SIGNALS:
 
 private:
     void deliver(ChangeCoalescer::Parts parts);
+    OverviewScreen workedOut();
     OverviewScreen relativeTextsOnly() const;
     QString growthSince() const;
     InitialStateContent initialState() const;
@@ -182,6 +183,7 @@ private:
     QSettings *m_choices;
     OverviewVisualizationMode m_visualization = OverviewVisualizationMode::treemap;
     bool m_opensGroupsInPlace = false;
+    OverviewScreen m_screen;
     ChangeCoalescer m_changes;
 };
 

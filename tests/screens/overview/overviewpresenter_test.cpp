@@ -50,6 +50,13 @@ struct PresenterFixture {
     OverviewScreen showing(const ScanResult &result)
     {
         harness.showScan(result);
+        return shown();
+    }
+
+    // What the screen shows once the changes so far are delivered.
+    OverviewScreen shown()
+    {
+        presenter->deliverPending();
         return presenter->screen();
     }
 
@@ -76,13 +83,13 @@ QStringList titles(const QList<GroupCard> &cards)
 TEST(OverviewPresenter, ShowsTheStartingPanelTheSampleDataAndAResult)
 {
     PresenterFixture fixture;
-    OverviewScreen screen = fixture.presenter->screen();
+    OverviewScreen screen = fixture.shown();
     EXPECT_EQ(screen.content, OverviewContent::initialPanel);
     EXPECT_EQ(screen.initialState.title, QStringLiteral("Ready when you are."));
     EXPECT_FALSE(screen.downloads.buttonShown);
 
     fixture.store().scanActions().exploreSampleData();
-    screen = fixture.presenter->screen();
+    screen = fixture.shown();
     EXPECT_EQ(screen.content, OverviewContent::overview);
     EXPECT_TRUE(screen.showsSampleDataBanner);
     EXPECT_EQ(screen.statusArea.lead, OverviewStatusArea::Lead::none) << "no last scan over sample data";
@@ -117,26 +124,26 @@ TEST(OverviewPresenter, AScanRunningChangesTheButtonsOrShowsTheScanningPanel)
             return progress && progress->artefactsFound == 3;
         },
         10'000));
-    OverviewScreen screen = fixture.presenter->screen();
+    OverviewScreen screen = fixture.shown();
     EXPECT_EQ(screen.content, OverviewContent::scanningPanel);
     EXPECT_EQ(screen.scanningState.counts, QStringLiteral("3 artefacts found \u00B7 4.1 kB measured so far."));
     engine.latest().finish(fixture.threeRepositories());
     ASSERT_TRUE(waitForFuture(first));
 
     fixture.store().scanActions().scanAgain();
-    screen = fixture.presenter->screen();
+    screen = fixture.shown();
     EXPECT_EQ(screen.content, OverviewContent::overview);
     EXPECT_TRUE(screen.header.isScanning);
     EXPECT_EQ(screen.header.scanButtonTitle, QStringLiteral("Cancel Scan"));
     fixture.presenter->scanAgainOrCancel();
     EXPECT_FALSE(fixture.store().scanSession().isScanning());
-    screen = fixture.presenter->screen();
+    screen = fixture.shown();
     EXPECT_EQ(screen.statusArea.lead, OverviewStatusArea::Lead::scanNeededBanner);
     EXPECT_TRUE(screen.scanNeededButtonEnabled);
     const int started = engine.startCount();
     fixture.presenter->scanAgainOrCancel();
     EXPECT_EQ(engine.startCount(), started + 1);
-    EXPECT_FALSE(fixture.presenter->screen().scanNeededButtonEnabled);
+    EXPECT_FALSE(fixture.shown().scanNeededButtonEnabled);
     engine.latest().finish(fixture.threeRepositories());
 }
 
@@ -147,20 +154,20 @@ TEST(OverviewPresenter, StorageFollowsTheFilterTheGroupingAndTheKeptVisualizatio
     PresenterFixture fixture;
     fixture.showing(fixture.threeRepositories());
     fixture.presenter->setSafetyFilter(OverviewSafetyFilter::protectedItems);
-    OverviewScreen screen = fixture.presenter->screen();
+    OverviewScreen screen = fixture.shown();
     EXPECT_EQ(screen.storage.filter, OverviewSafetyFilter::protectedItems);
     EXPECT_EQ(titles(screen.storage.cards.groupCards), QStringList{QStringLiteral("tools")});
     EXPECT_EQ(screen.header.headline, QStringLiteral("500 bytes reclaimable across 3 projects"));
 
     fixture.presenter->setGroupingMode(GroupingMode::ecosystem);
-    screen = fixture.presenter->screen();
+    screen = fixture.shown();
     EXPECT_EQ(screen.storage.mode, GroupingMode::ecosystem);
     EXPECT_TRUE(screen.storage.parts.groupList);
     EXPECT_EQ(screen.storage.parts.projectStorage, StorageSectionParts::ProjectStorage::none);
 
     fixture.presenter->setGroupingMode(GroupingMode::project);
     fixture.presenter->setProjectVisualization(OverviewVisualizationMode::doughnut);
-    EXPECT_EQ(fixture.presenter->screen().storage.parts.projectStorage, StorageSectionParts::ProjectStorage::doughnut);
+    EXPECT_EQ(fixture.shown().storage.parts.projectStorage, StorageSectionParts::ProjectStorage::doughnut);
     EXPECT_EQ(fixture.choices->value(QLatin1String(projectVisualizationKey)).toString(), QStringLiteral("doughnut"));
     EXPECT_EQ(makeOverviewPresenter(fixture.store().parts(), fixture.choices.get())->projectVisualization(),
               OverviewVisualizationMode::doughnut);
@@ -175,7 +182,7 @@ TEST(OverviewPresenter, EachActionAsksItsPart)
     fixture.showing(fixture.threeRepositories());
     AppStore &store = fixture.store();
     Navigation &navigation = store.navigation();
-    const QList<GroupCard> cards = fixture.presenter->screen().storage.cards.groupCards;
+    const QList<GroupCard> cards = fixture.shown().storage.cards.groupCards;
     ASSERT_EQ(cards.size(), 3);
     const struct {
         const char *name;
@@ -213,7 +220,7 @@ TEST(OverviewPresenter, EachActionAsksItsPart)
              store.settings().setDownloadsReportEnabled(true);
              fixture.presenter->showDownloadsReport();
          },
-         [&] { return store.downloadsActions().showsReport() && fixture.presenter->screen().downloads.showsSheet; }},
+         [&] { return store.downloadsActions().showsReport() && fixture.shown().downloads.showsSheet; }},
         {"close the Downloads sheet", [&] { fixture.presenter->downloadsSheetClosed(); },
          [&] { return !store.downloadsActions().showsReport(); }},
         {"leave the sample data",
@@ -221,10 +228,7 @@ TEST(OverviewPresenter, EachActionAsksItsPart)
              store.scanActions().exploreSampleData();
              fixture.presenter->leaveSampleData();
          },
-         [&] {
-             return !store.scanActions().isDemo()
-                    && fixture.presenter->screen().content == OverviewContent::initialPanel;
-         }},
+         [&] { return !store.scanActions().isDemo() && fixture.shown().content == OverviewContent::initialPanel; }},
     };
     fixture.harness.tree().folder(QStringLiteral("new"));
     for (const auto &c : cases) {
@@ -282,6 +286,9 @@ TEST(OverviewPresenter, TheMinuteRefreshesOnlyTheRelativeTexts)
     EXPECT_EQ(fixture.last->statusArea.lastScanText, QStringLiteral("Last scanned 5 minutes ago"));
     EXPECT_TRUE(fixture.last->header.headline.isEmpty());
     EXPECT_EQ(fixture.releases, releases);
+    // The kept screen takes the new texts and keeps the rest.
+    EXPECT_EQ(fixture.presenter->screen().statusArea.lastScanText, QStringLiteral("Last scanned 5 minutes ago"));
+    EXPECT_EQ(fixture.presenter->screen().header.headline, QStringLiteral("500 bytes reclaimable across 3 projects"));
 }
 
 // "No change detected · since Dec 16" once followed a scan made minutes
@@ -310,7 +317,7 @@ TEST(OverviewPresenter, TheGrowthLineSaysTheTimeOfABaselineOfTodayAndTheDayOfAnO
         comparison.baselineDate = c.baseline;
         comparison.totalChange = ScanGrowthChange::comparable(600, 600);
         SessionStateForTests::setGrowthState(fixture.store().scanSession(), ScanGrowthState::compared(comparison));
-        EXPECT_EQ(fixture.presenter->screen().header.growthSince, c.since);
+        EXPECT_EQ(fixture.shown().header.growthSince, c.since);
     }
 }
 
@@ -321,10 +328,10 @@ TEST(OverviewPresenter, AnOpenedGroupTakesThePlaceOnlyWhereGroupsOpenInPlace)
     PresenterFixture fixture;
     const OverviewScreen shown = fixture.showing(fixture.threeRepositories());
     fixture.presenter->openGroup(shown.storage.cards.groupCards.first());
-    EXPECT_FALSE(fixture.presenter->screen().openedGroup);
-    EXPECT_EQ(fixture.presenter->screen().content, OverviewContent::overview);
+    EXPECT_FALSE(fixture.shown().openedGroup);
+    EXPECT_EQ(fixture.shown().content, OverviewContent::overview);
     fixture.presenter->setOpensGroupsInPlace(true);
-    const OverviewScreen group = fixture.presenter->screen();
+    const OverviewScreen group = fixture.shown();
     ASSERT_TRUE(group.openedGroup);
     EXPECT_EQ(group.openedGroup->name, QStringLiteral("web"));
     EXPECT_TRUE(group.storage.cards.groupCards.isEmpty());
