@@ -45,6 +45,12 @@ void IgnoreActions::ignoreProject(const ArtefactItem &item)
     applyIgnoreRules();
 }
 
+void IgnoreActions::ignoreArtefactType(ArtefactType type)
+{
+    m_rules.add(artefactTypeIgnoreRule(type, m_clock().toUTC()));
+    applyIgnoreRules();
+}
+
 void IgnoreActions::applyIgnoreRules()
 {
     const QList<IgnoreRule> rules = m_rules.enabledRules();

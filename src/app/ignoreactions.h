@@ -33,6 +33,8 @@ public:
 
     void ignoreFolder(const ArtefactItem &item);
     void ignoreProject(const ArtefactItem &item);
+    // "Ignore all <type>": every artefact of the type, wherever it lies.
+    void ignoreArtefactType(ArtefactType type);
     // Takes what the enabled rules match out of the result on screen.
     void applyIgnoreRules();
 

@@ -286,6 +286,11 @@ QDateTime distantPast()
     return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
 }
 
+IgnoreRule artefactTypeIgnoreRule(ArtefactType type, const QDateTime &now)
+{
+    return IgnoreRule(IgnoreRule::Kind::artefactType, rawValue(type), QStringLiteral("All %1").arg(title(type)), now);
+}
+
 QJsonObject toJson(const IgnoreRule &rule)
 {
     QJsonObject object;

@@ -123,6 +123,9 @@ size_t qHash(const IgnoreRule &rule, size_t seed = 0) noexcept;
 // The date a rule read without "createdAt" gets: 0001-01-01T00:00:00Z.
 QDateTime distantPast();
 
+// The rule "Ignore all <type>" adds.
+IgnoreRule artefactTypeIgnoreRule(ArtefactType type, const QDateTime &now);
+
 QJsonObject toJson(const IgnoreRule &rule);
 Result<IgnoreRule> ignoreRuleFromJson(const JsonRecord &object);
 

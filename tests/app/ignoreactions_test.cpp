@@ -141,3 +141,25 @@ TEST(IgnoreActions, AFolderRuleTakesOnlyTheFolderAndARuleMatchingNothingChangesN
     EXPECT_EQ(results.count(), 1);
     EXPECT_EQ(f.rules.rules().first().createdAt(), f.now);
 }
+
+// "Ignore all <type>" takes every artefact of the type, in any project or
+// none, and leaves the others; the rule is dated by the part's clock.
+TEST(IgnoreActions, IgnoringATypeTakesEveryArtefactOfItAndNothingElse)
+{
+    Ignoring f;
+    const ArtefactItem web = f.item(QStringLiteral("web/node_modules"), QStringLiteral("web"));
+    const ArtefactItem api = f.item(QStringLiteral("api/node_modules"), QStringLiteral("api"));
+    ArtefactItem dist = f.item(QStringLiteral("web/dist"), QStringLiteral("web"));
+    dist.artefactType = ArtefactType::nextCache;
+    f.show({web, api, dist});
+    f.navigation.setDetailItemID(api.id);
+
+    f.actions.ignoreArtefactType(ArtefactType::nodeModules);
+
+    ASSERT_EQ(f.rules.rules().size(), 1);
+    EXPECT_EQ(f.rules.rules().first().kind(), IgnoreRule::Kind::artefactType);
+    EXPECT_EQ(f.rules.rules().first().label(), QStringLiteral("All node_modules"));
+    EXPECT_EQ(f.rules.rules().first().createdAt(), f.now);
+    EXPECT_EQ(ids(f.session.result().artefacts), QList<QUuid>{dist.id});
+    EXPECT_FALSE(f.navigation.detailItemID());
+}

@@ -235,11 +235,6 @@ EscapeAction escapeAction(bool detailPanelOpen)
     return detailPanelOpen ? EscapeAction::closePanel : EscapeAction::closeGroup;
 }
 
-IgnoreRule artefactTypeIgnoreRule(ArtefactType type, const QDateTime &now)
-{
-    return IgnoreRule(IgnoreRule::Kind::artefactType, rawValue(type), QStringLiteral("All %1").arg(title(type)), now);
-}
-
 QString noMatchingArtefactsText()
 {
     return QStringLiteral("No artefacts match this filter.");

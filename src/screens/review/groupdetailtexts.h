@@ -132,7 +132,4 @@ QString noMatchingArtefactsText();
 enum class EscapeAction { closePanel, closeGroup };
 EscapeAction escapeAction(bool detailPanelOpen);
 
-// The rule "Ignore all <type>" adds.
-IgnoreRule artefactTypeIgnoreRule(ArtefactType type, const QDateTime &now);
-
 } // namespace tarnel

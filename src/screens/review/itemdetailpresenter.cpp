@@ -6,10 +6,8 @@
 #include "app/selection.h"
 #include "config/ignorerulestore.h"
 #include "screens/common/ignorerulecomposerpresenter.h"
-#include "screens/review/groupdetailtexts.h"
 #include "session/scansessioncontroller.h"
 
-#include <QDateTime>
 #include <QDir>
 
 namespace tarnel {
@@ -54,8 +52,7 @@ void ItemDetailPresenter::ignoreProject(const ArtefactItem &item)
 
 void ItemDetailPresenter::ignoreType(const ArtefactItem &item)
 {
-    m_ignoreRules.add(artefactTypeIgnoreRule(item.artefactType, QDateTime::currentDateTimeUtc()));
-    m_ignoring.applyIgnoreRules();
+    m_ignoring.ignoreArtefactType(item.artefactType);
 }
 
 void ItemDetailPresenter::moveToTrash(const ArtefactItem &item)
