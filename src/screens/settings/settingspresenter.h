@@ -5,7 +5,8 @@
 // their summary on the Ignore Rules page. The Scan page and the ignore-rule
 // sheet have presenters of their own, kept here so the screen is built
 // from one object. The switch rows bind to the settings store directly
-// (settingsbinding.h), as do the two stores' error banners.
+// (settingsbinding.h), as do the two stores' error banners: the view gets
+// the stores from the parts, not from this presenter.
 
 #include "app/appparts.h"
 #include "screens/common/changecoalescer.h"
@@ -46,8 +47,6 @@ public:
                       ScanActions &scans, IgnoreActions &ignoreActions, QObject *parent = nullptr);
 
     const SettingsScreen &screen() const { return m_screen; }
-    SettingsStore &settings() const { return m_settings; }
-    IgnoreRuleStore &ignoreRules() const { return m_rules; }
     ScanSettingsPresenter &scanPage() { return m_scanPage; }
     IgnoreRulesPresenter &ignoreRulesSheet() { return m_rulesSheet; }
 

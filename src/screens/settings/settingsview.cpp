@@ -130,7 +130,11 @@ QWidget *textsAndButton(QLabel *title, QLabel *detail, QPushButton *button)
 
 } // namespace
 
-SettingsView::SettingsView(SettingsPresenter &presenter, QWidget *parent) : QWidget(parent), m_presenter(presenter)
+SettingsView::SettingsView(SettingsPresenter &presenter, SettingsStore &settings, IgnoreRuleStore &rules,
+                           QWidget *parent)
+    : QWidget(parent)
+    , m_presenter(presenter)
+    , m_settings(settings)
 {
     setObjectName(QStringLiteral("settings"));
     setPalette(darkPalette());
@@ -211,9 +215,8 @@ SettingsView::SettingsView(SettingsPresenter &presenter, QWidget *parent) : QWid
     contentColumn->setContentsMargins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin,
                                       AppLayout::screenMargin);
     contentColumn->setSpacing(AppLayout::sectionSpacing);
-    contentColumn->addWidget(new StoreErrorSlot(presenter.settings(), QStringLiteral("settings-banner-settings")));
-    contentColumn->addWidget(
-        new StoreErrorSlot(presenter.ignoreRules(), QStringLiteral("settings-banner-ignore-rules")));
+    contentColumn->addWidget(new StoreErrorSlot(settings, QStringLiteral("settings-banner-settings")));
+    contentColumn->addWidget(new StoreErrorSlot(rules, QStringLiteral("settings-banner-ignore-rules")));
     m_pageSlot = new QVBoxLayout;
     m_pageSlot->setContentsMargins(0, 0, 0, 0);
     contentColumn->addLayout(m_pageSlot);
@@ -284,21 +287,21 @@ QWidget *SettingsView::makePage(SettingsCategory category)
 
 QWidget *SettingsView::scanPage()
 {
-    return new ScanSettingsPage(m_presenter.scanPage(), m_presenter.settings());
+    return new ScanSettingsPage(m_presenter.scanPage(), m_settings);
 }
 
 QWidget *SettingsView::systemPathsPage()
 {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("settings-system-paths-page"));
-    addSettingRows(pageColumn(page), m_presenter.settings(), SettingPlace::developerLocations);
+    addSettingRows(pageColumn(page), m_settings, SettingPlace::developerLocations);
     return page;
 }
 
 QWidget *SettingsView::otherFoldersPage()
 {
     auto *page = new QWidget;
-    addSettingRows(pageColumn(page), m_presenter.settings(), SettingPlace::otherFolders);
+    addSettingRows(pageColumn(page), m_settings, SettingPlace::otherFolders);
     page->setObjectName(QStringLiteral("settings-other-folders-page"));
     return page;
 }
@@ -320,7 +323,7 @@ QWidget *SettingsView::ignoreRulesPage()
 
 QWidget *SettingsView::cleaningPage()
 {
-    SettingsStore &settings = m_presenter.settings();
+    SettingsStore &settings = m_settings;
     const auto locked = [](SettingRow row, const QString &objectName) {
         const SettingTexts texts = settingTexts(row);
         return new LockedRow(texts.title, texts.detail, alwaysOnText(), QStringLiteral("lock.fill"),
@@ -393,7 +396,7 @@ void SettingsView::paintEvent(QPaintEvent *)
 SettingsView *makeSettingsView(const AppParts &parts, QWidget *parent)
 {
     auto *presenter = makeSettingsPresenter(parts).release();
-    auto *view = new SettingsView(*presenter, parent);
+    auto *view = new SettingsView(*presenter, parts.settings, parts.ignoreRules, parent);
     presenter->setParent(view);
     return view;
 }

@@ -23,7 +23,9 @@ class QVBoxLayout;
 namespace tarnel {
 
 class CategoryListRow;
+class IgnoreRuleStore;
 class SettingsPresenter;
+class SettingsStore;
 struct SettingsScreen;
 
 class SettingsView final : public QWidget {
@@ -33,7 +35,9 @@ public:
     static constexpr int categoryListWidth = 230;
     static constexpr int maximumContentWidth = 900;
 
-    explicit SettingsView(SettingsPresenter &presenter, QWidget *parent = nullptr);
+    // The switch rows and the error banners bind to the stores themselves.
+    SettingsView(SettingsPresenter &presenter, SettingsStore &settings, IgnoreRuleStore &rules,
+                 QWidget *parent = nullptr);
 
     SettingsCategory selectedCategory() const;
     void selectCategory(SettingsCategory category);
@@ -64,6 +68,7 @@ private:
     void apply(const SettingsScreen &screen);
 
     SettingsPresenter &m_presenter;
+    SettingsStore &m_settings;
     // The category whose page is shown.
     std::optional<SettingsCategory> m_shownCategory;
     QPointer<QLabel> m_ignoreRulesSummary;
