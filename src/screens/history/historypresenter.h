@@ -99,7 +99,7 @@ public:
     int trashAnswers() const { return m_trashAnswerCount; }
 
 Q_SIGNALS:
-    void changed(const tarnel::HistoryScreenState &screen, tarnel::ChangeCoalescer::Parts changed);
+    void changed(const tarnel::HistoryScreenState &screen, tarnel::ChangeCoalescer::Parts parts);
     // A Trash check's answer has been delivered.
     void trashChecked();
 

@@ -76,11 +76,11 @@ void HistoryView::hideEvent(QHideEvent *event)
     m_presenter.setShown(false);
 }
 
-void HistoryView::apply(const HistoryScreenState &screen, ChangeCoalescer::Parts changed)
+void HistoryView::apply(const HistoryScreenState &screen, ChangeCoalescer::Parts parts)
 {
-    if (changed & HistoryPresenter::detailPart)
+    if (parts & HistoryPresenter::detailPart)
         arrange();
-    if ((changed & HistoryPresenter::scanningPart) && m_detail)
+    if ((parts & HistoryPresenter::scanningPart) && m_detail)
         m_detail->setScanRunning(screen.scanRunning);
 }
 

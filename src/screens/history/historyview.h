@@ -54,7 +54,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void apply(const HistoryScreenState &screen, ChangeCoalescer::Parts changed);
+    void apply(const HistoryScreenState &screen, ChangeCoalescer::Parts parts);
     void arrange();
     void showDetail();
     void confirmDelete(const CleanHistoryEntry &entry);

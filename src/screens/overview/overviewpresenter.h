@@ -161,7 +161,7 @@ Q_SIGNALS:
     // shows, so that cards changed in place are not copied whole first.
     void storageWillChange();
     // Once per delivery, with what it changed (Part bits).
-    void changed(const tarnel::OverviewScreen &screen, quint32 parts);
+    void changed(const tarnel::OverviewScreen &screen, tarnel::ChangeCoalescer::Parts parts);
 
 private:
     void deliver(ChangeCoalescer::Parts parts);

@@ -159,7 +159,7 @@ void OverviewView::rebuildNow()
     m_presenter->refresh();
 }
 
-void OverviewView::apply(const OverviewScreen &screen, quint32 parts)
+void OverviewView::apply(const OverviewScreen &screen, ChangeCoalescer::Parts parts)
 {
     if (!(parts & OverviewPresenter::state)) {
         applyRelativeTexts(screen);

@@ -76,7 +76,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void apply(const OverviewScreen &screen, quint32 parts);
+    void apply(const OverviewScreen &screen, ChangeCoalescer::Parts parts);
     void applyRelativeTexts(const OverviewScreen &screen);
     void showGroup(const OpenedGroup &group);
     void showOverviewPage();

@@ -88,7 +88,7 @@ public:
 
 Q_SIGNALS:
     // One per delivery, with the `Change`s it carries.
-    void changed(const tarnel::CleaningResultScreen &screen, ChangeCoalescer::Parts changes);
+    void changed(const tarnel::CleaningResultScreen &screen, tarnel::ChangeCoalescer::Parts parts);
 
 private:
     void deliver(ChangeCoalescer::Parts parts);

@@ -227,11 +227,11 @@ void CleaningResultView::triggerIfAvailable(QPushButton *button)
         button->click();
 }
 
-void CleaningResultView::apply(const CleaningResultScreen &screen, ChangeCoalescer::Parts changes)
+void CleaningResultView::apply(const CleaningResultScreen &screen, ChangeCoalescer::Parts parts)
 {
-    if (changes & CleaningResultPresenter::reportChange)
+    if (parts & CleaningResultPresenter::reportChange)
         showReport(screen);
-    if (changes & CleaningResultPresenter::errorsChange)
+    if (parts & CleaningResultPresenter::errorsChange)
         showErrors(screen);
     m_save->setEnabled(screen.saveEnabled);
 }

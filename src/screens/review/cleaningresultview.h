@@ -29,7 +29,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void apply(const CleaningResultScreen &screen, ChangeCoalescer::Parts changes);
+    void apply(const CleaningResultScreen &screen, ChangeCoalescer::Parts parts);
     void showReport(const CleaningResultScreen &screen);
     void showErrors(const CleaningResultScreen &screen);
     // Shortcuts act only while this screen is shown and the button enabled.

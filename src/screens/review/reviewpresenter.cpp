@@ -71,19 +71,19 @@ void ReviewPresenter::deliver(ChangeCoalescer::Parts parts)
     switch (screen.state) {
     case review::ScreenState::empty:
         screen.empty = review::emptyPanel(m_session.hasScanned());
-        Q_EMIT changed(screen, false);
+        Q_EMIT changed(screen, parts & ~listPart);
         return;
     case review::ScreenState::scanNeeded:
         screen.scanNeeded = review::scanNeededPanel(m_session.isScanning(), m_session.freshnessMessage());
         screen.lastScan = lastScanText(m_scanActions.lastScanDate(), m_scanActions.now());
-        Q_EMIT changed(screen, false);
+        Q_EMIT changed(screen, parts & ~listPart);
         return;
     case review::ScreenState::plan:
         break;
     }
 
     const std::optional<ReviewFocus> &focus = m_navigation.reviewFocus();
-    const bool listChanged = m_listStale;
+    const ChangeCoalescer::Parts delivered = m_listStale ? (parts | listPart) : (parts & ~listPart);
     if (m_listStale) {
         m_listStale = false;
         QList<review::PlanEntry> entries = review::planEntries(artefacts, focus);
@@ -109,7 +109,7 @@ void ReviewPresenter::deliver(ChangeCoalescer::Parts parts)
                                                                    m_focusCandidates.selectedCount(), cleaning)
                                      : m_selection.selectSafeWouldAdd() && !cleaning;
     screen.drawer = review::reviewDrawerState(plan, cleaning);
-    Q_EMIT changed(screen, listChanged);
+    Q_EMIT changed(screen, delivered);
 }
 
 void ReviewPresenter::showOverview()

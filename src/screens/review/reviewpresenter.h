@@ -67,6 +67,14 @@ class ReviewPresenter final : public QObject {
     Q_DISABLE_COPY_MOVE(ReviewPresenter)
 
 public:
+    // What a delivery changed.
+    enum Part : ChangeCoalescer::Parts {
+        listPart = 1 << 0,   // result, authorisation, running scan, focus
+        statusPart = 1 << 1, // scanned, freshness, last scan date, clock
+        selectionPart = 1 << 2,
+        cleaningPart = 1 << 3,
+    };
+
     ReviewPresenter(ScanSessionController &session, Navigation &navigation, Selection &selection, CleanRun &cleanRun,
                     ScanActions &scanActions, ExportActions &exportActions, QObject *parent = nullptr);
 
@@ -94,22 +102,18 @@ public:
     void clockTicked();
 
 Q_SIGNALS:
-    // One per delivery. `listChanged`: the entries were worked out anew (a
-    // new result, authorisation or focus), so the list is reset; otherwise
-    // only the rest of the screen changed.
-    void changed(const tarnel::ReviewScreen &screen, bool listChanged);
+    // One per delivery. With `listPart`, the entries were worked out anew (a
+    // new result, authorisation or focus), so the list is reset; without,
+    // only the rest of the screen changed. A list change waits while the
+    // plan is not shown, so the bit is set when the plan's list is made, not
+    // when its inputs changed.
+    void changed(const tarnel::ReviewScreen &screen, tarnel::ChangeCoalescer::Parts parts);
     // The selection of `ids` changed since the last delivery, and the list
     // on screen is current: only its rows follow, just before `changed`. A
     // list about to be reset takes the whole selection then instead.
     void rowsSelectionChanged(const QList<QUuid> &ids, const QSet<QUuid> &selected);
 
 private:
-    enum Part : ChangeCoalescer::Parts {
-        listPart = 1 << 0,   // result, authorisation, running scan, focus
-        statusPart = 1 << 1, // scanned, freshness, last scan date, clock
-        selectionPart = 1 << 2,
-        cleaningPart = 1 << 3,
-    };
     void deliver(ChangeCoalescer::Parts parts);
     void followSelection(const QList<QUuid> &ids);
 

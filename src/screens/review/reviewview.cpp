@@ -355,7 +355,7 @@ void ReviewView::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), AppTheme::backgroundGradient(QRectF(rect())));
 }
 
-void ReviewView::apply(const ReviewScreen &screen, bool listChanged)
+void ReviewView::apply(const ReviewScreen &screen, ChangeCoalescer::Parts parts)
 {
     ++m_refreshes;
     m_state = screen.state;
@@ -378,7 +378,7 @@ void ReviewView::apply(const ReviewScreen &screen, bool listChanged)
         break;
     }
 
-    if (listChanged) {
+    if (parts & ReviewPresenter::listPart) {
         ++m_listResets;
         m_model->setEntries(screen.artefacts, screen.entries, screen.authorized, m_presenter.selectedIDs());
         m_listStack->setCurrentWidget(screen.focusHidesEverything ? m_focusEmpty : static_cast<QWidget *>(m_list));

@@ -48,7 +48,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void apply(const ReviewScreen &screen, bool listChanged);
+    void apply(const ReviewScreen &screen, ChangeCoalescer::Parts parts);
     void applyLayout(bool wide);
     void showPage(QWidget *page);
     QWidget *buildEmptyPage();

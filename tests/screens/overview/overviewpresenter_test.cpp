@@ -34,7 +34,7 @@ struct PresenterFixture {
                                               QSettings::IniFormat);
         presenter = makeOverviewPresenter(harness.store().parts(), choices.get());
         QObject::connect(presenter.get(), &OverviewPresenter::changed, presenter.get(),
-                         [this](const OverviewScreen &screen, quint32 parts) {
+                         [this](const OverviewScreen &screen, ChangeCoalescer::Parts parts) {
                              last = screen;
                              lastParts = parts;
                              ++deliveries;
@@ -65,7 +65,7 @@ struct PresenterFixture {
     std::unique_ptr<QSettings> choices;
     std::unique_ptr<OverviewPresenter> presenter;
     std::optional<OverviewScreen> last;
-    quint32 lastParts = 0;
+    ChangeCoalescer::Parts lastParts = 0;
     int deliveries = 0;
     int releases = 0;
 };

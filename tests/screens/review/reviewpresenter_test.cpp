@@ -21,9 +21,9 @@ struct Presented {
     explicit Presented(ScreenHarness &harness) : presenter(reviewPresenterOver(harness.store()))
     {
         QObject::connect(presenter.get(), &ReviewPresenter::changed, presenter.get(),
-                         [this](const ReviewScreen &screen, bool listChanged) {
+                         [this](const ReviewScreen &screen, ChangeCoalescer::Parts parts) {
                              deliveries.append(screen);
-                             listChanges.append(listChanged);
+                             listChanges.append((parts & ReviewPresenter::listPart) != 0);
                          });
         settleEvents();
     }
