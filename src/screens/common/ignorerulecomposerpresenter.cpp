@@ -74,7 +74,8 @@ void IgnoreRuleComposerPresenter::update()
     if (screen == m_screen)
         return;
     m_screen = std::move(screen);
-    Q_EMIT changed(m_screen);
+    // Worked out whole on every edit: no parts of its own.
+    Q_EMIT changed(m_screen, ChangeCoalescer::everything);
 }
 
 } // namespace tarnel

@@ -7,6 +7,7 @@
 // rule store, then takes what the enabled rules match out of the result.
 // Every intent answers at once: the sheet's button follows each keystroke.
 
+#include "screens/common/changecoalescer.h"
 #include "screens/common/ignoreruledraft.h"
 
 #include <QObject>
@@ -59,7 +60,7 @@ public:
     bool add();
 
 Q_SIGNALS:
-    void changed(const tarnel::IgnoreRuleComposerScreen &screen);
+    void changed(const tarnel::IgnoreRuleComposerScreen &screen, tarnel::ChangeCoalescer::Parts parts);
 
 private:
     void update();

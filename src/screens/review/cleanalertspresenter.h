@@ -42,7 +42,7 @@ public:
 
 Q_SIGNALS:
     // One per delivery.
-    void changed(const tarnel::review::AlertState &state);
+    void changed(const tarnel::review::AlertState &state, tarnel::ChangeCoalescer::Parts parts);
 
 private:
     CleanRun &m_cleanRun;

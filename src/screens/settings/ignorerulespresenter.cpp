@@ -15,11 +15,11 @@ IgnoreRulesPresenter::IgnoreRulesPresenter(IgnoreRuleStore &rules, const ScanSes
     , m_rules(rules)
     , m_session(session)
     , m_actions(actions)
-    , m_changes([this](ChangeCoalescer::Parts) { deliver(); })
+    , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); })
 {
     m_changes.follow(&rules, &IgnoreRuleStore::rulesChanged);
     m_changes.follow(&rules, &PersistentStore::persistenceErrorMessageChanged);
-    deliver();
+    deliver(ChangeCoalescer::everything);
 }
 
 void IgnoreRulesPresenter::setRuleEnabled(const QUuid &id, bool enabled)
@@ -39,10 +39,10 @@ void IgnoreRulesPresenter::removeRule(const QUuid &id)
     m_changes.deliverNow();
 }
 
-void IgnoreRulesPresenter::deliver()
+void IgnoreRulesPresenter::deliver(ChangeCoalescer::Parts parts)
 {
     m_screen = IgnoreRulesScreen{m_rules.rules(), m_rules.persistenceErrorMessage().has_value()};
-    Q_EMIT changed(m_screen);
+    Q_EMIT changed(m_screen, parts);
 }
 
 IgnoreRuleComposerPresenter *IgnoreRulesPresenter::makeComposer() const

@@ -45,10 +45,10 @@ public:
     IgnoreRuleComposerPresenter *makeComposer() const;
 
 Q_SIGNALS:
-    void changed(const tarnel::IgnoreRulesScreen &screen);
+    void changed(const tarnel::IgnoreRulesScreen &screen, tarnel::ChangeCoalescer::Parts parts);
 
 private:
-    void deliver();
+    void deliver(ChangeCoalescer::Parts parts);
 
     IgnoreRuleStore &m_rules;
     const ScanSessionController &m_session;

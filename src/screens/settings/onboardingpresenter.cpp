@@ -93,7 +93,7 @@ void OnboardingPresenter::deliver(ChangeCoalescer::Parts parts)
         m_screen.suggestions = m_settings.suggestedScanRoots();
         m_screen.start = startScanButtonState(hasUsableRoot(m_screen.roots));
     }
-    Q_EMIT changed(m_screen);
+    Q_EMIT changed(m_screen, parts);
 }
 
 std::unique_ptr<OnboardingPresenter> makeOnboardingPresenter(const AppParts &parts)

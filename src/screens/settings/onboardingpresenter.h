@@ -60,7 +60,7 @@ public:
     void removeRoot(const QUuid &id);
 
 Q_SIGNALS:
-    void changed(const tarnel::OnboardingScreen &screen);
+    void changed(const tarnel::OnboardingScreen &screen, tarnel::ChangeCoalescer::Parts parts);
 
 private:
     enum Part : ChangeCoalescer::Parts { rootsPart = 1, stepPart = 2 };

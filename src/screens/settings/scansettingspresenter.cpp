@@ -73,7 +73,7 @@ void ScanSettingsPresenter::deliver(ChangeCoalescer::Parts parts)
         screen.recentActivityEnabled = scan.protectRecentlyActive;
     }
     m_screen = screen;
-    Q_EMIT changed(m_screen);
+    Q_EMIT changed(m_screen, parts);
 }
 
 } // namespace tarnel

@@ -56,7 +56,7 @@ public:
     void scanTheseFolders();
 
 Q_SIGNALS:
-    void changed(const tarnel::ScanSettingsScreen &screen);
+    void changed(const tarnel::ScanSettingsScreen &screen, tarnel::ChangeCoalescer::Parts parts);
 
 private:
     void deliver(ChangeCoalescer::Parts parts);

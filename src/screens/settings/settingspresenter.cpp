@@ -14,10 +14,10 @@ SettingsPresenter::SettingsPresenter(SettingsStore &settings, IgnoreRuleStore &r
     , m_scans(scans)
     , m_scanPage(settings, session, scans)
     , m_rulesSheet(rules, session, ignoreActions)
-    , m_changes([this](ChangeCoalescer::Parts) { deliver(); })
+    , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); })
 {
     m_changes.follow(&rules, &IgnoreRuleStore::rulesChanged);
-    deliver();
+    deliver(ChangeCoalescer::everything);
 }
 
 void SettingsPresenter::selectCategory(SettingsCategory category)
@@ -35,7 +35,7 @@ void SettingsPresenter::resetOnboarding()
     m_settings.setHasCompletedOnboarding(false);
 }
 
-void SettingsPresenter::deliver()
+void SettingsPresenter::deliver(ChangeCoalescer::Parts parts)
 {
     SettingsScreen screen;
     screen.category = m_screen.category;
@@ -43,7 +43,7 @@ void SettingsPresenter::deliver()
     screen.ignoreRuleCount = count > 0 ? std::optional<qsizetype>(count) : std::nullopt;
     screen.ignoreRulesSummary = ignoreRulesSummaryText(count, m_rules.enabledRules().size());
     m_screen = screen;
-    Q_EMIT changed(m_screen);
+    Q_EMIT changed(m_screen, parts);
 }
 
 std::unique_ptr<SettingsPresenter> makeSettingsPresenter(const AppParts &parts)

@@ -57,10 +57,10 @@ public:
     void resetOnboarding();
 
 Q_SIGNALS:
-    void changed(const tarnel::SettingsScreen &screen);
+    void changed(const tarnel::SettingsScreen &screen, tarnel::ChangeCoalescer::Parts parts);
 
 private:
-    void deliver();
+    void deliver(ChangeCoalescer::Parts parts);
 
     SettingsStore &m_settings;
     IgnoreRuleStore &m_rules;
