@@ -35,7 +35,9 @@ protected:
         item.trashPath = trashPath;
         CleanOperationRecord record;
         record.id = QUuid::createUuid();
-        record.timestamp = QDateTime::currentDateTimeUtc().addSecs(-m_count);
+        // Each record a minute before the last, counted from one moment: a
+        // save that takes over a second must not make a later record newer.
+        record.timestamp = m_firstRecordTime.addSecs(-60 * m_count);
         record.items = {item};
         record.movedCount = 1;
         record.movedBytes = 100;
@@ -60,6 +62,7 @@ protected:
 
     ScreenHarness harness;
     int m_count = 0;
+    const QDateTime m_firstRecordTime = QDateTime::currentDateTimeUtc();
 };
 
 } // namespace
