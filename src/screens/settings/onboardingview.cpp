@@ -18,6 +18,8 @@
 #include "widgets/toggleswitch.h"
 #include "widgets/viewpieces.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,6 +29,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <algorithm>
 
 namespace tarnel {
 
@@ -196,9 +200,9 @@ FolderAccessStep::FolderAccessStep(OnboardingPresenter &presenter, QWidget *pare
     auto *titleRow = new QHBoxLayout;
     titleRow->addWidget(textLabel(foldersToScanTitle(), AppTheme::bodyFont(), AppTheme::textPrimary()));
     titleRow->addStretch(1);
-    QPushButton *add = borderedButton(addFolderButtonTitle(), QStringLiteral("folder-step-add-folder"),
-                                      ButtonLook::compact, QStringLiteral("plus"));
-    titleRow->addWidget(add);
+    m_addFolder = borderedButton(addFolderButtonTitle(), QStringLiteral("folder-step-add-folder"), ButtonLook::compact,
+                                 QStringLiteral("plus"));
+    titleRow->addWidget(m_addFolder);
     folders->addLayout(titleRow);
     m_roots = new QVBoxLayout;
     m_roots->setSpacing(AppLayout::rowSpacing);
@@ -276,15 +280,51 @@ FolderAccessStep::FolderAccessStep(OnboardingPresenter &presenter, QWidget *pare
     column->addLayout(buttons);
     column->addStretch(1);
 
-    connect(add, &QPushButton::clicked, this, &FolderAccessStep::addFolder);
+    connect(m_addFolder, &QPushButton::clicked, this, &FolderAccessStep::addFolder);
     connect(back, &QPushButton::clicked, this, &FolderAccessStep::backRequested);
     connect(m_start, &QPushButton::clicked, this, &FolderAccessStep::startScanRequested);
     connect(&presenter, &OnboardingPresenter::changed, this, &FolderAccessStep::apply);
     apply(presenter.screen());
 }
 
+namespace {
+
+// Which of a layout's widgets holds the keyboard focus, or -1.
+int indexHoldingFocus(QLayout *layout)
+{
+    const QWidget *focused = QApplication::focusWidget();
+    for (int i = 0; focused && i < layout->count(); ++i) {
+        const QWidget *widget = layout->itemAt(i)->widget();
+        if (widget && (widget == focused || widget->isAncestorOf(focused)))
+            return i;
+    }
+    return -1;
+}
+
+// Focuses the widget now at `index` (or the last one) of `layout`, its
+// button for a row, and `next` when the layout is empty.
+void focusNeighbourOrNext(QLayout *layout, int index, QWidget *next)
+{
+    QWidget *target = next;
+    if (layout->count() > 0) {
+        QWidget *neighbour = layout->itemAt(std::min(index, layout->count() - 1))->widget();
+        if (neighbour && neighbour->focusPolicy() == Qt::NoFocus)
+            neighbour = neighbour->findChild<QAbstractButton *>();
+        if (neighbour)
+            target = neighbour;
+    }
+    target->setFocus(Qt::TabFocusReason);
+}
+
+} // namespace
+
 void FolderAccessStep::apply(const OnboardingScreen &screen)
 {
+    // A chip or a row's button that the keyboard was on goes with the
+    // rebuild; the focus then moves to its neighbour, or on to what comes
+    // next, rather than out of the step.
+    const int chipWithFocus = indexHoldingFocus(m_suggestionChips);
+    const int rowWithFocus = indexHoldingFocus(m_roots);
     if (screen.roots != m_shownRoots)
         showRoots(screen.roots);
     showSuggestions(screen.suggestions);
@@ -293,6 +333,10 @@ void FolderAccessStep::apply(const OnboardingScreen &screen)
     m_start->setEnabled(screen.start.enabled);
     m_start->setToolTip(screen.start.toolTip);
     m_start->setAccessibleDescription(screen.start.hint);
+    if (chipWithFocus >= 0)
+        focusNeighbourOrNext(m_suggestionChips, chipWithFocus, m_start->isEnabled() ? m_start : m_addFolder);
+    if (rowWithFocus >= 0)
+        focusNeighbourOrNext(m_roots, rowWithFocus, m_addFolder);
 }
 
 void FolderAccessStep::showRoots(const QList<ScanRoot> &roots)

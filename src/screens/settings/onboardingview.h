@@ -72,6 +72,7 @@ private:
     std::optional<QList<ScanRoot>> m_shownRoots;
     QVBoxLayout *m_roots = nullptr;
     QLabel *m_noRoots = nullptr;
+    QPushButton *m_addFolder = nullptr;
     QWidget *m_suggestionBlock = nullptr;
     FlowRowLayout *m_suggestionChips = nullptr;
     PaddedButton *m_start = nullptr;

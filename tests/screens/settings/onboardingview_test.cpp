@@ -11,6 +11,7 @@
 #include "support/colordistance.h"
 #include "widgets/toggleswitch.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -445,4 +446,30 @@ TEST(OnboardingView, AChosenFoldersRowSitsOnAFillOfItsOwn)
     const QColor around = image.pixelColor((QPointF(outside) * scale).toPoint());
     EXPECT_GT(rowFill.lightness(), around.lightness())
         << "row " << qPrintable(rowFill.name()) << " around " << qPrintable(around.name());
+}
+
+// Taking a suggestion or removing a folder by keyboard rebuilds what the
+// keyboard was on: the focus moves to its neighbour, then on to what comes
+// next, never out of the step.
+TEST(OnboardingView, TheKeyboardStaysInTheStepWhenWhatItWasOnGoes)
+{
+    ScreenHarness harness(false);
+    makeHomeFolders(harness, {QStringLiteral("Developer"), QStringLiteral("Projects")});
+    ShownOnboarding flow(harness.store());
+    flow.view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&flow.view));
+    flow.click(QStringLiteral("onboarding-choose-folders"));
+    const auto press = [&flow](const QString &name) {
+        QWidget *button = flow.find(name);
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+        flushDeletes();
+        settleEvents();
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string();
+    };
+    EXPECT_EQ(press(QStringLiteral("folder-step-suggestion-Developer")), "folder-step-suggestion-Projects");
+    EXPECT_EQ(press(QStringLiteral("folder-step-suggestion-Projects")), "folder-step-start-scan");
+    EXPECT_EQ(press(QStringLiteral("scan-root-remove")), "scan-root-remove") << "the other folder's";
+    ASSERT_EQ(harness.store().settings().scanRoots().size(), 1);
+    EXPECT_EQ(press(QStringLiteral("scan-root-remove")), "folder-step-add-folder");
 }
