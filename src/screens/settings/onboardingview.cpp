@@ -295,7 +295,8 @@ int indexHoldingFocus(QLayout *layout)
     const QWidget *focused = QApplication::focusWidget();
     for (int i = 0; focused && i < layout->count(); ++i) {
         const QWidget *widget = layout->itemAt(i)->widget();
-        if (widget && (widget == focused || widget->isAncestorOf(focused)))
+        // A widget is its own ancestor here, so a focused chip counts too.
+        if (widget && widget->isAncestorOf(focused))
             return i;
     }
     return -1;
