@@ -1,0 +1,140 @@
+#include "widgets/layoutbuilder.h"
+
+#include "widgets/builders.h"
+#include "widgets/viewpieces.h"
+
+#include <QScrollArea>
+#include <QWidget>
+
+namespace tarnel::layouting {
+
+Margins margins(int everySide)
+{
+    return {QMargins(everySide, everySide, everySide, everySide)};
+}
+
+Margins margins(int horizontal, int vertical)
+{
+    return {QMargins(horizontal, vertical, horizontal, vertical)};
+}
+
+Margins margins(int left, int top, int right, int bottom)
+{
+    return {QMargins(left, top, right, bottom)};
+}
+
+Cell stretched(QWidget *widget, int factor)
+{
+    return {widget, factor, {}};
+}
+
+Cell aligned(QWidget *widget, Qt::Alignment alignment)
+{
+    return {widget, 0, alignment};
+}
+
+LayoutItem::LayoutItem(QWidget *widget) : m_add([widget](QBoxLayout *layout) { layout->addWidget(widget); }) {}
+
+LayoutItem::LayoutItem(QLayout *nested) : m_add([nested](QBoxLayout *layout) { layout->addLayout(nested); }) {}
+
+LayoutItem::LayoutItem(const Cell &cell)
+    : m_add([cell](QBoxLayout *layout) { layout->addWidget(cell.widget, cell.stretch, cell.alignment); })
+{
+}
+
+LayoutItem::LayoutItem(const Box &box) : m_add([box](QBoxLayout *layout) { layout->addLayout(box.build()); }) {}
+
+LayoutItem::LayoutItem(Margins margins)
+    : m_add([margins](QBoxLayout *layout) { layout->setContentsMargins(margins.margins); })
+{
+}
+
+LayoutItem::LayoutItem(Spacing spacing) : m_add([spacing](QBoxLayout *layout) { layout->setSpacing(spacing.points); })
+{
+}
+
+LayoutItem::LayoutItem(Stretch stretch) : m_add([stretch](QBoxLayout *layout) { layout->addStretch(stretch.factor); })
+{
+}
+
+LayoutItem::LayoutItem(Space space) : m_add([space](QBoxLayout *layout) { layout->addSpacing(space.points); }) {}
+
+void LayoutItem::addTo(QBoxLayout *layout) const
+{
+    m_add(layout);
+}
+
+Box::Box(QBoxLayout::Direction direction, std::initializer_list<LayoutItem> items)
+    : m_direction(direction)
+    , m_items(items)
+{
+}
+
+QBoxLayout *Box::build() const
+{
+    QBoxLayout *layout = m_direction == QBoxLayout::TopToBottom ? static_cast<QBoxLayout *>(new QVBoxLayout)
+                                                                : static_cast<QBoxLayout *>(new QHBoxLayout);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (const LayoutItem &item : m_items)
+        item.addTo(layout);
+    if (m_bind)
+        m_bind(layout);
+    return layout;
+}
+
+QBoxLayout *Box::attachTo(QWidget *widget) const
+{
+    QBoxLayout *layout = build();
+    widget->setLayout(layout);
+    return layout;
+}
+
+QWidget *Box::emerge(const QString &objectName) const
+{
+    auto *widget = new QWidget;
+    if (!objectName.isEmpty())
+        widget->setObjectName(objectName);
+    attachTo(widget);
+    return widget;
+}
+
+Column::Column(std::initializer_list<LayoutItem> items) : Box(QBoxLayout::TopToBottom, items) {}
+
+Column &Column::bindTo(QVBoxLayout *&target)
+{
+    m_bind = [&target](QBoxLayout *layout) { target = static_cast<QVBoxLayout *>(layout); };
+    return *this;
+}
+
+Row::Row(std::initializer_list<LayoutItem> items) : Box(QBoxLayout::LeftToRight, items) {}
+
+Row &Row::bindTo(QHBoxLayout *&target)
+{
+    m_bind = [&target](QBoxLayout *layout) { target = static_cast<QHBoxLayout *>(layout); };
+    return *this;
+}
+
+QScrollArea *scrollPage(QWidget *page, const QString &objectName, VerticalBar bar)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(objectName);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(bar == VerticalBar::always ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    showBackgroundThrough(scroll);
+    if (page)
+        scroll->setWidget(page);
+    return scroll;
+}
+
+GlassPanel *glass(const Box &content, qreal radius, const QColor &fill, const QString &objectName)
+{
+    GlassPanel *panel = glassPanel(content.emerge(), radius, fill);
+    if (!objectName.isEmpty())
+        panel->setObjectName(objectName);
+    return panel;
+}
+
+} // namespace tarnel::layouting

@@ -1,0 +1,88 @@
+#include "widgets/layoutbuilder.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QSpacerItem>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace tarnel;
+using namespace tarnel::layouting;
+
+namespace {
+
+QLabel *label(const char *name)
+{
+    auto *result = new QLabel(QString::fromLatin1(name));
+    result->setObjectName(QString::fromLatin1(name));
+    return result;
+}
+
+} // namespace
+
+// A box says its margins and spacing or has none: the style's defaults
+// (9 and 6 points in Fusion) would otherwise creep in.
+TEST(LayoutBuilder, ABoxHasNoMarginsNorSpacingUnlessItSaysSo)
+{
+    auto host = std::make_unique<QWidget>();
+    QBoxLayout *plain = Column{label("a"), label("b")}.attachTo(host.get());
+    EXPECT_EQ(plain->contentsMargins(), QMargins());
+    EXPECT_EQ(plain->spacing(), 0);
+
+    std::unique_ptr<QLayout> said(Row{margins(1, 2, 3, 4), Spacing{7}, label("c")}.build());
+    EXPECT_EQ(said->contentsMargins(), QMargins(1, 2, 3, 4));
+    EXPECT_EQ(said->spacing(), 7);
+    EXPECT_EQ(margins(5).margins, QMargins(5, 5, 5, 5));
+    EXPECT_EQ(margins(5, 8).margins, QMargins(5, 8, 5, 8));
+}
+
+// Items keep their order, stretch factors, alignments, fixed spaces and
+// nesting; a bound box hands back the layout that holds its items.
+TEST(LayoutBuilder, ItemsArePlacedInOrderWithTheirFactorsAndNesting)
+{
+    auto host = std::make_unique<QWidget>();
+    QVBoxLayout *bound = nullptr;
+    QLabel *title = label("title");
+    QLabel *badge = label("badge");
+    QBoxLayout *column = Column{
+        Row{stretched(title, 3), aligned(badge, Qt::AlignTop)}, Space{11}, Column{label("inner")}.bindTo(bound),
+        Stretch{2}}.attachTo(host.get());
+
+    ASSERT_EQ(column->count(), 4);
+    auto *row = qobject_cast<QHBoxLayout *>(column->itemAt(0)->layout());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->itemAt(0)->widget(), title);
+    EXPECT_EQ(row->stretch(0), 3);
+    EXPECT_EQ(row->itemAt(1)->widget(), badge);
+    EXPECT_EQ(row->itemAt(1)->alignment(), Qt::AlignTop);
+    ASSERT_NE(column->itemAt(1)->spacerItem(), nullptr);
+    EXPECT_EQ(column->itemAt(1)->spacerItem()->sizeHint().height(), 11);
+    EXPECT_EQ(column->itemAt(2)->layout(), bound);
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound->itemAt(0)->widget()->objectName(), u"inner");
+    EXPECT_EQ(column->stretch(3), 2);
+    EXPECT_EQ(title->parentWidget(), host.get());
+}
+
+// The scroll page never scrolls sideways, is no Tab stop and lets the
+// window's gradient through, whatever page it holds.
+TEST(LayoutBuilder, TheScrollPageIsOneRecipe)
+{
+    std::unique_ptr<QScrollArea> asNeeded(scrollPage(Column{label("page")}.emerge(u"page"_qs), u"page-scroll"_qs));
+    std::unique_ptr<QScrollArea> always(scrollPage(nullptr, u"other"_qs, VerticalBar::always));
+    for (QScrollArea *scroll : {asNeeded.get(), always.get()}) {
+        EXPECT_EQ(scroll->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        EXPECT_TRUE(scroll->widgetResizable());
+        EXPECT_EQ(scroll->frameShape(), QFrame::NoFrame);
+        EXPECT_FALSE(scroll->viewport()->autoFillBackground());
+    }
+    EXPECT_EQ(asNeeded->objectName(), u"page-scroll");
+    EXPECT_EQ(asNeeded->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(always->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    asNeeded->show();
+    EXPECT_FALSE(asNeeded->widget()->autoFillBackground());
+}
