@@ -44,6 +44,16 @@ LayoutItem::LayoutItem(const Cell &cell)
 
 LayoutItem::LayoutItem(const Box &box) : m_add([box](QBoxLayout *layout) { layout->addLayout(box.build()); }) {}
 
+LayoutItem::LayoutItem(const BoxCell &cell)
+    : m_add([cell](QBoxLayout *layout) {
+        QBoxLayout *nested = cell.box.build();
+        layout->addLayout(nested, cell.stretch);
+        if (cell.alignment)
+            layout->setAlignment(nested, cell.alignment);
+    })
+{
+}
+
 LayoutItem::LayoutItem(Margins margins)
     : m_add([margins](QBoxLayout *layout) { layout->setContentsMargins(margins.margins); })
 {
@@ -113,6 +123,16 @@ Row &Row::bindTo(QHBoxLayout *&target)
 {
     m_bind = [&target](QBoxLayout *layout) { target = static_cast<QHBoxLayout *>(layout); };
     return *this;
+}
+
+BoxCell stretched(const Box &box, int factor)
+{
+    return {box, factor, {}};
+}
+
+BoxCell aligned(const Box &box, Qt::Alignment alignment)
+{
+    return {box, 0, alignment};
 }
 
 QScrollArea *scrollPage(QWidget *page, const QString &objectName, VerticalBar bar)

@@ -68,6 +68,7 @@ Cell stretched(QWidget *widget, int factor = 1);
 Cell aligned(QWidget *widget, Qt::Alignment alignment);
 
 class Box;
+struct BoxCell;
 
 // One entry of a box: a widget, a layout, a nested box or a setting of the
 // box itself (margins, spacing).
@@ -77,6 +78,7 @@ public:
     LayoutItem(QLayout *layout);
     LayoutItem(const Cell &cell);
     LayoutItem(const Box &box);
+    LayoutItem(const BoxCell &cell);
     LayoutItem(Margins margins);
     LayoutItem(Spacing spacing);
     LayoutItem(Stretch stretch);
@@ -119,6 +121,16 @@ public:
     Row(std::initializer_list<LayoutItem> items);
     Row &bindTo(QHBoxLayout *&target);
 };
+
+// A nested box placed with a stretch factor or an alignment, as a widget's
+// Cell is.
+struct BoxCell {
+    Box box;
+    int stretch = 0;
+    Qt::Alignment alignment = {};
+};
+BoxCell stretched(const Box &box, int factor = 1);
+BoxCell aligned(const Box &box, Qt::Alignment alignment);
 
 // The one scroll page: a frameless area that scrolls `page` up and down,
 // never sideways, with what lies behind showing through. The area is no Tab

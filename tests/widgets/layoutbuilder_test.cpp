@@ -86,3 +86,23 @@ TEST(LayoutBuilder, TheScrollPageIsOneRecipe)
     asNeeded->show();
     EXPECT_FALSE(asNeeded->widget()->autoFillBackground());
 }
+
+// A nested box takes a stretch factor or an alignment as a widget does: a
+// row of texts beside a button keeps the spare width, and a button column
+// held at the top stays there however tall the texts grow.
+TEST(LayoutBuilder, ANestedBoxTakesItsStretchFactorAndAlignment)
+{
+    auto host = std::make_unique<QWidget>();
+    QBoxLayout *row = Row{stretched(Column{label("title"), label("detail")}, 2),
+                          aligned(Column{label("button")}, Qt::AlignTop), Row{label("plain")}}
+                          .attachTo(host.get());
+
+    ASSERT_EQ(row->count(), 3);
+    ASSERT_NE(row->itemAt(0)->layout(), nullptr);
+    EXPECT_EQ(row->itemAt(0)->layout()->itemAt(1)->widget()->objectName(), u"detail");
+    EXPECT_EQ(row->stretch(0), 2);
+    EXPECT_EQ(row->itemAt(0)->alignment(), Qt::Alignment());
+    EXPECT_EQ(row->stretch(1), 0);
+    EXPECT_EQ(row->itemAt(1)->alignment(), Qt::AlignTop);
+    EXPECT_EQ(row->stretch(2), 0);
+}
