@@ -12,12 +12,12 @@
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/flowrowlayout.h"
+#include "widgets/layoutbuilder.h"
 #include "widgets/tabchain.h"
 #include "widgets/viewpieces.h"
 
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -39,24 +39,27 @@ ScanSettingsPage::ScanSettingsPage(ScanSettingsPresenter &presenter, SettingsSto
     : QWidget(parent)
     , m_presenter(presenter)
 {
+    using namespace layouting;
     setObjectName(QStringLiteral("settings-scan-page"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(AppLayout::rowSpacing);
-    column->addWidget(foldersBlock());
-    column->addWidget(divider());
-    addSettingRows(column, settings, SettingPlace::scanWalk);
-    column->addWidget(divider());
-    addSettingRows(column, settings, SettingPlace::scanProtection,
-                   [this](const ScanSettingField<RecentActivityWindow> &field) { return recentActivityRow(field); });
-    column->addWidget(divider());
-    column->addWidget(lockedRow(SettingRow::repositoryGrouping, QStringLiteral("checkmark.circle.fill"),
-                                AppTheme::safe(), QStringLiteral("setting-repository-grouping")));
-    column->addWidget(divider());
-    column->addWidget(lockedRow(SettingRow::trashOnly, QStringLiteral("lock.fill"), AppTheme::textTertiary(),
-                                QStringLiteral("setting-trash-only")));
-    column->addWidget(lockedRow(SettingRow::protectedNeverSelected, QStringLiteral("lock.fill"),
-                                AppTheme::textTertiary(), QStringLiteral("setting-protected-never-selected")));
+    Column{
+        Spacing{AppLayout::rowSpacing},
+        foldersBlock(),
+        divider(),
+        settingRowsColumn(settings, SettingPlace::scanWalk),
+        divider(),
+        settingRowsColumn(
+            settings, SettingPlace::scanProtection,
+            [this](const ScanSettingField<RecentActivityWindow> &field) { return recentActivityRow(field); }),
+        divider(),
+        lockedRow(SettingRow::repositoryGrouping, QStringLiteral("checkmark.circle.fill"), AppTheme::safe(),
+                  QStringLiteral("setting-repository-grouping")),
+        divider(),
+        lockedRow(SettingRow::trashOnly, QStringLiteral("lock.fill"), AppTheme::textTertiary(),
+                  QStringLiteral("setting-trash-only")),
+        lockedRow(SettingRow::protectedNeverSelected, QStringLiteral("lock.fill"), AppTheme::textTertiary(),
+                  QStringLiteral("setting-protected-never-selected")),
+    }
+        .attachTo(this);
 
     connect(&presenter, &ScanSettingsPresenter::changed, this, &ScanSettingsPage::apply);
     apply(presenter.screen());
@@ -64,82 +67,56 @@ ScanSettingsPage::ScanSettingsPage(ScanSettingsPresenter &presenter, SettingsSto
 
 QWidget *ScanSettingsPage::foldersBlock()
 {
-    auto *block = new QWidget;
-    auto *column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(AppLayout::rowSpacing);
-
-    auto *header = new QHBoxLayout;
-    header->addWidget(textLabel(foldersToScanTitle(), AppTheme::bodyFont(), AppTheme::textPrimary()));
-    header->addStretch(1);
+    using namespace layouting;
     QPushButton *add = borderedButton(addFolderButtonTitle(), QStringLiteral("settings-add-folder"),
                                       ButtonLook::compact, QStringLiteral("plus"));
     add->setAccessibleName(addScanFolderAccessibleName());
-    header->addWidget(add);
-    column->addLayout(header);
-
     m_noRoots = textLabel(scanNoRootsText(QStringLiteral("~/Developer"), QStringLiteral("~/Projects")),
                           AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("settings-no-roots"),
                           true);
     m_noRoots->setContentsMargins(0, AppLayout::emptyListNoteSpace, 0, AppLayout::emptyListNoteSpace);
-    column->addWidget(m_noRoots);
-    auto *panel = new GlassPanel(AppLayout::boxRadius, AppTheme::panelFill());
-    panel->setObjectName(QStringLiteral("settings-roots"));
-    m_roots = new QVBoxLayout(panel);
-    m_roots->setContentsMargins(0, 0, 0, 0);
-    m_roots->setSpacing(0);
-    m_rootPanel = panel;
-    column->addWidget(panel);
-
-    m_quickAdd = new QWidget;
-    m_quickAdd->setObjectName(QStringLiteral("settings-quick-add"));
-    auto *quickAdd = new QVBoxLayout(m_quickAdd);
-    quickAdd->setContentsMargins(0, AppLayout::leadSpace, 0, 0);
-    quickAdd->setSpacing(AppLayout::captionSpacing);
-    quickAdd->addWidget(textLabel(quickAddTitle(), AppTheme::labelFont(), AppTheme::textTertiary(), {}, true));
+    m_rootPanel = glass(Column{}.bindTo(m_roots), AppLayout::boxRadius, AppTheme::panelFill(),
+                        QStringLiteral("settings-roots"));
     m_chips = new FlowRowLayout(AppLayout::chipSpacing);
-    quickAdd->addLayout(m_chips);
-    column->addWidget(m_quickAdd);
-
-    auto *scanRow = new QHBoxLayout;
-    scanRow->setContentsMargins(0, AppLayout::leadSpace, 0, 0);
+    m_quickAdd = Column{margins(0, AppLayout::leadSpace, 0, 0), Spacing{AppLayout::captionSpacing},
+                        textLabel(quickAddTitle(), AppTheme::labelFont(), AppTheme::textTertiary(), {}, true), m_chips}
+                     .emerge(QStringLiteral("settings-quick-add"));
     m_scan = mainActionButton(scanFoldersButtonState(true, false).title, QStringLiteral("settings-scan-these-folders"));
-    scanRow->addWidget(m_scan);
-    scanRow->addStretch(1);
-    column->addLayout(scanRow);
+
+    const Column block{
+        Spacing{AppLayout::rowSpacing},
+        Row{Spacing{AppLayout::rowSpacing},
+            textLabel(foldersToScanTitle(), AppTheme::bodyFont(), AppTheme::textPrimary()), Stretch{}, add},
+        m_noRoots,
+        m_rootPanel,
+        m_quickAdd,
+        Row{margins(0, AppLayout::leadSpace, 0, 0), m_scan, Stretch{}},
+    };
 
     connect(add, &QPushButton::clicked, this, &ScanSettingsPage::addFolder);
     connect(m_scan, &QPushButton::clicked, &m_presenter, &ScanSettingsPresenter::scanTheseFolders);
-    return block;
+    return block.emerge();
 }
 
 QWidget *ScanSettingsPage::recentActivityRow(const ScanSettingField<RecentActivityWindow> &field)
 {
-    auto *row = new QWidget;
-    row->setObjectName(QString::fromLatin1(field.display.objectName));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(AppLayout::rowSpacing);
+    using namespace layouting;
     const SettingTexts texts = settingTexts(field.display);
-    auto *textColumn = new QVBoxLayout;
-    textColumn->setSpacing(AppLayout::detailSpacing);
-    textColumn->addWidget(textLabel(texts.title, AppTheme::bodyFont(), AppTheme::textPrimary(), {}, true));
-    textColumn->addWidget(textLabel(texts.detail, AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
-    layout->addLayout(textColumn, 1);
-
     m_recentActivity = new QComboBox;
     m_recentActivity->setObjectName(QStringLiteral("setting-recent-activity-menu"));
     m_recentActivity->setAccessibleName(texts.title);
     m_recentActivity->setFont(AppTheme::captionFont());
     for (RecentActivityWindow window : allCases<RecentActivityWindow>())
         m_recentActivity->addItem(title(window), rawValue(window));
-    auto *frame = new QWidget;
-    frame->setFixedWidth(SettingToggleRow::switchColumnWidth);
-    auto *frameLayout = new QHBoxLayout(frame);
-    frameLayout->setContentsMargins(0, 0, 0, 0);
-    frameLayout->addStretch(1);
-    frameLayout->addWidget(m_recentActivity);
-    layout->addWidget(frame, 0, Qt::AlignTop);
+    QWidget *menuColumn = Row{Stretch{}, m_recentActivity}.emerge();
+    menuColumn->setFixedWidth(SettingToggleRow::switchColumnWidth);
+    QWidget *row =
+        Row{Spacing{AppLayout::rowSpacing},
+            stretched(Column{Spacing{AppLayout::detailSpacing},
+                             textLabel(texts.title, AppTheme::bodyFont(), AppTheme::textPrimary(), {}, true),
+                             textLabel(texts.detail, AppTheme::captionFont(), AppTheme::textSecondary(), {}, true)}),
+            aligned(menuColumn, Qt::AlignTop)}
+            .emerge(QString::fromLatin1(field.display.objectName));
     m_recentActivityDim = new QGraphicsOpacityEffect(m_recentActivity);
     m_recentActivity->setGraphicsEffect(m_recentActivityDim);
     connect(m_recentActivity, &QComboBox::currentIndexChanged, this, [this](int index) {

@@ -1,5 +1,8 @@
 #include "screens/settings/settingsbinding.h"
 
+#include "widgets/apptheme.h"
+#include "widgets/layoutbuilder.h"
+
 #include <QBoxLayout>
 
 namespace tarnel {
@@ -51,6 +54,13 @@ void addSettingRows(QBoxLayout *column, SettingsStore &settings, SettingPlace pl
         if (field.display.place == place)
             column->addWidget(boundSwitchRow(settings, field));
     }
+}
+
+QBoxLayout *settingRowsColumn(SettingsStore &settings, SettingPlace place, const SettingMenuRow &menuRow)
+{
+    QBoxLayout *column = layouting::Column{layouting::Spacing{AppLayout::rowSpacing}}.build();
+    addSettingRows(column, settings, place, menuRow);
+    return column;
 }
 
 } // namespace tarnel

@@ -28,5 +28,8 @@ using SettingMenuRow = std::function<QWidget *(const ScanSettingField<RecentActi
 // developer location that `categories` does not offer is left out.
 void addSettingRows(QBoxLayout *column, SettingsStore &settings, SettingPlace place, const SettingMenuRow &menuRow = {},
                     const platform::DeveloperCategories &categories = platform::platformTables().developerCategories);
+// The same rows as a column of their own, spaced as a page spaces its rows,
+// for a page that sets other rows between them.
+QBoxLayout *settingRowsColumn(SettingsStore &settings, SettingPlace place, const SettingMenuRow &menuRow = {});
 
 } // namespace tarnel

@@ -3,10 +3,10 @@
 #include "kits/ui/plaintext.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
+#include "widgets/layoutbuilder.h"
 #include "widgets/toggleswitch.h"
 #include "widgets/viewpieces.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -24,26 +24,19 @@ constexpr int badgeInsetX = 6;
 constexpr int badgeInsetY = 2;
 
 // Title over detail, 2 apart; the detail wraps to its full height.
-QVBoxLayout *titleAndDetail(const QString &title, const QString &detail, QWidget *titleRowExtra = nullptr)
+layouting::Column titleAndDetail(const QString &title, const QString &detail, QWidget *titleRowExtra = nullptr)
 {
-    auto *column = new QVBoxLayout;
-    column->setSpacing(AppLayout::detailSpacing);
-    column->setContentsMargins(0, 0, 0, 0);
+    using namespace layouting;
     QLabel *titleLabel = textLabel(title, AppTheme::bodyFont(), AppTheme::textPrimary(), QStringLiteral("row-title"),
                                    true);
-    if (titleRowExtra) {
-        auto *titleRow = new QHBoxLayout;
-        titleRow->setSpacing(AppLayout::inlineSpacing);
-        titleRow->addWidget(titleLabel);
-        titleRow->addWidget(titleRowExtra, 0, Qt::AlignVCenter);
-        titleRow->addStretch(1);
-        column->addLayout(titleRow);
-    } else {
-        column->addWidget(titleLabel);
-    }
-    column->addWidget(
-        textLabel(detail, AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("row-detail"), true));
-    return column;
+    QLabel *detailLabel = textLabel(detail, AppTheme::captionFont(), AppTheme::textSecondary(),
+                                    QStringLiteral("row-detail"), true);
+    if (!titleRowExtra)
+        return Column{Spacing{AppLayout::detailSpacing}, titleLabel, detailLabel};
+    return Column{
+        Spacing{AppLayout::detailSpacing},
+        Row{Spacing{AppLayout::inlineSpacing}, titleLabel, aligned(titleRowExtra, Qt::AlignVCenter), Stretch{}},
+        detailLabel};
 }
 
 // The badge after a title: label font, tertiary text, on a capsule of white
@@ -85,24 +78,21 @@ SettingsSection::SettingsSection(const QString &title, const QString &subtitle, 
     , m_subtitle(subtitle)
     , m_showsHeader(showsHeader)
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(AppLayout::rowSpacing);
-    if (showsHeader) {
-        auto *header = new QVBoxLayout;
-        header->setSpacing(AppLayout::detailSpacing);
-        header->addWidget(
-            textLabel(title, AppTheme::headlineFont(), AppTheme::textPrimary(), QStringLiteral("section-title"), true));
-        header->addWidget(textLabel(subtitle, AppTheme::captionFont(), AppTheme::textSecondary(),
-                                    QStringLiteral("section-subtitle"), true));
-        outer->addLayout(header);
+    using namespace layouting;
+    GlassPanel *panel = glass(Column{margins(sectionInset), Spacing{AppLayout::rowSpacing}}.bindTo(m_content),
+                              AppLayout::panelRadius, AppTheme::cardFill(), QStringLiteral("section-panel"));
+    if (!showsHeader) {
+        Column{Spacing{AppLayout::rowSpacing}, panel}.attachTo(this);
+        return;
     }
-    auto *panel = new GlassPanel(AppLayout::panelRadius, AppTheme::cardFill());
-    panel->setObjectName(QStringLiteral("section-panel"));
-    m_content = new QVBoxLayout(panel);
-    m_content->setContentsMargins(sectionInset, sectionInset, sectionInset, sectionInset);
-    m_content->setSpacing(AppLayout::rowSpacing);
-    outer->addWidget(panel);
+    Column{Spacing{AppLayout::rowSpacing},
+           Column{Spacing{AppLayout::detailSpacing},
+                  textLabel(title, AppTheme::headlineFont(), AppTheme::textPrimary(), QStringLiteral("section-title"),
+                            true),
+                  textLabel(subtitle, AppTheme::captionFont(), AppTheme::textSecondary(),
+                            QStringLiteral("section-subtitle"), true)},
+           panel}
+        .attachTo(this);
 }
 
 void SettingsSection::addRow(QWidget *row)
@@ -114,24 +104,18 @@ SettingToggleRow::SettingToggleRow(const QString &title, const QString &detail, 
                                    const QString &objectName, QWidget *parent)
     : QWidget(parent)
 {
+    using namespace layouting;
     setObjectName(objectName);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(AppLayout::rowSpacing);
     if (badge)
         m_badge = new BadgeLabel(*badge);
-    row->addLayout(titleAndDetail(title, detail, m_badge), 1);
-
     m_toggle = new ToggleSwitch(QString());
     m_toggle->setObjectName(QStringLiteral("row-switch"));
     m_toggle->setAccessibleName(title);
-    auto *switchColumn = new QWidget;
+    QWidget *switchColumn = Row{Stretch{}, m_toggle}.emerge();
     switchColumn->setFixedWidth(switchColumnWidth);
-    auto *switchLayout = new QHBoxLayout(switchColumn);
-    switchLayout->setContentsMargins(0, 0, 0, 0);
-    switchLayout->addStretch(1);
-    switchLayout->addWidget(m_toggle);
-    row->addWidget(switchColumn, 0, Qt::AlignTop);
+    Row{Spacing{AppLayout::rowSpacing}, stretched(titleAndDetail(title, detail, m_badge)),
+        aligned(switchColumn, Qt::AlignTop)}
+        .attachTo(this);
 
     connect(m_toggle, &ToggleSwitch::toggled, this, &SettingToggleRow::toggled);
 }
@@ -153,18 +137,14 @@ LockedRow::LockedRow(const QString &title, const QString &detail, const QString 
     : QWidget(parent)
     , m_statusTitle(statusTitle)
 {
+    using namespace layouting;
     setObjectName(objectName);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(AppLayout::rowSpacing);
-    row->addLayout(titleAndDetail(title, detail), 1);
-
-    auto *status = new QHBoxLayout;
-    status->setSpacing(AppLayout::textSpacing);
-    status->addWidget(symbolLabel(statusSymbol, statusColor, 11, QStringLiteral("row-status-symbol")));
-    status->addWidget(textLabel(statusTitle, AppTheme::labelFont(), statusColor, QStringLiteral("row-status")));
-    row->addLayout(status);
-    row->setAlignment(status, Qt::AlignTop);
+    Row{Spacing{AppLayout::rowSpacing}, stretched(titleAndDetail(title, detail)),
+        aligned(Row{Spacing{AppLayout::textSpacing},
+                    symbolLabel(statusSymbol, statusColor, 11, QStringLiteral("row-status-symbol")),
+                    textLabel(statusTitle, AppTheme::labelFont(), statusColor, QStringLiteral("row-status"))},
+                Qt::AlignTop)}
+        .attachTo(this);
 }
 
 } // namespace tarnel
