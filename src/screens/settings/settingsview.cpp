@@ -12,9 +12,9 @@
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/confirmationbox.h"
+#include "widgets/layoutbuilder.h"
 
 #include <QAbstractButton>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
@@ -31,64 +31,16 @@ namespace tarnel {
 //  └────────────────────────────────────┘
 class CategoryListRow final : public QAbstractButton {
 public:
-    explicit CategoryListRow(SettingsCategory category, QWidget *parent = nullptr)
-        : QAbstractButton(parent)
-        , m_category(category)
-    {
-        setObjectName(QStringLiteral("settings-category-") + rawValue(category));
-        setCheckable(true);
-        setAutoExclusive(true);
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-        setFont(AppTheme::bodyFont());
-        setAccessibleName(title(category));
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
+    explicit CategoryListRow(SettingsCategory category, QWidget *parent = nullptr);
 
     // Nothing: no number.
-    void setCount(std::optional<qsizetype> count)
-    {
-        m_count = count;
-        setAccessibleDescription(countText());
-        update();
-    }
+    void setCount(std::optional<qsizetype> count);
     QString countText() const { return m_count ? QString::number(*m_count) : QString(); }
 
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(font());
-        return QSize(symbolFrame + 12 + metrics.horizontalAdvance(title(m_category)) + 2 * horizontalPadding,
-                     std::max(metrics.height(), symbolSide) + 2 * verticalPadding);
-    }
+    QSize sizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (isChecked()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(AppTheme::selectedRowFill());
-            painter.drawRoundedRect(QRectF(rect()), 8, 8);
-        }
-        if (hasFocus())
-            orv::ORVStyle::drawFocusRing(painter, QRectF(rect()), 8);
-        const QRect content = rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
-        const QRectF symbol(content.left() + (symbolFrame - symbolSide) / 2.0,
-                            content.center().y() - symbolSide / 2.0 + 0.5, symbolSide, symbolSide);
-        platform::paintSymbol(painter, symbol, symbolName(m_category), AppTheme::textPrimary());
-        QRect text = content.adjusted(symbolFrame + 12, 0, 0, 0);
-        painter.setFont(font());
-        if (m_count) {
-            painter.setFont(AppTheme::labelFont());
-            painter.setPen(AppTheme::textSecondary());
-            painter.drawText(text, Qt::AlignRight | Qt::AlignVCenter, countText());
-            text.setRight(text.right() - QFontMetrics(AppTheme::labelFont()).horizontalAdvance(countText()) - 8);
-            painter.setFont(font());
-        }
-        painter.setPen(AppTheme::textPrimary());
-        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, title(m_category));
-    }
+    void paintEvent(QPaintEvent *) override;
 
 private:
     static constexpr int horizontalPadding = 16;
@@ -100,32 +52,80 @@ private:
     std::optional<qsizetype> m_count;
 };
 
-namespace {
-
-// The column of a page's rows.
-QVBoxLayout *pageColumn(QWidget *page)
+CategoryListRow::CategoryListRow(SettingsCategory category, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_category(category)
 {
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(AppLayout::rowSpacing);
-    return layout;
+    setObjectName(QStringLiteral("settings-category-") + rawValue(category));
+    setCheckable(true);
+    setAutoExclusive(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setFont(AppTheme::bodyFont());
+    setAccessibleName(title(category));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
+
+void CategoryListRow::setCount(std::optional<qsizetype> count)
+{
+    m_count = count;
+    setAccessibleDescription(countText());
+    update();
+}
+
+QSize CategoryListRow::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return QSize(symbolFrame + 12 + metrics.horizontalAdvance(title(m_category)) + 2 * horizontalPadding,
+                 std::max(metrics.height(), symbolSide) + 2 * verticalPadding);
+}
+
+void CategoryListRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (isChecked()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppTheme::selectedRowFill());
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+    if (hasFocus())
+        orv::ORVStyle::drawFocusRing(painter, QRectF(rect()), 8);
+    const QRect content = rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
+    const QRectF symbol(content.left() + (symbolFrame - symbolSide) / 2.0,
+                        content.center().y() - symbolSide / 2.0 + 0.5, symbolSide, symbolSide);
+    platform::paintSymbol(painter, symbol, symbolName(m_category), AppTheme::textPrimary());
+    QRect text = content.adjusted(symbolFrame + 12, 0, 0, 0);
+    painter.setFont(font());
+    if (m_count) {
+        painter.setFont(AppTheme::labelFont());
+        painter.setPen(AppTheme::textSecondary());
+        painter.drawText(text, Qt::AlignRight | Qt::AlignVCenter, countText());
+        text.setRight(text.right() - QFontMetrics(AppTheme::labelFont()).horizontalAdvance(countText()) - 8);
+        painter.setFont(font());
+    }
+    painter.setPen(AppTheme::textPrimary());
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, title(m_category));
+}
+
+namespace {
 
 // Texts on the leading side, a button on the trailing side, their first
 // lines level.
-QWidget *textsAndButton(QLabel *title, QLabel *detail, QPushButton *button)
+QWidget *textsAndButton(QLabel *title, QLabel *detail, QPushButton *button, const QString &objectName)
 {
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(AppLayout::rowSpacing);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(AppLayout::detailSpacing);
-    texts->addWidget(title);
-    texts->addWidget(detail);
-    layout->addLayout(texts, 1);
-    layout->addWidget(button, 0, Qt::AlignTop);
-    return row;
+    using namespace layouting;
+    return Row{Spacing{AppLayout::rowSpacing}, stretched(Column{Spacing{AppLayout::detailSpacing}, title, detail}),
+               aligned(button, Qt::AlignTop)}
+        .emerge(objectName);
+}
+
+layouting::Column settingsHeader()
+{
+    using namespace layouting;
+    return Column{margins(AppLayout::screenMargin, AppLayout::sectionSpacing), Spacing{AppLayout::titleSpacing},
+                  textLabel(QStringLiteral("Settings"), AppTheme::largeTitleFont(), AppTheme::textPrimary(), {}, true),
+                  textLabel(settingsPrivacyNote(), AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true)};
 }
 
 } // namespace
@@ -136,26 +136,23 @@ SettingsView::SettingsView(SettingsPresenter &presenter, SettingsStore &settings
     , m_presenter(presenter)
     , m_settings(settings)
 {
+    using namespace layouting;
     setObjectName(QStringLiteral("settings"));
     setPalette(darkPalette());
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    Column{
+        settingsHeader(),
+        divider(),
+        stretched(Row{categoryList(), divider(Qt::Vertical), stretched(detail(settings, rules))}),
+    }
+        .attachTo(this);
 
-    auto *header = new QVBoxLayout;
-    header->setContentsMargins(AppLayout::screenMargin, AppLayout::sectionSpacing, AppLayout::screenMargin,
-                               AppLayout::sectionSpacing);
-    header->setSpacing(AppLayout::titleSpacing);
-    header->addWidget(
-        textLabel(QStringLiteral("Settings"), AppTheme::largeTitleFont(), AppTheme::textPrimary(), {}, true));
-    header->addWidget(textLabel(settingsPrivacyNote(), AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true));
-    root->addLayout(header);
-    root->addWidget(divider());
+    connect(&presenter, &SettingsPresenter::changed, this, &SettingsView::apply);
+    apply(presenter.screen());
+}
 
-    auto *body = new QHBoxLayout;
-    body->setSpacing(0);
-    root->addLayout(body, 1);
-
+QWidget *SettingsView::categoryList()
+{
+    using namespace layouting;
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("settings-categories"));
     list->setFixedWidth(categoryListWidth);
@@ -165,10 +162,8 @@ SettingsView::SettingsView(SettingsPresenter &presenter, SettingsStore &settings
     listFill.setAlphaF(0.45f);
     listPalette.setColor(QPalette::Window, listFill);
     list->setPalette(listPalette);
-    auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
-                             AppLayout::panelPadding);
-    rows->setSpacing(AppLayout::listLineSpacing);
+    // One row per category, in the order of their table.
+    QBoxLayout *rows = Column{margins(AppLayout::panelPadding), Spacing{AppLayout::listLineSpacing}}.attachTo(list);
     for (SettingsCategory category : allCases<SettingsCategory>()) {
         auto *row = new CategoryListRow(category);
         rows->addWidget(row);
@@ -176,59 +171,37 @@ SettingsView::SettingsView(SettingsPresenter &presenter, SettingsStore &settings
         connect(row, &QAbstractButton::clicked, this, [this, category] { selectCategory(category); });
     }
     rows->addStretch(1);
-    body->addWidget(list);
-    body->addWidget(divider(Qt::Vertical));
+    return list;
+}
 
-    auto *detail = new QVBoxLayout;
-    detail->setSpacing(0);
-    auto *detailHeader = new QVBoxLayout;
-    detailHeader->setContentsMargins(AppLayout::screenMargin, AppLayout::sectionSpacing, AppLayout::screenMargin,
-                                     AppLayout::sectionSpacing);
-    detailHeader->setSpacing(AppLayout::textSpacing);
+layouting::Column SettingsView::detail(SettingsStore &settings, IgnoreRuleStore &rules)
+{
+    using namespace layouting;
     m_detailTitle = textLabel(QString(), AppTheme::headlineFont(), AppTheme::textPrimary(),
                               QStringLiteral("settings-detail-title"), true);
     m_detailSummary = textLabel(QString(), AppTheme::bodyFont(), AppTheme::textSecondary(),
                                 QStringLiteral("settings-detail-summary"), true);
-    detailHeader->addWidget(m_detailTitle);
-    detailHeader->addWidget(m_detailSummary);
-    detail->addLayout(detailHeader);
-    detail->addWidget(divider());
-
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("settings-detail-scroll"));
-    // Tab goes to the controls inside, which scroll into view; the area
-    // itself would be a stop that shows nothing.
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *scrolled = new QWidget;
-    scrolled->setAutoFillBackground(false);
-    auto *widthLimit = new QHBoxLayout(scrolled);
-    widthLimit->setContentsMargins(0, 0, 0, 0);
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("settings-detail-content"));
+    QWidget *content =
+        Column{
+            margins(AppLayout::screenMargin),
+            Spacing{AppLayout::sectionSpacing},
+            new StoreErrorSlot(settings, QStringLiteral("settings-banner-settings")),
+            new StoreErrorSlot(rules, QStringLiteral("settings-banner-ignore-rules")),
+            Column{}.bindTo(m_pageSlot),
+            textLabel(settingsFootnote(), AppTheme::labelFont(), AppTheme::textTertiary(),
+                      QStringLiteral("settings-footnote"), true),
+            Stretch{},
+        }
+            .emerge(QStringLiteral("settings-detail-content"));
     content->setMaximumWidth(maximumContentWidth);
-    widthLimit->addWidget(content, 1);
-    widthLimit->addStretch(0);
-    auto *contentColumn = new QVBoxLayout(content);
-    contentColumn->setContentsMargins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin,
-                                      AppLayout::screenMargin);
-    contentColumn->setSpacing(AppLayout::sectionSpacing);
-    contentColumn->addWidget(new StoreErrorSlot(settings, QStringLiteral("settings-banner-settings")));
-    contentColumn->addWidget(new StoreErrorSlot(rules, QStringLiteral("settings-banner-ignore-rules")));
-    m_pageSlot = new QVBoxLayout;
-    m_pageSlot->setContentsMargins(0, 0, 0, 0);
-    contentColumn->addLayout(m_pageSlot);
-    contentColumn->addWidget(textLabel(settingsFootnote(), AppTheme::labelFont(), AppTheme::textTertiary(),
-                                       QStringLiteral("settings-footnote"), true));
-    contentColumn->addStretch(1);
-    scroll->setWidget(scrolled);
-    detail->addWidget(scroll, 1);
-    body->addLayout(detail, 1);
-
-    connect(&presenter, &SettingsPresenter::changed, this, &SettingsView::apply);
-    apply(presenter.screen());
+    // The content keeps to its maximum width at the leading side.
+    QWidget *page = Row{stretched(content), Stretch{0}}.emerge();
+    return Column{
+        Column{margins(AppLayout::screenMargin, AppLayout::sectionSpacing), Spacing{AppLayout::textSpacing},
+               m_detailTitle, m_detailSummary},
+        divider(),
+        stretched(scrollPage(page, QStringLiteral("settings-detail-scroll"))),
+    };
 }
 
 SettingsCategory SettingsView::selectedCategory() const
@@ -292,18 +265,14 @@ QWidget *SettingsView::scanPage()
 
 QWidget *SettingsView::systemPathsPage()
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("settings-system-paths-page"));
-    addSettingRows(pageColumn(page), m_settings, SettingPlace::developerLocations);
-    return page;
+    return layouting::Column{settingRowsColumn(m_settings, SettingPlace::developerLocations)}.emerge(
+        QStringLiteral("settings-system-paths-page"));
 }
 
 QWidget *SettingsView::otherFoldersPage()
 {
-    auto *page = new QWidget;
-    addSettingRows(pageColumn(page), m_settings, SettingPlace::otherFolders);
-    page->setObjectName(QStringLiteral("settings-other-folders-page"));
-    return page;
+    return layouting::Column{settingRowsColumn(m_settings, SettingPlace::otherFolders)}.emerge(
+        QStringLiteral("settings-other-folders-page"));
 }
 
 QWidget *SettingsView::ignoreRulesPage()
@@ -313,9 +282,8 @@ QWidget *SettingsView::ignoreRulesPage()
     QPushButton *manage = borderedButton(QStringLiteral("Manage"), QStringLiteral("settings-manage-ignore-rules"),
                                          ButtonLook::compact, QStringLiteral("slider.horizontal.3"));
     QWidget *page = textsAndButton(
-        summary, textLabel(ignoreRulesPageNote(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true),
-        manage);
-    page->setObjectName(QStringLiteral("settings-ignore-rules-page"));
+        summary, textLabel(ignoreRulesPageNote(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true), manage,
+        QStringLiteral("settings-ignore-rules-page"));
     m_ignoreRulesSummary = summary;
     connect(manage, &QPushButton::clicked, this, &SettingsView::showIgnoreRules);
     return page;
@@ -323,20 +291,20 @@ QWidget *SettingsView::ignoreRulesPage()
 
 QWidget *SettingsView::cleaningPage()
 {
-    SettingsStore &settings = m_settings;
     const auto locked = [](SettingRow row, const QString &objectName) {
         const SettingTexts texts = settingTexts(row);
         return new LockedRow(texts.title, texts.detail, alwaysOnText(), QStringLiteral("lock.fill"),
                              AppTheme::textTertiary(), objectName);
     };
-    auto *page = new QWidget;
-    QVBoxLayout *rows = pageColumn(page);
-    rows->addWidget(locked(SettingRow::moveToTrash, QStringLiteral("setting-move-to-trash")));
-    addSettingRows(rows, settings, SettingPlace::cleaningSafeguards);
-    rows->addWidget(locked(SettingRow::neverSelectProtected, QStringLiteral("setting-never-select-protected")));
-    addSettingRows(rows, settings, SettingPlace::cleaningReport);
-    page->setObjectName(QStringLiteral("settings-cleaning-page"));
-    return page;
+    using namespace layouting;
+    return Column{
+        Spacing{AppLayout::rowSpacing},
+        locked(SettingRow::moveToTrash, QStringLiteral("setting-move-to-trash")),
+        settingRowsColumn(m_settings, SettingPlace::cleaningSafeguards),
+        locked(SettingRow::neverSelectProtected, QStringLiteral("setting-never-select-protected")),
+        settingRowsColumn(m_settings, SettingPlace::cleaningReport),
+    }
+        .emerge(QStringLiteral("settings-cleaning-page"));
 }
 
 QWidget *SettingsView::firstRunPage()
@@ -345,8 +313,8 @@ QWidget *SettingsView::firstRunPage()
     const SettingTexts texts = settingTexts(SettingRow::onboarding);
     QWidget *page = textsAndButton(
         textLabel(texts.title, AppTheme::bodyFont(), AppTheme::textPrimary(), {}, true),
-        textLabel(texts.detail, AppTheme::captionFont(), AppTheme::textSecondary(), {}, true), reset);
-    page->setObjectName(QStringLiteral("settings-first-run-page"));
+        textLabel(texts.detail, AppTheme::captionFont(), AppTheme::textSecondary(), {}, true), reset,
+        QStringLiteral("settings-first-run-page"));
     connect(reset, &QPushButton::clicked, this, &SettingsView::confirmResetOnboarding);
     return page;
 }

@@ -22,6 +22,10 @@ class QVBoxLayout;
 
 namespace tarnel {
 
+namespace layouting {
+class Column;
+}
+
 class CategoryListRow;
 class IgnoreRuleStore;
 class SettingsPresenter;
@@ -58,6 +62,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QWidget *categoryList();
+    layouting::Column detail(SettingsStore &settings, IgnoreRuleStore &rules);
     QWidget *makePage(SettingsCategory category);
     QWidget *scanPage();
     QWidget *systemPathsPage();
