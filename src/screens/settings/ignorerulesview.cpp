@@ -8,16 +8,15 @@
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/elidedlabel.h"
+#include "widgets/layoutbuilder.h"
 #include "widgets/toggleswitch.h"
 
 #include <QDir>
 #include <QGraphicsOpacityEffect>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
-#include <QVBoxLayout>
 
 namespace tarnel {
 
@@ -27,25 +26,24 @@ constexpr int headerInset = AppLayout::sectionSpacing;
 
 QWidget *emptyState()
 {
-    auto *empty = new QWidget;
-    empty->setObjectName(QStringLiteral("ignore-rules-empty"));
-    auto *column = new QVBoxLayout(empty);
-    column->setContentsMargins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin,
-                               AppLayout::screenMargin);
-    column->setSpacing(AppLayout::emptyStateSpacing);
-    column->addStretch(1);
-    column->addWidget(symbolLabel(QStringLiteral("minus.circle"), AppTheme::textTertiary(), 34), 0, Qt::AlignHCenter);
-    QLabel *title = textLabel(ignoreRulesEmptyTitle(), AppTheme::subheadlineFont(), AppTheme::textPrimary(), {}, true);
-    column->addWidget(title, 0, Qt::AlignHCenter);
+    using namespace layouting;
     QLabel *body = textLabel(ignoreRulesEmptyMessage(), AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true);
     body->setAlignment(Qt::AlignHCenter);
     // A centred label gets its size hint, not its height for the width it
     // is given: fix the width so the height fits every line.
     body->setFixedWidth(380);
     body->setMinimumHeight(body->heightForWidth(380));
-    column->addWidget(body, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return empty;
+    return Column{
+        margins(AppLayout::screenMargin),
+        Spacing{AppLayout::emptyStateSpacing},
+        Stretch{},
+        aligned(symbolLabel(QStringLiteral("minus.circle"), AppTheme::textTertiary(), 34), Qt::AlignHCenter),
+        aligned(textLabel(ignoreRulesEmptyTitle(), AppTheme::subheadlineFont(), AppTheme::textPrimary(), {}, true),
+                Qt::AlignHCenter),
+        aligned(body, Qt::AlignHCenter),
+        Stretch{},
+    }
+        .emerge(QStringLiteral("ignore-rules-empty"));
 }
 
 } // namespace
@@ -53,41 +51,25 @@ QWidget *emptyState()
 IgnoreRuleRow::IgnoreRuleRow(const IgnoreRule &rule, QWidget *parent) : QWidget(parent), m_id(rule.id())
 {
     setObjectName(QStringLiteral("ignore-rule-row-") + rule.id().toString(QUuid::WithoutBraces));
-    auto *panel = new GlassPanel(AppLayout::panelRadius, AppTheme::cardFill());
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(panel);
-
-    auto *row = new QHBoxLayout(panel);
-    row->setContentsMargins(AppLayout::panelRowPaddingX, AppLayout::panelRowPaddingY, AppLayout::panelRowPaddingX,
-                            AppLayout::panelRowPaddingY);
-    row->setSpacing(AppLayout::rowSpacing);
-    auto *symbolFrame = new QWidget;
+    using namespace layouting;
+    QWidget *symbolFrame = Row{aligned(symbolLabel(QString::fromLatin1(ignoreRuleKindRow(rule.kind()).symbol),
+                                                   AppTheme::textSecondary(), 13, QStringLiteral("ignore-rule-symbol")),
+                                       Qt::AlignCenter)}
+                               .emerge();
     symbolFrame->setFixedWidth(22);
-    auto *symbolLayout = new QHBoxLayout(symbolFrame);
-    symbolLayout->setContentsMargins(0, 0, 0, 0);
-    symbolLayout->addWidget(symbolLabel(QString::fromLatin1(ignoreRuleKindRow(rule.kind()).symbol),
-                                        AppTheme::textSecondary(), 13, QStringLiteral("ignore-rule-symbol")),
-                            0, Qt::AlignCenter);
-    row->addWidget(symbolFrame);
-
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(AppLayout::detailSpacing);
     m_title = elidedLabel(QString(), AppTheme::bodyFont(), AppTheme::textPrimary(),
                           QStringLiteral("ignore-rule-title"));
     m_caption = elidedLabel(QString(), AppTheme::labelFont(), AppTheme::textTertiary(),
                             QStringLiteral("ignore-rule-caption"));
-    texts->addWidget(m_title);
-    texts->addWidget(m_caption);
-    row->addLayout(texts, 1);
-    row->addSpacing(AppLayout::rowSpacing);
-
     m_switch = new ToggleSwitch(QString());
     m_switch->setObjectName(QStringLiteral("ignore-rule-switch"));
-    row->addWidget(m_switch);
     QPushButton *remove = symbolButton(QStringLiteral("trash"), AppTheme::textTertiary(), 13,
                                        QStringLiteral("ignore-rule-remove"), removeRuleText(), removeRuleText());
-    row->addWidget(remove);
+    Column{glass(Row{margins(AppLayout::panelRowPaddingX, AppLayout::panelRowPaddingY), Spacing{AppLayout::rowSpacing},
+                     symbolFrame, stretched(Column{Spacing{AppLayout::detailSpacing}, m_title, m_caption}),
+                     Space{AppLayout::rowSpacing}, m_switch, remove},
+                 AppLayout::panelRadius, AppTheme::cardFill())}
+        .attachTo(this);
 
     m_opacity = new QGraphicsOpacityEffect(this);
     setGraphicsEffect(m_opacity);
@@ -127,55 +109,33 @@ IgnoreRulesView::IgnoreRulesView(IgnoreRulesPresenter &presenter, QWidget *paren
     setPalette(darkPalette());
     setFixedSize(sheetWidth, sheetHeight);
 
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(headerInset, headerInset, headerInset, headerInset);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(AppLayout::textSpacing);
-    titles->addWidget(
-        textLabel(title(SettingsCategory::ignoreRules), AppTheme::headlineFont(), AppTheme::textPrimary(), {}, true));
-    titles->addWidget(textLabel(ignoreRulesSubtitle(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
-    header->addLayout(titles, 1);
+    using namespace layouting;
     QPushButton *add = borderedButton(addRuleButtonTitle(), QStringLiteral("ignore-rules-add"), ButtonLook::compact,
                                       QStringLiteral("plus"));
     QPushButton *done = mainActionButton(QStringLiteral("Done"), QStringLiteral("ignore-rules-done"));
     done->setDefault(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(AppLayout::buttonSpacing);
-    buttons->addWidget(add);
-    buttons->addWidget(done);
-    header->addLayout(buttons);
-    header->setAlignment(buttons, Qt::AlignTop);
-    root->addLayout(header);
-    root->addWidget(divider());
-
-    m_bannerBox = new QWidget;
-    auto *bannerLayout = new QVBoxLayout(m_bannerBox);
-    bannerLayout->setContentsMargins(headerInset, headerInset, headerInset, 0);
     // The slot is the store's own tested banner: it binds to the store.
-    bannerLayout->addWidget(new StoreErrorSlot(presenter.store(), QStringLiteral("ignore-rules-banner")));
-    root->addWidget(m_bannerBox);
-
+    m_bannerBox = Column{margins(headerInset, headerInset, headerInset, 0),
+                         new StoreErrorSlot(presenter.store(), QStringLiteral("ignore-rules-banner"))}
+                      .emerge();
     m_empty = emptyState();
-    root->addWidget(m_empty, 1);
-
-    m_list = new QScrollArea;
-    m_list->setObjectName(QStringLiteral("ignore-rules-list"));
-    m_list->setWidgetResizable(true);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_list->viewport()->setAutoFillBackground(false);
-    auto *rows = new QWidget;
-    rows->setAutoFillBackground(false);
-    m_rowsLayout = new QVBoxLayout(rows);
-    m_rowsLayout->setContentsMargins(headerInset, headerInset, headerInset, headerInset);
-    m_rowsLayout->setSpacing(AppLayout::rowSpacing);
-    m_rowsLayout->addStretch(1);
-    m_list->setWidget(rows);
-    root->addWidget(m_list, 1);
+    m_list = scrollPage(
+        Column{margins(headerInset), Spacing{AppLayout::rowSpacing}, Stretch{}}.bindTo(m_rowsLayout).emerge(),
+        QStringLiteral("ignore-rules-list"));
+    Column{
+        Row{margins(headerInset),
+            stretched(
+                Column{Spacing{AppLayout::textSpacing},
+                       textLabel(title(SettingsCategory::ignoreRules), AppTheme::headlineFont(),
+                                 AppTheme::textPrimary(), {}, true),
+                       textLabel(ignoreRulesSubtitle(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true)}),
+            aligned(Row{Spacing{AppLayout::buttonSpacing}, add, done}, Qt::AlignTop)},
+        divider(),
+        m_bannerBox,
+        stretched(m_empty),
+        stretched(m_list),
+    }
+        .attachTo(this);
 
     connect(add, &QPushButton::clicked, this, &IgnoreRulesView::showComposer);
     connect(done, &QPushButton::clicked, this, &QDialog::accept);

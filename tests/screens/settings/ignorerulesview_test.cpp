@@ -3,6 +3,7 @@
 #include "config/ignorerulestore.h"
 #include "screens/common/ignorerulecomposer.h"
 #include "screens/settings/ignorerulespresenter.h"
+#include "screens/support/keyboardfocus.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 #include "widgets/elidedlabel.h"
@@ -183,6 +184,18 @@ TEST(IgnoreRulesView, KeyboardReachesTheSwitchesAndReturnOrEscapeClose)
     QTest::keyClick(again.sheet, Qt::Key_Escape);
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(harness.store().ignoreRules().rules().size(), 1);
+}
+
+// The list scrolls but is no Tab stop of its own, which would show nothing:
+// Tab goes from the sheet's buttons straight to the rows' controls.
+TEST(IgnoreRulesView, TabGoesFromTheButtonsToTheRowsWithoutStoppingOnTheList)
+{
+    ScreenHarness harness;
+    harness.store().ignoreRules().add(IgnoreRule(Kind::pathPattern, QStringLiteral("**/dist")));
+    OpenSheet open(harness.store());
+    const QStringList names = startingAt(objectNames(tabOrder(open.sheet)), QStringLiteral("ignore-rules-add"));
+    EXPECT_EQ(names.join(u' ').toStdString(),
+              "ignore-rules-add ignore-rules-done ignore-rule-switch ignore-rule-remove");
 }
 
 TEST(IgnoreRulesView, AFailingSaveShowsTheBannerAgainAfterEachChange)
