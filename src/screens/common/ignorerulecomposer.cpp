@@ -6,14 +6,13 @@
 #include "shell/folderpicker.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
+#include "widgets/layoutbuilder.h"
 #include "widgets/segmentedcontrol.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -49,12 +48,9 @@ QLineEdit *inputField(const QString &placeholder, const QString &objectName)
     return field;
 }
 
-QVBoxLayout *section(int spacing)
+QLabel *composerCaption(const QString &text)
 {
-    auto *layout = new QVBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
+    return textLabel(text, AppTheme::labelFont(), AppTheme::textTertiary(), {}, true);
 }
 
 } // namespace
@@ -63,6 +59,7 @@ IgnoreRuleComposer::IgnoreRuleComposer(IgnoreRuleComposerPresenter *presenter, Q
     : QDialog(parent)
     , m_presenter(presenter)
 {
+    using namespace layouting;
     m_presenter->setParent(this);
     const IgnoreRuleDraft &draft = m_presenter->draft();
     setObjectName(QStringLiteral("ignore-rule-composer"));
@@ -74,82 +71,28 @@ IgnoreRuleComposer::IgnoreRuleComposer(IgnoreRuleComposerPresenter *presenter, Q
     setFixedWidth(sheetWidth);
     setMinimumHeight(sheetMinimumHeight);
 
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(AppLayout::dialogMargin, AppLayout::dialogMargin, AppLayout::dialogMargin,
-                             AppLayout::dialogMargin);
-    root->setSpacing(AppLayout::sectionSpacing);
-
-    auto *header = section(AppLayout::textSpacing);
-    header->addWidget(textLabel(ignoreruletext::sheetTitle(), AppTheme::headlineFont(), AppTheme::textPrimary(),
-                                QStringLiteral("composer-title"), true));
-    header->addWidget(
-        textLabel(ignoreruletext::sheetNote(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
-    root->addLayout(header);
-
-    auto *kindSection = section(AppLayout::captionSpacing);
-    kindSection->addWidget(
-        textLabel(ignoreruletext::kindCaption(), AppTheme::labelFont(), AppTheme::textTertiary(), {}, true));
-    m_kinds = new SegmentedControl;
-    m_kinds->setObjectName(QStringLiteral("composer-kind"));
-    m_kinds->setAccessibleName(ignoreruletext::kindCaption());
-    for (IgnoreRule::Kind kind : allCases<IgnoreRule::Kind>())
-        m_kinds->addSegment(ignoreRuleKindTitle(kind), QString::fromLatin1(ignoreRuleKindRow(kind).objectName));
-    kindSection->addWidget(m_kinds);
-    m_help = textLabel(QString(), AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("composer-help"),
-                       true);
-    kindSection->addWidget(m_help);
-    root->addLayout(kindSection);
-
-    auto *valueSection = section(AppLayout::captionSpacing);
-    m_valueCaption = textLabel(QString(), AppTheme::labelFont(), AppTheme::textTertiary(),
-                               QStringLiteral("composer-value-caption"), true);
-    valueSection->addWidget(m_valueCaption);
-    m_valueRow = new QWidget;
-    auto *valueRow = new QHBoxLayout(m_valueRow);
-    valueRow->setContentsMargins(0, 0, 0, 0);
-    valueRow->setSpacing(AppLayout::rowSpacing);
-    m_value = inputField(QString(), QStringLiteral("composer-value"));
-    m_value->setText(draft.value);
-    valueRow->addWidget(m_value, 1);
-    m_choose = borderedButton(ignoreruletext::chooseFolderTitle(), QStringLiteral("composer-choose-folder"));
-    valueRow->addWidget(m_choose);
-    valueSection->addWidget(m_valueRow);
-    m_types = new QComboBox;
-    m_types->setObjectName(QStringLiteral("composer-type"));
-    m_types->setAccessibleName(ignoreruletext::typeMenuName());
-    m_types->setFont(AppTheme::bodyFont());
-    for (ArtefactType type : allCases<ArtefactType>())
-        m_types->addItem(title(type), rawValue(type));
-    m_types->setCurrentIndex(int(draft.type));
-    m_types->setMaxVisibleItems(12);
-    valueSection->addWidget(m_types);
-    m_refusal = textLabel(QString(), AppTheme::captionFont(), AppTheme::review(), QStringLiteral("composer-refusal"),
-                          true);
-    m_refusal->hide();
-    valueSection->addWidget(m_refusal);
-    root->addLayout(valueSection);
-
-    auto *labelSection = section(AppLayout::captionSpacing);
-    labelSection->addWidget(
-        textLabel(ignoreruletext::labelCaption(), AppTheme::labelFont(), AppTheme::textTertiary(), {}, true));
-    m_label = inputField(ignoreruletext::labelPlaceholder(), QStringLiteral("composer-label"));
-    labelSection->addWidget(m_label);
-    root->addLayout(labelSection);
-
-    root->addStretch(1);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(AppLayout::rowSpacing);
-    buttons->addStretch(1);
     QPushButton *cancel = borderedButton(ignoreruletext::cancelTitle(), QStringLiteral("composer-cancel"));
     cancel->setFont(AppTheme::bodyFont());
-    buttons->addWidget(cancel);
     m_add = mainActionButton(ignoreruletext::addTitle(), QStringLiteral("composer-add"));
     m_add->setFont(AppTheme::bodyFont());
     // The one button Return reaches, and only while it is enabled.
     m_add->setDefault(true);
-    buttons->addWidget(m_add);
-    root->addLayout(buttons);
+    m_label = inputField(ignoreruletext::labelPlaceholder(), QStringLiteral("composer-label"));
+
+    Column{
+        margins(AppLayout::dialogMargin),
+        Spacing{AppLayout::sectionSpacing},
+        Column{Spacing{AppLayout::textSpacing},
+               textLabel(ignoreruletext::sheetTitle(), AppTheme::headlineFont(), AppTheme::textPrimary(),
+                         QStringLiteral("composer-title"), true),
+               textLabel(ignoreruletext::sheetNote(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true)},
+        kindSection(),
+        valueSection(draft),
+        Column{Spacing{AppLayout::captionSpacing}, composerCaption(ignoreruletext::labelCaption()), m_label},
+        Stretch{},
+        Row{Spacing{AppLayout::rowSpacing}, Stretch{}, cancel, m_add},
+    }
+        .attachTo(this);
 
     connect(m_kinds, &SegmentedControl::currentIndexChanged, m_presenter,
             [this](int index) { m_presenter->chooseKind(allCases<IgnoreRule::Kind>().at(index)); });
@@ -167,6 +110,45 @@ IgnoreRuleComposer::IgnoreRuleComposer(IgnoreRuleComposerPresenter *presenter, Q
     m_kinds->setCurrentIndex(int(draft.kind));
     apply(m_presenter->screen());
     fitHeight();
+}
+
+// The kind of rule, with a line on what it matches.
+layouting::Column IgnoreRuleComposer::kindSection()
+{
+    using namespace layouting;
+    m_kinds = new SegmentedControl;
+    m_kinds->setObjectName(QStringLiteral("composer-kind"));
+    m_kinds->setAccessibleName(ignoreruletext::kindCaption());
+    for (IgnoreRule::Kind kind : allCases<IgnoreRule::Kind>())
+        m_kinds->addSegment(ignoreRuleKindTitle(kind), QString::fromLatin1(ignoreRuleKindRow(kind).objectName));
+    m_help = textLabel(QString(), AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("composer-help"),
+                       true);
+    return Column{Spacing{AppLayout::captionSpacing}, composerCaption(ignoreruletext::kindCaption()), m_kinds, m_help};
+}
+
+// What the rule matches: a typed value (with a folder picker for folders)
+// or an artefact type from a menu, and why it cannot be added.
+layouting::Column IgnoreRuleComposer::valueSection(const IgnoreRuleDraft &draft)
+{
+    using namespace layouting;
+    m_valueCaption = textLabel(QString(), AppTheme::labelFont(), AppTheme::textTertiary(),
+                               QStringLiteral("composer-value-caption"), true);
+    m_value = inputField(QString(), QStringLiteral("composer-value"));
+    m_value->setText(draft.value);
+    m_choose = borderedButton(ignoreruletext::chooseFolderTitle(), QStringLiteral("composer-choose-folder"));
+    m_valueRow = Row{Spacing{AppLayout::rowSpacing}, stretched(m_value), m_choose}.emerge();
+    m_types = new QComboBox;
+    m_types->setObjectName(QStringLiteral("composer-type"));
+    m_types->setAccessibleName(ignoreruletext::typeMenuName());
+    m_types->setFont(AppTheme::bodyFont());
+    for (ArtefactType type : allCases<ArtefactType>())
+        m_types->addItem(title(type), rawValue(type));
+    m_types->setCurrentIndex(int(draft.type));
+    m_types->setMaxVisibleItems(12);
+    m_refusal = textLabel(QString(), AppTheme::captionFont(), AppTheme::review(), QStringLiteral("composer-refusal"),
+                          true);
+    m_refusal->hide();
+    return Column{Spacing{AppLayout::captionSpacing}, m_valueCaption, m_valueRow, m_types, m_refusal};
 }
 
 void IgnoreRuleComposer::addRule()

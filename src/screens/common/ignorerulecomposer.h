@@ -21,6 +21,10 @@ class QPushButton;
 
 namespace tarnel {
 
+namespace layouting {
+class Column;
+}
+
 class SegmentedControl;
 
 class IgnoreRuleComposer final : public QDialog {
@@ -48,6 +52,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    layouting::Column kindSection();
+    layouting::Column valueSection(const IgnoreRuleDraft &draft);
     void apply(const IgnoreRuleComposerScreen &screen);
     void fitHeight();
 
