@@ -13,7 +13,7 @@
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/flowrowlayout.h"
-#include "widgets/paddedbutton.h"
+#include "widgets/layoutbuilder.h"
 #include "widgets/tabchain.h"
 #include "widgets/toggleswitch.h"
 #include "widgets/viewpieces.h"
@@ -64,178 +64,41 @@ private:
     qreal m_opacity = 1;
 };
 
-// A glass panel holding a column: leading, 12 apart, inset 24.
-GlassPanel *columnPanel(QVBoxLayout *&column, const QString &objectName)
+layouting::Column welcomeHeader()
 {
-    auto *panel = new GlassPanel(AppLayout::panelRadius, AppTheme::cardFill());
-    panel->setObjectName(objectName);
-    column = new QVBoxLayout(panel);
-    column->setContentsMargins(AppLayout::widePanelPadding, AppLayout::widePanelPadding, AppLayout::widePanelPadding,
-                               AppLayout::widePanelPadding);
-    column->setSpacing(AppLayout::rowSpacing);
-    return panel;
-}
-
-} // namespace
-
-WelcomeStep::WelcomeStep(SettingsStore &settings, QWidget *parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("onboarding-welcome"));
-    // A window too short for the card scrolls it rather than squeezing it.
-    auto *holder = new QVBoxLayout(this);
-    holder->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("welcome-step-scroll"));
-    // Not a Tab stop: the keyboard goes to the step's controls.
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    holder->addWidget(scroll);
-    auto *content = new QWidget;
-    auto *outer = new QVBoxLayout(content);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(AppLayout::blockSpacing);
-    outer->addStretch(1);
-
-    auto *card = new GlassPanel(AppLayout::panelRadius, AppTheme::cardFill());
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin,
-                               AppLayout::screenMargin);
-    column->setSpacing(AppLayout::sectionSpacing);
-
-    auto *header = new QVBoxLayout;
-    header->setSpacing(AppLayout::rowSpacing);
     auto *icon = new QLabel;
     icon->setObjectName(QStringLiteral("onboarding-icon"));
     icon->setFixedSize(56, 56);
     icon->setPixmap(applicationIcon().pixmap(QSize(56, 56)));
     icon->setScaledContents(true);
-    header->addWidget(icon);
-    header->addWidget(textLabel(welcomeTitle(), AppTheme::largeTitleFont(), AppTheme::textPrimary(),
-                                QStringLiteral("onboarding-title"), true));
-    header->addWidget(textLabel(welcomeMessage(), AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true));
-    column->addLayout(header);
-
-    auto *actions = new QVBoxLayout;
-    actions->setSpacing(AppLayout::rowSpacing);
-    const WelcomeActionTexts texts = welcomeActionTexts();
-    auto *choose = new PaddedButton(texts.chooseFolders, 0);
-    choose->setObjectName(QStringLiteral("onboarding-choose-folders"));
-    choose->setAccessibleName(texts.chooseFoldersAccessibleName);
-    choose->setAccessibleDescription(texts.chooseFoldersHint);
-    makeProminent(choose);
-    auto *scanLocations = new PaddedButton(texts.scanDeveloperLocations, 0);
-    scanLocations->setObjectName(QStringLiteral("onboarding-scan-developer-locations"));
-    for (PaddedButton *button : {choose, scanLocations}) {
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        actions->addWidget(button);
-    }
-    column->addLayout(actions);
-
-    auto *sample = new QHBoxLayout;
-    sample->setSpacing(AppLayout::inlineSpacing);
-    auto *explore = new QPushButton(texts.exploreSampleData);
-    explore->setObjectName(QStringLiteral("onboarding-explore-sample"));
-    explore->setFlat(true);
-    explore->setCursor(Qt::PointingHandCursor);
-    explore->setFont(AppTheme::captionFont());
-    // A link-like text: no bezel; with keyboard focus the style's ring.
-    QPalette explorePalette = explore->palette();
-    explorePalette.setColor(QPalette::ButtonText, AppTheme::textSecondary());
-    explore->setPalette(explorePalette);
-    sample->addWidget(explore);
-    sample->addWidget(textLabel(sampleDataNote(), AppTheme::captionFont(), AppTheme::textTertiary()));
-    sample->addStretch(1);
-    column->addLayout(sample);
-    outer->addWidget(card);
-
-    outer->addWidget(new StoreErrorSlot(settings, QStringLiteral("onboarding-welcome-banner")));
-    outer->addStretch(1);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);
-
-    connect(choose, &QPushButton::clicked, this, &WelcomeStep::chooseFoldersRequested);
-    connect(scanLocations, &QPushButton::clicked, this, &WelcomeStep::scanDeveloperLocationsRequested);
-    connect(explore, &QPushButton::clicked, this, &WelcomeStep::exploreSampleRequested);
+    return layouting::Column{layouting::Spacing{AppLayout::rowSpacing}, icon,
+                             textLabel(welcomeTitle(), AppTheme::largeTitleFont(), AppTheme::textPrimary(),
+                                       QStringLiteral("onboarding-title"), true),
+                             textLabel(welcomeMessage(), AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true)};
 }
 
-FolderAccessStep::FolderAccessStep(OnboardingPresenter &presenter, QWidget *parent)
-    : QWidget(parent)
-    , m_presenter(presenter)
+// A link-like text: no bezel; with keyboard focus the style's ring.
+QPushButton *sampleDataLink(const QString &title)
 {
-    SettingsStore &settings = presenter.settings();
-    setObjectName(QStringLiteral("onboarding-folders"));
-    // Given the focus when shown, so that Escape and Return reach it; never
-    // a Tab stop of its own, which would show nothing.
-    setFocusPolicy(Qt::ClickFocus);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("folder-step-scroll"));
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
+    auto *link = new QPushButton(title);
+    link->setObjectName(QStringLiteral("onboarding-explore-sample"));
+    link->setFlat(true);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setFont(AppTheme::captionFont());
+    QPalette palette = link->palette();
+    palette.setColor(QPalette::ButtonText, AppTheme::textSecondary());
+    link->setPalette(palette);
+    return link;
+}
 
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(AppLayout::sectionSpacing);
-    scroll->setWidget(content);
-    // setWidget turns the content's background on; the gradient shows through.
-    content->setAutoFillBackground(false);
-
-    auto *header = new QVBoxLayout;
-    header->setSpacing(AppLayout::titleSpacing);
-    header->addWidget(textLabel(folderStepTitle(), AppTheme::largeTitleFont(), AppTheme::textPrimary(), {}, true));
-    header->addWidget(textLabel(folderStepSubtitle(QStringLiteral("~/Developer"), QStringLiteral("~/Projects")),
-                                AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true));
-    column->addLayout(header);
-
-    QVBoxLayout *folders = nullptr;
-    column->addWidget(columnPanel(folders, QStringLiteral("folder-step-folders")));
-    auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(textLabel(foldersToScanTitle(), AppTheme::bodyFont(), AppTheme::textPrimary()));
-    titleRow->addStretch(1);
-    m_addFolder = borderedButton(addFolderButtonTitle(), QStringLiteral("folder-step-add-folder"), ButtonLook::compact,
-                                 QStringLiteral("plus"));
-    titleRow->addWidget(m_addFolder);
-    folders->addLayout(titleRow);
-    m_roots = new QVBoxLayout;
-    m_roots->setSpacing(AppLayout::rowSpacing);
-    folders->addLayout(m_roots);
-    m_noRoots = textLabel(folderStepNoRootsText(), AppTheme::captionFont(), AppTheme::textSecondary(),
-                          QStringLiteral("folder-step-no-roots"), true);
-    m_noRoots->setContentsMargins(0, AppLayout::leadSpace, 0, AppLayout::leadSpace);
-    folders->addWidget(m_noRoots);
-    m_suggestionBlock = new QWidget;
-    m_suggestionBlock->setObjectName(QStringLiteral("folder-step-suggestions"));
-    auto *suggestions = new QVBoxLayout(m_suggestionBlock);
-    suggestions->setContentsMargins(0, AppLayout::leadSpace, 0, 0);
-    suggestions->setSpacing(AppLayout::captionSpacing);
-    suggestions->addWidget(
-        textLabel(QStringLiteral("Suggested"), AppTheme::labelFont(), AppTheme::textTertiary(), {}, true));
-    m_suggestionChips = new FlowRowLayout(AppLayout::chipSpacing);
-    suggestions->addLayout(m_suggestionChips);
-    folders->addWidget(m_suggestionBlock);
-
-    QVBoxLayout *categories = nullptr;
-    column->addWidget(columnPanel(categories, QStringLiteral("folder-step-categories")));
-    auto *categoryText = new QVBoxLayout;
-    categoryText->setSpacing(AppLayout::detailSpacing);
-    categoryText->addWidget(textLabel(developerCachesTitle(), AppTheme::bodyFont(), AppTheme::textPrimary(), {}, true));
-    categoryText->addWidget(
-        textLabel(developerCachesNote(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
-    categories->addLayout(categoryText);
+// The developer locations, as their rows list them: switches titled by the
+// platform's table, two to a line, no details; those this system does not
+// offer are left out.
+QGridLayout *developerLocationSwitches(SettingsStore &settings)
+{
     auto *grid = new QGridLayout;
     grid->setVerticalSpacing(AppLayout::rowSpacing);
     grid->setHorizontalSpacing(AppLayout::gridColumnSpacing);
-    // The developer locations, as their rows list them: switches titled by
-    // the platform's table, no details; those this system does not offer are
-    // left out.
     int index = 0;
     const platform::DeveloperCategories &offeredCategories = platform::platformTables().developerCategories;
     forEachScanSettingField([&](const auto &field) {
@@ -246,45 +109,139 @@ FolderAccessStep::FolderAccessStep(OnboardingPresenter &presenter, QWidget *pare
             toggle->setObjectName(QString::fromLatin1(field.firstRunObjectName));
             const auto member = field.member;
             toggle->setChecked(settings.scanSettings().*member);
-            connect(toggle, &ToggleSwitch::toggled, &settings,
-                    [&settings, member](bool on) { settings.setScanSetting(member, on); });
-            connect(&settings, &SettingsStore::scanSettingsChanged, toggle,
-                    [toggle, member](const ScanSettings &changed) {
-                        if (toggle->isChecked() == changed.*member)
-                            return;
-                        const QSignalBlocker blocker(toggle);
-                        toggle->setChecked(changed.*member);
-                        toggle->update();
-                    });
+            QObject::connect(toggle, &ToggleSwitch::toggled, &settings,
+                             [&settings, member](bool on) { settings.setScanSetting(member, on); });
+            QObject::connect(&settings, &SettingsStore::scanSettingsChanged, toggle,
+                             [toggle, member](const ScanSettings &changed) {
+                                 if (toggle->isChecked() == changed.*member)
+                                     return;
+                                 const QSignalBlocker blocker(toggle);
+                                 toggle->setChecked(changed.*member);
+                                 toggle->update();
+                             });
             grid->addWidget(toggle, index / 2, index % 2);
             ++index;
         }
     });
-    categories->addLayout(grid);
+    return grid;
+}
 
-    column->addWidget(new StoreErrorSlot(settings, QStringLiteral("folder-step-banner")));
-    column->addWidget(textLabel(folderStepPrivacyNote(), AppTheme::captionFont(), AppTheme::textTertiary(),
-                                QStringLiteral("folder-step-privacy"), true));
+} // namespace
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(AppLayout::rowSpacing);
-    auto *back = new PaddedButton(QStringLiteral("Back"), 12);
-    back->setObjectName(QStringLiteral("folder-step-back"));
-    buttons->addWidget(back);
-    buttons->addStretch(1);
-    m_start = new PaddedButton(startScanButtonTitle(), 16);
-    m_start->setObjectName(QStringLiteral("folder-step-start-scan"));
+WelcomeStep::WelcomeStep(SettingsStore &settings, QWidget *parent) : QWidget(parent)
+{
+    using namespace layouting;
+    setObjectName(QStringLiteral("onboarding-welcome"));
+    const WelcomeActionTexts texts = welcomeActionTexts();
+    QPushButton *choose = mainActionButton(texts.chooseFolders, QStringLiteral("onboarding-choose-folders"),
+                                           ButtonLook::padded);
+    choose->setAccessibleName(texts.chooseFoldersAccessibleName);
+    choose->setAccessibleDescription(texts.chooseFoldersHint);
+    QPushButton *scanLocations = borderedButton(
+        texts.scanDeveloperLocations, QStringLiteral("onboarding-scan-developer-locations"), ButtonLook::padded);
+    for (QPushButton *button : {choose, scanLocations})
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QPushButton *explore = sampleDataLink(texts.exploreSampleData);
+
+    GlassPanel *card = glass(
+        Column{
+            margins(AppLayout::screenMargin),
+            Spacing{AppLayout::sectionSpacing},
+            welcomeHeader(),
+            Column{Spacing{AppLayout::rowSpacing}, choose, scanLocations},
+            Row{Spacing{AppLayout::inlineSpacing}, explore,
+                textLabel(sampleDataNote(), AppTheme::captionFont(), AppTheme::textTertiary()), Stretch{}},
+        },
+        AppLayout::panelRadius, AppTheme::cardFill());
+    // A window too short for the card scrolls it rather than squeezing it.
+    const Column page{
+        Spacing{AppLayout::blockSpacing},
+        Stretch{},
+        card,
+        new StoreErrorSlot(settings, QStringLiteral("onboarding-welcome-banner")),
+        Stretch{},
+    };
+    Column{scrollPage(page.emerge(), QStringLiteral("welcome-step-scroll"))}.attachTo(this);
+
+    connect(choose, &QPushButton::clicked, this, &WelcomeStep::chooseFoldersRequested);
+    connect(scanLocations, &QPushButton::clicked, this, &WelcomeStep::scanDeveloperLocationsRequested);
+    connect(explore, &QPushButton::clicked, this, &WelcomeStep::exploreSampleRequested);
+}
+
+FolderAccessStep::FolderAccessStep(OnboardingPresenter &presenter, QWidget *parent)
+    : QWidget(parent)
+    , m_presenter(presenter)
+{
+    using namespace layouting;
+    SettingsStore &settings = presenter.settings();
+    setObjectName(QStringLiteral("onboarding-folders"));
+    // Given the focus when shown, so that Escape and Return reach it; never
+    // a Tab stop of its own, which would show nothing.
+    setFocusPolicy(Qt::ClickFocus);
+    QPushButton *back = borderedButton(QStringLiteral("Back"), QStringLiteral("folder-step-back"), ButtonLook::padded);
+    m_start = mainActionButton(startScanButtonTitle(), QStringLiteral("folder-step-start-scan"), ButtonLook::padded);
     m_start->setAccessibleName(startScanAccessibleName());
-    makeProminent(m_start);
-    buttons->addWidget(m_start);
-    column->addLayout(buttons);
-    column->addStretch(1);
+
+    GlassPanel *developerLocations = glass(
+        Column{
+            margins(AppLayout::widePanelPadding),
+            Spacing{AppLayout::rowSpacing},
+            Column{Spacing{AppLayout::detailSpacing},
+                   textLabel(developerCachesTitle(), AppTheme::bodyFont(), AppTheme::textPrimary(), {}, true),
+                   textLabel(developerCachesNote(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true)},
+            developerLocationSwitches(settings),
+        },
+        AppLayout::panelRadius, AppTheme::cardFill(), QStringLiteral("folder-step-categories"));
+    const Column page{
+        Spacing{AppLayout::sectionSpacing},
+        Column{Spacing{AppLayout::titleSpacing},
+               textLabel(folderStepTitle(), AppTheme::largeTitleFont(), AppTheme::textPrimary(), {}, true),
+               textLabel(folderStepSubtitle(QStringLiteral("~/Developer"), QStringLiteral("~/Projects")),
+                         AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true)},
+        foldersPanel(),
+        developerLocations,
+        new StoreErrorSlot(settings, QStringLiteral("folder-step-banner")),
+        textLabel(folderStepPrivacyNote(), AppTheme::captionFont(), AppTheme::textTertiary(),
+                  QStringLiteral("folder-step-privacy"), true),
+        Row{Spacing{AppLayout::rowSpacing}, back, Stretch{}, m_start},
+        Stretch{},
+    };
+    Column{scrollPage(page.emerge(), QStringLiteral("folder-step-scroll"))}.attachTo(this);
 
     connect(m_addFolder, &QPushButton::clicked, this, &FolderAccessStep::addFolder);
     connect(back, &QPushButton::clicked, this, &FolderAccessStep::backRequested);
     connect(m_start, &QPushButton::clicked, this, &FolderAccessStep::startScanRequested);
     connect(&presenter, &OnboardingPresenter::changed, this, &FolderAccessStep::apply);
     apply(presenter.screen());
+}
+
+// The folders to scan: the chosen ones as rows, then the home folders that
+// could be added as chips.
+QWidget *FolderAccessStep::foldersPanel()
+{
+    using namespace layouting;
+    m_addFolder = borderedButton(addFolderButtonTitle(), QStringLiteral("folder-step-add-folder"), ButtonLook::compact,
+                                 QStringLiteral("plus"));
+    m_noRoots = textLabel(folderStepNoRootsText(), AppTheme::captionFont(), AppTheme::textSecondary(),
+                          QStringLiteral("folder-step-no-roots"), true);
+    m_noRoots->setContentsMargins(0, AppLayout::leadSpace, 0, AppLayout::leadSpace);
+    m_suggestionChips = new FlowRowLayout(AppLayout::chipSpacing);
+    m_suggestionBlock = Column{margins(0, AppLayout::leadSpace, 0, 0), Spacing{AppLayout::captionSpacing},
+                               textLabel(QStringLiteral("Suggested"), AppTheme::labelFont(), AppTheme::textTertiary(),
+                                         {}, true),
+                               m_suggestionChips}
+                            .emerge(QStringLiteral("folder-step-suggestions"));
+    return glass(
+        Column{
+            margins(AppLayout::widePanelPadding),
+            Spacing{AppLayout::rowSpacing},
+            Row{Spacing{AppLayout::rowSpacing},
+                textLabel(foldersToScanTitle(), AppTheme::bodyFont(), AppTheme::textPrimary()), Stretch{}, m_addFolder},
+            Column{Spacing{AppLayout::rowSpacing}}.bindTo(m_roots),
+            m_noRoots,
+            m_suggestionBlock,
+        },
+        AppLayout::panelRadius, AppTheme::cardFill(), QStringLiteral("folder-step-folders"));
 }
 
 namespace {
@@ -411,15 +368,13 @@ OnboardingView::OnboardingView(OnboardingPresenter &presenter, QWidget *parent)
     setPalette(darkPalette());
     setAutoFillBackground(false);
 
-    auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(stepPadding, stepPadding, stepPadding, stepPadding);
     // The step takes the width there is, up to its maximum, centred. (An
     // alignment would hold it at its size hint instead, narrower than the
     // card's own content at the smallest window.)
     auto *frame = new QWidget;
     frame->setMaximumWidth(maximumStepWidth);
     m_steps = new QStackedLayout(frame);
-    outer->addWidget(frame);
+    layouting::Row{layouting::margins(stepPadding), frame}.attachTo(this);
 
     m_welcome = new WelcomeStep(presenter.settings());
     connect(m_welcome, &WelcomeStep::chooseFoldersRequested, this, &OnboardingView::chooseFolders);

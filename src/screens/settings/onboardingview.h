@@ -23,7 +23,6 @@ class QVBoxLayout;
 namespace tarnel {
 
 class FlowRowLayout;
-class PaddedButton;
 class SettingsStore;
 class ToggleSwitch;
 
@@ -63,6 +62,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QWidget *foldersPanel();
     void apply(const OnboardingScreen &screen);
     void showRoots(const QList<ScanRoot> &roots);
     void showSuggestions(const QList<QString> &suggestions);
@@ -75,7 +75,7 @@ private:
     QPushButton *m_addFolder = nullptr;
     QWidget *m_suggestionBlock = nullptr;
     FlowRowLayout *m_suggestionChips = nullptr;
-    PaddedButton *m_start = nullptr;
+    QPushButton *m_start = nullptr;
     QList<QString> m_suggestions;
 };
 

@@ -9,6 +9,7 @@
 #include "screens/support/screenharness.h"
 #include "shell/folderpicker.h"
 #include "support/colordistance.h"
+#include "widgets/apptheme.h"
 #include "widgets/toggleswitch.h"
 
 #include <QApplication>
@@ -472,4 +473,47 @@ TEST(OnboardingView, TheKeyboardStaysInTheStepWhenWhatItWasOnGoes)
     EXPECT_EQ(press(QStringLiteral("scan-root-remove")), "scan-root-remove") << "the other folder's";
     ASSERT_EQ(harness.store().settings().scanRoots().size(), 1);
     EXPECT_EQ(press(QStringLiteral("scan-root-remove")), "folder-step-add-folder");
+}
+
+// Each step's main action ("Choose Folders", "Start Scan") is the one main
+// action every screen has, filled with the accent; the action beside it is
+// the one padded button, as tall, on the plain fill.
+TEST(OnboardingView, EachStepsMainActionWearsTheAccentAndTheActionBesideItThePaddedLook)
+{
+    ScreenHarness harness(false);
+    makeHomeFolders(harness, {QStringLiteral("Developer")});
+    ShownOnboarding flow(harness.store());
+    struct Case {
+        const char *mainAction;
+        const char *besideIt;
+    };
+    const Case steps[] = {
+        {"onboarding-choose-folders", "onboarding-scan-developer-locations"},
+        {"folder-step-start-scan", "folder-step-back"},
+    };
+    // The fill a little inside a button's leading edge, clear of its title
+    // (the style shades it a little from top to bottom).
+    const auto fillOf = [&flow](QPushButton *button) {
+        const QImage image = flow.view.grab().toImage();
+        const QPoint inside = button->mapTo(&flow.view, QPoint(5, button->height() / 2));
+        return image.pixelColor((QPointF(inside) * image.devicePixelRatio()).toPoint());
+    };
+    for (const Case &step : steps) {
+        if (step.mainAction == steps[1].mainAction) {
+            flow.click(QStringLiteral("onboarding-choose-folders"));
+            flow.click(QStringLiteral("folder-step-suggestion-Developer"));
+            flushDeletes();
+        }
+        settleEvents();
+        auto *main = flow.find<QPushButton>(QString::fromLatin1(step.mainAction));
+        auto *beside = flow.find<QPushButton>(QString::fromLatin1(step.besideIt));
+        ASSERT_TRUE(main->isEnabled()) << step.mainAction;
+        EXPECT_EQ(main->height(), beside->height()) << step.mainAction;
+        const QColor mainFill = fillOf(main);
+        const QColor besideFill = fillOf(beside);
+        EXPECT_LE(colorDistance(mainFill, AppTheme::accent()), 48)
+            << step.mainAction << " " << qPrintable(mainFill.name());
+        EXPECT_GE(colorDistance(besideFill, AppTheme::accent()), 100)
+            << step.besideIt << " " << qPrintable(besideFill.name());
+    }
 }
