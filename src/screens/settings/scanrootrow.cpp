@@ -4,12 +4,11 @@
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/elidedlabel.h"
+#include "widgets/layoutbuilder.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace tarnel {
 
@@ -21,40 +20,45 @@ ScanRootRow::ScanRootRow(const ScanRoot &root, Look look, QWidget *parent)
     const ScanRootRowContent content = scanRootRowContent(root);
     const bool warns = look == Look::settings && content.state != ScanRootRowState::available;
     setObjectName(QStringLiteral("scan-root-") + root.id.toString(QUuid::WithoutBraces));
+    using namespace layouting;
 
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(AppLayout::rowPaddingX, AppLayout::rowPaddingY, AppLayout::rowPaddingX,
-                            AppLayout::rowPaddingY);
-    row->setSpacing(AppLayout::rowSpacing);
     const QString symbol = look == Look::settings ? content.symbol : QStringLiteral("folder");
-    row->addWidget(symbolLabel(symbol, warns ? AppTheme::review() : AppTheme::textSecondary(), 12,
-                               QStringLiteral("scan-root-symbol")));
-
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(AppLayout::tightDetailSpacing);
-    texts->addWidget(
-        elidedLabel(content.name, AppTheme::bodyFont(), AppTheme::textPrimary(), QStringLiteral("scan-root-name")));
-    texts->addWidget(elidedLabel(content.path, AppTheme::monoFont(),
-                                 warns ? AppTheme::review() : AppTheme::textTertiary(),
-                                 QStringLiteral("scan-root-path")));
-    row->addLayout(texts, 1);
-
-    if (look == Look::settings) {
-        if (content.offersRegrant) {
-            QPushButton *regrant = borderedButton(regrantAccessTitle(), QStringLiteral("scan-root-regrant"));
-            regrant->setFont(AppTheme::labelFont());
-            row->addWidget(regrant);
-            connect(regrant, &QPushButton::clicked, this, [this] { Q_EMIT regrantRequested(m_id); });
-        } else {
-            row->addWidget(textLabel(accessGrantedText(), AppTheme::labelFont(), AppTheme::safe(),
-                                     QStringLiteral("scan-root-access")));
-        }
-    }
     QPushButton *remove = symbolButton(QStringLiteral("xmark.circle.fill"), AppTheme::textTertiary(), 14,
                                        QStringLiteral("scan-root-remove"), removeRootToolTip(),
                                        removeRootAccessibleName(content.name));
-    row->addWidget(remove);
+    // Settings says how the folder can be reached before the remove button;
+    // the first run only removes.
+    const Row trailing = look == Look::settings ? Row{Spacing{AppLayout::rowSpacing}, accessState(content), remove}
+                                                : Row{remove};
+    Row{
+        margins(AppLayout::rowPaddingX, AppLayout::rowPaddingY),
+        Spacing{AppLayout::rowSpacing},
+        symbolLabel(symbol, warns ? AppTheme::review() : AppTheme::textSecondary(), 12,
+                    QStringLiteral("scan-root-symbol")),
+        stretched(Column{
+            Spacing{AppLayout::tightDetailSpacing},
+            elidedLabel(content.name, AppTheme::bodyFont(), AppTheme::textPrimary(), QStringLiteral("scan-root-name")),
+            elidedLabel(content.path, AppTheme::monoFont(), warns ? AppTheme::review() : AppTheme::textTertiary(),
+                        QStringLiteral("scan-root-path")),
+        }),
+        trailing,
+    }
+        .attachTo(this);
+
     connect(remove, &QPushButton::clicked, this, [this] { Q_EMIT removeRequested(m_id); });
+}
+
+// "Re-grant Access" while the folder cannot be reached, else the note that
+// access is granted.
+QWidget *ScanRootRow::accessState(const ScanRootRowContent &content)
+{
+    if (!content.offersRegrant)
+        return textLabel(accessGrantedText(), AppTheme::labelFont(), AppTheme::safe(),
+                         QStringLiteral("scan-root-access"));
+    QPushButton *regrant = borderedButton(regrantAccessTitle(), QStringLiteral("scan-root-regrant"));
+    regrant->setFont(AppTheme::labelFont());
+    connect(regrant, &QPushButton::clicked, this, [this] { Q_EMIT regrantRequested(m_id); });
+    return regrant;
 }
 
 void ScanRootRow::paintEvent(QPaintEvent *)

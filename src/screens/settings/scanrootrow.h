@@ -12,6 +12,8 @@
 
 namespace tarnel {
 
+struct ScanRootRowContent;
+
 class ScanRootRow final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ScanRootRow)
@@ -33,6 +35,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QWidget *accessState(const ScanRootRowContent &content);
+
     QUuid m_id;
     Look m_look;
 };
