@@ -54,6 +54,9 @@ QWidget *symbolTextRow(const QString &symbol, const QColor &symbolColor, const Q
 // label placed with an alignment flag would get its unwrapped height.)
 void addCentredWrapped(QVBoxLayout *column, QLabel *label, int maximumWidth);
 
+// The text a button shows for `title`: "&" would otherwise mark a mnemonic.
+QString buttonText(const QString &title);
+
 // The sizes of bordered button the screens use.
 enum class ButtonLook {
     // Caption font, a 12-point symbol, at least AppLayout::compactButtonHeight

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QSpacerItem>
+#include <QStyle>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,14 @@ TEST(LayoutBuilder, ABoxHasNoMarginsNorSpacingUnlessItSaysSo)
     EXPECT_EQ(said->spacing(), 7);
     EXPECT_EQ(margins(5).margins, QMargins(5, 5, 5, 5));
     EXPECT_EQ(margins(5, 8).margins, QMargins(5, 8, 5, 8));
+
+    // Said to be the style's, a widget's own box gets the style's margins.
+    auto panel = std::make_unique<QWidget>();
+    QBoxLayout *styled = Column{margins(styleMargin), label("d")}.attachTo(panel.get());
+    const int styleMarginPoints = panel->style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, panel.get());
+    ASSERT_GT(styleMarginPoints, 0);
+    EXPECT_EQ(styled->contentsMargins(),
+              QMargins(styleMarginPoints, styleMarginPoints, styleMarginPoints, styleMarginPoints));
 }
 
 // Items keep their order, stretch factors, alignments, fixed spaces and
@@ -73,7 +82,10 @@ TEST(LayoutBuilder, TheScrollPageIsOneRecipe)
 {
     std::unique_ptr<QScrollArea> asNeeded(scrollPage(Column{label("page")}.emerge(u"page"_qs), u"page-scroll"_qs));
     std::unique_ptr<QScrollArea> always(scrollPage(nullptr, u"other"_qs, VerticalBar::always));
-    for (QScrollArea *scroll : {asNeeded.get(), always.get()}) {
+    // A view that is itself the area takes the same recipe.
+    QScrollArea madeElsewhere;
+    makeScrollPage(&madeElsewhere, Column{label("own page")}.emerge());
+    for (QScrollArea *scroll : {asNeeded.get(), always.get(), &madeElsewhere}) {
         EXPECT_EQ(scroll->focusPolicy(), Qt::NoFocus);
         EXPECT_EQ(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         EXPECT_TRUE(scroll->widgetResizable());
@@ -83,6 +95,9 @@ TEST(LayoutBuilder, TheScrollPageIsOneRecipe)
     EXPECT_EQ(asNeeded->objectName(), u"page-scroll");
     EXPECT_EQ(asNeeded->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     EXPECT_EQ(always->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(madeElsewhere.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     asNeeded->show();
+    madeElsewhere.show();
     EXPECT_FALSE(asNeeded->widget()->autoFillBackground());
+    EXPECT_FALSE(madeElsewhere.widget()->autoFillBackground());
 }

@@ -11,7 +11,6 @@
 #include "widgets/buttonsymbol.h"
 #include "widgets/elidedlabel.h"
 #include "widgets/fittedtext.h"
-#include "widgets/paddedbutton.h"
 #include "widgets/paintedbutton.h"
 
 #include <QCoreApplication>
@@ -85,11 +84,8 @@ void OverviewInitialState::apply(const InitialStateContent &content)
                              : spec.action == InitialStateButton::Action::addFolders
                                  ? QStringLiteral("addFoldersButton")
                                  : QStringLiteral("openSettingsButton");
-        auto *button = new PaddedButton(spec.title, spec.horizontalPadding);
-        button->setObjectName(name);
-        button->setCursor(Qt::PointingHandCursor);
-        if (spec.prominent)
-            makeProminent(button);
+        QPushButton *button = spec.prominent ? mainActionButton(spec.title, name, ButtonLook::padded)
+                                             : borderedButton(spec.title, name, ButtonLook::padded);
         const InitialStateButton::Action action = spec.action;
         connect(button, &QPushButton::clicked, this, [this, action] { run(action); });
         m_buttons->addWidget(button);

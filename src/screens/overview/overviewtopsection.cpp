@@ -9,7 +9,6 @@
 #include "widgets/filterchip.h"
 #include "widgets/fittedtext.h"
 #include "widgets/flowrowlayout.h"
-#include "widgets/paddedbutton.h"
 #include "widgets/segmentedcontrol.h"
 
 #include <QHBoxLayout>
@@ -108,13 +107,13 @@ QWidget *OverviewTopSection::buildHeader()
     auto *buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);
     buttonRow->setSpacing(AppLayout::rowSpacing);
-    m_reviewButton = new PaddedButton(reviewCleanPlanTitle(), 16);
-    m_reviewButton->setObjectName(QStringLiteral("reviewCleanPlanButton"));
-    makeProminent(m_reviewButton);
+    m_reviewButton = mainActionButton(reviewCleanPlanTitle(), QStringLiteral("reviewCleanPlanButton"),
+                                      ButtonLook::padded);
     connect(m_reviewButton, &QPushButton::clicked, this, [this] { m_presenter.reviewCleanPlan(); });
     m_scanButton = borderedButton(scanButtonTitle(false), QStringLiteral("overviewScanButton"), ButtonLook::regular);
     setButtonSymbol(m_scanButton, QStringLiteral("arrow.clockwise"), AppTheme::textPrimary());
-    m_scanButton->setMinimumHeight(m_reviewButton->sizeHint().height());
+    // As tall as the main action beside it, whose padding is its minimum.
+    m_scanButton->setMinimumHeight(m_reviewButton->minimumHeight());
     connect(m_scanButton, &QPushButton::clicked, this, [this] { m_presenter.scanAgainOrCancel(); });
     buttonRow->addWidget(m_reviewButton);
     buttonRow->addWidget(m_scanButton);

@@ -5,7 +5,6 @@
 #include "screens/overview/overviewtopsection.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
-#include "widgets/paddedbutton.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
