@@ -44,6 +44,16 @@ LayoutItem::LayoutItem(const Cell &cell)
 
 LayoutItem::LayoutItem(const Box &box) : m_add([box](QBoxLayout *layout) { layout->addLayout(box.build()); }) {}
 
+StretchedBox stretched(const Box &box, int factor)
+{
+    return {[box] { return static_cast<QLayout *>(box.build()); }, factor};
+}
+
+LayoutItem::LayoutItem(const StretchedBox &box)
+    : m_add([box](QBoxLayout *layout) { layout->addLayout(box.build(), box.stretch); })
+{
+}
+
 LayoutItem::LayoutItem(Margins margins)
     : m_add([margins](QBoxLayout *layout) { layout->setContentsMargins(margins.margins); })
 {

@@ -73,6 +73,14 @@ Cell aligned(QWidget *widget, Qt::Alignment alignment);
 
 class Box;
 
+// A nested box placed with a stretch factor (titles that take the room a
+// row's controls leave).
+struct StretchedBox {
+    std::function<QLayout *()> build;
+    int stretch = 0;
+};
+StretchedBox stretched(const Box &box, int factor = 1);
+
 // One entry of a box: a widget, a layout, a nested box or a setting of the
 // box itself (margins, spacing).
 class LayoutItem {
@@ -81,6 +89,7 @@ public:
     LayoutItem(QLayout *layout);
     LayoutItem(const Cell &cell);
     LayoutItem(const Box &box);
+    LayoutItem(const StretchedBox &box);
     LayoutItem(Margins margins);
     LayoutItem(Spacing spacing);
     LayoutItem(Stretch stretch);

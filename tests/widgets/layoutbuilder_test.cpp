@@ -57,7 +57,8 @@ TEST(LayoutBuilder, ItemsArePlacedInOrderWithTheirFactorsAndNesting)
     QLabel *title = label("title");
     QLabel *badge = label("badge");
     QBoxLayout *column = Column{
-        Row{stretched(title, 3), aligned(badge, Qt::AlignTop)}, Space{11}, Column{label("inner")}.bindTo(bound),
+        Row{stretched(title, 3), aligned(badge, Qt::AlignTop), stretched(Column{label("side")}, 4)}, Space{11},
+        Column{label("inner")}.bindTo(bound),
         Stretch{2}}.attachTo(host.get());
 
     ASSERT_EQ(column->count(), 4);
@@ -67,6 +68,9 @@ TEST(LayoutBuilder, ItemsArePlacedInOrderWithTheirFactorsAndNesting)
     EXPECT_EQ(row->stretch(0), 3);
     EXPECT_EQ(row->itemAt(1)->widget(), badge);
     EXPECT_EQ(row->itemAt(1)->alignment(), Qt::AlignTop);
+    ASSERT_NE(row->itemAt(2)->layout(), nullptr);
+    EXPECT_EQ(row->itemAt(2)->layout()->itemAt(0)->widget()->objectName(), u"side");
+    EXPECT_EQ(row->stretch(2), 4);
     ASSERT_NE(column->itemAt(1)->spacerItem(), nullptr);
     EXPECT_EQ(column->itemAt(1)->spacerItem()->sizeHint().height(), 11);
     EXPECT_EQ(column->itemAt(2)->layout(), bound);
