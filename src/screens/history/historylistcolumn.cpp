@@ -39,8 +39,7 @@ HistoryListColumn::HistoryListColumn(HistoryPresenter &presenter, QWidget *paren
     m_clearAll = clearAllButton();
     m_errorSlot = new QWidget;
     m_errorSlot->setObjectName(u"history-error"_s);
-    Column{margins(AppLayout::columnMargin, 0, AppLayout::columnMargin, AppLayout::rowSpacing), Spacing{styleSpacing}}
-        .attachTo(m_errorSlot);
+    Column{margins(AppLayout::columnMargin, 0, AppLayout::columnMargin, AppLayout::rowSpacing)}.attachTo(m_errorSlot);
     m_issues = textLabel({}, AppTheme::captionFont(), AppTheme::costly(), u"history-load-issues"_s, true);
     m_issues->setContentsMargins(AppLayout::columnMargin, 0, AppLayout::columnMargin, AppLayout::rowSpacing);
     m_content = new QStackedWidget;

@@ -19,13 +19,12 @@ namespace tarnel {
 
 HistoryView::HistoryView(HistoryPresenter &presenter, QWidget *parent) : QWidget(parent), m_presenter(presenter)
 {
-    setObjectName(u"history-screen"_s);
     using namespace layouting;
+    setObjectName(u"history-screen"_s);
     setFocusPolicy(Qt::StrongFocus);
     m_list = new HistoryListColumn(presenter);
     m_divider = divider(Qt::Vertical);
-    // The placeholder and a record's detail, one at a time, in the style's
-    // spacing and the placeholder in its margins, as they always were.
+    // The placeholder keeps the style's margins it always had.
     m_placeholder = Column{
         margins(styleMargin),
         Spacing{AppLayout::rowSpacing},
@@ -34,7 +33,8 @@ HistoryView::HistoryView(HistoryPresenter &presenter, QWidget *parent) : QWidget
         aligned(textLabel(historyPlaceholderTitle(), AppTheme::subheadlineFont(), AppTheme::textPrimary()),
                 Qt::AlignHCenter),
         Stretch{1}}.emerge(u"history-placeholder"_s);
-    m_detailColumn = Column{Spacing{styleSpacing}, m_placeholder}.emerge(u"history-detail-column"_s);
+    // The placeholder, or a record's detail in its place.
+    m_detailColumn = Column{m_placeholder}.emerge(u"history-detail-column"_s);
     Row{m_list, m_divider, stretched(m_detailColumn)}.attachTo(this);
 
     connect(m_list, &HistoryListColumn::clearAllRequested, this, &HistoryView::confirmClearAll);
