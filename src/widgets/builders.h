@@ -63,7 +63,8 @@ enum class ButtonLook {
     // high: rows of settings, history and sheets.
     compact,
     // Subheadline font and a 14-point symbol, the title kept
-    // AppLayout::buttonTitlePadding clear of the chrome: a screen's actions.
+    // AppLayout::buttonTitlePadding clear of the chrome: a screen's actions,
+    // its main action and the bordered ones beside it alike.
     padded,
     // Subheadline font at the style's own size: the overview's actions.
     regular,
