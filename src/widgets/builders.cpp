@@ -7,7 +7,6 @@
 #include "widgets/buttonsymbol.h"
 #include "widgets/elidedlabel.h"
 #include "widgets/fittedtext.h"
-#include "widgets/paddedbutton.h"
 
 #include <QChildEvent>
 #include <QEvent>
@@ -63,6 +62,13 @@ protected:
 };
 
 } // namespace
+
+QString buttonText(const QString &title)
+{
+    QString text = title;
+    text.replace(QLatin1Char('&'), QLatin1String("&&"));
+    return text;
+}
 
 QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, const QString &objectName, bool wraps,
                   QWidget *parent)

@@ -54,13 +54,17 @@ QWidget *symbolTextRow(const QString &symbol, const QColor &symbolColor, const Q
 // label placed with an alignment flag would get its unwrapped height.)
 void addCentredWrapped(QVBoxLayout *column, QLabel *label, int maximumWidth);
 
+// The text a button shows for `title`: "&" would otherwise mark a mnemonic.
+QString buttonText(const QString &title);
+
 // The sizes of bordered button the screens use.
 enum class ButtonLook {
     // Caption font, a 12-point symbol, at least AppLayout::compactButtonHeight
     // high: rows of settings, history and sheets.
     compact,
     // Subheadline font and a 14-point symbol, the title kept
-    // AppLayout::buttonTitlePadding clear of the chrome: a screen's actions.
+    // AppLayout::buttonTitlePadding clear of the chrome: a screen's actions,
+    // its main action and the bordered ones beside it alike.
     padded,
     // Subheadline font at the style's own size: the overview's actions.
     regular,

@@ -1,7 +1,7 @@
 #include "widgets/confirmationbox.h"
 
 #include "kits/ui/fonts.h"
-#include "widgets/paddedbutton.h"
+#include "widgets/builders.h"
 
 #include <QFontMetrics>
 #include <QLabel>

@@ -139,14 +139,19 @@ QScrollArea *scrollPage(QWidget *page, const QString &objectName, VerticalBar ba
 {
     auto *scroll = new QScrollArea;
     scroll->setObjectName(objectName);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(bar == VerticalBar::always ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
-    showBackgroundThrough(scroll);
-    if (page)
-        scroll->setWidget(page);
+    makeScrollPage(scroll, page, bar);
     return scroll;
+}
+
+void makeScrollPage(QScrollArea *area, QWidget *page, VerticalBar bar)
+{
+    area->setFocusPolicy(Qt::NoFocus);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(bar == VerticalBar::always ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    showBackgroundThrough(area);
+    if (page)
+        area->setWidget(page);
 }
 
 GlassPanel *glass(const Box &content, qreal radius, const QColor &fill, const QString &objectName)

@@ -48,6 +48,10 @@ struct Spacing {
 };
 inline constexpr int styleSpacing = -1;
 
+// margins(styleMargin) leaves a widget's own box the style's margins, for
+// the few panels that always had them. (A nested box has none either way.)
+inline constexpr int styleMargin = -1;
+
 // Takes the spare room, shared with other stretches by factor.
 struct Stretch {
     int factor = 1;
@@ -137,6 +141,9 @@ BoxCell aligned(const Box &box, Qt::Alignment alignment);
 // stop; the keyboard goes to the page's controls, which scroll into view.
 enum class VerticalBar { asNeeded, always };
 QScrollArea *scrollPage(QWidget *page, const QString &objectName, VerticalBar bar = VerticalBar::asNeeded);
+// The same recipe for an area made elsewhere: a view that is itself the
+// scroll area.
+void makeScrollPage(QScrollArea *area, QWidget *page, VerticalBar bar = VerticalBar::asNeeded);
 
 // A glass panel holding `content` built as a widget, edge to edge.
 GlassPanel *glass(const Box &content, qreal radius, const QColor &fill, const QString &objectName = {});

@@ -8,13 +8,6 @@
 
 namespace tarnel {
 
-QString buttonText(const QString &title)
-{
-    QString text = title;
-    text.replace(QLatin1Char('&'), QLatin1String("&&"));
-    return text;
-}
-
 PaddedButton::PaddedButton(const QString &title, int horizontalPadding, QWidget *parent)
     : QPushButton(buttonText(title), parent)
     , m_title(title)

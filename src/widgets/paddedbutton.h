@@ -4,6 +4,9 @@
 // subheadline font with a horizontal padding of the caller's choosing and
 // 8 points above and below, inside the style's usual button chrome.
 
+// buttonText, for the files that found it here.
+#include "widgets/builders.h"
+
 #include <QPushButton>
 
 namespace tarnel {
@@ -25,8 +28,5 @@ private:
     QString m_title;
     int m_horizontalPadding;
 };
-
-// The text a button shows for `title`: "&" would otherwise mark a mnemonic.
-QString buttonText(const QString &title);
 
 } // namespace tarnel

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QSpacerItem>
+#include <QStyle>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,14 @@ TEST(LayoutBuilder, ABoxHasNoMarginsNorSpacingUnlessItSaysSo)
     EXPECT_EQ(said->spacing(), 7);
     EXPECT_EQ(margins(5).margins, QMargins(5, 5, 5, 5));
     EXPECT_EQ(margins(5, 8).margins, QMargins(5, 8, 5, 8));
+
+    // Said to be the style's, a widget's own box gets the style's margins.
+    auto panel = std::make_unique<QWidget>();
+    QBoxLayout *styled = Column{margins(styleMargin), label("d")}.attachTo(panel.get());
+    const int styleMarginPoints = panel->style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, panel.get());
+    ASSERT_GT(styleMarginPoints, 0);
+    EXPECT_EQ(styled->contentsMargins(),
+              QMargins(styleMarginPoints, styleMarginPoints, styleMarginPoints, styleMarginPoints));
 }
 
 // Items keep their order, stretch factors, alignments, fixed spaces and
@@ -48,7 +57,8 @@ TEST(LayoutBuilder, ItemsArePlacedInOrderWithTheirFactorsAndNesting)
     QLabel *title = label("title");
     QLabel *badge = label("badge");
     QBoxLayout *column = Column{
-        Row{stretched(title, 3), aligned(badge, Qt::AlignTop)}, Space{11}, Column{label("inner")}.bindTo(bound),
+        Row{stretched(title, 3), aligned(badge, Qt::AlignTop), stretched(Column{label("side")}, 4)}, Space{11},
+        Column{label("inner")}.bindTo(bound),
         Stretch{2}}.attachTo(host.get());
 
     ASSERT_EQ(column->count(), 4);
@@ -58,6 +68,9 @@ TEST(LayoutBuilder, ItemsArePlacedInOrderWithTheirFactorsAndNesting)
     EXPECT_EQ(row->stretch(0), 3);
     EXPECT_EQ(row->itemAt(1)->widget(), badge);
     EXPECT_EQ(row->itemAt(1)->alignment(), Qt::AlignTop);
+    ASSERT_NE(row->itemAt(2)->layout(), nullptr);
+    EXPECT_EQ(row->itemAt(2)->layout()->itemAt(0)->widget()->objectName(), u"side");
+    EXPECT_EQ(row->stretch(2), 4);
     ASSERT_NE(column->itemAt(1)->spacerItem(), nullptr);
     EXPECT_EQ(column->itemAt(1)->spacerItem()->sizeHint().height(), 11);
     EXPECT_EQ(column->itemAt(2)->layout(), bound);
@@ -73,7 +86,10 @@ TEST(LayoutBuilder, TheScrollPageIsOneRecipe)
 {
     std::unique_ptr<QScrollArea> asNeeded(scrollPage(Column{label("page")}.emerge(u"page"_qs), u"page-scroll"_qs));
     std::unique_ptr<QScrollArea> always(scrollPage(nullptr, u"other"_qs, VerticalBar::always));
-    for (QScrollArea *scroll : {asNeeded.get(), always.get()}) {
+    // A view that is itself the area takes the same recipe.
+    QScrollArea madeElsewhere;
+    makeScrollPage(&madeElsewhere, Column{label("own page")}.emerge());
+    for (QScrollArea *scroll : {asNeeded.get(), always.get(), &madeElsewhere}) {
         EXPECT_EQ(scroll->focusPolicy(), Qt::NoFocus);
         EXPECT_EQ(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         EXPECT_TRUE(scroll->widgetResizable());
@@ -83,8 +99,11 @@ TEST(LayoutBuilder, TheScrollPageIsOneRecipe)
     EXPECT_EQ(asNeeded->objectName(), u"page-scroll");
     EXPECT_EQ(asNeeded->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     EXPECT_EQ(always->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(madeElsewhere.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     asNeeded->show();
+    madeElsewhere.show();
     EXPECT_FALSE(asNeeded->widget()->autoFillBackground());
+    EXPECT_FALSE(madeElsewhere.widget()->autoFillBackground());
 }
 
 // A nested box takes a stretch factor or an alignment as a widget does: a

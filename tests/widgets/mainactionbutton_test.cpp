@@ -113,3 +113,32 @@ TEST(MainActionButton, AnElidingTitleShortensToItsRoomAndShowsWholeAsAToolTip)
     setTitleElides(move, false);
     EXPECT_GE(move->minimumWidth(), move->sizeHint().width()) << "whole again: never narrower than its title";
 }
+
+// The one padded look, of a main action and of a bordered button alike:
+// the title in the subheadline font, kept buttonTitlePadding clear of the
+// chrome on every side, "&" shown as itself, and room kept for a new title.
+TEST(MainActionButton, ThePaddedLookKeepsItsRoomAroundTheTitleInTheSubheadlineFont)
+{
+    const QString title = QStringLiteral("Save & Scan");
+    std::unique_ptr<QPushButton> main(mainActionButton(title, QStringLiteral("main"), ButtonLook::padded));
+    std::unique_ptr<QPushButton> bordered(borderedButton(title, QStringLiteral("bordered"), ButtonLook::padded));
+    const QSize padding(2 * AppLayout::buttonTitlePaddingX, 2 * AppLayout::buttonTitlePaddingY);
+    for (QPushButton *button : {main.get(), bordered.get()}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_EQ(button->text(), QStringLiteral("Save && Scan"));
+        EXPECT_EQ(button->accessibleName(), title);
+        EXPECT_EQ(button->font().pixelSize(), AppTheme::subheadlineFont().pixelSize());
+        EXPECT_EQ(button->font().weight(), QFont::DemiBold);
+        EXPECT_EQ(button->minimumSize(), button->sizeHint() + padding);
+        EXPECT_GE(button->minimumWidth(),
+                  button->fontMetrics().horizontalAdvance(title) + 2 * AppLayout::buttonTitlePaddingX);
+
+        const int before = button->minimumWidth();
+        setButtonTitle(button, QStringLiteral("Save & Scan Every Folder"));
+        EXPECT_GT(button->minimumWidth(), before) << "a longer title keeps its padding";
+        EXPECT_EQ(button->minimumSize(), button->sizeHint() + padding);
+    }
+    EXPECT_EQ(main->palette().color(QPalette::Active, QPalette::Button), AppTheme::accent());
+    EXPECT_EQ(bordered->palette().color(QPalette::Active, QPalette::Button), AppTheme::cardFill());
+    EXPECT_EQ(main->minimumSize(), bordered->minimumSize()) << "the main action is the bordered button's twin";
+}

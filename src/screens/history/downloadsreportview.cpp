@@ -6,6 +6,7 @@
 #include "widgets/builders.h"
 #include "widgets/busyindicator.h"
 #include "widgets/confirmationbox.h"
+#include "widgets/layoutbuilder.h"
 #include "widgets/segmentedcontrol.h"
 
 #include <QBoxLayout>
@@ -47,13 +48,10 @@ public:
 
 QWidget *centredState(const QString &objectName, const QList<QWidget *> &pieces)
 {
-    auto *state = new QWidget;
-    state->setObjectName(objectName);
-    auto *layout = new QVBoxLayout(state);
-    layout->setContentsMargins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin,
-                               AppLayout::screenMargin);
-    layout->setSpacing(AppLayout::emptyStateSpacing);
-    layout->addStretch(1);
+    using namespace layouting;
+    QWidget *state = Column{margins(AppLayout::screenMargin), Spacing{AppLayout::emptyStateSpacing}, Stretch{1}}.emerge(
+        objectName);
+    auto *layout = static_cast<QVBoxLayout *>(state->layout());
     for (QWidget *piece : pieces) {
         auto *label = qobject_cast<QLabel *>(piece);
         if (!label || !label->wordWrap()) {
@@ -62,11 +60,7 @@ QWidget *centredState(const QString &objectName, const QList<QWidget *> &pieces)
         }
         // A wrapping label with an alignment of its own would not wrap: it
         // sits in a row of its own between stretches instead.
-        auto *row = new QHBoxLayout;
-        row->addStretch(1);
-        row->addWidget(label, 100);
-        row->addStretch(1);
-        layout->addLayout(row);
+        layout->addLayout(Row{Stretch{1}, stretched(label, 100), Stretch{1}}.build());
     }
     layout->addStretch(1);
     return state;
@@ -93,15 +87,9 @@ DownloadsReportView::DownloadsReportView(DownloadsReportPresenter &presenter, QW
     setMinimumSize(minimumSheetSize);
     resize(idealSheetSize);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(header());
-    layout->addWidget(divider());
-    layout->addWidget(stateViews(), 1);
     m_barDivider = divider();
-    layout->addWidget(m_barDivider);
-    layout->addWidget(selectionBar());
+    layouting::Column{header(), divider(), layouting::stretched(stateViews(), 1), m_barDivider, selectionBar()}.attachTo(
+        this);
 
     connect(&presenter, &DownloadsReportPresenter::changed, this, &DownloadsReportView::apply);
     // Closing the sheet, by any means, is what marks it hidden.
@@ -123,24 +111,11 @@ void DownloadsReportView::paintEvent(QPaintEvent *)
 
 QWidget *DownloadsReportView::header()
 {
+    using namespace layouting;
     const DownloadsReportTitles texts = downloadsReportTitles();
-    auto *header = new QWidget;
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(AppLayout::sheetMargin, AppLayout::sheetMargin, AppLayout::sheetMargin,
-                            AppLayout::sheetMargin);
-    row->setSpacing(AppLayout::blockSpacing);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(AppLayout::textSpacing);
-    titles->addWidget(textLabel(texts.title, AppTheme::headlineFont(), AppTheme::textPrimary()));
     // Wraps: the tagline that names Linux's package types is wider than the
     // narrowest sheet leaves beside the controls.
     m_subtitle = textLabel({}, AppTheme::captionFont(), AppTheme::textSecondary(), u"downloads-summary"_s, true);
-    titles->addWidget(m_subtitle);
-    // The titles take the room the controls leave, so the subtitle wraps
-    // only when the sheet is too narrow for it.
-    row->addLayout(titles, 1);
-
-    row->addWidget(textLabel(u"Age"_s, AppTheme::captionFont(), AppTheme::textSecondary()));
     m_threshold = new QComboBox;
     m_threshold->setObjectName(u"downloads-threshold"_s);
     m_threshold->setFixedWidth(120);
@@ -150,18 +125,24 @@ QWidget *DownloadsReportView::header()
          {DownloadAgeThreshold::thirty, DownloadAgeThreshold::sixty, DownloadAgeThreshold::ninety})
         m_threshold->addItem(thresholdTitle(threshold));
     m_threshold->setCurrentIndex(int(m_presenter.screen().threshold));
-    connect(m_threshold, &QComboBox::activated, this,
-            [this](int index) { m_presenter.setThreshold(DownloadAgeThreshold(index)); });
-    row->addWidget(m_threshold);
-
     m_refresh = symbolButton(u"arrow.clockwise"_s, AppTheme::textSecondary(), 14, u"downloads-refresh"_s, texts.refresh,
                              texts.refresh);
-    connect(m_refresh, &QPushButton::clicked, &m_presenter, &DownloadsReportPresenter::refresh);
-    row->addWidget(m_refresh);
     QPushButton *close = symbolButton(u"xmark.circle.fill"_s, AppTheme::textTertiary(), 16, u"downloads-close"_s,
                                       u"Close"_s, texts.closeAccessibleName);
+
+    QWidget *header =
+        Row{margins(AppLayout::sheetMargin), Spacing{AppLayout::blockSpacing},
+            // The titles take the room the controls leave, so the subtitle
+            // wraps only when the sheet is too narrow for it.
+            stretched(Column{Spacing{AppLayout::textSpacing},
+                             textLabel(texts.title, AppTheme::headlineFont(), AppTheme::textPrimary()), m_subtitle}),
+            textLabel(u"Age"_s, AppTheme::captionFont(), AppTheme::textSecondary()), m_threshold, m_refresh, close}
+            .emerge();
+
+    connect(m_threshold, &QComboBox::activated, this,
+            [this](int index) { m_presenter.setThreshold(DownloadAgeThreshold(index)); });
+    connect(m_refresh, &QPushButton::clicked, &m_presenter, &DownloadsReportPresenter::refresh);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    row->addWidget(close);
     return header;
 }
 
@@ -199,117 +180,110 @@ QWidget *DownloadsReportView::stateViews()
 
 QWidget *DownloadsReportView::reportBody()
 {
+    using namespace layouting;
+    m_sidebar = sectionSidebar();
+    m_sidebarDivider = divider(Qt::Vertical);
+    m_picker = sectionPicker();
+    m_stale = staleNotice();
+    m_sectionContent = sectionContent();
+    m_unreadable = textLabel({}, AppTheme::labelFont(), AppTheme::costly(), u"downloads-unreadable"_s, true);
+    m_unreadable->setContentsMargins(margins(AppLayout::noticePadding).margins);
+    QWidget *pane = Column{Row{margins(AppLayout::panelPadding), m_picker}.emerge(u"downloads-picker-row"_s), m_stale,
+                           stretched(m_sectionContent, 1), m_unreadable}
+                        .emerge();
+    pane->setMinimumWidth(460);
     // The sidebar and the files side by side, parted by a hairline: the
     // sidebar's width is fixed, so there is nothing to drag and no grip.
-    auto *body = new QWidget;
-    body->setObjectName(u"downloads-report-body"_s);
-    auto *bodyLayout = new QHBoxLayout(body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->setSpacing(0);
+    QWidget *body = Row{m_sidebar, m_sidebarDivider, stretched(pane, 1)}.emerge(u"downloads-report-body"_s);
 
-    m_sidebar = new QListWidget;
-    m_sidebar->setObjectName(u"downloads-sections"_s);
-    m_sidebar->setItemDelegate(new SectionRowDelegate(m_sidebar));
-    m_sidebar->setFrameShape(QFrame::NoFrame);
-    m_sidebar->setFixedWidth(220);
-    m_sidebar->setIconSize(QSize(14, 14));
-    for (DownloadsReportSection section : allDownloadsReportSections) {
-        auto *item = new QListWidgetItem(symbolIcon(sectionSymbol(section), AppTheme::textSecondary(), 14),
-                                         sectionTitle(section));
-        item->setData(Qt::AccessibleTextRole, sectionTitle(section));
-        m_sidebar->addItem(item);
-    }
     connect(m_sidebar, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0)
             setSection(DownloadsReportSection(row));
     });
-    bodyLayout->addWidget(m_sidebar);
-    m_sidebarDivider = divider(Qt::Vertical);
-    bodyLayout->addWidget(m_sidebarDivider);
-
-    auto *pane = new QWidget;
-    pane->setMinimumWidth(460);
-    auto *paneLayout = new QVBoxLayout(pane);
-    paneLayout->setContentsMargins(0, 0, 0, 0);
-    paneLayout->setSpacing(0);
-    m_picker = new SegmentedControl;
-    m_picker->setObjectName(u"downloads-section-picker"_s);
-    m_picker->setAccessibleName(downloadsReportTitles().sectionPicker);
-    for (DownloadsReportSection section : allDownloadsReportSections)
-        m_picker->addSegment(sectionTitle(section), u"downloads-segment-"_s + rawValue(section));
     connect(m_picker, &SegmentedControl::currentIndexChanged, this,
             [this](int index) { setSection(DownloadsReportSection(index)); });
-    auto *pickerRow = new QWidget;
-    pickerRow->setObjectName(u"downloads-picker-row"_s);
-    auto *pickerLayout = new QHBoxLayout(pickerRow);
-    pickerLayout->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
-                                     AppLayout::panelPadding);
-    pickerLayout->addWidget(m_picker);
-    paneLayout->addWidget(pickerRow);
-
-    m_stale = new QWidget;
-    m_stale->setObjectName(u"downloads-stale"_s);
-    m_stale->setAutoFillBackground(true);
-    QPalette stalePalette = m_stale->palette();
-    stalePalette.setColor(QPalette::Window, AppTheme::panelFill());
-    m_stale->setPalette(stalePalette);
-    auto *staleLayout = new QHBoxLayout(m_stale);
-    staleLayout->setContentsMargins(AppLayout::noticePadding, AppLayout::noticePadding, AppLayout::noticePadding,
-                                    AppLayout::noticePadding);
-    staleLayout->setSpacing(AppLayout::noteSymbolSpacing);
-    staleLayout->addWidget(symbolLabel(u"arrow.clockwise.circle"_s, AppTheme::costly(), 12));
-    staleLayout->addWidget(textLabel(downloadsStaleMessage(), AppTheme::captionFont(), AppTheme::costly(), {}, true),
-                           1);
-    paneLayout->addWidget(m_stale);
-
-    m_sectionContent = new QStackedWidget;
-    m_sectionEmptySymbol = new QLabel;
-    m_sectionEmptyText = textLabel({}, AppTheme::subheadlineFont(), AppTheme::textSecondary(),
-                                   u"downloads-section-empty-text"_s);
-    m_sectionEmpty = new QWidget;
-    m_sectionEmpty->setObjectName(u"downloads-section-empty"_s);
-    auto *emptyLayout = new QVBoxLayout(m_sectionEmpty);
-    emptyLayout->setSpacing(AppLayout::rowSpacing);
-    emptyLayout->addStretch(1);
-    emptyLayout->addWidget(m_sectionEmptySymbol, 0, Qt::AlignHCenter);
-    emptyLayout->addWidget(m_sectionEmptyText, 0, Qt::AlignHCenter);
-    emptyLayout->addStretch(1);
-    m_sectionContent->addWidget(m_sectionEmpty);
-    m_items = new DownloadItemList(new DownloadSectionModel);
-    m_items->setObjectName(u"downloads-items"_s);
     connect(m_items, &DownloadItemList::toggleRequested, this,
             [this](const QUuid &id) { m_presenter.toggleSelection(id); });
     connect(m_items, &DownloadItemList::revealRequested, this,
             [this](int row) { m_presenter.reveal(m_items->sectionModel()->item(row)); });
-    m_sectionContent->addWidget(m_items);
-    paneLayout->addWidget(m_sectionContent, 1);
-
-    m_unreadable = textLabel({}, AppTheme::labelFont(), AppTheme::costly(), u"downloads-unreadable"_s, true);
-    m_unreadable->setContentsMargins(AppLayout::noticePadding, AppLayout::noticePadding, AppLayout::noticePadding,
-                                     AppLayout::noticePadding);
-    paneLayout->addWidget(m_unreadable);
-    bodyLayout->addWidget(pane, 1);
     return body;
+}
+
+QListWidget *DownloadsReportView::sectionSidebar()
+{
+    auto *sidebar = new QListWidget;
+    sidebar->setObjectName(u"downloads-sections"_s);
+    sidebar->setItemDelegate(new SectionRowDelegate(sidebar));
+    sidebar->setFrameShape(QFrame::NoFrame);
+    sidebar->setFixedWidth(220);
+    sidebar->setIconSize(QSize(14, 14));
+    for (DownloadsReportSection section : allDownloadsReportSections) {
+        auto *item = new QListWidgetItem(symbolIcon(sectionSymbol(section), AppTheme::textSecondary(), 14),
+                                         sectionTitle(section));
+        item->setData(Qt::AccessibleTextRole, sectionTitle(section));
+        sidebar->addItem(item);
+    }
+    return sidebar;
+}
+
+SegmentedControl *DownloadsReportView::sectionPicker()
+{
+    auto *picker = new SegmentedControl;
+    picker->setObjectName(u"downloads-section-picker"_s);
+    picker->setAccessibleName(downloadsReportTitles().sectionPicker);
+    for (DownloadsReportSection section : allDownloadsReportSections)
+        picker->addSegment(sectionTitle(section), u"downloads-segment-"_s + rawValue(section));
+    return picker;
+}
+
+QWidget *DownloadsReportView::staleNotice()
+{
+    using namespace layouting;
+    QWidget *stale =
+        Row{margins(AppLayout::noticePadding), Spacing{AppLayout::noteSymbolSpacing},
+            symbolLabel(u"arrow.clockwise.circle"_s, AppTheme::costly(), 12),
+            stretched(textLabel(downloadsStaleMessage(), AppTheme::captionFont(), AppTheme::costly(), {}, true), 1)}
+            .emerge(u"downloads-stale"_s);
+    stale->setAutoFillBackground(true);
+    QPalette palette = stale->palette();
+    palette.setColor(QPalette::Window, AppTheme::panelFill());
+    stale->setPalette(palette);
+    return stale;
+}
+
+QStackedWidget *DownloadsReportView::sectionContent()
+{
+    using namespace layouting;
+    m_sectionEmptySymbol = new QLabel;
+    m_sectionEmptyText = textLabel({}, AppTheme::subheadlineFont(), AppTheme::textSecondary(),
+                                   u"downloads-section-empty-text"_s);
+    // In the style's margins, as it always was.
+    m_sectionEmpty = Column{
+        margins(styleMargin),
+        Spacing{AppLayout::rowSpacing},
+        Stretch{1},
+        aligned(m_sectionEmptySymbol, Qt::AlignHCenter),
+        aligned(m_sectionEmptyText, Qt::AlignHCenter),
+        Stretch{1}}.emerge(u"downloads-section-empty"_s);
+    m_items = new DownloadItemList(new DownloadSectionModel);
+    m_items->setObjectName(u"downloads-items"_s);
+    auto *content = new QStackedWidget;
+    content->addWidget(m_sectionEmpty);
+    content->addWidget(m_items);
+    return content;
 }
 
 QWidget *DownloadsReportView::selectionBar()
 {
-    m_bar = new QWidget;
-    m_bar->setObjectName(u"downloads-selection-bar"_s);
-    auto *row = new QHBoxLayout(m_bar);
-    row->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
-                            AppLayout::panelPadding);
-    row->setSpacing(AppLayout::rowSpacing);
+    using namespace layouting;
     m_count = textLabel({}, AppTheme::captionFont(), AppTheme::textSecondary(), u"downloads-selection-count"_s);
-    row->addWidget(m_count);
-    row->addStretch(1);
     m_clear = borderedButton(u"Clear"_s, u"downloads-clear"_s);
-    connect(m_clear, &QPushButton::clicked, &m_presenter, &DownloadsReportPresenter::clearSelection);
-    row->addWidget(m_clear);
     m_move = mainActionButton(downloadsReportTitles().moveToTrash, u"downloads-move"_s, ButtonLook::compact,
                               u"trash"_s);
+    m_bar = Row{margins(AppLayout::panelPadding), Spacing{AppLayout::rowSpacing}, m_count, Stretch{1}, m_clear, m_move}
+                .emerge(u"downloads-selection-bar"_s);
+    connect(m_clear, &QPushButton::clicked, &m_presenter, &DownloadsReportPresenter::clearSelection);
     connect(m_move, &QPushButton::clicked, this, &DownloadsReportView::confirmMove);
-    row->addWidget(m_move);
     return m_bar;
 }
 

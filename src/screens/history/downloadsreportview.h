@@ -50,6 +50,10 @@ private:
     QWidget *header();
     QWidget *stateViews();
     QWidget *reportBody();
+    static QListWidget *sectionSidebar();
+    static SegmentedControl *sectionPicker();
+    static QWidget *staleNotice();
+    QStackedWidget *sectionContent();
     QWidget *selectionBar();
 
     void apply(const DownloadsReportScreen &screen, ChangeCoalescer::Parts parts);

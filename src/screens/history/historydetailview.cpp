@@ -12,6 +12,7 @@
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/buttonsymbol.h"
+#include "widgets/layoutbuilder.h"
 #include "widgets/viewpieces.h"
 
 #include <QBoxLayout>
@@ -107,11 +108,11 @@ QWidget *metricBox(const QString &title, const QString &value, const QFont &valu
 {
     auto *box = new QWidget;
     box->setObjectName(objectName);
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(AppLayout::textSpacing);
-    layout->addWidget(textLabel(title, AppTheme::labelFont(), AppTheme::textTertiary()));
-    layout->addWidget(textLabel(value, valueFont, AppTheme::textPrimary(), objectName + u"-value"_s));
+    QBoxLayout *layout = layouting::Column{layouting::Spacing{AppLayout::textSpacing},
+                                           textLabel(title, AppTheme::labelFont(), AppTheme::textTertiary()),
+                                           textLabel(value, valueFont, AppTheme::textPrimary(),
+                                                     objectName + u"-value"_s)}
+                             .attachTo(box);
     if (!detail.isEmpty())
         layout->addWidget(
             textLabel(detail, AppTheme::labelFont(), AppTheme::textSecondary(), objectName + u"-detail"_s));
@@ -341,59 +342,47 @@ HistoryDetailView::HistoryDetailView(const CleanHistoryEntry &entry, const QStri
     , m_entry(entry)
     , m_clipboard(std::make_unique<platform::SystemClipboardWriter>())
 {
+    using namespace layouting;
     setObjectName(u"history-detail"_s);
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    showBackgroundThrough(this);
-    viewport()->setAutoFillBackground(false);
-
-    auto *page = new QWidget;
-    page->setAutoFillBackground(false);
-    auto *outer = new QHBoxLayout(page);
-    outer->setContentsMargins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin,
-                              AppLayout::screenMargin);
-    auto *container = new QWidget;
-    container->setObjectName(u"history-detail-container"_s);
+    QVBoxLayout *pieces = nullptr;
+    QWidget *container = Column{Spacing{AppLayout::sectionSpacing}}.bindTo(pieces).emerge(
+        u"history-detail-container"_s);
     container->setMaximumWidth(760);
-    outer->addWidget(container, 1, Qt::AlignTop);
-    outer->addStretch(0);
-    auto *pieces = new QVBoxLayout(container);
-    pieces->setContentsMargins(0, 0, 0, 0);
-    pieces->setSpacing(AppLayout::sectionSpacing);
-
-    if (showsBack) {
-        auto *back = new QPushButton(u"History"_s);
-        back->setObjectName(u"history-back"_s);
-        back->setFlat(true);
-        back->setAutoDefault(false);
-        back->setFont(AppTheme::captionFont());
-        setButtonSymbol(back, u"chevron.left"_s, AppTheme::accent(), 12);
-        back->setCursor(Qt::PointingHandCursor);
-        connect(back, &QPushButton::clicked, this, &HistoryDetailView::backRequested);
-        pieces->addWidget(back, 0, Qt::AlignLeft);
-    }
+    if (showsBack)
+        pieces->addWidget(backButton(), 0, Qt::AlignLeft);
     pieces->addWidget(header());
     pieces->addWidget(actions(existingTrashPaths.size()));
-    if (const std::optional<QString> notice = trashNoticeText(entry.record, existingTrashPaths.size())) {
-        auto *row = new QWidget;
-        row->setObjectName(u"history-trash-unavailable"_s);
-        auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(AppLayout::noteSymbolSpacing);
-        layout->addWidget(symbolLabel(u"trash.slash"_s, AppTheme::textSecondary(), 12), 0, Qt::AlignTop);
-        layout->addWidget(textLabel(*notice, AppTheme::captionFont(), AppTheme::textSecondary(),
-                                    u"history-trash-unavailable-text"_s, true),
-                          1);
-        row->setAccessibleName(*notice);
-        pieces->addWidget(row);
-    }
+    if (const std::optional<QString> notice = trashNoticeText(entry.record, existingTrashPaths.size()))
+        pieces->addWidget(trashNotice(*notice));
     for (const HistoryItemGroup &group : historyItemGroups(entry.record))
         pieces->addWidget(itemSection(group));
     pieces->addStretch(1);
-    setWidget(page);
-    // The screen's gradient shows through; setWidget turned filling on.
-    page->setAutoFillBackground(false);
+    makeScrollPage(this, Row{margins(AppLayout::screenMargin), Cell{container, 1, Qt::AlignTop}, Stretch{0}}.emerge());
+}
+
+QPushButton *HistoryDetailView::backButton()
+{
+    auto *back = new QPushButton(u"History"_s);
+    back->setObjectName(u"history-back"_s);
+    back->setFlat(true);
+    back->setAutoDefault(false);
+    back->setFont(AppTheme::captionFont());
+    setButtonSymbol(back, u"chevron.left"_s, AppTheme::accent(), 12);
+    back->setCursor(Qt::PointingHandCursor);
+    connect(back, &QPushButton::clicked, this, &HistoryDetailView::backRequested);
+    return back;
+}
+
+QWidget *HistoryDetailView::trashNotice(const QString &notice)
+{
+    using namespace layouting;
+    QWidget *row = Row{Spacing{AppLayout::noteSymbolSpacing},
+                       aligned(symbolLabel(u"trash.slash"_s, AppTheme::textSecondary(), 12), Qt::AlignTop),
+                       stretched(textLabel(notice, AppTheme::captionFont(), AppTheme::textSecondary(),
+                                           u"history-trash-unavailable-text"_s, true))}
+                       .emerge(u"history-trash-unavailable"_s);
+    row->setAccessibleName(notice);
+    return row;
 }
 
 HistoryDetailView::~HistoryDetailView() = default;
@@ -408,34 +397,15 @@ void HistoryDetailView::setScanRunning(bool running)
 
 QWidget *HistoryDetailView::header()
 {
+    using namespace layouting;
     const CleanOperationRecord &record = m_entry.record;
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(AppLayout::rowSpacing);
-
     const HistoryStatus status = historyStatus(record);
-    auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(AppLayout::rowSpacing);
-    titleRow->addWidget(
-        symbolLabel(historyStatusSymbol(status), historyStatusColor(status), 24, u"history-detail-status-symbol"_s));
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(AppLayout::textSpacing);
-    titles->addWidget(textLabel(historyStatusTitle(status), AppTheme::largeTitleFont(), AppTheme::textPrimary(),
-                                u"history-detail-status"_s));
-    titles->addWidget(textLabel(longDateShortTimeText(record.timestamp, QLocale(), QTimeZone::systemTimeZone()),
-                                AppTheme::captionFont(), AppTheme::textSecondary(), u"history-detail-date"_s));
-    titleRow->addLayout(titles, 1);
-    layout->addLayout(titleRow);
-
     auto *totals = new GlassPanel(AppLayout::panelRadius, AppTheme::panelFill());
     totals->setObjectName(u"history-detail-totals"_s);
-    auto *totalsRow = new QHBoxLayout(totals);
-    totalsRow->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
-                                  AppLayout::panelPadding);
-    totalsRow->setSpacing(AppLayout::sectionSpacing);
-    totalsRow->addWidget(metricBox(u"Moved"_s, formatBytes(record.movedBytes), AppTheme::titleFont(),
-                                   itemCountText(record.movedCount), u"history-metric-moved"_s));
+    QBoxLayout *totalsRow = Row{margins(AppLayout::panelPadding), Spacing{AppLayout::sectionSpacing},
+                                metricBox(u"Moved"_s, formatBytes(record.movedBytes), AppTheme::titleFont(),
+                                          itemCountText(record.movedCount), u"history-metric-moved"_s)}
+                                .attachTo(totals);
     if (const std::optional<QString> removedTitle = commandRemovedMetricTitle())
         totalsRow->addWidget(metricBox(*removedTitle, formatBytes(record.removedBytes), AppTheme::titleFont(),
                                        itemCountText(record.removedCount), u"history-metric-removed"_s));
@@ -446,8 +416,21 @@ QWidget *HistoryDetailView::header()
         totalsRow->addWidget(metricBox(u"Projects"_s, QString::number(record.projectCount()), AppTheme::titleFont(), {},
                                        u"history-metric-projects"_s));
     totalsRow->addStretch(1);
-    layout->addWidget(totals);
 
+    auto *box = new QWidget;
+    QBoxLayout *layout =
+        Column{Spacing{AppLayout::rowSpacing},
+               Row{Spacing{AppLayout::rowSpacing},
+                   symbolLabel(historyStatusSymbol(status), historyStatusColor(status), 24,
+                               u"history-detail-status-symbol"_s),
+                   stretched(Column{
+                       Spacing{AppLayout::textSpacing},
+                       textLabel(historyStatusTitle(status), AppTheme::largeTitleFont(), AppTheme::textPrimary(),
+                                 u"history-detail-status"_s),
+                       textLabel(longDateShortTimeText(record.timestamp, QLocale(), QTimeZone::systemTimeZone()),
+                                 AppTheme::captionFont(), AppTheme::textSecondary(), u"history-detail-date"_s)})},
+               totals}
+            .attachTo(box);
     if (footprintTotal(record) >= 1)
         layout->addWidget(new HistoryFootprintComparison(m_entry));
     return box;
@@ -494,16 +477,12 @@ QWidget *HistoryDetailView::actions(qsizetype existingTrashCount)
     remove->setAccessibleName(titles.deleteRecordAccessibleName);
     connect(remove, &QPushButton::clicked, this, &HistoryDetailView::deleteRequested);
 
-    auto row = std::make_unique<QHBoxLayout>();
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(AppLayout::rowSpacing);
+    std::unique_ptr<QBoxLayout> row(layouting::Row{layouting::Spacing{AppLayout::rowSpacing}}.build());
     for (QPushButton *button : recordActions)
         row->addWidget(button);
     row->addStretch(1);
     row->addWidget(remove);
-    auto column = std::make_unique<QVBoxLayout>();
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(AppLayout::rowSpacing);
+    std::unique_ptr<QBoxLayout> column(layouting::Column{layouting::Spacing{AppLayout::rowSpacing}}.build());
     for (QPushButton *button : recordActions)
         column->addWidget(button, 0, Qt::AlignLeft);
     column->addWidget(remove, 0, Qt::AlignLeft);
@@ -514,27 +493,19 @@ QWidget *HistoryDetailView::actions(qsizetype existingTrashCount)
 
 QWidget *HistoryDetailView::itemSection(const HistoryItemGroup &group)
 {
-    auto *section = new QWidget;
+    using namespace layouting;
     static constexpr const char16_t *names[] = {u"moved", u"removed", u"skipped", u"failed"};
-    section->setObjectName(u"history-items-"_s + QStringView(names[int(group.kind)]));
-    auto *layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(AppLayout::rowSpacing);
+    const QString name = u"history-items-"_s + QStringView(names[int(group.kind)]);
     const QColor color = groupColor(group.kind);
-    auto *heading = new QHBoxLayout;
-    heading->setSpacing(AppLayout::noteSymbolSpacing);
-    heading->addWidget(symbolLabel(historyItemGroupSymbol(group.kind), color, 14));
-    heading->addWidget(textLabel(historyItemGroupHeading(group), AppTheme::subheadlineFont(), color,
-                                 section->objectName() + u"-heading"_s),
-                       1);
-    layout->addLayout(heading);
-
     auto *list = new HistoryItemList(new HistoryItemModel(m_entry.record.items, group.itemIndexes), *m_clipboard);
-    list->setObjectName(section->objectName() + u"-list"_s);
+    list->setObjectName(name + u"-list"_s);
     m_lists.append(list);
-    GlassPanel *panel = glassPanel(list, AppLayout::panelRadius, AppTheme::cardFill());
-    layout->addWidget(panel);
-    return section;
+    return Column{Spacing{AppLayout::rowSpacing},
+                  Row{Spacing{AppLayout::noteSymbolSpacing}, symbolLabel(historyItemGroupSymbol(group.kind), color, 14),
+                      stretched(textLabel(historyItemGroupHeading(group), AppTheme::subheadlineFont(), color,
+                                          name + u"-heading"_s))},
+                  glassPanel(list, AppLayout::panelRadius, AppTheme::cardFill())}
+        .emerge(name);
 }
 
 } // namespace tarnel

@@ -138,6 +138,8 @@ Q_SIGNALS:
     void deleteRequested();
 
 private:
+    QPushButton *backButton();
+    static QWidget *trashNotice(const QString &notice);
     QWidget *header();
     QWidget *actions(qsizetype existingTrashCount);
     QWidget *itemSection(const HistoryItemGroup &group);

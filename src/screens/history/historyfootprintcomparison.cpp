@@ -5,6 +5,7 @@
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/flowrowlayout.h"
+#include "widgets/layoutbuilder.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -19,35 +20,30 @@ namespace {
 
 QWidget *barRow(const QString &title, qint64 bytes, QList<FootprintSegment> segments, const QString &objectName)
 {
-    auto *row = new QWidget;
-    row->setObjectName(objectName);
-    auto *layout = new QVBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(AppLayout::titleSpacing);
-    auto *header = new QHBoxLayout;
-    header->addWidget(textLabel(title, AppTheme::captionFont(), AppTheme::textSecondary()), 0, Qt::AlignBottom);
-    header->addStretch(1);
-    header->addWidget(
-        textLabel(formatBytes(bytes), AppTheme::subheadlineFont(), AppTheme::textPrimary(), objectName + u"-value"_s),
-        0, Qt::AlignBottom);
-    layout->addLayout(header);
+    using namespace layouting;
     auto *bar = new FootprintBar(std::move(segments));
     bar->setObjectName(objectName + u"-bar"_s);
     bar->setAccessibleName(footprintBarAccessibleText(title, bytes));
-    layout->addWidget(bar);
-    return row;
+    // The title and the amount keep the column's spacing between them when
+    // the row is too narrow to part them further.
+    return Column{Spacing{AppLayout::titleSpacing},
+                  Row{Spacing{AppLayout::titleSpacing},
+                      aligned(textLabel(title, AppTheme::captionFont(), AppTheme::textSecondary()), Qt::AlignBottom),
+                      Stretch{1},
+                      aligned(textLabel(formatBytes(bytes), AppTheme::subheadlineFont(), AppTheme::textPrimary(),
+                                        objectName + u"-value"_s),
+                              Qt::AlignBottom)},
+                  bar}
+        .emerge(objectName);
 }
 
 QWidget *legendEntry(FootprintKind kind)
 {
-    auto *entry = new QWidget;
-    entry->setObjectName(u"history-legend-"_s + rawValue(kind));
-    auto *layout = new QHBoxLayout(entry);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(AppLayout::legendSwatchSpacing);
     const QColor color = FootprintBar::colorOf(kind);
-    layout->addWidget(symbolLabel(u"square.fill"_s, color, 10));
-    layout->addWidget(textLabel(title(kind), AppTheme::labelFont(), color));
+    QWidget *entry = layouting::Row{layouting::Spacing{AppLayout::legendSwatchSpacing},
+                                    symbolLabel(u"square.fill"_s, color, 10),
+                                    textLabel(title(kind), AppTheme::labelFont(), color)}
+                         .emerge(u"history-legend-"_s + rawValue(kind));
     entry->setAccessibleName(title(kind));
     return entry;
 }
@@ -103,37 +99,29 @@ HistoryFootprintComparison::HistoryFootprintComparison(const CleanHistoryEntry &
     : GlassPanel(AppLayout::panelRadius, AppTheme::panelFill(), parent)
     , m_amounts(footprintAmounts(entry.record))
 {
+    using namespace layouting;
     setObjectName(u"history-before-after"_s);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
-                               AppLayout::panelPadding);
-    layout->setSpacing(AppLayout::panelPadding);
-
-    auto *heading = new QVBoxLayout;
-    heading->setSpacing(AppLayout::textSpacing);
-    heading->addWidget(textLabel(footprintComparisonTitle(), AppTheme::subheadlineFont(), AppTheme::textPrimary()));
-    heading->addWidget(
-        textLabel(footprintComparisonSubtitle(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
-    layout->addLayout(heading);
-
-    layout->addWidget(barRow(footprintBeforeTitle(), m_amounts.total, beforeSegments(m_amounts), u"history-before"_s));
-    layout->addWidget(barRow(footprintAfterTitle(), m_amounts.left, afterSegments(m_amounts), u"history-after"_s));
-
     auto *legend = new QWidget;
     legend->setObjectName(u"history-legend"_s);
     auto *flow = new FlowRowLayout(AppLayout::legendSpacing, legend);
     flow->setContentsMargins(0, 0, 0, 0);
     for (FootprintKind kind : footprintLegend(m_amounts))
         flow->addWidget(legendEntry(kind));
-    layout->addWidget(legend);
 
-    auto *footnote = new QHBoxLayout;
-    footnote->setSpacing(AppLayout::noteSymbolSpacing);
-    footnote->addWidget(symbolLabel(u"info.circle"_s, AppTheme::textTertiary(), 12), 0, Qt::AlignTop);
-    footnote->addWidget(textLabel(footprintFootnote(m_amounts), AppTheme::labelFont(), AppTheme::textSecondary(),
-                                  u"history-footnote"_s, true),
-                        1);
-    layout->addLayout(footnote);
+    Column{
+        margins(AppLayout::panelPadding),
+        Spacing{AppLayout::panelPadding},
+        Column{Spacing{AppLayout::textSpacing},
+               textLabel(footprintComparisonTitle(), AppTheme::subheadlineFont(), AppTheme::textPrimary()),
+               textLabel(footprintComparisonSubtitle(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true)},
+        barRow(footprintBeforeTitle(), m_amounts.total, beforeSegments(m_amounts), u"history-before"_s),
+        barRow(footprintAfterTitle(), m_amounts.left, afterSegments(m_amounts), u"history-after"_s),
+        legend,
+        Row{Spacing{AppLayout::noteSymbolSpacing},
+            aligned(symbolLabel(u"info.circle"_s, AppTheme::textTertiary(), 12), Qt::AlignTop),
+            stretched(textLabel(footprintFootnote(m_amounts), AppTheme::labelFont(), AppTheme::textSecondary(),
+                                u"history-footnote"_s, true))}}
+        .attachTo(this);
 }
 
 } // namespace tarnel

@@ -6,6 +6,7 @@
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/buttonsymbol.h"
+#include "widgets/layoutbuilder.h"
 #include "widgets/viewpieces.h"
 
 #include <QBoxLayout>
@@ -33,107 +34,38 @@ HistoryListColumn::HistoryListColumn(HistoryPresenter &presenter, QWidget *paren
     : QWidget(parent)
     , m_presenter(presenter)
 {
+    using namespace layouting;
     setObjectName(u"history-list-column"_s);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(AppLayout::columnMargin, AppLayout::columnMargin, AppLayout::columnMargin,
-                               AppLayout::columnMargin);
-    header->setSpacing(AppLayout::rowSpacing);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(AppLayout::textSpacing);
-    titles->addWidget(
-        textLabel(historyTitle(), AppTheme::largeTitleFont(), AppTheme::textPrimary(), u"history-title"_s));
-    titles->addWidget(textLabel(historyListSubtitle(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
-    header->addLayout(titles);
-    header->addStretch(1);
-    m_clearAll = new QPushButton(clearAllButtonTitle());
-    m_clearAll->setObjectName(u"history-clear-all"_s);
-    m_clearAll->setFlat(true);
-    m_clearAll->setAutoDefault(false);
-    m_clearAll->setFont(AppTheme::captionFont());
-    m_clearAll->setToolTip(clearHistoryToolTip());
-    m_clearAll->setAccessibleName(clearAllAccessibleName());
-    m_clearAll->setCursor(Qt::PointingHandCursor);
-    QPalette clearPalette = m_clearAll->palette();
-    clearPalette.setColor(QPalette::ButtonText, AppTheme::accent());
-    m_clearAll->setPalette(clearPalette);
-    header->addWidget(m_clearAll, 0, Qt::AlignTop);
-    connect(m_clearAll, &QPushButton::clicked, this, &HistoryListColumn::clearAllRequested);
-    column->addLayout(header);
-
+    m_clearAll = clearAllButton();
     m_errorSlot = new QWidget;
     m_errorSlot->setObjectName(u"history-error"_s);
-    auto *errorLayout = new QVBoxLayout(m_errorSlot);
-    errorLayout->setContentsMargins(AppLayout::columnMargin, 0, AppLayout::columnMargin, AppLayout::rowSpacing);
-    column->addWidget(m_errorSlot);
-
+    Column{margins(AppLayout::columnMargin, 0, AppLayout::columnMargin, AppLayout::rowSpacing)}.attachTo(m_errorSlot);
     m_issues = textLabel({}, AppTheme::captionFont(), AppTheme::costly(), u"history-load-issues"_s, true);
     m_issues->setContentsMargins(AppLayout::columnMargin, 0, AppLayout::columnMargin, AppLayout::rowSpacing);
-    column->addWidget(m_issues);
-    column->addWidget(divider());
-
     m_content = new QStackedWidget;
-    column->addWidget(m_content, 1);
-
-    // Loading: a spinner-like bar over "Loading clean history…".
-    m_loading = new QWidget;
-    m_loading->setObjectName(u"history-loading"_s);
-    auto *loading = new QVBoxLayout(m_loading);
-    loading->setSpacing(AppLayout::rowSpacing);
-    loading->addStretch(1);
-    loading->addWidget(busyIndicator(u"history-loading-indicator"_s), 0, Qt::AlignHCenter);
-    loading->addWidget(textLabel(historyLoadingText(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true), 0,
-                       Qt::AlignHCenter);
-    loading->addStretch(1);
-    m_content->addWidget(m_loading);
-
-    m_empty = new QWidget;
-    m_empty->setObjectName(u"history-empty"_s);
-    auto *empty = new QVBoxLayout(m_empty);
-    empty->setContentsMargins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin,
-                              AppLayout::screenMargin);
-    empty->setSpacing(AppLayout::rowSpacing);
-    empty->addStretch(1);
-    empty->addWidget(symbolLabel(u"clock.arrow.circlepath"_s, AppTheme::textTertiary(), 30), 0, Qt::AlignHCenter);
-    empty->addWidget(textLabel(historyEmptyTitle(), AppTheme::subheadlineFont(), AppTheme::textPrimary()), 0,
-                     Qt::AlignHCenter);
-    QLabel *caption = textLabel(historyEmptyMessage(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true);
-    caption->setAlignment(Qt::AlignHCenter);
-    caption->setMaximumWidth(360);
-    // Without an alignment of its own the label wraps at the width it gets.
-    auto *captionRow = new QHBoxLayout;
-    captionRow->addStretch(1);
-    captionRow->addWidget(caption, 100);
-    captionRow->addStretch(1);
-    empty->addLayout(captionRow);
-    // A screen's action, sized as the Review's empty states size theirs.
-    QPushButton *review = mainActionButton(reviewCleanPlanButtonTitle(), u"history-review-clean-plan"_s,
-                                           ButtonLook::padded);
-    empty->addWidget(review, 0, Qt::AlignHCenter);
-    empty->addStretch(1);
-    connect(review, &QPushButton::clicked, this, &HistoryListColumn::reviewRequested);
-    m_content->addWidget(m_empty);
-
+    m_loading = loadingState();
+    m_empty = emptyState();
     m_model = new HistoryListModel(this);
-    m_list = new QListView;
-    m_list->setObjectName(u"history-list"_s);
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(new HistoryListDelegate(m_list));
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setMouseTracking(true);
-    m_list->viewport()->setAutoFillBackground(false);
-    m_list->setAutoFillBackground(false);
-    showBackgroundThrough(m_list);
-    m_content->addWidget(m_list);
+    m_list = recordList(m_model);
+    for (QWidget *page : {m_loading, m_empty, static_cast<QWidget *>(m_list)})
+        m_content->addWidget(page);
+
+    Column{
+        Row{margins(AppLayout::columnMargin), Spacing{AppLayout::rowSpacing},
+            Column{Spacing{AppLayout::textSpacing},
+                   textLabel(historyTitle(), AppTheme::largeTitleFont(), AppTheme::textPrimary(), u"history-title"_s),
+                   textLabel(historyListSubtitle(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true)},
+            Stretch{1}, aligned(m_clearAll, Qt::AlignTop)},
+        m_errorSlot,
+        m_issues,
+        divider(),
+        stretched(m_content, 1),
+    }
+        .attachTo(this);
+
+    connect(m_clearAll, &QPushButton::clicked, this, &HistoryListColumn::clearAllRequested);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { chooseRow(index.row()); });
     connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) { chooseRow(index.row()); });
-
     connect(&presenter, &HistoryPresenter::changed, this,
             [this](const HistoryScreenState &screen, ChangeCoalescer::Parts changed) {
                 if (changed & HistoryPresenter::listPart)
@@ -141,6 +73,74 @@ HistoryListColumn::HistoryListColumn(HistoryPresenter &presenter, QWidget *paren
             });
     showError(std::nullopt);
     apply(presenter.screen().list);
+}
+
+QPushButton *HistoryListColumn::clearAllButton()
+{
+    auto *button = new QPushButton(clearAllButtonTitle());
+    button->setObjectName(u"history-clear-all"_s);
+    button->setFlat(true);
+    button->setAutoDefault(false);
+    button->setFont(AppTheme::captionFont());
+    button->setToolTip(clearHistoryToolTip());
+    button->setAccessibleName(clearAllAccessibleName());
+    button->setCursor(Qt::PointingHandCursor);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, AppTheme::accent());
+    button->setPalette(palette);
+    return button;
+}
+
+QWidget *HistoryListColumn::loadingState()
+{
+    using namespace layouting;
+    // A spinner-like bar over "Loading clean history…", in the style's
+    // margins as it always was.
+    return Column{margins(styleMargin),
+                  Spacing{AppLayout::rowSpacing},
+                  Stretch{1},
+                  aligned(busyIndicator(u"history-loading-indicator"_s), Qt::AlignHCenter),
+                  aligned(textLabel(historyLoadingText(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true),
+                          Qt::AlignHCenter),
+                  Stretch{1}}
+        .emerge(u"history-loading"_s);
+}
+
+QWidget *HistoryListColumn::emptyState()
+{
+    using namespace layouting;
+    QLabel *caption = textLabel(historyEmptyMessage(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true);
+    caption->setAlignment(Qt::AlignHCenter);
+    caption->setMaximumWidth(360);
+    // A screen's action, sized as the Review's empty states size theirs.
+    QPushButton *review = mainActionButton(reviewCleanPlanButtonTitle(), u"history-review-clean-plan"_s,
+                                           ButtonLook::padded);
+    connect(review, &QPushButton::clicked, this, &HistoryListColumn::reviewRequested);
+    return Column{
+        margins(AppLayout::screenMargin), Spacing{AppLayout::rowSpacing}, Stretch{1},
+        aligned(symbolLabel(u"clock.arrow.circlepath"_s, AppTheme::textTertiary(), 30), Qt::AlignHCenter),
+        aligned(textLabel(historyEmptyTitle(), AppTheme::subheadlineFont(), AppTheme::textPrimary()), Qt::AlignHCenter),
+        // Without an alignment of its own the label wraps at the
+        // width it gets.
+        Row{Stretch{1}, stretched(caption, 100), Stretch{1}}, aligned(review, Qt::AlignHCenter), Stretch{1}}
+        .emerge(u"history-empty"_s);
+}
+
+QListView *HistoryListColumn::recordList(HistoryListModel *model)
+{
+    auto *list = new QListView;
+    list->setObjectName(u"history-list"_s);
+    list->setModel(model);
+    list->setItemDelegate(new HistoryListDelegate(list));
+    list->setFrameShape(QFrame::NoFrame);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setMouseTracking(true);
+    list->viewport()->setAutoFillBackground(false);
+    list->setAutoFillBackground(false);
+    showBackgroundThrough(list);
+    return list;
 }
 
 void HistoryListColumn::apply(const HistoryListState &list)
@@ -187,10 +187,7 @@ void HistoryListColumn::showPaging(const HistoryListState &list)
 
 void HistoryListColumn::makeLoadMore()
 {
-    auto *holder = new QWidget;
-    auto *layout = new QHBoxLayout(holder);
-    layout->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
-                               AppLayout::panelPadding);
+    using namespace layouting;
     m_loadMore = new QPushButton;
     m_loadMore->setObjectName(u"history-load-more"_s);
     m_loadMore->setFlat(true);
@@ -198,11 +195,10 @@ void HistoryListColumn::makeLoadMore()
     m_loadMore->setFont(AppTheme::captionFont());
     m_loadMore->setCursor(Qt::PointingHandCursor);
     m_loadMore->setMinimumWidth(120);
-    auto *inside = new QHBoxLayout(m_loadMore);
-    inside->setContentsMargins(0, 0, 0, 0);
     m_loadMoreProgress = busyIndicator(u"history-load-more-progress"_s);
-    inside->addWidget(m_loadMoreProgress, 0, Qt::AlignCenter);
-    layout->addWidget(m_loadMore, 0, Qt::AlignCenter);
+    // The progress sits over the button, in place of its title.
+    Row{aligned(m_loadMoreProgress, Qt::AlignCenter)}.attachTo(m_loadMore);
+    QWidget *holder = Row{margins(AppLayout::panelPadding), aligned(m_loadMore, Qt::AlignCenter)}.emerge();
     connect(m_loadMore, &QPushButton::clicked, &m_presenter, &HistoryPresenter::loadMore);
     m_list->setIndexWidget(m_model->index(m_model->rowCount() - 1), holder);
 }

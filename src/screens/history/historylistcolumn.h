@@ -50,6 +50,10 @@ private:
     void showError(const std::optional<QString> &message);
     void showPaging(const HistoryListState &list);
     void chooseRow(int row);
+    static QPushButton *clearAllButton();
+    static QWidget *loadingState();
+    QWidget *emptyState();
+    static QListView *recordList(HistoryListModel *model);
 
     HistoryPresenter &m_presenter;
     // The error shown, so that an unchanged one keeps its banner.

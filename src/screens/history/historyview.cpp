@@ -6,6 +6,7 @@
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/confirmationbox.h"
+#include "widgets/layoutbuilder.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -18,33 +19,23 @@ namespace tarnel {
 
 HistoryView::HistoryView(HistoryPresenter &presenter, QWidget *parent) : QWidget(parent), m_presenter(presenter)
 {
+    using namespace layouting;
     setObjectName(u"history-screen"_s);
     setFocusPolicy(Qt::StrongFocus);
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
     m_list = new HistoryListColumn(presenter);
-    layout->addWidget(m_list);
     m_divider = divider(Qt::Vertical);
-    layout->addWidget(m_divider);
-
-    m_detailColumn = new QWidget;
-    m_detailColumn->setObjectName(u"history-detail-column"_s);
-    auto *detailLayout = new QVBoxLayout(m_detailColumn);
-    detailLayout->setContentsMargins(0, 0, 0, 0);
-    m_placeholder = new QWidget;
-    m_placeholder->setObjectName(u"history-placeholder"_s);
-    auto *placeholder = new QVBoxLayout(m_placeholder);
-    placeholder->setSpacing(AppLayout::rowSpacing);
-    placeholder->addStretch(1);
-    placeholder->addWidget(symbolLabel(u"doc.text.magnifyingglass"_s, AppTheme::textTertiary(), 28), 0,
-                           Qt::AlignHCenter);
-    placeholder->addWidget(textLabel(historyPlaceholderTitle(), AppTheme::subheadlineFont(), AppTheme::textPrimary()),
-                           0, Qt::AlignHCenter);
-    placeholder->addStretch(1);
-    detailLayout->addWidget(m_placeholder);
-    layout->addWidget(m_detailColumn, 1);
+    // The placeholder keeps the style's margins it always had.
+    m_placeholder = Column{
+        margins(styleMargin),
+        Spacing{AppLayout::rowSpacing},
+        Stretch{1},
+        aligned(symbolLabel(u"doc.text.magnifyingglass"_s, AppTheme::textTertiary(), 28), Qt::AlignHCenter),
+        aligned(textLabel(historyPlaceholderTitle(), AppTheme::subheadlineFont(), AppTheme::textPrimary()),
+                Qt::AlignHCenter),
+        Stretch{1}}.emerge(u"history-placeholder"_s);
+    // The placeholder, or a record's detail in its place.
+    m_detailColumn = Column{m_placeholder}.emerge(u"history-detail-column"_s);
+    Row{m_list, m_divider, stretched(m_detailColumn)}.attachTo(this);
 
     connect(m_list, &HistoryListColumn::clearAllRequested, this, &HistoryView::confirmClearAll);
     connect(m_list, &HistoryListColumn::reviewRequested, &presenter, &HistoryPresenter::reviewCleanPlan);

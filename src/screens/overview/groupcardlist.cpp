@@ -8,6 +8,7 @@
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/fittedtext.h"
+#include "widgets/layoutbuilder.h"
 #include "widgets/paintedbutton.h"
 
 #include <QCoreApplication>
@@ -401,19 +402,14 @@ GroupCardList::GroupCardList(const QString &objectName, QWidget *parent)
     setObjectName(objectName);
     m_view->setObjectName(objectName + QStringLiteral("-cards"));
     connect(m_view, &GroupCardListView::opened, this, &GroupCardList::opened);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(AppLayout::rowSpacing);
-    auto *header = new QHBoxLayout;
-    header->setSpacing(AppLayout::inlineSpacing);
-    header->addWidget(m_title, 0, Qt::AlignBaseline);
-    header->addWidget(m_subtitle, 0, Qt::AlignBaseline);
-    header->addStretch(1);
-    column->addLayout(header);
+    using namespace layouting;
     // No explicit minimum on the panel: it would replace the list's own, and
     // the storage section would squeeze the cards instead of scrolling.
-    auto *panel = glassPanel(m_view, 12, AppTheme::panelFill());
-    column->addWidget(panel);
+    Column{Spacing{AppLayout::rowSpacing},
+           Row{Spacing{AppLayout::inlineSpacing}, aligned(m_title, Qt::AlignBaseline),
+               aligned(m_subtitle, Qt::AlignBaseline), Stretch{1}},
+           glassPanel(m_view, 12, AppTheme::panelFill())}
+        .attachTo(this);
 }
 
 void GroupCardList::setContent(const QString &title, const std::optional<QString> &subtitle,

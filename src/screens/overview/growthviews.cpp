@@ -8,6 +8,7 @@
 #include "widgets/builders.h"
 #include "widgets/fittedtext.h"
 #include "widgets/flowrowlayout.h"
+#include "widgets/layoutbuilder.h"
 #include "widgets/paintedbutton.h"
 
 #include <QCoreApplication>
@@ -114,13 +115,13 @@ QWidget *removedChip(const RemovedProjectChip &chip)
     auto *row = new GlassPanel(removedChipRadius, AppTheme::cardFill());
     row->setObjectName(QStringLiteral("removedProjectChip"));
     row->setToolTip(removedProjectToolTip());
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(AppLayout::summaryChipPaddingX, AppLayout::summaryChipPaddingY,
-                               AppLayout::summaryChipPaddingX, AppLayout::summaryChipPaddingY);
-    layout->setSpacing(chipContentSpacing);
-    layout->addWidget(symbolLabel(QStringLiteral("eye.slash"), AppTheme::textTertiary(), 11));
-    layout->addWidget(
-        textLabel(chip.name, AppTheme::labelFont(), AppTheme::textSecondary(), QStringLiteral("removedProjectName")));
+    QBoxLayout *layout = layouting::Row{layouting::margins(AppLayout::summaryChipPaddingX,
+                                                           AppLayout::summaryChipPaddingY),
+                                        layouting::Spacing{chipContentSpacing},
+                                        symbolLabel(QStringLiteral("eye.slash"), AppTheme::textTertiary(), 11),
+                                        textLabel(chip.name, AppTheme::labelFont(), AppTheme::textSecondary(),
+                                                  QStringLiteral("removedProjectName"))}
+                             .attachTo(row);
     if (chip.size)
         layout->addWidget(textLabel(*chip.size, AppTheme::labelFont(), AppTheme::textTertiary()));
     row->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -148,38 +149,30 @@ ScanGrowthBadge::ScanGrowthBadge(const ScanGrowthChange &change, bool showsConte
 ScanGrowthSummaryView::ScanGrowthSummaryView(const ScanGrowthComparison &comparison, QWidget *parent)
     : GlassPanel(AppLayout::chartPanelRadius, AppTheme::panelFill(), parent)
 {
+    using namespace layouting;
     setObjectName(QStringLiteral("scan-growth-summary"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
-                               AppLayout::panelPadding);
-    column->setSpacing(AppLayout::panelPadding);
-
-    auto *header = new QHBoxLayout;
-    header->setSpacing(AppLayout::rowSpacing);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(AppLayout::textSpacing);
-    titles->addWidget(textLabel(growthSummaryTitle(), AppTheme::subheadlineFont(), AppTheme::textPrimary()));
-    titles->addWidget(textLabel(growthSummarySubtitle(comparison.baselineDate), AppTheme::captionFont(),
-                                AppTheme::textSecondary(), QStringLiteral("growthSummarySubtitle"), true));
-    header->addLayout(titles, 1);
-    header->addSpacing(AppLayout::blockSpacing);
-    header->addWidget(new ScanGrowthBadge(comparison.totalChange, true), 0, Qt::AlignVCenter);
-    column->addLayout(header);
-
     auto *chipsHolder = new QWidget;
     chipsHolder->setObjectName(QStringLiteral("growthCountChips"));
     auto *chips = new FlowRowLayout(AppLayout::rowSpacing, chipsHolder);
     for (const GrowthCountChip &chip : growthCountChips(comparison))
         chips->addWidget(new CountChip(chip));
-    column->addWidget(chipsHolder);
+    QBoxLayout *column =
+        Column{
+            margins(AppLayout::panelPadding), Spacing{AppLayout::panelPadding},
+            Row{Spacing{AppLayout::rowSpacing},
+                stretched(Column{Spacing{AppLayout::textSpacing},
+                                 textLabel(growthSummaryTitle(), AppTheme::subheadlineFont(), AppTheme::textPrimary()),
+                                 textLabel(growthSummarySubtitle(comparison.baselineDate), AppTheme::captionFont(),
+                                           AppTheme::textSecondary(), QStringLiteral("growthSummarySubtitle"), true)}),
+                Space{AppLayout::blockSpacing},
+                aligned(new ScanGrowthBadge(comparison.totalChange, true), Qt::AlignVCenter)},
+            chipsHolder}
+            .attachTo(this);
 
     const QList<RemovedProjectChip> removed = removedProjectChips(comparison);
     if (!removed.isEmpty()) {
         column->addWidget(divider());
 
-        auto *removedColumn = new QVBoxLayout;
-        removedColumn->setSpacing(AppLayout::captionSpacing);
-        removedColumn->addWidget(textLabel(removedProjectsTitle(), AppTheme::labelFont(), AppTheme::textTertiary()));
         auto *removedHolder = new QWidget;
         removedHolder->setObjectName(QStringLiteral("removedProjects"));
         auto *flow = new FlowRowLayout(AppLayout::chipSpacing, removedHolder);
@@ -188,8 +181,10 @@ ScanGrowthSummaryView::ScanGrowthSummaryView(const ScanGrowthComparison &compari
         if (const auto more = removedProjectsMoreText(comparison))
             flow->addWidget(textLabel(*more, AppTheme::labelFont(), AppTheme::textTertiary(),
                                       QStringLiteral("removedProjectsMore")));
-        removedColumn->addWidget(removedHolder);
-        column->addLayout(removedColumn);
+        column->addLayout(Column{Spacing{AppLayout::captionSpacing},
+                                 textLabel(removedProjectsTitle(), AppTheme::labelFont(), AppTheme::textTertiary()),
+                                 removedHolder}
+                              .build());
     }
 }
 

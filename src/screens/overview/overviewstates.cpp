@@ -11,7 +11,7 @@
 #include "widgets/buttonsymbol.h"
 #include "widgets/elidedlabel.h"
 #include "widgets/fittedtext.h"
-#include "widgets/paddedbutton.h"
+#include "widgets/layoutbuilder.h"
 #include "widgets/paintedbutton.h"
 
 #include <QCoreApplication>
@@ -36,12 +36,9 @@ OverviewInitialState::OverviewInitialState(OverviewPresenter &presenter, QWidget
     , m_message(
           textLabel({}, AppTheme::bodyFont(), AppTheme::textSecondary(), QStringLiteral("initialStateMessage"), true))
     , m_lastScan(textLabel({}, AppTheme::labelFont(), AppTheme::textTertiary(), QStringLiteral("last-scan-status")))
-    , m_buttons(new QHBoxLayout)
 {
+    using namespace layouting;
     setObjectName(QStringLiteral("OverviewInitialState"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, AppLayout::emptyStateMargin, 0, AppLayout::emptyStateMargin);
-    column->setSpacing(AppLayout::emptyStateSpacing);
     m_symbol->setObjectName(QStringLiteral("initialStateSymbol"));
     m_symbol->setFixedSize(38, 38);
     m_title->setAlignment(Qt::AlignHCenter);
@@ -50,17 +47,15 @@ OverviewInitialState::OverviewInitialState(OverviewPresenter &presenter, QWidget
     // placed with a flag gets the height of its unwrapped hint only.
     m_message->setMaximumWidth(420);
     m_message->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto *messageRow = new QHBoxLayout;
-    messageRow->addStretch(1);
-    messageRow->addWidget(m_message, 4);
-    messageRow->addStretch(1);
-    column->addWidget(m_symbol, 0, Qt::AlignHCenter);
-    column->addWidget(m_title, 0, Qt::AlignHCenter);
-    column->addLayout(messageRow);
-    column->addWidget(m_lastScan, 0, Qt::AlignHCenter);
-    m_buttons->setSpacing(AppLayout::rowSpacing);
-    column->addSpacing(AppLayout::emptyStateActionsLead);
-    column->addLayout(m_buttons);
+    Column{margins(0, AppLayout::emptyStateMargin),
+           Spacing{AppLayout::emptyStateSpacing},
+           aligned(m_symbol, Qt::AlignHCenter),
+           aligned(m_title, Qt::AlignHCenter),
+           Row{Stretch{1}, stretched(m_message, 4), Stretch{1}},
+           aligned(m_lastScan, Qt::AlignHCenter),
+           Space{AppLayout::emptyStateActionsLead},
+           Row{Spacing{AppLayout::rowSpacing}}.bindTo(m_buttons)}
+        .attachTo(this);
     m_buttons->setAlignment(Qt::AlignHCenter);
 }
 
@@ -85,11 +80,8 @@ void OverviewInitialState::apply(const InitialStateContent &content)
                              : spec.action == InitialStateButton::Action::addFolders
                                  ? QStringLiteral("addFoldersButton")
                                  : QStringLiteral("openSettingsButton");
-        auto *button = new PaddedButton(spec.title, spec.horizontalPadding);
-        button->setObjectName(name);
-        button->setCursor(Qt::PointingHandCursor);
-        if (spec.prominent)
-            makeProminent(button);
+        QPushButton *button = spec.prominent ? mainActionButton(spec.title, name, ButtonLook::padded)
+                                             : borderedButton(spec.title, name, ButtonLook::padded);
         const InitialStateButton::Action action = spec.action;
         connect(button, &QPushButton::clicked, this, [this, action] { run(action); });
         m_buttons->addWidget(button);
@@ -118,31 +110,27 @@ ScanningState::ScanningState(OverviewPresenter &presenter, QWidget *parent)
     , m_path(new ElidedLabel)
     , m_counts(textLabel({}, AppTheme::bodyFont(), AppTheme::textSecondary(), QStringLiteral("scanningCounts")))
 {
+    using namespace layouting;
     setObjectName(QStringLiteral("ScanningState"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin,
-                               AppLayout::screenMargin);
-    column->setSpacing(AppLayout::emptyStateSpacing);
-    auto *phaseRow = new QHBoxLayout;
-    phaseRow->setSpacing(AppLayout::rowSpacing);
     // Discovery cannot know how much is left: the indicator turns, it never fills.
     auto *spinner = new BusyIndicator;
     spinner->setObjectName(QStringLiteral("scanningIndicator"));
-    phaseRow->addWidget(spinner, 0, Qt::AlignVCenter);
-    phaseRow->addWidget(m_phase, 1);
-    column->addLayout(phaseRow);
     m_path->setObjectName(QStringLiteral("scanningPath"));
     m_path->setFont(AppTheme::monoFont());
     QPalette palette = m_path->palette();
     palette.setColor(QPalette::WindowText, AppTheme::textTertiary());
     m_path->setPalette(palette);
-    column->addWidget(m_path);
-    column->addWidget(m_counts);
     auto *cancel = borderedButton(scanButtonTitle(true), QStringLiteral("scanningCancelButton"), ButtonLook::small);
+    Column{margins(AppLayout::screenMargin),
+           Spacing{AppLayout::emptyStateSpacing},
+           Row{Spacing{AppLayout::rowSpacing}, aligned(spinner, Qt::AlignVCenter), stretched(m_phase)},
+           m_path,
+           m_counts,
+           aligned(cancel, Qt::AlignLeft),
+           textLabel(scanPrivacyNote(), AppTheme::captionFont(), AppTheme::textTertiary(),
+                     QStringLiteral("privacyNote"), true)}
+        .attachTo(this);
     connect(cancel, &QPushButton::clicked, &presenter, &OverviewPresenter::cancelScan);
-    column->addWidget(cancel, 0, Qt::AlignLeft);
-    column->addWidget(textLabel(scanPrivacyNote(), AppTheme::captionFont(), AppTheme::textTertiary(),
-                                QStringLiteral("privacyNote"), true));
     apply(scanningStateTexts(std::nullopt));
 }
 
@@ -157,40 +145,30 @@ void ScanningState::apply(const ScanningStateTexts &texts)
 DemoBanner::DemoBanner(OverviewPresenter &presenter, QWidget *parent)
     : GlassPanel(AppLayout::panelRadius, AppTheme::highlightFill(), parent)
 {
+    using namespace layouting;
     setObjectName(QStringLiteral("DemoBanner"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
-                            AppLayout::panelPadding);
-    row->setSpacing(AppLayout::rowSpacing);
-    row->addWidget(symbolLabel(QStringLiteral("sparkles"), AppTheme::accent(), 16), 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(AppLayout::detailSpacing);
-    texts->addWidget(textLabel(sampleDataBannerTitle(), AppTheme::bodyFont(), AppTheme::textPrimary()));
-    texts->addWidget(textLabel(sampleDataBannerText(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
-    row->addLayout(texts, 1);
     auto *leave = borderedButton(leaveSampleDataTitle(), QStringLiteral("scanMyFoldersButton"), ButtonLook::small);
+    Row{margins(AppLayout::panelPadding), Spacing{AppLayout::rowSpacing},
+        aligned(symbolLabel(QStringLiteral("sparkles"), AppTheme::accent(), 16), Qt::AlignTop),
+        stretched(
+            Column{Spacing{AppLayout::detailSpacing},
+                   textLabel(sampleDataBannerTitle(), AppTheme::bodyFont(), AppTheme::textPrimary()),
+                   textLabel(sampleDataBannerText(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true)}),
+        aligned(leave, Qt::AlignTop)}
+        .attachTo(this);
     connect(leave, &QPushButton::clicked, &presenter, &OverviewPresenter::leaveSampleData);
-    row->addWidget(leave, 0, Qt::AlignTop);
 }
 
-ScanIssuesView::ScanIssuesView(QWidget *parent)
-    : GlassPanel(AppLayout::panelRadius, AppTheme::cardFill(), parent)
-    , m_lines(new QVBoxLayout)
+ScanIssuesView::ScanIssuesView(QWidget *parent) : GlassPanel(AppLayout::panelRadius, AppTheme::cardFill(), parent)
 {
+    using namespace layouting;
     setObjectName(QStringLiteral("ScanIssuesView"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
-                               AppLayout::panelPadding);
-    column->setSpacing(AppLayout::listLineSpacing);
-    auto *title = new QHBoxLayout;
-    title->setSpacing(AppLayout::noteSymbolSpacing);
-    title->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle"), AppTheme::costly(), 15));
-    title->addWidget(textLabel(scanIssuesTitle(), AppTheme::subheadlineFont(), AppTheme::costly()));
-    title->addStretch(1);
-    column->addLayout(title);
-    m_lines->setSpacing(AppLayout::listLineSpacing);
-    m_lines->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_lines);
+    Column{margins(AppLayout::panelPadding), Spacing{AppLayout::listLineSpacing},
+           Row{Spacing{AppLayout::noteSymbolSpacing},
+               symbolLabel(QStringLiteral("exclamationmark.triangle"), AppTheme::costly(), 15),
+               textLabel(scanIssuesTitle(), AppTheme::subheadlineFont(), AppTheme::costly()), Stretch{1}},
+           Column{Spacing{AppLayout::listLineSpacing}}.bindTo(m_lines)}
+        .attachTo(this);
 }
 
 void ScanIssuesView::setIssues(const QList<ScanIssue> &issues)

@@ -38,7 +38,7 @@ private:
     QLabel *m_title;
     QLabel *m_message;
     QLabel *m_lastScan;
-    QHBoxLayout *m_buttons;
+    QHBoxLayout *m_buttons = nullptr;
     bool m_built = false;
 };
 
@@ -75,7 +75,7 @@ public:
 
 private:
     QList<ScanIssue> m_issues;
-    QVBoxLayout *m_lines;
+    QVBoxLayout *m_lines = nullptr;
 };
 
 // The symbol at the button's font size (13 px for a font sized in points).

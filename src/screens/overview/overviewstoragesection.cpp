@@ -6,6 +6,7 @@
 #include "screens/overview/repositorytreemapview.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
+#include "widgets/layoutbuilder.h"
 
 #include <QVBoxLayout>
 
@@ -13,7 +14,6 @@ namespace tarnel {
 
 OverviewStorageSection::OverviewStorageSection(OverviewPresenter &presenter, QWidget *parent)
     : QWidget(parent)
-    , m_column(new QVBoxLayout(this))
     , m_treemap(new RepositoryTreemapView)
     , m_doughnut(new RepositoryDoughnutView)
     , m_projectsList(new GroupCardList(QStringLiteral("overviewProjectsList")))
@@ -22,8 +22,6 @@ OverviewStorageSection::OverviewStorageSection(OverviewPresenter &presenter, QWi
 {
     setObjectName(QStringLiteral("overviewStorage"));
     setMaximumWidth(1220);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(AppLayout::sectionSpacing);
 
     connect(m_treemap, &RepositoryTreemapView::reviewRequested, &presenter,
             &OverviewPresenter::reviewSmallerRepositories);
@@ -33,12 +31,19 @@ OverviewStorageSection::OverviewStorageSection(OverviewPresenter &presenter, QWi
             &OverviewPresenter::reviewRepository);
     for (GroupCardList *list : {m_projectsList, m_systemList, m_groupList})
         connect(list, &GroupCardList::opened, &presenter, &OverviewPresenter::openGroup);
+    // The growth summary, when there is one, goes in above the parts.
+    layouting::Column{layouting::Spacing{AppLayout::sectionSpacing},
+                      m_treemap,
+                      m_doughnut,
+                      m_projectsList,
+                      m_systemList,
+                      m_groupList,
+                      layouting::Stretch{1}}
+        .bindTo(m_column)
+        .attachTo(this);
     for (QWidget *part :
-         std::initializer_list<QWidget *>{m_treemap, m_doughnut, m_projectsList, m_systemList, m_groupList}) {
+         std::initializer_list<QWidget *>{m_treemap, m_doughnut, m_projectsList, m_systemList, m_groupList})
         part->hide();
-        m_column->addWidget(part);
-    }
-    m_column->addStretch(1);
 }
 
 void OverviewStorageSection::releaseCards()

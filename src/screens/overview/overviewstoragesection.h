@@ -32,7 +32,7 @@ public:
     void releaseCards();
 
 private:
-    QVBoxLayout *m_column;
+    QVBoxLayout *m_column = nullptr;
     QPointer<QWidget> m_growthSummary;
     std::optional<ScanGrowthComparison> m_shownComparison;
     RepositoryTreemapView *m_treemap;

@@ -9,7 +9,7 @@
 #include "widgets/filterchip.h"
 #include "widgets/fittedtext.h"
 #include "widgets/flowrowlayout.h"
-#include "widgets/paddedbutton.h"
+#include "widgets/layoutbuilder.h"
 #include "widgets/segmentedcontrol.h"
 
 #include <QHBoxLayout>
@@ -25,15 +25,11 @@ namespace {
 QWidget *symbolLine(const QString &symbol, const QColor &color, const QFont &font, const QString &objectName,
                     QLabel **text)
 {
-    auto *line = new QWidget;
-    line->setObjectName(objectName);
-    auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(AppLayout::noteSymbolSpacing);
-    row->addWidget(symbolLabel(symbol, color, 13), 0, Qt::AlignTop);
+    using namespace layouting;
     *text = textLabel({}, font, color, objectName + QStringLiteral("-text"), true);
-    row->addWidget(*text, 1);
-    return line;
+    return Row{Spacing{AppLayout::noteSymbolSpacing}, aligned(symbolLabel(symbol, color, 13), Qt::AlignTop),
+               stretched(*text)}
+        .emerge(objectName);
 }
 
 } // namespace
@@ -41,19 +37,26 @@ QWidget *symbolLine(const QString &symbol, const QColor &color, const QFont &fon
 OverviewTopSection::OverviewTopSection(OverviewPresenter &presenter, QWidget *parent)
     : QWidget(parent)
     , m_presenter(presenter)
-    , m_column(new QVBoxLayout(this))
     , m_demoBanner(new DemoBanner(presenter))
 {
+    using namespace layouting;
     setObjectName(QStringLiteral("overviewTopSection"));
-    m_column->setContentsMargins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin, 0);
-    m_column->setSpacing(AppLayout::sectionSpacing);
-    m_column->addWidget(m_demoBanner);
     buildStatusArea();
     m_issuesView = new ScanIssuesView;
-    m_column->addWidget(m_issuesView);
-    m_column->addWidget(buildHeader());
-    m_column->addWidget(buildPickers());
-    m_column->addWidget(buildChips());
+    // The overview places its Downloads row at the top of this column.
+    Column{margins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin, 0),
+           Spacing{AppLayout::sectionSpacing},
+           m_demoBanner,
+           m_scanNeededBanner,
+           m_lastScanLabel,
+           m_snapshotError,
+           m_growthError,
+           m_issuesView,
+           buildHeader(),
+           buildPickers(),
+           buildChips()}
+        .bindTo(m_column)
+        .attachTo(this);
     for (QWidget *widget : {m_demoBanner, m_scanNeededBanner, m_lastScanLabel, m_snapshotError, m_growthError,
                             static_cast<QWidget *>(m_issuesView)})
         widget->hide();
@@ -67,109 +70,70 @@ void OverviewTopSection::buildStatusArea()
     m_scanNeededButton = banner.scanAgain;
     connect(m_scanNeededButton, &QPushButton::clicked, this, [this] { m_presenter.scanAgain(); });
     m_scanNeededBanner = banner.panel;
-    m_column->addWidget(banner.panel);
 
     m_lastScanLabel = symbolLine(QStringLiteral("checkmark.circle"), AppTheme::textSecondary(), AppTheme::captionFont(),
                                  QStringLiteral("last-scan-status"), &m_lastScanText);
-    m_column->addWidget(m_lastScanLabel);
     m_snapshotError = symbolLine(QStringLiteral("exclamationmark.triangle"), AppTheme::costly(),
                                  AppTheme::captionFont(), QStringLiteral("snapshotErrorLabel"), &m_snapshotErrorText);
-    m_column->addWidget(m_snapshotError);
     m_growthError = symbolLine(QStringLiteral("chart.line.downtrend.xyaxis"), AppTheme::costly(),
                                AppTheme::captionFont(), QStringLiteral("growthHistoryErrorLabel"), &m_growthErrorText);
-    m_column->addWidget(m_growthError);
 }
 
 QWidget *OverviewTopSection::buildHeader()
 {
-    auto *textColumn = new QWidget;
-    textColumn->setObjectName(QStringLiteral("overviewHeaderText"));
-    auto *texts = new QVBoxLayout(textColumn);
-    texts->setContentsMargins(0, 0, 0, 0);
-    texts->setSpacing(AppLayout::titleSpacing);
-    texts->addWidget(textLabel(QStringLiteral("Overview"), AppTheme::largeTitleFont(), AppTheme::textPrimary(),
-                               QStringLiteral("overviewTitle")));
+    using namespace layouting;
     m_headline = textLabel({}, AppTheme::headlineFont(), AppTheme::textPrimary(), QStringLiteral("overviewHeadline"));
     m_breakdown = textLabel({}, AppTheme::bodyFont(), AppTheme::textSecondary(), QStringLiteral("overviewBreakdown"));
-    m_growthLine = new QWidget;
-    m_growthLine->setObjectName(QStringLiteral("overviewGrowthLine"));
-    m_growthLineLayout = new QVBoxLayout(m_growthLine);
-    m_growthLineLayout->setContentsMargins(0, 0, 0, 0);
+    m_growthLine = Column{}.bindTo(m_growthLineLayout).emerge(QStringLiteral("overviewGrowthLine"));
     m_progressLine = textLabel({}, AppTheme::labelFont(), AppTheme::textTertiary(), QStringLiteral("overviewProgress"));
-    texts->addWidget(m_headline);
-    texts->addWidget(m_breakdown);
-    texts->addWidget(m_growthLine);
-    texts->addWidget(m_progressLine);
+    QWidget *textColumn = Column{Spacing{AppLayout::titleSpacing},
+                                 textLabel(QStringLiteral("Overview"), AppTheme::largeTitleFont(),
+                                           AppTheme::textPrimary(), QStringLiteral("overviewTitle")),
+                                 m_headline,
+                                 m_breakdown,
+                                 m_growthLine,
+                                 m_progressLine}
+                              .emerge(QStringLiteral("overviewHeaderText"));
     m_growthLine->hide();
     m_progressLine->hide();
 
-    auto *buttons = new QWidget;
-    buttons->setObjectName(QStringLiteral("overviewHeaderActions"));
-    auto *buttonRow = new QHBoxLayout(buttons);
-    buttonRow->setContentsMargins(0, 0, 0, 0);
-    buttonRow->setSpacing(AppLayout::rowSpacing);
-    m_reviewButton = new PaddedButton(reviewCleanPlanTitle(), 16);
-    m_reviewButton->setObjectName(QStringLiteral("reviewCleanPlanButton"));
-    makeProminent(m_reviewButton);
-    connect(m_reviewButton, &QPushButton::clicked, this, [this] { m_presenter.reviewCleanPlan(); });
+    m_reviewButton = mainActionButton(reviewCleanPlanTitle(), QStringLiteral("reviewCleanPlanButton"),
+                                      ButtonLook::padded);
     m_scanButton = borderedButton(scanButtonTitle(false), QStringLiteral("overviewScanButton"), ButtonLook::regular);
     setButtonSymbol(m_scanButton, QStringLiteral("arrow.clockwise"), AppTheme::textPrimary());
-    m_scanButton->setMinimumHeight(m_reviewButton->sizeHint().height());
-    connect(m_scanButton, &QPushButton::clicked, this, [this] { m_presenter.scanAgainOrCancel(); });
-    buttonRow->addWidget(m_reviewButton);
-    buttonRow->addWidget(m_scanButton);
+    // As tall as the main action beside it, whose padding is its minimum.
+    m_scanButton->setMinimumHeight(m_reviewButton->minimumHeight());
+    QWidget *buttons = Row{Spacing{AppLayout::rowSpacing}, m_reviewButton, m_scanButton}.emerge(
+        QStringLiteral("overviewHeaderActions"));
 
     auto *header = new WidthFitContainer;
     header->setObjectName(QStringLiteral("overviewHeader"));
-    auto wide = std::make_unique<QHBoxLayout>();
-    wide->setSpacing(AppLayout::wideHeaderSpacing);
     // The texts take the width the buttons leave: a wrapping line (the
     // baseline hint) is laid out at the width it is given, not at a guess.
-    wide->addWidget(textColumn, 1, Qt::AlignBottom);
-    wide->addWidget(buttons, 0, Qt::AlignBottom);
-    header->addArrangement(std::move(wide));
-    auto narrow = std::make_unique<QVBoxLayout>();
-    narrow->setSpacing(AppLayout::blockSpacing);
+    header->addArrangement(std::unique_ptr<QLayout>(Row{
+        Spacing{AppLayout::wideHeaderSpacing}, Cell{textColumn, 1, Qt::AlignBottom}, aligned(buttons, Qt::AlignBottom)}
+                                                        .build()));
     // Full width: a column aligned left would be given its size hint's
     // width while the box measured its wrapped lines at the full width,
     // leaving a wrapped line shorter than it needs.
-    narrow->addWidget(textColumn);
-    narrow->addWidget(buttons, 0, Qt::AlignLeft);
-    header->addArrangement(std::move(narrow));
+    header->addArrangement(std::unique_ptr<QLayout>(
+        Column{Spacing{AppLayout::blockSpacing}, textColumn, aligned(buttons, Qt::AlignLeft)}.build()));
+
+    connect(m_reviewButton, &QPushButton::clicked, this, [this] { m_presenter.reviewCleanPlan(); });
+    connect(m_scanButton, &QPushButton::clicked, this, [this] { m_presenter.scanAgainOrCancel(); });
     return header;
 }
 
 QWidget *OverviewTopSection::buildPickers()
 {
-    auto *pickers = new QWidget;
-    auto *column = new QVBoxLayout(pickers);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(AppLayout::sectionSpacing);
-
-    auto *groupRow = new QWidget;
-    groupRow->setObjectName(QStringLiteral("overviewGroupingRow"));
-    auto *groupLayout = new QHBoxLayout(groupRow);
-    groupLayout->setContentsMargins(0, 0, 0, 0);
-    groupLayout->setSpacing(AppLayout::rowSpacing);
-    groupLayout->addWidget(textLabel(groupingPickerTitle(), AppTheme::captionFont(), AppTheme::textSecondary()));
+    using namespace layouting;
     m_groupingPicker = new SegmentedControl;
     m_groupingPicker->setObjectName(QStringLiteral("overviewGroupingPicker"));
     m_groupingPicker->setAccessibleName(groupingPickerTitle());
     for (const GroupingMode mode : allCases<GroupingMode>())
         m_groupingPicker->addSegment(title(mode), QStringLiteral("groupBy-") + rawValue(mode));
     m_groupingPicker->setMaximumWidth(360);
-    connect(m_groupingPicker, &SegmentedControl::currentIndexChanged, this,
-            [this](int index) { m_presenter.setGroupingMode(allCases<GroupingMode>().at(index)); });
-    groupLayout->addWidget(m_groupingPicker);
-    groupLayout->addStretch(1);
-    column->addWidget(groupRow);
 
-    m_visualizationRow = new QWidget;
-    m_visualizationRow->setObjectName(QStringLiteral("overview-visualization-picker"));
-    auto *viewLayout = new QHBoxLayout(m_visualizationRow);
-    viewLayout->setContentsMargins(0, 0, 0, 0);
-    viewLayout->setSpacing(AppLayout::rowSpacing);
-    viewLayout->addWidget(textLabel(QStringLiteral("View"), AppTheme::captionFont(), AppTheme::textSecondary()));
     m_visualizationPicker = new SegmentedControl;
     m_visualizationPicker->setObjectName(QStringLiteral("overviewVisualizationPicker"));
     m_visualizationPicker->setAccessibleName(QStringLiteral("View"));
@@ -177,13 +141,23 @@ QWidget *OverviewTopSection::buildPickers()
     for (const OverviewVisualizationMode mode : allCases<OverviewVisualizationMode>())
         m_visualizationPicker->addSegment(title(mode), QStringLiteral("view-") + rawValue(mode));
     m_visualizationPicker->setMaximumWidth(360);
+    m_visualizationRow = Row{
+        Spacing{AppLayout::rowSpacing},
+        textLabel(QStringLiteral("View"), AppTheme::captionFont(), AppTheme::textSecondary()), m_visualizationPicker,
+        Stretch{1}}.emerge(QStringLiteral("overview-visualization-picker"));
+
+    connect(m_groupingPicker, &SegmentedControl::currentIndexChanged, this,
+            [this](int index) { m_presenter.setGroupingMode(allCases<GroupingMode>().at(index)); });
     connect(m_visualizationPicker, &SegmentedControl::currentIndexChanged, this, [this](int index) {
         m_presenter.setProjectVisualization(allCases<OverviewVisualizationMode>().at(index));
     });
-    viewLayout->addWidget(m_visualizationPicker);
-    viewLayout->addStretch(1);
-    column->addWidget(m_visualizationRow);
-    return pickers;
+    return Column{Spacing{AppLayout::sectionSpacing},
+                  Row{Spacing{AppLayout::rowSpacing},
+                      textLabel(groupingPickerTitle(), AppTheme::captionFont(), AppTheme::textSecondary()),
+                      m_groupingPicker, Stretch{1}}
+                      .emerge(QStringLiteral("overviewGroupingRow")),
+                  m_visualizationRow}
+        .emerge();
 }
 
 QWidget *OverviewTopSection::buildChips()
@@ -267,17 +241,12 @@ void OverviewTopSection::applyGrowthLine(const ScanGrowthState &growth, const QS
     m_growthSince = nullptr;
     clearLayout(m_growthLineLayout);
     if (growth.kind == ScanGrowthState::Kind::compared && growth.comparison) {
-        auto *line = new QWidget;
-        line->setObjectName(QStringLiteral("scan-growth-headline"));
-        auto *row = new QHBoxLayout(line);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(AppLayout::inlineSpacing);
-        row->addWidget(new ScanGrowthBadge(growth.comparison->totalChange, true));
         m_growthSince = textLabel(since, AppTheme::labelFont(), AppTheme::textTertiary(),
                                   QStringLiteral("growthSince"));
-        row->addWidget(m_growthSince);
-        row->addStretch(1);
-        m_growthLineLayout->addWidget(line);
+        m_growthLineLayout->addWidget(layouting::Row{
+            layouting::Spacing{AppLayout::inlineSpacing}, new ScanGrowthBadge(growth.comparison->totalChange, true),
+            m_growthSince,
+            layouting::Stretch{1}}.emerge(QStringLiteral("scan-growth-headline")));
     } else if (growth.kind == ScanGrowthState::Kind::awaitingBaseline) {
         QLabel *text = nullptr;
         m_growthLineLayout->addWidget(symbolLine(QStringLiteral("chart.line.uptrend.xyaxis"), AppTheme::textTertiary(),

@@ -48,7 +48,7 @@ private:
     void applyPickers(const OverviewStorage &storage);
 
     OverviewPresenter &m_presenter;
-    QVBoxLayout *m_column;
+    QVBoxLayout *m_column = nullptr;
 
     QWidget *m_demoBanner;
     QWidget *m_scanNeededBanner = nullptr;

@@ -5,7 +5,7 @@
 #include "screens/overview/overviewtopsection.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
-#include "widgets/paddedbutton.h"
+#include "widgets/layoutbuilder.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -23,33 +23,22 @@ OverviewView::OverviewView(std::unique_ptr<OverviewPresenter> presenter, QWidget
     , m_overviewPage(new QWidget)
     , m_contentStack(new QStackedWidget)
 {
+    using namespace layouting;
     setObjectName(QStringLiteral("overview"));
     m_presenter->setParent(this);
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_pages);
-    m_pages->addWidget(m_overviewPage);
-    auto *overviewLayout = new QVBoxLayout(m_overviewPage);
-    overviewLayout->setContentsMargins(0, 0, 0, 0);
-    overviewLayout->addWidget(m_contentStack);
-
     m_downloadsRow = buildDownloadsRow();
-
-    // State panel: the Downloads row, then the starting or scanning panel.
-    m_statePanel = new QWidget;
-    m_statePanel->setObjectName(QStringLiteral("overviewStatePanel"));
-    m_statePanelLayout = new QVBoxLayout(m_statePanel);
-    m_statePanelLayout->setContentsMargins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin,
-                                           AppLayout::screenMargin);
-    m_statePanelLayout->setSpacing(AppLayout::sectionSpacing);
     m_initialState = new OverviewInitialState(*m_presenter);
     m_scanningState = new ScanningState(*m_presenter);
-    m_statePanelLayout->addWidget(m_initialState);
-    m_statePanelLayout->addWidget(m_scanningState);
-    m_statePanelLayout->addStretch(1);
+    // State panel: the Downloads row, then the starting or scanning panel.
+    m_statePanel = Column{margins(AppLayout::screenMargin), Spacing{AppLayout::sectionSpacing}, m_initialState,
+                          m_scanningState, Stretch{1}}
+                       .bindTo(m_statePanelLayout)
+                       .emerge(QStringLiteral("overviewStatePanel"));
     m_contentStack->addWidget(m_statePanel);
     m_contentStack->addWidget(buildScrollPage());
+    Column{m_contentStack}.attachTo(m_overviewPage);
+    m_pages->addWidget(m_overviewPage);
+    Column{m_pages}.attachTo(this);
 
     connect(m_presenter, &OverviewPresenter::storageWillChange, m_storage, &OverviewStorageSection::releaseCards);
     connect(m_presenter, &OverviewPresenter::changed, this, &OverviewView::apply);
@@ -64,56 +53,29 @@ OverviewView::~OverviewView()
 
 QWidget *OverviewView::buildDownloadsRow()
 {
-    // A flexible space, then the button at the trailing edge.
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("downloadsRow"));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addStretch(1);
     m_downloadsButton = borderedButton(QStringLiteral("Downloads"), QStringLiteral("downloads-report-button"),
                                        ButtonLook::small);
     m_downloadsButton->setToolTip(downloadsButtonToolTip());
     setButtonSymbol(m_downloadsButton, QStringLiteral("arrow.down.circle"), AppTheme::textPrimary());
     connect(m_downloadsButton, &QPushButton::clicked, m_presenter, &OverviewPresenter::showDownloadsReport);
-    layout->addWidget(m_downloadsButton);
-    return row;
+    // A flexible space, then the button at the trailing edge.
+    return layouting::Row{layouting::Stretch{1}, m_downloadsButton}.emerge(QStringLiteral("downloadsRow"));
 }
 
 QWidget *OverviewView::buildScrollPage()
 {
+    using namespace layouting;
+    m_topSection = new OverviewTopSection(*m_presenter);
+    m_storage = new OverviewStorageSection(*m_presenter);
     // The top section and the storage scroll together, so that a short
     // window still shows every banner and the header whole.
-    m_scrollPage = new QWidget;
-    m_scrollPage->setObjectName(QStringLiteral("overviewContent"));
-    auto *scrollLayout = new QVBoxLayout(m_scrollPage);
-    scrollLayout->setContentsMargins(0, 0, 0, 0);
-    scrollLayout->setSpacing(0);
-
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("overview-card-scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *scrollContent = new QWidget;
-    scrollContent->setAutoFillBackground(false);
-    auto *scrollColumn = new QVBoxLayout(scrollContent);
-    scrollColumn->setContentsMargins(0, 0, 0, 0);
-    scrollColumn->setSpacing(0);
-    m_topSection = new OverviewTopSection(*m_presenter);
-    scrollColumn->addWidget(m_topSection);
-    auto *storageRow = new QHBoxLayout;
-    scrollColumn->addLayout(storageRow, 1);
-    storageRow->setContentsMargins(AppLayout::screenMargin, AppLayout::sectionSpacing, AppLayout::screenMargin,
-                                   AppLayout::screenMargin);
-    m_storage = new OverviewStorageSection(*m_presenter);
-    storageRow->addWidget(m_storage, 1, Qt::AlignTop);
-    storageRow->addStretch(0);
-    scroll->setWidget(scrollContent);
-    // setWidget turns the content's background on; the gradient shows through.
-    scrollContent->setAutoFillBackground(false);
-    scrollLayout->addWidget(scroll, 1);
+    QWidget *content = Column{m_topSection, stretched(Row{margins(AppLayout::screenMargin, AppLayout::sectionSpacing,
+                                                                  AppLayout::screenMargin, AppLayout::screenMargin),
+                                                          Cell{m_storage, 1, Qt::AlignTop}, Stretch{0}})}
+                           .emerge();
+    m_scrollPage =
+        Column{stretched(scrollPage(content, QStringLiteral("overview-card-scroll"), VerticalBar::always))}.emerge(
+            QStringLiteral("overviewContent"));
     return m_scrollPage;
 }
 

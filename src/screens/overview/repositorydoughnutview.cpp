@@ -13,6 +13,7 @@
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/fittedtext.h"
+#include "widgets/layoutbuilder.h"
 #include "widgets/paintedbutton.h"
 #include "widgets/viewpieces.h"
 
@@ -110,19 +111,19 @@ RepositoryDoughnutChart::RepositoryDoughnutChart(QWidget *parent)
     : QWidget(parent)
     , m_centre(new QWidget(this))
     , m_total(textLabel({}, AppTheme::titleFont(), AppTheme::textPrimary(), QStringLiteral("doughnutTotal")))
-    , m_centreColumn(new QVBoxLayout(m_centre))
 {
+    using namespace layouting;
     setObjectName(QStringLiteral("doughnutChart"));
     setCursor(Qt::PointingHandCursor);
     // The centre ignores clicks: they reach the ring beneath.
     m_centre->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_centreColumn->setContentsMargins(0, 0, 0, 0);
-    m_centreColumn->setSpacing(AppLayout::detailSpacing);
-    m_centreColumn->addStretch(1);
-    m_centreColumn->addWidget(m_total, 0, Qt::AlignHCenter);
-    m_centreColumn->addWidget(textLabel(QStringLiteral("detected"), AppTheme::labelFont(), AppTheme::textTertiary()), 0,
-                              Qt::AlignHCenter);
-    m_centreColumn->addStretch(1);
+    // A growth badge, when there is one, goes in under the total.
+    Column{Spacing{AppLayout::detailSpacing}, Stretch{1}, aligned(m_total, Qt::AlignHCenter),
+           aligned(textLabel(QStringLiteral("detected"), AppTheme::labelFont(), AppTheme::textTertiary()),
+                   Qt::AlignHCenter),
+           Stretch{1}}
+        .bindTo(m_centreColumn)
+        .attachTo(m_centre);
 }
 
 void RepositoryDoughnutChart::setContent(const QList<RepositoryTreemapSlice> &slices,
@@ -133,10 +134,10 @@ void RepositoryDoughnutChart::setContent(const QList<RepositoryTreemapSlice> &sl
     delete m_badge;
     m_badge = nullptr;
     if (totalChange) {
-        auto *holder = new QWidget;
-        auto *layout = new QVBoxLayout(holder);
-        layout->setContentsMargins(0, AppLayout::leadSpace, 0, 0);
-        layout->addWidget(new ScanGrowthBadge(*totalChange, false), 0, Qt::AlignHCenter);
+        QWidget *holder = layouting::Column{layouting::margins(0, AppLayout::leadSpace, 0, 0),
+                                            layouting::aligned(new ScanGrowthBadge(*totalChange, false),
+                                                               Qt::AlignHCenter)}
+                              .emerge();
         m_centreColumn->insertWidget(m_centreColumn->count() - 1, holder, 0, Qt::AlignHCenter);
         m_badge = holder;
     }
@@ -288,33 +289,27 @@ RepositoryDoughnutView::RepositoryDoughnutView(QWidget *parent)
     , m_empty(new orv::ORVEmptyState(QStringLiteral("chart.pie"), doughnutEmptyTitle(), doughnutEmptyMessage(),
                                      std::nullopt, m_panel))
     , m_legend(new QWidget(m_panel))
-    , m_legendColumn(new QVBoxLayout(m_legend))
     , m_repositories(new RepositoriesBlock(m_panel))
-    , m_repositoryColumn(new QVBoxLayout(m_repositories))
 {
+    using namespace layouting;
     setObjectName(QStringLiteral("repository-doughnut"));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     m_empty->setObjectName(QStringLiteral("doughnutEmpty"));
 
-    auto *header = new QHBoxLayout(m_header);
-    header->setContentsMargins(0, 0, 0, 0);
-    header->setSpacing(AppLayout::rowSpacing);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(AppLayout::textSpacing);
-    titles->addWidget(textLabel(doughnutTitle(), AppTheme::headlineFont(), AppTheme::textPrimary()));
-    titles->addWidget(textLabel(doughnutSubtitle(), AppTheme::captionFont(), AppTheme::textSecondary()));
-    header->addLayout(titles, 1);
-    header->addWidget(m_count, 0, Qt::AlignTop | Qt::AlignRight);
-
-    m_legendColumn->setContentsMargins(0, 0, 0, 0);
-    m_legendColumn->setSpacing(AppLayout::rowSpacing);
-    m_repositoryColumn->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
-                                           AppLayout::panelPadding);
-    m_repositoryColumn->setSpacing(AppLayout::rowSpacing);
-    m_repositoryColumn->addWidget(
-        textLabel(largestRepositoriesTitle(), AppTheme::subheadlineFont(), AppTheme::textPrimary()));
+    Row{Spacing{AppLayout::rowSpacing},
+        stretched(Column{Spacing{AppLayout::textSpacing},
+                         textLabel(doughnutTitle(), AppTheme::headlineFont(), AppTheme::textPrimary()),
+                         textLabel(doughnutSubtitle(), AppTheme::captionFont(), AppTheme::textSecondary())}),
+        aligned(m_count, Qt::AlignTop | Qt::AlignRight)}
+        .attachTo(m_header);
+    // The legend's and the repositories' rows are filled by setContent.
+    Column{Spacing{AppLayout::rowSpacing}}.bindTo(m_legendColumn).attachTo(m_legend);
+    Column{margins(AppLayout::panelPadding), Spacing{AppLayout::rowSpacing},
+           textLabel(largestRepositoriesTitle(), AppTheme::subheadlineFont(), AppTheme::textPrimary())}
+        .bindTo(m_repositoryColumn)
+        .attachTo(m_repositories);
     connect(m_chart, &RepositoryDoughnutChart::safetyReviewRequested, this,
             &RepositoryDoughnutView::safetyReviewRequested);
 }

@@ -46,7 +46,7 @@ private:
     QList<RepositoryTreemapSlice> m_slices;
     QWidget *m_centre;
     QLabel *m_total;
-    QVBoxLayout *m_centreColumn;
+    QVBoxLayout *m_centreColumn = nullptr;
     QWidget *m_badge = nullptr;
 };
 
@@ -129,9 +129,9 @@ private:
     RepositoryDoughnutChart *m_chart;
     QWidget *m_empty;
     QWidget *m_legend;
-    QVBoxLayout *m_legendColumn;
+    QVBoxLayout *m_legendColumn = nullptr;
     QWidget *m_repositories;
-    QVBoxLayout *m_repositoryColumn;
+    QVBoxLayout *m_repositoryColumn = nullptr;
     bool m_wide = true;
 };
 

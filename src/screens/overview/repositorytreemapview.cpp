@@ -14,6 +14,7 @@
 #include "widgets/builders.h"
 #include "widgets/fittedtext.h"
 #include "widgets/flowrowlayout.h"
+#include "widgets/layoutbuilder.h"
 #include "widgets/paintedbutton.h"
 
 #include <QCoreApplication>
@@ -82,13 +83,10 @@ QPainterPath tileShape(const QSize &size)
 
 QWidget *legendEntry(const QString &text, const QColor &color)
 {
-    auto *entry = new QWidget;
-    entry->setObjectName(QStringLiteral("treemapLegendEntry"));
-    auto *row = new QHBoxLayout(entry);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(AppLayout::legendSwatchSpacing);
-    row->addWidget(symbolLabel(QStringLiteral("square.fill"), color, 9));
-    row->addWidget(textLabel(text, AppTheme::labelFont(), color));
+    QWidget *entry = layouting::Row{layouting::Spacing{AppLayout::legendSwatchSpacing},
+                                    symbolLabel(QStringLiteral("square.fill"), color, 9),
+                                    textLabel(text, AppTheme::labelFont(), color)}
+                         .emerge(QStringLiteral("treemapLegendEntry"));
     entry->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return entry;
 }
@@ -514,31 +512,10 @@ void RepositoryTreemapMap::relayout()
 RepositoryTreemapView::RepositoryTreemapView(QWidget *parent)
     : QWidget(parent)
     , m_total(textLabel({}, AppTheme::subheadlineFont(), AppTheme::textPrimary(), QStringLiteral("treemapTotal")))
-    , m_totalColumn(new QVBoxLayout)
     , m_map(new RepositoryTreemapMap)
 {
+    using namespace layouting;
     setObjectName(QStringLiteral("repositoryTreemapView"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(AppLayout::rowSpacing);
-
-    auto *header = new QHBoxLayout;
-    header->setSpacing(AppLayout::rowSpacing);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(AppLayout::textSpacing);
-    titles->addWidget(textLabel(treemapTitle(), AppTheme::headlineFont(), AppTheme::textPrimary()));
-    titles->addWidget(textLabel(treemapSubtitle(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
-    header->addLayout(titles, 1);
-    m_totalColumn->setSpacing(AppLayout::textSpacing);
-    m_totalColumn->addWidget(textLabel(treemapTotalCaption(), AppTheme::labelFont(), AppTheme::textTertiary()), 0,
-                             Qt::AlignRight);
-    m_totalColumn->addWidget(m_total, 0, Qt::AlignRight);
-    header->addLayout(m_totalColumn);
-    column->addLayout(header);
-
-    column->addWidget(m_map);
-    connect(m_map, &RepositoryTreemapMap::reviewRequested, this, &RepositoryTreemapView::reviewRequested);
-
     auto *legend = new QWidget;
     legend->setObjectName(QStringLiteral("treemapLegend"));
     auto *flow = new FlowRowLayout(AppLayout::legendSpacing, legend);
@@ -546,7 +523,23 @@ RepositoryTreemapView::RepositoryTreemapView(QWidget *parent)
         flow->addWidget(legendEntry(treemapLegendText(level), AppTheme::color(level)));
     }
     flow->addWidget(legendEntry(recentlyActiveTitle(), AppTheme::accent()));
-    column->addWidget(legend);
+
+    Column{Spacing{AppLayout::rowSpacing},
+           Row{Spacing{AppLayout::rowSpacing},
+               stretched(
+                   Column{Spacing{AppLayout::textSpacing},
+                          textLabel(treemapTitle(), AppTheme::headlineFont(), AppTheme::textPrimary()),
+                          textLabel(treemapSubtitle(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true)},
+                   1),
+               // A growth badge, when there is one, goes in under the total.
+               Column{Spacing{AppLayout::textSpacing},
+                      aligned(textLabel(treemapTotalCaption(), AppTheme::labelFont(), AppTheme::textTertiary()),
+                              Qt::AlignRight),
+                      aligned(m_total, Qt::AlignRight)}
+                   .bindTo(m_totalColumn)},
+           m_map, legend}
+        .attachTo(this);
+    connect(m_map, &RepositoryTreemapMap::reviewRequested, this, &RepositoryTreemapView::reviewRequested);
 }
 
 void RepositoryTreemapView::setContent(const QList<GroupCard> &cards,

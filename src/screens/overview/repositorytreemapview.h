@@ -150,7 +150,7 @@ Q_SIGNALS:
 
 private:
     QLabel *m_total;
-    QVBoxLayout *m_totalColumn;
+    QVBoxLayout *m_totalColumn = nullptr;
     QPointer<QWidget> m_badge;
     RepositoryTreemapMap *m_map;
 };

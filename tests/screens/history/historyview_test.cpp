@@ -309,6 +309,26 @@ TEST_F(HistoryScreen, NarrowWidthShowsOneColumnAndEscapeOrBackReturnsKeepingTheC
     EXPECT_FALSE(find<QPushButton>(view.get(), u"history-back"_s));
 }
 
+// The detail was a Tab stop of its own between the list and the record's
+// actions, one that showed no focus: Tab now goes from the list straight to
+// the first action, as it does into every scroll page.
+TEST_F(HistoryScreen, TabGoesFromTheListStraightToTheRecordsFirstAction)
+{
+    save(movedRecord(now()));
+    auto view = shown();
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(trashChecked(*view));
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    QListView *list = view->listColumn()->listView();
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), list);
+
+    QTest::keyClick(list, Qt::Key_Tab);
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "history-export");
+}
+
 TEST_F(HistoryScreen, DeletingAsksFirstAndEveryWayOfClosingTheAlertForgetsTheTarget)
 {
     const CleanOperationRecord first = movedRecord(now().addSecs(-10));

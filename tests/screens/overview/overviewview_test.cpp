@@ -13,6 +13,7 @@
 #include "support/futurewait.h"
 #include "support/sessionstatefortests.h"
 #include "widgets/apptheme.h"
+#include "widgets/builders.h"
 #include "widgets/busyindicator.h"
 #include "widgets/elidedlabel.h"
 #include "widgets/filterchip.h"
@@ -857,4 +858,35 @@ TEST(OverviewView, RedrawsOnceForEachChangeOfWhatItShowsAndNotForTheRest)
         QCoreApplication::processEvents();
         EXPECT_EQ(screen.view->rebuildCount(), before + (c.redraws ? 1 : 0));
     }
+}
+
+// The starting panel and the header once built their buttons by hand, each
+// with a padding of its own: every main action is now the one padded main
+// action, its companions the padded bordered button beside it.
+TEST(OverviewView, MainActionsAreTheOnePaddedMainActionButton)
+{
+    const auto expectLook = [](QPushButton *button, bool main) {
+        ASSERT_TRUE(button);
+        SCOPED_TRACE(button->objectName().toStdString());
+        const QString title = button->accessibleName();
+        std::unique_ptr<QPushButton> twin(main ? mainActionButton(title, {}, ButtonLook::padded)
+                                               : borderedButton(title, {}, ButtonLook::padded));
+        EXPECT_EQ(button->minimumSize(), twin->minimumSize());
+        EXPECT_EQ(button->font(), twin->font());
+        EXPECT_EQ(button->palette().color(QPalette::Active, QPalette::Button),
+                  main ? AppTheme::accent() : AppTheme::cardFill());
+    };
+    OverviewFixture screen(false);
+    expectLook(shown<QPushButton>(screen.view.get(), QStringLiteral("addFoldersButton")), true);
+    expectLook(shown<QPushButton>(screen.view.get(), QStringLiteral("openSettingsButton")), false);
+    screen.harness.store().settings().addScanRoot(screen.harness.tree().root());
+    screen.settle();
+    expectLook(shown<QPushButton>(screen.view.get(), QStringLiteral("initialScanButton")), true);
+    expectLook(shown<QPushButton>(screen.view.get(), QStringLiteral("addFoldersButton")), false);
+
+    screen.show(screen.threeRepositories());
+    QPushButton *review = shown<QPushButton>(screen.view.get(), QStringLiteral("reviewCleanPlanButton"));
+    expectLook(review, true);
+    EXPECT_EQ(shown<QPushButton>(screen.view.get(), QStringLiteral("overviewScanButton"))->height(), review->height())
+        << "the scan button stands as tall as the main action beside it";
 }
