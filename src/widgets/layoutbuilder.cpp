@@ -42,7 +42,20 @@ LayoutItem::LayoutItem(const Cell &cell)
 {
 }
 
+LayoutItem::LayoutItem(Optional optional)
+    : m_add([optional](QBoxLayout *layout) {
+        if (optional.widget)
+            layout->addWidget(optional.widget);
+    })
+{
+}
+
 LayoutItem::LayoutItem(const Box &box) : m_add([box](QBoxLayout *layout) { layout->addLayout(box.build()); }) {}
+
+LayoutItem::LayoutItem(const StretchedBox &nested)
+    : m_add([nested](QBoxLayout *layout) { layout->addLayout(nested.box.build(), nested.stretch); })
+{
+}
 
 LayoutItem::LayoutItem(Margins margins)
     : m_add([margins](QBoxLayout *layout) { layout->setContentsMargins(margins.margins); })
@@ -113,6 +126,11 @@ Row &Row::bindTo(QHBoxLayout *&target)
 {
     m_bind = [&target](QBoxLayout *layout) { target = static_cast<QHBoxLayout *>(layout); };
     return *this;
+}
+
+StretchedBox stretched(const Box &box, int factor)
+{
+    return {box, factor};
 }
 
 QScrollArea *scrollPage(QWidget *page, const QString &objectName, VerticalBar bar)

@@ -67,7 +67,14 @@ struct Cell {
 Cell stretched(QWidget *widget, int factor = 1);
 Cell aligned(QWidget *widget, Qt::Alignment alignment);
 
+// A widget only some states have: nullptr places nothing. (A plain null
+// widget is a mistake, which Qt reports.)
+struct Optional {
+    QWidget *widget = nullptr;
+};
+
 class Box;
+struct StretchedBox;
 
 // One entry of a box: a widget, a layout, a nested box or a setting of the
 // box itself (margins, spacing).
@@ -76,7 +83,9 @@ public:
     LayoutItem(QWidget *widget);
     LayoutItem(QLayout *layout);
     LayoutItem(const Cell &cell);
+    LayoutItem(Optional optional);
     LayoutItem(const Box &box);
+    LayoutItem(const StretchedBox &box);
     LayoutItem(Margins margins);
     LayoutItem(Spacing spacing);
     LayoutItem(Stretch stretch);
@@ -119,6 +128,13 @@ public:
     Row(std::initializer_list<LayoutItem> items);
     Row &bindTo(QHBoxLayout *&target);
 };
+
+// A nested box placed with a stretch factor, as stretched() places a widget.
+struct StretchedBox {
+    Box box;
+    int stretch = 1;
+};
+StretchedBox stretched(const Box &box, int factor = 1);
 
 // The one scroll page: a frameless area that scrolls `page` up and down,
 // never sideways, with what lies behind showing through. The area is no Tab
