@@ -42,6 +42,14 @@ LayoutItem::LayoutItem(const Cell &cell)
 {
 }
 
+LayoutItem::LayoutItem(Optional optional)
+    : m_add([optional](QBoxLayout *layout) {
+        if (optional.widget)
+            layout->addWidget(optional.widget);
+    })
+{
+}
+
 LayoutItem::LayoutItem(const Box &box) : m_add([box](QBoxLayout *layout) { layout->addLayout(box.build()); }) {}
 
 LayoutItem::LayoutItem(const BoxCell &cell)

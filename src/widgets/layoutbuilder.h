@@ -71,6 +71,12 @@ struct Cell {
 Cell stretched(QWidget *widget, int factor = 1);
 Cell aligned(QWidget *widget, Qt::Alignment alignment);
 
+// A widget only some states have: nullptr places nothing. (A plain null
+// widget is a mistake, which Qt reports.)
+struct Optional {
+    QWidget *widget = nullptr;
+};
+
 class Box;
 struct BoxCell;
 
@@ -81,6 +87,7 @@ public:
     LayoutItem(QWidget *widget);
     LayoutItem(QLayout *layout);
     LayoutItem(const Cell &cell);
+    LayoutItem(Optional optional);
     LayoutItem(const Box &box);
     LayoutItem(const BoxCell &cell);
     LayoutItem(Margins margins);

@@ -4,6 +4,7 @@
 #include <QScrollArea>
 #include <QSpacerItem>
 #include <QStyle>
+#include <QStringList>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -78,6 +79,49 @@ TEST(LayoutBuilder, ItemsArePlacedInOrderWithTheirFactorsAndNesting)
     EXPECT_EQ(bound->itemAt(0)->widget()->objectName(), u"inner");
     EXPECT_EQ(column->stretch(3), 2);
     EXPECT_EQ(title->parentWidget(), host.get());
+}
+
+// A nested box takes its share of the spare room by its factor, as a
+// stretched widget does.
+TEST(LayoutBuilder, ANestedBoxCanBeStretched)
+{
+    auto host = std::make_unique<QWidget>();
+    QLabel *inner = label("inner");
+    QBoxLayout *row = Row{label("lead"), stretched(Column{inner}, 2), label("trail")}.attachTo(host.get());
+
+    ASSERT_EQ(row->count(), 3);
+    auto *column = qobject_cast<QVBoxLayout *>(row->itemAt(1)->layout());
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->itemAt(0)->widget(), inner);
+    EXPECT_EQ(row->stretch(0), 0);
+    EXPECT_EQ(row->stretch(1), 2);
+    EXPECT_EQ(row->stretch(2), 0);
+    EXPECT_EQ(inner->parentWidget(), host.get());
+}
+
+// A part only some states have takes no place when absent, and is no
+// mistake: Qt, handed a null widget, would warn.
+TEST(LayoutBuilder, AnAbsentOptionalWidgetPlacesNothingAndWarnsOfNothing)
+{
+    static QStringList warnings;
+    warnings.clear();
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+        if (type == QtWarningMsg)
+            warnings.append(message);
+        if (previous)
+            previous(type, context, message);
+    });
+    auto host = std::make_unique<QWidget>();
+    QLabel *notice = label("notice");
+    QBoxLayout *column =
+        Column{Spacing{5}, label("first"), Optional{nullptr}, Optional{notice}, label("last")}.attachTo(host.get());
+    qInstallMessageHandler(previous);
+
+    EXPECT_EQ(warnings, QStringList());
+    ASSERT_EQ(column->count(), 3);
+    EXPECT_EQ(column->itemAt(1)->widget(), notice);
+    EXPECT_EQ(column->itemAt(2)->widget()->objectName(), u"last");
 }
 
 // The scroll page never scrolls sideways, is no Tab stop and lets the

@@ -4,9 +4,9 @@
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/elidedlabel.h"
+#include "widgets/layoutbuilder.h"
 #include "widgets/viewpieces.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -18,21 +18,14 @@ using namespace Qt::StringLiterals;
 
 namespace tarnel {
 
+using namespace layouting;
+
 namespace {
 
 constexpr int columnMaximumWidth = 720;
 
 QWidget *projectRow(const CleaningResultScreen::ProjectRow &line)
 {
-    auto *row = new QWidget;
-    row->setObjectName(u"results-project"_s);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
-                               AppLayout::panelPadding);
-    layout->setSpacing(AppLayout::rowSpacing);
-    layout->addWidget(symbolLabel(u"folder"_s, AppTheme::textTertiary(), 13));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(AppLayout::tightDetailSpacing);
     // A name of any length stays on the row: shortened with "…", whole in
     // the tooltip.
     auto *name = new ElidedLabel(line.name);
@@ -41,31 +34,28 @@ QWidget *projectRow(const CleaningResultScreen::ProjectRow &line)
     QPalette namePalette = name->palette();
     namePalette.setColor(QPalette::WindowText, AppTheme::textPrimary());
     name->setPalette(namePalette);
-    texts->addWidget(name);
-    texts->addWidget(textLabel(line.count, AppTheme::labelFont(), AppTheme::textTertiary()));
-    layout->addLayout(texts, 1);
-    layout->addWidget(textLabel(line.size, AppTheme::titleFont(), AppTheme::textPrimary()));
-    return row;
+    return Row{margins(AppLayout::panelPadding), Spacing{AppLayout::rowSpacing},
+               symbolLabel(u"folder"_s, AppTheme::textTertiary(), 13),
+               stretched(Column{Spacing{AppLayout::tightDetailSpacing}, name,
+                                textLabel(line.count, AppTheme::labelFont(), AppTheme::textTertiary())}),
+               textLabel(line.size, AppTheme::titleFont(), AppTheme::textPrimary())}
+        .emerge(u"results-project"_s);
 }
 
 QWidget *failureRow(const CleaningResultScreen::FailureRow &failure)
 {
     // Names, paths and reasons from outside: plain text.
-    auto *row = new QWidget;
-    row->setObjectName(u"results-failure"_s);
-    auto *rowLayout = new QVBoxLayout(row);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->setSpacing(AppLayout::tightDetailSpacing);
-    rowLayout->addWidget(textLabel(failure.headline, AppTheme::labelFont(), AppTheme::textSecondary(),
-                                   u"results-failure-headline"_s, true));
     auto *path = new ElidedLabel(failure.path);
     path->setObjectName(u"results-failure-path"_s);
     path->setFont(AppTheme::labelFont());
     QPalette pathPalette = path->palette();
     pathPalette.setColor(QPalette::WindowText, AppTheme::textTertiary());
     path->setPalette(pathPalette);
-    rowLayout->addWidget(path);
-    return row;
+    return Column{Spacing{AppLayout::tightDetailSpacing},
+                  textLabel(failure.headline, AppTheme::labelFont(), AppTheme::textSecondary(),
+                            u"results-failure-headline"_s, true),
+                  path}
+        .emerge(u"results-failure"_s);
 }
 
 // Adds a widget to a layout whose parent may be on screen already: shown at
@@ -84,127 +74,21 @@ CleaningResultView::CleaningResultView(CleaningResultPresenter &presenter, QWidg
 {
     setObjectName(u"results-screen"_s);
     const review::ResultsLabels labels = review::resultsLabels();
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(u"results-scroll"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    showBackgroundThrough(scroll);
-    outer->addWidget(scroll);
-
+    QWidget *column = Column{Spacing{AppLayout::sectionSpacing},
+                             buildHeader(),
+                             buildByProject(labels),
+                             buildErrors(labels),
+                             buildNotes(),
+                             buildActions(labels)}
+                          .emerge();
+    column->setMaximumWidth(columnMaximumWidth);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     // The column sits centred both ways while it is short and scrolls when
-    // it is long.
-    auto *canvas = new QWidget;
-    auto *canvasLayout = new QVBoxLayout(canvas);
-    canvasLayout->setContentsMargins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin,
-                                     AppLayout::screenMargin);
-    canvasLayout->addStretch(1);
-    m_column = new QWidget;
-    m_column->setMaximumWidth(columnMaximumWidth);
-    m_column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-    m_blocks = new QVBoxLayout(m_column);
-    m_blocks->setContentsMargins(0, 0, 0, 0);
-    m_blocks->setSpacing(AppLayout::sectionSpacing);
-    // Centred by stretches, not by an alignment, so the wrapping texts keep
-    // the height they need for the width they get.
-    auto *centred = new QHBoxLayout;
-    centred->addStretch(1);
-    centred->addWidget(m_column, 100);
-    centred->addStretch(1);
-    canvasLayout->addLayout(centred);
-    canvasLayout->addStretch(1);
-    scroll->setWidget(canvas);
-
-    // Header.
-    auto *header = new QWidget;
-    auto *headerLayout = new QVBoxLayout(header);
-    headerLayout->setContentsMargins(0, 0, 0, 0);
-    headerLayout->setSpacing(AppLayout::titleSpacing);
-    auto *headline = new QHBoxLayout;
-    headline->setSpacing(AppLayout::rowSpacing);
-    m_warningStatus = symbolLabel(u"exclamationmark.triangle.fill"_s, AppTheme::review(), 26);
-    m_warningStatus->setObjectName(u"results-status-warning"_s);
-    headline->addWidget(m_warningStatus);
-    m_doneStatus = symbolLabel(u"checkmark.seal.fill"_s, AppTheme::safe(), 26);
-    m_doneStatus->setObjectName(u"results-status-done"_s);
-    headline->addWidget(m_doneStatus);
-    m_title = textLabel(QString(), AppTheme::largeTitleFont(), AppTheme::textPrimary(), {}, true);
-    m_title->setObjectName(u"results-title"_s);
-    headline->addWidget(m_title, 1);
-    headerLayout->addLayout(headline);
-    m_moved = textLabel(QString(), AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true);
-    m_moved->setObjectName(u"results-moved"_s);
-    headerLayout->addWidget(m_moved);
-    m_simulators = symbolTextRow(u"iphone.slash"_s, AppTheme::review(), QString(), AppTheme::captionFont(),
-                                 AppTheme::textSecondary());
-    m_simulators->setObjectName(u"results-simulators"_s);
-    m_simulatorsText = m_simulators->findChildren<QLabel *>().last();
-    headerLayout->addWidget(m_simulators);
-    m_blocks->addWidget(header);
-
-    // By project.
-    m_byProject = new QWidget;
-    m_byProject->setObjectName(u"results-by-project"_s);
-    auto *blockLayout = new QVBoxLayout(m_byProject);
-    blockLayout->setContentsMargins(0, 0, 0, 0);
-    blockLayout->setSpacing(AppLayout::rowSpacing);
-    blockLayout->addWidget(textLabel(labels.byProject, AppTheme::labelFont(), AppTheme::textTertiary()));
-    auto *rows = new QWidget;
-    m_projectRows = new QVBoxLayout(rows);
-    m_projectRows->setContentsMargins(0, 0, 0, 0);
-    m_projectRows->setSpacing(0);
-    GlassPanel *panel = glassPanel(rows, AppLayout::panelRadius, AppTheme::cardFill());
-    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    blockLayout->addWidget(panel);
-    m_blocks->addWidget(m_byProject);
-
-    // Errors.
-    auto *errorsContent = new QWidget;
-    auto *errorsLayout = new QVBoxLayout(errorsContent);
-    errorsLayout->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
-                                     AppLayout::panelPadding);
-    errorsLayout->setSpacing(AppLayout::listLineSpacing);
-    errorsLayout->addWidget(symbolTextRow(u"exclamationmark.triangle"_s, AppTheme::review(), labels.needsAttention,
-                                          AppTheme::subheadlineFont(), AppTheme::textPrimary()));
-    m_errorLines = new QVBoxLayout;
-    m_errorLines->setSpacing(AppLayout::listLineSpacing);
-    errorsLayout->addLayout(m_errorLines);
-    m_errors = glassPanel(errorsContent, AppLayout::panelRadius, AppTheme::panelFill());
-    m_errors->setObjectName(u"results-errors"_s);
-    m_blocks->addWidget(m_errors);
-
-    // Notes, shown only when one applies.
-    auto *notesContent = new QWidget;
-    m_noteLines = new QVBoxLayout(notesContent);
-    m_noteLines->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
-                                    AppLayout::panelPadding);
-    m_noteLines->setSpacing(AppLayout::listLineSpacing);
-    m_notes = glassPanel(notesContent, AppLayout::panelRadius, AppTheme::panelFill());
-    m_notes->setObjectName(u"results-notes"_s);
-    m_notes->setMinimumHeight(32);
-    m_blocks->addWidget(m_notes);
-
-    // Actions.
-    m_reveal = borderedButton(labels.revealInTrash, u"results-reveal"_s, ButtonLook::padded, u"trash"_s);
-    m_reveal->setToolTip(labels.revealHint);
-    m_reveal->setAccessibleDescription(m_reveal->toolTip());
-    m_save = borderedButton(labels.saveReport, u"results-save"_s, ButtonLook::padded, u"square.and.arrow.down"_s);
-    m_save->setToolTip(labels.saveReportHint);
-    m_save->setAccessibleDescription(m_save->toolTip());
-    m_done = mainActionButton(labels.done, u"results-done"_s, ButtonLook::padded);
-    m_done->setToolTip(labels.doneHint);
-    m_done->setAccessibleDescription(m_done->toolTip());
-    auto *actions = new QWidget;
-    auto *actionsLayout = new QHBoxLayout(actions);
-    actionsLayout->setContentsMargins(0, 0, 0, 0);
-    actionsLayout->setSpacing(AppLayout::rowSpacing);
-    actionsLayout->addWidget(m_reveal);
-    actionsLayout->addWidget(m_save);
-    actionsLayout->addWidget(m_done);
-    actionsLayout->addStretch(1);
-    m_blocks->addWidget(actions);
+    // it is long. Centred by stretches, not by an alignment, so the wrapping
+    // texts keep the height they need for the width they get.
+    const Row centred{Stretch{}, stretched(column, 100), Stretch{}};
+    QWidget *canvas = Column{margins(AppLayout::screenMargin), Stretch{}, centred, Stretch{}}.emerge();
+    Column{scrollPage(canvas, u"results-scroll"_s)}.attachTo(this);
 
     connect(m_reveal, &QPushButton::clicked, &presenter, &CleaningResultPresenter::revealInTrash);
     connect(m_save, &QPushButton::clicked, &presenter, &CleaningResultPresenter::saveReport);
@@ -219,6 +103,69 @@ CleaningResultView::CleaningResultView(CleaningResultPresenter &presenter, QWidg
     presenter.refreshNow();
     apply(presenter.screen(), ChangeCoalescer::everything);
     connect(&presenter, &CleaningResultPresenter::changed, this, &CleaningResultView::apply);
+}
+
+QWidget *CleaningResultView::buildHeader()
+{
+    m_warningStatus = symbolLabel(u"exclamationmark.triangle.fill"_s, AppTheme::review(), 26);
+    m_warningStatus->setObjectName(u"results-status-warning"_s);
+    m_doneStatus = symbolLabel(u"checkmark.seal.fill"_s, AppTheme::safe(), 26);
+    m_doneStatus->setObjectName(u"results-status-done"_s);
+    m_title = textLabel(QString(), AppTheme::largeTitleFont(), AppTheme::textPrimary(), {}, true);
+    m_title->setObjectName(u"results-title"_s);
+    m_moved = textLabel(QString(), AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true);
+    m_moved->setObjectName(u"results-moved"_s);
+    m_simulators = symbolTextRow(u"iphone.slash"_s, AppTheme::review(), QString(), AppTheme::captionFont(),
+                                 AppTheme::textSecondary());
+    m_simulators->setObjectName(u"results-simulators"_s);
+    m_simulatorsText = m_simulators->findChildren<QLabel *>().last();
+    return Column{Spacing{AppLayout::titleSpacing},
+                  Row{Spacing{AppLayout::rowSpacing}, m_warningStatus, m_doneStatus, stretched(m_title)}, m_moved,
+                  m_simulators}
+        .emerge();
+}
+
+QWidget *CleaningResultView::buildByProject(const review::ResultsLabels &labels)
+{
+    GlassPanel *panel = glass(Column{}.bindTo(m_projectRows), AppLayout::panelRadius, AppTheme::cardFill());
+    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    m_byProject = Column{Spacing{AppLayout::rowSpacing},
+                         textLabel(labels.byProject, AppTheme::labelFont(), AppTheme::textTertiary()), panel}
+                      .emerge(u"results-by-project"_s);
+    return m_byProject;
+}
+
+QWidget *CleaningResultView::buildErrors(const review::ResultsLabels &labels)
+{
+    m_errors = glass(Column{margins(AppLayout::panelPadding), Spacing{AppLayout::listLineSpacing},
+                            symbolTextRow(u"exclamationmark.triangle"_s, AppTheme::review(), labels.needsAttention,
+                                          AppTheme::subheadlineFont(), AppTheme::textPrimary()),
+                            Column{Spacing{AppLayout::listLineSpacing}}.bindTo(m_errorLines)},
+                     AppLayout::panelRadius, AppTheme::panelFill(), u"results-errors"_s);
+    return m_errors;
+}
+
+// Shown only when one applies.
+QWidget *CleaningResultView::buildNotes()
+{
+    m_notes = glass(Column{margins(AppLayout::panelPadding), Spacing{AppLayout::listLineSpacing}}.bindTo(m_noteLines),
+                    AppLayout::panelRadius, AppTheme::panelFill(), u"results-notes"_s);
+    m_notes->setMinimumHeight(32);
+    return m_notes;
+}
+
+QWidget *CleaningResultView::buildActions(const review::ResultsLabels &labels)
+{
+    m_reveal = borderedButton(labels.revealInTrash, u"results-reveal"_s, ButtonLook::padded, u"trash"_s);
+    m_reveal->setToolTip(labels.revealHint);
+    m_reveal->setAccessibleDescription(m_reveal->toolTip());
+    m_save = borderedButton(labels.saveReport, u"results-save"_s, ButtonLook::padded, u"square.and.arrow.down"_s);
+    m_save->setToolTip(labels.saveReportHint);
+    m_save->setAccessibleDescription(m_save->toolTip());
+    m_done = mainActionButton(labels.done, u"results-done"_s, ButtonLook::padded);
+    m_done->setToolTip(labels.doneHint);
+    m_done->setAccessibleDescription(m_done->toolTip());
+    return Row{Spacing{AppLayout::rowSpacing}, m_reveal, m_save, m_done, Stretch{}}.emerge();
 }
 
 void CleaningResultView::triggerIfAvailable(QPushButton *button)

@@ -29,6 +29,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QWidget *buildHeader();
+    QWidget *buildByProject(const review::ResultsLabels &labels);
+    QWidget *buildErrors(const review::ResultsLabels &labels);
+    QWidget *buildNotes();
+    QWidget *buildActions(const review::ResultsLabels &labels);
     void apply(const CleaningResultScreen &screen, ChangeCoalescer::Parts parts);
     void showReport(const CleaningResultScreen &screen);
     void showErrors(const CleaningResultScreen &screen);
@@ -36,8 +41,6 @@ private:
     void triggerIfAvailable(QPushButton *button);
 
     CleaningResultPresenter &m_presenter;
-    QWidget *m_column = nullptr;
-    QVBoxLayout *m_blocks = nullptr;
     QLabel *m_warningStatus = nullptr;
     QLabel *m_doneStatus = nullptr;
     QLabel *m_title = nullptr;

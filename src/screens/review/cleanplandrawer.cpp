@@ -5,9 +5,9 @@
 #include "screens/review/cleanflowtexts.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
+#include "widgets/layoutbuilder.h"
 #include "widgets/paddedbutton.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -16,6 +16,8 @@
 using namespace Qt::StringLiterals;
 
 namespace tarnel {
+
+using namespace layouting;
 
 namespace {
 
@@ -28,16 +30,13 @@ QWidget *safetyRow(SafetyLevel level, int count, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     row->setObjectName(u"drawer-safety-"_s + rawValue(level));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(AppLayout::symbolTextSpacing);
     QLabel *symbol = symbolLabel(levelSymbol(level), AppTheme::color(level), 10);
     symbol->setFixedWidth(16);
     symbol->setAlignment(Qt::AlignCenter);
-    layout->addWidget(symbol);
-    layout->addWidget(textLabel(title(level), AppTheme::captionFont(), AppTheme::textSecondary()));
-    layout->addStretch(1);
-    layout->addWidget(textLabel(QString::number(count), AppTheme::captionFont(), AppTheme::textPrimary()));
+    Row{Spacing{AppLayout::symbolTextSpacing}, symbol,
+        textLabel(title(level), AppTheme::captionFont(), AppTheme::textSecondary()), Stretch{},
+        textLabel(QString::number(count), AppTheme::captionFont(), AppTheme::textPrimary())}
+        .attachTo(row);
     return row;
 }
 
@@ -59,56 +58,38 @@ CleanPlanDrawer::CleanPlanDrawer(QWidget *parent) : GlassPanel(AppLayout::panelR
 {
     setObjectName(u"review-drawer"_s);
     const review::DrawerLabels labels = review::drawerLabels();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(AppLayout::widePanelPadding, AppLayout::widePanelPadding, AppLayout::widePanelPadding,
-                               AppLayout::widePanelPadding);
-    layout->setSpacing(AppLayout::blockSpacing);
-
-    auto *header = new QVBoxLayout;
-    header->setSpacing(AppLayout::textSpacing);
-    header->addWidget(textLabel(labels.title, AppTheme::subheadlineFont(), AppTheme::textPrimary()));
     m_size = textLabel(QString(), AppTheme::titleFont(), AppTheme::textPrimary());
     m_size->setObjectName(u"drawer-size"_s);
-    header->addWidget(m_size);
     m_count = textLabel(QString(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true);
     m_count->setObjectName(u"drawer-count"_s);
-    header->addWidget(m_count);
-    layout->addLayout(header);
-    layout->addWidget(divider());
-
-    m_safetyRows = new QWidget(this);
-    m_safetyLayout = new QVBoxLayout(m_safetyRows);
-    m_safetyLayout->setContentsMargins(0, 0, 0, 0);
-    m_safetyLayout->setSpacing(AppLayout::listLineSpacing);
-    layout->addWidget(m_safetyRows);
-    layout->addWidget(divider());
-
-    auto *notes = new QVBoxLayout;
-    notes->setSpacing(AppLayout::listLineSpacing);
-    notes->addWidget(symbolTextRow(u"clock.arrow.circlepath"_s, AppTheme::costly(), labels.rebuildNote,
-                                   AppTheme::captionFont(), AppTheme::textSecondary()));
+    m_safetyRows = new QWidget;
+    Column{Spacing{AppLayout::listLineSpacing}}.bindTo(m_safetyLayout).attachTo(m_safetyRows);
     QWidget *protectedRow = symbolTextRow(u"lock"_s, AppTheme::protectedColor(), QString(), AppTheme::captionFont(),
                                           AppTheme::textSecondary());
     m_protectedNote = protectedRow->findChildren<QLabel *>().last();
     m_protectedNote->setObjectName(u"drawer-protected-note"_s);
-    notes->addWidget(protectedRow);
-    layout->addLayout(notes);
-
-    auto *actions = new QVBoxLayout;
-    actions->setSpacing(AppLayout::buttonSpacing);
-    m_primary = mainActionButton(review::primaryTitle(false, std::nullopt, 0), u"drawer-primary"_s, ButtonLook::padded,
-                                 std::nullopt, this);
+    m_primary = mainActionButton(review::primaryTitle(false, std::nullopt, 0), u"drawer-primary"_s, ButtonLook::padded);
     m_primary->setMinimumHeight(36);
-    m_export = borderedButton(labels.exportPlan, u"drawer-export"_s, ButtonLook::padded, u"square.and.arrow.up"_s,
-                              this);
+    m_export = borderedButton(labels.exportPlan, u"drawer-export"_s, ButtonLook::padded, u"square.and.arrow.up"_s);
     m_export->setMinimumHeight(36);
     m_export->setAccessibleName(labels.exportAccessibleName);
     m_export->setAccessibleDescription(labels.exportHint);
     m_export->setToolTip(labels.exportHint);
-    actions->addWidget(m_primary);
-    actions->addWidget(m_export);
-    layout->addLayout(actions);
-    layout->addStretch(1);
+
+    Column{margins(AppLayout::widePanelPadding),
+           Spacing{AppLayout::blockSpacing},
+           Column{Spacing{AppLayout::textSpacing},
+                  textLabel(labels.title, AppTheme::subheadlineFont(), AppTheme::textPrimary()), m_size, m_count},
+           divider(),
+           m_safetyRows,
+           divider(),
+           Column{Spacing{AppLayout::listLineSpacing},
+                  symbolTextRow(u"clock.arrow.circlepath"_s, AppTheme::costly(), labels.rebuildNote,
+                                AppTheme::captionFont(), AppTheme::textSecondary()),
+                  protectedRow},
+           Column{Spacing{AppLayout::buttonSpacing}, m_primary, m_export},
+           Stretch{}}
+        .attachTo(this);
 
     connect(m_primary, &QPushButton::clicked, this, &CleanPlanDrawer::primaryActionRequested);
     connect(m_export, &QPushButton::clicked, this, &CleanPlanDrawer::exportPlanRequested);

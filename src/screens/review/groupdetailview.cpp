@@ -14,6 +14,7 @@
 #include "widgets/elidedlabel.h"
 #include "widgets/filterchip.h"
 #include "widgets/flowrowlayout.h"
+#include "widgets/layoutbuilder.h"
 #include "widgets/viewpieces.h"
 
 #include <QCoreApplication>
@@ -26,13 +27,14 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QShortcut>
-#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
 
 namespace tarnel {
+
+using namespace layouting;
 
 namespace {
 
@@ -239,120 +241,35 @@ GroupDetailView::GroupDetailView(GroupDetailPresenter &presenter, QWidget *paren
 {
     const OpenedGroup &group = presenter.group();
     setObjectName(QStringLiteral("groupDetailView"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(QStringLiteral("groupScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    showBackgroundThrough(m_scroll);
-    row->addWidget(m_scroll, 1);
-
-    m_content = new QWidget;
-    m_content->setObjectName(QStringLiteral("groupContent"));
-    m_content->setAutoFillBackground(false);
-    auto *column = new QVBoxLayout(m_content);
-    column->setContentsMargins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin,
-                               AppLayout::screenMargin);
-    column->setSpacing(AppLayout::sectionSpacing);
-
-    auto *back = new orv::ORVPlainButton(backButtonTitle(group.mode), AppTheme::textSecondary());
-    back->setObjectName(QStringLiteral("groupBackButton"));
-    back->setSymbol(QStringLiteral("chevron.left"), 12);
-    back->setFont(AppTheme::captionFont());
-    back->setFocusPolicy(Qt::TabFocus);
-    back->setCursor(Qt::PointingHandCursor);
-    connect(back, &QAbstractButton::clicked, &m_presenter, &GroupDetailPresenter::closeGroup);
-    column->addWidget(back, 0, Qt::AlignLeft);
-
-    auto *header = new QVBoxLayout;
-    header->setSpacing(AppLayout::titleSpacing);
-    m_titleRow = new QWidget;
-    auto *titleRow = new QHBoxLayout(m_titleRow);
-    titleRow->setContentsMargins(0, 0, 0, 0);
-    titleRow->setSpacing(AppLayout::rowSpacing);
-    // A name of one long word cannot wrap: it is shortened with "…" rather
-    // than widening the screen beyond its window.
-    m_title = new ElidedLabel(groupTitle(group));
-    m_title->setObjectName(QStringLiteral("groupTitle"));
-    m_title->setFont(AppTheme::largeTitleFont());
-    setTextColor(m_title, AppTheme::textPrimary());
-    titleRow->addWidget(m_title, 0, Qt::AlignBottom);
-    titleRow->addStretch(1);
-    header->addWidget(m_titleRow);
-    m_subtitle = textLabel({}, AppTheme::headlineFont(), AppTheme::textSecondary(), QStringLiteral("groupSubtitle"));
-    // Beside the detail panel at the smallest window the column is narrower
-    // than "4.1 GB reclaimable across 2 artefacts" on one line.
-    m_subtitle->setWordWrap(true);
-    header->addWidget(m_subtitle);
-    column->addLayout(header);
 
     m_headerChips = new QWidget;
     m_headerChips->setObjectName(QStringLiteral("groupHeaderChips"));
     m_headerChipsLayout = new FlowRowLayout(AppLayout::chipSpacing, m_headerChips);
-    m_headerChipsLayout->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_headerChips);
-
-    // The Overview's "Scan needed" banner, over a result that can no longer be cleaned.
-    const ScanNeededBanner banner = makeScanNeededBanner(QStringLiteral("groupScanNeededBanner"),
-                                                         QStringLiteral("group"));
-    m_scanNeededLastScan = banner.lastScan;
-    m_scanNeededMessage = banner.message;
-    m_scanNeededButton = banner.scanAgain;
-    connect(m_scanNeededButton, &QPushButton::clicked, &m_presenter, &GroupDetailPresenter::scanAgain);
-    m_scanNeeded = banner.panel;
-    m_scanNeeded->hide();
-    column->addWidget(m_scanNeeded);
-
-    auto *filters = new QWidget;
-    filters->setObjectName(QStringLiteral("groupFilterChips"));
-    auto *filterLayout = new FlowRowLayout(AppLayout::chipSpacing, filters);
-    filterLayout->setContentsMargins(0, 0, 0, 0);
-    for (ProjectFilter option : filterOptions(group.mode)) {
-        auto *chip = new FilterChip(title(option), option == presenter.screen().filter);
-        connect(chip, &FilterChip::clicked, &m_presenter, [this, option] { m_presenter.selectFilter(option); });
-        chip->setObjectName(QStringLiteral("groupFilter-") + rawValue(option));
-        chip->setProperty("filter", rawValue(option));
-        filterLayout->addWidget(chip);
-        m_filterChips.append(chip);
-    }
-    column->addWidget(filters);
-
-    column->addWidget(makeSelectionBar());
-
-    m_cards = new ArtefactCardListView;
-    connect(m_cards, &ArtefactCardListView::toggleRequested, &m_presenter, &GroupDetailPresenter::toggle);
-    connect(m_cards, &ArtefactCardListView::detailsRequested, &m_presenter, &GroupDetailPresenter::showDetails);
-    connect(m_cards, &ArtefactCardListView::revealRequested, &m_presenter, &GroupDetailPresenter::reveal);
-    connect(m_cards, &ArtefactCardListView::ignoreFolderRequested, &m_presenter, &GroupDetailPresenter::ignoreFolder);
-    connect(m_cards, &ArtefactCardListView::ignoreProjectRequested, &m_presenter, &GroupDetailPresenter::ignoreProject);
-    connect(m_cards, &ArtefactCardListView::ignoreTypeRequested, &m_presenter, &GroupDetailPresenter::ignoreType);
-    connect(m_cards, &ArtefactCardListView::focusRectChanged, this, [this](const QRect &rect) {
-        const QPoint centre = m_cards->mapTo(m_content, rect.center());
-        m_scroll->ensureVisible(centre.x(), centre.y(), rect.width() / 2 + 8, rect.height() / 2 + 8);
-    });
-    column->addWidget(m_cards);
     m_noMatch = textLabel({}, AppTheme::bodyFont(), AppTheme::textTertiary(), QStringLiteral("groupNoMatch"));
     m_noMatch->setText(noMatchingArtefactsText());
     // The note takes the room of the card list it stands in for.
     m_noMatch->setContentsMargins(0, AppLayout::sectionSpacing, 0, AppLayout::sectionSpacing);
     m_noMatch->hide();
-    column->addWidget(m_noMatch);
-    column->addStretch(1);
-    m_scroll->setWidget(m_content);
-    // setWidget turns the fill on; the screen's gradient shows through instead.
-    m_content->setAutoFillBackground(false);
+    m_content = Column{
+        margins(AppLayout::screenMargin),
+        Spacing{AppLayout::sectionSpacing},
+        aligned(makeBackButton(group), Qt::AlignLeft),
+        Column{Spacing{AppLayout::titleSpacing}, makeTitleRow(group), makeSubtitle()},
+        m_headerChips,
+        makeScanNeeded(),
+        makeFilterChips(group),
+        makeSelectionBar(),
+        makeCardList(),
+        m_noMatch,
+        Stretch{}}.emerge(QStringLiteral("groupContent"));
+    m_scroll = scrollPage(m_content, QStringLiteral("groupScroll"), VerticalBar::always);
 
     m_panelSlot = new PanelSlot;
     m_panelSlot->setObjectName(QStringLiteral("detailPanelSlot"));
     m_panelSlot->setFixedWidth(0);
     m_panelSlot->hide();
-    row->addWidget(m_panelSlot);
+    Row{stretched(m_scroll), m_panelSlot}.attachTo(this);
+
     m_slide = new QVariantAnimation(this);
     m_slide->setDuration(orv::ORVMotion::milliseconds(panelSlideSeconds));
     m_slide->setEasingCurve(easeInOut());
@@ -375,6 +292,88 @@ GroupDetailView::GroupDetailView(GroupDetailPresenter &presenter, QWidget *paren
 }
 
 GroupDetailView::~GroupDetailView() = default;
+
+QWidget *GroupDetailView::makeBackButton(const OpenedGroup &group)
+{
+    auto *back = new orv::ORVPlainButton(backButtonTitle(group.mode), AppTheme::textSecondary());
+    back->setObjectName(QStringLiteral("groupBackButton"));
+    back->setSymbol(QStringLiteral("chevron.left"), 12);
+    back->setFont(AppTheme::captionFont());
+    back->setFocusPolicy(Qt::TabFocus);
+    back->setCursor(Qt::PointingHandCursor);
+    connect(back, &QAbstractButton::clicked, &m_presenter, &GroupDetailPresenter::closeGroup);
+    return back;
+}
+
+// The title, with the safety badge put beside it (applyHeader).
+QWidget *GroupDetailView::makeTitleRow(const OpenedGroup &group)
+{
+    // A name of one long word cannot wrap: it is shortened with "…" rather
+    // than widening the screen beyond its window.
+    m_title = new ElidedLabel(groupTitle(group));
+    m_title->setObjectName(QStringLiteral("groupTitle"));
+    m_title->setFont(AppTheme::largeTitleFont());
+    setTextColor(m_title, AppTheme::textPrimary());
+    m_titleRow = Row{Spacing{AppLayout::rowSpacing}, aligned(m_title, Qt::AlignBottom), Stretch{}}.emerge();
+    return m_titleRow;
+}
+
+QWidget *GroupDetailView::makeSubtitle()
+{
+    m_subtitle = textLabel({}, AppTheme::headlineFont(), AppTheme::textSecondary(), QStringLiteral("groupSubtitle"));
+    // Beside the detail panel at the smallest window the column is narrower
+    // than "4.1 GB reclaimable across 2 artefacts" on one line.
+    m_subtitle->setWordWrap(true);
+    return m_subtitle;
+}
+
+// The Overview's "Scan needed" banner, over a result that can no longer be
+// cleaned.
+QWidget *GroupDetailView::makeScanNeeded()
+{
+    const ScanNeededBanner banner = makeScanNeededBanner(QStringLiteral("groupScanNeededBanner"),
+                                                         QStringLiteral("group"));
+    m_scanNeededLastScan = banner.lastScan;
+    m_scanNeededMessage = banner.message;
+    m_scanNeededButton = banner.scanAgain;
+    connect(m_scanNeededButton, &QPushButton::clicked, &m_presenter, &GroupDetailPresenter::scanAgain);
+    m_scanNeeded = banner.panel;
+    m_scanNeeded->hide();
+    return m_scanNeeded;
+}
+
+QWidget *GroupDetailView::makeFilterChips(const OpenedGroup &group)
+{
+    auto *filters = new QWidget;
+    filters->setObjectName(QStringLiteral("groupFilterChips"));
+    auto *filterLayout = new FlowRowLayout(AppLayout::chipSpacing, filters);
+    for (ProjectFilter option : filterOptions(group.mode)) {
+        auto *chip = new FilterChip(title(option), option == m_presenter.screen().filter);
+        connect(chip, &FilterChip::clicked, &m_presenter, [this, option] { m_presenter.selectFilter(option); });
+        chip->setObjectName(QStringLiteral("groupFilter-") + rawValue(option));
+        chip->setProperty("filter", rawValue(option));
+        filterLayout->addWidget(chip);
+        m_filterChips.append(chip);
+    }
+    return filters;
+}
+
+QWidget *GroupDetailView::makeCardList()
+{
+    m_cards = new ArtefactCardListView;
+    connect(m_cards, &ArtefactCardListView::toggleRequested, &m_presenter, &GroupDetailPresenter::toggle);
+    connect(m_cards, &ArtefactCardListView::detailsRequested, &m_presenter, &GroupDetailPresenter::showDetails);
+    connect(m_cards, &ArtefactCardListView::revealRequested, &m_presenter, &GroupDetailPresenter::reveal);
+    connect(m_cards, &ArtefactCardListView::ignoreFolderRequested, &m_presenter, &GroupDetailPresenter::ignoreFolder);
+    connect(m_cards, &ArtefactCardListView::ignoreProjectRequested, &m_presenter, &GroupDetailPresenter::ignoreProject);
+    connect(m_cards, &ArtefactCardListView::ignoreTypeRequested, &m_presenter, &GroupDetailPresenter::ignoreType);
+    // The page scrolls to the card control the keyboard reaches.
+    connect(m_cards, &ArtefactCardListView::focusRectChanged, this, [this](const QRect &rect) {
+        const QPoint centre = m_cards->mapTo(m_content, rect.center());
+        m_scroll->ensureVisible(centre.x(), centre.y(), rect.width() / 2 + 8, rect.height() / 2 + 8);
+    });
+    return m_cards;
+}
 
 QWidget *GroupDetailView::makeSelectionBar()
 {

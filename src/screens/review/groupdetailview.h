@@ -63,7 +63,13 @@ private:
     void applySelectionBar(const GroupDetailScreen &screen);
     void applyDetail(const GroupDetailScreen &screen);
     void slidePanel(bool open);
+    QWidget *makeBackButton(const OpenedGroup &group);
+    QWidget *makeTitleRow(const OpenedGroup &group);
+    QWidget *makeSubtitle();
+    QWidget *makeScanNeeded();
+    QWidget *makeFilterChips(const OpenedGroup &group);
     QWidget *makeSelectionBar();
+    QWidget *makeCardList();
 
     GroupDetailPresenter &m_presenter;
 

@@ -11,12 +11,12 @@
 #include "screens/review/groupdetailtexts.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
+#include "widgets/layoutbuilder.h"
 #include "widgets/paddedbutton.h"
 #include "widgets/viewpieces.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -29,6 +29,8 @@
 #include <cmath>
 
 namespace tarnel {
+
+using namespace layouting;
 
 namespace {
 
@@ -143,63 +145,71 @@ private:
 
 QWidget *section(DetailSection which, const QString &key, QWidget *body)
 {
-    const QString title = tarnel::title(which);
-    auto *block = new QWidget;
-    block->setObjectName(QStringLiteral("detailSection-") + key);
-    auto *layout = new QVBoxLayout(block);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(AppLayout::titleSpacing);
-    layout->addWidget(textLabel(sectionTitleText(title), AppTheme::labelFont(), AppTheme::textTertiary()));
-    layout->addWidget(body);
-    return block;
+    return Column{Spacing{AppLayout::titleSpacing},
+                  textLabel(sectionTitleText(tarnel::title(which)), AppTheme::labelFont(), AppTheme::textTertiary()),
+                  body}
+        .emerge(QStringLiteral("detailSection-") + key);
 }
 
 QWidget *summaryRows(const ArtefactItem &item)
 {
-    auto *rows = new QWidget;
-    auto *layout = new QVBoxLayout(rows);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(AppLayout::listLineSpacing);
+    QVBoxLayout *lines = nullptr;
+    QWidget *rows = Column{Spacing{AppLayout::listLineSpacing}}.bindTo(lines).emerge();
     for (const DetailRow &row : detailSummaryRows(item)) {
-        auto *line = new QHBoxLayout;
-        line->setSpacing(0);
-        QLabel *label = textLabel(row.label, AppTheme::labelFont(), AppTheme::textTertiary());
         QLabel *value = textLabel(row.value, AppTheme::captionFont(), AppTheme::textPrimary(),
                                   QStringLiteral("detailRow-") + row.label, true);
         value->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        line->addWidget(label, 0, Qt::AlignTop);
-        line->addSpacing(AppLayout::rowSpacing);
-        line->addWidget(value, 1);
-        layout->addLayout(line);
+        lines->addLayout(
+            Row{aligned(textLabel(row.label, AppTheme::labelFont(), AppTheme::textTertiary()), Qt::AlignTop),
+                Space{AppLayout::rowSpacing}, stretched(value)}
+                .build());
     }
     const DetailRow path = detailPathBlock(item);
-    auto *pathBlock = new QVBoxLayout;
-    pathBlock->setSpacing(pathSpacing);
-    pathBlock->addWidget(textLabel(path.label, AppTheme::labelFont(), AppTheme::textTertiary(),
-                                   QStringLiteral("detailPathCaption"), false));
-    pathBlock->addWidget(new SelectableText(path.value, AppTheme::monoFont(), AppTheme::textSecondary(),
-                                            QStringLiteral("detailPathValue")));
-    layout->addLayout(pathBlock);
+    lines->addLayout(Column{Spacing{pathSpacing},
+                            textLabel(path.label, AppTheme::labelFont(), AppTheme::textTertiary(),
+                                      QStringLiteral("detailPathCaption"), false),
+                            new SelectableText(path.value, AppTheme::monoFont(), AppTheme::textSecondary(),
+                                               QStringLiteral("detailPathValue"))}
+                         .build());
     return rows;
 }
 
 QWidget *riskNotes(const ArtefactItem &item)
 {
-    auto *notes = new QWidget;
-    auto *layout = new QVBoxLayout(notes);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(AppLayout::listLineSpacing);
+    QVBoxLayout *lines = nullptr;
+    QWidget *notes = Column{Spacing{AppLayout::listLineSpacing}}.bindTo(lines).emerge();
     int index = 0;
     for (const RiskLine &line : riskLines(item)) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(AppLayout::symbolTextSpacing);
-        row->addWidget(symbolLabel(line.symbol, cardToneColor(line.tone), noteIconSide), 0, Qt::AlignTop);
-        row->addWidget(textLabel(line.text, AppTheme::captionFont(), AppTheme::textSecondary(),
-                                 QStringLiteral("detailRisk-%1").arg(index++), true),
-                       1);
-        layout->addLayout(row);
+        lines->addLayout(Row{Spacing{AppLayout::symbolTextSpacing},
+                             aligned(symbolLabel(line.symbol, cardToneColor(line.tone), noteIconSide), Qt::AlignTop),
+                             stretched(textLabel(line.text, AppTheme::captionFont(), AppTheme::textSecondary(),
+                                                 QStringLiteral("detailRisk-%1").arg(index++), true))}
+                             .build());
     }
     return notes;
+}
+
+QWidget *dockerNotice()
+{
+    auto *notice = new TintedBox(orv::withOpacity(AppTheme::review(), dockerNoticeOpacity), std::nullopt);
+    notice->setObjectName(QStringLiteral("detailDockerNotice"));
+    Row{margins(AppLayout::noticePadding), Spacing{AppLayout::symbolTextSpacing},
+        aligned(symbolLabel(QStringLiteral("eye"), AppTheme::review(), closeSymbolSide), Qt::AlignTop),
+        stretched(textLabel(dockerNoticeText(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true))}
+        .attachTo(notice);
+    return notice;
+}
+
+QWidget *rebuildHint(const QString &hint)
+{
+    auto *box = new TintedBox(AppTheme::insetFill(), AppTheme::hairline());
+    Row{margins(AppLayout::rowPaddingX, AppLayout::rowPaddingY), Spacing{AppLayout::symbolTextSpacing},
+        aligned(symbolLabel(QStringLiteral("arrow.clockwise"), AppTheme::textSecondary(), noteIconSide),
+                Qt::AlignVCenter),
+        stretched(new SelectableText(hint, AppTheme::monoFont(), AppTheme::textPrimary(),
+                                     QStringLiteral("detailRebuildHint")))}
+        .attachTo(box);
+    return box;
 }
 
 } // namespace
@@ -208,21 +218,13 @@ ItemDetailPanel::ItemDetailPanel(ItemDetailPresenter &presenter, const ItemDetai
     : QWidget(parent)
     , m_presenter(presenter)
     , m_shown(detail)
-    , m_scroll(new QScrollArea(this))
+    , m_scroll(scrollPage(nullptr, QStringLiteral("detailPanelScroll")))
 {
     setObjectName(QStringLiteral("itemDetailPanel"));
     setFixedWidth(panelWidth);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(edgeLineWidth, 0, 0, 0);
-    layout->addWidget(m_scroll);
-    m_scroll->setObjectName(QStringLiteral("detailPanelScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    showBackgroundThrough(m_scroll);
+    // Clear of the hairline along the leading edge.
+    Column{margins(edgeLineWidth, 0, 0, 0), m_scroll}.attachTo(this);
     rebuild();
 }
 
@@ -237,45 +239,47 @@ void ItemDetailPanel::setDetail(const ItemDetail &detail)
 void ItemDetailPanel::rebuild()
 {
     const ArtefactItem &item = m_shown.item;
+    const std::optional<MoveSection> &move = m_shown.move;
+    QWidget *column = Column{
+        margins(AppLayout::sectionSpacing),
+        Spacing{AppLayout::sectionSpacing},
+        buildHeader(item),
+        Optional{item.isDockerObject() ? dockerNotice() : nullptr},
+        buildIgnoreRow(item),
+        section(DetailSection::summary, QStringLiteral("summary"), summaryRows(item)),
+        section(DetailSection::reason, QStringLiteral("reason"),
+                textLabel(item.reason, AppTheme::bodyFont(), AppTheme::textSecondary(), QStringLiteral("detailReason"),
+                          true)),
+        section(DetailSection::effect, QStringLiteral("effect"),
+                textLabel(cleaningEffectText(item), AppTheme::bodyFont(), AppTheme::textSecondary(),
+                          QStringLiteral("detailCleaningEffect"), true)),
+        Optional{item.rebuildHint ? section(DetailSection::hint, QStringLiteral("hint"), rebuildHint(*item.rebuildHint))
+                                  : nullptr},
+        section(DetailSection::risks, QStringLiteral("risks"), riskNotes(item)),
+        Optional{move ? section(DetailSection::move, QStringLiteral("move"), buildMoveSection(*move)) : nullptr},
+        Stretch{}}.emerge(QStringLiteral("detailPanelColumn"));
+    // The old column goes with setWidget; a rebuild only ever runs from the
+    // screen's coalesced update, never from inside one of its own controls.
+    m_scroll->setWidget(column);
+}
 
-    auto *column = new QWidget;
-    column->setObjectName(QStringLiteral("detailPanelColumn"));
-    column->setAutoFillBackground(false);
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(AppLayout::sectionSpacing, AppLayout::sectionSpacing, AppLayout::sectionSpacing,
-                               AppLayout::sectionSpacing);
-    layout->setSpacing(AppLayout::sectionSpacing);
-
-    // Header: name and badge, then the close button.
-    auto *header = new QHBoxLayout;
-    header->setSpacing(AppLayout::rowSpacing);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(AppLayout::textSpacing);
-    titles->addWidget(textLabel(item.displayName, AppTheme::headlineFont(), AppTheme::textPrimary(),
-                                QStringLiteral("detailPanelName"), true));
-    auto *badge = new SafetyBadge(item.safetyLevel, false);
-    titles->addWidget(badge, 0, Qt::AlignLeft);
-    header->addLayout(titles, 1);
+// The name and badge, then the close button.
+QLayout *ItemDetailPanel::buildHeader(const ArtefactItem &item)
+{
     auto *close = new CloseButton;
     connect(close, &QAbstractButton::clicked, &m_presenter, &ItemDetailPresenter::close);
-    header->addWidget(close, 0, Qt::AlignTop);
-    layout->addLayout(header);
+    return Row{Spacing{AppLayout::rowSpacing},
+               stretched(Column{Spacing{AppLayout::textSpacing},
+                                textLabel(item.displayName, AppTheme::headlineFont(), AppTheme::textPrimary(),
+                                          QStringLiteral("detailPanelName"), true),
+                                aligned(new SafetyBadge(item.safetyLevel, false), Qt::AlignLeft)}),
+               aligned(close, Qt::AlignTop)}
+        .build();
+}
 
-    if (item.isDockerObject()) {
-        auto *notice = new TintedBox(orv::withOpacity(AppTheme::review(), dockerNoticeOpacity), std::nullopt);
-        notice->setObjectName(QStringLiteral("detailDockerNotice"));
-        auto *row = new QHBoxLayout(notice);
-        row->setContentsMargins(AppLayout::noticePadding, AppLayout::noticePadding, AppLayout::noticePadding,
-                                AppLayout::noticePadding);
-        row->setSpacing(AppLayout::symbolTextSpacing);
-        row->addWidget(symbolLabel(QStringLiteral("eye"), AppTheme::review(), closeSymbolSide), 0, Qt::AlignTop);
-        row->addWidget(textLabel(dockerNoticeText(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true), 1);
-        layout->addWidget(notice);
-    }
-
-    // Ignore row: the menu, the composer, then space.
-    auto *ignoreRow = new QHBoxLayout;
-    ignoreRow->setSpacing(AppLayout::rowSpacing);
+// The ignore menu, the composer, then space.
+QLayout *ItemDetailPanel::buildIgnoreRow(const ArtefactItem &item)
+{
     // Drawn like "Add Ignore Rule…" beside it; a click opens the menu.
     auto *ignore = new orv::ORVPlainButton(detailIgnoreTitle(), AppTheme::textSecondary());
     ignore->setObjectName(QStringLiteral("detailIgnoreMenu"));
@@ -304,7 +308,7 @@ void ItemDetailPanel::rebuild()
     }
     connect(ignore, &QAbstractButton::clicked, menu,
             [ignore, menu] { menu->popup(ignore->mapToGlobal(QPoint(0, ignore->height()))); });
-    ignoreRow->addWidget(ignore);
+
     auto *addRule = new orv::ORVPlainButton(addIgnoreRuleTitle(), AppTheme::accent());
     addRule->setObjectName(QStringLiteral("detailAddRule"));
     addRule->setSymbol(QStringLiteral("slider.horizontal.3"), 12);
@@ -312,53 +316,19 @@ void ItemDetailPanel::rebuild()
     addRule->setFocusPolicy(Qt::TabFocus);
     addRule->setCursor(Qt::PointingHandCursor);
     connect(addRule, &QAbstractButton::clicked, this, &ItemDetailPanel::showComposer);
-    ignoreRow->addWidget(addRule);
-    ignoreRow->addStretch(1);
-    layout->addLayout(ignoreRow);
 
-    layout->addWidget(section(DetailSection::summary, QStringLiteral("summary"), summaryRows(item)));
-    layout->addWidget(section(
-        DetailSection::reason, QStringLiteral("reason"),
-        textLabel(item.reason, AppTheme::bodyFont(), AppTheme::textSecondary(), QStringLiteral("detailReason"), true)));
-    layout->addWidget(section(DetailSection::effect, QStringLiteral("effect"),
-                              textLabel(cleaningEffectText(item), AppTheme::bodyFont(), AppTheme::textSecondary(),
-                                        QStringLiteral("detailCleaningEffect"), true)));
-    if (item.rebuildHint) {
-        auto *box = new TintedBox(AppTheme::insetFill(), AppTheme::hairline());
-        auto *row = new QHBoxLayout(box);
-        row->setContentsMargins(AppLayout::rowPaddingX, AppLayout::rowPaddingY, AppLayout::rowPaddingX,
-                                AppLayout::rowPaddingY);
-        row->setSpacing(AppLayout::symbolTextSpacing);
-        row->addWidget(symbolLabel(QStringLiteral("arrow.clockwise"), AppTheme::textSecondary(), noteIconSide), 0,
-                       Qt::AlignVCenter);
-        row->addWidget(new SelectableText(*item.rebuildHint, AppTheme::monoFont(), AppTheme::textPrimary(),
-                                          QStringLiteral("detailRebuildHint")),
-                       1);
-        layout->addWidget(section(DetailSection::hint, QStringLiteral("hint"), box));
-    }
-    layout->addWidget(section(DetailSection::risks, QStringLiteral("risks"), riskNotes(item)));
+    return Row{Spacing{AppLayout::rowSpacing}, ignore, addRule, Stretch{}}.build();
+}
 
-    if (const std::optional<MoveSection> &move = m_shown.move) {
-        auto *body = new QWidget;
-        auto *column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(AppLayout::titleSpacing);
-        column->addWidget(textLabel(moveSectionText(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
-        QPushButton *button = mainActionButton(move->buttonTitle, QStringLiteral("detailMoveButton"),
-                                               ButtonLook::padded);
-        button->setEnabled(move->enabled);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(button, &QAbstractButton::clicked, this, &ItemDetailPanel::moveToTrash);
-        column->addWidget(button);
-        layout->addWidget(section(DetailSection::move, QStringLiteral("move"), body));
-    }
-    layout->addStretch(1);
-
-    // The old column goes with setWidget; a rebuild only ever runs from the
-    // screen's coalesced update, never from inside one of its own controls.
-    m_scroll->setWidget(column);
-    // setWidget turns the fill on; the panel paints its own background.
-    column->setAutoFillBackground(false);
+QWidget *ItemDetailPanel::buildMoveSection(const MoveSection &move)
+{
+    QPushButton *button = mainActionButton(move.buttonTitle, QStringLiteral("detailMoveButton"), ButtonLook::padded);
+    button->setEnabled(move.enabled);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(button, &QAbstractButton::clicked, this, &ItemDetailPanel::moveToTrash);
+    return Column{Spacing{AppLayout::titleSpacing},
+                  textLabel(moveSectionText(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true), button}
+        .emerge();
 }
 
 void ItemDetailPanel::showComposer()

@@ -14,8 +14,9 @@
 #include <QPointer>
 #include <QWidget>
 
-class QScrollArea;
 class QAbstractButton;
+class QLayout;
+class QScrollArea;
 
 namespace tarnel {
 
@@ -44,6 +45,9 @@ protected:
 
 private:
     void rebuild();
+    QLayout *buildHeader(const ArtefactItem &item);
+    QLayout *buildIgnoreRow(const ArtefactItem &item);
+    QWidget *buildMoveSection(const MoveSection &move);
 
     ItemDetailPresenter &m_presenter;
     ItemDetail m_shown;

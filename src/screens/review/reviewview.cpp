@@ -5,6 +5,7 @@
 #include "screens/review/planlist.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
+#include "widgets/layoutbuilder.h"
 #include "widgets/viewpieces.h"
 
 #include <QBoxLayout>
@@ -15,10 +16,13 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace tarnel {
+
+using namespace layouting;
 
 namespace {
 
@@ -44,33 +48,19 @@ private:
     int m_width;
 };
 
-} // namespace
-
-namespace {
-
-// A page in a vertical scroll area of its own: a window shorter than the
-// page's minimum scrolls it instead of squeezing its parts over each other.
-QScrollArea *scrollingPage(QWidget *page)
+QWidget *filler()
 {
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(page->objectName() + u"-scroll"_s);
-    // Not a Tab stop: the keyboard goes to the page's controls.
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(page);
-    // setWidget turns the page's background on; the gradient shows through.
-    page->setAutoFillBackground(false);
-    return scroll;
-}
-
-QWidget *filler(QWidget *parent)
-{
-    auto *widget = new QWidget(parent);
+    auto *widget = new QWidget;
     widget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     return widget;
+}
+
+// addCentredWrapped's row, as an item of a tree.
+QLayout *centredWrapped(QLabel *label, int maximumWidth)
+{
+    QVBoxLayout holder;
+    addCentredWrapped(&holder, label, maximumWidth);
+    return holder.takeAt(0)->layout();
 }
 
 } // namespace
@@ -85,8 +75,10 @@ ReviewView::ReviewView(ReviewPresenter &presenter, QWidget *parent) : QWidget(pa
     m_emptyPage = buildEmptyPage();
     m_scanNeededPage = buildScanNeededPage();
     m_planPage = buildPlanPage();
+    // A window shorter than a page's minimum scrolls the page instead of
+    // squeezing its parts over each other.
     for (QWidget *page : {m_emptyPage, m_scanNeededPage, m_planPage})
-        m_pages->addWidget(scrollingPage(page));
+        m_pages->addWidget(scrollPage(page, page->objectName() + u"-scroll"_s));
     applyLayout(true);
 
     connect(&presenter, &ReviewPresenter::changed, this, &ReviewView::apply);
@@ -106,31 +98,24 @@ QWidget *ReviewView::buildEmptyPage()
 {
     auto *page = new QWidget(this);
     page->setObjectName(u"review-empty"_s);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin,
-                               AppLayout::screenMargin);
-    layout->setSpacing(AppLayout::emptyStateSpacing);
-    layout->addWidget(filler(page), 1);
-    m_emptySymbol = symbolLabel(u"checklist"_s, AppTheme::textTertiary(), 34, {}, page);
-    layout->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
+    m_emptySymbol = symbolLabel(u"checklist"_s, AppTheme::textTertiary(), 34);
     m_emptyTitle = textLabel(QString(), AppTheme::headlineFont(), AppTheme::textPrimary());
     m_emptyTitle->setObjectName(u"review-empty-title"_s);
-    layout->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
     m_emptyMessage = textLabel(QString(), AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true);
     m_emptyMessage->setObjectName(u"review-empty-message"_s);
-    addCentredWrapped(layout, m_emptyMessage, 480);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(AppLayout::rowSpacing);
-    buttons->addStretch(1);
     QPushButton *overview = mainActionButton(review::reviewLabels().goToOverview, u"review-go-overview"_s,
-                                             ButtonLook::padded, std::nullopt, page);
+                                             ButtonLook::padded);
     QPushButton *settings = borderedButton(review::reviewLabels().scanSettings, u"review-scan-settings"_s,
-                                           ButtonLook::padded, std::nullopt, page);
-    buttons->addWidget(overview);
-    buttons->addWidget(settings);
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
-    layout->addWidget(filler(page), 1);
+                                           ButtonLook::padded);
+    Column{margins(AppLayout::screenMargin),
+           Spacing{AppLayout::emptyStateSpacing},
+           stretched(filler()),
+           aligned(m_emptySymbol, Qt::AlignHCenter),
+           aligned(m_emptyTitle, Qt::AlignHCenter),
+           centredWrapped(m_emptyMessage, 480),
+           Row{Spacing{AppLayout::rowSpacing}, Stretch{}, overview, settings, Stretch{}},
+           stretched(filler())}
+        .attachTo(page);
     connect(overview, &QPushButton::clicked, &m_presenter, &ReviewPresenter::showOverview);
     connect(settings, &QPushButton::clicked, &m_presenter, &ReviewPresenter::showScanSettings);
     return page;
@@ -140,144 +125,114 @@ QWidget *ReviewView::buildScanNeededPage()
 {
     auto *page = new QWidget(this);
     page->setObjectName(u"review-scan-needed"_s);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin,
-                               AppLayout::screenMargin);
-    layout->setSpacing(AppLayout::emptyStateSpacing);
-    layout->addWidget(filler(page), 1);
-    layout->addWidget(symbolLabel(u"arrow.clockwise.circle"_s, AppTheme::costly(), 38, {}, page), 0, Qt::AlignHCenter);
-    layout->addWidget(
-        textLabel(review::reviewLabels().scanNeededTitle, AppTheme::headlineFont(), AppTheme::textPrimary()), 0,
-        Qt::AlignHCenter);
     m_scanNeededMessage = textLabel(QString(), AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true);
     m_scanNeededMessage->setObjectName(u"review-scan-needed-message"_s);
-    addCentredWrapped(layout, m_scanNeededMessage, 440);
     m_lastScan = textLabel(QString(), AppTheme::labelFont(), AppTheme::textTertiary());
     m_lastScan->setObjectName(u"review-last-scan"_s);
-    layout->addWidget(m_lastScan, 0, Qt::AlignHCenter);
-    QPushButton *scanAgain = mainActionButton(review::reviewLabels().scanAgain, u"review-scan-again"_s,
-                                              ButtonLook::padded, std::nullopt, page);
-    m_scanAgain = scanAgain;
-    layout->addWidget(scanAgain, 0, Qt::AlignHCenter);
-    layout->addWidget(filler(page), 1);
-    connect(scanAgain, &QPushButton::clicked, &m_presenter, &ReviewPresenter::scanAgain);
+    m_scanAgain = mainActionButton(review::reviewLabels().scanAgain, u"review-scan-again"_s, ButtonLook::padded);
+    Column{margins(AppLayout::screenMargin),
+           Spacing{AppLayout::emptyStateSpacing},
+           stretched(filler()),
+           aligned(symbolLabel(u"arrow.clockwise.circle"_s, AppTheme::costly(), 38), Qt::AlignHCenter),
+           aligned(textLabel(review::reviewLabels().scanNeededTitle, AppTheme::headlineFont(), AppTheme::textPrimary()),
+                   Qt::AlignHCenter),
+           centredWrapped(m_scanNeededMessage, 440),
+           aligned(m_lastScan, Qt::AlignHCenter),
+           aligned(m_scanAgain, Qt::AlignHCenter),
+           stretched(filler())}
+        .attachTo(page);
+    connect(m_scanAgain, &QPushButton::clicked, &m_presenter, &ReviewPresenter::scanAgain);
     return page;
 }
 
 QWidget *ReviewView::buildHeader()
 {
     const review::ReviewLabels labels = review::reviewLabels();
+    m_focusTitle = textLabel(QString(), AppTheme::subheadlineFont(), AppTheme::textPrimary(), {}, true);
+    m_focusTitle->setObjectName(u"review-focus-title"_s);
+    QPushButton *clearFilter = borderedButton(labels.clearFilter, u"review-clear-filter"_s, ButtonLook::padded);
+    clearFilter->setFont(AppTheme::captionFont());
+    m_focusBanner = glass(
+        Row{margins(AppLayout::panelPadding), Spacing{AppLayout::rowSpacing},
+            symbolLabel(u"rectangle.3.group"_s, AppTheme::accent(), 20),
+            stretched(Column{Spacing{AppLayout::textSpacing},
+                             textLabel(labels.focusCaption, AppTheme::labelFont(), AppTheme::textTertiary()),
+                             m_focusTitle,
+                             textLabel(labels.focusNote, AppTheme::labelFont(), AppTheme::textSecondary(), {}, true)}),
+            clearFilter},
+        AppLayout::panelRadius, AppTheme::panelFill(), u"review-focus"_s);
+
     m_header = new QWidget;
     // Only the list gives up height when the screen is short.
     m_header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    m_headerLayout = new QVBoxLayout(m_header);
-    m_headerLayout->setSpacing(AppLayout::sectionSpacing);
+    Column{Spacing{AppLayout::sectionSpacing},
+           Column{Spacing{AppLayout::titleSpacing},
+                  textLabel(labels.title, AppTheme::largeTitleFont(), AppTheme::textPrimary()),
+                  textLabel(labels.subtitle, AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true)},
+           m_focusBanner, glassPanel(buildSelectionBar(), AppLayout::panelRadius, AppTheme::panelFill())}
+        .bindTo(m_headerLayout)
+        .attachTo(m_header);
 
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(AppLayout::titleSpacing);
-    titles->addWidget(textLabel(labels.title, AppTheme::largeTitleFont(), AppTheme::textPrimary()));
-    titles->addWidget(textLabel(labels.subtitle, AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true));
-    m_headerLayout->addLayout(titles);
+    connect(clearFilter, &QPushButton::clicked, &m_presenter, &ReviewPresenter::clearFocus);
+    return m_header;
+}
 
-    auto *focusContent = new QWidget;
-    auto *focusRow = new QHBoxLayout(focusContent);
-    focusRow->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
-                                 AppLayout::panelPadding);
-    focusRow->setSpacing(AppLayout::rowSpacing);
-    focusRow->addWidget(symbolLabel(u"rectangle.3.group"_s, AppTheme::accent(), 20));
-    auto *focusTexts = new QVBoxLayout;
-    focusTexts->setSpacing(AppLayout::textSpacing);
-    focusTexts->addWidget(textLabel(labels.focusCaption, AppTheme::labelFont(), AppTheme::textTertiary()));
-    m_focusTitle = textLabel(QString(), AppTheme::subheadlineFont(), AppTheme::textPrimary(), {}, true);
-    m_focusTitle->setObjectName(u"review-focus-title"_s);
-    focusTexts->addWidget(m_focusTitle);
-    focusTexts->addWidget(textLabel(labels.focusNote, AppTheme::labelFont(), AppTheme::textSecondary(), {}, true));
-    focusRow->addLayout(focusTexts, 1);
-    QPushButton *clearFilter = borderedButton(labels.clearFilter, u"review-clear-filter"_s, ButtonLook::padded);
-    clearFilter->setFont(AppTheme::captionFont());
-    focusRow->addWidget(clearFilter);
-    m_focusBanner = glassPanel(focusContent, AppLayout::panelRadius, AppTheme::panelFill());
-    m_focusBanner->setObjectName(u"review-focus"_s);
-    m_headerLayout->addWidget(m_focusBanner);
-
-    auto *barContent = new QWidget;
-    auto *bar = new QBoxLayout(QBoxLayout::LeftToRight, barContent);
-    bar->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
-                            AppLayout::panelPadding);
-    bar->setSpacing(AppLayout::rowSpacing);
-    // In a narrow column the buttons would squeeze the headline into a
-    // column of single words; there they go below it.
-    barContent->installEventFilter(new NarrowStacker(bar, 560, barContent));
-    auto *barTexts = new QVBoxLayout;
-    barTexts->setSpacing(AppLayout::textSpacing);
+QWidget *ReviewView::buildSelectionBar()
+{
+    const review::ReviewLabels labels = review::reviewLabels();
     m_headline = textLabel(QString(), AppTheme::subheadlineFont(), AppTheme::textPrimary());
     m_headline->setObjectName(u"review-selection-headline"_s);
     m_headline->setAccessibleName(labels.selectionAccessibleName);
     m_headline->setWordWrap(true);
-    barTexts->addWidget(m_headline);
-    barTexts->addWidget(textLabel(labels.selectSafeNote, AppTheme::captionFont(), AppTheme::textSecondary(), {}, true));
-    bar->addLayout(barTexts, 1);
-    auto *barButtons = new QHBoxLayout;
-    barButtons->setSpacing(AppLayout::rowSpacing);
-    barButtons->addStretch(1);
-    bar->addLayout(barButtons);
     m_clearSelection = borderedButton(labels.clearSelection, u"review-clear-selection"_s, ButtonLook::padded,
                                       u"xmark.circle"_s);
     m_clearSelection->setAccessibleDescription(labels.clearSelectionHint);
     m_clearSelection->setToolTip(m_clearSelection->accessibleDescription());
-    barButtons->addWidget(m_clearSelection);
     m_selectSafe = borderedButton(review::selectButtonTitle(false), u"review-select-safe"_s, ButtonLook::padded,
                                   u"checkmark.circle"_s);
     m_selectSafe->setAccessibleDescription(labels.selectSafeHint);
     m_selectSafe->setToolTip(m_selectSafe->accessibleDescription());
-    barButtons->addWidget(m_selectSafe);
-    m_headerLayout->addWidget(glassPanel(barContent, AppLayout::panelRadius, AppTheme::panelFill()));
 
-    connect(clearFilter, &QPushButton::clicked, &m_presenter, &ReviewPresenter::clearFocus);
+    auto *bar = new QWidget;
+    const Column texts{Spacing{AppLayout::textSpacing}, m_headline,
+                       textLabel(labels.selectSafeNote, AppTheme::captionFont(), AppTheme::textSecondary(), {}, true)};
+    const Row buttons{Spacing{AppLayout::rowSpacing}, Stretch{}, m_clearSelection, m_selectSafe};
+    QBoxLayout *layout =
+        Row{margins(AppLayout::panelPadding), Spacing{AppLayout::rowSpacing}, stretched(texts), buttons}.attachTo(bar);
+    // In a narrow column the buttons would squeeze the headline into a
+    // column of single words; there they go below it.
+    bar->installEventFilter(new NarrowStacker(layout, 560, bar));
+
     connect(m_clearSelection, &QPushButton::clicked, &m_presenter, &ReviewPresenter::clearSelection);
     connect(m_selectSafe, &QPushButton::clicked, &m_presenter, &ReviewPresenter::selectSafe);
-    return m_header;
+    return bar;
 }
 
 QWidget *ReviewView::buildFocusEmptyPanel()
 {
     const review::ReviewLabels labels = review::reviewLabels();
-    auto *holder = new QWidget;
-    m_focusEmptyLayout = new QVBoxLayout(holder);
-    auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(AppLayout::screenMargin, AppLayout::screenMargin, AppLayout::screenMargin,
-                               AppLayout::screenMargin);
-    layout->setSpacing(AppLayout::rowSpacing);
-    layout->addWidget(symbolLabel(u"line.3.horizontal.decrease.circle"_s, AppTheme::textTertiary(), 30), 0,
-                      Qt::AlignHCenter);
-    layout->addWidget(textLabel(labels.noMatchTitle, AppTheme::headlineFont(), AppTheme::textPrimary()), 0,
-                      Qt::AlignHCenter);
-    addCentredWrapped(
-        layout, textLabel(labels.noMatchMessage, AppTheme::captionFont(), AppTheme::textSecondary(), {}, true), 480);
     QPushButton *showAll = mainActionButton(labels.showAll, u"review-show-all"_s, ButtonLook::padded);
-    layout->addWidget(showAll, 0, Qt::AlignHCenter);
-    GlassPanel *panel = glassPanel(content, AppLayout::panelRadius, AppTheme::panelFill());
-    panel->setObjectName(u"review-focus-empty"_s);
-    m_focusEmptyLayout->addWidget(panel);
-    m_focusEmptyLayout->addStretch(1);
     connect(showAll, &QPushButton::clicked, &m_presenter, &ReviewPresenter::clearFocus);
-    m_focusEmpty = holder;
-    return holder;
+    GlassPanel *panel = glass(
+        Column{margins(AppLayout::screenMargin), Spacing{AppLayout::rowSpacing},
+               aligned(symbolLabel(u"line.3.horizontal.decrease.circle"_s, AppTheme::textTertiary(), 30),
+                       Qt::AlignHCenter),
+               aligned(textLabel(labels.noMatchTitle, AppTheme::headlineFont(), AppTheme::textPrimary()),
+                       Qt::AlignHCenter),
+               centredWrapped(
+                   textLabel(labels.noMatchMessage, AppTheme::captionFont(), AppTheme::textSecondary(), {}, true), 480),
+               aligned(showAll, Qt::AlignHCenter)},
+        AppLayout::panelRadius, AppTheme::panelFill(), u"review-focus-empty"_s);
+    // The margins follow the layout (applyLayout).
+    m_focusEmpty = Column{panel, Stretch{}}.bindTo(m_focusEmptyLayout).emerge();
+    return m_focusEmpty;
 }
 
 QWidget *ReviewView::buildPlanPage()
 {
     auto *page = new QWidget(this);
     page->setObjectName(u"review-plan"_s);
-    m_planLayout = new QBoxLayout(QBoxLayout::LeftToRight, page);
-    m_planLayout->setContentsMargins(0, 0, 0, 0);
-
-    auto *left = new QWidget(page);
-    auto *leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->setSpacing(0);
-    leftLayout->addWidget(buildHeader());
+    QWidget *header = buildHeader();
     m_model = new PlanListModel(this);
     m_list = new PlanListView(m_model);
     connect(m_list, &PlanListView::toggled, &m_presenter, &ReviewPresenter::toggle);
@@ -287,25 +242,22 @@ QWidget *ReviewView::buildPlanPage()
     m_listStack = new QStackedWidget;
     m_listStack->addWidget(m_list);
     m_listStack->addWidget(buildFocusEmptyPanel());
-    leftLayout->addWidget(m_listStack, 1);
+    QWidget *left = Column{header, stretched(m_listStack)}.emerge();
 
     m_divider = divider();
-    m_divider->setParent(page);
-
-    m_drawerHolder = new QWidget(page);
+    m_drawerHolder = new QWidget;
     m_drawerHolder->setObjectName(u"review-drawer-holder"_s);
     QPalette holderPalette = m_drawerHolder->palette();
     holderPalette.setColor(QPalette::Window, AppTheme::panelFill());
     m_drawerHolder->setPalette(holderPalette);
-    m_drawerLayout = new QVBoxLayout(m_drawerHolder);
     m_drawer = new CleanPlanDrawer(m_drawerHolder);
     connect(m_drawer, &CleanPlanDrawer::primaryActionRequested, &m_presenter, &ReviewPresenter::moveSelectedToTrash);
     connect(m_drawer, &CleanPlanDrawer::exportPlanRequested, &m_presenter, &ReviewPresenter::exportPlan);
-    m_drawerLayout->addWidget(m_drawer);
+    // The margins follow the layout (applyLayout).
+    Column{m_drawer}.bindTo(m_drawerLayout).attachTo(m_drawerHolder);
 
-    m_planLayout->addWidget(left, 1);
-    m_planLayout->addWidget(m_divider);
-    m_planLayout->addWidget(m_drawerHolder);
+    // The direction and spacing follow the layout (applyLayout).
+    m_planLayout = Row{stretched(left), m_divider, m_drawerHolder}.attachTo(page);
     return page;
 }
 

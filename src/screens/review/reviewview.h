@@ -55,6 +55,7 @@ private:
     QWidget *buildScanNeededPage();
     QWidget *buildPlanPage();
     QWidget *buildHeader();
+    QWidget *buildSelectionBar();
     QWidget *buildFocusEmptyPanel();
 
     ReviewPresenter &m_presenter;

@@ -7,6 +7,7 @@
 #include "config/ignorerulestore.h"
 #include "kits/ui/tokens.h"
 #include "platform/platformwords.h"
+#include "screens/support/keyboardfocus.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 #include "support/colordistance.h"
@@ -1028,6 +1029,42 @@ TEST(GroupDetailView, LayoutHoldsWithAndWithoutThePanelAtEveryWindowSize)
         screen.store().selection().deselectGroup(group);
         screen.store().navigation().setDetailItemID(std::nullopt);
     }
+}
+
+// The cards and the detail panel scroll up and down, never sideways; the
+// cards' bar stays whether they fill the window or not, so nothing moves
+// sideways when they come and go. Neither page is a Tab stop: Tab runs
+// through the controls, which scroll into view.
+TEST(GroupDetailView, ThePagesScrollOnlyUpAndDownAndTabRunsThroughTheirControls)
+{
+    GroupScreen screen;
+    const ArtefactItem modules = screen.item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3000);
+    const ArtefactItem build = screen.item(QStringLiteral("shop/build"), SafetyLevel::reviewFirst, 2000);
+    screen.harness.showScan(ScreenHarness::resultOf({modules, build}));
+    GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("shop")));
+    screen.store().navigation().setDetailItemID(modules.id);
+    screen.settle();
+
+    auto *cards = screen.find<QScrollArea>(QStringLiteral("groupScroll"));
+    auto *panel = screen.find<QScrollArea>(QStringLiteral("detailPanelScroll"));
+    ASSERT_TRUE(cards && panel);
+    EXPECT_EQ(cards->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(panel->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    for (QScrollArea *page : {cards, panel}) {
+        EXPECT_EQ(page->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff) << page->objectName().toStdString();
+        EXPECT_EQ(page->focusPolicy(), Qt::NoFocus) << page->objectName().toStdString();
+    }
+
+    const QList<QWidget *> reached = tabOrder(&view);
+    const QStringList names = objectNames(reached);
+    SCOPED_TRACE(names.join(u' ').toStdString());
+    const QStringList order = startingAt(names, QStringLiteral("groupBackButton"));
+    ASSERT_FALSE(order.isEmpty());
+    EXPECT_EQ(order.first(), QStringLiteral("groupBackButton"));
+    EXPECT_EQ(order.last(), QStringLiteral("detailMoveButton"));
+    for (const QString &name : {QStringLiteral("groupCardList"), QStringLiteral("detailPanelClose")})
+        EXPECT_TRUE(names.contains(name)) << name.toStdString();
+    expectReadingOrder(reached, &view);
 }
 
 // Beside the detail panel at the smallest window the column is narrower than

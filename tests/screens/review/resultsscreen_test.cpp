@@ -1,6 +1,7 @@
 #include "screens/review/cleaningresultview.h"
 #include "screens/review/reviewfixture.h"
 #include "screens/review/reviewview.h"
+#include "screens/support/keyboardfocus.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 #include "support/futurewait.h"
@@ -168,6 +169,34 @@ TEST(ResultsScreen, DoneClearsTheResultThenTheErrorsAndReturnIsDone)
     EXPECT_EQ(order, (QStringList{u"result"_s, u"errors"_s}));
     EXPECT_FALSE(harness.store().cleanRun().cleanResult().has_value());
     EXPECT_TRUE(harness.store().cleanRun().cleanErrors().isEmpty());
+}
+
+// The report scrolls when it is long, but the page itself is no stop: Tab
+// goes through the screen's buttons as they are read.
+TEST(ResultsScreen, TabRunsThroughTheActionsAndNotThroughThePage)
+{
+    ScreenHarness harness;
+    CleanResult result;
+    result.movedBytes = 3'000;
+    result.artefactCount = 1;
+    result.projectBreakdown = {{QUuid::createUuid(), u"shop"_s, 3'000, 1}};
+    harness.store().cleanRun().setCleanResult(result);
+    const auto presenter = cleaningResultPresenterOver(harness.store());
+    CleaningResultView view(*presenter);
+    view.resize(800, 600);
+    focusWindow(&view);
+
+    QStringList enabled;
+    for (const QString &name : {u"results-reveal"_s, u"results-save"_s, u"results-done"_s}) {
+        if (button(&view, name)->isEnabled())
+            enabled.append(name);
+    }
+    ASSERT_TRUE(enabled.contains(u"results-done"_s));
+    const QList<QWidget *> reached = tabOrder(&view);
+    const QStringList names = objectNames(reached);
+    SCOPED_TRACE(names.join(u' ').toStdString());
+    EXPECT_EQ(startingAt(names, enabled.first()), enabled);
+    expectReadingOrder(reached, &view);
 }
 
 TEST(ResultsScreen, SaveReportIsDisabledAndCtrlSInertWithoutARecord)
