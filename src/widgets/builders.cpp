@@ -271,6 +271,26 @@ QPushButton *borderedButton(const QString &title, const QString &objectName, But
     return makeButton(title, objectName, look, symbol, AppTheme::textPrimary(), parent, new QPushButton);
 }
 
+namespace {
+
+// The main action's accent fill; disabled, it takes the plain button's fill
+// so it never reads as live.
+void makeProminent(QPushButton *button)
+{
+    QPalette palette = button->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Button, AppTheme::accent());
+        palette.setColor(group, QPalette::ButtonText, AppTheme::textOnAccent());
+    }
+    // Disabled reads as disabled: the plain button's fill, the text
+    // tertiary, never anything like the live accent.
+    palette.setColor(QPalette::Disabled, QPalette::Button, AppTheme::cardFill());
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, AppTheme::textTertiary());
+    button->setPalette(palette);
+}
+
+} // namespace
+
 QPushButton *mainActionButton(const QString &title, const QString &objectName, ButtonLook look,
                               const std::optional<QString> &symbol, QWidget *parent)
 {
@@ -293,20 +313,6 @@ void setTitleElides(QPushButton *mainAction, bool elides)
         setButtonTitle(button, button->title());
     button->updateGeometry();
     button->followTitle();
-}
-
-void makeProminent(QPushButton *button)
-{
-    QPalette palette = button->palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Button, AppTheme::accent());
-        palette.setColor(group, QPalette::ButtonText, AppTheme::textOnAccent());
-    }
-    // Disabled reads as disabled: the plain button's fill, the text
-    // tertiary, never anything like the live accent.
-    palette.setColor(QPalette::Disabled, QPalette::Button, AppTheme::cardFill());
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, AppTheme::textTertiary());
-    button->setPalette(palette);
 }
 
 void setButtonTitle(QPushButton *button, const QString &title)

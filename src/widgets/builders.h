@@ -85,10 +85,6 @@ QPushButton *borderedButton(const QString &title, const QString &objectName, But
 // accent ring of every other control would vanish on the accent fill.
 QPushButton *mainActionButton(const QString &title, const QString &objectName, ButtonLook look = ButtonLook::compact,
                               const std::optional<QString> &symbol = std::nullopt, QWidget *parent = nullptr);
-// The main action's accent fill for a push button made elsewhere (a padded
-// button); disabled, it takes the plain button's fill so it never reads as
-// live.
-void makeProminent(QPushButton *button);
 // Lets a main action be narrower than its title where its row is: the title
 // is then shortened with "…" and shown whole as a tool tip. Off by default.
 void setTitleElides(QPushButton *mainAction, bool elides);

@@ -4,7 +4,6 @@
 #include "platform/platformwords.h"
 #include "screens/common/commontexts.h"
 #include "widgets/builders.h"
-#include "widgets/paddedbutton.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -6,7 +6,6 @@
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/layoutbuilder.h"
-#include "widgets/paddedbutton.h"
 
 #include <QLabel>
 #include <QPushButton>

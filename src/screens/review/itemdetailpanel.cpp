@@ -12,7 +12,6 @@
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/layoutbuilder.h"
-#include "widgets/paddedbutton.h"
 #include "widgets/viewpieces.h"
 
 #include <QAbstractButton>
