@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QSpacerItem>
-#include <QStyle>
 #include <QStringList>
+#include <QStyle>
 #include <QWidget>
 
 #include <gtest/gtest.h>
