@@ -146,7 +146,7 @@ HistoryListColumn::HistoryListColumn(HistoryPresenter &presenter, QWidget *paren
 void HistoryListColumn::apply(const HistoryListState &list)
 {
     m_model->setSelectedID(list.selectedID);
-    m_model->setEntries(list.entries, QDateTime::currentDateTime(), QTimeZone::systemTimeZone());
+    m_model->setEntries(list.entries, list.now, QTimeZone::systemTimeZone());
     m_clearAll->setVisible(list.showsClearAll);
     switch (list.content) {
     case HistoryListContent::loading:

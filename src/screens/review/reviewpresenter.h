@@ -2,7 +2,8 @@
 
 // What the Review screen shows, worked out from the parts it reads: the scan
 // session (result, authorisation, whether a scan runs, when it last ran),
-// the navigation's review focus, the selection and whether a clean runs.
+// the navigation's review focus, the selection, whether a clean runs and
+// the clock "Last scanned …" is told by.
 // Their signals are gathered into one delivery per turn, which hands the
 // screen one value; the screen's buttons and rows call the intents below,
 // which go to those parts and to the scan and export actions.
@@ -30,6 +31,7 @@ namespace tarnel {
 class CleanRun;
 class ExportActions;
 class Navigation;
+class AppClock;
 class ScanActions;
 class ScanSessionController;
 class Selection;
@@ -76,7 +78,8 @@ public:
     };
 
     ReviewPresenter(ScanSessionController &session, Navigation &navigation, Selection &selection, CleanRun &cleanRun,
-                    ScanActions &scanActions, ExportActions &exportActions, QObject *parent = nullptr);
+                    ScanActions &scanActions, const AppClock &clock, ExportActions &exportActions,
+                    QObject *parent = nullptr);
 
     const ReviewScreen &screen() const { return m_screen; }
     // The selection a list takes when it is reset. Not kept in the value: a
@@ -122,6 +125,7 @@ private:
     Selection &m_selection;
     CleanRun &m_cleanRun;
     ScanActions &m_scanActions;
+    const AppClock &m_clock;
     ExportActions &m_exportActions;
     ChangeCoalescer m_changes;
     ReviewScreen m_screen;

@@ -243,7 +243,8 @@ TEST_F(DownloadsScreen, RelativeTextsRefreshAsTimePasses)
     list->setCurrentIndex(list->model()->index(rowNamed(*view, u"project.zip"_s), 0));
     QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
 
-    harness.advanceClock(5 * 60);
+    // The file was written a moment after the store's clock stopped.
+    harness.advanceClock(5 * 60 + 30);
     auto *timer = view->findChild<QTimer *>(u"minuteTimer"_s, Qt::FindDirectChildrenOnly);
     ASSERT_TRUE(timer);
     EXPECT_TRUE(timer->isActive());

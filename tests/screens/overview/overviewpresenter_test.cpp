@@ -297,7 +297,7 @@ TEST(OverviewPresenter, TheGrowthLineSaysTheTimeOfABaselineOfTodayAndTheDayOfAnO
 {
     PresenterFixture fixture;
     fixture.showing(fixture.threeRepositories());
-    const QDateTime now = fixture.store().scanActions().now();
+    const QDateTime now = fixture.store().clock().now();
     const QLocale locale;
     const struct {
         const char *name;
