@@ -2,10 +2,6 @@
 
 namespace tarnel {
 
-AppClock::AppClock(Clock clock, QObject *parent)
-    : QObject(parent)
-    , m_clock(clock ? std::move(clock) : systemClock())
-{
-}
+AppClock::AppClock(Clock clock, QObject *parent) : QObject(parent), m_clock(clock ? std::move(clock) : systemClock()) {}
 
 } // namespace tarnel

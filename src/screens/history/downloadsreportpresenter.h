@@ -7,8 +7,8 @@
 // follow the actions' clock when asked (once a minute while the sheet is
 // open).
 
+#include "app/changecoalescer.h"
 #include "downloads/downloadreport.h"
-#include "screens/common/changecoalescer.h"
 #include "screens/history/downloadsreporttexts.h"
 
 #include <QDateTime>

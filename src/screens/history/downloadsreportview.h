@@ -4,7 +4,7 @@
 // presenter works out of the Downloads report and hands it the selection,
 // the threshold, the chosen section and, once the user confirms, the move.
 
-#include "screens/common/changecoalescer.h"
+#include "app/changecoalescer.h"
 #include "screens/history/downloadsreportpresenter.h"
 #include "screens/history/downloadsreporttexts.h"
 

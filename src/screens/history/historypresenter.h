@@ -8,8 +8,8 @@
 // stands meanwhile, and until the first answers the recorded locations do.
 
 #include "app/appparts.h"
+#include "app/changecoalescer.h"
 #include "app/cleanrecordfiles.h"
-#include "screens/common/changecoalescer.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -13,10 +13,10 @@
 // most every `scanningIntervalMs`.
 
 #include "app/appparts.h"
+#include "app/changecoalescer.h"
 #include "model/groupcard.h"
 #include "model/screenfocus.h"
 #include "scan/scanissue.h"
-#include "screens/common/changecoalescer.h"
 #include "screens/overview/overviewtexts.h"
 #include "session/scangrowth.h"
 

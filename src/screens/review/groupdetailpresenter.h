@@ -12,11 +12,11 @@
 // cards it flipped, at once.
 
 #include "app/appparts.h"
+#include "app/changecoalescer.h"
 #include "app/selectionledger.h"
 #include "model/artefactitem.h"
 #include "model/groupcard.h"
 #include "model/screenfocus.h"
-#include "screens/common/changecoalescer.h"
 #include "screens/review/artefactcardmodel.h"
 #include "screens/review/groupdetailtexts.h"
 #include "screens/review/itemdetailpresenter.h"

@@ -9,10 +9,10 @@
 // which go to those parts and to the scan and export actions.
 
 #include "app/appparts.h"
+#include "app/changecoalescer.h"
 #include "app/selectionledger.h"
 #include "model/artefactitem.h"
 #include "model/screenfocus.h"
-#include "screens/common/changecoalescer.h"
 #include "screens/review/cleanflowtexts.h"
 #include "screens/review/reviewplan.h"
 

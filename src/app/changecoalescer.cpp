@@ -1,4 +1,4 @@
-#include "screens/common/changecoalescer.h"
+#include "app/changecoalescer.h"
 
 #include <algorithm>
 #include <utility>
