@@ -16,7 +16,8 @@ namespace tarnel {
 //
 // While `throttles()` holds (a scan runs, say), deliveries are at least
 // `minimumInterval` apart, counted from the end of the last one, so a slow
-// delivery still leaves the interval to everything else on the thread.
+// delivery still leaves the interval to everything else on the thread; a
+// delivery held back goes on the next turn once the throttle no longer holds.
 //
 // What is promised about when and in which order:
 // - Everything marked in one turn is one delivery, on a later turn, with the

@@ -105,6 +105,28 @@ TEST(ChangeCoalescer, WhileThrottledDeliveriesAreAtLeastTheIntervalApartAndAtOnc
     EXPECT_EQ(deliveredAt.size(), 3) << "not throttled: the next turn";
 }
 
+// A scan that ends while a throttled delivery waits: the state it ended in
+// is delivered on the next turn, not a whole interval later.
+TEST(ChangeCoalescer, ADeliveryHeldBackByTheThrottleGoesOnTheNextTurnOnceTheThrottleEnds)
+{
+    bool throttled = true;
+    int deliveries = 0;
+    ChangeCoalescer coalescer([&](ChangeCoalescer::Parts) { ++deliveries; });
+    coalescer.setThrottle(60'000, [&] { return throttled; });
+    coalescer.mark();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(deliveries, 1);
+    coalescer.mark();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(deliveries, 1) << "held back for the interval";
+
+    throttled = false;
+    coalescer.mark();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(deliveries, 2);
+    EXPECT_FALSE(coalescer.isPending());
+}
+
 // Two presenters over one part, marked in either order within a turn: both
 // are delivered on the next turn and both read the part as it ended the turn,
 // so a screen never depends on which presenter went first.
