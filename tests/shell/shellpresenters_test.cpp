@@ -34,8 +34,7 @@ struct ShellParts {
         auto *records = new CleanRecordStore(platform::posixFileSystem(), home.path() + u"/records"_s);
         AppStore::Services services;
         services.deleteDevice = [](const QString &, const CancellationToken &) { return true; };
-        store = std::make_unique<AppStore>(ScanResult::empty(), settings, rules, records, exporter.handler(),
-                                           services);
+        store = std::make_unique<AppStore>(ScanResult::empty(), settings, rules, records, exporter.handler(), services);
         store->scanSession().setScanStarter(tarnel::testing::immediateScanStarter([this] { return nextResult; }));
     }
 
@@ -180,12 +179,12 @@ TEST(WindowPresenter, TheFrameFollowsSectionCleanResultNoticeAndOnboardingTurnBy
         {"a clean's result", [&] { store.cleanRun().setCleanResult(result); }, WindowPresenter::detailPart,
          AppSection::history, DetailScreen::cleaningResult, false, false},
         {"a section chosen over the result", [&] { presenter->chooseSection(AppSection::settings); },
-         WindowPresenter::sectionPart | WindowPresenter::detailPart, AppSection::settings,
-         DetailScreen::cleaningResult, false, false},
+         WindowPresenter::sectionPart | WindowPresenter::detailPart, AppSection::settings, DetailScreen::cleaningResult,
+         false, false},
         {"a notice", [&] { store.cleanRun().setCleanNotice(notice); }, WindowPresenter::noticePart,
          AppSection::settings, DetailScreen::cleaningResult, true, false},
-        {"the notice dismissed", [&] { presenter->dismissNotice(); }, WindowPresenter::noticePart,
-         AppSection::settings, DetailScreen::cleaningResult, false, false},
+        {"the notice dismissed", [&] { presenter->dismissNotice(); }, WindowPresenter::noticePart, AppSection::settings,
+         DetailScreen::cleaningResult, false, false},
         {"the result closed", [&] { store.cleanRun().setCleanResult(std::nullopt); }, WindowPresenter::detailPart,
          AppSection::settings, DetailScreen::settings, false, false},
     };
