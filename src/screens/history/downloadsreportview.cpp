@@ -434,9 +434,9 @@ void DownloadsReportView::confirmMove()
     });
 }
 
-DownloadsReportView *makeDownloadsReportView(DownloadsActions &actions, QWidget *parent)
+DownloadsReportView *makeDownloadsReportView(const AppParts &parts, QWidget *parent)
 {
-    auto *presenter = std::make_unique<DownloadsReportPresenter>(actions).release();
+    auto *presenter = makeDownloadsReportPresenter(parts).release();
     auto *view = new DownloadsReportView(*presenter, parent);
     presenter->setParent(view);
     return view;

@@ -92,6 +92,6 @@ private:
 
 // The Downloads report sheet over the Downloads actions, owning its
 // presenter.
-DownloadsReportView *makeDownloadsReportView(DownloadsActions &actions, QWidget *parent);
+DownloadsReportView *makeDownloadsReportView(const AppParts &parts, QWidget *parent);
 
 } // namespace tarnel
