@@ -27,6 +27,7 @@ DownloadsReportPresenter::DownloadsReportPresenter(DownloadsActions &actions, co
     m_changes.follow(&m_controller, &Controller::staleChanged, flagsPart | selectionPart);
     m_changes.follow(&m_controller, &Controller::selectionChanged, selectionPart);
     m_changes.follow(&m_controller, &Controller::thresholdChanged, sectionPart);
+    connect(&clock, &AppClock::minutePassed, this, &DownloadsReportPresenter::refreshRelativeTexts);
     deliver(ChangeCoalescer::everything);
 }
 

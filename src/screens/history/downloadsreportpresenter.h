@@ -4,8 +4,7 @@
 // their controller: the state, the summary, the counts of the sections, the
 // chosen section's files, the selection and what may be pressed. The chosen
 // section is the sheet's own and starts at "All Files". Relative texts
-// follow the application's clock when asked (once a minute while the sheet
-// is open).
+// follow the application's clock, once a minute.
 
 #include "app/appparts.h"
 #include "app/changecoalescer.h"

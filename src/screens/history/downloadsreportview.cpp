@@ -1,6 +1,5 @@
 #include "screens/history/downloadsreportview.h"
 
-#include "screens/common/minutetimer.h"
 #include "screens/history/downloaditemrow.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
@@ -108,7 +107,6 @@ DownloadsReportView::DownloadsReportView(DownloadsReportPresenter &presenter, QW
     connect(this, &QDialog::finished, &presenter, &DownloadsReportPresenter::closed);
     // The relative texts ("scanned 5 minutes ago", "Downloaded 3 days ago")
     // as of the store's clock, without rebuilding the rows.
-    refreshEveryMinute(this, [this] { m_presenter.refreshRelativeTexts(); });
 
     apply(presenter.screen(), ChangeCoalescer::everything);
 }

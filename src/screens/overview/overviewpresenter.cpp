@@ -10,7 +10,6 @@
 #include "downloads/downloadreport.h"
 #include "downloads/downloadsreportcontroller.h"
 #include "screens/common/commontexts.h"
-#include "screens/common/minutetimer.h"
 #include "screens/overview/growthtexts.h"
 #include "session/scansessioncontroller.h"
 
@@ -47,7 +46,7 @@ OverviewPresenter::OverviewPresenter(ScanSessionController &session, Navigation 
     m_changes.follow(&settings, &SettingsStore::scanRootsChanged, state);
     m_changes.follow(&scans, &ScanActions::isDemoChanged, state);
     m_changes.setThrottle(scanningIntervalMs, [this] { return m_session.isScanning(); });
-    refreshEveryMinute(this, [this] { m_changes.mark(relativeTexts); });
+    m_changes.follow(&clock, &AppClock::minutePassed, relativeTexts);
     m_screen = workedOut();
 }
 

@@ -36,6 +36,7 @@ ReviewPresenter::ReviewPresenter(ScanSessionController &session, Navigation &nav
     m_changes.follow(&selection, &Selection::selectedItemIDsChanged, selectionPart);
     m_changes.follow(&cleanRun, &CleanRun::isCleaningChanged, cleaningPart);
     connect(&selection, &Selection::selectionChangedFor, this, &ReviewPresenter::followSelection);
+    connect(&clock, &AppClock::minutePassed, this, &ReviewPresenter::clockTicked);
     m_changes.mark();
 }
 

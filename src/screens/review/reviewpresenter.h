@@ -101,8 +101,6 @@ public:
     void toggle(const ArtefactItem &item);
     void moveSelectedToTrash();
     void exportPlan();
-    // A minute went by: "Last scanned …" is said again while it shows.
-    void clockTicked();
 
 Q_SIGNALS:
     // One per delivery. With `listPart`, the entries were worked out anew (a
@@ -119,6 +117,8 @@ Q_SIGNALS:
 private:
     void deliver(ChangeCoalescer::Parts parts);
     void followSelection(const QList<QUuid> &ids);
+    // A minute went by: "Last scanned …" is said again while it shows.
+    void clockTicked();
 
     ScanSessionController &m_session;
     Navigation &m_navigation;

@@ -242,7 +242,7 @@ TEST_F(DownloadsScreen, RelativeTextsRefreshAsTimePasses)
 
     // The file was written a moment after the store's clock stopped.
     harness.advanceClock(5 * 60 + 30);
-    auto *timer = view->findChild<QTimer *>(u"minuteTimer"_s, Qt::FindDirectChildrenOnly);
+    auto *timer = harness.store().clock().findChild<QTimer *>(u"minuteTimer"_s, Qt::FindDirectChildrenOnly);
     ASSERT_TRUE(timer);
     EXPECT_TRUE(timer->isActive());
     EXPECT_LE(timer->interval(), 60'000);

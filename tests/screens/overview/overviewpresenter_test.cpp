@@ -279,7 +279,7 @@ TEST(OverviewPresenter, TheMinuteRefreshesOnlyTheRelativeTexts)
     QCoreApplication::processEvents();
     const int releases = fixture.releases;
     fixture.harness.advanceClock(5 * 60);
-    auto *timer = fixture.presenter->findChild<QTimer *>(QStringLiteral("minuteTimer"));
+    auto *timer = fixture.store().clock().findChild<QTimer *>(QStringLiteral("minuteTimer"));
     ASSERT_TRUE(timer);
     timer->setInterval(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.lastParts == OverviewPresenter::relativeTexts; }, 5000));
