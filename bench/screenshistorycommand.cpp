@@ -124,7 +124,7 @@ int runDownloads(const QStringList &arguments)
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
-        DownloadsReportPresenter presenter(store->downloadsActions());
+        DownloadsReportPresenter presenter(store->downloadsActions(), store->clock());
         DownloadsReportView view(presenter);
         view.show();
         settleAndRepaint(view);

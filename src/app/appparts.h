@@ -2,6 +2,7 @@
 
 namespace tarnel {
 
+class AppClock;
 class CleanHistory;
 class CleanRun;
 class DownloadsActions;
@@ -31,6 +32,7 @@ struct AppParts {
     IgnoreActions &ignoreActions;
     ExportActions &exportActions;
     ScanActions &scanActions;
+    AppClock &clock;
 };
 
 } // namespace tarnel

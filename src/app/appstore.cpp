@@ -35,8 +35,8 @@ AppStore::AppStore(const ScanResult &initialResult, SettingsStore *settings, Ign
     , m_settings(settings)
     , m_ignoreRules(ignoreRules)
     , m_cleanRecordStore(cleanRecordStore)
+    , m_clock(new AppClock(std::move(services.clock), this))
     , m_fs(services.fileSystem ? *services.fileSystem : platform::posixFileSystem())
-    , m_clock(services.clock ? std::move(services.clock) : systemClock())
 {
     m_settings->setParent(this);
     m_ignoreRules->setParent(this);
@@ -63,6 +63,8 @@ AppStore::AppStore(const ScanResult &initialResult, SettingsStore *settings, Ign
         configuration = savedRootsConfiguration(*m_settings, *m_ignoreRules);
     m_scanSession = new ScanSessionController(initialResult, std::move(snapshotStore), std::move(historyStore),
                                               startsEmpty, configuration, this);
+    // A scan is dated by the clock the screens tell the time since it by.
+    m_scanSession->setClock(m_clock->clock());
     // Before any screen connects: a screen told of a new result or filter
     // reads the new views.
     m_resultViews = new ResultViews(*m_scanSession, *m_navigation, this);
@@ -74,19 +76,19 @@ AppStore::AppStore(const ScanResult &initialResult, SettingsStore *settings, Ign
                                 services.trashBatchOperation ? std::move(services.trashBatchOperation)
                                 : services.trashOperation    ? platform::oneMoveAtATime(services.trashOperation)
                                                              : platform::TrashBatchOperation(),
-                                std::move(services.deleteDevice), m_clock};
+                                std::move(services.deleteDevice), m_clock->clock()};
     m_cleanRun = new CleanRun(*m_scanSession, *m_settings, *m_cleanRecordStore, *m_history, *m_selection,
                               std::move(cleaning), this);
     const std::shared_ptr<platform::Workspace> workspace = services.workspace ? std::move(services.workspace)
                                                                               : std::make_shared<NoWorkspace>();
     m_downloadsActions = new DownloadsActions(*m_downloads, *m_settings, workspace, *m_cleanRecordStore, *m_history,
-                                              *m_cleanRun, m_clock, this);
-    m_ignoreActions = new IgnoreActions(*m_ignoreRules, *m_scanSession, *m_navigation, *m_resultViews, m_fs, m_clock,
-                                        this);
+                                              *m_cleanRun, m_clock->clock(), this);
+    m_ignoreActions = new IgnoreActions(*m_ignoreRules, *m_scanSession, *m_navigation, *m_resultViews, m_fs,
+                                        m_clock->clock(), this);
     m_exportActions = new ExportActions(*m_cleanRun, *m_selection, *m_scanSession, std::move(exportHandler), workspace,
-                                        m_fs, m_clock, this);
+                                        m_fs, m_clock->clock(), this);
     m_scanActions = new ScanActions(*m_scanSession, *m_settings, *m_ignoreRules, *m_selection, *m_navigation,
-                                    *m_cleanRun, *m_downloadsActions, m_fs, m_clock, this);
+                                    *m_cleanRun, *m_downloadsActions, m_fs, this);
 
     connect(m_downloadsActions, &DownloadsActions::settingsNeeded, m_navigation,
             [this] { m_navigation->setSelectedSection(AppSection::settings); });
@@ -112,14 +114,15 @@ AppStore::~AppStore()
 
 AppParts AppStore::parts() const
 {
-    return {*m_settings,   *m_ignoreRules, *m_scanSession, *m_history,       *m_cleanRun,      *m_downloadsActions,
-            *m_navigation, *m_selection,   *m_resultViews, *m_ignoreActions, *m_exportActions, *m_scanActions};
+    return {*m_settings,         *m_ignoreRules, *m_scanSession, *m_history,     *m_cleanRun,
+            *m_downloadsActions, *m_navigation,  *m_selection,   *m_resultViews, *m_ignoreActions,
+            *m_exportActions,    *m_scanActions, *m_clock};
 }
 
 DownloadsReportController *AppStore::makeDownloadsController(const platform::TrashOperation &trashOperation)
 {
     // The cleaner re-checks each file with the same reader the scanner used.
-    auto scanner = std::make_unique<DownloadsScanner>(m_clock, DownloadsScanner::Readers{}, m_fs);
+    auto scanner = std::make_unique<DownloadsScanner>(m_clock->clock(), DownloadsScanner::Readers{}, m_fs);
     auto cleaner = std::make_unique<DownloadsTrashCleaner>(DownloadsScanner::metadataReader(m_fs), trashOperation,
                                                            m_fs);
     return new DownloadsReportController(std::move(scanner), std::move(cleaner), &defaultDownloadsRoot, this);

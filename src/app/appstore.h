@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/appclock.h"
 #include "app/appparts.h"
 #include "app/cleanhistory.h"
 #include "app/cleanrecordstore.h"
@@ -77,6 +78,7 @@ public:
     IgnoreActions &ignoreActions() const { return *m_ignoreActions; }
     ExportActions &exportActions() const { return *m_exportActions; }
     ScanActions &scanActions() const { return *m_scanActions; }
+    AppClock &clock() const { return *m_clock; }
     // All of the above at once, for what makes a screen's presenter.
     AppParts parts() const;
 
@@ -97,8 +99,8 @@ private:
     IgnoreActions *m_ignoreActions = nullptr;
     ExportActions *m_exportActions = nullptr;
     ScanActions *m_scanActions = nullptr;
+    AppClock *m_clock = nullptr;
     const platform::FileSystem &m_fs;
-    Clock m_clock;
 };
 
 } // namespace tarnel

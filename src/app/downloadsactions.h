@@ -38,8 +38,6 @@ public:
     // Whether the report sheet is shown.
     bool showsReport() const { return m_showsReport; }
     void setShowsReport(bool value);
-    // What the report's relative texts are written against.
-    QDateTime now() const { return m_clock(); }
 
     void showReport();
     // Shows the report read afresh, for a history record of a move.

@@ -39,8 +39,7 @@ ScanConfigurationSnapshot savedRootsConfiguration(const SettingsStore &settings,
 
 ScanActions::ScanActions(ScanSessionController &session, SettingsStore &settings, const IgnoreRuleStore &ignoreRules,
                          Selection &selection, Navigation &navigation, CleanRun &cleanRun,
-                         DownloadsActions &downloadsActions, const platform::FileSystem &fileSystem, Clock clock,
-                         QObject *parent)
+                         DownloadsActions &downloadsActions, const platform::FileSystem &fileSystem, QObject *parent)
     : QObject(parent)
     , m_session(session)
     , m_settings(settings)
@@ -50,7 +49,6 @@ ScanActions::ScanActions(ScanSessionController &session, SettingsStore &settings
     , m_cleanRun(cleanRun)
     , m_downloadsActions(downloadsActions)
     , m_fs(fileSystem)
-    , m_clock(std::move(clock))
 {
     connect(&m_settings, &SettingsStore::scanConfigurationAssigned, this, &ScanActions::configurationDidChange);
     connect(&m_ignoreRules, &IgnoreRuleStore::rulesAssigned, this, &ScanActions::configurationDidChange);
@@ -69,11 +67,6 @@ void ScanActions::configurationDidChange()
 ScanConfigurationSnapshot ScanActions::configurationFor(const QStringList &roots) const
 {
     return ScanConfigurationSnapshot::capture(m_settings, m_ignoreRules, roots);
-}
-
-QDateTime ScanActions::now() const
-{
-    return m_clock();
 }
 
 // Start-up and scans ------------------------------------------------------
@@ -167,19 +160,6 @@ QFuture<void> ScanActions::scanAgainForRecord(const std::optional<CleanHistoryEn
     }
     m_navigation.setSelectedSection(AppSection::overview);
     return scanAgain();
-}
-
-std::optional<QDateTime> ScanActions::lastScanDate() const
-{
-    return m_session.lastScanDate();
-}
-
-std::optional<ScanGrowthComparison> ScanActions::growthComparison() const
-{
-    const ScanGrowthState &state = m_session.growthState();
-    if (state.kind != ScanGrowthState::Kind::compared)
-        return std::nullopt;
-    return state.comparison;
 }
 
 // Onboarding and sample data ------------------------------------------------

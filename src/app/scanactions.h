@@ -1,12 +1,9 @@
 #pragma once
 
 #include "app/cleanhistory.h"
-#include "base/datetext.h"
 #include "scan/scanissue.h"
 #include "session/scanconfiguration.h"
-#include "session/scangrowth.h"
 
-#include <QDateTime>
 #include <QFuture>
 #include <QList>
 #include <QObject>
@@ -44,7 +41,7 @@ class ScanActions final : public QObject {
 public:
     ScanActions(ScanSessionController &session, SettingsStore &settings, const IgnoreRuleStore &ignoreRules,
                 Selection &selection, Navigation &navigation, CleanRun &cleanRun, DownloadsActions &downloadsActions,
-                const platform::FileSystem &fileSystem, Clock clock, QObject *parent = nullptr);
+                const platform::FileSystem &fileSystem, QObject *parent = nullptr);
 
     // Whether the result on screen is the sample data.
     bool isDemo() const { return m_isDemo; }
@@ -60,13 +57,6 @@ public:
     // Scans again for a record of the clean history: the Downloads report
     // for a Downloads move, the scan roots otherwise.
     QFuture<void> scanAgainForRecord(const std::optional<CleanHistoryEntry> &entry);
-
-    // When the result on screen was scanned; none for the sample data or
-    // before the first scan.
-    std::optional<QDateTime> lastScanDate() const;
-    // The clock relative texts on the screens are written against.
-    QDateTime now() const;
-    std::optional<ScanGrowthComparison> growthComparison() const;
 
     // False, with the onboarding still to do, when the settings could not
     // be saved.
@@ -91,7 +81,6 @@ private:
     CleanRun &m_cleanRun;
     DownloadsActions &m_downloadsActions;
     const platform::FileSystem &m_fs;
-    Clock m_clock;
     bool m_isDemo = false;
 };
 

@@ -29,7 +29,9 @@ QString fileNameTimestamp(const QDateTime &date);
 double secondsSinceReferenceDate(const QDateTime &date);
 QDateTime dateFromReferenceSeconds(double seconds);
 
-// The current time. Components take one of these so tests can pass a fake clock.
+// The current time. Components take one of these so tests can pass a fake
+// clock; systemClock() is the one place the wall clock is read, the default
+// of the application's clock and of the floors below it.
 using Clock = std::function<QDateTime()>;
 Clock systemClock();
 

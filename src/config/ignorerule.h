@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/datetext.h"
 #include "base/enumtable.h"
 #include "base/jsonreading.h"
 #include "base/result.h"
@@ -29,8 +30,7 @@ public:
     enum class Kind { folder, project, artefactType, pathPattern };
 
     IgnoreRule(Kind kind, QString value, std::optional<QString> label = std::nullopt,
-               QDateTime createdAt = QDateTime::currentDateTimeUtc(), bool enabled = true,
-               QUuid id = QUuid::createUuid());
+               QDateTime createdAt = systemClock()(), bool enabled = true, QUuid id = QUuid::createUuid());
 
     const QUuid &id() const { return m_id; }
     Kind kind() const { return m_kind; }

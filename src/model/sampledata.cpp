@@ -1,5 +1,6 @@
 #include "model/sampledata.h"
 
+#include "base/datetext.h"
 #include "base/uuidtext.h"
 #include "platform/platformtables.h"
 
@@ -193,8 +194,7 @@ ScanResult buildDemoScanResult(const QDateTime &now, const QString &home)
 
 const ScanResult &demoScanResult()
 {
-    static const ScanResult sample = buildDemoScanResult(QDateTime::currentDateTimeUtc(),
-                                                         platform::platformTables().sampleHome);
+    static const ScanResult sample = buildDemoScanResult(systemClock()(), platform::platformTables().sampleHome);
     return sample;
 }
 

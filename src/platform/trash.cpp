@@ -98,8 +98,7 @@ TrashOperation systemTrashOperation()
     return [](const TrashRequest &request) { return moveToMacTrash(posixFileSystem(), request); };
 #else
     return [](const TrashRequest &request) {
-        const FreedesktopTrash trash(posixFileSystem(), TrashEnvironment::current(), &QDateTime::currentDateTime,
-                                     programMemory());
+        const FreedesktopTrash trash(posixFileSystem(), TrashEnvironment::current(), systemClock(), programMemory());
         return trash.moveToTrash(request);
     };
 #endif
@@ -111,8 +110,7 @@ TrashBatchOperation systemTrashBatchOperation()
     return oneMoveAtATime(systemTrashOperation());
 #else
     return [](const QList<TrashRequest> &requests, const TrashMoveGate &mayMove) {
-        const FreedesktopTrash trash(posixFileSystem(), TrashEnvironment::current(), &QDateTime::currentDateTime,
-                                     programMemory());
+        const FreedesktopTrash trash(posixFileSystem(), TrashEnvironment::current(), systemClock(), programMemory());
         return trash.moveAllToTrash(requests, mayMove);
     };
 #endif

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/datetext.h"
 #include "base/result.h"
 #include "platform/files.h"
 #include "platform/filesystem.h"
@@ -133,8 +134,7 @@ class TrashMemory;
 class FreedesktopTrash final {
 public:
     FreedesktopTrash(const FileSystem &fileSystem, TrashEnvironment environment,
-                     std::function<QDateTime()> clock = &QDateTime::currentDateTime,
-                     std::shared_ptr<TrashMemory> memory = {});
+                     std::function<QDateTime()> clock = systemClock(), std::shared_ptr<TrashMemory> memory = {});
 
     // The item's record reaches the disk before the item moves.
     TrashResult moveToTrash(const TrashRequest &request) const;

@@ -11,11 +11,11 @@
 #include "shell/sidebar.h"
 #include "shell/tarnelcommands.h"
 #include "widgets/apptheme.h"
+#include "widgets/layoutbuilder.h"
 
 #include <QCoreApplication>
 #include <QSplitter>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace tarnel {
 
@@ -51,61 +51,61 @@ ContentView::ContentView(ScreenFactory screens, ContentViewOptions options, QWid
         options.services.workspace = std::make_shared<platform::DesktopWorkspace>();
     m_store = new AppStore(ScanResult::empty(), settings, ignoreRules, cleanRecords, std::move(options.exportHandler),
                            std::move(options.services), this);
+    m_presenter = makeWindowPresenter(m_store->parts()).release();
+    m_presenter->setParent(this);
 
-    auto *root = new QWidget;
-    root->setObjectName(QStringLiteral("contentRoot"));
-    auto *rootLayout = new QVBoxLayout(root);
-    rootLayout->setContentsMargins(0, 0, 0, 0);
-    auto *split = new QSplitter(Qt::Horizontal);
-    split->setObjectName(QStringLiteral("splitView"));
-    split->setChildrenCollapsible(false);
-    split->setHandleWidth(1);
-    m_sidebar = new Sidebar;
-    m_sidebar->setAutoFillBackground(true);
-    QPalette sidebarPalette = m_sidebar->palette();
-    sidebarPalette.setColor(QPalette::Window, AppTheme::panelFill());
-    m_sidebar->setPalette(sidebarPalette);
-    m_detail = new DetailHost([this](DetailScreen screen) { return buildScreen(screen); });
-    connect(m_detail->noticeSlot(), &NoticeSlot::dismissRequested, this,
-            [this] { m_store->cleanRun().setCleanNotice(std::nullopt); });
-    split->addWidget(m_sidebar);
-    split->addWidget(m_detail);
-    split->setStretchFactor(0, 0);
-    split->setStretchFactor(1, 1);
-    split->setSizes({Sidebar::idealColumnWidth, TarnelProduct::defaultWindowWidth - Sidebar::idealColumnWidth});
-    rootLayout->addWidget(split);
-    m_split = split;
+    using namespace layouting;
+    m_split = splitView();
+    QWidget *root = Column{m_split}.emerge(QStringLiteral("contentRoot"));
     setCentralWidget(root);
 
-    m_cover = new OnboardingCover(split, root);
+    m_cover = new OnboardingCover(m_split, root);
     QWidget *onboarding = m_screens.onboarding ? m_screens.onboarding(*m_store, m_cover) : nullptr;
     if (onboarding)
         m_cover->setContent(onboarding);
 
     m_commands = new TarnelCommands(menuBar(), this);
     installQuitCommand(menuBar());
-    m_commands->setStore(m_store);
+    m_commands->setPresenter(makeCommandsPresenter(m_store->parts()));
 
-    connect(m_sidebar, &Sidebar::sectionChosen, &m_store->navigation(), &Navigation::setSelectedSection);
-    connect(&m_store->navigation(), &Navigation::selectedSectionChanged, this, [this](AppSection section) {
-        m_sidebar->setSelectedSection(section);
-        showDetail();
-    });
-    connect(&m_store->cleanRun(), &CleanRun::cleanResultChanged, this, &ContentView::showDetail);
-    connect(&m_store->cleanRun(), &CleanRun::cleanNoticeChanged, this, &ContentView::showNotice);
-    connect(settings, &SettingsStore::hasCompletedOnboardingChanged, this, [this] { followOnboarding(true); });
-
-    m_sidebar->setSelectedSection(m_store->navigation().selectedSection());
-    showDetail();
-    showNotice();
-    followOnboarding(false);
+    connect(m_sidebar, &Sidebar::sectionChosen, m_presenter, &WindowPresenter::chooseSection);
+    connect(m_detail->noticeSlot(), &NoticeSlot::dismissRequested, m_presenter, &WindowPresenter::dismissNotice);
+    connect(m_presenter, &WindowPresenter::changed, this,
+            [this](const WindowScreen &screen, ChangeCoalescer::Parts parts) { apply(screen, parts, true); });
+    apply(m_presenter->screen(), ChangeCoalescer::everything, false);
     resize(TarnelProduct::defaultWindowWidth, TarnelProduct::defaultWindowHeight);
 
     if (m_screens.windowCompanions)
         m_screens.windowCompanions(*m_store, this);
 }
 
-ContentView::~ContentView() = default;
+ContentView::~ContentView()
+{
+    // The menus act on the parts of the store: they go first.
+    delete m_commands;
+    m_commands = nullptr;
+}
+
+QSplitter *ContentView::splitView()
+{
+    m_sidebar = new Sidebar;
+    m_sidebar->setAutoFillBackground(true);
+    QPalette sidebarPalette = m_sidebar->palette();
+    sidebarPalette.setColor(QPalette::Window, AppTheme::panelFill());
+    m_sidebar->setPalette(sidebarPalette);
+    m_detail = new DetailHost([this](DetailScreen screen) { return buildScreen(screen); });
+
+    auto *split = new QSplitter(Qt::Horizontal);
+    split->setObjectName(QStringLiteral("splitView"));
+    split->setChildrenCollapsible(false);
+    split->setHandleWidth(1);
+    split->addWidget(m_sidebar);
+    split->addWidget(m_detail);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({Sidebar::idealColumnWidth, TarnelProduct::defaultWindowWidth - Sidebar::idealColumnWidth});
+    return split;
+}
 
 QWidget *ContentView::buildScreen(DetailScreen screen)
 {
@@ -113,21 +113,17 @@ QWidget *ContentView::buildScreen(DetailScreen screen)
     return m_screens.detailScreen ? m_screens.detailScreen(screen, *m_store, m_detail) : nullptr;
 }
 
-void ContentView::showDetail()
+void ContentView::apply(const WindowScreen &screen, ChangeCoalescer::Parts parts, bool animated)
 {
-    m_detail->showScreen(
-        detailScreenFor(m_store->cleanRun().cleanResult().has_value(), m_store->navigation().selectedSection()));
-}
-
-void ContentView::showNotice()
-{
-    m_detail->noticeSlot()->setNotice(noticeContentOf(m_store->cleanRun().cleanNotice()));
-}
-
-void ContentView::followOnboarding(bool animated)
-{
+    if (parts & WindowPresenter::sectionPart)
+        m_sidebar->setSelectedSection(screen.section);
+    if (parts & WindowPresenter::detailPart)
+        m_detail->showScreen(screen.detail);
+    if (parts & WindowPresenter::noticePart)
+        m_detail->noticeSlot()->setNotice(noticeContentOf(screen.notice));
     // Without onboarding content there is nothing to cover the window with.
-    m_cover->setCovering(m_cover->content() && !m_store->settings().hasCompletedOnboarding(), animated);
+    if (parts & WindowPresenter::onboardingPart)
+        m_cover->setCovering(m_cover->content() && screen.showsOnboarding, animated);
 }
 
 void ContentView::showEvent(QShowEvent *event)
@@ -140,7 +136,7 @@ void ContentView::showEvent(QShowEvent *event)
     // saved scan is read; it runs under the onboarding cover too.
     QTimer::singleShot(0, this, [this] {
         ++m_startCount;
-        m_startUp = m_store->scanActions().start();
+        m_startUp = m_presenter->start();
     });
 }
 

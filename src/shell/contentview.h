@@ -13,9 +13,12 @@
 #include "shell/detailhost.h"
 #include "shell/savepanel.h"
 #include "shell/screenfactory.h"
+#include "shell/windowpresenter.h"
 
 #include <QMainWindow>
 #include <QPointer>
+
+class QSplitter;
 
 #include <functional>
 
@@ -46,6 +49,7 @@ public:
     DetailHost *detailHost() const { return m_detail; }
     OnboardingCover *onboardingCover() const { return m_cover; }
     TarnelCommands *commands() const { return m_commands; }
+    WindowPresenter &presenter() const { return *m_presenter; }
 
     // How often the start-up task ran (once per window).
     int startCount() const { return m_startCount; }
@@ -56,18 +60,18 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void showDetail();
-    void showNotice();
-    void followOnboarding(bool animated);
+    QSplitter *splitView();
+    void apply(const WindowScreen &screen, ChangeCoalescer::Parts parts, bool animated);
     QWidget *buildScreen(DetailScreen screen);
 
     ScreenFactory m_screens;
     AppStore *m_store = nullptr;
+    WindowPresenter *m_presenter = nullptr;
     Sidebar *m_sidebar = nullptr;
     DetailHost *m_detail = nullptr;
     OnboardingCover *m_cover = nullptr;
     TarnelCommands *m_commands = nullptr;
-    QWidget *m_split = nullptr;
+    QSplitter *m_split = nullptr;
     bool m_started = false;
     int m_startCount = 0;
     QFuture<void> m_startUp;

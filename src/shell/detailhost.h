@@ -5,6 +5,7 @@
 // screen's own state starts fresh each time it is shown.
 
 #include "app/appsection.h"
+#include "shell/detailscreen.h"
 #include "widgets/viewpieces.h"
 
 #include <QPointer>
@@ -17,13 +18,6 @@
 class QVBoxLayout;
 
 namespace tarnel {
-
-// What the detail column shows: the results of a clean while one is
-// pending, else the selected section.
-enum class DetailScreen { cleaningResult, overview, review, history, settings };
-
-DetailScreen detailScreenFor(bool hasCleanResult, AppSection section);
-QString objectNameFor(DetailScreen screen);
 
 // Builds the widget of a screen; the host owns what it returns.
 using DetailScreenBuilder = std::function<QWidget *(DetailScreen screen)>;

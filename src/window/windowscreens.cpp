@@ -34,7 +34,7 @@ OverviewCompanions overviewCompanions(AppStore &store)
         return makeGroupDetailView(store, group);
     };
     companions.downloadsSheet = [&store](QWidget *parent) -> QDialog * {
-        return makeDownloadsReportView(store.downloadsActions(), parent);
+        return makeDownloadsReportView(store.parts(), parent);
     };
     return companions;
 }

@@ -76,3 +76,27 @@ TEST_F(AppStoreTest, ACleanAndAnIgnoreRuleTakeItemsOutOfTheResultAlike)
         EXPECT_EQ(record.count(), 1);
     }
 }
+
+// Everything the store dates, it dates by the one clock it was given, so a
+// screen that tells the time since a scan or a clean reads them against
+// the same now.
+TEST_F(AppStoreTest, ScansCleansAndRulesAreDatedByTheStoresOneClock)
+{
+    now = QDateTime(QDate(2026, 5, 4), QTime(8, 15), Qt::UTC);
+    makeStore();
+    EXPECT_EQ(store->clock().now(), now);
+    const ArtefactItem web = folderItem(QStringLiteral("web/node_modules"));
+    const ArtefactItem api = folderItem(QStringLiteral("api/node_modules"));
+    showScan({web, api});
+    EXPECT_EQ(store->scanSession().lastScanDate(), now);
+
+    now = now.addSecs(90);
+    runClean(CleanScope::singleItem(web.id));
+    ASSERT_TRUE(store->cleanRun().lastCleanRecord());
+    EXPECT_EQ(store->cleanRun().lastCleanRecord()->timestamp, now);
+
+    now = now.addSecs(90);
+    store->ignoreActions().ignoreFolder(api);
+    ASSERT_EQ(store->ignoreRules().rules().size(), 1);
+    EXPECT_EQ(store->ignoreRules().rules().first().createdAt(), now);
+}

@@ -41,7 +41,7 @@ TEST_F(ScanActionsTest, TheSampleDataSignalsOnlyWhenItStartsAndEnds)
     EXPECT_FALSE(store->scanSession().result().artefacts.isEmpty());
     EXPECT_FALSE(store->scanSession().hasWriteAuthorization());
     EXPECT_EQ(store->navigation().selectedSection(), AppSection::overview);
-    EXPECT_FALSE(scans.lastScanDate());
+    EXPECT_FALSE(store->scanSession().lastScanDate());
     scans.completeOnboarding();
     EXPECT_FALSE(scans.isDemo());
     scans.leaveDemo();
@@ -63,7 +63,7 @@ TEST_F(ScanActionsTest, ScanningSavedRootsNoneOfWhichCanBeReadShowsWhyWithoutSca
     EXPECT_TRUE(store->scanSession().hasScanned());
     ASSERT_EQ(store->scanSession().issues().size(), 1);
     EXPECT_EQ(store->scanSession().issues().first().message, QStringLiteral("This folder is not currently readable."));
-    EXPECT_FALSE(store->scanActions().lastScanDate());
+    EXPECT_FALSE(store->scanSession().lastScanDate());
 }
 
 namespace {

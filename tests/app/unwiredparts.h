@@ -86,8 +86,7 @@ struct UnwiredParts {
     ExportActions exportActions{
         cleanRun, selection, session, exporter.handler(), workspace, platform::posixFileSystem(), clock};
     ScanActions scanActions{session,    settings, ignoreRules,      selection,
-                            navigation, cleanRun, downloadsActions, platform::posixFileSystem(),
-                            clock};
+                            navigation, cleanRun, downloadsActions, platform::posixFileSystem()};
 
     ArtefactItem folderItem(const QString &relative, SafetyLevel level = SafetyLevel::safe)
     {

@@ -60,9 +60,12 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&window] { return window.startUp().isFinished(); }, kWaitMs));
     }
 
+    // The window follows its parts on the next turn of the event loop, as
+    // every screen does: the helpers that change them let that turn run.
     static void completeOnboarding(ContentView &window)
     {
         ASSERT_TRUE(window.store().scanActions().completeOnboarding());
+        QCoreApplication::processEvents();
     }
 
     static QString shownScreenName(ContentView &window) { return window.detailHost()->screenWidget()->objectName(); }
@@ -71,6 +74,7 @@ protected:
     {
         QListWidget *list = window.sidebar()->list();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        QCoreApplication::processEvents();
     }
 
     static void saveScreenshot(QWidget &window, const QString &name)
@@ -145,6 +149,7 @@ TEST_F(ContentViewTest, SidebarFollowsAndSetsTheSection)
     EXPECT_EQ(window->sidebar()->list()->item(1)->data(Qt::AccessibleDescriptionRole), u"Selected"_s);
 
     window->store().navigation().setSelectedSection(AppSection::settings);
+    QCoreApplication::processEvents();
     EXPECT_EQ(window->sidebar()->list()->currentRow(), 3);
     EXPECT_EQ(window->sidebar()->list()->item(1)->data(Qt::AccessibleDescriptionRole), QString());
     EXPECT_EQ(shownScreenName(*window), u"placeholder-SettingsView"_s);
@@ -156,12 +161,14 @@ TEST_F(ContentViewTest, SectionChosenWhileACleanResultIsPendingKeepsTheResults)
     completeOnboarding(*window);
     window->show();
     window->store().cleanRun().setCleanResult(someCleanResult());
+    QCoreApplication::processEvents();
     EXPECT_EQ(shownScreenName(*window), u"placeholder-CleaningResultView"_s);
     clickSidebarRow(*window, 2);
     EXPECT_EQ(window->store().navigation().selectedSection(), AppSection::history);
     EXPECT_EQ(window->sidebar()->list()->item(2)->data(Qt::AccessibleDescriptionRole), u"Selected"_s);
     EXPECT_EQ(shownScreenName(*window), u"placeholder-CleaningResultView"_s);
     window->store().cleanRun().setCleanResult(std::nullopt);
+    QCoreApplication::processEvents();
     EXPECT_EQ(shownScreenName(*window), u"placeholder-HistoryView"_s);
 }
 
@@ -176,9 +183,12 @@ TEST_F(ContentViewTest, HistoryIsBuiltAnewOnEveryChoice)
     };
     const auto window = makeWindow(std::move(screens));
     completeOnboarding(*window);
+    // One choice a turn, as the user makes them.
     for (AppSection section :
-         {AppSection::history, AppSection::overview, AppSection::history, AppSection::settings, AppSection::history})
+         {AppSection::history, AppSection::overview, AppSection::history, AppSection::settings, AppSection::history}) {
         window->store().navigation().setSelectedSection(section);
+        QCoreApplication::processEvents();
+    }
     EXPECT_EQ(historyBuilds, 3);
     EXPECT_EQ(shownScreenName(*window), u"placeholder-HistoryView"_s) << "nullptr gives the placeholder";
 }
@@ -225,12 +235,15 @@ TEST_F(ContentViewTest, ScreenFactoryGivesScreensOnboardingAndCompanions)
     window->show();
     EXPECT_EQ(shownScreenName(*window), u"placeholder-OverviewView"_s);
     window->store().navigation().setSelectedSection(AppSection::review);
+    QCoreApplication::processEvents();
     EXPECT_EQ(shownScreenName(*window), u"ReviewView"_s);
     EXPECT_EQ(reviewParent, window->detailHost());
     EXPECT_TRUE(window->detailHost()->screenWidget()->isVisible());
     window->store().navigation().setSelectedSection(AppSection::history);
+    QCoreApplication::processEvents();
     EXPECT_EQ(shownScreenName(*window), u"placeholder-HistoryView"_s);
     window->store().navigation().setSelectedSection(AppSection::review);
+    QCoreApplication::processEvents();
     EXPECT_EQ(companionWindows.size(), 1) << "not again on a change of screen";
 }
 
@@ -254,6 +267,7 @@ TEST_F(ContentViewTest, NoticeBannerShownAndCollapsedOnDismiss)
 
     QTest::mouseClick(slot->banner()->findChild<QAbstractButton *>(u"dismissButton"_s), Qt::LeftButton);
     EXPECT_FALSE(window->store().cleanRun().cleanNotice().has_value());
+    QCoreApplication::processEvents();
     window->detailHost()->layout()->activate();
     EXPECT_FALSE(slot->isVisible());
     EXPECT_EQ(window->detailHost()->screenWidget()->geometry().top(), 0);
@@ -274,10 +288,12 @@ TEST_F(ContentViewTest, CoverIsUpExactlyWhileOnboardingIsNotCompleted)
     ASSERT_NE(placeholder, nullptr);
     QTest::mouseClick(placeholder->actionButton(), Qt::LeftButton);
     EXPECT_TRUE(window->store().settings().hasCompletedOnboarding());
+    QCoreApplication::processEvents();
     EXPECT_FALSE(cover->isVisible());
     EXPECT_TRUE(window->sidebar()->isEnabled());
 
     window->store().settings().setHasCompletedOnboarding(false);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(cover->isVisible()) << "a reset brings it back";
 }
 
@@ -366,21 +382,20 @@ TEST_F(ContentViewTest, MenusFollowTheStore)
     QCoreApplication::processEvents();
     EXPECT_FALSE(commands->action(MenuCommand::clearSelection)->isEnabled());
 
-    // The first change of a turn shows at once; a burst after it is one more
-    // refresh, on the next turn, and a shortcut in between acts on the state
-    // as it is by then.
+    // A burst of changes is one refresh, on the next turn, and a shortcut
+    // in between acts on the state as it is by then.
     QCoreApplication::processEvents();
     const int refreshes = commands->refreshCount();
     const QList<ArtefactItem> artefacts = window->store().scanSession().result().artefacts;
     for (const ArtefactItem &item : artefacts)
         window->store().selection().toggleSelection(item);
-    EXPECT_EQ(commands->refreshCount(), refreshes + 1);
-    EXPECT_TRUE(commands->action(MenuCommand::selectSafe)->isEnabled()) << "not refreshed since the first toggle";
+    EXPECT_EQ(commands->refreshCount(), refreshes);
+    EXPECT_TRUE(commands->action(MenuCommand::selectSafe)->isEnabled()) << "not refreshed since the toggles";
     commands->action(MenuCommand::selectSafe)->trigger();
     EXPECT_FALSE(commands->action(MenuCommand::selectSafe)->isEnabled()) << "refreshed before acting";
-    EXPECT_EQ(commands->refreshCount(), refreshes + 2);
+    EXPECT_EQ(commands->refreshCount(), refreshes + 1);
     QCoreApplication::processEvents();
-    EXPECT_EQ(commands->refreshCount(), refreshes + 2) << "nothing changed since";
+    EXPECT_EQ(commands->refreshCount(), refreshes + 1) << "nothing changed since";
     EXPECT_TRUE(commands->action(MenuCommand::clearSelection)->isEnabled());
 }
 
@@ -535,7 +550,7 @@ TEST_F(ContentViewTest, EndToEndScanFromTheMenu)
     const auto window = makeWindow();
     showAndStart(*window);
     ASSERT_TRUE(window->onboardingCover()->isVisible());
-    ASSERT_TRUE(window->store().scanActions().completeOnboarding());
+    completeOnboarding(*window);
     EXPECT_FALSE(window->onboardingCover()->isVisible());
 
     // Walk the sidebar.

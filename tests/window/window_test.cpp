@@ -143,6 +143,7 @@ TEST_F(WindowTest, EveryScreenIsBuiltInTheDetailColumnBeforeAndAfterAScan)
         for (const AppSection section :
              {AppSection::overview, AppSection::review, AppSection::history, AppSection::settings}) {
             window->store().navigation().setSelectedSection(section);
+            QCoreApplication::processEvents(); // the window follows on the next turn
             QWidget *screen = window->detailHost()->screenWidget();
             ASSERT_NE(screen, nullptr);
             EXPECT_EQ(screen->parentWidget(), window->detailHost());
@@ -153,6 +154,7 @@ TEST_F(WindowTest, EveryScreenIsBuiltInTheDetailColumnBeforeAndAfterAScan)
     CleanResult result;
     result.artefactCount = 1;
     window->store().cleanRun().setCleanResult(result);
+    QCoreApplication::processEvents();
     EXPECT_EQ(window->detailHost()->shownScreen(), DetailScreen::cleaningResult);
     EXPECT_TRUE(window->detailHost()->screenWidget()->isVisible());
 }
@@ -210,6 +212,7 @@ TEST_F(WindowTest, EndToEndScanReviewAndSelectSafeFromTheMenus)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window.get(), Qt::Key_2, Qt::ControlModifier);
     ASSERT_EQ(window->store().navigation().selectedSection(), AppSection::review);
+    QCoreApplication::processEvents(); // the window and the menus follow on the next turn
     EXPECT_FALSE(window->detailHost()->screenWidget()->objectName().startsWith(u"placeholder-"_s))
         << "the review screen exists";
 

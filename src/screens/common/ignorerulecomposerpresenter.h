@@ -7,7 +7,7 @@
 // rule store, then takes what the enabled rules match out of the result.
 // Every intent answers at once: the sheet's button follows each keystroke.
 
-#include "screens/common/changecoalescer.h"
+#include "app/changecoalescer.h"
 #include "screens/common/ignoreruledraft.h"
 
 #include <QObject>

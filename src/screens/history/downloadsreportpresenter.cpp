@@ -1,13 +1,15 @@
 #include "screens/history/downloadsreportpresenter.h"
 
+#include "app/appclock.h"
 #include "app/downloadsactions.h"
 #include "downloads/downloadsreportcontroller.h"
 
 namespace tarnel {
 
-DownloadsReportPresenter::DownloadsReportPresenter(DownloadsActions &actions, QObject *parent)
+DownloadsReportPresenter::DownloadsReportPresenter(DownloadsActions &actions, const AppClock &clock, QObject *parent)
     : QObject(parent)
     , m_actions(actions)
+    , m_clock(clock)
     , m_controller(actions.controller())
     , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); })
 {
@@ -25,6 +27,7 @@ DownloadsReportPresenter::DownloadsReportPresenter(DownloadsActions &actions, QO
     m_changes.follow(&m_controller, &Controller::staleChanged, flagsPart | selectionPart);
     m_changes.follow(&m_controller, &Controller::selectionChanged, selectionPart);
     m_changes.follow(&m_controller, &Controller::thresholdChanged, sectionPart);
+    connect(&clock, &AppClock::minutePassed, this, &DownloadsReportPresenter::refreshRelativeTexts);
     deliver(ChangeCoalescer::everything);
 }
 
@@ -101,7 +104,7 @@ void DownloadsReportPresenter::deliver(ChangeCoalescer::Parts parts)
     const std::optional<DownloadReport> &report = m_controller.report();
     DownloadsReportScreen &screen = m_screen;
     if (parts & (statePart | sectionPart | clockPart))
-        screen.now = m_actions.now();
+        screen.now = m_clock.now();
     if (parts & (statePart | clockPart)) {
         screen.state = downloadsScreenState(m_controller.isLoading(), m_controller.errorMessage().has_value(), report);
         screen.errorMessage = m_controller.errorMessage().value_or(QString());
@@ -147,6 +150,11 @@ void DownloadsReportPresenter::deliver(ChangeCoalescer::Parts parts)
         screen.moveEnabled = selected > 0 && !m_controller.isStale() && !m_controller.isMovingToTrash();
     }
     Q_EMIT changed(m_screen, parts);
+}
+
+std::unique_ptr<DownloadsReportPresenter> makeDownloadsReportPresenter(const AppParts &parts)
+{
+    return std::make_unique<DownloadsReportPresenter>(parts.downloadsActions, parts.clock);
 }
 
 } // namespace tarnel

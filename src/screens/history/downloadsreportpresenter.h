@@ -4,11 +4,11 @@
 // their controller: the state, the summary, the counts of the sections, the
 // chosen section's files, the selection and what may be pressed. The chosen
 // section is the sheet's own and starts at "All Files". Relative texts
-// follow the actions' clock when asked (once a minute while the sheet is
-// open).
+// follow the application's clock, once a minute.
 
+#include "app/appparts.h"
+#include "app/changecoalescer.h"
 #include "downloads/downloadreport.h"
-#include "screens/common/changecoalescer.h"
 #include "screens/history/downloadsreporttexts.h"
 
 #include <QDateTime>
@@ -16,6 +16,8 @@
 #include <QObject>
 #include <QSet>
 #include <QUuid>
+
+#include <memory>
 
 namespace tarnel {
 
@@ -65,7 +67,7 @@ public:
         clockPart = 16,
     };
 
-    explicit DownloadsReportPresenter(DownloadsActions &actions, QObject *parent = nullptr);
+    DownloadsReportPresenter(DownloadsActions &actions, const AppClock &clock, QObject *parent = nullptr);
 
     const DownloadsReportScreen &screen() const { return m_screen; }
 
@@ -93,10 +95,14 @@ private:
     void deliver(ChangeCoalescer::Parts parts);
 
     DownloadsActions &m_actions;
+    const AppClock &m_clock;
     DownloadsReportController &m_controller;
     bool m_loadedOnOpening = false;
     DownloadsReportScreen m_screen;
     ChangeCoalescer m_changes;
 };
+
+// The sheet's presenter over the application's parts.
+std::unique_ptr<DownloadsReportPresenter> makeDownloadsReportPresenter(const AppParts &parts);
 
 } // namespace tarnel

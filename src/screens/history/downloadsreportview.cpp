@@ -1,6 +1,5 @@
 #include "screens/history/downloadsreportview.h"
 
-#include "screens/common/minutetimer.h"
 #include "screens/history/downloaditemrow.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
@@ -96,7 +95,6 @@ DownloadsReportView::DownloadsReportView(DownloadsReportPresenter &presenter, QW
     connect(this, &QDialog::finished, &presenter, &DownloadsReportPresenter::closed);
     // The relative texts ("scanned 5 minutes ago", "Downloaded 3 days ago")
     // as of the store's clock, without rebuilding the rows.
-    refreshEveryMinute(this, [this] { m_presenter.refreshRelativeTexts(); });
 
     apply(presenter.screen(), ChangeCoalescer::everything);
 }
@@ -408,9 +406,9 @@ void DownloadsReportView::confirmMove()
     });
 }
 
-DownloadsReportView *makeDownloadsReportView(DownloadsActions &actions, QWidget *parent)
+DownloadsReportView *makeDownloadsReportView(const AppParts &parts, QWidget *parent)
 {
-    auto *presenter = std::make_unique<DownloadsReportPresenter>(actions).release();
+    auto *presenter = makeDownloadsReportPresenter(parts).release();
     auto *view = new DownloadsReportView(*presenter, parent);
     presenter->setParent(view);
     return view;

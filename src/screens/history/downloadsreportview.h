@@ -4,7 +4,7 @@
 // presenter works out of the Downloads report and hands it the selection,
 // the threshold, the chosen section and, once the user confirms, the move.
 
-#include "screens/common/changecoalescer.h"
+#include "app/changecoalescer.h"
 #include "screens/history/downloadsreportpresenter.h"
 #include "screens/history/downloadsreporttexts.h"
 
@@ -96,6 +96,6 @@ private:
 
 // The Downloads report sheet over the Downloads actions, owning its
 // presenter.
-DownloadsReportView *makeDownloadsReportView(DownloadsActions &actions, QWidget *parent);
+DownloadsReportView *makeDownloadsReportView(const AppParts &parts, QWidget *parent);
 
 } // namespace tarnel

@@ -146,7 +146,7 @@ QListView *HistoryListColumn::recordList(HistoryListModel *model)
 void HistoryListColumn::apply(const HistoryListState &list)
 {
     m_model->setSelectedID(list.selectedID);
-    m_model->setEntries(list.entries, QDateTime::currentDateTime(), QTimeZone::systemTimeZone());
+    m_model->setEntries(list.entries, list.now, QTimeZone::systemTimeZone());
     m_clearAll->setVisible(list.showsClearAll);
     switch (list.content) {
     case HistoryListContent::loading:

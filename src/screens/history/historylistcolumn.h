@@ -6,7 +6,7 @@
 // control. It holds no record state: it shows the list part of the History
 // screen's presenter and hands its actions to it.
 
-#include "screens/common/changecoalescer.h"
+#include "app/changecoalescer.h"
 #include "widgets/busyindicator.h"
 
 #include <QPointer>

@@ -1,5 +1,6 @@
 #include "screens/history/historypresenter.h"
 
+#include "app/appclock.h"
 #include "app/cleanhistory.h"
 #include "app/exportactions.h"
 #include "app/navigation.h"
@@ -28,13 +29,15 @@ QStringList recordedTrashPaths(const CleanOperationRecord &record)
 } // namespace
 
 HistoryPresenter::HistoryPresenter(CleanHistory &history, ScanSessionController &session, Navigation &navigation,
-                                   ExportActions &exports, ScanActions &scans, bool loadsOnAppear, QObject *parent)
+                                   ExportActions &exports, ScanActions &scans, const AppClock &clock,
+                                   bool loadsOnAppear, QObject *parent)
     : QObject(parent)
     , m_history(history)
     , m_session(session)
     , m_navigation(navigation)
     , m_exports(exports)
     , m_scans(scans)
+    , m_clock(clock)
     , m_loadsOnAppear(loadsOnAppear)
     , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); })
 {
@@ -137,6 +140,7 @@ HistoryListState HistoryPresenter::listState() const
 {
     HistoryListState list;
     list.entries = m_history.entries();
+    list.now = m_clock.now();
     list.selectedID = m_history.selectedID();
     list.isLoading = m_history.isLoading();
     if (!list.entries.isEmpty())
@@ -181,7 +185,7 @@ void HistoryPresenter::checkTrash()
 std::unique_ptr<HistoryPresenter> makeHistoryPresenter(const AppParts &parts, bool loadsOnAppear)
 {
     return std::make_unique<HistoryPresenter>(parts.history, parts.scanSession, parts.navigation, parts.exportActions,
-                                              parts.scanActions, loadsOnAppear);
+                                              parts.scanActions, parts.clock, loadsOnAppear);
 }
 
 } // namespace tarnel

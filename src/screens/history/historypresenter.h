@@ -8,9 +8,10 @@
 // stands meanwhile, and until the first answers the recorded locations do.
 
 #include "app/appparts.h"
+#include "app/changecoalescer.h"
 #include "app/cleanrecordfiles.h"
-#include "screens/common/changecoalescer.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QStringList>
@@ -22,6 +23,7 @@
 
 namespace tarnel {
 
+class AppClock;
 class CleanHistory;
 class ExportActions;
 class Navigation;
@@ -41,6 +43,8 @@ struct HistoryListState {
     std::optional<QString> errorMessage;
     // How many record files could not be read; empty without any.
     QString issuesText;
+    // When the records were listed: the rows' dates are told relative to it.
+    QDateTime now;
 
     bool operator==(const HistoryListState &) const = default;
 };
@@ -72,7 +76,8 @@ public:
 
     // With `loadsOnAppear`, the first showing loads the first page.
     HistoryPresenter(CleanHistory &history, ScanSessionController &session, Navigation &navigation,
-                     ExportActions &exports, ScanActions &scans, bool loadsOnAppear, QObject *parent = nullptr);
+                     ExportActions &exports, ScanActions &scans, const AppClock &clock, bool loadsOnAppear,
+                     QObject *parent = nullptr);
 
     const HistoryScreenState &screen() const { return m_screen; }
 
@@ -117,6 +122,7 @@ private:
     Navigation &m_navigation;
     ExportActions &m_exports;
     ScanActions &m_scans;
+    const AppClock &m_clock;
     const bool m_loadsOnAppear;
     bool m_shown = false;
     QHash<QUuid, QStringList> m_trashAnswers;

@@ -7,8 +7,8 @@
 // detail shows.
 
 #include "app/appparts.h"
+#include "app/changecoalescer.h"
 #include "app/cleanrecordfiles.h"
-#include "screens/common/changecoalescer.h"
 #include "screens/history/historydetailview.h"
 #include "screens/history/historypresenter.h"
 #include "screens/history/historytexts.h"

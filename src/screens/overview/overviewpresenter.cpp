@@ -1,5 +1,6 @@
 #include "screens/overview/overviewpresenter.h"
 
+#include "app/appclock.h"
 #include "app/downloadsactions.h"
 #include "app/navigation.h"
 #include "app/resultviews.h"
@@ -9,7 +10,6 @@
 #include "downloads/downloadreport.h"
 #include "downloads/downloadsreportcontroller.h"
 #include "screens/common/commontexts.h"
-#include "screens/common/minutetimer.h"
 #include "screens/overview/growthtexts.h"
 #include "session/scansessioncontroller.h"
 
@@ -21,7 +21,7 @@ namespace tarnel {
 
 OverviewPresenter::OverviewPresenter(ScanSessionController &session, Navigation &navigation,
                                      DownloadsActions &downloads, SettingsStore &settings, ResultViews &views,
-                                     ScanActions &scans, QSettings *choices, QObject *parent)
+                                     ScanActions &scans, const AppClock &clock, QSettings *choices, QObject *parent)
     : QObject(parent)
     , m_session(session)
     , m_navigation(navigation)
@@ -29,6 +29,7 @@ OverviewPresenter::OverviewPresenter(ScanSessionController &session, Navigation 
     , m_settings(settings)
     , m_views(views)
     , m_scans(scans)
+    , m_clock(clock)
     , m_ownedChoices(choices ? nullptr : std::make_unique<QSettings>())
     , m_choices(choices ? choices : m_ownedChoices.get())
     , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); })
@@ -45,7 +46,7 @@ OverviewPresenter::OverviewPresenter(ScanSessionController &session, Navigation 
     m_changes.follow(&settings, &SettingsStore::scanRootsChanged, state);
     m_changes.follow(&scans, &ScanActions::isDemoChanged, state);
     m_changes.setThrottle(scanningIntervalMs, [this] { return m_session.isScanning(); });
-    refreshEveryMinute(this, [this] { m_changes.mark(relativeTexts); });
+    m_changes.follow(&clock, &AppClock::minutePassed, relativeTexts);
     m_screen = workedOut();
 }
 
@@ -134,7 +135,7 @@ OverviewScreen OverviewPresenter::relativeTextsOnly() const
 QString OverviewPresenter::growthSince() const
 {
     const std::optional<ScanGrowthComparison> &comparison = m_session.growthState().comparison;
-    return comparison ? growthSinceText(comparison->baselineDate, m_scans.now()) : QString();
+    return comparison ? growthSinceText(comparison->baselineDate, m_clock.now()) : QString();
 }
 
 InitialStateContent OverviewPresenter::initialState() const
@@ -146,7 +147,7 @@ InitialStateContent OverviewPresenter::initialState() const
     const QList<ScanRoot> &roots = m_settings.scanRoots();
     inputs.hasUsableRoot = std::any_of(roots.cbegin(), roots.cend(),
                                        [](const ScanRoot &root) { return root.url.has_value(); });
-    inputs.lastScanText = lastScanText(m_scans.lastScanDate(), m_scans.now());
+    inputs.lastScanText = lastScanText(m_session.lastScanDate(), m_clock.now());
     inputs.freshnessMessage = m_session.freshnessMessage();
     return initialStateContent(inputs);
 }
@@ -154,7 +155,7 @@ InitialStateContent OverviewPresenter::initialState() const
 OverviewStatusArea OverviewPresenter::statusArea() const
 {
     return overviewStatusArea(m_scans.isDemo(), m_session.freshnessMessage(),
-                              lastScanText(m_scans.lastScanDate(), m_scans.now()), m_session.snapshotErrorMessage(),
+                              lastScanText(m_session.lastScanDate(), m_clock.now()), m_session.snapshotErrorMessage(),
                               m_session.growthHistoryErrorMessage());
 }
 
@@ -202,7 +203,7 @@ void OverviewPresenter::fillOverview(OverviewScreen &screen)
     storage.visualization = m_visualization;
     storage.filter = m_navigation.overviewSafetyFilter();
     storage.cards = m_views.overviewStorage(storage.mode);
-    storage.comparison = m_scans.growthComparison();
+    storage.comparison = m_session.growthState().comparison;
     storage.parts = storageSectionParts(storage.mode, storage.visualization, storage.comparison.has_value(),
                                         storage.cards);
 }
@@ -310,7 +311,8 @@ void OverviewPresenter::downloadsSheetClosed()
 std::unique_ptr<OverviewPresenter> makeOverviewPresenter(const AppParts &parts, QSettings *choices)
 {
     return std::make_unique<OverviewPresenter>(parts.scanSession, parts.navigation, parts.downloadsActions,
-                                               parts.settings, parts.resultViews, parts.scanActions, choices);
+                                               parts.settings, parts.resultViews, parts.scanActions, parts.clock,
+                                               choices);
 }
 
 } // namespace tarnel

@@ -4,19 +4,19 @@
 // buttons ask of them. It reads the scan session whole, the Overview's part
 // of the navigation (the opened group, the grouping, the safety filter), the
 // Downloads, the scan roots (the starting panel), the cards of the result
-// (ResultViews) and, from the scan actions, whether the sample data is on and
-// when the last scan was; the visualisation chosen for project storage is its
-// own, kept in settings.
+// (ResultViews), from the scan actions whether the sample data is on, and
+// the clock the time since the last scan is told by; the visualisation
+// chosen for project storage is its own, kept in settings.
 //
 // A scan changes its result once per measured item: the changes are gathered
 // into one delivery per turn of the event loop, and while a scan runs, one at
 // most every `scanningIntervalMs`.
 
 #include "app/appparts.h"
+#include "app/changecoalescer.h"
 #include "model/groupcard.h"
 #include "model/screenfocus.h"
 #include "scan/scanissue.h"
-#include "screens/common/changecoalescer.h"
 #include "screens/overview/overviewtexts.h"
 #include "session/scangrowth.h"
 
@@ -34,6 +34,7 @@ namespace tarnel {
 class DownloadsActions;
 class Navigation;
 class ResultViews;
+class AppClock;
 class ScanActions;
 class ScanSessionController;
 class SettingsStore;
@@ -116,8 +117,8 @@ public:
     // Everything given outlives the presenter. `choices` keeps the
     // visualisation; the application's own settings when none is given.
     OverviewPresenter(ScanSessionController &session, Navigation &navigation, DownloadsActions &downloads,
-                      SettingsStore &settings, ResultViews &views, ScanActions &scans, QSettings *choices = nullptr,
-                      QObject *parent = nullptr);
+                      SettingsStore &settings, ResultViews &views, ScanActions &scans, const AppClock &clock,
+                      QSettings *choices = nullptr, QObject *parent = nullptr);
     ~OverviewPresenter() override;
 
     // What the screen showed at the last delivery.
@@ -179,6 +180,7 @@ private:
     SettingsStore &m_settings;
     ResultViews &m_views;
     ScanActions &m_scans;
+    const AppClock &m_clock;
     std::unique_ptr<QSettings> m_ownedChoices;
     QSettings *m_choices;
     OverviewVisualizationMode m_visualization = OverviewVisualizationMode::treemap;

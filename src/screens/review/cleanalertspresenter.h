@@ -7,7 +7,7 @@
 // twice before the first box has finished closing.
 
 #include "app/appparts.h"
-#include "screens/common/changecoalescer.h"
+#include "app/changecoalescer.h"
 #include "screens/review/cleanflowtexts.h"
 
 #include <QObject>

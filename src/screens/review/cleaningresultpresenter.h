@@ -7,8 +7,8 @@
 // export actions.
 
 #include "app/appparts.h"
+#include "app/changecoalescer.h"
 #include "model/cleanresult.h"
-#include "screens/common/changecoalescer.h"
 #include "screens/review/cleanflowtexts.h"
 
 #include <QList>

@@ -1,5 +1,6 @@
 #include "screens/review/groupdetailpresenter.h"
 
+#include "app/appclock.h"
 #include "app/cleanrun.h"
 #include "app/exportactions.h"
 #include "app/ignoreactions.h"
@@ -20,8 +21,8 @@ namespace tarnel {
 
 GroupDetailPresenter::GroupDetailPresenter(const OpenedGroup &group, Navigation &navigation, Selection &selection,
                                            const ScanSessionController &session, CleanRun &cleanRun,
-                                           const ResultViews &views, ScanActions &scans, ExportActions &exports,
-                                           ItemDetailPresenter &detail, QObject *parent)
+                                           const ResultViews &views, ScanActions &scans, const AppClock &clock,
+                                           ExportActions &exports, ItemDetailPresenter &detail, QObject *parent)
     : QObject(parent)
     , m_group(group)
     , m_navigation(navigation)
@@ -30,6 +31,7 @@ GroupDetailPresenter::GroupDetailPresenter(const OpenedGroup &group, Navigation 
     , m_cleanRun(cleanRun)
     , m_views(views)
     , m_scans(scans)
+    , m_clock(clock)
     , m_exports(exports)
     , m_detail(detail)
     , m_changes([this](Parts parts) { deliver(parts); })
@@ -90,7 +92,7 @@ void GroupDetailPresenter::readGroup()
         return awaitsMeasurement(item.measurementStatus);
     });
     m_screen.subtitle = groupSubtitle(card ? card->reclaimableBytes : std::nullopt, m_items.size(), measuring);
-    m_screen.chips = headerChips(card, m_group.mode, m_views.groupProjects(m_group), QDateTime::currentDateTime(),
+    m_screen.chips = headerChips(card, m_group.mode, m_views.groupProjects(m_group), m_clock.now(),
                                  latestProjectModification(m_items));
 
     // Shown where the Overview shows its banner: a result that may not be
@@ -99,7 +101,7 @@ void GroupDetailPresenter::readGroup()
     if (m_scans.isDemo() || !freshness) {
         m_screen.scanNeeded.reset();
     } else {
-        m_screen.scanNeeded = ScanNeededNotice{lastScanText(m_scans.lastScanDate(), m_scans.now()), *freshness,
+        m_screen.scanNeeded = ScanNeededNotice{lastScanText(m_session.lastScanDate(), m_clock.now()), *freshness,
                                                !m_session.isScanning()};
     }
 }
@@ -224,7 +226,7 @@ std::unique_ptr<GroupDetailPresenter> makeGroupDetailPresenter(const AppParts &p
                                                                ItemDetailPresenter &detail)
 {
     return std::make_unique<GroupDetailPresenter>(group, parts.navigation, parts.selection, parts.scanSession,
-                                                  parts.cleanRun, parts.resultViews, parts.scanActions,
+                                                  parts.cleanRun, parts.resultViews, parts.scanActions, parts.clock,
                                                   parts.exportActions, detail);
 }
 

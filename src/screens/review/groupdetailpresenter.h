@@ -3,19 +3,20 @@
 // What the screen of one opened group shows and what its controls ask for.
 // It reads the group's artefacts, card and project from the result views,
 // the selection, the detail artefact (through the detail panel's presenter),
-// whether a clean or a scan runs, the session's authorisation and freshness
-// and whether the result is sample data; their signals are gathered into one
+// whether a clean or a scan runs, the session's authorisation, freshness and
+// last scan date, whether the result is sample data, and the clock the chips
+// and the notice tell the time by; their signals are gathered into one
 // delivery per turn of the event loop, so a scan's stream of interim results
 // or a Select Safe over thousands of artefacts costs one rebuild. The cards
 // are a list model the presenter keeps: a selection change reaches only the
 // cards it flipped, at once.
 
 #include "app/appparts.h"
+#include "app/changecoalescer.h"
 #include "app/selectionledger.h"
 #include "model/artefactitem.h"
 #include "model/groupcard.h"
 #include "model/screenfocus.h"
-#include "screens/common/changecoalescer.h"
 #include "screens/review/artefactcardmodel.h"
 #include "screens/review/groupdetailtexts.h"
 #include "screens/review/itemdetailpresenter.h"
@@ -30,6 +31,7 @@
 
 namespace tarnel {
 
+class AppClock;
 class CleanRun;
 class ExportActions;
 class Navigation;
@@ -86,7 +88,7 @@ public:
 
     GroupDetailPresenter(const OpenedGroup &group, Navigation &navigation, Selection &selection,
                          const ScanSessionController &session, CleanRun &cleanRun, const ResultViews &views,
-                         ScanActions &scans, ExportActions &exports, ItemDetailPresenter &detail,
+                         ScanActions &scans, const AppClock &clock, ExportActions &exports, ItemDetailPresenter &detail,
                          QObject *parent = nullptr);
 
     const OpenedGroup &group() const { return m_group; }
@@ -134,6 +136,7 @@ private:
     CleanRun &m_cleanRun;
     const ResultViews &m_views;
     ScanActions &m_scans;
+    const AppClock &m_clock;
     ExportActions &m_exports;
     ItemDetailPresenter &m_detail;
 

@@ -7,9 +7,9 @@
 // change, and its controls ask the presenter; the cards are the presenter's
 // model.
 
+#include "app/changecoalescer.h"
 #include "model/artefactitem.h"
 #include "model/screenfocus.h"
-#include "screens/common/changecoalescer.h"
 #include "screens/review/groupdetailpresenter.h"
 #include "screens/review/groupdetailtexts.h"
 #include "screens/review/itemdetailpanel.h"

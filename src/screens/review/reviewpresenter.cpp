@@ -1,5 +1,6 @@
 #include "screens/review/reviewpresenter.h"
 
+#include "app/appclock.h"
 #include "app/cleanrun.h"
 #include "app/exportactions.h"
 #include "app/navigation.h"
@@ -13,14 +14,15 @@
 namespace tarnel {
 
 ReviewPresenter::ReviewPresenter(ScanSessionController &session, Navigation &navigation, Selection &selection,
-                                 CleanRun &cleanRun, ScanActions &scanActions, ExportActions &exportActions,
-                                 QObject *parent)
+                                 CleanRun &cleanRun, ScanActions &scanActions, const AppClock &clock,
+                                 ExportActions &exportActions, QObject *parent)
     : QObject(parent)
     , m_session(session)
     , m_navigation(navigation)
     , m_selection(selection)
     , m_cleanRun(cleanRun)
     , m_scanActions(scanActions)
+    , m_clock(clock)
     , m_exportActions(exportActions)
     , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); })
 {
@@ -34,6 +36,7 @@ ReviewPresenter::ReviewPresenter(ScanSessionController &session, Navigation &nav
     m_changes.follow(&selection, &Selection::selectedItemIDsChanged, selectionPart);
     m_changes.follow(&cleanRun, &CleanRun::isCleaningChanged, cleaningPart);
     connect(&selection, &Selection::selectionChangedFor, this, &ReviewPresenter::followSelection);
+    connect(&clock, &AppClock::minutePassed, this, &ReviewPresenter::clockTicked);
     m_changes.mark();
 }
 
@@ -75,7 +78,7 @@ void ReviewPresenter::deliver(ChangeCoalescer::Parts parts)
         return;
     case review::ScreenState::scanNeeded:
         screen.scanNeeded = review::scanNeededPanel(m_session.isScanning(), m_session.freshnessMessage());
-        screen.lastScan = lastScanText(m_scanActions.lastScanDate(), m_scanActions.now());
+        screen.lastScan = lastScanText(m_session.lastScanDate(), m_clock.now());
         Q_EMIT changed(screen, parts & ~listPart);
         return;
     case review::ScreenState::plan:
@@ -171,7 +174,7 @@ void ReviewPresenter::clockTicked()
 std::unique_ptr<ReviewPresenter> makeReviewPresenter(const AppParts &parts)
 {
     return std::make_unique<ReviewPresenter>(parts.scanSession, parts.navigation, parts.selection, parts.cleanRun,
-                                             parts.scanActions, parts.exportActions);
+                                             parts.scanActions, parts.clock, parts.exportActions);
 }
 
 } // namespace tarnel

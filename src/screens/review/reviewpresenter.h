@@ -2,16 +2,17 @@
 
 // What the Review screen shows, worked out from the parts it reads: the scan
 // session (result, authorisation, whether a scan runs, when it last ran),
-// the navigation's review focus, the selection and whether a clean runs.
+// the navigation's review focus, the selection, whether a clean runs and
+// the clock "Last scanned …" is told by.
 // Their signals are gathered into one delivery per turn, which hands the
 // screen one value; the screen's buttons and rows call the intents below,
 // which go to those parts and to the scan and export actions.
 
 #include "app/appparts.h"
+#include "app/changecoalescer.h"
 #include "app/selectionledger.h"
 #include "model/artefactitem.h"
 #include "model/screenfocus.h"
-#include "screens/common/changecoalescer.h"
 #include "screens/review/cleanflowtexts.h"
 #include "screens/review/reviewplan.h"
 
@@ -30,6 +31,7 @@ namespace tarnel {
 class CleanRun;
 class ExportActions;
 class Navigation;
+class AppClock;
 class ScanActions;
 class ScanSessionController;
 class Selection;
@@ -76,7 +78,8 @@ public:
     };
 
     ReviewPresenter(ScanSessionController &session, Navigation &navigation, Selection &selection, CleanRun &cleanRun,
-                    ScanActions &scanActions, ExportActions &exportActions, QObject *parent = nullptr);
+                    ScanActions &scanActions, const AppClock &clock, ExportActions &exportActions,
+                    QObject *parent = nullptr);
 
     const ReviewScreen &screen() const { return m_screen; }
     // The selection a list takes when it is reset. Not kept in the value: a
@@ -98,8 +101,6 @@ public:
     void toggle(const ArtefactItem &item);
     void moveSelectedToTrash();
     void exportPlan();
-    // A minute went by: "Last scanned …" is said again while it shows.
-    void clockTicked();
 
 Q_SIGNALS:
     // One per delivery. With `listPart`, the entries were worked out anew (a
@@ -116,12 +117,15 @@ Q_SIGNALS:
 private:
     void deliver(ChangeCoalescer::Parts parts);
     void followSelection(const QList<QUuid> &ids);
+    // A minute went by: "Last scanned …" is said again while it shows.
+    void clockTicked();
 
     ScanSessionController &m_session;
     Navigation &m_navigation;
     Selection &m_selection;
     CleanRun &m_cleanRun;
     ScanActions &m_scanActions;
+    const AppClock &m_clock;
     ExportActions &m_exportActions;
     ChangeCoalescer m_changes;
     ReviewScreen m_screen;

@@ -1,6 +1,5 @@
 #include "screens/review/reviewview.h"
 
-#include "screens/common/minutetimer.h"
 #include "screens/review/cleanplandrawer.h"
 #include "screens/review/planlist.h"
 #include "widgets/apptheme.h"
@@ -85,7 +84,6 @@ ReviewView::ReviewView(ReviewPresenter &presenter, QWidget *parent) : QWidget(pa
     // The rows follow at once, and only the rows that changed.
     connect(&presenter, &ReviewPresenter::rowsSelectionChanged, m_model, &PlanListModel::selectionChanged);
     // "Last scanned 3 minutes ago" follows the clock while the page shows.
-    refreshEveryMinute(this, [&presenter] { presenter.clockTicked(); });
     refreshNow();
 }
 

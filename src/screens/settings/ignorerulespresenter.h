@@ -5,8 +5,8 @@
 // removing a rule is saved by the store as it is made; switching one on
 // takes what it matches out of the result at once.
 
+#include "app/changecoalescer.h"
 #include "config/ignorerule.h"
-#include "screens/common/changecoalescer.h"
 
 #include <QList>
 #include <QObject>

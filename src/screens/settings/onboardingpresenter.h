@@ -7,8 +7,8 @@
 // to the settings store directly (settingsbinding.h's pattern).
 
 #include "app/appparts.h"
+#include "app/changecoalescer.h"
 #include "config/scanroot.h"
-#include "screens/common/changecoalescer.h"
 #include "screens/settings/settingstexts.h"
 
 #include <QList>

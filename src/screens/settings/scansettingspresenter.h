@@ -5,9 +5,9 @@
 // settings store and the scan session. The page's switches bind to the
 // store directly (settingsbinding.h).
 
+#include "app/changecoalescer.h"
 #include "config/scanroot.h"
 #include "config/scansettings.h"
-#include "screens/common/changecoalescer.h"
 #include "screens/settings/settingstexts.h"
 
 #include <QList>

@@ -9,7 +9,7 @@
 // the stores from the parts, not from this presenter.
 
 #include "app/appparts.h"
-#include "screens/common/changecoalescer.h"
+#include "app/changecoalescer.h"
 #include "screens/settings/ignorerulespresenter.h"
 #include "screens/settings/scansettingspresenter.h"
 #include "screens/settings/settingstexts.h"

@@ -48,7 +48,7 @@ TEST_F(DownloadsPresenterTest, TheFirstOpeningReadsOnceAndTheSectionsAreCountedF
 {
     harness.store().settings().setDownloadsReportEnabled(true);
     downloads();
-    DownloadsReportPresenter presenter(harness.store().downloadsActions());
+    DownloadsReportPresenter presenter(harness.store().downloadsActions(), harness.store().clock());
     EXPECT_EQ(presenter.screen().state, DownloadsScreenState::loading);
     EXPECT_TRUE(presenter.screen().sectionCounts.isEmpty());
     QSignalSpy loads(&controller(), &DownloadsReportController::loadingChanged);
@@ -85,7 +85,7 @@ TEST_F(DownloadsPresenterTest, TheSelectionEnablesClearAndMoveAndAMoveLeavesTheR
 {
     harness.store().settings().setDownloadsReportEnabled(true);
     downloads();
-    DownloadsReportPresenter presenter(harness.store().downloadsActions());
+    DownloadsReportPresenter presenter(harness.store().downloadsActions(), harness.store().clock());
     presenter.opened();
     ASSERT_TRUE(settled());
     EXPECT_FALSE(presenter.screen().clearEnabled);
@@ -123,13 +123,13 @@ TEST_F(DownloadsPresenterTest, ReportsDeliveredTurnByTurnShowEachTurnAsItIs)
     harness.store().settings().setDownloadsReportEnabled(true);
     downloads();
     DownloadsActions &actions = harness.store().downloadsActions();
-    DownloadsReportPresenter presenter(actions);
+    DownloadsReportPresenter presenter(actions, harness.store().clock());
     int deliveries = 0;
     int stale = 0;
     QObject::connect(&presenter, &DownloadsReportPresenter::changed, &presenter,
                      [&](const DownloadsReportScreen &screen) {
                          ++deliveries;
-                         const DownloadsReportPresenter fresh(actions);
+                         const DownloadsReportPresenter fresh(actions, harness.store().clock());
                          DownloadsReportScreen expected = fresh.screen();
                          expected.now = screen.now;
                          EXPECT_EQ(screen, expected) << "delivery " << deliveries;
@@ -149,7 +149,7 @@ TEST_F(DownloadsPresenterTest, ReportsDeliveredTurnByTurnShowEachTurnAsItIs)
     ASSERT_TRUE(settled());
     EXPECT_EQ(stale, 0);
     const DownloadsReportScreen &screen = presenter.screen();
-    DownloadsReportScreen fresh = DownloadsReportPresenter(actions).screen();
+    DownloadsReportScreen fresh = DownloadsReportPresenter(actions, harness.store().clock()).screen();
     fresh.now = screen.now;
     EXPECT_EQ(screen, fresh) << "a change was never delivered";
     EXPECT_FALSE(screen.showsStale);
@@ -174,7 +174,7 @@ TEST_F(DownloadsPresenterTest, AFileCrossingTheAgeThresholdAsTheClockMovesChange
 {
     harness.store().settings().setDownloadsReportEnabled(true);
     TreeBuilder(harness.home().path() + u"/Downloads"_s).file(u"Fresh.deb"_s, 100);
-    DownloadsReportPresenter presenter(harness.store().downloadsActions());
+    DownloadsReportPresenter presenter(harness.store().downloadsActions(), harness.store().clock());
     presenter.opened();
     ASSERT_TRUE(settled());
     presenter.setSection(DownloadsReportSection::oldInstallers);

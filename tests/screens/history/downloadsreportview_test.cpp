@@ -53,8 +53,7 @@ protected:
 
     std::unique_ptr<DownloadsReportView> opened(int width = 820)
     {
-        auto view = std::unique_ptr<DownloadsReportView>(
-            makeDownloadsReportView(harness.store().downloadsActions(), nullptr));
+        auto view = std::unique_ptr<DownloadsReportView>(makeDownloadsReportView(harness.store().parts(), nullptr));
         view->resize(width, 620);
         view->show();
         return view;
@@ -100,8 +99,7 @@ protected:
 TEST_F(DownloadsScreen, TheFirstOpeningReadsOnceAndAFailureIsShownAgainWithoutRetrying)
 {
     QSignalSpy loads(&controller(), &DownloadsReportController::loadingChanged);
-    auto view = std::unique_ptr<DownloadsReportView>(
-        makeDownloadsReportView(harness.store().downloadsActions(), nullptr));
+    auto view = std::unique_ptr<DownloadsReportView>(makeDownloadsReportView(harness.store().parts(), nullptr));
     view->resize(820, 620);
     QString whileLoading;
     QObject::connect(&controller(), &DownloadsReportController::loadingChanged, view.get(), [&](bool loading) {
@@ -173,8 +171,7 @@ TEST_F(DownloadsScreen, OnLinuxTheReportListsPackagesAndGroupsGnomeCopiesAndItsT
         .file(u"Obsidian-1.7.AppImage"_s, 4000)
         .file(u"hello.flatpakref"_s, 40)
         .file(u"notes.txt"_s, 10);
-    auto view = std::unique_ptr<DownloadsReportView>(
-        makeDownloadsReportView(harness.store().downloadsActions(), nullptr));
+    auto view = std::unique_ptr<DownloadsReportView>(makeDownloadsReportView(harness.store().parts(), nullptr));
     view->resize(DownloadsReportView::minimumSheetSize);
     // While the first reading runs the tagline shows, at the narrowest sheet.
     QString tagline;
@@ -243,8 +240,9 @@ TEST_F(DownloadsScreen, RelativeTextsRefreshAsTimePasses)
     list->setCurrentIndex(list->model()->index(rowNamed(*view, u"project.zip"_s), 0));
     QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
 
-    harness.advanceClock(5 * 60);
-    auto *timer = view->findChild<QTimer *>(u"minuteTimer"_s, Qt::FindDirectChildrenOnly);
+    // The file was written a moment after the store's clock stopped.
+    harness.advanceClock(5 * 60 + 30);
+    auto *timer = harness.store().clock().findChild<QTimer *>(u"minuteTimer"_s, Qt::FindDirectChildrenOnly);
     ASSERT_TRUE(timer);
     EXPECT_TRUE(timer->isActive());
     EXPECT_LE(timer->interval(), 60'000);

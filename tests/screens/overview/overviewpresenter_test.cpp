@@ -279,7 +279,7 @@ TEST(OverviewPresenter, TheMinuteRefreshesOnlyTheRelativeTexts)
     QCoreApplication::processEvents();
     const int releases = fixture.releases;
     fixture.harness.advanceClock(5 * 60);
-    auto *timer = fixture.presenter->findChild<QTimer *>(QStringLiteral("minuteTimer"));
+    auto *timer = fixture.store().clock().findChild<QTimer *>(QStringLiteral("minuteTimer"));
     ASSERT_TRUE(timer);
     timer->setInterval(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.lastParts == OverviewPresenter::relativeTexts; }, 5000));
@@ -297,7 +297,7 @@ TEST(OverviewPresenter, TheGrowthLineSaysTheTimeOfABaselineOfTodayAndTheDayOfAnO
 {
     PresenterFixture fixture;
     fixture.showing(fixture.threeRepositories());
-    const QDateTime now = fixture.store().scanActions().now();
+    const QDateTime now = fixture.store().clock().now();
     const QLocale locale;
     const struct {
         const char *name;

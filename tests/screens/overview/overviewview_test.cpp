@@ -808,7 +808,7 @@ TEST(OverviewView, RelativeTextsRefreshAsTimePasses)
     const QString before = labelText(screen.view.get(), QStringLiteral("last-scan-status-text"));
     ASSERT_TRUE(before.startsWith(QStringLiteral("Last scanned"))) << qPrintable(before);
     screen.harness.advanceClock(5 * 60);
-    auto *timer = screen.view->findChild<QTimer *>(QStringLiteral("minuteTimer"));
+    auto *timer = screen.harness.store().clock().findChild<QTimer *>(QStringLiteral("minuteTimer"));
     ASSERT_TRUE(timer);
     EXPECT_TRUE(timer->isActive());
     EXPECT_LE(timer->interval(), 60'000);

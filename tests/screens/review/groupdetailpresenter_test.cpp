@@ -326,3 +326,26 @@ TEST(GroupDetailPresenter, AGroupCleanDeliveredTurnByTurnShowsEachTurnAsItIs)
     ASSERT_TRUE(presenter.screen().selectionBar.has_value());
     EXPECT_FALSE(presenter.screen().selectionBar->moveEnabled);
 }
+
+// The header tells how long ago the project changed by the store's clock,
+// the one every other "… ago" on the screens is told by.
+TEST(GroupDetailPresenter, TheModifiedChipIsToldByTheStoresClock)
+{
+    GroupPresenters group;
+    ArtefactItem modules = group.item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3000);
+    ASSERT_TRUE(modules.project);
+    ProjectContext project = *modules.project;
+    project.lastModified = group.store().clock().now().addDays(-3);
+    modules.project = project;
+    group.harness.showScan(ScanResult::build({modules}, {modules.project}, 1, 0));
+    const auto modifiedChip = [&group]() -> QString {
+        for (const HeaderChip &chip : group.open(group.shop()).screen().chips) {
+            if (chip.kind == HeaderChip::Kind::modified)
+                return chip.text;
+        }
+        return {};
+    };
+    EXPECT_EQ(modifiedChip(), QStringLiteral("Modified 3 days ago"));
+    group.harness.advanceClock(2 * 24 * 3600);
+    EXPECT_EQ(modifiedChip(), QStringLiteral("Modified 5 days ago"));
+}

@@ -346,7 +346,7 @@ TEST(ReviewPresenter, TheClockMovesTheLastScanTextOnlyWhileItShows)
     harness.showScan(ScreenHarness::resultOf({harness.folderItem(u"shop/node_modules"_s)}));
     Presented presented(harness);
     presented.clear();
-    presented.presenter->clockTicked();
+    Q_EMIT harness.store().clock().minutePassed();
     settleEvents();
     EXPECT_TRUE(presented.deliveries.isEmpty()) << "the plan shows no date";
 
@@ -354,7 +354,7 @@ TEST(ReviewPresenter, TheClockMovesTheLastScanTextOnlyWhileItShows)
     settleEvents();
     const std::optional<QString> before = presented.last().lastScan;
     harness.advanceClock(5 * 60);
-    presented.presenter->clockTicked();
+    Q_EMIT harness.store().clock().minutePassed();
     settleEvents();
     EXPECT_EQ(presented.last().lastScan, u"Last scanned 5 minutes ago"_s) << qPrintable(before.value_or(u"-"_s));
 }

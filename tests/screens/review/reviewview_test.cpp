@@ -184,7 +184,7 @@ TEST(ReviewScreen, LastScanTextRefreshesAsTimePasses)
     ASSERT_EQ(shown.view.screenState(), review::ScreenState::scanNeeded);
     const QString before = labelText(&shown.view, u"review-last-scan"_s);
     harness.advanceClock(5 * 60);
-    auto *timer = shown.view.findChild<QTimer *>(u"minuteTimer"_s, Qt::FindDirectChildrenOnly);
+    auto *timer = harness.store().clock().findChild<QTimer *>(u"minuteTimer"_s, Qt::FindDirectChildrenOnly);
     ASSERT_TRUE(timer);
     EXPECT_TRUE(timer->isActive());
     EXPECT_LE(timer->interval(), 60'000);

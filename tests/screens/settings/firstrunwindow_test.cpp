@@ -54,6 +54,7 @@ TEST(OnboardingWindow, AFirstRunFolderAndStartScanLeadToSettingsWithAccessGrante
         QTest::mouseClick(flow->findChild<QAbstractButton *>(QStringLiteral("folder-step-add-folder")), Qt::LeftButton);
     }
     QTest::mouseClick(flow->findChild<QAbstractButton *>(QStringLiteral("folder-step-start-scan")), Qt::LeftButton);
+    QCoreApplication::processEvents(); // the window follows on the next turn
     EXPECT_FALSE(window.onboardingCover()->isCovering());
     ASSERT_EQ(engine.startCount(), 1);
     EXPECT_EQ(engine.latest().roots(), QStringList{tree.path(QStringLiteral("shop"))});
@@ -61,6 +62,7 @@ TEST(OnboardingWindow, AFirstRunFolderAndStartScanLeadToSettingsWithAccessGrante
     ASSERT_TRUE(QTest::qWaitFor([&window] { return !window.store().scanSession().isScanning(); }, 10000));
 
     window.store().navigation().setSelectedSection(AppSection::settings);
+    QCoreApplication::processEvents();
     auto *settings = qobject_cast<SettingsView *>(window.detailHost()->screenWidget());
     ASSERT_NE(settings, nullptr);
     const ScanRoot root = window.store().settings().scanRoots().at(0);

@@ -59,7 +59,7 @@ ScreenHarness::ScreenHarness(bool onboarded, const QList<DataFile> &dataFiles, p
     services.deleteDevice = [](const QString &, const CancellationToken &) { return true; };
     services.trashOperation = std::move(trashOperation);
     services.workspace = m_workspace;
-    services.clock = [this] { return QDateTime::currentDateTime().addSecs(m_clockShift); };
+    services.clock = m_clock.clock();
     m_store = std::make_unique<AppStore>(ScanResult::empty(), settings, rules, records, m_exporter.handler(), services);
     m_store->scanSession().setScanStarter(immediateScanStarter([this] { return m_nextResult; }));
     if (onboarded) {

@@ -10,6 +10,7 @@
 #include "model/artefactitem.h"
 #include "model/scanresult.h"
 #include "platform/trash.h"
+#include "support/fakeclock.h"
 #include "support/fakeexporter.h"
 #include "support/fakehome.h"
 #include "support/recordingworkspace.h"
@@ -73,7 +74,7 @@ public:
     static ScanResult largeResult();
 
     // Moves the store's clock on, as time passing while a screen stays open.
-    void advanceClock(qint64 seconds) { m_clockShift += seconds; }
+    void advanceClock(qint64 seconds) { m_clock.advance(seconds); }
 
     // Names in the fake home's Trash.
     QStringList trashFiles() const;
@@ -85,7 +86,9 @@ private:
     FakeExporter m_exporter;
     ScanResult m_nextResult;
     std::unique_ptr<ScriptedScanEngine> m_scripted;
-    qint64 m_clockShift = 0;
+    // Stands still from the harness's start, so two values made apart in a
+    // test tell the same time.
+    FakeClock m_clock{QDateTime::currentDateTimeUtc()};
     std::unique_ptr<AppStore> m_store;
 };
 

@@ -1,4 +1,4 @@
-#include "screens/common/changecoalescer.h"
+#include "app/changecoalescer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -103,6 +103,60 @@ TEST(ChangeCoalescer, WhileThrottledDeliveriesAreAtLeastTheIntervalApartAndAtOnc
     coalescer.mark();
     QCoreApplication::processEvents();
     EXPECT_EQ(deliveredAt.size(), 3) << "not throttled: the next turn";
+}
+
+// A scan that ends while a throttled delivery waits: the state it ended in
+// is delivered on the next turn, not a whole interval later.
+TEST(ChangeCoalescer, ADeliveryHeldBackByTheThrottleGoesOnTheNextTurnOnceTheThrottleEnds)
+{
+    bool throttled = true;
+    int deliveries = 0;
+    ChangeCoalescer coalescer([&](ChangeCoalescer::Parts) { ++deliveries; });
+    coalescer.setThrottle(60'000, [&] { return throttled; });
+    coalescer.mark();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(deliveries, 1);
+    coalescer.mark();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(deliveries, 1) << "held back for the interval";
+
+    throttled = false;
+    coalescer.mark();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(deliveries, 2);
+    EXPECT_FALSE(coalescer.isPending());
+}
+
+// Two presenters over one part, marked in either order within a turn: both
+// are delivered on the next turn and both read the part as it ended the turn,
+// so a screen never depends on which presenter went first.
+TEST(ChangeCoalescer, CoalescersMarkedInOneTurnEachReadThePartAsItEndedTheTurnWhicheverGoesFirst)
+{
+    for (const bool secondMarkedFirst : {false, true}) {
+        SCOPED_TRACE(secondMarkedFirst ? "second marked first" : "first marked first");
+        Part part;
+        int value = 0;
+        QList<QPair<char, int>> seen;
+        ChangeCoalescer first([&](ChangeCoalescer::Parts) { seen.append({'a', value}); });
+        ChangeCoalescer second([&](ChangeCoalescer::Parts) { seen.append({'b', value}); });
+        if (secondMarkedFirst)
+            second.follow(&part, &Part::valueChanged);
+        first.follow(&part, &Part::valueChanged);
+        if (!secondMarkedFirst)
+            second.follow(&part, &Part::valueChanged);
+
+        for (const int next : {1, 2, 3}) {
+            value = next;
+            Q_EMIT part.valueChanged(value);
+        }
+        EXPECT_TRUE(seen.isEmpty());
+        QCoreApplication::processEvents();
+
+        ASSERT_EQ(seen.size(), 2);
+        EXPECT_NE(seen[0].first, seen[1].first) << "each delivered once";
+        EXPECT_EQ(seen[0].second, 3);
+        EXPECT_EQ(seen[1].second, 3);
+    }
 }
 
 #include "changecoalescer_test.moc"

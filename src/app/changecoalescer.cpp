@@ -1,4 +1,4 @@
-#include "screens/common/changecoalescer.h"
+#include "app/changecoalescer.h"
 
 #include <algorithm>
 #include <utility>
@@ -24,10 +24,13 @@ void ChangeCoalescer::mark(Parts parts)
     if (parts == 0)
         return;
     m_pending |= parts;
-    if (m_timer.isActive())
+    const bool throttled = m_minimumIntervalMs > 0 && m_throttles && m_throttles();
+    // A delivery held back while the throttle held goes on the next turn
+    // once it no longer does (the scan ended).
+    if (m_timer.isActive() && (throttled || m_timer.interval() == 0))
         return;
     int delay = 0;
-    if (m_minimumIntervalMs > 0 && m_throttles && m_throttles() && m_sinceDelivery.isValid())
+    if (throttled && m_sinceDelivery.isValid())
         delay = int(std::max<qint64>(0, m_minimumIntervalMs - m_sinceDelivery.elapsed()));
     m_timer.start(delay);
 }

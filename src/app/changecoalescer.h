@@ -16,7 +16,20 @@ namespace tarnel {
 //
 // While `throttles()` holds (a scan runs, say), deliveries are at least
 // `minimumInterval` apart, counted from the end of the last one, so a slow
-// delivery still leaves the interval to everything else on the thread.
+// delivery still leaves the interval to everything else on the thread; a
+// delivery held back goes on the next turn once the throttle no longer holds.
+//
+// What is promised about when and in which order:
+// - Everything marked in one turn is one delivery, on a later turn, with the
+//   union of the parts; a part marked during a delivery is delivered on the
+//   turn after, never folded into the one running.
+// - `deliverNow()` delivers what is pending before it returns: an intent
+//   that must act on the state as it is now (a menu shortcut on the turn of
+//   the change that disables it) calls it first.
+// - Two coalescers marked in the same turn deliver in no promised order, and
+//   nothing relies on one: a presenter reads the parts themselves when it is
+//   delivered, never another presenter's value, so whichever goes first sees
+//   the parts as they are then.
 class ChangeCoalescer final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ChangeCoalescer)
