@@ -1,6 +1,7 @@
 #include "shell/detailhost.h"
 
 #include "widgets/apptheme.h"
+#include "widgets/layoutbuilder.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -10,10 +11,9 @@ namespace tarnel {
 NoticeSlot::NoticeSlot(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("noticeSlot"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(AppLayout::noticeSlotMargin, AppLayout::noticeSlotTopMargin, AppLayout::noticeSlotMargin,
-                               0);
-    layout->setSpacing(0);
+    using namespace layouting;
+    Column{margins(AppLayout::noticeSlotMargin, AppLayout::noticeSlotTopMargin, AppLayout::noticeSlotMargin, 0)}
+        .attachTo(this);
     setVisible(false);
 }
 
@@ -39,14 +39,9 @@ DetailHost::DetailHost(DetailScreenBuilder builder, QWidget *parent) : QWidget(p
 {
     setObjectName(QStringLiteral("detailHost"));
     setMinimumSize(minimumScreenWidth, minimumScreenHeight);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    using namespace layouting;
     m_notice = new NoticeSlot;
-    column->addWidget(m_notice);
-    m_screenArea = new QVBoxLayout;
-    m_screenArea->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_screenArea, 1);
+    Column{m_notice, stretched(Column{}.bindTo(m_screenArea))}.attachTo(this);
 }
 
 void DetailHost::showScreen(DetailScreen screen)

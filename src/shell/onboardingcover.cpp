@@ -2,6 +2,7 @@
 
 #include "kits/ui/tokens.h"
 #include "widgets/apptheme.h"
+#include "widgets/layoutbuilder.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -14,8 +15,7 @@ OnboardingCover::OnboardingCover(QWidget *beneath, QWidget *parent) : QWidget(pa
 {
     setObjectName(QStringLiteral("onboardingCover"));
     setAttribute(Qt::WA_NoMousePropagation);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layouting::Column{layouting::Spacing{layouting::styleSpacing}}.attachTo(this);
 
     m_opacity = new QGraphicsOpacityEffect(this);
     m_opacity->setOpacity(1);

@@ -7,15 +7,14 @@
 #include "shell/branding.h"
 #include "shell/shelltexts.h"
 #include "widgets/apptheme.h"
+#include "widgets/layoutbuilder.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
-#include <QVBoxLayout>
 
 namespace tarnel {
 
@@ -69,18 +68,16 @@ QWidget *makeHeader()
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("sidebarHeader"));
     header->setAccessibleName(shelltext::sidebarAccessibleName());
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(AppLayout::rowPaddingX, AppLayout::rowPaddingY, AppLayout::rowPaddingX,
-                            AppLayout::rowPaddingY);
-    row->setSpacing(AppLayout::symbolTextSpacing);
-    row->addWidget(new HeaderIcon, 0, Qt::AlignVCenter);
     QLabel *name = orv::plainTextLabel(QString(TarnelProduct::displayName));
     name->setObjectName(QStringLiteral("sidebarHeaderTitle"));
     name->setFont(AppTheme::subheadlineFont());
     QPalette palette = name->palette();
     palette.setColor(QPalette::WindowText, AppTheme::textPrimary());
     name->setPalette(palette);
-    row->addWidget(name, 1, Qt::AlignVCenter);
+    using namespace layouting;
+    Row{margins(AppLayout::rowPaddingX, AppLayout::rowPaddingY), Spacing{AppLayout::symbolTextSpacing},
+        aligned(new HeaderIcon, Qt::AlignVCenter), Cell{name, 1, Qt::AlignVCenter}}
+        .attachTo(header);
     return header;
 }
 
@@ -97,11 +94,6 @@ Sidebar::Sidebar(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("Sidebar"));
     setMinimumWidth(minimumColumnWidth);
     setMaximumWidth(maximumColumnWidth);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, AppLayout::sidebarTopMargin, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(makeHeader());
 
     m_list = new QListWidget;
     m_list->setObjectName(QStringLiteral("sidebarList"));
@@ -127,7 +119,8 @@ Sidebar::Sidebar(QWidget *parent) : QWidget(parent)
         auto *item = new QListWidgetItem(rowIcon(section), title(section), m_list);
         item->setData(Qt::UserRole, rawValue(section));
     }
-    column->addWidget(m_list, 1);
+    using namespace layouting;
+    Column{margins(0, AppLayout::sidebarTopMargin, 0, 0), makeHeader(), stretched(m_list)}.attachTo(this);
 
     connect(m_list, &QListWidget::currentRowChanged, this, &Sidebar::rowChanged);
     connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {

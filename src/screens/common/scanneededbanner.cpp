@@ -4,12 +4,11 @@
 #include "screens/common/commontexts.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
+#include "widgets/layoutbuilder.h"
 #include "widgets/viewpieces.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace tarnel {
 
@@ -26,25 +25,21 @@ ScanNeededBanner makeScanNeededBanner(const QString &panelName, const QString &n
     // icon │12│ texts │ … │ Scan Again, 16 inside.
     auto *panel = new GlassPanel(AppLayout::panelRadius, AppTheme::panelFill());
     panel->setObjectName(panelName);
-    auto *row = new QHBoxLayout(panel);
-    row->setContentsMargins(AppLayout::panelPadding, AppLayout::panelPadding, AppLayout::panelPadding,
-                            AppLayout::panelPadding);
-    row->setSpacing(AppLayout::rowSpacing);
-    row->addWidget(symbolLabel(QStringLiteral("arrow.clockwise.circle"), AppTheme::costly(), 18), 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(AppLayout::detailSpacing);
-    texts->addWidget(textLabel(scanNeededTitle(), AppTheme::subheadlineFont(), AppTheme::textPrimary(),
-                               pieceName(QStringLiteral("ScanNeededTitle"))));
     banner.lastScan = textLabel({}, AppTheme::labelFont(), AppTheme::textTertiary(),
                                 pieceName(QStringLiteral("ScanNeededLastScan")));
     banner.message = textLabel({}, AppTheme::captionFont(), AppTheme::textSecondary(),
                                pieceName(QStringLiteral("ScanNeededMessage")), true);
-    texts->addWidget(banner.lastScan);
-    texts->addWidget(banner.message);
-    row->addLayout(texts, 1);
     banner.scanAgain = borderedButton(scanAgainTitle(), pieceName(QStringLiteral("ScanNeededScanAgainButton")),
                                       ButtonLook::small);
-    row->addWidget(banner.scanAgain, 0, Qt::AlignTop);
+    using namespace layouting;
+    Row{margins(AppLayout::panelPadding), Spacing{AppLayout::rowSpacing},
+        aligned(symbolLabel(QStringLiteral("arrow.clockwise.circle"), AppTheme::costly(), 18), Qt::AlignTop),
+        stretched(Column{Spacing{AppLayout::detailSpacing},
+                         textLabel(scanNeededTitle(), AppTheme::subheadlineFont(), AppTheme::textPrimary(),
+                                   pieceName(QStringLiteral("ScanNeededTitle"))),
+                         banner.lastScan, banner.message}),
+        aligned(banner.scanAgain, Qt::AlignTop)}
+        .attachTo(panel);
     banner.panel = panel;
     return banner;
 }
