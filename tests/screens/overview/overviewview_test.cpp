@@ -819,6 +819,30 @@ TEST(OverviewView, RelativeTextsRefreshAsTimePasses)
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == expected; }, 5000)) << qPrintable(shown());
 }
 
+// The growth line's "since 9:30 AM" is a relative text too: once the
+// baseline's day is over it says the day, while the screen stays open.
+TEST(OverviewView, TheGrowthLineSaysTheDayOnceTheBaselinesDayIsOver)
+{
+    OverviewFixture screen;
+    screen.show(screen.threeRepositories());
+    const QDateTime baseline = screen.harness.store().scanActions().now();
+    ScanGrowthComparison comparison;
+    comparison.baselineDate = baseline;
+    comparison.totalChange = ScanGrowthChange::comparable(600, 400);
+    SessionStateForTests::setGrowthState(screen.harness.store().scanSession(), ScanGrowthState::compared(comparison));
+    screen.settle();
+    const QLocale locale;
+    const auto since = [&] { return labelText(screen.view.get(), QStringLiteral("growthSince")); };
+    EXPECT_EQ(since(), QStringLiteral("since ") + locale.toString(baseline.toLocalTime().time(), QLocale::ShortFormat));
+    screen.harness.advanceClock(24 * 60 * 60);
+    auto *timer = screen.view->findChild<QTimer *>(QStringLiteral("minuteTimer"));
+    ASSERT_TRUE(timer);
+    timer->setInterval(1);
+    const QString expected = QStringLiteral("since ")
+                             + locale.toString(baseline.toLocalTime().date(), QStringLiteral("MMM d"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return since() == expected; }, 5000)) << qPrintable(since());
+}
+
 // The screen listens to the parts it shows: a change of any of them redraws
 // it once on the next turn, a change of what it does not show not at all.
 TEST(OverviewView, RedrawsOnceForEachChangeOfWhatItShowsAndNotForTheRest)
