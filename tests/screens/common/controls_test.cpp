@@ -401,6 +401,9 @@ TEST(BusyIndicator, TheArcTurnsOnAFaintTrack)
     EXPECT_LE(colorDistance(image.pixelColor(last, middle), AppTheme::controlAccent()), antialiasing)
         << "three o'clock is on the arc";
     EXPECT_GT(colorDistance(trackOnBackground, background), 24) << "the track is seen";
+    // but faint: nearer the background than the tertiary text it is made of.
+    EXPECT_LT(colorDistance(trackOnBackground, background),
+              colorDistance(trackOnBackground, orv::ORVColors::textTertiary));
 }
 
 TEST(CommonControls, Screenshot)
