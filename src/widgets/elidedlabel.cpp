@@ -2,7 +2,6 @@
 
 #include "kits/ui/plaintext.h"
 #include "platform/gui/clipboardwriter.h"
-#include "widgets/apptheme.h"
 #include "widgets/fittedtext.h"
 
 #include <QAction>
@@ -35,9 +34,6 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QFrame(parent)
     connect(copy, &QAction::triggered, this, &ElidedLabel::copyFullText);
     addAction(copy);
     setContextMenuPolicy(Qt::ActionsContextMenu);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, AppTheme::textPrimary());
-    setPalette(palette);
     setText(text);
 }
 

@@ -3,7 +3,8 @@
 // One line of outside text (a path, usually), shortened in the middle when
 // it does not fit. The full text stays the label's text: the tooltip shows
 // it, and Copy (its context menu or the copy shortcut) puts it on the
-// clipboard.
+// clipboard. Like a QLabel it draws in its palette's window text colour,
+// which whoever makes one sets.
 
 #include <QFrame>
 #include <QString>

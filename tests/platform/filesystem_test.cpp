@@ -400,12 +400,12 @@ TEST(PosixFileSystem, AStreamedAtomicWriteJoinsThePiecesAndAProducerThatFailsLea
     for (const platform::FileSystem *fs : systems) {
         TreeBuilder tree;
         tree.file(QStringLiteral("data/history.json"), QByteArray("old"));
-        const auto pieces = [](int failAfter) {
-            return [failAfter](const platform::FileSystem::ContentSink &sink) {
+        const auto pieces = [](int failAfter, int failure = ENOSPC) {
+            return [failAfter, failure](const platform::FileSystem::ContentSink &sink) {
                 int handed = 0;
                 for (const char *piece : {"{\"a\"", ":", "1}"}) {
                     if (handed++ == failAfter)
-                        return ENOSPC;
+                        return failure;
                     if (const int error = sink(piece, qsizetype(std::strlen(piece))))
                         return error;
                 }
@@ -413,6 +413,11 @@ TEST(PosixFileSystem, AStreamedAtomicWriteJoinsThePiecesAndAProducerThatFailsLea
             };
         };
         EXPECT_EQ(fs->writeAtomicallyStreamed(native(tree, "data/history.json"), pieces(1)), ENOSPC);
+        EXPECT_EQ(contentOf(tree, "data/history.json"), "old");
+        EXPECT_EQ(list(*fs, tree.path(QStringLiteral("data"))).size(), 1u) << "no temporary file is left beside";
+        // Any value but 0 ends the write, one that is no error number too:
+        // the part written never takes the file's name.
+        EXPECT_EQ(fs->writeAtomicallyStreamed(native(tree, "data/history.json"), pieces(2, -1)), -1);
         EXPECT_EQ(contentOf(tree, "data/history.json"), "old");
         EXPECT_EQ(list(*fs, tree.path(QStringLiteral("data"))).size(), 1u) << "no temporary file is left beside";
 

@@ -369,6 +369,43 @@ TEST(BusyIndicator, MovesWhileShownAndStopsWhenHidden)
     EXPECT_FALSE(indicator->isTurning());
 }
 
+// The arc turns on a faint track, the whole ring round: where the arc is
+// not, the track is, in its own colour.
+TEST(BusyIndicator, TheArcTurnsOnAFaintTrack)
+{
+    BusyIndicator indicator;
+    indicator.resize(BusyIndicator::diameter, BusyIndicator::diameter);
+    const QColor background = orv::ORVColors::background;
+    QImage image(indicator.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(background);
+    // Not shown, it has not turned: the arc runs from twelve o'clock to
+    // past three, so the left and the bottom are track alone.
+    indicator.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QColor track = AppTheme::busyTrack();
+    const float a = track.alphaF();
+    const QColor trackOnBackground = QColor::fromRgbF(track.redF() * a + background.redF() * (1 - a),
+                                                      track.greenF() * a + background.greenF() * (1 - a),
+                                                      track.blueF() * a + background.blueF() * (1 - a));
+    constexpr int antialiasing = 12;
+    const int middle = BusyIndicator::diameter / 2;
+    const int last = BusyIndicator::diameter - 1;
+    const struct {
+        const char *where;
+        QPoint point;
+    } trackPoints[] = {{"nine o'clock", {0, middle}}, {"six o'clock", {middle, last}}};
+    for (const auto &point : trackPoints) {
+        EXPECT_LE(colorDistance(image.pixelColor(point.point), trackOnBackground), antialiasing)
+            << point.where << ": " << qPrintable(image.pixelColor(point.point).name()) << ", the track "
+            << qPrintable(trackOnBackground.name());
+    }
+    EXPECT_LE(colorDistance(image.pixelColor(last, middle), AppTheme::controlAccent()), antialiasing)
+        << "three o'clock is on the arc";
+    EXPECT_GT(colorDistance(trackOnBackground, background), 24) << "the track is seen";
+    // but faint: nearer the background than the tertiary text it is made of.
+    EXPECT_LT(colorDistance(trackOnBackground, background),
+              colorDistance(trackOnBackground, orv::ORVColors::textTertiary));
+}
+
 TEST(CommonControls, Screenshot)
 {
     QWidget panel;

@@ -4,6 +4,8 @@
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 #include "shell/folderpicker.h"
+#include "support/colordistance.h"
+#include "widgets/apptheme.h"
 #include "widgets/segmentedcontrol.h"
 
 #include <QComboBox>
@@ -16,6 +18,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace tarnel;
 using namespace tarnel::testing;
@@ -303,4 +307,73 @@ TEST(IgnoreRuleComposer, ProjectFromAnArtefactIsItsProjectFolderAndAnArtefactFol
     const QList<ArtefactItem> &left = harness.store().scanSession().result().artefacts;
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(left.at(0).id, kept.id);
+}
+
+namespace {
+
+// `over` at its own opacity on an opaque `under`, as the sheet's field
+// blends its translucent fill and edge over the sheet.
+QColor over(const QColor &top, const QColor &under)
+{
+    const float a = top.alphaF();
+    auto channel = [a](float upper, float lower) { return upper * a + lower * (1 - a); };
+    return QColor::fromRgbF(channel(top.redF(), under.redF()), channel(top.greenF(), under.greenF()),
+                            channel(top.blueF(), under.blueF()));
+}
+
+// Whether each channel of `color` lies from `low` to `high`, give or take
+// one step of rounding.
+bool between(const QColor &color, const QColor &low, const QColor &high)
+{
+    auto within = [](int value, int a, int b) { return value >= std::min(a, b) - 1 && value <= std::max(a, b) + 1; };
+    return within(color.red(), low.red(), high.red()) && within(color.green(), low.green(), high.green())
+           && within(color.blue(), low.blue(), high.blue());
+}
+
+} // namespace
+
+// The text field is the sheet's own: a one-pixel edge in the field-edge
+// colour around the inset fill, its corners rounded. Without its style the
+// application's style draws a frame of its own, in other colours.
+TEST(IgnoreRuleComposer, TheTextFieldHasTheSheetsEdgeAroundItsInsetFill)
+{
+    ScreenHarness harness;
+    OpenComposer sheet(harness.store());
+    QLineEdit *field = sheet.value();
+    ASSERT_TRUE(field->isVisible());
+    const QImage image = sheet.composer->grab().toImage();
+    const QRect rect(field->mapTo(sheet.composer.data(), QPoint(0, 0)), field->size());
+    const QColor sheetFill = pixelAt(image, rect.left() - 2, rect.center().y());
+    const QColor fill = over(AppTheme::insetFill(), sheetFill);
+    // The style sheet's fill reaches partly under the edge: the edge's
+    // pixel lies from the edge colour over the sheet to it over the fill.
+    const QColor edgeOverSheet = over(AppTheme::fieldEdge(), sheetFill);
+    const QColor edgeOverFill = over(AppTheme::fieldEdge(), fill);
+    ASSERT_GT(colorDistance(edgeOverSheet, fill), 3) << "the edge stands out from the fill";
+    const int middleY = rect.center().y();
+    const int middleX = rect.left() + 40;
+    struct Probe {
+        const char *where;
+        QPoint edge;
+        QPoint inside;
+    };
+    const Probe probes[] = {
+        {"left", {rect.left(), middleY}, {rect.left() + 1, middleY}},
+        {"right", {rect.right(), middleY}, {rect.right() - 1, middleY}},
+        {"top", {middleX, rect.top()}, {middleX, rect.top() + 1}},
+        {"bottom", {middleX, rect.bottom()}, {middleX, rect.bottom() - 1}},
+    };
+    constexpr int tolerance = 1;
+    for (const Probe &probe : probes) {
+        const QColor atEdge = pixelAt(image, probe.edge.x(), probe.edge.y());
+        const QColor inside = pixelAt(image, probe.inside.x(), probe.inside.y());
+        EXPECT_TRUE(between(atEdge, edgeOverSheet, edgeOverFill))
+            << probe.where << " edge " << qPrintable(atEdge.name()) << ", expected from "
+            << qPrintable(edgeOverSheet.name()) << " to " << qPrintable(edgeOverFill.name());
+        // One pixel wide: the next one in is the fill.
+        EXPECT_LE(colorDistance(inside, fill), tolerance)
+            << probe.where << " inside " << qPrintable(inside.name()) << ", expected " << qPrintable(fill.name());
+    }
+    // The corner is rounded: its outermost pixel is the sheet's.
+    EXPECT_LE(colorDistance(pixelAt(image, rect.left(), rect.top()), sheetFill), tolerance);
 }

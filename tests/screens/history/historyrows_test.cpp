@@ -5,6 +5,7 @@
 #include "screens/history/downloaditemrow.h"
 #include "screens/history/historylist.h"
 #include "screens/support/layoutcheck.h"
+#include "widgets/apptheme.h"
 
 #include <QTimeZone>
 
@@ -102,4 +103,44 @@ TEST(DownloadItemRowLayout, TextsStayInsideTheRowAndApartAtEveryWidth)
             EXPECT_FALSE(layout.metadata.isEmpty()) << qPrintable(where);
         }
     }
+}
+
+// The row's parts stand apart by the application's spacing roles: the copy
+// tag after the name by the inline spacing, each metadata text after the one
+// before it by the metadata spacing, and the lines four pixels apart. The
+// two horizontal gaps were once each other's.
+TEST(DownloadItemRowLayout, PartsOfALineStandApartByTheirSpacingRoles)
+{
+    const QDateTime now(QDate(2026, 3, 31), QTime(12, 0), QTimeZone::utc());
+    DownloadReportItem item;
+    item.id = QUuid::createUuid();
+    item.displayName = u"Setup.dmg"_s;
+    item.path = u"/home/me/Downloads/Setup.dmg"_s;
+    item.kind = DownloadItemKind::installer;
+    item.sizeBytes = 2'345'678;
+    item.downloadedAt = now.addDays(-40);
+    item.accessedAt = now.addDays(-20);
+    item.likelyCopyGroupID = u"copies"_s;
+    const QRect row(10, 40, 1200, DownloadItemRow::height());
+    const DownloadItemRow::TextLayout layout = DownloadItemRow::textLayout(row, item, now);
+
+    ASSERT_FALSE(layout.tag.rect.isEmpty());
+    EXPECT_EQ(layout.tag.rect.left() - (layout.name.rect.left() + layout.name.rect.width()), AppLayout::inlineSpacing);
+    ASSERT_GE(layout.metadata.size(), 2);
+    for (qsizetype index = 1; index < layout.metadata.size(); ++index) {
+        const QRect &before = layout.metadata.at(index - 1).rect;
+        EXPECT_EQ(layout.metadata.at(index).rect.left() - (before.left() + before.width()), AppLayout::metadataSpacing)
+            << "before metadata text " << index;
+    }
+    constexpr int lineSpacing = 4;
+    EXPECT_EQ(layout.path.rect.top() - (layout.name.rect.top() + layout.name.rect.height()), lineSpacing);
+    EXPECT_EQ(layout.metadata.first().rect.top() - (layout.path.rect.top() + layout.path.rect.height()), lineSpacing);
+    // The first line sits the padding and four pixels below the row's top,
+    // the checkbox beside it.
+    EXPECT_EQ(layout.name.rect.top(), row.top() + DownloadItemRow::verticalPadding + 4);
+    EXPECT_EQ(DownloadItemRow::geometry(row).checkbox.top(), layout.name.rect.top());
+    // and the row ends as far below the last line.
+    const QRect &last = layout.metadata.first().rect;
+    EXPECT_EQ(row.top() + DownloadItemRow::height() - (last.top() + last.height()),
+              DownloadItemRow::verticalPadding + 4);
 }

@@ -820,6 +820,92 @@ TEST(OverviewView, RelativeTextsRefreshAsTimePasses)
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == expected; }, 5000)) << qPrintable(shown());
 }
 
+// The growth line's "since 9:30 AM" is a relative text too: once the
+// baseline's day is over it says the day, while the screen stays open.
+TEST(OverviewView, TheGrowthLineSaysTheDayOnceTheBaselinesDayIsOver)
+{
+    OverviewFixture screen;
+    screen.show(screen.threeRepositories());
+    const QDateTime baseline = screen.harness.store().scanActions().now();
+    ScanGrowthComparison comparison;
+    comparison.baselineDate = baseline;
+    comparison.totalChange = ScanGrowthChange::comparable(600, 400);
+    SessionStateForTests::setGrowthState(screen.harness.store().scanSession(), ScanGrowthState::compared(comparison));
+    screen.settle();
+    const QLocale locale;
+    const auto since = [&] { return labelText(screen.view.get(), QStringLiteral("growthSince")); };
+    EXPECT_EQ(since(), QStringLiteral("since ") + locale.toString(baseline.toLocalTime().time(), QLocale::ShortFormat));
+    screen.harness.advanceClock(24 * 60 * 60);
+    auto *timer = screen.view->findChild<QTimer *>(QStringLiteral("minuteTimer"));
+    ASSERT_TRUE(timer);
+    timer->setInterval(1);
+    const QString expected = QStringLiteral("since ")
+                             + locale.toString(baseline.toLocalTime().date(), QStringLiteral("MMM d"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return since() == expected; }, 5000)) << qPrintable(since());
+}
+
+// The starting panel's "Last scanned … ago" follows the clock too, as the
+// overview's does, while the screen stays open.
+TEST(OverviewView, TheStartingPanelsLastScanFollowsTheClock)
+{
+    OverviewFixture screen;
+    screen.show(ScanResult::empty());
+    ASSERT_EQ(screen.view->content(), OverviewContent::initialPanel);
+    const auto lastScan = [&] {
+        for (QLabel *label : screen.view->findChildren<QLabel *>(QStringLiteral("last-scan-status"))) {
+            if (label->isVisible())
+                return label->text();
+        }
+        return QString();
+    };
+    ASSERT_TRUE(lastScan().startsWith(QStringLiteral("Last scanned"))) << qPrintable(lastScan());
+    screen.harness.advanceClock(5 * 60);
+    auto *timer = screen.view->findChild<QTimer *>(QStringLiteral("minuteTimer"));
+    ASSERT_TRUE(timer);
+    timer->setInterval(1);
+    const QString expected = QStringLiteral("Last scanned 5 minutes ago");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lastScan() == expected; }, 5000)) << qPrintable(lastScan());
+}
+
+// Each count chip of the growth summary leads with a round dot seven points
+// wide and high in its colour.
+TEST(OverviewView, TheGrowthCountChipsDotIsRound)
+{
+    OverviewFixture screen;
+    screen.view->setProjectVisualization(OverviewVisualizationMode::list);
+    screen.show(screen.threeRepositories());
+    ScanGrowthComparison comparison;
+    comparison.baselineDate = QDateTime(QDate(2026, 3, 7), QTime(12, 0));
+    comparison.totalChange = ScanGrowthChange::comparable(600, 400);
+    for (int i = 0; i < 2; ++i)
+        comparison.removedProjects.append({QStringLiteral("gone%1").arg(i), QStringLiteral("old-app-%1").arg(i), 1000});
+    SessionStateForTests::setGrowthState(screen.harness.store().scanSession(), ScanGrowthState::compared(comparison));
+    screen.settle();
+    const QList<QWidget *> chips = screen.view->findChildren<QWidget *>(QStringLiteral("growthCountChip"));
+    ASSERT_FALSE(chips.isEmpty());
+    for (QWidget *chip : chips) {
+        const QImage image = chip->grab().toImage();
+        const int left = AppLayout::summaryChipPaddingX;
+        const int middle = image.height() / 2;
+        // The dot's centre is its colour; the capsule's fill lies before it.
+        const QColor dot = pixelAt(image, left + 3, middle);
+        const QColor fill = pixelAt(image, left - 2, middle);
+        const int full = colorDistance(dot, fill);
+        ASSERT_GT(full, 24) << qPrintable(chip->accessibleName());
+        // How much of each pixel the dot covers, summed across its middle
+        // row and down its middle column: its width and its height.
+        const auto coverage = [&](int x, int y) { return double(colorDistance(pixelAt(image, x, y), fill)) / full; };
+        double width = 0;
+        for (int x = left - 2; x < left + 8; ++x)
+            width += coverage(x, middle);
+        double height = 0;
+        for (int y = middle - 6; y <= middle + 6; ++y)
+            height += coverage(left + 3, y);
+        EXPECT_NEAR(width, 7, 0.5) << qPrintable(chip->accessibleName());
+        EXPECT_NEAR(height, 7, 0.5) << qPrintable(chip->accessibleName());
+    }
+}
+
 // The screen listens to the parts it shows: a change of any of them redraws
 // it once on the next turn, a change of what it does not show not at all.
 TEST(OverviewView, RedrawsOnceForEachChangeOfWhatItShowsAndNotForTheRest)

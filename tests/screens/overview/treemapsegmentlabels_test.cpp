@@ -7,9 +7,12 @@
 #include "screens/overview/overviewview.h"
 #include "screens/overview/repositorytreemapview.h"
 #include "screens/support/screenharness.h"
+#include "widgets/apptheme.h"
+#include "widgets/fittedtext.h"
 #include "window/windowscreens.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QSettings>
@@ -114,5 +117,31 @@ TEST(TreemapSegmentLabels, ASegmentDrawsItsSizeWholeOrNotAtAllAtEveryWidth)
         // The sweep reached both sides: too narrow for any text, wide enough for it.
         EXPECT_GT(widthsWithBytes, 0);
         EXPECT_LT(widthsWithBytes, 160 - 4 + 1);
+    }
+}
+
+// A size text that just fits its segment is drawn whole: the same pixels as
+// with room to spare. A rectangle narrower than the room the fit measured
+// cuts the last letter.
+TEST(TreemapSegmentLabels, ASizeThatJustFitsIsDrawnWhole)
+{
+    for (const bool largeByteFont : {false, true}) {
+        for (const qint64 bytes : {qint64(5'370'000'000), qint64(999), qint64(12'345'678), qint64(1'000'000'000'000)}) {
+            TreemapSliceSegment slice;
+            slice.level = SafetyLevel::safe;
+            slice.bytes = bytes;
+            slice.largeByteFont = largeByteFont;
+            const QFont font = largeByteFont ? AppTheme::subheadlineFont() : AppTheme::labelFont();
+            const int tight = int(textAdvance(font, formatBytes(bytes)) + 2 * slice.horizontalPadding);
+            const auto rendered = [&](int width) {
+                RepositoryTreemapSegment segment(slice);
+                segment.resize(width, 40);
+                QImage image(segment.size(), QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::black);
+                segment.render(&image);
+                return image.copy(0, 0, tight, 40);
+            };
+            EXPECT_EQ(rendered(tight), rendered(tight + 40)) << "large " << largeByteFont << ", " << bytes << " bytes";
+        }
     }
 }

@@ -6,6 +6,7 @@
 #include "base/paths.h"
 #include "config/ignorerulestore.h"
 #include "kits/ui/tokens.h"
+#include "model/modeltexts.h"
 #include "platform/platformwords.h"
 #include "screens/support/keyboardfocus.h"
 #include "screens/support/layoutcheck.h"
@@ -857,6 +858,57 @@ TEST(ArtefactCardList, HeightsWithoutNamesMatchThePaintedLayoutAndCardsAreNotCop
     cards[1] = ArtefactCardState::of(changed);
     view.cardModel()->setCards(cards);
     checkHeights(cards, "changed");
+}
+
+// The layout check reads a card's texts from rowTexts: every part the card
+// draws is there, where it is drawn, or an overlap of it would go unseen.
+// The recently active pill once was left out.
+TEST(ArtefactCardList, RowTextsHoldEveryPartACardDraws)
+{
+    ArtefactItem item;
+    item.id = QUuid::createUuid();
+    item.path = QStringLiteral("/work/shop/node_modules");
+    item.displayName = QStringLiteral("node_modules");
+    item.sizeBytes = 2'000'000;
+    item.measurementStatus = MeasurementStatus::calculated;
+    item.isRecentlyActive = true;
+    item.rebuildHint = QStringLiteral("npm install");
+    item.reason = QStringLiteral("Installed packages.");
+    const ArtefactCardState card = ArtefactCardState::of(item);
+    ArtefactCardListView view;
+    constexpr int width = 1180;
+    view.resize(width, 600);
+    view.cardModel()->setCards({card});
+    const CardGeometry geometry = view.cardDelegate()->geometry(card, width);
+    const QRect row(0, 30, width, view.cardDelegate()->cardHeight(card, width));
+    const QList<RowTextGeometry::Text> texts = view.cardDelegate()->rowTexts(row, view.cardModel()->index(0, 0));
+    const auto textAt = [&](const QRectF &part) -> std::optional<QString> {
+        const QRect drawn = part.translated(row.topLeft()).toAlignedRect().adjusted(0, 0, -1, -1);
+        for (const RowTextGeometry::Text &text : texts) {
+            if (text.rect == drawn)
+                return text.text;
+        }
+        return std::nullopt;
+    };
+    const struct {
+        const char *part;
+        QRectF rect;
+        QString text;
+    } parts[] = {
+        {"pill", geometry.pill, recentlyActiveTitle()},
+        {"reason", geometry.reason, item.reason},
+        {"badge", geometry.badge, QStringLiteral("safety badge")},
+        {"path", geometry.path, item.path},
+        {"hint", geometry.hint, *item.rebuildHint},
+    };
+    for (const auto &part : parts) {
+        ASSERT_FALSE(part.rect.isEmpty()) << part.part << " is drawn at this width";
+        EXPECT_EQ(textAt(part.rect), part.text) << part.part;
+    }
+    for (const QRectF &button : {geometry.sizeText, geometry.reveal, geometry.ignore, geometry.details}) {
+        ASSERT_FALSE(button.isEmpty());
+        EXPECT_TRUE(textAt(button)) << "at " << button.x() << "," << button.y();
+    }
 }
 
 TEST(ArtefactCardList, TabReachesACardsControlsAndSpaceTogglesItsCheckbox)

@@ -114,12 +114,17 @@ TEST(ReviewScreen, ScanAgainSwitchesToTheOverviewBeforeTheScanStarts)
     harness.store().ignoreRules().add(IgnoreRule(IgnoreRule::Kind::folder, u"/nowhere"_s));
     ShownReview shown(harness);
     ASSERT_EQ(shown.view.screenState(), review::ScreenState::scanNeeded);
+    // The button says what it does, to the eye and to a screen reader.
+    auto *scanAgain = child<QPushButton>(&shown.view, u"review-scan-again"_s);
+    ASSERT_TRUE(scanAgain && scanAgain->isVisible());
+    EXPECT_EQ(scanAgain->accessibleName(), u"Scan Again"_s);
+    EXPECT_EQ(scanAgain->text(), u"Scan Again"_s);
 
     std::optional<bool> scanningWhenSwitched;
     QObject::connect(&harness.store().navigation(), &Navigation::selectedSectionChanged, &shown.view,
                      [&] { scanningWhenSwitched = harness.store().scanSession().isScanning(); });
     harness.setNextScanResult(ScreenHarness::resultOf({harness.folderItem(u"shop/node_modules"_s)}));
-    QTest::mouseClick(child<QPushButton>(&shown.view, u"review-scan-again"_s), Qt::LeftButton);
+    QTest::mouseClick(scanAgain, Qt::LeftButton);
     EXPECT_EQ(harness.store().navigation().selectedSection(), AppSection::overview);
     EXPECT_EQ(scanningWhenSwitched, false);
     QTRY_VERIFY_WITH_TIMEOUT(harness.store().scanSession().hasWriteAuthorization(), 5000);

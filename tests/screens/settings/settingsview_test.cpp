@@ -8,6 +8,7 @@
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 #include "shell/folderpicker.h"
+#include "support/colordistance.h"
 #include "widgets/elidedlabel.h"
 #include "widgets/toggleswitch.h"
 #include "window/windowscreens.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 using namespace tarnel;
@@ -134,6 +136,32 @@ TEST(SettingsScreen, OpensOnScanAndShowsEachCategoryUnderItsHeader)
     }
     settings.choose(SettingsCategory::otherFolders);
     EXPECT_EQ(settings.view->page()->findChildren<SettingToggleRow *>().size(), 1);
+}
+
+// The chosen category's row is lit by white at a tenth over what lies
+// beneath it, neutral whatever the colour under it; the others are not.
+TEST(SettingsScreen, TheChosenCategorysRowIsLitByAFaintWhite)
+{
+    ScreenHarness harness;
+    ShownSettings settings(harness.store());
+    settings.choose(SettingsCategory::cleaning);
+    auto *chosen = settings.find<QAbstractButton>(u"settings-category-cleaning"_s);
+    auto *other = settings.find<QAbstractButton>(u"settings-category-scan"_s);
+    ASSERT_TRUE(chosen->isChecked());
+    ASSERT_FALSE(other->isChecked());
+    const QImage image = settings.view->grab().toImage();
+    // In the row's left padding, clear of its symbol, text and rounded corners.
+    const auto sample = [&](QWidget *row) {
+        const QPoint at = row->mapTo(settings.view, QPoint(8, row->height() / 2));
+        return pixelAt(image, at.x(), at.y());
+    };
+    const QColor beneath = sample(other);
+    constexpr float a = 0.1f;
+    const auto lit = [](float under) { return int(std::lround((1.0f * a + under * (1 - a)) * 255)); };
+    const QColor expected(lit(beneath.redF()), lit(beneath.greenF()), lit(beneath.blueF()));
+    const QColor shown = sample(chosen);
+    EXPECT_LE(colorDistance(shown, expected), 2) << qPrintable(shown.name()) << " over " << qPrintable(beneath.name())
+                                                 << ", expected " << qPrintable(expected.name());
 }
 
 TEST(SettingsScreen, OnLinuxSystemPathsOffersNoCategoryOnlyAMacHas)
