@@ -826,7 +826,7 @@ TEST(OverviewView, TheGrowthLineSaysTheDayOnceTheBaselinesDayIsOver)
 {
     OverviewFixture screen;
     screen.show(screen.threeRepositories());
-    const QDateTime baseline = screen.harness.store().scanActions().now();
+    const QDateTime baseline = screen.harness.store().clock().now();
     ScanGrowthComparison comparison;
     comparison.baselineDate = baseline;
     comparison.totalChange = ScanGrowthChange::comparable(600, 400);
@@ -836,7 +836,7 @@ TEST(OverviewView, TheGrowthLineSaysTheDayOnceTheBaselinesDayIsOver)
     const auto since = [&] { return labelText(screen.view.get(), QStringLiteral("growthSince")); };
     EXPECT_EQ(since(), QStringLiteral("since ") + locale.toString(baseline.toLocalTime().time(), QLocale::ShortFormat));
     screen.harness.advanceClock(24 * 60 * 60);
-    auto *timer = screen.view->findChild<QTimer *>(QStringLiteral("minuteTimer"));
+    auto *timer = screen.harness.store().clock().findChild<QTimer *>(QStringLiteral("minuteTimer"));
     ASSERT_TRUE(timer);
     timer->setInterval(1);
     const QString expected = QStringLiteral("since ")
@@ -860,7 +860,7 @@ TEST(OverviewView, TheStartingPanelsLastScanFollowsTheClock)
     };
     ASSERT_TRUE(lastScan().startsWith(QStringLiteral("Last scanned"))) << qPrintable(lastScan());
     screen.harness.advanceClock(5 * 60);
-    auto *timer = screen.view->findChild<QTimer *>(QStringLiteral("minuteTimer"));
+    auto *timer = screen.harness.store().clock().findChild<QTimer *>(QStringLiteral("minuteTimer"));
     ASSERT_TRUE(timer);
     timer->setInterval(1);
     const QString expected = QStringLiteral("Last scanned 5 minutes ago");
