@@ -886,21 +886,24 @@ TEST(OverviewView, TheGrowthCountChipsDotIsRound)
     for (QWidget *chip : chips) {
         const QImage image = chip->grab().toImage();
         const int left = AppLayout::summaryChipPaddingX;
-        const int middle = image.height() / 2;
+        const int middle = chip->height() / 2;
         // The dot's centre is its colour; the capsule's fill lies before it.
         const QColor dot = pixelAt(image, left + 3, middle);
         const QColor fill = pixelAt(image, left - 2, middle);
         const int full = colorDistance(dot, fill);
         ASSERT_GT(full, 24) << qPrintable(chip->accessibleName());
         // How much of each pixel the dot covers, summed across its middle
-        // row and down its middle column: its width and its height.
-        const auto coverage = [&](int x, int y) { return double(colorDistance(pixelAt(image, x, y), fill)) / full; };
+        // row and down its middle column, in points: its width and height.
+        const qreal ratio = image.devicePixelRatio();
+        const auto coverage = [&](int x, int y) {
+            return double(colorDistance(image.pixelColor(x, y), fill)) / full / ratio;
+        };
         double width = 0;
-        for (int x = left - 2; x < left + 8; ++x)
-            width += coverage(x, middle);
+        for (int x = int((left - 2) * ratio); x < int((left + 8) * ratio); ++x)
+            width += coverage(x, int(middle * ratio));
         double height = 0;
-        for (int y = middle - 6; y <= middle + 6; ++y)
-            height += coverage(left + 3, y);
+        for (int y = int((middle - 6) * ratio); y <= int((middle + 6) * ratio); ++y)
+            height += coverage(int((left + 3) * ratio), y);
         EXPECT_NEAR(width, 7, 0.5) << qPrintable(chip->accessibleName());
         EXPECT_NEAR(height, 7, 0.5) << qPrintable(chip->accessibleName());
     }
