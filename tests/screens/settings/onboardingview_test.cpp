@@ -517,3 +517,24 @@ TEST(OnboardingView, EachStepsMainActionWearsTheAccentAndTheActionBesideItThePad
             << step.besideIt << " " << qPrintable(besideFill.name());
     }
 }
+
+// "Explore with sample data" is a quiet link: its title is drawn in the
+// secondary text colour, as the note beside it, not in a button's bright one.
+TEST(OnboardingView, TheSampleDataLinkIsDrawnInTheSecondaryTextColour)
+{
+    ScreenHarness harness(false);
+    ShownOnboarding flow(harness.store());
+    QWidget *link = flow.find(QStringLiteral("onboarding-explore-sample"));
+    const QImage image = link->grab().toImage();
+    const QColor background = image.pixelColor(0, 0);
+    QColor strongest = background;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (colorDistance(image.pixelColor(x, y), background) > colorDistance(strongest, background))
+                strongest = image.pixelColor(x, y);
+        }
+    }
+    ASSERT_GT(colorDistance(strongest, background), 48) << "no title drawn";
+    EXPECT_LT(colorDistance(strongest, AppTheme::textSecondary()), colorDistance(strongest, AppTheme::textPrimary()))
+        << qPrintable(strongest.name());
+}
