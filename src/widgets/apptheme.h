@@ -216,7 +216,8 @@ struct AppLayout {
     // The corner radius of glass panels, banners and cards.
     static constexpr qreal panelRadius = 16;
     // The corner radius of a panel that holds a chart or a summary inside a
-    // screen's section (the doughnut, the growth summary).
+    // screen's section (the doughnut, the growth summary, the list of group
+    // cards).
     static constexpr qreal chartPanelRadius = orv::ORVRadius::lg;
     // The corner radius of a box set into a panel (the scan folders' list in
     // Settings, the item detail's notice and hint boxes).

@@ -408,7 +408,7 @@ GroupCardList::GroupCardList(const QString &objectName, QWidget *parent)
     Column{Spacing{AppLayout::rowSpacing},
            Row{Spacing{AppLayout::inlineSpacing}, aligned(m_title, Qt::AlignBaseline),
                aligned(m_subtitle, Qt::AlignBaseline), Stretch{1}},
-           glassPanel(m_view, 12, AppTheme::panelFill())}
+           glassPanel(m_view, AppLayout::chartPanelRadius, AppTheme::panelFill())}
         .attachTo(this);
 }
 

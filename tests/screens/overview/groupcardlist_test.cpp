@@ -108,3 +108,14 @@ TEST(GroupCardList, AGrowthBadgeLeavesTheSafetyPhraseWhole)
         }
     }
 }
+
+// The list of cards sits in the storage section beside the growth summary
+// and the doughnut, and its panel has their corners.
+TEST(GroupCardList, ItsPanelHasTheCornersOfTheSectionsOtherPanels)
+{
+    GroupCardList list(QStringLiteral("projects"));
+    auto *panel = qobject_cast<GlassPanel *>(list.view()->parentWidget());
+    ASSERT_NE(panel, nullptr);
+    const ScanGrowthSummaryView summary(ScanGrowthComparison{});
+    EXPECT_EQ(panel->radius(), summary.radius());
+}
