@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
@@ -256,7 +257,13 @@ TEST_F(HistoryScreen, UnreadableRecordFilesAreCountedAboveTheList)
             settleEvents();
             EXPECT_TRUE(
                 harness.store().history().errorMessage()->startsWith(u"The history record could not be deleted: "_s));
-            EXPECT_TRUE(find<QWidget>(view.get(), u"history-error"_s));
+            QWidget *slot = find<QWidget>(view.get(), u"history-error"_s);
+            ASSERT_TRUE(slot && slot->layout() && slot->layout()->count() > 0);
+            // The banner starts at the slot's top, inset by the column's
+            // margin at the sides.
+            const QRect banner = slot->layout()->itemAt(0)->geometry();
+            EXPECT_EQ(banner.top(), 0);
+            EXPECT_EQ(banner.left(), AppLayout::columnMargin);
             ASSERT_TRUE(trashChecked(*view));
             saveScreenshot(view.get(), u"history-error-issues"_s);
             expectLayoutHolds(view.get(), u"history"_s, u"error and unreadable records"_s);

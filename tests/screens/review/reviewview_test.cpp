@@ -103,6 +103,12 @@ TEST(ReviewScreen, EmptyBeforeAndAfterAScanThenScanNeededWithoutAuthorisation)
     QWidget *panel = child(&shown.view, u"review-scan-needed"_s);
     EXPECT_TRUE(panel && panel->isVisible());
     EXPECT_TRUE(labelText(&shown.view, u"review-last-scan"_s).startsWith(u"Last scanned "_s));
+    // The panel's texts and button stand in the middle of the screen, with
+    // as much room above them as below.
+    QWidget *message = child(&shown.view, u"review-scan-needed-message"_s);
+    ASSERT_TRUE(panel && message);
+    const int messageMiddle = message->mapTo(panel, message->rect().center()).y();
+    EXPECT_NEAR(messageMiddle, panel->height() / 2, panel->height() / 10);
     saveScreenshot(&shown.view, u"review-scan-needed"_s);
 }
 
