@@ -9,6 +9,7 @@
 #include "screens/support/screenharness.h"
 #include "shell/folderpicker.h"
 #include "support/colordistance.h"
+#include "widgets/apptheme.h"
 #include "widgets/elidedlabel.h"
 #include "widgets/toggleswitch.h"
 #include "window/windowscreens.h"
@@ -20,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -399,6 +401,13 @@ TEST(SettingsScreen, QuickAddChipsVanishOnceTheirFolderIsARoot)
     makeHomeFolders(harness, {QStringLiteral("Code"), QStringLiteral("Workspace")});
     ShownSettings settings(harness.store());
     EXPECT_TRUE(settings.shows(QStringLiteral("settings-quick-add")));
+    // The block is its lead space, its title and its chips, and nothing below
+    // them: the scan button follows at the column's own spacing.
+    QWidget *quickAdd = settings.view->findChild<QWidget *>(QStringLiteral("settings-quick-add"));
+    ASSERT_TRUE(quickAdd && quickAdd->layout());
+    QLayout *block = quickAdd->layout();
+    EXPECT_EQ(block->itemAt(0)->geometry().top(), AppLayout::leadSpace);
+    EXPECT_EQ(block->itemAt(block->count() - 1)->geometry().bottom() + 1, quickAdd->height());
     settings.click(QStringLiteral("settings-quick-add-Code"));
     EXPECT_EQ(settings.view->findChild<QWidget *>(QStringLiteral("settings-quick-add-Code")), nullptr);
     EXPECT_TRUE(settings.shows(QStringLiteral("settings-quick-add-Workspace")));
