@@ -654,3 +654,22 @@ TEST(SettingsScreen, EverySettingsRowShowsOnItsPageInItsPlaceWithItsTextsAndFlip
         EXPECT_EQ(row->isOn(), before);
     }
 }
+
+// The recent-activity row's menu stands in the switches' column, so its texts
+// wrap at the width of the switch rows' texts above it.
+TEST(SettingsScreen, TheRecentActivityMenuStandsInTheSwitchesColumn)
+{
+    ScreenHarness harness;
+    ShownSettings settings(harness.store());
+    const auto titleWidth = [&](const char *rowName) {
+        QWidget *row = settings.view->findChild<QWidget *>(QLatin1String(rowName));
+        EXPECT_TRUE(row) << rowName;
+        int widest = 0;
+        for (QLabel *label : row ? row->findChildren<QLabel *>() : QList<QLabel *>())
+            widest = std::max(widest, label->width());
+        return widest;
+    };
+    const int switchRow = titleWidth("setting-protect-recently-active");
+    ASSERT_GT(switchRow, 0);
+    EXPECT_EQ(titleWidth("setting-recent-activity-window"), switchRow);
+}
