@@ -330,6 +330,10 @@ TEST(OnboardingView, SwitchesWriteAtOnceAndSurviveBack)
     harness.store().settings().setScanSetting(&ScanSettings::scanDocker, false);
     EXPECT_FALSE(docker->isChecked());
     EXPECT_EQ(assigned.count(), 1);
+    // And back on: the switch follows either way.
+    harness.store().settings().setScanSetting(&ScanSettings::scanDocker, true);
+    EXPECT_TRUE(docker->isChecked());
+    EXPECT_EQ(assigned.count(), 2);
 }
 
 TEST(OnboardingView, OnLinuxTheFolderStepOffersNoCategoryOnlyAMacHas)
