@@ -42,8 +42,7 @@ QAction *TarnelCommands::action(MenuCommand command) const
 
 void TarnelCommands::setPresenter(std::unique_ptr<CommandsPresenter> presenter)
 {
-    if (m_presenter)
-        disconnect(m_presenter.get(), nullptr, this, nullptr);
+    // The presenter given before goes, and its connection with it.
     m_presenter = std::move(presenter);
     if (!m_presenter) {
         apply(commandsScreen(std::nullopt));
