@@ -135,6 +135,12 @@ TEST_F(ContentViewTest, WindowSizesAndColumns)
     window->show();
     EXPECT_EQ(window->sidebar()->width(), 220);
     EXPECT_GE(window->minimumSizeHint().width(), 200 + 720);
+    // The section list runs to the sidebar's edges: right up to the divider
+    // and down to the window's foot.
+    const QRect list = window->sidebar()->list()->geometry();
+    EXPECT_EQ(list.left(), 0);
+    EXPECT_EQ(list.right(), window->sidebar()->width() - 1);
+    EXPECT_EQ(list.bottom(), window->sidebar()->height() - 1);
 }
 
 TEST_F(ContentViewTest, SidebarFollowsAndSetsTheSection)

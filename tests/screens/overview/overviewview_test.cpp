@@ -551,6 +551,17 @@ TEST(OverviewView, StatusAreaShowsBothErrorsBelowTheBannerAndTheIssuesPanel)
                   .size(),
               3);
     EXPECT_EQ(labelText(view, QStringLiteral("scanIssuesMore")), QStringLiteral("And 1 more."));
+    // Each panel leads with its symbol at its own size: the banner's larger,
+    // beside its three lines.
+    const auto symbolSide = [](const QWidget *panel) {
+        for (const QLabel *label : panel->findChildren<QLabel *>()) {
+            if (!label->pixmap().isNull())
+                return label->size();
+        }
+        return QSize();
+    };
+    EXPECT_EQ(symbolSide(shown(view, QStringLiteral("scan-needed-banner"))), QSize(18, 18));
+    EXPECT_EQ(symbolSide(shown(view, QStringLiteral("ScanIssuesView"))), QSize(15, 15));
     saveScreenshot(view, QStringLiteral("overview-issues"));
 }
 

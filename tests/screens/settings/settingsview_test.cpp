@@ -2,6 +2,7 @@
 
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
+#include "platform/symbols/symbols.h"
 #include "screens/settings/ignorerulesview.h"
 #include "screens/settings/settingsrows.h"
 #include "screens/support/keyboardfocus.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -164,6 +166,47 @@ TEST(SettingsScreen, TheChosenCategorysRowIsLitByAFaintWhite)
     const QColor shown = sample(chosen);
     EXPECT_LE(colorDistance(shown, expected), 2) << qPrintable(shown.name()) << " over " << qPrintable(beneath.name())
                                                  << ", expected " << qPrintable(expected.name());
+}
+
+// Each category's symbol stands in the middle of its row, the text's line:
+// where its ink starts in the row is where it starts in the symbol's own
+// square, moved down by half the room the row has around that square.
+TEST(SettingsScreen, ACategorysSymbolStandsInTheMiddleOfItsRow)
+{
+    ScreenHarness harness;
+    ShownSettings settings(harness.store());
+    settings.choose(SettingsCategory::scan);
+    constexpr int symbolSide = 14;
+    // The first line of a picture, between two columns, holding ink of the
+    // given lightness or more; -1 when none does.
+    const auto firstInkLine = [](const QImage &image, int fromX, int toX, int lightness) {
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = fromX; x < toX; ++x) {
+                if (image.pixelColor(x, y).lightness() >= lightness)
+                    return y;
+            }
+        }
+        return -1;
+    };
+    for (const SettingsCategory category : {SettingsCategory::cleaning, SettingsCategory::ignoreRules}) {
+        SCOPED_TRACE(rawValue(category).toStdString());
+        auto *row = settings.find<QAbstractButton>(QStringLiteral("settings-category-") + rawValue(category));
+        ASSERT_FALSE(row->isChecked());
+        const QImage shown = row->grab().toImage();
+        const qreal ratio = shown.devicePixelRatio();
+        // White ink on black: lightness is the symbol's coverage.
+        QImage alone = platform::renderSymbol(symbolName(category), Qt::white, QSize(symbolSide, symbolSide), ratio);
+        QImage onBlack(alone.size(), QImage::Format_RGB32);
+        onBlack.fill(Qt::black);
+        QPainter(&onBlack).drawImage(0, 0, alone);
+        const int inkInSquare = firstInkLine(onBlack, 0, onBlack.width(), 160);
+        // Left of the title, which starts 30 points into the content.
+        const int inkInRow = firstInkLine(shown, int(16 * ratio), int(40 * ratio), 160);
+        ASSERT_GE(inkInSquare, 0);
+        ASSERT_GE(inkInRow, 0);
+        const qreal squareTop = (inkInRow - inkInSquare) / ratio;
+        EXPECT_NEAR(squareTop, (row->height() - symbolSide) / 2.0, 1.0);
+    }
 }
 
 TEST(SettingsScreen, OnLinuxSystemPathsOffersNoCategoryOnlyAMacHas)
