@@ -159,6 +159,51 @@ TEST_F(WindowTest, EveryScreenIsBuiltInTheDetailColumnBeforeAndAfterAScan)
     EXPECT_TRUE(window->detailHost()->screenWidget()->isVisible());
 }
 
+// The whole window, sidebar and menus around the screen, holds its layout at
+// every size: on the first run's cover, in each section before and after a
+// scan, on a group with an artefact's panel and on a clean's result.
+TEST_F(WindowTest, TheWholeWindowHoldsItsLayoutInEveryPlaceAtEverySize)
+{
+    const auto settle = [] { QTest::qWait(50); };
+    // The first run's cover hides the screen beneath it: it is checked alone.
+    auto *cover = window->findChild<OnboardingCover *>();
+    ASSERT_NE(cover, nullptr);
+    ASSERT_TRUE(cover->isCovering());
+    for (const QSize &size : tarnel::testing::layoutCheckSizes) {
+        window->resize(size);
+        settle();
+        for (const QString &fault : tarnel::testing::layoutFaults(cover, u"window"_s, u"first run"_s))
+            ADD_FAILURE() << fault.toStdString();
+    }
+    ASSERT_TRUE(window->store().scanActions().completeOnboarding());
+    tree.file(u"web/package.json"_s, QByteArray("{}")).file(u"web/node_modules/left-pad/index.js"_s, 4096);
+    for (const bool scanned : {false, true}) {
+        if (scanned)
+            scanTreeFromTheMenu();
+        for (const AppSection section :
+             {AppSection::overview, AppSection::review, AppSection::history, AppSection::settings}) {
+            window->store().navigation().setSelectedSection(section);
+            settle();
+            tarnel::testing::expectLayoutHolds(window.get(), u"window"_s,
+                                               rawValue(section) + (scanned ? u" scanned"_s : u" empty"_s), settle);
+        }
+    }
+    window->store().navigation().setSelectedSection(AppSection::overview);
+    const ArtefactItem modules = window->store().scanSession().result().artefacts.first();
+    window->store().navigation().setOpenedGroup(OpenedGroup::project(u"web"_s, tree.path(u"web"_s)));
+    window->store().navigation().setDetailItemID(modules.id);
+    settle();
+    tarnel::testing::expectLayoutHolds(window.get(), u"window"_s, u"group with panel"_s, settle);
+    saveScreenshot(*window, u"group-with-panel"_s);
+
+    CleanResult result;
+    result.artefactCount = 1;
+    window->store().cleanRun().setCleanResult(result);
+    settle();
+    ASSERT_EQ(window->detailHost()->shownScreen(), DetailScreen::cleaningResult);
+    tarnel::testing::expectLayoutHolds(window.get(), u"window"_s, u"clean result"_s, settle);
+}
+
 // Tab runs down the sidebar, then through the section's screen as it is
 // read, in every section after a scan.
 TEST_F(WindowTest, TabRunsInReadingOrderInEverySection)

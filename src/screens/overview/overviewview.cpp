@@ -29,6 +29,10 @@ OverviewView::OverviewView(std::unique_ptr<OverviewPresenter> presenter, QWidget
     m_downloadsRow = buildDownloadsRow();
     m_initialState = new OverviewInitialState(*m_presenter);
     m_scanningState = new ScanningState(*m_presenter);
+    // The panel shows one state at a time, the starting one until a scan
+    // runs: both at once would ask the screen for the height of the two
+    // even while the panel stands hidden behind the results.
+    m_scanningState->hide();
     // State panel: the Downloads row, then the starting or scanning panel.
     m_statePanel = Column{margins(AppLayout::screenMargin), Spacing{AppLayout::sectionSpacing}, m_initialState,
                           m_scanningState, Stretch{1}}
