@@ -1,6 +1,7 @@
 #include "screens/history/downloaditemrow.h"
 
 #include "base/formatting.h"
+#include "kits/ui/style.h"
 #include "kits/ui/tokens.h"
 #include "platform/platformwords.h"
 #include "platform/symbols/symbols.h"
@@ -210,6 +211,9 @@ void DownloadItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     for (const RowTextGeometry::Text &text : texts.metadata)
         drawLine(text, fonts.metaMetrics);
     platform::paintSymbol(*painter, QRectF(geometry.finder).adjusted(2, 2, -2, -2), u"finder"_s, AppTheme::accent());
+    // The faint fill alone did not tell a keyboard user where the focus is.
+    if (option.state & QStyle::State_HasFocus)
+        orv::ORVStyle::drawFocusRing(*painter, QRectF(option.rect), 4);
     painter->restore();
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/localdatetext.h"
 #include "base/uuidtext.h"
+#include "kits/ui/style.h"
 #include "platform/symbols/symbols.h"
 #include "screens/history/historyrowgeometry.h"
 #include "widgets/apptheme.h"
@@ -283,6 +284,10 @@ void HistoryListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         if (const CleanHistoryEntry *entry = model->entryAt(index.row())) {
             HistoryRow::paint(*painter, option.rect, entry->record, HistoryRow::timestampText(entry->record.timestamp),
                               index.data(Qt::UserRole).toBool());
+            // The chosen row is lit with focus or without: the ring tells a
+            // keyboard user that the list holds the focus.
+            if (option.state & QStyle::State_HasFocus)
+                orv::ORVStyle::drawFocusRing(*painter, QRectF(option.rect), 4);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "screens/history/downloaditemrow.h"
 #include "screens/history/downloadsreportview.h"
 
+#include "screens/support/keyboardfocus.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 #include "support/futurewait.h"
@@ -359,4 +360,19 @@ TEST_F(DownloadsScreen, ConfirmedMovesTheSelectedFileToTheTrashThroughTheStore)
     QTest::mouseClick(view->moveConfirmation()->findChild<QPushButton *>(u"downloads-move-confirm"_s), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this] { return harness.trashFiles().contains(u"project (2).zip"_s); }));
     ASSERT_TRUE(settled());
+}
+
+// Every control Tab reaches in the sheet, the file list and the sections
+// among them, shows plainly that it holds the focus.
+TEST_F(DownloadsScreen, EveryControlTabReachesShowsItsFocusPlainly)
+{
+    downloads();
+    auto view = opened();
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(view->state(), DownloadsScreenState::report);
+    const QList<QWidget *> reached = tabOrder(view.get());
+    SCOPED_TRACE(objectNames(reached).join(u' ').toStdString());
+    EXPECT_TRUE(reached.contains(view->itemList()));
+    expectPlainFocusRings(reached);
+    expectReadingOrder(reached, view.get());
 }

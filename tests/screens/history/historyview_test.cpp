@@ -4,6 +4,7 @@
 #include "screens/history/historylistcolumn.h"
 #include "screens/history/historyview.h"
 
+#include "screens/support/keyboardfocus.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 #include "support/futurewait.h"
@@ -319,6 +320,8 @@ TEST_F(HistoryScreen, NarrowWidthShowsOneColumnAndEscapeOrBackReturnsKeepingTheC
 // The detail was a Tab stop of its own between the list and the record's
 // actions, one that showed no focus: Tab now goes from the list straight to
 // the first action, as it does into every scroll page.
+// The list shows plainly that it holds the focus, as every control Tab
+// reaches does: its chosen row was lit the same with focus or without.
 TEST_F(HistoryScreen, TabGoesFromTheListStraightToTheRecordsFirstAction)
 {
     save(movedRecord(now()));
@@ -330,6 +333,8 @@ TEST_F(HistoryScreen, TabGoesFromTheListStraightToTheRecordsFirstAction)
     QListView *list = view->listColumn()->listView();
     list->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), list);
+    expectPlainFocusRings({list});
+    list->setFocus(Qt::TabFocusReason);
 
     QTest::keyClick(list, Qt::Key_Tab);
     ASSERT_TRUE(QApplication::focusWidget());
