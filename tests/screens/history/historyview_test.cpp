@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -533,4 +534,31 @@ TEST_F(HistoryScreen, ScanAgainIsDisabledWhileAScanRuns)
     retry = find<QPushButton>(view.get(), u"history-scan-again"_s);
     ASSERT_TRUE(retry);
     EXPECT_TRUE(retry->isEnabled());
+}
+
+// The detail is no Tab stop, yet a keyboard user reads all of it: Page Down
+// from the record's last action scrolls on to the last of the items below.
+TEST_F(HistoryScreen, PageDownFromTheRecordsActionsScrollsTheDetailToItsEnd)
+{
+    QList<CleanOperationRecord::Item> items;
+    for (int i = 0; i < 30; ++i)
+        items.append(recordItem(u"/work/app-%1/node_modules"_s.arg(i), "failed", 1000, std::nullopt));
+    save(recordAt(now(), items));
+    auto view = shown(1100);
+    view->resize(1100, 480);
+    ASSERT_TRUE(loaded());
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    HistoryDetailView *detail = view->detailView();
+    ASSERT_TRUE(detail);
+    QScrollBar *bar = detail->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    auto *remove = find<QPushButton>(view.get(), u"history-delete"_s);
+    ASSERT_TRUE(remove);
+    remove->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(remove, Qt::Key_PageDown);
+    EXPECT_GT(bar->value(), 0);
+    for (int presses = 0; presses < 20 && bar->value() < bar->maximum(); ++presses)
+        QTest::keyClick(remove, Qt::Key_PageDown);
+    EXPECT_EQ(bar->value(), bar->maximum());
 }
