@@ -1,12 +1,12 @@
 #include "shell/sidebar.h"
 
-#include "kits/ui/plaintext.h"
 #include "kits/ui/style.h"
 #include "kits/ui/tokens.h"
 #include "platform/symbols/symbols.h"
 #include "shell/branding.h"
 #include "shell/shelltexts.h"
 #include "widgets/apptheme.h"
+#include "widgets/builders.h"
 #include "widgets/layoutbuilder.h"
 
 #include <QLabel>
@@ -68,12 +68,8 @@ QWidget *makeHeader()
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("sidebarHeader"));
     header->setAccessibleName(shelltext::sidebarAccessibleName());
-    QLabel *name = orv::plainTextLabel(QString(TarnelProduct::displayName));
-    name->setObjectName(QStringLiteral("sidebarHeaderTitle"));
-    name->setFont(AppTheme::subheadlineFont());
-    QPalette palette = name->palette();
-    palette.setColor(QPalette::WindowText, AppTheme::textPrimary());
-    name->setPalette(palette);
+    QLabel *name = textLabel(QString(TarnelProduct::displayName), AppTheme::subheadlineFont(), AppTheme::textPrimary(),
+                             QStringLiteral("sidebarHeaderTitle"));
     using namespace layouting;
     Row{margins(AppLayout::rowPaddingX, AppLayout::rowPaddingY), Spacing{AppLayout::symbolTextSpacing},
         aligned(new HeaderIcon, Qt::AlignVCenter), Cell{name, 1, Qt::AlignVCenter}}

@@ -334,6 +334,19 @@ void setButtonTitle(QPushButton *button, const QString &title)
     }
 }
 
+QPushButton *linkButton(const QString &title, const QString &objectName, const QColor &color)
+{
+    auto *button = new QPushButton(title);
+    button->setObjectName(objectName);
+    button->setFlat(true);
+    button->setAutoDefault(false);
+    button->setFont(AppTheme::captionFont());
+    button->setCursor(Qt::PointingHandCursor);
+    if (color.isValid())
+        setTextColor(button, color);
+    return button;
+}
+
 QPushButton *symbolButton(const QString &symbol, const QColor &color, int side, const QString &objectName,
                           const QString &toolTip, const QString &accessibleName)
 {

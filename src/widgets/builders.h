@@ -97,6 +97,10 @@ QPushButton *symbolButton(const QString &symbol, const QColor &color, int side, 
 // room around its symbol than other symbol buttons so the banner's row
 // stays the height of its text.
 QPushButton *dismissButton(const QString &accessibleName);
+// A button that reads as a link: its title in the caption font, no bezel
+// until pressed or focused, the pointing hand over it; in `color` when one
+// is given.
+QPushButton *linkButton(const QString &title, const QString &objectName, const QColor &color = {});
 
 // A one-pixel line in the theme's subtle fill.
 QWidget *divider(Qt::Orientation orientation = Qt::Horizontal);

@@ -362,13 +362,8 @@ HistoryDetailView::HistoryDetailView(const CleanHistoryEntry &entry, const QStri
 
 QPushButton *HistoryDetailView::backButton()
 {
-    auto *back = new QPushButton(u"History"_s);
-    back->setObjectName(u"history-back"_s);
-    back->setFlat(true);
-    back->setAutoDefault(false);
-    back->setFont(AppTheme::captionFont());
+    QPushButton *back = linkButton(u"History"_s, u"history-back"_s);
     setButtonSymbol(back, u"chevron.left"_s, AppTheme::accent(), 12);
-    back->setCursor(Qt::PointingHandCursor);
     connect(back, &QPushButton::clicked, this, &HistoryDetailView::backRequested);
     return back;
 }
@@ -470,9 +465,7 @@ QWidget *HistoryDetailView::actions(qsizetype existingTrashCount)
     QPushButton *remove = borderedButton(titles.deleteRecord, u"history-delete"_s, ButtonLook::compact, u"trash"_s);
     remove->setFlat(true);
     setButtonSymbol(remove, u"trash"_s, AppTheme::protectedColor(), 12);
-    QPalette palette = remove->palette();
-    palette.setColor(QPalette::ButtonText, AppTheme::protectedColor());
-    remove->setPalette(palette);
+    setTextColor(remove, AppTheme::protectedColor());
     remove->setToolTip(deleteRecordToolTip());
     remove->setAccessibleName(titles.deleteRecordAccessibleName);
     connect(remove, &QPushButton::clicked, this, &HistoryDetailView::deleteRequested);

@@ -77,17 +77,9 @@ HistoryListColumn::HistoryListColumn(HistoryPresenter &presenter, QWidget *paren
 
 QPushButton *HistoryListColumn::clearAllButton()
 {
-    auto *button = new QPushButton(clearAllButtonTitle());
-    button->setObjectName(u"history-clear-all"_s);
-    button->setFlat(true);
-    button->setAutoDefault(false);
-    button->setFont(AppTheme::captionFont());
+    QPushButton *button = linkButton(clearAllButtonTitle(), u"history-clear-all"_s, AppTheme::accent());
     button->setToolTip(clearHistoryToolTip());
     button->setAccessibleName(clearAllAccessibleName());
-    button->setCursor(Qt::PointingHandCursor);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, AppTheme::accent());
-    button->setPalette(palette);
     return button;
 }
 
@@ -188,12 +180,7 @@ void HistoryListColumn::showPaging(const HistoryListState &list)
 void HistoryListColumn::makeLoadMore()
 {
     using namespace layouting;
-    m_loadMore = new QPushButton;
-    m_loadMore->setObjectName(u"history-load-more"_s);
-    m_loadMore->setFlat(true);
-    m_loadMore->setAutoDefault(false);
-    m_loadMore->setFont(AppTheme::captionFont());
-    m_loadMore->setCursor(Qt::PointingHandCursor);
+    m_loadMore = linkButton({}, u"history-load-more"_s);
     m_loadMore->setMinimumWidth(120);
     m_loadMoreProgress = busyIndicator(u"history-load-more-progress"_s);
     // The progress sits over the button, in place of its title.

@@ -107,7 +107,7 @@ void OverviewInitialState::run(InitialStateButton::Action action)
 ScanningState::ScanningState(OverviewPresenter &presenter, QWidget *parent)
     : GlassPanel(AppLayout::panelRadius, AppTheme::cardFill(), parent)
     , m_phase(textLabel({}, AppTheme::headlineFont(), AppTheme::textPrimary(), QStringLiteral("scanningPhase")))
-    , m_path(new ElidedLabel)
+    , m_path(elidedLabel({}, AppTheme::monoFont(), AppTheme::textTertiary(), QStringLiteral("scanningPath")))
     , m_counts(textLabel({}, AppTheme::bodyFont(), AppTheme::textSecondary(), QStringLiteral("scanningCounts")))
 {
     using namespace layouting;
@@ -115,11 +115,6 @@ ScanningState::ScanningState(OverviewPresenter &presenter, QWidget *parent)
     // Discovery cannot know how much is left: the indicator turns, it never fills.
     auto *spinner = new BusyIndicator;
     spinner->setObjectName(QStringLiteral("scanningIndicator"));
-    m_path->setObjectName(QStringLiteral("scanningPath"));
-    m_path->setFont(AppTheme::monoFont());
-    QPalette palette = m_path->palette();
-    palette.setColor(QPalette::WindowText, AppTheme::textTertiary());
-    m_path->setPalette(palette);
     auto *cancel = borderedButton(scanButtonTitle(true), QStringLiteral("scanningCancelButton"), ButtonLook::small);
     Column{margins(AppLayout::screenMargin),
            Spacing{AppLayout::emptyStateSpacing},
@@ -179,13 +174,8 @@ void ScanIssuesView::setIssues(const QList<ScanIssue> &issues)
     clearLayout(m_lines);
     for (const QString &line : scanIssueLines(issues)) {
         // Paths come from outside: plain text, shortened in the middle.
-        auto *label = new ElidedLabel(line);
-        label->setObjectName(QStringLiteral("scanIssueLine"));
-        label->setFont(AppTheme::captionFont());
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, AppTheme::textSecondary());
-        label->setPalette(palette);
-        m_lines->addWidget(label);
+        m_lines->addWidget(
+            elidedLabel(line, AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("scanIssueLine")));
     }
     if (const auto more = scanIssuesMoreText(issues))
         m_lines->addWidget(

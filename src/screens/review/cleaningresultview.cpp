@@ -28,12 +28,8 @@ QWidget *projectRow(const CleaningResultScreen::ProjectRow &line)
 {
     // A name of any length stays on the row: shortened with "…", whole in
     // the tooltip.
-    auto *name = new ElidedLabel(line.name);
-    name->setObjectName(u"results-project-name"_s);
-    name->setFont(AppTheme::subheadlineFont());
-    QPalette namePalette = name->palette();
-    namePalette.setColor(QPalette::WindowText, AppTheme::textPrimary());
-    name->setPalette(namePalette);
+    ElidedLabel *name = elidedLabel(line.name, AppTheme::subheadlineFont(), AppTheme::textPrimary(),
+                                    u"results-project-name"_s);
     return Row{margins(AppLayout::panelPadding), Spacing{AppLayout::rowSpacing},
                symbolLabel(u"folder"_s, AppTheme::textTertiary(), 13),
                stretched(Column{Spacing{AppLayout::tightDetailSpacing}, name,
@@ -45,12 +41,8 @@ QWidget *projectRow(const CleaningResultScreen::ProjectRow &line)
 QWidget *failureRow(const CleaningResultScreen::FailureRow &failure)
 {
     // Names, paths and reasons from outside: plain text.
-    auto *path = new ElidedLabel(failure.path);
-    path->setObjectName(u"results-failure-path"_s);
-    path->setFont(AppTheme::labelFont());
-    QPalette pathPalette = path->palette();
-    pathPalette.setColor(QPalette::WindowText, AppTheme::textTertiary());
-    path->setPalette(pathPalette);
+    ElidedLabel *path = elidedLabel(failure.path, AppTheme::labelFont(), AppTheme::textTertiary(),
+                                    u"results-failure-path"_s);
     return Column{Spacing{AppLayout::tightDetailSpacing},
                   textLabel(failure.headline, AppTheme::labelFont(), AppTheme::textSecondary(),
                             u"results-failure-headline"_s, true),

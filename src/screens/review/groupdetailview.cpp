@@ -310,10 +310,8 @@ QWidget *GroupDetailView::makeTitleRow(const OpenedGroup &group)
 {
     // A name of one long word cannot wrap: it is shortened with "…" rather
     // than widening the screen beyond its window.
-    m_title = new ElidedLabel(groupTitle(group));
-    m_title->setObjectName(QStringLiteral("groupTitle"));
-    m_title->setFont(AppTheme::largeTitleFont());
-    setTextColor(m_title, AppTheme::textPrimary());
+    m_title = elidedLabel(groupTitle(group), AppTheme::largeTitleFont(), AppTheme::textPrimary(),
+                          QStringLiteral("groupTitle"));
     m_titleRow = Row{Spacing{AppLayout::rowSpacing}, aligned(m_title, Qt::AlignBottom), Stretch{}}.emerge();
     return m_titleRow;
 }

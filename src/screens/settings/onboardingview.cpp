@@ -80,15 +80,7 @@ layouting::Column welcomeHeader()
 // A link-like text: no bezel; with keyboard focus the style's ring.
 QPushButton *sampleDataLink(const QString &title)
 {
-    auto *link = new QPushButton(title);
-    link->setObjectName(QStringLiteral("onboarding-explore-sample"));
-    link->setFlat(true);
-    link->setCursor(Qt::PointingHandCursor);
-    link->setFont(AppTheme::captionFont());
-    QPalette palette = link->palette();
-    palette.setColor(QPalette::ButtonText, AppTheme::textSecondary());
-    link->setPalette(palette);
-    return link;
+    return linkButton(title, QStringLiteral("onboarding-explore-sample"), AppTheme::textSecondary());
 }
 
 // The developer locations, as their rows list them: switches titled by the
