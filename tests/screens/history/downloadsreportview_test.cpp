@@ -303,12 +303,22 @@ TEST_F(DownloadsScreen, SectionsShareOneSelectionAndTheLayoutFollowsTheWidth)
     EXPECT_TRUE(view->usesSidebar());
     EXPECT_EQ(view->section(), DownloadsReportSection::likelyCopies);
 
-    // A section without files says so.
-    sidebar->setCurrentRow(int(DownloadsReportSection::notAccessed));
-    if (view->itemList()->model()->rowCount() == 0) {
-        EXPECT_TRUE(find<QWidget>(view.get(), u"downloads-section-empty"_s)->isVisible());
-        EXPECT_EQ(find<QLabel>(view.get(), u"downloads-section-empty-text"_s)->text(), u"Nothing in Not Accessed"_s);
+    // A section without files says so, its words centred under the symbol.
+    int emptySection = -1;
+    for (int row = 0; row < sidebar->count(); ++row) {
+        if (sidebar->item(row)->data(Qt::UserRole + 1).toInt() == 0)
+            emptySection = row;
     }
+    ASSERT_GE(emptySection, 0) << "the folder leaves a section empty";
+    sidebar->setCurrentRow(emptySection);
+    settleEvents();
+    QWidget *empty = find<QWidget>(view.get(), u"downloads-section-empty"_s);
+    auto *text = find<QLabel>(view.get(), u"downloads-section-empty-text"_s);
+    ASSERT_TRUE(empty->isVisible());
+    ASSERT_TRUE(text->isVisible());
+    EXPECT_EQ(text->text(), u"Nothing in "_s + sidebar->item(emptySection)->text());
+    EXPECT_LE(text->width(), text->sizeHint().width()) << "the words stand at the label's start";
+    EXPECT_NEAR(text->geometry().center().x(), empty->width() / 2.0, 1.5);
 }
 
 TEST_F(DownloadsScreen, AfterAMoveTheReportIsStaleSelectionIsOffAndFinderStillWorks)

@@ -3,6 +3,7 @@
 #include "config/settingsstore.h"
 #include "overviewfixtures.h"
 #include "screens/overview/groupcardlist.h"
+#include "screens/overview/growthviews.h"
 #include "screens/overview/overviewstates.h"
 #include "screens/overview/repositorydoughnutview.h"
 #include "screens/overview/repositorytreemapview.h"
@@ -378,6 +379,36 @@ TEST(OverviewView, TilesAndSegmentsNarrowReviewAndHoverSurvivesARebuild)
     ASSERT_EQ(web->segments().size(), 1);
     QTest::mouseClick(web->segments().first(), Qt::LeftButton);
     EXPECT_EQ(store.navigation().reviewFocus()->safetyLevel, SafetyLevel::safe);
+}
+
+// Since a matching scan, the doughnut's centre adds the total's change: a
+// badge a lead below "detected", centred under the total.
+TEST(OverviewView, TheDoughnutsGrowthBadgeStandsCentredALeadBelowTheTotal)
+{
+    OverviewFixture screen;
+    screen.view->setProjectVisualization(OverviewVisualizationMode::doughnut);
+    screen.show(screen.threeRepositories());
+    ScanGrowthComparison comparison;
+    comparison.baselineDate = QDateTime(QDate(2026, 3, 7), QTime(12, 0));
+    comparison.totalChange = ScanGrowthChange::comparable(600, 400);
+    SessionStateForTests::setGrowthState(screen.harness.store().scanSession(), ScanGrowthState::compared(comparison));
+    screen.settle();
+    auto *chart = screen.view->findChild<RepositoryDoughnutChart *>();
+    ASSERT_TRUE(chart);
+    auto *badge = chart->findChild<ScanGrowthBadge *>();
+    auto *total = chart->findChild<QLabel *>(QStringLiteral("doughnutTotal"));
+    ASSERT_TRUE(badge && total);
+    QLabel *detected = nullptr;
+    for (QLabel *label : chart->findChildren<QLabel *>()) {
+        if (label->text() == QLatin1String("detected"))
+            detected = label;
+    }
+    ASSERT_TRUE(detected);
+    const QRect badgeRect(badge->mapTo(chart, QPoint()), badge->size());
+    const QRect totalRect(total->mapTo(chart, QPoint()), total->size());
+    const QRect detectedRect(detected->mapTo(chart, QPoint()), detected->size());
+    EXPECT_EQ(badgeRect.top() - detectedRect.bottom() - 1, AppLayout::detailSpacing + AppLayout::leadSpace);
+    EXPECT_NEAR(badgeRect.center().x(), totalRect.center().x(), 1);
 }
 
 TEST(OverviewView, DoughnutSegmentsLegendAndRepositoryRowsNarrowReview)
