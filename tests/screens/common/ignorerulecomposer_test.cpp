@@ -92,6 +92,26 @@ TEST(IgnoreRuleComposer, OpensAsAnEmptyPathPatternUntilSomethingIsTyped)
     expectLayoutHoldsAsShown(sheet.composer, QStringLiteral("composer"), QStringLiteral("project"));
 }
 
+// The type picked from the menu, by keyboard, is the type the rule ignores.
+TEST(IgnoreRuleComposer, TheTypePickedFromTheMenuIsTheOneTheRuleIgnores)
+{
+    ScreenHarness harness;
+    OpenComposer sheet(harness.store());
+    sheet.chooseKind("composer-kind-artefact-type");
+    auto *types = sheet.find<QComboBox>("composer-type");
+    ASSERT_EQ(types->currentText(), QStringLiteral("node_modules"));
+    types->setFocus();
+    QTest::keyClick(types, Qt::Key_Down);
+    const QString picked = types->currentText();
+    ASSERT_NE(picked, QStringLiteral("node_modules"));
+    QTest::mouseClick(sheet.addButton(), Qt::LeftButton);
+    const QList<IgnoreRule> rules = harness.store().ignoreRules().rules();
+    ASSERT_EQ(rules.size(), 1);
+    EXPECT_EQ(rules.first().kind(), Kind::artefactType);
+    EXPECT_EQ(rules.first().value(), rawValue(allCases<ArtefactType>().at(types->currentIndex())));
+    EXPECT_NE(rules.first().value(), rawValue(ArtefactType::nodeModules));
+}
+
 TEST(IgnoreRuleComposer, PrefilledFromAnArtefactAddsItsFolderAndTakesItOutOfTheResult)
 {
     ScreenHarness harness;
