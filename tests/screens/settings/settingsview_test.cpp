@@ -209,6 +209,35 @@ TEST(SettingsScreen, ACategorysSymbolStandsInTheMiddleOfItsRow)
     }
 }
 
+// The number of ignore rules stands at the row's trailing end, clear of the
+// title: all that the number adds to the row lies in its last quarter.
+TEST(SettingsScreen, TheIgnoreRulesCountStandsAtTheRowsEnd)
+{
+    ScreenHarness harness;
+    ShownSettings settings(harness.store());
+    settings.choose(SettingsCategory::scan);
+    auto *row = settings.find<QAbstractButton>(QStringLiteral("settings-category-ignoreRules"));
+    const QImage without = row->grab().toImage();
+    harness.store().ignoreRules().add(IgnoreRule(IgnoreRule::Kind::pathPattern, QStringLiteral("**/a")));
+    settleEvents();
+    ASSERT_EQ(row->accessibleDescription(), QStringLiteral("1"));
+    const QImage with = row->grab().toImage();
+    ASSERT_EQ(with.size(), without.size());
+    const qreal ratio = with.devicePixelRatio();
+    int changed = 0;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x) {
+            if (colorDistance(with.pixelColor(x, y), without.pixelColor(x, y)) <= 24)
+                continue;
+            ++changed;
+            EXPECT_GT(x / ratio, row->width() * 0.75) << "at " << x / ratio << ", " << y / ratio;
+            if (x / ratio <= row->width() * 0.75)
+                return;
+        }
+    }
+    EXPECT_GT(changed, 0) << "the number shows";
+}
+
 TEST(SettingsScreen, OnLinuxSystemPathsOffersNoCategoryOnlyAMacHas)
 {
     if (&platform::platformTables() != &platform::linuxTables())
