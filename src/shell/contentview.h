@@ -49,7 +49,6 @@ public:
     DetailHost *detailHost() const { return m_detail; }
     OnboardingCover *onboardingCover() const { return m_cover; }
     TarnelCommands *commands() const { return m_commands; }
-    WindowPresenter &presenter() const { return *m_presenter; }
 
     // How often the start-up task ran (once per window).
     int startCount() const { return m_startCount; }
