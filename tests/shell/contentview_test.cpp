@@ -11,6 +11,7 @@
 #include "shell/sidebar.h"
 #include "shell/tarnelcommands.h"
 #include "shell/timingprobe.h"
+#include "shell/windowpresenter.h"
 
 #include "support/fakeexporter.h"
 #include "support/fakehome.h"
@@ -25,6 +26,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -141,6 +143,16 @@ TEST_F(ContentViewTest, WindowSizesAndColumns)
     EXPECT_EQ(list.left(), 0);
     EXPECT_EQ(list.right(), window->sidebar()->width() - 1);
     EXPECT_EQ(list.bottom(), window->sidebar()->height() - 1);
+}
+
+// The frame's presenter is the window's: it goes when the window goes.
+TEST_F(ContentViewTest, TheFramesPresenterGoesWithTheWindow)
+{
+    auto window = makeWindow();
+    const QPointer<WindowPresenter> presenter = window->findChild<WindowPresenter *>();
+    ASSERT_TRUE(presenter);
+    window.reset();
+    EXPECT_TRUE(presenter.isNull());
 }
 
 TEST_F(ContentViewTest, SidebarFollowsAndSetsTheSection)

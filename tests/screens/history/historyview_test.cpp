@@ -225,7 +225,17 @@ TEST_F(HistoryScreen, ANewStoreWithoutRecordsShowsTheEmptyStateAndNeverLoadsWhen
     ASSERT_TRUE(loaded());
     EXPECT_EQ(content(*view)->objectName(), u"history-empty"_s);
     EXPECT_FALSE(find<QPushButton>(view.get(), u"history-clear-all"_s));
-    EXPECT_TRUE(find<QWidget>(view.get(), u"history-placeholder"_s));
+    QWidget *placeholder = find<QWidget>(view.get(), u"history-placeholder"_s);
+    ASSERT_TRUE(placeholder);
+    // Its symbol and title stand together in the middle of the column.
+    int top = placeholder->height();
+    int bottom = 0;
+    for (const QLabel *label : placeholder->findChildren<QLabel *>()) {
+        top = std::min(top, label->geometry().top());
+        bottom = std::max(bottom, label->geometry().bottom());
+    }
+    ASSERT_LT(top, bottom);
+    EXPECT_NEAR(top, placeholder->height() - 1 - bottom, 2);
     saveScreenshot(view.get(), u"history-empty"_s);
     expectLayoutHolds(view.get(), u"history"_s, u"empty"_s);
     QTest::mouseClick(find<QPushButton>(view.get(), u"history-review-clean-plan"_s), Qt::LeftButton);
