@@ -79,6 +79,11 @@ TEST(LayoutBuilder, ItemsArePlacedInOrderWithTheirFactorsAndNesting)
     EXPECT_EQ(bound->itemAt(0)->widget()->objectName(), u"inner");
     EXPECT_EQ(column->stretch(3), 2);
     EXPECT_EQ(title->parentWidget(), host.get());
+
+    // A plain stretch takes a share of one, beside a widget stretched by
+    // one: the two split the spare room, rather than the widget taking all.
+    std::unique_ptr<QBoxLayout> shared(Row{stretched(label("wide")), Stretch{}}.build());
+    EXPECT_EQ(shared->stretch(1), 1);
 }
 
 // A nested box takes its share of the spare room by its factor, as a
