@@ -9,6 +9,7 @@
 #include "support/futurewait.h"
 #include "support/recordingdesktop.h"
 #include "support/sessionstatefortests.h"
+#include "widgets/apptheme.h"
 
 #include "base/formatting.h"
 #include "base/uuidtext.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -555,6 +557,32 @@ TEST(ReviewScreen, SelectVisibleSafeEnablingFollowsEveryChangeAsARecount)
             canAdd = canAdd || (focus->admits(item) && !store.selection().selectedItemIDs().contains(item.id));
         EXPECT_EQ(select->isEnabled(), canAdd) << step.step;
     }
+}
+
+// The drawer's blocks (the plan's size, the safety rows, the notes, the
+// buttons, parted by hairlines) stand one block's spacing apart.
+TEST(ReviewScreen, TheDrawersBlocksStandABlocksSpacingApart)
+{
+    ScreenHarness harness;
+    const ArtefactItem web = harness.folderItem(u"web/node_modules"_s);
+    harness.showScan(ScreenHarness::resultOf({web}));
+    harness.store().selection().toggleSelection(web);
+    ShownReview shown(harness);
+    QLayout *blocks = shown.view.drawer()->layout();
+    ASSERT_TRUE(blocks);
+    std::optional<QRect> previous;
+    int gaps = 0;
+    for (int i = 0; i < blocks->count(); ++i) {
+        QLayoutItem *item = blocks->itemAt(i);
+        if (item->isEmpty() || item->spacerItem())
+            continue;
+        if (previous) {
+            EXPECT_EQ(item->geometry().top() - previous->bottom() - 1, AppLayout::blockSpacing) << "before block " << i;
+            ++gaps;
+        }
+        previous = item->geometry();
+    }
+    EXPECT_GE(gaps, 4);
 }
 
 TEST(ReviewScreen, WhileCleaningTheButtonsAreDisabledAndTheDrawerSaysWorking)
