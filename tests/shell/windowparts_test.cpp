@@ -182,6 +182,8 @@ TEST_F(WindowParts, NoticeShownAboveTheScreenAndCollapsedWithoutOne)
     EXPECT_EQ(host.noticeSlot()->banner()->geometry().left(), 24);
     EXPECT_EQ(host.noticeSlot()->banner()->geometry().top(), 12);
     EXPECT_EQ(host.noticeSlot()->banner()->width(), 900 - 48);
+    // The slot ends with its banner: the screen follows straight after.
+    EXPECT_EQ(host.noticeSlot()->banner()->geometry().bottom(), host.noticeSlot()->height() - 1);
     EXPECT_GE(host.screenWidget()->geometry().top(), host.noticeSlot()->geometry().bottom());
 
     QTest::mouseClick(host.noticeSlot()->banner()->findChild<QAbstractButton *>(QStringLiteral("dismissButton")),
