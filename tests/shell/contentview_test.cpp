@@ -143,6 +143,9 @@ TEST_F(ContentViewTest, WindowSizesAndColumns)
     EXPECT_EQ(list.left(), 0);
     EXPECT_EQ(list.right(), window->sidebar()->width() - 1);
     EXPECT_EQ(list.bottom(), window->sidebar()->height() - 1);
+    // A one-point hairline parts the sidebar from the detail column.
+    const int sidebarEnd = window->sidebar()->mapTo(window.get(), QPoint(window->sidebar()->width(), 0)).x();
+    EXPECT_EQ(window->detailHost()->mapTo(window.get(), QPoint()).x() - sidebarEnd, 1);
 }
 
 // The frame's presenter is the window's: it goes when the window goes.

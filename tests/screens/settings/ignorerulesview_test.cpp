@@ -220,6 +220,9 @@ TEST(IgnoreRulesView, AFailingSaveShowsTheBannerAgainAfterEachChange)
     };
     saveScreenshot(open.sheet, QStringLiteral("ignore-rules-banner"));
     expectLayoutHoldsAsShown(open.sheet, QStringLiteral("ignore rules"), QStringLiteral("banner"));
+    // The banner's box ends with it: the rows follow at the list's own inset.
+    QWidget *slot = open.find(QStringLiteral("ignore-rules-banner"));
+    EXPECT_EQ(slot->geometry().bottom(), slot->parentWidget()->height() - 1);
     dismiss();
     QTest::mouseClick(open.switchOf(rules.rules().at(0)), Qt::LeftButton);
     dismiss();
