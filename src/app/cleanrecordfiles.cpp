@@ -73,7 +73,9 @@ Result<QString> CleanRecordFiles::saveRecord(const CleanOperationRecord &record)
     if (bytes.size() > m_recordByteLimit)
         return fail(
             recordtext::fileError(recordtext::couldNotWrite(), path, recordtext::recordTooLarge(m_recordByteLimit)));
-    if (const auto written = platform::Files(m_fs).writeAtomically(path, bytes); !written)
+    if (const auto written = platform::Files(m_fs).writeAtomically(path, bytes,
+                                                                   platform::AtomicWriteTerms::inOwnFolder());
+        !written)
         return fail(fileError(recordtext::couldNotWrite(), path, written.error()));
     return path;
 }

@@ -139,7 +139,8 @@ Result<void> PersistentStore::save()
         bytes = compactJson(payload);
     if (bytes.size() > maximumFileBytes)
         return fail(persistencetext::fileTooLarge(m_fileUrl));
-    if (const auto written = files.writeAtomically(m_fileUrl, bytes); !written)
+    if (const auto written = files.writeAtomically(m_fileUrl, bytes, platform::AtomicWriteTerms::inOwnFolder());
+        !written)
         return fail(persistencetext::fileNotWritten(m_fileUrl, written.error().description));
     return {};
 }

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,11 +18,26 @@ namespace tarnel::platform {
 
 namespace {
 
-// ".<name>.tmp-": what every temporary of an atomic write of `name` starts
-// with; a random number in base 36 follows.
+// What every temporary of an atomic write of `name` is called: ".<name>",
+// this application's mark, and a random part of a fixed length and alphabet.
+// A clear-out takes only names of exactly that form for a temporary, so no
+// name a person or another program would choose ("report.json.tmp-draft")
+// is ever taken for one.
+constexpr char temporaryMark[] = ".tarnel-tmp-";
+constexpr int randomPartLength = 16;
+constexpr char randomPartAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+
 QByteArray temporaryPrefix(const QByteArray &name)
 {
-    return '.' + name + ".tmp-";
+    return '.' + name + temporaryMark;
+}
+
+QByteArray randomPart()
+{
+    QByteArray part(randomPartLength, '0');
+    for (char &c : part)
+        c = randomPartAlphabet[QRandomGenerator::global()->bounded(int(sizeof randomPartAlphabet - 1))];
+    return part;
 }
 
 bool isTemporaryOf(const char *entry, const QByteArray &prefix)
@@ -31,7 +45,7 @@ bool isTemporaryOf(const char *entry, const QByteArray &prefix)
     if (std::strncmp(entry, prefix.constData(), size_t(prefix.size())) != 0)
         return false;
     const char *random = entry + prefix.size();
-    if (*random == '\0')
+    if (std::strlen(random) != size_t(randomPartLength))
         return false;
     for (; *random != '\0'; ++random) {
         if (!((*random >= '0' && *random <= '9') || (*random >= 'a' && *random <= 'z')))
@@ -45,24 +59,25 @@ bool isSameFile(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Whether the temporary open as `fd` was left by a writer that is gone. Its
-// writer holds its lock from before the temporary has a name until after
-// the name is gone, and the kernel lets go of it however the writer ends;
-// so a lock we can take is a dead writer's. Only where the lock cannot be
-// asked about (a file system without locks) is its age all there is to go by.
-bool writerIsGone(int fd, const struct stat &st)
+// Whether the temporary open as `fd` was left by a writer that is gone. A
+// writer holds its temporary's lock from before the temporary has a name
+// until after the name is gone, and touches it all the while it writes; but
+// a lock taken through one mount of a network home is not seen through
+// another, so a temporary is a dead writer's only when its lock is free (or
+// the file system has no locks) and it has not been written to for longer
+// than any save lasts. `now` is the folder's own clock.
+bool writerIsGone(int fd, const struct stat &st, qint64 now)
 {
+    if (now - qint64(st.st_mtime) <= PosixFileSystem::staleTemporaryAgeSeconds)
+        return false;
     const int locked = posix::lockExclusively(fd, false);
-    if (locked == 0)
-        return true;
-    return locked != EWOULDBLOCK
-           && qint64(::time(nullptr)) - qint64(st.st_mtime) > PosixFileSystem::staleTemporaryAgeSeconds;
+    return locked == 0 || locked == ENOLCK;
 }
 
-// Removes the temporaries of `name` in the folder whose writers are gone,
-// whatever their age: a writer killed mid-save, also between naming its
-// temporary and renaming it, leaves nothing the next save keeps.
-void removeOrphanedTemporaries(const QByteArray &folder, const QByteArray &name)
+// Removes the temporaries of `name` in the folder whose writers are gone. Only
+// a regular file of this user with no other name is one: a second name
+// (hard link) of a file, a link, a FIFO, a folder or a socket is never one.
+void removeOrphanedTemporaries(const QByteArray &folder, const QByteArray &name, qint64 now)
 {
     const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0)
@@ -84,12 +99,36 @@ void removeOrphanedTemporaries(const QByteArray &folder, const QByteArray &name)
         struct stat named;
         // The name must still be the file whose lock was taken: a writer
         // may have renamed it into place a moment ago.
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && writerIsGone(fd, opened)
-            && ::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && isSameFile(opened, named))
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_nlink == 1 && opened.st_uid == ::geteuid()
+            && writerIsGone(fd, opened, now) && ::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0
+            && isSameFile(opened, named))
             ::unlinkat(folderFd, entry->d_name, 0);
         ::close(fd);
     }
     ::closedir(listing);
+}
+
+// Whether the file at `path` is still the version a read saw: 0, the error
+// of asking, or replacedByAnotherWriter.
+int stillTheVersionRead(const PosixFileSystem &fs, const QByteArray &path, const FileVersion &read)
+{
+    FileStatus status;
+    const int error = fs.PosixFileSystem::status(path, false, status);
+    if (error == ENOENT)
+        return read.exists ? replacedByAnotherWriter : 0;
+    if (error != 0)
+        return error;
+    return FileVersion::of(status) == read ? 0 : replacedByAnotherWriter;
+}
+
+// Whether the file at `path` is still the one just renamed there: 0, the
+// error of asking, or replacedByAnotherWriter.
+int stillOurs(const QByteArray &path, const struct stat &ours)
+{
+    struct stat named;
+    if (::lstat(path.constData(), &named) != 0)
+        return errno == ENOENT ? replacedByAnotherWriter : errno;
+    return isSameFile(named, ours) ? 0 : replacedByAnotherWriter;
 }
 
 // Makes a named temporary and takes its lock. Between the two a sweeping
@@ -154,13 +193,15 @@ int syncFolder(const QByteArray &folder)
 
 } // namespace
 
-int PosixFileSystem::writeAtomically(const QByteArray &path, const QByteArray &contents) const
+int PosixFileSystem::writeAtomically(const QByteArray &path, const QByteArray &contents,
+                                     const AtomicWriteTerms &terms) const
 {
     return PosixFileSystem::writeAtomicallyStreamed(
-        path, [&contents](const ContentSink &sink) { return sink(contents.constData(), contents.size()); });
+        path, [&contents](const ContentSink &sink) { return sink(contents.constData(), contents.size()); }, terms);
 }
 
-int PosixFileSystem::writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce) const
+int PosixFileSystem::writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce,
+                                             const AtomicWriteTerms &terms) const
 {
     using Step = AtomicWriteStep;
     const qsizetype slash = path.lastIndexOf('/');
@@ -169,13 +210,10 @@ int PosixFileSystem::writeAtomicallyStreamed(const QByteArray &path, const Conte
     if (name.isEmpty())
         return EISDIR;
 
-    removeOrphanedTemporaries(folder, name);
     // Beside the target (same folder, so the rename cannot cross file
     // systems), named so that it cannot clash with another writer.
     const QByteArray prefix = folder + (folder.endsWith('/') ? "" : "/") + temporaryPrefix(name);
-    const auto randomName = [&prefix]() -> QByteArray {
-        return prefix + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-    };
+    const auto randomName = [&prefix]() -> QByteArray { return prefix + randomPart(); };
     QByteArray temporary; // the temporary's name, once it has one
     int fd = -1;
     if (const int error = beforeAtomicWriteStep(Step::create, path))
@@ -197,6 +235,18 @@ int PosixFileSystem::writeAtomicallyStreamed(const QByteArray &path, const Conte
         if (const int error = createLockedTemporary(randomName, temporary, fd))
             return error;
     }
+    struct stat ours {};
+    if (::fstat(fd, &ours) != 0) {
+        const int error = errno;
+        if (!temporary.isEmpty())
+            ::unlink(temporary.constData());
+        ::close(fd);
+        return error;
+    }
+    // The file just made carries the folder's own time: on a network home
+    // that is the server's, which this machine's clock need not agree with.
+    if (terms.clearsDeadTemporaries)
+        removeOrphanedTemporaries(folder, name, qint64(ours.st_mtime));
     // The replacement keeps the permissions the file had, but always lets
     // its owner read and write it: a file of ours that was made unreadable
     // is readable again after the next save.
@@ -233,6 +283,13 @@ int PosixFileSystem::writeAtomicallyStreamed(const QByteArray &path, const Conte
 #endif
     if (error == 0)
         error = beforeAtomicWriteStep(Step::rename, path);
+    // As late as can be: the file must still be the version read right up to
+    // the rename. A writer whose lock this one cannot see may still rename
+    // its own file in between; its check after its rename then finds this
+    // one in place and says so, unless its whole rename, folder sync and
+    // check fit between this check and this rename.
+    if (error == 0 && terms.replacing)
+        error = stillTheVersionRead(*this, path, *terms.replacing);
     if (error == 0 && ::rename(temporary.constData(), path.constData()) != 0)
         error = errno;
     if (error != 0 && !temporary.isEmpty())
@@ -247,7 +304,13 @@ int PosixFileSystem::writeAtomicallyStreamed(const QByteArray &path, const Conte
     // new file is in place, whole, but may not outlast a crash: the save
     // says so rather than report success.
     error = beforeAtomicWriteStep(Step::syncFolder, path);
-    return error != 0 ? error : syncFolder(folder);
+    if (error == 0)
+        error = syncFolder(folder);
+    // Where the lock is not shared, a writer that found the old file in place
+    // a moment before this rename may have renamed its own over this one.
+    if (error == 0 && terms.replacing)
+        error = stillOurs(path, ours);
+    return error;
 }
 
 } // namespace tarnel::platform

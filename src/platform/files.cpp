@@ -143,20 +143,22 @@ FileResult<void> Files::makePath(const QString &path, unsigned mode) const
     return outcomeOf(m_fs.makePath(*bytes, mode));
 }
 
-FileResult<void> Files::writeAtomically(const QString &path, const QByteArray &contents) const
+FileResult<void> Files::writeAtomically(const QString &path, const QByteArray &contents,
+                                        const AtomicWriteTerms &terms) const
 {
     const std::optional<QByteArray> bytes = pathBytes(path);
     if (!bytes)
         return FileResult<void>::failure(unusablePathError());
-    return outcomeOf(m_fs.writeAtomically(*bytes, contents));
+    return outcomeOf(m_fs.writeAtomically(*bytes, contents, terms));
 }
 
-FileResult<void> Files::writeAtomicallyStreamed(const QString &path, const FileSystem::ContentProducer &produce) const
+FileResult<void> Files::writeAtomicallyStreamed(const QString &path, const FileSystem::ContentProducer &produce,
+                                                const AtomicWriteTerms &terms) const
 {
     const std::optional<QByteArray> bytes = pathBytes(path);
     if (!bytes)
         return FileResult<void>::failure(unusablePathError());
-    return outcomeOf(m_fs.writeAtomicallyStreamed(*bytes, produce));
+    return outcomeOf(m_fs.writeAtomicallyStreamed(*bytes, produce, terms));
 }
 
 FileResult<void> Files::rename(const QString &from, const QString &to, FileSystem::RenameMode mode) const

@@ -68,8 +68,10 @@ public:
     FileResult<QByteArray> readFile(const QString &path, qint64 maxBytes = FileSystem::defaultReadLimit) const;
     FileResult<QByteArray> readExtendedAttribute(const QString &path, const QByteArray &name) const;
     FileResult<void> makePath(const QString &path, unsigned mode = 0777) const;
-    FileResult<void> writeAtomically(const QString &path, const QByteArray &contents) const;
-    FileResult<void> writeAtomicallyStreamed(const QString &path, const FileSystem::ContentProducer &produce) const;
+    FileResult<void> writeAtomically(const QString &path, const QByteArray &contents,
+                                     const AtomicWriteTerms &terms = {}) const;
+    FileResult<void> writeAtomicallyStreamed(const QString &path, const FileSystem::ContentProducer &produce,
+                                             const AtomicWriteTerms &terms = {}) const;
     FileResult<void> rename(const QString &from, const QString &to, FileSystem::RenameMode mode) const;
     FileResult<void> unlink(const QString &path) const;
 

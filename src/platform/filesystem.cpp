@@ -10,14 +10,15 @@
 
 namespace tarnel::platform {
 
-int FileSystem::writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce) const
+int FileSystem::writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce,
+                                        const AtomicWriteTerms &terms) const
 {
     QByteArray contents;
     const int error = produce([&contents](const char *data, qsizetype size) {
         contents.append(data, size);
         return 0;
     });
-    return error != 0 ? error : writeAtomically(path, contents);
+    return error != 0 ? error : writeAtomically(path, contents, terms);
 }
 
 int FileSystem::makePath(const QByteArray &path, unsigned mode) const
@@ -53,6 +54,8 @@ QString fileErrorText(int error)
 {
     if (error == notARegularFile)
         return QStringLiteral("Not a regular file");
+    if (error == replacedByAnotherWriter)
+        return QStringLiteral("Another process replaced the file while this one was changing it");
     return QString::fromLocal8Bit(std::strerror(error));
 }
 

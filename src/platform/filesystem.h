@@ -9,6 +9,7 @@
 #include <compare>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tarnel::platform {
@@ -25,6 +26,10 @@ inline constexpr int notARegularFile = EBADFD;
 // The system's text for an errno, with "Not a regular file" for
 // notARegularFile.
 QString fileErrorText(int error);
+
+// What an atomic write that replaces only the version it read answers when
+// another writer replaced the file first: an errno none of its calls gives.
+inline constexpr int replacedByAnotherWriter = EDEADLK;
 
 enum class EntryType : quint8 { unknown, regular, directory, symlink, other };
 
@@ -73,6 +78,48 @@ struct FileStatus {
 
 // The modification time as a UTC date, to the millisecond.
 QDateTime modificationDate(const FileStatus &status);
+
+// The version of a file a read saw, for a write that replaces only that
+// version: the same file (device and inode), untouched since (size and
+// both times), or none at all.
+struct FileVersion {
+    bool exists = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    FileTime modified;
+    FileTime changed;
+    bool operator==(const FileVersion &) const = default;
+    static FileVersion of(const FileStatus &status)
+    {
+        return {true, status.device, status.inode, status.size, status.modified, status.changed};
+    }
+};
+// What a write asks beyond its contents.
+struct AtomicWriteTerms {
+    // Whether the save may remove the temporaries that saves of the same
+    // file left when they were killed. Only in a folder that is the
+    // application's own: in a user's folder (an export's) a killed save's
+    // one temporary stays for the user to see, as an editor's would.
+    bool clearsDeadTemporaries = false;
+    // For a read, a change and a write: the file as it was read. The
+    // write then fails with replacedByAnotherWriter when another writer
+    // replaced the file since, or right after the rename. Where every
+    // writer takes the store's lock that never happens; where the lock
+    // is not shared (two machines on one network home without shared
+    // locks) it is what keeps one writer's change from silently undoing
+    // another's.
+    std::optional<FileVersion> replacing;
+
+    // A save in a folder of the application's own (its data folder, its cache).
+    static AtomicWriteTerms inOwnFolder(std::optional<FileVersion> replacing = std::nullopt)
+    {
+        AtomicWriteTerms terms;
+        terms.clearsDeadTemporaries = true;
+        terms.replacing = std::move(replacing);
+        return terms;
+    }
+};
 
 // A file kept open with an exclusive advisory lock (flock) on it. The kernel
 // lets go of the lock when the file is closed or its holder ends, however it
@@ -191,13 +238,14 @@ public:
     // it, synced, then renamed over it and the folder synced, so a reader
     // sees the old content or the new, never a part, and a crash leaves one
     // of the two on disk, never an empty file. A file that is a symbolic
-    // link is replaced by a regular file, not written through. No temporary
-    // file outlives its writer by more than the next save: it has no name
-    // until right before the rename where the system allows, its writer
-    // holds its lock for as long as it has a name, and a write removes the
-    // temporaries of its file whose lock nobody holds. Any step's failure,
-    // the folder's sync after the rename included, is the write's error.
-    virtual int writeAtomically(const QByteArray &path, const QByteArray &contents) const = 0;
+    // link is replaced by a regular file, not written through. The new file
+    // has no name until right before the rename where the system allows;
+    // otherwise it is ".<name>.tarnel-tmp-" and sixteen random letters and
+    // digits, and its writer holds its lock for as long as it has a name.
+    // Any step's failure, the folder's sync after the rename included, is
+    // the write's error.
+    virtual int writeAtomically(const QByteArray &path, const QByteArray &contents,
+                                const AtomicWriteTerms &terms = {}) const = 0;
     // Takes the contents piece by piece: 0, or the errno value that ends the write.
     using ContentSink = std::function<int(const char *data, qsizetype size)>;
     // Hands the contents to the sink: 0, or the errno value (the sink's or
@@ -207,7 +255,8 @@ public:
     // a large file needs no buffer of its whole size. A write the producer
     // ends leaves the old file as it was. By default the pieces are gathered
     // and handed to writeAtomically.
-    virtual int writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce) const;
+    virtual int writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce,
+                                        const AtomicWriteTerms &terms = {}) const;
 
     // Removes a file or link (never a folder: EISDIR).
     virtual int unlink(const QByteArray &path) const = 0;
@@ -228,7 +277,7 @@ public:
         // nothing behind. Where the system or the file system has none, as
         // `named`.
         anonymousWhereAvailable,
-        // A hidden ".<name>.tmp-<random>" beside the file from the start.
+        // A hidden ".<name>.tarnel-tmp-<random>" beside the file from the start.
         named,
     };
     explicit PosixFileSystem(Temporaries temporaries = Temporaries::anonymousWhereAvailable)
@@ -267,14 +316,17 @@ public:
     int readLockedFile(const LockedFile &lock, QByteArray &out, qint64 maxBytes) const override;
     void releaseLock(LockedFile &lock) const override;
     int syncFileSystem(const DirectoryHandle &onFileSystem) const override;
-    int writeAtomically(const QByteArray &path, const QByteArray &contents) const override;
-    int writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce) const override;
+    int writeAtomically(const QByteArray &path, const QByteArray &contents,
+                        const AtomicWriteTerms &terms = {}) const override;
+    int writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce,
+                                const AtomicWriteTerms &terms = {}) const override;
     int unlink(const QByteArray &path) const override;
     int unlinkAt(const DirectoryHandle &parent, const char *name) const override;
 
-    // Only on a file system without locks, where nothing tells a live
-    // writer's temporary from a dead one's, is a temporary taken for a dead
-    // writer's by its age: no save takes nearly as long.
+    // A temporary is taken for a dead writer's only when nobody holds its
+    // lock and it is older than this: no save takes nearly as long. The age
+    // counts too because a lock says nothing across machines (two mounts of
+    // one network home), where a live writer's temporary is found unlocked.
     static constexpr qint64 staleTemporaryAgeSeconds = 60 * 60;
 
     // The steps of an atomic write that can fail, in their order. `link`

@@ -526,7 +526,7 @@ void save(const QString &file, SizeCacheEntries &entries, const platform::FileSy
     if (!files.makePath(parentPath(file)))
         return;
     // A cache that cannot be written is measured again next time.
-    (void)files.writeAtomically(file, bytes);
+    (void)files.writeAtomically(file, bytes, platform::AtomicWriteTerms::inOwnFolder());
 }
 
 } // namespace tarnel::sizecache

@@ -9,6 +9,9 @@
 #include "session/sessiontexts.h"
 #include "session/storefiles.h"
 
+#include <QRandomGenerator>
+#include <QThread>
+
 namespace tarnel {
 
 namespace fj = fastjson;
@@ -192,6 +195,28 @@ Result<ScanHistoryMatch> ScanHistoryStore::recordScanNow(const ScanHistoryRecord
     if (!lock)
         return fail(storefiles::lockFailureText(lock.error()));
 
+    // Where the lock is not shared (two machines on one network home whose
+    // locks stay on each machine), another writer can replace the file
+    // between this read and this write, or right after it. The write notices,
+    // and the recording starts again from a new read, so that neither
+    // recording undoes the other.
+    for (int attempt = 1;; ++attempt) {
+        std::optional<Result<ScanHistoryMatch>> recorded = recordOnce(record);
+        if (recorded)
+            return std::move(*recorded);
+        if (attempt == replacedWriteAttempts)
+            return fail(platform::fileErrorText(platform::replacedByAnotherWriter) + QLatin1Char('.'));
+        QThread::msleep(QRandomGenerator::global()->bounded(1u, 20u * unsigned(attempt)));
+    }
+}
+
+std::optional<Result<ScanHistoryMatch>> ScanHistoryStore::recordOnce(const ScanHistoryRecord &record) const
+{
+    const Result<platform::FileVersion> read = storefiles::currentVersion(m_fileSystem, m_fileUrl);
+    if (!read)
+        return fail(read.error());
+    platform::FileVersion replacing = *read;
+
     // A lenient read: a file that cannot be used is moved aside and a new
     // history started, so that one bad file never stops recording.
     QList<ScanHistoryRecord> records;
@@ -213,6 +238,7 @@ Result<ScanHistoryMatch> ScanHistoryStore::recordScanNow(const ScanHistoryRecord
             const bool tooLarge = status && status->size > m_fileByteLimit;
             if (const Result<void> moved = storefiles::moveAside(m_fileSystem, m_fileUrl, destination); !moved)
                 return fail(moved.error());
+            replacing = platform::FileVersion{};
             if (tooLarge)
                 setAsideAsTooLarge = destination;
         }
@@ -228,13 +254,16 @@ Result<ScanHistoryMatch> ScanHistoryStore::recordScanNow(const ScanHistoryRecord
     if (keptBytes + encodedRecordBytes(record) > m_fileByteLimit)
         droppedForSize = dropOldestBeyondLimit(records, m_fileByteLimit);
 
-    if (const Result<void> written = storefiles::writeAtomicallyStreamed(
-            m_fileSystem, m_fileUrl, m_fileByteLimit,
+    if (const auto written = storefiles::replaceVersionStreamed(
+            m_fileSystem, m_fileUrl, m_fileByteLimit, replacing,
             [&records](const platform::FileSystem::ContentSink &sink) {
                 return writeArchive(currentSchemaVersion, records, sink);
             });
-        !written)
-        return fail(written.error());
+        !written) {
+        if (written.error().replacedByAnotherWriter)
+            return std::nullopt;
+        return fail(written.error().text);
+    }
     ScanHistoryMatch match = matchHistoryRecord(records.constLast(), records);
     match.oldestDroppedForSize = droppedForSize;
     match.setAsideAsTooLarge = setAsideAsTooLarge;

@@ -70,7 +70,15 @@ public:
     // ("scan-history.json.lock").
     QString lockFilePath() const;
 
+    // How often a recording reads and writes again when another writer
+    // replaced the file between its read and its write.
+    static constexpr int replacedWriteAttempts = 8;
+
 private:
+    // One read, change and write; nothing when another writer replaced the
+    // file meanwhile.
+    std::optional<Result<ScanHistoryMatch>> recordOnce(const ScanHistoryRecord &record) const;
+
     const QString m_fileUrl;
     const platform::FileSystem &m_fileSystem;
     const qint64 m_fileByteLimit;

@@ -55,13 +55,26 @@ Result<void> makeFolders(const platform::FileSystem &fs, const QString &folder)
     return succeeded(platform::Files(fs).makePath(folder));
 }
 
-Result<void> writeAtomically(const platform::FileSystem &fs, const QString &path, const QByteArray &bytes)
+Result<platform::FileVersion> currentVersion(const platform::FileSystem &fs, const QString &path)
 {
-    return succeeded(platform::Files(fs).writeAtomically(path, bytes));
+    const auto status = platform::Files(fs).status(path, false);
+    if (status)
+        return platform::FileVersion::of(*status);
+    if (status.error().code == ENOENT)
+        return platform::FileVersion{};
+    return fail(describe(status.error()));
 }
 
-Result<void> writeAtomicallyStreamed(const platform::FileSystem &fs, const QString &path, qint64 maxBytes,
-                                     const platform::FileSystem::ContentProducer &produce)
+Result<void> writeAtomically(const platform::FileSystem &fs, const QString &path, const QByteArray &bytes)
+{
+    return succeeded(platform::Files(fs).writeAtomically(path, bytes, platform::AtomicWriteTerms::inOwnFolder()));
+}
+
+namespace {
+
+Result<void, WriteFailure> writeLimited(const platform::FileSystem &fs, const QString &path, qint64 maxBytes,
+                                        const platform::FileSystem::ContentProducer &produce,
+                                        const platform::AtomicWriteTerms &terms)
 {
     qint64 written = 0;
     bool overLimit = false;
@@ -75,10 +88,32 @@ Result<void> writeAtomicallyStreamed(const platform::FileSystem &fs, const QStri
             return sink(data, size);
         });
     };
-    const auto done = platform::Files(fs).writeAtomicallyStreamed(path, limited);
+    const auto done = platform::Files(fs).writeAtomicallyStreamed(path, limited, terms);
     if (overLimit)
-        return fail(tooLargeToWriteText(maxBytes));
-    return succeeded(done);
+        return Result<void, WriteFailure>::failure({tooLargeToWriteText(maxBytes)});
+    if (!done)
+        return Result<void, WriteFailure>::failure(
+            {describe(done.error()), done.error().code == platform::replacedByAnotherWriter});
+    return {};
+}
+
+} // namespace
+
+Result<void> writeAtomicallyStreamed(const platform::FileSystem &fs, const QString &path, qint64 maxBytes,
+                                     const platform::FileSystem::ContentProducer &produce)
+{
+    const Result<void, WriteFailure> written = writeLimited(fs, path, maxBytes, produce,
+                                                            platform::AtomicWriteTerms::inOwnFolder());
+    if (!written)
+        return fail(written.error().text);
+    return {};
+}
+
+Result<void, WriteFailure> replaceVersionStreamed(const platform::FileSystem &fs, const QString &path, qint64 maxBytes,
+                                                  const platform::FileVersion &read,
+                                                  const platform::FileSystem::ContentProducer &produce)
+{
+    return writeLimited(fs, path, maxBytes, produce, platform::AtomicWriteTerms::inOwnFolder(read));
 }
 
 Result<void> moveAside(const platform::FileSystem &fs, const QString &from, const QString &to)

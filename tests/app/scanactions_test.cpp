@@ -72,15 +72,17 @@ namespace {
 // between a scan's result reaching the screen and its saving.
 class HeldWrites final : public platform::PosixFileSystem {
 public:
-    int writeAtomically(const QByteArray &path, const QByteArray &contents) const override
+    int writeAtomically(const QByteArray &path, const QByteArray &contents,
+                        const platform::AtomicWriteTerms &terms) const override
     {
         hold();
-        return PosixFileSystem::writeAtomically(path, contents);
+        return PosixFileSystem::writeAtomically(path, contents, terms);
     }
-    int writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce) const override
+    int writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce,
+                                const platform::AtomicWriteTerms &terms) const override
     {
         hold();
-        return PosixFileSystem::writeAtomicallyStreamed(path, produce);
+        return PosixFileSystem::writeAtomicallyStreamed(path, produce, terms);
     }
     void hold() const
     {

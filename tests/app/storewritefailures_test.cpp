@@ -47,7 +47,7 @@ QMap<QString, QByteArray> filesBelow(const QString &folder)
 
 QStringList temporariesBelow(const QString &folder)
 {
-    return filesBelow(folder).keys().filter(QStringLiteral(".tmp-"));
+    return filesBelow(folder).keys().filter(QStringLiteral(".tarnel-tmp-"));
 }
 
 struct Store {
@@ -209,6 +209,6 @@ TEST(StoreWriteFailures, AHistoryWhoseLockIsHeldOrCannotBeMadeIsLeftUntouchedAnd
         EXPECT_TRUE(recorded.error().contains(QLatin1String(c.shown))) << recorded.error().toStdString();
         QMap<QString, QByteArray> after = filesBelow(tree.root());
         EXPECT_EQ(after.value(QStringLiteral("scan-history.json")), before.value(QStringLiteral("scan-history.json")));
-        EXPECT_EQ(after.keys().filter(QStringLiteral(".tmp-")), QStringList());
+        EXPECT_EQ(after.keys().filter(QStringLiteral(".tarnel-tmp-")), QStringList());
     }
 }

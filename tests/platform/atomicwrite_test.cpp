@@ -17,9 +17,13 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 using namespace tarnel;
@@ -58,8 +62,27 @@ QStringList entriesIn(const QString &folder)
 
 QStringList temporariesIn(const QString &folder, const QString &name)
 {
-    return entriesIn(folder).filter(QLatin1Char('.') + name + QStringLiteral(".tmp-"));
+    return entriesIn(folder).filter(QLatin1Char('.') + name + QStringLiteral(".tarnel-tmp-"));
 }
+
+// A temporary's name as a save of `name` makes it, with its random part.
+QString temporaryName(const QString &name, const QString &randomPart = QStringLiteral("0123456789abcdef"))
+{
+    return QLatin1Char('.') + name + QStringLiteral(".tarnel-tmp-") + randomPart;
+}
+
+// Sets the entry's modification time `seconds` back from now, not following a link.
+void ageBy(const QString &path, qint64 seconds)
+{
+    struct timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= time_t(seconds);
+    times[1] = times[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0)
+        << path.toStdString();
+}
+
+constexpr qint64 staleAge = platform::PosixFileSystem::staleTemporaryAgeSeconds;
 
 // A list as one line, for comparisons whose failure should be readable.
 std::string joined(const QStringList &names)
@@ -156,8 +179,9 @@ TEST(AtomicWrite, EachStepThatFailsFailsTheWriteAndNoFailureBeforeTheRenameTouch
 TEST(AtomicWrite, AFolderInPlaceOfTheFileOrANameTooLongForATemporaryFailsTheWriteAndKeepsWhatWasThere)
 {
     // A name the file may have, but that no temporary beside it can: ".",
-    // the name and ".tmp-" with its random part go past the system's limit.
-    const QString longName = QString(245, QLatin1Char('n')) + QStringLiteral(".json");
+    // the name and ".tarnel-tmp-" with its random part go past the system's
+    // limit.
+    const QString longName = QString(230, QLatin1Char('n')) + QStringLiteral(".json");
     for (const TemporaryMode &mode : temporaryModes) {
         SCOPED_TRACE(mode.name);
         TreeBuilder tree;
@@ -177,18 +201,20 @@ TEST(AtomicWrite, AFolderInPlaceOfTheFileOrANameTooLongForATemporaryFailsTheWrit
     }
 }
 
-TEST(AtomicWrite, WritersKilledAtAnyMomentLeaveAWholeFileAndTheNextSaveClearsTheirTemporariesButNoLiveWritersOnes)
+TEST(AtomicWrite, WritersKilledAtAnyMomentLeaveAWholeFileAndASaveClearsTheirStaleTemporariesButNoLiveWritersOnes)
 {
     constexpr int kills = 30;
     for (const TemporaryMode &mode : temporaryModes) {
         SCOPED_TRACE(mode.name);
         TreeBuilder tree;
+        const QString otherFiles = temporaryName(QStringLiteral("other.json"));
         tree.file(QStringLiteral("data/settings.json"), QByteArray("old"))
-            .file(QStringLiteral("data/.other.json.tmp-1a2b"), QByteArray("another file's"));
+            .file(QStringLiteral("data/") + otherFiles, QByteArray("another file's"));
         const QString folder = tree.path(QStringLiteral("data"));
         const QString target = tree.path(QStringLiteral("data/settings.json"));
         const QString name = QStringLiteral("settings.json");
         const QStringList childMode{target, QLatin1String(mode.childMode)};
+        ageBy(tree.path(QStringLiteral("data/") + otherFiles), 2 * staleAge);
 
         for (int kill = 0; kill < kills; ++kill) {
             ChildWriter writer(QStringList{QStringLiteral("save-repeatedly")} + childMode);
@@ -204,8 +230,7 @@ TEST(AtomicWrite, WritersKilledAtAnyMomentLeaveAWholeFileAndTheNextSaveClearsThe
 
         // Writers alive now, each holding a temporary with a name: one in
         // the middle of its contents (named mode only has one by then) and
-        // ones between naming theirs and renaming it. And a temporary its
-        // writer left a moment ago, so young that only the lock tells.
+        // ones between naming theirs and renaming it.
         ChildWriter writing(QStringList{QStringLiteral("save-and-hang"), target, QStringLiteral("named")});
         ASSERT_EQ(writing.nextLine(), "writing");
         ChildWriter renamingNamed(
@@ -218,23 +243,195 @@ TEST(AtomicWrite, WritersKilledAtAnyMomentLeaveAWholeFileAndTheNextSaveClearsThe
         for (const QString &dead : leftByTheKilled)
             live.removeOne(dead);
         ASSERT_EQ(live.size(), 3) << joined(live);
-        tree.file(QStringLiteral("data/.settings.json.tmp-justnow"), QByteArray("half"));
+        // Held for longer than any save lasts, a live writer's temporary
+        // still has its lock.
+        for (const QString &held : live)
+            ageBy(folder + QLatin1Char('/') + held, 2 * staleAge);
 
+        // A temporary whose lock is free but that was touched a moment ago
+        // is what a live writer's looks like through a second mount of a
+        // network home, where its lock is not seen: it stays.
         const platform::PosixFileSystem fs(mode.temporaries);
-        ASSERT_EQ(fs.writeAtomically(QFile::encodeName(target), "saved"), 0);
+        const auto ownFolder = platform::AtomicWriteTerms::inOwnFolder();
+        ASSERT_EQ(fs.writeAtomically(QFile::encodeName(target), "saved", ownFolder), 0);
         EXPECT_EQ(bytesOf(target), "saved");
+        for (const QString &young : leftByTheKilled)
+            EXPECT_TRUE(QFile::exists(folder + QLatin1Char('/') + young)) << "young: " << young.toStdString();
+
+        // Once older than any save lasts, the dead writers' go; the live
+        // writers' stay, and so does another file's temporary.
+        for (const QString &dead : leftByTheKilled)
+            ageBy(folder + QLatin1Char('/') + dead, staleAge + 60);
+        ASSERT_EQ(fs.writeAtomically(QFile::encodeName(target), "saved again", ownFolder), 0);
         EXPECT_EQ(joined(temporariesIn(folder, name)), joined(live)) << "the dead writers' go, the live writers' stay";
-        EXPECT_TRUE(QFile::exists(tree.path(QStringLiteral("data/.other.json.tmp-1a2b"))))
+        EXPECT_TRUE(QFile::exists(folder + QLatin1Char('/') + otherFiles))
             << "another file's temporary is its own save's to clear";
 
         // Killed between naming the temporary and renaming it, or in the
-        // middle: the save after clears what they left.
+        // middle, after they were held that long: the next save clears
+        // what they left.
         writing.kill();
         renamingNamed.kill();
         renamingUnnamed.kill();
-        EXPECT_EQ(joined(temporariesIn(folder, name)), joined(live));
-        ASSERT_EQ(fs.writeAtomically(QFile::encodeName(target), "saved again"), 0);
-        EXPECT_EQ(bytesOf(target), "saved again");
-        EXPECT_EQ(joined(entriesIn(folder)), joined({QStringLiteral(".other.json.tmp-1a2b"), name}));
+        ASSERT_EQ(fs.writeAtomically(QFile::encodeName(target), "saved a third time", ownFolder), 0);
+        EXPECT_EQ(bytesOf(target), "saved a third time");
+        EXPECT_EQ(joined(entriesIn(folder)), joined({otherFiles, name}));
     }
+}
+
+// Only what a save of this application made is ever removed: names a
+// person or another program would choose stay whatever their age, and so
+// does every entry of the exact form that is not a regular file of this
+// user with one name. In a folder that is not the application's own (an
+// export's), nothing is removed at all.
+TEST(AtomicWrite, ASaveRemovesNothingButItsOwnDeadTemporariesAndOnlyInTheApplicationsFolder)
+{
+    const QString name = QStringLiteral("report.json");
+    const QStringList lookAlikes{
+        QStringLiteral(".report.json.tmp-draft"),
+        QStringLiteral(".report.json.tmp-v2"),
+        QStringLiteral(".report.json.tmp-1a2b3c4d5e6f7a8b"),
+        QStringLiteral(".report.json.tarnel-tmp-draft"),
+        temporaryName(name, QStringLiteral("0123456789abcde")),   // a letter short
+        temporaryName(name, QStringLiteral("0123456789abcdef0")), // a letter over
+        temporaryName(name, QStringLiteral("0123456789ABCDEF")),  // outside the alphabet
+        temporaryName(name, QStringLiteral("0123456789abcde-")),
+        QStringLiteral("report.json.tarnel-tmp-0123456789abcdef"), // not hidden
+        temporaryName(QStringLiteral("report"), QStringLiteral("0123456789abcdef")) + QStringLiteral(".json"),
+    };
+    const QString dead = temporaryName(name, QStringLiteral("deadwriter000000"));
+    const QString secondName = temporaryName(name, QStringLiteral("hardlink00000000"));
+    const QString link = temporaryName(name, QStringLiteral("symlink000000000"));
+    const QString fifo = temporaryName(name, QStringLiteral("fifo000000000000"));
+    const QString folderEntry = temporaryName(name, QStringLiteral("folder0000000000"));
+
+    for (const bool ownFolder : {true, false}) {
+        SCOPED_TRACE(ownFolder ? "the application's folder" : "a folder of the user's");
+        TreeBuilder tree;
+        tree.file(QStringLiteral("data/") + name, QByteArray("old"))
+            .file(QStringLiteral("data/notes.txt"), QByteArray("the user's notes"))
+            .file(QStringLiteral("data/") + dead, QByteArray("left by a killed save"))
+            .folder(QStringLiteral("data/") + folderEntry);
+        for (const QString &lookAlike : lookAlikes)
+            tree.file(QStringLiteral("data/") + lookAlike, QByteArray("the user's"));
+        const QString folder = tree.path(QStringLiteral("data"));
+        const auto at = [&folder](const QString &entry) {
+            return QFile::encodeName(folder + QLatin1Char('/') + entry);
+        };
+        ASSERT_EQ(::link(at(QStringLiteral("notes.txt")).constData(), at(secondName).constData()), 0);
+        ASSERT_EQ(::symlink("notes.txt", at(link).constData()), 0);
+        ASSERT_EQ(::mkfifo(at(fifo).constData(), 0600), 0);
+        for (const QString &entry : entriesIn(folder))
+            ageBy(folder + QLatin1Char('/') + entry, 3 * 24 * 60 * 60);
+        QStringList expected = entriesIn(folder);
+        if (ownFolder)
+            expected.removeOne(dead);
+
+        const platform::PosixFileSystem fs;
+        const platform::AtomicWriteTerms terms = ownFolder ? platform::AtomicWriteTerms::inOwnFolder()
+                                                           : platform::AtomicWriteTerms{};
+        ASSERT_EQ(fs.writeAtomically(at(name), "new", terms), 0);
+
+        EXPECT_EQ(joined(entriesIn(folder)), joined(expected));
+        EXPECT_EQ(bytesOf(folder + QLatin1Char('/') + name), "new");
+        EXPECT_EQ(bytesOf(folder + QLatin1Char('/') + secondName), "the user's notes");
+    }
+}
+
+namespace {
+
+// Runs `act` right before the given step of every atomic write.
+class ActingBeforeStep final : public platform::PosixFileSystem {
+public:
+    ActingBeforeStep(WriteStep step, std::function<void()> act) : m_step(step), m_act(std::move(act)) {}
+
+protected:
+    int beforeAtomicWriteStep(WriteStep step, const QByteArray &) const override
+    {
+        if (step == m_step && m_act)
+            m_act();
+        return 0;
+    }
+
+private:
+    WriteStep m_step;
+    std::function<void()> m_act;
+};
+
+platform::FileVersion versionOf(const QString &path)
+{
+    platform::FileStatus status;
+    if (platform::posixFileSystem().status(QFile::encodeName(path), false, status) != 0)
+        return {};
+    return platform::FileVersion::of(status);
+}
+
+} // namespace
+
+// A read, a change and a write replaces only the version it read. Another
+// writer that replaced the file before the rename, or right after it, is
+// reported, so the change can be made again on what is there now; a file
+// that is as it was read is replaced as any other.
+TEST(AtomicWrite, AWriteOfAVersionReadIsRefusedWhenAnotherWriterReplacedTheFileBeforeOrRightAfter)
+{
+    struct Case {
+        const char *name;
+        bool existedWhenRead;
+        WriteStep step;          // when the other writer acts
+        const char *otherWrites; // nothing: it leaves the file alone
+        int expected;
+        const char *left;
+    };
+    const Case cases[] = {
+        {"nobody else wrote", true, WriteStep::rename, nullptr, 0, "mine"},
+        {"nobody else wrote a file that was missing", false, WriteStep::rename, nullptr, 0, "mine"},
+        {"replaced before the rename", true, WriteStep::rename, "theirs", platform::replacedByAnotherWriter, "theirs"},
+        {"made before the rename where none was", false, WriteStep::rename, "theirs", platform::replacedByAnotherWriter,
+         "theirs"},
+        {"replaced right after the rename", true, WriteStep::syncFolder, "theirs", platform::replacedByAnotherWriter,
+         "theirs"},
+    };
+    for (const TemporaryMode &mode : temporaryModes) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(mode.name) + ", " + c.name);
+            TreeBuilder tree;
+            tree.folder(QStringLiteral("data"));
+            if (c.existedWhenRead)
+                tree.file(QStringLiteral("data/history.json"), QByteArray("read"));
+            const QString target = tree.path(QStringLiteral("data/history.json"));
+            const platform::FileVersion read = versionOf(target);
+            const ActingBeforeStep fs(c.step, [&] {
+                if (!c.otherWrites)
+                    return;
+                // Another writer's whole save: a new file renamed in.
+                const platform::PosixFileSystem other;
+                ASSERT_EQ(other.writeAtomically(QFile::encodeName(target), c.otherWrites), 0);
+            });
+
+            EXPECT_EQ(
+                fs.writeAtomically(QFile::encodeName(target), "mine", platform::AtomicWriteTerms::inOwnFolder(read)),
+                c.expected);
+            EXPECT_EQ(bytesOf(target), c.left);
+            EXPECT_EQ(joined(entriesIn(tree.path(QStringLiteral("data")))), "history.json");
+        }
+    }
+}
+
+// The version read is the file's whole identity: a file written in place
+// (same inode, other size or time) is another version too.
+TEST(AtomicWrite, AFileChangedInPlaceSinceTheReadIsAnotherVersion)
+{
+    TreeBuilder tree;
+    tree.file(QStringLiteral("data/history.json"), QByteArray("read"));
+    const QString target = tree.path(QStringLiteral("data/history.json"));
+    const platform::FileVersion read = versionOf(target);
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("+");
+    }
+    const platform::PosixFileSystem fs;
+    EXPECT_EQ(fs.writeAtomically(QFile::encodeName(target), "mine", platform::AtomicWriteTerms::inOwnFolder(read)),
+              platform::replacedByAnotherWriter);
+    EXPECT_EQ(bytesOf(target), "read+");
 }

@@ -390,9 +390,10 @@ TEST(PosixFileSystem, AStreamedAtomicWriteJoinsThePiecesAndAProducerThatFailsLea
     // The real streaming write, and the gathering default a file system
     // without its own form falls back on.
     struct GatheringFileSystem final : platform::PosixFileSystem {
-        int writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce) const override
+        int writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce,
+                                    const platform::AtomicWriteTerms &terms) const override
         {
-            return FileSystem::writeAtomicallyStreamed(path, produce);
+            return FileSystem::writeAtomicallyStreamed(path, produce, terms);
         }
     };
     const GatheringFileSystem gathering;

@@ -376,39 +376,88 @@ TEST(ScanHistoryStoreTest, FailuresThroughTheFileSystemFailTheRecordingAndKeepTh
 // Two processes recording into one history at once: each recording reads,
 // changes and writes the file under its lock, so none replaces a file that
 // another recording has changed since it was read.
-TEST(ScanHistoryStoreTest, RecordingsOfTwoProcessesAtOnceAreAllKept)
+namespace {
+
+// What each of two recorders (`program`) said it recorded, with their exit codes and errors.
+struct TwoRecorders {
+    QSet<QUuid> recorded;
+    QList<int> exitCodes;
+    QString errors;
+};
+
+TwoRecorders runTwoRecorders(const QString &program, const QString &path, int perProcess)
 {
-    TreeBuilder tree;
-    const QString path = tree.path(QStringLiteral("data/scan-history.json"));
-    constexpr int perProcess = int(ScanHistoryStore::recordLimit / 2);
+    TwoRecorders run;
     QProcess processes[2];
     for (QProcess &process : processes) {
-        process.setProgram(QStringLiteral(TARNEL_HISTORY_RECORDER));
+        process.setProgram(program);
         process.setArguments({path, QString::number(perProcess)});
         process.start();
     }
-    QSet<QUuid> recorded;
     for (QProcess &process : processes) {
-        ASSERT_TRUE(process.waitForFinished(120'000));
-        ASSERT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        EXPECT_TRUE(process.waitForFinished(120'000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        run.exitCodes.append(process.exitCode());
+        run.errors += QString::fromLocal8Bit(process.readAllStandardError());
         const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
         for (const QByteArray &line : lines) {
             if (!line.isEmpty())
-                recorded.insert(QUuid::fromString(QLatin1String(line)));
+                run.recorded.insert(QUuid::fromString(QLatin1String(line)));
         }
     }
-    ASSERT_EQ(recorded.size(), 2 * perProcess) << "each process says every recording succeeded";
+    return run;
+}
 
+QSet<QUuid> recordsIn(const QString &path)
+{
     QSet<QUuid> kept;
     const QJsonArray records =
         QJsonDocument::fromJson(readBytes(path)).object().value(QStringLiteral("records")).toArray();
     for (const QJsonValue &stored : records)
         kept.insert(QUuid::fromString(stored.toObject().value(QStringLiteral("id")).toString()));
-    EXPECT_EQ(records.size(), 2 * perProcess);
-    EXPECT_EQ((recorded - kept).size(), 0) << "recordings lost";
+    return kept;
+}
+
+} // namespace
+
+TEST(ScanHistoryStoreTest, RecordingsOfTwoProcessesAtOnceAreAllKept)
+{
+    TreeBuilder tree;
+    const QString path = tree.path(QStringLiteral("data/scan-history.json"));
+    constexpr int perProcess = int(ScanHistoryStore::recordLimit / 2);
+    const TwoRecorders run = runTwoRecorders(QStringLiteral(TARNEL_HISTORY_RECORDER), path, perProcess);
+    EXPECT_EQ(run.exitCodes, QList<int>({0, 0})) << run.errors.toStdString();
+    ASSERT_EQ(run.recorded.size(), 2 * perProcess) << "each process says every recording succeeded";
+
+    const QSet<QUuid> kept = recordsIn(path);
+    EXPECT_EQ(kept.size(), 2 * perProcess);
+    EXPECT_EQ((run.recorded - kept).size(), 0) << "recordings lost";
     EXPECT_TRUE(asideFiles(tree.path(QStringLiteral("data")), QStringLiteral("scan-history.invalid-")).isEmpty());
 }
+
+#if defined(TARNEL_HISTORY_RECORDER_UNSHARED_LOCKS)
+// Two machines on one network home whose locks each keeps to itself: both
+// processes read, change and write the history as if no lock were there. A
+// recording that was replaced under it reads and writes again, so every one
+// reported as saved is in the file.
+TEST(ScanHistoryStoreTest, RecordingsOfTwoProcessesWhoseLocksAreNotSharedAreNeverLostUnsaid)
+{
+    constexpr int rounds = 3;
+    constexpr int perProcess = int(ScanHistoryStore::recordLimit / 2);
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        TreeBuilder tree;
+        const QString path = tree.path(QStringLiteral("data/scan-history.json"));
+        const TwoRecorders run = runTwoRecorders(QStringLiteral(TARNEL_HISTORY_RECORDER_UNSHARED_LOCKS), path,
+                                                 perProcess);
+        const QSet<QUuid> kept = recordsIn(path);
+        EXPECT_EQ((run.recorded - kept).size(), 0) << "recordings reported as saved were lost";
+        // Eight tries each are far more than two writers need.
+        EXPECT_EQ(run.exitCodes, QList<int>({0, 0})) << run.errors.toStdString();
+        EXPECT_EQ(kept.size(), 2 * perProcess);
+    }
+}
+#endif
 
 namespace {
 

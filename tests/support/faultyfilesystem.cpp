@@ -171,18 +171,20 @@ int FaultyFileSystem::syncFileSystem(const platform::DirectoryHandle &onFileSyst
     return PosixFileSystem::syncFileSystem(onFileSystem);
 }
 
-int FaultyFileSystem::writeAtomically(const QByteArray &path, const QByteArray &contents) const
+int FaultyFileSystem::writeAtomically(const QByteArray &path, const QByteArray &contents,
+                                      const platform::AtomicWriteTerms &terms) const
 {
     if (const int error = injected(Operation::write, path))
         return error;
-    return PosixFileSystem::writeAtomically(path, contents);
+    return PosixFileSystem::writeAtomically(path, contents, terms);
 }
 
-int FaultyFileSystem::writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce) const
+int FaultyFileSystem::writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce,
+                                              const platform::AtomicWriteTerms &terms) const
 {
     if (const int error = injected(Operation::write, path))
         return error;
-    return PosixFileSystem::writeAtomicallyStreamed(path, produce);
+    return PosixFileSystem::writeAtomicallyStreamed(path, produce, terms);
 }
 
 int FaultyFileSystem::unlink(const QByteArray &path) const

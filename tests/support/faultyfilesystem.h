@@ -73,8 +73,10 @@ public:
                                 unsigned mode, Durability durability, platform::LockedFile &out) const override;
     int tryLockAt(const platform::DirectoryHandle &parent, const char *name, platform::LockedFile &out) const override;
     int syncFileSystem(const platform::DirectoryHandle &onFileSystem) const override;
-    int writeAtomically(const QByteArray &path, const QByteArray &contents) const override;
-    int writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce) const override;
+    int writeAtomically(const QByteArray &path, const QByteArray &contents,
+                        const platform::AtomicWriteTerms &terms = {}) const override;
+    int writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce,
+                                const platform::AtomicWriteTerms &terms = {}) const override;
     int unlink(const QByteArray &path) const override;
     int unlinkAt(const platform::DirectoryHandle &parent, const char *name) const override;
 
