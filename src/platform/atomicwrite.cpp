@@ -4,7 +4,11 @@
 #include "platform/filesystem.h"
 #include "platform/posixcalls_p.h"
 
+#include <QCryptographicHash>
 #include <QRandomGenerator>
+
+#include <algorithm>
+#include <functional>
 
 #include <cerrno>
 #include <cstdio>
@@ -24,6 +28,8 @@ namespace {
 // name a person or another program would choose ("report.json.tmp-draft")
 // is ever taken for one.
 constexpr char temporaryMark[] = ".tarnel-tmp-";
+// The same for the second name a look at the file's current version makes.
+constexpr char lookMark[] = ".tarnel-look-";
 constexpr int randomPartLength = 16;
 constexpr char randomPartAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
 
@@ -108,27 +114,94 @@ void removeOrphanedTemporaries(const QByteArray &folder, const QByteArray &name,
     ::closedir(listing);
 }
 
-// Whether the file at `path` is still the version a read saw: 0, the error
-// of asking, or replacedByAnotherWriter.
-int stillTheVersionRead(const PosixFileSystem &fs, const QByteArray &path, const FileVersion &read)
+// Runs `look` on the file at `path` as its file system holds it now: through
+// a second name made for the look and removed again. A FUSE or network
+// mount caches the names and sizes it saw, and answers for a file another
+// machine has since replaced with the old one's for a while; a name no one
+// looked at yet is asked of the server. Where no second name can be made (no
+// hard links, a full or read-only folder), the file's own name is looked at.
+// ENOENT when there is no file.
+int lookAtCurrentFile(const QByteArray &path, const std::function<int(const QByteArray &name)> &look)
 {
-    FileStatus status;
-    const int error = fs.PosixFileSystem::status(path, false, status);
-    if (error == ENOENT)
-        return read.exists ? replacedByAnotherWriter : 0;
-    if (error != 0)
-        return error;
-    return FileVersion::of(status) == read ? 0 : replacedByAnotherWriter;
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : path.left(slash);
+    const QByteArray name = path.mid(slash + 1);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QByteArray second = folder + "/." + name + lookMark + randomPart();
+        if (::link(path.constData(), second.constData()) == 0) {
+            const int error = look(second);
+            ::unlink(second.constData());
+            return error;
+        }
+        if (errno == ENOENT)
+            return ENOENT;
+        if (errno != EEXIST)
+            break;
+    }
+    return look(path);
 }
 
-// Whether the file at `path` is still the one just renamed there: 0, the
-// error of asking, or replacedByAnotherWriter.
-int stillOurs(const QByteArray &path, const struct stat &ours)
+// A file's size and modification time as a look at it saw them: what
+// changes when another writer replaces it, quick to ask for. Not the inode:
+// a network mount may number one file anew for each name it is seen by.
+struct QuickVersion {
+    bool exists = false;
+    off_t size = 0;
+    struct timespec modified {};
+    bool operator==(const QuickVersion &other) const
+    {
+        return exists == other.exists && size == other.size && modified.tv_sec == other.modified.tv_sec
+               && modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+QuickVersion quickVersionOf(const struct stat &st)
 {
-    struct stat named;
-    if (::lstat(path.constData(), &named) != 0)
-        return errno == ENOENT ? replacedByAnotherWriter : errno;
-    return isSameFile(named, ours) ? 0 : replacedByAnotherWriter;
+#if defined(__APPLE__)
+    return {true, st.st_size, st.st_mtimespec};
+#else
+    return {true, st.st_size, st.st_mtim};
+#endif
+}
+
+// Whether the file at `path` is still the version a read saw: 0, the error
+// of asking, or replacedByAnotherWriter. Its contents are compared first;
+// then, as the very last step before a rename, a second quick look makes
+// sure nobody replaced it while they were read.
+int stillTheVersionRead(const PosixFileSystem &fs, const QByteArray &path, const FileVersion &read)
+{
+    QuickVersion whenRead;
+    FileVersion now;
+    QByteArray contents;
+    int error = lookAtCurrentFile(path, [&](const QByteArray &name) {
+        struct stat st;
+        if (::lstat(name.constData(), &st) != 0)
+            return errno;
+        whenRead = quickVersionOf(st);
+        const int readError = fs.PosixFileSystem::readFile(name, contents, std::max<qint64>(read.size, 0));
+        if (readError == 0)
+            now = FileVersion::of(contents);
+        return readError;
+    });
+    if (error == ENOENT)
+        error = 0;
+    if (error == EFBIG)
+        return replacedByAnotherWriter;
+    if (error != 0)
+        return error;
+    if (now != read)
+        return replacedByAnotherWriter;
+    QuickVersion atLast;
+    error = lookAtCurrentFile(path, [&atLast](const QByteArray &name) {
+        struct stat st;
+        if (::lstat(name.constData(), &st) != 0)
+            return errno;
+        atLast = quickVersionOf(st);
+        return 0;
+    });
+    if (error != 0 && error != ENOENT)
+        return error;
+    return atLast == whenRead ? 0 : replacedByAnotherWriter;
 }
 
 // Makes a named temporary and takes its lock. Between the two a sweeping
@@ -253,9 +326,16 @@ int PosixFileSystem::writeAtomicallyStreamed(const QByteArray &path, const Conte
     struct stat existing;
     if (::lstat(path.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
         ::fchmod(fd, (existing.st_mode & 07777) | S_IRUSR | S_IWUSR);
-    int error = produce([this, &path, fd](const char *data, qsizetype size) {
+    // What was written, to tell it again after the rename.
+    QCryptographicHash written(QCryptographicHash::Sha256);
+    qint64 writtenSize = 0;
+    int error = produce([&](const char *data, qsizetype size) {
         if (const int refused = beforeAtomicWriteStep(Step::write, path))
             return refused;
+        if (terms.replacing) {
+            written.addData(QByteArrayView(data, size));
+            writtenSize += size;
+        }
         return posix::writeAll(fd, data, size);
     });
     // The contents reach the disk before the name does: a crash after the
@@ -307,9 +387,24 @@ int PosixFileSystem::writeAtomicallyStreamed(const QByteArray &path, const Conte
     if (error == 0)
         error = syncFolder(folder);
     // Where the lock is not shared, a writer that found the old file in place
-    // a moment before this rename may have renamed its own over this one.
+    // a moment before this rename may have renamed its own over this one:
+    // the file must hold what was written.
     if (error == 0 && terms.replacing)
-        error = stillOurs(path, ours);
+        error = stillTheVersionRead(*this, path, FileVersion{true, writtenSize, written.result()});
+    return error;
+}
+
+int PosixFileSystem::readCurrentVersion(const QByteArray &path, QByteArray &out, FileVersion &version,
+                                        qint64 maxBytes) const
+{
+    out.clear();
+    version = {};
+    const int error = lookAtCurrentFile(
+        path, [&](const QByteArray &name) { return PosixFileSystem::readFile(name, out, maxBytes); });
+    if (error == ENOENT)
+        return 0;
+    if (error == 0)
+        version = FileVersion::of(out);
     return error;
 }
 

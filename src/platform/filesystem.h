@@ -80,20 +80,16 @@ struct FileStatus {
 QDateTime modificationDate(const FileStatus &status);
 
 // The version of a file a read saw, for a write that replaces only that
-// version: the same file (device and inode), untouched since (size and
-// both times), or none at all.
+// version: what the file held (its size and a digest of its bytes), or no
+// file at all. By content rather than by inode and times: a network mount
+// may number a file anew each time it is looked at, and a file that holds
+// what was read has lost nothing whoever wrote it.
 struct FileVersion {
     bool exists = false;
-    quint64 device = 0;
-    quint64 inode = 0;
     qint64 size = 0;
-    FileTime modified;
-    FileTime changed;
+    QByteArray digest; // SHA-256
     bool operator==(const FileVersion &) const = default;
-    static FileVersion of(const FileStatus &status)
-    {
-        return {true, status.device, status.inode, status.size, status.modified, status.changed};
-    }
+    static FileVersion of(const QByteArray &contents);
 };
 // What a write asks beyond its contents.
 struct AtomicWriteTerms {
@@ -179,6 +175,14 @@ public:
     // `maxBytes`, with EISDIR for a folder and with notARegularFile for any
     // other kind of file (opened without blocking, checked once open).
     virtual int readFile(const QByteArray &path, QByteArray &out, qint64 maxBytes = defaultReadLimit) const = 0;
+    // readFile of the file as its file system holds it at this moment, and
+    // its version; a missing file is 0, no bytes and a version that does not
+    // exist. A mount that caches what it saw (FUSE, sshfs) shows a file that
+    // another machine replaced as it was for a while, cut at its old size;
+    // the real file system reads through a second name made for the look,
+    // which no cache can hold yet.
+    virtual int readCurrentVersion(const QByteArray &path, QByteArray &out, FileVersion &version,
+                                   qint64 maxBytes = defaultReadLimit) const;
     // The value of one extended attribute of the entry itself (a link is not
     // followed); ENODATA (ENOATTR on macOS) when it has none by that name.
     virtual int readExtendedAttribute(const QByteArray &path, const QByteArray &name, QByteArray &out) const = 0;
@@ -300,6 +304,8 @@ public:
     int openDirectoryBeneath(const DirectoryHandle &parent, const QByteArray &relative,
                              DirectoryHandle &out) const override;
     int readFile(const QByteArray &path, QByteArray &out, qint64 maxBytes = defaultReadLimit) const override;
+    int readCurrentVersion(const QByteArray &path, QByteArray &out, FileVersion &version,
+                           qint64 maxBytes = defaultReadLimit) const override;
     int readExtendedAttribute(const QByteArray &path, const QByteArray &name, QByteArray &out) const override;
     int makeDirectory(const QByteArray &path, unsigned mode) const override;
     int makeDirectoryAt(const DirectoryHandle &parent, const char *name, unsigned mode) const override;

@@ -206,31 +206,38 @@ Result<ScanHistoryMatch> ScanHistoryStore::recordScanNow(const ScanHistoryRecord
             return std::move(*recorded);
         if (attempt == replacedWriteAttempts)
             return fail(platform::fileErrorText(platform::replacedByAnotherWriter) + QLatin1Char('.'));
-        QThread::msleep(QRandomGenerator::global()->bounded(1u, 20u * unsigned(attempt)));
+        QThread::msleep(QRandomGenerator::global()->bounded(1u, 25u * unsigned(attempt)));
     }
 }
 
 std::optional<Result<ScanHistoryMatch>> ScanHistoryStore::recordOnce(const ScanHistoryRecord &record) const
 {
-    const Result<platform::FileVersion> read = storefiles::currentVersion(m_fileSystem, m_fileUrl);
-    if (!read)
-        return fail(read.error());
-    platform::FileVersion replacing = *read;
-
     // A lenient read: a file that cannot be used is moved aside and a new
     // history started, so that one bad file never stops recording.
     QList<ScanHistoryRecord> records;
     qint64 keptBytes = 0;
     std::optional<QString> setAsideAsTooLarge;
+    platform::FileVersion replacing;
     if (storefiles::presence(m_fileSystem, m_fileUrl) != storefiles::Presence::missing) {
-        Result<QByteArray> bytes = storefiles::readWholeFile(m_fileSystem, m_fileUrl, m_fileByteLimit);
-        const qint64 readBytes = bytes ? bytes->size() : 0;
-        Result<QList<ScanHistoryRecord>> decoded = bytes ? decodeArchive(std::move(*bytes))
-                                                         : Result<QList<ScanHistoryRecord>>::failure(bytes.error());
+        Result<storefiles::CurrentFile> current = storefiles::readCurrentFile(m_fileSystem, m_fileUrl, m_fileByteLimit);
+        if (current)
+            replacing = current->version;
+        const qint64 readBytes = current ? current->bytes.size() : 0;
+        Result<QList<ScanHistoryRecord>> decoded = current ? decodeArchive(std::move(current->bytes))
+                                                           : Result<QList<ScanHistoryRecord>>::failure(current.error());
         if (decoded) {
             records = std::move(*decoded);
             keptBytes = readBytes;
         } else {
+            // What was read may be a file that another writer, whose lock
+            // this one could not see, replaced a moment later: only the file
+            // that could not be used is moved aside.
+            if (current) {
+                const Result<storefiles::CurrentFile> again = storefiles::readCurrentFile(m_fileSystem, m_fileUrl,
+                                                                                          m_fileByteLimit);
+                if (again && again->version != current->version)
+                    return std::nullopt;
+            }
             const QString destination = storefiles::asidePath(m_fileUrl, QStringLiteral("scan-history.invalid-"));
             // Only a history too large to read is told of: its records were
             // good, and later scans are no longer compared with them.

@@ -72,7 +72,7 @@ public:
 
     // How often a recording reads and writes again when another writer
     // replaced the file between its read and its write.
-    static constexpr int replacedWriteAttempts = 8;
+    static constexpr int replacedWriteAttempts = 20;
 
 private:
     // One read, change and write; nothing when another writer replaced the

@@ -55,14 +55,18 @@ Result<void> makeFolders(const platform::FileSystem &fs, const QString &folder)
     return succeeded(platform::Files(fs).makePath(folder));
 }
 
-Result<platform::FileVersion> currentVersion(const platform::FileSystem &fs, const QString &path)
+Result<CurrentFile> readCurrentFile(const platform::FileSystem &fs, const QString &path, qint64 maxBytes)
 {
-    const auto status = platform::Files(fs).status(path, false);
-    if (status)
-        return platform::FileVersion::of(*status);
-    if (status.error().code == ENOENT)
-        return platform::FileVersion{};
-    return fail(describe(status.error()));
+    const std::optional<QByteArray> bytes = platform::pathBytes(path);
+    if (!bytes)
+        return fail(describe(platform::unusablePathError()));
+    CurrentFile current;
+    const int error = fs.readCurrentVersion(*bytes, current.bytes, current.version, maxBytes);
+    if (error == EFBIG)
+        return fail(tooLargeToReadText(maxBytes));
+    if (error != 0)
+        return fail(describe(platform::fileError(error)));
+    return current;
 }
 
 Result<void> writeAtomically(const platform::FileSystem &fs, const QString &path, const QByteArray &bytes)
@@ -118,7 +122,20 @@ Result<void, WriteFailure> replaceVersionStreamed(const platform::FileSystem &fs
 
 Result<void> moveAside(const platform::FileSystem &fs, const QString &from, const QString &to)
 {
-    return succeeded(platform::Files(fs).rename(from, to, platform::FileSystem::RenameMode::noReplace));
+    const platform::Files files(fs);
+    const auto moved = files.rename(from, to, platform::FileSystem::RenameMode::noReplace);
+    // A FUSE mount (sshfs, a network home) may have no rename that refuses to
+    // replace, and says EINVAL. The destination's name is new, made of a
+    // fresh UUID: that nothing is there yet is as good as the refusal.
+    if (!moved && moved.error().code == EINVAL) {
+        const auto there = files.status(to, false);
+        if (there)
+            return fail(describe(platform::fileError(EEXIST)));
+        if (there.error().code != ENOENT)
+            return fail(describe(there.error()));
+        return succeeded(files.rename(from, to, platform::FileSystem::RenameMode::replace));
+    }
+    return succeeded(moved);
 }
 
 QString asidePath(const QString &path, const QString &prefix)

@@ -21,9 +21,14 @@ Presence presence(const platform::FileSystem &fs, const QString &path);
 Result<QByteArray> readWholeFile(const platform::FileSystem &fs, const QString &path, qint64 maxBytes);
 // Creates the folder with every missing parent; an existing folder is fine.
 Result<void> makeFolders(const platform::FileSystem &fs, const QString &folder);
-// The file's version as a read now would see it, for a write that must
-// replace only that version; a missing file is a version too.
-Result<platform::FileVersion> currentVersion(const platform::FileSystem &fs, const QString &path);
+// The whole file as its file system holds it now, with its version, for a
+// read, a change and a write; a missing file is a version too, with no
+// bytes. Refused as readWholeFile refuses.
+struct CurrentFile {
+    QByteArray bytes;
+    platform::FileVersion version;
+};
+Result<CurrentFile> readCurrentFile(const platform::FileSystem &fs, const QString &path, qint64 maxBytes);
 // The new content replaces the old whole, or the old file stays untouched.
 // The stores' files are in the application's data folder, so what killed
 // saves left beside them is cleared.
@@ -44,7 +49,8 @@ struct WriteFailure {
 Result<void, WriteFailure> replaceVersionStreamed(const platform::FileSystem &fs, const QString &path, qint64 maxBytes,
                                                   const platform::FileVersion &read,
                                                   const platform::FileSystem::ContentProducer &produce);
-// A rename within one folder that never replaces an existing file.
+// A rename within one folder that never replaces an existing file; `to` is
+// a name of its own (asidePath).
 Result<void> moveAside(const platform::FileSystem &fs, const QString &from, const QString &to);
 
 // "<folder>/<prefix><UUID>.json" beside `path`, with a fresh upper-case UUID.

@@ -4,6 +4,7 @@
 
 #include "platform/filesystem.h"
 #include "support/faultyfilesystem.h"
+#include "support/secondmount.h"
 #include "support/treebuilder.h"
 
 #include <QDir>
@@ -360,10 +361,10 @@ private:
 
 platform::FileVersion versionOf(const QString &path)
 {
-    platform::FileStatus status;
-    if (platform::posixFileSystem().status(QFile::encodeName(path), false, status) != 0)
-        return {};
-    return platform::FileVersion::of(status);
+    QByteArray contents;
+    platform::FileVersion version;
+    EXPECT_EQ(platform::posixFileSystem().readCurrentVersion(QFile::encodeName(path), contents, version), 0);
+    return version;
 }
 
 } // namespace
@@ -417,8 +418,8 @@ TEST(AtomicWrite, AWriteOfAVersionReadIsRefusedWhenAnotherWriterReplacedTheFileB
     }
 }
 
-// The version read is the file's whole identity: a file written in place
-// (same inode, other size or time) is another version too.
+// The version read is what the file holds: a file written in place (the
+// same inode) is another version too.
 TEST(AtomicWrite, AFileChangedInPlaceSinceTheReadIsAnotherVersion)
 {
     TreeBuilder tree;
@@ -434,4 +435,46 @@ TEST(AtomicWrite, AFileChangedInPlaceSinceTheReadIsAnotherVersion)
     EXPECT_EQ(fs.writeAtomically(QFile::encodeName(target), "mine", platform::AtomicWriteTerms::inOwnFolder(read)),
               platform::replacedByAnotherWriter);
     EXPECT_EQ(bytesOf(target), "read+");
+}
+
+// Two machines on one network home whose locks each keeps to itself: a save
+// through one mount finds a live writer's temporary unlocked, and keeps it,
+// and that writer's own save then succeeds. Real FUSE mounts, as the
+// network home's stand-in.
+TEST(AtomicWrite, ALiveWritersTemporaryThroughASecondMountIsKeptAndItsSaveSucceeds)
+{
+    tarnel::testing::TwoMountsOfOneFolder mounts;
+    if (!mounts.isMounted())
+        GTEST_SKIP() << mounts.whyNot().toStdString();
+    for (const TemporaryMode &mode : temporaryModes) {
+        SCOPED_TRACE(mode.name);
+        const QString name = QStringLiteral("settings.json");
+        {
+            QFile old(mounts.folder() + QLatin1Char('/') + name);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            old.write("old");
+        }
+        QProcess writer;
+        writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        writer.start(QString::fromUtf8(TARNEL_PLATFORM_CHILD),
+                     {QStringLiteral("save-when-told"), mounts.first() + QLatin1Char('/') + name,
+                      QLatin1String(mode.childMode), QStringLiteral("theirs")});
+        ASSERT_TRUE(writer.waitForReadyRead(20'000));
+        ASSERT_EQ(writer.readLine().trimmed(), "renaming");
+        const QStringList held = temporariesIn(mounts.folder(), name);
+        ASSERT_EQ(held.size(), 1);
+
+        const platform::PosixFileSystem fs(mode.temporaries);
+        EXPECT_EQ(fs.writeAtomically(QFile::encodeName(mounts.second() + QLatin1Char('/') + name), "mine",
+                                     platform::AtomicWriteTerms::inOwnFolder()),
+                  0);
+        EXPECT_EQ(temporariesIn(mounts.folder(), name), held) << "the live writer's temporary stays";
+
+        writer.write("go\n");
+        writer.closeWriteChannel();
+        ASSERT_TRUE(writer.waitForFinished(20'000));
+        EXPECT_EQ(writer.readAllStandardOutput().trimmed(), "saved");
+        EXPECT_EQ(bytesOf(mounts.folder() + QLatin1Char('/') + name), "theirs");
+        EXPECT_EQ(joined(entriesIn(mounts.folder())), joined({name}));
+    }
 }

@@ -11,6 +11,11 @@
 //       saves a file atomically, prints "writing" in the middle of its
 //       contents (or "renaming" right before its rename, the temporary
 //       named and locked) and waits there until it is killed.
+//   save-when-told PATH anonymous|named CONTENTS
+//       saves CONTENTS to the file atomically as in the application's own
+//       folder, prints "renaming" right before its rename and goes on once
+//       a line arrives on standard input; then prints "saved" or
+//       "failed CODE".
 //   save-repeatedly PATH anonymous|named
 //       prints "saving" and saves the file atomically over and over, each
 //       time whole: a line "version N", then 256 KiB, then "end", until it
@@ -115,6 +120,32 @@ int saveAndHang(int argc, char **argv)
     });
 }
 
+// Waits at the rename of every atomic write for a line on standard input.
+class HeldBeforeRename final : public PosixFileSystem {
+public:
+    using PosixFileSystem::PosixFileSystem;
+
+protected:
+    int beforeAtomicWriteStep(AtomicWriteStep step, const QByteArray &) const override
+    {
+        if (step != AtomicWriteStep::rename)
+            return 0;
+        say("renaming");
+        char line[16];
+        return std::fgets(line, sizeof line, stdin) ? 0 : EINTR;
+    }
+};
+
+int saveWhenTold(int argc, char **argv)
+{
+    if (argc < 5)
+        return 64;
+    const HeldBeforeRename fs(temporariesNamed(argv[3]));
+    const int error = fs.writeAtomically(argv[2], argv[4], AtomicWriteTerms::inOwnFolder());
+    say(error == 0 ? "saved" : QByteArray("failed " + QByteArray::number(error)).constData());
+    return error == 0 ? 0 : 1;
+}
+
 int saveRepeatedly(int argc, char **argv)
 {
     if (argc < 4)
@@ -137,6 +168,8 @@ int main(int argc, char **argv)
         return holdTrash(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "save-and-hang") == 0)
         return saveAndHang(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "save-when-told") == 0)
+        return saveWhenTold(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "save-repeatedly") == 0)
         return saveRepeatedly(argc, argv);
     return 64;

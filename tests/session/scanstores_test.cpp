@@ -5,6 +5,7 @@
 #include "support/faultyfilesystem.h"
 #include "support/futurewait.h"
 #include "support/scanresultchecks.h"
+#include "support/secondmount.h"
 #include "support/treebuilder.h"
 
 #include <QDir>
@@ -385,14 +386,17 @@ struct TwoRecorders {
     QString errors;
 };
 
-TwoRecorders runTwoRecorders(const QString &program, const QString &path, int perProcess)
+// Each recorder records into its own path: the same file, or the same file
+// through two mounts.
+TwoRecorders runTwoRecorders(const QString &program, const QString &firstPath, const QString &secondPath,
+                             int perProcess)
 {
     TwoRecorders run;
     QProcess processes[2];
-    for (QProcess &process : processes) {
-        process.setProgram(program);
-        process.setArguments({path, QString::number(perProcess)});
-        process.start();
+    for (int i = 0; i < 2; ++i) {
+        processes[i].setProgram(program);
+        processes[i].setArguments({i == 0 ? firstPath : secondPath, QString::number(perProcess)});
+        processes[i].start();
     }
     for (QProcess &process : processes) {
         EXPECT_TRUE(process.waitForFinished(120'000));
@@ -425,7 +429,7 @@ TEST(ScanHistoryStoreTest, RecordingsOfTwoProcessesAtOnceAreAllKept)
     TreeBuilder tree;
     const QString path = tree.path(QStringLiteral("data/scan-history.json"));
     constexpr int perProcess = int(ScanHistoryStore::recordLimit / 2);
-    const TwoRecorders run = runTwoRecorders(QStringLiteral(TARNEL_HISTORY_RECORDER), path, perProcess);
+    const TwoRecorders run = runTwoRecorders(QStringLiteral(TARNEL_HISTORY_RECORDER), path, path, perProcess);
     EXPECT_EQ(run.exitCodes, QList<int>({0, 0})) << run.errors.toStdString();
     ASSERT_EQ(run.recorded.size(), 2 * perProcess) << "each process says every recording succeeded";
 
@@ -448,16 +452,32 @@ TEST(ScanHistoryStoreTest, RecordingsOfTwoProcessesWhoseLocksAreNotSharedAreNeve
         SCOPED_TRACE(round);
         TreeBuilder tree;
         const QString path = tree.path(QStringLiteral("data/scan-history.json"));
-        const TwoRecorders run = runTwoRecorders(QStringLiteral(TARNEL_HISTORY_RECORDER_UNSHARED_LOCKS), path,
+        const TwoRecorders run = runTwoRecorders(QStringLiteral(TARNEL_HISTORY_RECORDER_UNSHARED_LOCKS), path, path,
                                                  perProcess);
         const QSet<QUuid> kept = recordsIn(path);
         EXPECT_EQ((run.recorded - kept).size(), 0) << "recordings reported as saved were lost";
-        // Eight tries each are far more than two writers need.
+        // Twenty tries each are far more than two writers need.
         EXPECT_EQ(run.exitCodes, QList<int>({0, 0})) << run.errors.toStdString();
         EXPECT_EQ(kept.size(), 2 * perProcess);
     }
 }
 #endif
+
+// The same through two real mounts of one folder that do not share locks.
+TEST(ScanHistoryStoreTest, RecordingsThroughTwoMountsThatDoNotShareLocksAreNeverLostUnsaid)
+{
+    tarnel::testing::TwoMountsOfOneFolder mounts;
+    if (!mounts.isMounted())
+        GTEST_SKIP() << mounts.whyNot().toStdString();
+    constexpr int perProcess = int(ScanHistoryStore::recordLimit / 2);
+    const QString name = QStringLiteral("/scan-history.json");
+    const TwoRecorders run = runTwoRecorders(QStringLiteral(TARNEL_HISTORY_RECORDER), mounts.first() + name,
+                                             mounts.second() + name, perProcess);
+    const QSet<QUuid> kept = recordsIn(mounts.folder() + name);
+    EXPECT_EQ((run.recorded - kept).size(), 0) << "recordings reported as saved were lost";
+    EXPECT_EQ(run.exitCodes, QList<int>({0, 0})) << run.errors.toStdString();
+    EXPECT_EQ(kept.size(), 2 * perProcess);
+}
 
 namespace {
 
