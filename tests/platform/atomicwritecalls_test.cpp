@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstring>
 #include <string>
@@ -25,6 +26,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -313,6 +315,32 @@ TEST(AtomicWriteCalls, TheFolderSyncAfterTheRenameFailsTheSaveOnlyWhenItReallyFa
         EXPECT_EQ(fs.writeAtomically(QFile::encodeName(target), newContents), c.expected);
         EXPECT_EQ(failing.failures(), 1);
         EXPECT_EQ(bytesOf(target), newContents);
+        EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringLiteral("settings.json"));
+    }
+}
+
+// A real short write: the file size limit cuts the write where a full disk
+// or a quota would, and the next write answers EFBIG. No stand-in here.
+TEST(AtomicWriteCalls, AWriteCutShortByTheFileSizeLimitFailsTheSaveAndKeepsTheOldFile)
+{
+    for (const Temporaries temporaries : {Temporaries::anonymousWhereAvailable, Temporaries::named}) {
+        SCOPED_TRACE(modeName(temporaries));
+        TreeBuilder tree;
+        tree.file(QStringLiteral("data/settings.json"), QByteArray("old"));
+        const QString target = tree.path(QStringLiteral("data/settings.json"));
+        struct rlimit before {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limited = before;
+        limited.rlim_cur = 100 * 1024;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+
+        const int written = PosixFileSystem(temporaries).writeAtomically(QFile::encodeName(target), newContents);
+
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previousHandler);
+        EXPECT_EQ(written, EFBIG);
+        EXPECT_EQ(bytesOf(target), "old");
         EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringLiteral("settings.json"));
     }
 }
