@@ -22,44 +22,6 @@ namespace tarnel::platform {
 
 namespace {
 
-// What every temporary of an atomic write of `name` is called: ".<name>",
-// this application's mark, and a random part of a fixed length and alphabet.
-// A clear-out takes only names of exactly that form for a temporary, so no
-// name a person or another program would choose ("report.json.tmp-draft")
-// is ever taken for one.
-constexpr char temporaryMark[] = ".tarnel-tmp-";
-// The same for the second name a look at the file's current version makes.
-constexpr char lookMark[] = ".tarnel-look-";
-constexpr int randomPartLength = 16;
-constexpr char randomPartAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-
-QByteArray temporaryPrefix(const QByteArray &name)
-{
-    return '.' + name + temporaryMark;
-}
-
-QByteArray randomPart()
-{
-    QByteArray part(randomPartLength, '0');
-    for (char &c : part)
-        c = randomPartAlphabet[QRandomGenerator::global()->bounded(int(sizeof randomPartAlphabet - 1))];
-    return part;
-}
-
-bool isTemporaryOf(const char *entry, const QByteArray &prefix)
-{
-    if (std::strncmp(entry, prefix.constData(), size_t(prefix.size())) != 0)
-        return false;
-    const char *random = entry + prefix.size();
-    if (std::strlen(random) != size_t(randomPartLength))
-        return false;
-    for (; *random != '\0'; ++random) {
-        if (!((*random >= '0' && *random <= '9') || (*random >= 'a' && *random <= 'z')))
-            return false;
-    }
-    return true;
-}
-
 bool isSameFile(const struct stat &a, const struct stat &b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -93,9 +55,8 @@ void removeOrphanedTemporaries(const QByteArray &folder, const QByteArray &name,
         ::close(folderFd);
         return;
     }
-    const QByteArray prefix = temporaryPrefix(name);
     while (const struct dirent *entry = ::readdir(listing)) {
-        if (!isTemporaryOf(entry->d_name, prefix))
+        if (!posix::isTemporaryOf(entry->d_name, name))
             continue;
         // Without O_NONBLOCK a FIFO of that name would hold the save up.
         const int fd = ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -112,33 +73,6 @@ void removeOrphanedTemporaries(const QByteArray &folder, const QByteArray &name,
         ::close(fd);
     }
     ::closedir(listing);
-}
-
-// Runs `look` on the file at `path` as its file system holds it now: through
-// a second name made for the look and removed again. A FUSE or network
-// mount caches the names and sizes it saw, and answers for a file another
-// machine has since replaced with the old one's for a while; a name no one
-// looked at yet is asked of the server. Where no second name can be made (no
-// hard links, a full or read-only folder), the file's own name is looked at.
-// ENOENT when there is no file.
-int lookAtCurrentFile(const QByteArray &path, const std::function<int(const QByteArray &name)> &look)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : path.left(slash);
-    const QByteArray name = path.mid(slash + 1);
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const QByteArray second = folder + "/." + name + lookMark + randomPart();
-        if (::link(path.constData(), second.constData()) == 0) {
-            const int error = look(second);
-            ::unlink(second.constData());
-            return error;
-        }
-        if (errno == ENOENT)
-            return ENOENT;
-        if (errno != EEXIST)
-            break;
-    }
-    return look(path);
 }
 
 // A file's size and modification time as a look at it saw them: what
@@ -173,7 +107,7 @@ int stillTheVersionRead(const PosixFileSystem &fs, const QByteArray &path, const
     QuickVersion whenRead;
     FileVersion now;
     QByteArray contents;
-    int error = lookAtCurrentFile(path, [&](const QByteArray &name) {
+    int error = posix::lookAtCurrentFile(path, [&](const QByteArray &name) {
         struct stat st;
         if (::lstat(name.constData(), &st) != 0)
             return errno;
@@ -192,7 +126,7 @@ int stillTheVersionRead(const PosixFileSystem &fs, const QByteArray &path, const
     if (now != read)
         return replacedByAnotherWriter;
     QuickVersion atLast;
-    error = lookAtCurrentFile(path, [&atLast](const QByteArray &name) {
+    error = posix::lookAtCurrentFile(path, [&atLast](const QByteArray &name) {
         struct stat st;
         if (::lstat(name.constData(), &st) != 0)
             return errno;
@@ -285,8 +219,10 @@ int PosixFileSystem::writeAtomicallyStreamed(const QByteArray &path, const Conte
 
     // Beside the target (same folder, so the rename cannot cross file
     // systems), named so that it cannot clash with another writer.
-    const QByteArray prefix = folder + (folder.endsWith('/') ? "" : "/") + temporaryPrefix(name);
-    const auto randomName = [&prefix]() -> QByteArray { return prefix + randomPart(); };
+    const QByteArray folderPrefix = folder + (folder.endsWith('/') ? "" : "/");
+    const auto randomName = [&folderPrefix, &name]() -> QByteArray {
+        return folderPrefix + posix::temporaryName(name);
+    };
     QByteArray temporary; // the temporary's name, once it has one
     int fd = -1;
     if (const int error = beforeAtomicWriteStep(Step::create, path))
@@ -399,7 +335,7 @@ int PosixFileSystem::readCurrentVersion(const QByteArray &path, QByteArray &out,
 {
     out.clear();
     version = {};
-    const int error = lookAtCurrentFile(
+    const int error = posix::lookAtCurrentFile(
         path, [&](const QByteArray &name) { return PosixFileSystem::readFile(name, out, maxBytes); });
     if (error == ENOENT)
         return 0;

@@ -3,7 +3,10 @@
 // System-call helpers the POSIX file system's source files share. Only the
 // platform layer uses them.
 
+#include <QByteArray>
 #include <QtGlobal>
+
+#include <functional>
 
 namespace tarnel::platform::posix {
 
@@ -13,5 +16,17 @@ int writeAll(int fd, const char *data, qint64 left);
 // The file's exclusive lock (flock), waiting for it or not: 0, EWOULDBLOCK
 // while another holds it, ENOLCK where the file system has no such locks.
 int lockExclusively(int fd, bool wait);
+
+// The name of a temporary of the file `name` in its folder:
+// ".<name>.tarnel-tmp-" and sixteen random letters and digits.
+QByteArray temporaryName(const QByteArray &name);
+// Whether `entry` is a name temporaryName gives for `name`, exactly.
+bool isTemporaryOf(const char *entry, const QByteArray &name);
+
+// Runs `look` on the file at `path` as its file system holds it now, through
+// a second name made for the look and removed again (see
+// FileSystem::readCurrentVersion); on the path itself where no second name
+// can be made. ENOENT when there is no file.
+int lookAtCurrentFile(const QByteArray &path, const std::function<int(const QByteArray &name)> &look);
 
 } // namespace tarnel::platform::posix

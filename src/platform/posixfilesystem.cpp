@@ -3,6 +3,8 @@
 #include "base/largebuffer.h"
 #include "platform/posixcalls_p.h"
 
+#include <QRandomGenerator>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -82,6 +84,71 @@ int lockExclusively(int fd, bool wait)
             return ENOLCK;
         return errno == EAGAIN ? EWOULDBLOCK : errno;
     }
+}
+
+namespace {
+
+// A mark of this application and a random part of a fixed length and
+// alphabet: no name a person or another program would choose
+// ("report.json.tmp-draft") is ever taken for one of ours.
+constexpr char temporaryMark[] = ".tarnel-tmp-";
+constexpr char lookMark[] = ".tarnel-look-";
+constexpr int randomPartLength = 16;
+constexpr char randomPartAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+
+QByteArray randomPart()
+{
+    QByteArray part(randomPartLength, '0');
+    for (char &c : part)
+        c = randomPartAlphabet[QRandomGenerator::global()->bounded(int(sizeof randomPartAlphabet - 1))];
+    return part;
+}
+
+} // namespace
+
+QByteArray temporaryName(const QByteArray &name)
+{
+    return '.' + name + temporaryMark + randomPart();
+}
+
+bool isTemporaryOf(const char *entry, const QByteArray &name)
+{
+    const QByteArray prefix = '.' + name + temporaryMark;
+    if (std::strncmp(entry, prefix.constData(), size_t(prefix.size())) != 0)
+        return false;
+    const char *random = entry + prefix.size();
+    if (std::strlen(random) != size_t(randomPartLength))
+        return false;
+    for (; *random != '\0'; ++random) {
+        if (!((*random >= '0' && *random <= '9') || (*random >= 'a' && *random <= 'z')))
+            return false;
+    }
+    return true;
+}
+
+// A FUSE or network mount caches the names and sizes it saw, and answers for
+// a file another machine has since replaced with the old one's for a while;
+// a name no one looked at yet is asked of the server. Where no second name
+// can be made (no hard links, a full or read-only folder), the file's own
+// name is looked at.
+int lookAtCurrentFile(const QByteArray &path, const std::function<int(const QByteArray &name)> &look)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : path.left(slash);
+    const QByteArray name = path.mid(slash + 1);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QByteArray second = folder + "/." + name + lookMark + randomPart();
+        if (::link(path.constData(), second.constData()) == 0) {
+            const int error = look(second);
+            ::unlink(second.constData());
+            return error;
+        }
+        if (errno == ENOENT)
+            return ENOENT;
+        if (errno != EEXIST)
+            break;
+    }
+    return look(path);
 }
 
 } // namespace posix

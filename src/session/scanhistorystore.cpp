@@ -3,6 +3,7 @@
 #include "base/fastjson.h"
 #include "base/jsonreading.h"
 #include "base/paths.h"
+#include "platform/creationlock.h"
 #include "platform/datafolder.h"
 #include "platform/filelock.h"
 #include "platform/files.h"
@@ -194,12 +195,16 @@ Result<ScanHistoryMatch> ScanHistoryStore::recordScanNow(const ScanHistoryRecord
     const auto lock = platform::FileLock::acquire(lockFilePath(), m_lockPatience, m_closing);
     if (!lock)
         return fail(storefiles::lockFailureText(lock.error()));
+    // Two machines on one network home may each keep their flocks to
+    // themselves: a file only one of them can make orders them too.
+    const auto made = platform::CreationLock::acquire(writingFilePath(), m_lockPatience, m_closing);
+    if (!made)
+        return fail(storefiles::lockFailureText(made.error()));
 
-    // Where the lock is not shared (two machines on one network home whose
-    // locks stay on each machine), another writer can replace the file
-    // between this read and this write, or right after it. The write notices,
-    // and the recording starts again from a new read, so that neither
-    // recording undoes the other.
+    // Should a writer still get in between this read and this write, or
+    // right after it (one whose file was taken over as gone), the write
+    // notices, and the recording starts again from a new read, so that
+    // neither recording undoes the other.
     for (int attempt = 1;; ++attempt) {
         std::optional<Result<ScanHistoryMatch>> recorded = recordOnce(record);
         if (recorded)
@@ -280,6 +285,11 @@ std::optional<Result<ScanHistoryMatch>> ScanHistoryStore::recordOnce(const ScanH
 QString ScanHistoryStore::lockFilePath() const
 {
     return m_fileUrl + QStringLiteral(".lock");
+}
+
+QString ScanHistoryStore::writingFilePath() const
+{
+    return m_fileUrl + QStringLiteral(".writing");
 }
 
 Result<std::optional<ScanHistoryMatch>> ScanHistoryStore::loadGrowthMatchNow(const QUuid &recordID) const

@@ -69,6 +69,10 @@ public:
     // The file beside the history whose lock a recording holds
     // ("scan-history.json.lock").
     QString lockFilePath() const;
+    // The file a recording makes while it reads and writes, and removes
+    // again ("scan-history.json.writing"): a lock that also holds between
+    // machines that do not share flocks.
+    QString writingFilePath() const;
 
     // How often a recording reads and writes again when another writer
     // replaced the file between its read and its write.

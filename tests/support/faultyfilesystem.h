@@ -21,11 +21,11 @@ namespace tarnel::testing {
 class FaultyFileSystem final : public platform::PosixFileSystem {
 public:
     enum class Operation {
-        open,    // openDirectory, openDirectoryAt, openDirectoryNoFollow (and so each step of openDirectoryBeneath)
-        read,    // readEntries of the folder
-        status,  // status, statusAt, entryTimes
-        resolve, // resolvedPath
-        readFile,
+        open,     // openDirectory, openDirectoryAt, openDirectoryNoFollow (and so each step of openDirectoryBeneath)
+        read,     // readEntries of the folder
+        status,   // status, statusAt, entryTimes
+        resolve,  // resolvedPath
+        readFile, // readFile, readCurrentVersion
         readAttribute, // readExtendedAttribute
         makeDirectory, // makeDirectory, makeDirectoryAt (and so each step of makePath)
         rename,        // rename, renameAt
@@ -60,6 +60,8 @@ public:
     int openDirectoryBeneath(const platform::DirectoryHandle &parent, const QByteArray &relative,
                              platform::DirectoryHandle &out) const override;
     int readFile(const QByteArray &path, QByteArray &out, qint64 maxBytes = defaultReadLimit) const override;
+    int readCurrentVersion(const QByteArray &path, QByteArray &out, platform::FileVersion &version,
+                           qint64 maxBytes = defaultReadLimit) const override;
     int readExtendedAttribute(const QByteArray &path, const QByteArray &name, QByteArray &out) const override;
     int makeDirectory(const QByteArray &path, unsigned mode) const override;
     int makeDirectoryAt(const platform::DirectoryHandle &parent, const char *name, unsigned mode) const override;
