@@ -250,6 +250,9 @@ TEST(DownloadsScanner, NumbersBeyondAnyIntegerAreOrderedByValue)
     EXPECT_LT(naturalCompare(u"v18446744073709551615.zip"_qs, u"v18446744073709551616.zip"_qs), 0);
     EXPECT_LT(naturalCompare(u"v18446744073709551616.zip"_qs, u"v0018446744073709551617.zip"_qs), 0);
     EXPECT_LT(naturalCompare(u"v9.zip"_qs, u"v0018446744073709551617.zip"_qs), 0);
+    // Leading zeros count for nothing, on either side.
+    EXPECT_LT(naturalCompare(u"v0018446744073709551617.zip"_qs, u"v18446744073709551618.zip"_qs), 0);
+    EXPECT_GT(naturalCompare(u"v18446744073709551618.zip"_qs, u"v0018446744073709551617.zip"_qs), 0);
     EXPECT_GT(naturalCompare(u"v100000000000000000000000000000000000000.zip"_qs, u"v99999999999999999999.zip"_qs), 0);
 }
 

@@ -332,10 +332,12 @@ TEST_F(TrashCallsTest, WhereTheDiskHasNoLocksRecordsAreWrittenAndMovesGoOnButNoR
         TreeBuilder(homeTrash()).file(QStringLiteral("info/gone.trashinfo"), record).folder(QStringLiteral("files"));
         tree.folder(QStringLiteral("alone/build")).folder(QStringLiteral("a/dist")).folder(QStringLiteral("b/dist"));
 
+        // One memory: the Trash is listed once, by the first move.
+        const FreedesktopTrash mover = trash();
         const Answers answers({{"flock", "", c.error, c.error == EINTR ? 1 : -1}});
-        const TrashResult alone = trash().moveToTrash(
+        const TrashResult alone = mover.moveToTrash(
             TrashRequest{tree.path(QStringLiteral("alone/build")), std::nullopt});
-        const TrashBatchResults batch = trash().moveAllToTrash(
+        const TrashBatchResults batch = mover.moveAllToTrash(
             {TrashRequest{tree.path(QStringLiteral("a/dist")), std::nullopt},
              TrashRequest{tree.path(QStringLiteral("b/dist")), std::nullopt}});
 

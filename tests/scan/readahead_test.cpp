@@ -118,7 +118,7 @@ void makeWideFolder(TreeBuilder &tree, const QString &folder, int subFolders)
 TEST(ReadAheadCancel, AListingCutShortOnAHelperIsTakenAsSkippedAndLeavesNothingBehind)
 {
     TreeBuilder tree;
-    tree.folder(QStringLiteral("first"));
+    tree.folder(QStringLiteral("first")).folder(QStringLiteral("next/a"));
     makeWideFolder(tree, QStringLiteral("wide"), 2000);
     tarnel::CancellationToken cancel;
     const tarnel::testing::CancellingFileSystem fs(cancel, 50);
@@ -135,23 +135,31 @@ TEST(ReadAheadCancel, AListingCutShortOnAHelperIsTakenAsSkippedAndLeavesNothingB
                                                      QByteArray(), 0);
         const auto wide = tarnel::ListingTask::make(nullptr, QFile::encodeName(tree.path(QStringLiteral("wide"))),
                                                     QByteArray(), 0);
+        const auto next = tarnel::ListingTask::make(nullptr, QFile::encodeName(tree.path(QStringLiteral("next"))),
+                                                    QByteArray(), 0);
         // The walk keeps the first folder; the helper takes the second,
-        // whose 50th entry cancels the scan.
-        reader.offer({first, wide});
+        // whose 50th entry cancels the scan, and then the third, which it
+        // must not even open.
+        reader.offer({first, wide, next});
         ASSERT_TRUE(tarnel::testing::waitUntil([&] { return cancel.isCancelled(); }));
 
         const tarnel::ListingTask &taken = reader.take(*wide);
+        const tarnel::ListingTask &notListed = reader.take(*next);
 
         EXPECT_TRUE(taken.listing.skipped) << "a listing cut short was taken as the whole folder";
         EXPECT_EQ(taken.listing.error, 0);
         EXPECT_TRUE(taken.listing.children.empty()) << taken.listing.children.size() << " children kept";
         EXPECT_TRUE(taken.childTasks.empty());
+        EXPECT_TRUE(notListed.listing.skipped);
+        EXPECT_TRUE(notListed.listing.children.empty());
         reader.release(*first);
         reader.release(*wide);
+        reader.release(*next);
         EXPECT_FALSE(wide->listing.handle.isOpen());
     }
     EXPECT_TRUE(threads.waitForDone(30000)) << "the helper did not end";
     EXPECT_EQ(fs.entriesAfterCancel(), 0);
+    EXPECT_EQ(fs.callsAfterCancel(), 0) << "a folder was opened or looked at after the cancel";
     EXPECT_EQ(tarnel::ListingTask::alive(), tasksBefore);
     EXPECT_EQ(openDescriptors(), descriptorsBefore);
 }
