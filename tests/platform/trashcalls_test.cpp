@@ -444,6 +444,95 @@ TEST_F(TrashCallsTest, ATrashFolderTheDiskCannotMakeGivesTheDisksReason)
     }
 }
 
+// What stands in the place of the home Trash or one of its folders when the
+// move opens it: a file, or a link someone planted there, found when the
+// Trash is first looked for or after an earlier move remembered where it
+// was. The calls answer ENOTDIR or ELOOP; nothing is written through a link
+// and the item stays.
+TEST_F(TrashCallsTest, AFileOrALinkInTheHomeTrashsPlaceStopsTheMoveAndNothingIsWrittenThroughIt)
+{
+    struct Case {
+        const char *name;
+        const char *replaced; // below the home Trash; empty: the Trash itself
+        bool link;            // a link to a folder elsewhere, else a file
+    };
+    const Case cases[] = {
+        {"the Trash is a file", "", false},
+        {"the Trash is a link", "", true},
+        {"the Trash's items folder is a file", "/files", false},
+        {"the Trash's items folder is a link", "/files", true},
+        {"the Trash's records folder is a file", "/info", false},
+        {"the Trash's records folder is a link", "/info", true},
+    };
+    for (const Case &c : cases) {
+        for (const bool remembered : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (remembered ? ", after an earlier move" : ", at the first move"));
+            ASSERT_TRUE(QDir(homeTrash()).removeRecursively());
+            tree.folder(QStringLiteral("earlier/build")).folder(QStringLiteral("shop/build"));
+            const FreedesktopTrash mover = trash();
+            if (remembered) {
+                ASSERT_TRUE(mover.moveToTrash(TrashRequest{tree.path(QStringLiteral("earlier/build")), std::nullopt}));
+            }
+            const QString replaced = homeTrash() + QString::fromLatin1(c.replaced);
+            ASSERT_TRUE(QDir(replaced).removeRecursively());
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(replaced).path()));
+            const QString elsewhere = tree.path(QStringLiteral("elsewhere"));
+            ASSERT_TRUE(QDir(elsewhere).removeRecursively());
+            tree.folder(QStringLiteral("elsewhere/files")).folder(QStringLiteral("elsewhere/info"));
+            if (c.link) {
+                ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(replaced).constData()),
+                          0);
+            } else {
+                TreeBuilder(QFileInfo(replaced).path()).file(QFileInfo(replaced).fileName(), QByteArray("notes"));
+            }
+
+            const TrashResult moved = mover.moveToTrash(
+                TrashRequest{tree.path(QStringLiteral("shop/build")), std::nullopt});
+
+            ASSERT_FALSE(moved);
+            EXPECT_TRUE(moved.error().code == ENOTDIR || moved.error().code == ELOOP) << moved.error().code;
+            EXPECT_TRUE(moved.error().atTrash);
+            EXPECT_TRUE(QFileInfo::exists(tree.path(QStringLiteral("shop/build"))));
+            EXPECT_EQ(entriesOf(elsewhere + QStringLiteral("/files")), QStringList());
+            EXPECT_EQ(entriesOf(elsewhere + QStringLiteral("/info")), QStringList());
+            if (!c.link) {
+                QFile file(replaced);
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                EXPECT_EQ(file.readAll(), QByteArray("notes"));
+            }
+            ::unlink(QFile::encodeName(replaced).constData());
+        }
+    }
+}
+
+// A disk's own Trash that another user's folder replaced after an earlier
+// move remembered where it was: what is moved there would be theirs to read.
+TEST_F(TrashCallsTest, ADisksTrashReplacedByAnotherUsersFolderAfterAnEarlierMoveIsNotUsed)
+{
+    TmpfsMount disk("size=4m");
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+    const QString ownTrash = disk.top() + QStringLiteral("/.Trash-") + QString::number(::getuid());
+    TreeBuilder mounted(disk.top());
+    mounted.folder(QStringLiteral("first/build")).folder(QStringLiteral("second/build"));
+    const FreedesktopTrash mover = trash();
+    ASSERT_TRUE(mover.moveToTrash(TrashRequest{mounted.path(QStringLiteral("first/build")), std::nullopt}));
+    ASSERT_TRUE(QDir().rename(ownTrash, mounted.path(QStringLiteral("aside"))));
+    mounted.folder(QStringLiteral(".Trash-%1/files").arg(::getuid()))
+        .folder(QStringLiteral(".Trash-%1/info").arg(::getuid()));
+    ASSERT_EQ(::chown(QFile::encodeName(ownTrash).constData(), ::getuid() + 1, ::getgid()), 0);
+
+    const TrashResult moved = mover.moveToTrash(
+        TrashRequest{mounted.path(QStringLiteral("second/build")), std::nullopt});
+
+    ASSERT_FALSE(moved);
+    EXPECT_EQ(moved.error().code, EPERM) << moved.error().description.toStdString();
+    EXPECT_TRUE(moved.error().atTrash);
+    EXPECT_TRUE(QFileInfo::exists(mounted.path(QStringLiteral("second/build"))));
+    EXPECT_EQ(entriesOf(ownTrash + QStringLiteral("/files")), QStringList());
+    EXPECT_EQ(entriesOf(ownTrash + QStringLiteral("/info")), QStringList());
+}
+
 TEST_F(TrashCallsTest, AFullDiskRefusesTheRecordOrTheTrashAndLeavesNeitherAHalfRecordNorTheItemMoved)
 {
     struct Case {
@@ -525,7 +614,8 @@ TEST_F(TrashCallsTest, ADescriptorTheProcessCannotOpenFailsTheMoveAndLeavesNoDes
         bool moves;
         bool atTrash; // the Trash's folders or the record could not be opened
     };
-    // "files", then "info", then the record, then the item's folder.
+    // The Trash folder, then "files" below it, then "info", then (with the
+    // Trash folder closed again) the record and the item's folder.
     const Case cases[] = {{1, false, true}, {2, false, true}, {3, false, false}, {4, true, false}};
     struct rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
