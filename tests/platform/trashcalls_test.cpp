@@ -356,6 +356,45 @@ TEST_F(TrashCallsTest, WhereTheDiskHasNoLocksRecordsAreWrittenAndMovesGoOnButNoR
     }
 }
 
+// Entries in "info" whose item never arrived that the sweep must open to
+// judge, and whose open or lock answers an error: a FIFO (which an open
+// without O_NONBLOCK would wait on for ever), a folder, a link to one of our
+// records, a record whose lock the system refuses. None is touched, and the
+// move takes another name beside them.
+TEST_F(TrashCallsTest, EntriesTheSweepCannotOpenOrLockAsRecordsOfOursAreLeftAlone)
+{
+    const QByteArray ours = "[Trash Info]\nPath=/x/a\nDeletionDate=2025-03-01T14:05:09\nX-Tarnel-Process=1\n";
+    TreeBuilder trashTree(homeTrash());
+    trashTree.folder(QStringLiteral("files"))
+        .folder(QStringLiteral("info/folder.trashinfo"))
+        .file(QStringLiteral("elsewhere/target.trashinfo"), ours)
+        .symlink(QStringLiteral("info/link.trashinfo"), trashTree.path(QStringLiteral("elsewhere/target.trashinfo")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(homeTrash() + QStringLiteral("/info/fifo.trashinfo")).constData(), 0600), 0);
+    trashTree.file(QStringLiteral("info/refused.trashinfo"), ours);
+    tree.folder(QStringLiteral("fifo")).folder(QStringLiteral("folder")).folder(QStringLiteral("link"));
+    tree.folder(QStringLiteral("shop/refused"));
+
+    const Answers answers({{"flock", "/info/refused.trashinfo", EBADF}});
+    const TrashBatchResults moved = trash().moveAllToTrash(
+        {TrashRequest{tree.path(QStringLiteral("fifo")), std::nullopt},
+         TrashRequest{tree.path(QStringLiteral("folder")), std::nullopt},
+         TrashRequest{tree.path(QStringLiteral("link")), std::nullopt},
+         TrashRequest{tree.path(QStringLiteral("shop/refused")), std::nullopt}});
+
+    EXPECT_FALSE(answers.answered().isEmpty()) << "the refused record was never locked";
+    ASSERT_EQ(moved.size(), 4);
+    for (const auto &result : moved)
+        ASSERT_TRUE(result && *result) << result->error().description.toStdString();
+    EXPECT_EQ(entriesOf(homeTrash() + QStringLiteral("/files")),
+              (QStringList{QStringLiteral("fifo.2"), QStringLiteral("folder.2"), QStringLiteral("link.2"),
+                           QStringLiteral("refused.2")}));
+    EXPECT_EQ(records(), (QStringList{QStringLiteral("fifo.2.trashinfo"), QStringLiteral("fifo.trashinfo"),
+                                      QStringLiteral("folder.2.trashinfo"), QStringLiteral("folder.trashinfo"),
+                                      QStringLiteral("link.2.trashinfo"), QStringLiteral("link.trashinfo"),
+                                      QStringLiteral("refused.2.trashinfo"), QStringLiteral("refused.trashinfo")}));
+    EXPECT_TRUE(QFileInfo::exists(trashTree.path(QStringLiteral("elsewhere/target.trashinfo"))));
+}
+
 TEST_F(TrashCallsTest, ARenameTheSystemRefusesLeavesTheItemAndRemovesItsRecord)
 {
     struct Case {
