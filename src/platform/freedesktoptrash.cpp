@@ -291,6 +291,33 @@ int refreshKnownNames(const TrashContext &context, OpenedTrash &trash)
     return 0;
 }
 
+// The Trash's "files" and "info", opened below the Trash folder itself, and
+// none of the three through a link: what was found (or remembered) to be a
+// real folder of this user's may have been replaced since, and a link put in
+// its place must not lead the move elsewhere. A disk's own Trash must still
+// be the user's, as when it was found.
+int openTrashFolders(const TrashContext &context, const Location &location, DirectoryHandle &files,
+                     DirectoryHandle &info)
+{
+    const FileSystem &fs = context.fs;
+    DirectoryHandle trashHandle;
+    if (int error = fs.openDirectoryNoFollow(location.trashPath, trashHandle); error != 0)
+        return error;
+    ScopedDirectory trashFolder(fs, trashHandle);
+    FileStatus status;
+    int error = fs.statusAt(trashFolder.handle(), ".", false, status);
+    if (error == 0 && !location.topFolder.isEmpty() && status.ownerId != context.environment.userId)
+        error = EPERM;
+    if (error == 0)
+        error = fs.openDirectoryAt(trashFolder.handle(), "files", files);
+    if (error == 0) {
+        error = fs.openDirectoryAt(trashFolder.handle(), "info", info);
+        if (error != 0)
+            fs.closeDirectory(files);
+    }
+    return error;
+}
+
 // The Trash for the item's disk, opened once per call. It is found, and its
 // folders made, once per memory; a Trash emptied away meanwhile is made
 // again.
@@ -317,12 +344,7 @@ Result<OpenedTrash *, TrashError> openTrashFor(const TrashContext &context, std:
             location = *found;
             locations.insert(locationKey, {location->trashPath, location->topFolder});
         }
-        int error = context.fs.openDirectoryNoFollow(location->trashPath + "/files", filesHandle);
-        if (error == 0) {
-            error = context.fs.openDirectoryNoFollow(location->trashPath + "/info", infoHandle);
-            if (error != 0)
-                context.fs.closeDirectory(filesHandle);
-        }
+        const int error = openTrashFolders(context, *location, filesHandle, infoHandle);
         if (error == 0)
             break;
         locations.remove(locationKey);

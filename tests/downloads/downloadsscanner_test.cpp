@@ -181,6 +181,81 @@ TEST(DownloadsScanner, OnLinuxListsPackagesAndGroupsTheCopiesGnomeFilesMakes)
     EXPECT_EQ(groups[1].first().fileExtension, u"appimage"_qs);
 }
 
+// The digits of a copy name as a real folder gives them: any script's
+// digits, a number no integer holds, digits that belong to the name itself,
+// and names as long as the file system allows.
+TEST(DownloadsScanner, ACopysNumberIsAnyRunOfDigitsAndDigitsOfTheNameItselfMarkNoCopy)
+{
+    // Bases for names of 255 bytes, the longest a name can be: a one-byte
+    // digit and a two-byte one.
+    const QString longBase(255 - int(qstrlen(" (1).zip")), u't');
+    const QString longerDigitBase(255 - int(QStringLiteral(" (\u0662).zip").toUtf8().size()), u'u');
+    struct Case {
+        QString name;
+        QString group; // the base it is grouped by; empty: not a copy, grouped with none
+    };
+    const QString tool = u"tool"_qs;
+    const Case cases[] = {
+        {u"Tool.zip"_qs, tool},
+        {u"Tool (1).zip"_qs, tool},
+        {u"Tool (\u0662).zip"_qs, tool},                        // an Arabic-Indic two
+        {u"Tool (\uFF13).zip"_qs, tool},                        // a full-width three
+        {u"Tool (99999999999999999999999999999).zip"_qs, tool}, // beyond any integer
+        {u"Tool (0).zip"_qs, tool},
+        {u"Tool copy 18446744073709551616.zip"_qs, tool},
+        {u"Tool 2024.zip"_qs, {}}, // a year of the name, not a copy's number
+        {u"Tool ().zip"_qs, {}},
+        {u"Tool (1a).zip"_qs, {}},
+        {u"Tool (\u00BD).zip"_qs, {}}, // a fraction is no digit
+        {u"Tool (\u2167).zip"_qs, {}}, // nor a Roman numeral
+        {longBase + u".zip"_qs, longBase},
+        {longBase + u" (1).zip"_qs, longBase},
+        {longerDigitBase + u".zip"_qs, longerDigitBase},
+        {longerDigitBase + u" (\u0662).zip"_qs, longerDigitBase},
+    };
+    TreeBuilder tree;
+    for (const Case &c : cases) {
+        ASSERT_LE(QFile::encodeName(c.name).size(), 255);
+        tree.file(c.name, 700);
+    }
+    DownloadsScanner scanner(FakeClock().clock());
+    const auto result = scanWith(scanner, tree.root());
+    ASSERT_TRUE(result.hasValue());
+    ASSERT_EQ(result->items.size(), qsizetype(std::size(cases)));
+    QHash<QString, std::optional<QString>> groups;
+    for (const auto &item : result->items)
+        groups.insert(item.displayName, item.likelyCopyGroupID);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(groups.value(c.name),
+                  c.group.isEmpty() ? std::nullopt : std::optional<QString>(c.group + u"|zip|700"_qs));
+    }
+}
+
+TEST(DownloadsScanner, NumbersBeyondAnyIntegerAreOrderedByValue)
+{
+    TreeBuilder tree;
+    tree.file(u"v18446744073709551616.zip"_qs, 1)
+        .file(u"v9.zip"_qs, 2)
+        .file(u"v0018446744073709551617.zip"_qs, 3)
+        .file(u"v18446744073709551615.zip"_qs, 4)
+        .file(u"v100000000000000000000000000000000000000.zip"_qs, 5);
+    DownloadsScanner scanner(FakeClock().clock());
+    const auto result = scanWith(scanner, tree.root());
+    ASSERT_TRUE(result.hasValue());
+    EXPECT_EQ(displayNames(result->items),
+              (QStringList{u"v9.zip"_qs, u"v18446744073709551615.zip"_qs, u"v18446744073709551616.zip"_qs,
+                           u"v0018446744073709551617.zip"_qs, u"v100000000000000000000000000000000000000.zip"_qs}));
+    // The same order where no collator compares numbers.
+    EXPECT_LT(naturalCompare(u"v18446744073709551615.zip"_qs, u"v18446744073709551616.zip"_qs), 0);
+    EXPECT_LT(naturalCompare(u"v18446744073709551616.zip"_qs, u"v0018446744073709551617.zip"_qs), 0);
+    EXPECT_LT(naturalCompare(u"v9.zip"_qs, u"v0018446744073709551617.zip"_qs), 0);
+    // Leading zeros count for nothing, on either side.
+    EXPECT_LT(naturalCompare(u"v0018446744073709551617.zip"_qs, u"v18446744073709551618.zip"_qs), 0);
+    EXPECT_GT(naturalCompare(u"v18446744073709551618.zip"_qs, u"v0018446744073709551617.zip"_qs), 0);
+    EXPECT_GT(naturalCompare(u"v100000000000000000000000000000000000000.zip"_qs, u"v99999999999999999999.zip"_qs), 0);
+}
+
 TEST(DownloadsScanner, AnUnreachableRootFailsAsUnavailable)
 {
     TreeBuilder tree;

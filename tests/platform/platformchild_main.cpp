@@ -16,6 +16,9 @@
 //       folder, prints "renaming" right before its rename and goes on once
 //       a line arrives on standard input; then prints "saved" or
 //       "failed CODE".
+//   trash HOME_TRASH ITEM...
+//       moves the items to the Trash as one batch, as whatever user runs it,
+//       and prints "moved" or "failed CODE trash|item" for each.
 //   save-repeatedly PATH anonymous|named
 //       prints "saving" and saves the file atomically over and over, each
 //       time whole: a line "version N", then 256 KiB, then "end", until it
@@ -73,6 +76,31 @@ int holdTrash(int argc, char **argv)
             say("moved");
         else
             say(QByteArray("failed " + QByteArray::number(result ? result->error().code : 0)).constData());
+    }
+    return 0;
+}
+
+int trash(int argc, char **argv)
+{
+    if (argc < 4)
+        return 64;
+    TrashEnvironment environment;
+    environment.homeTrashPath = QFile::decodeName(argv[2]);
+    environment.userId = ::getuid();
+    environment.processId = qint64(::getpid());
+    QList<TrashRequest> requests;
+    for (int i = 3; i < argc; ++i)
+        requests.append(TrashRequest{QFile::decodeName(argv[i]), std::nullopt});
+    const FreedesktopTrash trash(posixFileSystem(), environment);
+    for (const auto &result : trash.moveAllToTrash(requests)) {
+        if (result && *result)
+            say("moved");
+        else if (result)
+            say(QByteArray("failed " + QByteArray::number(result->error().code)
+                           + (result->error().atTrash ? " trash" : " item"))
+                    .constData());
+        else
+            say("failed 0 item");
     }
     return 0;
 }
@@ -170,6 +198,8 @@ int main(int argc, char **argv)
         return saveAndHang(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "save-when-told") == 0)
         return saveWhenTold(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "trash") == 0)
+        return trash(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "save-repeatedly") == 0)
         return saveRepeatedly(argc, argv);
     return 64;

@@ -1,4 +1,13 @@
+#include "scan/projectscanner.h"
 #include "scan/readahead.h"
+
+#include "support/cancellingfilesystem.h"
+#include "support/treebuilder.h"
+#include "support/waituntil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +18,7 @@ using tarnel::EntryAction;
 using tarnel::ListedEntry;
 using tarnel::ProjectScannerOptions;
 using tarnel::platform::EntryType;
+using tarnel::testing::TreeBuilder;
 
 namespace {
 
@@ -79,4 +89,108 @@ TEST(EntryClassifier, EntersFoldersDownToTheDeepestListedLevel)
     EXPECT_TRUE(entersAt(0, options));
     EXPECT_TRUE(entersAt(11, options));
     EXPECT_FALSE(entersAt(12, options)); // a folder at level 12 is listed, its sub-folders are not entered
+}
+
+namespace {
+
+// The descriptors this process holds open.
+QStringList openDescriptors()
+{
+    QStringList open = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    open.sort();
+    return open;
+}
+
+// A folder of many sub-folders, every hundredth holding an artefact, so a
+// listing of it takes long enough for a cancel to arrive in its middle.
+void makeWideFolder(TreeBuilder &tree, const QString &folder, int subFolders)
+{
+    for (int i = 0; i < subFolders; ++i)
+        tree.folder(folder + (i % 100 == 0 ? QStringLiteral("/d%1/node_modules") : QStringLiteral("/d%1")).arg(i));
+}
+
+} // namespace
+
+// A helper lists a folder ahead of the walk, through the real file system,
+// and the scan is cancelled half-way through that listing: the walk must not
+// take what was read as the whole folder, and once the walk lets go of it no
+// descriptor, listing or helper is left behind.
+TEST(ReadAheadCancel, AListingCutShortOnAHelperIsTakenAsSkippedAndLeavesNothingBehind)
+{
+    TreeBuilder tree;
+    tree.folder(QStringLiteral("first")).folder(QStringLiteral("next/a"));
+    makeWideFolder(tree, QStringLiteral("wide"), 2000);
+    tarnel::CancellationToken cancel;
+    const tarnel::testing::CancellingFileSystem fs(cancel, 50);
+    const QStringList descriptorsBefore = openDescriptors();
+    const qsizetype tasksBefore = tarnel::ListingTask::alive();
+    QThreadPool threads;
+    threads.setMaxThreadCount(2);
+    ProjectScannerOptions options;
+    options.readAheadThreads = 1;
+    {
+        tarnel::ReadAhead reader(fs, options, true, cancel, &threads);
+        ASSERT_EQ(reader.helperCount(), 1);
+        const auto first = tarnel::ListingTask::make(nullptr, QFile::encodeName(tree.path(QStringLiteral("first"))),
+                                                     QByteArray(), 0);
+        const auto wide = tarnel::ListingTask::make(nullptr, QFile::encodeName(tree.path(QStringLiteral("wide"))),
+                                                    QByteArray(), 0);
+        const auto next = tarnel::ListingTask::make(nullptr, QFile::encodeName(tree.path(QStringLiteral("next"))),
+                                                    QByteArray(), 0);
+        // The walk keeps the first folder; the helper takes the second,
+        // whose 50th entry cancels the scan, and then the third, which it
+        // must not even open.
+        reader.offer({first, wide, next});
+        ASSERT_TRUE(tarnel::testing::waitUntil([&] { return cancel.isCancelled(); }));
+
+        const tarnel::ListingTask &taken = reader.take(*wide);
+        const tarnel::ListingTask &notListed = reader.take(*next);
+
+        EXPECT_TRUE(taken.listing.skipped) << "a listing cut short was taken as the whole folder";
+        EXPECT_EQ(taken.listing.error, 0);
+        EXPECT_TRUE(taken.listing.children.empty()) << taken.listing.children.size() << " children kept";
+        EXPECT_TRUE(taken.childTasks.empty());
+        EXPECT_TRUE(notListed.listing.skipped);
+        EXPECT_TRUE(notListed.listing.children.empty());
+        reader.release(*first);
+        reader.release(*wide);
+        reader.release(*next);
+        EXPECT_FALSE(wide->listing.handle.isOpen());
+    }
+    EXPECT_TRUE(threads.waitForDone(30000)) << "the helper did not end";
+    EXPECT_EQ(fs.entriesAfterCancel(), 0);
+    EXPECT_EQ(fs.callsAfterCancel(), 0) << "a folder was opened or looked at after the cancel";
+    EXPECT_EQ(tarnel::ListingTask::alive(), tasksBefore);
+    EXPECT_EQ(openDescriptors(), descriptorsBefore);
+}
+
+// The same through a whole discovery with several helpers, whichever
+// listings the cancel meets: the walk returns, every helper ends, and every
+// folder listed ahead is closed again.
+TEST(ReadAheadCancel, ADiscoveryCancelledWhileHelpersListLeavesNoListingOrDescriptorBehind)
+{
+    TreeBuilder tree;
+    for (int project = 0; project < 8; ++project)
+        makeWideFolder(tree, QStringLiteral("root/p%1").arg(project), 300);
+    for (const int cancelAt : {5, 400, 1500}) {
+        SCOPED_TRACE(cancelAt);
+        tarnel::CancellationToken cancel;
+        const tarnel::testing::CancellingFileSystem fs(cancel, cancelAt);
+        const QStringList descriptorsBefore = openDescriptors();
+        const qsizetype tasksBefore = tarnel::ListingTask::alive();
+        QThreadPool threads;
+        threads.setMaxThreadCount(4);
+        ProjectScannerOptions options;
+        options.readAheadThreads = 3;
+        const tarnel::ProjectScanner scanner(options, tarnel::ProjectContextResolver(0, fs));
+
+        const tarnel::ProjectScanner::Discovery discovery = scanner.discover({tree.path(QStringLiteral("root"))}, {},
+                                                                             cancel, &threads);
+
+        EXPECT_TRUE(cancel.isCancelled());
+        EXPECT_LT(discovery.artefacts.size(), 8 * 3) << "the walk went on after the cancel";
+        EXPECT_TRUE(threads.waitForDone(30000)) << "a helper did not end";
+        EXPECT_EQ(tarnel::ListingTask::alive(), tasksBefore);
+        EXPECT_EQ(openDescriptors(), descriptorsBefore);
+    }
 }

@@ -3,6 +3,7 @@
 #include "shell/savepanel.h"
 
 #include "support/fakehome.h"
+#include "support/otheruser.h"
 #include "support/treebuilder.h"
 
 #include <QDir>
@@ -11,8 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tarnel;
 using namespace Qt::StringLiterals;
@@ -98,6 +105,78 @@ TEST_F(DialogStartFolder, EachDialogReopensWhereItWasLastConfirmed)
     ASSERT_TRUE(QDir(exports).removeRecursively());
     visitElsewhere();
     EXPECT_EQ(directoryOf(*makeSavePanel(u"plan.json"_s)), home.path()) << "a removed folder falls back to home";
+}
+
+// The remembered folder as the file system answers for it now: the start
+// folder is kept only while the path still reaches a folder.
+TEST_F(DialogStartFolder, ARememberedFolderNoLongerAFolderFallsBackToHome)
+{
+    const QString remembered = tree.path(u"remembered"_s);
+    struct Case {
+        const char *name;
+        std::function<void()> make;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"still a folder", [&] { tree.folder(u"remembered"_s); }, true},
+        {"a file in its place", [&] { tree.file(u"remembered"_s, QByteArray("notes")); }, false},
+        {"a link to a folder", [&] { tree.folder(u"target"_s).symlink(u"remembered"_s, tree.path(u"target"_s)); },
+         true},
+        {"a link to nothing", [&] { tree.symlink(u"remembered"_s, tree.path(u"gone"_s)); }, false},
+        {"a link to a file", [&] { tree.file(u"notes"_s, 3).symlink(u"remembered"_s, tree.path(u"notes"_s)); }, false},
+        {"a link to itself", [&] { tree.symlink(u"remembered"_s, remembered); }, false},
+        {"gone", [] {}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(remembered);
+        QDir(remembered).removeRecursively();
+        c.make();
+        rememberConfirmedFolder(FileDialogKind::exportFile, remembered);
+        EXPECT_EQ(startFolderOf(FileDialogKind::exportFile), c.kept ? remembered : home.path());
+    }
+}
+
+// A folder the user can no longer reach (a folder above it closed to them)
+// cannot be opened: the dialog starts at home. Root reaches every folder, so
+// the look is made by a child running as another user.
+TEST_F(DialogStartFolder, ARememberedFolderTheUserCanNoLongerReachFallsBackToHome)
+{
+    const std::optional<tarnel::testing::OtherUser> user = tarnel::testing::otherUser();
+    if (!user)
+        GTEST_SKIP() << "no second user can be made here (root is needed), and root reaches every folder";
+    tree.folder(u"closed/remembered"_s).folder(u"open/remembered"_s);
+    ASSERT_EQ(::chmod(QFile::encodeName(tree.root()).constData(), 0755), 0);
+    ASSERT_TRUE(tarnel::testing::giveTo(tree.root(), *user));
+    ASSERT_EQ(::chmod(QFile::encodeName(tree.path(u"closed"_s)).constData(), 0600), 0);
+    // What the user's dialog would start in, for each remembered folder.
+    const auto startFolderAsUser = [&](const QString &remembered) {
+        rememberConfirmedFolder(FileDialogKind::scanFolder, remembered);
+        int answer[2];
+        EXPECT_EQ(::pipe(answer), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(answer[0]);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(user->gid) != 0 || ::setuid(user->uid) != 0)
+                ::_exit(126);
+            const QByteArray start = QFile::encodeName(startFolderOf(FileDialogKind::scanFolder));
+            const bool written = ::write(answer[1], start.constData(), size_t(start.size())) == start.size();
+            ::_exit(written ? 0 : 1);
+        }
+        ::close(answer[1]);
+        QByteArray start;
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(answer[0], buffer, sizeof buffer)) > 0;)
+            start.append(buffer, got);
+        ::close(answer[0]);
+        int status = 0;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return QFile::decodeName(start);
+    };
+
+    EXPECT_EQ(startFolderAsUser(tree.path(u"open/remembered"_s)), tree.path(u"open/remembered"_s));
+    EXPECT_EQ(startFolderAsUser(tree.path(u"closed/remembered"_s)), home.path());
 }
 
 } // namespace
