@@ -137,20 +137,6 @@ QWidget *symbolTextRow(const QString &symbol, const QColor &symbolColor, const Q
     return row;
 }
 
-void addCentredWrapped(QVBoxLayout *column, QLabel *label, int maximumWidth)
-{
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setMaximumWidth(maximumWidth);
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addStretch(1);
-    row->addWidget(label, 100);
-    row->addStretch(1);
-    column->addLayout(row);
-}
-
 namespace {
 
 constexpr const char *titleElidesProperty = "tarnelTitleElides";

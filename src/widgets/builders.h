@@ -21,7 +21,6 @@ class QAbstractScrollArea;
 class QLabel;
 class QLayout;
 class QPushButton;
-class QVBoxLayout;
 
 namespace tarnel {
 
@@ -48,11 +47,6 @@ QIcon symbolIcon(const QString &symbol, const QColor &color, int side);
 // the text.
 QWidget *symbolTextRow(const QString &symbol, const QColor &symbolColor, const QString &text, const QFont &font,
                        const QColor &textColor, QWidget *parent = nullptr);
-
-// Adds a wrapping label to a column, centred and at most `maximumWidth`
-// wide, at the height its text needs for the width it gets. (A wrapping
-// label placed with an alignment flag would get its unwrapped height.)
-void addCentredWrapped(QVBoxLayout *column, QLabel *label, int maximumWidth);
 
 // The text a button shows for `title`: "&" would otherwise mark a mnemonic.
 QString buttonText(const QString &title);

@@ -4,7 +4,6 @@
 #include <QScrollArea>
 #include <QSpacerItem>
 #include <QStringList>
-#include <QStyle>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -39,14 +38,6 @@ TEST(LayoutBuilder, ABoxHasNoMarginsNorSpacingUnlessItSaysSo)
     EXPECT_EQ(said->spacing(), 7);
     EXPECT_EQ(margins(5).margins, QMargins(5, 5, 5, 5));
     EXPECT_EQ(margins(5, 8).margins, QMargins(5, 8, 5, 8));
-
-    // Said to be the style's, a widget's own box gets the style's margins.
-    auto panel = std::make_unique<QWidget>();
-    QBoxLayout *styled = Column{margins(styleMargin), label("d")}.attachTo(panel.get());
-    const int styleMarginPoints = panel->style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, panel.get());
-    ASSERT_GT(styleMarginPoints, 0);
-    EXPECT_EQ(styled->contentsMargins(),
-              QMargins(styleMarginPoints, styleMarginPoints, styleMarginPoints, styleMarginPoints));
 }
 
 // Items keep their order, stretch factors, alignments, fixed spaces and

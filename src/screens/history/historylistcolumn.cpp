@@ -6,6 +6,7 @@
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/buttonsymbol.h"
+#include "widgets/emptystate.h"
 #include "widgets/layoutbuilder.h"
 #include "widgets/viewpieces.h"
 
@@ -39,16 +40,16 @@ HistoryListColumn::HistoryListColumn(HistoryPresenter &presenter, QWidget *paren
     m_clearAll = clearAllButton();
     m_errorSlot = new QWidget;
     m_errorSlot->setObjectName(u"history-error"_s);
-    Column{margins(AppLayout::columnMargin, 0, AppLayout::columnMargin, AppLayout::rowSpacing)}.attachTo(m_errorSlot);
+    Column{margins(AppLayout::columnMargin, 0, AppLayout::columnMargin, AppLayout::rowSpacing)}
+        .bindTo(m_errorSlotLayout)
+        .attachTo(m_errorSlot);
     m_issues = textLabel({}, AppTheme::captionFont(), AppTheme::costly(), u"history-load-issues"_s, true);
     m_issues->setContentsMargins(AppLayout::columnMargin, 0, AppLayout::columnMargin, AppLayout::rowSpacing);
-    m_content = new QStackedWidget;
     m_loading = loadingState();
     m_empty = emptyState();
     m_model = new HistoryListModel(this);
     m_list = recordList(m_model);
-    for (QWidget *page : {m_loading, m_empty, static_cast<QWidget *>(m_list)})
-        m_content->addWidget(page);
+    m_content = Stack{{m_loading, m_empty, m_list}}.emerge();
 
     Column{
         Row{margins(AppLayout::columnMargin), Spacing{AppLayout::rowSpacing},
@@ -85,37 +86,27 @@ QPushButton *HistoryListColumn::clearAllButton()
 
 QWidget *HistoryListColumn::loadingState()
 {
-    using namespace layouting;
-    // A spinner-like bar over "Loading clean history…", in the style's
-    // margins as it always was.
-    return Column{margins(styleMargin),
-                  Spacing{AppLayout::rowSpacing},
-                  Stretch{1},
-                  aligned(busyIndicator(u"history-loading-indicator"_s), Qt::AlignHCenter),
-                  aligned(textLabel(historyLoadingText(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true),
-                          Qt::AlignHCenter),
-                  Stretch{1}}
-        .emerge(u"history-loading"_s);
+    // A spinner-like bar over "Loading clean history…".
+    return emptyStatePage(
+        EmptyStateScale::placeholder,
+        {.symbol = busyIndicator(u"history-loading-indicator"_s),
+         .title = textLabel(historyLoadingText(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true)},
+        u"history-loading"_s);
 }
 
 QWidget *HistoryListColumn::emptyState()
 {
-    using namespace layouting;
-    QLabel *caption = textLabel(historyEmptyMessage(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true);
-    caption->setAlignment(Qt::AlignHCenter);
-    caption->setMaximumWidth(360);
     // A screen's action, sized as the Review's empty states size theirs.
     QPushButton *review = mainActionButton(reviewCleanPlanButtonTitle(), u"history-review-clean-plan"_s,
                                            ButtonLook::padded);
     connect(review, &QPushButton::clicked, this, &HistoryListColumn::reviewRequested);
-    return Column{
-        margins(AppLayout::screenMargin), Spacing{AppLayout::rowSpacing}, Stretch{1},
-        aligned(symbolLabel(u"clock.arrow.circlepath"_s, AppTheme::textTertiary(), 30), Qt::AlignHCenter),
-        aligned(textLabel(historyEmptyTitle(), AppTheme::subheadlineFont(), AppTheme::textPrimary()), Qt::AlignHCenter),
-        // Without an alignment of its own the label wraps at the
-        // width it gets.
-        Row{Stretch{1}, stretched(caption, 100), Stretch{1}}, aligned(review, Qt::AlignHCenter), Stretch{1}}
-        .emerge(u"history-empty"_s);
+    const EmptyStateScale scale = EmptyStateScale::panel;
+    return emptyStatePage(scale,
+                          {.symbol = emptyStateSymbol(u"clock.arrow.circlepath"_s, scale),
+                           .title = emptyStateTitle(historyEmptyTitle(), scale),
+                           .message = emptyStateMessage(historyEmptyMessage(), scale, 360),
+                           .actions = review},
+                          u"history-empty"_s);
 }
 
 QListView *HistoryListColumn::recordList(HistoryListModel *model)
@@ -203,7 +194,7 @@ void HistoryListColumn::showError(const std::optional<QString> &message)
         return;
     m_errorBanner = new PersistenceErrorBanner(*message, m_errorSlot);
     connect(m_errorBanner, &PersistenceErrorBanner::dismissRequested, &m_presenter, &HistoryPresenter::dismissError);
-    m_errorSlot->layout()->addWidget(m_errorBanner);
+    m_errorSlotLayout->addWidget(m_errorBanner);
 }
 
 void HistoryListColumn::chooseRow(int row)

@@ -19,6 +19,7 @@ class QLabel;
 class QListView;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace tarnel {
 
@@ -62,6 +63,7 @@ private:
     QListView *m_list = nullptr;
     QPushButton *m_clearAll = nullptr;
     QWidget *m_errorSlot = nullptr;
+    QVBoxLayout *m_errorSlotLayout = nullptr;
     QPointer<PersistenceErrorBanner> m_errorBanner;
     QLabel *m_issues = nullptr;
     QStackedWidget *m_content = nullptr;

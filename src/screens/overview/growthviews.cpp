@@ -7,7 +7,6 @@
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/fittedtext.h"
-#include "widgets/flowrowlayout.h"
 #include "widgets/layoutbuilder.h"
 #include "widgets/paintedbutton.h"
 
@@ -151,11 +150,10 @@ ScanGrowthSummaryView::ScanGrowthSummaryView(const ScanGrowthComparison &compari
 {
     using namespace layouting;
     setObjectName(QStringLiteral("scan-growth-summary"));
-    auto *chipsHolder = new QWidget;
-    chipsHolder->setObjectName(QStringLiteral("growthCountChips"));
-    auto *chips = new FlowRowLayout(AppLayout::rowSpacing, chipsHolder);
+    QList<QWidget *> chips;
     for (const GrowthCountChip &chip : growthCountChips(comparison))
-        chips->addWidget(new CountChip(chip));
+        chips.append(new CountChip(chip));
+    QWidget *chipsHolder = Flow{Spacing{AppLayout::rowSpacing}, chips}.emerge(QStringLiteral("growthCountChips"));
     QBoxLayout *column =
         Column{
             margins(AppLayout::panelPadding), Spacing{AppLayout::panelPadding},
@@ -173,14 +171,14 @@ ScanGrowthSummaryView::ScanGrowthSummaryView(const ScanGrowthComparison &compari
     if (!removed.isEmpty()) {
         column->addWidget(divider());
 
-        auto *removedHolder = new QWidget;
-        removedHolder->setObjectName(QStringLiteral("removedProjects"));
-        auto *flow = new FlowRowLayout(AppLayout::chipSpacing, removedHolder);
+        QList<QWidget *> removedChips;
         for (const RemovedProjectChip &chip : removed)
-            flow->addWidget(removedChip(chip));
+            removedChips.append(removedChip(chip));
         if (const auto more = removedProjectsMoreText(comparison))
-            flow->addWidget(textLabel(*more, AppTheme::labelFont(), AppTheme::textTertiary(),
-                                      QStringLiteral("removedProjectsMore")));
+            removedChips.append(textLabel(*more, AppTheme::labelFont(), AppTheme::textTertiary(),
+                                          QStringLiteral("removedProjectsMore")));
+        QWidget *removedHolder = Flow{Spacing{AppLayout::chipSpacing}, removedChips}.emerge(
+            QStringLiteral("removedProjects"));
         column->addLayout(Column{Spacing{AppLayout::captionSpacing},
                                  textLabel(removedProjectsTitle(), AppTheme::labelFont(), AppTheme::textTertiary()),
                                  removedHolder}

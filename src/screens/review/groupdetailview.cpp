@@ -242,9 +242,8 @@ GroupDetailView::GroupDetailView(GroupDetailPresenter &presenter, QWidget *paren
     const OpenedGroup &group = presenter.group();
     setObjectName(QStringLiteral("groupDetailView"));
 
-    m_headerChips = new QWidget;
-    m_headerChips->setObjectName(QStringLiteral("groupHeaderChips"));
-    m_headerChipsLayout = new FlowRowLayout(AppLayout::chipSpacing, m_headerChips);
+    m_headerChips =
+        Flow{Spacing{AppLayout::chipSpacing}}.bindTo(m_headerChipsLayout).emerge(QStringLiteral("groupHeaderChips"));
     m_noMatch = textLabel({}, AppTheme::bodyFont(), AppTheme::textTertiary(), QStringLiteral("groupNoMatch"));
     m_noMatch->setText(noMatchingArtefactsText());
     // The note takes the room of the card list it stands in for.
@@ -312,7 +311,9 @@ QWidget *GroupDetailView::makeTitleRow(const OpenedGroup &group)
     // than widening the screen beyond its window.
     m_title = elidedLabel(groupTitle(group), AppTheme::largeTitleFont(), AppTheme::textPrimary(),
                           QStringLiteral("groupTitle"));
-    m_titleRow = Row{Spacing{AppLayout::rowSpacing}, aligned(m_title, Qt::AlignBottom), Stretch{}}.emerge();
+    m_titleRow = Row{Spacing{AppLayout::rowSpacing}, aligned(m_title, Qt::AlignBottom), Stretch{}}
+                     .bindTo(m_titleRowLayout)
+                     .emerge();
     return m_titleRow;
 }
 
@@ -342,18 +343,16 @@ QWidget *GroupDetailView::makeScanNeeded()
 
 QWidget *GroupDetailView::makeFilterChips(const OpenedGroup &group)
 {
-    auto *filters = new QWidget;
-    filters->setObjectName(QStringLiteral("groupFilterChips"));
-    auto *filterLayout = new FlowRowLayout(AppLayout::chipSpacing, filters);
+    QList<QWidget *> chips;
     for (ProjectFilter option : filterOptions(group.mode)) {
         auto *chip = new FilterChip(title(option), option == m_presenter.screen().filter);
         connect(chip, &FilterChip::clicked, &m_presenter, [this, option] { m_presenter.selectFilter(option); });
         chip->setObjectName(QStringLiteral("groupFilter-") + rawValue(option));
         chip->setProperty("filter", rawValue(option));
-        filterLayout->addWidget(chip);
+        chips.append(chip);
         m_filterChips.append(chip);
     }
-    return filters;
+    return Flow{Spacing{AppLayout::chipSpacing}, chips}.emerge(QStringLiteral("groupFilterChips"));
 }
 
 QWidget *GroupDetailView::makeCardList()
@@ -427,7 +426,7 @@ void GroupDetailView::applyHeader(const GroupDetailScreen &screen)
         delete m_badge;
         m_badge = new SafetyBadge(*screen.badge, false);
         m_badge->setObjectName(QStringLiteral("groupSafetyBadge"));
-        static_cast<QHBoxLayout *>(m_titleRow->layout())->insertWidget(1, m_badge, 0, Qt::AlignVCenter);
+        m_titleRowLayout->insertWidget(1, m_badge, 0, Qt::AlignVCenter);
     }
     m_subtitle->setText(screen.subtitle);
 

@@ -88,10 +88,7 @@ QPushButton *sampleDataLink(const QString &title)
 // offer are left out.
 QGridLayout *developerLocationSwitches(SettingsStore &settings)
 {
-    auto *grid = new QGridLayout;
-    grid->setVerticalSpacing(AppLayout::rowSpacing);
-    grid->setHorizontalSpacing(AppLayout::gridColumnSpacing);
-    int index = 0;
+    QList<QWidget *> switches;
     const platform::DeveloperCategories &offeredCategories = platform::platformTables().developerCategories;
     forEachScanSettingField([&](const auto &field) {
         if constexpr (isScanSwitch<decltype(field)>) {
@@ -111,11 +108,12 @@ QGridLayout *developerLocationSwitches(SettingsStore &settings)
                                  toggle->setChecked(changed.*member);
                                  toggle->update();
                              });
-            grid->addWidget(toggle, index / 2, index % 2);
-            ++index;
+            switches.append(toggle);
         }
     });
-    return grid;
+    return layouting::Grid{2, layouting::Spacing{AppLayout::rowSpacing},
+                           layouting::Spacing{AppLayout::gridColumnSpacing}, switches}
+        .build();
 }
 
 } // namespace
@@ -365,7 +363,6 @@ OnboardingView::OnboardingView(OnboardingPresenter &presenter, QWidget *parent)
     // card's own content at the smallest window.)
     auto *frame = new QWidget;
     frame->setMaximumWidth(maximumStepWidth);
-    m_steps = new QStackedLayout(frame);
     layouting::Row{layouting::margins(stepPadding), frame}.attachTo(this);
 
     m_welcome = new WelcomeStep(presenter.settings());
@@ -375,9 +372,7 @@ OnboardingView::OnboardingView(OnboardingPresenter &presenter, QWidget *parent)
     m_folders = new FolderAccessStep(presenter);
     connect(m_folders, &FolderAccessStep::backRequested, this, &OnboardingView::back);
     connect(m_folders, &FolderAccessStep::startScanRequested, this, &OnboardingView::startFirstScan);
-    m_steps->addWidget(m_welcome);
-    m_steps->addWidget(m_folders);
-    m_steps->setCurrentWidget(m_welcome);
+    m_steps = layouting::Stack{{m_welcome, m_folders}}.attachTo(frame);
 
     connect(&presenter, &OnboardingPresenter::changed, this, &OnboardingView::apply);
     m_shownStep = presenter.screen().step;
