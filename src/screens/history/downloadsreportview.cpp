@@ -349,21 +349,12 @@ void DownloadsReportView::showFlags(const DownloadsReportScreen &screen)
 
 void DownloadsReportView::confirmMove()
 {
-    Confirmation confirmation;
-    confirmation.objectName = u"downloads-move-confirmation"_s;
-    confirmation.title = moveConfirmationTitle();
-    confirmation.text = moveConfirmationTitle();
-    confirmation.informativeText = moveConfirmationMessage(m_presenter.screen().selection.size());
-    confirmation.buttons = {
-        {u"Cancel"_s, QMessageBox::RejectRole, u"downloads-move-cancel"_s},
-        {downloadsReportTitles().moveToTrash, QMessageBox::DestructiveRole, u"downloads-move-confirm"_s}};
-    confirmation.defaultButton = 0;
-    confirmation.escapeButton = 0;
-    ConfirmationBox *box = openConfirmation(this, confirmation);
+    ConfirmationBox *box = openDestructiveConfirmation(this, u"downloads-move"_s,
+                                                       moveConfirmationTexts(m_presenter.screen().selection.size()));
     m_confirmation = box;
     connect(box, &ConfirmationBox::chosen, this, [this](int chosen) {
         // Not bound to the sheet: the move completes after a close.
-        if (chosen == 1)
+        if (chosen == confirmedAnswer)
             m_presenter.moveSelectedToTrash();
     });
 }

@@ -159,22 +159,12 @@ void HistoryView::showDetail()
 void HistoryView::confirmDelete(const CleanHistoryEntry &entry)
 {
     m_deleteTarget = entry;
-    const HistoryConfirmationTexts texts = deleteRecordConfirmation();
-    Confirmation confirmation;
-    confirmation.objectName = u"history-delete-confirmation"_s;
-    confirmation.title = texts.title;
-    confirmation.text = texts.title;
-    confirmation.informativeText = texts.message;
-    confirmation.buttons = {{texts.confirm, QMessageBox::DestructiveRole, u"history-delete-confirm"_s},
-                            {texts.cancel, QMessageBox::RejectRole, u"history-delete-cancel"_s}};
-    confirmation.defaultButton = 1;
-    confirmation.escapeButton = 1;
-    ConfirmationBox *box = tarnel::openConfirmation(this, confirmation);
+    ConfirmationBox *box = openDestructiveConfirmation(this, u"history-delete"_s, deleteRecordConfirmation());
     m_confirmation = box;
     connect(box, &ConfirmationBox::chosen, this, [this](int chosen) {
         // However the alert closes, the target goes with it.
         const std::optional<CleanHistoryEntry> target = std::exchange(m_deleteTarget, std::nullopt);
-        if (chosen != 0 || !target)
+        if (chosen != confirmedAnswer || !target)
             return;
         setShowsCompactDetail(false);
         m_presenter.deleteRecord(*target);
@@ -183,20 +173,10 @@ void HistoryView::confirmDelete(const CleanHistoryEntry &entry)
 
 void HistoryView::confirmClearAll()
 {
-    const HistoryConfirmationTexts texts = clearHistoryConfirmation();
-    Confirmation confirmation;
-    confirmation.objectName = u"history-clear-confirmation"_s;
-    confirmation.title = texts.title;
-    confirmation.text = texts.title;
-    confirmation.informativeText = texts.message;
-    confirmation.buttons = {{texts.confirm, QMessageBox::DestructiveRole, u"history-clear-confirm"_s},
-                            {texts.cancel, QMessageBox::RejectRole, u"history-clear-cancel"_s}};
-    confirmation.defaultButton = 1;
-    confirmation.escapeButton = 1;
-    ConfirmationBox *box = tarnel::openConfirmation(this, confirmation);
+    ConfirmationBox *box = openDestructiveConfirmation(this, u"history-clear"_s, clearHistoryConfirmation());
     m_confirmation = box;
     connect(box, &ConfirmationBox::chosen, this, [this](int chosen) {
-        if (chosen != 0)
+        if (chosen != confirmedAnswer)
             return;
         setShowsCompactDetail(false);
         m_presenter.clearAll();
