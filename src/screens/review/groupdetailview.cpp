@@ -1,7 +1,5 @@
 #include "screens/review/groupdetailview.h"
 
-#include "kits/ui/capsulegeometry.h"
-#include "kits/ui/painting.h"
 #include "kits/ui/plainbutton.h"
 #include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
@@ -37,55 +35,6 @@ namespace tarnel {
 using namespace layouting;
 
 namespace {
-
-// A safety chip: a dot in the level's colour and "Title 1.2 GB".
-class SafetyChip final : public QWidget {
-public:
-    SafetyChip(SafetyLevel level, const QString &text) : m_level(level), m_text(text)
-    {
-        setFont(AppTheme::labelFont());
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        setAccessibleName(text);
-    }
-
-    QSize sizeHint() const override
-    {
-        const QSizeF size = layout().size;
-        return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
-    }
-
-protected:
-    // ╭───────────────────────────╮  white 5 %; 1 px white 7 % inside
-    // │ 9 │ ● 7 │ 6 │ text │ 9    │  5 above and below
-    // ╰───────────────────────────╯
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF capsule = QRectF(rect());
-        painter.fillPath(orv::capsulePath(capsule), AppTheme::subtleFill());
-        orv::strokeInside(painter, capsule, capsule.height() / 2, AppTheme::hairline(), 2);
-        const orv::ORVCapsuleLayout geometry = layout();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppTheme::color(m_level));
-        painter.drawEllipse(geometry.iconRect);
-        painter.setPen(AppTheme::textSecondary());
-        painter.setFont(font());
-        painter.drawText(geometry.textRect, Qt::AlignCenter | Qt::TextSingleLine, m_text);
-    }
-
-private:
-    orv::ORVCapsuleLayout layout() const
-    {
-        const QFontMetricsF metrics(font());
-        return orv::layOutCapsule(QSizeF(7, 7),
-                                  QSizeF(std::ceil(metrics.horizontalAdvance(m_text)), std::ceil(metrics.height())),
-                                  orv::ORVCapsuleMetrics{9, 5, 6});
-    }
-
-    SafetyLevel m_level;
-    QString m_text;
-};
 
 // The selection bar: its two texts beside its buttons while the headline
 // keeps its line next to them, else the buttons below the texts (a narrow
@@ -446,7 +395,7 @@ void GroupDetailView::applyHeader(const GroupDetailScreen &screen)
         QWidget *pill = nullptr;
         switch (chip.kind) {
         case HeaderChip::Kind::safety:
-            pill = new SafetyChip(*chip.level, chip.text);
+            pill = new DotChip(chip.text, AppTheme::color(*chip.level), DotChipLook::pill);
             pill->setObjectName(QStringLiteral("groupSafetyChip-") + rawValue(*chip.level));
             break;
         case HeaderChip::Kind::none:

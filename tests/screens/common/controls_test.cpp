@@ -12,6 +12,7 @@
 #include "widgets/segmentedcontrol.h"
 #include "widgets/switchgeometry.h"
 #include "widgets/toggleswitch.h"
+#include "widgets/viewpieces.h"
 
 #include "kits/ui/fonts.h"
 #include "kits/ui/tokens.h"
@@ -335,6 +336,26 @@ TEST(ConfirmationBox, OpensWithoutBlockingAndReportsTheButtonChosen)
         tarnel::testing::flushDeletes();
         EXPECT_TRUE(box.isNull());
     }
+}
+
+// A dot chip's dot is drawn in its own colour, not in the text's; beside
+// the info pills of the group's header it stands as tall as they do.
+TEST(DotChip, TheDotTakesItsOwnColourAndThePillLookMatchesAnInfoPill)
+{
+    const QColor dotColor(220, 40, 40);
+    for (DotChipLook look : {DotChipLook::pill, DotChipLook::summary}) {
+        DotChip chip(QStringLiteral("Safe 1.2 GB"), dotColor, look);
+        chip.resize(chip.sizeHint());
+        const QImage image = chip.grab().toImage();
+        const QRectF dot = chip.pillLayout().iconRect.translated(chip.capsuleRect().topLeft());
+        const QPoint centre = dot.center().toPoint();
+        EXPECT_LE(tarnel::testing::colorDistance(tarnel::testing::pixelAt(image, centre.x(), centre.y()), dotColor), 24)
+            << "look " << int(look);
+        EXPECT_EQ(chip.accessibleName(), QStringLiteral("Safe 1.2 GB"));
+    }
+    DotChip pill(QStringLiteral("Safe 1.2 GB"), dotColor, DotChipLook::pill);
+    InfoPill info(QStringLiteral("Modified 3 days ago"), QStringLiteral("clock"));
+    EXPECT_EQ(pill.sizeHint().height(), info.sizeHint().height());
 }
 
 TEST(BusyIndicator, TheArcTurnsClockwiseOneTurnPerPeriod)
