@@ -17,6 +17,10 @@
 
 #include <optional>
 
+namespace orv {
+class ORVPlainButton;
+}
+
 class QAbstractScrollArea;
 class QLabel;
 class QLayout;
@@ -91,10 +95,15 @@ QPushButton *symbolButton(const QString &symbol, const QColor &color, int side, 
 // room around its symbol than other symbol buttons so the banner's row
 // stays the height of its text.
 QPushButton *dismissButton(const QString &accessibleName);
-// A button that reads as a link: its title in the caption font, no bezel
-// until pressed or focused, the pointing hand over it; in `color` when one
-// is given.
-QPushButton *linkButton(const QString &title, const QString &objectName, const QColor &color = {});
+// A button that reads as a link, the kit's plain button: its title, and the
+// symbol before it when one is given, in the caption font and `color`; no
+// bezel, a ring with the keyboard's focus, the pointing hand over it. "&"
+// shows as itself.
+orv::ORVPlainButton *linkButton(const QString &title, const QString &objectName, const QColor &color,
+                                const std::optional<QString> &symbol = std::nullopt);
+inline constexpr int linkSymbolSide = 12;
+// The link back to the list a screen was opened from: "‹ History".
+orv::ORVPlainButton *backButton(const QString &title, const QString &objectName);
 
 // A one-pixel line in the theme's subtle fill.
 QWidget *divider(Qt::Orientation orientation = Qt::Horizontal);

@@ -1,5 +1,6 @@
 #include "screens/history/historylistcolumn.h"
 
+#include "kits/ui/plainbutton.h"
 #include "screens/history/historylist.h"
 #include "screens/history/historypresenter.h"
 #include "screens/history/historytexts.h"
@@ -21,6 +22,11 @@ using namespace Qt::StringLiterals;
 namespace tarnel {
 
 namespace {
+
+QString loadMoreSymbol()
+{
+    return u"arrow.down.circle"_s;
+}
 
 BusyIndicator *busyIndicator(const QString &objectName)
 {
@@ -64,7 +70,7 @@ HistoryListColumn::HistoryListColumn(HistoryPresenter &presenter, QWidget *paren
     }
         .attachTo(this);
 
-    connect(m_clearAll, &QPushButton::clicked, this, &HistoryListColumn::clearAllRequested);
+    connect(m_clearAll, &QAbstractButton::clicked, this, &HistoryListColumn::clearAllRequested);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { chooseRow(index.row()); });
     connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) { chooseRow(index.row()); });
     connect(&presenter, &HistoryPresenter::changed, this,
@@ -76,9 +82,9 @@ HistoryListColumn::HistoryListColumn(HistoryPresenter &presenter, QWidget *paren
     apply(presenter.screen().list);
 }
 
-QPushButton *HistoryListColumn::clearAllButton()
+QAbstractButton *HistoryListColumn::clearAllButton()
 {
-    QPushButton *button = linkButton(clearAllButtonTitle(), u"history-clear-all"_s, AppTheme::accent());
+    QAbstractButton *button = linkButton(clearAllButtonTitle(), u"history-clear-all"_s, AppTheme::accent());
     button->setToolTip(clearHistoryToolTip());
     button->setAccessibleName(clearAllAccessibleName());
     return button;
@@ -161,23 +167,21 @@ void HistoryListColumn::showPaging(const HistoryListState &list)
     const bool loading = list.isLoading;
     m_loadMore->setEnabled(!loading);
     m_loadMore->setText(loading ? QString() : loadMoreButtonTitle());
-    if (loading)
-        m_loadMore->setIcon(QIcon());
-    else
-        setButtonSymbol(m_loadMore, u"arrow.down.circle"_s, AppTheme::accent(), 14);
+    m_loadMore->setSymbol(loading ? QString() : loadMoreSymbol(), linkSymbolSide);
     m_loadMoreProgress->setVisible(loading);
 }
 
 void HistoryListColumn::makeLoadMore()
 {
     using namespace layouting;
-    m_loadMore = linkButton({}, u"history-load-more"_s);
-    m_loadMore->setMinimumWidth(120);
+    m_loadMore = linkButton(loadMoreButtonTitle(), u"history-load-more"_s, AppTheme::accent(), loadMoreSymbol());
+    // As tall while loading, when the progress stands in for the title.
+    m_loadMore->setMinimumSize(120, m_loadMore->sizeHint().height());
     m_loadMoreProgress = busyIndicator(u"history-load-more-progress"_s);
     // The progress sits over the button, in place of its title.
     Row{aligned(m_loadMoreProgress, Qt::AlignCenter)}.attachTo(m_loadMore);
     QWidget *holder = Row{margins(AppLayout::panelPadding), aligned(m_loadMore, Qt::AlignCenter)}.emerge();
-    connect(m_loadMore, &QPushButton::clicked, &m_presenter, &HistoryPresenter::loadMore);
+    connect(m_loadMore, &QAbstractButton::clicked, &m_presenter, &HistoryPresenter::loadMore);
     m_list->setIndexWidget(m_model->index(m_model->rowCount() - 1), holder);
 }
 

@@ -216,8 +216,7 @@ void OverviewTopSection::applyHeader(const OverviewHeader &header)
 
     m_reviewButton->setEnabled(!header.isScanning);
     if (m_scanButton->accessibleName() != header.scanButtonTitle) {
-        m_scanButton->setText(buttonText(header.scanButtonTitle));
-        m_scanButton->setAccessibleName(header.scanButtonTitle);
+        setButtonTitle(m_scanButton, header.scanButtonTitle);
         setButtonSymbol(m_scanButton, header.isScanning ? QStringLiteral("xmark") : QStringLiteral("arrow.clockwise"),
                         AppTheme::textPrimary());
     }

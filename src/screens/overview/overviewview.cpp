@@ -192,8 +192,7 @@ void OverviewView::applyDownloads(const OverviewDownloads &downloads)
     setVisibleIfChanged(m_downloadsRow, downloads.buttonShown);
     if (!downloads.buttonShown)
         return;
-    m_downloadsButton->setText(buttonText(downloads.buttonTitle));
-    m_downloadsButton->setAccessibleName(downloads.buttonTitle);
+    setButtonTitle(m_downloadsButton, downloads.buttonTitle);
 }
 
 void OverviewView::placeDownloadsRow(QVBoxLayout *into)

@@ -243,12 +243,7 @@ GroupDetailView::~GroupDetailView() = default;
 
 QWidget *GroupDetailView::makeBackButton(const OpenedGroup &group)
 {
-    auto *back = new orv::ORVPlainButton(backButtonTitle(group.mode), AppTheme::textSecondary());
-    back->setObjectName(QStringLiteral("groupBackButton"));
-    back->setSymbol(QStringLiteral("chevron.left"), 12);
-    back->setFont(AppTheme::captionFont());
-    back->setFocusPolicy(Qt::TabFocus);
-    back->setCursor(Qt::PointingHandCursor);
+    auto *back = backButton(backButtonTitle(group.mode), QStringLiteral("groupBackButton"));
     connect(back, &QAbstractButton::clicked, &m_presenter, &GroupDetailPresenter::closeGroup);
     return back;
 }

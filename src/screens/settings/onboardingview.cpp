@@ -2,6 +2,7 @@
 
 #include "base/paths.h"
 #include "config/settingsstore.h"
+#include "kits/ui/plainbutton.h"
 #include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
 #include "screens/settings/onboardingpresenter.h"
@@ -77,8 +78,7 @@ layouting::Column welcomeHeader()
                              textLabel(welcomeMessage(), AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true)};
 }
 
-// A link-like text: no bezel; with keyboard focus the style's ring.
-QPushButton *sampleDataLink(const QString &title)
+QAbstractButton *sampleDataLink(const QString &title)
 {
     return linkButton(title, QStringLiteral("onboarding-explore-sample"), AppTheme::textSecondary());
 }
@@ -131,7 +131,7 @@ WelcomeStep::WelcomeStep(SettingsStore &settings, QWidget *parent) : QWidget(par
         texts.scanDeveloperLocations, QStringLiteral("onboarding-scan-developer-locations"), ButtonLook::padded);
     for (QPushButton *button : {choose, scanLocations})
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    QPushButton *explore = sampleDataLink(texts.exploreSampleData);
+    QAbstractButton *explore = sampleDataLink(texts.exploreSampleData);
 
     GlassPanel *card = glass(
         Column{
