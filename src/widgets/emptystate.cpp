@@ -24,6 +24,8 @@ bool fillsScreen(EmptyStateScale scale)
 // A wrapping label centred in its row: placed with an alignment flag it
 // would get the height of its unwrapped hint and be cut off, so the
 // stretches beside it centre it and it takes the height its width needs.
+// (Its size policy stays the wrapping label's own, which says that its
+// height follows its width.)
 Row centredWrapped(QLabel *label)
 {
     return Row{Stretch{1}, stretched(label, 100), Stretch{1}};
@@ -68,7 +70,6 @@ QLabel *emptyStateMessage(const QString &text, EmptyStateScale scale, int maximu
                               AppTheme::textSecondary(), objectName, true);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setMaximumWidth(maximumWidth);
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     return label;
 }
 
