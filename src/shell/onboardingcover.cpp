@@ -15,7 +15,7 @@ OnboardingCover::OnboardingCover(QWidget *beneath, QWidget *parent) : QWidget(pa
 {
     setObjectName(QStringLiteral("onboardingCover"));
     setAttribute(Qt::WA_NoMousePropagation);
-    layouting::Column{layouting::Spacing{layouting::styleSpacing}}.attachTo(this);
+    layouting::Column{}.attachTo(this);
 
     m_opacity = new QGraphicsOpacityEffect(this);
     m_opacity->setOpacity(1);

@@ -168,6 +168,16 @@ struct AppLayout {
     // Extra room above an empty state's buttons, which stand apart from its
     // texts.
     static constexpr int emptyStateActionsLead = orv::ORVSpacing::sm;
+    // The symbol over an empty or waiting state (widgets/emptystate.h), by
+    // the room the state fills: a screen's column, a page or sheet, a column
+    // or panel, a one-line placeholder.
+    static constexpr int screenStateSymbol = 38;
+    static constexpr int pageStateSymbol = 34;
+    static constexpr int panelStateSymbol = 30;
+    static constexpr int placeholderSymbol = 28;
+    // Around a one-line placeholder: the room the style's layouts gave it,
+    // written down so that another style cannot move it.
+    static constexpr int placeholderMargin = 9;
     // Above and below the note that stands in place of the empty list of
     // scan folders in Settings.
     static constexpr int emptyListNoteSpace = orv::ORVSpacing::sm;

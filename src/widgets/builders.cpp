@@ -1,6 +1,7 @@
 #include "widgets/builders.h"
 
 #include "config/persistence.h"
+#include "kits/ui/plainbutton.h"
 #include "kits/ui/plaintext.h"
 #include "platform/symbols/symbols.h"
 #include "widgets/apptheme.h"
@@ -135,20 +136,6 @@ QWidget *symbolTextRow(const QString &symbol, const QColor &symbolColor, const Q
     layout->addWidget(textLabel(text, font, textColor, {}, true), 1);
     row->setAccessibleName(text);
     return row;
-}
-
-void addCentredWrapped(QVBoxLayout *column, QLabel *label, int maximumWidth)
-{
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setMaximumWidth(maximumWidth);
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addStretch(1);
-    row->addWidget(label, 100);
-    row->addStretch(1);
-    column->addLayout(row);
 }
 
 namespace {
@@ -334,17 +321,20 @@ void setButtonTitle(QPushButton *button, const QString &title)
     }
 }
 
-QPushButton *linkButton(const QString &title, const QString &objectName, const QColor &color)
+orv::ORVPlainButton *linkButton(const QString &title, const QString &objectName, const QColor &color,
+                                const std::optional<QString> &symbol)
 {
-    auto *button = new QPushButton(title);
+    auto *button = new orv::ORVPlainButton(title, color);
     button->setObjectName(objectName);
-    button->setFlat(true);
-    button->setAutoDefault(false);
     button->setFont(AppTheme::captionFont());
-    button->setCursor(Qt::PointingHandCursor);
-    if (color.isValid())
-        setTextColor(button, color);
+    if (symbol)
+        button->setSymbol(*symbol, linkSymbolSide);
     return button;
+}
+
+orv::ORVPlainButton *backButton(const QString &title, const QString &objectName)
+{
+    return linkButton(title, objectName, AppTheme::textSecondary(), QStringLiteral("chevron.left"));
 }
 
 QPushButton *symbolButton(const QString &symbol, const QColor &color, int side, const QString &objectName,

@@ -17,11 +17,14 @@
 
 #include <optional>
 
+namespace orv {
+class ORVPlainButton;
+}
+
 class QAbstractScrollArea;
 class QLabel;
 class QLayout;
 class QPushButton;
-class QVBoxLayout;
 
 namespace tarnel {
 
@@ -48,11 +51,6 @@ QIcon symbolIcon(const QString &symbol, const QColor &color, int side);
 // the text.
 QWidget *symbolTextRow(const QString &symbol, const QColor &symbolColor, const QString &text, const QFont &font,
                        const QColor &textColor, QWidget *parent = nullptr);
-
-// Adds a wrapping label to a column, centred and at most `maximumWidth`
-// wide, at the height its text needs for the width it gets. (A wrapping
-// label placed with an alignment flag would get its unwrapped height.)
-void addCentredWrapped(QVBoxLayout *column, QLabel *label, int maximumWidth);
 
 // The text a button shows for `title`: "&" would otherwise mark a mnemonic.
 QString buttonText(const QString &title);
@@ -97,10 +95,15 @@ QPushButton *symbolButton(const QString &symbol, const QColor &color, int side, 
 // room around its symbol than other symbol buttons so the banner's row
 // stays the height of its text.
 QPushButton *dismissButton(const QString &accessibleName);
-// A button that reads as a link: its title in the caption font, no bezel
-// until pressed or focused, the pointing hand over it; in `color` when one
-// is given.
-QPushButton *linkButton(const QString &title, const QString &objectName, const QColor &color = {});
+// A button that reads as a link, the kit's plain button: its title, and the
+// symbol before it when one is given, in the caption font and `color`; no
+// bezel, a ring with the keyboard's focus, the pointing hand over it. "&"
+// shows as itself.
+orv::ORVPlainButton *linkButton(const QString &title, const QString &objectName, const QColor &color,
+                                const std::optional<QString> &symbol = std::nullopt);
+inline constexpr int linkSymbolSide = 12;
+// The link back to the list a screen was opened from: "‹ History".
+orv::ORVPlainButton *backButton(const QString &title, const QString &objectName);
 
 // A one-pixel line in the theme's subtle fill.
 QWidget *divider(Qt::Orientation orientation = Qt::Horizontal);

@@ -20,10 +20,10 @@ ConfirmationBox *openConfirmation(QWidget *parent, const Confirmation &confirmat
     box->setIcon(QMessageBox::NoIcon);
     box->setTextFormat(Qt::PlainText);
     box->setWindowTitle(confirmation.title);
-    box->setText(confirmation.text);
+    box->setText(confirmation.title);
     // The informative label has no format of its own: it follows the box's
     // only while the box has not guessed rich text from it, so set it plain.
-    box->setInformativeText(confirmation.informativeText);
+    box->setInformativeText(confirmation.message);
     if (auto *informative = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
         informative->setTextFormat(Qt::PlainText);
 
@@ -69,6 +69,20 @@ ConfirmationBox *openConfirmation(QWidget *parent, const Confirmation &confirmat
     });
     box->open();
     return box;
+}
+
+ConfirmationBox *openDestructiveConfirmation(QWidget *parent, const QString &name,
+                                             const DestructiveConfirmationTexts &texts)
+{
+    constexpr int cancelAnswer = 1;
+    return openConfirmation(
+        parent, {.objectName = name + QStringLiteral("-confirmation"),
+                 .title = texts.title,
+                 .message = texts.message,
+                 .buttons = {{texts.confirm, QMessageBox::DestructiveRole, name + QStringLiteral("-confirm")},
+                             {texts.cancel, QMessageBox::RejectRole, name + QStringLiteral("-cancel")}},
+                 .defaultButton = cancelAnswer,
+                 .escapeButton = cancelAnswer});
 }
 
 } // namespace tarnel

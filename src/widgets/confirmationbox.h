@@ -5,6 +5,8 @@
 // The box deletes itself once answered; its `chosen` signal tells which
 // button was pressed, or the cancel button's index when Escape closes the box.
 
+#include "widgets/controltexts.h"
+
 #include <QMessageBox>
 #include <QString>
 
@@ -20,9 +22,9 @@ struct ConfirmationButton {
 
 struct Confirmation {
     QString objectName;
+    // The window's title, and the box's text in bold.
     QString title;
-    QString text;
-    QString informativeText;
+    QString message;
     std::vector<ConfirmationButton> buttons;
     // Indexes into `buttons`. The default button has the focus when the box
     // opens, so it is the safe choice; -1 makes the escape button default.
@@ -43,5 +45,13 @@ Q_SIGNALS:
 
 // Opened before it is returned; connect to `chosen` at once.
 ConfirmationBox *openConfirmation(QWidget *parent, const Confirmation &confirmation);
+
+// The question before something that cannot be undone: the destructive
+// button and the way out, which has the focus and answers Escape. The box is
+// `<name>-confirmation`, its buttons `<name>-confirm` and `<name>-cancel`;
+// `chosen` gives confirmedAnswer for the first.
+ConfirmationBox *openDestructiveConfirmation(QWidget *parent, const QString &name,
+                                             const DestructiveConfirmationTexts &texts);
+inline constexpr int confirmedAnswer = 0;
 
 } // namespace tarnel

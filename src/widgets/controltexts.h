@@ -10,4 +10,13 @@ namespace tarnel {
 // What a filter chip tells assistive technology of its state.
 QString chipStateDescription(bool isOn);
 
+// The words of the question before something that cannot be undone: the
+// box's title, what will happen, the button that does it and the way out.
+struct DestructiveConfirmationTexts {
+    QString title;
+    QString message;
+    QString confirm;
+    QString cancel;
+};
+
 } // namespace tarnel

@@ -1,10 +1,16 @@
 #include "widgets/layoutbuilder.h"
 
 #include "widgets/builders.h"
+#include "widgets/flowrowlayout.h"
 #include "widgets/viewpieces.h"
 
+#include <QGridLayout>
 #include <QScrollArea>
+#include <QStackedLayout>
+#include <QStackedWidget>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace tarnel::layouting {
 
@@ -82,9 +88,9 @@ void LayoutItem::addTo(QBoxLayout *layout) const
     m_add(layout);
 }
 
-Box::Box(QBoxLayout::Direction direction, std::initializer_list<LayoutItem> items)
+Box::Box(QBoxLayout::Direction direction, std::vector<LayoutItem> items)
     : m_direction(direction)
-    , m_items(items)
+    , m_items(std::move(items))
 {
 }
 
@@ -119,6 +125,8 @@ QWidget *Box::emerge(const QString &objectName) const
 
 Column::Column(std::initializer_list<LayoutItem> items) : Box(QBoxLayout::TopToBottom, items) {}
 
+Column::Column(std::vector<LayoutItem> items) : Box(QBoxLayout::TopToBottom, std::move(items)) {}
+
 Column &Column::bindTo(QVBoxLayout *&target)
 {
     m_bind = [&target](QBoxLayout *layout) { target = static_cast<QVBoxLayout *>(layout); };
@@ -141,6 +149,73 @@ BoxCell stretched(const Box &box, int factor)
 BoxCell aligned(const Box &box, Qt::Alignment alignment)
 {
     return {box, 0, alignment};
+}
+
+Flow::Flow(Spacing spacing, QList<QWidget *> widgets) : m_spacing(spacing), m_widgets(std::move(widgets)) {}
+
+Flow &Flow::bindTo(FlowRowLayout *&target)
+{
+    m_bind = [&target](FlowRowLayout *layout) { target = layout; };
+    return *this;
+}
+
+FlowRowLayout *Flow::build() const
+{
+    auto *layout = new FlowRowLayout(m_spacing.points);
+    for (QWidget *widget : m_widgets)
+        layout->addWidget(widget);
+    if (m_bind)
+        m_bind(layout);
+    return layout;
+}
+
+QWidget *Flow::emerge(const QString &objectName) const
+{
+    auto *widget = new QWidget;
+    if (!objectName.isEmpty())
+        widget->setObjectName(objectName);
+    widget->setLayout(build());
+    return widget;
+}
+
+Stack::Stack(QList<QWidget *> pages) : m_pages(std::move(pages)) {}
+
+QStackedWidget *Stack::emerge(const QString &objectName) const
+{
+    auto *stack = new QStackedWidget;
+    if (!objectName.isEmpty())
+        stack->setObjectName(objectName);
+    for (QWidget *page : m_pages)
+        stack->addWidget(page);
+    return stack;
+}
+
+QStackedLayout *Stack::attachTo(QWidget *widget) const
+{
+    auto *layout = new QStackedLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget *page : m_pages)
+        layout->addWidget(page);
+    return layout;
+}
+
+Grid::Grid(int columns, Spacing betweenRows, Spacing betweenColumns, QList<QWidget *> widgets)
+    : m_columns(std::max(1, columns))
+    , m_betweenRows(betweenRows)
+    , m_betweenColumns(betweenColumns)
+    , m_widgets(std::move(widgets))
+{
+}
+
+QGridLayout *Grid::build() const
+{
+    auto *grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(m_betweenRows.points);
+    grid->setHorizontalSpacing(m_betweenColumns.points);
+    for (qsizetype index = 0; index < m_widgets.size(); ++index)
+        grid->addWidget(m_widgets.at(index), int(index / m_columns), int(index % m_columns));
+    return grid;
 }
 
 QScrollArea *scrollPage(QWidget *page, const QString &objectName, VerticalBar bar)

@@ -12,22 +12,29 @@
 // A column or row has no margins and no spacing unless it says so (the
 // style's defaults differ between styles and would move pixels when the
 // style does). Widgets are added as they are; a layout given as an item is
-// nested as it is. Only what the screens use is here.
+// nested as it is. Flows (chips that wrap), stacks of pages and grids are
+// made here too, on the same terms. Only what the screens use is here.
 
 #include <QBoxLayout>
 #include <QColor>
 #include <QMargins>
 #include <QString>
 
+#include <QList>
+
 #include <functional>
 #include <initializer_list>
 #include <vector>
 
+class QGridLayout;
 class QScrollArea;
+class QStackedLayout;
+class QStackedWidget;
 class QWidget;
 
 namespace tarnel {
 
+class FlowRowLayout;
 class GlassPanel;
 
 namespace layouting {
@@ -41,16 +48,10 @@ Margins margins(int everySide);
 Margins margins(int horizontal, int vertical);
 Margins margins(int left, int top, int right, int bottom);
 
-// The room between a box's items; Spacing{styleSpacing} leaves it to the
-// style, for the few boxes that always did.
+// The room between a box's items.
 struct Spacing {
     int points = 0;
 };
-inline constexpr int styleSpacing = -1;
-
-// margins(styleMargin) leaves a widget's own box the style's margins, for
-// the few panels that always had them. (A nested box has none either way.)
-inline constexpr int styleMargin = -1;
 
 // Takes the spare room, shared with other stretches by factor.
 struct Stretch {
@@ -112,7 +113,7 @@ public:
     QWidget *emerge(const QString &objectName = {}) const;
 
 protected:
-    Box(QBoxLayout::Direction direction, std::initializer_list<LayoutItem> items);
+    Box(QBoxLayout::Direction direction, std::vector<LayoutItem> items);
 
     QBoxLayout::Direction m_direction;
     std::vector<LayoutItem> m_items;
@@ -123,6 +124,9 @@ protected:
 class Column final : public Box {
 public:
     Column(std::initializer_list<LayoutItem> items);
+    // Items gathered as they come, for a column some of whose parts are
+    // optional.
+    explicit Column(std::vector<LayoutItem> items);
     // Stores the built layout in `target` (a list filled by apply()).
     Column &bindTo(QVBoxLayout *&target);
 };
@@ -142,6 +146,52 @@ struct BoxCell {
 };
 BoxCell stretched(const Box &box, int factor = 1);
 BoxCell aligned(const Box &box, Qt::Alignment alignment);
+
+// Widgets side by side that wrap onto a new line where the width ends
+// (chips, legends), `spacing` apart both ways. Filled later through bindTo
+// where the items change.
+class Flow final {
+public:
+    explicit Flow(Spacing spacing, QList<QWidget *> widgets = {});
+    Flow &bindTo(FlowRowLayout *&target);
+
+    FlowRowLayout *build() const;
+    // A new plain widget holding the flow.
+    QWidget *emerge(const QString &objectName = {}) const;
+
+private:
+    Spacing m_spacing;
+    QList<QWidget *> m_widgets;
+    std::function<void(FlowRowLayout *)> m_bind;
+};
+
+// Pages one over the other, the first showing. Filled later with addWidget
+// where pages come and go.
+class Stack final {
+public:
+    explicit Stack(QList<QWidget *> pages = {});
+
+    QStackedWidget *emerge(const QString &objectName = {}) const;
+    // Makes the pages `widget`'s layout, which it must not have yet.
+    QStackedLayout *attachTo(QWidget *widget) const;
+
+private:
+    QList<QWidget *> m_pages;
+};
+
+// Widgets in rows of `columns`, left to right and then down.
+class Grid final {
+public:
+    Grid(int columns, Spacing betweenRows, Spacing betweenColumns, QList<QWidget *> widgets);
+
+    QGridLayout *build() const;
+
+private:
+    int m_columns;
+    Spacing m_betweenRows;
+    Spacing m_betweenColumns;
+    QList<QWidget *> m_widgets;
+};
 
 // The one scroll page: a frameless area that scrolls `page` up and down,
 // never sideways, with what lies behind showing through. The area is no Tab

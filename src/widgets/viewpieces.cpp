@@ -223,6 +223,39 @@ InfoPill::InfoPill(const QString &text, const std::optional<QString> &systemImag
     setObjectName(QStringLiteral("InfoPill"));
 }
 
+namespace {
+
+// ╭ ● text ╮  the dot 7 points across; the capsule's own margins, as the
+// info pills beside it have.
+orv::ORVCapsule::Style dotChipStyle(const QString &text, const QColor &dotColor, DotChipLook look)
+{
+    orv::ORVCapsule::Style style;
+    style.dot = true;
+    style.iconSide = 7;
+    style.dotColor = dotColor;
+    style.text = text;
+    style.font = AppTheme::labelFont();
+    style.foreground = AppTheme::textSecondary();
+    switch (look) {
+    case DotChipLook::pill:
+        style.fill = AppTheme::subtleFill();
+        style.border = AppTheme::hairline();
+        break;
+    case DotChipLook::summary:
+        style.fill = AppTheme::cardFill();
+        break;
+    }
+    return style;
+}
+
+} // namespace
+
+DotChip::DotChip(const QString &text, const QColor &dotColor, DotChipLook look, QWidget *parent)
+    : orv::ORVCapsule(dotChipStyle(text, dotColor, look), parent)
+{
+    setObjectName(QStringLiteral("DotChip"));
+}
+
 RecentlyActivePill::RecentlyActivePill(QWidget *parent) : orv::ORVCapsule(recentlyActiveStyle(), parent)
 {
     setObjectName(QStringLiteral("RecentlyActivePill"));

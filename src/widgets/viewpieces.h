@@ -109,6 +109,23 @@ public:
                       QWidget *parent = nullptr);
 };
 
+// A count or a share with a dot in its own colour before it: "● Safe
+// 1.2 GB" in the group's header, "● 3 growing" in the growth summary.
+enum class DotChipLook {
+    // Beside the info pills, in their look.
+    pill,
+    // On a card's fill, without a border: a summary's chip.
+    summary,
+};
+class DotChip final : public orv::ORVCapsule {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DotChip)
+public:
+    DotChip(const QString &text, const QColor &dotColor, DotChipLook look, QWidget *parent = nullptr);
+
+    QString text() const { return style().text; }
+};
+
 // The accent capsule "Recently active"; a fill and no border.
 class RecentlyActivePill final : public orv::ORVCapsule {
     Q_OBJECT

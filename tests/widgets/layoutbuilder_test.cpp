@@ -1,10 +1,13 @@
 #include "widgets/layoutbuilder.h"
 
+#include "widgets/flowrowlayout.h"
+
 #include <QLabel>
 #include <QScrollArea>
 #include <QSpacerItem>
+#include <QStackedLayout>
+#include <QStackedWidget>
 #include <QStringList>
-#include <QStyle>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -39,14 +42,6 @@ TEST(LayoutBuilder, ABoxHasNoMarginsNorSpacingUnlessItSaysSo)
     EXPECT_EQ(said->spacing(), 7);
     EXPECT_EQ(margins(5).margins, QMargins(5, 5, 5, 5));
     EXPECT_EQ(margins(5, 8).margins, QMargins(5, 8, 5, 8));
-
-    // Said to be the style's, a widget's own box gets the style's margins.
-    auto panel = std::make_unique<QWidget>();
-    QBoxLayout *styled = Column{margins(styleMargin), label("d")}.attachTo(panel.get());
-    const int styleMarginPoints = panel->style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, panel.get());
-    ASSERT_GT(styleMarginPoints, 0);
-    EXPECT_EQ(styled->contentsMargins(),
-              QMargins(styleMarginPoints, styleMarginPoints, styleMarginPoints, styleMarginPoints));
 }
 
 // Items keep their order, stretch factors, alignments, fixed spaces and
@@ -173,4 +168,60 @@ TEST(LayoutBuilder, ANestedBoxTakesItsStretchFactorAndAlignment)
     EXPECT_EQ(row->stretch(1), 0);
     EXPECT_EQ(row->itemAt(1)->alignment(), Qt::AlignTop);
     EXPECT_EQ(row->stretch(2), 0);
+}
+
+// A grid fills its rows left to right, its rows the row spacing apart and
+// its columns the column spacing; a flow wraps its items the flow's spacing
+// apart; neither has margins. A stack shows its first page, and a stack
+// attached to a widget lays its pages over the whole widget.
+TEST(LayoutBuilder, GridsFlowsAndStacksPlaceTheirItemsAtTheirOwnSpacing)
+{
+    QWidget gridHost;
+    QList<QWidget *> cells;
+    for (const char *name : {"a", "b", "c"}) {
+        QLabel *cell = label(name);
+        cell->setFixedSize(40, 20);
+        cells.append(cell);
+    }
+    Column{Row{Grid{2, Spacing{5}, Spacing{30}, cells}.build(), Stretch{}}, Stretch{}}.attachTo(&gridHost);
+    gridHost.resize(200, 100);
+    gridHost.show();
+    gridHost.layout()->activate();
+    EXPECT_EQ(cells.at(0)->pos(), QPoint(0, 0));
+    EXPECT_EQ(cells.at(1)->pos(), QPoint(40 + 30, 0)) << "beside the first, a column's spacing apart";
+    EXPECT_EQ(cells.at(2)->pos(), QPoint(0, 20 + 5)) << "under the first, a row's spacing apart";
+
+    FlowRowLayout *bound = nullptr;
+    QList<QWidget *> chips;
+    for (const char *name : {"one", "two", "three"}) {
+        QLabel *chip = label(name);
+        chip->setFixedSize(60, 16);
+        chips.append(chip);
+    }
+    std::unique_ptr<QWidget> flow(Flow{Spacing{7}, chips}.bindTo(bound).emerge(QStringLiteral("chips")));
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(flow->layout(), bound);
+    EXPECT_EQ(flow->objectName(), u"chips");
+    EXPECT_EQ(bound->contentsMargins(), QMargins());
+    flow->resize(130, 60);
+    flow->show();
+    bound->activate();
+    EXPECT_EQ(chips.at(1)->pos(), QPoint(60 + 7, 0));
+    EXPECT_EQ(chips.at(2)->pos(), QPoint(0, 16 + 7)) << "the third wraps onto the next line";
+
+    QWidget stackHost;
+    QLabel *first = label("first");
+    QLabel *second = label("second");
+    QStackedLayout *pages = Stack{{first, second}}.attachTo(&stackHost);
+    EXPECT_EQ(stackHost.layout(), pages);
+    EXPECT_EQ(pages->count(), 2);
+    EXPECT_EQ(pages->currentWidget(), first);
+    stackHost.resize(90, 50);
+    stackHost.show();
+    pages->activate();
+    EXPECT_EQ(first->geometry(), QRect(0, 0, 90, 50));
+    std::unique_ptr<QStackedWidget> stack(Stack{{label("p"), label("q")}}.emerge(QStringLiteral("stack")));
+    EXPECT_EQ(stack->objectName(), u"stack");
+    EXPECT_EQ(stack->count(), 2);
+    EXPECT_EQ(stack->currentIndex(), 0);
 }

@@ -107,7 +107,7 @@ void ORVCapsule::paintEvent(QPaintEvent *)
 
     if (m_style.dot) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_style.foreground);
+        painter.setBrush(m_style.dotColor.isValid() ? m_style.dotColor : m_style.foreground);
         painter.drawEllipse(layout.iconRect.translated(origin));
     } else if (m_style.symbol) {
         tarnel::platform::paintSymbol(painter, layout.iconRect.translated(origin), *m_style.symbol, m_style.foreground);

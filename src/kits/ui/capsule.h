@@ -37,6 +37,7 @@ public:
     struct Style {
         std::optional<QString> symbol; // a symbol image drawn at iconSide
         bool dot = false;              // a filled circle in place of a symbol
+        QColor dotColor;               // the dot's own colour; the foreground's when invalid
         qreal iconSide = 10;
         QString text;              // shown verbatim; empty for none
         std::optional<QFont> font; // the kit's label font, Inter 11 medium, when none

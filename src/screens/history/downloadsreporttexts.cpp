@@ -159,9 +159,10 @@ DownloadsReportTitles downloadsReportTitles()
             u"Likely copy"_s};
 }
 
-QString moveConfirmationTitle()
+DestructiveConfirmationTexts moveConfirmationTexts(qsizetype selectedCount)
 {
-    return u"Move Selected Downloads to Trash?"_s;
+    return {u"Move Selected Downloads to Trash?"_s, moveConfirmationMessage(selectedCount),
+            downloadsReportTitles().moveToTrash, u"Cancel"_s};
 }
 
 } // namespace tarnel

@@ -8,6 +8,7 @@
 #include "downloads/downloadreport.h"
 #include "platform/platformtables.h"
 #include "platform/platformwords.h"
+#include "widgets/controltexts.h"
 
 #include <QDateTime>
 #include <QString>
@@ -114,6 +115,6 @@ DownloadsReportTitles downloadsReportTitles();
 
 // The confirmation before the selected downloads move to the Trash; its
 // message is moveConfirmationMessage.
-QString moveConfirmationTitle();
+DestructiveConfirmationTexts moveConfirmationTexts(qsizetype selectedCount);
 
 } // namespace tarnel

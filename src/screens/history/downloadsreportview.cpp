@@ -5,6 +5,7 @@
 #include "widgets/builders.h"
 #include "widgets/busyindicator.h"
 #include "widgets/confirmationbox.h"
+#include "widgets/emptystate.h"
 #include "widgets/layoutbuilder.h"
 #include "widgets/segmentedcontrol.h"
 
@@ -44,35 +45,6 @@ public:
         return QStyledItemDelegate::sizeHint(option, index).expandedTo(QSize(0, 30));
     }
 };
-
-QWidget *centredState(const QString &objectName, const QList<QWidget *> &pieces)
-{
-    using namespace layouting;
-    QWidget *state = Column{margins(AppLayout::screenMargin), Spacing{AppLayout::emptyStateSpacing}, Stretch{1}}.emerge(
-        objectName);
-    auto *layout = static_cast<QVBoxLayout *>(state->layout());
-    for (QWidget *piece : pieces) {
-        auto *label = qobject_cast<QLabel *>(piece);
-        if (!label || !label->wordWrap()) {
-            layout->addWidget(piece, 0, Qt::AlignHCenter);
-            continue;
-        }
-        // A wrapping label with an alignment of its own would not wrap: it
-        // sits in a row of its own between stretches instead.
-        layout->addLayout(Row{Stretch{1}, stretched(label, 100), Stretch{1}}.build());
-    }
-    layout->addStretch(1);
-    return state;
-}
-
-QLabel *centredText(const QString &text, const QFont &font, const QColor &color, int maximumWidth,
-                    const QString &objectName = {})
-{
-    QLabel *label = textLabel(text, font, color, objectName, true);
-    label->setAlignment(Qt::AlignHCenter);
-    label->setMaximumWidth(maximumWidth);
-    return label;
-}
 
 } // namespace
 
@@ -147,32 +119,31 @@ QWidget *DownloadsReportView::header()
 QWidget *DownloadsReportView::stateViews()
 {
     const DownloadsReportTitles texts = downloadsReportTitles();
-    m_states = new QStackedWidget;
+    const EmptyStateScale scale = EmptyStateScale::page;
 
-    auto *progress = new BusyIndicator;
-    m_loading = centredState(u"downloads-loading"_s,
-                             {progress, textLabel(texts.loading, AppTheme::bodyFont(), AppTheme::textSecondary())});
-    m_states->addWidget(m_loading);
+    m_loading = emptyStatePage(scale,
+                               {.symbol = new BusyIndicator,
+                                .title = textLabel(texts.loading, AppTheme::bodyFont(), AppTheme::textSecondary())},
+                               u"downloads-loading"_s);
 
-    m_errorMessage = centredText({}, AppTheme::bodyFont(), AppTheme::textSecondary(), 440,
-                                 u"downloads-error-message"_s);
+    m_errorMessage = emptyStateMessage({}, scale, 440, u"downloads-error-message"_s);
     QPushButton *retry = mainActionButton(texts.tryAgain, u"downloads-try-again"_s);
     connect(retry, &QPushButton::clicked, &m_presenter, &DownloadsReportPresenter::refresh);
-    m_error = centredState(u"downloads-error"_s,
-                           {symbolLabel(u"folder.badge.questionmark"_s, AppTheme::costly(), 34),
-                            textLabel(texts.errorTitle, AppTheme::headlineFont(), AppTheme::textPrimary()),
-                            m_errorMessage, retry});
-    m_states->addWidget(m_error);
+    m_error = emptyStatePage(scale,
+                             {.symbol = emptyStateSymbol(u"folder.badge.questionmark"_s, scale, AppTheme::costly()),
+                              .title = emptyStateTitle(texts.errorTitle, scale),
+                              .message = m_errorMessage,
+                              .actions = retry},
+                             u"downloads-error"_s);
 
-    m_empty = centredState(
-        u"downloads-empty"_s,
-        {symbolLabel(u"arrow.down.circle"_s, AppTheme::textTertiary(), 34),
-         textLabel(texts.emptyTitle, AppTheme::headlineFont(), AppTheme::textPrimary()),
-         centredText(downloadsEmptyMessage(), AppTheme::bodyFont(), AppTheme::textSecondary(), 460)});
-    m_states->addWidget(m_empty);
+    m_empty = emptyStatePage(scale,
+                             {.symbol = emptyStateSymbol(u"arrow.down.circle"_s, scale),
+                              .title = emptyStateTitle(texts.emptyTitle, scale),
+                              .message = emptyStateMessage(downloadsEmptyMessage(), scale, 460)},
+                             u"downloads-empty"_s);
 
     m_body = reportBody();
-    m_states->addWidget(m_body);
+    m_states = layouting::Stack{{m_loading, m_error, m_empty, m_body}}.emerge();
     return m_states;
 }
 
@@ -255,20 +226,12 @@ QStackedWidget *DownloadsReportView::sectionContent()
     m_sectionEmptySymbol = new QLabel;
     m_sectionEmptyText = textLabel({}, AppTheme::subheadlineFont(), AppTheme::textSecondary(),
                                    u"downloads-section-empty-text"_s);
-    // In the style's margins, as it always was.
-    m_sectionEmpty = Column{
-        margins(styleMargin),
-        Spacing{AppLayout::rowSpacing},
-        Stretch{1},
-        aligned(m_sectionEmptySymbol, Qt::AlignHCenter),
-        aligned(m_sectionEmptyText, Qt::AlignHCenter),
-        Stretch{1}}.emerge(u"downloads-section-empty"_s);
+    m_sectionEmpty = emptyStatePage(EmptyStateScale::placeholder,
+                                    {.symbol = m_sectionEmptySymbol, .title = m_sectionEmptyText},
+                                    u"downloads-section-empty"_s);
     m_items = new DownloadItemList(new DownloadSectionModel);
     m_items->setObjectName(u"downloads-items"_s);
-    auto *content = new QStackedWidget;
-    content->addWidget(m_sectionEmpty);
-    content->addWidget(m_items);
-    return content;
+    return Stack{{m_sectionEmpty, m_items}}.emerge();
 }
 
 QWidget *DownloadsReportView::selectionBar()
@@ -362,8 +325,7 @@ void DownloadsReportView::showSection(const DownloadsReportScreen &screen)
         m_sidebar->item(int(section))->setData(countRole, qlonglong(screen.sectionCounts.at(int(section))));
     m_items->sectionModel()->setItems(screen.items, screen.now);
     m_items->sectionModel()->setSelection(screen.selection);
-    m_sectionEmptySymbol->setPixmap(
-        symbolIcon(sectionSymbol(screen.section), AppTheme::textTertiary(), 28).pixmap(28, 28));
+    setEmptyStateSymbol(m_sectionEmptySymbol, sectionSymbol(screen.section), EmptyStateScale::placeholder);
     m_sectionEmptyText->setText(emptySectionText(screen.section));
     m_sectionContent->setCurrentWidget(screen.items.isEmpty() ? m_sectionEmpty : static_cast<QWidget *>(m_items));
     m_unreadable->setVisible(!screen.unreadableText.isEmpty());
@@ -387,21 +349,12 @@ void DownloadsReportView::showFlags(const DownloadsReportScreen &screen)
 
 void DownloadsReportView::confirmMove()
 {
-    Confirmation confirmation;
-    confirmation.objectName = u"downloads-move-confirmation"_s;
-    confirmation.title = moveConfirmationTitle();
-    confirmation.text = moveConfirmationTitle();
-    confirmation.informativeText = moveConfirmationMessage(m_presenter.screen().selection.size());
-    confirmation.buttons = {
-        {u"Cancel"_s, QMessageBox::RejectRole, u"downloads-move-cancel"_s},
-        {downloadsReportTitles().moveToTrash, QMessageBox::DestructiveRole, u"downloads-move-confirm"_s}};
-    confirmation.defaultButton = 0;
-    confirmation.escapeButton = 0;
-    ConfirmationBox *box = openConfirmation(this, confirmation);
+    ConfirmationBox *box = openDestructiveConfirmation(this, u"downloads-move"_s,
+                                                       moveConfirmationTexts(m_presenter.screen().selection.size()));
     m_confirmation = box;
     connect(box, &ConfirmationBox::chosen, this, [this](int chosen) {
         // Not bound to the sheet: the move completes after a close.
-        if (chosen == 1)
+        if (chosen == confirmedAnswer)
             m_presenter.moveSelectedToTrash();
     });
 }

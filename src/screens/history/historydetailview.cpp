@@ -2,6 +2,7 @@
 
 #include "base/formatting.h"
 #include "base/localdatetext.h"
+#include "kits/ui/plainbutton.h"
 #include "kits/ui/plaintext.h"
 #include "platform/gui/clipboardwriter.h"
 #include "platform/symbols/symbols.h"
@@ -360,11 +361,10 @@ HistoryDetailView::HistoryDetailView(const CleanHistoryEntry &entry, const QStri
     makeScrollPage(this, Row{margins(AppLayout::screenMargin), Cell{container, 1, Qt::AlignTop}, Stretch{0}}.emerge());
 }
 
-QPushButton *HistoryDetailView::backButton()
+QAbstractButton *HistoryDetailView::backButton()
 {
-    QPushButton *back = linkButton(u"History"_s, u"history-back"_s);
-    setButtonSymbol(back, u"chevron.left"_s, AppTheme::accent(), 12);
-    connect(back, &QPushButton::clicked, this, &HistoryDetailView::backRequested);
+    QAbstractButton *back = tarnel::backButton(u"History"_s, u"history-back"_s);
+    connect(back, &QAbstractButton::clicked, this, &HistoryDetailView::backRequested);
     return back;
 }
 

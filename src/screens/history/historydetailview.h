@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+class QAbstractButton;
 class QPushButton;
 
 namespace tarnel::platform {
@@ -138,7 +139,7 @@ Q_SIGNALS:
     void deleteRequested();
 
 private:
-    QPushButton *backButton();
+    QAbstractButton *backButton();
     static QWidget *trashNotice(const QString &notice);
     QWidget *header();
     QWidget *actions(qsizetype existingTrashCount);

@@ -4,7 +4,6 @@
 #include "screens/history/historytexts.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
-#include "widgets/flowrowlayout.h"
 #include "widgets/layoutbuilder.h"
 
 #include <QBoxLayout>
@@ -101,12 +100,10 @@ HistoryFootprintComparison::HistoryFootprintComparison(const CleanHistoryEntry &
 {
     using namespace layouting;
     setObjectName(u"history-before-after"_s);
-    auto *legend = new QWidget;
-    legend->setObjectName(u"history-legend"_s);
-    auto *flow = new FlowRowLayout(AppLayout::legendSpacing, legend);
-    flow->setContentsMargins(0, 0, 0, 0);
+    QList<QWidget *> entries;
     for (FootprintKind kind : footprintLegend(m_amounts))
-        flow->addWidget(legendEntry(kind));
+        entries.append(legendEntry(kind));
+    QWidget *legend = Flow{Spacing{AppLayout::legendSpacing}, entries}.emerge(u"history-legend"_s);
 
     Column{
         margins(AppLayout::panelPadding),

@@ -1,11 +1,13 @@
 #include "screens/history/historylistcolumn.h"
 
+#include "kits/ui/plainbutton.h"
 #include "screens/history/historylist.h"
 #include "screens/history/historypresenter.h"
 #include "screens/history/historytexts.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/buttonsymbol.h"
+#include "widgets/emptystate.h"
 #include "widgets/layoutbuilder.h"
 #include "widgets/viewpieces.h"
 
@@ -20,6 +22,11 @@ using namespace Qt::StringLiterals;
 namespace tarnel {
 
 namespace {
+
+QString loadMoreSymbol()
+{
+    return u"arrow.down.circle"_s;
+}
 
 BusyIndicator *busyIndicator(const QString &objectName)
 {
@@ -39,16 +46,16 @@ HistoryListColumn::HistoryListColumn(HistoryPresenter &presenter, QWidget *paren
     m_clearAll = clearAllButton();
     m_errorSlot = new QWidget;
     m_errorSlot->setObjectName(u"history-error"_s);
-    Column{margins(AppLayout::columnMargin, 0, AppLayout::columnMargin, AppLayout::rowSpacing)}.attachTo(m_errorSlot);
+    Column{margins(AppLayout::columnMargin, 0, AppLayout::columnMargin, AppLayout::rowSpacing)}
+        .bindTo(m_errorSlotLayout)
+        .attachTo(m_errorSlot);
     m_issues = textLabel({}, AppTheme::captionFont(), AppTheme::costly(), u"history-load-issues"_s, true);
     m_issues->setContentsMargins(AppLayout::columnMargin, 0, AppLayout::columnMargin, AppLayout::rowSpacing);
-    m_content = new QStackedWidget;
     m_loading = loadingState();
     m_empty = emptyState();
     m_model = new HistoryListModel(this);
     m_list = recordList(m_model);
-    for (QWidget *page : {m_loading, m_empty, static_cast<QWidget *>(m_list)})
-        m_content->addWidget(page);
+    m_content = Stack{{m_loading, m_empty, m_list}}.emerge();
 
     Column{
         Row{margins(AppLayout::columnMargin), Spacing{AppLayout::rowSpacing},
@@ -63,7 +70,7 @@ HistoryListColumn::HistoryListColumn(HistoryPresenter &presenter, QWidget *paren
     }
         .attachTo(this);
 
-    connect(m_clearAll, &QPushButton::clicked, this, &HistoryListColumn::clearAllRequested);
+    connect(m_clearAll, &QAbstractButton::clicked, this, &HistoryListColumn::clearAllRequested);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { chooseRow(index.row()); });
     connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) { chooseRow(index.row()); });
     connect(&presenter, &HistoryPresenter::changed, this,
@@ -75,9 +82,9 @@ HistoryListColumn::HistoryListColumn(HistoryPresenter &presenter, QWidget *paren
     apply(presenter.screen().list);
 }
 
-QPushButton *HistoryListColumn::clearAllButton()
+QAbstractButton *HistoryListColumn::clearAllButton()
 {
-    QPushButton *button = linkButton(clearAllButtonTitle(), u"history-clear-all"_s, AppTheme::accent());
+    QAbstractButton *button = linkButton(clearAllButtonTitle(), u"history-clear-all"_s, AppTheme::accent());
     button->setToolTip(clearHistoryToolTip());
     button->setAccessibleName(clearAllAccessibleName());
     return button;
@@ -85,37 +92,27 @@ QPushButton *HistoryListColumn::clearAllButton()
 
 QWidget *HistoryListColumn::loadingState()
 {
-    using namespace layouting;
-    // A spinner-like bar over "Loading clean history…", in the style's
-    // margins as it always was.
-    return Column{margins(styleMargin),
-                  Spacing{AppLayout::rowSpacing},
-                  Stretch{1},
-                  aligned(busyIndicator(u"history-loading-indicator"_s), Qt::AlignHCenter),
-                  aligned(textLabel(historyLoadingText(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true),
-                          Qt::AlignHCenter),
-                  Stretch{1}}
-        .emerge(u"history-loading"_s);
+    // A spinner-like bar over "Loading clean history…".
+    return emptyStatePage(
+        EmptyStateScale::placeholder,
+        {.symbol = busyIndicator(u"history-loading-indicator"_s),
+         .title = textLabel(historyLoadingText(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true)},
+        u"history-loading"_s);
 }
 
 QWidget *HistoryListColumn::emptyState()
 {
-    using namespace layouting;
-    QLabel *caption = textLabel(historyEmptyMessage(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true);
-    caption->setAlignment(Qt::AlignHCenter);
-    caption->setMaximumWidth(360);
     // A screen's action, sized as the Review's empty states size theirs.
     QPushButton *review = mainActionButton(reviewCleanPlanButtonTitle(), u"history-review-clean-plan"_s,
                                            ButtonLook::padded);
     connect(review, &QPushButton::clicked, this, &HistoryListColumn::reviewRequested);
-    return Column{
-        margins(AppLayout::screenMargin), Spacing{AppLayout::rowSpacing}, Stretch{1},
-        aligned(symbolLabel(u"clock.arrow.circlepath"_s, AppTheme::textTertiary(), 30), Qt::AlignHCenter),
-        aligned(textLabel(historyEmptyTitle(), AppTheme::subheadlineFont(), AppTheme::textPrimary()), Qt::AlignHCenter),
-        // Without an alignment of its own the label wraps at the
-        // width it gets.
-        Row{Stretch{1}, stretched(caption, 100), Stretch{1}}, aligned(review, Qt::AlignHCenter), Stretch{1}}
-        .emerge(u"history-empty"_s);
+    const EmptyStateScale scale = EmptyStateScale::panel;
+    return emptyStatePage(scale,
+                          {.symbol = emptyStateSymbol(u"clock.arrow.circlepath"_s, scale),
+                           .title = emptyStateTitle(historyEmptyTitle(), scale),
+                           .message = emptyStateMessage(historyEmptyMessage(), scale, 360),
+                           .actions = review},
+                          u"history-empty"_s);
 }
 
 QListView *HistoryListColumn::recordList(HistoryListModel *model)
@@ -170,23 +167,21 @@ void HistoryListColumn::showPaging(const HistoryListState &list)
     const bool loading = list.isLoading;
     m_loadMore->setEnabled(!loading);
     m_loadMore->setText(loading ? QString() : loadMoreButtonTitle());
-    if (loading)
-        m_loadMore->setIcon(QIcon());
-    else
-        setButtonSymbol(m_loadMore, u"arrow.down.circle"_s, AppTheme::accent(), 14);
+    m_loadMore->setSymbol(loading ? QString() : loadMoreSymbol(), linkSymbolSide);
     m_loadMoreProgress->setVisible(loading);
 }
 
 void HistoryListColumn::makeLoadMore()
 {
     using namespace layouting;
-    m_loadMore = linkButton({}, u"history-load-more"_s);
-    m_loadMore->setMinimumWidth(120);
+    m_loadMore = linkButton(loadMoreButtonTitle(), u"history-load-more"_s, AppTheme::accent(), loadMoreSymbol());
+    // As tall while loading, when the progress stands in for the title.
+    m_loadMore->setMinimumSize(120, m_loadMore->sizeHint().height());
     m_loadMoreProgress = busyIndicator(u"history-load-more-progress"_s);
     // The progress sits over the button, in place of its title.
     Row{aligned(m_loadMoreProgress, Qt::AlignCenter)}.attachTo(m_loadMore);
     QWidget *holder = Row{margins(AppLayout::panelPadding), aligned(m_loadMore, Qt::AlignCenter)}.emerge();
-    connect(m_loadMore, &QPushButton::clicked, &m_presenter, &HistoryPresenter::loadMore);
+    connect(m_loadMore, &QAbstractButton::clicked, &m_presenter, &HistoryPresenter::loadMore);
     m_list->setIndexWidget(m_model->index(m_model->rowCount() - 1), holder);
 }
 
@@ -203,7 +198,7 @@ void HistoryListColumn::showError(const std::optional<QString> &message)
         return;
     m_errorBanner = new PersistenceErrorBanner(*message, m_errorSlot);
     connect(m_errorBanner, &PersistenceErrorBanner::dismissRequested, &m_presenter, &HistoryPresenter::dismissError);
-    m_errorSlot->layout()->addWidget(m_errorBanner);
+    m_errorSlotLayout->addWidget(m_errorBanner);
 }
 
 void HistoryListColumn::chooseRow(int row)

@@ -15,10 +15,16 @@
 
 #include <optional>
 
+namespace orv {
+class ORVPlainButton;
+}
+
+class QAbstractButton;
 class QLabel;
 class QListView;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace tarnel {
 
@@ -50,7 +56,7 @@ private:
     void showError(const std::optional<QString> &message);
     void showPaging(const HistoryListState &list);
     void chooseRow(int row);
-    static QPushButton *clearAllButton();
+    static QAbstractButton *clearAllButton();
     static QWidget *loadingState();
     QWidget *emptyState();
     static QListView *recordList(HistoryListModel *model);
@@ -60,8 +66,9 @@ private:
     std::optional<QString> m_shownError;
     HistoryListModel *m_model = nullptr;
     QListView *m_list = nullptr;
-    QPushButton *m_clearAll = nullptr;
+    QAbstractButton *m_clearAll = nullptr;
     QWidget *m_errorSlot = nullptr;
+    QVBoxLayout *m_errorSlotLayout = nullptr;
     QPointer<PersistenceErrorBanner> m_errorBanner;
     QLabel *m_issues = nullptr;
     QStackedWidget *m_content = nullptr;
@@ -70,7 +77,7 @@ private:
     void makeLoadMore();
 
     // Owned by the list view's paging row, which deletes them with the row.
-    QPointer<QPushButton> m_loadMore;
+    QPointer<orv::ORVPlainButton> m_loadMore;
     QPointer<BusyIndicator> m_loadMoreProgress;
 };
 

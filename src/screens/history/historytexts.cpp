@@ -279,12 +279,12 @@ QString deleteRecordToolTip()
     return u"Delete this record\u2019s local JSON metadata \u2014 files and Trash are untouched"_s;
 }
 
-HistoryConfirmationTexts deleteRecordConfirmation()
+DestructiveConfirmationTexts deleteRecordConfirmation()
 {
     return {u"Delete History Record?"_s, deleteRecordMessage(), u"Delete Record"_s, u"Cancel"_s};
 }
 
-HistoryConfirmationTexts clearHistoryConfirmation()
+DestructiveConfirmationTexts clearHistoryConfirmation()
 {
     return {u"Clear All History?"_s, clearHistoryMessage(), u"Clear History"_s, u"Cancel"_s};
 }

@@ -9,6 +9,7 @@
 #include "app/cleanrecordfiles.h"
 #include "platform/platformwords.h"
 #include "screens/history/footprint.h"
+#include "widgets/controltexts.h"
 
 #include <QDateTime>
 #include <QList>
@@ -111,14 +112,8 @@ QString scanRunningToolTip();
 QString deleteRecordToolTip();
 
 // The confirmations before one record, or the whole history, is deleted.
-struct HistoryConfirmationTexts {
-    QString title;
-    QString message;
-    QString confirm;
-    QString cancel;
-};
-HistoryConfirmationTexts deleteRecordConfirmation();
-HistoryConfirmationTexts clearHistoryConfirmation();
+DestructiveConfirmationTexts deleteRecordConfirmation();
+DestructiveConfirmationTexts clearHistoryConfirmation();
 
 // The list column's titles and states.
 QString historyTitle();

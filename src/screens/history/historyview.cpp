@@ -6,6 +6,7 @@
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/confirmationbox.h"
+#include "widgets/emptystate.h"
 #include "widgets/layoutbuilder.h"
 
 #include <QBoxLayout>
@@ -24,17 +25,13 @@ HistoryView::HistoryView(HistoryPresenter &presenter, QWidget *parent) : QWidget
     setFocusPolicy(Qt::StrongFocus);
     m_list = new HistoryListColumn(presenter);
     m_divider = divider(Qt::Vertical);
-    // The placeholder keeps the style's margins it always had.
-    m_placeholder = Column{
-        margins(styleMargin),
-        Spacing{AppLayout::rowSpacing},
-        Stretch{1},
-        aligned(symbolLabel(u"doc.text.magnifyingglass"_s, AppTheme::textTertiary(), 28), Qt::AlignHCenter),
-        aligned(textLabel(historyPlaceholderTitle(), AppTheme::subheadlineFont(), AppTheme::textPrimary()),
-                Qt::AlignHCenter),
-        Stretch{1}}.emerge(u"history-placeholder"_s);
+    const EmptyStateScale scale = EmptyStateScale::placeholder;
+    m_placeholder = emptyStatePage(scale,
+                                   {.symbol = emptyStateSymbol(u"doc.text.magnifyingglass"_s, scale),
+                                    .title = emptyStateTitle(historyPlaceholderTitle(), scale)},
+                                   u"history-placeholder"_s);
     // The placeholder, or a record's detail in its place.
-    m_detailColumn = Column{m_placeholder}.emerge(u"history-detail-column"_s);
+    m_detailColumn = Column{m_placeholder}.bindTo(m_detailColumnLayout).emerge(u"history-detail-column"_s);
     Row{m_list, m_divider, stretched(m_detailColumn)}.attachTo(this);
 
     connect(m_list, &HistoryListColumn::clearAllRequested, this, &HistoryView::confirmClearAll);
@@ -148,7 +145,7 @@ void HistoryView::showDetail()
     auto *detail = new HistoryDetailView(key->entry, key->existing, key->showsBack);
     detail->setScanRunning(m_presenter.screen().scanRunning);
     m_detail = detail;
-    m_detailColumn->layout()->addWidget(detail);
+    m_detailColumnLayout->addWidget(detail);
     const CleanHistoryEntry entry = key->entry;
     connect(detail, &HistoryDetailView::backRequested, this, [this] { setShowsCompactDetail(false); });
     connect(detail, &HistoryDetailView::exportRequested, this,
@@ -162,22 +159,12 @@ void HistoryView::showDetail()
 void HistoryView::confirmDelete(const CleanHistoryEntry &entry)
 {
     m_deleteTarget = entry;
-    const HistoryConfirmationTexts texts = deleteRecordConfirmation();
-    Confirmation confirmation;
-    confirmation.objectName = u"history-delete-confirmation"_s;
-    confirmation.title = texts.title;
-    confirmation.text = texts.title;
-    confirmation.informativeText = texts.message;
-    confirmation.buttons = {{texts.confirm, QMessageBox::DestructiveRole, u"history-delete-confirm"_s},
-                            {texts.cancel, QMessageBox::RejectRole, u"history-delete-cancel"_s}};
-    confirmation.defaultButton = 1;
-    confirmation.escapeButton = 1;
-    ConfirmationBox *box = tarnel::openConfirmation(this, confirmation);
+    ConfirmationBox *box = openDestructiveConfirmation(this, u"history-delete"_s, deleteRecordConfirmation());
     m_confirmation = box;
     connect(box, &ConfirmationBox::chosen, this, [this](int chosen) {
         // However the alert closes, the target goes with it.
         const std::optional<CleanHistoryEntry> target = std::exchange(m_deleteTarget, std::nullopt);
-        if (chosen != 0 || !target)
+        if (chosen != confirmedAnswer || !target)
             return;
         setShowsCompactDetail(false);
         m_presenter.deleteRecord(*target);
@@ -186,20 +173,10 @@ void HistoryView::confirmDelete(const CleanHistoryEntry &entry)
 
 void HistoryView::confirmClearAll()
 {
-    const HistoryConfirmationTexts texts = clearHistoryConfirmation();
-    Confirmation confirmation;
-    confirmation.objectName = u"history-clear-confirmation"_s;
-    confirmation.title = texts.title;
-    confirmation.text = texts.title;
-    confirmation.informativeText = texts.message;
-    confirmation.buttons = {{texts.confirm, QMessageBox::DestructiveRole, u"history-clear-confirm"_s},
-                            {texts.cancel, QMessageBox::RejectRole, u"history-clear-cancel"_s}};
-    confirmation.defaultButton = 1;
-    confirmation.escapeButton = 1;
-    ConfirmationBox *box = tarnel::openConfirmation(this, confirmation);
+    ConfirmationBox *box = openDestructiveConfirmation(this, u"history-clear"_s, clearHistoryConfirmation());
     m_confirmation = box;
     connect(box, &ConfirmationBox::chosen, this, [this](int chosen) {
-        if (chosen != 0)
+        if (chosen != confirmedAnswer)
             return;
         setShowsCompactDetail(false);
         m_presenter.clearAll();

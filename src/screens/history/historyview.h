@@ -20,6 +20,8 @@
 
 #include <optional>
 
+class QVBoxLayout;
+
 namespace tarnel {
 
 class HistoryListColumn;
@@ -69,6 +71,7 @@ private:
     HistoryListColumn *m_list = nullptr;
     QWidget *m_divider = nullptr;
     QWidget *m_detailColumn = nullptr;
+    QVBoxLayout *m_detailColumnLayout = nullptr;
     QWidget *m_placeholder = nullptr;
     QPointer<HistoryDetailView> m_detail;
     // What the detail on screen was built from, so that an unchanged rebuild

@@ -7,9 +7,9 @@
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/fittedtext.h"
-#include "widgets/flowrowlayout.h"
 #include "widgets/layoutbuilder.h"
 #include "widgets/paintedbutton.h"
+#include "widgets/viewpieces.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -26,9 +26,10 @@ namespace {
 
 constexpr qreal badgeFillOpacity = 0.12;
 
-// Both chips of the summary, the painted count chip and the removed project's
-// chip, 8 by 4 inside and 5 between their dot or symbol and their text: the
-// chips' own shape, kept as one so the two read as one kind.
+// Both chips of the summary, the count chip (a dot chip in its summary look)
+// and the removed project's chip, 8 by 4 inside and 5 between their dot or
+// symbol and their text: the capsule's own shape, kept as one so the two read
+// as one kind.
 constexpr int chipContentSpacing = 5;
 // About half the removed project's chip height: a capsule like the count chip.
 constexpr qreal removedChipRadius = 10;
@@ -60,55 +61,6 @@ orv::ORVCapsule::Style badgeStyle(const GrowthBadgeModel &model)
     style.fill = orv::withOpacity(tone, badgeFillOpacity);
     return style;
 }
-
-// ╭ ● 3 growing ╮  dot 7 × 7 in the chip's colour, text secondary, panel2.
-class CountChip final : public QWidget {
-public:
-    explicit CountChip(const GrowthCountChip &chip) : m_chip(chip)
-    {
-        setObjectName(QStringLiteral("growthCountChip"));
-        setAccessibleName(chip.text);
-        setFont(AppTheme::labelFont());
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-    QSize sizeHint() const override
-    {
-        const QSizeF size = pillLayout().size;
-        return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
-    }
-
-    QString text() const { return m_chip.text; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const orv::ORVCapsuleLayout layout = pillLayout();
-        const QRectF capsule(QPointF(0, (height() - layout.size.height()) / 2), layout.size);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppTheme::cardFill());
-        painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-        painter.setBrush(toneColor(m_chip.tone));
-        painter.drawEllipse(layout.iconRect.translated(capsule.topLeft()));
-        painter.setPen(AppTheme::textSecondary());
-        painter.drawText(layout.textRect.translated(capsule.topLeft()), Qt::AlignCenter | Qt::TextSingleLine,
-                         m_chip.text);
-    }
-
-private:
-    orv::ORVCapsuleLayout pillLayout() const
-    {
-        const QFontMetricsF metrics(font());
-        const QSizeF text(std::ceil(metrics.horizontalAdvance(m_chip.text)), std::ceil(metrics.height()));
-        return orv::layOutCapsule(
-            QSizeF(7, 7), text,
-            orv::ORVCapsuleMetrics{AppLayout::summaryChipPaddingX, AppLayout::summaryChipPaddingY, chipContentSpacing});
-    }
-
-    GrowthCountChip m_chip;
-};
 
 QWidget *removedChip(const RemovedProjectChip &chip)
 {
@@ -151,11 +103,13 @@ ScanGrowthSummaryView::ScanGrowthSummaryView(const ScanGrowthComparison &compari
 {
     using namespace layouting;
     setObjectName(QStringLiteral("scan-growth-summary"));
-    auto *chipsHolder = new QWidget;
-    chipsHolder->setObjectName(QStringLiteral("growthCountChips"));
-    auto *chips = new FlowRowLayout(AppLayout::rowSpacing, chipsHolder);
-    for (const GrowthCountChip &chip : growthCountChips(comparison))
-        chips->addWidget(new CountChip(chip));
+    QList<QWidget *> chips;
+    for (const GrowthCountChip &chip : growthCountChips(comparison)) {
+        auto *count = new DotChip(chip.text, toneColor(chip.tone), DotChipLook::summary);
+        count->setObjectName(QStringLiteral("growthCountChip"));
+        chips.append(count);
+    }
+    QWidget *chipsHolder = Flow{Spacing{AppLayout::rowSpacing}, chips}.emerge(QStringLiteral("growthCountChips"));
     QBoxLayout *column =
         Column{
             margins(AppLayout::panelPadding), Spacing{AppLayout::panelPadding},
@@ -173,14 +127,14 @@ ScanGrowthSummaryView::ScanGrowthSummaryView(const ScanGrowthComparison &compari
     if (!removed.isEmpty()) {
         column->addWidget(divider());
 
-        auto *removedHolder = new QWidget;
-        removedHolder->setObjectName(QStringLiteral("removedProjects"));
-        auto *flow = new FlowRowLayout(AppLayout::chipSpacing, removedHolder);
+        QList<QWidget *> removedChips;
         for (const RemovedProjectChip &chip : removed)
-            flow->addWidget(removedChip(chip));
+            removedChips.append(removedChip(chip));
         if (const auto more = removedProjectsMoreText(comparison))
-            flow->addWidget(textLabel(*more, AppTheme::labelFont(), AppTheme::textTertiary(),
-                                      QStringLiteral("removedProjectsMore")));
+            removedChips.append(textLabel(*more, AppTheme::labelFont(), AppTheme::textTertiary(),
+                                          QStringLiteral("removedProjectsMore")));
+        QWidget *removedHolder = Flow{Spacing{AppLayout::chipSpacing}, removedChips}.emerge(
+            QStringLiteral("removedProjects"));
         column->addLayout(Column{Spacing{AppLayout::captionSpacing},
                                  textLabel(removedProjectsTitle(), AppTheme::labelFont(), AppTheme::textTertiary()),
                                  removedHolder}

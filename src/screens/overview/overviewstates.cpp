@@ -1,7 +1,6 @@
 #include "screens/overview/overviewstates.h"
 
 #include "kits/ui/tokens.h"
-#include "platform/symbols/symbols.h"
 #include "screens/overview/overviewpresenter.h"
 #include "screens/overview/overviewtexts.h"
 #include "shell/folderpicker.h"
@@ -10,6 +9,7 @@
 #include "widgets/busyindicator.h"
 #include "widgets/buttonsymbol.h"
 #include "widgets/elidedlabel.h"
+#include "widgets/emptystate.h"
 #include "widgets/fittedtext.h"
 #include "widgets/layoutbuilder.h"
 #include "widgets/paintedbutton.h"
@@ -32,31 +32,23 @@ OverviewInitialState::OverviewInitialState(OverviewPresenter &presenter, QWidget
     : QWidget(parent)
     , m_presenter(presenter)
     , m_symbol(new QLabel)
-    , m_title(textLabel({}, AppTheme::headlineFont(), AppTheme::textPrimary(), QStringLiteral("initialStateTitle")))
-    , m_message(
-          textLabel({}, AppTheme::bodyFont(), AppTheme::textSecondary(), QStringLiteral("initialStateMessage"), true))
+    , m_title(emptyStateTitle({}, EmptyStateScale::screen, QStringLiteral("initialStateTitle")))
+    , m_message(emptyStateMessage({}, EmptyStateScale::screen, 420, QStringLiteral("initialStateMessage")))
     , m_lastScan(textLabel({}, AppTheme::labelFont(), AppTheme::textTertiary(), QStringLiteral("last-scan-status")))
 {
     using namespace layouting;
     setObjectName(QStringLiteral("OverviewInitialState"));
     m_symbol->setObjectName(QStringLiteral("initialStateSymbol"));
-    m_symbol->setFixedSize(38, 38);
-    m_title->setAlignment(Qt::AlignHCenter);
-    m_message->setAlignment(Qt::AlignHCenter);
-    // Centred by stretches, not by an alignment flag: a wrapping label
-    // placed with a flag gets the height of its unwrapped hint only.
-    m_message->setMaximumWidth(420);
-    m_message->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    const int symbolSide = emptyStateSymbolSide(EmptyStateScale::screen);
+    m_symbol->setFixedSize(symbolSide, symbolSide);
     Column{margins(0, AppLayout::emptyStateMargin),
-           Spacing{AppLayout::emptyStateSpacing},
-           aligned(m_symbol, Qt::AlignHCenter),
-           aligned(m_title, Qt::AlignHCenter),
-           Row{Stretch{1}, stretched(m_message, 4), Stretch{1}},
-           aligned(m_lastScan, Qt::AlignHCenter),
-           Space{AppLayout::emptyStateActionsLead},
-           Row{Spacing{AppLayout::rowSpacing}}.bindTo(m_buttons)}
+           emptyStateColumn(EmptyStateScale::screen,
+                            {.symbol = m_symbol,
+                             .title = m_title,
+                             .message = m_message,
+                             .below = {m_lastScan},
+                             .actions = Row{Spacing{AppLayout::rowSpacing}}.bindTo(m_buttons).emerge()})}
         .attachTo(this);
-    m_buttons->setAlignment(Qt::AlignHCenter);
 }
 
 void OverviewInitialState::apply(const InitialStateContent &content)
@@ -66,8 +58,7 @@ void OverviewInitialState::apply(const InitialStateContent &content)
     const bool buttonsChanged = !m_built || content.buttons != m_content.buttons;
     m_content = content;
     m_built = true;
-    m_symbol->setPixmap(QPixmap::fromImage(
-        platform::renderSymbol(content.symbol, AppTheme::textTertiary(), QSize(38, 38), devicePixelRatioF())));
+    setEmptyStateSymbol(m_symbol, content.symbol, EmptyStateScale::screen);
     m_title->setText(content.title);
     m_message->setText(content.message);
     m_lastScan->setText(content.lastScanLine.value_or(QString()));

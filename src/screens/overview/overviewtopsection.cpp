@@ -8,7 +8,6 @@
 #include "widgets/builders.h"
 #include "widgets/filterchip.h"
 #include "widgets/fittedtext.h"
-#include "widgets/flowrowlayout.h"
 #include "widgets/layoutbuilder.h"
 #include "widgets/segmentedcontrol.h"
 
@@ -162,18 +161,17 @@ QWidget *OverviewTopSection::buildPickers()
 
 QWidget *OverviewTopSection::buildChips()
 {
-    auto *holder = new QWidget;
-    holder->setObjectName(QStringLiteral("overviewSafetyChips"));
-    auto *chips = new FlowRowLayout(AppLayout::chipSpacing, holder);
+    QList<QWidget *> chips;
     for (const OverviewSafetyFilter filter : allCases<OverviewSafetyFilter>()) {
         // The chip titles are the filter's own names, not looked up.
         auto *chip = new FilterChip(title(filter), filter == OverviewSafetyFilter::all);
         connect(chip, &FilterChip::clicked, this, [this, filter] { m_presenter.setSafetyFilter(filter); });
         chip->setObjectName(QStringLiteral("safetyChip-") + rawValue(filter));
-        chips->addWidget(chip);
+        chips.append(chip);
         m_safetyChips.append(chip);
     }
-    return holder;
+    return layouting::Flow{layouting::Spacing{AppLayout::chipSpacing}, chips}.emerge(
+        QStringLiteral("overviewSafetyChips"));
 }
 
 void OverviewTopSection::apply(const OverviewScreen &screen)
@@ -218,8 +216,7 @@ void OverviewTopSection::applyHeader(const OverviewHeader &header)
 
     m_reviewButton->setEnabled(!header.isScanning);
     if (m_scanButton->accessibleName() != header.scanButtonTitle) {
-        m_scanButton->setText(buttonText(header.scanButtonTitle));
-        m_scanButton->setAccessibleName(header.scanButtonTitle);
+        setButtonTitle(m_scanButton, header.scanButtonTitle);
         setButtonSymbol(m_scanButton, header.isScanning ? QStringLiteral("xmark") : QStringLiteral("arrow.clockwise"),
                         AppTheme::textPrimary());
     }

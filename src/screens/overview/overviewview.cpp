@@ -19,9 +19,7 @@ namespace tarnel {
 OverviewView::OverviewView(std::unique_ptr<OverviewPresenter> presenter, QWidget *parent)
     : QWidget(parent)
     , m_presenter(presenter.release())
-    , m_pages(new QStackedWidget(this))
     , m_overviewPage(new QWidget)
-    , m_contentStack(new QStackedWidget)
 {
     using namespace layouting;
     setObjectName(QStringLiteral("overview"));
@@ -38,10 +36,9 @@ OverviewView::OverviewView(std::unique_ptr<OverviewPresenter> presenter, QWidget
                           m_scanningState, Stretch{1}}
                        .bindTo(m_statePanelLayout)
                        .emerge(QStringLiteral("overviewStatePanel"));
-    m_contentStack->addWidget(m_statePanel);
-    m_contentStack->addWidget(buildScrollPage());
+    m_contentStack = Stack{{m_statePanel, buildScrollPage()}}.emerge();
     Column{m_contentStack}.attachTo(m_overviewPage);
-    m_pages->addWidget(m_overviewPage);
+    m_pages = Stack{{m_overviewPage}}.emerge();
     Column{m_pages}.attachTo(this);
 
     connect(m_presenter, &OverviewPresenter::storageWillChange, m_storage, &OverviewStorageSection::releaseCards);
@@ -192,8 +189,7 @@ void OverviewView::applyDownloads(const OverviewDownloads &downloads)
     setVisibleIfChanged(m_downloadsRow, downloads.buttonShown);
     if (!downloads.buttonShown)
         return;
-    m_downloadsButton->setText(buttonText(downloads.buttonTitle));
-    m_downloadsButton->setAccessibleName(downloads.buttonTitle);
+    setButtonTitle(m_downloadsButton, downloads.buttonTitle);
 }
 
 void OverviewView::placeDownloadsRow(QVBoxLayout *into)

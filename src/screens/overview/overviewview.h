@@ -94,11 +94,11 @@ private:
     int m_rebuilds = 0;
     OverviewContent m_content = OverviewContent::initialPanel;
 
-    QStackedWidget *m_pages;
+    QStackedWidget *m_pages = nullptr;
     QWidget *m_overviewPage;
     QPointer<QWidget> m_groupPage;
     std::optional<QString> m_groupKey;
-    QStackedWidget *m_contentStack;
+    QStackedWidget *m_contentStack = nullptr;
 
     // State panel.
     QWidget *m_statePanel;

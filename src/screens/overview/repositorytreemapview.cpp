@@ -13,7 +13,6 @@
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/fittedtext.h"
-#include "widgets/flowrowlayout.h"
 #include "widgets/layoutbuilder.h"
 #include "widgets/paintedbutton.h"
 
@@ -516,13 +515,11 @@ RepositoryTreemapView::RepositoryTreemapView(QWidget *parent)
 {
     using namespace layouting;
     setObjectName(QStringLiteral("repositoryTreemapView"));
-    auto *legend = new QWidget;
-    legend->setObjectName(QStringLiteral("treemapLegend"));
-    auto *flow = new FlowRowLayout(AppLayout::legendSpacing, legend);
-    for (const SafetyLevel level : allCases<SafetyLevel>()) {
-        flow->addWidget(legendEntry(treemapLegendText(level), AppTheme::color(level)));
-    }
-    flow->addWidget(legendEntry(recentlyActiveTitle(), AppTheme::accent()));
+    QList<QWidget *> entries;
+    for (const SafetyLevel level : allCases<SafetyLevel>())
+        entries.append(legendEntry(treemapLegendText(level), AppTheme::color(level)));
+    entries.append(legendEntry(recentlyActiveTitle(), AppTheme::accent()));
+    QWidget *legend = Flow{Spacing{AppLayout::legendSpacing}, entries}.emerge(QStringLiteral("treemapLegend"));
 
     Column{Spacing{AppLayout::rowSpacing},
            Row{Spacing{AppLayout::rowSpacing},

@@ -57,8 +57,7 @@ void CleanConfirmationAlerts::open(CleanAlert alert)
     Confirmation confirmation;
     confirmation.objectName = box.objectName;
     confirmation.title = box.title;
-    confirmation.text = box.title;
-    confirmation.informativeText = box.message;
+    confirmation.message = box.message;
     for (const review::AlertButton &button : box.buttons)
         confirmation.buttons.push_back({button.title, buttonRole(button.role), button.objectName});
     confirmation.escapeButton = box.escapeButton;

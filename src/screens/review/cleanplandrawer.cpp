@@ -134,7 +134,7 @@ void CleanPlanDrawer::setState(const CleanPlanDrawerState &state)
     m_protectedNote->setText(review::protectedNote(plan.protectedCount));
 
     const QString title = review::primaryTitle(state.isCleaning, state.primaryTitle, plan.selectedCount);
-    m_primary->setText(buttonText(title));
+    setButtonTitle(m_primary, title);
     // Read out as the screen describes the action, not as the changing title.
     m_primary->setAccessibleName(state.primaryAccessibilityLabel);
     m_primary->setAccessibleDescription(state.primaryAccessibilityHint);

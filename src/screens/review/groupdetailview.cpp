@@ -1,7 +1,5 @@
 #include "screens/review/groupdetailview.h"
 
-#include "kits/ui/capsulegeometry.h"
-#include "kits/ui/painting.h"
 #include "kits/ui/plainbutton.h"
 #include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
@@ -37,55 +35,6 @@ namespace tarnel {
 using namespace layouting;
 
 namespace {
-
-// A safety chip: a dot in the level's colour and "Title 1.2 GB".
-class SafetyChip final : public QWidget {
-public:
-    SafetyChip(SafetyLevel level, const QString &text) : m_level(level), m_text(text)
-    {
-        setFont(AppTheme::labelFont());
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        setAccessibleName(text);
-    }
-
-    QSize sizeHint() const override
-    {
-        const QSizeF size = layout().size;
-        return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
-    }
-
-protected:
-    // ╭───────────────────────────╮  white 5 %; 1 px white 7 % inside
-    // │ 9 │ ● 7 │ 6 │ text │ 9    │  5 above and below
-    // ╰───────────────────────────╯
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF capsule = QRectF(rect());
-        painter.fillPath(orv::capsulePath(capsule), AppTheme::subtleFill());
-        orv::strokeInside(painter, capsule, capsule.height() / 2, AppTheme::hairline(), 2);
-        const orv::ORVCapsuleLayout geometry = layout();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppTheme::color(m_level));
-        painter.drawEllipse(geometry.iconRect);
-        painter.setPen(AppTheme::textSecondary());
-        painter.setFont(font());
-        painter.drawText(geometry.textRect, Qt::AlignCenter | Qt::TextSingleLine, m_text);
-    }
-
-private:
-    orv::ORVCapsuleLayout layout() const
-    {
-        const QFontMetricsF metrics(font());
-        return orv::layOutCapsule(QSizeF(7, 7),
-                                  QSizeF(std::ceil(metrics.horizontalAdvance(m_text)), std::ceil(metrics.height())),
-                                  orv::ORVCapsuleMetrics{9, 5, 6});
-    }
-
-    SafetyLevel m_level;
-    QString m_text;
-};
 
 // The selection bar: its two texts beside its buttons while the headline
 // keeps its line next to them, else the buttons below the texts (a narrow
@@ -242,9 +191,8 @@ GroupDetailView::GroupDetailView(GroupDetailPresenter &presenter, QWidget *paren
     const OpenedGroup &group = presenter.group();
     setObjectName(QStringLiteral("groupDetailView"));
 
-    m_headerChips = new QWidget;
-    m_headerChips->setObjectName(QStringLiteral("groupHeaderChips"));
-    m_headerChipsLayout = new FlowRowLayout(AppLayout::chipSpacing, m_headerChips);
+    m_headerChips =
+        Flow{Spacing{AppLayout::chipSpacing}}.bindTo(m_headerChipsLayout).emerge(QStringLiteral("groupHeaderChips"));
     m_noMatch = textLabel({}, AppTheme::bodyFont(), AppTheme::textTertiary(), QStringLiteral("groupNoMatch"));
     m_noMatch->setText(noMatchingArtefactsText());
     // The note takes the room of the card list it stands in for.
@@ -295,12 +243,7 @@ GroupDetailView::~GroupDetailView() = default;
 
 QWidget *GroupDetailView::makeBackButton(const OpenedGroup &group)
 {
-    auto *back = new orv::ORVPlainButton(backButtonTitle(group.mode), AppTheme::textSecondary());
-    back->setObjectName(QStringLiteral("groupBackButton"));
-    back->setSymbol(QStringLiteral("chevron.left"), 12);
-    back->setFont(AppTheme::captionFont());
-    back->setFocusPolicy(Qt::TabFocus);
-    back->setCursor(Qt::PointingHandCursor);
+    auto *back = backButton(backButtonTitle(group.mode), QStringLiteral("groupBackButton"));
     connect(back, &QAbstractButton::clicked, &m_presenter, &GroupDetailPresenter::closeGroup);
     return back;
 }
@@ -312,7 +255,9 @@ QWidget *GroupDetailView::makeTitleRow(const OpenedGroup &group)
     // than widening the screen beyond its window.
     m_title = elidedLabel(groupTitle(group), AppTheme::largeTitleFont(), AppTheme::textPrimary(),
                           QStringLiteral("groupTitle"));
-    m_titleRow = Row{Spacing{AppLayout::rowSpacing}, aligned(m_title, Qt::AlignBottom), Stretch{}}.emerge();
+    m_titleRow = Row{Spacing{AppLayout::rowSpacing}, aligned(m_title, Qt::AlignBottom), Stretch{}}
+                     .bindTo(m_titleRowLayout)
+                     .emerge();
     return m_titleRow;
 }
 
@@ -342,18 +287,16 @@ QWidget *GroupDetailView::makeScanNeeded()
 
 QWidget *GroupDetailView::makeFilterChips(const OpenedGroup &group)
 {
-    auto *filters = new QWidget;
-    filters->setObjectName(QStringLiteral("groupFilterChips"));
-    auto *filterLayout = new FlowRowLayout(AppLayout::chipSpacing, filters);
+    QList<QWidget *> chips;
     for (ProjectFilter option : filterOptions(group.mode)) {
         auto *chip = new FilterChip(title(option), option == m_presenter.screen().filter);
         connect(chip, &FilterChip::clicked, &m_presenter, [this, option] { m_presenter.selectFilter(option); });
         chip->setObjectName(QStringLiteral("groupFilter-") + rawValue(option));
         chip->setProperty("filter", rawValue(option));
-        filterLayout->addWidget(chip);
+        chips.append(chip);
         m_filterChips.append(chip);
     }
-    return filters;
+    return Flow{Spacing{AppLayout::chipSpacing}, chips}.emerge(QStringLiteral("groupFilterChips"));
 }
 
 QWidget *GroupDetailView::makeCardList()
@@ -427,7 +370,7 @@ void GroupDetailView::applyHeader(const GroupDetailScreen &screen)
         delete m_badge;
         m_badge = new SafetyBadge(*screen.badge, false);
         m_badge->setObjectName(QStringLiteral("groupSafetyBadge"));
-        static_cast<QHBoxLayout *>(m_titleRow->layout())->insertWidget(1, m_badge, 0, Qt::AlignVCenter);
+        m_titleRowLayout->insertWidget(1, m_badge, 0, Qt::AlignVCenter);
     }
     m_subtitle->setText(screen.subtitle);
 
@@ -447,7 +390,7 @@ void GroupDetailView::applyHeader(const GroupDetailScreen &screen)
         QWidget *pill = nullptr;
         switch (chip.kind) {
         case HeaderChip::Kind::safety:
-            pill = new SafetyChip(*chip.level, chip.text);
+            pill = new DotChip(chip.text, AppTheme::color(*chip.level), DotChipLook::pill);
             pill->setObjectName(QStringLiteral("groupSafetyChip-") + rawValue(*chip.level));
             break;
         case HeaderChip::Kind::none:

@@ -21,6 +21,7 @@
 
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QVariantAnimation;
@@ -78,6 +79,7 @@ private:
     ElidedLabel *m_title = nullptr;
     QPointer<SafetyBadge> m_badge;
     QWidget *m_titleRow = nullptr;
+    QHBoxLayout *m_titleRowLayout = nullptr;
     QLabel *m_subtitle = nullptr;
     QWidget *m_headerChips = nullptr;
     // Why the cards show padlocks: the result may not be cleaned until the

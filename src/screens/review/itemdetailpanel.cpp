@@ -280,12 +280,8 @@ QLayout *ItemDetailPanel::buildHeader(const ArtefactItem &item)
 QLayout *ItemDetailPanel::buildIgnoreRow(const ArtefactItem &item)
 {
     // Drawn like "Add Ignore Rule…" beside it; a click opens the menu.
-    auto *ignore = new orv::ORVPlainButton(detailIgnoreTitle(), AppTheme::textSecondary());
-    ignore->setObjectName(QStringLiteral("detailIgnoreMenu"));
-    ignore->setSymbol(QStringLiteral("minus.circle"), 12);
-    ignore->setFont(AppTheme::captionFont());
-    ignore->setFocusPolicy(Qt::TabFocus);
-    ignore->setCursor(Qt::PointingHandCursor);
+    auto *ignore = linkButton(detailIgnoreTitle(), QStringLiteral("detailIgnoreMenu"), AppTheme::textSecondary(),
+                              QStringLiteral("minus.circle"));
     auto *menu = new QMenu(ignore);
     menu->setObjectName(QStringLiteral("detailIgnoreMenuItems"));
     for (const IgnoreMenuItem &entry : ignoreMenuItems(item.artefactType, m_shown.canIgnoreProject)) {
@@ -308,12 +304,8 @@ QLayout *ItemDetailPanel::buildIgnoreRow(const ArtefactItem &item)
     connect(ignore, &QAbstractButton::clicked, menu,
             [ignore, menu] { menu->popup(ignore->mapToGlobal(QPoint(0, ignore->height()))); });
 
-    auto *addRule = new orv::ORVPlainButton(addIgnoreRuleTitle(), AppTheme::accent());
-    addRule->setObjectName(QStringLiteral("detailAddRule"));
-    addRule->setSymbol(QStringLiteral("slider.horizontal.3"), 12);
-    addRule->setFont(AppTheme::captionFont());
-    addRule->setFocusPolicy(Qt::TabFocus);
-    addRule->setCursor(Qt::PointingHandCursor);
+    auto *addRule = linkButton(addIgnoreRuleTitle(), QStringLiteral("detailAddRule"), AppTheme::accent(),
+                               QStringLiteral("slider.horizontal.3"));
     connect(addRule, &QAbstractButton::clicked, this, &ItemDetailPanel::showComposer);
 
     return Row{Spacing{AppLayout::rowSpacing}, ignore, addRule, Stretch{}}.build();

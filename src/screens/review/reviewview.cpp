@@ -4,6 +4,7 @@
 #include "screens/review/planlist.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
+#include "widgets/emptystate.h"
 #include "widgets/layoutbuilder.h"
 #include "widgets/viewpieces.h"
 
@@ -47,37 +48,23 @@ private:
     int m_width;
 };
 
-QWidget *filler()
-{
-    auto *widget = new QWidget;
-    widget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    return widget;
-}
-
-// addCentredWrapped's row, as an item of a tree.
-QLayout *centredWrapped(QLabel *label, int maximumWidth)
-{
-    QVBoxLayout holder;
-    addCentredWrapped(&holder, label, maximumWidth);
-    return holder.takeAt(0)->layout();
-}
-
 } // namespace
 
 ReviewView::ReviewView(ReviewPresenter &presenter, QWidget *parent) : QWidget(parent), m_presenter(presenter)
 {
     setObjectName(u"review-screen"_s);
-    m_pages = new QStackedLayout(this);
-    // The width decides the layout, so the wide layout's own minimum must
-    // not keep the screen from narrowing into the stacked one.
-    m_pages->setSizeConstraint(QLayout::SetNoConstraint);
     m_emptyPage = buildEmptyPage();
     m_scanNeededPage = buildScanNeededPage();
     m_planPage = buildPlanPage();
     // A window shorter than a page's minimum scrolls the page instead of
     // squeezing its parts over each other.
+    QList<QWidget *> scrolled;
     for (QWidget *page : {m_emptyPage, m_scanNeededPage, m_planPage})
-        m_pages->addWidget(scrollPage(page, page->objectName() + u"-scroll"_s));
+        scrolled.append(scrollPage(page, page->objectName() + u"-scroll"_s));
+    m_pages = Stack{scrolled}.attachTo(this);
+    // The width decides the layout, so the wide layout's own minimum must
+    // not keep the screen from narrowing into the stacked one.
+    m_pages->setSizeConstraint(QLayout::SetNoConstraint);
     applyLayout(true);
 
     connect(&presenter, &ReviewPresenter::changed, this, &ReviewView::apply);
@@ -96,24 +83,18 @@ QWidget *ReviewView::buildEmptyPage()
 {
     auto *page = new QWidget(this);
     page->setObjectName(u"review-empty"_s);
-    m_emptySymbol = symbolLabel(u"checklist"_s, AppTheme::textTertiary(), 34);
-    m_emptyTitle = textLabel(QString(), AppTheme::headlineFont(), AppTheme::textPrimary());
-    m_emptyTitle->setObjectName(u"review-empty-title"_s);
-    m_emptyMessage = textLabel(QString(), AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true);
-    m_emptyMessage->setObjectName(u"review-empty-message"_s);
+    m_emptySymbol = emptyStateSymbol(u"checklist"_s, EmptyStateScale::page);
+    m_emptyTitle = emptyStateTitle(QString(), EmptyStateScale::page, u"review-empty-title"_s);
+    m_emptyMessage = emptyStateMessage(QString(), EmptyStateScale::page, 480, u"review-empty-message"_s);
     QPushButton *overview = mainActionButton(review::reviewLabels().goToOverview, u"review-go-overview"_s,
                                              ButtonLook::padded);
     QPushButton *settings = borderedButton(review::reviewLabels().scanSettings, u"review-scan-settings"_s,
                                            ButtonLook::padded);
-    Column{margins(AppLayout::screenMargin),
-           Spacing{AppLayout::emptyStateSpacing},
-           stretched(filler()),
-           aligned(m_emptySymbol, Qt::AlignHCenter),
-           aligned(m_emptyTitle, Qt::AlignHCenter),
-           centredWrapped(m_emptyMessage, 480),
-           Row{Spacing{AppLayout::rowSpacing}, Stretch{}, overview, settings, Stretch{}},
-           stretched(filler())}
-        .attachTo(page);
+    fillEmptyState(page, EmptyStateScale::page,
+                   {.symbol = m_emptySymbol,
+                    .title = m_emptyTitle,
+                    .message = m_emptyMessage,
+                    .actions = Row{Spacing{AppLayout::rowSpacing}, overview, settings}.emerge()});
     connect(overview, &QPushButton::clicked, &m_presenter, &ReviewPresenter::showOverview);
     connect(settings, &QPushButton::clicked, &m_presenter, &ReviewPresenter::showScanSettings);
     return page;
@@ -123,22 +104,17 @@ QWidget *ReviewView::buildScanNeededPage()
 {
     auto *page = new QWidget(this);
     page->setObjectName(u"review-scan-needed"_s);
-    m_scanNeededMessage = textLabel(QString(), AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true);
-    m_scanNeededMessage->setObjectName(u"review-scan-needed-message"_s);
+    m_scanNeededMessage = emptyStateMessage(QString(), EmptyStateScale::screen, 440, u"review-scan-needed-message"_s);
     m_lastScan = textLabel(QString(), AppTheme::labelFont(), AppTheme::textTertiary());
     m_lastScan->setObjectName(u"review-last-scan"_s);
     m_scanAgain = mainActionButton(review::reviewLabels().scanAgain, u"review-scan-again"_s, ButtonLook::padded);
-    Column{margins(AppLayout::screenMargin),
-           Spacing{AppLayout::emptyStateSpacing},
-           stretched(filler()),
-           aligned(symbolLabel(u"arrow.clockwise.circle"_s, AppTheme::costly(), 38), Qt::AlignHCenter),
-           aligned(textLabel(review::reviewLabels().scanNeededTitle, AppTheme::headlineFont(), AppTheme::textPrimary()),
-                   Qt::AlignHCenter),
-           centredWrapped(m_scanNeededMessage, 440),
-           aligned(m_lastScan, Qt::AlignHCenter),
-           aligned(m_scanAgain, Qt::AlignHCenter),
-           stretched(filler())}
-        .attachTo(page);
+    fillEmptyState(
+        page, EmptyStateScale::screen,
+        {.symbol = emptyStateSymbol(u"arrow.clockwise.circle"_s, EmptyStateScale::screen, AppTheme::costly()),
+         .title = emptyStateTitle(review::reviewLabels().scanNeededTitle, EmptyStateScale::screen),
+         .message = m_scanNeededMessage,
+         .below = {m_lastScan},
+         .actions = m_scanAgain});
     connect(m_scanAgain, &QPushButton::clicked, &m_presenter, &ReviewPresenter::scanAgain);
     return page;
 }
@@ -211,15 +187,13 @@ QWidget *ReviewView::buildFocusEmptyPanel()
     const review::ReviewLabels labels = review::reviewLabels();
     QPushButton *showAll = mainActionButton(labels.showAll, u"review-show-all"_s, ButtonLook::padded);
     connect(showAll, &QPushButton::clicked, &m_presenter, &ReviewPresenter::clearFocus);
+    const EmptyStateScale scale = EmptyStateScale::panel;
     GlassPanel *panel = glass(
-        Column{margins(AppLayout::screenMargin), Spacing{AppLayout::rowSpacing},
-               aligned(symbolLabel(u"line.3.horizontal.decrease.circle"_s, AppTheme::textTertiary(), 30),
-                       Qt::AlignHCenter),
-               aligned(textLabel(labels.noMatchTitle, AppTheme::headlineFont(), AppTheme::textPrimary()),
-                       Qt::AlignHCenter),
-               centredWrapped(
-                   textLabel(labels.noMatchMessage, AppTheme::captionFont(), AppTheme::textSecondary(), {}, true), 480),
-               aligned(showAll, Qt::AlignHCenter)},
+        Column{margins(AppLayout::screenMargin),
+               emptyStateColumn(scale, {.symbol = emptyStateSymbol(u"line.3.horizontal.decrease.circle"_s, scale),
+                                        .title = emptyStateTitle(labels.noMatchTitle, scale),
+                                        .message = emptyStateMessage(labels.noMatchMessage, scale, 480),
+                                        .actions = showAll})},
         AppLayout::panelRadius, AppTheme::panelFill(), u"review-focus-empty"_s);
     // The margins follow the layout (applyLayout).
     m_focusEmpty = Column{panel, Stretch{}}.bindTo(m_focusEmptyLayout).emerge();
@@ -237,9 +211,7 @@ QWidget *ReviewView::buildPlanPage()
     // However short the window, the list keeps room for a few rows; the page
     // scrolls instead.
     m_list->setMinimumHeight(review::listMinimumHeight);
-    m_listStack = new QStackedWidget;
-    m_listStack->addWidget(m_list);
-    m_listStack->addWidget(buildFocusEmptyPanel());
+    m_listStack = Stack{{m_list, buildFocusEmptyPanel()}}.emerge();
     QWidget *left = Column{header, stretched(m_listStack)}.emerge();
 
     m_divider = divider();
@@ -311,8 +283,8 @@ void ReviewView::apply(const ReviewScreen &screen, ChangeCoalescer::Parts parts)
     m_state = screen.state;
     switch (screen.state) {
     case review::ScreenState::empty:
-        setSymbol(m_emptySymbol, screen.empty.symbol,
-                  screen.empty.scanned ? AppTheme::safe() : AppTheme::textTertiary(), 34);
+        setEmptyStateSymbol(m_emptySymbol, screen.empty.symbol, EmptyStateScale::page,
+                            screen.empty.scanned ? AppTheme::safe() : AppTheme::textTertiary());
         m_emptyTitle->setText(screen.empty.title);
         m_emptyMessage->setText(screen.empty.message);
         showPage(m_emptyPage);

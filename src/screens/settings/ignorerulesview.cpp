@@ -8,6 +8,7 @@
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/elidedlabel.h"
+#include "widgets/emptystate.h"
 #include "widgets/layoutbuilder.h"
 #include "widgets/toggleswitch.h"
 
@@ -26,24 +27,12 @@ constexpr int headerInset = AppLayout::sectionSpacing;
 
 QWidget *emptyState()
 {
-    using namespace layouting;
-    QLabel *body = textLabel(ignoreRulesEmptyMessage(), AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true);
-    body->setAlignment(Qt::AlignHCenter);
-    // A centred label gets its size hint, not its height for the width it
-    // is given: fix the width so the height fits every line.
-    body->setFixedWidth(380);
-    body->setMinimumHeight(body->heightForWidth(380));
-    return Column{
-        margins(AppLayout::screenMargin),
-        Spacing{AppLayout::emptyStateSpacing},
-        Stretch{},
-        aligned(symbolLabel(QStringLiteral("minus.circle"), AppTheme::textTertiary(), 34), Qt::AlignHCenter),
-        aligned(textLabel(ignoreRulesEmptyTitle(), AppTheme::subheadlineFont(), AppTheme::textPrimary(), {}, true),
-                Qt::AlignHCenter),
-        aligned(body, Qt::AlignHCenter),
-        Stretch{},
-    }
-        .emerge(QStringLiteral("ignore-rules-empty"));
+    const EmptyStateScale scale = EmptyStateScale::page;
+    return emptyStatePage(scale,
+                          {.symbol = emptyStateSymbol(QStringLiteral("minus.circle"), scale),
+                           .title = emptyStateTitle(ignoreRulesEmptyTitle(), scale),
+                           .message = emptyStateMessage(ignoreRulesEmptyMessage(), scale, 380)},
+                          QStringLiteral("ignore-rules-empty"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "base/paths.h"
 #include "config/settingsstore.h"
+#include "kits/ui/plainbutton.h"
 #include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
 #include "screens/settings/onboardingpresenter.h"
@@ -77,8 +78,7 @@ layouting::Column welcomeHeader()
                              textLabel(welcomeMessage(), AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true)};
 }
 
-// A link-like text: no bezel; with keyboard focus the style's ring.
-QPushButton *sampleDataLink(const QString &title)
+QAbstractButton *sampleDataLink(const QString &title)
 {
     return linkButton(title, QStringLiteral("onboarding-explore-sample"), AppTheme::textSecondary());
 }
@@ -88,10 +88,7 @@ QPushButton *sampleDataLink(const QString &title)
 // offer are left out.
 QGridLayout *developerLocationSwitches(SettingsStore &settings)
 {
-    auto *grid = new QGridLayout;
-    grid->setVerticalSpacing(AppLayout::rowSpacing);
-    grid->setHorizontalSpacing(AppLayout::gridColumnSpacing);
-    int index = 0;
+    QList<QWidget *> switches;
     const platform::DeveloperCategories &offeredCategories = platform::platformTables().developerCategories;
     forEachScanSettingField([&](const auto &field) {
         if constexpr (isScanSwitch<decltype(field)>) {
@@ -111,11 +108,12 @@ QGridLayout *developerLocationSwitches(SettingsStore &settings)
                                  toggle->setChecked(changed.*member);
                                  toggle->update();
                              });
-            grid->addWidget(toggle, index / 2, index % 2);
-            ++index;
+            switches.append(toggle);
         }
     });
-    return grid;
+    return layouting::Grid{2, layouting::Spacing{AppLayout::rowSpacing},
+                           layouting::Spacing{AppLayout::gridColumnSpacing}, switches}
+        .build();
 }
 
 } // namespace
@@ -133,7 +131,7 @@ WelcomeStep::WelcomeStep(SettingsStore &settings, QWidget *parent) : QWidget(par
         texts.scanDeveloperLocations, QStringLiteral("onboarding-scan-developer-locations"), ButtonLook::padded);
     for (QPushButton *button : {choose, scanLocations})
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    QPushButton *explore = sampleDataLink(texts.exploreSampleData);
+    QAbstractButton *explore = sampleDataLink(texts.exploreSampleData);
 
     GlassPanel *card = glass(
         Column{
@@ -365,7 +363,6 @@ OnboardingView::OnboardingView(OnboardingPresenter &presenter, QWidget *parent)
     // card's own content at the smallest window.)
     auto *frame = new QWidget;
     frame->setMaximumWidth(maximumStepWidth);
-    m_steps = new QStackedLayout(frame);
     layouting::Row{layouting::margins(stepPadding), frame}.attachTo(this);
 
     m_welcome = new WelcomeStep(presenter.settings());
@@ -375,9 +372,7 @@ OnboardingView::OnboardingView(OnboardingPresenter &presenter, QWidget *parent)
     m_folders = new FolderAccessStep(presenter);
     connect(m_folders, &FolderAccessStep::backRequested, this, &OnboardingView::back);
     connect(m_folders, &FolderAccessStep::startScanRequested, this, &OnboardingView::startFirstScan);
-    m_steps->addWidget(m_welcome);
-    m_steps->addWidget(m_folders);
-    m_steps->setCurrentWidget(m_welcome);
+    m_steps = layouting::Stack{{m_welcome, m_folders}}.attachTo(frame);
 
     connect(&presenter, &OnboardingPresenter::changed, this, &OnboardingView::apply);
     m_shownStep = presenter.screen().step;

@@ -131,9 +131,7 @@ void ScanSettingsPage::apply(const ScanSettingsScreen &screen)
     if (screen.roots != m_shownRoots)
         showRoots(screen.roots);
     showSuggestions(screen.suggestions);
-    m_scan->setText(screen.scanButton.title);
-    m_scan->setMinimumWidth(m_scan->fontMetrics().horizontalAdvance(screen.scanButton.title) + 32);
-    m_scan->setAccessibleName(screen.scanButton.title);
+    setButtonTitle(m_scan, screen.scanButton.title);
     m_scan->setEnabled(screen.scanButton.enabled);
     {
         const QSignalBlocker blocker(m_recentActivity);

@@ -170,7 +170,7 @@ QString alwaysOnText()
     return QStringLiteral("Always on");
 }
 
-ResetOnboardingTexts resetOnboardingTexts()
+DestructiveConfirmationTexts resetOnboardingTexts()
 {
     return {QStringLiteral("Show onboarding again?"),
             QStringLiteral("Tarnel will show the first-run welcome and folder-access screens again. Your folders and "

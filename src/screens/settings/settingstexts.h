@@ -8,6 +8,7 @@
 #include "config/settingdisplay.h"
 #include "platform/platformtables.h"
 #include "platform/platformwords.h"
+#include "widgets/controltexts.h"
 
 #include <QList>
 #include <QString>
@@ -183,13 +184,7 @@ SettingTexts settingTexts(const platform::DeveloperCategory &category);
 QString alwaysOnText();
 
 // The confirmation before "Reset Onboarding".
-struct ResetOnboardingTexts {
-    QString title;
-    QString message;
-    QString confirm;
-    QString cancel;
-};
-ResetOnboardingTexts resetOnboardingTexts();
+DestructiveConfirmationTexts resetOnboardingTexts();
 QString resetOnboardingButtonTitle();
 
 // The folder lists of the Scan page and the onboarding's folder step.

@@ -331,22 +331,11 @@ void SettingsView::confirmResetOnboarding()
 {
     if (m_resetConfirmation)
         return;
-    const ResetOnboardingTexts texts = resetOnboardingTexts();
-    Confirmation confirmation;
-    confirmation.objectName = QStringLiteral("reset-onboarding-confirmation");
-    confirmation.title = texts.title;
-    confirmation.text = texts.title;
-    confirmation.informativeText = texts.message;
-    confirmation.buttons = {
-        {texts.confirm, QMessageBox::DestructiveRole, QStringLiteral("reset-onboarding-confirm")},
-        {texts.cancel, QMessageBox::RejectRole, QStringLiteral("reset-onboarding-cancel")},
-    };
-    confirmation.defaultButton = 1;
-    confirmation.escapeButton = 1;
-    ConfirmationBox *box = openConfirmation(this, confirmation);
+    ConfirmationBox *box = openDestructiveConfirmation(this, QStringLiteral("reset-onboarding"),
+                                                       resetOnboardingTexts());
     m_resetConfirmation = box;
     connect(box, &ConfirmationBox::chosen, this, [this](int chosen) {
-        if (chosen == 0)
+        if (chosen == confirmedAnswer)
             resetOnboarding();
     });
 }

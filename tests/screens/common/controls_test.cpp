@@ -12,6 +12,7 @@
 #include "widgets/segmentedcontrol.h"
 #include "widgets/switchgeometry.h"
 #include "widgets/toggleswitch.h"
+#include "widgets/viewpieces.h"
 
 #include "kits/ui/fonts.h"
 #include "kits/ui/tokens.h"
@@ -239,7 +240,6 @@ TEST(ConfirmationBox, OpensOnItsSafeChoiceAndReturnPressesTheButtonTabFocused)
     Confirmation confirmation;
     confirmation.objectName = QStringLiteral("move-confirmation");
     confirmation.title = QStringLiteral("Move to Trash?");
-    confirmation.text = confirmation.title;
     confirmation.buttons = {{QStringLiteral("Move to Trash"), QMessageBox::DestructiveRole, QStringLiteral("move")},
                             {QStringLiteral("Cancel"), QMessageBox::RejectRole, QStringLiteral("cancel")}};
     confirmation.escapeButton = 1;
@@ -277,19 +277,17 @@ TEST(ConfirmationBox, OpensOnItsSafeChoiceAndReturnPressesTheButtonTabFocused)
     }
 }
 
+// A destructive confirmation, made from its texts, answers 0 only for its
+// destructive button; the way out is the default and Escape's answer.
 TEST(ConfirmationBox, OpensWithoutBlockingAndReportsTheButtonChosen)
 {
     QWidget parent;
     parent.show();
-    const Confirmation confirmation{
-        QStringLiteral("delete-record-confirmation"),
-        QStringLiteral("Delete"),
+    const DestructiveConfirmationTexts texts{
         QStringLiteral("Delete <b>the record</b>?"),
         QStringLiteral("Folder <i>x</i> stays in the Trash."),
-        {{QStringLiteral("Delete"), QMessageBox::DestructiveRole, QStringLiteral("confirm-delete")},
-         {QStringLiteral("Cancel"), QMessageBox::RejectRole, QStringLiteral("cancel-delete")}},
-        1,
-        1,
+        QStringLiteral("Delete & Forget"),
+        QStringLiteral("Cancel"),
     };
 
     struct Answer {
@@ -300,12 +298,12 @@ TEST(ConfirmationBox, OpensWithoutBlockingAndReportsTheButtonChosen)
     const Answer answers[] = {
         {"confirm button",
          [](QMessageBox *box) {
-             QTest::mouseClick(box->findChild<QPushButton *>(QStringLiteral("confirm-delete")), Qt::LeftButton);
+             QTest::mouseClick(box->findChild<QPushButton *>(QStringLiteral("delete-record-confirm")), Qt::LeftButton);
          },
-         0},
+         confirmedAnswer},
         {"cancel button",
          [](QMessageBox *box) {
-             QTest::mouseClick(box->findChild<QPushButton *>(QStringLiteral("cancel-delete")), Qt::LeftButton);
+             QTest::mouseClick(box->findChild<QPushButton *>(QStringLiteral("delete-record-cancel")), Qt::LeftButton);
          },
          1},
         {"Escape", [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Escape); }, 1},
@@ -314,24 +312,50 @@ TEST(ConfirmationBox, OpensWithoutBlockingAndReportsTheButtonChosen)
     for (const Answer &answer : answers) {
         SCOPED_TRACE(answer.name);
         QList<int> chosen;
-        QPointer<ConfirmationBox> box = openConfirmation(&parent, confirmation);
+        QPointer<ConfirmationBox> box = openDestructiveConfirmation(&parent, QStringLiteral("delete-record"), texts);
         QObject::connect(box, &ConfirmationBox::chosen, &parent, [&](int index) { chosen.append(index); });
         ASSERT_TRUE(box);
         EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->windowTitle(), texts.title);
+        EXPECT_EQ(box->text(), texts.title);
+        EXPECT_EQ(box->informativeText(), texts.message);
         EXPECT_EQ(box->windowModality(), Qt::WindowModal);
         EXPECT_EQ(box->objectName(), QStringLiteral("delete-record-confirmation"));
         EXPECT_EQ(box->textFormat(), Qt::PlainText);
         auto *informative = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
         ASSERT_NE(informative, nullptr);
         EXPECT_EQ(informative->textFormat(), Qt::PlainText);
-        EXPECT_EQ(box->buttonRole(box->findChild<QPushButton *>(QStringLiteral("confirm-delete"))),
-                  QMessageBox::DestructiveRole);
+        auto *confirm = box->findChild<QPushButton *>(QStringLiteral("delete-record-confirm"));
+        ASSERT_NE(confirm, nullptr);
+        EXPECT_EQ(box->buttonRole(confirm), QMessageBox::DestructiveRole);
+        // "&" is the title's own, not a mnemonic.
+        EXPECT_EQ(confirm->text(), QStringLiteral("Delete && Forget"));
 
         answer.act(box);
         EXPECT_EQ(chosen, QList<int>{answer.expected});
         tarnel::testing::flushDeletes();
         EXPECT_TRUE(box.isNull());
     }
+}
+
+// A dot chip's dot is drawn in its own colour, not in the text's; beside
+// the info pills of the group's header it stands as tall as they do.
+TEST(DotChip, TheDotTakesItsOwnColourAndThePillLookMatchesAnInfoPill)
+{
+    const QColor dotColor(220, 40, 40);
+    for (DotChipLook look : {DotChipLook::pill, DotChipLook::summary}) {
+        DotChip chip(QStringLiteral("Safe 1.2 GB"), dotColor, look);
+        chip.resize(chip.sizeHint());
+        const QImage image = chip.grab().toImage();
+        const QRectF dot = chip.pillLayout().iconRect.translated(chip.capsuleRect().topLeft());
+        const QPoint centre = dot.center().toPoint();
+        EXPECT_LE(tarnel::testing::colorDistance(tarnel::testing::pixelAt(image, centre.x(), centre.y()), dotColor), 24)
+            << "look " << int(look);
+        EXPECT_EQ(chip.accessibleName(), QStringLiteral("Safe 1.2 GB"));
+    }
+    DotChip pill(QStringLiteral("Safe 1.2 GB"), dotColor, DotChipLook::pill);
+    InfoPill info(QStringLiteral("Modified 3 days ago"), QStringLiteral("clock"));
+    EXPECT_EQ(pill.sizeHint().height(), info.sizeHint().height());
 }
 
 TEST(BusyIndicator, TheArcTurnsClockwiseOneTurnPerPeriod)
@@ -558,8 +582,7 @@ TEST(ConfirmationBox, UsesTheApplicationFontAndFitsItsTitle)
     Confirmation confirmation;
     confirmation.objectName = QStringLiteral("alert");
     confirmation.title = QStringLiteral("Move Selected Items to Trash?");
-    confirmation.text = QStringLiteral("Move 3 items to Trash?");
-    confirmation.informativeText = QStringLiteral("They can be put back from the Trash.");
+    confirmation.message = QStringLiteral("They can be put back from the Trash.");
     confirmation.buttons = {{QStringLiteral("Cancel"), QMessageBox::RejectRole, QStringLiteral("cancel")},
                             {QStringLiteral("Move to Trash"), QMessageBox::DestructiveRole, QStringLiteral("move")}};
     QPointer<QMessageBox> box = openConfirmation(&parent, confirmation);

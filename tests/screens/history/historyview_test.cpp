@@ -169,7 +169,7 @@ TEST_F(HistoryScreen, FirstShowingLoadsAndListsTheRecordsByDayWithTheNewestChose
     EXPECT_EQ(whileLoading, u"history-loading"_s);
 
     EXPECT_EQ(content(*view)->objectName(), u"history-list"_s);
-    EXPECT_TRUE(find<QPushButton>(view.get(), u"history-clear-all"_s));
+    EXPECT_TRUE(find<QAbstractButton>(view.get(), u"history-clear-all"_s));
     HistoryListModel *model = view->listColumn()->model();
     QStringList rows;
     for (int row = 0; row < model->rowCount(); ++row)
@@ -186,7 +186,7 @@ TEST_F(HistoryScreen, FirstShowingLoadsAndListsTheRecordsByDayWithTheNewestChose
     EXPECT_EQ(view->arrangement(), HistoryArrangement::wide);
     EXPECT_EQ(harness.store().history().selectedID(), today.id);
     ASSERT_TRUE(trashChecked(*view));
-    EXPECT_FALSE(find<QPushButton>(view.get(), u"history-back"_s));
+    EXPECT_FALSE(find<QAbstractButton>(view.get(), u"history-back"_s));
     EXPECT_TRUE(find<QPushButton>(view.get(), u"history-scan-again"_s));
     EXPECT_FALSE(find<QPushButton>(view.get(), u"history-reveal"_s));
     EXPECT_TRUE(find<QWidget>(view.get(), u"history-metric-moved"_s));
@@ -224,7 +224,7 @@ TEST_F(HistoryScreen, ANewStoreWithoutRecordsShowsTheEmptyStateAndNeverLoadsWhen
     auto view = shown();
     ASSERT_TRUE(loaded());
     EXPECT_EQ(content(*view)->objectName(), u"history-empty"_s);
-    EXPECT_FALSE(find<QPushButton>(view.get(), u"history-clear-all"_s));
+    EXPECT_FALSE(find<QAbstractButton>(view.get(), u"history-clear-all"_s));
     QWidget *placeholder = find<QWidget>(view.get(), u"history-placeholder"_s);
     ASSERT_TRUE(placeholder);
     // Its symbol and title stand together in the middle of the column.
@@ -308,7 +308,7 @@ TEST_F(HistoryScreen, NarrowWidthShowsOneColumnAndEscapeOrBackReturnsKeepingTheC
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
         EXPECT_EQ(view->arrangement(), HistoryArrangement::narrowDetail);
         ASSERT_TRUE(trashChecked(*view));
-        QPushButton *back = find<QPushButton>(view.get(), u"history-back"_s);
+        QAbstractButton *back = find<QAbstractButton>(view.get(), u"history-back"_s);
         ASSERT_TRUE(back);
         if (byEscape) {
             saveScreenshot(view.get(), u"history-narrow-detail"_s);
@@ -325,7 +325,7 @@ TEST_F(HistoryScreen, NarrowWidthShowsOneColumnAndEscapeOrBackReturnsKeepingTheC
     view->resize(900, 760);
     EXPECT_EQ(view->arrangement(), HistoryArrangement::wide);
     ASSERT_TRUE(trashChecked(*view));
-    EXPECT_FALSE(find<QPushButton>(view.get(), u"history-back"_s));
+    EXPECT_FALSE(find<QAbstractButton>(view.get(), u"history-back"_s));
 }
 
 // The detail was a Tab stop of its own between the list and the record's
@@ -387,7 +387,7 @@ TEST_F(HistoryScreen, DeletingAsksFirstAndEveryWayOfClosingTheAlertForgetsTheTar
     EXPECT_EQ(harness.store().history().selectedID(), second.id);
 
     // "Clear All" asks too; confirmed, the list is empty and offers no "Clear All".
-    QTest::mouseClick(find<QPushButton>(view.get(), u"history-clear-all"_s), Qt::LeftButton);
+    QTest::mouseClick(find<QAbstractButton>(view.get(), u"history-clear-all"_s), Qt::LeftButton);
     ASSERT_TRUE(view->openConfirmation());
     EXPECT_EQ(view->openConfirmation()->text(), u"Clear All History?"_s);
     QTest::mouseClick(view->openConfirmation()->findChild<QPushButton *>(u"history-clear-confirm"_s), Qt::LeftButton);
@@ -395,7 +395,7 @@ TEST_F(HistoryScreen, DeletingAsksFirstAndEveryWayOfClosingTheAlertForgetsTheTar
     // The screen follows the emptied history on a later turn.
     settleEvents();
     EXPECT_EQ(content(*view)->objectName(), u"history-empty"_s);
-    EXPECT_FALSE(find<QPushButton>(view.get(), u"history-clear-all"_s));
+    EXPECT_FALSE(find<QAbstractButton>(view.get(), u"history-clear-all"_s));
 }
 
 TEST_F(HistoryScreen, LoadMoreAppendsTheNextPageToTheRowsAlreadyShown)
@@ -410,13 +410,13 @@ TEST_F(HistoryScreen, LoadMoreAppendsTheNextPageToTheRowsAlreadyShown)
     const int resets = model->resetCount();
     const int rows = model->rowCount();
 
-    QPushButton *loadMore = view->findChild<QPushButton *>(u"history-load-more"_s);
+    QAbstractButton *loadMore = view->findChild<QAbstractButton *>(u"history-load-more"_s);
     ASSERT_TRUE(loadMore);
     EXPECT_EQ(loadMore->text(), u"Load More"_s);
     // While the page loads, the control stays and is disabled.
     std::optional<bool> enabledWhileLoading;
     QObject::connect(&harness.store().history(), &CleanHistory::isLoadingChanged, view.get(), [&](bool loading) {
-        if (QPushButton *button = view->findChild<QPushButton *>(u"history-load-more"_s); loading && button)
+        if (QAbstractButton *button = view->findChild<QAbstractButton *>(u"history-load-more"_s); loading && button)
             enabledWhileLoading = button->isEnabled();
     });
     QTest::mouseClick(loadMore, Qt::LeftButton);
