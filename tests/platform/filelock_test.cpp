@@ -1,7 +1,10 @@
 #include "platform/filelock.h"
 
+#include "support/otheruser.h"
+#include "support/scratchmount.h"
 #include "support/treebuilder.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -103,6 +106,12 @@ TEST(FileLock, WhatIsNotARegularFileOfThisUserIsRefusedWithoutWaiting)
     };
     const Case cases[] = {
         {"a FIFO", [&] { return ::mkfifo(bytes.constData(), 0600) == 0; }, notARegularFile},
+        {"a socket",
+         [&] {
+             tree.socket(QStringLiteral("store.json.lock"));
+             return true;
+         },
+         notARegularFile},
         {"a folder", [&] { return ::mkdir(bytes.constData(), 0700) == 0; }, EISDIR},
         {"another user's file",
          [&] {
@@ -110,6 +119,12 @@ TEST(FileLock, WhatIsNotARegularFileOfThisUserIsRefusedWithoutWaiting)
              return ::chown(bytes.constData(), 54321, 54321) == 0; // only root can stage it
          },
          lockFileOfAnotherUser},
+    };
+    // Said of the file itself, for whoever reads it among other stores' locks.
+    const auto says = [&path](int code) {
+        return code == EISDIR            ? path + QStringLiteral(" is a folder")
+               : code == notARegularFile ? path + QStringLiteral(" is not a regular file")
+                                         : path + QStringLiteral(" belongs to another user");
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,7 +146,88 @@ TEST(FileLock, WhatIsNotARegularFileOfThisUserIsRefusedWithoutWaiting)
         ASSERT_TRUE(taken);
         ASSERT_FALSE(*taken);
         EXPECT_EQ(taken->error().code, c.code) << taken->error().description.toStdString();
+        EXPECT_EQ(taken->error().description, says(c.code));
     }
+}
+
+// A lock file that is not there yet and that its folder cannot take: the
+// folder's own refusal is the answer, never what a second try to open the
+// missing file for reading says (No such file or directory), and the
+// description names the folder.
+TEST(FileLock, AMissingLockFileThatItsFolderCannotTakeFailsWithTheFoldersReason)
+{
+    struct Answer {
+        int code = 0;
+        QString description;
+    };
+    int staged = 0;
+    const auto expectFolderRefused = [&staged](const Answer &answer, int code, const QString &lockPath) {
+        ++staged;
+        const QString folder = QFileInfo(lockPath).absolutePath();
+        EXPECT_EQ(answer.code, code) << answer.description.toStdString();
+        EXPECT_EQ(answer.description, lockPath + QStringLiteral(" cannot be made in ") + folder + QStringLiteral(" (")
+                                          + fileErrorText(code) + QLatin1Char(')'));
+        EXPECT_FALSE(QFileInfo::exists(lockPath));
+    };
+
+    {
+        SCOPED_TRACE("a folder this user may not write in");
+        // Root writes wherever a mode says no: the lock is taken by a
+        // process of a user whom the mode binds.
+        std::optional<tarnel::testing::OtherUser> user;
+        TreeBuilder tree;
+        tree.folder(QStringLiteral("data"));
+        const bool asRoot = ::geteuid() == 0;
+        if (asRoot) {
+            user = tarnel::testing::otherUser();
+            if (user) {
+                ASSERT_EQ(::chmod(QFile::encodeName(tree.root()).constData(), 0755), 0);
+                ASSERT_TRUE(tarnel::testing::giveTo(tree.root(), *user));
+            }
+        }
+        if (!asRoot || user) {
+            ASSERT_EQ(::chmod(QFile::encodeName(tree.path(QStringLiteral("data"))).constData(), 0555), 0);
+            const QString lockPath = tree.path(QStringLiteral("data/store.json.lock"));
+            QProcess child;
+            if (user)
+                tarnel::testing::runAs(child, *user);
+            child.start(QString::fromUtf8(TARNEL_PLATFORM_CHILD), {QStringLiteral("acquire-lock"), lockPath});
+            ASSERT_TRUE(child.waitForFinished(30'000));
+            const QByteArray line = child.readAllStandardOutput().trimmed();
+            ASSERT_TRUE(line.startsWith("failed ")) << line.toStdString();
+            const qsizetype space = line.indexOf(' ', 7);
+            expectFolderRefused({line.mid(7, space - 7).toInt(), QString::fromLocal8Bit(line.mid(space + 1))}, EACCES,
+                                lockPath);
+        }
+    }
+
+    const auto takeIn = [](const QString &lockPath) {
+        const FileResult<FileLock> taken = FileLock::acquire(lockPath, 0ms);
+        return taken ? Answer{} : Answer{taken.error().code, taken.error().description};
+    };
+    {
+        SCOPED_TRACE("a folder on a file system mounted read-only");
+        TreeBuilder tree;
+        tree.folder(QStringLiteral("mount"));
+        if (const auto mount = tarnel::testing::ScratchMount::over(tree.path(QStringLiteral("mount")))) {
+            ASSERT_TRUE(QDir().mkdir(tree.path(QStringLiteral("mount/data"))));
+            ASSERT_TRUE(mount->makeReadOnly());
+            const QString lockPath = tree.path(QStringLiteral("mount/data/store.json.lock"));
+            expectFolderRefused(takeIn(lockPath), EROFS, lockPath);
+        }
+    }
+    {
+        SCOPED_TRACE("a folder on a file system with room for no more files");
+        TreeBuilder tree;
+        tree.folder(QStringLiteral("mount"));
+        if (const auto mount = tarnel::testing::ScratchMount::over(tree.path(QStringLiteral("mount")))) {
+            ASSERT_TRUE(mount->fill());
+            const QString lockPath = tree.path(QStringLiteral("mount/store.json.lock"));
+            expectFolderRefused(takeIn(lockPath), ENOSPC, lockPath);
+        }
+    }
+    if (staged == 0)
+        GTEST_SKIP() << "no state could be staged: no second user to be bound by a mode, and no mount";
 }
 
 // A holder that never lets go costs the waiter only until its owner gives up.
