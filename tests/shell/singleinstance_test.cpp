@@ -84,6 +84,23 @@ std::unique_ptr<Peer> startPeer(const QStringList &arguments,
     return peer;
 }
 
+// The warnings logged while `act` runs.
+QStringList warningsOf(const std::function<void()> &act)
+{
+    static QStringList warnings;
+    static QtMessageHandler previous = nullptr;
+    warnings.clear();
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+        if (type == QtWarningMsg)
+            warnings.append(message);
+        if (previous)
+            previous(type, context, message);
+    });
+    act();
+    qInstallMessageHandler(previous);
+    return warnings;
+}
+
 // Runs a claim on a thread of its own, so that a claim that blocks fails the
 // test instead of hanging it; `unblock` is what would free it then.
 std::optional<InstanceClaim> claimWithin(SingleInstance &instance, std::chrono::milliseconds patience,
@@ -308,6 +325,23 @@ TEST(SingleInstance, AFolderThatAReadOnlyFileSystemCannotTakeIsNoPlaceToWaitFor)
         EXPECT_EQ(found.kind, SocketFolderFinding::Kind::cannotBeMade);
         EXPECT_EQ(found.systemError, u"Read-only file system"_s);
     }
+}
+
+// A file system out of room looks like a place the folder can be made: the
+// making itself says otherwise, and that is what the running one reports.
+TEST(SingleInstance, APrivateFolderAFullFileSystemCannotTakeIsReportedWithItsReason)
+{
+    TreeBuilder tree;
+    tree.folder(u"mount"_s);
+    const auto mount = tarnel::testing::ScratchMount::over(tree.path(u"mount"_s));
+    if (!mount || !mount->fill())
+        GTEST_SKIP() << "nothing can be mounted here (only root mounts, and not in every container)";
+    const QString folder = tree.path(u"mount/tarnel-me"_s);
+    EXPECT_EQ(platform::checkSocketFolder(folder, u"s"_s, uint(::geteuid()), longestSocketPath()).kind,
+              SocketFolderFinding::Kind::missing);
+    const SocketFolderFinding made = platform::makeSocketFolder(folder, u"s"_s, uint(::geteuid()), longestSocketPath());
+    EXPECT_EQ(made.kind, SocketFolderFinding::Kind::cannotBeMade);
+    EXPECT_EQ(made.systemError, u"No space left on device"_s);
 }
 
 // The longest path the check lets through is the longest Qt's local server
@@ -546,7 +580,9 @@ TEST(SingleInstance, APrivateFolderThatCannotBeMadeIsReportedAtOnce)
     const InstanceNames names{tree.path(u"data/instance.lock"_s), {folder}, u"tarnel-test"_s};
     SingleInstance first(names);
     ASSERT_EQ(first.claim(std::chrono::milliseconds(0)), InstanceClaim::running);
-    EXPECT_FALSE(first.listen());
+    const QStringList logged = warningsOf([&first] { EXPECT_FALSE(first.listen()); });
+    EXPECT_EQ(logged, QStringList{u"Cannot listen for later starts: there is no private folder for the socket ("_s
+                                  + folder + u" cannot be made (Not a directory))."_s});
 
     SingleInstance later(names);
     EXPECT_EQ(claimWithin(later, patienceBeyondTheTestsWait), InstanceClaim::unreachable);
@@ -554,6 +590,23 @@ TEST(SingleInstance, APrivateFolderThatCannotBeMadeIsReportedAtOnce)
         << later.problem().toStdString();
     EXPECT_TRUE(later.problem().contains(u"("_s + folder + u" cannot be made (Not a directory))"_s))
         << later.problem().toStdString();
+}
+
+// A folder that passes every check but where no socket can listen (here
+// a folder stands at the socket's name) is logged as such, with Qt's words.
+TEST(SingleInstance, AFolderWhereNoSocketCanListenIsLoggedWithTheReason)
+{
+    TreeBuilder tree;
+    const InstanceNames names = namesIn(tree);
+    tree.folder(u"sockets/tarnel-test"_s);
+    SingleInstance first(names);
+    ASSERT_EQ(first.claim(std::chrono::milliseconds(0)), InstanceClaim::running);
+    const QStringList logged = warningsOf([&first] { EXPECT_FALSE(first.listen()); });
+    ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
+    EXPECT_TRUE(
+        logged.constFirst().contains(u"(no socket can listen in "_s + tree.path(u"sockets"_s) + u" (QLocalServer"_s))
+        << logged.constFirst().toStdString();
+    EXPECT_TRUE(QFileInfo(names.socketPath(tree.path(u"sockets"_s))).isDir()) << "left as it was";
 }
 
 // A socket file left in a socket folder by a killed run answers nobody: the
