@@ -89,6 +89,7 @@ TEST(FileLock, ALinkInPlaceOfTheLockFileIsRefusedAndCreatesNothing)
     const FileResult<FileLock> refused = FileLock::acquire(tree.path(QStringLiteral("store.json.lock")), 0ms);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().code, ELOOP);
+    EXPECT_EQ(refused.error().description, tree.path(QStringLiteral("store.json.lock")) + QStringLiteral(" is a link"));
     EXPECT_FALSE(QFileInfo::exists(tree.path(QStringLiteral("elsewhere"))));
 }
 
