@@ -187,18 +187,28 @@ TEST(FileLock, AMissingLockFileThatItsFolderCannotTakeFailsWithTheFoldersReason)
             }
         }
         if (!asRoot || user) {
+            const auto acquireInChild = [&user](const QString &lockPath) {
+                QProcess child;
+                if (user)
+                    tarnel::testing::runAs(child, *user);
+                child.start(QString::fromUtf8(TARNEL_PLATFORM_CHILD), {QStringLiteral("acquire-lock"), lockPath});
+                EXPECT_TRUE(child.waitForFinished(30'000));
+                const QByteArray line = child.readAllStandardOutput().trimmed();
+                EXPECT_TRUE(line.startsWith("failed ")) << line.toStdString();
+                const qsizetype space = line.indexOf(' ', 7);
+                return Answer{line.mid(7, space - 7).toInt(), QString::fromLocal8Bit(line.mid(space + 1))};
+            };
+            if (user) {
+                // Not the folder's refusal: a file root left there, which the
+                // user can only read, is found by the read-only second try.
+                tree.file(QStringLiteral("data/root.lock"));
+                ASSERT_EQ(::chown(QFile::encodeName(tree.path(QStringLiteral("data/root.lock"))).constData(), 0, 0), 0);
+                const Answer rootsFile = acquireInChild(tree.path(QStringLiteral("data/root.lock")));
+                EXPECT_EQ(rootsFile.code, lockFileOfAnotherUser) << rootsFile.description.toStdString();
+            }
             ASSERT_EQ(::chmod(QFile::encodeName(tree.path(QStringLiteral("data"))).constData(), 0555), 0);
             const QString lockPath = tree.path(QStringLiteral("data/store.json.lock"));
-            QProcess child;
-            if (user)
-                tarnel::testing::runAs(child, *user);
-            child.start(QString::fromUtf8(TARNEL_PLATFORM_CHILD), {QStringLiteral("acquire-lock"), lockPath});
-            ASSERT_TRUE(child.waitForFinished(30'000));
-            const QByteArray line = child.readAllStandardOutput().trimmed();
-            ASSERT_TRUE(line.startsWith("failed ")) << line.toStdString();
-            const qsizetype space = line.indexOf(' ', 7);
-            expectFolderRefused({line.mid(7, space - 7).toInt(), QString::fromLocal8Bit(line.mid(space + 1))}, EACCES,
-                                lockPath);
+            expectFolderRefused(acquireInChild(lockPath), EACCES, lockPath);
         }
     }
 
@@ -212,7 +222,15 @@ TEST(FileLock, AMissingLockFileThatItsFolderCannotTakeFailsWithTheFoldersReason)
         tree.folder(QStringLiteral("mount"));
         if (const auto mount = tarnel::testing::ScratchMount::over(tree.path(QStringLiteral("mount")))) {
             ASSERT_TRUE(QDir().mkdir(tree.path(QStringLiteral("mount/data"))));
+            tree.file(QStringLiteral("mount/data/kept.lock"));
             ASSERT_TRUE(mount->makeReadOnly());
+            // A lock file already there cannot be opened for writing either:
+            // that is said of the file.
+            const Answer kept = takeIn(tree.path(QStringLiteral("mount/data/kept.lock")));
+            EXPECT_EQ(kept.code, EROFS);
+            EXPECT_EQ(kept.description, tree.path(QStringLiteral("mount/data/kept.lock"))
+                                            + QStringLiteral(" cannot be opened (") + fileErrorText(EROFS)
+                                            + QLatin1Char(')'));
             const QString lockPath = tree.path(QStringLiteral("mount/data/store.json.lock"));
             expectFolderRefused(takeIn(lockPath), EROFS, lockPath);
         }

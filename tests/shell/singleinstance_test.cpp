@@ -1,6 +1,7 @@
 #include "shell/singleinstance.h"
 
 #include "platform/filelock.h"
+#include "platform/files.h"
 #include "support/otheruser.h"
 #include "support/scratchmount.h"
 #include "support/treebuilder.h"
@@ -304,6 +305,15 @@ TEST(SingleInstance, OnlyAFolderOfThisUsersAloneHoldsTheSocket)
         EXPECT_EQ(foreign.ownerId, 54321u);
     }
     EXPECT_EQ(platform::checkSocketFolder(tree.path(u"open"_s), u"s"_s, me, longestSocketPath()).mode, 0755u);
+    // A folder right below the root is made in the root, whatever that says.
+    const SocketFolderFinding belowTheRoot = platform::checkSocketFolder(u"/tarnel-never-made-by-a-test"_s, u"s"_s, me,
+                                                                         longestSocketPath());
+    EXPECT_NE(belowTheRoot.systemError, u"No such file or directory"_s);
+    // A name that is no text of the file system's encoding names no folder.
+    const SocketFolderFinding unencodable = platform::checkSocketFolder(tree.path(u"private/"_s) + QChar(0xd800),
+                                                                        u"s"_s, me, longestSocketPath());
+    EXPECT_EQ(unencodable.kind, Kind::unreadable);
+    EXPECT_EQ(unencodable.systemError, platform::unusablePathError().description);
 
     // Only the check: nothing was made.
     EXPECT_FALSE(QFileInfo::exists(tree.path(u"missing"_s)));

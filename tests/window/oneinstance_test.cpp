@@ -415,29 +415,41 @@ TEST_F(OneInstance, ADataFolderThisUserCannotWriteIsNamedWithItsReason)
     EXPECT_FALSE(QFileInfo::exists(dataFolder() + u"/instance.lock"_s));
 }
 
-// No runtime folder and a temporary folder this user cannot write: the
-// running one says why it cannot listen, and a later start says at once
-// that it cannot reach it, and why, instead of waiting for an answer.
+// No runtime folder and a temporary folder this user cannot add to (no
+// write permission, or no permission to enter it): the running one says why
+// it cannot listen, and a later start says at once that it cannot reach it,
+// and why, instead of waiting for an answer.
 TEST_F(OneInstance, AnUnwritableTemporaryFolderIsReportedAtOnceByALaterStart)
 {
     if (!runAsAUserModesBind())
         GTEST_SKIP() << "no second user to be kept out by a folder's mode";
-    ASSERT_EQ(::chmod(QFile::encodeName(home.path(u"tmp"_s)).constData(), 0555), 0);
     const std::map<QString, QString> noRuntimeFolder{{u"XDG_RUNTIME_DIR"_s, QString()}};
-    const QString reason = temporarySocketFolder() + u" cannot be made (Permission denied)"_s;
-    QProcess &first = start(noRuntimeFolder);
-    QByteArray firstLog;
-    ASSERT_TRUE(waitForLog(first, firstLog, "Cannot listen for later starts")) << firstLog.toStdString();
-    EXPECT_TRUE(waitForLog(first, firstLog, reason.toLocal8Bit().constData())) << firstLog.toStdString();
+    const struct {
+        mode_t mode;
+        QString reason;
+    } cases[] = {
+        {0555, temporarySocketFolder() + u" cannot be made (Permission denied)"_s},
+        {0666, temporarySocketFolder() + u" cannot be read (Permission denied)"_s},
+    };
+    for (const auto &[mode, reason] : cases) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(QFile::encodeName(home.path(u"tmp"_s)).constData(), mode), 0);
+        QProcess &first = start(noRuntimeFolder);
+        QByteArray firstLog;
+        ASSERT_TRUE(waitForLog(first, firstLog, "Cannot listen for later starts")) << firstLog.toStdString();
+        EXPECT_TRUE(waitForLog(first, firstLog, reason.toLocal8Bit().constData())) << firstLog.toStdString();
 
-    QProcess &second = start(noRuntimeFolder);
-    ASSERT_TRUE(waitForExit(second));
-    const QString said = QString::fromLocal8Bit(second.readAllStandardError());
-    EXPECT_EQ(second.exitCode(), 1) << said.toStdString();
-    EXPECT_TRUE(said.contains(u"(process %1), but it cannot be asked to come forward"_s.arg(first.processId())))
-        << said.toStdString();
-    EXPECT_TRUE(said.contains(reason)) << said.toStdString();
-    EXPECT_EQ(first.state(), QProcess::Running);
+        QProcess &second = start(noRuntimeFolder);
+        ASSERT_TRUE(waitForExit(second));
+        const QString said = QString::fromLocal8Bit(second.readAllStandardError());
+        EXPECT_EQ(second.exitCode(), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains(u"(process %1), but it cannot be asked to come forward"_s.arg(first.processId())))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(reason)) << said.toStdString();
+        EXPECT_EQ(first.state(), QProcess::Running);
+        first.kill();
+        ASSERT_TRUE(waitForExit(first));
+    }
 }
 
 // A relative TMPDIR names no folder: taken as given, each start would look
