@@ -38,11 +38,51 @@ bool anotherUsersLockIsHeld(int fd)
     return errno == EWOULDBLOCK;
 }
 
+// What the lock's own calls answer, in the system's words.
 FileError lockFileError(int code)
 {
-    if (code == lockFileOfAnotherUser)
-        return FileError{code, QStringLiteral("The lock file belongs to another user")};
     return fileError(code);
+}
+
+// Why what stands at the lock's place cannot be locked, with the file named:
+// whoever reads it sees one file among several stores' locks.
+FileError unusableLockFileError(const QString &lockPath, int code)
+{
+    switch (code) {
+    case ELOOP:
+        return FileError{code, lockPath + QStringLiteral(" is a link")};
+    case EISDIR:
+        return FileError{code, lockPath + QStringLiteral(" is a folder")};
+    case notARegularFile:
+        return FileError{code, lockPath + QStringLiteral(" is not a regular file")};
+    case lockFileOfAnotherUser:
+        return FileError{code, lockPath + QStringLiteral(" belongs to another user")};
+    default:
+        return FileError{code,
+                         lockPath + QStringLiteral(" cannot be opened (") + fileErrorText(code) + QLatin1Char(')')};
+    }
+}
+
+// Why opening the lock file failed with `error`. Nothing there: the file
+// could not be made, and the folder is what refused it. Something there that
+// the open refused before its type could be seen (a socket gives ENXIO) is
+// named by its type.
+FileError openFailure(const QString &lockPath, const QByteArray &path, int error)
+{
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0) {
+        const qsizetype slash = lockPath.lastIndexOf(QLatin1Char('/'));
+        const QString folder = slash <= 0 ? QStringLiteral("/") : lockPath.left(slash);
+        return FileError{error, lockPath + QStringLiteral(" cannot be made in ") + folder + QStringLiteral(" (")
+                                    + fileErrorText(error) + QLatin1Char(')')};
+    }
+    if (S_ISLNK(st.st_mode))
+        return unusableLockFileError(lockPath, ELOOP);
+    if (S_ISDIR(st.st_mode))
+        return unusableLockFileError(lockPath, EISDIR);
+    if (!S_ISREG(st.st_mode))
+        return unusableLockFileError(lockPath, notARegularFile);
+    return unusableLockFileError(lockPath, error);
 }
 
 } // namespace
@@ -57,21 +97,30 @@ FileResult<FileLock> FileLock::acquire(const QString &lockPath, std::chrono::mil
     // (which this user cannot write) is opened for reading to see whether
     // someone holds it.
     int fd = openWithoutBlocking(*path, O_RDWR | O_CREAT);
-    if (fd < 0 && errno == EACCES)
+    int openError = fd < 0 ? errno : 0;
+    if (openError == EACCES) {
         fd = openWithoutBlocking(*path, O_RDONLY);
+        // Nothing to read either: the refusal was the folder's, to make the
+        // file, and that is what the caller is told.
+        if (fd < 0 && errno != ENOENT)
+            openError = errno;
+    }
     if (fd < 0)
-        return Failure<FileError>{lockFileError(errno)};
+        return Failure<FileError>{openFailure(lockPath, *path, openError)};
     FileLock lock(fd);
 
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return Failure<FileError>{lockFileError(errno)};
     if (S_ISDIR(st.st_mode))
-        return Failure<FileError>{lockFileError(EISDIR)};
+        return Failure<FileError>{unusableLockFileError(lockPath, EISDIR)};
     if (!S_ISREG(st.st_mode))
-        return Failure<FileError>{lockFileError(notARegularFile)};
-    if (st.st_uid != ::geteuid())
-        return Failure<FileError>{lockFileError(anotherUsersLockIsHeld(fd) ? EWOULDBLOCK : lockFileOfAnotherUser)};
+        return Failure<FileError>{unusableLockFileError(lockPath, notARegularFile)};
+    if (st.st_uid != ::geteuid()) {
+        if (anotherUsersLockIsHeld(fd))
+            return Failure<FileError>{lockFileError(EWOULDBLOCK)};
+        return Failure<FileError>{unusableLockFileError(lockPath, lockFileOfAnotherUser)};
+    }
 
     // Polled rather than blocking, so that a holder that hangs costs the
     // waiter its patience, never its thread for good, and so that an owner

@@ -32,7 +32,11 @@ public:
     // of this user is locked: a link is refused with ELOOP, a folder with
     // EISDIR, a FIFO, socket or device with notARegularFile, and another
     // user's file with lockFileOfAnotherUser (unless a live process holds it,
-    // which is EWOULDBLOCK as for any holder).
+    // which is EWOULDBLOCK as for any holder). A missing file that cannot be
+    // made fails with the error of making it (EACCES, EROFS, ENOSPC, …),
+    // even where a second try to open it for reading finds nothing. These
+    // refusals' descriptions name the lock file, and the folder where the
+    // file could not be made.
     static FileResult<FileLock> acquire(const QString &lockPath, std::chrono::milliseconds patience = defaultPatience,
                                         const CancellationToken &stop = CancellationToken::never());
 

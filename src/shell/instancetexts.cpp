@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <cerrno>
+
 namespace tarnel {
 
 namespace {
@@ -19,8 +21,11 @@ QString whyFolderIsUnusable(const SocketFolderFinding &finding)
         return QStringLiteral("%1 is a link").arg(finding.folder);
     case Kind::notAFolder:
         return QStringLiteral("%1 is not a folder").arg(finding.folder);
+    case Kind::cannotBeMade:
+        return QStringLiteral("%1 cannot be made (%2)").arg(finding.folder, finding.systemError);
     case Kind::anotherUsersFolder:
-        return QStringLiteral("%1 belongs to %2").arg(finding.folder, finding.ownerName);
+        return QStringLiteral("%1 belongs to %2")
+            .arg(finding.folder, finding.ownerName.isEmpty() ? unnamedUserText(finding.ownerId) : finding.ownerName);
     case Kind::notPrivate:
         return QStringLiteral("%1 is open to other users (mode %2)")
             .arg(finding.folder, QString::number(finding.mode, 8).rightJustified(4, QLatin1Char('0')));
@@ -28,6 +33,8 @@ QString whyFolderIsUnusable(const SocketFolderFinding &finding)
         return QStringLiteral("%1 cannot be written").arg(finding.folder);
     case Kind::unreadable:
         return QStringLiteral("%1 cannot be read (%2)").arg(finding.folder, finding.systemError);
+    case Kind::listenRefused:
+        return QStringLiteral("no socket can listen in %1 (%2)").arg(finding.folder, finding.systemError);
     }
     return {};
 }
@@ -64,8 +71,36 @@ QString whatStandsThere(const LockFileFinding &finding)
         return QStringLiteral("belongs to %1").arg(finding.ownerName);
     case Kind::unopenable:
         return QStringLiteral("cannot be opened (%1)").arg(finding.systemError);
+    case Kind::cannotBeMade:
+        break;
     }
     return {};
+}
+
+// The file is not there, so there is nothing to remove: what is true of its
+// folder, and what would let the file be made.
+QString whyNothingCanBeMade(const QString &lockPath, const LockFileFinding &finding)
+{
+    const QString start = QStringLiteral("Tarnel did not start: ") + lockPath + QStringLiteral(" cannot be made");
+    const QString words = QStringLiteral(" (") + finding.systemError + QLatin1Char(')');
+    switch (finding.error) {
+    case EACCES:
+        return start + QStringLiteral(", because this user may not write in the folder ") + finding.folder + words
+               + QStringLiteral("; let it write there and start Tarnel again.");
+    case EROFS:
+        return start + QStringLiteral(", because the folder ") + finding.folder
+               + QStringLiteral(" is on a file system mounted read-only") + words
+               + QStringLiteral("; start Tarnel again once it can be written.");
+    case ENOSPC:
+        return start + QStringLiteral(", because the disk that holds ") + finding.folder
+               + QStringLiteral(" has no room for a new file") + words
+               + QStringLiteral("; free some space on it and start Tarnel again.");
+    case EDQUOT:
+        return start + QStringLiteral(", because this user's disk quota on the disk that holds ") + finding.folder
+               + QStringLiteral(" is used up") + words + QStringLiteral("; free some of it and start Tarnel again.");
+    default:
+        return start + QStringLiteral(" in the folder ") + finding.folder + words + QLatin1Char('.');
+    }
 }
 
 } // namespace
@@ -85,6 +120,8 @@ QString unreachableText(std::optional<qint64> holderProcessId, const QList<Socke
 
 QString unusableLockText(const QString &lockPath, const LockFileFinding &finding)
 {
+    if (finding.kind == LockFileFinding::Kind::cannotBeMade)
+        return whyNothingCanBeMade(lockPath, finding);
     return QStringLiteral("Tarnel did not start: ") + lockPath + QLatin1Char(' ') + whatStandsThere(finding)
            + QStringLiteral(", and no running Tarnel holds it; remove it and start Tarnel again.");
 }

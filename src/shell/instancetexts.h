@@ -3,6 +3,8 @@
 // What a start says when it neither runs nor hands over to the running
 // Tarnel, as plain values from what it found.
 
+#include "platform/socketfolder.h"
+
 #include <QList>
 #include <QString>
 
@@ -12,34 +14,18 @@ namespace tarnel {
 
 // Why the lock file's place cannot hold the one-instance lock.
 struct LockFileFinding {
-    enum class Kind { link, folder, notARegularFile, anotherUsersFile, unopenable };
+    enum class Kind { link, folder, notARegularFile, anotherUsersFile, unopenable, cannotBeMade };
     Kind kind = Kind::unopenable;
     QString ownerName;   // anotherUsersFile: whose it is
-    QString systemError; // unopenable: the system's words
+    QString systemError; // unopenable, cannotBeMade: the system's words
+    QString folder;      // cannotBeMade: the folder that did not take the file
+    int error = 0;       // cannotBeMade: why, as errno
     bool operator==(const LockFileFinding &) const = default;
 };
 
 // Why a folder cannot hold the socket a later start reaches the running one
 // through.
-struct SocketFolderFinding {
-    enum class Kind {
-        usable,
-        missing,
-        pathTooLong,
-        link,
-        notAFolder,
-        anotherUsersFolder,
-        notPrivate,
-        notWritable,
-        unreadable
-    };
-    QString folder;
-    Kind kind = Kind::usable;
-    QString ownerName;   // anotherUsersFolder
-    uint mode = 0;       // notPrivate: its permission bits
-    QString systemError; // unreadable
-    bool operator==(const SocketFolderFinding &) const = default;
-};
+using SocketFolderFinding = platform::SocketFolderFinding;
 
 // The running one holds the lock but no answer came. The process is named
 // only when it exists.

@@ -2,11 +2,11 @@
 
 #include "base/digest.h"
 #include "platform/datafolder.h"
+#include "platform/files.h"
 #include "platform/peeruser.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QLoggingCategory>
@@ -20,9 +20,7 @@
 #include <cstring>
 #include <limits>
 
-#include <fcntl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -36,30 +34,39 @@ namespace {
 constexpr qsizetype maxMessageLength = 1024;
 constexpr qsizetype maxTokenLength = 512;
 constexpr int answerTimeoutMs = 3000;
-// A socket address holds the path and its terminating zero.
-constexpr qsizetype maxSocketPathBytes = qsizetype(sizeof(sockaddr_un::sun_path)) - 1;
-
-QString userNameOrNumber(uid_t user)
-{
-    if (const std::optional<QString> name = platform::userName(user))
-        return *name;
-    return unnamedUserText(user);
-}
 
 LockFileFinding lockFileFinding(const QString &lockPath, const platform::FileError &error)
 {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(lockPath).constData(), &st) == 0) {
-        if (S_ISLNK(st.st_mode))
-            return {LockFileFinding::Kind::link, {}, {}};
-        if (S_ISDIR(st.st_mode))
-            return {LockFileFinding::Kind::folder, {}, {}};
-        if (!S_ISREG(st.st_mode))
-            return {LockFileFinding::Kind::notARegularFile, {}, {}};
-        if (st.st_uid != ::geteuid())
-            return {LockFileFinding::Kind::anotherUsersFile, userNameOrNumber(st.st_uid), {}};
+    using Kind = LockFileFinding::Kind;
+    const platform::FileResult<platform::FileStatus> found = platform::Files().status(lockPath, false);
+    if (!found)
+        return {
+            Kind::cannotBeMade, {}, platform::fileErrorText(error.code), QFileInfo(lockPath).absolutePath(), error.code};
+    switch (found->type) {
+    case platform::EntryType::symlink:
+        return {Kind::link, {}, {}, {}, 0};
+    case platform::EntryType::directory:
+        return {Kind::folder, {}, {}, {}, 0};
+    case platform::EntryType::regular:
+        break;
+    case platform::EntryType::other:
+    case platform::EntryType::unknown:
+        return {Kind::notARegularFile, {}, {}, {}, 0};
     }
-    return {LockFileFinding::Kind::unopenable, {}, error.description};
+    if (found->ownerId != ::geteuid()) {
+        const std::optional<QString> owner = platform::userName(found->ownerId);
+        return {Kind::anotherUsersFile, owner ? *owner : unnamedUserText(found->ownerId), {}, {}, 0};
+    }
+    return {Kind::unopenable, {}, platform::fileErrorText(error.code), {}, 0};
+}
+
+// A folder an environment variable names, when it names one: the XDG Base
+// Directory rules count a relative path as no path at all, since it would
+// mean another folder for every working folder a start is made from.
+QString absoluteFolderOf(const char *variable)
+{
+    const QString folder = qEnvironmentVariable(variable);
+    return QDir::isAbsolutePath(folder) ? QDir::cleanPath(folder) : QString();
 }
 
 bool processExists(qint64 processId)
@@ -90,43 +97,26 @@ InstanceNames instanceNamesFor(const QString &dataFolder, const QString &runtime
 
 InstanceNames currentInstanceNames()
 {
-    // The variable itself, not Qt's runtime location, which makes a folder
-    // of its own choosing when the variable is unset.
-    const QString runtimeFolder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return instanceNamesFor(QDir::cleanPath(platform::dataFolderPath()),
-                            QDir::isAbsolutePath(runtimeFolder) ? QDir::cleanPath(runtimeFolder) : QString(),
-                            QDir::cleanPath(QDir::tempPath()), static_cast<uint>(::geteuid()));
+    // The variables themselves, not Qt's locations: its runtime location
+    // makes a folder of its own choosing when the variable is unset, and its
+    // temporary folder takes a relative TMPDIR against the working folder
+    // (and is empty when that is missing).
+    const QString temporaryFolder = absoluteFolderOf("TMPDIR");
+    return instanceNamesFor(QDir::cleanPath(platform::dataFolderPath()), absoluteFolderOf("XDG_RUNTIME_DIR"),
+                            temporaryFolder.isEmpty() ? QStringLiteral("/tmp") : temporaryFolder,
+                            static_cast<uint>(::geteuid()));
 }
 
-SocketFolderFinding checkSocketFolder(const QString &folder, const QString &socketName, uint userId)
+qsizetype longestSocketPath()
 {
-    using Kind = SocketFolderFinding::Kind;
-    SocketFolderFinding finding{folder, Kind::usable, {}, 0, {}};
-    const QByteArray path = QFile::encodeName(folder);
-    if (path.size() + 1 + QFile::encodeName(socketName).size() > maxSocketPathBytes) {
-        finding.kind = Kind::pathTooLong;
-        return finding;
-    }
-    struct stat st {};
-    if (::lstat(path.constData(), &st) != 0) {
-        finding.kind = errno == ENOENT ? Kind::missing : Kind::unreadable;
-        finding.systemError = platform::fileErrorText(errno);
-        return finding;
-    }
-    if (S_ISLNK(st.st_mode)) {
-        finding.kind = Kind::link;
-    } else if (!S_ISDIR(st.st_mode)) {
-        finding.kind = Kind::notAFolder;
-    } else if (st.st_uid != userId) {
-        finding.kind = Kind::anotherUsersFolder;
-        finding.ownerName = userNameOrNumber(st.st_uid);
-    } else if ((st.st_mode & 077) != 0) {
-        finding.kind = Kind::notPrivate;
-        finding.mode = st.st_mode & 07777;
-    } else if (::faccessat(AT_FDCWD, path.constData(), W_OK | X_OK, AT_EACCESS) != 0) {
-        finding.kind = Kind::notWritable;
-    }
-    return finding;
+    // Qt's local server and socket keep room in the address for a leading
+    // zero wherever the system has abstract socket names (Linux), also for a
+    // path, besides the terminating zero.
+#if defined(Q_OS_LINUX)
+    return qsizetype(sizeof(sockaddr_un::sun_path)) - 2;
+#else
+    return qsizetype(sizeof(sockaddr_un::sun_path)) - 1;
+#endif
 }
 
 QByteArray activationMessage(const QString &activationToken)
@@ -222,9 +212,11 @@ SingleInstance::Asked SingleInstance::askHolderToComeForward()
     QList<SocketFolderFinding> findings;
     bool mayListenSomewhere = false;
     for (const QString &folder : std::as_const(m_names.socketFolders)) {
-        const SocketFolderFinding finding = checkSocketFolder(folder, m_names.socketName, uint(::geteuid()));
+        const SocketFolderFinding finding = platform::checkSocketFolder(folder, m_names.socketName, uint(::geteuid()),
+                                                                        longestSocketPath());
         findings << finding;
-        // A missing folder is one the holder may still make.
+        // A missing folder is one the holder may still make; one that cannot
+        // be made is not, for the holder is this user too.
         mayListenSomewhere = mayListenSomewhere || finding.kind == SocketFolderFinding::Kind::missing;
         if (finding.kind != SocketFolderFinding::Kind::usable)
             continue;
@@ -269,25 +261,21 @@ bool SingleInstance::listen()
 {
     QList<SocketFolderFinding> findings;
     for (const QString &folder : std::as_const(m_names.socketFolders)) {
-        SocketFolderFinding finding = checkSocketFolder(folder, m_names.socketName, uint(::geteuid()));
-        if (finding.kind == SocketFolderFinding::Kind::missing) {
-            // Made private from the start: no moment in which another user
-            // could open it.
-            ::mkdir(QFile::encodeName(folder).constData(), 0700);
-            finding = checkSocketFolder(folder, m_names.socketName, uint(::geteuid()));
+        SocketFolderFinding finding = platform::makeSocketFolder(folder, m_names.socketName, uint(::geteuid()),
+                                                                 longestSocketPath());
+        if (finding.kind == SocketFolderFinding::Kind::usable) {
+            // This process holds the lock, so a socket file left at the name
+            // belongs to a holder that was killed.
+            const QString path = m_names.socketPath(folder);
+            QLocalServer::removeServer(path);
+            if (m_server.listen(path)) {
+                qCInfo(lcInstance, "Listening for later starts at %s", qPrintable(path));
+                return true;
+            }
+            finding.kind = SocketFolderFinding::Kind::listenRefused;
+            finding.systemError = m_server.errorString();
         }
         findings << finding;
-        if (finding.kind != SocketFolderFinding::Kind::usable)
-            continue;
-        // This process holds the lock, so a socket file left at the name
-        // belongs to a holder that was killed.
-        const QString path = m_names.socketPath(folder);
-        QLocalServer::removeServer(path);
-        if (m_server.listen(path)) {
-            qCInfo(lcInstance, "Listening for later starts at %s", qPrintable(path));
-            return true;
-        }
-        qCWarning(lcInstance, "Cannot listen at %s: %s", qPrintable(path), qPrintable(m_server.errorString()));
     }
     qCWarning(lcInstance, "%s", qPrintable(notListeningText(findings)));
     return false;

@@ -56,9 +56,10 @@ InstanceNames instanceNamesFor(const QString &dataFolder, const QString &runtime
 // The names for this process's data folder and user.
 InstanceNames currentInstanceNames();
 
-// Whether `folder` can hold a socket that only `userId` reaches, for a
-// socket named `socketName`. Checks only; nothing is made.
-SocketFolderFinding checkSocketFolder(const QString &folder, const QString &socketName, uint userId);
+// The longest path a socket may have that Qt's local server listens at and
+// its socket connects to; a folder that leaves no room for the name cannot
+// hold it.
+qsizetype longestSocketPath();
 
 // What a start found.
 enum class InstanceClaim {

@@ -1,7 +1,10 @@
 #include "platform/filelock.h"
 
+#include "support/otheruser.h"
+#include "support/scratchmount.h"
 #include "support/treebuilder.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -86,6 +89,7 @@ TEST(FileLock, ALinkInPlaceOfTheLockFileIsRefusedAndCreatesNothing)
     const FileResult<FileLock> refused = FileLock::acquire(tree.path(QStringLiteral("store.json.lock")), 0ms);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().code, ELOOP);
+    EXPECT_EQ(refused.error().description, tree.path(QStringLiteral("store.json.lock")) + QStringLiteral(" is a link"));
     EXPECT_FALSE(QFileInfo::exists(tree.path(QStringLiteral("elsewhere"))));
 }
 
@@ -103,6 +107,12 @@ TEST(FileLock, WhatIsNotARegularFileOfThisUserIsRefusedWithoutWaiting)
     };
     const Case cases[] = {
         {"a FIFO", [&] { return ::mkfifo(bytes.constData(), 0600) == 0; }, notARegularFile},
+        {"a socket",
+         [&] {
+             tree.socket(QStringLiteral("store.json.lock"));
+             return true;
+         },
+         notARegularFile},
         {"a folder", [&] { return ::mkdir(bytes.constData(), 0700) == 0; }, EISDIR},
         {"another user's file",
          [&] {
@@ -110,6 +120,12 @@ TEST(FileLock, WhatIsNotARegularFileOfThisUserIsRefusedWithoutWaiting)
              return ::chown(bytes.constData(), 54321, 54321) == 0; // only root can stage it
          },
          lockFileOfAnotherUser},
+    };
+    // Said of the file itself, for whoever reads it among other stores' locks.
+    const auto says = [&path](int code) {
+        return code == EISDIR            ? path + QStringLiteral(" is a folder")
+               : code == notARegularFile ? path + QStringLiteral(" is not a regular file")
+                                         : path + QStringLiteral(" belongs to another user");
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,7 +147,106 @@ TEST(FileLock, WhatIsNotARegularFileOfThisUserIsRefusedWithoutWaiting)
         ASSERT_TRUE(taken);
         ASSERT_FALSE(*taken);
         EXPECT_EQ(taken->error().code, c.code) << taken->error().description.toStdString();
+        EXPECT_EQ(taken->error().description, says(c.code));
     }
+}
+
+// A lock file that is not there yet and that its folder cannot take: the
+// folder's own refusal is the answer, never what a second try to open the
+// missing file for reading says (No such file or directory), and the
+// description names the folder.
+TEST(FileLock, AMissingLockFileThatItsFolderCannotTakeFailsWithTheFoldersReason)
+{
+    struct Answer {
+        int code = 0;
+        QString description;
+    };
+    int staged = 0;
+    const auto expectFolderRefused = [&staged](const Answer &answer, int code, const QString &lockPath) {
+        ++staged;
+        const QString folder = QFileInfo(lockPath).absolutePath();
+        EXPECT_EQ(answer.code, code) << answer.description.toStdString();
+        EXPECT_EQ(answer.description, lockPath + QStringLiteral(" cannot be made in ") + folder + QStringLiteral(" (")
+                                          + fileErrorText(code) + QLatin1Char(')'));
+        EXPECT_FALSE(QFileInfo::exists(lockPath));
+    };
+
+    {
+        SCOPED_TRACE("a folder this user may not write in");
+        // Root writes wherever a mode says no: the lock is taken by a
+        // process of a user whom the mode binds.
+        std::optional<tarnel::testing::OtherUser> user;
+        TreeBuilder tree;
+        tree.folder(QStringLiteral("data"));
+        const bool asRoot = ::geteuid() == 0;
+        if (asRoot) {
+            user = tarnel::testing::otherUser();
+            if (user) {
+                ASSERT_EQ(::chmod(QFile::encodeName(tree.root()).constData(), 0755), 0);
+                ASSERT_TRUE(tarnel::testing::giveTo(tree.root(), *user));
+            }
+        }
+        if (!asRoot || user) {
+            const auto acquireInChild = [&user](const QString &lockPath) {
+                QProcess child;
+                if (user)
+                    tarnel::testing::runAs(child, *user);
+                child.start(QString::fromUtf8(TARNEL_PLATFORM_CHILD), {QStringLiteral("acquire-lock"), lockPath});
+                EXPECT_TRUE(child.waitForFinished(30'000));
+                const QByteArray line = child.readAllStandardOutput().trimmed();
+                EXPECT_TRUE(line.startsWith("failed ")) << line.toStdString();
+                const qsizetype space = line.indexOf(' ', 7);
+                return Answer{line.mid(7, space - 7).toInt(), QString::fromLocal8Bit(line.mid(space + 1))};
+            };
+            if (user) {
+                // Not the folder's refusal: a file root left there, which the
+                // user can only read, is found by the read-only second try.
+                tree.file(QStringLiteral("data/root.lock"));
+                ASSERT_EQ(::chown(QFile::encodeName(tree.path(QStringLiteral("data/root.lock"))).constData(), 0, 0), 0);
+                const Answer rootsFile = acquireInChild(tree.path(QStringLiteral("data/root.lock")));
+                EXPECT_EQ(rootsFile.code, lockFileOfAnotherUser) << rootsFile.description.toStdString();
+            }
+            ASSERT_EQ(::chmod(QFile::encodeName(tree.path(QStringLiteral("data"))).constData(), 0555), 0);
+            const QString lockPath = tree.path(QStringLiteral("data/store.json.lock"));
+            expectFolderRefused(acquireInChild(lockPath), EACCES, lockPath);
+        }
+    }
+
+    const auto takeIn = [](const QString &lockPath) {
+        const FileResult<FileLock> taken = FileLock::acquire(lockPath, 0ms);
+        return taken ? Answer{} : Answer{taken.error().code, taken.error().description};
+    };
+    {
+        SCOPED_TRACE("a folder on a file system mounted read-only");
+        TreeBuilder tree;
+        tree.folder(QStringLiteral("mount"));
+        if (const auto mount = tarnel::testing::ScratchMount::over(tree.path(QStringLiteral("mount")))) {
+            ASSERT_TRUE(QDir().mkdir(tree.path(QStringLiteral("mount/data"))));
+            tree.file(QStringLiteral("mount/data/kept.lock"));
+            ASSERT_TRUE(mount->makeReadOnly());
+            // A lock file already there cannot be opened for writing either:
+            // that is said of the file.
+            const Answer kept = takeIn(tree.path(QStringLiteral("mount/data/kept.lock")));
+            EXPECT_EQ(kept.code, EROFS);
+            EXPECT_EQ(kept.description, tree.path(QStringLiteral("mount/data/kept.lock"))
+                                            + QStringLiteral(" cannot be opened (") + fileErrorText(EROFS)
+                                            + QLatin1Char(')'));
+            const QString lockPath = tree.path(QStringLiteral("mount/data/store.json.lock"));
+            expectFolderRefused(takeIn(lockPath), EROFS, lockPath);
+        }
+    }
+    {
+        SCOPED_TRACE("a folder on a file system with room for no more files");
+        TreeBuilder tree;
+        tree.folder(QStringLiteral("mount"));
+        if (const auto mount = tarnel::testing::ScratchMount::over(tree.path(QStringLiteral("mount")))) {
+            ASSERT_TRUE(mount->fill());
+            const QString lockPath = tree.path(QStringLiteral("mount/store.json.lock"));
+            expectFolderRefused(takeIn(lockPath), ENOSPC, lockPath);
+        }
+    }
+    if (staged == 0)
+        GTEST_SKIP() << "no state could be staged: no second user to be bound by a mode, and no mount";
 }
 
 // A holder that never lets go costs the waiter only until its owner gives up.

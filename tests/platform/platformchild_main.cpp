@@ -23,7 +23,12 @@
 //       prints "saving" and saves the file atomically over and over, each
 //       time whole: a line "version N", then 256 KiB, then "end", until it
 //       is killed.
+//   acquire-lock PATH
+//       takes the lock at PATH without waiting, as whoever runs it (a user
+//       whom a folder's mode binds, where the test runs as root); prints
+//       "locked", or "failed CODE DESCRIPTION".
 
+#include "platform/filelock.h"
 #include "platform/filesystem.h"
 #include "platform/trash.h"
 
@@ -188,6 +193,19 @@ int saveRepeatedly(int argc, char **argv)
     }
 }
 
+int acquireLock(int argc, char **argv)
+{
+    if (argc < 3)
+        return 64;
+    const FileResult<FileLock> lock = FileLock::acquire(QFile::decodeName(argv[2]), std::chrono::milliseconds(0));
+    if (lock)
+        say("locked");
+    else
+        say(QByteArray("failed " + QByteArray::number(lock.error().code) + ' ' + lock.error().description.toLocal8Bit())
+                .constData());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -202,5 +220,7 @@ int main(int argc, char **argv)
         return trash(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "save-repeatedly") == 0)
         return saveRepeatedly(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "acquire-lock") == 0)
+        return acquireLock(argc, argv);
     return 64;
 }

@@ -630,18 +630,32 @@ TEST(ScanStoresTest, NoStoreWritesAFileItsLimitWouldRefuse)
 }
 
 // What stands at the history's lock file cannot hold a recording, nor the
-// application's quitting: a FIFO there is refused at once (opening it would
-// wait for a writer), and a recording that waits for another process's lock
-// is given up when the store goes.
+// application's quitting: a FIFO or a socket there is refused at once
+// (opening a FIFO would wait for a writer), named with its path, and a
+// recording that waits for another process's lock is given up when the
+// store goes.
 TEST(ScanHistoryStoreTest, ALockThatCannotBeTakenNeverHoldsARecordingOrTheQuitting)
 {
     TreeBuilder tree;
     tree.folder(QStringLiteral("data"));
     const QString path = tree.path(QStringLiteral("data/scan-history.json"));
-    {
+    const struct {
+        const char *what;
+        std::function<bool()> stage;
+    } cases[] = {
+        {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(path + QStringLiteral(".lock")).constData(), 0600) == 0; }},
+        {"a socket",
+         [&] {
+             tree.socket(QStringLiteral("data/scan-history.json.lock"));
+             return true;
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
         auto store = std::make_unique<ScanHistoryStore>(path);
         const QByteArray lockPath = QFile::encodeName(store->lockFilePath());
-        ASSERT_EQ(::mkfifo(lockPath.constData(), 0600), 0);
+        ASSERT_EQ(store->lockFilePath(), path + QStringLiteral(".lock"));
+        ASSERT_TRUE(c.stage());
         QFuture<Result<ScanHistoryMatch>> recording = store->recordScan(record(QStringLiteral("A")));
         if (!waitForFuture(recording)) {
             // What frees a recording stuck in opening the FIFO, so that the
@@ -652,8 +666,8 @@ TEST(ScanHistoryStoreTest, ALockThatCannotBeTakenNeverHoldsARecordingOrTheQuitti
             ::close(writer);
         }
         ASSERT_FALSE(recording.result());
-        EXPECT_TRUE(recording.result().error().contains(QStringLiteral("Not a regular file")))
-            << recording.result().error().toStdString();
+        EXPECT_EQ(recording.result().error(), QStringLiteral("The file could not be locked against other processes: ")
+                                                  + store->lockFilePath() + QStringLiteral(" is not a regular file."));
         EXPECT_FALSE(QFileInfo::exists(path)) << "nothing recorded without the lock";
         ASSERT_TRUE(QFile::remove(store->lockFilePath()));
     }

@@ -1,11 +1,15 @@
 #include "shell/singleinstance.h"
 
 #include "platform/filelock.h"
+#include "platform/files.h"
 #include "support/otheruser.h"
+#include "support/scratchmount.h"
 #include "support/treebuilder.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -13,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 
 #include <fcntl.h>
@@ -78,6 +83,23 @@ std::unique_ptr<Peer> startPeer(const QStringList &arguments,
     peer->process->start(QStringLiteral(TARNEL_INSTANCE_PEER), arguments);
     EXPECT_TRUE(peer->process->waitForStarted(processWaitMs));
     return peer;
+}
+
+// The warnings logged while `act` runs.
+QStringList warningsOf(const std::function<void()> &act)
+{
+    static QStringList warnings;
+    static QtMessageHandler previous = nullptr;
+    warnings.clear();
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+        if (type == QtWarningMsg)
+            warnings.append(message);
+        if (previous)
+            previous(type, context, message);
+    });
+    act();
+    qInstallMessageHandler(previous);
+    return warnings;
 }
 
 // Runs a claim on a thread of its own, so that a claim that blocks fails the
@@ -151,16 +173,46 @@ TEST(SingleInstance, StartProblemsSayWhatStandsWhere)
         LockFileFinding finding;
         QString says;
     } lockCases[] = {
-        {{Lock::link, {}, {}}, lock + u" is a link"_s},
-        {{Lock::folder, {}, {}}, lock + u" is a folder"_s},
-        {{Lock::notARegularFile, {}, {}}, lock + u" is not a regular file"_s},
-        {{Lock::anotherUsersFile, u"root"_s, {}}, lock + u" belongs to root"_s},
-        {{Lock::unopenable, {}, u"Permission denied"_s}, lock + u" cannot be opened (Permission denied)"_s},
+        {{Lock::link, {}, {}, {}, 0}, lock + u" is a link"_s},
+        {{Lock::folder, {}, {}, {}, 0}, lock + u" is a folder"_s},
+        {{Lock::notARegularFile, {}, {}, {}, 0}, lock + u" is not a regular file"_s},
+        {{Lock::anotherUsersFile, u"root"_s, {}, {}, 0}, lock + u" belongs to root"_s},
+        {{Lock::unopenable, {}, u"Permission denied"_s, {}, 0}, lock + u" cannot be opened (Permission denied)"_s},
     };
     for (const auto &c : lockCases) {
         const QString text = unusableLockText(lock, c.finding);
         EXPECT_TRUE(text.startsWith(u"Tarnel did not start: "_s + c.says + u", "_s)) << text.toStdString();
         EXPECT_TRUE(text.endsWith(u"remove it and start Tarnel again."_s)) << text.toStdString();
+    }
+    // A lock file its folder cannot take is not there to be removed: the
+    // folder is named with what is true of it, and what would help.
+    const QString data = u"/home/a%1b/.local/share/Tarnel"_s;
+    const auto cannotBeMade = [&data](int error, const QString &words) {
+        return LockFileFinding{Lock::cannotBeMade, {}, words, data, error};
+    };
+    const struct {
+        LockFileFinding finding;
+        QString says;
+    } folderRefusals[] = {
+        {cannotBeMade(EACCES, u"Permission denied"_s),
+         u", because this user may not write in the folder "_s + data
+             + u" (Permission denied); let it write there and start Tarnel again."_s},
+        {cannotBeMade(EROFS, u"Read-only file system"_s),
+         u", because the folder "_s + data
+             + u" is on a file system mounted read-only (Read-only file system); start Tarnel again once it can be "
+               u"written."_s},
+        {cannotBeMade(ENOSPC, u"No space left on device"_s),
+         u", because the disk that holds "_s + data
+             + u" has no room for a new file (No space left on device); free some space on it and start Tarnel "
+               u"again."_s},
+        {cannotBeMade(EDQUOT, u"Disk quota exceeded"_s),
+         u", because this user's disk quota on the disk that holds "_s + data
+             + u" is used up (Disk quota exceeded); free some of it and start Tarnel again."_s},
+        {cannotBeMade(EIO, u"Input/output error"_s), u" in the folder "_s + data + u" (Input/output error)."_s},
+    };
+    for (const auto &c : folderRefusals) {
+        EXPECT_EQ(unusableLockText(lock, c.finding),
+                  u"Tarnel did not start: "_s + lock + u" cannot be made"_s + c.says);
     }
 
     using Folder = SocketFolderFinding::Kind;
@@ -169,14 +221,19 @@ TEST(SingleInstance, StartProblemsSayWhatStandsWhere)
         SocketFolderFinding finding;
         QString says;
     } folderCases[] = {
-        {{folder, Folder::pathTooLong, {}, 0, {}}, folder + u" is too long a path for a socket"_s},
-        {{folder, Folder::link, {}, 0, {}}, folder + u" is a link"_s},
-        {{folder, Folder::notAFolder, {}, 0, {}}, folder + u" is not a folder"_s},
-        {{folder, Folder::anotherUsersFolder, u"mallory"_s, 0, {}}, folder + u" belongs to mallory"_s},
-        {{folder, Folder::notPrivate, {}, 0755, {}}, folder + u" is open to other users (mode 0755)"_s},
-        {{folder, Folder::notWritable, {}, 0, {}}, folder + u" cannot be written"_s},
-        {{folder, Folder::unreadable, {}, 0, u"Input/output error"_s},
+        {{folder, Folder::pathTooLong, {}, 0, {}, 0}, folder + u" is too long a path for a socket"_s},
+        {{folder, Folder::link, {}, 0, {}, 0}, folder + u" is a link"_s},
+        {{folder, Folder::notAFolder, {}, 0, {}, 0}, folder + u" is not a folder"_s},
+        {{folder, Folder::anotherUsersFolder, u"mallory"_s, 0, {}, 0}, folder + u" belongs to mallory"_s},
+        {{folder, Folder::notPrivate, {}, 0755, {}, 0}, folder + u" is open to other users (mode 0755)"_s},
+        {{folder, Folder::notWritable, {}, 0, {}, 0}, folder + u" cannot be written"_s},
+        {{folder, Folder::unreadable, {}, 0, u"Input/output error"_s, 0},
          folder + u" cannot be read (Input/output error)"_s},
+        {{folder, Folder::cannotBeMade, {}, 0, u"Permission denied"_s, 0},
+         folder + u" cannot be made (Permission denied)"_s},
+        {{folder, Folder::anotherUsersFolder, {}, 0, {}, 54321}, folder + u" belongs to user 54321"_s},
+        {{folder, Folder::listenRefused, {}, 0, u"QLocalServer::listen: Name error"_s, 0},
+         u"no socket can listen in "_s + folder + u" (QLocalServer::listen: Name error)"_s},
     };
     for (const auto &c : folderCases) {
         const QString text = unreachableText(std::nullopt, {c.finding});
@@ -186,8 +243,8 @@ TEST(SingleInstance, StartProblemsSayWhatStandsWhere)
         EXPECT_TRUE(notListeningText({c.finding}).contains(c.says));
     }
     // Only the folders that stand in the way are named, one after the other.
-    const SocketFolderFinding missing{u"/run/user/1000"_s, Folder::missing, {}, 0, {}};
-    const SocketFolderFinding link{folder, Folder::link, {}, 0, {}};
+    const SocketFolderFinding missing{u"/run/user/1000"_s, Folder::missing, {}, 0, {}, 0};
+    const SocketFolderFinding link{folder, Folder::link, {}, 0, {}, 0};
     EXPECT_TRUE(unreachableText(42, {missing, link, link}).contains(u"(process 42)"_s));
     EXPECT_TRUE(unreachableText(42, {missing, link, link}).contains(u"(%1 is a link; %1 is a link)"_s.arg(folder)));
 
@@ -215,10 +272,17 @@ TEST(SingleInstance, OnlyAFolderOfThisUsersAloneHoldsTheSocket)
         QString folder;
         Kind kind;
         bool staged;
+        QString systemError = {};
     };
     const Case cases[] = {
         {tree.path(u"private"_s), Kind::usable, true},
         {tree.path(u"missing"_s), Kind::missing, true},
+        // Where the folder's own folder is missing, or is a file, the running
+        // one could not have made it either.
+        {tree.path(u"missing/tarnel-me"_s), Kind::cannotBeMade, true, u"No such file or directory"_s},
+        {tree.path(u"file/tarnel-me"_s), Kind::cannotBeMade, true, u"Not a directory"_s},
+        {tree.path(u"readonly/tarnel-me"_s), asRoot ? Kind::missing : Kind::cannotBeMade, true,
+         asRoot ? QString() : u"Permission denied"_s},
         {tree.path(u"private/"_s) + QString(100, u'x'), Kind::pathTooLong, true},
         {tree.path(u"link"_s), Kind::link, true},
         {tree.path(u"file"_s), Kind::notAFolder, true},
@@ -230,13 +294,101 @@ TEST(SingleInstance, OnlyAFolderOfThisUsersAloneHoldsTheSocket)
     for (const Case &c : cases) {
         if (!c.staged)
             continue;
-        EXPECT_EQ(checkSocketFolder(c.folder, u"tarnel-0123456789abcdef"_s, me).kind, c.kind) << c.folder.toStdString();
+        const SocketFolderFinding found = platform::checkSocketFolder(c.folder, u"tarnel-0123456789abcdef"_s, me,
+                                                                      longestSocketPath());
+        EXPECT_EQ(found.kind, c.kind) << c.folder.toStdString();
+        EXPECT_EQ(found.systemError, c.systemError) << c.folder.toStdString();
     }
-    // The socket's own name counts: a folder that fits alone may not with it.
-    const QString nearlyTooLong = tree.path(u"private"_s);
-    const qsizetype room = 107 - nearlyTooLong.toUtf8().size() - 1;
-    EXPECT_EQ(checkSocketFolder(nearlyTooLong, QString(room, u'n'), me).kind, Kind::usable);
-    EXPECT_EQ(checkSocketFolder(nearlyTooLong, QString(room + 1, u'n'), me).kind, Kind::pathTooLong);
+    if (foreignStaged) {
+        const SocketFolderFinding foreign = platform::checkSocketFolder(tree.path(u"foreign"_s), u"s"_s, me,
+                                                                        longestSocketPath());
+        EXPECT_EQ(foreign.ownerId, 54321u);
+    }
+    EXPECT_EQ(platform::checkSocketFolder(tree.path(u"open"_s), u"s"_s, me, longestSocketPath()).mode, 0755u);
+    // A folder right below the root is made in the root, whatever that says.
+    const SocketFolderFinding belowTheRoot = platform::checkSocketFolder(u"/tarnel-never-made-by-a-test"_s, u"s"_s, me,
+                                                                         longestSocketPath());
+    EXPECT_NE(belowTheRoot.systemError, u"No such file or directory"_s);
+    // A name that is no text of the file system's encoding names no folder.
+    const SocketFolderFinding unencodable = platform::checkSocketFolder(tree.path(u"private/"_s) + QChar(0xd800),
+                                                                        u"s"_s, me, longestSocketPath());
+    EXPECT_EQ(unencodable.kind, Kind::unreadable);
+    EXPECT_EQ(unencodable.systemError, platform::unusablePathError().description);
+
+    // Only the check: nothing was made.
+    EXPECT_FALSE(QFileInfo::exists(tree.path(u"missing"_s)));
+}
+
+// A file system mounted read-only answers for a folder that is not there:
+// no start can make it, so none waits for a running one to listen in it.
+TEST(SingleInstance, AFolderThatAReadOnlyFileSystemCannotTakeIsNoPlaceToWaitFor)
+{
+    TreeBuilder tree;
+    tree.folder(u"mount"_s);
+    const auto mount = tarnel::testing::ScratchMount::over(tree.path(u"mount"_s));
+    if (!mount || !mount->makeReadOnly())
+        GTEST_SKIP() << "nothing can be mounted here (only root mounts, and not in every container)";
+    const QString folder = tree.path(u"mount/tarnel-me"_s);
+    for (const SocketFolderFinding &found :
+         {platform::checkSocketFolder(folder, u"s"_s, uint(::geteuid()), longestSocketPath()),
+          platform::makeSocketFolder(folder, u"s"_s, uint(::geteuid()), longestSocketPath())}) {
+        EXPECT_EQ(found.kind, SocketFolderFinding::Kind::cannotBeMade);
+        EXPECT_EQ(found.systemError, u"Read-only file system"_s);
+    }
+}
+
+// A file system out of room looks like a place the folder can be made: the
+// making itself says otherwise, and that is what the running one reports.
+TEST(SingleInstance, APrivateFolderAFullFileSystemCannotTakeIsReportedWithItsReason)
+{
+    TreeBuilder tree;
+    tree.folder(u"mount"_s);
+    const auto mount = tarnel::testing::ScratchMount::over(tree.path(u"mount"_s));
+    if (!mount || !mount->fill())
+        GTEST_SKIP() << "nothing can be mounted here (only root mounts, and not in every container)";
+    const QString folder = tree.path(u"mount/tarnel-me"_s);
+    EXPECT_EQ(platform::checkSocketFolder(folder, u"s"_s, uint(::geteuid()), longestSocketPath()).kind,
+              SocketFolderFinding::Kind::missing);
+    const SocketFolderFinding made = platform::makeSocketFolder(folder, u"s"_s, uint(::geteuid()), longestSocketPath());
+    EXPECT_EQ(made.kind, SocketFolderFinding::Kind::cannotBeMade);
+    EXPECT_EQ(made.systemError, u"No space left on device"_s);
+}
+
+// The longest path the check lets through is the longest Qt's local server
+// listens at and its socket connects to, and one byte more is refused by
+// both: a real listen on each side of the boundary.
+TEST(SingleInstance, TheLongestSocketPathIsTheOneALocalServerReallyListensAt)
+{
+    TreeBuilder tree;
+    tree.folder(u"sockets"_s);
+    makePrivate(tree.path(u"sockets"_s));
+    const QString folder = tree.path(u"sockets"_s);
+    const qsizetype room = longestSocketPath() - folder.toUtf8().size() - 1;
+    ASSERT_GT(room, 0);
+    for (const qsizetype nameLength : {room, room + 1}) {
+        const QString name(nameLength, u'n');
+        const QString path = folder + u'/' + name;
+        const bool fits = nameLength == room;
+        SCOPED_TRACE(path.toUtf8().size());
+        EXPECT_EQ(platform::checkSocketFolder(folder, name, uint(::geteuid()), longestSocketPath()).kind,
+                  fits ? SocketFolderFinding::Kind::usable : SocketFolderFinding::Kind::pathTooLong);
+        QLocalServer server;
+        EXPECT_EQ(server.listen(path), fits) << server.errorString().toStdString();
+        if (fits) {
+            QLocalSocket socket;
+            socket.connectToServer(path);
+            EXPECT_TRUE(socket.waitForConnected(5000)) << socket.errorString().toStdString();
+        }
+    }
+
+    // The running one listens there, and a later start reaches it.
+    const InstanceNames names{tree.path(u"data/instance.lock"_s), {folder}, QString(room, u'n')};
+    tree.folder(u"data"_s);
+    SingleInstance first(names);
+    ASSERT_EQ(first.claim(std::chrono::milliseconds(0)), InstanceClaim::running);
+    ASSERT_TRUE(first.listen());
+    const std::unique_ptr<Peer> caller = startPeer({u"send"_s, names.socketPath(folder), u"activate"_s});
+    EXPECT_TRUE(caller->waitFor("answer activated")) << caller->output.toStdString();
 }
 
 TEST(SingleInstance, ALiveHolderThatDoesNotAnswerIsNotTakenOver)
@@ -346,6 +498,12 @@ TEST(SingleInstance, WhatStandsWhereTheLockBelongsIsNamedAndLeftAlone)
     const Case cases[] = {
         {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(lockPath).constData(), 0600) == 0; },
          u" is not a regular file"_s},
+        {"a socket, which no open reaches",
+         [&] {
+             tree.socket(u"data/instance.lock"_s);
+             return true;
+         },
+         u" is not a regular file"_s},
         {"a folder", [&] { return QDir().mkdir(lockPath); }, u" is a folder"_s},
         {"a link", [&] { return QFile::link(tree.path(u"elsewhere"_s), lockPath); }, u" is a link"_s},
         {"another user's file (as a root start leaves it)",
@@ -381,6 +539,145 @@ TEST(SingleInstance, WhatStandsWhereTheLockBelongsIsNamedAndLeftAlone)
         EXPECT_FALSE(QFileInfo::exists(tree.path(u"elsewhere"_s))) << "nothing made through a link";
         EXPECT_TRUE(QFileInfo(lockPath).isSymLink() || QFileInfo::exists(lockPath)) << "left where it was";
     }
+}
+
+// A lock file that is not there and that its folder cannot take: the start
+// says why the folder refused it, at once, and asks for nothing to be
+// removed, for nothing is there.
+TEST(SingleInstance, ALockFileItsFolderCannotTakeIsReportedWithTheFoldersReason)
+{
+    struct Case {
+        const char *what;
+        std::function<bool(tarnel::testing::ScratchMount &)> stage;
+        QString says;
+    };
+    const Case cases[] = {
+        {"a file system mounted read-only", [](tarnel::testing::ScratchMount &mount) { return mount.makeReadOnly(); },
+         u" is on a file system mounted read-only (Read-only file system)"_s},
+        {"a file system with room for no more files", [](tarnel::testing::ScratchMount &mount) { return mount.fill(); },
+         u" has no room for a new file (No space left on device)"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TreeBuilder tree;
+        tree.folder(u"data"_s).folder(u"sockets"_s);
+        makePrivate(tree.path(u"sockets"_s));
+        const auto mount = tarnel::testing::ScratchMount::over(tree.path(u"data"_s));
+        if (!mount)
+            GTEST_SKIP() << "nothing can be mounted here (only root mounts, and not in every container)";
+        ASSERT_TRUE(c.stage(*mount));
+        const InstanceNames names{tree.path(u"data/instance.lock"_s), {tree.path(u"sockets"_s)}, u"tarnel-test"_s};
+        SingleInstance start(names);
+        EXPECT_EQ(claimWithin(start, patienceBeyondTheTestsWait), InstanceClaim::unusableLock);
+        EXPECT_TRUE(start.problem().startsWith(u"Tarnel did not start: "_s + names.lockFile + u" cannot be made"_s))
+            << start.problem().toStdString();
+        EXPECT_TRUE(start.problem().contains(tree.path(u"data"_s) + c.says)) << start.problem().toStdString();
+        EXPECT_FALSE(start.problem().contains(u"remove"_s)) << start.problem().toStdString();
+        EXPECT_FALSE(start.problem().contains(u"No such file"_s)) << start.problem().toStdString();
+    }
+}
+
+// Where the private folder is not there and cannot be made, the running one
+// says why it does not listen, and a later start says at once that it
+// cannot reach it, and why, instead of waiting for an answer.
+TEST(SingleInstance, APrivateFolderThatCannotBeMadeIsReportedAtOnce)
+{
+    TreeBuilder tree;
+    tree.folder(u"data"_s).file(u"tmp"_s);
+    // The temporary folder a start is given is a file: the folder cannot be
+    // made in it, by this user or any other.
+    const QString folder = tree.path(u"tmp/tarnel-me"_s);
+    const InstanceNames names{tree.path(u"data/instance.lock"_s), {folder}, u"tarnel-test"_s};
+    SingleInstance first(names);
+    ASSERT_EQ(first.claim(std::chrono::milliseconds(0)), InstanceClaim::running);
+    const QStringList logged = warningsOf([&first] { EXPECT_FALSE(first.listen()); });
+    EXPECT_EQ(logged, QStringList{u"Cannot listen for later starts: there is no private folder for the socket ("_s
+                                  + folder + u" cannot be made (Not a directory))."_s});
+
+    SingleInstance later(names);
+    EXPECT_EQ(claimWithin(later, patienceBeyondTheTestsWait), InstanceClaim::unreachable);
+    EXPECT_TRUE(later.problem().contains(u"(process %1), but it cannot be asked to come forward"_s.arg(::getpid())))
+        << later.problem().toStdString();
+    EXPECT_TRUE(later.problem().contains(u"("_s + folder + u" cannot be made (Not a directory))"_s))
+        << later.problem().toStdString();
+}
+
+// A folder that passes every check but where no socket can listen (here
+// a folder stands at the socket's name) is logged as such, with Qt's words.
+TEST(SingleInstance, AFolderWhereNoSocketCanListenIsLoggedWithTheReason)
+{
+    TreeBuilder tree;
+    const InstanceNames names = namesIn(tree);
+    tree.folder(u"sockets/tarnel-test"_s);
+    SingleInstance first(names);
+    ASSERT_EQ(first.claim(std::chrono::milliseconds(0)), InstanceClaim::running);
+    const QStringList logged = warningsOf([&first] { EXPECT_FALSE(first.listen()); });
+    ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
+    EXPECT_TRUE(
+        logged.constFirst().contains(u"(no socket can listen in "_s + tree.path(u"sockets"_s) + u" (QLocalServer"_s))
+        << logged.constFirst().toStdString();
+    EXPECT_TRUE(QFileInfo(names.socketPath(tree.path(u"sockets"_s))).isDir()) << "left as it was";
+}
+
+// A socket file left in a socket folder by a killed run answers nobody: the
+// next running one listens in its place, and a later start that meets one
+// on its way still reaches the running one where it listens.
+TEST(SingleInstance, SocketsLeftByKilledRunsKeepNoStartFromBeingAnswered)
+{
+    TreeBuilder tree;
+    tree.folder(u"data"_s).folder(u"runtime"_s).folder(u"private"_s);
+    makePrivate(tree.path(u"runtime"_s));
+    makePrivate(tree.path(u"private"_s));
+    const InstanceNames names{
+        tree.path(u"data/instance.lock"_s), {tree.path(u"runtime"_s), tree.path(u"private"_s)}, u"tarnel-test"_s};
+    tree.socket(u"runtime/tarnel-test"_s).socket(u"private/tarnel-test"_s);
+
+    {
+        SingleInstance first(names);
+        ASSERT_EQ(first.claim(std::chrono::milliseconds(0)), InstanceClaim::running);
+        ASSERT_TRUE(first.listen());
+        SingleInstance later(names);
+        EXPECT_EQ(claimWithin(later, patienceBeyondTheTestsWait), InstanceClaim::handedOver);
+    }
+
+    // The running one listens in the second folder (the first could hold no
+    // socket when it started); the first holds a dead socket by now.
+    ::chmod(QFile::encodeName(tree.path(u"runtime"_s)).constData(), 0755);
+    SingleInstance first(names);
+    ASSERT_EQ(first.claim(std::chrono::milliseconds(0)), InstanceClaim::running);
+    ASSERT_TRUE(first.listen());
+    ASSERT_TRUE(QFileInfo::exists(names.socketPath(tree.path(u"private"_s))));
+    makePrivate(tree.path(u"runtime"_s));
+    QFile::remove(names.socketPath(tree.path(u"runtime"_s)));
+    tree.socket(u"runtime/tarnel-test"_s);
+    SingleInstance later(names);
+    EXPECT_EQ(claimWithin(later, patienceBeyondTheTestsWait), InstanceClaim::handedOver);
+}
+
+// While the running one has the lock but has not yet made its private
+// folder, a later start waits for it rather than giving up, and is answered
+// once it listens.
+TEST(SingleInstance, ALaterStartWaitsForAPrivateFolderTheRunningOneIsStillToMake)
+{
+    TreeBuilder tree;
+    tree.folder(u"data"_s).folder(u"tmp"_s);
+    const QString folder = tree.path(u"tmp/tarnel-me"_s);
+    const InstanceNames names{tree.path(u"data/instance.lock"_s), {folder}, u"tarnel-test"_s};
+    SingleInstance first(names);
+    ASSERT_EQ(first.claim(std::chrono::milliseconds(0)), InstanceClaim::running);
+
+    SingleInstance later(names);
+    EXPECT_EQ(later.claim(std::chrono::milliseconds(300)), InstanceClaim::unanswered) << "it waited, then said so";
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "a later start makes nothing";
+
+    std::optional<InstanceClaim> claimed;
+    std::unique_ptr<QThread> waiting(QThread::create([&] { claimed = later.claim(std::chrono::seconds(20)); }));
+    waiting->start();
+    QThread::msleep(200);
+    ASSERT_TRUE(first.listen());
+    EXPECT_TRUE(QTest::qWaitFor([&waiting] { return waiting->isFinished(); }, processWaitMs));
+    waiting->wait();
+    EXPECT_EQ(claimed, InstanceClaim::handedOver);
 }
 
 TEST(SingleInstance, AnotherUsersLockThatALiveProcessHoldsIsAHolderNotAnUnusableLock)

@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace tarnel::testing {
@@ -85,6 +90,21 @@ TreeBuilder &TreeBuilder::hardLink(const QString &relative, const QString &exist
     EXPECT_EQ(
         ::link(QFile::encodeName(path(existingRelative)).constData(), QFile::encodeName(path(relative)).constData()), 0)
         << relative.toStdString();
+    return *this;
+}
+
+TreeBuilder &TreeBuilder::socket(const QString &relative)
+{
+    makeParent(relative);
+    const QByteArray bytes = QFile::encodeName(path(relative));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    EXPECT_LT(size_t(bytes.size()), sizeof address.sun_path) << relative.toStdString();
+    std::memcpy(address.sun_path, bytes.constData(), std::min(size_t(bytes.size()), sizeof address.sun_path - 1));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0) << relative.toStdString();
+    ::close(fd);
     return *this;
 }
 

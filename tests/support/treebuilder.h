@@ -27,6 +27,9 @@ public:
     TreeBuilder &sparseFile(const QString &relative, qint64 size);
     TreeBuilder &symlink(const QString &relative, const QString &target);
     TreeBuilder &hardLink(const QString &relative, const QString &existingRelative);
+    // A socket file that nothing listens at any more, as a program that
+    // listened there and was killed leaves it.
+    TreeBuilder &socket(const QString &relative);
     TreeBuilder &modified(const QString &relative, const QDateTime &date);
 
 private:

@@ -96,6 +96,8 @@ protected:
                 environment.insert(name, value);
         }
         process->setProcessEnvironment(environment);
+        if (!workingFolder.isEmpty())
+            process->setWorkingDirectory(workingFolder);
         process->setStandardOutputFile(QProcess::nullDevice());
         if (user)
             tarnel::testing::runAs(*process, *user);
@@ -135,10 +137,48 @@ protected:
 
     static bool waitForExit(QProcess &process) { return process.waitForFinished(kProcessWaitMs); }
 
+    // Runs the processes as a user whom a folder's mode binds: the test
+    // itself, or a second user where the test runs as root (root writes
+    // wherever a mode says no). False where there is none.
+    bool runAsAUserModesBind()
+    {
+        if (::geteuid() != 0)
+            return true;
+        user = tarnel::testing::otherUser();
+        if (!user)
+            return false;
+        EXPECT_EQ(::chmod(QFile::encodeName(home.root()).constData(), 0755), 0);
+        EXPECT_TRUE(tarnel::testing::giveTo(home.root(), *user));
+        return true;
+    }
+
+    // Of two starts at the same moment, one runs and the other brings it
+    // forward and exits with status 0.
+    void expectOneRunsAndTheOtherHandsOver(const std::map<QString, QString> &changes)
+    {
+        QProcess &a = start(changes);
+        QProcess &b = start(changes);
+        QProcess *ended = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                ended = a.state() == QProcess::NotRunning ? &a : b.state() == QProcess::NotRunning ? &b : nullptr;
+                return ended != nullptr;
+            },
+            kProcessWaitMs));
+        EXPECT_EQ(ended->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(ended->exitCode(), 0) << ended->readAllStandardError().toStdString();
+        QProcess &running = ended == &a ? b : a;
+        QByteArray log;
+        EXPECT_TRUE(waitForLog(running, log, "Brought forward by a later start")) << log.toStdString();
+        EXPECT_EQ(running.state(), QProcess::Running);
+    }
+
     tarnel::testing::TreeBuilder home;
     std::vector<std::unique_ptr<QProcess>> processes;
     // Who the processes run as, when not as the test itself.
     std::optional<tarnel::testing::OtherUser> user;
+    // Where the processes start, when not where the test runs.
+    QString workingFolder;
 };
 
 TEST_F(OneInstance, ASecondStartBringsTheFirstForwardAndExitsWithStatusZeroWithoutWriting)
@@ -201,6 +241,12 @@ TEST_F(OneInstance, WhatStandsAtTheLocksPlaceIsNamedAndNoStartWaitsOnIt)
     };
     const Case cases[] = {
         {"a FIFO", [&] { return ::mkfifo(lockBytes.constData(), 0600) == 0; }, u" is not a regular file"_s},
+        {"a socket",
+         [&] {
+             home.socket(u".local/share/Tarnel/instance.lock"_s);
+             return true;
+         },
+         u" is not a regular file"_s},
         {"a folder", [&] { return ::mkdir(lockBytes.constData(), 0700) == 0; }, u" is a folder"_s},
         {"a link", [&] { return QFile::link(home.path(u"elsewhere"_s), lockPath); }, u" is a link"_s},
         {"a lock a start as root left",
@@ -275,21 +321,17 @@ TEST_F(OneInstance, AStoppedHolderIsNamedAndKeepsItsPlace)
 
 TEST_F(OneInstance, OfTwoStartsAtTheSameMomentOneRunsAndTheOtherHandsOver)
 {
-    QProcess &a = start();
-    QProcess &b = start();
-    QProcess *ended = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            ended = a.state() == QProcess::NotRunning ? &a : b.state() == QProcess::NotRunning ? &b : nullptr;
-            return ended != nullptr;
-        },
-        kProcessWaitMs));
-    EXPECT_EQ(ended->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(ended->exitCode(), 0) << ended->readAllStandardError().toStdString();
-    QProcess &running = ended == &a ? b : a;
-    QByteArray log;
-    EXPECT_TRUE(waitForLog(running, log, "Brought forward by a later start")) << log.toStdString();
-    EXPECT_EQ(running.state(), QProcess::Running);
+    expectOneRunsAndTheOtherHandsOver({});
+}
+
+// Without a runtime folder, the private folder in the temporary folder is
+// not there yet when two starts race: the one that runs makes it, and the
+// other waits for it instead of giving up.
+TEST_F(OneInstance, OfTwoStartsAtTheSameMomentBeforeThePrivateFolderIsMadeOneRunsAndTheOtherHandsOver)
+{
+    ASSERT_FALSE(QFileInfo::exists(temporarySocketFolder()));
+    expectOneRunsAndTheOtherHandsOver({{u"XDG_RUNTIME_DIR"_s, QString()}});
+    EXPECT_TRUE(QFileInfo(temporarySocketFolder()).isDir());
 }
 
 // A runtime folder whose path leaves no room for a socket's name, or that this
@@ -315,14 +357,8 @@ TEST_F(OneInstance, ARuntimeFolderThatCannotHoldTheSocketFallsBackToAPrivateOne)
 
 TEST_F(OneInstance, AReadOnlyRuntimeFolderFallsBackToAPrivateOne)
 {
-    if (::geteuid() == 0) {
-        // Root writes into any folder: the processes run as a second user.
-        user = tarnel::testing::otherUser();
-        if (!user)
-            GTEST_SKIP() << "no second user to be kept out by a folder's mode";
-        ASSERT_EQ(::chmod(QFile::encodeName(home.root()).constData(), 0755), 0);
-        ASSERT_TRUE(tarnel::testing::giveTo(home.root(), *user));
-    }
+    if (!runAsAUserModesBind())
+        GTEST_SKIP() << "no second user to be kept out by a folder's mode";
     ASSERT_EQ(::chmod(QFile::encodeName(home.path(u"runtime"_s)).constData(), 0500), 0);
     QProcess &first = start();
     QByteArray firstLog;
@@ -355,6 +391,87 @@ TEST_F(OneInstance, WithoutAPrivateFolderALaterStartSaysSoInsteadOfWaiting)
     EXPECT_TRUE(said.contains(temporarySocketFolder() + u" is open to other users (mode 0755)"_s))
         << said.toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+// A data folder this user cannot write, with no lock file in it yet: every
+// start says so and names the folder, rather than a missing file to remove.
+TEST_F(OneInstance, ADataFolderThisUserCannotWriteIsNamedWithItsReason)
+{
+    home.folder(u".local/share/Tarnel"_s);
+    if (!runAsAUserModesBind())
+        GTEST_SKIP() << "no second user to be kept out by a folder's mode";
+    ASSERT_EQ(::chmod(QFile::encodeName(dataFolder()).constData(), 0555), 0);
+    QProcess &first = start();
+    ASSERT_TRUE(waitForExit(first)) << "the start waits";
+    const QString said = QString::fromLocal8Bit(first.readAllStandardError());
+    EXPECT_EQ(first.exitCode(), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(dataFolder()
+                              + u"/instance.lock cannot be made, because this user may not write in the "
+                                u"folder "_s
+                              + dataFolder() + u" (Permission denied); let it write there"_s))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(u"remove"_s)) << said.toStdString();
+    EXPECT_FALSE(said.contains(u"No such file"_s)) << said.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dataFolder() + u"/instance.lock"_s));
+}
+
+// No runtime folder and a temporary folder this user cannot add to (no
+// write permission, or no permission to enter it): the running one says why
+// it cannot listen, and a later start says at once that it cannot reach it,
+// and why, instead of waiting for an answer.
+TEST_F(OneInstance, AnUnwritableTemporaryFolderIsReportedAtOnceByALaterStart)
+{
+    if (!runAsAUserModesBind())
+        GTEST_SKIP() << "no second user to be kept out by a folder's mode";
+    const std::map<QString, QString> noRuntimeFolder{{u"XDG_RUNTIME_DIR"_s, QString()}};
+    const struct {
+        mode_t mode;
+        QString reason;
+    } cases[] = {
+        {0555, temporarySocketFolder() + u" cannot be made (Permission denied)"_s},
+        {0666, temporarySocketFolder() + u" cannot be read (Permission denied)"_s},
+    };
+    for (const auto &[mode, reason] : cases) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(QFile::encodeName(home.path(u"tmp"_s)).constData(), mode), 0);
+        QProcess &first = start(noRuntimeFolder);
+        QByteArray firstLog;
+        ASSERT_TRUE(waitForLog(first, firstLog, "Cannot listen for later starts")) << firstLog.toStdString();
+        EXPECT_TRUE(waitForLog(first, firstLog, reason.toLocal8Bit().constData())) << firstLog.toStdString();
+
+        QProcess &second = start(noRuntimeFolder);
+        ASSERT_TRUE(waitForExit(second));
+        const QString said = QString::fromLocal8Bit(second.readAllStandardError());
+        EXPECT_EQ(second.exitCode(), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains(u"(process %1), but it cannot be asked to come forward"_s.arg(first.processId())))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(reason)) << said.toStdString();
+        EXPECT_EQ(first.state(), QProcess::Running);
+        first.kill();
+        ASSERT_TRUE(waitForExit(first));
+    }
+}
+
+// A relative TMPDIR names no folder: taken as given, each start would look
+// for the socket below the folder it was started from, and a start from
+// another folder would never reach the running one.
+TEST_F(OneInstance, ARelativeTemporaryFolderIsIgnored)
+{
+    home.folder(u"a/tmp"_s).folder(u"b/tmp"_s);
+    const std::map<QString, QString> relative{{u"XDG_RUNTIME_DIR"_s, QString()}, {u"TMPDIR"_s, u"tmp"_s}};
+    workingFolder = home.path(u"a"_s);
+    QProcess &first = start(relative);
+    QByteArray firstLog;
+    ASSERT_TRUE(waitForLog(first, firstLog, "Listening for later starts")) << firstLog.toStdString();
+    EXPECT_TRUE(firstLog.contains("Listening for later starts at /tmp/tarnel-")) << firstLog.toStdString();
+
+    workingFolder = home.path(u"b"_s);
+    QProcess &second = start(relative);
+    ASSERT_TRUE(waitForExit(second));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_TRUE(waitForLog(first, firstLog, "Brought forward by a later start")) << firstLog.toStdString();
+    // Qt's own runtime location may still be made there; no folder of ours is.
+    EXPECT_EQ(QDir(home.path(u"a/tmp"_s)).entryList({u"tarnel-*"_s}, QDir::AllEntries | QDir::System), QStringList());
 }
 
 } // namespace
