@@ -11,6 +11,8 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -40,6 +42,20 @@ protected:
         QWidget::closeEvent(event);
         if (event->isAccepted() && m_onCloseAccepted)
             m_onCloseAccepted();
+    }
+
+    // A window of its own that holds nothing to keep: Escape closes it, as
+    // does the platform's close-window key, from wherever the focus is
+    // (a key its content leaves unused comes up to the window).
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if ((event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+            || event->matches(QKeySequence::Close)) {
+            event->accept();
+            close();
+            return;
+        }
+        QWidget::keyPressEvent(event);
     }
 
 private:

@@ -27,6 +27,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QWidget *buildHeader();
@@ -56,6 +57,7 @@ private:
     QPushButton *m_reveal = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_done = nullptr;
+    QWidget *m_actions = nullptr;
 };
 
 } // namespace tarnel

@@ -7,6 +7,7 @@
 #include "support/futurewait.h"
 #include "widgets/elidedlabel.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -197,6 +198,50 @@ TEST(ResultsScreen, TabRunsThroughTheActionsAndNotThroughThePage)
     SCOPED_TRACE(names.join(u' ').toStdString());
     EXPECT_EQ(startingAt(names, enabled.first()), enabled);
     expectReadingOrder(reached, &view);
+}
+
+// After a clean the focus stayed on the sidebar, three Tabs from Done: the
+// screen's first action that can be used takes it as the screen appears.
+TEST(ResultsScreen, TheFirstUsableActionHasTheFocusAsTheScreenAppears)
+{
+    for (const bool moved : {true, false}) {
+        SCOPED_TRACE(moved ? "moved to Trash" : "nothing moved");
+        ScreenHarness harness;
+        CleanResult result;
+        if (moved) {
+            result.artefactCount = 1;
+            result.movedBytes = 3'000;
+            result.projectBreakdown = {{QUuid::createUuid(), u"shop"_s, 3'000, 1}};
+        } else {
+            result.failedCount = 1;
+        }
+        harness.store().cleanRun().setCleanResult(result);
+        // A window whose sidebar had the focus, reached by Tab, when the
+        // clean ended.
+        QWidget window;
+        window.resize(1000, 640);
+        auto *sidebar = new QPushButton(u"Review"_s, &window);
+        focusWindow(&window);
+        QTest::keyClick(&window, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), sidebar);
+        const auto presenter = cleaningResultPresenterOver(harness.store());
+        auto *view = new CleaningResultView(*presenter, &window);
+        view->setGeometry(200, 0, 800, 640);
+        view->show();
+        settleEvents();
+
+        QString first;
+        for (const QString &name : {u"results-reveal"_s, u"results-save"_s, u"results-done"_s}) {
+            if (first.isEmpty() && button(view, name)->isEnabled())
+                first = name;
+        }
+        ASSERT_FALSE(first.isEmpty());
+        ASSERT_TRUE(QApplication::focusWidget());
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), first);
+        EXPECT_EQ(first == u"results-reveal"_s, moved) << "both a usable and an unusable Reveal are tried";
+        expectPlainFocusRings({button(view, first)});
+        saveScreenshot(&window, moved ? u"results-focus-on-appearing"_s : u"results-focus-without-reveal"_s);
+    }
 }
 
 TEST(ResultsScreen, SaveReportIsDisabledAndCtrlSInertWithoutARecord)
