@@ -20,8 +20,7 @@ std::optional<QString> askForFolder(QWidget *parent, const FolderQuestion &quest
     return asker ? asker(parent, question) : runFolderDialog(parent, question);
 }
 
-ScopedFolderAsker::ScopedFolderAsker(FolderAsker asker)
-    : m_previous(std::exchange(installedAsker(), std::move(asker)))
+ScopedFolderAsker::ScopedFolderAsker(FolderAsker asker) : m_previous(std::exchange(installedAsker(), std::move(asker)))
 {
 }
 

@@ -22,7 +22,8 @@ TEST(StartProblem, TheMessageBoxHasTheApplicationsLookBeforeAnyWindow)
     QApplication::setPalette(QApplication::style()->standardPalette());
     ASSERT_NE(QApplication::palette().color(QPalette::Window), darkPalette().color(QPalette::Window));
 
-    const std::unique_ptr<QMessageBox> box = makeStartProblemBox(QStringLiteral("Remove <b>/tmp/x</b> and start again."));
+    const std::unique_ptr<QMessageBox> box = makeStartProblemBox(
+        QStringLiteral("Remove <b>/tmp/x</b> and start again."));
     EXPECT_NE(qobject_cast<orv::ORVStyle *>(box->style()), nullptr);
     for (const QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Button}) {
         EXPECT_EQ(box->palette().color(role), darkPalette().color(role)) << role;

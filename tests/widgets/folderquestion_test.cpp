@@ -15,9 +15,8 @@ TEST(FolderQuestion, ThePanelAsksForOneFolderInTheQuestionsWords)
 {
     QTemporaryDir start;
     ASSERT_TRUE(start.isValid());
-    const std::unique_ptr<QFileDialog> dialog =
-        makeFolderDialog(nullptr, {QStringLiteral("Choose the Folder to Ignore"), QStringLiteral("Use Folder"),
-                                   start.path()});
+    const std::unique_ptr<QFileDialog> dialog = makeFolderDialog(
+        nullptr, {QStringLiteral("Choose the Folder to Ignore"), QStringLiteral("Use Folder"), start.path()});
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Choose the Folder to Ignore"));
     EXPECT_EQ(dialog->labelText(QFileDialog::Accept), QStringLiteral("Use Folder"));
     EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(start.path()).canonicalPath());
@@ -41,9 +40,8 @@ TEST(FolderQuestion, AsksGoThroughTheInstalledAskerAndTheGuardRestoresIt)
             return asked.startFolder + QStringLiteral("/b");
         });
         {
-            ScopedFolderAsker cancelled([](QWidget *, const FolderQuestion &) -> std::optional<QString> {
-                return std::nullopt;
-            });
+            ScopedFolderAsker cancelled(
+                [](QWidget *, const FolderQuestion &) -> std::optional<QString> { return std::nullopt; });
             EXPECT_FALSE(askForFolder(nullptr, question).has_value());
         }
         EXPECT_EQ(askForFolder(nullptr, question), QStringLiteral("/srv/b"));

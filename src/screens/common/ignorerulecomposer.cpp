@@ -160,8 +160,7 @@ void IgnoreRuleComposer::addRule()
 
 void IgnoreRuleComposer::chooseFolder()
 {
-    const QString start =
-        m_presenter->folderPanelStart([](const QString &path) { return QFileInfo(path).isDir(); });
+    const QString start = m_presenter->folderPanelStart([](const QString &path) { return QFileInfo(path).isDir(); });
     const std::optional<QString> folder = askForFolder(
         this, {ignoreruletext::folderPanelTitle(), ignoreruletext::folderPanelAcceptTitle(), start});
     if (!folder)

@@ -1,9 +1,9 @@
 #include "screens/history/downloadsreportpresenter.h"
 
 #include "app/appclock.h"
-#include "screens/common/clockfollowing.h"
 #include "app/downloadsactions.h"
 #include "downloads/downloadsreportcontroller.h"
+#include "screens/common/clockfollowing.h"
 
 namespace tarnel {
 
@@ -154,7 +154,8 @@ void DownloadsReportPresenter::deliver(ChangeCoalescer::Parts parts)
 
 std::unique_ptr<DownloadsReportPresenter> makeDownloadsReportPresenter(const AppParts &parts)
 {
-    return followingTheClock(std::make_unique<DownloadsReportPresenter>(parts.downloadsActions, parts.clock), parts.clock);
+    return followingTheClock(std::make_unique<DownloadsReportPresenter>(parts.downloadsActions, parts.clock),
+                             parts.clock);
 }
 
 } // namespace tarnel

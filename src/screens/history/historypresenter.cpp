@@ -1,11 +1,11 @@
 #include "screens/history/historypresenter.h"
 
 #include "app/appclock.h"
-#include "screens/common/clockfollowing.h"
 #include "app/cleanhistory.h"
 #include "app/exportactions.h"
 #include "app/navigation.h"
 #include "app/scanactions.h"
+#include "screens/common/clockfollowing.h"
 #include "screens/history/historytexts.h"
 #include "session/scansessioncontroller.h"
 
@@ -191,8 +191,10 @@ void HistoryPresenter::checkTrash()
 
 std::unique_ptr<HistoryPresenter> makeHistoryPresenter(const AppParts &parts, bool loadsOnAppear)
 {
-    return followingTheClock(std::make_unique<HistoryPresenter>(parts.history, parts.scanSession, parts.navigation, parts.exportActions,
-                                              parts.scanActions, parts.clock, loadsOnAppear), parts.clock);
+    return followingTheClock(std::make_unique<HistoryPresenter>(parts.history, parts.scanSession, parts.navigation,
+                                                                parts.exportActions, parts.scanActions, parts.clock,
+                                                                loadsOnAppear),
+                             parts.clock);
 }
 
 } // namespace tarnel

@@ -163,8 +163,8 @@ ScanGrowthSummaryView::ScanGrowthSummaryView(const ScanGrowthComparison &compari
             Row{Spacing{AppLayout::rowSpacing},
                 stretched(Column{Spacing{AppLayout::textSpacing},
                                  textLabel(growthSummaryTitle(), AppTheme::subheadlineFont(), AppTheme::textPrimary()),
-                                 textLabel(comparedWith, AppTheme::captionFont(),
-                                           AppTheme::textSecondary(), QStringLiteral("growthSummarySubtitle"), true)}),
+                                 textLabel(comparedWith, AppTheme::captionFont(), AppTheme::textSecondary(),
+                                           QStringLiteral("growthSummarySubtitle"), true)}),
                 Space{AppLayout::blockSpacing},
                 aligned(new ScanGrowthBadge(comparison.totalChange, true), Qt::AlignVCenter)},
             chipsHolder}

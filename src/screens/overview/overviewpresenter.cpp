@@ -1,7 +1,6 @@
 #include "screens/overview/overviewpresenter.h"
 
 #include "app/appclock.h"
-#include "screens/common/clockfollowing.h"
 #include "app/downloadsactions.h"
 #include "app/navigation.h"
 #include "app/resultviews.h"
@@ -10,6 +9,7 @@
 #include "config/settingsstore.h"
 #include "downloads/downloadreport.h"
 #include "downloads/downloadsreportcontroller.h"
+#include "screens/common/clockfollowing.h"
 #include "screens/common/commontexts.h"
 #include "screens/overview/growthtexts.h"
 #include "session/scansessioncontroller.h"
@@ -324,9 +324,10 @@ void OverviewPresenter::downloadsSheetClosed()
 
 std::unique_ptr<OverviewPresenter> makeOverviewPresenter(const AppParts &parts, QSettings *choices)
 {
-    return followingTheClock(std::make_unique<OverviewPresenter>(parts.scanSession, parts.navigation, parts.downloadsActions,
-                                               parts.settings, parts.resultViews, parts.scanActions, parts.clock,
-                                               choices), parts.clock);
+    return followingTheClock(
+        std::make_unique<OverviewPresenter>(parts.scanSession, parts.navigation, parts.downloadsActions, parts.settings,
+                                            parts.resultViews, parts.scanActions, parts.clock, choices),
+        parts.clock);
 }
 
 } // namespace tarnel

@@ -1,7 +1,6 @@
 #include "screens/review/groupdetailpresenter.h"
 
 #include "app/appclock.h"
-#include "screens/common/clockfollowing.h"
 #include "app/cleanrun.h"
 #include "app/exportactions.h"
 #include "app/ignoreactions.h"
@@ -9,6 +8,7 @@
 #include "app/resultviews.h"
 #include "app/scanactions.h"
 #include "app/selection.h"
+#include "screens/common/clockfollowing.h"
 #include "screens/common/commontexts.h"
 #include "session/scansessioncontroller.h"
 
@@ -110,8 +110,8 @@ void GroupDetailPresenter::readRelativeTexts(const std::optional<GroupCard> &car
     if (m_scans.isDemo() || !freshness) {
         m_screen.scanNeeded.reset();
     } else {
-        m_screen.scanNeeded =
-            ScanNeededNotice{lastScanText(m_session.lastScanDate(), now), *freshness, !m_session.isScanning()};
+        m_screen.scanNeeded = ScanNeededNotice{lastScanText(m_session.lastScanDate(), now), *freshness,
+                                               !m_session.isScanning()};
     }
 }
 
@@ -239,9 +239,10 @@ void GroupDetailPresenter::scanAgain()
 std::unique_ptr<GroupDetailPresenter> makeGroupDetailPresenter(const AppParts &parts, const OpenedGroup &group,
                                                                ItemDetailPresenter &detail)
 {
-    return followingTheClock(std::make_unique<GroupDetailPresenter>(group, parts.navigation, parts.selection, parts.scanSession,
-                                                  parts.cleanRun, parts.resultViews, parts.scanActions, parts.clock,
-                                                  parts.exportActions, detail), parts.clock);
+    return followingTheClock(std::make_unique<GroupDetailPresenter>(
+                                 group, parts.navigation, parts.selection, parts.scanSession, parts.cleanRun,
+                                 parts.resultViews, parts.scanActions, parts.clock, parts.exportActions, detail),
+                             parts.clock);
 }
 
 } // namespace tarnel

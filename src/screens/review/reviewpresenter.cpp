@@ -1,12 +1,12 @@
 #include "screens/review/reviewpresenter.h"
 
 #include "app/appclock.h"
-#include "screens/common/clockfollowing.h"
 #include "app/cleanrun.h"
 #include "app/exportactions.h"
 #include "app/navigation.h"
 #include "app/scanactions.h"
 #include "app/selection.h"
+#include "screens/common/clockfollowing.h"
 #include "screens/common/commontexts.h"
 #include "session/scansessioncontroller.h"
 
@@ -173,8 +173,10 @@ void ReviewPresenter::minutePassed()
 
 std::unique_ptr<ReviewPresenter> makeReviewPresenter(const AppParts &parts)
 {
-    return followingTheClock(std::make_unique<ReviewPresenter>(parts.scanSession, parts.navigation, parts.selection, parts.cleanRun,
-                                             parts.scanActions, parts.clock, parts.exportActions), parts.clock);
+    return followingTheClock(std::make_unique<ReviewPresenter>(parts.scanSession, parts.navigation, parts.selection,
+                                                               parts.cleanRun, parts.scanActions, parts.clock,
+                                                               parts.exportActions),
+                             parts.clock);
 }
 
 } // namespace tarnel

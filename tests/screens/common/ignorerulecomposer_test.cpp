@@ -3,9 +3,9 @@
 #include "config/ignorerulestore.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
-#include "widgets/folderquestion.h"
 #include "support/colordistance.h"
 #include "widgets/apptheme.h"
+#include "widgets/folderquestion.h"
 #include "widgets/segmentedcontrol.h"
 
 #include <QComboBox>
@@ -219,14 +219,14 @@ TEST(IgnoreRuleComposer, ChooseFolderStandardizesTheChoiceAndACancelKeepsTheType
     sheet.chooseKind("composer-kind-folder");
     QTest::keyClicks(sheet.value(), QStringLiteral("/typed/path"));
     {
-        ScopedFolderAsker cancelled([](QWidget *, const FolderQuestion &) -> std::optional<QString> { return std::nullopt; });
+        ScopedFolderAsker cancelled(
+            [](QWidget *, const FolderQuestion &) -> std::optional<QString> { return std::nullopt; });
         QTest::mouseClick(sheet.find<QPushButton>("composer-choose-folder"), Qt::LeftButton);
     }
     EXPECT_EQ(sheet.value()->text(), QStringLiteral("/typed/path"));
     {
-        ScopedFolderAsker chosen([](QWidget *, const FolderQuestion &) -> std::optional<QString> {
-            return QStringLiteral("/srv/a/../b/");
-        });
+        ScopedFolderAsker chosen(
+            [](QWidget *, const FolderQuestion &) -> std::optional<QString> { return QStringLiteral("/srv/a/../b/"); });
         QTest::mouseClick(sheet.find<QPushButton>("composer-choose-folder"), Qt::LeftButton);
     }
     EXPECT_EQ(sheet.value()->text(), QStringLiteral("/srv/b"));

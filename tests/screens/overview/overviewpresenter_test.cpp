@@ -4,9 +4,9 @@
 #include "app/appstore.h"
 #include "app/downloadsactions.h"
 #include "app/scanactions.h"
-#include "downloads/downloadsreportcontroller.h"
 #include "base/localdatetext.h"
 #include "config/settingsstore.h"
+#include "downloads/downloadsreportcontroller.h"
 #include "overviewfixtures.h"
 #include "screens/support/cleanunderway.h"
 #include "screens/support/screenharness.h"
@@ -311,7 +311,8 @@ TEST(OverviewPresenter, TheGrowthLineSaysTheTimeOfABaselineOfTodayAndTheDayOfAnO
         QString when;
     } cases[] = {
         {"minutes before", now.addSecs(-5 * 60), shortTimeText(now.addSecs(-5 * 60), locale, zone)},
-        {"days before", now.addDays(-3), locale.toString(now.addDays(-3).toLocalTime().date(), QStringLiteral("MMM d"))},
+        {"days before", now.addDays(-3),
+         locale.toString(now.addDays(-3).toLocalTime().date(), QStringLiteral("MMM d"))},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

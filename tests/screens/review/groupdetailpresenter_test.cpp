@@ -385,6 +385,7 @@ TEST(GroupDetailPresenter, TheRelativeTextsFollowTheClocksMinuteWhileOpen)
     ASSERT_TRUE(screen.scanNeeded && screen.scanNeeded->lastScan);
     EXPECT_EQ(*screen.scanNeeded->lastScan, QStringLiteral("Last scanned 2 days ago"));
     ASSERT_EQ(deliveries.count(), 1);
-    EXPECT_EQ(deliveries.at(0).at(1).value<ChangeCoalescer::Parts>(), ChangeCoalescer::Parts(GroupDetailPresenter::clockPart));
+    EXPECT_EQ(deliveries.at(0).at(1).value<ChangeCoalescer::Parts>(),
+              ChangeCoalescer::Parts(GroupDetailPresenter::clockPart));
     EXPECT_EQ(cardResets.count(), 0);
 }
