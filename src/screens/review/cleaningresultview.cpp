@@ -5,7 +5,6 @@
 #include "widgets/builders.h"
 #include "widgets/elidedlabel.h"
 #include "widgets/layoutbuilder.h"
-#include "widgets/tabchain.h"
 #include "widgets/viewpieces.h"
 
 #include <QLabel>
@@ -158,18 +157,17 @@ QWidget *CleaningResultView::buildActions(const review::ResultsLabels &labels)
     m_done = mainActionButton(labels.done, u"results-done"_s, ButtonLook::padded);
     m_done->setToolTip(labels.doneHint);
     m_done->setAccessibleDescription(m_done->toolTip());
-    m_actions = Row{Spacing{AppLayout::rowSpacing}, m_reveal, m_save, m_done, Stretch{}}.emerge();
-    return m_actions;
+    return Row{Spacing{AppLayout::rowSpacing}, m_reveal, m_save, m_done, Stretch{}}.emerge();
 }
 
 void CleaningResultView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // The screen comes after a clean the keyboard may have started: its
-    // first action takes the focus, ring shown, rather than leaving it in
-    // the sidebar three Tabs from Done.
-    if (QWidget *first = firstTabStop(m_actions))
-        first->setFocus(Qt::TabFocusReason);
+    // The screen comes after a clean the keyboard may have started: its main
+    // action takes the focus, rather than leaving it in the sidebar three
+    // Tabs away. Done, not the first button of the row: a focused button
+    // takes Return, which is Done's on this screen.
+    m_done->setFocus(Qt::TabFocusReason);
 }
 
 void CleaningResultView::triggerIfAvailable(QPushButton *button)

@@ -57,7 +57,6 @@ private:
     QPushButton *m_reveal = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_done = nullptr;
-    QWidget *m_actions = nullptr;
 };
 
 } // namespace tarnel

@@ -200,48 +200,39 @@ TEST(ResultsScreen, TabRunsThroughTheActionsAndNotThroughThePage)
     expectReadingOrder(reached, &view);
 }
 
-// After a clean the focus stayed on the sidebar, three Tabs from Done: the
-// screen's first action that can be used takes it as the screen appears.
-TEST(ResultsScreen, TheFirstUsableActionHasTheFocusAsTheScreenAppears)
+// After a clean the focus stayed on the sidebar, three Tabs from Done: Done
+// takes it as the screen appears, and Return is still Done (a focused
+// Reveal in Trash would take Return for itself).
+TEST(ResultsScreen, DoneHasTheFocusAsTheScreenAppearsAndReturnStaysDone)
 {
-    for (const bool moved : {true, false}) {
-        SCOPED_TRACE(moved ? "moved to Trash" : "nothing moved");
-        ScreenHarness harness;
-        CleanResult result;
-        if (moved) {
-            result.artefactCount = 1;
-            result.movedBytes = 3'000;
-            result.projectBreakdown = {{QUuid::createUuid(), u"shop"_s, 3'000, 1}};
-        } else {
-            result.failedCount = 1;
-        }
-        harness.store().cleanRun().setCleanResult(result);
-        // A window whose sidebar had the focus, reached by Tab, when the
-        // clean ended.
-        QWidget window;
-        window.resize(1000, 640);
-        auto *sidebar = new QPushButton(u"Review"_s, &window);
-        focusWindow(&window);
-        QTest::keyClick(&window, Qt::Key_Tab);
-        ASSERT_EQ(QApplication::focusWidget(), sidebar);
-        const auto presenter = cleaningResultPresenterOver(harness.store());
-        auto *view = new CleaningResultView(*presenter, &window);
-        view->setGeometry(200, 0, 800, 640);
-        view->show();
-        settleEvents();
+    ScreenHarness harness;
+    CleanResult result;
+    result.artefactCount = 1;
+    result.movedBytes = 3'000;
+    result.projectBreakdown = {{QUuid::createUuid(), u"shop"_s, 3'000, 1}};
+    harness.store().cleanRun().setCleanResult(result);
+    // A window whose sidebar had the focus, reached by Tab, when the clean
+    // ended.
+    QWidget window;
+    window.resize(1000, 640);
+    auto *sidebar = new QPushButton(u"Review"_s, &window);
+    focusWindow(&window);
+    QTest::keyClick(&window, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), sidebar);
+    const auto presenter = cleaningResultPresenterOver(harness.store());
+    auto *view = new CleaningResultView(*presenter, &window);
+    view->setGeometry(200, 0, 800, 640);
+    view->show();
+    settleEvents();
 
-        QString first;
-        for (const QString &name : {u"results-reveal"_s, u"results-save"_s, u"results-done"_s}) {
-            if (first.isEmpty() && button(view, name)->isEnabled())
-                first = name;
-        }
-        ASSERT_FALSE(first.isEmpty());
-        ASSERT_TRUE(QApplication::focusWidget());
-        EXPECT_EQ(QApplication::focusWidget()->objectName(), first);
-        EXPECT_EQ(first == u"results-reveal"_s, moved) << "both a usable and an unusable Reveal are tried";
-        expectPlainFocusRings({button(view, first)});
-        saveScreenshot(&window, moved ? u"results-focus-on-appearing"_s : u"results-focus-without-reveal"_s);
-    }
+    ASSERT_TRUE(button(view, u"results-reveal"_s)->isEnabled()) << "Done is not merely the first usable action";
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), u"results-done"_s);
+    saveScreenshot(&window, u"results-focus-on-appearing"_s);
+    expectPlainFocusRings({button(view, u"results-done"_s)});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(harness.store().cleanRun().cleanResult().has_value());
+    EXPECT_TRUE(harness.workspace().selected.isEmpty()) << "Return revealed the Trash";
 }
 
 TEST(ResultsScreen, SaveReportIsDisabledAndCtrlSInertWithoutARecord)
