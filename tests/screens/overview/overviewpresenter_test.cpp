@@ -490,4 +490,11 @@ TEST(OverviewPresenter, TheDownloadsCountFollowsTheDownloadsAfterAScan)
     downloads.file(QStringLiteral("c.zip"), 1000).file(QStringLiteral("d.zip"), 1000);
     ASSERT_TRUE(waitForFuture(fixture.store().scanActions().scanAgain()));
     EXPECT_EQ(fixture.shown().downloads.buttonTitle, QStringLiteral("Downloads \u00B7 4 \u00B7 3 kB"));
+
+    // Turned off, the report is not read, even with one held.
+    fixture.store().settings().setDownloadsReportEnabled(false);
+    downloads.file(QStringLiteral("e.zip"), 1000);
+    ASSERT_TRUE(waitForFuture(fixture.store().scanActions().scanAgain()));
+    ASSERT_TRUE(fixture.store().downloads()->report());
+    EXPECT_EQ(fixture.store().downloads()->report()->items.size(), 4);
 }
