@@ -46,7 +46,7 @@ QString shortTimePattern(const QLocale &locale)
     static const QRegularExpression seconds(u"[^hHmaAp\\s]?ss?"_s);
     QString pattern = locale.timeFormat(QLocale::ShortFormat);
     pattern.remove(seconds);
-    return pattern.trimmed();
+    return pattern;
 }
 
 QString mediumDatePattern(const QLocale &locale)
@@ -74,8 +74,7 @@ QString shortTimeText(const QDateTime &date, const QLocale &locale, const QTimeZ
 
 QString momentText(const QDateTime &date, const QDateTime &now, const QLocale &locale, const QTimeZone &zone)
 {
-    if (!date.isValid())
-        return {};
+    // An invalid date writes nothing, whichever text it falls to.
     const QDate day = date.toTimeZone(zone).date();
     const QDate today = now.isValid() ? now.toTimeZone(zone).date() : QDate();
     if (day == today)

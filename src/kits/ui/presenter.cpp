@@ -49,8 +49,7 @@ protected:
     // (a key its content leaves unused comes up to the window).
     void keyPressEvent(QKeyEvent *event) override
     {
-        if ((event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
-            || event->matches(QKeySequence::Close)) {
+        if (event->matches(QKeySequence::Cancel) || event->matches(QKeySequence::Close)) {
             event->accept();
             close();
             return;

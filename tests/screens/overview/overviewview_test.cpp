@@ -895,6 +895,15 @@ TEST(OverviewView, TheGrowthLineSaysTheDayOnceTheBaselinesDayIsOver)
         << qPrintable(since());
     EXPECT_EQ(comparedWith(), growthSummarySubtitle(baseline, nextDay, locale, zone));
     EXPECT_TRUE(comparedWith().contains(day)) << qPrintable(comparedWith());
+
+    // A whole delivery that keeps the comparison says it as of now too.
+    timer->setInterval(60'000);
+    screen.harness.advanceClock(400 * 24 * 60 * 60);
+    SessionStateForTests::setGrowthState(screen.harness.store().scanSession(), ScanGrowthState::compared(comparison));
+    screen.settle();
+    EXPECT_EQ(comparedWith(), growthSummarySubtitle(baseline, screen.harness.store().clock().now(), locale, zone));
+    EXPECT_TRUE(comparedWith().contains(QString::number(baseline.toTimeZone(zone).date().year())))
+        << qPrintable(comparedWith());
 }
 
 // The starting panel's "Last scanned … ago" follows the clock too, as the
