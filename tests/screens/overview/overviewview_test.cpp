@@ -899,7 +899,7 @@ TEST(OverviewView, TheGrowthLineSaysTheDayOnceTheBaselinesDayIsOver)
     // A whole delivery that keeps the comparison says it as of now too.
     timer->setInterval(60'000);
     screen.harness.advanceClock(400 * 24 * 60 * 60);
-    SessionStateForTests::setGrowthState(screen.harness.store().scanSession(), ScanGrowthState::compared(comparison));
+    screen.harness.store().navigation().setOverviewSafetyFilter(OverviewSafetyFilter::safe);
     screen.settle();
     EXPECT_EQ(comparedWith(), growthSummarySubtitle(baseline, screen.harness.store().clock().now(), locale, zone));
     EXPECT_TRUE(comparedWith().contains(QString::number(baseline.toTimeZone(zone).date().year())))
