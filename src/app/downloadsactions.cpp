@@ -86,6 +86,13 @@ QFuture<void> DownloadsActions::showFreshReport()
     return m_controller.refreshReport();
 }
 
+QFuture<void> DownloadsActions::refreshHeldReport()
+{
+    if (!m_settings.downloadsReportEnabled() || !m_controller.report())
+        return QtFuture::makeReadyFuture();
+    return m_controller.refreshReport();
+}
+
 void DownloadsActions::reveal(const DownloadReportItem &item)
 {
     if (!reportEnabled())

@@ -42,6 +42,10 @@ public:
     void showReport();
     // Shows the report read afresh, for a history record of a move.
     QFuture<void> showFreshReport();
+    // Reads the Downloads again when a report is held and the report is on,
+    // so that what the Overview counts is not older than the last scan;
+    // without a report nothing is read.
+    QFuture<void> refreshHeldReport();
     void reveal(const DownloadReportItem &item);
     QFuture<void> moveSelectedToTrash();
 

@@ -141,10 +141,16 @@ QFuture<void> ScanActions::scan(const QStringList &roots, const QList<ScanIssue>
     // emptied again then, unless the user has chosen something in the
     // meantime: that choice was made on the new result and stays.
     const quint64 clearedAt = m_selection.changeCount();
-    return m_session.startScan(configurationFor(roots), issues).then(this, [this, clearedAt] {
+    // Files put back from the Trash, or added since, are in the Downloads
+    // too: a held Downloads report is read again with the scan, and the scan
+    // ends when both have.
+    platform::Completion ended = platform::makeCompletion();
+    m_session.startScan(configurationFor(roots), issues).then(this, [this, clearedAt, done = ended.done] {
         if (m_selection.changeCount() == clearedAt)
             m_selection.clearSelection();
+        m_downloadsActions.refreshHeldReport().then(this, done);
     });
+    return ended.future;
 }
 
 QFuture<void> ScanActions::scanAgainForRecord(const std::optional<CleanHistoryEntry> &entry)

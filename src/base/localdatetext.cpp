@@ -30,7 +30,7 @@ QString withShortTime(const QDateTime &date, const QLocale &locale, const QTimeZ
     if (!date.isValid())
         return {};
     const QDateTime local = date.toTimeZone(zone);
-    return locale.toString(local, datePattern) + u", "_s + locale.toString(local.time(), QLocale::ShortFormat);
+    return locale.toString(local, datePattern) + u", "_s + locale.toString(local.time(), shortTimePattern(locale));
 }
 
 } // namespace
@@ -38,6 +38,15 @@ QString withShortTime(const QDateTime &date, const QLocale &locale, const QTimeZ
 QString longDatePattern(const QLocale &locale)
 {
     return withoutWeekday(locale.dateFormat(QLocale::LongFormat));
+}
+
+QString shortTimePattern(const QLocale &locale)
+{
+    // The seconds go with the separator before them, whichever it is.
+    static const QRegularExpression seconds(u"[^hHmaAp\\s]?ss?"_s);
+    QString pattern = locale.timeFormat(QLocale::ShortFormat);
+    pattern.remove(seconds);
+    return pattern;
 }
 
 QString mediumDatePattern(const QLocale &locale)
@@ -56,6 +65,23 @@ QString mediumDateShortTimeText(const QDateTime &date, const QLocale &locale, co
 QString longDateShortTimeText(const QDateTime &date, const QLocale &locale, const QTimeZone &zone)
 {
     return withShortTime(date, locale, zone, longDatePattern(locale));
+}
+
+QString shortTimeText(const QDateTime &date, const QLocale &locale, const QTimeZone &zone)
+{
+    return formatted(date, locale, zone, shortTimePattern(locale));
+}
+
+QString momentText(const QDateTime &date, const QDateTime &now, const QLocale &locale, const QTimeZone &zone)
+{
+    // An invalid date writes nothing, whichever text it falls to.
+    const QDate day = date.toTimeZone(zone).date();
+    const QDate today = now.isValid() ? now.toTimeZone(zone).date() : QDate();
+    if (day == today)
+        return shortTimeText(date, locale, zone);
+    if (day.year() == today.year())
+        return monthDayText(date, locale, zone);
+    return monthDayYearText(date, locale, zone);
 }
 
 QString monthDayText(const QDateTime &date, const QLocale &locale, const QTimeZone &zone)

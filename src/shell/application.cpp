@@ -52,10 +52,19 @@ void reportStartProblem(const QString &problem)
     if (!reportsStartProblemInAWindow())
         return;
     qCInfo(lcInstance, "Showing the start problem in a message box");
+    makeStartProblemBox(problem)->exec();
+}
+
+std::unique_ptr<QMessageBox> makeStartProblemBox(const QString &problem)
+{
+    // The start ends before the window, and before the look is applied for
+    // it: the box takes the look first, rather than Qt's light default.
+    if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        applyAppearance(*application);
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, startProblemTitle(), problem, QMessageBox::Ok);
     // Paths are plain text here, whatever they hold.
-    QMessageBox box(QMessageBox::Critical, startProblemTitle(), problem, QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    box->setTextFormat(Qt::PlainText);
+    return box;
 }
 
 std::unique_ptr<ContentView> startApplication(ScreenFactory screens, ContentViewOptions options)

@@ -8,6 +8,7 @@
 
 class QApplication;
 class QCoreApplication;
+class QMessageBox;
 
 namespace tarnel {
 
@@ -40,5 +41,8 @@ void endProcessWhenApplicationGoes(QCoreApplication &application, const int *exi
 // Tells why this start ends without a window: on standard error, and in a
 // message box when it was started from the desktop, where nobody reads that.
 void reportStartProblem(const QString &problem);
+// That message box, in the application's look (applied to the application
+// if it was not yet), not shown.
+std::unique_ptr<QMessageBox> makeStartProblemBox(const QString &problem);
 
 } // namespace tarnel

@@ -3,6 +3,7 @@
 #include "kits/ui/plaintext.h"
 #include "shell/dialogfolders.h"
 #include "shell/shelltexts.h"
+#include "widgets/folderquestion.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
@@ -67,17 +68,8 @@ ScopedScanFolderChooser::~ScopedScanFolderChooser()
 
 std::unique_ptr<QFileDialog> makeScanFolderDialog(QWidget *parent)
 {
-    auto dialog = std::make_unique<QFileDialog>(parent);
-    // Qt's own panel on every platform: the native ones take no message.
-    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly, true);
-    // Read-only: the panel offers no new folder, rename or delete.
-    dialog->setOption(QFileDialog::ReadOnly, true);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setDirectory(startFolderOf(FileDialogKind::scanFolder));
-    dialog->setLabelText(QFileDialog::Accept, shelltext::scanFolderPrompt());
-    dialog->setWindowModality(Qt::ApplicationModal);
+    std::unique_ptr<QFileDialog> dialog = makeFolderDialog(
+        parent, {QString(), shelltext::scanFolderPrompt(), startFolderOf(FileDialogKind::scanFolder)});
 
     QLabel *message = orv::plainTextLabel(shelltext::scanFolderMessage(), dialog.get());
     message->setObjectName(QStringLiteral("scanFolderMessage"));

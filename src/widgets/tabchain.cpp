@@ -41,13 +41,28 @@ void collectTabStops(QWidget *widget, QList<QWidget *> &stops)
         collectTabStops(child, stops);
 }
 
-} // namespace
-
-void orderTabChainAsLaidOut(QWidget *root)
+QList<QWidget *> tabStopsAsLaidOut(QWidget *root)
 {
     QList<QWidget *> stops;
     if (QLayout *layout = root->layout())
         collectFromLayout(layout, stops);
+    return stops;
+}
+
+} // namespace
+
+QWidget *firstTabStop(QWidget *root)
+{
+    for (QWidget *stop : tabStopsAsLaidOut(root)) {
+        if (stop->isVisibleTo(root) && stop->isEnabled())
+            return stop;
+    }
+    return nullptr;
+}
+
+void orderTabChainAsLaidOut(QWidget *root)
+{
+    const QList<QWidget *> stops = tabStopsAsLaidOut(root);
     for (qsizetype index = 1; index < stops.size(); ++index)
         QWidget::setTabOrder(stops.at(index - 1), stops.at(index));
 }

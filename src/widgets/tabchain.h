@@ -13,4 +13,9 @@ namespace tarnel {
 // contributes its children in the order they were made.
 void orderTabChainAsLaidOut(QWidget *root);
 
+// The first control inside `root`, in that same order, that Tab can reach
+// now (shown and enabled); nullptr when there is none. What a screen or step
+// that has just appeared gives the focus to, so the keyboard starts there.
+QWidget *firstTabStop(QWidget *root);
+
 } // namespace tarnel

@@ -63,14 +63,26 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     painter.setBrush(isChecked() ? AppTheme::controlAccent() : AppTheme::cardFill());
     painter.drawRoundedRect(track, radius, radius);
 
+    const qreal ring = orv::ORVStyle::focusRingWidth;
+    if (hasFocus()) {
+        // The ring is the accent, as the track of a switch that is on: a
+        // band of the window's colour inside the track's edge (up to the
+        // knob) keeps the two apart, so the ring shows on either state.
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(AppTheme::windowFill(), switchKnobInset));
+        const qreal inset = switchKnobInset / 2;
+        painter.drawRoundedRect(track.adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
+    }
+
     painter.setPen(Qt::NoPen);
     painter.setBrush(isChecked() ? AppTheme::textOnAccent() : AppTheme::textSecondary());
     painter.drawEllipse(switchKnobRect(track, isChecked()));
 
     if (hasFocus()) {
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(AppTheme::controlAccent(), orv::ORVStyle::focusRingWidth));
-        painter.drawRoundedRect(track.adjusted(-1, -1, 1, 1), radius + 1, radius + 1);
+        painter.setPen(QPen(AppTheme::controlAccent(), ring));
+        const qreal outset = ring / 2;
+        painter.drawRoundedRect(track.adjusted(-outset, -outset, outset, outset), radius + outset, radius + outset);
     }
 }
 

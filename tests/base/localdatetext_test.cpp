@@ -26,6 +26,15 @@ TEST(DateTexts, DatesAreWrittenInTheLocaleAndZoneTheCallerPasses)
         {"month, day and year", monthDayYearText(date, us, utc), u"Mar 1, 2026"_s},
         {"the weekday of a long date goes", longDateShortTimeText(date, german, utc), u"1. März 2026, 23:30"_s},
         {"an invalid date writes nothing", mediumDateShortTimeText(QDateTime(), us, utc), QString()},
+        // The POSIX locale's short time is "HH:mm:ss": the seconds go.
+        {"short time", shortTimeText(date, us, utc), u"11:30 PM"_s},
+        {"short time, POSIX locale", shortTimeText(date.addSecs(17), QLocale::c(), utc), u"23:30"_s},
+        {"a date with time, POSIX locale", mediumDateShortTimeText(date.addSecs(17), QLocale::c(), utc).right(7),
+         u", 23:30"_s},
+        {"a moment of the same day", momentText(date, date.addSecs(40 * 60), us, east), u"12:30 AM"_s},
+        {"a moment of another day", momentText(date, date.addSecs(40 * 60), us, utc), u"Mar 1"_s},
+        {"a moment of another year", momentText(date, date.addDays(366), us, utc), u"Mar 1, 2026"_s},
+        {"a moment without a date", momentText(QDateTime(), date, us, utc), QString()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,6 +12,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -40,6 +42,19 @@ protected:
         QWidget::closeEvent(event);
         if (event->isAccepted() && m_onCloseAccepted)
             m_onCloseAccepted();
+    }
+
+    // A window of its own that holds nothing to keep: Escape closes it, as
+    // does the platform's close-window key, from wherever the focus is
+    // (a key its content leaves unused comes up to the window).
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->matches(QKeySequence::Cancel) || event->matches(QKeySequence::Close)) {
+            event->accept();
+            close();
+            return;
+        }
+        QWidget::keyPressEvent(event);
     }
 
 private:

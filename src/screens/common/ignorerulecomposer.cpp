@@ -3,13 +3,14 @@
 #include "base/paths.h"
 #include "model/artefactitem.h"
 #include "screens/common/ignoreruletexts.h"
-#include "shell/folderpicker.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
+#include "widgets/folderquestion.h"
 #include "widgets/layoutbuilder.h"
 #include "widgets/segmentedcontrol.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -159,7 +160,9 @@ void IgnoreRuleComposer::addRule()
 
 void IgnoreRuleComposer::chooseFolder()
 {
-    const std::optional<QString> folder = chooseScanFolder(this);
+    const QString start = m_presenter->folderPanelStart([](const QString &path) { return QFileInfo(path).isDir(); });
+    const std::optional<QString> folder = askForFolder(
+        this, {ignoreruletext::folderPanelTitle(), ignoreruletext::folderPanelAcceptTitle(), start});
     if (!folder)
         return;
     m_presenter->setValue(standardizedPath(*folder));

@@ -1,6 +1,7 @@
 #include "screens/common/ignorerulecomposerpresenter.h"
 
 #include "app/ignoreactions.h"
+#include "base/paths.h"
 #include "config/ignorerulestore.h"
 #include "model/artefactitem.h"
 #include "session/scansessioncontroller.h"
@@ -55,6 +56,19 @@ bool IgnoreRuleComposerPresenter::add()
     m_rules.add(IgnoreRule(content->kind, content->value, content->label));
     m_ignoring.applyIgnoreRules();
     return true;
+}
+
+QString IgnoreRuleComposerPresenter::folderPanelStart(const std::function<bool(const QString &)> &isFolder) const
+{
+    const QString value = expandTilde(m_draft.value.trimmed(), m_homePath);
+    if (!value.startsWith(u'/'))
+        return m_homePath;
+    for (QString folder = standardizedPath(value);; folder = parentPath(folder)) {
+        if (isFolder(folder))
+            return folder;
+        if (folder == u"/")
+            return m_homePath;
+    }
 }
 
 void IgnoreRuleComposerPresenter::update()

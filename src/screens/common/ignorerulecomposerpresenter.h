@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace tarnel {
@@ -58,6 +59,10 @@ public:
     // Stores the rule and applies the rules; false (and nothing stored)
     // while "Add Rule" is disabled.
     bool add();
+    // Where the folder panel opens: the folder in the value ("~" expanded),
+    // else the nearest folder above it that `isFolder` finds; the home folder
+    // for a value that is empty or not a full path.
+    QString folderPanelStart(const std::function<bool(const QString &)> &isFolder) const;
 
 Q_SIGNALS:
     void changed(const tarnel::IgnoreRuleComposerScreen &screen, tarnel::ChangeCoalescer::Parts parts);

@@ -78,6 +78,16 @@ QString chooseFolderTitle()
     return QStringLiteral("Choose\u2026");
 }
 
+QString folderPanelTitle()
+{
+    return QStringLiteral("Choose the Folder to Ignore");
+}
+
+QString folderPanelAcceptTitle()
+{
+    return QStringLiteral("Use Folder");
+}
+
 QString cancelTitle()
 {
     return QStringLiteral("Cancel");

@@ -26,6 +26,9 @@ QString typeMenuName();
 QString labelCaption();
 QString labelPlaceholder();
 QString chooseFolderTitle();
+// The folder panel "Choose…" opens: its title and its accept button.
+QString folderPanelTitle();
+QString folderPanelAcceptTitle();
 QString cancelTitle();
 QString addTitle();
 

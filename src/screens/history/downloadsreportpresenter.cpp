@@ -3,6 +3,7 @@
 #include "app/appclock.h"
 #include "app/downloadsactions.h"
 #include "downloads/downloadsreportcontroller.h"
+#include "screens/common/clockfollowing.h"
 
 namespace tarnel {
 
@@ -27,7 +28,6 @@ DownloadsReportPresenter::DownloadsReportPresenter(DownloadsActions &actions, co
     m_changes.follow(&m_controller, &Controller::staleChanged, flagsPart | selectionPart);
     m_changes.follow(&m_controller, &Controller::selectionChanged, selectionPart);
     m_changes.follow(&m_controller, &Controller::thresholdChanged, sectionPart);
-    connect(&clock, &AppClock::minutePassed, this, &DownloadsReportPresenter::refreshRelativeTexts);
     deliver(ChangeCoalescer::everything);
 }
 
@@ -91,7 +91,7 @@ void DownloadsReportPresenter::moveSelectedToTrash()
     m_changes.deliverNow();
 }
 
-void DownloadsReportPresenter::refreshRelativeTexts()
+void DownloadsReportPresenter::minutePassed()
 {
     if (!m_controller.report())
         return;
@@ -154,7 +154,8 @@ void DownloadsReportPresenter::deliver(ChangeCoalescer::Parts parts)
 
 std::unique_ptr<DownloadsReportPresenter> makeDownloadsReportPresenter(const AppParts &parts)
 {
-    return std::make_unique<DownloadsReportPresenter>(parts.downloadsActions, parts.clock);
+    return followingTheClock(std::make_unique<DownloadsReportPresenter>(parts.downloadsActions, parts.clock),
+                             parts.clock);
 }
 
 } // namespace tarnel

@@ -85,8 +85,9 @@ public:
     void reveal(const DownloadReportItem &item);
     // Confirmed by the user; completes after a close.
     void moveSelectedToTrash();
-    // The relative texts as of the clock now.
-    void refreshRelativeTexts();
+    // The clock's minute (screens/common/clockfollowing.h): the relative
+    // texts as of the clock now.
+    void minutePassed();
 
 Q_SIGNALS:
     void changed(const tarnel::DownloadsReportScreen &screen, tarnel::ChangeCoalescer::Parts parts);

@@ -5,6 +5,7 @@
 #include "app/exportactions.h"
 #include "app/navigation.h"
 #include "app/scanactions.h"
+#include "screens/common/clockfollowing.h"
 #include "screens/history/historytexts.h"
 #include "session/scansessioncontroller.h"
 
@@ -68,6 +69,12 @@ void HistoryPresenter::setShown(bool shown)
         // continuation is bound to the presenter all the same.
         m_history.loadPage(true).then(this, [] {});
     }
+}
+
+void HistoryPresenter::minutePassed()
+{
+    if (m_screen.list.now.toLocalTime().date() != m_clock.now().toLocalTime().date())
+        m_changes.mark(listPart);
 }
 
 void HistoryPresenter::chooseRecord(const QUuid &id)
@@ -184,8 +191,10 @@ void HistoryPresenter::checkTrash()
 
 std::unique_ptr<HistoryPresenter> makeHistoryPresenter(const AppParts &parts, bool loadsOnAppear)
 {
-    return std::make_unique<HistoryPresenter>(parts.history, parts.scanSession, parts.navigation, parts.exportActions,
-                                              parts.scanActions, parts.clock, loadsOnAppear);
+    return followingTheClock(std::make_unique<HistoryPresenter>(parts.history, parts.scanSession, parts.navigation,
+                                                                parts.exportActions, parts.scanActions, parts.clock,
+                                                                loadsOnAppear),
+                             parts.clock);
 }
 
 } // namespace tarnel

@@ -84,6 +84,9 @@ public:
     // The screen was shown or hidden: Trash checks are made only while it
     // is shown.
     void setShown(bool shown);
+    // The clock's minute (screens/common/clockfollowing.h): the list is
+    // sectioned again once the day has changed (Today, Yesterday).
+    void minutePassed();
 
     void chooseRecord(const QUuid &id);
     void loadMore();

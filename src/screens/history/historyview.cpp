@@ -22,7 +22,6 @@ HistoryView::HistoryView(HistoryPresenter &presenter, QWidget *parent) : QWidget
 {
     using namespace layouting;
     setObjectName(u"history-screen"_s);
-    setFocusPolicy(Qt::StrongFocus);
     m_list = new HistoryListColumn(presenter);
     m_divider = divider(Qt::Vertical);
     const EmptyStateScale scale = EmptyStateScale::placeholder;

@@ -143,19 +143,17 @@ std::optional<QString> removedProjectsMoreText(const ScanGrowthComparison &compa
     return QStringLiteral("+%1 more").arg(count - 4);
 }
 
-QString growthSummarySubtitle(const QDateTime &baselineDate, const QLocale &locale, const QTimeZone &zone)
+QString growthSummarySubtitle(const QDateTime &baselineDate, const QDateTime &now, const QLocale &locale,
+                              const QTimeZone &zone)
 {
     return QStringLiteral("Compared with %1 using the same folders and scan settings.")
-        .arg(monthDayYearText(baselineDate, locale, zone));
+        .arg(momentText(baselineDate, now, locale, zone));
 }
 
 QString growthSinceText(const QDateTime &baselineDate, const QDateTime &now, const QLocale &locale,
                         const QTimeZone &zone)
 {
-    const QDateTime localBaseline = baselineDate.toTimeZone(zone);
-    if (baselineDate.isValid() && now.isValid() && localBaseline.date() == now.toTimeZone(zone).date())
-        return QStringLiteral("since %1").arg(locale.toString(localBaseline.time(), QLocale::ShortFormat));
-    return QStringLiteral("since %1").arg(monthDayText(baselineDate, locale, zone));
+    return QStringLiteral("since %1").arg(momentText(baselineDate, now, locale, zone));
 }
 
 QString growthSummaryTitle()

@@ -72,12 +72,13 @@ struct RemovedProjectChip {
 QList<RemovedProjectChip> removedProjectChips(const ScanGrowthComparison &comparison);
 std::optional<QString> removedProjectsMoreText(const ScanGrowthComparison &comparison);
 
-// "Compared with Dec 14, 2026 using the same folders and scan settings."
-QString growthSummarySubtitle(const QDateTime &baselineDate, const QLocale &locale = QLocale(),
+// When the baseline was made, said alike in both texts below (momentText):
+// a baseline of the same day as `now` in `zone` by its time, since the day
+// alone would say nothing of a scan made minutes before.
+// "Compared with Dec 14 using the same folders and scan settings."
+QString growthSummarySubtitle(const QDateTime &baselineDate, const QDateTime &now, const QLocale &locale = QLocale(),
                               const QTimeZone &zone = QTimeZone::systemTimeZone());
-// "since Dec 14"; a baseline of the same day as `now` in `zone` by its time,
-// "since 9:30 AM", since the day alone would say nothing of a scan made
-// minutes before.
+// "since Dec 14", "since 9:30 AM".
 QString growthSinceText(const QDateTime &baselineDate, const QDateTime &now, const QLocale &locale = QLocale(),
                         const QTimeZone &zone = QTimeZone::systemTimeZone());
 // The summary panel's title and the heading of its removed projects.

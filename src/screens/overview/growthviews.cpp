@@ -98,7 +98,8 @@ ScanGrowthBadge::ScanGrowthBadge(const ScanGrowthChange &change, bool showsConte
 // │ No longer detected                                           │
 // │ (eye) old · 2 kB  (eye) other  …  +1 more                    │
 // ╰──────────────────────────────────────────────────────────────╯
-ScanGrowthSummaryView::ScanGrowthSummaryView(const ScanGrowthComparison &comparison, QWidget *parent)
+ScanGrowthSummaryView::ScanGrowthSummaryView(const ScanGrowthComparison &comparison, const QString &comparedWith,
+                                             QWidget *parent)
     : GlassPanel(AppLayout::chartPanelRadius, AppTheme::panelFill(), parent)
 {
     using namespace layouting;
@@ -116,8 +117,8 @@ ScanGrowthSummaryView::ScanGrowthSummaryView(const ScanGrowthComparison &compari
             Row{Spacing{AppLayout::rowSpacing},
                 stretched(Column{Spacing{AppLayout::textSpacing},
                                  textLabel(growthSummaryTitle(), AppTheme::subheadlineFont(), AppTheme::textPrimary()),
-                                 textLabel(growthSummarySubtitle(comparison.baselineDate), AppTheme::captionFont(),
-                                           AppTheme::textSecondary(), QStringLiteral("growthSummarySubtitle"), true)}),
+                                 textLabel(comparedWith, AppTheme::captionFont(), AppTheme::textSecondary(),
+                                           QStringLiteral("growthSummarySubtitle"), true)}),
                 Space{AppLayout::blockSpacing},
                 aligned(new ScanGrowthBadge(comparison.totalChange, true), Qt::AlignVCenter)},
             chipsHolder}

@@ -26,7 +26,9 @@ class ScanGrowthSummaryView final : public GlassPanel {
     Q_DISABLE_COPY_MOVE(ScanGrowthSummaryView)
 
 public:
-    explicit ScanGrowthSummaryView(const ScanGrowthComparison &comparison, QWidget *parent = nullptr);
+    // `comparedWith` is the line under the title, "Compared with …".
+    ScanGrowthSummaryView(const ScanGrowthComparison &comparison, const QString &comparedWith,
+                          QWidget *parent = nullptr);
 };
 
 } // namespace tarnel

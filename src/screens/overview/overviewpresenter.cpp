@@ -9,6 +9,7 @@
 #include "config/settingsstore.h"
 #include "downloads/downloadreport.h"
 #include "downloads/downloadsreportcontroller.h"
+#include "screens/common/clockfollowing.h"
 #include "screens/common/commontexts.h"
 #include "screens/overview/growthtexts.h"
 #include "session/scansessioncontroller.h"
@@ -46,11 +47,15 @@ OverviewPresenter::OverviewPresenter(ScanSessionController &session, Navigation 
     m_changes.follow(&settings, &SettingsStore::scanRootsChanged, state);
     m_changes.follow(&scans, &ScanActions::isDemoChanged, state);
     m_changes.setThrottle(scanningIntervalMs, [this] { return m_session.isScanning(); });
-    m_changes.follow(&clock, &AppClock::minutePassed, relativeTexts);
     m_screen = workedOut();
 }
 
 OverviewPresenter::~OverviewPresenter() = default;
+
+void OverviewPresenter::minutePassed()
+{
+    m_changes.mark(relativeTexts);
+}
 
 void OverviewPresenter::refresh()
 {
@@ -80,6 +85,7 @@ void OverviewPresenter::deliver(ChangeCoalescer::Parts parts)
             m_screen.statusArea = relative.statusArea;
             m_screen.scanNeededButtonEnabled = relative.scanNeededButtonEnabled;
             m_screen.header.growthSince = relative.header.growthSince;
+            m_screen.storage.comparedWith = relative.storage.comparedWith;
         }
         Q_EMIT changed(relative, parts);
         return;
@@ -128,6 +134,7 @@ OverviewScreen OverviewPresenter::relativeTextsOnly() const
         screen.statusArea = statusArea();
         screen.scanNeededButtonEnabled = !m_session.isScanning();
         screen.header.growthSince = growthSince();
+        screen.storage.comparedWith = growthComparedWith();
     }
     return screen;
 }
@@ -136,6 +143,12 @@ QString OverviewPresenter::growthSince() const
 {
     const std::optional<ScanGrowthComparison> &comparison = m_session.growthState().comparison;
     return comparison ? growthSinceText(comparison->baselineDate, m_clock.now()) : QString();
+}
+
+QString OverviewPresenter::growthComparedWith() const
+{
+    const std::optional<ScanGrowthComparison> &comparison = m_session.growthState().comparison;
+    return comparison ? growthSummarySubtitle(comparison->baselineDate, m_clock.now()) : QString();
 }
 
 InitialStateContent OverviewPresenter::initialState() const
@@ -204,6 +217,7 @@ void OverviewPresenter::fillOverview(OverviewScreen &screen)
     storage.filter = m_navigation.overviewSafetyFilter();
     storage.cards = m_views.overviewStorage(storage.mode);
     storage.comparison = m_session.growthState().comparison;
+    storage.comparedWith = growthComparedWith();
     storage.parts = storageSectionParts(storage.mode, storage.visualization, storage.comparison.has_value(),
                                         storage.cards);
 }
@@ -310,9 +324,10 @@ void OverviewPresenter::downloadsSheetClosed()
 
 std::unique_ptr<OverviewPresenter> makeOverviewPresenter(const AppParts &parts, QSettings *choices)
 {
-    return std::make_unique<OverviewPresenter>(parts.scanSession, parts.navigation, parts.downloadsActions,
-                                               parts.settings, parts.resultViews, parts.scanActions, parts.clock,
-                                               choices);
+    return followingTheClock(
+        std::make_unique<OverviewPresenter>(parts.scanSession, parts.navigation, parts.downloadsActions, parts.settings,
+                                            parts.resultViews, parts.scanActions, parts.clock, choices),
+        parts.clock);
 }
 
 } // namespace tarnel

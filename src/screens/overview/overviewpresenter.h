@@ -66,6 +66,9 @@ struct OverviewStorage {
     // The filtered items' cards in `mode`, the System card apart.
     StorageCards cards;
     std::optional<ScanGrowthComparison> comparison;
+    // Under the growth summary's title: "Compared with …", said as the
+    // header's growthSince says the baseline's date.
+    QString comparedWith;
 
     bool operator==(const OverviewStorage &) const = default;
 };
@@ -125,6 +128,9 @@ public:
     const OverviewScreen &screen() const { return m_screen; }
     // Delivers now, whether anything changed or not.
     void refresh();
+    // The clock's minute (screens/common/clockfollowing.h): only the
+    // relative texts are worked out again.
+    void minutePassed();
     // Delivers everything on a later turn.
     void refreshLater();
     // Delivers now what changed since the last delivery, if anything.
@@ -169,6 +175,7 @@ private:
     OverviewScreen workedOut();
     OverviewScreen relativeTextsOnly() const;
     QString growthSince() const;
+    QString growthComparedWith() const;
     InitialStateContent initialState() const;
     OverviewStatusArea statusArea() const;
     OverviewDownloads downloadsShown() const;

@@ -8,6 +8,7 @@
 #include "widgets/builders.h"
 #include "widgets/layoutbuilder.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace tarnel {
@@ -51,6 +52,14 @@ void OverviewStorageSection::releaseCards()
     m_treemap->releaseCards();
 }
 
+void OverviewStorageSection::applyComparedWith(const QString &comparedWith)
+{
+    if (!m_growthSummary)
+        return;
+    if (auto *line = m_growthSummary->findChild<QLabel *>(QStringLiteral("growthSummarySubtitle")))
+        line->setText(comparedWith);
+}
+
 void OverviewStorageSection::apply(const OverviewStorage &storage)
 {
     const StorageSectionParts &parts = storage.parts;
@@ -59,11 +68,12 @@ void OverviewStorageSection::apply(const OverviewStorage &storage)
         delete m_growthSummary;
         m_shownComparison = comparison;
         if (parts.growthSummary) {
-            auto *summary = new ScanGrowthSummaryView(*comparison);
+            auto *summary = new ScanGrowthSummaryView(*comparison, storage.comparedWith);
             m_column->insertWidget(0, summary);
             m_growthSummary = summary;
         }
     }
+    applyComparedWith(storage.comparedWith);
 
     const StorageCards &split = storage.cards;
     using ProjectStorage = StorageSectionParts::ProjectStorage;

@@ -28,6 +28,8 @@ public:
     explicit OverviewStorageSection(OverviewPresenter &presenter, QWidget *parent = nullptr);
 
     void apply(const OverviewStorage &storage);
+    // The growth summary's "Compared with …" as the clock moves on.
+    void applyComparedWith(const QString &comparedWith);
     // Lets go of the cards the treemap shows until the next apply.
     void releaseCards();
 

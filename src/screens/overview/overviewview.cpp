@@ -151,6 +151,7 @@ void OverviewView::applyRelativeTexts(const OverviewScreen &screen)
     if (m_content == OverviewContent::overview) {
         m_topSection->applyStatusArea(screen.statusArea, screen.scanNeededButtonEnabled);
         m_topSection->applyGrowthSince(screen.header.growthSince);
+        m_storage->applyComparedWith(screen.storage.comparedWith);
     } else if (m_content == OverviewContent::initialPanel)
         m_initialState->apply(screen.initialState);
 }

@@ -160,6 +160,16 @@ QWidget *CleaningResultView::buildActions(const review::ResultsLabels &labels)
     return Row{Spacing{AppLayout::rowSpacing}, m_reveal, m_save, m_done, Stretch{}}.emerge();
 }
 
+void CleaningResultView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The screen comes after a clean the keyboard may have started: its main
+    // action takes the focus, rather than leaving it in the sidebar three
+    // Tabs away. Done, not the first button of the row: a focused button
+    // takes Return, which is Done's on this screen.
+    m_done->setFocus(Qt::TabFocusReason);
+}
+
 void CleaningResultView::triggerIfAvailable(QPushButton *button)
 {
     if (isVisible() && button->isEnabled())

@@ -8,6 +8,7 @@
 #include "app/resultviews.h"
 #include "app/scanactions.h"
 #include "app/selection.h"
+#include "screens/common/clockfollowing.h"
 #include "screens/common/commontexts.h"
 #include "session/scansessioncontroller.h"
 
@@ -62,6 +63,8 @@ void GroupDetailPresenter::deliver(Parts parts)
     ++m_deliveries;
     if (parts & groupPart)
         readGroup();
+    else if (parts & clockPart)
+        readRelativeTexts(m_views.openedGroupCard(m_group));
     if (parts & selectionBarParts)
         readSelectionBar();
     if (parts & cardsParts)
@@ -92,7 +95,13 @@ void GroupDetailPresenter::readGroup()
         return awaitsMeasurement(item.measurementStatus);
     });
     m_screen.subtitle = groupSubtitle(card ? card->reclaimableBytes : std::nullopt, m_items.size(), measuring);
-    m_screen.chips = headerChips(card, m_group.mode, m_views.groupProjects(m_group), m_clock.now(),
+    readRelativeTexts(card);
+}
+
+void GroupDetailPresenter::readRelativeTexts(const std::optional<GroupCard> &card)
+{
+    const QDateTime now = m_clock.now();
+    m_screen.chips = headerChips(card, m_group.mode, m_views.groupProjects(m_group), now,
                                  latestProjectModification(m_items));
 
     // Shown where the Overview shows its banner: a result that may not be
@@ -101,9 +110,14 @@ void GroupDetailPresenter::readGroup()
     if (m_scans.isDemo() || !freshness) {
         m_screen.scanNeeded.reset();
     } else {
-        m_screen.scanNeeded = ScanNeededNotice{lastScanText(m_session.lastScanDate(), m_clock.now()), *freshness,
+        m_screen.scanNeeded = ScanNeededNotice{lastScanText(m_session.lastScanDate(), now), *freshness,
                                                !m_session.isScanning()};
     }
+}
+
+void GroupDetailPresenter::minutePassed()
+{
+    m_changes.mark(clockPart);
 }
 
 void GroupDetailPresenter::readSelectionBar()
@@ -225,9 +239,10 @@ void GroupDetailPresenter::scanAgain()
 std::unique_ptr<GroupDetailPresenter> makeGroupDetailPresenter(const AppParts &parts, const OpenedGroup &group,
                                                                ItemDetailPresenter &detail)
 {
-    return std::make_unique<GroupDetailPresenter>(group, parts.navigation, parts.selection, parts.scanSession,
-                                                  parts.cleanRun, parts.resultViews, parts.scanActions, parts.clock,
-                                                  parts.exportActions, detail);
+    return followingTheClock(std::make_unique<GroupDetailPresenter>(
+                                 group, parts.navigation, parts.selection, parts.scanSession, parts.cleanRun,
+                                 parts.resultViews, parts.scanActions, parts.clock, parts.exportActions, detail),
+                             parts.clock);
 }
 
 } // namespace tarnel

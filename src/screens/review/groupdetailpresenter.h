@@ -80,6 +80,7 @@ public:
         detailPart = 4,    // the detail artefact: the open card, the panel
         cleaningPart = 8,  // whether a clean runs: the move buttons
         filterPart = 16,   // the screen's filter: the cards
+        clockPart = 32,    // the texts relative to now: the header's chips, the banner's last scan
     };
     using Parts = ChangeCoalescer::Parts;
     static constexpr Parts cardsParts = groupPart | detailPart | filterPart;
@@ -115,6 +116,9 @@ public:
     void selectOrClear();
     void moveSelected();
     void scanAgain();
+    // The clock's minute (screens/common/clockfollowing.h): "Modified …
+    // ago" and "Last scanned …" are said again.
+    void minutePassed();
 
 Q_SIGNALS:
     // One per delivery, with the parts that changed.
@@ -123,6 +127,7 @@ Q_SIGNALS:
 private:
     void deliver(Parts parts);
     void readGroup();
+    void readRelativeTexts(const std::optional<GroupCard> &card);
     void readSelectionBar();
     // Selected artefacts of the group that the last clean left in place
     // for want of a Trash on their disk.

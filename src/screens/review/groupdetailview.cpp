@@ -346,7 +346,7 @@ QWidget *GroupDetailView::makeSelectionBar()
 
 void GroupDetailView::apply(const GroupDetailScreen &screen, ChangeCoalescer::Parts parts)
 {
-    if (parts & GroupDetailPresenter::groupPart)
+    if (parts & (GroupDetailPresenter::groupPart | GroupDetailPresenter::clockPart))
         applyHeader(screen);
     if (parts & GroupDetailPresenter::selectionBarParts)
         applySelectionBar(screen);

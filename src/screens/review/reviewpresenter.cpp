@@ -6,6 +6,7 @@
 #include "app/navigation.h"
 #include "app/scanactions.h"
 #include "app/selection.h"
+#include "screens/common/clockfollowing.h"
 #include "screens/common/commontexts.h"
 #include "session/scansessioncontroller.h"
 
@@ -36,7 +37,6 @@ ReviewPresenter::ReviewPresenter(ScanSessionController &session, Navigation &nav
     m_changes.follow(&selection, &Selection::selectedItemIDsChanged, selectionPart);
     m_changes.follow(&cleanRun, &CleanRun::isCleaningChanged, cleaningPart);
     connect(&selection, &Selection::selectionChangedFor, this, &ReviewPresenter::followSelection);
-    connect(&clock, &AppClock::minutePassed, this, &ReviewPresenter::clockTicked);
     m_changes.mark();
 }
 
@@ -165,7 +165,7 @@ void ReviewPresenter::exportPlan()
     m_exportActions.exportCleanPlan();
 }
 
-void ReviewPresenter::clockTicked()
+void ReviewPresenter::minutePassed()
 {
     if (m_screen.state == review::ScreenState::scanNeeded)
         m_changes.mark(statusPart);
@@ -173,8 +173,10 @@ void ReviewPresenter::clockTicked()
 
 std::unique_ptr<ReviewPresenter> makeReviewPresenter(const AppParts &parts)
 {
-    return std::make_unique<ReviewPresenter>(parts.scanSession, parts.navigation, parts.selection, parts.cleanRun,
-                                             parts.scanActions, parts.clock, parts.exportActions);
+    return followingTheClock(std::make_unique<ReviewPresenter>(parts.scanSession, parts.navigation, parts.selection,
+                                                               parts.cleanRun, parts.scanActions, parts.clock,
+                                                               parts.exportActions),
+                             parts.clock);
 }
 
 } // namespace tarnel

@@ -88,6 +88,9 @@ public:
     // Works out what the screen shows now, with whatever is pending, instead
     // of on the next turn.
     void refreshNow();
+    // The clock's minute (screens/common/clockfollowing.h): "Last scanned …"
+    // is said again while it shows.
+    void minutePassed();
 
     // Intents.
     void showOverview();
@@ -117,8 +120,6 @@ Q_SIGNALS:
 private:
     void deliver(ChangeCoalescer::Parts parts);
     void followSelection(const QList<QUuid> &ids);
-    // A minute went by: "Last scanned …" is said again while it shows.
-    void clockTicked();
 
     ScanSessionController &m_session;
     Navigation &m_navigation;

@@ -435,7 +435,12 @@ void OnboardingView::showStep(Step step)
     m_shownStep = step;
     QWidget *shown = step == Step::welcome ? static_cast<QWidget *>(m_welcome) : m_folders;
     m_steps->setCurrentWidget(shown);
-    shown->setFocus();
+    // The keyboard starts on the new step's first control, its ring shown;
+    // the step itself holds the focus when it has none.
+    if (QWidget *first = firstTabStop(shown))
+        first->setFocus(Qt::TabFocusReason);
+    else
+        shown->setFocus();
     if (!fading)
         return;
     fading->show();

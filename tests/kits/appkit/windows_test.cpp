@@ -6,6 +6,8 @@
 #include "kits/ui/presenter.h"
 
 #include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -76,4 +78,42 @@ TEST_F(Windows, AboutWindowFactoryIsNamedAfterTheSlugAndNeverSmallerThan320By280
     EXPECT_GE(window->width(), 320);
     EXPECT_GE(window->height(), 280);
     EXPECT_EQ(versionShown(window.get()), QStringLiteral("Version 1.4.2 (Build 312)"));
+}
+
+// About once ignored Escape and Ctrl+W, and Support Escape: each kit window
+// closes with either, whichever of its controls has the focus.
+TEST_F(Windows, EscapeAndTheCloseWindowKeyCloseAboutAndSupport)
+{
+    const QKeySequence closeKey = QKeySequence::keyBindings(QKeySequence::Close).value(0);
+    ASSERT_FALSE(closeKey.isEmpty());
+    const struct {
+        const char *name;
+        QKeyCombination key;
+    } keys[] = {{"Escape", QKeyCombination(Qt::Key_Escape)}, {"close window", closeKey[0]}};
+    const struct {
+        QString id;
+        void (*open)(ORVSatelliteWindowPresenter &, const ORVAppIdentity &, const std::optional<ORVAppDiagnostics> &);
+    } windows[] = {{QStringLiteral("about-app"), openAbout}, {QStringLiteral("support"), openSupport}};
+    for (const auto &window : windows) {
+        for (const auto &key : keys) {
+            SCOPED_TRACE(window.id.toStdString() + ", " + key.name);
+            window.open(presenter, fullIdentity(), makeDiagnostics());
+            QWidget *shown = presenter.window(window.id);
+            ASSERT_NE(shown, nullptr);
+            QSignalSpy closed(&presenter, &ORVSatelliteWindowPresenter::windowClosed);
+            // The key goes where the keyboard is: a control that takes focus
+            // by Tab, else the window.
+            QWidget *target = shown;
+            for (QWidget *child : shown->findChildren<QWidget *>()) {
+                if ((child->focusPolicy() & Qt::TabFocus) && child->isVisibleTo(shown)) {
+                    target = child;
+                    break;
+                }
+            }
+            QTest::keyClick(target, key.key.key(), key.key.keyboardModifiers());
+            ASSERT_EQ(closed.count(), 1);
+            EXPECT_EQ(closed.at(0).at(0).toString(), window.id);
+            EXPECT_EQ(presenter.window(window.id), nullptr);
+        }
+    }
 }

@@ -60,6 +60,38 @@ TEST(ToggleSwitch, TrackTakesTheAccentOnlyWhenOn)
     EXPECT_LE(colorDistance(trackColor(toggle), orv::ORVColors::accent()), 6);
 }
 
+// The ring of a focused switch that is on was drawn in the accent around the
+// accent track, one shape with it: across the track's leading edge there
+// must be the ring, then something that is not the accent, then the track.
+TEST(ToggleSwitch, TheFocusRingStandsApartFromTheTrackOnBothStates)
+{
+    QWidget window;
+    auto *toggle = new ToggleSwitch(QStringLiteral("Docker"), &window);
+    toggle->resize(toggle->sizeHint());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    toggle->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(toggle->hasFocus());
+    const QColor accent = AppTheme::controlAccent();
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        toggle->setChecked(on);
+        const QImage image = toggle->grab().toImage();
+        const QRectF track = switchTrackRect(QRectF(toggle->rect()).adjusted(1, 1, -1, -1));
+        const qreal scale = image.devicePixelRatio();
+        // The pixel that starts at `x` on the track's middle line.
+        const auto at = [&](qreal x) {
+            return image.pixelColor(int(std::floor(x * scale)), int(std::floor(track.center().y() * scale)));
+        };
+        EXPECT_LE(colorDistance(at(track.left() - 1), accent), 12) << "the ring";
+        EXPECT_GT(colorDistance(at(track.left()), accent), 60) << "between the ring and the track";
+        if (on) {
+            EXPECT_LE(colorDistance(at(track.left() + 6), accent), 12) << "the track";
+        }
+    }
+}
+
 TEST(ToggleSwitch, SpaceAndClicksToggleAndTheTitleNamesIt)
 {
     ToggleSwitch toggle(QStringLiteral("Docker & containers"));

@@ -3,9 +3,9 @@
 #include "config/ignorerulestore.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
-#include "shell/folderpicker.h"
 #include "support/colordistance.h"
 #include "widgets/apptheme.h"
+#include "widgets/folderquestion.h"
 #include "widgets/segmentedcontrol.h"
 
 #include <QComboBox>
@@ -219,18 +219,58 @@ TEST(IgnoreRuleComposer, ChooseFolderStandardizesTheChoiceAndACancelKeepsTheType
     sheet.chooseKind("composer-kind-folder");
     QTest::keyClicks(sheet.value(), QStringLiteral("/typed/path"));
     {
-        ScopedScanFolderChooser cancelled([](QWidget *) -> std::optional<QString> { return std::nullopt; });
+        ScopedFolderAsker cancelled(
+            [](QWidget *, const FolderQuestion &) -> std::optional<QString> { return std::nullopt; });
         QTest::mouseClick(sheet.find<QPushButton>("composer-choose-folder"), Qt::LeftButton);
     }
     EXPECT_EQ(sheet.value()->text(), QStringLiteral("/typed/path"));
     {
-        ScopedScanFolderChooser chosen(
-            [](QWidget *) -> std::optional<QString> { return QStringLiteral("/srv/a/../b/"); });
+        ScopedFolderAsker chosen(
+            [](QWidget *, const FolderQuestion &) -> std::optional<QString> { return QStringLiteral("/srv/a/../b/"); });
         QTest::mouseClick(sheet.find<QPushButton>("composer-choose-folder"), Qt::LeftButton);
     }
     EXPECT_EQ(sheet.value()->text(), QStringLiteral("/srv/b"));
     EXPECT_EQ(sheet.composer->draft().value, QStringLiteral("/srv/b"));
     EXPECT_EQ(sheet.find<SegmentedControl>("composer-kind")->currentIndex(), int(Kind::folder));
+}
+
+// "Choose…" once opened the scan panel ("Scan", at the home folder): it asks
+// for the rule's folder, where the field points or as near to it as exists.
+TEST(IgnoreRuleComposer, ChooseAsksForTheRulesFolderWhereTheFieldPoints)
+{
+    ScreenHarness harness;
+    makeHomeFolders(harness, {QStringLiteral("Work/ClientA")});
+    const QString home = harness.home().path();
+    OpenComposer sheet(harness.store());
+    sheet.chooseKind("composer-kind-folder");
+    struct Case {
+        QString typed;
+        QString opensIn;
+    };
+    const QList<Case> cases{
+        {QString(), home},
+        {QStringLiteral("~/Work/ClientA"), home + QStringLiteral("/Work/ClientA")},
+        {home + QStringLiteral("/Work/ClientA/gone/deeper/"), home + QStringLiteral("/Work/ClientA")},
+        {home + QStringLiteral("/Work/ClientA/../ClientA"), home + QStringLiteral("/Work/ClientA")},
+        {QStringLiteral("Work/ClientA"), home},
+        {QStringLiteral("/no-such-top-folder/a"), QStringLiteral("/")},
+    };
+    for (const Case &entry : cases) {
+        sheet.value()->clear();
+        QTest::keyClicks(sheet.value(), entry.typed);
+        std::optional<FolderQuestion> asked;
+        {
+            ScopedFolderAsker asker([&asked](QWidget *, const FolderQuestion &question) -> std::optional<QString> {
+                asked = question;
+                return std::nullopt;
+            });
+            QTest::mouseClick(sheet.find<QPushButton>("composer-choose-folder"), Qt::LeftButton);
+        }
+        ASSERT_TRUE(asked) << qPrintable(entry.typed);
+        EXPECT_EQ(asked->title, QStringLiteral("Choose the Folder to Ignore"));
+        EXPECT_EQ(asked->acceptTitle, QStringLiteral("Use Folder"));
+        EXPECT_EQ(asked->startFolder, entry.opensIn) << qPrintable(entry.typed);
+    }
 }
 
 // Opened from an artefact, a folder chosen with "Choose…" or typed used to
@@ -243,7 +283,8 @@ TEST(IgnoreRuleComposer, AFolderChosenOrTypedOverTheArtefactsStaysWhenTheKindCha
     OpenComposer sheet(harness.store(), modules);
     QLabel *refusal = sheet.find<QLabel>("composer-refusal");
     {
-        ScopedScanFolderChooser chosen([](QWidget *) -> std::optional<QString> { return QStringLiteral("/srv/b"); });
+        ScopedFolderAsker chosen(
+            [](QWidget *, const FolderQuestion &) -> std::optional<QString> { return QStringLiteral("/srv/b"); });
         QTest::mouseClick(sheet.find<QPushButton>("composer-choose-folder"), Qt::LeftButton);
     }
     sheet.chooseKind("composer-kind-path-pattern");

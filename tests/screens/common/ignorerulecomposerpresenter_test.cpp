@@ -63,3 +63,39 @@ TEST(IgnoreRuleComposerPresenter, EachKindShowsItsInputsAndAddingStoresTheRuleAn
     EXPECT_EQ(store.scanSession().result().artefacts.size(), 1);
     EXPECT_EQ(store.scanSession().result().artefacts.first().id, modules.id);
 }
+
+// The folder panel opens where the value points, else as near to it as
+// exists, else at home: the file system is the presenter's caller's, so a
+// disk where nothing is a folder, not even "/", is tried too.
+TEST(IgnoreRuleComposerPresenter, TheFolderPanelOpensAtTheNearestFolderOfTheValue)
+{
+    ScreenHarness harness;
+    AppStore &store = harness.store();
+    IgnoreRuleComposerPresenter presenter(store.ignoreRules(), store.scanSession(), store.ignoreActions(), std::nullopt,
+                                          QStringLiteral("/home/me"));
+    presenter.chooseKind(Kind::folder);
+    const QStringList folders{QStringLiteral("/"), QStringLiteral("/home"), QStringLiteral("/home/me"),
+                              QStringLiteral("/home/me/Work")};
+    const auto onDisk = [&folders](const QString &path) { return folders.contains(path); };
+    const auto nowhere = [](const QString &) { return false; };
+    const struct {
+        QString value;
+        bool disk;
+        QString opensIn;
+    } cases[] = {
+        {QStringLiteral("/home/me/Work"), true, QStringLiteral("/home/me/Work")},
+        {QStringLiteral("~/Work/ClientA/src"), true, QStringLiteral("/home/me/Work")},
+        {QStringLiteral(" /home/other/x "), true, QStringLiteral("/home")},
+        {QStringLiteral("/srv/x"), true, QStringLiteral("/")},
+        {QStringLiteral("Work"), true, QStringLiteral("/home/me")},
+        {QString(), true, QStringLiteral("/home/me")},
+        {QStringLiteral("/home/me/Work"), false, QStringLiteral("/home/me")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        presenter.setValue(c.value);
+        EXPECT_EQ(presenter.folderPanelStart(c.disk ? std::function<bool(const QString &)>(onDisk)
+                                                    : std::function<bool(const QString &)>(nowhere)),
+                  c.opensIn);
+    }
+}

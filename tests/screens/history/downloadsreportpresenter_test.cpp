@@ -184,7 +184,7 @@ TEST_F(DownloadsPresenterTest, AFileCrossingTheAgeThresholdAsTheClockMovesChange
     QSignalSpy changes(&presenter, &DownloadsReportPresenter::changed);
 
     harness.advanceClock(31 * 24 * 3600);
-    presenter.refreshRelativeTexts();
+    presenter.minutePassed();
     ASSERT_EQ(changes.size(), 1);
     EXPECT_TRUE(changes.last().at(1).value<ChangeCoalescer::Parts>() & DownloadsReportPresenter::sectionPart);
     ASSERT_EQ(presenter.screen().items.size(), 1);
@@ -193,7 +193,7 @@ TEST_F(DownloadsPresenterTest, AFileCrossingTheAgeThresholdAsTheClockMovesChange
     EXPECT_EQ(presenter.screen().sectionCounts.at(int(DownloadsReportSection::recent)), 0);
 
     harness.advanceClock(60);
-    presenter.refreshRelativeTexts();
+    presenter.minutePassed();
     ASSERT_EQ(changes.size(), 2);
     EXPECT_EQ(changes.last().at(1).value<ChangeCoalescer::Parts>(),
               ChangeCoalescer::Parts(DownloadsReportPresenter::clockPart));

@@ -1,7 +1,9 @@
 #include "screens/history/historypresenter.h"
 
+#include "app/appclock.h"
 #include "app/appstore.h"
 #include "app/scanactions.h"
+#include "screens/history/historytexts.h"
 #include "screens/support/cleanunderway.h"
 #include "screens/support/screenharness.h"
 #include "support/futurewait.h"
@@ -98,6 +100,43 @@ TEST_F(HistoryPresenterTest, ShowingLoadsOnceShowsLoadingThenTheRecordsWithTheNe
 
     history->chooseRecord(older.id);
     EXPECT_EQ(history->screen().detail->entry.record.id, older.id) << "chosen at once";
+}
+
+// Today's records once stayed under "Today" while the screen stayed open
+// past midnight: the minute sections the list again once the day changed,
+// and only then.
+TEST_F(HistoryPresenterTest, TheDaySectionsFollowTheClocksMinute)
+{
+    savedRecord(true);
+    auto history = presenter();
+    history->setShown(true);
+    ASSERT_TRUE(loaded());
+    const auto sectionTitles = [&history] {
+        QStringList titles;
+        const HistoryListState &list = history->screen().list;
+        for (const HistoryEntrySection &section : historySections(list.entries, list.now, QTimeZone::systemTimeZone()))
+            titles.append(section.title);
+        return titles;
+    };
+    ASSERT_EQ(sectionTitles(), QStringList{u"Today"_s});
+    ASSERT_TRUE(QTest::qWaitFor([&history] { return history->trashAnswers() == history->trashChecks(); }));
+    settleEvents();
+    QSignalSpy deliveries(history.get(), &HistoryPresenter::changed);
+    AppClock &clock = harness.store().clock();
+    const QDateTime before = clock.now();
+    harness.advanceClock(60);
+    Q_EMIT clock.minutePassed();
+    settleEvents();
+    if (clock.now().toLocalTime().date() == before.toLocalTime().date()) {
+        EXPECT_EQ(deliveries.count(), 0) << "a minute of the same day changes no section";
+    }
+
+    harness.advanceClock(24 * 3600);
+    Q_EMIT clock.minutePassed();
+    settleEvents();
+    ASSERT_GE(deliveries.count(), 1);
+    EXPECT_EQ(history->screen().list.now, clock.now());
+    EXPECT_EQ(sectionTitles(), QStringList{u"Yesterday"_s});
 }
 
 TEST_F(HistoryPresenterTest, WithoutLoadingOnAppearTheHistoryIsNeverReadAndShowsEmpty)

@@ -352,6 +352,23 @@ TEST_F(HistoryScreen, TabGoesFromTheListStraightToTheRecordsFirstAction)
     EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "history-export");
 }
 
+// The screen itself was once a Tab stop that showed nothing and answered no
+// key, between the sidebar and "Clear All": only its controls are.
+TEST_F(HistoryScreen, TabStopsOnlyOnControlsNeverOnTheScreenItself)
+{
+    for (const bool withRecords : {false, true}) {
+        SCOPED_TRACE(withRecords ? "records" : "empty");
+        if (withRecords)
+            save(movedRecord(now()));
+        harness.store().history().loadPage(true);
+        auto view = shown();
+        ASSERT_TRUE(loaded());
+        const QStringList reached = objectNames(tabOrder(view.get()));
+        EXPECT_FALSE(reached.isEmpty());
+        EXPECT_FALSE(reached.contains(u"history-screen"_s)) << qPrintable(reached.join(u", "_s));
+    }
+}
+
 TEST_F(HistoryScreen, DeletingAsksFirstAndEveryWayOfClosingTheAlertForgetsTheTarget)
 {
     const CleanOperationRecord first = movedRecord(now().addSecs(-10));

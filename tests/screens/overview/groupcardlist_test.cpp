@@ -116,6 +116,6 @@ TEST(GroupCardList, ItsPanelHasTheCornersOfTheSectionsOtherPanels)
     GroupCardList list(QStringLiteral("projects"));
     auto *panel = qobject_cast<GlassPanel *>(list.view()->parentWidget());
     ASSERT_NE(panel, nullptr);
-    const ScanGrowthSummaryView summary(ScanGrowthComparison{});
+    const ScanGrowthSummaryView summary(ScanGrowthComparison{}, QString());
     EXPECT_EQ(panel->radius(), summary.radius());
 }

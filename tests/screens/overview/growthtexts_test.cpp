@@ -121,38 +121,54 @@ TEST(GrowthViewsSummary, BaselineDatesInEnglish)
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QTimeZone utc = QTimeZone::utc();
     const QDateTime date(QDate(2026, 3, 7), QTime(23, 30), utc);
-    EXPECT_EQ(growthSummarySubtitle(date, english, utc),
-              QStringLiteral("Compared with Mar 7, 2026 using the same folders and scan settings."));
     const QDateTime nextDay(QDate(2026, 3, 9), QTime(10, 0), utc);
+    EXPECT_EQ(growthSummarySubtitle(date, nextDay, english, utc),
+              QStringLiteral("Compared with Mar 7 using the same folders and scan settings."));
     EXPECT_EQ(growthSinceText(date, nextDay, english, utc), QStringLiteral("since Mar 7"));
     // The day is the user's: an hour east of UTC it is already the 8th.
     EXPECT_EQ(growthSinceText(date, nextDay, english, QTimeZone(3600)), QStringLiteral("since Mar 8"));
+    // A baseline of an earlier year says its year.
+    const QDateTime nextYear(QDate(2027, 1, 2), QTime(10, 0), utc);
+    EXPECT_EQ(growthSinceText(date, nextYear, english, utc), QStringLiteral("since Mar 7, 2026"));
+    EXPECT_EQ(growthSummarySubtitle(date, nextYear, english, utc),
+              QStringLiteral("Compared with Mar 7, 2026 using the same folders and scan settings."));
 }
 
-// A scan five minutes before, the same day, once read "since Dec 16".
-TEST(GrowthViewsSummary, ABaselineOfTodayIsSaidByItsTime)
+// A scan five minutes before, the same day, once read "since Dec 16"; then
+// "since 13:35:30" where the short time carries seconds, while the summary
+// said "Compared with Dec 16, 2026". Both say the baseline alike, by its
+// hours and minutes on its own day.
+TEST(GrowthViewsSummary, ABaselineOfTodayIsSaidByItsTimeInBothTexts)
 {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale posix = QLocale::c();
     const QTimeZone utc = QTimeZone::utc();
-    const QDateTime baseline(QDate(2026, 12, 16), QTime(9, 30), utc);
+    const QDateTime baseline(QDate(2026, 12, 16), QTime(13, 35, 30), utc);
     const struct {
         const char *name;
+        QLocale locale;
         QDateTime now;
         QTimeZone zone;
-        QString text;
+        QString when;
     } cases[] = {
-        {"five minutes later", baseline.addSecs(5 * 60), utc, QStringLiteral("since 9:30 AM")},
-        {"the day's last second", QDateTime(QDate(2026, 12, 16), QTime(23, 59, 59), utc), utc,
-         QStringLiteral("since 9:30 AM")},
-        {"the next day's first second", QDateTime(QDate(2026, 12, 17), QTime(0, 0), utc), utc,
-         QStringLiteral("since Dec 16")},
+        {"five minutes later", english, baseline.addSecs(5 * 60), utc, QStringLiteral("1:35 PM")},
+        {"five minutes later, POSIX locale", posix, baseline.addSecs(5 * 60), utc, QStringLiteral("13:35")},
+        {"the day's last second", english, QDateTime(QDate(2026, 12, 16), QTime(23, 59, 59), utc), utc,
+         QStringLiteral("1:35 PM")},
+        {"the next day's first second", english, QDateTime(QDate(2026, 12, 17), QTime(0, 0), utc), utc,
+         QStringLiteral("Dec 16")},
+        // Eleven hours east, the baseline is past midnight of the 17th and now the 17th too.
+        {"the same day in the user's zone", english, QDateTime(QDate(2026, 12, 16), QTime(14, 50), utc),
+         QTimeZone(11 * 3600), QStringLiteral("12:35 AM")},
         // Ten hours east, the baseline is the evening of the 16th and now the 17th.
-        {"the same day in UTC, the next in the user's zone", QDateTime(QDate(2026, 12, 16), QTime(14, 50), utc),
-         QTimeZone(10 * 3600), QStringLiteral("since Dec 16")},
-        {"the day before", baseline.addDays(-1), utc, QStringLiteral("since Dec 16")},
+        {"the same day in UTC, the next in the user's zone", english,
+         QDateTime(QDate(2026, 12, 16), QTime(14, 50), utc), QTimeZone(10 * 3600), QStringLiteral("Dec 16")},
+        {"the day before", english, baseline.addDays(-1), utc, QStringLiteral("Dec 16")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(growthSinceText(baseline, c.now, english, c.zone), c.text);
+        EXPECT_EQ(growthSinceText(baseline, c.now, c.locale, c.zone), QStringLiteral("since ") + c.when);
+        EXPECT_EQ(growthSummarySubtitle(baseline, c.now, c.locale, c.zone),
+                  QStringLiteral("Compared with %1 using the same folders and scan settings.").arg(c.when));
     }
 }

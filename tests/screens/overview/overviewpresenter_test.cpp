@@ -1,7 +1,12 @@
 #include "screens/overview/overviewpresenter.h"
 
+#include "app/appclock.h"
 #include "app/appstore.h"
+#include "app/downloadsactions.h"
+#include "app/scanactions.h"
+#include "base/localdatetext.h"
 #include "config/settingsstore.h"
+#include "downloads/downloadsreportcontroller.h"
 #include "overviewfixtures.h"
 #include "screens/support/cleanunderway.h"
 #include "screens/support/screenharness.h"
@@ -299,26 +304,59 @@ TEST(OverviewPresenter, TheGrowthLineSaysTheTimeOfABaselineOfTodayAndTheDayOfAnO
     fixture.showing(fixture.threeRepositories());
     const QDateTime now = fixture.store().clock().now();
     const QLocale locale;
+    const QTimeZone zone = QTimeZone::systemTimeZone();
     const struct {
         const char *name;
         QDateTime baseline;
-        QString since;
+        QString when;
     } cases[] = {
-        {"minutes before", now.addSecs(-5 * 60),
-         QStringLiteral("since ") + locale.toString(now.addSecs(-5 * 60).time(), QLocale::ShortFormat)},
+        {"minutes before", now.addSecs(-5 * 60), shortTimeText(now.addSecs(-5 * 60), locale, zone)},
         {"days before", now.addDays(-3),
-         QStringLiteral("since ") + locale.toString(now.addDays(-3).date(), QStringLiteral("MMM d"))},
+         locale.toString(now.addDays(-3).toLocalTime().date(), QStringLiteral("MMM d"))},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.baseline.toLocalTime().date() != now.toLocalTime().date() && c.baseline.secsTo(now) < 3600)
             continue; // just after midnight the minutes before were yesterday
+        if (c.baseline.toLocalTime().date().year() != now.toLocalTime().date().year())
+            continue; // early in January three days before was last year
         ScanGrowthComparison comparison;
         comparison.baselineDate = c.baseline;
         comparison.totalChange = ScanGrowthChange::comparable(600, 600);
         SessionStateForTests::setGrowthState(fixture.store().scanSession(), ScanGrowthState::compared(comparison));
-        EXPECT_EQ(fixture.shown().header.growthSince, c.since);
+        const OverviewScreen shown = fixture.shown();
+        EXPECT_EQ(shown.header.growthSince, QStringLiteral("since ") + c.when);
+        EXPECT_EQ(shown.storage.comparedWith,
+                  QStringLiteral("Compared with %1 using the same folders and scan settings.").arg(c.when));
     }
+}
+
+// "since 13:35" and "Compared with 13:35 …" said of a baseline of today once
+// stayed so on the next day: the minute says both again.
+TEST(OverviewPresenter, TheBaselinesDateFollowsTheClocksMinute)
+{
+    PresenterFixture fixture;
+    fixture.showing(fixture.threeRepositories());
+    const QDateTime now = fixture.store().clock().now();
+    ScanGrowthComparison comparison;
+    comparison.baselineDate = now;
+    comparison.totalChange = ScanGrowthChange::comparable(600, 600);
+    SessionStateForTests::setGrowthState(fixture.store().scanSession(), ScanGrowthState::compared(comparison));
+    const QString today = shortTimeText(now, QLocale(), QTimeZone::systemTimeZone());
+    ASSERT_EQ(fixture.shown().header.growthSince, QStringLiteral("since ") + today);
+
+    fixture.harness.advanceClock(2 * 24 * 3600);
+    fixture.lastParts = 0;
+    Q_EMIT fixture.store().clock().minutePassed();
+    const OverviewScreen shown = fixture.shown();
+    EXPECT_EQ(fixture.lastParts, OverviewPresenter::relativeTexts);
+    const QString day = momentText(now, now.addDays(2), QLocale(), QTimeZone::systemTimeZone());
+    EXPECT_NE(day, today);
+    EXPECT_EQ(shown.header.growthSince, QStringLiteral("since ") + day);
+    EXPECT_EQ(shown.storage.comparedWith,
+              QStringLiteral("Compared with %1 using the same folders and scan settings.").arg(day));
+    ASSERT_TRUE(fixture.last);
+    EXPECT_EQ(fixture.last->storage.comparedWith, shown.storage.comparedWith) << "delivered to the widget too";
 }
 
 // Where the window opens groups in the overview's place, an opened group is
@@ -427,4 +465,36 @@ TEST(OverviewPresenter, TheScanButtonDuringACleanStopsItsRemainingMoves)
     EXPECT_TRUE(last->header.isScanning);
     EXPECT_EQ(last->header.scanButtonTitle, QStringLiteral("Cancel Scan"));
     clean.scans().latest().finish(clean.scanResult());
+}
+
+// Files put back from the Trash into the Downloads, then the folders scanned
+// again: the Downloads button kept the count of the report before. A held
+// report is read again with each scan; without one nothing is read.
+TEST(OverviewPresenter, TheDownloadsCountFollowsTheDownloadsAfterAScan)
+{
+    PresenterFixture fixture;
+    fixture.showing(fixture.threeRepositories());
+    fixture.store().settings().setDownloadsReportEnabled(true);
+    TreeBuilder downloads(fixture.harness.home().path() + QStringLiteral("/Downloads"));
+    downloads.file(QStringLiteral("a.zip"), 500).file(QStringLiteral("b.zip"), 500);
+    fixture.harness.setNextScanResult(fixture.threeRepositories());
+
+    ASSERT_TRUE(waitForFuture(fixture.store().scanActions().scanAgain()));
+    EXPECT_FALSE(fixture.store().downloads()->report()) << "no report was held: the Downloads are not read";
+    EXPECT_EQ(fixture.shown().downloads.buttonTitle, QStringLiteral("Downloads"));
+
+    ASSERT_TRUE(waitForFuture(fixture.store().downloadsActions().showFreshReport()));
+    fixture.store().downloadsActions().setShowsReport(false);
+    EXPECT_EQ(fixture.shown().downloads.buttonTitle, QStringLiteral("Downloads \u00B7 2 \u00B7 1 kB"));
+
+    downloads.file(QStringLiteral("c.zip"), 1000).file(QStringLiteral("d.zip"), 1000);
+    ASSERT_TRUE(waitForFuture(fixture.store().scanActions().scanAgain()));
+    EXPECT_EQ(fixture.shown().downloads.buttonTitle, QStringLiteral("Downloads \u00B7 4 \u00B7 3 kB"));
+
+    // Turned off, the report is not read, even with one held.
+    fixture.store().settings().setDownloadsReportEnabled(false);
+    downloads.file(QStringLiteral("e.zip"), 1000);
+    ASSERT_TRUE(waitForFuture(fixture.store().scanActions().scanAgain()));
+    ASSERT_TRUE(fixture.store().downloads()->report());
+    EXPECT_EQ(fixture.store().downloads()->report()->items.size(), 4);
 }

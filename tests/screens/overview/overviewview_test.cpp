@@ -1,8 +1,10 @@
 #include "screens/overview/overviewview.h"
 
+#include "base/localdatetext.h"
 #include "config/settingsstore.h"
 #include "overviewfixtures.h"
 #include "screens/overview/groupcardlist.h"
+#include "screens/overview/growthtexts.h"
 #include "screens/overview/growthviews.h"
 #include "screens/overview/overviewstates.h"
 #include "screens/overview/repositorydoughnutview.h"
@@ -862,8 +864,9 @@ TEST(OverviewView, RelativeTextsRefreshAsTimePasses)
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == expected; }, 5000)) << qPrintable(shown());
 }
 
-// The growth line's "since 9:30 AM" is a relative text too: once the
-// baseline's day is over it says the day, while the screen stays open.
+// The growth line's "since 9:30 AM" and the summary's "Compared with 9:30 AM"
+// are relative texts too: once the baseline's day is over they say the day,
+// while the screen stays open.
 TEST(OverviewView, TheGrowthLineSaysTheDayOnceTheBaselinesDayIsOver)
 {
     OverviewFixture screen;
@@ -875,15 +878,32 @@ TEST(OverviewView, TheGrowthLineSaysTheDayOnceTheBaselinesDayIsOver)
     SessionStateForTests::setGrowthState(screen.harness.store().scanSession(), ScanGrowthState::compared(comparison));
     screen.settle();
     const QLocale locale;
+    const QTimeZone zone = QTimeZone::systemTimeZone();
     const auto since = [&] { return labelText(screen.view.get(), QStringLiteral("growthSince")); };
-    EXPECT_EQ(since(), QStringLiteral("since ") + locale.toString(baseline.toLocalTime().time(), QLocale::ShortFormat));
+    const auto comparedWith = [&] { return labelText(screen.view.get(), QStringLiteral("growthSummarySubtitle")); };
+    const QString today = shortTimeText(baseline, locale, zone);
+    EXPECT_EQ(since(), QStringLiteral("since ") + today);
+    EXPECT_EQ(comparedWith(), growthSummarySubtitle(baseline, baseline, locale, zone));
+    EXPECT_TRUE(comparedWith().contains(today)) << qPrintable(comparedWith());
     screen.harness.advanceClock(24 * 60 * 60);
     auto *timer = screen.harness.store().clock().findChild<QTimer *>(QStringLiteral("minuteTimer"));
     ASSERT_TRUE(timer);
     timer->setInterval(1);
-    const QString expected = QStringLiteral("since ")
-                             + locale.toString(baseline.toLocalTime().date(), QStringLiteral("MMM d"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return since() == expected; }, 5000)) << qPrintable(since());
+    const QDateTime nextDay = screen.harness.store().clock().now();
+    const QString day = momentText(baseline, nextDay, locale, zone);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return since() == QStringLiteral("since ") + day; }, 5000))
+        << qPrintable(since());
+    EXPECT_EQ(comparedWith(), growthSummarySubtitle(baseline, nextDay, locale, zone));
+    EXPECT_TRUE(comparedWith().contains(day)) << qPrintable(comparedWith());
+
+    // A whole delivery that keeps the comparison says it as of now too.
+    timer->setInterval(60'000);
+    screen.harness.advanceClock(400 * 24 * 60 * 60);
+    screen.harness.store().navigation().setOverviewSafetyFilter(OverviewSafetyFilter::safe);
+    screen.settle();
+    EXPECT_EQ(comparedWith(), growthSummarySubtitle(baseline, screen.harness.store().clock().now(), locale, zone));
+    EXPECT_TRUE(comparedWith().contains(QString::number(baseline.toTimeZone(zone).date().year())))
+        << qPrintable(comparedWith());
 }
 
 // The starting panel's "Last scanned … ago" follows the clock too, as the

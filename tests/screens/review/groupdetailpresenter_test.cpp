@@ -349,3 +349,43 @@ TEST(GroupDetailPresenter, TheModifiedChipIsToldByTheStoresClock)
     group.harness.advanceClock(2 * 24 * 3600);
     EXPECT_EQ(modifiedChip(), QStringLiteral("Modified 5 days ago"));
 }
+
+// "Modified 3 days ago" and "Last scanned now" once stood still while the
+// group stayed open: the minute says them again, without making the cards
+// anew.
+TEST(GroupDetailPresenter, TheRelativeTextsFollowTheClocksMinuteWhileOpen)
+{
+    GroupPresenters group;
+    ArtefactItem modules = group.item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3000);
+    ASSERT_TRUE(modules.project);
+    ProjectContext project = *modules.project;
+    project.lastModified = group.store().clock().now().addDays(-3);
+    modules.project = project;
+    group.harness.showScan(ScanResult::build({modules}, {modules.project}, 1, 0));
+    GroupDetailPresenter &presenter = group.open(group.shop());
+    group.store().scanSession().invalidate(QStringLiteral("This is a saved scan. Scan again before cleaning."));
+    const GroupDetailScreen &screen = group.settled();
+    const auto modifiedChip = [&screen]() -> QString {
+        for (const HeaderChip &chip : screen.chips) {
+            if (chip.kind == HeaderChip::Kind::modified)
+                return chip.text;
+        }
+        return {};
+    };
+    ASSERT_EQ(modifiedChip(), QStringLiteral("Modified 3 days ago"));
+    ASSERT_TRUE(screen.scanNeeded && screen.scanNeeded->lastScan);
+    EXPECT_EQ(*screen.scanNeeded->lastScan, QStringLiteral("Last scanned now"));
+
+    QSignalSpy deliveries(&presenter, &GroupDetailPresenter::changed);
+    QSignalSpy cardResets(&presenter.cardModel(), &QAbstractItemModel::modelReset);
+    group.harness.advanceClock(2 * 24 * 3600);
+    Q_EMIT group.store().clock().minutePassed();
+    group.settled();
+    EXPECT_EQ(modifiedChip(), QStringLiteral("Modified 5 days ago"));
+    ASSERT_TRUE(screen.scanNeeded && screen.scanNeeded->lastScan);
+    EXPECT_EQ(*screen.scanNeeded->lastScan, QStringLiteral("Last scanned 2 days ago"));
+    ASSERT_EQ(deliveries.count(), 1);
+    EXPECT_EQ(deliveries.at(0).at(1).value<ChangeCoalescer::Parts>(),
+              ChangeCoalescer::Parts(GroupDetailPresenter::clockPart));
+    EXPECT_EQ(cardResets.count(), 0);
+}

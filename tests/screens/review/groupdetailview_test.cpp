@@ -3,6 +3,7 @@
 #include "screens/review/itemdetailpanel.h"
 #include "widgets/filterchip.h"
 
+#include "app/appclock.h"
 #include "base/paths.h"
 #include "config/ignorerulestore.h"
 #include "kits/ui/tokens.h"
@@ -1157,4 +1158,31 @@ TEST(GroupDetailView, SelectionBarButtonsStayReachableBesideThePanelAtTheSmalles
     QTest::mouseClick(screen.find<QAbstractButton>(QStringLiteral("groupMoveButton")), Qt::LeftButton);
     ASSERT_TRUE(screen.store().cleanRun().pendingClean().has_value());
     EXPECT_EQ(screen.store().cleanRun().pendingClean()->scope, CleanScope::groupSelection(group));
+}
+
+// The header's "Modified … ago" and the banner's "Last scanned …" stood
+// still while the group stayed open: both follow the clock's minute.
+TEST(GroupDetailView, TheRelativeTextsFollowTheClocksMinute)
+{
+    GroupScreen screen;
+    ArtefactItem modules = screen.item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3000);
+    ProjectContext project = *modules.project;
+    project.lastModified = screen.store().clock().now().addDays(-3);
+    modules.project = project;
+    screen.harness.showScan(ScanResult::build({modules}, {project}, 1, 0));
+    screen.open(screen.projectGroup(QStringLiteral("shop")));
+    screen.store().scanSession().invalidate(QStringLiteral("This is a saved scan. Scan again before cleaning."));
+    screen.settle();
+    const auto modified = [&screen] {
+        QWidget *pill = screen.find(QStringLiteral("groupModifiedPill"));
+        return pill ? pill->accessibleName() : QString();
+    };
+    ASSERT_EQ(modified(), QStringLiteral("Modified 3 days ago"));
+    ASSERT_EQ(screen.text(QStringLiteral("groupScanNeededLastScan")), QStringLiteral("Last scanned now"));
+
+    screen.harness.advanceClock(2 * 24 * 3600);
+    Q_EMIT screen.store().clock().minutePassed();
+    screen.settle();
+    EXPECT_EQ(modified(), QStringLiteral("Modified 5 days ago"));
+    EXPECT_EQ(screen.text(QStringLiteral("groupScanNeededLastScan")), QStringLiteral("Last scanned 2 days ago"));
 }

@@ -7,6 +7,7 @@
 #include "support/futurewait.h"
 #include "widgets/elidedlabel.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -197,6 +198,41 @@ TEST(ResultsScreen, TabRunsThroughTheActionsAndNotThroughThePage)
     SCOPED_TRACE(names.join(u' ').toStdString());
     EXPECT_EQ(startingAt(names, enabled.first()), enabled);
     expectReadingOrder(reached, &view);
+}
+
+// After a clean the focus stayed on the sidebar, three Tabs from Done: Done
+// takes it as the screen appears, and Return is still Done (a focused
+// Reveal in Trash would take Return for itself).
+TEST(ResultsScreen, DoneHasTheFocusAsTheScreenAppearsAndReturnStaysDone)
+{
+    ScreenHarness harness;
+    CleanResult result;
+    result.artefactCount = 1;
+    result.movedBytes = 3'000;
+    result.projectBreakdown = {{QUuid::createUuid(), u"shop"_s, 3'000, 1}};
+    harness.store().cleanRun().setCleanResult(result);
+    // A window whose sidebar had the focus, reached by Tab, when the clean
+    // ended.
+    QWidget window;
+    window.resize(1000, 640);
+    auto *sidebar = new QPushButton(u"Review"_s, &window);
+    focusWindow(&window);
+    QTest::keyClick(&window, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), sidebar);
+    const auto presenter = cleaningResultPresenterOver(harness.store());
+    auto *view = new CleaningResultView(*presenter, &window);
+    view->setGeometry(200, 0, 800, 640);
+    view->show();
+    settleEvents();
+
+    ASSERT_TRUE(button(view, u"results-reveal"_s)->isEnabled()) << "Done is not merely the first usable action";
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), u"results-done"_s);
+    saveScreenshot(&window, u"results-focus-on-appearing"_s);
+    expectPlainFocusRings({button(view, u"results-done"_s)});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(harness.store().cleanRun().cleanResult().has_value());
+    EXPECT_TRUE(harness.workspace().selected.isEmpty()) << "Return revealed the Trash";
 }
 
 TEST(ResultsScreen, SaveReportIsDisabledAndCtrlSInertWithoutARecord)

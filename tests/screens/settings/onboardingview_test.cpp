@@ -161,6 +161,42 @@ TEST(OnboardingView, TheKeyboardAloneReachesAndTriggersEveryActionAndEachShowsIt
     EXPECT_TRUE(harness.store().settings().scanRoots().isEmpty());
 }
 
+// After "Choose Folders" no control showed the focus until the first Tab:
+// each step, as it appears, starts the keyboard on its first control.
+TEST(OnboardingView, EachStepAsItAppearsGivesItsFirstControlTheFocus)
+{
+    ScreenHarness harness(false);
+    ShownOnboarding flow(harness.store());
+    QApplication::setActiveWindow(&flow.view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&flow.view));
+    const struct {
+        const char *press;
+        OnboardingView::Step step;
+        const char *focused;
+    } steps[] = {
+        {"onboarding-choose-folders", OnboardingView::Step::folders, "folder-step-add-folder"},
+        {"folder-step-back", OnboardingView::Step::welcome, "onboarding-choose-folders"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.press);
+        // The keyboard alone: Tab to the button, Space on it.
+        QWidget *pressed = flow.find(QLatin1String(step.press));
+        int presses = 0;
+        do {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &flow.view, Qt::Key_Tab);
+        } while (++presses < 20 && QApplication::focusWidget() != pressed);
+        ASSERT_EQ(QApplication::focusWidget(), pressed);
+        QTest::keyClick(pressed, Qt::Key_Space);
+        ASSERT_EQ(flow.view.step(), step.step);
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        EXPECT_EQ(focused->objectName().toStdString(), step.focused);
+        EXPECT_TRUE(focused->isVisible());
+        expectPlainFocusRings({focused});
+    }
+    saveScreenshot(&flow.view, QStringLiteral("onboarding-welcome-focus-after-back"));
+}
+
 // The folder step's suggestion chips and root rows are made after the rest
 // of the step, so Tab reached them only after "Back" and "Start Scan".
 TEST(OnboardingView, TabWalksEachStepTopToBottomAndLeftToRight)
