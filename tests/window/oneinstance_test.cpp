@@ -31,7 +31,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kProcessWaitMs = 30000;
+// A later start that meets a holder which does not answer waits ten
+// seconds by design; on a loaded machine its own start-up comes on top.
+constexpr int kProcessWaitMs = 60000;
 
 // Each file of a folder with its size, modification time and digest.
 std::map<QString, QString> filesIn(const QString &folder)
