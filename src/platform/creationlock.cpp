@@ -160,13 +160,16 @@ FileResult<CreationLock> CreationLock::acquire(const QString &lockPath, std::chr
             return Failure<FileError>{fileError(made)};
         Standing standing;
         const int looked = lookAtHolder(*path, standing);
-        if (looked == 0 && holderIsGone(standing)) {
+        // Let go between the two steps: made again at once.
+        if (looked == ENOENT)
+            continue;
+        if (looked != 0)
+            return Failure<FileError>{fileError(looked)};
+        if (holderIsGone(standing)) {
             removeGoneHolder(*path, standing);
             continue;
         }
-        if (looked != 0 && looked != ENOENT)
-            return Failure<FileError>{fileError(looked)};
-        if (looked == 0 && !standing.regular)
+        if (!standing.regular)
             return Failure<FileError>{fileError(notARegularFile)};
         if (stop.isCancelled())
             return Failure<FileError>{fileError(ECANCELED)};

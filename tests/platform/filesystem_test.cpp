@@ -608,3 +608,43 @@ TEST(PosixFileSystem, SpecialFilesInPlaceOfOurOwnFilesNoLongerBlockOrReadWithout
     EXPECT_EQ(out.size(), 4097);
     EXPECT_EQ(platform::fileErrorText(platform::notARegularFile), QStringLiteral("Not a regular file"));
 }
+
+// The current version of a file: its bytes and their digest, or no file at
+// all; the real file system's look through a second name and the plain
+// read a file system without its own form falls back on agree, and the
+// look leaves nothing beside the file.
+TEST(PosixFileSystem, TheCurrentVersionOfAFileIsItsContentsOrNoFileAndTheLookLeavesNothingBeside)
+{
+    struct PlainReading final : platform::PosixFileSystem {
+        int readCurrentVersion(const QByteArray &path, QByteArray &out, platform::FileVersion &version,
+                               qint64 maxBytes) const override
+        {
+            return FileSystem::readCurrentVersion(path, out, version, maxBytes);
+        }
+    };
+    const PlainReading plain;
+    const platform::FileSystem *systems[] = {&platform::posixFileSystem(), &plain};
+    for (const platform::FileSystem *fs : systems) {
+        TreeBuilder tree;
+        tree.file(QStringLiteral("data/history.json"), QByteArray("{\"a\":1}"))
+            .file(QStringLiteral("data/large.json"), qint64(100))
+            .folder(QStringLiteral("data/folder.json"));
+        QByteArray contents("stale");
+        platform::FileVersion version;
+
+        ASSERT_EQ(fs->readCurrentVersion(native(tree, "data/history.json"), contents, version), 0);
+        EXPECT_EQ(contents, "{\"a\":1}");
+        EXPECT_EQ(version, platform::FileVersion::of("{\"a\":1}"));
+        EXPECT_TRUE(version.exists);
+        EXPECT_NE(version, platform::FileVersion::of("{\"a\":2}"));
+
+        ASSERT_EQ(fs->readCurrentVersion(native(tree, "data/missing.json"), contents, version), 0);
+        EXPECT_EQ(contents, QByteArray());
+        EXPECT_EQ(version, platform::FileVersion{});
+
+        EXPECT_EQ(fs->readCurrentVersion(native(tree, "data/large.json"), contents, version, 99), EFBIG);
+        EXPECT_FALSE(version.exists);
+        EXPECT_EQ(fs->readCurrentVersion(native(tree, "data/folder.json"), contents, version), EISDIR);
+        EXPECT_EQ(list(*fs, tree.path(QStringLiteral("data"))).size(), 3u) << "the look leaves nothing beside";
+    }
+}
