@@ -694,3 +694,80 @@ TEST(ScanHistoryStoreTest, ALockThatCannotBeTakenNeverHoldsARecordingOrTheQuitti
     EXPECT_TRUE(quit) << "quitting waited for the other process's lock";
     EXPECT_FALSE(QFileInfo::exists(path));
 }
+
+namespace {
+
+// The real file system, where another writer whose lock this process cannot
+// see replaces the history right before each of the first `times` writes:
+// with one of the given files in turn, each another recording's.
+class ReplacedBeforeWrites final : public platform::PosixFileSystem {
+public:
+    ReplacedBeforeWrites(QString path, QList<QByteArray> others, int times)
+        : m_path(std::move(path))
+        , m_others(std::move(others))
+        , m_left(times)
+    {
+    }
+    int writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce,
+                                const platform::AtomicWriteTerms &terms) const override
+    {
+        if (m_left > 0 && path == QFile::encodeName(m_path)) {
+            --m_left;
+            const QByteArray &other = m_others.at(m_turn++ % m_others.size());
+            EXPECT_EQ(platform::posixFileSystem().writeAtomically(path, other), 0);
+        }
+        return PosixFileSystem::writeAtomicallyStreamed(path, produce, terms);
+    }
+
+private:
+    QString m_path;
+    QList<QByteArray> m_others;
+    mutable int m_left;
+    mutable int m_turn = 0;
+};
+
+QSet<QString> fingerprintsIn(const QString &path)
+{
+    QSet<QString> found;
+    const QJsonArray records =
+        QJsonDocument::fromJson(readBytes(path)).object().value(QStringLiteral("records")).toArray();
+    for (const QJsonValue &stored : records)
+        found.insert(stored.toObject().value(QStringLiteral("configurationFingerprint")).toString());
+    return found;
+}
+
+} // namespace
+
+// A recording whose file another writer replaced between its read and its
+// write reads and writes again, and both recordings are kept; one that is
+// replaced every time gives up after its tries and says why, and what the
+// other writer wrote stays.
+TEST(ScanHistoryStoreTest, ARecordingReplacedUnderItReadsAgainAndOneReplacedEachTimeSaysSo)
+{
+    TreeBuilder tree;
+    QList<QByteArray> others;
+    for (const QString &other : {QStringLiteral("B"), QStringLiteral("C")}) {
+        const QString elsewhere = tree.path(QStringLiteral("elsewhere-") + other + QStringLiteral(".json"));
+        ASSERT_TRUE(ScanHistoryStore(elsewhere).recordScanNow(record(other)));
+        others.append(readBytes(elsewhere));
+    }
+    const QString path = tree.path(QStringLiteral("data/scan-history.json"));
+    {
+        const ReplacedBeforeWrites onceReplaced(path, others, 1);
+        const ScanHistoryStore store(path, onceReplaced);
+        const Result<ScanHistoryMatch> recorded = store.recordScanNow(record(QStringLiteral("A")));
+        ASSERT_TRUE(recorded) << recorded.error().toStdString();
+        EXPECT_EQ(fingerprintsIn(path), QSet<QString>({QStringLiteral("A"), QStringLiteral("B")}));
+    }
+    {
+        const ReplacedBeforeWrites alwaysReplaced(path, others, ScanHistoryStore::replacedWriteAttempts);
+        const ScanHistoryStore store(path, alwaysReplaced);
+        const Result<ScanHistoryMatch> recorded = store.recordScanNow(record(QStringLiteral("D")));
+        ASSERT_FALSE(recorded);
+        EXPECT_EQ(recorded.error(),
+                  QStringLiteral("Another process replaced the file while this one was changing it."));
+        EXPECT_FALSE(fingerprintsIn(path).contains(QStringLiteral("D")));
+        EXPECT_EQ(readBytes(path), others.at((ScanHistoryStore::replacedWriteAttempts - 1) % 2));
+    }
+    EXPECT_TRUE(asideFiles(tree.path(QStringLiteral("data")), QStringLiteral("scan-history.invalid-")).isEmpty());
+}
