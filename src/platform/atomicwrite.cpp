@@ -98,20 +98,19 @@ QuickVersion quickVersionOf(const struct stat &st)
 #endif
 }
 
-// Whether the file at `path` is still the version a read saw: 0, the error
-// of asking, or replacedByAnotherWriter. Its contents are compared first;
-// then, as the very last step before a rename, a second quick look makes
-// sure nobody replaced it while they were read.
-int stillTheVersionRead(const PosixFileSystem &fs, const QByteArray &path, const FileVersion &read)
+// Whether the file at `path` holds what a read saw (`read`): 0, the error of
+// asking, or replacedByAnotherWriter. `seen` is its size and time as this
+// look saw them, for a quick look later.
+int stillHolds(const PosixFileSystem &fs, const QByteArray &path, const FileVersion &read, QuickVersion &seen)
 {
-    QuickVersion whenRead;
+    seen = {};
     FileVersion now;
     QByteArray contents;
     int error = posix::lookAtCurrentFile(path, [&](const QByteArray &name) {
         struct stat st;
         if (::lstat(name.constData(), &st) != 0)
             return errno;
-        whenRead = quickVersionOf(st);
+        seen = quickVersionOf(st);
         const int readError = fs.PosixFileSystem::readFile(name, contents, std::max<qint64>(read.size, 0));
         if (readError == 0)
             now = FileVersion::of(contents);
@@ -123,19 +122,24 @@ int stillTheVersionRead(const PosixFileSystem &fs, const QByteArray &path, const
         return replacedByAnotherWriter;
     if (error != 0)
         return error;
-    if (now != read)
-        return replacedByAnotherWriter;
-    QuickVersion atLast;
-    error = posix::lookAtCurrentFile(path, [&atLast](const QByteArray &name) {
+    return now == read ? 0 : replacedByAnotherWriter;
+}
+
+// Whether the file at `path` still has the size and time an earlier look
+// saw: what a replacement changes, quick to ask right before a rename.
+int stillAsSeen(const QByteArray &path, const QuickVersion &seen)
+{
+    QuickVersion now;
+    const int error = posix::lookAtCurrentFile(path, [&now](const QByteArray &name) {
         struct stat st;
         if (::lstat(name.constData(), &st) != 0)
             return errno;
-        atLast = quickVersionOf(st);
+        now = quickVersionOf(st);
         return 0;
     });
     if (error != 0 && error != ENOENT)
         return error;
-    return atLast == whenRead ? 0 : replacedByAnotherWriter;
+    return now == seen ? 0 : replacedByAnotherWriter;
 }
 
 // Makes a named temporary and takes its lock. Between the two a sweeping
@@ -297,15 +301,19 @@ int PosixFileSystem::writeAtomicallyStreamed(const QByteArray &path, const Conte
             temporary.clear();
     }
 #endif
+    // The file must still be the version read right up to the rename: its
+    // contents are compared first, then, as the very last step, a quick look
+    // makes sure nobody replaced it since. A writer whose lock this one
+    // cannot see may still rename its own file in between; its check after
+    // its rename then finds this one in place and says so, unless its whole
+    // rename, folder sync and check fit between this look and this rename.
+    QuickVersion seen;
+    if (error == 0 && terms.replacing)
+        error = stillHolds(*this, path, *terms.replacing, seen);
     if (error == 0)
         error = beforeAtomicWriteStep(Step::rename, path);
-    // As late as can be: the file must still be the version read right up to
-    // the rename. A writer whose lock this one cannot see may still rename
-    // its own file in between; its check after its rename then finds this
-    // one in place and says so, unless its whole rename, folder sync and
-    // check fit between this check and this rename.
     if (error == 0 && terms.replacing)
-        error = stillTheVersionRead(*this, path, *terms.replacing);
+        error = stillAsSeen(path, seen);
     if (error == 0 && ::rename(temporary.constData(), path.constData()) != 0)
         error = errno;
     if (error != 0 && !temporary.isEmpty())
@@ -326,7 +334,7 @@ int PosixFileSystem::writeAtomicallyStreamed(const QByteArray &path, const Conte
     // a moment before this rename may have renamed its own over this one:
     // the file must hold what was written.
     if (error == 0 && terms.replacing)
-        error = stillTheVersionRead(*this, path, FileVersion{true, writtenSize, written.result()});
+        error = stillHolds(*this, path, FileVersion{true, writtenSize, written.result()}, seen);
     return error;
 }
 

@@ -386,7 +386,12 @@ TEST(AtomicWrite, AWriteOfAVersionReadIsRefusedWhenAnotherWriterReplacedTheFileB
     const Case cases[] = {
         {"nobody else wrote", true, WriteStep::rename, nullptr, 0, "mine"},
         {"nobody else wrote a file that was missing", false, WriteStep::rename, nullptr, 0, "mine"},
-        {"replaced before the rename", true, WriteStep::rename, "theirs", platform::replacedByAnotherWriter, "theirs"},
+        {"replaced before the contents are compared", true, WriteStep::sync, "theirs",
+         platform::replacedByAnotherWriter, "theirs"},
+        {"replaced between the comparison and the rename", true, WriteStep::rename, "theirs",
+         platform::replacedByAnotherWriter, "theirs"},
+        {"replaced there by the same contents, as the last look sees", true, WriteStep::rename, "read",
+         platform::replacedByAnotherWriter, "read"},
         {"made before the rename where none was", false, WriteStep::rename, "theirs", platform::replacedByAnotherWriter,
          "theirs"},
         {"replaced right after the rename", true, WriteStep::syncFolder, "theirs", platform::replacedByAnotherWriter,
