@@ -3,9 +3,9 @@
 #include "base/paths.h"
 #include "model/artefactitem.h"
 #include "screens/common/ignoreruletexts.h"
-#include "shell/folderpicker.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
+#include "widgets/folderchoosers.h"
 #include "widgets/layoutbuilder.h"
 #include "widgets/segmentedcontrol.h"
 

@@ -3,9 +3,9 @@
 #include "config/ignorerulestore.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
-#include "shell/folderpicker.h"
 #include "support/colordistance.h"
 #include "widgets/apptheme.h"
+#include "widgets/folderchoosers.h"
 #include "widgets/segmentedcontrol.h"
 
 #include <QComboBox>

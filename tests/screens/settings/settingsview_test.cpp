@@ -8,10 +8,10 @@
 #include "screens/support/keyboardfocus.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
-#include "shell/folderpicker.h"
 #include "support/colordistance.h"
 #include "widgets/apptheme.h"
 #include "widgets/elidedlabel.h"
+#include "widgets/folderchoosers.h"
 #include "widgets/toggleswitch.h"
 #include "window/windowscreens.h"
 
@@ -113,7 +113,7 @@ TEST(SettingsScreen, OpensOnScanAndShowsEachCategoryUnderItsHeader)
     for (SettingToggleRow *row : rows) {
         const bool isDocker = row->objectName() == QLatin1String("setting-scan-docker");
         EXPECT_EQ(row->badgeLabel() != nullptr, isDocker) << row->objectName().toStdString();
-        EXPECT_EQ(row->isOn(), !isDocker) << "defaults: every location but Docker";
+        EXPECT_EQ(row->toggle()->isChecked(), !isDocker) << "defaults: every location but Docker";
     }
     // Docker's badge sits on a capsule of its own, lighter than the row.
     const QImage page = settings.view->grab().toImage();
@@ -336,7 +336,7 @@ TEST(SettingsScreen, DownloadsSwitchSavesAtOnceAndKeepsTheScansAuthorisation)
     // A change made elsewhere moves the switch and writes nothing back.
     harness.store().settings().setDownloadsReportEnabled(false);
     settleEvents();
-    EXPECT_FALSE(row->isOn());
+    EXPECT_FALSE(row->toggle()->isChecked());
 }
 
 TEST(SettingsScreen, ResetOnboardingAsksFirstAndKeepsRootsAndSettings)
@@ -716,14 +716,14 @@ TEST(SettingsScreen, EverySettingsRowShowsOnItsPageInItsPlaceWithItsTextsAndFlip
         EXPECT_EQ(row->toggle()->accessibleName(), setting.texts.title);
 
         const bool before = setting.read(harness.store().settings());
-        EXPECT_EQ(row->isOn(), before);
+        EXPECT_EQ(row->toggle()->isChecked(), before);
         QTest::mouseClick(row->toggle(), Qt::LeftButton);
         EXPECT_EQ(setting.read(harness.store().settings()), !before);
         EXPECT_EQ(settingsFile(harness).value(setting.key).toBool(), !before);
         // A change made elsewhere moves the switch.
         setting.write(harness.store().settings(), before);
         settleEvents();
-        EXPECT_EQ(row->isOn(), before);
+        EXPECT_EQ(row->toggle()->isChecked(), before);
     }
 }
 
