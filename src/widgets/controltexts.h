@@ -10,4 +10,8 @@ namespace tarnel {
 // What a filter chip tells assistive technology of its state.
 QString chipStateDescription(bool isOn);
 
+// A banner's dismiss button's tool tip, and a text's copy action.
+QString dismissToolTip();
+QString copyActionTitle();
+
 } // namespace tarnel

@@ -164,4 +164,19 @@ QString moveConfirmationTitle()
     return u"Move Selected Downloads to Trash?"_s;
 }
 
+QString ageThresholdTitle()
+{
+    return QStringLiteral("Age");
+}
+
+QString closeSheetToolTip()
+{
+    return QStringLiteral("Close");
+}
+
+QString clearSelectionTitle()
+{
+    return QStringLiteral("Clear");
+}
+
 } // namespace tarnel

@@ -116,4 +116,10 @@ DownloadsReportTitles downloadsReportTitles();
 // message is moveConfirmationMessage.
 QString moveConfirmationTitle();
 
+// The sheet's one-word titles: the age menu's, its close button's tool tip
+// and "Clear".
+QString ageThresholdTitle();
+QString closeSheetToolTip();
+QString clearSelectionTitle();
+
 } // namespace tarnel

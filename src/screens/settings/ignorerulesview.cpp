@@ -10,6 +10,7 @@
 #include "widgets/elidedlabel.h"
 #include "widgets/layoutbuilder.h"
 #include "widgets/toggleswitch.h"
+#include "widgets/viewpieces.h"
 
 #include <QDir>
 #include <QGraphicsOpacityEffect>

@@ -13,6 +13,7 @@
 #include "widgets/builders.h"
 #include "widgets/confirmationbox.h"
 #include "widgets/layoutbuilder.h"
+#include "widgets/viewpieces.h"
 
 #include <QAbstractButton>
 #include <QLabel>
