@@ -94,7 +94,8 @@ ScanFoldersBlock::ScanFoldersBlock(Look look, QWidget *parent) : QWidget(parent)
     m_noRoots = textLabel(texts.noRootsText, AppTheme::captionFont(), AppTheme::textSecondary(),
                           texts.namePrefix + QStringLiteral("no-roots"), true);
     m_noRoots->setContentsMargins(0, texts.noRootsSpace, 0, texts.noRootsSpace);
-    Column roots{};
+    // Settings' rows meet at a divider; the first run's stand apart.
+    Column roots{Spacing{look == Look::settings ? 0 : AppLayout::rowSpacing}};
     roots.bindTo(m_roots);
     if (look == Look::settings)
         m_rootPanel = glass(roots, AppLayout::boxRadius, AppTheme::panelFill(), QStringLiteral("settings-roots"));
