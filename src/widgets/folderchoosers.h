@@ -18,8 +18,9 @@ namespace tarnel {
 // the user cancelled. Returns only when the user has answered.
 using FolderChooser = std::function<std::optional<QString>(QWidget *parent)>;
 
-// One chooser for each reason a screen asks for a folder, so that each
-// panel can say what the folder is for.
+// One entry for each reason a screen asks for a folder, so that each panel
+// can say what the folder is for; an entry that needs more than the parent
+// (where to open, say) has a function type of its own.
 struct FolderChoosers {
     // A development folder to scan.
     FolderChooser scanFolder;

@@ -1,8 +1,11 @@
 #include "shell/folderpicker.h"
+#include "widgets/folderchoosers.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -44,6 +47,25 @@ TEST(FolderPicker, MessageSitsAboveThePanelAsPlainText)
     grid->getItemPosition(grid->indexOf(message), &row, &column, &rowSpan, &columnSpan);
     EXPECT_EQ(row, 0);
     EXPECT_EQ(columnSpan, grid->columnCount());
+}
+
+// The screens ask below the shell (widgets/folderchoosers.h); what they
+// reach once the shell has installed its panels is the scan-folder panel.
+TEST(FolderPicker, InstalledPanelsAnswerAScreensRequestForAScanFolder)
+{
+    installFolderPanels();
+    QString prompt;
+    QTimer panelWatch;
+    QObject::connect(&panelWatch, &QTimer::timeout, [&prompt] {
+        if (auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            prompt = panel->labelText(QFileDialog::Accept);
+            panel->reject();
+        }
+    });
+    panelWatch.start(10);
+    EXPECT_FALSE(chooseScanFolder().has_value()) << "the panel was cancelled";
+    EXPECT_EQ(prompt, QStringLiteral("Scan"));
+    installFolderChoosers({});
 }
 
 } // namespace

@@ -406,11 +406,6 @@ QString visualizationPickerTitle()
     return QStringLiteral("View");
 }
 
-QString downloadsButtonTitle()
-{
-    return QStringLiteral("Downloads");
-}
-
 QString projectsListTitle()
 {
     return QStringLiteral("Projects");

@@ -207,7 +207,6 @@ QString doughnutRepositoryAccessibleName(const GroupCard &card);
 // The screen's one-word titles.
 QString overviewTitle();
 QString visualizationPickerTitle();
-QString downloadsButtonTitle();
 QString projectsListTitle();
 // What a card's breakdown shows when it holds no bytes of any level.
 QString noBreakdownText();

@@ -58,7 +58,7 @@ OverviewView::~OverviewView()
 
 QWidget *OverviewView::buildDownloadsRow()
 {
-    m_downloadsButton = borderedButton(downloadsButtonTitle(), QStringLiteral("downloads-report-button"),
+    m_downloadsButton = borderedButton(downloadsButtonTitle(std::nullopt, 0), QStringLiteral("downloads-report-button"),
                                        ButtonLook::small);
     m_downloadsButton->setToolTip(downloadsButtonToolTip());
     setButtonSymbol(m_downloadsButton, QStringLiteral("arrow.down.circle"), AppTheme::textPrimary());

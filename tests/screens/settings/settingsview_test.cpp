@@ -13,6 +13,7 @@
 #include "widgets/elidedlabel.h"
 #include "widgets/folderchoosers.h"
 #include "widgets/toggleswitch.h"
+#include "widgets/viewpieces.h"
 #include "window/windowscreens.h"
 
 #include <QComboBox>
@@ -311,6 +312,13 @@ TEST(SettingsScreen, BothStoresErrorsShowInOrderAndAreDismissedApart)
     settings.window.resize(1000, 901); // lay out
     QCoreApplication::processEvents();
     EXPECT_LT(settingsBanner->y(), rulesBanner->y());
+    // Each banner is laid out in its slot, which is as tall as the banner.
+    for (QWidget *slot : {settingsBanner, rulesBanner}) {
+        const PersistenceErrorBanner *banner = static_cast<StoreErrorSlot *>(slot)->banner();
+        ASSERT_NE(banner, nullptr);
+        EXPECT_EQ(banner->geometry(), slot->rect());
+        EXPECT_GT(slot->height(), 0);
+    }
     saveScreenshot(settings.view, QStringLiteral("settings-banners"));
 
     settings.click(QStringLiteral("dismissButton"), settingsBanner);
