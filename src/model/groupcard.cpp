@@ -2,6 +2,7 @@
 
 #include "base/paths.h"
 #include "base/saturating.h"
+#include "model/modeltexts.h"
 
 #include <QHash>
 #include <QSet>
@@ -16,21 +17,6 @@ namespace {
 QString systemKey()
 {
     return QStringLiteral("system");
-}
-
-QString systemTitle()
-{
-    return QStringLiteral("System");
-}
-
-QString footnoteFor(bool someSelectedByDefault, bool someRecentlyActive)
-{
-    if (someSelectedByDefault) {
-        return someRecentlyActive ? QStringLiteral("Recently active. Review before cleaning.")
-                                  : QStringLiteral("Stale workspace. Safe artefacts available to select.");
-    }
-    return someRecentlyActive ? QStringLiteral("Recently active. Select intentionally before cleaning.")
-                              : QStringLiteral("Generated artefacts that can be recreated.");
 }
 
 // Ties go to the level listed first (safe, costly, review, protected).
@@ -120,7 +106,7 @@ GroupCard makeCard(const QList<const Member *> &members, GroupingMode mode, cons
         card.topArtefacts.append({bySize.at(i)->displayName, bySize.at(i)->sizeBytes});
 
     card.subprojectCount = projectFolders.size();
-    card.footnote = footnoteFor(someSelectedByDefault, card.containsRecentlyActive);
+    card.footnote = groupCardFootnote(someSelectedByDefault, card.containsRecentlyActive);
 
     if (mode == GroupingMode::project) {
         const Member &first = *members.first();
@@ -128,7 +114,7 @@ GroupCard makeCard(const QList<const Member *> &members, GroupingMode mode, cons
             card.projectRootPath = first.project->projectRoot();
             card.title = rootTitle(*card.projectRootPath, *first.project);
         } else {
-            card.title = systemTitle();
+            card.title = systemGroupTitle();
         }
     } else {
         card.title = key;
@@ -155,7 +141,7 @@ GroupCardMember::GroupCardMember(const ArtefactItem &item)
 QString projectCardName(const ArtefactItem &item)
 {
     if (!item.project)
-        return systemTitle();
+        return systemGroupTitle();
     return lastPathComponent(item.project->projectRoot());
 }
 

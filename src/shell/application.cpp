@@ -2,6 +2,7 @@
 
 #include "shell/appservices.h"
 #include "shell/branding.h"
+#include "shell/folderpicker.h"
 #include "shell/instancetexts.h"
 #include "shell/singleinstance.h"
 #include "widgets/apptheme.h"
@@ -70,6 +71,7 @@ std::unique_ptr<QMessageBox> makeStartProblemBox(const QString &problem)
 std::unique_ptr<ContentView> startApplication(ScreenFactory screens, ContentViewOptions options)
 {
     registerBrandPack();
+    installFolderPanels();
     AppServices::bootstrap();
     auto window = std::make_unique<ContentView>(std::move(screens), std::move(options));
     installHelpMenu(window->menuBar());

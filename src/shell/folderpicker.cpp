@@ -3,7 +3,7 @@
 #include "kits/ui/plaintext.h"
 #include "shell/dialogfolders.h"
 #include "shell/shelltexts.h"
-#include "widgets/folderquestion.h"
+#include "widgets/folderchoosers.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
@@ -14,12 +14,6 @@
 namespace tarnel {
 
 namespace {
-
-ScanFolderChooser &installedChooser()
-{
-    static ScanFolderChooser chooser = runScanFolderDialog;
-    return chooser;
-}
 
 // The dialog's own grid has no row for a message; move every item one row
 // down and put the message in the first.
@@ -50,20 +44,9 @@ void addMessageAbove(QFileDialog &dialog, QLabel *message)
 
 } // namespace
 
-std::optional<QString> chooseScanFolder(QWidget *parent)
+void installFolderPanels()
 {
-    const ScanFolderChooser chooser = installedChooser();
-    return chooser ? chooser(parent) : runScanFolderDialog(parent);
-}
-
-ScopedScanFolderChooser::ScopedScanFolderChooser(ScanFolderChooser chooser)
-    : m_previous(std::exchange(installedChooser(), std::move(chooser)))
-{
-}
-
-ScopedScanFolderChooser::~ScopedScanFolderChooser()
-{
-    installedChooser() = std::move(m_previous);
+    installFolderChoosers({.scanFolder = runScanFolderDialog});
 }
 
 std::unique_ptr<QFileDialog> makeScanFolderDialog(QWidget *parent)

@@ -1,6 +1,7 @@
 #include "shell/quitcommand.h"
 
 #include "kits/appkit/menus.h"
+#include "shell/shelltexts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,12 +28,12 @@ QAction *installQuitCommand(QMenuBar *menuBar)
     // Moved into the application menu by its role, as About is from Help.
     QMenu *menu = orv::helpMenuOf(menuBar);
 #else
-    auto *menu = new QMenu(orv::menuBarTitle(QStringLiteral("File")), menuBar);
+    auto *menu = new QMenu(orv::menuBarTitle(shelltext::fileMenuTitle()), menuBar);
     menu->setObjectName(QStringLiteral("FileMenu"));
     const QList<QAction *> existing = menuBar->actions();
     menuBar->insertMenu(existing.isEmpty() ? nullptr : existing.first(), menu);
 #endif
-    auto *quit = menu->addAction(QStringLiteral("Quit"));
+    auto *quit = menu->addAction(shelltext::quitActionTitle());
     quit->setObjectName(QStringLiteral("quitAction"));
     quit->setShortcuts(quitShortcuts());
     // Also from the About and Support windows.

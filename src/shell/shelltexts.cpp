@@ -95,4 +95,19 @@ QString exportNotWritten(const QString &path, const QString &error)
     return QStringLiteral("Could not write %1: %2").arg(path, error);
 }
 
+QString selectedSectionDescription()
+{
+    return QStringLiteral("Selected");
+}
+
+QString fileMenuTitle()
+{
+    return QStringLiteral("File");
+}
+
+QString quitActionTitle()
+{
+    return QStringLiteral("Quit");
+}
+
 } // namespace tarnel::shelltext

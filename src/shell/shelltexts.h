@@ -36,4 +36,9 @@ QString exportNameFilter();
 QString unwritableFileName(const QString &path);
 QString exportNotWritten(const QString &path, const QString &error);
 
+// The sidebar's description of the chosen section, and the File menu.
+QString selectedSectionDescription();
+QString fileMenuTitle();
+QString quitActionTitle();
+
 } // namespace tarnel::shelltext

@@ -155,7 +155,7 @@ void Sidebar::markSelected()
     m_list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
     for (int index = 0; index < m_list->count(); ++index)
         m_list->item(index)->setData(Qt::AccessibleDescriptionRole,
-                                     index == row ? QStringLiteral("Selected") : QString());
+                                     index == row ? shelltext::selectedSectionDescription() : QString());
     m_updating = false;
 }
 

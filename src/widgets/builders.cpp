@@ -1,11 +1,11 @@
 #include "widgets/builders.h"
 
-#include "config/persistence.h"
 #include "kits/ui/plainbutton.h"
 #include "kits/ui/plaintext.h"
 #include "platform/symbols/symbols.h"
 #include "widgets/apptheme.h"
 #include "widgets/buttonsymbol.h"
+#include "widgets/controltexts.h"
 #include "widgets/elidedlabel.h"
 #include "widgets/fittedtext.h"
 
@@ -360,7 +360,7 @@ QPushButton *dismissButton(const QString &accessibleName)
     // and 4 after, across and down.
     constexpr int buttonSide = side + 7;
     QPushButton *button = symbolButton(QStringLiteral("xmark"), AppTheme::textPrimary(), side,
-                                       QStringLiteral("dismissButton"), QStringLiteral("Dismiss"), accessibleName);
+                                       QStringLiteral("dismissButton"), dismissToolTip(), accessibleName);
     button->setFixedSize(buttonSide, buttonSide);
     return button;
 }
@@ -439,33 +439,6 @@ void setVisibleIfChanged(QWidget *widget, bool visible)
 {
     if (widget->isHidden() == visible || !widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
         widget->setVisible(visible);
-}
-
-StoreErrorSlot::StoreErrorSlot(PersistentStore &store, const QString &objectName, QWidget *parent)
-    : QWidget(parent)
-    , m_store(store)
-{
-    setObjectName(objectName);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    connect(&store, &PersistentStore::persistenceErrorMessageChanged, this, &StoreErrorSlot::showMessage);
-    showMessage(store.persistenceErrorMessage());
-}
-
-void StoreErrorSlot::showMessage(const std::optional<QString> &message)
-{
-    if (m_banner) {
-        // The banner's own dismiss button may be what got us here.
-        m_banner->hide();
-        m_banner->deleteLater();
-        m_banner = nullptr;
-    }
-    setVisible(message.has_value());
-    if (!message)
-        return;
-    m_banner = new PersistenceErrorBanner(*message, this);
-    connect(m_banner, &PersistenceErrorBanner::dismissRequested, this, [this] { m_store.dismissPersistenceError(); });
-    layout()->addWidget(m_banner);
 }
 
 } // namespace tarnel

@@ -1,17 +1,14 @@
 #pragma once
 
 // The pieces every screen and the shell are built from: labels of plain
-// text, symbol images, the bordered, prominent and symbol buttons, dividers
-// and the glass panel (widgets/viewpieces.h). One builder per kind, so that
-// the same piece looks and behaves the same on every screen; spacing and
-// radii come from AppLayout.
-
-#include "widgets/viewpieces.h"
+// text, symbol images, the bordered, prominent and symbol buttons and
+// dividers; the panels, banners and capsules built from them are in
+// widgets/viewpieces.h. One builder per kind, so that the same piece looks
+// and behaves the same on every screen; spacing and radii come from AppLayout.
 
 #include <QColor>
 #include <QFont>
 #include <QIcon>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -29,7 +26,6 @@ class QPushButton;
 namespace tarnel {
 
 class ElidedLabel;
-class PersistentStore;
 
 // A label of plain text: outside text (names, paths, messages) never reads
 // as markup. `wraps` lets it take as many lines as it needs.
@@ -129,22 +125,5 @@ void clearLayout(QLayout *layout);
 // it in shows it on the next turn: only an explicit hide keeps it hidden, so
 // the first call always sets the state.
 void setVisibleIfChanged(QWidget *widget, bool visible);
-
-// Shows a store's last load or save error in a banner until it is dismissed.
-// Takes no space while there is none.
-class StoreErrorSlot final : public QWidget {
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(StoreErrorSlot)
-public:
-    StoreErrorSlot(PersistentStore &store, const QString &objectName, QWidget *parent = nullptr);
-
-    PersistenceErrorBanner *banner() const { return m_banner; }
-
-private:
-    void showMessage(const std::optional<QString> &message);
-
-    PersistentStore &m_store;
-    QPointer<PersistenceErrorBanner> m_banner;
-};
 
 } // namespace tarnel

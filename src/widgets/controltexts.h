@@ -19,4 +19,8 @@ struct DestructiveConfirmationTexts {
     QString cancel;
 };
 
+// A banner's dismiss button's tool tip, and a text's copy action.
+QString dismissToolTip();
+QString copyActionTitle();
+
 } // namespace tarnel

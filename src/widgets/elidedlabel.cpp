@@ -2,6 +2,7 @@
 
 #include "kits/ui/plaintext.h"
 #include "platform/gui/clipboardwriter.h"
+#include "widgets/controltexts.h"
 #include "widgets/fittedtext.h"
 
 #include <QAction>
@@ -27,7 +28,7 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QFrame(parent)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFocusPolicy(Qt::ClickFocus);
-    auto *copy = new QAction(QStringLiteral("Copy"), this);
+    auto *copy = new QAction(copyActionTitle(), this);
     copy->setObjectName(QStringLiteral("elided-label-copy"));
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetShortcut);

@@ -1,5 +1,6 @@
 #include "widgets/viewpieces.h"
 
+#include "config/persistence.h"
 #include "kits/ui/painting.h"
 #include "kits/ui/tokens.h"
 #include "model/enumerations.h"
@@ -259,6 +260,33 @@ DotChip::DotChip(const QString &text, const QColor &dotColor, DotChipLook look, 
 RecentlyActivePill::RecentlyActivePill(QWidget *parent) : orv::ORVCapsule(recentlyActiveStyle(), parent)
 {
     setObjectName(QStringLiteral("RecentlyActivePill"));
+}
+
+StoreErrorSlot::StoreErrorSlot(PersistentStore &store, const QString &objectName, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    setObjectName(objectName);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    connect(&store, &PersistentStore::persistenceErrorMessageChanged, this, &StoreErrorSlot::showMessage);
+    showMessage(store.persistenceErrorMessage());
+}
+
+void StoreErrorSlot::showMessage(const std::optional<QString> &message)
+{
+    if (m_banner) {
+        // The banner's own dismiss button may be what got us here.
+        m_banner->hide();
+        m_banner->deleteLater();
+        m_banner = nullptr;
+    }
+    setVisible(message.has_value());
+    if (!message)
+        return;
+    m_banner = new PersistenceErrorBanner(*message, this);
+    connect(m_banner, &PersistenceErrorBanner::dismissRequested, this, [this] { m_store.dismissPersistenceError(); });
+    layout()->addWidget(m_banner);
 }
 
 } // namespace tarnel

@@ -8,6 +8,7 @@
 #include "kits/ui/capsule.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -17,6 +18,7 @@ class QPainter;
 
 namespace tarnel {
 
+class PersistentStore;
 enum class SafetyLevel : quint8;
 
 // The rounded, filled panel with a 1-pixel line of the theme's hairline
@@ -132,6 +134,23 @@ class RecentlyActivePill final : public orv::ORVCapsule {
     Q_DISABLE_COPY_MOVE(RecentlyActivePill)
 public:
     explicit RecentlyActivePill(QWidget *parent = nullptr);
+};
+
+// Shows a store's last load or save error in a banner until it is dismissed.
+// Takes no space while there is none.
+class StoreErrorSlot final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StoreErrorSlot)
+public:
+    StoreErrorSlot(PersistentStore &store, const QString &objectName, QWidget *parent = nullptr);
+
+    PersistenceErrorBanner *banner() const { return m_banner; }
+
+private:
+    void showMessage(const std::optional<QString> &message);
+
+    PersistentStore &m_store;
+    QPointer<PersistenceErrorBanner> m_banner;
 };
 
 } // namespace tarnel

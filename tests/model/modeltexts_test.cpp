@@ -15,6 +15,7 @@ TEST(ModelTexts, everyWordAsShown)
         const char *expected;
     } cases[] = {
         {recentlyActiveTitle(), "Recently active"},
+        {systemGroupTitle(), "System"},
     };
     for (const auto &row : cases)
         EXPECT_EQ(row.actual, QString::fromUtf8(row.expected)) << row.expected;

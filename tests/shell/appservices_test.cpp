@@ -10,14 +10,17 @@
 #include "support/fakeexporter.h"
 #include "support/fakehome.h"
 #include "support/recordingworkspace.h"
+#include "widgets/folderchoosers.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -332,6 +335,19 @@ TEST(StartUp, BrandPackThenServicesThenTheWindow)
     EXPECT_EQ(menus.mid(0, 4), (QStringList{QStringLiteral("&File"), QStringLiteral("&Navigate"),
                                             QStringLiteral("&Scan"), QStringLiteral("&Clean Plan")}));
     EXPECT_NE(orv::helpMenuOf(window->menuBar()), nullptr);
+
+    // A screen's "Add Folder" reaches the shell's scan-folder panel.
+    QString prompt;
+    QTimer panelWatch;
+    QObject::connect(&panelWatch, &QTimer::timeout, [&prompt] {
+        if (auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            prompt = panel->labelText(QFileDialog::Accept);
+            panel->reject();
+        }
+    });
+    panelWatch.start(10);
+    EXPECT_FALSE(chooseScanFolder(window.get()).has_value());
+    EXPECT_EQ(prompt, QStringLiteral("Scan"));
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "shell/folderpicker.h"
+#include "widgets/folderchoosers.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -46,21 +49,23 @@ TEST(FolderPicker, MessageSitsAboveThePanelAsPlainText)
     EXPECT_EQ(columnSpan, grid->columnCount());
 }
 
-TEST(FolderPicker, CallsGoThroughTheInstalledChooserAndTheGuardRestoresIt)
+// The screens ask below the shell (widgets/folderchoosers.h); what they
+// reach once the shell has installed its panels is the scan-folder panel.
+TEST(FolderPicker, InstalledPanelsAnswerAScreensRequestForAScanFolder)
 {
-    int outerCalls = 0;
-    {
-        ScopedScanFolderChooser outer([&outerCalls](QWidget *) -> std::optional<QString> {
-            ++outerCalls;
-            return QStringLiteral("/home/me/Projects");
-        });
-        {
-            ScopedScanFolderChooser cancelled([](QWidget *) -> std::optional<QString> { return std::nullopt; });
-            EXPECT_FALSE(chooseScanFolder().has_value());
+    installFolderPanels();
+    QString prompt;
+    QTimer panelWatch;
+    QObject::connect(&panelWatch, &QTimer::timeout, [&prompt] {
+        if (auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            prompt = panel->labelText(QFileDialog::Accept);
+            panel->reject();
         }
-        EXPECT_EQ(chooseScanFolder(), QStringLiteral("/home/me/Projects"));
-    }
-    EXPECT_EQ(outerCalls, 1);
+    });
+    panelWatch.start(10);
+    EXPECT_FALSE(chooseScanFolder().has_value()) << "the panel was cancelled";
+    EXPECT_EQ(prompt, QStringLiteral("Scan"));
+    installFolderChoosers({});
 }
 
 } // namespace

@@ -32,6 +32,9 @@ TEST(ShellTexts, everySentenceAsShown)
          "Choose a development folder to scan. Tarnel scans it locally and never uploads file names, paths, or "
          "contents."},
         {shelltext::sidebarAccessibleName(), "Tarnel sidebar"},
+        {shelltext::selectedSectionDescription(), "Selected"},
+        {shelltext::fileMenuTitle(), "File"},
+        {shelltext::quitActionTitle(), "Quit"},
         {shelltext::exportNameFilter(), "JSON files (*.json)"},
         {shelltext::unwritableFileName(path), "The file name cannot be written on this system: /r/%1 x.json"},
         {shelltext::exportNotWritten(path, QStringLiteral("No space %2")), "Could not write /r/%1 x.json: No space %2"},

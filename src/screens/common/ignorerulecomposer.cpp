@@ -5,7 +5,7 @@
 #include "screens/common/ignoreruletexts.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
-#include "widgets/folderquestion.h"
+#include "widgets/folderchoosers.h"
 #include "widgets/layoutbuilder.h"
 #include "widgets/segmentedcontrol.h"
 

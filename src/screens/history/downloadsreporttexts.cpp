@@ -165,4 +165,19 @@ DestructiveConfirmationTexts moveConfirmationTexts(qsizetype selectedCount)
             downloadsReportTitles().moveToTrash, u"Cancel"_s};
 }
 
+QString ageThresholdTitle()
+{
+    return QStringLiteral("Age");
+}
+
+QString closeSheetToolTip()
+{
+    return QStringLiteral("Close");
+}
+
+QString clearSelectionTitle()
+{
+    return QStringLiteral("Clear");
+}
+
 } // namespace tarnel

@@ -117,4 +117,10 @@ DownloadsReportTitles downloadsReportTitles();
 // message is moveConfirmationMessage.
 DestructiveConfirmationTexts moveConfirmationTexts(qsizetype selectedCount);
 
+// The sheet's one-word titles: the age menu's, its close button's tool tip
+// and "Clear".
+QString ageThresholdTitle();
+QString closeSheetToolTip();
+QString clearSelectionTitle();
+
 } // namespace tarnel

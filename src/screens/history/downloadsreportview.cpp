@@ -90,7 +90,7 @@ QWidget *DownloadsReportView::header()
     m_threshold->setObjectName(u"downloads-threshold"_s);
     m_threshold->setFixedWidth(120);
     m_threshold->setToolTip(texts.thresholdToolTip);
-    m_threshold->setAccessibleName(u"Age"_s);
+    m_threshold->setAccessibleName(ageThresholdTitle());
     for (DownloadAgeThreshold threshold :
          {DownloadAgeThreshold::thirty, DownloadAgeThreshold::sixty, DownloadAgeThreshold::ninety})
         m_threshold->addItem(thresholdTitle(threshold));
@@ -98,16 +98,17 @@ QWidget *DownloadsReportView::header()
     m_refresh = symbolButton(u"arrow.clockwise"_s, AppTheme::textSecondary(), 14, u"downloads-refresh"_s, texts.refresh,
                              texts.refresh);
     QPushButton *close = symbolButton(u"xmark.circle.fill"_s, AppTheme::textTertiary(), 16, u"downloads-close"_s,
-                                      u"Close"_s, texts.closeAccessibleName);
+                                      closeSheetToolTip(), texts.closeAccessibleName);
 
-    QWidget *header =
-        Row{margins(AppLayout::sheetMargin), Spacing{AppLayout::blockSpacing},
-            // The titles take the room the controls leave, so the subtitle
-            // wraps only when the sheet is too narrow for it.
-            stretched(Column{Spacing{AppLayout::textSpacing},
-                             textLabel(texts.title, AppTheme::headlineFont(), AppTheme::textPrimary()), m_subtitle}),
-            textLabel(u"Age"_s, AppTheme::captionFont(), AppTheme::textSecondary()), m_threshold, m_refresh, close}
-            .emerge();
+    QWidget *header = Row{margins(AppLayout::sheetMargin), Spacing{AppLayout::blockSpacing},
+                          // The titles take the room the controls leave, so the subtitle
+                          // wraps only when the sheet is too narrow for it.
+                          stretched(Column{Spacing{AppLayout::textSpacing},
+                                           textLabel(texts.title, AppTheme::headlineFont(), AppTheme::textPrimary()),
+                                           m_subtitle}),
+                          textLabel(ageThresholdTitle(), AppTheme::captionFont(), AppTheme::textSecondary()),
+                          m_threshold, m_refresh, close}
+                          .emerge();
 
     connect(m_threshold, &QComboBox::activated, this,
             [this](int index) { m_presenter.setThreshold(DownloadAgeThreshold(index)); });
@@ -238,7 +239,7 @@ QWidget *DownloadsReportView::selectionBar()
 {
     using namespace layouting;
     m_count = textLabel({}, AppTheme::captionFont(), AppTheme::textSecondary(), u"downloads-selection-count"_s);
-    m_clear = borderedButton(u"Clear"_s, u"downloads-clear"_s);
+    m_clear = borderedButton(clearSelectionTitle(), u"downloads-clear"_s);
     m_move = mainActionButton(downloadsReportTitles().moveToTrash, u"downloads-move"_s, ButtonLook::compact,
                               u"trash"_s);
     m_bar = Row{margins(AppLayout::panelPadding), Spacing{AppLayout::rowSpacing}, m_count, Stretch{1}, m_clear, m_move}

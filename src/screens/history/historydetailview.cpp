@@ -79,9 +79,9 @@ QString itemAccessibleText(const CleanOperationRecord::Item &item)
     QStringList parts{item.displayName};
     if (item.projectName)
         parts.append(*item.projectName);
-    parts.append(pathLineAccessibleText(u"Original"_s, item.path));
+    parts.append(pathLineAccessibleText(originalPathLabel(), item.path));
     if (item.trashPath)
-        parts.append(pathLineAccessibleText(u"Trash"_s, *item.trashPath));
+        parts.append(pathLineAccessibleText(trashPathLabel(), *item.trashPath));
     if (item.detail)
         parts.append(*item.detail);
     parts.append(formatBytes(item.sizeBytes));
@@ -229,9 +229,9 @@ void HistoryItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         painter->drawText(geometry.project, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                           fonts.projectMetrics.elidedText(*item.projectName, Qt::ElideRight, geometry.project.width()));
     }
-    drawPathLine(*painter, geometry.original, u"Original"_s, item.path);
+    drawPathLine(*painter, geometry.original, originalPathLabel(), item.path);
     if (item.trashPath)
-        drawPathLine(*painter, geometry.trash, u"Trash"_s, shownTrashPath(*item.trashPath));
+        drawPathLine(*painter, geometry.trash, trashPathLabel(), shownTrashPath(*item.trashPath));
     if (item.detail) {
         painter->setFont(fonts.label);
         painter->setPen(AppTheme::textSecondary());
@@ -363,7 +363,7 @@ HistoryDetailView::HistoryDetailView(const CleanHistoryEntry &entry, const QStri
 
 QAbstractButton *HistoryDetailView::backButton()
 {
-    QAbstractButton *back = tarnel::backButton(u"History"_s, u"history-back"_s);
+    QAbstractButton *back = tarnel::backButton(historyBackTitle(), u"history-back"_s);
     connect(back, &QAbstractButton::clicked, this, &HistoryDetailView::backRequested);
     return back;
 }
@@ -398,18 +398,18 @@ QWidget *HistoryDetailView::header()
     auto *totals = new GlassPanel(AppLayout::panelRadius, AppTheme::panelFill());
     totals->setObjectName(u"history-detail-totals"_s);
     QBoxLayout *totalsRow = Row{margins(AppLayout::panelPadding), Spacing{AppLayout::sectionSpacing},
-                                metricBox(u"Moved"_s, formatBytes(record.movedBytes), AppTheme::titleFont(),
+                                metricBox(movedMetricTitle(), formatBytes(record.movedBytes), AppTheme::titleFont(),
                                           itemCountText(record.movedCount), u"history-metric-moved"_s)}
                                 .attachTo(totals);
     if (const std::optional<QString> removedTitle = commandRemovedMetricTitle())
         totalsRow->addWidget(metricBox(*removedTitle, formatBytes(record.removedBytes), AppTheme::titleFont(),
                                        itemCountText(record.removedCount), u"history-metric-removed"_s));
     if (record.source == CleanOperationRecord::Source::downloads)
-        totalsRow->addWidget(
-            metricBox(u"Source"_s, u"Downloads"_s, AppTheme::subheadlineFont(), {}, u"history-metric-source"_s));
+        totalsRow->addWidget(metricBox(sourceMetricTitle(), downloadsSourceText(), AppTheme::subheadlineFont(), {},
+                                       u"history-metric-source"_s));
     else
-        totalsRow->addWidget(metricBox(u"Projects"_s, QString::number(record.projectCount()), AppTheme::titleFont(), {},
-                                       u"history-metric-projects"_s));
+        totalsRow->addWidget(metricBox(projectsMetricTitle(), QString::number(record.projectCount()),
+                                       AppTheme::titleFont(), {}, u"history-metric-projects"_s));
     totalsRow->addStretch(1);
 
     auto *box = new QWidget;

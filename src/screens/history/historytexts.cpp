@@ -375,4 +375,39 @@ QString footprintBarAccessibleText(const QString &title, qint64 bytes)
     return title + u", "_s + formatBytes(bytes);
 }
 
+QString originalPathLabel()
+{
+    return QStringLiteral("Original");
+}
+
+QString trashPathLabel()
+{
+    return QStringLiteral("Trash");
+}
+
+QString historyBackTitle()
+{
+    return QStringLiteral("History");
+}
+
+QString movedMetricTitle()
+{
+    return QStringLiteral("Moved");
+}
+
+QString sourceMetricTitle()
+{
+    return QStringLiteral("Source");
+}
+
+QString downloadsSourceText()
+{
+    return QStringLiteral("Downloads");
+}
+
+QString projectsMetricTitle()
+{
+    return QStringLiteral("Projects");
+}
+
 } // namespace tarnel

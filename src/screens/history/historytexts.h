@@ -147,4 +147,14 @@ QString footprintFootnote(const FootprintAmounts &amounts);
 // A bar's accessibility label: "Before operation, 1.5 MB".
 QString footprintBarAccessibleText(const QString &title, qint64 bytes);
 
+// The one-word titles of a record's detail: its paths' labels, the way
+// back, its metrics and a downloads clean's source.
+QString originalPathLabel();
+QString trashPathLabel();
+QString historyBackTitle();
+QString movedMetricTitle();
+QString sourceMetricTitle();
+QString downloadsSourceText();
+QString projectsMetricTitle();
+
 } // namespace tarnel

@@ -85,4 +85,9 @@ QString doughnutRepositoryHelp(const GroupCard &card)
     return QStringLiteral("Inspect %1 in Review").arg(card.title);
 }
 
+QString recentTileLabel()
+{
+    return QStringLiteral("Recent");
+}
+
 } // namespace tarnel

@@ -35,4 +35,7 @@ QString doughnutRepositoryCountText(qsizetype count);
 QString doughnutLegendHelp(SafetyLevel level);
 QString doughnutRepositoryHelp(const GroupCard &card);
 
+// The label of a tile in a recently active repository.
+QString recentTileLabel();
+
 } // namespace tarnel

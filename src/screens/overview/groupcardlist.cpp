@@ -130,7 +130,7 @@ ProjectGroupCardView::TextLayout ProjectGroupCardView::textLayout(const GroupCar
     sizes.subtitleWidth = textAdvance(labelFont, texts.subtitle);
     sizes.sizeWidth = textAdvance(titleFont, texts.sizeText);
     sizes.phraseWidth = textAdvance(labelFont, texts.safetyPhrase);
-    sizes.noneWidth = textAdvance(labelFont, QStringLiteral("None"));
+    sizes.noneWidth = textAdvance(labelFont, noBreakdownText());
     for (const BreakdownChip &chip : texts.chips)
         sizes.chipTextWidths.append(textAdvance(labelFont, chip.text));
     sizes.reckonedPillWidth = pillWidth();
@@ -187,7 +187,7 @@ QList<RowTextGeometry::Text> ProjectGroupCardView::rowTexts(const QRect &row, co
     for (qsizetype i = 0; i < layout.chips.size(); ++i)
         result.append({texts.chips.at(i).text, layout.chips.at(i).toAlignedRect()});
     if (!layout.none.isEmpty())
-        result.append({QStringLiteral("None"), layout.none.toAlignedRect()});
+        result.append({noBreakdownText(), layout.none.toAlignedRect()});
     // Rounded out to whole pixels, neighbours may touch: compare the
     // rectangles one pixel in from each side.
     for (Text &text : result)
@@ -262,7 +262,7 @@ void ProjectGroupCardView::paint(QPainter *painter, const QStyleOptionViewItem &
     // Breakdown chips, or "None".
     if (!layout.none.isEmpty()) {
         painter->setPen(AppTheme::textTertiary());
-        painter->drawText(layout.none, trailing, QStringLiteral("None"));
+        painter->drawText(layout.none, trailing, noBreakdownText());
     }
     for (qsizetype i = 0; i < layout.chips.size(); ++i) {
         const BreakdownChip &chip = texts.chips.at(i);

@@ -3,7 +3,6 @@
 #include "kits/ui/tokens.h"
 #include "screens/overview/overviewpresenter.h"
 #include "screens/overview/overviewtexts.h"
-#include "shell/folderpicker.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/busyindicator.h"
@@ -11,6 +10,7 @@
 #include "widgets/elidedlabel.h"
 #include "widgets/emptystate.h"
 #include "widgets/fittedtext.h"
+#include "widgets/folderchoosers.h"
 #include "widgets/layoutbuilder.h"
 #include "widgets/paintedbutton.h"
 

@@ -2,6 +2,7 @@
 
 #include "screens/overview/groupcardlist.h"
 #include "screens/overview/growthviews.h"
+#include "screens/overview/overviewtexts.h"
 #include "screens/overview/repositorydoughnutview.h"
 #include "screens/overview/repositorytreemapview.h"
 #include "widgets/apptheme.h"
@@ -93,7 +94,7 @@ void OverviewStorageSection::apply(const OverviewStorage &storage)
     };
     setVisibleIfChanged(m_projectsList, parts.projectStorage == ProjectStorage::list);
     if (parts.projectStorage == ProjectStorage::list)
-        m_projectsList->setContent(QStringLiteral("Projects"), projectsListSubtitle(split.groupCards.size()),
+        m_projectsList->setContent(projectsListTitle(), projectsListSubtitle(split.groupCards.size()),
                                    rows(split.groupCards, true), true);
     setVisibleIfChanged(m_systemList, parts.systemList);
     if (parts.systemList)

@@ -260,9 +260,10 @@ GroupCardTexts groupCardTexts(const GroupCard &card, bool isProject, const platf
         const QString amount = formatBytes(bytes);
         texts.chips.append({name, colour, bytes, amount, QStringLiteral("%1 %2").arg(name, amount)});
     };
-    addChip(QStringLiteral("Safe"), SafetyLevel::safe, card.safeBytes);
-    addChip(QStringLiteral("Review"), SafetyLevel::reviewFirst, saturatingAdd(card.costlyBytes, card.reviewBytes));
-    addChip(QStringLiteral("Protected"), SafetyLevel::protected_, card.protectedBytes);
+    addChip(shortTitle(SafetyLevel::safe), SafetyLevel::safe, card.safeBytes);
+    addChip(shortTitle(SafetyLevel::reviewFirst), SafetyLevel::reviewFirst,
+            saturatingAdd(card.costlyBytes, card.reviewBytes));
+    addChip(shortTitle(SafetyLevel::protected_), SafetyLevel::protected_, card.protectedBytes);
 
     texts.accessibleName = QStringLiteral("%1, %2 reclaimable, %3, %4")
                                .arg(card.title, formatBytes(card.reclaimableBytes),
@@ -393,6 +394,26 @@ QString doughnutLegendAccessibleName(SafetyLevel level, qint64 bytes, const QStr
 QString doughnutRepositoryAccessibleName(const GroupCard &card)
 {
     return QStringLiteral("%1, %2").arg(card.title, formatBytes(detectedBytes(card)));
+}
+
+QString overviewTitle()
+{
+    return QStringLiteral("Overview");
+}
+
+QString visualizationPickerTitle()
+{
+    return QStringLiteral("View");
+}
+
+QString projectsListTitle()
+{
+    return QStringLiteral("Projects");
+}
+
+QString noBreakdownText()
+{
+    return QStringLiteral("None");
 }
 
 } // namespace tarnel

@@ -204,4 +204,11 @@ QString doughnutLegendAccessibleName(SafetyLevel level, qint64 bytes, const QStr
 // "web, 1.2 GB": a repository row read aloud.
 QString doughnutRepositoryAccessibleName(const GroupCard &card);
 
+// The screen's one-word titles.
+QString overviewTitle();
+QString visualizationPickerTitle();
+QString projectsListTitle();
+// What a card's breakdown shows when it holds no bytes of any level.
+QString noBreakdownText();
+
 } // namespace tarnel

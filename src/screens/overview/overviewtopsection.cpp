@@ -4,6 +4,7 @@
 #include "screens/common/widthfitcontainer.h"
 #include "screens/overview/growthviews.h"
 #include "screens/overview/overviewstates.h"
+#include "screens/overview/overviewtexts.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/filterchip.h"
@@ -86,8 +87,8 @@ QWidget *OverviewTopSection::buildHeader()
     m_growthLine = Column{}.bindTo(m_growthLineLayout).emerge(QStringLiteral("overviewGrowthLine"));
     m_progressLine = textLabel({}, AppTheme::labelFont(), AppTheme::textTertiary(), QStringLiteral("overviewProgress"));
     QWidget *textColumn = Column{Spacing{AppLayout::titleSpacing},
-                                 textLabel(QStringLiteral("Overview"), AppTheme::largeTitleFont(),
-                                           AppTheme::textPrimary(), QStringLiteral("overviewTitle")),
+                                 textLabel(overviewTitle(), AppTheme::largeTitleFont(), AppTheme::textPrimary(),
+                                           QStringLiteral("overviewTitle")),
                                  m_headline,
                                  m_breakdown,
                                  m_growthLine,
@@ -135,14 +136,15 @@ QWidget *OverviewTopSection::buildPickers()
 
     m_visualizationPicker = new SegmentedControl;
     m_visualizationPicker->setObjectName(QStringLiteral("overviewVisualizationPicker"));
-    m_visualizationPicker->setAccessibleName(QStringLiteral("View"));
+    m_visualizationPicker->setAccessibleName(visualizationPickerTitle());
     m_visualizationPicker->setToolTip(visualizationPickerToolTip());
     for (const OverviewVisualizationMode mode : allCases<OverviewVisualizationMode>())
         m_visualizationPicker->addSegment(title(mode), QStringLiteral("view-") + rawValue(mode));
     m_visualizationPicker->setMaximumWidth(360);
     m_visualizationRow = Row{
         Spacing{AppLayout::rowSpacing},
-        textLabel(QStringLiteral("View"), AppTheme::captionFont(), AppTheme::textSecondary()), m_visualizationPicker,
+        textLabel(visualizationPickerTitle(), AppTheme::captionFont(), AppTheme::textSecondary()),
+        m_visualizationPicker,
         Stretch{1}}.emerge(QStringLiteral("overview-visualization-picker"));
 
     connect(m_groupingPicker, &SegmentedControl::currentIndexChanged, this,

@@ -2,6 +2,7 @@
 
 #include "screens/overview/overviewstates.h"
 #include "screens/overview/overviewstoragesection.h"
+#include "screens/overview/overviewtexts.h"
 #include "screens/overview/overviewtopsection.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
@@ -54,7 +55,7 @@ OverviewView::~OverviewView()
 
 QWidget *OverviewView::buildDownloadsRow()
 {
-    m_downloadsButton = borderedButton(QStringLiteral("Downloads"), QStringLiteral("downloads-report-button"),
+    m_downloadsButton = borderedButton(downloadsButtonTitle(std::nullopt, 0), QStringLiteral("downloads-report-button"),
                                        ButtonLook::small);
     m_downloadsButton->setToolTip(downloadsButtonToolTip());
     setButtonSymbol(m_downloadsButton, QStringLiteral("arrow.down.circle"), AppTheme::textPrimary());

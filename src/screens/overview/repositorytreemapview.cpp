@@ -146,7 +146,7 @@ void RepositoryTreemapTileHeader::paintContent(QPainter &painter)
     const qreal trailingWidth = std::max(bytesWidth, badge ? qreal(badge->sizeHint().width()) : 0.0);
 
     // Each label whole or not at all; the tooltip always names the size.
-    const QString recent = QStringLiteral("Recent");
+    const QString recent = recentTileLabel();
     const QFont labelFont = AppTheme::labelFont();
     qreal recencyWidth = 0;
     if (m_rules.recency == TreemapTileRules::Recency::label)

@@ -124,18 +124,22 @@ QList<HeaderChip> headerChips(const std::optional<GroupCard> &card, GroupingMode
     if (card) {
         const struct {
             qint64 bytes;
-            const char *title;
             SafetyLevel level;
         } totals[] = {
-            {card->safeBytes, "Safe", SafetyLevel::safe},
-            {card->costlyBytes, "Costly rebuild", SafetyLevel::rebuildableButCostly},
-            {card->reviewBytes, "Review", SafetyLevel::reviewFirst},
-            {card->protectedBytes, "Protected", SafetyLevel::protected_},
+            {card->safeBytes, SafetyLevel::safe},
+            {card->costlyBytes, SafetyLevel::rebuildableButCostly},
+            {card->reviewBytes, SafetyLevel::reviewFirst},
+            {card->protectedBytes, SafetyLevel::protected_},
         };
         for (const auto &total : totals) {
             if (total.bytes >= 1) {
+                // The levels' short titles, but for the costly bytes' chip,
+                // which says what the cost is.
+                const QString title = total.level == SafetyLevel::rebuildableButCostly
+                                          ? QStringLiteral("Costly rebuild")
+                                          : shortTitle(total.level);
                 chips.append({HeaderChip::Kind::safety,
-                              QStringLiteral("%1 %2").arg(QString::fromUtf8(total.title), formatBytes(total.bytes)),
+                              QStringLiteral("%1 %2").arg(title, formatBytes(total.bytes)),
                               total.level,
                               {}});
             }

@@ -2,6 +2,7 @@
 
 #include "app/selection.h"
 #include "kits/ui/style.h"
+#include "model/enumerations.h"
 #include "model/modeltexts.h"
 #include "platform/gui/clipboardwriter.h"
 #include "platform/symbols/symbols.h"
@@ -161,7 +162,7 @@ QVariant PlanListModel::data(const QModelIndex &index, int role) const
         if (entry.kind == Kind::sectionHeader)
             return review::sectionTitle(entry.level);
         if (entry.kind == Kind::dockerHeader)
-            return u"Docker"_s;
+            return title(EcosystemCategory::docker);
         return entry.kind == Kind::note ? closingNote() : QVariant();
     case IdentifierRole:
         return interactive ? review::rowIdentifier(artefact) : QString();
@@ -312,7 +313,7 @@ PlanRowDelegate::Layout PlanRowDelegate::layout(const QModelIndex &index, int wi
     case Kind::sectionHeader:
     case Kind::dockerHeader: {
         const bool isSection = entry.kind == Kind::sectionHeader;
-        const QString title = isSection ? review::sectionTitle(entry.level) : u"Docker"_s;
+        const QString title = isSection ? review::sectionTitle(entry.level) : tarnel::title(EcosystemCategory::docker);
         const QString found = review::foundText(entry.count);
         const QString description = isSection ? review::sectionDescription(entry.level) : dockerDescription();
         const review::PlanHeaderSizes sizes{

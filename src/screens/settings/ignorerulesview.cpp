@@ -11,6 +11,7 @@
 #include "widgets/emptystate.h"
 #include "widgets/layoutbuilder.h"
 #include "widgets/toggleswitch.h"
+#include "widgets/viewpieces.h"
 
 #include <QDir>
 #include <QGraphicsOpacityEffect>
@@ -101,7 +102,7 @@ IgnoreRulesView::IgnoreRulesView(IgnoreRulesPresenter &presenter, QWidget *paren
     using namespace layouting;
     QPushButton *add = borderedButton(addRuleButtonTitle(), QStringLiteral("ignore-rules-add"), ButtonLook::compact,
                                       QStringLiteral("plus"));
-    QPushButton *done = mainActionButton(QStringLiteral("Done"), QStringLiteral("ignore-rules-done"));
+    QPushButton *done = mainActionButton(ignoreRulesDoneButtonTitle(), QStringLiteral("ignore-rules-done"));
     done->setDefault(true);
     // The slot is the store's own tested banner: it binds to the store.
     m_bannerBox = Column{margins(headerInset, headerInset, headerInset, 0),

@@ -42,7 +42,6 @@ public:
     OnboardingPresenter(SettingsStore &settings, ScanActions &scans, QObject *parent = nullptr);
 
     const OnboardingScreen &screen() const { return m_screen; }
-    SettingsStore &settings() const { return m_settings; }
 
     // Looks at the suggested folders on disk again: when the folder step is
     // shown, never while painting.

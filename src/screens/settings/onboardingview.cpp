@@ -1,26 +1,21 @@
 #include "screens/settings/onboardingview.h"
 
-#include "base/paths.h"
 #include "config/settingsstore.h"
 #include "kits/ui/plainbutton.h"
 #include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
 #include "screens/settings/onboardingpresenter.h"
-#include "screens/settings/scanrootrow.h"
+#include "screens/settings/scanfoldersblock.h"
 #include "screens/settings/settingsbinding.h"
 #include "screens/settings/settingstexts.h"
-#include "shell/branding.h"
-#include "shell/folderpicker.h"
+#include "widgets/appmark.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
-#include "widgets/flowrowlayout.h"
 #include "widgets/layoutbuilder.h"
 #include "widgets/tabchain.h"
 #include "widgets/toggleswitch.h"
 #include "widgets/viewpieces.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,8 +25,6 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-
-#include <algorithm>
 
 namespace tarnel {
 
@@ -96,18 +89,7 @@ QGridLayout *developerLocationSwitches(SettingsStore &settings)
                 return;
             auto *toggle = new ToggleSwitch(QString::fromUtf8((offeredCategories.*field.category).shortTitle));
             toggle->setObjectName(QString::fromLatin1(field.firstRunObjectName));
-            const auto member = field.member;
-            toggle->setChecked(settings.scanSettings().*member);
-            QObject::connect(toggle, &ToggleSwitch::toggled, &settings,
-                             [&settings, member](bool on) { settings.setScanSetting(member, on); });
-            QObject::connect(&settings, &SettingsStore::scanSettingsChanged, toggle,
-                             [toggle, member](const ScanSettings &changed) {
-                                 if (toggle->isChecked() == changed.*member)
-                                     return;
-                                 const QSignalBlocker blocker(toggle);
-                                 toggle->setChecked(changed.*member);
-                                 toggle->update();
-                             });
+            bindSwitch(toggle, settings, field.member);
             switches.append(toggle);
         }
     });
@@ -158,19 +140,23 @@ WelcomeStep::WelcomeStep(SettingsStore &settings, QWidget *parent) : QWidget(par
     connect(explore, &QPushButton::clicked, this, &WelcomeStep::exploreSampleRequested);
 }
 
-FolderAccessStep::FolderAccessStep(OnboardingPresenter &presenter, QWidget *parent)
+FolderAccessStep::FolderAccessStep(OnboardingPresenter &presenter, SettingsStore &settings, QWidget *parent)
     : QWidget(parent)
     , m_presenter(presenter)
 {
     using namespace layouting;
-    SettingsStore &settings = presenter.settings();
     setObjectName(QStringLiteral("onboarding-folders"));
     // Given the focus when shown, so that Escape and Return reach it; never
     // a Tab stop of its own, which would show nothing.
     setFocusPolicy(Qt::ClickFocus);
-    QPushButton *back = borderedButton(QStringLiteral("Back"), QStringLiteral("folder-step-back"), ButtonLook::padded);
+    QPushButton *back = borderedButton(folderStepBackButtonTitle(), QStringLiteral("folder-step-back"),
+                                       ButtonLook::padded);
     m_start = mainActionButton(startScanButtonTitle(), QStringLiteral("folder-step-start-scan"), ButtonLook::padded);
     m_start->setAccessibleName(startScanAccessibleName());
+    // The folders to scan: the chosen ones as rows, then the home folders
+    // that could be added as chips.
+    m_folders = new ScanFoldersBlock(ScanFoldersBlock::Look::onboarding);
+    m_folders->setFocusAfterSuggestions(m_start);
 
     GlassPanel *developerLocations = glass(
         Column{
@@ -188,7 +174,8 @@ FolderAccessStep::FolderAccessStep(OnboardingPresenter &presenter, QWidget *pare
                textLabel(folderStepTitle(), AppTheme::largeTitleFont(), AppTheme::textPrimary(), {}, true),
                textLabel(folderStepSubtitle(QStringLiteral("~/Developer"), QStringLiteral("~/Projects")),
                          AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true)},
-        foldersPanel(),
+        glass(Column{margins(AppLayout::widePanelPadding), m_folders}, AppLayout::panelRadius, AppTheme::cardFill(),
+              QStringLiteral("folder-step-folders")),
         developerLocations,
         new StoreErrorSlot(settings, QStringLiteral("folder-step-banner")),
         textLabel(folderStepPrivacyNote(), AppTheme::captionFont(), AppTheme::textTertiary(),
@@ -198,131 +185,22 @@ FolderAccessStep::FolderAccessStep(OnboardingPresenter &presenter, QWidget *pare
     };
     Column{scrollPage(page.emerge(), QStringLiteral("folder-step-scroll"))}.attachTo(this);
 
-    connect(m_addFolder, &QPushButton::clicked, this, &FolderAccessStep::addFolder);
+    connect(m_folders, &ScanFoldersBlock::addRootRequested, &presenter, &OnboardingPresenter::addRoot);
+    connect(m_folders, &ScanFoldersBlock::removeRootRequested, &presenter, &OnboardingPresenter::removeRoot);
     connect(back, &QPushButton::clicked, this, &FolderAccessStep::backRequested);
     connect(m_start, &QPushButton::clicked, this, &FolderAccessStep::startScanRequested);
     connect(&presenter, &OnboardingPresenter::changed, this, &FolderAccessStep::apply);
     apply(presenter.screen());
 }
 
-// The folders to scan: the chosen ones as rows, then the home folders that
-// could be added as chips.
-QWidget *FolderAccessStep::foldersPanel()
-{
-    using namespace layouting;
-    m_addFolder = borderedButton(addFolderButtonTitle(), QStringLiteral("folder-step-add-folder"), ButtonLook::compact,
-                                 QStringLiteral("plus"));
-    m_noRoots = textLabel(folderStepNoRootsText(), AppTheme::captionFont(), AppTheme::textSecondary(),
-                          QStringLiteral("folder-step-no-roots"), true);
-    m_noRoots->setContentsMargins(0, AppLayout::leadSpace, 0, AppLayout::leadSpace);
-    m_suggestionChips = new FlowRowLayout(AppLayout::chipSpacing);
-    m_suggestionBlock = Column{margins(0, AppLayout::leadSpace, 0, 0), Spacing{AppLayout::captionSpacing},
-                               textLabel(QStringLiteral("Suggested"), AppTheme::labelFont(), AppTheme::textTertiary(),
-                                         {}, true),
-                               m_suggestionChips}
-                            .emerge(QStringLiteral("folder-step-suggestions"));
-    return glass(
-        Column{
-            margins(AppLayout::widePanelPadding),
-            Spacing{AppLayout::rowSpacing},
-            Row{Spacing{AppLayout::rowSpacing},
-                textLabel(foldersToScanTitle(), AppTheme::bodyFont(), AppTheme::textPrimary()), Stretch{}, m_addFolder},
-            Column{Spacing{AppLayout::rowSpacing}}.bindTo(m_roots),
-            m_noRoots,
-            m_suggestionBlock,
-        },
-        AppLayout::panelRadius, AppTheme::cardFill(), QStringLiteral("folder-step-folders"));
-}
-
-namespace {
-
-// Which of a layout's widgets holds the keyboard focus, or -1.
-int indexHoldingFocus(QLayout *layout)
-{
-    const QWidget *focused = QApplication::focusWidget();
-    for (int i = 0; focused && i < layout->count(); ++i) {
-        const QWidget *widget = layout->itemAt(i)->widget();
-        // A widget is its own ancestor here, so a focused chip counts too.
-        if (widget && widget->isAncestorOf(focused))
-            return i;
-    }
-    return -1;
-}
-
-// Focuses the widget now at `index` (or the last one) of `layout`, its
-// button for a row, and `next` when the layout is empty.
-void focusNeighbourOrNext(QLayout *layout, int index, QWidget *next)
-{
-    QWidget *target = next;
-    if (layout->count() > 0) {
-        QWidget *neighbour = layout->itemAt(std::min(index, layout->count() - 1))->widget();
-        if (neighbour && neighbour->focusPolicy() == Qt::NoFocus)
-            neighbour = neighbour->findChild<QAbstractButton *>();
-        if (neighbour)
-            target = neighbour;
-    }
-    target->setFocus(Qt::TabFocusReason);
-}
-
-} // namespace
-
 void FolderAccessStep::apply(const OnboardingScreen &screen)
 {
-    // A chip or a row's button that the keyboard was on goes with the
-    // rebuild; the focus then moves to its neighbour, or on to what comes
-    // next, rather than out of the step.
-    const int chipWithFocus = indexHoldingFocus(m_suggestionChips);
-    const int rowWithFocus = indexHoldingFocus(m_roots);
-    if (screen.roots != m_shownRoots)
-        showRoots(screen.roots);
-    showSuggestions(screen.suggestions);
-    // The rows and chips are made after the rest of the step.
-    orderTabChainAsLaidOut(this);
     m_start->setEnabled(screen.start.enabled);
     m_start->setToolTip(screen.start.toolTip);
     m_start->setAccessibleDescription(screen.start.hint);
-    if (chipWithFocus >= 0)
-        focusNeighbourOrNext(m_suggestionChips, chipWithFocus, m_start->isEnabled() ? m_start : m_addFolder);
-    if (rowWithFocus >= 0)
-        focusNeighbourOrNext(m_roots, rowWithFocus, m_addFolder);
-}
-
-void FolderAccessStep::showRoots(const QList<ScanRoot> &roots)
-{
-    m_shownRoots = roots;
-    clearLayout(m_roots);
-    for (const ScanRoot &root : roots) {
-        auto *row = new ScanRootRow(root, ScanRootRow::Look::onboarding);
-        connect(row, &ScanRootRow::removeRequested, &m_presenter, &OnboardingPresenter::removeRoot);
-        m_roots->addWidget(row);
-        row->show();
-    }
-    m_noRoots->setVisible(roots.isEmpty());
-}
-
-void FolderAccessStep::showSuggestions(const QList<QString> &suggestions)
-{
-    m_suggestionBlock->setVisible(!suggestions.isEmpty());
-    if (suggestions == m_suggestions && m_suggestionChips->count() == suggestions.size())
-        return;
-    m_suggestions = suggestions;
-    clearLayout(m_suggestionChips);
-    for (const QString &folder : std::as_const(m_suggestions)) {
-        const QString name = lastPathComponent(folder);
-        QPushButton *chip = borderedButton(name, QStringLiteral("folder-step-suggestion-") + name, ButtonLook::compact,
-                                           QStringLiteral("plus"));
-        chip->setFont(AppTheme::labelFont());
-        chip->setToolTip(orv::plainTextToolTip(folder));
-        connect(chip, &QPushButton::clicked, &m_presenter, [this, folder] { m_presenter.addRoot(folder); });
-        m_suggestionChips->addWidget(chip);
-        chip->show();
-    }
-}
-
-void FolderAccessStep::addFolder()
-{
-    if (const std::optional<QString> folder = chooseScanFolder(window()))
-        m_presenter.addRoot(*folder);
+    m_folders->showFolders(screen.roots, screen.suggestions);
+    // The rows and chips are made after the rest of the step.
+    orderTabChainAsLaidOut(this);
 }
 
 void FolderAccessStep::keyPressEvent(QKeyEvent *event)
@@ -349,7 +227,7 @@ void FolderAccessStep::showEvent(QShowEvent *event)
     m_presenter.refreshSuggestions();
 }
 
-OnboardingView::OnboardingView(OnboardingPresenter &presenter, QWidget *parent)
+OnboardingView::OnboardingView(OnboardingPresenter &presenter, SettingsStore &settings, QWidget *parent)
     : QWidget(parent)
     , m_presenter(presenter)
 {
@@ -365,11 +243,11 @@ OnboardingView::OnboardingView(OnboardingPresenter &presenter, QWidget *parent)
     frame->setMaximumWidth(maximumStepWidth);
     layouting::Row{layouting::margins(stepPadding), frame}.attachTo(this);
 
-    m_welcome = new WelcomeStep(presenter.settings());
+    m_welcome = new WelcomeStep(settings);
     connect(m_welcome, &WelcomeStep::chooseFoldersRequested, this, &OnboardingView::chooseFolders);
     connect(m_welcome, &WelcomeStep::scanDeveloperLocationsRequested, this, &OnboardingView::addSuggestedLocations);
     connect(m_welcome, &WelcomeStep::exploreSampleRequested, this, &OnboardingView::exploreSampleData);
-    m_folders = new FolderAccessStep(presenter);
+    m_folders = new FolderAccessStep(presenter, settings);
     connect(m_folders, &FolderAccessStep::backRequested, this, &OnboardingView::back);
     connect(m_folders, &FolderAccessStep::startScanRequested, this, &OnboardingView::startFirstScan);
     m_steps = layouting::Stack{{m_welcome, m_folders}}.attachTo(frame);
@@ -464,7 +342,7 @@ void OnboardingView::paintEvent(QPaintEvent *)
 OnboardingView *makeOnboardingView(const AppParts &parts, QWidget *parent)
 {
     auto *presenter = makeOnboardingPresenter(parts).release();
-    auto *view = new OnboardingView(*presenter, parent);
+    auto *view = new OnboardingView(*presenter, parts.settings, parent);
     presenter->setParent(view);
     return view;
 }

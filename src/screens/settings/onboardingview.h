@@ -7,24 +7,17 @@
 // fading between steps.
 
 #include "app/appparts.h"
-#include "config/scanroot.h"
 #include "screens/settings/onboardingpresenter.h"
 
 #include <QWidget>
 
-#include <optional>
-
-class QBoxLayout;
-class QLabel;
 class QPushButton;
 class QStackedLayout;
-class QVBoxLayout;
 
 namespace tarnel {
 
-class FlowRowLayout;
+class ScanFoldersBlock;
 class SettingsStore;
-class ToggleSwitch;
 
 // The welcome card. It shows the settings' save error too, so that
 // "Explore with sample data" that could not complete onboarding does not
@@ -47,11 +40,7 @@ class FolderAccessStep final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FolderAccessStep)
 public:
-    explicit FolderAccessStep(OnboardingPresenter &presenter, QWidget *parent = nullptr);
-
-    // The suggested home folders as last looked up (when the roots changed
-    // or the step was shown; never while painting).
-    const QList<QString> &suggestions() const { return m_suggestions; }
+    FolderAccessStep(OnboardingPresenter &presenter, SettingsStore &settings, QWidget *parent = nullptr);
 
 Q_SIGNALS:
     void backRequested();
@@ -62,21 +51,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QWidget *foldersPanel();
     void apply(const OnboardingScreen &screen);
-    void showRoots(const QList<ScanRoot> &roots);
-    void showSuggestions(const QList<QString> &suggestions);
-    void addFolder();
 
     OnboardingPresenter &m_presenter;
-    std::optional<QList<ScanRoot>> m_shownRoots;
-    QVBoxLayout *m_roots = nullptr;
-    QLabel *m_noRoots = nullptr;
-    QPushButton *m_addFolder = nullptr;
-    QWidget *m_suggestionBlock = nullptr;
-    FlowRowLayout *m_suggestionChips = nullptr;
+    ScanFoldersBlock *m_folders = nullptr;
     QPushButton *m_start = nullptr;
-    QList<QString> m_suggestions;
 };
 
 class OnboardingView final : public QWidget {
@@ -88,7 +67,7 @@ public:
     static constexpr int maximumStepWidth = 620;
     static constexpr int stepPadding = 48;
 
-    explicit OnboardingView(OnboardingPresenter &presenter, QWidget *parent = nullptr);
+    OnboardingView(OnboardingPresenter &presenter, SettingsStore &settings, QWidget *parent = nullptr);
 
     Step step() const;
     QWidget *currentStep() const;

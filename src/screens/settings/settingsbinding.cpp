@@ -2,22 +2,49 @@
 
 #include "widgets/apptheme.h"
 #include "widgets/layoutbuilder.h"
+#include "widgets/toggleswitch.h"
 
 #include <QBoxLayout>
+#include <QSignalBlocker>
 
 namespace tarnel {
+
+namespace {
+
+template <typename Values>
+void bindTo(ToggleSwitch *toggle, SettingsStore &settings, bool Values::*member, const Values &current,
+            void (SettingsStore::*write)(bool Values::*, bool), void (SettingsStore::*changed)(const Values &))
+{
+    toggle->setChecked(current.*member);
+    QObject::connect(toggle, &ToggleSwitch::toggled, &settings,
+                     [&settings, member, write](bool on) { (settings.*write)(member, on); });
+    QObject::connect(&settings, changed, toggle, [toggle, member](const Values &values) {
+        const QSignalBlocker blocker(toggle);
+        toggle->setChecked(values.*member);
+        toggle->update();
+    });
+}
+
+} // namespace
+
+void bindSwitch(ToggleSwitch *toggle, SettingsStore &settings, bool ScanSettings::*member)
+{
+    bindTo(toggle, settings, member, settings.scanSettings(), &SettingsStore::setScanSetting,
+           &SettingsStore::scanSettingsChanged);
+}
+
+void bindSwitch(ToggleSwitch *toggle, SettingsStore &settings, bool GeneralSettings::*member)
+{
+    bindTo(toggle, settings, member, settings.generalSettings(), &SettingsStore::setGeneralSetting,
+           &SettingsStore::generalSettingsChanged);
+}
 
 SettingToggleRow *boundSwitchRow(SettingsStore &settings, const ScanSettingField<bool> &field,
                                  const SettingTexts &texts)
 {
     auto *row = new SettingToggleRow(texts.title, texts.detail, texts.badge,
                                      QString::fromLatin1(field.display.objectName));
-    const auto member = field.member;
-    row->setOn(settings.scanSettings().*member);
-    QObject::connect(row, &SettingToggleRow::toggled, &settings,
-                     [&settings, member](bool on) { settings.setScanSetting(member, on); });
-    QObject::connect(&settings, &SettingsStore::scanSettingsChanged, row,
-                     [row, member](const ScanSettings &changed) { row->setOn(changed.*member); });
+    bindSwitch(row->toggle(), settings, field.member);
     return row;
 }
 
@@ -26,12 +53,7 @@ SettingToggleRow *boundSwitchRow(SettingsStore &settings, const GeneralSettingFi
     const SettingTexts texts = settingTexts(field.display);
     auto *row = new SettingToggleRow(texts.title, texts.detail, texts.badge,
                                      QString::fromLatin1(field.display.objectName));
-    const auto member = field.member;
-    row->setOn(settings.generalSettings().*member);
-    QObject::connect(row, &SettingToggleRow::toggled, &settings,
-                     [&settings, member](bool on) { settings.setGeneralSetting(member, on); });
-    QObject::connect(&settings, &SettingsStore::generalSettingsChanged, row,
-                     [row, member](const GeneralSettings &changed) { row->setOn(changed.*member); });
+    bindSwitch(row->toggle(), settings, field.member);
     return row;
 }
 

@@ -2,9 +2,10 @@
 
 // The settings' switches bound both ways to the store: a flip writes the
 // setting, the store's signal moves the switch without writing back. The
-// rows bind to SettingsStore directly (each row is its own small view of one
-// stored value); what each shows, and where, is said by the setting's row in
-// scanSettingFields or generalSettingFields.
+// switches bind to SettingsStore directly (each is its own small view of one
+// stored value), in Settings and in the first run alike; what each shows,
+// and where, is said by the setting's row in scanSettingFields or
+// generalSettingFields.
 
 #include "config/settingsstore.h"
 #include "screens/settings/settingsrows.h"
@@ -15,6 +16,14 @@
 class QBoxLayout;
 
 namespace tarnel {
+
+class ToggleSwitch;
+
+// Shows the setting's value on `toggle` and keeps the two together: the
+// user's flip writes the setting, and the store's change moves the switch
+// without reporting a flip.
+void bindSwitch(ToggleSwitch *toggle, SettingsStore &settings, bool ScanSettings::*member);
+void bindSwitch(ToggleSwitch *toggle, SettingsStore &settings, bool GeneralSettings::*member);
 
 SettingToggleRow *boundSwitchRow(SettingsStore &settings, const ScanSettingField<bool> &field,
                                  const SettingTexts &texts);

@@ -9,7 +9,6 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace tarnel {
@@ -116,20 +115,6 @@ SettingToggleRow::SettingToggleRow(const QString &title, const QString &detail, 
     Row{Spacing{AppLayout::rowSpacing}, stretched(titleAndDetail(title, detail, m_badge)),
         aligned(switchColumn, Qt::AlignTop)}
         .attachTo(this);
-
-    connect(m_toggle, &ToggleSwitch::toggled, this, &SettingToggleRow::toggled);
-}
-
-bool SettingToggleRow::isOn() const
-{
-    return m_toggle->isChecked();
-}
-
-void SettingToggleRow::setOn(bool on)
-{
-    const QSignalBlocker blocker(m_toggle);
-    m_toggle->setChecked(on);
-    m_toggle->update();
 }
 
 LockedRow::LockedRow(const QString &title, const QString &detail, const QString &statusTitle,

@@ -43,9 +43,8 @@ private:
 // ┌ Title [badge]                              ┐ ┌──────────┐
 // │ Detail, wrapped over as many lines as it   │ │     (══●)│  130 wide,
 // └ needs                                      ┘ └──────────┘  trailing
-// The switch is named by the title for accessibility but draws none. It
-// reports the user's flips through `toggled`; setOn (the store's value)
-// moves it without reporting, so a store signal never writes back.
+// The switch is named by the title for accessibility but draws none; it is
+// bound to its setting as every setting's switch is (settingsbinding.h).
 class SettingToggleRow final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SettingToggleRow)
@@ -55,13 +54,8 @@ public:
     SettingToggleRow(const QString &title, const QString &detail, const std::optional<QString> &badge,
                      const QString &objectName, QWidget *parent = nullptr);
 
-    bool isOn() const;
-    void setOn(bool on);
     ToggleSwitch *toggle() const { return m_toggle; }
     QLabel *badgeLabel() const { return m_badge; } // null without a badge
-
-Q_SIGNALS:
-    void toggled(bool on);
 
 private:
     ToggleSwitch *m_toggle;

@@ -203,6 +203,31 @@ QString quickAddTitle()
     return QStringLiteral("Quick add");
 }
 
+QString suggestedFoldersTitle()
+{
+    return QStringLiteral("Suggested");
+}
+
+QString settingsTitle()
+{
+    return QStringLiteral("Settings");
+}
+
+QString manageIgnoreRulesButtonTitle()
+{
+    return QStringLiteral("Manage");
+}
+
+QString ignoreRulesDoneButtonTitle()
+{
+    return QStringLiteral("Done");
+}
+
+QString folderStepBackButtonTitle()
+{
+    return QStringLiteral("Back");
+}
+
 QString addRuleButtonTitle()
 {
     return QStringLiteral("Add Rule");

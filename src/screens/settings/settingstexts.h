@@ -187,11 +187,19 @@ QString alwaysOnText();
 DestructiveConfirmationTexts resetOnboardingTexts();
 QString resetOnboardingButtonTitle();
 
+// The one-word titles of the Settings screen, its ignore-rule sheet and the
+// folder step.
+QString settingsTitle();
+QString manageIgnoreRulesButtonTitle();
+QString ignoreRulesDoneButtonTitle();
+QString folderStepBackButtonTitle();
+
 // The folder lists of the Scan page and the onboarding's folder step.
 QString foldersToScanTitle();
 QString addFolderButtonTitle();
 QString addScanFolderAccessibleName();
 QString quickAddTitle();
+QString suggestedFoldersTitle();
 
 // The ignore-rule sheet.
 QString addRuleButtonTitle();

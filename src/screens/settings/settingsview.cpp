@@ -13,6 +13,7 @@
 #include "widgets/builders.h"
 #include "widgets/confirmationbox.h"
 #include "widgets/layoutbuilder.h"
+#include "widgets/viewpieces.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -124,7 +125,7 @@ layouting::Column settingsHeader()
 {
     using namespace layouting;
     return Column{margins(AppLayout::screenMargin, AppLayout::sectionSpacing), Spacing{AppLayout::titleSpacing},
-                  textLabel(QStringLiteral("Settings"), AppTheme::largeTitleFont(), AppTheme::textPrimary(), {}, true),
+                  textLabel(settingsTitle(), AppTheme::largeTitleFont(), AppTheme::textPrimary(), {}, true),
                   textLabel(settingsPrivacyNote(), AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true)};
 }
 
@@ -279,7 +280,7 @@ QWidget *SettingsView::ignoreRulesPage()
 {
     QLabel *summary = textLabel(QString(), AppTheme::bodyFont(), AppTheme::textPrimary(),
                                 QStringLiteral("settings-ignore-rules-summary"), true);
-    QPushButton *manage = borderedButton(QStringLiteral("Manage"), QStringLiteral("settings-manage-ignore-rules"),
+    QPushButton *manage = borderedButton(manageIgnoreRulesButtonTitle(), QStringLiteral("settings-manage-ignore-rules"),
                                          ButtonLook::compact, QStringLiteral("slider.horizontal.3"));
     QWidget *page = textsAndButton(
         summary, textLabel(ignoreRulesPageNote(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true), manage,

@@ -5,7 +5,7 @@
 #include "screens/support/screenharness.h"
 #include "support/colordistance.h"
 #include "widgets/apptheme.h"
-#include "widgets/folderquestion.h"
+#include "widgets/folderchoosers.h"
 #include "widgets/segmentedcontrol.h"
 
 #include <QComboBox>

@@ -172,3 +172,17 @@ TEST(DownloadsScreenTexts, TaglineAndEmptyStateNameTheSystemsInstallerTypes)
               u"Downloads."_s);
     EXPECT_EQ(downloadsEmptyMessage(), downloadsEmptyMessage(platform::platformTables().downloads));
 }
+
+TEST(DownloadsScreenTexts, everyTitleAsShown)
+{
+    const struct {
+        QString actual;
+        const char *expected;
+    } cases[] = {
+        {ageThresholdTitle(), "Age"},
+        {closeSheetToolTip(), "Close"},
+        {clearSelectionTitle(), "Clear"},
+    };
+    for (const auto &row : cases)
+        EXPECT_EQ(row.actual, QString::fromUtf8(row.expected)) << row.expected;
+}

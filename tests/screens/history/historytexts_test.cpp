@@ -246,3 +246,17 @@ TEST(HistoryTexts, ATrashPathIsShownByItsLastComponent)
         EXPECT_EQ(shownTrashPath(c.path), c.shown) << c.path.toStdString();
     EXPECT_EQ(pathLineAccessibleText(u"Original"_s, u"/a/b"_s), u"Original path, /a/b"_s);
 }
+
+TEST(HistoryTexts, everyTitleAsShown)
+{
+    const struct {
+        QString actual;
+        const char *expected;
+    } cases[] = {
+        {originalPathLabel(), "Original"},   {trashPathLabel(), "Trash"},     {historyBackTitle(), "History"},
+        {movedMetricTitle(), "Moved"},       {sourceMetricTitle(), "Source"}, {downloadsSourceText(), "Downloads"},
+        {projectsMetricTitle(), "Projects"},
+    };
+    for (const auto &row : cases)
+        EXPECT_EQ(row.actual, QString::fromUtf8(row.expected)) << row.expected;
+}

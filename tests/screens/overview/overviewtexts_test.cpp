@@ -358,3 +358,17 @@ TEST(GroupCardViewTexts, SumsOfExtremeTotalsSaturate)
     ASSERT_EQ(texts.chips.size(), 1);
     EXPECT_EQ(texts.chips.first().bytes, max);
 }
+
+TEST(OverviewTexts, everyTitleAsShown)
+{
+    const struct {
+        QString actual;
+        const char *expected;
+    } cases[] = {
+        {overviewTitle(), "Overview"},     {visualizationPickerTitle(), "View"},
+        {projectsListTitle(), "Projects"}, {noBreakdownText(), "None"},
+        {recentTileLabel(), "Recent"},     {downloadsButtonTitle(std::nullopt, 0), "Downloads"},
+    };
+    for (const auto &row : cases)
+        EXPECT_EQ(row.actual, QString::fromUtf8(row.expected)) << row.expected;
+}

@@ -11,7 +11,6 @@
 #include "screens/overview/repositorytreemapview.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
-#include "shell/folderpicker.h"
 #include "support/colordistance.h"
 #include "support/futurewait.h"
 #include "support/sessionstatefortests.h"
@@ -20,6 +19,7 @@
 #include "widgets/busyindicator.h"
 #include "widgets/elidedlabel.h"
 #include "widgets/filterchip.h"
+#include "widgets/folderchoosers.h"
 #include "widgets/segmentedcontrol.h"
 #include "window/windowscreens.h"
 

@@ -6,9 +6,9 @@
 #include "screens/settings/settingsview.h"
 #include "shell/contentview.h"
 #include "shell/detailhost.h"
-#include "shell/folderpicker.h"
 #include "shell/onboardingcover.h"
 #include "widgets/elidedlabel.h"
+#include "widgets/folderchoosers.h"
 #include "window/windowscreens.h"
 
 #include "screens/support/screenharness.h"

@@ -7,9 +7,9 @@
 #include "screens/support/keyboardfocus.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
-#include "shell/folderpicker.h"
 #include "support/colordistance.h"
 #include "widgets/apptheme.h"
+#include "widgets/folderchoosers.h"
 #include "widgets/toggleswitch.h"
 
 #include <QApplication>
@@ -31,7 +31,9 @@ struct ShownOnboarding {
     OnboardingPresenter presenter;
     OnboardingView view;
 
-    explicit ShownOnboarding(AppStore &store) : presenter(store.settings(), store.scanActions()), view(presenter)
+    explicit ShownOnboarding(AppStore &store)
+        : presenter(store.settings(), store.scanActions())
+        , view(presenter, store.settings())
     {
         // Steps change at once, so a grab shows the step that was chosen.
         orv::ORVMotion::setAnimationsEnabled(false);

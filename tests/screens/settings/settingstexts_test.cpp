@@ -122,3 +122,17 @@ TEST(SettingsScreenTexts, EverySettingRowHasATitleAndASentenceUnderIt)
     EXPECT_EQ(settingTexts(docker), (SettingTexts{QStringLiteral("Docker"), QStringLiteral("Images and volumes."),
                                                   QStringLiteral("Inspect only")}));
 }
+
+TEST(SettingsScreenTexts, everyTitleAsShown)
+{
+    const struct {
+        QString actual;
+        const char *expected;
+    } cases[] = {
+        {settingsTitle(), "Settings"},          {manageIgnoreRulesButtonTitle(), "Manage"},
+        {ignoreRulesDoneButtonTitle(), "Done"}, {folderStepBackButtonTitle(), "Back"},
+        {quickAddTitle(), "Quick add"},         {suggestedFoldersTitle(), "Suggested"},
+    };
+    for (const auto &row : cases)
+        EXPECT_EQ(row.actual, QString::fromUtf8(row.expected)) << row.expected;
+}

@@ -8,11 +8,12 @@
 #include "screens/support/keyboardfocus.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
-#include "shell/folderpicker.h"
 #include "support/colordistance.h"
 #include "widgets/apptheme.h"
 #include "widgets/elidedlabel.h"
+#include "widgets/folderchoosers.h"
 #include "widgets/toggleswitch.h"
+#include "widgets/viewpieces.h"
 #include "window/windowscreens.h"
 
 #include <QComboBox>
@@ -113,7 +114,7 @@ TEST(SettingsScreen, OpensOnScanAndShowsEachCategoryUnderItsHeader)
     for (SettingToggleRow *row : rows) {
         const bool isDocker = row->objectName() == QLatin1String("setting-scan-docker");
         EXPECT_EQ(row->badgeLabel() != nullptr, isDocker) << row->objectName().toStdString();
-        EXPECT_EQ(row->isOn(), !isDocker) << "defaults: every location but Docker";
+        EXPECT_EQ(row->toggle()->isChecked(), !isDocker) << "defaults: every location but Docker";
     }
     // Docker's badge sits on a capsule of its own, lighter than the row.
     const QImage page = settings.view->grab().toImage();
@@ -311,6 +312,13 @@ TEST(SettingsScreen, BothStoresErrorsShowInOrderAndAreDismissedApart)
     settings.window.resize(1000, 901); // lay out
     QCoreApplication::processEvents();
     EXPECT_LT(settingsBanner->y(), rulesBanner->y());
+    // Each banner is laid out in its slot, which is as tall as the banner.
+    for (QWidget *slot : {settingsBanner, rulesBanner}) {
+        const PersistenceErrorBanner *banner = static_cast<StoreErrorSlot *>(slot)->banner();
+        ASSERT_NE(banner, nullptr);
+        EXPECT_EQ(banner->geometry(), slot->rect());
+        EXPECT_GT(slot->height(), 0);
+    }
     saveScreenshot(settings.view, QStringLiteral("settings-banners"));
 
     settings.click(QStringLiteral("dismissButton"), settingsBanner);
@@ -336,7 +344,7 @@ TEST(SettingsScreen, DownloadsSwitchSavesAtOnceAndKeepsTheScansAuthorisation)
     // A change made elsewhere moves the switch and writes nothing back.
     harness.store().settings().setDownloadsReportEnabled(false);
     settleEvents();
-    EXPECT_FALSE(row->isOn());
+    EXPECT_FALSE(row->toggle()->isChecked());
 }
 
 TEST(SettingsScreen, ResetOnboardingAsksFirstAndKeepsRootsAndSettings)
@@ -716,14 +724,14 @@ TEST(SettingsScreen, EverySettingsRowShowsOnItsPageInItsPlaceWithItsTextsAndFlip
         EXPECT_EQ(row->toggle()->accessibleName(), setting.texts.title);
 
         const bool before = setting.read(harness.store().settings());
-        EXPECT_EQ(row->isOn(), before);
+        EXPECT_EQ(row->toggle()->isChecked(), before);
         QTest::mouseClick(row->toggle(), Qt::LeftButton);
         EXPECT_EQ(setting.read(harness.store().settings()), !before);
         EXPECT_EQ(settingsFile(harness).value(setting.key).toBool(), !before);
         // A change made elsewhere moves the switch.
         setting.write(harness.store().settings(), before);
         settleEvents();
-        EXPECT_EQ(row->isOn(), before);
+        EXPECT_EQ(row->toggle()->isChecked(), before);
     }
 }
 

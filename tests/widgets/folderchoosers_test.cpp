@@ -1,4 +1,4 @@
-#include "widgets/folderquestion.h"
+#include "widgets/folderchoosers.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -10,6 +10,23 @@
 using namespace tarnel;
 
 namespace {
+
+TEST(FolderChoosers, CallsGoThroughTheInstalledChooserAndTheGuardRestoresIt)
+{
+    int outerCalls = 0;
+    {
+        ScopedScanFolderChooser outer([&outerCalls](QWidget *) -> std::optional<QString> {
+            ++outerCalls;
+            return QStringLiteral("/home/me/Projects");
+        });
+        {
+            ScopedScanFolderChooser cancelled([](QWidget *) -> std::optional<QString> { return std::nullopt; });
+            EXPECT_FALSE(chooseScanFolder().has_value());
+        }
+        EXPECT_EQ(chooseScanFolder(), QStringLiteral("/home/me/Projects"));
+    }
+    EXPECT_EQ(outerCalls, 1);
+}
 
 TEST(FolderQuestion, ThePanelAsksForOneFolderInTheQuestionsWords)
 {

@@ -1,10 +1,23 @@
-#include "widgets/folderquestion.h"
+#include "widgets/folderchoosers.h"
 
 #include <QFileDialog>
+
+#include <utility>
 
 namespace tarnel {
 
 namespace {
+
+FolderChoosers &installedChoosers()
+{
+    static FolderChoosers choosers;
+    return choosers;
+}
+
+std::optional<QString> ask(const FolderChooser &chooser, QWidget *parent)
+{
+    return chooser ? chooser(parent) : std::nullopt;
+}
 
 FolderAsker &installedAsker()
 {
@@ -13,6 +26,28 @@ FolderAsker &installedAsker()
 }
 
 } // namespace
+
+void installFolderChoosers(FolderChoosers choosers)
+{
+    installedChoosers() = std::move(choosers);
+}
+
+std::optional<QString> chooseScanFolder(QWidget *parent)
+{
+    // A copy: the chooser may install another while its panel is open.
+    const FolderChooser chooser = installedChoosers().scanFolder;
+    return ask(chooser, parent);
+}
+
+ScopedScanFolderChooser::ScopedScanFolderChooser(FolderChooser chooser)
+    : m_previous(std::exchange(installedChoosers().scanFolder, std::move(chooser)))
+{
+}
+
+ScopedScanFolderChooser::~ScopedScanFolderChooser()
+{
+    installedChoosers().scanFolder = std::move(m_previous);
+}
 
 std::optional<QString> askForFolder(QWidget *parent, const FolderQuestion &question)
 {

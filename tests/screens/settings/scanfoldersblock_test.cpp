@@ -1,0 +1,160 @@
+#include "app/scanactions.h"
+#include "config/settingsstore.h"
+#include "kits/ui/tokens.h"
+#include "screens/settings/onboardingview.h"
+#include "screens/settings/settingsbinding.h"
+#include "screens/settings/settingsview.h"
+#include "screens/support/screenharness.h"
+#include "widgets/folderchoosers.h"
+#include "widgets/toggleswitch.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace tarnel;
+using namespace tarnel::testing;
+
+namespace {
+
+// The folders block where it stands: the Scan page of Settings, or the first
+// run's folder step.
+struct Place {
+    const char *name;
+    const char *addFolder;
+    const char *chipPrefix;
+    const char *afterLastChip;
+};
+
+const Place places[] = {
+    {"settings", "settings-add-folder", "settings-quick-add-", "settings-scan-these-folders"},
+    {"first run", "folder-step-add-folder", "folder-step-suggestion-", "folder-step-start-scan"},
+};
+
+struct ShownPlace {
+    std::unique_ptr<OnboardingPresenter> presenter;
+    std::unique_ptr<QWidget> view;
+
+    ShownPlace(const Place &place, AppStore &store)
+    {
+        if (QLatin1String(place.name) == QLatin1String("settings")) {
+            view.reset(makeSettingsView(store.parts(), nullptr));
+        } else {
+            orv::ORVMotion::setAnimationsEnabled(false);
+            presenter = std::make_unique<OnboardingPresenter>(store.settings(), store.scanActions());
+            auto *onboarding = new OnboardingView(*presenter, store.settings());
+            view.reset(onboarding);
+            presenter->chooseFolders();
+        }
+        view->resize(1000, 900);
+        view->show();
+        view->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    }
+    ~ShownPlace()
+    {
+        view.reset();
+        orv::ORVMotion::setAnimationsEnabled(true);
+    }
+
+    QAbstractButton *button(const QString &name) const
+    {
+        auto *found = view->findChild<QAbstractButton *>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    // Presses the button from the keyboard; the name of what then has the focus.
+    std::string press(QAbstractButton *pressed) const
+    {
+        pressed->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(pressed, Qt::Key_Space);
+        flushDeletes();
+        settleEvents();
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string();
+    }
+};
+
+TEST(ScanFoldersBlock, AddsAndRemovesRootsAndKeepsTheKeyboardInTheBlockInBothPlaces)
+{
+    for (const Place &place : places) {
+        SCOPED_TRACE(place.name);
+        ScreenHarness harness(QLatin1String(place.name) == QLatin1String("settings"));
+        makeHomeFolders(harness, {QStringLiteral("Developer"), QStringLiteral("Projects")});
+        SettingsStore &settings = harness.store().settings();
+        // From no roots at all, as a first run starts.
+        for (const ScanRoot &root : settings.scanRoots())
+            settings.removeScanRoot(root.id);
+        const ShownPlace shown(place, harness.store());
+        const QString chip = QLatin1String(place.chipPrefix);
+
+        {
+            ScopedScanFolderChooser cancelled([](QWidget *) -> std::optional<QString> { return std::nullopt; });
+            QTest::mouseClick(shown.button(QLatin1String(place.addFolder)), Qt::LeftButton);
+        }
+        EXPECT_TRUE(settings.scanRoots().isEmpty()) << "a cancelled panel adds nothing";
+        {
+            harness.tree().folder(QStringLiteral("client"));
+            ScopedScanFolderChooser chooser([&harness](QWidget *) -> std::optional<QString> {
+                return harness.tree().path(QStringLiteral("client"));
+            });
+            QTest::mouseClick(shown.button(QLatin1String(place.addFolder)), Qt::LeftButton);
+        }
+        ASSERT_EQ(settings.scanRoots().size(), 1);
+        EXPECT_EQ(settings.scanRoots().at(0).url, harness.tree().path(QStringLiteral("client")));
+
+        // A chip pressed from the keyboard adds its folder and hands the
+        // focus to the next chip, then past the block.
+        EXPECT_EQ(shown.press(shown.button(chip + QStringLiteral("Developer"))),
+                  QString(chip + QStringLiteral("Projects")).toStdString());
+        EXPECT_EQ(shown.press(shown.button(chip + QStringLiteral("Projects"))), std::string(place.afterLastChip));
+        ASSERT_EQ(settings.scanRoots().size(), 3);
+
+        // A row's remove button hands the focus to the next row's, and the
+        // last one to "Add Folder…".
+        while (!settings.scanRoots().isEmpty()) {
+            const qsizetype before = settings.scanRoots().size();
+            const std::string focused = shown.press(shown.button(QStringLiteral("scan-root-remove")));
+            ASSERT_EQ(settings.scanRoots().size(), before - 1);
+            EXPECT_EQ(focused, before > 1 ? "scan-root-remove" : place.addFolder);
+        }
+        EXPECT_NE(shown.view->findChild<QWidget *>(chip + QStringLiteral("Projects")), nullptr)
+            << "a removed home folder is suggested again";
+    }
+}
+
+// Every settings switch, in Settings and in the first run, is bound this way.
+TEST(SettingSwitch, AFlipWritesTheSettingAndTheStoresChangeMovesTheSwitchWithoutWritingBack)
+{
+    ScreenHarness harness;
+    SettingsStore &settings = harness.store().settings();
+    ToggleSwitch scanSwitch(QStringLiteral("Docker"));
+    ToggleSwitch generalSwitch(QStringLiteral("Report"));
+    bindSwitch(&scanSwitch, settings, &ScanSettings::scanDocker);
+    bindSwitch(&generalSwitch, settings, &GeneralSettings::showReportAfterCleaning);
+    EXPECT_EQ(scanSwitch.isChecked(), settings.scanSettings().scanDocker) << "shows the stored value";
+    EXPECT_EQ(generalSwitch.isChecked(), settings.generalSettings().showReportAfterCleaning);
+
+    scanSwitch.click();
+    EXPECT_EQ(settings.scanSettings().scanDocker, scanSwitch.isChecked());
+    generalSwitch.click();
+    EXPECT_EQ(settings.generalSettings().showReportAfterCleaning, generalSwitch.isChecked());
+
+    QSignalSpy scanWrites(&settings, &SettingsStore::scanSettingsChanged);
+    QSignalSpy generalWrites(&settings, &SettingsStore::generalSettingsChanged);
+    QSignalSpy scanFlips(&scanSwitch, &ToggleSwitch::toggled);
+    settings.setScanSetting(&ScanSettings::scanDocker, !settings.scanSettings().scanDocker);
+    settings.setGeneralSetting(&GeneralSettings::showReportAfterCleaning,
+                               !settings.generalSettings().showReportAfterCleaning);
+    EXPECT_EQ(scanSwitch.isChecked(), settings.scanSettings().scanDocker) << "follows the store";
+    EXPECT_EQ(generalSwitch.isChecked(), settings.generalSettings().showReportAfterCleaning);
+    EXPECT_EQ(scanFlips.count(), 0) << "the store's change is no flip";
+    EXPECT_EQ(scanWrites.count(), 1) << "and writes nothing back";
+    EXPECT_EQ(generalWrites.count(), 1);
+}
+
+} // namespace
