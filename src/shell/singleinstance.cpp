@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QThread>
@@ -19,6 +20,7 @@
 #include <csignal>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -144,10 +146,38 @@ bool isPlainActivationToken(const QString &token)
     return std::all_of(token.cbegin(), token.cend(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7f; });
 }
 
+namespace {
+
+constexpr const char *launchVariables[] = {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID", "GIO_LAUNCHED_DESKTOP_FILE"};
+
+// The launch variables as rememberLaunchEnvironment found them; until it is
+// called, as the environment holds them now.
+std::optional<QHash<QByteArray, QString>> &rememberedLaunchEnvironment()
+{
+    static std::optional<QHash<QByteArray, QString>> remembered;
+    return remembered;
+}
+
+QString launchVariable(const char *name)
+{
+    const auto &remembered = rememberedLaunchEnvironment();
+    return remembered ? remembered->value(QByteArray(name)) : qEnvironmentVariable(name);
+}
+
+} // namespace
+
+void rememberLaunchEnvironment()
+{
+    QHash<QByteArray, QString> found;
+    for (const char *name : launchVariables)
+        found.insert(QByteArray(name), qEnvironmentVariable(name));
+    rememberedLaunchEnvironment() = std::move(found);
+}
+
 QString launchActivationToken()
 {
     for (const char *name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
-        const QString token = qEnvironmentVariable(name);
+        const QString token = launchVariable(name);
         if (isPlainActivationToken(token))
             return token;
     }
@@ -331,8 +361,8 @@ bool reportsStartProblemInAWindow()
 {
     if (::isatty(STDERR_FILENO))
         return false;
-    for (const char *name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID", "GIO_LAUNCHED_DESKTOP_FILE"}) {
-        if (!qEnvironmentVariableIsEmpty(name))
+    for (const char *name : launchVariables) {
+        if (!launchVariable(name).isEmpty())
             return true;
     }
     return false;

@@ -124,6 +124,13 @@ private:
     QString m_problem;
 };
 
+// Keeps what the desktop's launcher handed this start in its environment.
+// Called before the application object exists: Qt's platforms take the
+// activation token out of the environment as they start (the X11 one
+// DESKTOP_STARTUP_ID, the Wayland one XDG_ACTIVATION_TOKEN), and both
+// functions below need it after that.
+void rememberLaunchEnvironment();
+
 // Whether a start's problem is also shown in a message box: when it was
 // started from the desktop (the launcher handed it a token or named the
 // desktop entry) and nobody reads its standard error in a terminal.

@@ -18,6 +18,8 @@ int main(int argc, char *argv[])
     // and without asking the running instance.
     if (const std::optional<int> answered = tarnel::answerCommandLine(argc, argv))
         return *answered;
+    // Before the platform takes the launcher's token out of the environment.
+    tarnel::rememberLaunchEnvironment();
     // Read when the application object goes, which ends the process.
     static int exitCode = 0;
     QApplication app(argc, argv);

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
@@ -782,3 +783,39 @@ TEST(SingleInstance, TheRunningOneAnswersOnlyThisUsersActivation)
 }
 
 } // namespace
+
+// Qt's platforms take the launcher's token out of the environment as the
+// application object starts: what the launcher handed over is remembered
+// before, and both the token handed to a running window and the choice of
+// a message box for a start's problem go by what was remembered.
+TEST(LaunchEnvironment, WhatTheLauncherHandedOverIsRememberedBeforeThePlatformTakesItAway)
+{
+    const QByteArray names[] = {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID", "GIO_LAUNCHED_DESKTOP_FILE"};
+    QHash<QByteArray, QByteArray> before;
+    for (const QByteArray &name : names)
+        before.insert(name, qgetenv(name.constData()));
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    qputenv("DESKTOP_STARTUP_ID", "launcher-1_TIME0");
+    qunsetenv("GIO_LAUNCHED_DESKTOP_FILE");
+
+    tarnel::rememberLaunchEnvironment();
+    qunsetenv("DESKTOP_STARTUP_ID"); // as Qt's X11 platform does
+
+    EXPECT_EQ(tarnel::launchActivationToken(), QStringLiteral("launcher-1_TIME0"));
+    if (!::isatty(STDERR_FILENO)) {
+        EXPECT_TRUE(tarnel::reportsStartProblemInAWindow());
+    }
+
+    // A start that nothing launched: nothing to remember.
+    tarnel::rememberLaunchEnvironment();
+    EXPECT_EQ(tarnel::launchActivationToken(), QString());
+    EXPECT_FALSE(tarnel::reportsStartProblemInAWindow());
+
+    for (const QByteArray &name : names) {
+        if (before.value(name).isNull())
+            qunsetenv(name.constData());
+        else
+            qputenv(name.constData(), before.value(name));
+    }
+    tarnel::rememberLaunchEnvironment();
+}
