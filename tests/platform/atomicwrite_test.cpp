@@ -28,6 +28,9 @@
 #include <unistd.h>
 
 using namespace tarnel;
+using tarnel::testing::ageBy;
+using tarnel::testing::bytesOf;
+using tarnel::testing::entriesIn;
 using tarnel::testing::FaultyFileSystem;
 using tarnel::testing::TreeBuilder;
 using Temporaries = platform::PosixFileSystem::Temporaries;
@@ -48,19 +51,6 @@ const TemporaryMode temporaryModes[] = {
     {"named from the start", Temporaries::named, "named"},
 };
 
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
-
-QStringList entriesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 QStringList temporariesIn(const QString &folder, const QString &name)
 {
     return entriesIn(folder).filter(QLatin1Char('.') + name + QStringLiteral(".tarnel-tmp-"));
@@ -70,17 +60,6 @@ QStringList temporariesIn(const QString &folder, const QString &name)
 QString temporaryName(const QString &name, const QString &randomPart = QStringLiteral("0123456789abcdef"))
 {
     return QLatin1Char('.') + name + QStringLiteral(".tarnel-tmp-") + randomPart;
-}
-
-// Sets the entry's modification time `seconds` back from now, not following a link.
-void ageBy(const QString &path, qint64 seconds)
-{
-    struct timespec times[2];
-    ::clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= time_t(seconds);
-    times[1] = times[0];
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0)
-        << path.toStdString();
 }
 
 constexpr qint64 staleAge = platform::PosixFileSystem::staleTemporaryAgeSeconds;
@@ -215,7 +194,7 @@ TEST(AtomicWrite, WritersKilledAtAnyMomentLeaveAWholeFileAndASaveClearsTheirStal
         const QString target = tree.path(QStringLiteral("data/settings.json"));
         const QString name = QStringLiteral("settings.json");
         const QStringList childMode{target, QLatin1String(mode.childMode)};
-        ageBy(tree.path(QStringLiteral("data/") + otherFiles), 2 * staleAge);
+        ASSERT_TRUE(ageBy(tree.path(QStringLiteral("data/") + otherFiles), 2 * staleAge));
 
         for (int kill = 0; kill < kills; ++kill) {
             ChildWriter writer(QStringList{QStringLiteral("save-repeatedly")} + childMode);
@@ -246,8 +225,9 @@ TEST(AtomicWrite, WritersKilledAtAnyMomentLeaveAWholeFileAndASaveClearsTheirStal
         ASSERT_EQ(live.size(), 3) << joined(live);
         // Held for longer than any save lasts, a live writer's temporary
         // still has its lock.
-        for (const QString &held : live)
-            ageBy(folder + QLatin1Char('/') + held, 2 * staleAge);
+        for (const QString &held : live) {
+            ASSERT_TRUE(ageBy(folder + QLatin1Char('/') + held, 2 * staleAge));
+        }
 
         // A temporary whose lock is free but that was touched a moment ago
         // is what a live writer's looks like through a second mount of a
@@ -261,8 +241,9 @@ TEST(AtomicWrite, WritersKilledAtAnyMomentLeaveAWholeFileAndASaveClearsTheirStal
 
         // Once older than any save lasts, the dead writers' go; the live
         // writers' stay, and so does another file's temporary.
-        for (const QString &dead : leftByTheKilled)
-            ageBy(folder + QLatin1Char('/') + dead, staleAge + 60);
+        for (const QString &dead : leftByTheKilled) {
+            ASSERT_TRUE(ageBy(folder + QLatin1Char('/') + dead, staleAge + 60));
+        }
         ASSERT_EQ(fs.writeAtomically(QFile::encodeName(target), "saved again", ownFolder), 0);
         EXPECT_EQ(joined(temporariesIn(folder, name)), joined(live)) << "the dead writers' go, the live writers' stay";
         EXPECT_TRUE(QFile::exists(folder + QLatin1Char('/') + otherFiles))
@@ -322,8 +303,9 @@ TEST(AtomicWrite, ASaveRemovesNothingButItsOwnDeadTemporariesAndOnlyInTheApplica
         ASSERT_EQ(::link(at(QStringLiteral("notes.txt")).constData(), at(secondName).constData()), 0);
         ASSERT_EQ(::symlink("notes.txt", at(link).constData()), 0);
         ASSERT_EQ(::mkfifo(at(fifo).constData(), 0600), 0);
-        for (const QString &entry : entriesIn(folder))
-            ageBy(folder + QLatin1Char('/') + entry, 3 * 24 * 60 * 60);
+        for (const QString &entry : entriesIn(folder)) {
+            ASSERT_TRUE(ageBy(folder + QLatin1Char('/') + entry, 3 * 24 * 60 * 60));
+        }
         QStringList expected = entriesIn(folder);
         if (ownFolder)
             expected.removeOne(dead);

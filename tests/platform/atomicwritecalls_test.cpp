@@ -32,6 +32,7 @@
 
 using namespace tarnel;
 using platform::PosixFileSystem;
+using tarnel::testing::bytesOf;
 using tarnel::testing::TreeBuilder;
 using Temporaries = PosixFileSystem::Temporaries;
 
@@ -175,19 +176,9 @@ public:
     int failures() const { return g_failures.load(); }
 };
 
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
-
 QString entriesIn(const QString &folder)
 {
-    return QDir(folder)
-        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)
-        .join(QLatin1Char(' '));
+    return tarnel::testing::entriesIn(folder).join(QLatin1Char(' '));
 }
 
 const char *modeName(Temporaries temporaries)

@@ -22,31 +22,19 @@
 
 using namespace tarnel;
 using platform::CreationLock;
+using tarnel::testing::ageBy;
+using tarnel::testing::bytesOf;
+using tarnel::testing::entriesIn;
 using tarnel::testing::TreeBuilder;
 
 namespace {
 
 constexpr std::chrono::milliseconds brief{150};
 
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
-}
-
 QByteArray holder(const QByteArray &host, const QByteArray &boot, qint64 process)
 {
     return "tarnel-creation-lock 1\nhost " + host + "\nboot " + boot + "\nprocess " + QByteArray::number(process)
            + "\ntoken 1a2b3c\n";
-}
-
-void ageBy(const QString &path, qint64 seconds)
-{
-    struct timespec times[2];
-    ::clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= time_t(seconds);
-    times[1] = times[0];
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
 }
 
 // A process id that surely runs no more: a child's, once it has ended.
@@ -56,11 +44,6 @@ qint64 endedProcess()
     child.start(QStringLiteral("/bin/true"), {});
     EXPECT_TRUE(child.waitForFinished(10'000));
     return child.processId() > 0 ? qint64(child.processId()) : qint64(::getpid()) + 100000;
-}
-
-QStringList entriesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -115,8 +98,9 @@ TEST(CreationLock, AHolderIsTakenOverOnlyWhenItIsSurelyGoneAndNothingElseIsRemov
         TreeBuilder tree;
         tree.file(QStringLiteral("data/history.json.writing"), c.contents);
         const QString path = tree.path(QStringLiteral("data/history.json.writing"));
-        if (c.age > 0)
-            ageBy(path, c.age);
+        if (c.age > 0) {
+            ASSERT_TRUE(ageBy(path, c.age));
+        }
 
         auto lock = CreationLock::acquire(path, brief);
 

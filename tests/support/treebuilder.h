@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace tarnel::testing {
@@ -37,5 +39,13 @@ private:
     QTemporaryDir m_temporary;
     QString m_root;
 };
+
+// The file's bytes, or "<unreadable>".
+QByteArray bytesOf(const QString &path);
+// Every entry of the folder, hidden ones included, by name.
+QStringList entriesIn(const QString &folder);
+// Sets the entry's modification time `seconds` back from now, not following
+// a link; false when the system refused.
+bool ageBy(const QString &path, qint64 seconds);
 
 } // namespace tarnel::testing
