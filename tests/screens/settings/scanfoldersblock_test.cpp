@@ -2,6 +2,7 @@
 #include "config/settingsstore.h"
 #include "kits/ui/tokens.h"
 #include "screens/settings/onboardingview.h"
+#include "screens/settings/scanrootrow.h"
 #include "screens/settings/settingsbinding.h"
 #include "screens/settings/settingsview.h"
 #include "screens/support/screenharness.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace tarnel;
@@ -113,6 +115,19 @@ TEST(ScanFoldersBlock, AddsAndRemovesRootsAndKeepsTheKeyboardInTheBlockInBothPla
                   QString(chip + QStringLiteral("Projects")).toStdString());
         EXPECT_EQ(shown.press(shown.button(chip + QStringLiteral("Projects"))), std::string(place.afterLastChip));
         ASSERT_EQ(settings.scanRoots().size(), 3);
+        if (QWidget *panel = shown.view->findChild<QWidget *>(QStringLiteral("settings-roots"))) {
+            // Settings' rows fill their panel, a line between two rows and
+            // none above the first or below the last.
+            int top = panel->height();
+            int bottom = 0;
+            for (const ScanRootRow *row : panel->findChildren<ScanRootRow *>()) {
+                const QRect area(row->mapTo(panel, QPoint(0, 0)), row->size());
+                top = std::min(top, area.top());
+                bottom = std::max(bottom, area.bottom() + 1);
+            }
+            EXPECT_EQ(top, 0);
+            EXPECT_EQ(bottom, panel->height());
+        }
 
         // A row's remove button hands the focus to the next row's, and the
         // last one to "Add Folder…".
