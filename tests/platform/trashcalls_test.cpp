@@ -45,6 +45,7 @@
 using namespace tarnel;
 using namespace tarnel::platform;
 using tarnel::testing::FakeHome;
+using tarnel::testing::openDescriptors;
 using tarnel::testing::TreeBuilder;
 
 namespace {
@@ -196,14 +197,6 @@ FileIdentity identityOf(const QString &path)
     struct stat st {};
     EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
     return FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
-}
-
-// The descriptors this process holds open.
-QStringList openDescriptors()
-{
-    QStringList open = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    open.sort();
-    return open;
 }
 
 // A tmpfs with the given options mounted over a temporary folder while it

@@ -518,16 +518,6 @@ TEST(ProjectScanner, CancellationStopsTheWalk)
     EXPECT_EQ(partial.artefacts.size(), 62);
 }
 
-namespace {
-
-int openDescriptors()
-{
-    return int(
-        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
-}
-
-} // namespace
-
 TEST(ProjectScanner, ReadingAheadChangesNothingAndLeaksNoDescriptor)
 {
     TreeBuilder tree;
@@ -561,7 +551,7 @@ TEST(ProjectScanner, ReadingAheadChangesNothingAndLeaksNoDescriptor)
                 roots, [&reports](const ProjectScanner::Progress &progress) { reports.append(progress); },
                 CancellationToken::never(), &helpers);
     };
-    const int descriptorsBefore = openDescriptors();
+    const QStringList descriptorsBefore = openDescriptors();
     for (bool follow : {false, true}) {
         QList<ProjectScanner::Progress> alone;
         QList<ProjectScanner::Progress> helped;

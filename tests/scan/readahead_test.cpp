@@ -18,6 +18,7 @@ using tarnel::EntryAction;
 using tarnel::ListedEntry;
 using tarnel::ProjectScannerOptions;
 using tarnel::platform::EntryType;
+using tarnel::testing::openDescriptors;
 using tarnel::testing::TreeBuilder;
 
 namespace {
@@ -92,14 +93,6 @@ TEST(EntryClassifier, EntersFoldersDownToTheDeepestListedLevel)
 }
 
 namespace {
-
-// The descriptors this process holds open.
-QStringList openDescriptors()
-{
-    QStringList open = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    open.sort();
-    return open;
-}
 
 // A folder of many sub-folders, every hundredth holding an artefact, so a
 // listing of it takes long enough for a cancel to arrive in its middle.

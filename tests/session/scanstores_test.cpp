@@ -412,7 +412,7 @@ TwoRecorders runTwoRecorders(const QString &program, const QString &firstPath, c
     return run;
 }
 
-QSet<QUuid> recordsIn(const QString &path)
+QSet<QUuid> recordIdsIn(const QString &path)
 {
     QSet<QUuid> kept;
     const QJsonArray records =
@@ -433,7 +433,7 @@ TEST(ScanHistoryStoreTest, RecordingsOfTwoProcessesAtOnceAreAllKept)
     EXPECT_EQ(run.exitCodes, QList<int>({0, 0})) << run.errors.toStdString();
     ASSERT_EQ(run.recorded.size(), 2 * perProcess) << "each process says every recording succeeded";
 
-    const QSet<QUuid> kept = recordsIn(path);
+    const QSet<QUuid> kept = recordIdsIn(path);
     EXPECT_EQ(kept.size(), 2 * perProcess);
     EXPECT_EQ((run.recorded - kept).size(), 0) << "recordings lost";
     EXPECT_TRUE(asideFiles(tree.path(QStringLiteral("data")), QStringLiteral("scan-history.invalid-")).isEmpty());
@@ -454,7 +454,7 @@ TEST(ScanHistoryStoreTest, RecordingsOfTwoProcessesWhoseLocksAreNotSharedAreNeve
         const QString path = tree.path(QStringLiteral("data/scan-history.json"));
         const TwoRecorders run = runTwoRecorders(QStringLiteral(TARNEL_HISTORY_RECORDER_UNSHARED_LOCKS), path, path,
                                                  perProcess);
-        const QSet<QUuid> kept = recordsIn(path);
+        const QSet<QUuid> kept = recordIdsIn(path);
         EXPECT_EQ((run.recorded - kept).size(), 0) << "recordings reported as saved were lost";
         // Twenty tries each are far more than two writers need.
         EXPECT_EQ(run.exitCodes, QList<int>({0, 0})) << run.errors.toStdString();
@@ -473,7 +473,7 @@ TEST(ScanHistoryStoreTest, RecordingsThroughTwoMountsThatDoNotShareLocksAreNever
     const QString name = QStringLiteral("/scan-history.json");
     const TwoRecorders run = runTwoRecorders(QStringLiteral(TARNEL_HISTORY_RECORDER), mounts.first() + name,
                                              mounts.second() + name, perProcess);
-    const QSet<QUuid> kept = recordsIn(mounts.folder() + name);
+    const QSet<QUuid> kept = recordIdsIn(mounts.folder() + name);
     EXPECT_EQ((run.recorded - kept).size(), 0) << "recordings reported as saved were lost";
     EXPECT_EQ(run.exitCodes, QList<int>({0, 0})) << run.errors.toStdString();
     EXPECT_EQ(kept.size(), 2 * perProcess);

@@ -146,4 +146,11 @@ bool ageBy(const QString &path, qint64 seconds)
     return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+QStringList openDescriptors()
+{
+    QStringList open = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    open.sort();
+    return open;
+}
+
 } // namespace tarnel::testing

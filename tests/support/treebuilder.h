@@ -47,5 +47,7 @@ QStringList entriesIn(const QString &folder);
 // Sets the entry's modification time `seconds` back from now, not following
 // a link; false when the system refused.
 bool ageBy(const QString &path, qint64 seconds);
+// The descriptors this process holds open, by number.
+QStringList openDescriptors();
 
 } // namespace tarnel::testing
