@@ -6,6 +6,7 @@
 #include "support/scratchmount.h"
 #include "support/treebuilder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -327,8 +328,15 @@ TEST(SingleInstance, AFolderThatAReadOnlyFileSystemCannotTakeIsNoPlaceToWaitFor)
     TreeBuilder tree;
     tree.folder(u"mount"_s);
     const auto mount = tarnel::testing::ScratchMount::over(tree.path(u"mount"_s));
-    if (!mount || !mount->makeReadOnly())
+    if (!mount)
         GTEST_SKIP() << "nothing can be mounted here (only root mounts, and not in every container)";
+    // A private folder made before the mount turned read-only: there, and
+    // this user's alone, but no socket can be made in it, not even by root.
+    const QString made = tree.path(u"mount/tarnel-made"_s);
+    ASSERT_TRUE(QDir().mkpath(made));
+    makePrivate(made);
+    if (!mount->makeReadOnly())
+        GTEST_SKIP() << "the mount cannot be made read-only here";
     const QString folder = tree.path(u"mount/tarnel-me"_s);
     for (const SocketFolderFinding &found :
          {platform::checkSocketFolder(folder, u"s"_s, uint(::geteuid()), longestSocketPath()),
@@ -336,6 +344,8 @@ TEST(SingleInstance, AFolderThatAReadOnlyFileSystemCannotTakeIsNoPlaceToWaitFor)
         EXPECT_EQ(found.kind, SocketFolderFinding::Kind::cannotBeMade);
         EXPECT_EQ(found.systemError, u"Read-only file system"_s);
     }
+    EXPECT_EQ(platform::checkSocketFolder(made, u"s"_s, uint(::geteuid()), longestSocketPath()).kind,
+              SocketFolderFinding::Kind::notWritable);
 }
 
 // A file system out of room looks like a place the folder can be made: the
