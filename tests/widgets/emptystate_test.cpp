@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace tarnel;
 
 namespace {
@@ -45,5 +47,28 @@ TEST(EmptyState, TheMessageTakesTheHeightOfItsLinesAndThePartsStandInTheMiddle)
         const int above = symbol->y();
         const int below = page.height() - message->geometry().bottom() - 1;
         EXPECT_LE(std::abs(above - below), 1) << above << " above, " << below << " below";
+    }
+}
+
+// Each scale has its own symbol side, largest for a whole screen's state
+// and smallest for a one-line placeholder, so states of one scale look
+// alike on every screen and the scales stay apart.
+TEST(EmptyState, EachScaleDrawsItsSymbolAtItsOwnSide)
+{
+    struct Case {
+        EmptyStateScale scale;
+        int side;
+    };
+    const Case cases[] = {
+        {EmptyStateScale::screen, 38},
+        {EmptyStateScale::page, 34},
+        {EmptyStateScale::panel, 30},
+        {EmptyStateScale::placeholder, 28},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.side);
+        EXPECT_EQ(emptyStateSymbolSide(c.scale), c.side);
+        std::unique_ptr<QLabel> symbol(emptyStateSymbol(QStringLiteral("folder"), c.scale));
+        EXPECT_EQ(symbol->sizeHint(), QSize(c.side, c.side));
     }
 }

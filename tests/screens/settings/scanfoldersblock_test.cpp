@@ -2,6 +2,7 @@
 #include "config/settingsstore.h"
 #include "kits/ui/tokens.h"
 #include "screens/settings/onboardingview.h"
+#include "screens/settings/scanfoldersblock.h"
 #include "screens/settings/scanrootrow.h"
 #include "screens/settings/settingsbinding.h"
 #include "screens/settings/settingsview.h"
@@ -173,3 +174,26 @@ TEST(SettingSwitch, AFlipWritesTheSettingAndTheStoresChangeMovesTheSwitchWithout
 }
 
 } // namespace
+
+// The rows stand while the roots stay as they were: a change of the
+// suggestions alone rebuilds none of them, so a row's button in use keeps
+// its place and its focus.
+TEST(ScanFoldersBlock, RowsAreRebuiltOnlyWhenTheRootsChange)
+{
+    ScanFoldersBlock block(ScanFoldersBlock::Look::settings);
+    ScanRoot root;
+    root.id = QUuid::createUuid();
+    root.url = QStringLiteral("/home/me/Projects");
+    block.showFolders({root}, {});
+    const QList<ScanRootRow *> before = block.findChildren<ScanRootRow *>();
+    ASSERT_EQ(before.size(), 1);
+
+    block.showFolders({root}, {QStringLiteral("/home/me/Developer")});
+    EXPECT_EQ(block.findChildren<ScanRootRow *>(), before) << "the row was made anew";
+
+    ScanRoot another = root;
+    another.id = QUuid::createUuid();
+    block.showFolders({root, another}, {});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(block.findChildren<ScanRootRow *>().size(), 2);
+}
