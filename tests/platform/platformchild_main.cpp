@@ -116,10 +116,12 @@ PosixFileSystem::Temporaries temporariesNamed(const char *mode)
                                                : PosixFileSystem::Temporaries::named;
 }
 
-// Waits at the rename of every atomic write, once it has said so.
-class HangingBeforeRename final : public PosixFileSystem {
+// Holds every atomic write at its rename, once it has said so: until it is
+// killed, or until a line arrives on standard input.
+class HeldBeforeRename final : public PosixFileSystem {
 public:
-    using PosixFileSystem::PosixFileSystem;
+    enum class Until { killed, told };
+    HeldBeforeRename(Temporaries temporaries, Until until) : PosixFileSystem(temporaries), m_until(until) {}
 
 protected:
     int beforeAtomicWriteStep(AtomicWriteStep step, const QByteArray &) const override
@@ -127,9 +129,16 @@ protected:
         if (step != AtomicWriteStep::rename)
             return 0;
         say("renaming");
+        if (m_until == Until::told) {
+            char line[16];
+            return std::fgets(line, sizeof line, stdin) ? 0 : EINTR;
+        }
         for (;;)
             ::pause();
     }
+
+private:
+    Until m_until;
 };
 
 int saveAndHang(int argc, char **argv)
@@ -137,7 +146,7 @@ int saveAndHang(int argc, char **argv)
     if (argc < 4)
         return 64;
     const bool atRename = argc >= 5 && std::strcmp(argv[4], "rename") == 0;
-    const HangingBeforeRename fs(temporariesNamed(argv[3]));
+    const HeldBeforeRename fs(temporariesNamed(argv[3]), HeldBeforeRename::Until::killed);
     const QByteArray chunk(64 * 1024, 'x');
     return fs.writeAtomicallyStreamed(argv[2], [&chunk, atRename](const FileSystem::ContentSink &sink) {
         for (int i = 0; i < 16; ++i) {
@@ -153,27 +162,11 @@ int saveAndHang(int argc, char **argv)
     });
 }
 
-// Waits at the rename of every atomic write for a line on standard input.
-class HeldBeforeRename final : public PosixFileSystem {
-public:
-    using PosixFileSystem::PosixFileSystem;
-
-protected:
-    int beforeAtomicWriteStep(AtomicWriteStep step, const QByteArray &) const override
-    {
-        if (step != AtomicWriteStep::rename)
-            return 0;
-        say("renaming");
-        char line[16];
-        return std::fgets(line, sizeof line, stdin) ? 0 : EINTR;
-    }
-};
-
 int saveWhenTold(int argc, char **argv)
 {
     if (argc < 5)
         return 64;
-    const HeldBeforeRename fs(temporariesNamed(argv[3]));
+    const HeldBeforeRename fs(temporariesNamed(argv[3]), HeldBeforeRename::Until::told);
     const int error = fs.writeAtomically(argv[2], argv[4], AtomicWriteTerms::inOwnFolder());
     say(error == 0 ? "saved" : QByteArray("failed " + QByteArray::number(error)).constData());
     return error == 0 ? 0 : 1;
