@@ -21,9 +21,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -467,6 +469,38 @@ TEST(SingleInstance, APrivateFolderAFullFileSystemCannotTakeIsReportedWithItsRea
     const SocketFolderFinding made = platform::makeSocketFolder(folder, u"s"_s, uint(::geteuid()), longestSocketPath());
     EXPECT_EQ(made.kind, SocketFolderFinding::Kind::cannotBeMade);
     EXPECT_EQ(made.systemError, u"No space left on device"_s);
+}
+
+// Starts over other data folders share the private folder of a temporary
+// folder, and may make it in the same moment: whichever makes it, each
+// finds it made and this user's alone. Threads let go together meet the
+// moment between one's look and its making many times over.
+TEST(SingleInstance, StartsThatMakeThePrivateFolderInTheSameMomentEachFindItUsable)
+{
+    constexpr int rounds = 20;
+    constexpr int makers = 8;
+    TreeBuilder tree;
+    for (int round = 0; round < rounds; ++round) {
+        const QString folder = tree.path(u"tarnel-"_s) + QString::number(round);
+        std::atomic<int> waiting{makers};
+        std::vector<SocketFolderFinding> found(makers);
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int i = 0; i < makers; ++i) {
+            threads.emplace_back(QThread::create([&, i] {
+                --waiting;
+                while (waiting.load() > 0)
+                    QThread::yieldCurrentThread();
+                found[size_t(i)] = platform::makeSocketFolder(folder, u"s"_s, uint(::geteuid()), longestSocketPath());
+            }));
+            threads.back()->start();
+        }
+        for (const auto &thread : threads)
+            thread->wait();
+        for (const SocketFolderFinding &finding : found) {
+            ASSERT_EQ(finding.kind, SocketFolderFinding::Kind::usable)
+                << "round " << round << ": " << finding.systemError.toStdString();
+        }
+    }
 }
 
 // The longest path the check lets through is the longest Qt's local server
