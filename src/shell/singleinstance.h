@@ -66,8 +66,7 @@ enum class InstanceClaim {
     running,      // this process holds the lock and runs
     handedOver,   // another process runs and was asked to come forward
     unanswered,   // another process holds the lock but did not answer
-    unreachable,  // another process holds the lock, and listens nowhere, or no folder can hold a private socket to ask
-                  // it through
+    unreachable,  // another process holds the lock, and it listens nowhere or no private folder reaches it
     unusableLock, // nothing holds the lock, and what stands at its place cannot be locked
     unguarded,    // the data folder cannot be made; runs without the lock
 };

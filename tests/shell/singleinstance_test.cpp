@@ -894,7 +894,8 @@ TEST(SingleInstance, ALaterStartConfiguredOtherwiseReachesTheRunningOneWhereItLi
 }
 
 // A folder that passes every check but where no socket can listen (here
-// a folder stands at the socket's name) is logged as such, with the system's words for why.
+// a folder stands at the socket's name) is logged as such, in the system's
+// words for why.
 TEST(SingleInstance, AFolderWhereNoSocketCanListenIsLoggedWithTheReason)
 {
     TreeBuilder tree;
