@@ -39,18 +39,6 @@ QString whyFolderIsUnusable(const SocketFolderFinding &finding)
     return {};
 }
 
-QString folderReasons(const QList<SocketFolderFinding> &folders)
-{
-    QStringList reasons;
-    for (const SocketFolderFinding &finding : folders) {
-        if (const QString reason = whyFolderIsUnusable(finding); !reason.isEmpty())
-            reasons << reason;
-    }
-    if (reasons.isEmpty())
-        return QStringLiteral("no folder was named for it");
-    return reasons.join(QStringLiteral("; "));
-}
-
 QString runningProcess(std::optional<qint64> holderProcessId)
 {
     return holderProcessId ? QStringLiteral("Tarnel is already running (process %1)").arg(*holderProcessId)
@@ -70,7 +58,6 @@ QString whatStandsThere(const LockFileFinding &finding)
     case Kind::anotherUsersFile:
         return QStringLiteral("belongs to %1").arg(finding.ownerName);
     case Kind::unopenable:
-        return QStringLiteral("cannot be opened (%1)").arg(finding.systemError);
     case Kind::cannotBeMade:
         break;
     }
@@ -103,7 +90,40 @@ QString whyNothingCanBeMade(const QString &lockPath, const LockFileFinding &find
     }
 }
 
+// A lock file that is there but cannot be opened for writing: on a file
+// system mounted read-only nothing can be removed either, and nothing but
+// the mount is to blame; a refusal of this user's access is the file's.
+QString whyItCannotBeOpened(const QString &lockPath, const LockFileFinding &finding)
+{
+    const QString start = QStringLiteral("Tarnel did not start: ") + lockPath;
+    const QString words = QStringLiteral(" (") + finding.systemError + QLatin1Char(')');
+    switch (finding.error) {
+    case EROFS:
+        return start + QStringLiteral(" cannot be opened for writing, because the folder ") + finding.folder
+               + QStringLiteral(" is on a file system mounted read-only") + words
+               + QStringLiteral("; start Tarnel again once it can be written.");
+    case EACCES:
+    case EPERM:
+        return start + QStringLiteral(" cannot be opened") + words
+               + QStringLiteral(", and no running Tarnel holds it; remove it and start Tarnel again.");
+    default:
+        return start + QStringLiteral(" cannot be opened") + words + QLatin1Char('.');
+    }
+}
+
 } // namespace
+
+QString socketFolderReasons(const QList<SocketFolderFinding> &folders)
+{
+    QStringList reasons;
+    for (const SocketFolderFinding &finding : folders) {
+        if (const QString reason = whyFolderIsUnusable(finding); !reason.isEmpty())
+            reasons << reason;
+    }
+    if (reasons.isEmpty())
+        return QStringLiteral("no folder was named for it");
+    return reasons.join(QStringLiteral("; "));
+}
 
 QString unansweredText(std::optional<qint64> holderProcessId)
 {
@@ -115,13 +135,22 @@ QString unreachableText(std::optional<qint64> holderProcessId, const QList<Socke
     // One substitution: a folder's name may itself hold "%1".
     return runningProcess(holderProcessId)
            + QStringLiteral(", but it cannot be asked to come forward: there is no private folder for its socket (")
-           + folderReasons(folders) + QStringLiteral("). Switch to its window.");
+           + socketFolderReasons(folders) + QStringLiteral("). Switch to its window.");
+}
+
+QString notListeningHolderText(std::optional<qint64> holderProcessId, const QString &reasons)
+{
+    return runningProcess(holderProcessId)
+           + QStringLiteral(", but it cannot be asked to come forward: it could not listen for later starts (")
+           + reasons + QStringLiteral("). Switch to its window.");
 }
 
 QString unusableLockText(const QString &lockPath, const LockFileFinding &finding)
 {
     if (finding.kind == LockFileFinding::Kind::cannotBeMade)
         return whyNothingCanBeMade(lockPath, finding);
+    if (finding.kind == LockFileFinding::Kind::unopenable)
+        return whyItCannotBeOpened(lockPath, finding);
     return QStringLiteral("Tarnel did not start: ") + lockPath + QLatin1Char(' ') + whatStandsThere(finding)
            + QStringLiteral(", and no running Tarnel holds it; remove it and start Tarnel again.");
 }
@@ -129,7 +158,7 @@ QString unusableLockText(const QString &lockPath, const LockFileFinding &finding
 QString notListeningText(const QList<SocketFolderFinding> &folders)
 {
     return QStringLiteral("Cannot listen for later starts: there is no private folder for the socket (")
-           + folderReasons(folders) + QStringLiteral(").");
+           + socketFolderReasons(folders) + QStringLiteral(").");
 }
 
 QString startProblemTitle()

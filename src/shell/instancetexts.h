@@ -18,8 +18,8 @@ struct LockFileFinding {
     Kind kind = Kind::unopenable;
     QString ownerName;   // anotherUsersFile: whose it is
     QString systemError; // unopenable, cannotBeMade: the system's words
-    QString folder;      // cannotBeMade: the folder that did not take the file
-    int error = 0;       // cannotBeMade: why, as errno
+    QString folder;      // unopenable, cannotBeMade: the folder that holds the file, or did not take it
+    int error = 0;       // unopenable, cannotBeMade: why, as errno
     bool operator==(const LockFileFinding &) const = default;
 };
 
@@ -33,10 +33,15 @@ QString unansweredText(std::optional<qint64> holderProcessId);
 // The running one holds the lock, and no folder can hold a socket of this
 // user's alone, so it cannot be asked.
 QString unreachableText(std::optional<qint64> holderProcessId, const QList<SocketFolderFinding> &folders);
+// The running one holds the lock and said it listens nowhere, for
+// `reasons` (as socketFolderReasons words them).
+QString notListeningHolderText(std::optional<qint64> holderProcessId, const QString &reasons);
 // Nothing holds the lock, and its place cannot hold one.
 QString unusableLockText(const QString &lockPath, const LockFileFinding &finding);
 // What the running one logs when no folder can hold its socket.
 QString notListeningText(const QList<SocketFolderFinding> &folders);
+// Why each of the folders that stand in the way cannot hold the socket.
+QString socketFolderReasons(const QList<SocketFolderFinding> &folders);
 // A user the system has no name for: "user 1001".
 QString unnamedUserText(uint userId);
 // The title of the message box a start from the desktop shows.

@@ -7,6 +7,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocalSocket>
@@ -30,6 +31,12 @@ namespace tarnel {
 
 // Warnings show; QT_LOGGING_RULES="tarnel.instance.info=true" shows the rest.
 Q_LOGGING_CATEGORY(lcInstance, "tarnel.instance", QtWarningMsg)
+
+struct HolderRecord {
+    qint64 processId = 0;
+    QString socketFolder;                // where it listens
+    std::optional<QString> notListening; // why it listens nowhere
+};
 
 namespace {
 
@@ -59,7 +66,7 @@ LockFileFinding lockFileFinding(const QString &lockPath, const platform::FileErr
         const std::optional<QString> owner = platform::userName(found->ownerId);
         return {Kind::anotherUsersFile, owner ? *owner : unnamedUserText(found->ownerId), {}, {}, 0};
     }
-    return {Kind::unopenable, {}, platform::fileErrorText(error.code), {}, 0};
+    return {Kind::unopenable, {}, platform::fileErrorText(error.code), QFileInfo(lockPath).absolutePath(), error.code};
 }
 
 // A folder an environment variable names, when it names one: the XDG Base
@@ -76,6 +83,50 @@ bool processExists(qint64 processId)
     if (processId <= 0 || processId > std::numeric_limits<pid_t>::max())
         return false;
     return ::kill(pid_t(processId), 0) == 0 || errno == EPERM;
+}
+
+// Qt words the errors it has no words of its own for (a file system out of
+// room, a folder at the socket's name) as "Unknown error <errno>": the
+// system's words for that errno say what happened.
+QString whyNoSocketCouldListen(const QString &qtWords)
+{
+    static const QLatin1StringView unknown("Unknown error ");
+    const qsizetype at = qtWords.lastIndexOf(unknown);
+    bool isNumber = false;
+    const int code = at < 0 ? 0 : qtWords.mid(at + unknown.size()).toInt(&isNumber);
+    return isNumber && code > 0 ? platform::fileErrorText(code) : qtWords;
+}
+
+// What the running one writes into its lock file for later starts: its
+// process on the first line and, once it has tried to listen, where it
+// listens or why it listens nowhere. Which process runs is the flock's
+// alone; these words spare a later start configured otherwise (another
+// temporary folder, no runtime folder) a search that finds nothing, and
+// every later start a wait for an answer that cannot come.
+constexpr char listeningKey[] = "listening\t";
+constexpr char notListeningKey[] = "not listening\t";
+// Room for reasons that name two folders at the longest path there is.
+constexpr qint64 maxRecordBytes = 64 * 1024;
+
+std::optional<HolderRecord> holderRecordOf(const QByteArray &contents)
+{
+    const qsizetype firstLineEnd = contents.indexOf('\n');
+    bool isNumber = false;
+    HolderRecord record;
+    record.processId = contents.left(firstLineEnd).trimmed().toLongLong(&isNumber);
+    if (!isNumber)
+        return std::nullopt;
+    // A folder's name, and so a reason, may hold line breaks of its own: the
+    // value runs to the line break that ends the file, and a file cut short
+    // by a write still under way says nothing more than the process.
+    const QByteArray rest = firstLineEnd < 0 ? QByteArray() : contents.mid(firstLineEnd + 1);
+    if (!rest.endsWith('\n'))
+        return record;
+    if (rest.startsWith(listeningKey))
+        record.socketFolder = QFile::decodeName(rest.chopped(1).mid(qsizetype(std::strlen(listeningKey))));
+    else if (rest.startsWith(notListeningKey))
+        record.notListening = QString::fromUtf8(rest.chopped(1).mid(qsizetype(std::strlen(notListeningKey))));
+    return record;
 }
 
 } // namespace
@@ -205,6 +256,7 @@ InstanceClaim SingleInstance::claim(std::chrono::milliseconds patience)
         return InstanceClaim::unguarded;
     }
     const QDeadlineTimer deadline(patience);
+    bool waiting = false;
     for (;;) {
         platform::FileResult<platform::FileLock> lock = platform::FileLock::acquire(m_names.lockFile,
                                                                                     std::chrono::milliseconds(0));
@@ -221,7 +273,14 @@ InstanceClaim SingleInstance::claim(std::chrono::milliseconds patience)
             m_problem = unusableLockText(m_names.lockFile, lockFileFinding(m_names.lockFile, lock.error()));
             return InstanceClaim::unusableLock;
         }
-        switch (askHolderToComeForward()) {
+        // Only a live holder's words count: a new holder has the lock a
+        // moment before it has replaced those of the one before it.
+        const std::optional<HolderRecord> holder = liveHolder();
+        if (holder && holder->notListening) {
+            m_problem = notListeningHolderText(holder->processId, *holder->notListening);
+            return InstanceClaim::unreachable;
+        }
+        switch (askHolderToComeForward(holder ? holder->socketFolder : QString())) {
         case Asked::answered:
             return InstanceClaim::handedOver;
         case Asked::noPrivateFolder:
@@ -233,15 +292,23 @@ InstanceClaim SingleInstance::claim(std::chrono::milliseconds patience)
             m_problem = unansweredText(holderProcessId());
             return InstanceClaim::unanswered;
         }
+        if (!waiting) {
+            waiting = true;
+            qCInfo(lcInstance, "%s is held, and its holder has not answered yet; asking again for up to %lld ms",
+                   qPrintable(m_names.lockFile), qint64(patience.count()));
+        }
         QThread::msleep(100);
     }
 }
 
-SingleInstance::Asked SingleInstance::askHolderToComeForward()
+SingleInstance::Asked SingleInstance::askHolderToComeForward(const QString &holdersFolder)
 {
+    QStringList folders = m_names.socketFolders;
+    if (!holdersFolder.isEmpty() && !folders.contains(holdersFolder))
+        folders.prepend(holdersFolder);
     QList<SocketFolderFinding> findings;
     bool mayListenSomewhere = false;
-    for (const QString &folder : std::as_const(m_names.socketFolders)) {
+    for (const QString &folder : std::as_const(folders)) {
         const SocketFolderFinding finding = platform::checkSocketFolder(folder, m_names.socketName, uint(::geteuid()),
                                                                         longestSocketPath());
         findings << finding;
@@ -300,24 +367,39 @@ bool SingleInstance::listen()
             QLocalServer::removeServer(path);
             if (m_server.listen(path)) {
                 qCInfo(lcInstance, "Listening for later starts at %s", qPrintable(path));
+                tellLaterStarts(listeningKey + QFile::encodeName(folder));
                 return true;
             }
             finding.kind = SocketFolderFinding::Kind::listenRefused;
-            finding.systemError = m_server.errorString();
+            finding.systemError = whyNoSocketCouldListen(m_server.errorString());
         }
         findings << finding;
     }
     qCWarning(lcInstance, "%s", qPrintable(notListeningText(findings)));
+    tellLaterStarts(notListeningKey + socketFolderReasons(findings).toUtf8());
     return false;
+}
+
+void SingleInstance::tellLaterStarts(const QByteArray &line)
+{
+    // A lock file that takes no writing leaves later starts to search and
+    // wait, as for a holder that has not said where it listens yet.
+    if (m_lock && !m_lock->writeContents(QByteArray::number(qint64(::getpid())) + '\n' + line + '\n'))
+        qCInfo(lcInstance, "Cannot tell later starts in %s where this process listens", qPrintable(m_names.lockFile));
+}
+
+std::optional<HolderRecord> SingleInstance::liveHolder() const
+{
+    std::optional<HolderRecord> record = holderRecordOf(platform::lockFileContents(m_names.lockFile, maxRecordBytes));
+    if (!record || !processExists(record->processId))
+        return std::nullopt;
+    return record;
 }
 
 std::optional<qint64> SingleInstance::holderProcessId() const
 {
-    bool isNumber = false;
-    const qint64 processId = platform::lockFileContents(m_names.lockFile).trimmed().toLongLong(&isNumber);
-    if (!isNumber || !processExists(processId))
-        return std::nullopt;
-    return processId;
+    const std::optional<HolderRecord> holder = liveHolder();
+    return holder ? std::optional<qint64>(holder->processId) : std::nullopt;
 }
 
 void SingleInstance::answer(QLocalSocket *socket)
@@ -352,7 +434,8 @@ void SingleInstance::answer(QLocalSocket *socket)
         socket->write(activationAnswer);
         socket->flush();
         socket->disconnectFromServer();
-        qCInfo(lcInstance, "Brought forward by a later start");
+        qCInfo(lcInstance, "Brought forward by a later start (activation token: %s)",
+               token->isEmpty() ? "none" : qPrintable(*token));
         Q_EMIT activationRequested(*token);
     });
 }

@@ -66,7 +66,7 @@ enum class InstanceClaim {
     running,      // this process holds the lock and runs
     handedOver,   // another process runs and was asked to come forward
     unanswered,   // another process holds the lock but did not answer
-    unreachable,  // another process holds the lock, and no folder can hold a private socket to ask it through
+    unreachable,  // another process holds the lock, and it listens nowhere or no private folder reaches it
     unusableLock, // nothing holds the lock, and what stands at its place cannot be locked
     unguarded,    // the data folder cannot be made; runs without the lock
 };
@@ -81,6 +81,9 @@ std::optional<QString> activationTokenOf(const QByteArray &line);
 // Desktop activation tokens are short printable ASCII without spaces; what
 // else arrives is not passed on to the desktop.
 bool isPlainActivationToken(const QString &token);
+
+// What the running one tells later starts in its lock file.
+struct HolderRecord;
 
 class SingleInstance final : public QObject {
     Q_OBJECT
@@ -114,9 +117,13 @@ Q_SIGNALS:
 
 private:
     enum class Asked { answered, noAnswer, noPrivateFolder };
-    Asked askHolderToComeForward();
+    // Asks through `holdersFolder` (where the holder said it listens) first,
+    // then through this start's own folders.
+    Asked askHolderToComeForward(const QString &holdersFolder);
     bool askThrough(const QString &socketPath);
     void answer(QLocalSocket *socket);
+    void tellLaterStarts(const QByteArray &line);
+    std::optional<HolderRecord> liveHolder() const;
 
     InstanceNames m_names;
     std::optional<platform::FileLock> m_lock;

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include <fcntl.h>
 
@@ -763,6 +764,45 @@ TEST_F(TrashTest, ADiskThatTakesNoWriteGivesItsOwnReasonAndOnlyAnUntrustedTrashS
         }
         EXPECT_TRUE(QFileInfo::exists(mounted.path(QStringLiteral("project/build/out.o"))));
         EXPECT_TRUE(entriesOf(mounted.path(QStringLiteral("elsewhere"))).isEmpty());
+    }
+}
+
+// A Trash folder the disk fails to look at (an I/O error) is no Trash to
+// move into: the move is refused with the disk's own words, whether the
+// Trash is the home's or a disk's own (whose owner that look would check),
+// and the item stays with no record written.
+TEST_F(TrashTest, ATrashFolderTheDiskFailsToLookAtRefusesTheMoveWithTheDisksReason)
+{
+    using Operation = tarnel::testing::FaultyFileSystem::Operation;
+    for (const bool onItsOwnDisk : {false, true}) {
+        SCOPED_TRACE(onItsOwnDisk ? "a disk's own Trash" : "the home Trash");
+        std::unique_ptr<TmpfsMount> disk;
+        if (onItsOwnDisk) {
+            disk = std::make_unique<TmpfsMount>();
+            if (!disk->mounted())
+                continue; // mounting a tmpfs is not allowed here
+        }
+        const QString trashFolder = onItsOwnDisk
+                                        ? disk->top() + QStringLiteral("/.Trash-") + QString::number(::getuid())
+                                        : homeTrash();
+        TreeBuilder items(onItsOwnDisk ? disk->top() : tree.root());
+        items.file(QStringLiteral("project/build/out.o"), 3);
+        // Once to make the Trash, with nothing injected.
+        items.file(QStringLiteral("project/first.o"), 1);
+        ASSERT_TRUE(trash().moveToTrash(TrashRequest{items.path(QStringLiteral("project/first.o")), std::nullopt}));
+
+        tarnel::testing::FaultyFileSystem fs;
+        fs.fail(Operation::status, trashFolder + QStringLiteral("/."), EIO);
+        const TrashResult moved = trash(fs).moveToTrash(
+            TrashRequest{items.path(QStringLiteral("project/build")), std::nullopt});
+
+        ASSERT_FALSE(moved);
+        EXPECT_EQ(moved.error().code, EIO);
+        EXPECT_EQ(moved.error().description, fileErrorText(EIO));
+        EXPECT_TRUE(moved.error().atTrash);
+        EXPECT_TRUE(QFileInfo::exists(items.path(QStringLiteral("project/build/out.o"))));
+        EXPECT_EQ(entriesOf(trashFolder + QStringLiteral("/info")), QStringList{QStringLiteral("first.o.trashinfo")});
+        EXPECT_EQ(entriesOf(trashFolder + QStringLiteral("/files")), QStringList{QStringLiteral("first.o")});
     }
 }
 

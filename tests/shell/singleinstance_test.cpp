@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -19,8 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -104,6 +109,53 @@ QStringList warningsOf(const std::function<void()> &act)
     return warnings;
 }
 
+// What the instance guard logs while it lives, from any thread, its
+// informational lines included.
+class InfoLog {
+public:
+    InfoLog()
+    {
+        const std::lock_guard<std::mutex> hold(mutex());
+        lines().clear();
+        QLoggingCategory::setFilterRules(u"tarnel.instance.info=true"_s);
+        previous() = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
+            const std::lock_guard<std::mutex> held(mutex());
+            lines() << message;
+        });
+    }
+    ~InfoLog()
+    {
+        qInstallMessageHandler(previous());
+        QLoggingCategory::setFilterRules(QString());
+    }
+    InfoLog(const InfoLog &) = delete;
+    InfoLog &operator=(const InfoLog &) = delete;
+
+    bool contains(const QString &text) const
+    {
+        const std::lock_guard<std::mutex> hold(mutex());
+        return std::any_of(lines().cbegin(), lines().cend(),
+                           [&text](const QString &line) { return line.contains(text); });
+    }
+
+private:
+    static std::mutex &mutex()
+    {
+        static std::mutex shared;
+        return shared;
+    }
+    static QStringList &lines()
+    {
+        static QStringList logged;
+        return logged;
+    }
+    static QtMessageHandler &previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+};
+
 // Runs a claim on a thread of its own, so that a claim that blocks fails the
 // test instead of hanging it; `unblock` is what would free it then.
 std::optional<InstanceClaim> claimWithin(SingleInstance &instance, std::chrono::milliseconds patience,
@@ -179,7 +231,7 @@ TEST(SingleInstance, StartProblemsSayWhatStandsWhere)
         {{Lock::folder, {}, {}, {}, 0}, lock + u" is a folder"_s},
         {{Lock::notARegularFile, {}, {}, {}, 0}, lock + u" is not a regular file"_s},
         {{Lock::anotherUsersFile, u"root"_s, {}, {}, 0}, lock + u" belongs to root"_s},
-        {{Lock::unopenable, {}, u"Permission denied"_s, {}, 0}, lock + u" cannot be opened (Permission denied)"_s},
+        {{Lock::unopenable, {}, u"Permission denied"_s, {}, EACCES}, lock + u" cannot be opened (Permission denied)"_s},
     };
     for (const auto &c : lockCases) {
         const QString text = unusableLockText(lock, c.finding);
@@ -216,6 +268,15 @@ TEST(SingleInstance, StartProblemsSayWhatStandsWhere)
         EXPECT_EQ(unusableLockText(lock, c.finding),
                   u"Tarnel did not start: "_s + lock + u" cannot be made"_s + c.says);
     }
+    // A lock file that is there but cannot be opened: on a file system
+    // mounted read-only nothing can be removed, and where the disk itself
+    // fails, removing it is no cure.
+    EXPECT_EQ(unusableLockText(lock, {Lock::unopenable, {}, u"Read-only file system"_s, data, EROFS}),
+              u"Tarnel did not start: "_s + lock + u" cannot be opened for writing, because the folder "_s + data
+                  + u" is on a file system mounted read-only (Read-only file system); start Tarnel again once it can "
+                    u"be written."_s);
+    EXPECT_EQ(unusableLockText(lock, {Lock::unopenable, {}, u"Input/output error"_s, data, EIO}),
+              u"Tarnel did not start: "_s + lock + u" cannot be opened (Input/output error)."_s);
 
     using Folder = SocketFolderFinding::Kind;
     const QString folder = u"/tmp/%1/tarnel-1000"_s;
@@ -249,6 +310,12 @@ TEST(SingleInstance, StartProblemsSayWhatStandsWhere)
     const SocketFolderFinding link{folder, Folder::link, {}, 0, {}, 0};
     EXPECT_TRUE(unreachableText(42, {missing, link, link}).contains(u"(process 42)"_s));
     EXPECT_TRUE(unreachableText(42, {missing, link, link}).contains(u"(%1 is a link; %1 is a link)"_s.arg(folder)));
+
+    // What the running one said of why it listens nowhere, as it said it.
+    EXPECT_EQ(notListeningHolderText(7, folder + u" cannot be made (No space left on device)"_s),
+              u"Tarnel is already running (process 7), but it cannot be asked to come forward: it could not listen "
+              u"for later starts ("_s
+                  + folder + u" cannot be made (No space left on device)). Switch to its window."_s);
 
     EXPECT_EQ(unansweredText(7),
               u"Tarnel is already running (process 7) but did not answer; it was not started again."_s);
@@ -321,6 +388,45 @@ TEST(SingleInstance, OnlyAFolderOfThisUsersAloneHoldsTheSocket)
     EXPECT_FALSE(QFileInfo::exists(tree.path(u"missing"_s)));
 }
 
+// Any permission for the group or for others opens the folder to another
+// user, who could then put a socket of its own at the name; the bits that
+// open nothing (sticky, set-group-ID) keep it private. The running one
+// listens in none of the open ones.
+TEST(SingleInstance, AFolderOpenToItsGroupOrToOthersIsNotPrivate)
+{
+    struct Case {
+        mode_t mode;
+        bool isPrivate;
+    };
+    const Case cases[] = {
+        {0700, true},  {01700, true}, {02700, true}, {0710, false}, {0750, false}, {0770, false},
+        {0701, false}, {0705, false}, {0707, false}, {0755, false}, {0777, false}, {02770, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::number(c.mode, 8).toStdString());
+        TreeBuilder tree;
+        tree.folder(u"data"_s).folder(u"sockets"_s);
+        const QString folder = tree.path(u"sockets"_s);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.mode), 0);
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+        ASSERT_EQ(st.st_mode & 07777, c.mode) << "the mode as staged";
+
+        const SocketFolderFinding found = platform::makeSocketFolder(folder, u"tarnel-test"_s, uint(::geteuid()),
+                                                                     longestSocketPath());
+        EXPECT_EQ(found.kind, c.isPrivate ? SocketFolderFinding::Kind::usable : SocketFolderFinding::Kind::notPrivate);
+        EXPECT_EQ(found.mode, c.isPrivate ? 0u : uint(c.mode));
+
+        SingleInstance first(InstanceNames{tree.path(u"data/instance.lock"_s), {folder}, u"tarnel-test"_s});
+        ASSERT_EQ(first.claim(std::chrono::milliseconds(0)), InstanceClaim::running);
+        const QStringList logged = warningsOf([&] { EXPECT_EQ(first.listen(), c.isPrivate); });
+        EXPECT_EQ(QFileInfo::exists(folder + u"/tarnel-test"_s), c.isPrivate);
+        if (!c.isPrivate) {
+            EXPECT_EQ(logged.join(u'\n'), notListeningText({found}));
+        }
+    }
+}
+
 // A file system mounted read-only answers for a folder that is not there:
 // no start can make it, so none waits for a running one to listen in it.
 TEST(SingleInstance, AFolderThatAReadOnlyFileSystemCannotTakeIsNoPlaceToWaitFor)
@@ -363,6 +469,38 @@ TEST(SingleInstance, APrivateFolderAFullFileSystemCannotTakeIsReportedWithItsRea
     const SocketFolderFinding made = platform::makeSocketFolder(folder, u"s"_s, uint(::geteuid()), longestSocketPath());
     EXPECT_EQ(made.kind, SocketFolderFinding::Kind::cannotBeMade);
     EXPECT_EQ(made.systemError, u"No space left on device"_s);
+}
+
+// Starts over other data folders share the private folder of a temporary
+// folder, and may make it in the same moment: whichever makes it, each
+// finds it made and this user's alone. Threads let go together meet the
+// moment between one's look and its making many times over.
+TEST(SingleInstance, StartsThatMakeThePrivateFolderInTheSameMomentEachFindItUsable)
+{
+    constexpr int rounds = 20;
+    constexpr int makers = 8;
+    TreeBuilder tree;
+    for (int round = 0; round < rounds; ++round) {
+        const QString folder = tree.path(u"tarnel-"_s) + QString::number(round);
+        std::atomic<int> waiting{makers};
+        std::vector<SocketFolderFinding> found(makers);
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int i = 0; i < makers; ++i) {
+            threads.emplace_back(QThread::create([&, i] {
+                --waiting;
+                while (waiting.load() > 0)
+                    QThread::yieldCurrentThread();
+                found[size_t(i)] = platform::makeSocketFolder(folder, u"s"_s, uint(::geteuid()), longestSocketPath());
+            }));
+            threads.back()->start();
+        }
+        for (const auto &thread : threads)
+            thread->wait();
+        for (const SocketFolderFinding &finding : found) {
+            ASSERT_EQ(finding.kind, SocketFolderFinding::Kind::usable)
+                << "round " << round << ": " << finding.systemError.toStdString();
+        }
+    }
 }
 
 // The longest path the check lets through is the longest Qt's local server
@@ -588,6 +726,33 @@ TEST(SingleInstance, ALockFileItsFolderCannotTakeIsReportedWithTheFoldersReason)
     }
 }
 
+// A lock file an earlier run left on a file system since mounted read-only
+// can be neither opened for writing nor removed: the start names the mount
+// as the cause and asks for nothing to be removed.
+TEST(SingleInstance, ALockFileLeftOnAFileSystemNowReadOnlyIsNotAskedToBeRemoved)
+{
+    TreeBuilder tree;
+    tree.folder(u"data"_s).folder(u"sockets"_s);
+    makePrivate(tree.path(u"sockets"_s));
+    const auto mount = tarnel::testing::ScratchMount::over(tree.path(u"data"_s));
+    if (!mount)
+        GTEST_SKIP() << "nothing can be mounted here (only root mounts, and not in every container)";
+    const InstanceNames names{tree.path(u"data/instance.lock"_s), {tree.path(u"sockets"_s)}, u"tarnel-test"_s};
+    {
+        SingleInstance earlier(names);
+        ASSERT_EQ(earlier.claim(std::chrono::milliseconds(0)), InstanceClaim::running);
+    }
+    ASSERT_TRUE(mount->makeReadOnly());
+
+    SingleInstance start(names);
+    EXPECT_EQ(claimWithin(start, patienceBeyondTheTestsWait), InstanceClaim::unusableLock);
+    EXPECT_EQ(start.problem(), u"Tarnel did not start: "_s + names.lockFile
+                                   + u" cannot be opened for writing, because the folder "_s + tree.path(u"data"_s)
+                                   + u" is on a file system mounted read-only (Read-only file system); start Tarnel "
+                                     u"again once it can be written."_s);
+    EXPECT_TRUE(QFileInfo::exists(names.lockFile));
+}
+
 // Where the private folder is not there and cannot be made, the running one
 // says why it does not listen, and a later start says at once that it
 // cannot reach it, and why, instead of waiting for an answer.
@@ -613,8 +778,124 @@ TEST(SingleInstance, APrivateFolderThatCannotBeMadeIsReportedAtOnce)
         << later.problem().toStdString();
 }
 
+// Whatever kept the running one from listening (a folder at the socket's
+// name, a file system with no room for the folder or for the socket), it
+// says so where later starts look, and a later start tells the user at once
+// instead of waiting for an answer that cannot come.
+TEST(SingleInstance, ALaterStartIsToldAtOnceWhyTheRunningOneCouldNotListen)
+{
+    struct Case {
+        const char *what;
+        bool needsMount;
+        // Stages the folder in `tree` ("mount" is mounted when needed) and
+        // gives the reason the running one finds.
+        std::function<QString(TreeBuilder &, tarnel::testing::ScratchMount *)> stage;
+    };
+    const Case cases[] = {
+        {"a folder at the socket's name", false,
+         [](TreeBuilder &tree, tarnel::testing::ScratchMount *) -> QString {
+             tree.folder(u"mount/sockets/tarnel-test"_s);
+             makePrivate(tree.path(u"mount/sockets"_s));
+             return u"no socket can listen in "_s + tree.path(u"mount/sockets"_s) + u" (Is a directory)"_s;
+         }},
+        {"no room for the private folder", true,
+         [](TreeBuilder &tree, tarnel::testing::ScratchMount *mount) -> QString {
+             EXPECT_TRUE(mount->fill());
+             return tree.path(u"mount/sockets"_s) + u" cannot be made (No space left on device)"_s;
+         }},
+        {"no room for the socket in the private folder", true,
+         [](TreeBuilder &tree, tarnel::testing::ScratchMount *mount) -> QString {
+             tree.folder(u"mount/sockets"_s);
+             makePrivate(tree.path(u"mount/sockets"_s));
+             EXPECT_TRUE(mount->fill());
+             return u"no socket can listen in "_s + tree.path(u"mount/sockets"_s) + u" (No space left on device)"_s;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TreeBuilder tree;
+        tree.folder(u"data"_s).folder(u"mount"_s);
+        std::unique_ptr<tarnel::testing::ScratchMount> mount;
+        if (c.needsMount) {
+            mount = tarnel::testing::ScratchMount::over(tree.path(u"mount"_s));
+            if (!mount)
+                continue; // only root mounts, and not in every container
+        }
+        const QString reason = c.stage(tree, mount.get());
+        const InstanceNames names{
+            tree.path(u"data/instance.lock"_s), {tree.path(u"mount/sockets"_s)}, u"tarnel-test"_s};
+        SingleInstance first(names);
+        ASSERT_EQ(first.claim(std::chrono::milliseconds(0)), InstanceClaim::running);
+        const QStringList logged = warningsOf([&first] { EXPECT_FALSE(first.listen()); });
+        ASSERT_EQ(logged.size(), 1);
+        EXPECT_TRUE(logged.constFirst().contains(reason)) << logged.constFirst().toStdString();
+
+        SingleInstance later(names);
+        EXPECT_EQ(claimWithin(later, patienceBeyondTheTestsWait), InstanceClaim::unreachable);
+        EXPECT_TRUE(later.problem().startsWith(
+            u"Tarnel is already running (process %1), but it cannot be asked to come forward: it could not listen "
+            u"for later starts ("_s.arg(::getpid())))
+            << later.problem().toStdString();
+        EXPECT_TRUE(later.problem().contains(reason)) << later.problem().toStdString();
+        EXPECT_TRUE(later.problem().endsWith(u"). Switch to its window."_s)) << later.problem().toStdString();
+    }
+}
+
+// A holder that has the lock but not yet said where it listens is asked as
+// ever: what a killed holder said before it is not taken for its words.
+TEST(SingleInstance, WhatAGoneHolderSaidIsNotTakenForTheRunningOnes)
+{
+    TreeBuilder tree;
+    const InstanceNames names = namesIn(tree);
+    platform::FileResult<platform::FileLock> held = platform::FileLock::acquire(names.lockFile,
+                                                                                std::chrono::milliseconds(0));
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(held->writeContents("2147483000\nnot listening\tthe folder was gone\n"));
+    SingleInstance later(names);
+    EXPECT_EQ(later.claim(std::chrono::milliseconds(300)), InstanceClaim::unanswered);
+    EXPECT_FALSE(later.problem().contains(u"the folder was gone"_s)) << later.problem().toStdString();
+}
+
+// The running one says where it listens, so a later start with other
+// folders of its own (another temporary folder, no runtime folder, folders
+// that cannot hold a socket) still reaches it there; a folder it names is
+// checked as any other, and one no longer private is not asked through.
+TEST(SingleInstance, ALaterStartConfiguredOtherwiseReachesTheRunningOneWhereItListens)
+{
+    TreeBuilder tree;
+    tree.folder(u"data"_s).folder(u"tmp-a"_s).folder(u"tmp-b"_s).folder(u"open"_s);
+    ::chmod(QFile::encodeName(tree.path(u"open"_s)).constData(), 0755);
+    const QString lock = tree.path(u"data/instance.lock"_s);
+    const QString listening = tree.path(u"tmp-a/tarnel-me"_s);
+    SingleInstance first(InstanceNames{lock, {listening}, u"tarnel-test"_s});
+    ASSERT_EQ(first.claim(std::chrono::milliseconds(0)), InstanceClaim::running);
+    ASSERT_TRUE(first.listen());
+    int activations = 0;
+    QObject::connect(&first, &SingleInstance::activationRequested, &first, [&activations] { ++activations; });
+
+    const QStringList otherFolders[] = {
+        {tree.path(u"tmp-b/tarnel-me"_s)},
+        {tree.path(u"runtime"_s), tree.path(u"tmp-b/tarnel-me"_s)},
+        {tree.path(u"open"_s)},
+    };
+    for (const QStringList &folders : otherFolders) {
+        SCOPED_TRACE(folders.join(u' ').toStdString());
+        SingleInstance later(InstanceNames{lock, folders, u"tarnel-test"_s});
+        EXPECT_EQ(claimWithin(later, patienceBeyondTheTestsWait), InstanceClaim::handedOver)
+            << later.problem().toStdString();
+    }
+    EXPECT_EQ(activations, 3);
+    EXPECT_FALSE(QFileInfo::exists(tree.path(u"tmp-b/tarnel-me"_s))) << "a later start makes nothing";
+
+    ASSERT_EQ(::chmod(QFile::encodeName(listening).constData(), 0750), 0);
+    SingleInstance later(InstanceNames{lock, {tree.path(u"tmp-b/tarnel-me"_s)}, u"tarnel-test"_s});
+    EXPECT_EQ(claimWithin(later, std::chrono::milliseconds(300)), InstanceClaim::unanswered);
+    EXPECT_EQ(activations, 3);
+}
+
 // A folder that passes every check but where no socket can listen (here
-// a folder stands at the socket's name) is logged as such, with Qt's words.
+// a folder stands at the socket's name) is logged as such, in the system's
+// words for why.
 TEST(SingleInstance, AFolderWhereNoSocketCanListenIsLoggedWithTheReason)
 {
     TreeBuilder tree;
@@ -624,8 +905,8 @@ TEST(SingleInstance, AFolderWhereNoSocketCanListenIsLoggedWithTheReason)
     ASSERT_EQ(first.claim(std::chrono::milliseconds(0)), InstanceClaim::running);
     const QStringList logged = warningsOf([&first] { EXPECT_FALSE(first.listen()); });
     ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
-    EXPECT_TRUE(
-        logged.constFirst().contains(u"(no socket can listen in "_s + tree.path(u"sockets"_s) + u" (QLocalServer"_s))
+    EXPECT_TRUE(logged.constFirst().contains(u"(no socket can listen in "_s + tree.path(u"sockets"_s)
+                                             + u" (Is a directory))"_s))
         << logged.constFirst().toStdString();
     EXPECT_TRUE(QFileInfo(names.socketPath(tree.path(u"sockets"_s))).isDir()) << "left as it was";
 }
@@ -682,9 +963,12 @@ TEST(SingleInstance, ALaterStartWaitsForAPrivateFolderTheRunningOneIsStillToMake
     EXPECT_FALSE(QFileInfo::exists(folder)) << "a later start makes nothing";
 
     std::optional<InstanceClaim> claimed;
+    const InfoLog log;
     std::unique_ptr<QThread> waiting(QThread::create([&] { claimed = later.claim(std::chrono::seconds(20)); }));
     waiting->start();
-    QThread::msleep(200);
+    // It has looked once, found nothing to ask and waits.
+    ASSERT_TRUE(QTest::qWaitFor([&log] { return log.contains(u"its holder has not answered yet"_s); }, processWaitMs));
+    EXPECT_FALSE(waiting->isFinished());
     ASSERT_TRUE(first.listen());
     EXPECT_TRUE(QTest::qWaitFor([&waiting] { return waiting->isFinished(); }, processWaitMs));
     waiting->wait();

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -158,8 +159,13 @@ protected:
     // forward and exits with status 0.
     void expectOneRunsAndTheOtherHandsOver(const std::map<QString, QString> &changes)
     {
+        expectOneRunsAndTheOtherHandsOver(changes, changes);
+    }
+    void expectOneRunsAndTheOtherHandsOver(const std::map<QString, QString> &changes,
+                                           const std::map<QString, QString> &otherChanges)
+    {
         QProcess &a = start(changes);
-        QProcess &b = start(changes);
+        QProcess &b = start(otherChanges);
         QProcess *ended = nullptr;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
@@ -173,6 +179,17 @@ protected:
         QByteArray log;
         EXPECT_TRUE(waitForLog(running, log, "Brought forward by a later start")) << log.toStdString();
         EXPECT_EQ(running.state(), QProcess::Running);
+    }
+
+    // Ends every process started so far, as a kill would.
+    void killAll()
+    {
+        for (const auto &process : processes) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                EXPECT_TRUE(process->waitForFinished(kProcessWaitMs));
+            }
+        }
     }
 
     tarnel::testing::TreeBuilder home;
@@ -294,6 +311,136 @@ TEST_F(OneInstance, AStartFromTheDesktopShowsItsProblemInAWindow)
     EXPECT_FALSE(later.waitForFinished(2000)) << "the start ended without waiting for the user";
 }
 
+// An X server of the test's own (Xvfb) with a window manager (openbox), for
+// starts on the X11 platform as a desktop makes them; xdotool looks at the
+// windows. `whyNot` says what is missing where there is none.
+struct X11Desktop {
+    QString display;
+    QString xdotool;
+    QString whyNot;
+
+    // What xdotool prints for `arguments`, or nothing when it fails (a
+    // search that finds no window fails).
+    std::optional<QByteArray> ask(const QStringList &arguments) const
+    {
+        QProcess tool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"DISPLAY"_s, display);
+        tool.setProcessEnvironment(environment);
+        tool.setStandardErrorFile(QProcess::nullDevice());
+        tool.start(xdotool, arguments);
+        if (!tool.waitForFinished(kProcessWaitMs) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+            return std::nullopt;
+        return tool.readAllStandardOutput().trimmed();
+    }
+    // The windows of a process that are on the screen.
+    QByteArrayList shownWindowsOf(qint64 processId) const
+    {
+        const std::optional<QByteArray> found = ask(
+            {u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(processId)});
+        return found ? found->split('\n') : QByteArrayList();
+    }
+};
+
+// Starts Xvfb and openbox as processes the fixture ends.
+X11Desktop startX11Desktop(std::vector<std::unique_ptr<QProcess>> &processes)
+{
+    X11Desktop desktop;
+    const QString server = QStandardPaths::findExecutable(u"Xvfb"_s);
+    const QString windowManager = QStandardPaths::findExecutable(u"openbox"_s);
+    desktop.xdotool = QStandardPaths::findExecutable(u"xdotool"_s);
+    if (server.isEmpty() || windowManager.isEmpty() || desktop.xdotool.isEmpty()) {
+        desktop.whyNot = u"Xvfb, openbox and xdotool are needed (scripts/setup installs them)"_s;
+        return desktop;
+    }
+    // The server picks a free display and writes its number once it takes
+    // connections.
+    QProcess *x = processes.emplace_back(std::make_unique<QProcess>()).get();
+    x->start(server, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x800x24"_s, u"-nolisten"_s, u"tcp"_s});
+    QByteArray number;
+    if (!QTest::qWaitFor(
+            [&] {
+                number += x->readAllStandardOutput();
+                return number.contains('\n') || x->state() == QProcess::NotRunning;
+            },
+            kProcessWaitMs)
+        || !number.contains('\n')) {
+        desktop.whyNot = u"Xvfb did not start: "_s + QString::fromLocal8Bit(x->readAllStandardError());
+        return desktop;
+    }
+    desktop.display = u':' + QString::fromLatin1(number.trimmed());
+    QProcess *manager = processes.emplace_back(std::make_unique<QProcess>()).get();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DISPLAY"_s, desktop.display);
+    manager->setProcessEnvironment(environment);
+    manager->setStandardOutputFile(QProcess::nullDevice());
+    manager->setStandardErrorFile(QProcess::nullDevice());
+    manager->start(windowManager, {u"--sm-disable"_s});
+    // The desktops are counted once a window manager that follows the
+    // freedesktop.org hints has taken the screen.
+    if (!QTest::qWaitFor([&] { return desktop.ask({u"get_num_desktops"_s}).has_value(); }, kProcessWaitMs))
+        desktop.whyNot = u"openbox did not take the screen"_s;
+    return desktop;
+}
+
+// The real start on X11, whose platform takes the launcher's token
+// (DESKTOP_STARTUP_ID) out of the environment as the application object
+// starts: a later start still hands its token to the running window, which
+// comes back from being minimized and is the active one, and a start from
+// the desktop that cannot run shows its problem in a box on the screen.
+TEST_F(OneInstance, OnX11TheLaunchersTokenReachesTheRunningWindowAndAProblemIsShownInABox)
+{
+    const X11Desktop desktop = startX11Desktop(processes);
+    if (!desktop.whyNot.isEmpty())
+        GTEST_SKIP() << desktop.whyNot.toStdString();
+    const std::map<QString, QString> onX11{{u"QT_QPA_PLATFORM"_s, u"xcb"_s}, {u"DISPLAY"_s, desktop.display}};
+
+    QProcess &first = start(onX11);
+    QByteArray firstLog;
+    ASSERT_TRUE(waitForLog(first, firstLog, "Listening for later starts")) << firstLog.toStdString();
+    QByteArrayList shown;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(shown = desktop.shownWindowsOf(first.processId())).isEmpty(); },
+                                kProcessWaitMs));
+    const QByteArray window = shown.constFirst();
+    ASSERT_TRUE(desktop.ask({u"windowminimize"_s, QString::fromLatin1(window)}).has_value());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.shownWindowsOf(first.processId()).isEmpty(); }, kProcessWaitMs));
+
+    std::map<QString, QString> launched = onX11;
+    launched.insert({u"DESKTOP_STARTUP_ID"_s, u"launcher-2_TIME0"_s});
+    QProcess &second = start(launched);
+    ASSERT_TRUE(waitForExit(second));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_TRUE(waitForLog(first, firstLog, "Brought forward by a later start (activation token: launcher-2_TIME0)"))
+        << firstLog.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return desktop.shownWindowsOf(first.processId()).contains(window)
+                   && desktop.ask({u"getactivewindow"_s}) == window;
+        },
+        kProcessWaitMs))
+        << "the running window is not shown and active";
+
+    // Another data folder, with something at its lock's place that no start
+    // can lock.
+    home.folder(u"other-data/Tarnel"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(home.path(u"other-data/Tarnel/instance.lock"_s)).constData(), 0600), 0);
+    launched.insert_or_assign(u"DESKTOP_STARTUP_ID"_s, u"launcher-3_TIME0"_s);
+    launched.insert({u"XDG_DATA_HOME"_s, home.path(u"other-data"_s)});
+    QProcess &refused = start(launched);
+    QByteArray refusedLog;
+    ASSERT_TRUE(waitForLog(refused, refusedLog, "Showing the start problem in a message box"))
+        << refusedLog.toStdString();
+    EXPECT_TRUE(refusedLog.contains("is not a regular file")) << refusedLog.toStdString();
+    QByteArrayList boxes;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !(boxes = desktop.shownWindowsOf(refused.processId())).isEmpty(); },
+                                kProcessWaitMs))
+        << "no box on the screen";
+    if (!boxes.isEmpty()) {
+        EXPECT_EQ(desktop.ask({u"getwindowname"_s, QString::fromLatin1(boxes.constFirst())}), QByteArray("Tarnel"));
+    }
+    EXPECT_EQ(refused.state(), QProcess::Running) << "the box waits for the user";
+}
+
 // A holder that is stopped (SIGSTOP) still holds the lock: a later start
 // names it, neither takes over nor waits for ever, and once it goes on it
 // answers again.
@@ -334,6 +481,48 @@ TEST_F(OneInstance, OfTwoStartsAtTheSameMomentBeforeThePrivateFolderIsMadeOneRun
     ASSERT_FALSE(QFileInfo::exists(temporarySocketFolder()));
     expectOneRunsAndTheOtherHandsOver({{u"XDG_RUNTIME_DIR"_s, QString()}});
     EXPECT_TRUE(QFileInfo(temporarySocketFolder()).isDir());
+}
+
+// Two starts at the same moment configured otherwise: over one data folder
+// (another temporary folder, or a runtime folder for one of them only) the
+// one that runs says where it listens and the other reaches it there; over
+// two data folders, without a runtime folder, both make the one private
+// folder of the temporary folder at once, and both listen in it.
+TEST_F(OneInstance, OfTwoStartsAtTheSameMomentConfiguredOtherwiseEachRunsOrHandsOver)
+{
+    home.folder(u"tmp-b"_s).folder(u"tmp-c"_s);
+    const QString noRuntimeFolder = u"XDG_RUNTIME_DIR"_s;
+    const struct {
+        const char *what;
+        std::map<QString, QString> one, other;
+    } overOneDataFolder[] = {
+        {"other temporary folders, no runtime folder",
+         {{noRuntimeFolder, QString()}},
+         {{noRuntimeFolder, QString()}, {u"TMPDIR"_s, home.path(u"tmp-b"_s)}}},
+        {"a runtime folder for one of them", {}, {{noRuntimeFolder, QString()}}},
+        {"a runtime folder for the other", {{noRuntimeFolder, QString()}}, {}},
+    };
+    for (const auto &c : overOneDataFolder) {
+        SCOPED_TRACE(c.what);
+        expectOneRunsAndTheOtherHandsOver(c.one, c.other);
+        killAll();
+    }
+
+    const QString sharedFolder = home.path(u"tmp-c/tarnel-"_s) + QString::number(::geteuid());
+    ASSERT_FALSE(QFileInfo::exists(sharedFolder));
+    QProcess *both[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        both[i] = &start({{noRuntimeFolder, QString()},
+                          {u"TMPDIR"_s, home.path(u"tmp-c"_s)},
+                          {u"XDG_DATA_HOME"_s, home.path(u"data-"_s) + QString::number(i)}});
+    }
+    for (QProcess *process : both) {
+        QByteArray log;
+        EXPECT_TRUE(waitForLog(*process, log, "Listening for later starts at "))
+            << log.toStdString() << process->readAllStandardError().toStdString();
+        EXPECT_TRUE(log.contains(QFile::encodeName(sharedFolder + u'/'))) << log.toStdString();
+        EXPECT_EQ(process->state(), QProcess::Running);
+    }
 }
 
 // A runtime folder whose path leaves no room for a socket's name, or that this
