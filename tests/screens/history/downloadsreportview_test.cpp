@@ -313,7 +313,7 @@ TEST_F(DownloadsScreen, SectionsShareOneSelectionAndTheLayoutFollowsTheWidth)
     sidebar->setCurrentRow(emptySection);
     settleEvents();
     QWidget *empty = find<QWidget>(view.get(), u"downloads-section-empty"_s);
-    auto *text = find<QLabel>(view.get(), u"downloads-section-empty-text"_s);
+    auto *text = find<QLabel>(view.get(), u"downloads-section-empty-title"_s);
     ASSERT_TRUE(empty->isVisible());
     ASSERT_TRUE(text->isVisible());
     EXPECT_EQ(text->text(), u"Nothing in "_s + sidebar->item(emptySection)->text());
