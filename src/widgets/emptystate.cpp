@@ -28,19 +28,35 @@ ScaleLook lookOf(EmptyStateScale scale)
 {
     switch (scale) {
     case EmptyStateScale::screen:
-        return {AppTheme::headlineFont(),     AppTheme::bodyFont(),    AppLayout::screenStateMessageWidth,
-                AppLayout::emptyStateSpacing, AppLayout::screenMargin, AppLayout::emptyStateMargin};
+        return {.titleFont = AppTheme::headlineFont(),
+                .messageFont = AppTheme::bodyFont(),
+                .messageWidth = AppLayout::screenStateMessageWidth,
+                .spacing = AppLayout::emptyStateSpacing,
+                .marginX = AppLayout::screenMargin,
+                .marginY = AppLayout::emptyStateMargin};
     case EmptyStateScale::page:
-        return {AppTheme::headlineFont(),     AppTheme::bodyFont(),    AppLayout::pageStateMessageWidth,
-                AppLayout::emptyStateSpacing, AppLayout::screenMargin, AppLayout::screenMargin};
+        return {.titleFont = AppTheme::headlineFont(),
+                .messageFont = AppTheme::bodyFont(),
+                .messageWidth = AppLayout::pageStateMessageWidth,
+                .spacing = AppLayout::emptyStateSpacing,
+                .marginX = AppLayout::screenMargin,
+                .marginY = AppLayout::screenMargin};
     case EmptyStateScale::panel:
-        return {AppTheme::subheadlineFont(), AppTheme::captionFont(), AppLayout::panelStateMessageWidth,
-                AppLayout::rowSpacing,       AppLayout::screenMargin, AppLayout::screenMargin};
+        return {.titleFont = AppTheme::subheadlineFont(),
+                .messageFont = AppTheme::captionFont(),
+                .messageWidth = AppLayout::panelStateMessageWidth,
+                .spacing = AppLayout::rowSpacing,
+                .marginX = AppLayout::screenMargin,
+                .marginY = AppLayout::screenMargin};
     case EmptyStateScale::placeholder:
         break;
     }
-    return {AppTheme::subheadlineFont(), AppTheme::captionFont(),      AppLayout::placeholderMessageWidth,
-            AppLayout::rowSpacing,       AppLayout::placeholderMargin, AppLayout::placeholderMargin};
+    return {.titleFont = AppTheme::subheadlineFont(),
+            .messageFont = AppTheme::captionFont(),
+            .messageWidth = AppLayout::placeholderMessageWidth,
+            .spacing = AppLayout::rowSpacing,
+            .marginX = AppLayout::placeholderMargin,
+            .marginY = AppLayout::placeholderMargin};
 }
 
 QColor orDefault(const QColor &color, const QColor &fallback)
