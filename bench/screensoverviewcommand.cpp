@@ -128,12 +128,12 @@ int runOverview(const QStringList &arguments)
     std::vector<qint64> listRebuild;
     for (const auto mode : {OverviewVisualizationMode::treemap, OverviewVisualizationMode::list}) {
         view.setProjectVisualization(mode);
-        view.rebuildNow();
+        view.deliverNow();
         QCoreApplication::processEvents();
         for (int i = 0; i < kRuns; ++i) {
             QElapsedTimer timer;
             timer.start();
-            view.rebuildNow();
+            view.deliverNow();
             view.repaint();
             (mode == OverviewVisualizationMode::treemap ? treemapRebuild : listRebuild).push_back(timer.nsecsElapsed());
         }

@@ -11,6 +11,7 @@
 #include "shell/sidebar.h"
 #include "shell/tarnelcommands.h"
 #include "widgets/apptheme.h"
+#include "widgets/builders.h"
 #include "widgets/layoutbuilder.h"
 
 #include <QCoreApplication>
@@ -89,10 +90,7 @@ ContentView::~ContentView()
 QSplitter *ContentView::splitView()
 {
     m_sidebar = new Sidebar;
-    m_sidebar->setAutoFillBackground(true);
-    QPalette sidebarPalette = m_sidebar->palette();
-    sidebarPalette.setColor(QPalette::Window, AppTheme::panelFill());
-    m_sidebar->setPalette(sidebarPalette);
+    fillBackground(m_sidebar, AppTheme::panelFill());
     m_detail = new DetailHost([this](DetailScreen screen) { return buildScreen(screen); });
 
     auto *split = new QSplitter(Qt::Horizontal);

@@ -175,6 +175,13 @@ struct AppLayout {
     static constexpr int pageStateSymbol = 34;
     static constexpr int panelStateSymbol = 30;
     static constexpr int placeholderSymbol = 28;
+    // The widest an empty or waiting state's message wraps at, by the same
+    // rooms: about sixty characters of its font, so that a sentence keeps a
+    // line length that reads.
+    static constexpr int screenStateMessageWidth = 440;
+    static constexpr int pageStateMessageWidth = 460;
+    static constexpr int panelStateMessageWidth = 400;
+    static constexpr int placeholderMessageWidth = 320;
     // Around a one-line placeholder: the room the style's layouts gave it,
     // written down so that another style cannot move it.
     static constexpr int placeholderMargin = 9;
@@ -186,6 +193,8 @@ struct AppLayout {
     // onboarding's empty-list note), and above the change badge under the
     // doughnut's total.
     static constexpr int leadSpace = orv::ORVSpacing::xs;
+    // Between a link's symbol and its title.
+    static constexpr int linkSymbolSpacing = orv::ORVSpacing::xs;
     // Between a symbol and the text it leads.
     static constexpr int symbolTextSpacing = orv::ORVSpacing::sm;
     // Between a small symbol and the one line it leads in a notice, a
@@ -251,6 +260,19 @@ struct AppLayout {
     // The room a padded button keeps around its title, per side.
     static constexpr int buttonTitlePaddingX = orv::ORVSpacing::sm;
     static constexpr int buttonTitlePaddingY = orv::ORVSpacing::xs;
+    // The corners of a selected category's highlight in a list of categories
+    // (Settings).
+    static constexpr qreal categoryRowRadius = orv::ORVRadius::md;
+
+    // The widest some content grows in a wide window, the rest of the room
+    // left beside it: the Overview's charts and group lists, so that a tile
+    // or a row stays a size the eye takes in at once;
+    static constexpr int overviewStorageMaxWidth = 1220;
+    // a clean record's detail in History, so that its lines stay readable;
+    static constexpr int recordDetailMaxWidth = 760;
+    // a segmented picker in a header (the Overview's grouping and view
+    // pickers), whose segments would otherwise spread far apart.
+    static constexpr int headerPickerMaxWidth = 360;
 };
 
 // The dark palette of the application's windows (on the Fusion style), with

@@ -1,6 +1,5 @@
 #include "widgets/builders.h"
 
-#include "kits/ui/plainbutton.h"
 #include "kits/ui/plaintext.h"
 #include "platform/symbols/symbols.h"
 #include "widgets/apptheme.h"
@@ -91,6 +90,14 @@ void setTextColor(QWidget *widget, const QColor &color)
     // Inside a button a label draws with the button's text role.
     palette.setColor(QPalette::ButtonText, color);
     widget->setPalette(palette);
+}
+
+void fillBackground(QWidget *widget, const QColor &fill)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, fill);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
 }
 
 ElidedLabel *elidedLabel(const QString &text, const QFont &font, const QColor &color, const QString &objectName)
@@ -321,10 +328,10 @@ void setButtonTitle(QPushButton *button, const QString &title)
     }
 }
 
-orv::ORVPlainButton *linkButton(const QString &title, const QString &objectName, const QColor &color,
-                                const std::optional<QString> &symbol)
+LinkButton *linkButton(const QString &title, const QString &objectName, const QColor &color,
+                       const std::optional<QString> &symbol)
 {
-    auto *button = new orv::ORVPlainButton(title, color);
+    auto *button = new LinkButton(title, color);
     button->setObjectName(objectName);
     button->setFont(AppTheme::captionFont());
     if (symbol)
@@ -332,7 +339,7 @@ orv::ORVPlainButton *linkButton(const QString &title, const QString &objectName,
     return button;
 }
 
-orv::ORVPlainButton *backButton(const QString &title, const QString &objectName)
+LinkButton *backButton(const QString &title, const QString &objectName)
 {
     return linkButton(title, objectName, AppTheme::textSecondary(), QStringLiteral("chevron.left"));
 }

@@ -6,6 +6,8 @@
 // widgets/viewpieces.h. One builder per kind, so that the same piece looks
 // and behaves the same on every screen; spacing and radii come from AppLayout.
 
+#include "widgets/paintedbutton.h"
+
 #include <QColor>
 #include <QFont>
 #include <QIcon>
@@ -13,10 +15,6 @@
 #include <QWidget>
 
 #include <optional>
-
-namespace orv {
-class ORVPlainButton;
-}
 
 class QAbstractScrollArea;
 class QLabel;
@@ -33,6 +31,9 @@ QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, c
                   bool wraps = false, QWidget *parent = nullptr);
 // The colour of a widget's text, whichever role its kind draws text with.
 void setTextColor(QWidget *widget, const QColor &color);
+// Fills a widget's whole background, under its children, with `fill`: a
+// column drawn as a panel (the sidebar, Settings' categories), a divider.
+void fillBackground(QWidget *widget, const QColor &fill);
 
 // One line of outside text, shortened in the middle when it does not fit.
 ElidedLabel *elidedLabel(const QString &text, const QFont &font, const QColor &color, const QString &objectName);
@@ -91,15 +92,15 @@ QPushButton *symbolButton(const QString &symbol, const QColor &color, int side, 
 // room around its symbol than other symbol buttons so the banner's row
 // stays the height of its text.
 QPushButton *dismissButton(const QString &accessibleName);
-// A button that reads as a link, the kit's plain button: its title, and the
-// symbol before it when one is given, in the caption font and `color`; no
-// bezel, a ring with the keyboard's focus, the pointing hand over it. "&"
-// shows as itself.
-orv::ORVPlainButton *linkButton(const QString &title, const QString &objectName, const QColor &color,
-                                const std::optional<QString> &symbol = std::nullopt);
+// A button that reads as a link (LinkButton): its title, and the symbol
+// before it when one is given, in the caption font and `color`; no bezel, a
+// ring with the keyboard's focus, the pointing hand over it. "&" shows as
+// itself.
+LinkButton *linkButton(const QString &title, const QString &objectName, const QColor &color,
+                       const std::optional<QString> &symbol = std::nullopt);
 inline constexpr int linkSymbolSide = 12;
 // The link back to the list a screen was opened from: "‹ History".
-orv::ORVPlainButton *backButton(const QString &title, const QString &objectName);
+LinkButton *backButton(const QString &title, const QString &objectName);
 
 // A one-pixel line in the theme's subtle fill.
 QWidget *divider(Qt::Orientation orientation = Qt::Horizontal);

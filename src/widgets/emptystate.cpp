@@ -2,6 +2,8 @@
 
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
+#include "widgets/busyindicator.h"
+#include "widgets/layoutbuilder.h"
 
 #include <QLabel>
 
@@ -11,14 +13,55 @@ using namespace layouting;
 
 namespace {
 
-QColor symbolColor(const QColor &color)
+// What a scale sets: the fonts, how wide the message wraps, the room
+// between the parts and around them.
+struct ScaleLook {
+    QFont titleFont;
+    QFont messageFont;
+    int messageWidth = 0;
+    int spacing = 0;
+    int marginX = 0;
+    int marginY = 0;
+};
+
+ScaleLook lookOf(EmptyStateScale scale)
 {
-    return color.isValid() ? color : AppTheme::textTertiary();
+    switch (scale) {
+    case EmptyStateScale::screen:
+        return {.titleFont = AppTheme::headlineFont(),
+                .messageFont = AppTheme::bodyFont(),
+                .messageWidth = AppLayout::screenStateMessageWidth,
+                .spacing = AppLayout::emptyStateSpacing,
+                .marginX = AppLayout::screenMargin,
+                .marginY = AppLayout::emptyStateMargin};
+    case EmptyStateScale::page:
+        return {.titleFont = AppTheme::headlineFont(),
+                .messageFont = AppTheme::bodyFont(),
+                .messageWidth = AppLayout::pageStateMessageWidth,
+                .spacing = AppLayout::emptyStateSpacing,
+                .marginX = AppLayout::screenMargin,
+                .marginY = AppLayout::screenMargin};
+    case EmptyStateScale::panel:
+        return {.titleFont = AppTheme::subheadlineFont(),
+                .messageFont = AppTheme::captionFont(),
+                .messageWidth = AppLayout::panelStateMessageWidth,
+                .spacing = AppLayout::rowSpacing,
+                .marginX = AppLayout::screenMargin,
+                .marginY = AppLayout::screenMargin};
+    case EmptyStateScale::placeholder:
+        break;
+    }
+    return {.titleFont = AppTheme::subheadlineFont(),
+            .messageFont = AppTheme::captionFont(),
+            .messageWidth = AppLayout::placeholderMessageWidth,
+            .spacing = AppLayout::rowSpacing,
+            .marginX = AppLayout::placeholderMargin,
+            .marginY = AppLayout::placeholderMargin};
 }
 
-bool fillsScreen(EmptyStateScale scale)
+QColor orDefault(const QColor &color, const QColor &fallback)
 {
-    return scale == EmptyStateScale::screen || scale == EmptyStateScale::page;
+    return color.isValid() ? color : fallback;
 }
 
 // A wrapping label centred in its row: placed with an alignment flag it
@@ -48,61 +91,75 @@ int emptyStateSymbolSide(EmptyStateScale scale)
     return AppLayout::placeholderSymbol;
 }
 
-QLabel *emptyStateSymbol(const QString &symbol, EmptyStateScale scale, const QColor &color, const QString &objectName)
+//   ┌──────────── fills the room it is given ────────────┐
+//   │ margins (the scale's)                               │
+//   │                  [symbol or indicator]              │
+//   │                        spacing                      │
+//   │                 Title (the scale's font)            │
+//   │                        spacing                      │
+//   │   message (the scale's font, wraps at its width)    │
+//   │                        spacing                      │
+//   │                 below, one per line                 │
+//   │                  spacing + a little                 │
+//   │                      [actions]                      │
+//   └─────────────────────────────────────────────────────┘
+EmptyState::EmptyState(EmptyStateScale scale, const EmptyStateParts &parts, const QString &objectName, QWidget *parent)
+    : QWidget(parent)
+    , m_scale(scale)
 {
-    return symbolLabel(symbol, symbolColor(color), emptyStateSymbolSide(scale), objectName);
-}
-
-void setEmptyStateSymbol(QLabel *label, const QString &symbol, EmptyStateScale scale, const QColor &color)
-{
-    setSymbol(label, symbol, symbolColor(color), emptyStateSymbolSide(scale));
-}
-
-QLabel *emptyStateTitle(const QString &text, EmptyStateScale scale, const QString &objectName)
-{
-    return textLabel(text, fillsScreen(scale) ? AppTheme::headlineFont() : AppTheme::subheadlineFont(),
-                     AppTheme::textPrimary(), objectName);
-}
-
-QLabel *emptyStateMessage(const QString &text, EmptyStateScale scale, int maximumWidth, const QString &objectName)
-{
-    QLabel *label = textLabel(text, fillsScreen(scale) ? AppTheme::bodyFont() : AppTheme::captionFont(),
-                              AppTheme::textSecondary(), objectName, true);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setMaximumWidth(maximumWidth);
-    return label;
-}
-
-Column emptyStateColumn(EmptyStateScale scale, const EmptyState &state)
-{
-    std::vector<LayoutItem> items{Spacing{fillsScreen(scale) ? AppLayout::emptyStateSpacing : AppLayout::rowSpacing}};
-    if (state.symbol)
-        items.emplace_back(aligned(state.symbol, Qt::AlignHCenter));
-    if (state.title)
-        items.emplace_back(aligned(state.title, Qt::AlignHCenter));
-    if (state.message)
-        items.emplace_back(centredWrapped(state.message));
-    for (QWidget *widget : state.below)
-        items.emplace_back(aligned(widget, Qt::AlignHCenter));
-    if (state.actions) {
-        items.emplace_back(Space{AppLayout::emptyStateActionsLead});
-        items.emplace_back(aligned(state.actions, Qt::AlignHCenter));
+    setObjectName(objectName);
+    const ScaleLook look = lookOf(scale);
+    std::vector<LayoutItem> items{Spacing{look.spacing}};
+    if (parts.busy) {
+        auto *indicator = new BusyIndicator;
+        indicator->setObjectName(objectName + QStringLiteral("-indicator"));
+        items.emplace_back(aligned(indicator, Qt::AlignHCenter));
+    } else {
+        m_symbol = new QLabel;
+        m_symbol->setObjectName(objectName + QStringLiteral("-symbol"));
+        const int side = emptyStateSymbolSide(scale);
+        m_symbol->setFixedSize(side, side);
+        if (!parts.symbol.isEmpty())
+            setSymbol(parts.symbol, parts.symbolColor);
+        items.emplace_back(aligned(m_symbol, Qt::AlignHCenter));
     }
-    return Column(std::move(items));
+    if (parts.title) {
+        m_title = textLabel(*parts.title, look.titleFont, orDefault(parts.titleColor, AppTheme::textPrimary()),
+                            objectName + QStringLiteral("-title"));
+        items.emplace_back(aligned(m_title, Qt::AlignHCenter));
+    }
+    if (parts.message) {
+        m_message = textLabel(*parts.message, look.messageFont, AppTheme::textSecondary(),
+                              objectName + QStringLiteral("-message"), true);
+        m_message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        m_message->setMaximumWidth(look.messageWidth);
+        items.emplace_back(centredWrapped(m_message));
+    }
+    for (QWidget *widget : parts.below)
+        items.emplace_back(aligned(widget, Qt::AlignHCenter));
+    if (parts.actions) {
+        items.emplace_back(Space{AppLayout::emptyStateActionsLead});
+        items.emplace_back(aligned(parts.actions, Qt::AlignHCenter));
+    }
+    Column{margins(look.marginX, look.marginY), Stretch{1}, Column(std::move(items)), Stretch{1}}.attachTo(this);
 }
 
-QBoxLayout *fillEmptyState(QWidget *widget, EmptyStateScale scale, const EmptyState &state)
+void EmptyState::setSymbol(const QString &symbol, const QColor &color)
 {
-    const int margin = scale == EmptyStateScale::placeholder ? AppLayout::placeholderMargin : AppLayout::screenMargin;
-    return Column{margins(margin), Stretch{1}, emptyStateColumn(scale, state), Stretch{1}}.attachTo(widget);
+    if (m_symbol)
+        tarnel::setSymbol(m_symbol, symbol, orDefault(color, AppTheme::textTertiary()), emptyStateSymbolSide(m_scale));
 }
 
-QWidget *emptyStatePage(EmptyStateScale scale, const EmptyState &state, const QString &objectName)
+void EmptyState::setTitle(const QString &text)
 {
-    auto *page = new QWidget;
-    page->setObjectName(objectName);
-    fillEmptyState(page, scale, state);
-    return page;
+    if (m_title)
+        m_title->setText(text);
+}
+
+void EmptyState::setMessage(const QString &text)
+{
+    if (m_message)
+        m_message->setText(text);
 }
 
 } // namespace tarnel

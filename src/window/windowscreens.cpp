@@ -59,8 +59,7 @@ ScreenFactory makeWindowScreens()
 {
     ScreenFactory factory;
     // Every screen has its case: nullptr would leave the column empty.
-    factory.detailScreen = [](DetailScreen screen, [[maybe_unused]] AppStore &store,
-                              [[maybe_unused]] QWidget *parent) -> QWidget * {
+    factory.detailScreen = [](DetailScreen screen, AppStore &store, QWidget *parent) -> QWidget * {
         switch (screen) {
         case DetailScreen::cleaningResult:
             return makeCleaningResultView(store, parent);
@@ -81,7 +80,7 @@ ScreenFactory makeWindowScreens()
     factory.onboarding = [](AppStore &store, QWidget *parent) -> QWidget * {
         return makeOnboardingView(store.parts(), parent);
     };
-    factory.windowCompanions = []([[maybe_unused]] AppStore &store, [[maybe_unused]] QWidget *window) {
+    factory.windowCompanions = [](AppStore &store, QWidget *window) {
         auto *presenter = makeCleanAlertsPresenter(store.parts()).release();
         presenter->setParent(new CleanConfirmationAlerts(*presenter, window));
     };

@@ -1,7 +1,7 @@
 #include "app/appstore.h"
 #include "config/settingsstore.h"
 #include "kits/ui/button.h"
-#include "kits/ui/emptystate.h"
+#include "kits/ui/orvemptystate.h"
 #include "kits/ui/tokens.h"
 #include "session/scansessioncontroller.h"
 #include "shell/contentview.h"

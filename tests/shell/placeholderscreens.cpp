@@ -1,7 +1,7 @@
 #include "placeholderscreens.h"
 
 #include "app/appstore.h"
-#include "kits/ui/emptystate.h"
+#include "kits/ui/orvemptystate.h"
 
 namespace tarnel::testing {
 

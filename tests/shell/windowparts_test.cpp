@@ -1,4 +1,4 @@
-#include "kits/ui/emptystate.h"
+#include "kits/ui/orvemptystate.h"
 #include "kits/ui/tokens.h"
 #include "shell/detailhost.h"
 #include "shell/onboardingcover.h"

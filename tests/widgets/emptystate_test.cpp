@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <limits>
 
 using namespace tarnel;
 
@@ -28,19 +28,19 @@ TEST(EmptyState, TheMessageTakesTheHeightOfItsLinesAndThePartsStandInTheMiddle)
 {
     for (const int width : {820, 300}) {
         SCOPED_TRACE(width);
-        QWidget page;
-        page.resize(width, 420);
         const EmptyStateScale scale = EmptyStateScale::page;
-        QLabel *symbol = emptyStateSymbol(QStringLiteral("arrow.down.circle"), scale);
-        QLabel *message = emptyStateMessage(longMessage, scale, 460);
-        fillEmptyState(&page, scale,
-                       {.symbol = symbol,
-                        .title = emptyStateTitle(QStringLiteral("No supported downloads"), scale),
-                        .message = message});
+        EmptyState page(scale,
+                        {.symbol = QStringLiteral("arrow.down.circle"),
+                         .title = QStringLiteral("No supported downloads"),
+                         .message = longMessage},
+                        QStringLiteral("state"));
+        page.resize(width, 420);
         page.show();
         page.layout()->activate();
 
-        EXPECT_LE(message->width(), 460);
+        QLabel *symbol = page.symbolLabel();
+        QLabel *message = page.messageLabel();
+        EXPECT_LE(message->width(), AppLayout::pageStateMessageWidth);
         EXPECT_GT(message->heightForWidth(message->width()), message->fontMetrics().height()) << "it wraps";
         EXPECT_EQ(message->height(), message->heightForWidth(message->width()));
         EXPECT_EQ(symbol->width(), emptyStateSymbolSide(scale));
@@ -52,23 +52,41 @@ TEST(EmptyState, TheMessageTakesTheHeightOfItsLinesAndThePartsStandInTheMiddle)
 
 // Each scale has its own symbol side, largest for a whole screen's state
 // and smallest for a one-line placeholder, so states of one scale look
-// alike on every screen and the scales stay apart.
+// alike on every screen and the scales stay apart; the symbol's label holds
+// its side whole.
 TEST(EmptyState, EachScaleDrawsItsSymbolAtItsOwnSide)
 {
-    struct Case {
-        EmptyStateScale scale;
-        int side;
-    };
-    const Case cases[] = {
-        {EmptyStateScale::screen, 38},
-        {EmptyStateScale::page, 34},
-        {EmptyStateScale::panel, 30},
-        {EmptyStateScale::placeholder, 28},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.side);
-        EXPECT_EQ(emptyStateSymbolSide(c.scale), c.side);
-        std::unique_ptr<QLabel> symbol(emptyStateSymbol(QStringLiteral("folder"), c.scale));
-        EXPECT_EQ(symbol->sizeHint(), QSize(c.side, c.side));
+    // From the most room to the least.
+    const EmptyStateScale scales[] = {EmptyStateScale::screen, EmptyStateScale::page, EmptyStateScale::panel,
+                                      EmptyStateScale::placeholder};
+    int larger = std::numeric_limits<int>::max();
+    for (const EmptyStateScale scale : scales) {
+        SCOPED_TRACE(int(scale));
+        const int side = emptyStateSymbolSide(scale);
+        EXPECT_LT(side, larger);
+        larger = side;
+        EmptyState state(scale, {.symbol = QStringLiteral("folder"), .title = QStringLiteral("Nothing")},
+                         QStringLiteral("state"));
+        EXPECT_EQ(state.symbolLabel()->sizeHint(), QSize(side, side));
+        EXPECT_EQ(state.symbolLabel()->objectName(), QStringLiteral("state-symbol"));
     }
+}
+
+// A part left out is not made, so it leaves no gap; a waiting state turns
+// an indicator where the symbol would be.
+TEST(EmptyState, OnlyThePartsGivenAreMade)
+{
+    EmptyState titleOnly(EmptyStateScale::placeholder, {.title = QStringLiteral("Select a record")},
+                         QStringLiteral("only"));
+    EXPECT_NE(titleOnly.symbolLabel(), nullptr);
+    EXPECT_EQ(titleOnly.titleLabel()->objectName(), QStringLiteral("only-title"));
+    EXPECT_EQ(titleOnly.messageLabel(), nullptr);
+    EXPECT_EQ(titleOnly.findChildren<QLabel *>().size(), 2);
+
+    EmptyState waiting(EmptyStateScale::page, {.busy = true, .message = QStringLiteral("Looking…")},
+                       QStringLiteral("waiting"));
+    EXPECT_EQ(waiting.symbolLabel(), nullptr);
+    EXPECT_EQ(waiting.titleLabel(), nullptr);
+    EXPECT_NE(waiting.findChild<QWidget *>(QStringLiteral("waiting-indicator")), nullptr);
+    EXPECT_EQ(waiting.messageLabel()->text(), QStringLiteral("Looking…"));
 }

@@ -3,7 +3,6 @@
 #include "screens/history/downloaditemrow.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
-#include "widgets/busyindicator.h"
 #include "widgets/confirmationbox.h"
 #include "widgets/emptystate.h"
 #include "widgets/layoutbuilder.h"
@@ -122,26 +121,21 @@ QWidget *DownloadsReportView::stateViews()
     const DownloadsReportTitles texts = downloadsReportTitles();
     const EmptyStateScale scale = EmptyStateScale::page;
 
-    m_loading = emptyStatePage(scale,
-                               {.symbol = new BusyIndicator,
-                                .title = textLabel(texts.loading, AppTheme::bodyFont(), AppTheme::textSecondary())},
-                               u"downloads-loading"_s);
+    m_loading = new EmptyState(scale, {.busy = true, .message = texts.loading}, u"downloads-loading"_s);
 
-    m_errorMessage = emptyStateMessage({}, scale, 440, u"downloads-error-message"_s);
     QPushButton *retry = mainActionButton(texts.tryAgain, u"downloads-try-again"_s);
     connect(retry, &QPushButton::clicked, &m_presenter, &DownloadsReportPresenter::refresh);
-    m_error = emptyStatePage(scale,
-                             {.symbol = emptyStateSymbol(u"folder.badge.questionmark"_s, scale, AppTheme::costly()),
-                              .title = emptyStateTitle(texts.errorTitle, scale),
-                              .message = m_errorMessage,
+    m_error = new EmptyState(scale,
+                             {.symbol = u"folder.badge.questionmark"_s,
+                              .symbolColor = AppTheme::costly(),
+                              .title = texts.errorTitle,
+                              .message = QString(),
                               .actions = retry},
                              u"downloads-error"_s);
 
-    m_empty = emptyStatePage(scale,
-                             {.symbol = emptyStateSymbol(u"arrow.down.circle"_s, scale),
-                              .title = emptyStateTitle(texts.emptyTitle, scale),
-                              .message = emptyStateMessage(downloadsEmptyMessage(), scale, 460)},
-                             u"downloads-empty"_s);
+    m_empty = new EmptyState(
+        scale, {.symbol = u"arrow.down.circle"_s, .title = texts.emptyTitle, .message = downloadsEmptyMessage()},
+        u"downloads-empty"_s);
 
     m_body = reportBody();
     m_states = layouting::Stack{{m_loading, m_error, m_empty, m_body}}.emerge();
@@ -214,21 +208,15 @@ QWidget *DownloadsReportView::staleNotice()
             symbolLabel(u"arrow.clockwise.circle"_s, AppTheme::costly(), 12),
             stretched(textLabel(downloadsStaleMessage(), AppTheme::captionFont(), AppTheme::costly(), {}, true), 1)}
             .emerge(u"downloads-stale"_s);
-    stale->setAutoFillBackground(true);
-    QPalette palette = stale->palette();
-    palette.setColor(QPalette::Window, AppTheme::panelFill());
-    stale->setPalette(palette);
+    fillBackground(stale, AppTheme::panelFill());
     return stale;
 }
 
 QStackedWidget *DownloadsReportView::sectionContent()
 {
     using namespace layouting;
-    m_sectionEmptySymbol = new QLabel;
-    m_sectionEmptyText = textLabel({}, AppTheme::subheadlineFont(), AppTheme::textSecondary(),
-                                   u"downloads-section-empty-text"_s);
-    m_sectionEmpty = emptyStatePage(EmptyStateScale::placeholder,
-                                    {.symbol = m_sectionEmptySymbol, .title = m_sectionEmptyText},
+    m_sectionEmpty = new EmptyState(EmptyStateScale::placeholder,
+                                    {.title = QString(), .titleColor = AppTheme::textSecondary()},
                                     u"downloads-section-empty"_s);
     m_items = new DownloadItemList(new DownloadSectionModel);
     m_items->setObjectName(u"downloads-items"_s);
@@ -297,7 +285,7 @@ void DownloadsReportView::showState(const DownloadsReportScreen &screen)
         m_states->setCurrentWidget(m_loading);
         break;
     case DownloadsScreenState::error:
-        m_errorMessage->setText(screen.errorMessage);
+        m_error->setMessage(screen.errorMessage);
         m_states->setCurrentWidget(m_error);
         break;
     case DownloadsScreenState::empty:
@@ -326,8 +314,8 @@ void DownloadsReportView::showSection(const DownloadsReportScreen &screen)
         m_sidebar->item(int(section))->setData(countRole, qlonglong(screen.sectionCounts.at(int(section))));
     m_items->sectionModel()->setItems(screen.items, screen.now);
     m_items->sectionModel()->setSelection(screen.selection);
-    setEmptyStateSymbol(m_sectionEmptySymbol, sectionSymbol(screen.section), EmptyStateScale::placeholder);
-    m_sectionEmptyText->setText(emptySectionText(screen.section));
+    m_sectionEmpty->setSymbol(sectionSymbol(screen.section));
+    m_sectionEmpty->setTitle(emptySectionText(screen.section));
     m_sectionContent->setCurrentWidget(screen.items.isEmpty() ? m_sectionEmpty : static_cast<QWidget *>(m_items));
     m_unreadable->setVisible(!screen.unreadableText.isEmpty());
     m_unreadable->setText(screen.unreadableText);

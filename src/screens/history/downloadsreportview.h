@@ -21,6 +21,7 @@ class QStackedWidget;
 namespace tarnel {
 
 class DownloadItemList;
+class EmptyState;
 class SegmentedControl;
 
 class DownloadsReportView final : public QDialog {
@@ -71,19 +72,16 @@ private:
     QComboBox *m_threshold = nullptr;
     QPushButton *m_refresh = nullptr;
     QStackedWidget *m_states = nullptr;
-    QWidget *m_loading = nullptr;
-    QWidget *m_error = nullptr;
-    QLabel *m_errorMessage = nullptr;
-    QWidget *m_empty = nullptr;
+    EmptyState *m_loading = nullptr;
+    EmptyState *m_error = nullptr;
+    EmptyState *m_empty = nullptr;
     QWidget *m_body = nullptr;
     QWidget *m_sidebarDivider = nullptr;
     QListWidget *m_sidebar = nullptr;
     SegmentedControl *m_picker = nullptr;
     QWidget *m_stale = nullptr;
     QStackedWidget *m_sectionContent = nullptr;
-    QWidget *m_sectionEmpty = nullptr;
-    QLabel *m_sectionEmptySymbol = nullptr;
-    QLabel *m_sectionEmptyText = nullptr;
+    EmptyState *m_sectionEmpty = nullptr;
     DownloadItemList *m_items = nullptr;
     QLabel *m_unreadable = nullptr;
     QWidget *m_barDivider = nullptr;

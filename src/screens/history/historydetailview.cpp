@@ -2,7 +2,6 @@
 
 #include "base/formatting.h"
 #include "base/localdatetext.h"
-#include "kits/ui/plainbutton.h"
 #include "kits/ui/plaintext.h"
 #include "platform/gui/clipboardwriter.h"
 #include "platform/symbols/symbols.h"
@@ -348,9 +347,9 @@ HistoryDetailView::HistoryDetailView(const CleanHistoryEntry &entry, const QStri
     QVBoxLayout *pieces = nullptr;
     QWidget *container = Column{Spacing{AppLayout::sectionSpacing}}.bindTo(pieces).emerge(
         u"history-detail-container"_s);
-    container->setMaximumWidth(760);
+    container->setMaximumWidth(AppLayout::recordDetailMaxWidth);
     if (showsBack)
-        pieces->addWidget(backButton(), 0, Qt::AlignLeft);
+        pieces->addWidget(makeBackButton(), 0, Qt::AlignLeft);
     pieces->addWidget(header());
     pieces->addWidget(actions(existingTrashPaths.size()));
     if (const std::optional<QString> notice = trashNoticeText(entry.record, existingTrashPaths.size()))
@@ -361,9 +360,9 @@ HistoryDetailView::HistoryDetailView(const CleanHistoryEntry &entry, const QStri
     makeScrollPage(this, Row{margins(AppLayout::screenMargin), Cell{container, 1, Qt::AlignTop}, Stretch{0}}.emerge());
 }
 
-QAbstractButton *HistoryDetailView::backButton()
+QAbstractButton *HistoryDetailView::makeBackButton()
 {
-    QAbstractButton *back = tarnel::backButton(historyBackTitle(), u"history-back"_s);
+    QAbstractButton *back = backButton(historyBackTitle(), u"history-back"_s);
     connect(back, &QAbstractButton::clicked, this, &HistoryDetailView::backRequested);
     return back;
 }

@@ -139,7 +139,7 @@ Q_SIGNALS:
     void deleteRequested();
 
 private:
-    QAbstractButton *backButton();
+    QAbstractButton *makeBackButton();
     static QWidget *trashNotice(const QString &notice);
     QWidget *header();
     QWidget *actions(qsizetype existingTrashCount);

@@ -1,6 +1,5 @@
 #include "screens/history/historylistcolumn.h"
 
-#include "kits/ui/plainbutton.h"
 #include "screens/history/historylist.h"
 #include "screens/history/historypresenter.h"
 #include "screens/history/historytexts.h"
@@ -93,11 +92,8 @@ QAbstractButton *HistoryListColumn::clearAllButton()
 QWidget *HistoryListColumn::loadingState()
 {
     // A spinner-like bar over "Loading clean history…".
-    return emptyStatePage(
-        EmptyStateScale::placeholder,
-        {.symbol = busyIndicator(u"history-loading-indicator"_s),
-         .title = textLabel(historyLoadingText(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true)},
-        u"history-loading"_s);
+    return new EmptyState(EmptyStateScale::placeholder, {.busy = true, .message = historyLoadingText()},
+                          u"history-loading"_s);
 }
 
 QWidget *HistoryListColumn::emptyState()
@@ -106,11 +102,10 @@ QWidget *HistoryListColumn::emptyState()
     QPushButton *review = mainActionButton(reviewCleanPlanButtonTitle(), u"history-review-clean-plan"_s,
                                            ButtonLook::padded);
     connect(review, &QPushButton::clicked, this, &HistoryListColumn::reviewRequested);
-    const EmptyStateScale scale = EmptyStateScale::panel;
-    return emptyStatePage(scale,
-                          {.symbol = emptyStateSymbol(u"clock.arrow.circlepath"_s, scale),
-                           .title = emptyStateTitle(historyEmptyTitle(), scale),
-                           .message = emptyStateMessage(historyEmptyMessage(), scale, 360),
+    return new EmptyState(EmptyStateScale::panel,
+                          {.symbol = u"clock.arrow.circlepath"_s,
+                           .title = historyEmptyTitle(),
+                           .message = historyEmptyMessage(),
                            .actions = review},
                           u"history-empty"_s);
 }

@@ -15,10 +15,6 @@
 
 #include <optional>
 
-namespace orv {
-class ORVPlainButton;
-}
-
 class QAbstractButton;
 class QLabel;
 class QListView;
@@ -30,6 +26,7 @@ namespace tarnel {
 
 class HistoryListModel;
 class HistoryPresenter;
+class LinkButton;
 struct HistoryListState;
 class PersistenceErrorBanner;
 
@@ -77,7 +74,7 @@ private:
     void makeLoadMore();
 
     // Owned by the list view's paging row, which deletes them with the row.
-    QPointer<orv::ORVPlainButton> m_loadMore;
+    QPointer<LinkButton> m_loadMore;
     QPointer<BusyIndicator> m_loadMoreProgress;
 };
 

@@ -24,10 +24,8 @@ HistoryView::HistoryView(HistoryPresenter &presenter, QWidget *parent) : QWidget
     setObjectName(u"history-screen"_s);
     m_list = new HistoryListColumn(presenter);
     m_divider = divider(Qt::Vertical);
-    const EmptyStateScale scale = EmptyStateScale::placeholder;
-    m_placeholder = emptyStatePage(scale,
-                                   {.symbol = emptyStateSymbol(u"doc.text.magnifyingglass"_s, scale),
-                                    .title = emptyStateTitle(historyPlaceholderTitle(), scale)},
+    m_placeholder = new EmptyState(EmptyStateScale::placeholder,
+                                   {.symbol = u"doc.text.magnifyingglass"_s, .title = historyPlaceholderTitle()},
                                    u"history-placeholder"_s);
     // The placeholder, or a record's detail in its place.
     m_detailColumn = Column{m_placeholder}.bindTo(m_detailColumnLayout).emerge(u"history-detail-column"_s);

@@ -38,7 +38,7 @@ public:
     bool showsCompactDetail() const { return m_showsCompactDetail; }
     HistoryListColumn *listColumn() const { return m_list; }
     HistoryDetailView *detailView() const { return m_detail; }
-    QMessageBox *openConfirmation() const { return m_confirmation; }
+    QMessageBox *shownConfirmation() const { return m_confirmation; }
     // How many Trash checks were asked so far.
     int trashChecks() const { return m_presenter.trashChecks(); }
     // How many of them have answered.

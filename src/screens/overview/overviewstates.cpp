@@ -31,24 +31,17 @@ void setButtonSymbol(QPushButton *button, const QString &symbol, const QColor &c
 OverviewInitialState::OverviewInitialState(OverviewPresenter &presenter, QWidget *parent)
     : QWidget(parent)
     , m_presenter(presenter)
-    , m_symbol(new QLabel)
-    , m_title(emptyStateTitle({}, EmptyStateScale::screen, QStringLiteral("initialStateTitle")))
-    , m_message(emptyStateMessage({}, EmptyStateScale::screen, 420, QStringLiteral("initialStateMessage")))
     , m_lastScan(textLabel({}, AppTheme::labelFont(), AppTheme::textTertiary(), QStringLiteral("last-scan-status")))
 {
     using namespace layouting;
     setObjectName(QStringLiteral("OverviewInitialState"));
-    m_symbol->setObjectName(QStringLiteral("initialStateSymbol"));
-    const int symbolSide = emptyStateSymbolSide(EmptyStateScale::screen);
-    m_symbol->setFixedSize(symbolSide, symbolSide);
-    Column{margins(0, AppLayout::emptyStateMargin),
-           emptyStateColumn(EmptyStateScale::screen,
-                            {.symbol = m_symbol,
-                             .title = m_title,
-                             .message = m_message,
-                             .below = {m_lastScan},
-                             .actions = Row{Spacing{AppLayout::rowSpacing}}.bindTo(m_buttons).emerge()})}
-        .attachTo(this);
+    m_state = new EmptyState(EmptyStateScale::screen,
+                             {.title = QString(),
+                              .message = QString(),
+                              .below = {m_lastScan},
+                              .actions = Row{Spacing{AppLayout::rowSpacing}}.bindTo(m_buttons).emerge()},
+                             QStringLiteral("initialState"));
+    Column{m_state}.attachTo(this);
 }
 
 void OverviewInitialState::apply(const InitialStateContent &content)
@@ -58,9 +51,9 @@ void OverviewInitialState::apply(const InitialStateContent &content)
     const bool buttonsChanged = !m_built || content.buttons != m_content.buttons;
     m_content = content;
     m_built = true;
-    setEmptyStateSymbol(m_symbol, content.symbol, EmptyStateScale::screen);
-    m_title->setText(content.title);
-    m_message->setText(content.message);
+    m_state->setSymbol(content.symbol);
+    m_state->setTitle(content.title);
+    m_state->setMessage(content.message);
     m_lastScan->setText(content.lastScanLine.value_or(QString()));
     m_lastScan->setVisible(content.lastScanLine.has_value());
     if (!buttonsChanged)

@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace tarnel {
 
 class ElidedLabel;
+class EmptyState;
 class OverviewPresenter;
 
 class OverviewInitialState final : public QWidget {
@@ -34,10 +35,8 @@ private:
 
     OverviewPresenter &m_presenter;
     InitialStateContent m_content;
-    QLabel *m_symbol;
-    QLabel *m_title;
-    QLabel *m_message;
     QLabel *m_lastScan;
+    EmptyState *m_state = nullptr;
     QHBoxLayout *m_buttons = nullptr;
     bool m_built = false;
 };

@@ -23,7 +23,7 @@ OverviewStorageSection::OverviewStorageSection(OverviewPresenter &presenter, QWi
     , m_groupList(new GroupCardList(QStringLiteral("overviewGroupList")))
 {
     setObjectName(QStringLiteral("overviewStorage"));
-    setMaximumWidth(1220);
+    setMaximumWidth(AppLayout::overviewStorageMaxWidth);
 
     connect(m_treemap, &RepositoryTreemapView::reviewRequested, &presenter,
             &OverviewPresenter::reviewSmallerRepositories);

@@ -132,7 +132,7 @@ QWidget *OverviewTopSection::buildPickers()
     m_groupingPicker->setAccessibleName(groupingPickerTitle());
     for (const GroupingMode mode : allCases<GroupingMode>())
         m_groupingPicker->addSegment(title(mode), QStringLiteral("groupBy-") + rawValue(mode));
-    m_groupingPicker->setMaximumWidth(360);
+    m_groupingPicker->setMaximumWidth(AppLayout::headerPickerMaxWidth);
 
     m_visualizationPicker = new SegmentedControl;
     m_visualizationPicker->setObjectName(QStringLiteral("overviewVisualizationPicker"));
@@ -140,7 +140,7 @@ QWidget *OverviewTopSection::buildPickers()
     m_visualizationPicker->setToolTip(visualizationPickerToolTip());
     for (const OverviewVisualizationMode mode : allCases<OverviewVisualizationMode>())
         m_visualizationPicker->addSegment(title(mode), QStringLiteral("view-") + rawValue(mode));
-    m_visualizationPicker->setMaximumWidth(360);
+    m_visualizationPicker->setMaximumWidth(AppLayout::headerPickerMaxWidth);
     m_visualizationRow = Row{
         Spacing{AppLayout::rowSpacing},
         textLabel(visualizationPickerTitle(), AppTheme::captionFont(), AppTheme::textSecondary()),

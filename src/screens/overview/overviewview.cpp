@@ -113,12 +113,12 @@ void OverviewView::setProjectVisualization(OverviewVisualizationMode mode)
     m_presenter->setProjectVisualization(mode);
 }
 
-void OverviewView::rebuildIfDirty()
+void OverviewView::deliverPending()
 {
     m_presenter->deliverPending();
 }
 
-void OverviewView::rebuildNow()
+void OverviewView::deliverNow()
 {
     m_presenter->refresh();
 }
@@ -129,7 +129,7 @@ void OverviewView::apply(const OverviewScreen &screen, ChangeCoalescer::Parts pa
         applyRelativeTexts(screen);
         return;
     }
-    ++m_rebuilds;
+    ++m_stateDeliveries;
     syncDownloadsSheet(screen.downloads.showsSheet);
     if (screen.openedGroup) {
         showGroup(*screen.openedGroup);

@@ -55,7 +55,7 @@ public:
 
     OverviewPresenter &presenter() const { return *m_presenter; }
 
-    // Takes effect at the next rebuild, which it asks for.
+    // Takes effect at the next delivery, which it asks for.
     void setCompanions(OverviewCompanions companions);
 
     OverviewVisualizationMode projectVisualization() const;
@@ -64,12 +64,13 @@ public:
     // What is on screen: the group screen, or the overview's content.
     bool showsGroup() const;
     OverviewContent content() const { return m_content; }
-    // How many times the view rebuilt from what the presenter delivered.
-    int rebuildCount() const { return m_rebuilds; }
-    // Rebuilds now if anything changed since the last rebuild.
-    void rebuildIfDirty();
-    // Rebuilds now, for measuring.
-    void rebuildNow();
+    // How many deliveries of the presenter carried a change of state (not
+    // only the texts that follow the clock).
+    int stateDeliveryCount() const { return m_stateDeliveries; }
+    // Has the presenter deliver now what changed since its last delivery.
+    void deliverPending();
+    // Has the presenter deliver the whole screen now, for measuring.
+    void deliverNow();
     QDialog *downloadsSheet() const { return m_downloadsSheet; }
 
 protected:
@@ -91,7 +92,7 @@ private:
     OverviewPresenter *m_presenter;
     OverviewCompanions m_companions;
 
-    int m_rebuilds = 0;
+    int m_stateDeliveries = 0;
     OverviewContent m_content = OverviewContent::initialPanel;
 
     QStackedWidget *m_pages = nullptr;

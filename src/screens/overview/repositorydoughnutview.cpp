@@ -2,7 +2,6 @@
 #include "screens/overview/charttexts.h"
 
 #include "base/formatting.h"
-#include "kits/ui/emptystate.h"
 #include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
 #include "platform/symbols/symbols.h"
@@ -12,6 +11,7 @@
 #include "screens/overview/overviewtexts.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
+#include "widgets/emptystate.h"
 #include "widgets/fittedtext.h"
 #include "widgets/layoutbuilder.h"
 #include "widgets/paintedbutton.h"
@@ -286,8 +286,10 @@ RepositoryDoughnutView::RepositoryDoughnutView(QWidget *parent)
     , m_header(new QWidget(this))
     , m_panel(new GlassPanel(AppLayout::chartPanelRadius, AppTheme::panelFill(), this))
     , m_chart(new RepositoryDoughnutChart(m_panel))
-    , m_empty(new orv::ORVEmptyState(QStringLiteral("chart.pie"), doughnutEmptyTitle(), doughnutEmptyMessage(),
-                                     std::nullopt, m_panel))
+    , m_empty(new EmptyState(
+          EmptyStateScale::panel,
+          {.symbol = QStringLiteral("chart.pie"), .title = doughnutEmptyTitle(), .message = doughnutEmptyMessage()},
+          QStringLiteral("doughnutEmpty"), m_panel))
     , m_legend(new QWidget(m_panel))
     , m_repositories(new RepositoriesBlock(m_panel))
 {
@@ -296,7 +298,6 @@ RepositoryDoughnutView::RepositoryDoughnutView(QWidget *parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    m_empty->setObjectName(QStringLiteral("doughnutEmpty"));
 
     Row{Spacing{AppLayout::rowSpacing},
         stretched(Column{Spacing{AppLayout::textSpacing},

@@ -287,10 +287,7 @@ RepositoryTreemapTile::RepositoryTreemapTile(QWidget *parent)
 {
     setObjectName(QStringLiteral("treemapTile"));
     setAttribute(Qt::WA_Hover);
-    m_divider->setAutoFillBackground(true);
-    QPalette palette = m_divider->palette();
-    palette.setColor(QPalette::Window, AppTheme::subtleFill());
-    m_divider->setPalette(palette);
+    fillBackground(m_divider, AppTheme::subtleFill());
     m_hoverAnimation->setDuration(hoverMilliseconds);
     m_hoverAnimation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {

@@ -1,6 +1,5 @@
 #include "screens/review/groupdetailview.h"
 
-#include "kits/ui/plainbutton.h"
 #include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
 #include "screens/common/scanneededbanner.h"
@@ -182,6 +181,25 @@ QEasingCurve easeInOut()
     return curve;
 }
 
+// The object name of each kind of header chip; a safety chip's name goes on
+// with its level's raw value.
+QString headerChipName(HeaderChip::Kind kind)
+{
+    struct Row {
+        HeaderChip::Kind kind;
+        QLatin1StringView name;
+    };
+    static constexpr Row names[] = {
+        {HeaderChip::Kind::safety, QLatin1StringView("groupSafetyChip-")},
+        {HeaderChip::Kind::none, QLatin1StringView("groupNoneChip")},
+        {HeaderChip::Kind::modified, QLatin1StringView("groupModifiedPill")},
+        {HeaderChip::Kind::lockfile, QLatin1StringView("groupLockfilePill")},
+        {HeaderChip::Kind::toolchains, QLatin1StringView("groupToolchainsPill")},
+    };
+    const auto row = std::find_if(std::begin(names), std::end(names), [kind](const Row &r) { return r.kind == kind; });
+    return row == std::end(names) ? QString() : QString(row->name);
+}
+
 } // namespace
 
 GroupDetailView::GroupDetailView(GroupDetailPresenter &presenter, QWidget *parent)
@@ -292,9 +310,8 @@ QWidget *GroupDetailView::makeFilterChips(const OpenedGroup &group)
         auto *chip = new FilterChip(title(option), option == m_presenter.screen().filter);
         connect(chip, &FilterChip::clicked, &m_presenter, [this, option] { m_presenter.selectFilter(option); });
         chip->setObjectName(QStringLiteral("groupFilter-") + rawValue(option));
-        chip->setProperty("filter", rawValue(option));
         chips.append(chip);
-        m_filterChips.append(chip);
+        m_filterChips.append({option, chip});
     }
     return Flow{Spacing{AppLayout::chipSpacing}, chips}.emerge(QStringLiteral("groupFilterChips"));
 }
@@ -355,8 +372,8 @@ void GroupDetailView::apply(const GroupDetailScreen &screen, ChangeCoalescer::Pa
         m_noMatch->setVisible(!screen.showsCards);
     }
     if (parts & GroupDetailPresenter::filterPart) {
-        for (FilterChip *chip : std::as_const(m_filterChips))
-            chip->setOn(chip->property("filter").toString() == rawValue(screen.filter));
+        for (const ShownFilterChip &shown : std::as_const(m_filterChips))
+            shown.chip->setOn(shown.filter == screen.filter);
     }
     if (parts & GroupDetailPresenter::detailParts)
         applyDetail(screen);
@@ -388,24 +405,22 @@ void GroupDetailView::applyHeader(const GroupDetailScreen &screen)
     clearLayout(m_headerChipsLayout);
     for (const HeaderChip &chip : screen.chips) {
         QWidget *pill = nullptr;
+        QString name = headerChipName(chip.kind);
         switch (chip.kind) {
         case HeaderChip::Kind::safety:
             pill = new DotChip(chip.text, AppTheme::color(*chip.level), DotChipLook::pill);
-            pill->setObjectName(QStringLiteral("groupSafetyChip-") + rawValue(*chip.level));
+            name += rawValue(*chip.level);
             break;
         case HeaderChip::Kind::none:
             pill = new InfoPill(chip.text);
-            pill->setObjectName(QStringLiteral("groupNoneChip"));
             break;
         case HeaderChip::Kind::modified:
         case HeaderChip::Kind::lockfile:
         case HeaderChip::Kind::toolchains:
             pill = new InfoPill(chip.text, chip.symbol);
-            pill->setObjectName(chip.kind == HeaderChip::Kind::modified   ? QStringLiteral("groupModifiedPill")
-                                : chip.kind == HeaderChip::Kind::lockfile ? QStringLiteral("groupLockfilePill")
-                                                                          : QStringLiteral("groupToolchainsPill"));
             break;
         }
+        pill->setObjectName(name);
         m_headerChipsLayout->addWidget(pill);
     }
     m_headerChips->setVisible(!screen.chips.isEmpty());

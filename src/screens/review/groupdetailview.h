@@ -53,7 +53,7 @@ public:
 
     // Applies what the parts signalled since the last turn at once.
     void flushPendingUpdate() { m_presenter.deliverNow(); }
-    int rebuildCount() const { return m_presenter.deliveryCount(); }
+    int deliveryCount() const { return m_presenter.deliveryCount(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -90,7 +90,11 @@ private:
     QPushButton *m_scanNeededButton = nullptr;
     FlowRowLayout *m_headerChipsLayout = nullptr;
     QList<HeaderChip> m_shownChips;
-    QList<FilterChip *> m_filterChips;
+    struct ShownFilterChip {
+        ProjectFilter filter;
+        FilterChip *chip;
+    };
+    QList<ShownFilterChip> m_filterChips;
     GlassPanel *m_selectionBar = nullptr;
     QLabel *m_selectionHeadline = nullptr;
     QLabel *m_selectionCaption = nullptr;

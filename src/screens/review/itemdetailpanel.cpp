@@ -1,7 +1,6 @@
 #include "screens/review/itemdetailpanel.h"
 
 #include "kits/ui/painting.h"
-#include "kits/ui/plainbutton.h"
 #include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
 #include "platform/symbols/symbols.h"

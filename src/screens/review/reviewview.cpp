@@ -59,7 +59,7 @@ ReviewView::ReviewView(ReviewPresenter &presenter, QWidget *parent) : QWidget(pa
     // A window shorter than a page's minimum scrolls the page instead of
     // squeezing its parts over each other.
     QList<QWidget *> scrolled;
-    for (QWidget *page : {m_emptyPage, m_scanNeededPage, m_planPage})
+    for (QWidget *page : QList<QWidget *>{m_emptyPage, m_scanNeededPage, m_planPage})
         scrolled.append(scrollPage(page, page->objectName() + u"-scroll"_s));
     m_pages = Stack{scrolled}.attachTo(this);
     // The width decides the layout, so the wide layout's own minimum must
@@ -68,7 +68,8 @@ ReviewView::ReviewView(ReviewPresenter &presenter, QWidget *parent) : QWidget(pa
     applyLayout(true);
 
     connect(&presenter, &ReviewPresenter::changed, this, &ReviewView::apply);
-    // The rows follow at once, and only the rows that changed.
+    // The rows whose selection changed follow in the same delivery as the
+    // rest, and only they.
     connect(&presenter, &ReviewPresenter::rowsSelectionChanged, m_model, &PlanListModel::selectionChanged);
     // "Last scanned 3 minutes ago" follows the clock while the page shows.
     refreshNow();
@@ -79,42 +80,36 @@ void ReviewView::refreshNow()
     m_presenter.refreshNow();
 }
 
-QWidget *ReviewView::buildEmptyPage()
+EmptyState *ReviewView::buildEmptyPage()
 {
-    auto *page = new QWidget(this);
-    page->setObjectName(u"review-empty"_s);
-    m_emptySymbol = emptyStateSymbol(u"checklist"_s, EmptyStateScale::page);
-    m_emptyTitle = emptyStateTitle(QString(), EmptyStateScale::page, u"review-empty-title"_s);
-    m_emptyMessage = emptyStateMessage(QString(), EmptyStateScale::page, 480, u"review-empty-message"_s);
     QPushButton *overview = mainActionButton(review::reviewLabels().goToOverview, u"review-go-overview"_s,
                                              ButtonLook::padded);
     QPushButton *settings = borderedButton(review::reviewLabels().scanSettings, u"review-scan-settings"_s,
                                            ButtonLook::padded);
-    fillEmptyState(page, EmptyStateScale::page,
-                   {.symbol = m_emptySymbol,
-                    .title = m_emptyTitle,
-                    .message = m_emptyMessage,
-                    .actions = Row{Spacing{AppLayout::rowSpacing}, overview, settings}.emerge()});
+    auto *page = new EmptyState(EmptyStateScale::page,
+                                {.symbol = u"checklist"_s,
+                                 .title = QString(),
+                                 .message = QString(),
+                                 .actions = Row{Spacing{AppLayout::rowSpacing}, overview, settings}.emerge()},
+                                u"review-empty"_s, this);
     connect(overview, &QPushButton::clicked, &m_presenter, &ReviewPresenter::showOverview);
     connect(settings, &QPushButton::clicked, &m_presenter, &ReviewPresenter::showScanSettings);
     return page;
 }
 
-QWidget *ReviewView::buildScanNeededPage()
+EmptyState *ReviewView::buildScanNeededPage()
 {
-    auto *page = new QWidget(this);
-    page->setObjectName(u"review-scan-needed"_s);
-    m_scanNeededMessage = emptyStateMessage(QString(), EmptyStateScale::screen, 440, u"review-scan-needed-message"_s);
     m_lastScan = textLabel(QString(), AppTheme::labelFont(), AppTheme::textTertiary());
     m_lastScan->setObjectName(u"review-last-scan"_s);
     m_scanAgain = mainActionButton(review::reviewLabels().scanAgain, u"review-scan-again"_s, ButtonLook::padded);
-    fillEmptyState(
-        page, EmptyStateScale::screen,
-        {.symbol = emptyStateSymbol(u"arrow.clockwise.circle"_s, EmptyStateScale::screen, AppTheme::costly()),
-         .title = emptyStateTitle(review::reviewLabels().scanNeededTitle, EmptyStateScale::screen),
-         .message = m_scanNeededMessage,
-         .below = {m_lastScan},
-         .actions = m_scanAgain});
+    auto *page = new EmptyState(EmptyStateScale::screen,
+                                {.symbol = u"arrow.clockwise.circle"_s,
+                                 .symbolColor = AppTheme::costly(),
+                                 .title = review::reviewLabels().scanNeededTitle,
+                                 .message = QString(),
+                                 .below = {m_lastScan},
+                                 .actions = m_scanAgain},
+                                u"review-scan-needed"_s, this);
     connect(m_scanAgain, &QPushButton::clicked, &m_presenter, &ReviewPresenter::scanAgain);
     return page;
 }
@@ -187,14 +182,14 @@ QWidget *ReviewView::buildFocusEmptyPanel()
     const review::ReviewLabels labels = review::reviewLabels();
     QPushButton *showAll = mainActionButton(labels.showAll, u"review-show-all"_s, ButtonLook::padded);
     connect(showAll, &QPushButton::clicked, &m_presenter, &ReviewPresenter::clearFocus);
-    const EmptyStateScale scale = EmptyStateScale::panel;
-    GlassPanel *panel = glass(
-        Column{margins(AppLayout::screenMargin),
-               emptyStateColumn(scale, {.symbol = emptyStateSymbol(u"line.3.horizontal.decrease.circle"_s, scale),
-                                        .title = emptyStateTitle(labels.noMatchTitle, scale),
-                                        .message = emptyStateMessage(labels.noMatchMessage, scale, 480),
-                                        .actions = showAll})},
-        AppLayout::panelRadius, AppTheme::panelFill(), u"review-focus-empty"_s);
+    auto *state = new EmptyState(EmptyStateScale::panel,
+                                 {.symbol = u"line.3.horizontal.decrease.circle"_s,
+                                  .title = labels.noMatchTitle,
+                                  .message = labels.noMatchMessage,
+                                  .actions = showAll},
+                                 u"review-no-match"_s);
+    GlassPanel *panel = glassPanel(state, AppLayout::panelRadius, AppTheme::panelFill());
+    panel->setObjectName(u"review-focus-empty"_s);
     // The margins follow the layout (applyLayout).
     m_focusEmpty = Column{panel, Stretch{}}.bindTo(m_focusEmptyLayout).emerge();
     return m_focusEmpty;
@@ -283,14 +278,13 @@ void ReviewView::apply(const ReviewScreen &screen, ChangeCoalescer::Parts parts)
     m_state = screen.state;
     switch (screen.state) {
     case review::ScreenState::empty:
-        setEmptyStateSymbol(m_emptySymbol, screen.empty.symbol, EmptyStateScale::page,
-                            screen.empty.scanned ? AppTheme::safe() : AppTheme::textTertiary());
-        m_emptyTitle->setText(screen.empty.title);
-        m_emptyMessage->setText(screen.empty.message);
+        m_emptyPage->setSymbol(screen.empty.symbol, screen.empty.scanned ? AppTheme::safe() : QColor());
+        m_emptyPage->setTitle(screen.empty.title);
+        m_emptyPage->setMessage(screen.empty.message);
         showPage(m_emptyPage);
         return;
     case review::ScreenState::scanNeeded:
-        m_scanNeededMessage->setText(screen.scanNeeded.message);
+        m_scanNeededPage->setMessage(screen.scanNeeded.message);
         m_scanAgain->setVisible(screen.scanNeeded.offersScanAgain);
         m_lastScan->setText(screen.lastScan.value_or(QString()));
         m_lastScan->setVisible(screen.lastScan.has_value());

@@ -20,6 +20,7 @@ class QVBoxLayout;
 namespace tarnel {
 
 class CleanPlanDrawer;
+class EmptyState;
 class PlanListModel;
 class PlanListView;
 
@@ -51,8 +52,8 @@ private:
     void apply(const ReviewScreen &screen, ChangeCoalescer::Parts parts);
     void applyLayout(bool wide);
     void showPage(QWidget *page);
-    QWidget *buildEmptyPage();
-    QWidget *buildScanNeededPage();
+    EmptyState *buildEmptyPage();
+    EmptyState *buildScanNeededPage();
     QWidget *buildPlanPage();
     QWidget *buildHeader();
     QWidget *buildSelectionBar();
@@ -66,15 +67,11 @@ private:
     int m_listResets = 0;
 
     QStackedLayout *m_pages = nullptr;
-    QWidget *m_emptyPage = nullptr;
-    QWidget *m_scanNeededPage = nullptr;
-    QLabel *m_scanNeededMessage = nullptr;
+    EmptyState *m_emptyPage = nullptr;
+    EmptyState *m_scanNeededPage = nullptr;
     QPushButton *m_scanAgain = nullptr;
     QWidget *m_planPage = nullptr;
 
-    QLabel *m_emptySymbol = nullptr;
-    QLabel *m_emptyTitle = nullptr;
-    QLabel *m_emptyMessage = nullptr;
     QLabel *m_lastScan = nullptr;
 
     QBoxLayout *m_planLayout = nullptr;

@@ -28,11 +28,10 @@ constexpr int headerInset = AppLayout::sectionSpacing;
 
 QWidget *emptyState()
 {
-    const EmptyStateScale scale = EmptyStateScale::page;
-    return emptyStatePage(scale,
-                          {.symbol = emptyStateSymbol(QStringLiteral("minus.circle"), scale),
-                           .title = emptyStateTitle(ignoreRulesEmptyTitle(), scale),
-                           .message = emptyStateMessage(ignoreRulesEmptyMessage(), scale, 380)},
+    return new EmptyState(EmptyStateScale::page,
+                          {.symbol = QStringLiteral("minus.circle"),
+                           .title = ignoreRulesEmptyTitle(),
+                           .message = ignoreRulesEmptyMessage()},
                           QStringLiteral("ignore-rules-empty"));
 }
 

@@ -1,7 +1,6 @@
 #include "screens/settings/onboardingview.h"
 
 #include "config/settingsstore.h"
-#include "kits/ui/plainbutton.h"
 #include "kits/ui/plaintext.h"
 #include "kits/ui/tokens.h"
 #include "screens/settings/onboardingpresenter.h"

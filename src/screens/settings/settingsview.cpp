@@ -3,6 +3,7 @@
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
 #include "kits/ui/style.h"
+#include "kits/ui/tokens.h"
 #include "platform/symbols/symbols.h"
 #include "screens/settings/ignorerulesview.h"
 #include "screens/settings/scansettingspage.h"
@@ -77,7 +78,8 @@ void CategoryListRow::setCount(std::optional<qsizetype> count)
 QSize CategoryListRow::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return QSize(symbolFrame + 12 + metrics.horizontalAdvance(title(m_category)) + 2 * horizontalPadding,
+    return QSize(symbolFrame + AppLayout::rowSpacing + metrics.horizontalAdvance(title(m_category))
+                     + 2 * horizontalPadding,
                  std::max(metrics.height(), symbolSide) + 2 * verticalPadding);
 }
 
@@ -88,21 +90,22 @@ void CategoryListRow::paintEvent(QPaintEvent *)
     if (isChecked()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppTheme::selectedRowFill());
-        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+        painter.drawRoundedRect(QRectF(rect()), AppLayout::categoryRowRadius, AppLayout::categoryRowRadius);
     }
     if (hasFocus())
-        orv::ORVStyle::drawFocusRing(painter, QRectF(rect()), 8);
+        orv::ORVStyle::drawFocusRing(painter, QRectF(rect()), AppLayout::categoryRowRadius);
     const QRect content = rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
     const QRectF symbol(content.left() + (symbolFrame - symbolSide) / 2.0,
                         content.center().y() - symbolSide / 2.0 + 0.5, symbolSide, symbolSide);
     platform::paintSymbol(painter, symbol, symbolName(m_category), AppTheme::textPrimary());
-    QRect text = content.adjusted(symbolFrame + 12, 0, 0, 0);
+    QRect text = content.adjusted(symbolFrame + AppLayout::rowSpacing, 0, 0, 0);
     painter.setFont(font());
     if (m_count) {
         painter.setFont(AppTheme::labelFont());
         painter.setPen(AppTheme::textSecondary());
         painter.drawText(text, Qt::AlignRight | Qt::AlignVCenter, countText());
-        text.setRight(text.right() - QFontMetrics(AppTheme::labelFont()).horizontalAdvance(countText()) - 8);
+        text.setRight(text.right() - QFontMetrics(AppTheme::labelFont()).horizontalAdvance(countText())
+                      - AppLayout::inlineSpacing);
         painter.setFont(font());
     }
     painter.setPen(AppTheme::textPrimary());
@@ -157,12 +160,7 @@ QWidget *SettingsView::categoryList()
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("settings-categories"));
     list->setFixedWidth(categoryListWidth);
-    list->setAutoFillBackground(true);
-    QPalette listPalette = list->palette();
-    QColor listFill = AppTheme::panelFill();
-    listFill.setAlphaF(0.45f);
-    listPalette.setColor(QPalette::Window, listFill);
-    list->setPalette(listPalette);
+    fillBackground(list, orv::withOpacity(AppTheme::panelFill(), 0.45));
     // One row per category, in the order of their table.
     QBoxLayout *rows = Column{margins(AppLayout::panelPadding), Spacing{AppLayout::listLineSpacing}}.attachTo(list);
     for (SettingsCategory category : allCases<SettingsCategory>()) {

@@ -157,6 +157,32 @@ TEST_F(DownloadsScreen, AFolderWithoutSupportedFilesShowsTheEmptyViewAndAnIdleBa
     expectLayoutHoldsAsShown(view.get(), u"downloads"_s, u"empty"_s);
 }
 
+// The sheet's empty and error pages fill it as a screen's page: their
+// titles and messages read in the headline and body fonts, not in the
+// smaller ones of a panel's empty state.
+TEST_F(DownloadsScreen, TheEmptyAndErrorPagesSpeakInThePageFonts)
+{
+    auto view = opened();
+    const auto expectPageFonts = [this, &view](const QString &page) {
+        SCOPED_TRACE(page.toStdString());
+        auto *title = find<QLabel>(view.get(), page + u"-title"_s);
+        auto *message = find<QLabel>(view.get(), page + u"-message"_s);
+        ASSERT_TRUE(title && message);
+        EXPECT_TRUE(title->isVisible());
+        EXPECT_EQ(title->font().pixelSize(), AppTheme::headlineFont().pixelSize());
+        EXPECT_EQ(message->font().pixelSize(), AppTheme::bodyFont().pixelSize());
+    };
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(view->state(), DownloadsScreenState::error);
+    expectPageFonts(u"downloads-error"_s);
+
+    TreeBuilder(harness.home().path() + u"/Downloads"_s).file(u"notes.txt"_s, 10);
+    QTest::mouseClick(find<QPushButton>(view.get(), u"downloads-try-again"_s), Qt::LeftButton);
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(view->state(), DownloadsScreenState::empty);
+    expectPageFonts(u"downloads-empty"_s);
+}
+
 // The sheet's smallest size, the size it opens at and a large one.
 constexpr std::array<QSize, 3> downloadsSheetSizes = {DownloadsReportView::minimumSheetSize,
                                                       DownloadsReportView::idealSheetSize, QSize(1300, 900)};
@@ -313,7 +339,7 @@ TEST_F(DownloadsScreen, SectionsShareOneSelectionAndTheLayoutFollowsTheWidth)
     sidebar->setCurrentRow(emptySection);
     settleEvents();
     QWidget *empty = find<QWidget>(view.get(), u"downloads-section-empty"_s);
-    auto *text = find<QLabel>(view.get(), u"downloads-section-empty-text"_s);
+    auto *text = find<QLabel>(view.get(), u"downloads-section-empty-title"_s);
     ASSERT_TRUE(empty->isVisible());
     ASSERT_TRUE(text->isVisible());
     EXPECT_EQ(text->text(), u"Nothing in "_s + sidebar->item(emptySection)->text());

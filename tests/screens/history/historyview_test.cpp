@@ -383,7 +383,7 @@ TEST_F(HistoryScreen, DeletingAsksFirstAndEveryWayOfClosingTheAlertForgetsTheTar
         QPushButton *remove = find<QPushButton>(view.get(), u"history-delete"_s);
         EXPECT_TRUE(remove);
         QTest::mouseClick(remove, Qt::LeftButton);
-        QMessageBox *alert = view->openConfirmation();
+        QMessageBox *alert = view->shownConfirmation();
         EXPECT_TRUE(alert && alert->isVisible());
         if (!alert)
             return;
@@ -405,9 +405,9 @@ TEST_F(HistoryScreen, DeletingAsksFirstAndEveryWayOfClosingTheAlertForgetsTheTar
 
     // "Clear All" asks too; confirmed, the list is empty and offers no "Clear All".
     QTest::mouseClick(find<QAbstractButton>(view.get(), u"history-clear-all"_s), Qt::LeftButton);
-    ASSERT_TRUE(view->openConfirmation());
-    EXPECT_EQ(view->openConfirmation()->text(), u"Clear All History?"_s);
-    QTest::mouseClick(view->openConfirmation()->findChild<QPushButton *>(u"history-clear-confirm"_s), Qt::LeftButton);
+    ASSERT_TRUE(view->shownConfirmation());
+    EXPECT_EQ(view->shownConfirmation()->text(), u"Clear All History?"_s);
+    QTest::mouseClick(view->shownConfirmation()->findChild<QPushButton *>(u"history-clear-confirm"_s), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return harness.store().history().entries().isEmpty(); }));
     // The screen follows the emptied history on a later turn.
     settleEvents();

@@ -77,7 +77,7 @@ struct OverviewFixture {
     void settle()
     {
         QCoreApplication::processEvents();
-        view->rebuildIfDirty();
+        view->deliverPending();
         QCoreApplication::processEvents();
     }
 
@@ -102,7 +102,8 @@ TEST(OverviewView, ChoosesTheStartingPanelTheScanningPanelOrTheResult)
     OverviewFixture screen;
     EXPECT_EQ(screen.view->content(), OverviewContent::initialPanel);
     ASSERT_TRUE(shown(screen.view.get(), QStringLiteral("OverviewInitialState")));
-    EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("initialStateTitle")), QStringLiteral("Ready when you are."));
+    EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("initialState-title")),
+              QStringLiteral("Ready when you are."));
     saveScreenshot(screen.view.get(), QStringLiteral("overview-initial-ready"));
 
     ScriptedScanEngine &engine = screen.harness.useScriptedEngine();
@@ -143,7 +144,7 @@ TEST(OverviewView, ChoosesTheStartingPanelTheScanningPanelOrTheResult)
     ASSERT_TRUE(waitForFuture(scan));
     screen.settle();
     EXPECT_EQ(screen.view->content(), OverviewContent::initialPanel);
-    EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("initialStateTitle")), QStringLiteral("Clean workspace."));
+    EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("initialState-title")), QStringLiteral("Clean workspace."));
     EXPECT_EQ(shown<QPushButton>(screen.view.get(), QStringLiteral("initialScanButton"))->text(),
               QStringLiteral("Scan Again"));
     saveScreenshot(screen.view.get(), QStringLiteral("overview-initial-clean"));
@@ -186,7 +187,7 @@ TEST(OverviewView, WhileAScanRunsTheStorageShowsTheCardsTheStoreFinished)
     std::optional<qsizetype> tilesRightAfter;
     const QMetaObject::Connection rebuildAtOnce = QObject::connect(&store.scanSession(),
                                                                    &ScanSessionController::resultChanged, view, [&] {
-                                                                       screen.view->rebuildNow();
+                                                                       screen.view->deliverNow();
                                                                        tilesRightAfter = tileCount();
                                                                    });
     items.append(screen.harness.folderItem(QStringLiteral("docs/node_modules"), SafetyLevel::safe, 400));
@@ -213,7 +214,7 @@ TEST(OverviewView, WhileAScanRunsTheStorageShowsTheCardsTheStoreFinished)
 TEST(OverviewView, StartingPanelsWithoutFoldersAndWithIssues)
 {
     OverviewFixture screen(false);
-    EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("initialStateTitle")),
+    EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("initialState-title")),
               QStringLiteral("Choose folders to scan."));
     saveScreenshot(screen.view.get(), QStringLiteral("overview-initial-choose"));
 
@@ -227,7 +228,8 @@ TEST(OverviewView, StartingPanelsWithoutFoldersAndWithIssues)
     screen.settle();
     ASSERT_EQ(screen.harness.store().settings().scanRoots().size(), 1);
     EXPECT_FALSE(screen.harness.store().scanSession().isScanning());
-    EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("initialStateTitle")), QStringLiteral("Ready when you are."));
+    EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("initialState-title")),
+              QStringLiteral("Ready when you are."));
 
     {
         ScopedScanFolderChooser cancelled([](QWidget *) { return std::optional<QString>(); });
@@ -243,7 +245,7 @@ TEST(OverviewView, StartingPanelsWithoutFoldersAndWithIssues)
          {QUuid::createUuid(), QStringLiteral("/work/b"), ScanIssue::Kind::unreadableRoot, QStringLiteral("Other.")}});
     SessionStateForTests::setHasScanned(session, true);
     screen.settle();
-    EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("initialStateTitle")),
+    EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("initialState-title")),
               QStringLiteral("Some folders could not be scanned."));
     EXPECT_EQ(shown<QPushButton>(screen.view.get(), QStringLiteral("initialScanButton"))->text(),
               QStringLiteral("Scan"));
@@ -367,7 +369,7 @@ TEST(OverviewView, TilesAndSegmentsNarrowReviewAndHoverSurvivesARebuild)
     QApplication::sendEvent(web, &enter);
     EXPECT_TRUE(web->isHovering());
     screen.harness.store().navigation().setGroupingMode(GroupingMode::project); // no change
-    screen.view->rebuildNow();
+    screen.view->deliverNow();
     ASSERT_EQ(map->tiles().first(), web);
     EXPECT_TRUE(web->isHovering());
 
@@ -487,7 +489,7 @@ TEST(OverviewView, CancelScanAndScanAgainFollowTheScanState)
 TEST(OverviewView, CancellingTheFirstScanSaysItDidNotFinish)
 {
     OverviewFixture screen;
-    const QString ready = labelText(screen.view.get(), QStringLiteral("initialStateMessage"));
+    const QString ready = labelText(screen.view.get(), QStringLiteral("initialState-message"));
     ScriptedScanEngine &engine = screen.harness.useScriptedEngine();
     screen.harness.store().scanActions().scanAgain();
     screen.settle();
@@ -495,10 +497,11 @@ TEST(OverviewView, CancellingTheFirstScanSaysItDidNotFinish)
     screen.harness.store().scanSession().cancelScan();
     screen.settle();
     EXPECT_EQ(screen.view->content(), OverviewContent::initialPanel);
-    EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("initialStateTitle")), QStringLiteral("Ready when you are."));
-    EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("initialStateMessage")),
+    EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("initialState-title")),
+              QStringLiteral("Ready when you are."));
+    EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("initialState-message")),
               QStringLiteral("This scan did not finish. Scan again before cleaning."));
-    EXPECT_NE(ready, labelText(screen.view.get(), QStringLiteral("initialStateMessage")));
+    EXPECT_NE(ready, labelText(screen.view.get(), QStringLiteral("initialState-message")));
     saveScreenshot(screen.view.get(), QStringLiteral("overview-first-scan-cancelled"));
 }
 
@@ -551,15 +554,15 @@ TEST(OverviewView, AThousandResultsInOneTurnRebuildOnceAndShowTheLast)
     screen.show(screen.threeRepositories());
     ScanSessionController &session = screen.harness.store().scanSession();
     const ArtefactItem base = screen.harness.folderItem(QStringLiteral("many/node_modules"), SafetyLevel::safe, 1);
-    const int before = screen.view->rebuildCount();
+    const int before = screen.view->stateDeliveryCount();
     for (int i = 1; i <= 1000; ++i) {
         ArtefactItem item = base;
         item.sizeBytes = i;
         SessionStateForTests::setResult(session, ScreenHarness::resultOf({item}));
     }
-    EXPECT_EQ(screen.view->rebuildCount(), before);
+    EXPECT_EQ(screen.view->stateDeliveryCount(), before);
     QCoreApplication::processEvents();
-    EXPECT_EQ(screen.view->rebuildCount(), before + 1);
+    EXPECT_EQ(screen.view->stateDeliveryCount(), before + 1);
     EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("overviewHeadline")),
               QStringLiteral("1 kB reclaimable across 1 project"));
 }
@@ -1004,10 +1007,10 @@ TEST(OverviewView, RedrawsOnceForEachChangeOfWhatItShowsAndNotForTheRest)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         screen.settle();
-        const int before = screen.view->rebuildCount();
+        const int before = screen.view->stateDeliveryCount();
         c.change();
         QCoreApplication::processEvents();
-        EXPECT_EQ(screen.view->rebuildCount(), before + (c.redraws ? 1 : 0));
+        EXPECT_EQ(screen.view->stateDeliveryCount(), before + (c.redraws ? 1 : 0));
     }
 }
 

@@ -593,7 +593,7 @@ TEST(GroupDetailView, EcosystemGroupHasFiveChipsNoContextPillsAndFollowsInterimR
     saveScreenshot(&view, QStringLiteral("group-ecosystem"));
 
     // A burst of store changes in one turn is one rebuild.
-    const int before = view.rebuildCount();
+    const int before = view.deliveryCount();
     ScanResult grown = screen.store().scanSession().result();
     for (int step = 0; step < 5; ++step) {
         ArtefactItem extra = dockerItem();
@@ -602,7 +602,7 @@ TEST(GroupDetailView, EcosystemGroupHasFiveChipsNoContextPillsAndFollowsInterimR
         SessionStateForTests::setResult(screen.store().scanSession(), ScanResult::build(grown.artefacts, {}, 0, 0));
     }
     QCoreApplication::processEvents();
-    EXPECT_EQ(view.rebuildCount(), before + 1);
+    EXPECT_EQ(view.deliveryCount(), before + 1);
     EXPECT_EQ(screen.cards().cardModel()->rowCount(), 7);
 
     // An interim result with one size still to come counts that one.

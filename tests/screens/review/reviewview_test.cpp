@@ -114,6 +114,32 @@ TEST(ReviewScreen, EmptyBeforeAndAfterAScanThenScanNeededWithoutAuthorisation)
     saveScreenshot(&shown.view, u"review-scan-needed"_s);
 }
 
+// The empty page and the page that asks for a scan fill the screen: their
+// titles and messages read in the headline and body fonts, not in the
+// smaller ones of a panel's empty state.
+TEST(ReviewScreen, TheEmptyAndScanNeededPagesSpeakInAScreensFonts)
+{
+    ScreenHarness harness;
+    ShownReview shown(harness);
+    const auto expectScreenFonts = [&shown](const QString &page) {
+        SCOPED_TRACE(page.toStdString());
+        auto *title = child<QLabel>(&shown.view, page + u"-title"_s);
+        auto *message = child<QLabel>(&shown.view, page + u"-message"_s);
+        ASSERT_TRUE(title && message);
+        EXPECT_TRUE(title->isVisible());
+        EXPECT_EQ(title->font().pixelSize(), AppTheme::headlineFont().pixelSize());
+        EXPECT_EQ(message->font().pixelSize(), AppTheme::bodyFont().pixelSize());
+    };
+    ASSERT_EQ(shown.view.screenState(), review::ScreenState::empty);
+    expectScreenFonts(u"review-empty"_s);
+
+    harness.showScan(ScreenHarness::resultOf({harness.folderItem(u"shop/node_modules"_s)}));
+    harness.store().ignoreRules().add(IgnoreRule(IgnoreRule::Kind::folder, u"/nowhere"_s));
+    runCoalescedRefresh();
+    ASSERT_EQ(shown.view.screenState(), review::ScreenState::scanNeeded);
+    expectScreenFonts(u"review-scan-needed"_s);
+}
+
 TEST(ReviewScreen, ScanAgainSwitchesToTheOverviewBeforeTheScanStarts)
 {
     ScreenHarness harness;
