@@ -19,7 +19,6 @@
 #include "widgets/busyindicator.h"
 #include "widgets/elidedlabel.h"
 #include "widgets/filterchip.h"
-#include "widgets/folderchoosers.h"
 #include "widgets/segmentedcontrol.h"
 #include "window/windowscreens.h"
 
@@ -65,7 +64,8 @@ struct OverviewFixture {
     {
         settings = std::make_unique<QSettings>(settingsDir.filePath(QStringLiteral("settings.ini")),
                                                QSettings::IniFormat);
-        view = std::make_unique<OverviewView>(makeOverviewPresenter(harness.store().parts(), settings.get()));
+        view = std::make_unique<OverviewView>(makeOverviewPresenter(harness.store().parts(), settings.get()),
+                                              harness.store().folderAsker());
         view->setCompanions(overviewCompanions(harness.store()));
         // The application's palette, as the window sets it.
         view->setPalette(darkPalette());
@@ -220,19 +220,16 @@ TEST(OverviewView, StartingPanelsWithoutFoldersAndWithIssues)
     // "Add Folders" asks the chooser and saves the folder; no scan starts.
     const QString folder = screen.harness.tree().path(QStringLiteral("picked"));
     screen.harness.tree().folder(QStringLiteral("picked"));
-    {
-        ScopedScanFolderChooser chooser([folder](QWidget *) { return std::optional<QString>(folder); });
-        QTest::mouseClick(shown<QPushButton>(screen.view.get(), QStringLiteral("addFoldersButton")), Qt::LeftButton);
-    }
+    screen.harness.answerFolderQuestions(
+        [folder](QWidget *, const FolderQuestion &) { return std::optional<QString>(folder); });
+    QTest::mouseClick(shown<QPushButton>(screen.view.get(), QStringLiteral("addFoldersButton")), Qt::LeftButton);
     screen.settle();
     ASSERT_EQ(screen.harness.store().settings().scanRoots().size(), 1);
     EXPECT_FALSE(screen.harness.store().scanSession().isScanning());
     EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("initialStateTitle")), QStringLiteral("Ready when you are."));
 
-    {
-        ScopedScanFolderChooser cancelled([](QWidget *) { return std::optional<QString>(); });
-        QTest::mouseClick(shown<QPushButton>(screen.view.get(), QStringLiteral("addFoldersButton")), Qt::LeftButton);
-    }
+    screen.harness.answerFolderQuestions([](QWidget *, const FolderQuestion &) { return std::optional<QString>(); });
+    QTest::mouseClick(shown<QPushButton>(screen.view.get(), QStringLiteral("addFoldersButton")), Qt::LeftButton);
     EXPECT_EQ(screen.harness.store().settings().scanRoots().size(), 1);
 
     ScanSessionController &session = screen.harness.store().scanSession();
@@ -286,7 +283,8 @@ TEST(OverviewView, ViewRowFollowsTheGroupingAndKeepsItsChoice)
 {
     OverviewFixture screen;
     screen.settings->setValue(QLatin1String(projectVisualizationKey), QStringLiteral("pie"));
-    OverviewView fresh(makeOverviewPresenter(screen.harness.store().parts(), screen.settings.get()));
+    OverviewView fresh(makeOverviewPresenter(screen.harness.store().parts(), screen.settings.get()),
+                       screen.harness.store().folderAsker());
     EXPECT_EQ(fresh.projectVisualization(), OverviewVisualizationMode::treemap);
 
     screen.show(screen.threeRepositories());
@@ -833,7 +831,8 @@ TEST(OverviewView, ScanAgainHasItsSymbolOnAFreshScreen)
 {
     OverviewFixture screen;
     screen.harness.showScan(screen.threeRepositories());
-    OverviewView fresh(makeOverviewPresenter(screen.harness.store().parts(), screen.settings.get()));
+    OverviewView fresh(makeOverviewPresenter(screen.harness.store().parts(), screen.settings.get()),
+                       screen.harness.store().folderAsker());
     fresh.resize(1180, 760);
     fresh.show();
     QCoreApplication::processEvents();
