@@ -3,6 +3,7 @@
 
 #include "support/fakehome.h"
 #include "support/modalpanelwatch.h"
+#include "support/qtprinting.h"
 #include "support/treebuilder.h"
 
 #include <QDir>

@@ -15,6 +15,7 @@
 #include "support/fakeexporter.h"
 #include "support/fakehome.h"
 #include "support/modalpanelwatch.h"
+#include "support/qtprinting.h"
 #include "support/recordingworkspace.h"
 #include "support/treebuilder.h"
 
