@@ -93,10 +93,12 @@ TEST(FolderPanel, AnswersWithTheChosenFolderAndRemembersOnlyWhereTheFolderToScan
     const FolderQuestion toScan{QStringLiteral("Scan?"), QString(), QStringLiteral("Scan"), QString()};
     const FolderQuestion toIgnore{QStringLiteral("Ignore?"), QString(), QStringLiteral("Use Folder"),
                                   tree.path(QStringLiteral("ignored"))};
+    // Opened in the folder and confirmed with nothing selected, as a user
+    // does who goes into it and presses the accept button (the panel reads
+    // its folders in the background, so a name in it may not be there yet).
     const auto choose = [](const QString &folder) {
         return [folder](QFileDialog &panel) {
-            panel.setDirectory(QFileInfo(folder).absolutePath());
-            panel.selectFile(folder);
+            panel.setDirectory(folder);
             // As the accept button does: QFileDialog keeps its accept() protected.
             static_cast<QDialog &>(panel).accept();
         };
@@ -121,9 +123,10 @@ TEST(FolderPanel, AnswersWithTheChosenFolderAndRemembersOnlyWhereTheFolderToScan
         ASSERT_TRUE(chosen.has_value());
         EXPECT_EQ(canonical(*chosen), canonical(tree.path(QStringLiteral("scanned/project"))));
     }
-    EXPECT_EQ(canonical(startFolderOf(FileDialogKind::scanFolder)), canonical(tree.path(QStringLiteral("scanned"))));
+    EXPECT_EQ(canonical(startFolderOf(FileDialogKind::scanFolder)),
+              canonical(tree.path(QStringLiteral("scanned/project"))));
     const std::unique_ptr<QFileDialog> again = makeFolderPanel(nullptr, toScan);
-    EXPECT_EQ(canonical(again->directory().absolutePath()), canonical(tree.path(QStringLiteral("scanned"))))
+    EXPECT_EQ(canonical(again->directory().absolutePath()), canonical(tree.path(QStringLiteral("scanned/project"))))
         << "the next folder to scan is asked where the last was chosen";
     forgetConfirmedFolders();
 }
