@@ -5,9 +5,8 @@
 // none) and the home folders that could be added, as chips. A chip asks to
 // add its folder and a row's button to remove its root; "Add Folder…" and a
 // row's "Re-grant Access" ask the user for the folder first, through the
-// application's folder asker. What the roots
-// are is the owner's presenter's; how the two looks differ is written in
-// the block alone.
+// application's folder asker. What the roots are is the owner's
+// presenter's; how the two looks differ is written in the block alone.
 
 #include "app/folderasker.h"
 #include "config/scanroot.h"

@@ -217,7 +217,7 @@ TEST(OverviewView, StartingPanelsWithoutFoldersAndWithIssues)
               QStringLiteral("Choose folders to scan."));
     saveScreenshot(screen.view.get(), QStringLiteral("overview-initial-choose"));
 
-    // "Add Folders" asks the chooser and saves the folder; no scan starts.
+    // "Add Folders" asks for a folder to scan and saves it; no scan starts.
     const QString folder = screen.harness.tree().path(QStringLiteral("picked"));
     screen.harness.tree().folder(QStringLiteral("picked"));
     screen.harness.answerFolderQuestions(
