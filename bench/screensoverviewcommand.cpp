@@ -120,7 +120,7 @@ int runOverview(const QStringList &arguments)
 
     // One whole rebuild of the shown screen, treemap and list.
     QSettings settings(state.path() + QStringLiteral("/overview.ini"), QSettings::IniFormat);
-    OverviewView view(makeOverviewPresenter(store->parts(), &settings));
+    OverviewView view(makeOverviewPresenter(store->parts(), &settings), store->folderAsker());
     view.resize(1180, 900);
     view.show();
     QCoreApplication::processEvents();

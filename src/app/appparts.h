@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/folderasker.h"
+
 namespace tarnel {
 
 class AppClock;
@@ -33,6 +35,8 @@ struct AppParts {
     ExportActions &exportActions;
     ScanActions &scanActions;
     AppClock &clock;
+    // Asked by the screens that let the user pick a folder.
+    const FolderAsker &folderAsker;
 };
 
 } // namespace tarnel

@@ -36,6 +36,9 @@ AppStore::AppStore(const ScanResult &initialResult, SettingsStore *settings, Ign
     , m_ignoreRules(ignoreRules)
     , m_cleanRecordStore(cleanRecordStore)
     , m_clock(new AppClock(std::move(services.clock), this))
+    , m_folderAsker(services.folderAsker
+                        ? std::move(services.folderAsker)
+                        : [](QWidget *, const FolderQuestion &) -> std::optional<QString> { return {}; })
     , m_fs(services.fileSystem ? *services.fileSystem : platform::posixFileSystem())
 {
     m_settings->setParent(this);
@@ -116,7 +119,7 @@ AppParts AppStore::parts() const
 {
     return {*m_settings,         *m_ignoreRules, *m_scanSession, *m_history,     *m_cleanRun,
             *m_downloadsActions, *m_navigation,  *m_selection,   *m_resultViews, *m_ignoreActions,
-            *m_exportActions,    *m_scanActions, *m_clock};
+            *m_exportActions,    *m_scanActions, *m_clock,       m_folderAsker};
 }
 
 DownloadsReportController *AppStore::makeDownloadsController(const platform::TrashOperation &trashOperation)

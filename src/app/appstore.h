@@ -7,6 +7,7 @@
 #include "app/cleanrun.h"
 #include "app/downloadsactions.h"
 #include "app/exportactions.h"
+#include "app/folderasker.h"
 #include "app/ignoreactions.h"
 #include "app/navigation.h"
 #include "app/resultviews.h"
@@ -44,6 +45,7 @@ struct AppStoreServices {
     DeviceDeletion deleteDevice;                    // default: the simulator tool
     std::shared_ptr<platform::Workspace> workspace; // default: does nothing
     Clock clock;                                    // default: the system clock
+    FolderAsker folderAsker;                        // default: answers as a cancelled panel
 };
 
 // Makes the parts of the application state every screen reads, hands each
@@ -79,6 +81,7 @@ public:
     ExportActions &exportActions() const { return *m_exportActions; }
     ScanActions &scanActions() const { return *m_scanActions; }
     AppClock &clock() const { return *m_clock; }
+    const FolderAsker &folderAsker() const { return m_folderAsker; }
     // All of the above at once, for what makes a screen's presenter.
     AppParts parts() const;
 
@@ -100,6 +103,7 @@ private:
     ExportActions *m_exportActions = nullptr;
     ScanActions *m_scanActions = nullptr;
     AppClock *m_clock = nullptr;
+    FolderAsker m_folderAsker;
     const platform::FileSystem &m_fs;
 };
 

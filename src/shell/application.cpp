@@ -2,7 +2,6 @@
 
 #include "shell/appservices.h"
 #include "shell/branding.h"
-#include "shell/folderpicker.h"
 #include "shell/instancetexts.h"
 #include "shell/singleinstance.h"
 #include "widgets/apptheme.h"
@@ -71,7 +70,6 @@ std::unique_ptr<QMessageBox> makeStartProblemBox(const QString &problem)
 std::unique_ptr<ContentView> startApplication(ScreenFactory screens, ContentViewOptions options)
 {
     registerBrandPack();
-    installFolderPanels();
     AppServices::bootstrap();
     auto window = std::make_unique<ContentView>(std::move(screens), std::move(options));
     installHelpMenu(window->menuBar());

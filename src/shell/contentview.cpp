@@ -6,6 +6,7 @@
 #include "platform/filesystem.h"
 #include "platform/gui/desktopworkspace.h"
 #include "shell/branding.h"
+#include "shell/folderpicker.h"
 #include "shell/onboardingcover.h"
 #include "shell/quitcommand.h"
 #include "shell/sidebar.h"
@@ -50,6 +51,8 @@ ContentView::ContentView(ScreenFactory screens, ContentViewOptions options, QWid
     auto *cleanRecords = new CleanRecordStore();
     if (!options.services.workspace)
         options.services.workspace = std::make_shared<platform::DesktopWorkspace>();
+    if (!options.services.folderAsker)
+        options.services.folderAsker = askWithFolderPanel;
     m_store = new AppStore(ScanResult::empty(), settings, ignoreRules, cleanRecords, std::move(options.exportHandler),
                            std::move(options.services), this);
     m_presenter = makeWindowPresenter(m_store->parts()).release();

@@ -31,7 +31,7 @@ class TarnelCommands;
 struct ContentViewOptions {
     FileExportHandler exportHandler = saveWithPanel;
     // Empty members take the production pieces; the workspace defaults to the
-    // desktop's file manager.
+    // desktop's file manager and the folder asker to the shell's panel.
     AppStoreServices services;
 };
 

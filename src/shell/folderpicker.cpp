@@ -3,7 +3,6 @@
 #include "kits/ui/plaintext.h"
 #include "shell/dialogfolders.h"
 #include "shell/shelltexts.h"
-#include "widgets/folderchoosers.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
@@ -44,29 +43,39 @@ void addMessageAbove(QFileDialog &dialog, QLabel *message)
 
 } // namespace
 
-void installFolderPanels()
+std::unique_ptr<QFileDialog> makeFolderPanel(QWidget *parent, const FolderQuestion &question)
 {
-    installFolderChoosers({.scanFolder = runScanFolderDialog});
-}
-
-std::unique_ptr<QFileDialog> makeScanFolderDialog(QWidget *parent)
-{
-    std::unique_ptr<QFileDialog> dialog = makeFolderDialog(
-        parent, {QString(), shelltext::scanFolderPrompt(), startFolderOf(FileDialogKind::scanFolder)});
-
-    QLabel *message = orv::plainTextLabel(shelltext::scanFolderMessage(), dialog.get());
-    message->setObjectName(QStringLiteral("scanFolderMessage"));
-    message->setWordWrap(true);
-    addMessageAbove(*dialog, message);
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    // Qt's own panel on every platform: the native ones take no message, and
+    // one panel looks the same whoever asks.
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    // Read-only: the panel offers no new folder, rename or delete.
+    dialog->setOption(QFileDialog::ReadOnly, true);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setWindowTitle(question.title);
+    dialog->setLabelText(QFileDialog::FileName, shelltext::folderPanelNameLabel());
+    dialog->setLabelText(QFileDialog::Accept, question.acceptTitle);
+    dialog->setDirectory(question.startFolder.isEmpty() ? startFolderOf(FileDialogKind::scanFolder)
+                                                        : question.startFolder);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    if (!question.message.isEmpty()) {
+        QLabel *message = orv::plainTextLabel(question.message, dialog.get());
+        message->setObjectName(QStringLiteral("folderPanelMessage"));
+        message->setWordWrap(true);
+        addMessageAbove(*dialog, message);
+    }
     return dialog;
 }
 
-std::optional<QString> runScanFolderDialog(QWidget *parent)
+std::optional<QString> askWithFolderPanel(QWidget *parent, const FolderQuestion &question)
 {
-    const std::unique_ptr<QFileDialog> dialog = makeScanFolderDialog(parent);
+    const std::unique_ptr<QFileDialog> dialog = makeFolderPanel(parent, question);
     if (dialog->exec() != QDialog::Accepted)
         return std::nullopt;
-    rememberConfirmedFolder(FileDialogKind::scanFolder, dialog->directory().absolutePath());
+    if (question.startFolder.isEmpty())
+        rememberConfirmedFolder(FileDialogKind::scanFolder, dialog->directory().absolutePath());
     const QStringList chosen = dialog->selectedFiles();
     if (chosen.isEmpty() || chosen.first().isEmpty())
         return std::nullopt;

@@ -1,31 +1,26 @@
 #pragma once
 
-// The panels the application asks the user for a folder with: a modal
-// panel for a single existing folder to scan, confirmed with "Scan". It
-// remembers only the folder it was confirmed in, to open there next time
-// (shell/dialogfolders.h). Screens reach it through the choosers installed
-// below them (widgets/folderchoosers.h), not through the shell.
+// The panel the application asks the user for a folder with: Qt's own, for
+// a single existing folder, modal over the whole application, in the words
+// of the question (its title, the message above its folders, its accept
+// button). A question without a start folder (the folder to scan) opens
+// where the user last confirmed such a question, else in the home folder
+// (shell/dialogfolders.h). The window hands it to the screens as their
+// folder asker (app/folderasker.h).
 
-#include <QString>
+#include "app/folderasker.h"
 
 #include <memory>
-#include <optional>
 
 class QFileDialog;
-class QWidget;
 
 namespace tarnel {
 
-// Installs these panels as the screens' folder choosers; once, as the
-// application starts.
-void installFolderPanels();
-
 // The panel, configured but not shown: folders only, one of them, no
-// creating, renaming or deleting, the prompt "Scan" and the message above;
-// it opens in the folder it was last confirmed in, else the home folder.
-std::unique_ptr<QFileDialog> makeScanFolderDialog(QWidget *parent);
+// creating, renaming or deleting, application-modal.
+std::unique_ptr<QFileDialog> makeFolderPanel(QWidget *parent, const FolderQuestion &question);
 
-// The default chooser: runs the panel application-modally.
-std::optional<QString> runScanFolderDialog(QWidget *parent);
+// The application's folder asker: runs the panel.
+std::optional<QString> askWithFolderPanel(QWidget *parent, const FolderQuestion &question);
 
 } // namespace tarnel

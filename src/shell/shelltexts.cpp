@@ -64,15 +64,9 @@ QString originNote()
         "gives the space back and leaves the landscape clear, without anything leaving your machine.");
 }
 
-QString scanFolderPrompt()
+QString folderPanelNameLabel()
 {
-    return QStringLiteral("Scan");
-}
-
-QString scanFolderMessage()
-{
-    return QStringLiteral("Choose a development folder to scan. Tarnel scans it locally and never uploads file "
-                          "names, paths, or contents.");
+    return QStringLiteral("Folder:");
 }
 
 QString sidebarAccessibleName()

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the shell says itself: the update status line, the Help menu's items,
-// the folder picker's words and an export's failures.
+// the folder panel's words and an export's failures.
 
 #include "kits/appkit/updatemanager.h"
 
@@ -24,9 +24,9 @@ QString checkForUpdatesTitle();
 // One paragraph on where the name comes from; the About window shows it.
 QString originNote();
 
-// The folder picker's accept button and the message above its folders.
-QString scanFolderPrompt();
-QString scanFolderMessage();
+// The folder panel's label before the chosen folder, in the application's
+// word for one.
+QString folderPanelNameLabel();
 
 // The sidebar's name for assistive technology.
 QString sidebarAccessibleName();

@@ -22,7 +22,7 @@ GroupDetailView *makeGroupDetailView(AppStore &store, const OpenedGroup &group, 
     auto *detail = makeItemDetailPresenter(parts).release();
     auto *presenter = makeGroupDetailPresenter(parts, group, *detail).release();
     detail->setParent(presenter);
-    auto *view = new GroupDetailView(*presenter, parent);
+    auto *view = new GroupDetailView(*presenter, parts.folderAsker, parent);
     presenter->setParent(view);
     return view;
 }
@@ -66,7 +66,7 @@ ScreenFactory makeWindowScreens()
         case DetailScreen::review:
             return makeReviewView(store, parent);
         case DetailScreen::overview: {
-            auto *overview = new OverviewView(makeOverviewPresenter(store.parts()), parent);
+            auto *overview = new OverviewView(makeOverviewPresenter(store.parts()), store.folderAsker(), parent);
             overview->setCompanions(overviewCompanions(store));
             return overview;
         }

@@ -9,8 +9,8 @@
 #include "support/fakebundleinfo.h"
 #include "support/fakeexporter.h"
 #include "support/fakehome.h"
+#include "support/modalpanelwatch.h"
 #include "support/recordingworkspace.h"
-#include "widgets/folderchoosers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,7 +20,6 @@
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -336,17 +335,14 @@ TEST(StartUp, BrandPackThenServicesThenTheWindow)
                                             QStringLiteral("&Scan"), QStringLiteral("&Clean Plan")}));
     EXPECT_NE(orv::helpMenuOf(window->menuBar()), nullptr);
 
-    // A screen's "Add Folder" reaches the shell's scan-folder panel.
+    // A screen asking for a folder reaches the shell's panel.
     QString prompt;
-    QTimer panelWatch;
-    QObject::connect(&panelWatch, &QTimer::timeout, [&prompt] {
-        if (auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-            prompt = panel->labelText(QFileDialog::Accept);
-            panel->reject();
-        }
+    const tarnel::testing::ModalPanelWatch<QFileDialog> panel([&prompt](QFileDialog &shown) {
+        prompt = shown.labelText(QFileDialog::Accept);
+        shown.reject();
     });
-    panelWatch.start(10);
-    EXPECT_FALSE(chooseScanFolder(window.get()).has_value());
+    EXPECT_FALSE(
+        window->store().folderAsker()(window.get(), {QString(), QString(), QStringLiteral("Scan"), QString()}));
     EXPECT_EQ(prompt, QStringLiteral("Scan"));
 }
 

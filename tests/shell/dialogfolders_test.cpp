@@ -26,6 +26,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Asked without a start folder, as the folder to scan is: the panel opens
+// where the last such question was confirmed.
+const FolderQuestion aFolderToScan{u"Choose a Folder"_s, QString(), u"Scan"_s, QString()};
+
 TEST(DialogFolders, StartFolderIsTheLastConfirmedFolderWhileItIsOneElseHome)
 {
     const std::set<QString> folders = {u"/home/me/Projects"_s, u"/home/me"_s};
@@ -81,10 +85,10 @@ protected:
     QString previousWorkingDirectory;
 };
 
-TEST_F(DialogStartFolder, ScanFolderAndExportDialogsOpenAtHomeNotInTheWorkingDirectory)
+TEST_F(DialogStartFolder, ScanFolderAndExportPanelsOpenAtHomeNotInTheWorkingDirectory)
 {
     visitElsewhere();
-    const std::unique_ptr<QFileDialog> scanFolder = makeScanFolderDialog(nullptr);
+    const std::unique_ptr<QFileDialog> scanFolder = makeFolderPanel(nullptr, aFolderToScan);
     EXPECT_EQ(directoryOf(*scanFolder), home.path());
     visitElsewhere();
     const std::unique_ptr<QFileDialog> exportFile = makeSavePanel(u"tarnel-clean-plan.json"_s);
@@ -100,7 +104,8 @@ TEST_F(DialogStartFolder, EachDialogReopensWhereItWasLastConfirmed)
     visitElsewhere();
     EXPECT_EQ(directoryOf(*makeSavePanel(u"plan.json"_s)), exports);
     visitElsewhere();
-    EXPECT_EQ(directoryOf(*makeScanFolderDialog(nullptr)), home.path()) << "the other dialog keeps its own folder";
+    EXPECT_EQ(directoryOf(*makeFolderPanel(nullptr, aFolderToScan)), home.path())
+        << "the other dialog keeps its own folder";
 
     ASSERT_TRUE(QDir(exports).removeRecursively());
     visitElsewhere();

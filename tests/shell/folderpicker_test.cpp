@@ -1,71 +1,134 @@
+#include "shell/dialogfolders.h"
 #include "shell/folderpicker.h"
-#include "widgets/folderchoosers.h"
 
-#include <QApplication>
+#include "support/fakehome.h"
+#include "support/modalpanelwatch.h"
+#include "support/qtprinting.h"
+#include "support/treebuilder.h"
+
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 using namespace tarnel;
+using namespace tarnel::testing;
 
 namespace {
 
-TEST(FolderPicker, DialogAsksForOneFolderWithTheScanPrompt)
-{
-    const std::unique_ptr<QFileDialog> dialog = makeScanFolderDialog(nullptr);
-    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory) << "one folder, no files";
-    EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
-    EXPECT_TRUE(dialog->testOption(QFileDialog::ReadOnly)) << "no new folder, rename or delete";
-    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
-    EXPECT_EQ(dialog->labelText(QFileDialog::Accept), QStringLiteral("Scan"));
-    EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
-    EXPECT_TRUE(dialog->windowTitle().isEmpty() || !dialog->windowTitle().contains(QStringLiteral("Scan")))
-        << "no title of our own";
-    EXPECT_TRUE(dialog->directory().exists());
+const QString scanMessage = QStringLiteral(
+    "Choose a development folder to scan. Tarnel scans it locally and never uploads file names, paths, or contents.");
 
-    auto *newFolder = dialog->findChild<QToolButton *>(QStringLiteral("newFolderButton"));
-    if (newFolder) {
-        EXPECT_FALSE(newFolder->isEnabled() && newFolder->isVisibleTo(dialog.get()));
+QString canonical(const QString &path)
+{
+    return QFileInfo(path).canonicalFilePath();
+}
+
+// Each question in its own words: what the folder is for in the title, the
+// accept button's title, the message only when there is one, and where the
+// panel opens; every one a single existing folder, with nothing to create.
+TEST(FolderPanel, AsksForOneFolderInTheQuestionsWords)
+{
+    FakeHome home;
+    TreeBuilder tree;
+    tree.folder(QStringLiteral("start"));
+    forgetConfirmedFolders();
+    const struct {
+        const char *name;
+        FolderQuestion question;
+        QString opensIn;
+    } cases[] = {
+        {"a folder to scan",
+         {QStringLiteral("Choose a Development Folder to Scan"), scanMessage, QStringLiteral("Scan"), QString()},
+         home.path()},
+        {"a folder to ignore",
+         {QStringLiteral("Choose the Folder to Ignore"), QString(), QStringLiteral("Use Folder"),
+          tree.path(QStringLiteral("start"))},
+         tree.path(QStringLiteral("start"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<QFileDialog> panel = makeFolderPanel(nullptr, c.question);
+        EXPECT_EQ(panel->windowTitle(), c.question.title);
+        EXPECT_EQ(panel->labelText(QFileDialog::Accept), c.question.acceptTitle);
+        EXPECT_EQ(panel->labelText(QFileDialog::FileName), QStringLiteral("Folder:"));
+        EXPECT_EQ(canonical(panel->directory().absolutePath()), canonical(c.opensIn));
+        EXPECT_EQ(panel->fileMode(), QFileDialog::Directory) << "one folder, no files";
+        EXPECT_TRUE(panel->testOption(QFileDialog::ShowDirsOnly));
+        EXPECT_TRUE(panel->testOption(QFileDialog::ReadOnly)) << "no new folder, rename or delete";
+        EXPECT_EQ(panel->acceptMode(), QFileDialog::AcceptOpen);
+        EXPECT_EQ(panel->windowModality(), Qt::ApplicationModal);
+        if (auto *newFolder = panel->findChild<QToolButton *>(QStringLiteral("newFolderButton"))) {
+            EXPECT_FALSE(newFolder->isEnabled() && newFolder->isVisibleTo(panel.get()));
+        }
+
+        // The message, as plain text, on a row of its own above the rest.
+        auto *message = panel->findChild<QLabel *>(QStringLiteral("folderPanelMessage"));
+        ASSERT_EQ(message != nullptr, !c.question.message.isEmpty());
+        if (!message)
+            continue;
+        EXPECT_EQ(message->text(), c.question.message);
+        EXPECT_EQ(message->textFormat(), Qt::PlainText);
+        auto *grid = qobject_cast<QGridLayout *>(panel->layout());
+        ASSERT_NE(grid, nullptr);
+        int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(grid->indexOf(message), &row, &column, &rowSpan, &columnSpan);
+        EXPECT_EQ(row, 0);
+        EXPECT_EQ(columnSpan, grid->columnCount());
     }
 }
 
-TEST(FolderPicker, MessageSitsAboveThePanelAsPlainText)
+// The asker answers with the folder chosen, nothing for a cancel, and
+// remembers where the folder to scan was chosen, not where any other was.
+TEST(FolderPanel, AnswersWithTheChosenFolderAndRemembersOnlyWhereTheFolderToScanWasChosen)
 {
-    const std::unique_ptr<QFileDialog> dialog = makeScanFolderDialog(nullptr);
-    auto *message = dialog->findChild<QLabel *>(QStringLiteral("scanFolderMessage"));
-    ASSERT_NE(message, nullptr);
-    EXPECT_EQ(message->text(), QStringLiteral("Choose a development folder to scan. Tarnel scans it locally and never "
-                                              "uploads file names, paths, or contents."));
-    EXPECT_EQ(message->textFormat(), Qt::PlainText);
-    auto *grid = qobject_cast<QGridLayout *>(dialog->layout());
-    ASSERT_NE(grid, nullptr);
-    int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
-    grid->getItemPosition(grid->indexOf(message), &row, &column, &rowSpan, &columnSpan);
-    EXPECT_EQ(row, 0);
-    EXPECT_EQ(columnSpan, grid->columnCount());
-}
+    FakeHome home;
+    TreeBuilder tree;
+    tree.folder(QStringLiteral("scanned/project")).folder(QStringLiteral("ignored/cache"));
+    forgetConfirmedFolders();
+    const FolderQuestion toScan{QStringLiteral("Scan?"), QString(), QStringLiteral("Scan"), QString()};
+    const FolderQuestion toIgnore{QStringLiteral("Ignore?"), QString(), QStringLiteral("Use Folder"),
+                                  tree.path(QStringLiteral("ignored"))};
+    // Opened in the folder and confirmed with nothing selected, as a user
+    // does who goes into it and presses the accept button (the panel reads
+    // its folders in the background, so a name in it may not be there yet).
+    const auto choose = [](const QString &folder) {
+        return [folder](QFileDialog &panel) {
+            panel.setDirectory(folder);
+            // As the accept button does: QFileDialog keeps its accept() protected.
+            static_cast<QDialog &>(panel).accept();
+        };
+    };
 
-// The screens ask below the shell (widgets/folderchoosers.h); what they
-// reach once the shell has installed its panels is the scan-folder panel.
-TEST(FolderPicker, InstalledPanelsAnswerAScreensRequestForAScanFolder)
-{
-    installFolderPanels();
-    QString prompt;
-    QTimer panelWatch;
-    QObject::connect(&panelWatch, &QTimer::timeout, [&prompt] {
-        if (auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-            prompt = panel->labelText(QFileDialog::Accept);
-            panel->reject();
-        }
-    });
-    panelWatch.start(10);
-    EXPECT_FALSE(chooseScanFolder().has_value()) << "the panel was cancelled";
-    EXPECT_EQ(prompt, QStringLiteral("Scan"));
-    installFolderChoosers({});
+    {
+        ModalPanelWatch<QFileDialog> cancel([](QFileDialog &panel) { panel.reject(); });
+        EXPECT_EQ(askWithFolderPanel(nullptr, toScan), std::nullopt);
+        EXPECT_EQ(cancel.answered(), 1);
+    }
+    EXPECT_EQ(startFolderOf(FileDialogKind::scanFolder), home.path()) << "a cancel remembers nothing";
+    {
+        ModalPanelWatch<QFileDialog> accept(choose(tree.path(QStringLiteral("ignored/cache"))));
+        const std::optional<QString> chosen = askWithFolderPanel(nullptr, toIgnore);
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_EQ(canonical(*chosen), canonical(tree.path(QStringLiteral("ignored/cache"))));
+    }
+    EXPECT_EQ(startFolderOf(FileDialogKind::scanFolder), home.path()) << "another question's folder is not kept";
+    {
+        ModalPanelWatch<QFileDialog> accept(choose(tree.path(QStringLiteral("scanned/project"))));
+        const std::optional<QString> chosen = askWithFolderPanel(nullptr, toScan);
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_EQ(canonical(*chosen), canonical(tree.path(QStringLiteral("scanned/project"))));
+    }
+    EXPECT_EQ(canonical(startFolderOf(FileDialogKind::scanFolder)),
+              canonical(tree.path(QStringLiteral("scanned/project"))));
+    const std::unique_ptr<QFileDialog> again = makeFolderPanel(nullptr, toScan);
+    EXPECT_EQ(canonical(again->directory().absolutePath()), canonical(tree.path(QStringLiteral("scanned/project"))))
+        << "the next folder to scan is asked where the last was chosen";
+    forgetConfirmedFolders();
 }
 
 } // namespace

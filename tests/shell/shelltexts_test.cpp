@@ -27,10 +27,7 @@ TEST(ShellTexts, everySentenceAsShown)
         {shelltext::supportMenuTitle(QStringLiteral("Tarnel")), "Tarnel Support"},
         {shelltext::aboutMenuTitle(QStringLiteral("Tarnel")), "About Tarnel"},
         {shelltext::checkForUpdatesTitle(), "Check for Updates…"},
-        {shelltext::scanFolderPrompt(), "Scan"},
-        {shelltext::scanFolderMessage(),
-         "Choose a development folder to scan. Tarnel scans it locally and never uploads file names, paths, or "
-         "contents."},
+        {shelltext::folderPanelNameLabel(), "Folder:"},
         {shelltext::sidebarAccessibleName(), "Tarnel sidebar"},
         {shelltext::selectedSectionDescription(), "Selected"},
         {shelltext::fileMenuTitle(), "File"},

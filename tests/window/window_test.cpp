@@ -2,6 +2,7 @@
 #include "config/settingsstore.h"
 #include "kits/ui/tokens.h"
 #include "session/scansessioncontroller.h"
+#include "shell/application.h"
 #include "shell/appservices.h"
 #include "shell/contentview.h"
 #include "shell/detailhost.h"
@@ -13,6 +14,8 @@
 #include "screens/support/layoutcheck.h"
 #include "support/fakeexporter.h"
 #include "support/fakehome.h"
+#include "support/modalpanelwatch.h"
+#include "support/qtprinting.h"
 #include "support/recordingworkspace.h"
 #include "support/treebuilder.h"
 
@@ -20,6 +23,7 @@
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -301,4 +305,54 @@ TEST_F(WindowTest, OnboardingStepChangeFadesWithoutPainterWarnings)
     }
     orv::ORVMotion::setAnimationsEnabled(false);
     EXPECT_NE(window->findChild<QWidget *>(u"folder-step-no-roots"_s), nullptr);
+}
+
+// The window as main() starts it, with nothing handed in: "Add Folder…" in
+// the first run and "Re-grant Access" in Settings open the shell's own
+// panel over the window, in the words of the folder to scan.
+TEST(StartedWindow, TheFolderButtonsOpenTheShellsPanel)
+{
+    orv::ORVMotion::setAnimationsEnabled(false);
+    const tarnel::testing::FakeHome home;
+    const std::unique_ptr<ContentView> window = startApplication(makeWindowScreens());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    struct Shown {
+        QString title;
+        QString accept;
+        QWidget *over = nullptr;
+    };
+    QList<Shown> shown;
+    const tarnel::testing::ModalPanelWatch<QFileDialog> panels([&shown](QFileDialog &panel) {
+        shown.append({panel.windowTitle(), panel.labelText(QFileDialog::Accept),
+                      panel.parentWidget() ? panel.parentWidget()->window() : nullptr});
+        panel.reject();
+    });
+    const auto press = [&window](const QString &name) {
+        QCoreApplication::processEvents();
+        auto *button = window->findChild<QAbstractButton *>(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        ASSERT_TRUE(button->isVisible()) << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+
+    press(u"onboarding-choose-folders"_s);
+    press(u"folder-step-add-folder"_s);
+    ASSERT_EQ(shown.size(), 1) << "\"Add Folder…\" opened no panel";
+    EXPECT_TRUE(window->store().settings().scanRoots().isEmpty()) << "the panel was cancelled";
+
+    SettingsStore &settings = window->store().settings();
+    settings.setScanRoots({ScanRoot{QUuid::createUuid(), QByteArrayLiteral("gone"), std::nullopt, true}});
+    ASSERT_TRUE(window->store().scanActions().completeOnboarding());
+    window->store().navigation().setSelectedSection(AppSection::settings);
+    press(u"scan-root-regrant"_s);
+    ASSERT_EQ(shown.size(), 2) << "\"Re-grant Access\" opened no panel";
+
+    for (const Shown &panel : shown) {
+        EXPECT_EQ(panel.title, u"Choose a Development Folder to Scan"_s);
+        EXPECT_EQ(panel.accept, u"Scan"_s);
+        EXPECT_EQ(panel.over, window.get());
+    }
+    orv::ORVMotion::setAnimationsEnabled(true);
 }

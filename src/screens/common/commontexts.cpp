@@ -21,4 +21,12 @@ QString scanNeededTitle()
     return QStringLiteral("Scan needed");
 }
 
+FolderQuestion scanFolderQuestion()
+{
+    return {QStringLiteral("Choose a Development Folder to Scan"),
+            QStringLiteral("Choose a development folder to scan. Tarnel scans it locally and never uploads file "
+                           "names, paths, or contents."),
+            QStringLiteral("Scan"), QString()};
+}
+
 } // namespace tarnel

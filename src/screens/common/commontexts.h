@@ -2,6 +2,8 @@
 
 // Words more than one screen folder says alike.
 
+#include "app/folderasker.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -21,5 +23,10 @@ QString copyPathTitle();
 // The "Scan needed" banner's title, as the Overview, the group screen and the
 // Review show it; its button is scanAgainTitle() (app/apptexts.h).
 QString scanNeededTitle();
+
+// The question for a folder to scan, as the Overview, Settings and the first
+// run ask it for a new root or for a root's access again: with "Scan" to
+// confirm, opening where the last such folder was chosen.
+FolderQuestion scanFolderQuestion();
 
 } // namespace tarnel

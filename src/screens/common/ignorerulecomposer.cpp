@@ -5,7 +5,6 @@
 #include "screens/common/ignoreruletexts.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
-#include "widgets/folderchoosers.h"
 #include "widgets/layoutbuilder.h"
 #include "widgets/segmentedcontrol.h"
 
@@ -16,6 +15,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace tarnel {
 
@@ -56,9 +56,10 @@ QLabel *composerCaption(const QString &text)
 
 } // namespace
 
-IgnoreRuleComposer::IgnoreRuleComposer(IgnoreRuleComposerPresenter *presenter, QWidget *parent)
+IgnoreRuleComposer::IgnoreRuleComposer(IgnoreRuleComposerPresenter *presenter, FolderAsker askFolder, QWidget *parent)
     : QDialog(parent)
     , m_presenter(presenter)
+    , m_askFolder(std::move(askFolder))
 {
     using namespace layouting;
     m_presenter->setParent(this);
@@ -161,8 +162,8 @@ void IgnoreRuleComposer::addRule()
 void IgnoreRuleComposer::chooseFolder()
 {
     const QString start = m_presenter->folderPanelStart([](const QString &path) { return QFileInfo(path).isDir(); });
-    const std::optional<QString> folder = askForFolder(
-        this, {ignoreruletext::folderPanelTitle(), ignoreruletext::folderPanelAcceptTitle(), start});
+    const std::optional<QString> folder = m_askFolder(
+        this, {ignoreruletext::folderPanelTitle(), QString(), ignoreruletext::folderPanelAcceptTitle(), start});
     if (!folder)
         return;
     m_presenter->setValue(standardizedPath(*folder));

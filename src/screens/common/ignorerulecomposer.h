@@ -7,6 +7,7 @@
 // caller creates it, calls open() and may follow `finished` (Accepted after
 // an add, Rejected after Cancel or Escape). It deletes itself once closed.
 
+#include "app/folderasker.h"
 #include "screens/common/ignorerulecomposerpresenter.h"
 #include "screens/common/ignoreruledraft.h"
 
@@ -35,7 +36,8 @@ public:
     static constexpr int sheetMinimumHeight = 380;
 
     // Takes `presenter` over: it goes with the sheet.
-    IgnoreRuleComposer(IgnoreRuleComposerPresenter *presenter, QWidget *parent);
+    // "Choose…" asks for the folder through `askFolder`.
+    IgnoreRuleComposer(IgnoreRuleComposerPresenter *presenter, FolderAsker askFolder, QWidget *parent);
 
     const IgnoreRuleDraft &draft() const { return m_presenter->draft(); }
     bool canAdd() const { return m_presenter->screen().canAdd; }
@@ -58,6 +60,7 @@ private:
     void fitHeight();
 
     IgnoreRuleComposerPresenter *m_presenter;
+    FolderAsker m_askFolder;
     SegmentedControl *m_kinds = nullptr;
     QLabel *m_help = nullptr;
     QLabel *m_valueCaption = nullptr;

@@ -1,6 +1,7 @@
 #include "screens/overview/overviewstates.h"
 
 #include "kits/ui/tokens.h"
+#include "screens/common/commontexts.h"
 #include "screens/overview/overviewpresenter.h"
 #include "screens/overview/overviewtexts.h"
 #include "widgets/apptheme.h"
@@ -10,7 +11,6 @@
 #include "widgets/elidedlabel.h"
 #include "widgets/emptystate.h"
 #include "widgets/fittedtext.h"
-#include "widgets/folderchoosers.h"
 #include "widgets/layoutbuilder.h"
 #include "widgets/paintedbutton.h"
 
@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tarnel {
 
 void setButtonSymbol(QPushButton *button, const QString &symbol, const QColor &color)
@@ -28,9 +30,10 @@ void setButtonSymbol(QPushButton *button, const QString &symbol, const QColor &c
     setButtonSymbol(button, symbol, color, side);
 }
 
-OverviewInitialState::OverviewInitialState(OverviewPresenter &presenter, QWidget *parent)
+OverviewInitialState::OverviewInitialState(OverviewPresenter &presenter, FolderAsker askFolder, QWidget *parent)
     : QWidget(parent)
     , m_presenter(presenter)
+    , m_askFolder(std::move(askFolder))
     , m_lastScan(textLabel({}, AppTheme::labelFont(), AppTheme::textTertiary(), QStringLiteral("last-scan-status")))
 {
     using namespace layouting;
@@ -79,7 +82,7 @@ void OverviewInitialState::run(InitialStateButton::Action action)
         m_presenter.startScan();
         break;
     case InitialStateButton::Action::addFolders:
-        if (const std::optional<QString> folder = chooseScanFolder(window()))
+        if (const std::optional<QString> folder = m_askFolder(window(), scanFolderQuestion()))
             m_presenter.addScanRoot(*folder);
         break;
     case InitialStateButton::Action::openSettings:

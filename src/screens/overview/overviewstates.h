@@ -5,6 +5,7 @@
 // and the list of locations a scan could not read. Each shows what it is
 // given and hands its buttons' intents to the overview's presenter.
 
+#include "app/folderasker.h"
 #include "screens/overview/overviewtexts.h"
 #include "widgets/viewpieces.h"
 
@@ -26,7 +27,8 @@ class OverviewInitialState final : public QWidget {
     Q_DISABLE_COPY_MOVE(OverviewInitialState)
 
 public:
-    explicit OverviewInitialState(OverviewPresenter &presenter, QWidget *parent = nullptr);
+    // "Add Folders" asks for the folder through `askFolder`.
+    OverviewInitialState(OverviewPresenter &presenter, FolderAsker askFolder, QWidget *parent = nullptr);
     void apply(const InitialStateContent &content);
     const InitialStateContent &content() const { return m_content; }
 
@@ -34,6 +36,7 @@ private:
     void run(InitialStateButton::Action action);
 
     OverviewPresenter &m_presenter;
+    FolderAsker m_askFolder;
     InitialStateContent m_content;
     QLabel *m_lastScan;
     EmptyState *m_state = nullptr;

@@ -15,9 +15,11 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tarnel {
 
-OverviewView::OverviewView(std::unique_ptr<OverviewPresenter> presenter, QWidget *parent)
+OverviewView::OverviewView(std::unique_ptr<OverviewPresenter> presenter, FolderAsker askFolder, QWidget *parent)
     : QWidget(parent)
     , m_presenter(presenter.release())
     , m_overviewPage(new QWidget)
@@ -26,7 +28,7 @@ OverviewView::OverviewView(std::unique_ptr<OverviewPresenter> presenter, QWidget
     setObjectName(QStringLiteral("overview"));
     m_presenter->setParent(this);
     m_downloadsRow = buildDownloadsRow();
-    m_initialState = new OverviewInitialState(*m_presenter);
+    m_initialState = new OverviewInitialState(*m_presenter, std::move(askFolder));
     m_scanningState = new ScanningState(*m_presenter);
     // The panel shows one state at a time, the starting one until a scan
     // runs: both at once would ask the screen for the height of the two

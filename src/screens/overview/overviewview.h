@@ -11,6 +11,7 @@
 // per turn of the event loop and about ten times a second while a scan runs;
 // the view applies each delivery to the tree it built once.
 
+#include "app/folderasker.h"
 #include "model/groupcard.h"
 #include "screens/overview/overviewpresenter.h"
 
@@ -49,8 +50,9 @@ class OverviewView final : public QWidget {
     Q_DISABLE_COPY_MOVE(OverviewView)
 
 public:
-    // Takes the presenter over (it becomes a child).
-    explicit OverviewView(std::unique_ptr<OverviewPresenter> presenter, QWidget *parent = nullptr);
+    // Takes the presenter over (it becomes a child); the starting panel asks
+    // for a folder to scan through `askFolder`.
+    OverviewView(std::unique_ptr<OverviewPresenter> presenter, FolderAsker askFolder, QWidget *parent = nullptr);
     ~OverviewView() override;
 
     OverviewPresenter &presenter() const { return *m_presenter; }

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tarnel {
 
@@ -202,9 +203,10 @@ QString headerChipName(HeaderChip::Kind kind)
 
 } // namespace
 
-GroupDetailView::GroupDetailView(GroupDetailPresenter &presenter, QWidget *parent)
+GroupDetailView::GroupDetailView(GroupDetailPresenter &presenter, FolderAsker askFolder, QWidget *parent)
     : QWidget(parent)
     , m_presenter(presenter)
+    , m_askFolder(std::move(askFolder))
 {
     const OpenedGroup &group = presenter.group();
     setObjectName(QStringLiteral("groupDetailView"));
@@ -447,7 +449,7 @@ void GroupDetailView::applyDetail(const GroupDetailScreen &screen)
         return;
     }
     if (!m_panel) {
-        m_panel = new ItemDetailPanel(m_presenter.detailPresenter(), *screen.detail, m_panelSlot);
+        m_panel = new ItemDetailPanel(m_presenter.detailPresenter(), *screen.detail, m_askFolder, m_panelSlot);
         m_panel->setGeometry(0, 0, ItemDetailPanel::panelWidth, m_panelSlot->height());
         m_panel->show();
     } else {

@@ -41,7 +41,8 @@ class GroupDetailView final : public QWidget {
 public:
     static constexpr double panelSlideSeconds = 0.22;
 
-    explicit GroupDetailView(GroupDetailPresenter &presenter, QWidget *parent = nullptr);
+    // The item panel's rule composer asks for a folder through `askFolder`.
+    GroupDetailView(GroupDetailPresenter &presenter, FolderAsker askFolder, QWidget *parent = nullptr);
     ~GroupDetailView() override;
 
     GroupDetailPresenter &presenter() const { return m_presenter; }
@@ -73,6 +74,7 @@ private:
     QWidget *makeCardList();
 
     GroupDetailPresenter &m_presenter;
+    FolderAsker m_askFolder;
 
     QScrollArea *m_scroll = nullptr;
     QWidget *m_content = nullptr;

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace tarnel {
 
@@ -212,9 +213,11 @@ QWidget *rebuildHint(const QString &hint)
 
 } // namespace
 
-ItemDetailPanel::ItemDetailPanel(ItemDetailPresenter &presenter, const ItemDetail &detail, QWidget *parent)
+ItemDetailPanel::ItemDetailPanel(ItemDetailPresenter &presenter, const ItemDetail &detail, FolderAsker askFolder,
+                                 QWidget *parent)
     : QWidget(parent)
     , m_presenter(presenter)
+    , m_askFolder(std::move(askFolder))
     , m_shown(detail)
     , m_scroll(scrollPage(nullptr, QStringLiteral("detailPanelScroll")))
 {
@@ -326,7 +329,7 @@ void ItemDetailPanel::showComposer()
     if (m_showingComposer)
         return;
     m_showingComposer = true;
-    m_composer = new IgnoreRuleComposer(m_presenter.composerFor(m_shown.item), window());
+    m_composer = new IgnoreRuleComposer(m_presenter.composerFor(m_shown.item), m_askFolder, window());
     m_composer->setObjectName(QStringLiteral("detailRuleComposer"));
     // The composer deletes itself once closed.
     connect(m_composer, &QDialog::finished, this, [this] {

@@ -27,7 +27,9 @@ class ItemDetailPanel final : public QWidget {
 public:
     static constexpr int panelWidth = 360;
 
-    ItemDetailPanel(ItemDetailPresenter &presenter, const ItemDetail &detail, QWidget *parent = nullptr);
+    // The rule composer asks for a folder through `askFolder`.
+    ItemDetailPanel(ItemDetailPresenter &presenter, const ItemDetail &detail, FolderAsker askFolder,
+                    QWidget *parent = nullptr);
 
     const ArtefactItem &item() const { return m_shown.item; }
     // Shows another artefact, or the same one after the parts changed (a
@@ -50,6 +52,7 @@ private:
     QWidget *buildMoveSection(const MoveSection &move);
 
     ItemDetailPresenter &m_presenter;
+    FolderAsker m_askFolder;
     ItemDetail m_shown;
     QScrollArea *m_scroll = nullptr;
     bool m_showingComposer = false;

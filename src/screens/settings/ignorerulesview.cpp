@@ -20,6 +20,8 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 
+#include <utility>
+
 namespace tarnel {
 
 namespace {
@@ -87,9 +89,10 @@ qreal IgnoreRuleRow::rowOpacity() const
     return m_opacity->opacity();
 }
 
-IgnoreRulesView::IgnoreRulesView(IgnoreRulesPresenter &presenter, QWidget *parent)
+IgnoreRulesView::IgnoreRulesView(IgnoreRulesPresenter &presenter, FolderAsker askFolder, QWidget *parent)
     : QDialog(parent)
     , m_presenter(presenter)
+    , m_askFolder(std::move(askFolder))
 {
     setObjectName(QStringLiteral("ignore-rules-sheet"));
     setWindowTitle(title(SettingsCategory::ignoreRules));
@@ -136,7 +139,7 @@ void IgnoreRulesView::showComposer()
 {
     if (m_composer)
         return;
-    m_composer = new IgnoreRuleComposer(m_presenter.makeComposer(), this);
+    m_composer = new IgnoreRuleComposer(m_presenter.makeComposer(), m_askFolder, this);
     m_composer->open();
 }
 

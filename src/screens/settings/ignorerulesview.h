@@ -39,7 +39,7 @@ public:
 
     // Opens the rule composer over `parent` and returns it.
 
-    IgnoreRulesView(IgnoreRulesPresenter &presenter, QWidget *parent);
+    IgnoreRulesView(IgnoreRulesPresenter &presenter, FolderAsker askFolder, QWidget *parent);
 
     bool isShowingComposer() const { return !m_composer.isNull(); }
     IgnoreRuleComposer *composer() const { return m_composer; }
@@ -54,6 +54,7 @@ private:
     void apply(const IgnoreRulesScreen &screen);
 
     IgnoreRulesPresenter &m_presenter;
+    FolderAsker m_askFolder;
     QWidget *m_bannerBox = nullptr;
     QWidget *m_empty = nullptr;
     QScrollArea *m_list = nullptr;

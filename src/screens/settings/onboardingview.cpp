@@ -25,6 +25,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <utility>
+
 namespace tarnel {
 
 namespace {
@@ -139,7 +141,8 @@ WelcomeStep::WelcomeStep(SettingsStore &settings, QWidget *parent) : QWidget(par
     connect(explore, &QPushButton::clicked, this, &WelcomeStep::exploreSampleRequested);
 }
 
-FolderAccessStep::FolderAccessStep(OnboardingPresenter &presenter, SettingsStore &settings, QWidget *parent)
+FolderAccessStep::FolderAccessStep(OnboardingPresenter &presenter, SettingsStore &settings, FolderAsker askFolder,
+                                   QWidget *parent)
     : QWidget(parent)
     , m_presenter(presenter)
 {
@@ -154,7 +157,7 @@ FolderAccessStep::FolderAccessStep(OnboardingPresenter &presenter, SettingsStore
     m_start->setAccessibleName(startScanAccessibleName());
     // The folders to scan: the chosen ones as rows, then the home folders
     // that could be added as chips.
-    m_folders = new ScanFoldersBlock(ScanFoldersBlock::Look::onboarding);
+    m_folders = new ScanFoldersBlock(ScanFoldersBlock::Look::onboarding, std::move(askFolder));
     m_folders->setFocusAfterSuggestions(m_start);
 
     GlassPanel *developerLocations = glass(
@@ -226,7 +229,8 @@ void FolderAccessStep::showEvent(QShowEvent *event)
     m_presenter.refreshSuggestions();
 }
 
-OnboardingView::OnboardingView(OnboardingPresenter &presenter, SettingsStore &settings, QWidget *parent)
+OnboardingView::OnboardingView(OnboardingPresenter &presenter, SettingsStore &settings, FolderAsker askFolder,
+                               QWidget *parent)
     : QWidget(parent)
     , m_presenter(presenter)
 {
@@ -246,7 +250,7 @@ OnboardingView::OnboardingView(OnboardingPresenter &presenter, SettingsStore &se
     connect(m_welcome, &WelcomeStep::chooseFoldersRequested, this, &OnboardingView::chooseFolders);
     connect(m_welcome, &WelcomeStep::scanDeveloperLocationsRequested, this, &OnboardingView::addSuggestedLocations);
     connect(m_welcome, &WelcomeStep::exploreSampleRequested, this, &OnboardingView::exploreSampleData);
-    m_folders = new FolderAccessStep(presenter, settings);
+    m_folders = new FolderAccessStep(presenter, settings, std::move(askFolder));
     connect(m_folders, &FolderAccessStep::backRequested, this, &OnboardingView::back);
     connect(m_folders, &FolderAccessStep::startScanRequested, this, &OnboardingView::startFirstScan);
     m_steps = layouting::Stack{{m_welcome, m_folders}}.attachTo(frame);
@@ -341,7 +345,7 @@ void OnboardingView::paintEvent(QPaintEvent *)
 OnboardingView *makeOnboardingView(const AppParts &parts, QWidget *parent)
 {
     auto *presenter = makeOnboardingPresenter(parts).release();
-    auto *view = new OnboardingView(*presenter, parts.settings, parent);
+    auto *view = new OnboardingView(*presenter, parts.settings, parts.folderAsker, parent);
     presenter->setParent(view);
     return view;
 }

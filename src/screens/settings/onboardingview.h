@@ -40,7 +40,8 @@ class FolderAccessStep final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FolderAccessStep)
 public:
-    FolderAccessStep(OnboardingPresenter &presenter, SettingsStore &settings, QWidget *parent = nullptr);
+    FolderAccessStep(OnboardingPresenter &presenter, SettingsStore &settings, FolderAsker askFolder,
+                     QWidget *parent = nullptr);
 
 Q_SIGNALS:
     void backRequested();
@@ -67,7 +68,8 @@ public:
     static constexpr int maximumStepWidth = 620;
     static constexpr int stepPadding = 48;
 
-    OnboardingView(OnboardingPresenter &presenter, SettingsStore &settings, QWidget *parent = nullptr);
+    OnboardingView(OnboardingPresenter &presenter, SettingsStore &settings, FolderAsker askFolder,
+                   QWidget *parent = nullptr);
 
     Step step() const;
     QWidget *currentStep() const;

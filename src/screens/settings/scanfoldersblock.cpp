@@ -2,11 +2,11 @@
 
 #include "base/paths.h"
 #include "kits/ui/plaintext.h"
+#include "screens/common/commontexts.h"
 #include "screens/settings/settingstexts.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/flowrowlayout.h"
-#include "widgets/folderchoosers.h"
 #include "widgets/layoutbuilder.h"
 #include "widgets/viewpieces.h"
 
@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace tarnel {
 
@@ -84,7 +85,10 @@ void focusNeighbourOrNext(QLayout *layout, int index, QWidget *next)
 
 } // namespace
 
-ScanFoldersBlock::ScanFoldersBlock(Look look, QWidget *parent) : QWidget(parent), m_look(look)
+ScanFoldersBlock::ScanFoldersBlock(Look look, FolderAsker askFolder, QWidget *parent)
+    : QWidget(parent)
+    , m_look(look)
+    , m_askFolder(std::move(askFolder))
 {
     using namespace layouting;
     const BlockLook texts = blockLook(look);
@@ -180,13 +184,13 @@ void ScanFoldersBlock::showSuggestions(const QList<QString> &suggestions)
 
 void ScanFoldersBlock::addFolder()
 {
-    if (const std::optional<QString> folder = chooseScanFolder(window()))
+    if (const std::optional<QString> folder = m_askFolder(window(), scanFolderQuestion()))
         Q_EMIT addRootRequested(*folder);
 }
 
 void ScanFoldersBlock::regrant(const QUuid &id)
 {
-    if (const std::optional<QString> folder = chooseScanFolder(window()))
+    if (const std::optional<QString> folder = m_askFolder(window(), scanFolderQuestion()))
         Q_EMIT regrantRootRequested(id, *folder);
 }
 

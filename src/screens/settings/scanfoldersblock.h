@@ -4,10 +4,11 @@
 // title with "Add Folder…", the chosen roots as rows (a note while there are
 // none) and the home folders that could be added, as chips. A chip asks to
 // add its folder and a row's button to remove its root; "Add Folder…" and a
-// row's "Re-grant Access" ask the user for the folder first. What the roots
-// are is the owner's presenter's; how the two looks differ is written in
-// the block alone.
+// row's "Re-grant Access" ask the user for the folder first, through the
+// application's folder asker. What the roots are is the owner's
+// presenter's; how the two looks differ is written in the block alone.
 
+#include "app/folderasker.h"
 #include "config/scanroot.h"
 #include "screens/settings/scanrootrow.h"
 
@@ -32,7 +33,7 @@ class ScanFoldersBlock final : public QWidget {
 public:
     using Look = ScanRootRow::Look;
 
-    explicit ScanFoldersBlock(Look look, QWidget *parent = nullptr);
+    ScanFoldersBlock(Look look, FolderAsker askFolder, QWidget *parent = nullptr);
 
     // Shows the roots (rebuilt only when they changed) and the suggestions.
     // A row or chip that held the keyboard's focus and goes with the rebuild
@@ -53,6 +54,7 @@ private:
     void regrant(const QUuid &id);
 
     Look m_look;
+    FolderAsker m_askFolder;
     QPushButton *m_add = nullptr;
     QLabel *m_noRoots = nullptr;
     // Settings sets its rows on a panel of their own, hidden while empty.

@@ -19,6 +19,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tarnel {
 
 namespace {
@@ -31,7 +33,8 @@ LockedRow *lockedRow(SettingRow row, const QString &symbol, const QColor &color,
 
 } // namespace
 
-ScanSettingsPage::ScanSettingsPage(ScanSettingsPresenter &presenter, SettingsStore &settings, QWidget *parent)
+ScanSettingsPage::ScanSettingsPage(ScanSettingsPresenter &presenter, SettingsStore &settings, FolderAsker askFolder,
+                                   QWidget *parent)
     : QWidget(parent)
     , m_presenter(presenter)
 {
@@ -39,7 +42,7 @@ ScanSettingsPage::ScanSettingsPage(ScanSettingsPresenter &presenter, SettingsSto
     setObjectName(QStringLiteral("settings-scan-page"));
     Column{
         Spacing{AppLayout::rowSpacing},
-        foldersBlock(),
+        foldersBlock(std::move(askFolder)),
         divider(),
         settingRowsColumn(settings, SettingPlace::scanWalk),
         divider(),
@@ -61,10 +64,10 @@ ScanSettingsPage::ScanSettingsPage(ScanSettingsPresenter &presenter, SettingsSto
     apply(presenter.screen());
 }
 
-QWidget *ScanSettingsPage::foldersBlock()
+QWidget *ScanSettingsPage::foldersBlock(FolderAsker askFolder)
 {
     using namespace layouting;
-    m_folders = new ScanFoldersBlock(ScanFoldersBlock::Look::settings);
+    m_folders = new ScanFoldersBlock(ScanFoldersBlock::Look::settings, std::move(askFolder));
     m_scan = mainActionButton(scanFoldersButtonState(true, false).title, QStringLiteral("settings-scan-these-folders"));
     m_folders->setFocusAfterSuggestions(m_scan);
 

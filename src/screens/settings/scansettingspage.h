@@ -6,6 +6,7 @@
 // What it shows comes from its presenter; the switches bind to the settings
 // store directly, each shown where its setting's row places it.
 
+#include "app/folderasker.h"
 #include "config/scansettings.h"
 
 #include <QWidget>
@@ -25,13 +26,14 @@ class ScanSettingsPage final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ScanSettingsPage)
 public:
-    ScanSettingsPage(ScanSettingsPresenter &presenter, SettingsStore &settings, QWidget *parent = nullptr);
+    ScanSettingsPage(ScanSettingsPresenter &presenter, SettingsStore &settings, FolderAsker askFolder,
+                     QWidget *parent = nullptr);
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QWidget *foldersBlock();
+    QWidget *foldersBlock(FolderAsker askFolder);
     QWidget *recentActivityRow(const ScanSettingField<RecentActivityWindow> &field);
     void apply(const ScanSettingsScreen &screen);
 

@@ -24,6 +24,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tarnel {
 
 // One category of the list: symbol, title and, for Ignore Rules, the number
@@ -135,10 +137,11 @@ layouting::Column settingsHeader()
 } // namespace
 
 SettingsView::SettingsView(SettingsPresenter &presenter, SettingsStore &settings, IgnoreRuleStore &rules,
-                           QWidget *parent)
+                           FolderAsker askFolder, QWidget *parent)
     : QWidget(parent)
     , m_presenter(presenter)
     , m_settings(settings)
+    , m_askFolder(std::move(askFolder))
 {
     using namespace layouting;
     setObjectName(QStringLiteral("settings"));
@@ -259,7 +262,7 @@ QWidget *SettingsView::makePage(SettingsCategory category)
 
 QWidget *SettingsView::scanPage()
 {
-    return new ScanSettingsPage(m_presenter.scanPage(), m_settings);
+    return new ScanSettingsPage(m_presenter.scanPage(), m_settings, m_askFolder);
 }
 
 QWidget *SettingsView::systemPathsPage()
@@ -322,7 +325,7 @@ void SettingsView::showIgnoreRules()
 {
     if (m_rulesSheet)
         return;
-    m_rulesSheet = new IgnoreRulesView(m_presenter.ignoreRulesSheet(), this);
+    m_rulesSheet = new IgnoreRulesView(m_presenter.ignoreRulesSheet(), m_askFolder, this);
     m_rulesSheet->open();
 }
 
@@ -352,7 +355,7 @@ void SettingsView::paintEvent(QPaintEvent *)
 SettingsView *makeSettingsView(const AppParts &parts, QWidget *parent)
 {
     auto *presenter = makeSettingsPresenter(parts).release();
-    auto *view = new SettingsView(*presenter, parts.settings, parts.ignoreRules, parent);
+    auto *view = new SettingsView(*presenter, parts.settings, parts.ignoreRules, parts.folderAsker, parent);
     presenter->setParent(view);
     return view;
 }

@@ -40,7 +40,7 @@ public:
     static constexpr int maximumContentWidth = 900;
 
     // The switch rows and the error banners bind to the stores themselves.
-    SettingsView(SettingsPresenter &presenter, SettingsStore &settings, IgnoreRuleStore &rules,
+    SettingsView(SettingsPresenter &presenter, SettingsStore &settings, IgnoreRuleStore &rules, FolderAsker askFolder,
                  QWidget *parent = nullptr);
 
     SettingsCategory selectedCategory() const;
@@ -75,6 +75,7 @@ private:
 
     SettingsPresenter &m_presenter;
     SettingsStore &m_settings;
+    FolderAsker m_askFolder;
     // The category whose page is shown.
     std::optional<SettingsCategory> m_shownCategory;
     QPointer<QLabel> m_ignoreRulesSummary;

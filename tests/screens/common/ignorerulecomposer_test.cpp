@@ -5,7 +5,6 @@
 #include "screens/support/screenharness.h"
 #include "support/colordistance.h"
 #include "widgets/apptheme.h"
-#include "widgets/folderchoosers.h"
 #include "widgets/segmentedcontrol.h"
 
 #include <QComboBox>
@@ -39,7 +38,7 @@ struct OpenComposer {
         composer = new IgnoreRuleComposer(new IgnoreRuleComposerPresenter(store.ignoreRules(), store.scanSession(),
                                                                           store.ignoreActions(), prefill,
                                                                           QDir::homePath()),
-                                          &window);
+                                          store.folderAsker(), &window);
         composer->open();
     }
 
@@ -218,17 +217,13 @@ TEST(IgnoreRuleComposer, ChooseFolderStandardizesTheChoiceAndACancelKeepsTheType
     OpenComposer sheet(harness.store());
     sheet.chooseKind("composer-kind-folder");
     QTest::keyClicks(sheet.value(), QStringLiteral("/typed/path"));
-    {
-        ScopedFolderAsker cancelled(
-            [](QWidget *, const FolderQuestion &) -> std::optional<QString> { return std::nullopt; });
-        QTest::mouseClick(sheet.find<QPushButton>("composer-choose-folder"), Qt::LeftButton);
-    }
+    harness.answerFolderQuestions(
+        [](QWidget *, const FolderQuestion &) -> std::optional<QString> { return std::nullopt; });
+    QTest::mouseClick(sheet.find<QPushButton>("composer-choose-folder"), Qt::LeftButton);
     EXPECT_EQ(sheet.value()->text(), QStringLiteral("/typed/path"));
-    {
-        ScopedFolderAsker chosen(
-            [](QWidget *, const FolderQuestion &) -> std::optional<QString> { return QStringLiteral("/srv/a/../b/"); });
-        QTest::mouseClick(sheet.find<QPushButton>("composer-choose-folder"), Qt::LeftButton);
-    }
+    harness.answerFolderQuestions(
+        [](QWidget *, const FolderQuestion &) -> std::optional<QString> { return QStringLiteral("/srv/a/../b/"); });
+    QTest::mouseClick(sheet.find<QPushButton>("composer-choose-folder"), Qt::LeftButton);
     EXPECT_EQ(sheet.value()->text(), QStringLiteral("/srv/b"));
     EXPECT_EQ(sheet.composer->draft().value, QStringLiteral("/srv/b"));
     EXPECT_EQ(sheet.find<SegmentedControl>("composer-kind")->currentIndex(), int(Kind::folder));
@@ -259,13 +254,11 @@ TEST(IgnoreRuleComposer, ChooseAsksForTheRulesFolderWhereTheFieldPoints)
         sheet.value()->clear();
         QTest::keyClicks(sheet.value(), entry.typed);
         std::optional<FolderQuestion> asked;
-        {
-            ScopedFolderAsker asker([&asked](QWidget *, const FolderQuestion &question) -> std::optional<QString> {
-                asked = question;
-                return std::nullopt;
-            });
-            QTest::mouseClick(sheet.find<QPushButton>("composer-choose-folder"), Qt::LeftButton);
-        }
+        harness.answerFolderQuestions([&asked](QWidget *, const FolderQuestion &question) -> std::optional<QString> {
+            asked = question;
+            return std::nullopt;
+        });
+        QTest::mouseClick(sheet.find<QPushButton>("composer-choose-folder"), Qt::LeftButton);
         ASSERT_TRUE(asked) << qPrintable(entry.typed);
         EXPECT_EQ(asked->title, QStringLiteral("Choose the Folder to Ignore"));
         EXPECT_EQ(asked->acceptTitle, QStringLiteral("Use Folder"));
@@ -282,11 +275,9 @@ TEST(IgnoreRuleComposer, AFolderChosenOrTypedOverTheArtefactsStaysWhenTheKindCha
     harness.showScan(ScreenHarness::resultOf({modules}));
     OpenComposer sheet(harness.store(), modules);
     QLabel *refusal = sheet.find<QLabel>("composer-refusal");
-    {
-        ScopedFolderAsker chosen(
-            [](QWidget *, const FolderQuestion &) -> std::optional<QString> { return QStringLiteral("/srv/b"); });
-        QTest::mouseClick(sheet.find<QPushButton>("composer-choose-folder"), Qt::LeftButton);
-    }
+    harness.answerFolderQuestions(
+        [](QWidget *, const FolderQuestion &) -> std::optional<QString> { return QStringLiteral("/srv/b"); });
+    QTest::mouseClick(sheet.find<QPushButton>("composer-choose-folder"), Qt::LeftButton);
     sheet.chooseKind("composer-kind-path-pattern");
     EXPECT_EQ(sheet.value()->text(), QStringLiteral("/srv/b"));
     EXPECT_FALSE(refusal->isVisible());

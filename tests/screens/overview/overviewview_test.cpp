@@ -19,7 +19,6 @@
 #include "widgets/busyindicator.h"
 #include "widgets/elidedlabel.h"
 #include "widgets/filterchip.h"
-#include "widgets/folderchoosers.h"
 #include "widgets/segmentedcontrol.h"
 #include "window/windowscreens.h"
 
@@ -65,7 +64,8 @@ struct OverviewFixture {
     {
         settings = std::make_unique<QSettings>(settingsDir.filePath(QStringLiteral("settings.ini")),
                                                QSettings::IniFormat);
-        view = std::make_unique<OverviewView>(makeOverviewPresenter(harness.store().parts(), settings.get()));
+        view = std::make_unique<OverviewView>(makeOverviewPresenter(harness.store().parts(), settings.get()),
+                                              harness.store().folderAsker());
         view->setCompanions(overviewCompanions(harness.store()));
         // The application's palette, as the window sets it.
         view->setPalette(darkPalette());
@@ -218,23 +218,20 @@ TEST(OverviewView, StartingPanelsWithoutFoldersAndWithIssues)
               QStringLiteral("Choose folders to scan."));
     saveScreenshot(screen.view.get(), QStringLiteral("overview-initial-choose"));
 
-    // "Add Folders" asks the chooser and saves the folder; no scan starts.
+    // "Add Folders" asks for a folder to scan and saves it; no scan starts.
     const QString folder = screen.harness.tree().path(QStringLiteral("picked"));
     screen.harness.tree().folder(QStringLiteral("picked"));
-    {
-        ScopedScanFolderChooser chooser([folder](QWidget *) { return std::optional<QString>(folder); });
-        QTest::mouseClick(shown<QPushButton>(screen.view.get(), QStringLiteral("addFoldersButton")), Qt::LeftButton);
-    }
+    screen.harness.answerFolderQuestions(
+        [folder](QWidget *, const FolderQuestion &) { return std::optional<QString>(folder); });
+    QTest::mouseClick(shown<QPushButton>(screen.view.get(), QStringLiteral("addFoldersButton")), Qt::LeftButton);
     screen.settle();
     ASSERT_EQ(screen.harness.store().settings().scanRoots().size(), 1);
     EXPECT_FALSE(screen.harness.store().scanSession().isScanning());
     EXPECT_EQ(labelText(screen.view.get(), QStringLiteral("initialState-title")),
               QStringLiteral("Ready when you are."));
 
-    {
-        ScopedScanFolderChooser cancelled([](QWidget *) { return std::optional<QString>(); });
-        QTest::mouseClick(shown<QPushButton>(screen.view.get(), QStringLiteral("addFoldersButton")), Qt::LeftButton);
-    }
+    screen.harness.answerFolderQuestions([](QWidget *, const FolderQuestion &) { return std::optional<QString>(); });
+    QTest::mouseClick(shown<QPushButton>(screen.view.get(), QStringLiteral("addFoldersButton")), Qt::LeftButton);
     EXPECT_EQ(screen.harness.store().settings().scanRoots().size(), 1);
 
     ScanSessionController &session = screen.harness.store().scanSession();
@@ -288,7 +285,8 @@ TEST(OverviewView, ViewRowFollowsTheGroupingAndKeepsItsChoice)
 {
     OverviewFixture screen;
     screen.settings->setValue(QLatin1String(projectVisualizationKey), QStringLiteral("pie"));
-    OverviewView fresh(makeOverviewPresenter(screen.harness.store().parts(), screen.settings.get()));
+    OverviewView fresh(makeOverviewPresenter(screen.harness.store().parts(), screen.settings.get()),
+                       screen.harness.store().folderAsker());
     EXPECT_EQ(fresh.projectVisualization(), OverviewVisualizationMode::treemap);
 
     screen.show(screen.threeRepositories());
@@ -836,7 +834,8 @@ TEST(OverviewView, ScanAgainHasItsSymbolOnAFreshScreen)
 {
     OverviewFixture screen;
     screen.harness.showScan(screen.threeRepositories());
-    OverviewView fresh(makeOverviewPresenter(screen.harness.store().parts(), screen.settings.get()));
+    OverviewView fresh(makeOverviewPresenter(screen.harness.store().parts(), screen.settings.get()),
+                       screen.harness.store().folderAsker());
     fresh.resize(1180, 760);
     fresh.show();
     QCoreApplication::processEvents();

@@ -83,7 +83,7 @@ public:
         detail.reset();
         detail = makeItemDetailPresenter(store().parts());
         presenter = makeGroupDetailPresenter(store().parts(), group, *detail);
-        view = std::make_unique<GroupDetailView>(*presenter);
+        view = std::make_unique<GroupDetailView>(*presenter, store().folderAsker());
         view->resize(1180, 760);
         view->show();
         settle();

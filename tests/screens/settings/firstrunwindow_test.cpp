@@ -8,7 +8,6 @@
 #include "shell/detailhost.h"
 #include "shell/onboardingcover.h"
 #include "widgets/elidedlabel.h"
-#include "widgets/folderchoosers.h"
 #include "window/windowscreens.h"
 
 #include "screens/support/screenharness.h"
@@ -36,6 +35,9 @@ TEST(OnboardingWindow, AFirstRunFolderAndStartScanLeadToSettingsWithAccessGrante
     FakeExporter exporter;
     ContentViewOptions options;
     options.exportHandler = exporter.handler();
+    options.services.folderAsker = [&tree](QWidget *, const FolderQuestion &) -> std::optional<QString> {
+        return tree.path(QStringLiteral("shop"));
+    };
     ContentView window(makeWindowScreens(), std::move(options));
     ScriptedScanEngine engine;
     window.store().scanSession().setScanStarter(engine.starter());
@@ -48,11 +50,7 @@ TEST(OnboardingWindow, AFirstRunFolderAndStartScanLeadToSettingsWithAccessGrante
     saveScreenshot(&window, QStringLiteral("onboarding-window-welcome"));
 
     QTest::mouseClick(flow->findChild<QAbstractButton *>(QStringLiteral("onboarding-choose-folders")), Qt::LeftButton);
-    {
-        ScopedScanFolderChooser chooser(
-            [&tree](QWidget *) -> std::optional<QString> { return tree.path(QStringLiteral("shop")); });
-        QTest::mouseClick(flow->findChild<QAbstractButton *>(QStringLiteral("folder-step-add-folder")), Qt::LeftButton);
-    }
+    QTest::mouseClick(flow->findChild<QAbstractButton *>(QStringLiteral("folder-step-add-folder")), Qt::LeftButton);
     QTest::mouseClick(flow->findChild<QAbstractButton *>(QStringLiteral("folder-step-start-scan")), Qt::LeftButton);
     QCoreApplication::processEvents(); // the window follows on the next turn
     EXPECT_FALSE(window.onboardingCover()->isCovering());

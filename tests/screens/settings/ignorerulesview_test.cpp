@@ -33,7 +33,7 @@ struct OpenSheet {
     {
         window.resize(900, 700);
         window.show();
-        sheet = new IgnoreRulesView(presenter, &window);
+        sheet = new IgnoreRulesView(presenter, store.folderAsker(), &window);
         sheet->open();
     }
 

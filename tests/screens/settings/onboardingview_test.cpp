@@ -9,7 +9,6 @@
 #include "screens/support/screenharness.h"
 #include "support/colordistance.h"
 #include "widgets/apptheme.h"
-#include "widgets/folderchoosers.h"
 #include "widgets/toggleswitch.h"
 
 #include <QApplication>
@@ -33,7 +32,7 @@ struct ShownOnboarding {
 
     explicit ShownOnboarding(AppStore &store)
         : presenter(store.settings(), store.scanActions())
-        , view(presenter, store.settings())
+        , view(presenter, store.settings(), store.folderAsker())
     {
         // Steps change at once, so a grab shows the step that was chosen.
         orv::ORVMotion::setAnimationsEnabled(false);
@@ -101,13 +100,11 @@ TEST(OnboardingView, SuggestionsAndRootsComeAndGoWithTheStore)
     EXPECT_FALSE(flow.shows(QStringLiteral("folder-step-no-roots")));
     EXPECT_FALSE(flow.shows(QStringLiteral("folder-step-suggestion-Projects")));
     EXPECT_TRUE(flow.shows(QStringLiteral("folder-step-suggestion-Developer")));
-    {
-        ScopedScanFolderChooser chooser([&harness](QWidget *) -> std::optional<QString> {
-            return harness.tree().path(QStringLiteral("<b>client & co"));
-        });
-        harness.tree().folder(QStringLiteral("<b>client & co"));
-        flow.click(QStringLiteral("folder-step-add-folder"));
-    }
+    harness.answerFolderQuestions([&harness](QWidget *, const FolderQuestion &) -> std::optional<QString> {
+        return harness.tree().path(QStringLiteral("<b>client & co"));
+    });
+    harness.tree().folder(QStringLiteral("<b>client & co"));
+    flow.click(QStringLiteral("folder-step-add-folder"));
     ASSERT_EQ(harness.store().settings().scanRoots().size(), 2);
     saveScreenshot(&flow.view, QStringLiteral("onboarding-folders-roots"));
     expectLayoutHolds(&flow.view, QStringLiteral("onboarding"), QStringLiteral("folders with roots"));

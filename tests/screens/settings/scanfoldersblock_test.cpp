@@ -7,7 +7,7 @@
 #include "screens/settings/settingsbinding.h"
 #include "screens/settings/settingsview.h"
 #include "screens/support/screenharness.h"
-#include "widgets/folderchoosers.h"
+#include "support/scriptedscanengine.h"
 #include "widgets/toggleswitch.h"
 
 #include <QAbstractButton>
@@ -50,7 +50,7 @@ struct ShownPlace {
         } else {
             orv::ORVMotion::setAnimationsEnabled(false);
             presenter = std::make_unique<OnboardingPresenter>(store.settings(), store.scanActions());
-            auto *onboarding = new OnboardingView(*presenter, store.settings());
+            auto *onboarding = new OnboardingView(*presenter, store.settings(), store.folderAsker());
             view.reset(onboarding);
             presenter->chooseFolders();
         }
@@ -95,19 +95,21 @@ TEST(ScanFoldersBlock, AddsAndRemovesRootsAndKeepsTheKeyboardInTheBlockInBothPla
         const ShownPlace shown(place, harness.store());
         const QString chip = QLatin1String(place.chipPrefix);
 
-        {
-            ScopedScanFolderChooser cancelled([](QWidget *) -> std::optional<QString> { return std::nullopt; });
-            QTest::mouseClick(shown.button(QLatin1String(place.addFolder)), Qt::LeftButton);
-        }
+        QList<FolderQuestion> asked;
+        std::optional<QString> answer;
+        harness.answerFolderQuestions([&asked, &answer](QWidget *, const FolderQuestion &question) {
+            asked.append(question);
+            return answer;
+        });
+        QTest::mouseClick(shown.button(QLatin1String(place.addFolder)), Qt::LeftButton);
         EXPECT_TRUE(settings.scanRoots().isEmpty()) << "a cancelled panel adds nothing";
-        {
-            harness.tree().folder(QStringLiteral("client"));
-            ScopedScanFolderChooser chooser([&harness](QWidget *) -> std::optional<QString> {
-                return harness.tree().path(QStringLiteral("client"));
-            });
-            QTest::mouseClick(shown.button(QLatin1String(place.addFolder)), Qt::LeftButton);
-        }
+        harness.tree().folder(QStringLiteral("client"));
+        answer = harness.tree().path(QStringLiteral("client"));
+        QTest::mouseClick(shown.button(QLatin1String(place.addFolder)), Qt::LeftButton);
         ASSERT_EQ(settings.scanRoots().size(), 1);
+        ASSERT_EQ(asked.size(), 2);
+        EXPECT_EQ(asked.at(1).acceptTitle, QStringLiteral("Scan"));
+        EXPECT_TRUE(asked.at(1).startFolder.isEmpty()) << "the panel opens where the last folder to scan was chosen";
         EXPECT_EQ(settings.scanRoots().at(0).url, harness.tree().path(QStringLiteral("client")));
 
         // A chip pressed from the keyboard adds its folder and hands the
@@ -140,6 +142,49 @@ TEST(ScanFoldersBlock, AddsAndRemovesRootsAndKeepsTheKeyboardInTheBlockInBothPla
         }
         EXPECT_NE(shown.view->findChild<QWidget *>(chip + QStringLiteral("Projects")), nullptr)
             << "a removed home folder is suggested again";
+    }
+}
+
+// The chip pressed is the last of the row: the keyboard goes to the chip now
+// last, not past the block. With no chip left and the button after the block
+// disabled (a scan running), it goes to "Add Folder…", never nowhere.
+TEST(ScanFoldersBlock, TheLastChipsFocusGoesToItsNeighbourOrToAnEnabledButton)
+{
+    const struct {
+        const Place &place;
+        bool scanning;
+        QStringList homeFolders;
+        const char *pressed;
+        const char *focused;
+    } cases[] = {
+        {places[0],
+         false,
+         {QStringLiteral("Developer"), QStringLiteral("Projects"), QStringLiteral("Code")},
+         "Code",
+         "settings-quick-add-Projects"},
+        {places[1],
+         false,
+         {QStringLiteral("Developer"), QStringLiteral("Projects"), QStringLiteral("Code")},
+         "Code",
+         "folder-step-suggestion-Projects"},
+        {places[0], true, {QStringLiteral("Developer")}, "Developer", "settings-add-folder"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.place.name) + (c.scanning ? ", scanning" : ""));
+        ScreenHarness harness(QLatin1String(c.place.name) == QLatin1String("settings"));
+        makeHomeFolders(harness, c.homeFolders);
+        ScriptedScanEngine &engine = harness.useScriptedEngine();
+        if (c.scanning)
+            harness.store().scanActions().startScan();
+        const ShownPlace shown(c.place, harness.store());
+        if (c.scanning) {
+            ASSERT_EQ(engine.startCount(), 1);
+            EXPECT_FALSE(shown.button(QLatin1String(c.place.afterLastChip))->isEnabled());
+        }
+        EXPECT_EQ(shown.press(shown.button(QLatin1String(c.place.chipPrefix) + QLatin1String(c.pressed))),
+                  std::string(c.focused));
+        if (c.scanning)
+            engine.latest().finish(ScanResult::empty());
     }
 }
 
@@ -180,7 +225,7 @@ TEST(SettingSwitch, AFlipWritesTheSettingAndTheStoresChangeMovesTheSwitchWithout
 // its place and its focus.
 TEST(ScanFoldersBlock, RowsAreRebuiltOnlyWhenTheRootsChange)
 {
-    ScanFoldersBlock block(ScanFoldersBlock::Look::settings);
+    ScanFoldersBlock block(ScanFoldersBlock::Look::settings, {});
     ScanRoot root;
     root.id = QUuid::createUuid();
     root.url = QStringLiteral("/home/me/Projects");

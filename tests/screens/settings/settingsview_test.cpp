@@ -11,7 +11,6 @@
 #include "support/colordistance.h"
 #include "widgets/apptheme.h"
 #include "widgets/elidedlabel.h"
-#include "widgets/folderchoosers.h"
 #include "widgets/toggleswitch.h"
 #include "widgets/viewpieces.h"
 #include "window/windowscreens.h"
@@ -437,11 +436,10 @@ TEST(SettingsScreen, RegrantKeepsTheRootsIdAndPlaceAndNeverLeavesAFolderTwice)
     settleEvents();
     ShownSettings settings(harness.store());
 
-    {
-        ScopedScanFolderChooser chooser(
-            [&harness](QWidget *) -> std::optional<QString> { return harness.tree().path(QStringLiteral("two")); });
-        settings.click(QStringLiteral("scan-root-regrant"), settings.rootRow(stale));
-    }
+    harness.answerFolderQuestions([&harness](QWidget *, const FolderQuestion &) -> std::optional<QString> {
+        return harness.tree().path(QStringLiteral("two"));
+    });
+    settings.click(QStringLiteral("scan-root-regrant"), settings.rootRow(stale));
     ASSERT_EQ(store.scanRoots().size(), 3);
     EXPECT_EQ(store.scanRoots().at(1).id, stale.id);
     EXPECT_EQ(store.scanRoots().at(1).url, harness.tree().path(QStringLiteral("two")));
@@ -453,11 +451,10 @@ TEST(SettingsScreen, RegrantKeepsTheRootsIdAndPlaceAndNeverLeavesAFolderTwice)
     store.setScanRoots(
         {first, ScanRoot{stale.id, QByteArrayLiteral("gone"), std::nullopt, true}, store.scanRoots().at(2)});
     settleEvents();
-    {
-        ScopedScanFolderChooser chooser(
-            [&harness](QWidget *) -> std::optional<QString> { return harness.tree().path(QStringLiteral("one")); });
-        settings.click(QStringLiteral("scan-root-regrant"), settings.rootRow(store.scanRoots().at(1)));
-    }
+    harness.answerFolderQuestions([&harness](QWidget *, const FolderQuestion &) -> std::optional<QString> {
+        return harness.tree().path(QStringLiteral("one"));
+    });
+    settings.click(QStringLiteral("scan-root-regrant"), settings.rootRow(store.scanRoots().at(1)));
     QStringList urls;
     for (const ScanRoot &root : store.scanRoots())
         urls.append(root.url.value_or(QString()));
@@ -468,10 +465,9 @@ TEST(SettingsScreen, RegrantKeepsTheRootsIdAndPlaceAndNeverLeavesAFolderTwice)
 
     // A cancelled picker changes nothing.
     const QList<ScanRoot> before = store.scanRoots();
-    {
-        ScopedScanFolderChooser cancelled([](QWidget *) -> std::optional<QString> { return std::nullopt; });
-        settings.click(QStringLiteral("settings-add-folder"));
-    }
+    harness.answerFolderQuestions(
+        [](QWidget *, const FolderQuestion &) -> std::optional<QString> { return std::nullopt; });
+    settings.click(QStringLiteral("settings-add-folder"));
     EXPECT_EQ(store.scanRoots(), before);
 }
 

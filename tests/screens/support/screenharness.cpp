@@ -60,6 +60,9 @@ ScreenHarness::ScreenHarness(bool onboarded, const QList<DataFile> &dataFiles, p
     services.trashOperation = std::move(trashOperation);
     services.workspace = m_workspace;
     services.clock = m_clock.clock();
+    services.folderAsker = [this](QWidget *parent, const FolderQuestion &question) -> std::optional<QString> {
+        return m_folderAnswers ? m_folderAnswers(parent, question) : std::nullopt;
+    };
     m_store = std::make_unique<AppStore>(ScanResult::empty(), settings, rules, records, m_exporter.handler(), services);
     m_store->scanSession().setScanStarter(immediateScanStarter([this] { return m_nextResult; }));
     if (onboarded) {

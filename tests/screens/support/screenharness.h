@@ -22,6 +22,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
 class QWidget;
 
@@ -73,6 +74,10 @@ public:
     static ScanResult sampleResult();
     static ScanResult largeResult();
 
+    // How the store's folder asker answers from now on, in place of the
+    // panel; until a test says, as a cancelled panel.
+    void answerFolderQuestions(FolderAsker asker) { m_folderAnswers = std::move(asker); }
+
     // Moves the store's clock on, as time passing while a screen stays open.
     void advanceClock(qint64 seconds) { m_clock.advance(seconds); }
 
@@ -89,6 +94,7 @@ private:
     // Stands still from the harness's start, so two values made apart in a
     // test tell the same time.
     FakeClock m_clock{QDateTime::currentDateTimeUtc()};
+    FolderAsker m_folderAnswers;
     std::unique_ptr<AppStore> m_store;
 };
 
