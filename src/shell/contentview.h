@@ -50,6 +50,11 @@ public:
     OnboardingCover *onboardingCover() const { return m_cover; }
     TarnelCommands *commands() const { return m_commands; }
 
+    // Sizes the window for a screen whose available area (the screen less
+    // the desktop's panels) is `available`, before it is first shown:
+    // firstWindowPlacement with the window's default and minimum sizes.
+    void placeIn(const QRect &available);
+
     // How often the start-up task ran (once per window).
     int startCount() const { return m_startCount; }
     // Completes when the start-up task has finished; cancelled before it ran.
@@ -57,6 +62,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QSplitter *splitView();
