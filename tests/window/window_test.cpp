@@ -277,6 +277,11 @@ TEST_F(WindowTest, TabRunsInReadingOrderInEverySection)
 {
     ASSERT_TRUE(window->store().scanActions().completeOnboarding());
     tree.file(u"web/package.json"_s, QByteArray("{}")).file(u"web/node_modules/left-pad/index.js"_s, 4096);
+    tree.file(u"tool/Cargo.toml"_s, QByteArray("[package]\nname = \"tool\"\n")).file(u"tool/target/debug/tool"_s, 8192);
+    // A cache of the home's below the treemap, on the System card: the
+    // treemap's tiles, made when the scan arrives, came after that card.
+    tarnel::testing::TreeBuilder homeTree(home.path());
+    homeTree.file(u".gradle/caches/modules-2/files/lib.jar"_s, 2048);
     scanTreeFromTheMenu();
     window->store().selection().toggleSelection(window->store().scanSession().result().artefacts.first());
     for (const AppSection section :
@@ -285,8 +290,13 @@ TEST_F(WindowTest, TabRunsInReadingOrderInEverySection)
         // The screens follow the store on a later turn of the event loop.
         QTest::qWait(50);
         const QList<QWidget *> reached = tarnel::testing::tabOrder(window.get());
-        SCOPED_TRACE(tarnel::testing::objectNames(reached).join(u' ').toStdString());
+        const QStringList names = tarnel::testing::objectNames(reached);
+        SCOPED_TRACE(names.join(u' ').toStdString());
         EXPECT_GE(reached.size(), 2);
+        if (section == AppSection::overview) {
+            EXPECT_TRUE(names.contains(u"treemapTileHeader"_s));
+            EXPECT_TRUE(names.contains(u"overviewSystemList-cards"_s));
+        }
         tarnel::testing::expectReadingOrder(reached, window.get());
     }
 

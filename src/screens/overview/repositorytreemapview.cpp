@@ -371,12 +371,6 @@ void RepositoryTreemapTile::arrange()
             button->show();
             m_segments.append(button);
         }
-        // Made now, they would come last in the window's Tab chain.
-        QWidget *previous = m_header;
-        for (RepositoryTreemapSegment *button : std::as_const(m_segments)) {
-            QWidget::setTabOrder(previous, button);
-            previous = button;
-        }
     }
 
     if (m_rules.showsSliceBar) {
