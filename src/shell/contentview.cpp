@@ -19,6 +19,8 @@
 #include <QSplitter>
 #include <QTimer>
 
+#include <utility>
+
 namespace tarnel {
 
 namespace {
@@ -135,7 +137,15 @@ void ContentView::apply(const WindowScreen &screen, ChangeCoalescer::Parts parts
 
 void ContentView::placeIn(const QRect &available)
 {
-    // Known once the window manager has framed the window; none before.
+    // The window manager frames the window only when it first shows it:
+    // until then the placement counts no frame, and it is worked out again
+    // once the frame is known.
+    m_areaToPlaceIn = isVisible() ? std::nullopt : std::optional<QRect>(available);
+    place(available);
+}
+
+void ContentView::place(const QRect &available)
+{
     const QRect frame = frameGeometry();
     const QRect inner = geometry();
     const QMargins frameMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
@@ -145,6 +155,15 @@ void ContentView::placeIn(const QRect &available)
     resize(placement.size);
     if (placement.framePosition)
         move(*placement.framePosition);
+}
+
+bool ContentView::event(QEvent *event)
+{
+    // Framing the window moves it; only that move, so the window stays
+    // where the user moves it next.
+    if (m_areaToPlaceIn && event->type() == QEvent::Move && isVisible())
+        place(*std::exchange(m_areaToPlaceIn, std::nullopt));
+    return QMainWindow::event(event);
 }
 
 void ContentView::resizeEvent(QResizeEvent *event)

@@ -25,8 +25,9 @@ struct WindowPlacement {
 // At `preferred` where `available` holds it with its `frame`, placed by the
 // window manager. Otherwise at the largest size the area holds in each
 // direction, never below `minimum`, with the frame's top-left corner on the
-// area's: the window manager would keep the frame's top on the screen and let
-// the rest run off it. Without an area (no screen known) at `preferred`.
+// area's, so what does not fit runs off at the right and the bottom, away
+// from the menus and the title bar. Without an area (no screen known) at
+// `preferred`.
 WindowPlacement firstWindowPlacement(const QRect &available, const QMargins &frame, const QSize &preferred,
                                      const QSize &minimum);
 

@@ -64,8 +64,8 @@ void chainTabStopsAt(QWidget *place, const QList<QWidget *> &stops)
 {
     const QWidget *window = place->window();
     QWidget *previous = place->previousInFocusChain();
-    while (previous != window
-           && (place->isAncestorOf(previous) || (previous->focusPolicy() & Qt::TabFocus) != Qt::TabFocus))
+    // One of `stops` itself, once they are chained: they stay in place.
+    while (previous != window && (previous->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
         previous = previous->previousInFocusChain();
     if (previous == window)
         return;
