@@ -161,7 +161,7 @@ bool ContentView::event(QEvent *event)
 {
     // Framing the window moves it; only that move, so the window stays
     // where the user moves it next.
-    if (m_areaToPlaceIn && event->type() == QEvent::Move && isVisible())
+    if (m_areaToPlaceIn && event->type() == QEvent::Move && frameGeometry() != geometry())
         place(*std::exchange(m_areaToPlaceIn, std::nullopt));
     return QMainWindow::event(event);
 }

@@ -182,9 +182,18 @@ TEST_F(ContentViewTest, TheWindowOpensAtItsSizeOrTheLargestTheScreensAreaHolds)
     small->placeIn(QRect(0, 28, 800, 472));
     EXPECT_EQ(small->size(), QSize(800, small->minimumSizeHint().height()));
     EXPECT_EQ(small->pos(), QPoint(0, 28));
+    // Placed again once framed (the offscreen platform's frame is 2 wide).
     small->show();
-    EXPECT_EQ(small->size(), QSize(800, small->minimumSizeHint().height()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(small.get()));
+    ASSERT_NE(small->frameGeometry(), small->geometry());
+    EXPECT_EQ(small->frameGeometry().topLeft(), QPoint(0, 28));
+    EXPECT_EQ(small->frameGeometry().right(), 799);
+    EXPECT_EQ(small->height(), small->minimumSizeHint().height());
     EXPECT_FALSE(small->sidebar()->isVisible());
+    // Only then: the window stays where it is moved next.
+    small->move(40, 60);
+    EXPECT_TRUE(QTest::qWaitFor([&small] { return small->frameGeometry().topLeft() == QPoint(40, 60); }, kWaitMs));
+    EXPECT_EQ(small->frameGeometry().right(), 839);
 
     const auto large = makeWindow();
     const QPoint placed = large->pos();
