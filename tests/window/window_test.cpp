@@ -291,7 +291,7 @@ TEST_F(WindowTest, TabRunsInReadingOrderInEverySection)
         QTest::qWait(50);
         const QList<QWidget *> reached = tarnel::testing::tabOrder(window.get());
         const QStringList names = tarnel::testing::objectNames(reached);
-        SCOPED_TRACE(names.join(u' ').toStdString());
+        SCOPED_TRACE(QString(rawValue(section) + u": "_s + names.join(u' ')).toStdString());
         EXPECT_GE(reached.size(), 2);
         if (section == AppSection::overview) {
             EXPECT_TRUE(names.contains(u"treemapTileHeader"_s));
