@@ -248,14 +248,14 @@ void installHelpMenu(QMenuBar *menuBar)
     QMenu *help = orv::helpMenuOf(menuBar);
     const QString name = QString(TarnelProduct::displayName);
 
-    auto *support = help->addAction(shelltext::supportMenuTitle(name));
+    auto *support = help->addAction(orv::menuItemTitle(shelltext::supportMenuTitle(name), u'S'));
     support->setObjectName(QStringLiteral("supportAction"));
     QObject::connect(support, &QAction::triggered, support, [] {
         orv::openSupport(orv::ORVSatelliteWindowPresenter::shared(), AppServices::appIdentity(),
                          AppServices::makeDiagnostics());
     });
 
-    auto *about = help->addAction(shelltext::aboutMenuTitle(name));
+    auto *about = help->addAction(orv::menuItemTitle(shelltext::aboutMenuTitle(name), u'A'));
     about->setObjectName(QStringLiteral("aboutAction"));
     about->setMenuRole(QAction::AboutRole);
     QObject::connect(about, &QAction::triggered, about, [] {
@@ -265,7 +265,7 @@ void installHelpMenu(QMenuBar *menuBar)
 
     // Always enabled, also while a check runs: the manager decides what a
     // second request does.
-    auto *check = help->addAction(shelltext::checkForUpdatesTitle());
+    auto *check = help->addAction(orv::menuItemTitle(shelltext::checkForUpdatesTitle(), u'C'));
     check->setObjectName(QStringLiteral("checkForUpdatesAction"));
     check->setMenuRole(QAction::ApplicationSpecificRole);
     QObject::connect(check, &QAction::triggered, check, [] { AppServices::checkForUpdates(); });

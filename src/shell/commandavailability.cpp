@@ -10,15 +10,16 @@ namespace tarnel {
 namespace {
 
 constexpr MenuCommandRow rows[] = {
-    {MenuCommand::overview, "Navigate", "Overview", "navigateOverviewAction", Qt::CTRL | Qt::Key_1},
-    {MenuCommand::review, "Navigate", "Review", "navigateReviewAction", Qt::CTRL | Qt::Key_2},
-    {MenuCommand::history, "Navigate", "History", "navigateHistoryAction", Qt::CTRL | Qt::Key_3},
-    {MenuCommand::settings, "Navigate", "Settings", "navigateSettingsAction", Qt::CTRL | Qt::Key_4},
-    {MenuCommand::scan, "Scan", "Scan", "scanAction", Qt::CTRL | Qt::Key_R},
-    {MenuCommand::cancelScan, "Scan", "Cancel Scan", "cancelScanAction", Qt::CTRL | Qt::Key_Period},
-    {MenuCommand::selectSafe, "Clean Plan", "Select Safe", "selectSafeAction", Qt::CTRL | Qt::SHIFT | Qt::Key_A},
+    {MenuCommand::overview, "Navigate", "Overview", "navigateOverviewAction", Qt::CTRL | Qt::Key_1, 'O'},
+    {MenuCommand::review, "Navigate", "Review", "navigateReviewAction", Qt::CTRL | Qt::Key_2, 'R'},
+    {MenuCommand::history, "Navigate", "History", "navigateHistoryAction", Qt::CTRL | Qt::Key_3, 'H'},
+    {MenuCommand::settings, "Navigate", "Settings", "navigateSettingsAction", Qt::CTRL | Qt::Key_4, 'S'},
+    // "Scan Again" too.
+    {MenuCommand::scan, "Scan", "Scan", "scanAction", Qt::CTRL | Qt::Key_R, 'S'},
+    {MenuCommand::cancelScan, "Scan", "Cancel Scan", "cancelScanAction", Qt::CTRL | Qt::Key_Period, 'C'},
+    {MenuCommand::selectSafe, "Clean Plan", "Select Safe", "selectSafeAction", Qt::CTRL | Qt::SHIFT | Qt::Key_A, 'S'},
     {MenuCommand::clearSelection, "Clean Plan", "Clear Selection", "clearSelectionAction",
-     Qt::CTRL | Qt::ALT | Qt::Key_A},
+     Qt::CTRL | Qt::ALT | Qt::Key_A, 'C'},
 };
 
 static_assert(std::size(rows) == 8);

@@ -48,6 +48,7 @@ struct MenuCommandRow {
     const char *title;      // the scan item's title before the first scan
     const char *objectName; // of the menu action
     QKeyCombination key;    // Ctrl is Command on macOS, Alt is Option
+    char accessKey;         // picks the item in its open menu; one per menu
 };
 
 // The items in menu order.

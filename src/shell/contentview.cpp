@@ -11,13 +11,17 @@
 #include "shell/quitcommand.h"
 #include "shell/sidebar.h"
 #include "shell/tarnelcommands.h"
+#include "shell/windowplacement.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/layoutbuilder.h"
 
 #include <QCoreApplication>
+#include <QResizeEvent>
 #include <QSplitter>
 #include <QTimer>
+
+#include <utility>
 
 namespace tarnel {
 
@@ -105,6 +109,11 @@ QSplitter *ContentView::splitView()
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
     split->setSizes({Sidebar::idealColumnWidth, TarnelProduct::defaultWindowWidth - Sidebar::idealColumnWidth});
+    // The window narrows down to the detail column's minimum: below what the
+    // two columns need together the sidebar gives way (resizeEvent), as a
+    // sidebar does on macOS, so a small screen still shows a whole screen.
+    // The sections stay on the Navigate menu's keys.
+    split->setMinimumWidth(DetailHost::minimumScreenWidth);
     return split;
 }
 
@@ -125,6 +134,46 @@ void ContentView::apply(const WindowScreen &screen, ChangeCoalescer::Parts parts
     // Without onboarding content there is nothing to cover the window with.
     if (parts & WindowPresenter::onboardingPart)
         m_cover->setCovering(m_cover->content() && screen.showsOnboarding, animated);
+}
+
+void ContentView::placeIn(const QRect &available)
+{
+    // The window manager frames the window only when it first shows it:
+    // until then the placement counts no frame, and it is worked out again
+    // once the frame is known.
+    m_areaToPlaceIn = isVisible() ? std::nullopt : std::optional<QRect>(available);
+    place(available);
+}
+
+void ContentView::place(const QRect &available)
+{
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins frameMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                                frame.bottom() - inner.bottom());
+    const QSize preferred(TarnelProduct::defaultWindowWidth, TarnelProduct::defaultWindowHeight);
+    const WindowPlacement placement = firstWindowPlacement(available, frameMargins, preferred, minimumSizeHint());
+    resize(placement.size);
+    if (placement.framePosition)
+        move(*placement.framePosition);
+}
+
+bool ContentView::event(QEvent *event)
+{
+    // Framing the window moves it; only that move, so the window stays
+    // where the user moves it next.
+    if (m_areaToPlaceIn && event->type() == QEvent::Move && frameGeometry() != geometry())
+        place(*std::exchange(m_areaToPlaceIn, std::nullopt));
+    return QMainWindow::event(event);
+}
+
+void ContentView::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    const int bothColumns = Sidebar::minimumColumnWidth + m_split->handleWidth() + DetailHost::minimumScreenWidth;
+    // The split spans the window (a hidden window's split learns its width
+    // only when shown).
+    m_sidebar->setVisible(event->size().width() >= bothColumns);
 }
 
 void ContentView::showEvent(QShowEvent *event)

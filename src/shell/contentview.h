@@ -21,6 +21,7 @@
 class QSplitter;
 
 #include <functional>
+#include <optional>
 
 namespace tarnel {
 
@@ -50,6 +51,12 @@ public:
     OnboardingCover *onboardingCover() const { return m_cover; }
     TarnelCommands *commands() const { return m_commands; }
 
+    // Sizes the window for a screen whose available area (the screen less
+    // the desktop's panels) is `available`, before it is first shown:
+    // firstWindowPlacement with the window's default and minimum sizes, and
+    // again with its frame once the window manager has framed it.
+    void placeIn(const QRect &available);
+
     // How often the start-up task ran (once per window).
     int startCount() const { return m_startCount; }
     // Completes when the start-up task has finished; cancelled before it ran.
@@ -57,11 +64,14 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     QSplitter *splitView();
     void apply(const WindowScreen &screen, ChangeCoalescer::Parts parts, bool animated);
     QWidget *buildScreen(DetailScreen screen);
+    void place(const QRect &available);
 
     ScreenFactory m_screens;
     AppStore *m_store = nullptr;
@@ -74,6 +84,8 @@ private:
     bool m_started = false;
     int m_startCount = 0;
     QFuture<void> m_startUp;
+    // Until the window is framed.
+    std::optional<QRect> m_areaToPlaceIn;
 };
 
 } // namespace tarnel

@@ -33,7 +33,7 @@ QAction *installQuitCommand(QMenuBar *menuBar)
     const QList<QAction *> existing = menuBar->actions();
     menuBar->insertMenu(existing.isEmpty() ? nullptr : existing.first(), menu);
 #endif
-    auto *quit = menu->addAction(shelltext::quitActionTitle());
+    auto *quit = menu->addAction(orv::menuItemTitle(shelltext::quitActionTitle(), u'Q'));
     quit->setObjectName(QStringLiteral("quitAction"));
     quit->setShortcuts(quitShortcuts());
     // Also from the About and Support windows.

@@ -21,7 +21,7 @@ TarnelCommands::TarnelCommands(QMenuBar *menuBar, QObject *parent) : QObject(par
             currentName = menuName;
             m_menus << current;
         }
-        auto *action = current->addAction(QString::fromLatin1(row.title));
+        auto *action = current->addAction(QString());
         action->setObjectName(QString::fromLatin1(row.objectName));
         action->setShortcut(QKeySequence(row.key));
         action->setShortcutContext(Qt::WindowShortcut);
@@ -57,7 +57,7 @@ void TarnelCommands::apply(const CommandsScreen &screen)
     ++m_refreshes;
     for (const auto &[command, action] : m_actions) {
         const MenuItemState &item = screen.item(command);
-        action->setText(item.title);
+        action->setText(orv::menuItemTitle(item.title, QLatin1Char(menuCommandRow(command).accessKey)));
         action->setEnabled(item.enabled);
     }
 }

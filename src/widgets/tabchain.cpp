@@ -60,6 +60,21 @@ QWidget *firstTabStop(QWidget *root)
     return nullptr;
 }
 
+void chainTabStopsAt(QWidget *place, const QList<QWidget *> &stops)
+{
+    const QWidget *window = place->window();
+    QWidget *previous = place->previousInFocusChain();
+    // One of `stops` itself, once they are chained: they stay in place.
+    while (previous != window && (previous->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+        previous = previous->previousInFocusChain();
+    if (previous == window)
+        return;
+    for (QWidget *stop : stops) {
+        QWidget::setTabOrder(previous, stop);
+        previous = stop;
+    }
+}
+
 void orderTabChainAsLaidOut(QWidget *root)
 {
     const QList<QWidget *> stops = tabStopsAsLaidOut(root);

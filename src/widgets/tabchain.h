@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 class QWidget;
 
 namespace tarnel {
@@ -12,6 +14,13 @@ namespace tarnel {
 // rebuild adds controls. Scroll areas are entered; a widget without a layout
 // contributes its children in the order they were made.
 void orderTabChainAsLaidOut(QWidget *root);
+
+// Puts `stops` in the Tab chain in their order, right after the last Tab
+// stop that comes before `place` in it, where `place` is read: for controls
+// that a widget without a layout makes when its content arrives, which Qt
+// chains after every control made before them, the ones below included.
+// Nothing moves when no stop comes before `place`.
+void chainTabStopsAt(QWidget *place, const QList<QWidget *> &stops);
 
 // The first control inside `root`, in that same order, that Tab can reach
 // now (shown and enabled); nullptr when there is none. What a screen or step

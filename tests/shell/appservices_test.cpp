@@ -283,12 +283,12 @@ TEST(AppServices, HelpMenuHoldsSupportAboutAndTheCheckWithoutShortcuts)
         EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
         EXPECT_TRUE(action->isEnabled());
     }
-    EXPECT_TRUE(titles.contains(QStringLiteral("Tarnel Support")));
-    const qsizetype support = titles.indexOf(QStringLiteral("Tarnel Support"));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Tarnel &Support")));
+    const qsizetype support = titles.indexOf(QStringLiteral("Tarnel &Support"));
     ASSERT_GE(support, 0);
     ASSERT_LT(support + 2, titles.size());
-    EXPECT_EQ(titles[support + 1], QStringLiteral("About Tarnel"));
-    EXPECT_EQ(titles[support + 2], QStringLiteral("Check for Updates…"));
+    EXPECT_EQ(titles[support + 1], QStringLiteral("&About Tarnel"));
+    EXPECT_EQ(titles[support + 2], QStringLiteral("&Check for Updates…"));
     auto *about = help->findChild<QAction *>(QStringLiteral("aboutAction"));
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->menuRole(), QAction::AboutRole);

@@ -136,7 +136,8 @@ TEST_F(ContentViewTest, WindowSizesAndColumns)
     EXPECT_EQ(window->sidebar()->maximumWidth(), 260);
     window->show();
     EXPECT_EQ(window->sidebar()->width(), 220);
-    EXPECT_GE(window->minimumSizeHint().width(), 200 + 720);
+    // The sidebar gives way below both columns' minimums.
+    EXPECT_EQ(window->minimumSizeHint().width(), 720);
     // The section list runs to the sidebar's edges: right up to the divider
     // and down to the window's foot.
     const QRect list = window->sidebar()->list()->geometry();
@@ -146,6 +147,59 @@ TEST_F(ContentViewTest, WindowSizesAndColumns)
     // A one-point hairline parts the sidebar from the detail column.
     const int sidebarEnd = window->sidebar()->mapTo(window.get(), QPoint(window->sidebar()->width(), 0)).x();
     EXPECT_EQ(window->detailHost()->mapTo(window.get(), QPoint()).x() - sidebarEnd, 1);
+}
+
+// The window could not be narrowed below both columns' minimums (921 wide),
+// off the right of a small screen with the welcome card's buttons; now the
+// sidebar gives way there and comes back when there is room.
+TEST_F(ContentViewTest, TheWindowNarrowsToTheDetailColumnsMinimumAsTheSidebarGivesWay)
+{
+    const auto window = makeWindow();
+    window->show();
+    const int bothColumns = Sidebar::minimumColumnWidth + 1 + DetailHost::minimumScreenWidth;
+    struct Case {
+        int width;
+        bool sidebar;
+    };
+    for (const Case c : {Case{720, false}, Case{bothColumns - 1, false}, Case{bothColumns, true}, Case{1180, true},
+                         Case{600, false}}) {
+        window->resize(c.width, 480);
+        QCoreApplication::sendPostedEvents();
+        const int width = std::max(c.width, 720);
+        EXPECT_EQ(window->width(), width);
+        EXPECT_EQ(window->height(), window->menuBar()->height() + DetailHost::minimumScreenHeight) << width;
+        EXPECT_EQ(window->sidebar()->isVisible(), c.sidebar) << width;
+        EXPECT_EQ(window->detailHost()->width(), c.sidebar ? width - 1 - window->sidebar()->width() : width) << width;
+        EXPECT_EQ(window->detailHost()->height(), DetailHost::minimumScreenHeight) << width;
+    }
+}
+
+// It opened at 1180 x 760 on an 800 x 500 screen (scale 2 on 1600 x 1000),
+// more than half of it off the screen.
+TEST_F(ContentViewTest, TheWindowOpensAtItsSizeOrTheLargestTheScreensAreaHolds)
+{
+    const auto small = makeWindow();
+    small->placeIn(QRect(0, 28, 800, 472));
+    EXPECT_EQ(small->size(), QSize(800, small->minimumSizeHint().height()));
+    EXPECT_EQ(small->pos(), QPoint(0, 28));
+    // Placed again once framed (the offscreen platform's frame is 2 wide).
+    small->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(small.get()));
+    ASSERT_NE(small->frameGeometry(), small->geometry());
+    EXPECT_EQ(small->frameGeometry().topLeft(), QPoint(0, 28));
+    EXPECT_EQ(small->frameGeometry().right(), 799);
+    EXPECT_EQ(small->height(), small->minimumSizeHint().height());
+    EXPECT_FALSE(small->sidebar()->isVisible());
+    // Only then: the window stays where it is moved next.
+    small->move(40, 60);
+    EXPECT_TRUE(QTest::qWaitFor([&small] { return small->frameGeometry().topLeft() == QPoint(40, 60); }, kWaitMs));
+    EXPECT_EQ(small->frameGeometry().right(), 839);
+
+    const auto large = makeWindow();
+    const QPoint placed = large->pos();
+    large->placeIn(QRect(0, 28, 1920, 1052));
+    EXPECT_EQ(large->size(), QSize(1180, 760));
+    EXPECT_EQ(large->pos(), placed) << "the window manager places it";
 }
 
 // The frame's presenter is the window's: it goes when the window goes.
@@ -361,7 +415,7 @@ TEST_F(ContentViewTest, MenusFollowTheStore)
     window->store().settings().addScanRoot(tree.root());
     QCoreApplication::processEvents();
     EXPECT_TRUE(commands->action(MenuCommand::scan)->isEnabled());
-    EXPECT_EQ(commands->action(MenuCommand::scan)->text(), u"Scan"_s);
+    EXPECT_EQ(commands->action(MenuCommand::scan)->text(), u"&Scan"_s);
     EXPECT_FALSE(commands->action(MenuCommand::cancelScan)->isEnabled());
 
     tarnel::testing::ScriptedScanEngine engine;
@@ -488,7 +542,7 @@ TEST_F(ContentViewTest, CtrlQInTheFileMenuQuitsAsClosingTheWindowDoesAndEndsARun
     QAction *quit = window->findChild<QAction *>(u"quitAction"_s);
     ASSERT_NE(quit, nullptr);
     EXPECT_EQ(file->actions().last(), quit);
-    EXPECT_EQ(quit->text(), u"Quit"_s);
+    EXPECT_EQ(quit->text(), u"&Quit"_s);
     for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Quit))
         EXPECT_TRUE(quit->shortcuts().contains(key)) << "the platform's Quit key";
     EXPECT_TRUE(quit->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Q)));
@@ -599,7 +653,7 @@ TEST_F(ContentViewTest, EndToEndScanFromTheMenu)
     found.sort();
     EXPECT_EQ(found, (QStringList{u"tool/target"_s, u"web/node_modules"_s}));
     QCoreApplication::processEvents();
-    EXPECT_EQ(scan->text(), u"Scan Again"_s);
+    EXPECT_EQ(scan->text(), u"&Scan Again"_s);
     EXPECT_TRUE(scan->isEnabled());
     saveScreenshot(*window, u"overview-after-scan"_s);
 

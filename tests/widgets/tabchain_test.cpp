@@ -40,4 +40,53 @@ TEST(TabChain, TheFirstTabStopIsTheFirstLaidOutThatCanTakeTheFocus)
     EXPECT_EQ(firstTabStop(&root), nullptr);
 }
 
+// The Tab stops of `root`, from its first, in the order of the chain.
+QList<QWidget *> chainedStops(QWidget &root)
+{
+    QList<QWidget *> stops;
+    for (QWidget *widget = root.nextInFocusChain(); widget != &root; widget = widget->nextInFocusChain()) {
+        if (widget->focusPolicy() & Qt::TabFocus)
+            stops << widget;
+    }
+    return stops;
+}
+
+// Controls that a widget without a layout makes when its content arrives
+// were chained after everything made before them, the controls below it
+// too; they go where the widget is, in the order given, whatever was made
+// first.
+TEST(TabChain, StopsMadeLaterGoWhereTheirPlaceIsInTheChain)
+{
+    QWidget root;
+    auto *column = new QVBoxLayout(&root);
+    auto *above = new QPushButton(QStringLiteral("above"));
+    auto *place = new QWidget;
+    auto *below = new QPushButton(QStringLiteral("below"));
+    column->addWidget(above);
+    column->addWidget(place);
+    column->addWidget(below);
+    auto *second = new QPushButton(QStringLiteral("second"), place);
+    auto *first = new QPushButton(QStringLiteral("first"), place);
+    ASSERT_EQ(chainedStops(root), (QList<QWidget *>{above, below, second, first}));
+
+    chainTabStopsAt(place, {first, second});
+    EXPECT_EQ(chainedStops(root), (QList<QWidget *>{above, first, second, below}));
+    // Again, as a relayout does: nothing changes.
+    chainTabStopsAt(place, {first, second});
+    EXPECT_EQ(chainedStops(root), (QList<QWidget *>{above, first, second, below}));
+}
+
+TEST(TabChain, StopsStayWhereTheyAreWhenNoStopComesBeforeTheirPlace)
+{
+    QWidget root;
+    auto *column = new QVBoxLayout(&root);
+    auto *place = new QWidget;
+    auto *below = new QPushButton(QStringLiteral("below"));
+    column->addWidget(place);
+    column->addWidget(below);
+    auto *inside = new QPushButton(QStringLiteral("inside"), place);
+    chainTabStopsAt(place, {inside});
+    EXPECT_EQ(chainedStops(root), (QList<QWidget *>{below, inside}));
+}
+
 } // namespace

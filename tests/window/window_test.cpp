@@ -21,12 +21,14 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +139,71 @@ TEST_F(WindowTest, EveryMenuOpensWithAnAltLetterOfItsOwn)
     EXPECT_EQ(taken.size(), 5) << "File, Navigate, Scan, Clean Plan and Help";
 }
 
+// Each item of each menu has an access key of its own in its menu, as GNOME
+// and KDE menus have: Alt+S then S scans, Alt+F then Q quits. The items had
+// none, so an open menu could only be walked with the arrow keys.
+TEST_F(WindowTest, EveryMenuItemHasAnAccessKeyOfItsOwnAndAltThenTheKeyActs)
+{
+    installHelpMenu(window->menuBar());
+    ASSERT_TRUE(window->store().scanActions().completeOnboarding());
+    tree.file(u"web/package.json"_s, QByteArray("{}")).file(u"web/node_modules/left-pad/index.js"_s, 4096);
+    window->store().settings().addScanRoot(tree.root());
+    QCoreApplication::processEvents(); // the menus follow on the next turn
+
+    const auto expectOwnKeys = [](const QList<QAction *> &actions, const QString &where) {
+        QList<QKeyCombination> taken;
+        for (QAction *action : actions) {
+            if (action->isSeparator())
+                continue;
+            const std::string title = QString(where + u": "_s + action->text()).toStdString();
+            const QKeySequence key = QKeySequence::mnemonic(action->text());
+            EXPECT_EQ(key.count(), 1) << title << " has no access key";
+            if (key.count() != 1)
+                continue;
+            EXPECT_FALSE(taken.contains(key[0])) << title << " shares its access key";
+            taken << key[0];
+        }
+        EXPECT_FALSE(taken.isEmpty()) << where.toStdString();
+    };
+    QMenuBar *bar = window->menuBar();
+    expectOwnKeys(bar->actions(), u"menu bar"_s);
+    for (QAction *menuAction : bar->actions()) {
+        ASSERT_NE(menuAction->menu(), nullptr);
+        expectOwnKeys(menuAction->menu()->actions(), menuAction->text());
+    }
+
+    const auto openWithAlt = [this](Qt::Key key, const QString &menuName) -> QMenu * {
+        auto *menu = window->findChild<QMenu *>(menuName);
+        if (!menu)
+            return nullptr;
+        // Keys reach the bar's shortcuts only in the focused window; the
+        // offscreen platform leaves the focus on a menu closed by its item.
+        window->activateWindow();
+        if (!QTest::qWaitFor([this] { return QGuiApplication::focusWindow() == window->windowHandle(); }, kWaitMs))
+            return nullptr;
+        QTest::keyClick(window.get(), key, Qt::AltModifier);
+        return QTest::qWaitFor([menu] { return menu->isVisible(); }, kWaitMs) ? menu : nullptr;
+    };
+    QMenu *scanMenu = openWithAlt(Qt::Key_S, u"ScanMenu"_s);
+    ASSERT_NE(scanMenu, nullptr) << "Alt+S opens Scan";
+    QTest::keyClick(scanMenu, Qt::Key_S);
+    const ScanSessionController &session = window->store().scanSession();
+    EXPECT_TRUE(QTest::qWaitFor([&session] { return session.hasScanned() && !session.isScanning(); }, kWaitMs))
+        << "S scans";
+    EXPECT_TRUE(QTest::qWaitFor([scanMenu] { return !scanMenu->isVisible(); }, kWaitMs));
+
+    QMenu *fileMenu = openWithAlt(Qt::Key_F, u"FileMenu"_s);
+    ASSERT_NE(fileMenu, nullptr) << "Alt+F opens File";
+    // Quitting ends the event loop: Q is typed while it runs.
+    QTimer::singleShot(0, fileMenu, [fileMenu] { QTest::keyClick(fileMenu, Qt::Key_Q); });
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    timeout.start(kWaitMs);
+    EXPECT_EQ(QApplication::exec(), 0) << "Q did not quit";
+    EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(WindowTest, EveryScreenIsBuiltInTheDetailColumnBeforeAndAfterAScan)
 {
     ASSERT_TRUE(window->store().scanActions().completeOnboarding());
@@ -214,6 +281,11 @@ TEST_F(WindowTest, TabRunsInReadingOrderInEverySection)
 {
     ASSERT_TRUE(window->store().scanActions().completeOnboarding());
     tree.file(u"web/package.json"_s, QByteArray("{}")).file(u"web/node_modules/left-pad/index.js"_s, 4096);
+    tree.file(u"tool/Cargo.toml"_s, QByteArray("[package]\nname = \"tool\"\n")).file(u"tool/target/debug/tool"_s, 8192);
+    // A cache of the home's below the treemap, on the System card: the
+    // treemap's tiles, made when the scan arrives, came after that card.
+    tarnel::testing::TreeBuilder homeTree(home.path());
+    homeTree.file(u".gradle/caches/modules-2/files/lib.jar"_s, 2048);
     scanTreeFromTheMenu();
     window->store().selection().toggleSelection(window->store().scanSession().result().artefacts.first());
     for (const AppSection section :
@@ -222,8 +294,13 @@ TEST_F(WindowTest, TabRunsInReadingOrderInEverySection)
         // The screens follow the store on a later turn of the event loop.
         QTest::qWait(50);
         const QList<QWidget *> reached = tarnel::testing::tabOrder(window.get());
-        SCOPED_TRACE(tarnel::testing::objectNames(reached).join(u' ').toStdString());
+        const QStringList names = tarnel::testing::objectNames(reached);
+        SCOPED_TRACE(QString(rawValue(section) + u": "_s + names.join(u' ')).toStdString());
         EXPECT_GE(reached.size(), 2);
+        if (section == AppSection::overview) {
+            EXPECT_TRUE(names.contains(u"treemapTileHeader"_s));
+            EXPECT_TRUE(names.contains(u"overviewSystemList-cards"_s));
+        }
         tarnel::testing::expectReadingOrder(reached, window.get());
     }
 

@@ -78,6 +78,35 @@ QString menuBarTitle(const QString &name)
 #endif
 }
 
+QString menuItemTitle(const QString &name, QChar accessKey)
+{
+#ifdef Q_OS_MACOS
+    Q_UNUSED(accessKey);
+    return name;
+#else
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name.at(i).toCaseFolded() != accessKey.toCaseFolded())
+            continue;
+        if (i == 0 || !name.at(i - 1).isLetterOrNumber()) {
+            at = i;
+            break;
+        }
+        if (at < 0)
+            at = i;
+    }
+    QString title;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (i == at)
+            title += u'&';
+        title += name.at(i);
+        if (name.at(i) == u'&')
+            title += u'&';
+    }
+    return title;
+#endif
+}
+
 void ORVStandardEditMenu::install(QMenuBar *menuBar)
 {
     if (!menuBar)

@@ -48,4 +48,11 @@ QMenu *helpMenuOf(QMenuBar *menuBar);
 // letters. A macOS menu bar has no mnemonics: there the title is the name.
 QString menuBarTitle(const QString &name);
 
+// A menu item's title with `accessKey` as its access key, the letter that
+// picks the item in its open menu, as GNOME and KDE menus have: marked where
+// a word of the name starts with it, else where the name first has it; a
+// name without the letter has none. Any "&" of the name stays a character.
+// Like the bar's titles, a macOS item keeps its name as it stands.
+QString menuItemTitle(const QString &name, QChar accessKey);
+
 } // namespace orv

@@ -15,6 +15,7 @@
 #include "widgets/fittedtext.h"
 #include "widgets/layoutbuilder.h"
 #include "widgets/paintedbutton.h"
+#include "widgets/tabchain.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -503,6 +504,16 @@ void RepositoryTreemapMap::relayout()
     }
     m_tiles = std::move(kept);
     m_order = std::move(order);
+    // Tiles made now would come last in the window's Tab chain, after the
+    // cards below the map: they go where the map is read, in node order,
+    // which runs left to right and top to bottom.
+    QList<QWidget *> stops;
+    for (RepositoryTreemapTile *tile : tiles()) {
+        stops.append(tile->header());
+        for (RepositoryTreemapSegment *segment : tile->segments())
+            stops.append(segment);
+    }
+    chainTabStopsAt(this, stops);
 }
 
 RepositoryTreemapView::RepositoryTreemapView(QWidget *parent)

@@ -111,6 +111,38 @@ TEST_F(Menus, MenuBarTitlesTakeTheirFirstLetterAsTheAltKey)
     }
 }
 
+// The letter goes where a word starts with it before any earlier letter
+// inside a word, and a "&" of the name stays a character.
+TEST_F(Menus, MenuItemTitlesMarkTheirAccessKey)
+{
+    struct Case {
+        const char *name;
+        char key;
+        const char *title;
+    };
+    const Case cases[] = {
+        {"Quit", 'Q', "&Quit"},
+        {"Scan Again", 's', "&Scan Again"},
+        {"Tarnel Support", 'S', "Tarnel &Support"},
+        {"Cancel Scan", 'S', "Cancel &Scan"},
+        {"Cancel Scan", 'n', "Ca&ncel Scan"},
+        {"Clear Selection", 'C', "&Clear Selection"},
+        {"Check for Updates\u2026", 'U', "Check for &Updates\u2026"},
+        {"R&D Notes", 'N', "R&&D &Notes"},
+        {"R&D Notes", 'D', "R&&&D Notes"},
+        {"Quit", 'X', "Quit"},
+    };
+    for (const Case &c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        const QString title = menuItemTitle(name, QLatin1Char(c.key));
+#ifdef Q_OS_MACOS
+        EXPECT_EQ(title, name) << "no mnemonics on a Mac";
+#else
+        EXPECT_EQ(title, QString::fromUtf8(c.title)) << c.name;
+#endif
+    }
+}
+
 TEST_F(Menus, EditMenuIsInstalledOnceAfterEveryOtherMenu)
 {
     QMenuBar bar;
