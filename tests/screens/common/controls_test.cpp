@@ -205,6 +205,33 @@ TEST(ElidedLabel, AtItsOwnWidthShowsTheWholeText)
     }
 }
 
+// A name with a line break read "new↵…proj" with room to spare: the width
+// asked for was the text's with the line feed, which Qt measures as nothing,
+// while the arrow that is drawn in its place has a width.
+TEST(ElidedLabel, ANameWithLineBreaksOrTabsShowsWholeAtItsOwnWidth)
+{
+    const struct {
+        QString text;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("new\nline proj"), QStringLiteral("new\u21B5line proj")},
+        {QStringLiteral("/home/dev/new\r\nline/node_modules"), QStringLiteral("/home/dev/new\u21B5line/node_modules")},
+        {QStringLiteral("old\rmac"), QStringLiteral("old\u21B5mac")},
+        {QStringLiteral("two\u2028lines"), QStringLiteral("two\u21B5lines")},
+        {QStringLiteral("tab\tbed"), QStringLiteral("tab bed")},
+    };
+    for (const int pixelSize : {13, 30}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.shown.toStdString() << " at " << pixelSize);
+            ElidedLabel label(c.text);
+            label.setFont(orv::ORVFonts::body(pixelSize, QFont::DemiBold));
+            label.resize(label.sizeHint());
+            EXPECT_EQ(label.displayedText().toStdString(), c.shown.toStdString());
+            EXPECT_EQ(label.text(), c.text) << "copied and read out as it is";
+        }
+    }
+}
+
 TEST(PlainText, OutsideTextIsShownAsWritten)
 {
     QLabel label;
