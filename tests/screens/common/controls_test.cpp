@@ -631,6 +631,41 @@ TEST(CompactButton, KeepsItsTitleClearOfTheBorder)
     tarnel::testing::saveScreenshot(&panel, QStringLiteral("compact-button-reset-onboarding"));
 }
 
+// "Clear History" was drawn as its way out is: a destructive button's title
+// is drawn in the colour of what cannot be undone, whatever else it asks.
+TEST(ConfirmationBox, DrawsOnlyTheDestructiveButtonsTitleInTheDestructiveColour)
+{
+    QWidget parent;
+    parent.show();
+    Confirmation confirmation;
+    confirmation.objectName = QStringLiteral("alert");
+    confirmation.title = QStringLiteral("Clear All History?");
+    confirmation.buttons = {{QStringLiteral("Clear History"), QMessageBox::DestructiveRole, QStringLiteral("clear")},
+                            {QStringLiteral("Reveal"), QMessageBox::ActionRole, QStringLiteral("reveal")},
+                            {QStringLiteral("Cancel"), QMessageBox::RejectRole, QStringLiteral("cancel")}};
+    confirmation.escapeButton = 2;
+    QPointer<ConfirmationBox> box = openConfirmation(&parent, confirmation);
+    ASSERT_TRUE(box);
+    QCoreApplication::processEvents();
+    for (const auto &[name, destructive] : {std::pair{"clear", true}, {"reveal", false}, {"cancel", false}}) {
+        SCOPED_TRACE(name);
+        auto *button = box->findChild<QPushButton *>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr);
+        const QImage image = button->grab().toImage();
+        qsizetype inColour = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                inColour += colorDistance(image.pixelColor(x, y), AppTheme::protectedColor()) <= 24 ? 1 : 0;
+        }
+        if (destructive)
+            EXPECT_GT(inColour, 20) << "the title's strokes";
+        else
+            EXPECT_EQ(inColour, 0);
+    }
+    box->close();
+    tarnel::testing::flushDeletes();
+}
+
 // Alerts speak in the application's font and are wide enough for their
 // title, which a window manager would otherwise cut.
 TEST(ConfirmationBox, UsesTheApplicationFontAndFitsItsTitle)
