@@ -16,6 +16,44 @@ FileResult<void> outcomeOf(int error)
     return {};
 }
 
+// The length of the UTF-8 sequence that starts at `at`, or 0 when none does:
+// a lead byte followed by its continuation bytes, neither overlong nor a
+// surrogate nor beyond U+10FFFF (the well-formed sequences of Unicode's
+// table 3-7).
+qsizetype utf8SequenceLength(QByteArrayView bytes, qsizetype at)
+{
+    const auto byte = [&](qsizetype i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u; };
+    const unsigned lead = byte(at);
+    if (lead < 0x80)
+        return 1;
+    qsizetype length = 0;
+    unsigned low = 0x80;
+    unsigned high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4;
+    else
+        return 0;
+    if (lead == 0xE0)
+        low = 0xA0;
+    else if (lead == 0xED)
+        high = 0x9F;
+    else if (lead == 0xF0)
+        low = 0x90;
+    else if (lead == 0xF4)
+        high = 0x8F;
+    if (byte(at + 1) < low || byte(at + 1) > high)
+        return 0;
+    for (qsizetype i = 2; i < length; ++i) {
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
 } // namespace
 
 FileError fileError(int code)
@@ -43,6 +81,26 @@ FileError unusablePathError()
 {
     return FileError{EILSEQ, QStringLiteral("The name is not valid text in the file system's encoding, so it cannot "
                                             "be used safely.")};
+}
+
+QString escapedNameText(QByteArrayView name)
+{
+    QString text;
+    for (qsizetype at = 0; at < name.size();) {
+        const qsizetype length = utf8SequenceLength(name, at);
+        const auto lead = static_cast<unsigned char>(name[at]);
+        if (length == 0 || lead < 0x20 || lead == 0x7F) {
+            text += QStringLiteral("\\x") + QString::number(lead, 16).toUpper().rightJustified(2, u'0');
+            ++at;
+            continue;
+        }
+        if (lead == '\\')
+            text += QStringLiteral("\\\\");
+        else
+            text += QString::fromUtf8(name.sliced(at, length));
+        at += length;
+    }
+    return text;
 }
 
 FileResult<FileStatus> Files::status(const QString &path, bool followLinks) const

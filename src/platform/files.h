@@ -5,6 +5,7 @@
 #include "platform/filesystem.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -37,6 +38,14 @@ std::optional<QString> pathText(const QByteArray &bytes);
 
 // What pathBytes and pathText refuse, as a file error (EILSEQ).
 FileError unusablePathError();
+
+// A name that pathText refuses, written so that a user can tell it from
+// any other and type it: each byte that is not part of valid UTF-8, and each
+// control character, as "\xE9"; a backslash as "\\"; the rest as its text.
+// These are the escapes of a shell's $'…' quoting, which reads the text back
+// into the same bytes. Replacement characters, which decoding gives, would
+// show two different names alike and name neither.
+QString escapedNameText(QByteArrayView name);
 
 // One entry of a folder, "." and ".." left out.
 struct FolderEntry {

@@ -18,6 +18,7 @@ const PlatformWords &macWords()
         .yourComputer = QStringLiteral("your Mac"),
         .systemSettings = QStringLiteral("System Settings"),
         .privacyAccess = QStringLiteral("macOS privacy access"),
+        .exampleFolder = QStringLiteral("/Users/you/Work/ClientA"),
         .itemAccessDenied = QStringLiteral(
             "macOS denied access to this item. Re-grant folder access in Settings and scan again."),
         .downloadsItemAccessDenied = QStringLiteral(
@@ -51,6 +52,7 @@ const PlatformWords &linuxWords()
         .yourComputer = QStringLiteral("your computer"),
         .systemSettings = QStringLiteral("your system settings"),
         .privacyAccess = QStringLiteral("the folder\u2019s permissions"),
+        .exampleFolder = QStringLiteral("/home/you/Work/ClientA"),
         .itemAccessDenied = QStringLiteral("Permission was denied for this item, so it was left in place."),
         .downloadsItemAccessDenied = QStringLiteral(
             "Permission was denied for this Downloads item, so it was left in place."),

@@ -26,6 +26,7 @@ struct PlatformWords {
     QString yourComputer;       // "a demo dataset, not your Mac."
     QString systemSettings;     // "open System Settings to adjust manually"
     QString privacyAccess;      // "Check macOS privacy access and try again."
+    QString exampleFolder;      // an input's example of a folder: "/Users/you/Work/ClientA"
     // Why the system refused to move an item of a scan, of the Downloads
     // folder, or because the Trash itself could not be written.
     QString itemAccessDenied;

@@ -2,6 +2,7 @@
 
 #include "base/paths.h"
 #include "base/uuidtext.h"
+#include "platform/files.h"
 #include "scan/readahead.h"
 #include "scan/scantexts.h"
 
@@ -197,12 +198,18 @@ void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const
         return;
     }
 
-    if (listing.undecodableFolders > 0) {
+    if (!listing.undecodableFolders.isEmpty()) {
+        // In byte order, so that a rescan says the same.
+        QList<QByteArray> names = listing.undecodableFolders;
+        std::sort(names.begin(), names.end());
+        QStringList shown;
+        for (const QByteArray &name : std::as_const(names))
+            shown.append(platform::escapedNameText(name));
         ScanIssue issue;
         issue.id = newUuid();
         issue.path = QFile::decodeName(path);
         issue.kind = ScanIssue::Kind::unreadableDirectory;
-        issue.message = scantext::undecodableFoldersMessage(listing.undecodableFolders);
+        issue.message = scantext::undecodableFoldersMessage(shown);
         state.discovery.issues.append(issue);
     }
 

@@ -189,7 +189,7 @@ void listFolder(const platform::FileSystem &fs, const ProjectScannerOptions &opt
             decided = classifyEntry(listed, folderName, options);
         }
         if (decided.action == EntryAction::skipUndecodableName)
-            ++listing.undecodableFolders;
+            listing.undecodableFolders.append(entry.name);
         if (decided.action != EntryAction::artefact && decided.action != EntryAction::descend)
             continue;
         ListedChild child;

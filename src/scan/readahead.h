@@ -84,8 +84,8 @@ struct FolderListing {
     QStringList lockfiles; // listed lockfile names that exist
     bool holdsGit = false;
     bool podfileLockExists = false;
-    std::vector<ListedChild> children; // in listing order
-    int undecodableFolders = 0;        // left out: their names do not survive decoding
+    std::vector<ListedChild> children;    // in listing order
+    QList<QByteArray> undecodableFolders; // left out: their names do not survive decoding
 };
 
 // A folder to list, by the walk or ahead of it.

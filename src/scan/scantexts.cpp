@@ -17,11 +17,25 @@ QString recentlyChangedProjectNote()
     return QStringLiteral("This project changed recently, so Tarnel leaves it out of the safe recommendation set.");
 }
 
-QString undecodableFoldersMessage(qint64 count)
+QString undecodableFoldersMessage(const QStringList &names)
 {
-    if (count == 1)
-        return QStringLiteral("A folder here has a name that is not valid UTF-8; it was not scanned.");
-    return QStringLiteral("%1 folders here have names that are not valid UTF-8; they were not scanned.").arg(count);
+    // A folder of old archives can hold thousands; a few tell the user where
+    // to look.
+    constexpr qsizetype namesShown = 5;
+    QStringList quoted;
+    for (const QString &name : names.mid(0, namesShown))
+        quoted.append(QString::fromUtf8("“%1”").arg(name));
+    QString list;
+    if (names.size() > namesShown)
+        list = quoted.join(QStringLiteral(", ")) + QStringLiteral(" and %1 more").arg(names.size() - namesShown);
+    else if (quoted.size() > 1)
+        list = quoted.mid(0, quoted.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + quoted.last();
+    else
+        list = quoted.value(0);
+    if (names.size() == 1)
+        return QStringLiteral("A folder here has a name that is not valid UTF-8 (%1); it was not scanned.").arg(list);
+    return QStringLiteral("%1 folders here have names that are not valid UTF-8 (%2); they were not scanned.")
+        .arg(QString::number(names.size()), list);
 }
 
 QString dockerObjectCount(qint64 count)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace tarnel::scantext {
 
@@ -12,8 +13,9 @@ QString measuringPhase();   // "Measuring artefacts…"
 // recommendations.
 QString recentlyChangedProjectNote();
 
-// The issue of a folder whose subfolders' names cannot be read as UTF-8.
-QString undecodableFoldersMessage(qint64 count);
+// The issue of a folder whose subfolders' names cannot be read as UTF-8,
+// naming them as the caller wrote them: all of a few, the first of many.
+QString undecodableFoldersMessage(const QStringList &names);
 
 // Docker's own count of the objects behind a category, when it gives one.
 QString dockerObjectCount(qint64 count);

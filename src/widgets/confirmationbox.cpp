@@ -1,6 +1,7 @@
 #include "widgets/confirmationbox.h"
 
 #include "kits/ui/fonts.h"
+#include "widgets/apptheme.h"
 #include "widgets/builders.h"
 
 #include <QFontMetrics>
@@ -49,6 +50,10 @@ ConfirmationBox *openConfirmation(QWidget *parent, const Confirmation &confirmat
         QPushButton *button = box->addButton(buttonText(spec.title), spec.role);
         button->setObjectName(spec.objectName);
         button->setAccessibleName(spec.title);
+        // What cannot be undone reads in the colour the screens give it
+        // ("Delete Record"), so it stands apart from the way out.
+        if (spec.role == QMessageBox::DestructiveRole)
+            setTextColor(button, AppTheme::protectedColor());
         // Left as the box's own buttons are: the default moves with the
         // focus, so the button Return presses is the one that shows it.
         buttons.push_back(button);

@@ -1,7 +1,8 @@
 #pragma once
 
 // A confirmation asked without blocking: a window-modal message box opened
-// with open(), its texts plain, each button with its role and objectName.
+// with open(), its texts plain, each button with its role and objectName; a
+// destructive button's title is drawn in the destructive colour.
 // The box deletes itself once answered; its `chosen` signal tells which
 // button was pressed, or the cancel button's index when Escape closes the box.
 

@@ -51,10 +51,7 @@ void ElidedLabel::setText(const QString &text)
 
 QString ElidedLabel::displayedText() const
 {
-    // A line break in a path would otherwise start a second line nobody sees.
-    QString oneLine = m_text;
-    oneLine.replace(QLatin1Char('\n'), QChar(0x21B5));
-    return fittedText(fontMetrics(), oneLine, Qt::ElideMiddle, contentsRect().width());
+    return fittedText(fontMetrics(), oneLineText(m_text), Qt::ElideMiddle, contentsRect().width());
 }
 
 void ElidedLabel::copyFullText() const
@@ -68,8 +65,9 @@ QSize ElidedLabel::sizeHint() const
     // width given exactly this hint could be a fraction too narrow to show
     // the whole text.
     const QMargins margins = contentsMargins();
-    const int advance = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text)));
-    return QSize(std::max(advance, fontMetrics().horizontalAdvance(m_text)) + margins.left() + margins.right(),
+    const QString shown = oneLineText(m_text);
+    const int advance = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(shown)));
+    return QSize(std::max(advance, fontMetrics().horizontalAdvance(shown)) + margins.left() + margins.right(),
                  fontMetrics().height() + margins.top() + margins.bottom());
 }
 

@@ -191,3 +191,36 @@ TEST(Files, PathTextAndBytesRoundTripOrRefuse)
     EXPECT_EQ(pathText(QByteArray("/tmp/\xff")), std::nullopt);
     EXPECT_EQ(pathText(QByteArray("/tmp/\xef\xbf\xbd")), QString::fromUtf8("/tmp/\ufffd")) << "a real U+FFFD";
 }
+
+// A folder skipped for its name was said to be "a folder here": shown with
+// replacement characters, "caf\xE9" and "caf\xFF" would read alike.
+TEST(Files, ANameThatIsNotUtf8IsWrittenWithItsOtherBytesEscaped)
+{
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QString shown;
+    } cases[] = {
+        {"a Latin-1 letter", QByteArray("latin1-caf\xe9"), QStringLiteral("latin1-caf\\xE9")},
+        {"another byte", QByteArray("latin1-caf\xff"), QStringLiteral("latin1-caf\\xFF")},
+        {"valid letters kept beside one that is not", QByteArray("caf\xc3\xa9-\xe9"),
+         QString::fromUtf8("caf\u00e9-\\xE9")},
+        {"four bytes kept", QByteArray("\xf0\x9f\x98\x80\x80"), QString::fromUtf8("\U0001F600\\x80")},
+        {"a real replacement character kept", QByteArray("\xef\xbf\xbd\xff"), QString::fromUtf8("\ufffd\\xFF")},
+        {"a backslash doubled", QByteArray("a\\xE9\xe9"), QStringLiteral("a\\\\xE9\\xE9")},
+        {"a line feed escaped", QByteArray("new\nline\xe9"), QStringLiteral("new\\x0Aline\\xE9")},
+        {"a delete escaped", QByteArray("\x7f\xe9"), QStringLiteral("\\x7F\\xE9")},
+        {"an overlong slash", QByteArray("\xc0\xaf"), QStringLiteral("\\xC0\\xAF")},
+        {"an overlong three-byte form", QByteArray("\xe0\x80\xaf"), QStringLiteral("\\xE0\\x80\\xAF")},
+        {"a surrogate", QByteArray("\xed\xa0\x80"), QStringLiteral("\\xED\\xA0\\x80")},
+        {"beyond U+10FFFF", QByteArray("\xf4\x90\x80\x80"), QStringLiteral("\\xF4\\x90\\x80\\x80")},
+        {"a sequence cut short at the end", QByteArray("ab\xe2\x82"), QStringLiteral("ab\\xE2\\x82")},
+        {"a sequence cut short by a letter", QByteArray("\xe2\x82z"), QStringLiteral("\\xE2\\x82z")},
+        {"a lone continuation byte", QByteArray("\x80"), QStringLiteral("\\x80")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(pathText(c.bytes)) << "each case is a name the scan skips";
+        EXPECT_EQ(escapedNameText(c.bytes), c.shown);
+    }
+}

@@ -23,6 +23,7 @@ QStringList allWords(const PlatformWords &words)
             words.yourComputer,
             words.systemSettings,
             words.privacyAccess,
+            words.exampleFolder,
             words.itemAccessDenied,
             words.downloadsItemAccessDenied,
             words.trashAccessDenied,
@@ -47,7 +48,8 @@ TEST(PlatformWords, EveryWordIsSetAndOnlyTheMacTableNamesMacParts)
                               QStringLiteral("simulator"),
                               QStringLiteral("dSYM"),
                               QStringLiteral("Access granted"),
-                              QStringLiteral("Bundle")};
+                              QStringLiteral("Bundle"),
+                              QStringLiteral("/Users/")};
     for (const QString &word : allWords(linuxWords())) {
         SCOPED_TRACE(word.toStdString());
         EXPECT_FALSE(word.isEmpty());
@@ -58,6 +60,8 @@ TEST(PlatformWords, EveryWordIsSetAndOnlyTheMacTableNamesMacParts)
         EXPECT_FALSE(word.isEmpty());
     EXPECT_EQ(macWords().revealCommand, QStringLiteral("Reveal in Finder"));
     EXPECT_EQ(macWords().thisComputer, QStringLiteral("this Mac"));
+    EXPECT_EQ(macWords().exampleFolder, QStringLiteral("/Users/you/Work/ClientA"));
+    EXPECT_EQ(linuxWords().exampleFolder, QStringLiteral("/home/you/Work/ClientA"));
     EXPECT_EQ(macWords().commandRemovedFigure, QStringLiteral("Command removed"));
     EXPECT_EQ(linuxWords().commandRemovedFigure, std::nullopt) << "no command removes anything off a Mac";
 }

@@ -480,13 +480,38 @@ TEST(ProjectScanner, FolderNamesThatAreNotUtf8NoLongerAliasAnotherFolder)
     ASSERT_EQ(discovery.issues.size(), 1);
     EXPECT_EQ(discovery.issues.first().path, rootPath);
     EXPECT_EQ(discovery.issues.first().kind, ScanIssue::Kind::unreadableDirectory);
-    EXPECT_TRUE(discovery.issues.first().message.contains(QStringLiteral("not valid UTF-8")));
+    // Named, or the user cannot tell which folder of the many it was.
+    EXPECT_EQ(discovery.issues.first().message.toStdString(),
+              QString::fromUtf8("A folder here has a name that is not valid UTF-8 (“a\\xFF”); it was not scanned.")
+                  .toStdString());
 
     // Removed by its bytes too, which the tree's own clean-up cannot do.
     const QByteArray invalid = root + "/a\xFF";
     ::unlink(QByteArray(invalid + "/package.json").constData());
     ::rmdir(QByteArray(invalid + "/node_modules").constData());
     ::rmdir(invalid.constData());
+}
+
+TEST(ProjectScanner, FoldersSkippedForTheirNamesAreNamedInTheOrderOfTheirBytes)
+{
+    TreeBuilder tree;
+    tree.folder(QStringLiteral("root/plain"));
+    const QByteArray root = QFile::encodeName(tree.path(QStringLiteral("root")));
+    // Enough names that the listing's order is unlikely to be theirs.
+    const QList<QByteArray> names{QByteArray("c\xE9"), QByteArray("a\xFF"), QByteArray("b\\\xFE"), QByteArray("e\xE0"),
+                                  QByteArray("d\xC0")};
+    for (const QByteArray &name : names)
+        ASSERT_EQ(::mkdir(QByteArray(root + '/' + name).constData(), 0755), 0);
+    const QString rootPath = QFile::decodeName(root);
+    const ProjectScanner::Discovery discovery = scannerWith().discover({rootPath}, {});
+    ASSERT_EQ(discovery.issues.size(), 1);
+    EXPECT_EQ(discovery.issues.first().path, rootPath);
+    EXPECT_EQ(discovery.issues.first().message.toStdString(),
+              QString::fromUtf8("5 folders here have names that are not valid UTF-8 (“a\\xFF”, “b\\\\\\xFE”, "
+                                "“c\\xE9”, “d\\xC0” and “e\\xE0”); they were not scanned.")
+                  .toStdString());
+    for (const QByteArray &name : names)
+        ::rmdir(QByteArray(root + '/' + name).constData());
 }
 
 TEST(ProjectScanner, CancellationStopsTheWalk)

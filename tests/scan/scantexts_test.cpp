@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace tarnel;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -21,10 +22,15 @@ TEST(ScanTexts, everySentenceAsShown)
         {scantext::measuringPhase(), "Measuring artefacts…"},
         {scantext::recentlyChangedProjectNote(),
          "This project changed recently, so Tarnel leaves it out of the safe recommendation set."},
-        {scantext::undecodableFoldersMessage(1),
-         "A folder here has a name that is not valid UTF-8; it was not scanned."},
-        {scantext::undecodableFoldersMessage(3),
-         "3 folders here have names that are not valid UTF-8; they were not scanned."},
+        {scantext::undecodableFoldersMessage({QStringLiteral("latin1-caf\\xE9")}),
+         "A folder here has a name that is not valid UTF-8 (“latin1-caf\\xE9”); it was not scanned."},
+        {scantext::undecodableFoldersMessage({QStringLiteral("a\\xFF"), QStringLiteral("%1\\xFF")}),
+         "2 folders here have names that are not valid UTF-8 (“a\\xFF” and “%1\\xFF”); they were not scanned."},
+        {scantext::undecodableFoldersMessage({u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s}),
+         "5 folders here have names that are not valid UTF-8 (“a”, “b”, “c”, “d” and “e”); they were not scanned."},
+        {scantext::undecodableFoldersMessage({u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"g"_s}),
+         "7 folders here have names that are not valid UTF-8 (“a”, “b”, “c”, “d”, “e” and 2 more); they were not "
+         "scanned."},
         {scantext::dockerObjectCount(1), "1 object reported by Docker."},
         {scantext::dockerObjectCount(12), "12 objects reported by Docker."},
         {scantext::unavailableDeviceName(QStringLiteral("iPhone %1")), "iPhone %1 (unavailable)"},

@@ -79,7 +79,7 @@ void IgnoreRuleComposerPresenter::update()
     screen.draft = draft;
     screen.help = QString::fromUtf8(row.help);
     screen.valueCaption = QString::fromUtf8(row.valueCaption);
-    screen.placeholder = QString::fromUtf8(row.placeholder);
+    screen.placeholder = ignoreRuleValuePlaceholder(draft.kind);
     screen.showsTypes = draft.kind == IgnoreRule::Kind::artefactType;
     screen.showsChooseFolder = draft.kind == IgnoreRule::Kind::folder;
     const QList<ArtefactItem> &shown = m_session.result().artefacts;

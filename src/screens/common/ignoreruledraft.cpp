@@ -14,7 +14,7 @@ namespace {
 
 constexpr IgnoreRuleKindRow kindRows[] = {
     {IgnoreRule::Kind::folder, "Folder", "folder", "An absolute folder path. Everything inside it is ignored.",
-     "Folder path", "/Users/you/Work/ClientA", "composer-kind-folder"},
+     "Folder path", nullptr, "composer-kind-folder"},
     {IgnoreRule::Kind::project, "Project", "shippingbox", "A project name or its folder path.", "Project",
      "Project name or path", "composer-kind-project"},
     {IgnoreRule::Kind::artefactType, "Artefact type", "square.stack.3d.up",
@@ -82,6 +82,12 @@ const IgnoreRuleKindRow &ignoreRuleKindRow(IgnoreRule::Kind kind)
 QString ignoreRuleKindTitle(IgnoreRule::Kind kind)
 {
     return QString::fromUtf8(ignoreRuleKindRow(kind).title);
+}
+
+QString ignoreRuleValuePlaceholder(IgnoreRule::Kind kind, const platform::PlatformWords &words)
+{
+    const char *placeholder = ignoreRuleKindRow(kind).placeholder;
+    return placeholder ? QString::fromUtf8(placeholder) : words.exampleFolder;
 }
 
 IgnoreRuleDraft IgnoreRuleDraft::fromArtefact(const ArtefactItem &item)

@@ -6,6 +6,7 @@
 #include "config/ignorerule.h"
 #include "model/artefactitem.h"
 #include "model/enumerations.h"
+#include "platform/platformwords.h"
 
 #include <QList>
 #include <QString>
@@ -21,11 +22,15 @@ struct IgnoreRuleKindRow {
     const char *symbol;       // the rule list's symbol image
     const char *help;         // under the segments
     const char *valueCaption; // above the value input
-    const char *placeholder;  // of the value input; none for the artefact-type menu
+    const char *placeholder;  // of the value input (ignoreRuleValuePlaceholder); none for the artefact-type menu
     const char *objectName;   // the segment's
 };
 const IgnoreRuleKindRow &ignoreRuleKindRow(IgnoreRule::Kind kind);
 QString ignoreRuleKindTitle(IgnoreRule::Kind kind);
+// The value input's placeholder: the row's, or for a folder rule a folder
+// where the system keeps its homes.
+QString ignoreRuleValuePlaceholder(IgnoreRule::Kind kind,
+                                   const platform::PlatformWords &words = platform::platformWords());
 
 // The artefact a sheet was opened from, as each kind names it.
 struct IgnoreRuleSource {

@@ -75,9 +75,11 @@ DownloadItemRow::TextLayout DownloadItemRow::textLayout(const QRect &row, const 
     const DownloadRowFonts &fonts = downloadRowFonts();
     const QString tag = item.likelyCopyGroupID ? downloadsReportTitles().likelyCopyTag : QString();
     const QStringList metadata = metadataTexts(item, now);
-    DownloadRowWidths widths{fonts.nameMetrics.horizontalAdvance(item.displayName),
+    const QString name = oneLineText(item.displayName);
+    const QString path = oneLineText(item.path);
+    DownloadRowWidths widths{fonts.nameMetrics.horizontalAdvance(name),
                              fonts.tagMetrics.horizontalAdvance(tag),
-                             fonts.pathMetrics.horizontalAdvance(item.path),
+                             fonts.pathMetrics.horizontalAdvance(path),
                              {}};
     widths.metadata.reserve(metadata.size());
     for (const QString &text : metadata)
@@ -85,11 +87,10 @@ DownloadItemRow::TextLayout DownloadItemRow::textLayout(const QRect &row, const 
     const DownloadRowGeometry geometry = layOutDownloadRow(row, fonts.lines, widths, rowMetrics);
 
     TextLayout layout;
-    layout.name = {fittedText(fonts.nameMetrics, item.displayName, Qt::ElideMiddle, geometry.name.width()),
-                   geometry.name};
+    layout.name = {fittedText(fonts.nameMetrics, name, Qt::ElideMiddle, geometry.name.width()), geometry.name};
     if (!geometry.tag.isEmpty())
         layout.tag = {fittedText(fonts.tagMetrics, tag, Qt::ElideRight, geometry.tag.width()), geometry.tag};
-    layout.path = {fittedText(fonts.pathMetrics, item.path, Qt::ElideMiddle, geometry.path.width()), geometry.path};
+    layout.path = {fittedText(fonts.pathMetrics, path, Qt::ElideMiddle, geometry.path.width()), geometry.path};
     for (qsizetype index = 0; index < geometry.metadata.size(); ++index) {
         const QRect &rect = geometry.metadata.at(index);
         const QString shown = fittedText(fonts.metaMetrics, metadata.at(index), Qt::ElideRight, rect.width());

@@ -12,6 +12,7 @@
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/buttonsymbol.h"
+#include "widgets/fittedtext.h"
 #include "widgets/layoutbuilder.h"
 #include "widgets/viewpieces.h"
 
@@ -99,8 +100,9 @@ void drawPathLine(QPainter &painter, const QRect &rect, const QString &label, co
     painter.setFont(fonts.mono);
     painter.setPen(AppTheme::textTertiary());
     const int pathLeft = rect.left() + labelWidth + pathLabelSpacing;
-    painter.drawText(QPoint(pathLeft, baseline),
-                     fonts.monoMetrics.elidedText(shown, Qt::ElideMiddle, std::max(0, rect.right() + 1 - pathLeft)));
+    painter.drawText(
+        QPoint(pathLeft, baseline),
+        fonts.monoMetrics.elidedText(oneLineText(shown), Qt::ElideMiddle, std::max(0, rect.right() + 1 - pathLeft)));
 }
 
 QWidget *metricBox(const QString &title, const QString &value, const QFont &valueFont, const QString &detail,
@@ -220,13 +222,15 @@ void HistoryItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 
     painter->setFont(fonts.name);
     painter->setPen(AppTheme::textPrimary());
-    painter->drawText(geometry.name, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                      fonts.nameMetrics.elidedText(item.displayName, Qt::ElideMiddle, geometry.name.width()));
+    painter->drawText(
+        geometry.name, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+        fonts.nameMetrics.elidedText(oneLineText(item.displayName), Qt::ElideMiddle, geometry.name.width()));
     if (item.projectName) {
         painter->setFont(fonts.project);
         painter->setPen(AppTheme::textSecondary());
-        painter->drawText(geometry.project, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                          fonts.projectMetrics.elidedText(*item.projectName, Qt::ElideRight, geometry.project.width()));
+        painter->drawText(
+            geometry.project, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+            fonts.projectMetrics.elidedText(oneLineText(*item.projectName), Qt::ElideRight, geometry.project.width()));
     }
     drawPathLine(*painter, geometry.original, originalPathLabel(), item.path);
     if (item.trashPath)

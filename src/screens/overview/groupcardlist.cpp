@@ -126,7 +126,8 @@ ProjectGroupCardView::TextLayout ProjectGroupCardView::textLayout(const GroupCar
     GroupCardSizes sizes;
     sizes.titleLineHeight = titleMetrics.height();
     sizes.labelLineHeight = labelMetrics.height();
-    sizes.titleWidth = textAdvance(titleFont, texts.displayTitle);
+    const QString title = oneLineText(texts.displayTitle);
+    sizes.titleWidth = textAdvance(titleFont, title);
     sizes.subtitleWidth = textAdvance(labelFont, texts.subtitle);
     sizes.sizeWidth = textAdvance(titleFont, texts.sizeText);
     sizes.phraseWidth = textAdvance(labelFont, texts.safetyPhrase);
@@ -155,7 +156,7 @@ ProjectGroupCardView::TextLayout ProjectGroupCardView::textLayout(const GroupCar
     TextLayout layout;
     layout.blocks = placed.blocks;
     layout.title = placed.title;
-    layout.elidedTitle = fitted(titleMetrics, titleFont, texts.displayTitle, sizes.titleWidth, layout.title, false);
+    layout.elidedTitle = fitted(titleMetrics, titleFont, title, sizes.titleWidth, layout.title, false);
     layout.pill = placed.pill;
     layout.subtitle = placed.subtitle;
     layout.elidedSubtitle = fitted(labelMetrics, labelFont, texts.subtitle, sizes.subtitleWidth, layout.subtitle,

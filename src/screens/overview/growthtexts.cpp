@@ -146,8 +146,9 @@ std::optional<QString> removedProjectsMoreText(const ScanGrowthComparison &compa
 QString growthSummarySubtitle(const QDateTime &baselineDate, const QDateTime &now, const QLocale &locale,
                               const QTimeZone &zone)
 {
+    const bool sameDay = now.isValid() && baselineDate.toTimeZone(zone).date() == now.toTimeZone(zone).date();
     return QStringLiteral("Compared with %1 using the same folders and scan settings.")
-        .arg(momentText(baselineDate, now, locale, zone));
+        .arg(sameDay ? shortTimeText(baselineDate, locale, zone) : monthDayYearText(baselineDate, locale, zone));
 }
 
 QString growthSinceText(const QDateTime &baselineDate, const QDateTime &now, const QLocale &locale,

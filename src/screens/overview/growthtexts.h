@@ -72,10 +72,11 @@ struct RemovedProjectChip {
 QList<RemovedProjectChip> removedProjectChips(const ScanGrowthComparison &comparison);
 std::optional<QString> removedProjectsMoreText(const ScanGrowthComparison &comparison);
 
-// When the baseline was made, said alike in both texts below (momentText):
-// a baseline of the same day as `now` in `zone` by its time, since the day
-// alone would say nothing of a scan made minutes before.
-// "Compared with Dec 14 using the same folders and scan settings."
+// When the baseline was made: a baseline of the same day as `now` in `zone`
+// by its time in both texts below, since the day alone would say nothing of a
+// scan made minutes before; an older one by its date, with its year in the
+// summary's line ("Compared with Dec 14, 2026 using the same folders and scan
+// settings.") and only when it is not this year's in the header's (momentText).
 QString growthSummarySubtitle(const QDateTime &baselineDate, const QDateTime &now, const QLocale &locale = QLocale(),
                               const QTimeZone &zone = QTimeZone::systemTimeZone());
 // "since Dec 14", "since 9:30 AM".

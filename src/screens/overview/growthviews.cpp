@@ -71,8 +71,8 @@ QWidget *removedChip(const RemovedProjectChip &chip)
                                                            AppLayout::summaryChipPaddingY),
                                         layouting::Spacing{chipContentSpacing},
                                         symbolLabel(QStringLiteral("eye.slash"), AppTheme::textTertiary(), 11),
-                                        textLabel(chip.name, AppTheme::labelFont(), AppTheme::textSecondary(),
-                                                  QStringLiteral("removedProjectName"))}
+                                        textLabel(oneLineText(chip.name), AppTheme::labelFont(),
+                                                  AppTheme::textSecondary(), QStringLiteral("removedProjectName"))}
                              .attachTo(row);
     if (chip.size)
         layout->addWidget(textLabel(*chip.size, AppTheme::labelFont(), AppTheme::textTertiary()));

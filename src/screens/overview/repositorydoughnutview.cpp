@@ -275,8 +275,9 @@ void DoughnutRepositoryRow::paintContent(QPainter &painter)
     const qreal width = std::max(0.0, right - 12 - left + 12);
     painter.setFont(AppTheme::captionFont());
     painter.setPen(isHovered() ? AppTheme::textPrimary() : AppTheme::textSecondary());
-    painter.drawText(QRectF(left, r.top(), width, r.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     QFontMetricsF(AppTheme::captionFont()).elidedText(m_card.title, Qt::ElideRight, width));
+    painter.drawText(
+        QRectF(left, r.top(), width, r.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        QFontMetricsF(AppTheme::captionFont()).elidedText(oneLineText(m_card.title), Qt::ElideRight, width));
     paintFocusRing(painter, 6);
 }
 

@@ -212,7 +212,7 @@ void RepositoryTreemapTileHeader::paintContent(QPainter &painter)
     painter.setPen(AppTheme::textPrimary());
     painter.drawText(QRectF(left, top, width, textLineHeight(titleFont)),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     QFontMetricsF(titleFont).elidedText(treemapNodeTitle(m_node), Qt::ElideRight, width));
+                     QFontMetricsF(titleFont).elidedText(oneLineText(treemapNodeTitle(m_node)), Qt::ElideRight, width));
     if (!subtitle.isEmpty()) {
         painter.setFont(AppTheme::labelFont());
         painter.setPen(AppTheme::textTertiary());

@@ -8,6 +8,7 @@
 #include "platform/symbols/symbols.h"
 #include "screens/review/artefactcardlist.h"
 #include "widgets/apptheme.h"
+#include "widgets/fittedtext.h"
 #include "widgets/viewpieces.h"
 
 #include <QHelpEvent>
@@ -62,13 +63,6 @@ void paintIconLabel(QPainter &painter, const QRectF &rect, const QString &symbol
     painter.setPen(color);
     const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, textRect.width());
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-}
-
-QString oneLine(QString text)
-{
-    // A line break in outside text would otherwise start a line nobody sees.
-    text.replace(QLatin1Char('\n'), QChar(0x21B5));
-    return text;
 }
 
 QPixmap renderedPixmap(QWidget &widget, qreal ratio)
@@ -152,7 +146,7 @@ CardPartSizes ArtefactCardDelegate::partSizes(const ArtefactItem &item, bool wit
     const qreal ratio = m_view->devicePixelRatioF();
     CardPartSizes sizes;
     sizes.checkbox = QSizeF(checkboxSide, checkboxSide);
-    const qreal nameWidth = withName ? textWidth(m_nameMetrics, m_nameWidths, oneLine(item.displayName)) : 0;
+    const qreal nameWidth = withName ? textWidth(m_nameMetrics, m_nameWidths, oneLineText(item.displayName)) : 0;
     sizes.name = QSizeF(std::ceil(nameWidth), std::ceil(m_nameMetrics.height()));
     if (item.isRecentlyActive)
         sizes.pill = logicalSize(recentlyActivePixmap(ratio));
@@ -164,7 +158,7 @@ CardPartSizes ArtefactCardDelegate::partSizes(const ArtefactItem &item, bool wit
     sizes.badge = logicalSize(badgePixmap(item.safetyLevel, ratio));
     sizes.pathHeight = std::ceil(m_monoMetrics.height());
     if (item.rebuildHint) {
-        const qreal hintWidth = textWidth(m_labelMetrics, m_hintWidths, oneLine(*item.rebuildHint));
+        const qreal hintWidth = textWidth(m_labelMetrics, m_hintWidths, oneLineText(*item.rebuildHint));
         sizes.hint = iconLabelSize(m_labelMetrics, hintWidth, hintIconSide);
     }
     static const QSizeF reveal = iconLabelSize(m_labelMetrics, revealTitle(), actionIconSide);
@@ -244,7 +238,7 @@ void ArtefactCardDelegate::forgetAll()
 
 QString ArtefactCardDelegate::shownName(const ArtefactItem &item, const CardGeometry &geometry) const
 {
-    return m_nameMetrics.elidedText(oneLine(item.displayName), Qt::ElideRight, geometry.name.width() + 0.5);
+    return m_nameMetrics.elidedText(oneLineText(item.displayName), Qt::ElideRight, geometry.name.width() + 0.5);
 }
 
 QList<RowTextGeometry::Text> ArtefactCardDelegate::rowTexts(const QRect &row, const QModelIndex &index) const
@@ -334,11 +328,11 @@ void ArtefactCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->setFont(AppTheme::monoFont());
     painter->setPen(AppTheme::textTertiary());
     painter->drawText(geometry.path, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      m_monoMetrics.elidedText(oneLine(item.path), Qt::ElideMiddle, geometry.path.width()));
+                      m_monoMetrics.elidedText(oneLineText(item.path), Qt::ElideMiddle, geometry.path.width()));
 
     if (item.rebuildHint) {
         paintIconLabel(*painter, geometry.hint, QStringLiteral("arrow.clockwise"), hintIconSide,
-                       oneLine(*item.rebuildHint), AppTheme::labelFont(), AppTheme::textSecondary());
+                       oneLineText(*item.rebuildHint), AppTheme::labelFont(), AppTheme::textSecondary());
     }
 
     painter->fillRect(geometry.divider, AppTheme::hairline());

@@ -205,6 +205,33 @@ TEST(ElidedLabel, AtItsOwnWidthShowsTheWholeText)
     }
 }
 
+// A name with a line break read "new↵…proj" with room to spare: the width
+// asked for was the text's with the line feed, which Qt measures as nothing,
+// while the arrow that is drawn in its place has a width.
+TEST(ElidedLabel, ANameWithLineBreaksOrTabsShowsWholeAtItsOwnWidth)
+{
+    const struct {
+        QString text;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("new\nline proj"), QStringLiteral("new\u21B5line proj")},
+        {QStringLiteral("/home/dev/new\r\nline/node_modules"), QStringLiteral("/home/dev/new\u21B5line/node_modules")},
+        {QStringLiteral("old\rmac"), QStringLiteral("old\u21B5mac")},
+        {QStringLiteral("two\u2028lines"), QStringLiteral("two\u21B5lines")},
+        {QStringLiteral("tab\tbed"), QStringLiteral("tab bed")},
+    };
+    for (const int pixelSize : {13, 30}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.shown.toStdString() << " at " << pixelSize);
+            ElidedLabel label(c.text);
+            label.setFont(orv::ORVFonts::body(pixelSize, QFont::DemiBold));
+            label.resize(label.sizeHint());
+            EXPECT_EQ(label.displayedText().toStdString(), c.shown.toStdString());
+            EXPECT_EQ(label.text(), c.text) << "copied and read out as it is";
+        }
+    }
+}
+
 TEST(PlainText, OutsideTextIsShownAsWritten)
 {
     QLabel label;
@@ -602,6 +629,41 @@ TEST(CompactButton, KeepsItsTitleClearOfTheBorder)
     EXPECT_GE(first / scale, AppLayout::buttonTitlePaddingX - 1);
     EXPECT_GE((image.width() - 1 - last) / scale, AppLayout::buttonTitlePaddingX - 1);
     tarnel::testing::saveScreenshot(&panel, QStringLiteral("compact-button-reset-onboarding"));
+}
+
+// "Clear History" was drawn as its way out is: a destructive button's title
+// is drawn in the colour of what cannot be undone, whatever else it asks.
+TEST(ConfirmationBox, DrawsOnlyTheDestructiveButtonsTitleInTheDestructiveColour)
+{
+    QWidget parent;
+    parent.show();
+    Confirmation confirmation;
+    confirmation.objectName = QStringLiteral("alert");
+    confirmation.title = QStringLiteral("Clear All History?");
+    confirmation.buttons = {{QStringLiteral("Clear History"), QMessageBox::DestructiveRole, QStringLiteral("clear")},
+                            {QStringLiteral("Reveal"), QMessageBox::ActionRole, QStringLiteral("reveal")},
+                            {QStringLiteral("Cancel"), QMessageBox::RejectRole, QStringLiteral("cancel")}};
+    confirmation.escapeButton = 2;
+    QPointer<ConfirmationBox> box = openConfirmation(&parent, confirmation);
+    ASSERT_TRUE(box);
+    QCoreApplication::processEvents();
+    for (const auto &[name, destructive] : {std::pair{"clear", true}, {"reveal", false}, {"cancel", false}}) {
+        SCOPED_TRACE(name);
+        auto *button = box->findChild<QPushButton *>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr);
+        const QImage image = button->grab().toImage();
+        qsizetype inColour = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                inColour += colorDistance(image.pixelColor(x, y), AppTheme::protectedColor()) <= 24 ? 1 : 0;
+        }
+        if (destructive)
+            EXPECT_GT(inColour, 20) << "the title's strokes";
+        else
+            EXPECT_EQ(inColour, 0);
+    }
+    box->close();
+    tarnel::testing::flushDeletes();
 }
 
 // Alerts speak in the application's font and are wide enough for their

@@ -1,6 +1,7 @@
 #include "screens/common/ignorerulecomposer.h"
 
 #include "config/ignorerulestore.h"
+#include "platform/platformwords.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 #include "support/colordistance.h"
@@ -83,6 +84,9 @@ TEST(IgnoreRuleComposer, OpensAsAnEmptyPathPatternUntilSomethingIsTyped)
     EXPECT_TRUE(sheet.addButton()->isEnabled());
     saveScreenshot(sheet.composer, QStringLiteral("composer-artefact-type"));
     expectLayoutHoldsAsShown(sheet.composer, QStringLiteral("composer"), QStringLiteral("artefact type"));
+
+    sheet.chooseKind("composer-kind-folder");
+    EXPECT_EQ(sheet.value()->placeholderText(), platform::platformWords().exampleFolder);
 
     sheet.chooseKind("composer-kind-project");
     EXPECT_EQ(sheet.value()->placeholderText(), QStringLiteral("Project name or path"));

@@ -283,6 +283,26 @@ TEST(IgnoreRuleDraft, DefaultsToAnEmptyPathPatternForNodeModules)
     EXPECT_FALSE(canAddIgnoreRule(draft, home));
 }
 
+// A folder rule's example was a Mac's home folder on every system.
+TEST(IgnoreRuleDraft, EachKindsPlaceholderAndAFolderUnderTheSystemsHomes)
+{
+    const struct {
+        Kind kind;
+        const platform::PlatformWords &words;
+        QString expected;
+    } cases[] = {
+        {Kind::folder, platform::linuxWords(), QStringLiteral("/home/you/Work/ClientA")},
+        {Kind::folder, platform::macWords(), QStringLiteral("/Users/you/Work/ClientA")},
+        {Kind::project, platform::linuxWords(), QStringLiteral("Project name or path")},
+        {Kind::artefactType, platform::linuxWords(), QString()},
+        {Kind::pathPattern, platform::macWords(), QStringLiteral("**/node_modules")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(ignoreRuleKindTitle(c.kind).toStdString() + " on " + c.words.systemName.toStdString());
+        EXPECT_EQ(ignoreRuleValuePlaceholder(c.kind, c.words), c.expected);
+    }
+}
+
 TEST(IgnoreRuleCaption, NamesTheKindThenWhatTheRuleMatchesOrItsState)
 {
     struct Case {

@@ -105,6 +105,29 @@ TEST(DownloadItemRowLayout, TextsStayInsideTheRowAndApartAtEveryWidth)
     }
 }
 
+// A downloaded file's name is outside text: a line feed in it is drawn as
+// an arrow, and measured as the arrow, so the tag after it keeps its place.
+TEST(DownloadItemRowLayout, ANameWithALineBreakIsLaidOutAsTheOneLineDrawn)
+{
+    const QDateTime now(QDate(2026, 3, 31), QTime(12, 0), QTimeZone::utc());
+    DownloadReportItem item;
+    item.id = QUuid::createUuid();
+    item.displayName = u"Setup\nnotes.dmg"_s;
+    item.path = u"/home/me/Downloads/"_s + item.displayName;
+    item.kind = DownloadItemKind::installer;
+    item.sizeBytes = 2'345'678;
+    item.downloadedAt = now.addDays(-40);
+    item.likelyCopyGroupID = u"copies"_s;
+    const QRect row(10, 40, 1200, DownloadItemRow::height());
+    const DownloadItemRow::TextLayout layout = DownloadItemRow::textLayout(row, item, now);
+    EXPECT_EQ(layout.name.text, u"Setup\u21B5notes.dmg"_s);
+    EXPECT_EQ(layout.path.text, u"/home/me/Downloads/Setup\u21B5notes.dmg"_s);
+    // Measured with its line feed, the name was given the width of the name without it.
+    DownloadReportItem joined = item;
+    joined.displayName = u"Setupnotes.dmg"_s;
+    EXPECT_GT(layout.name.rect.width(), DownloadItemRow::textLayout(row, joined, now).name.rect.width());
+}
+
 // The row's parts stand apart by the application's spacing roles: the copy
 // tag after the name by the inline spacing, each metadata text after the one
 // before it by the metadata spacing, and the lines four pixels apart. The

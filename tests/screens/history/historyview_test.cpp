@@ -407,7 +407,11 @@ TEST_F(HistoryScreen, DeletingAsksFirstAndEveryWayOfClosingTheAlertForgetsTheTar
     QTest::mouseClick(find<QAbstractButton>(view.get(), u"history-clear-all"_s), Qt::LeftButton);
     ASSERT_TRUE(view->shownConfirmation());
     EXPECT_EQ(view->shownConfirmation()->text(), u"Clear All History?"_s);
-    QTest::mouseClick(view->shownConfirmation()->findChild<QPushButton *>(u"history-clear-confirm"_s), Qt::LeftButton);
+    auto *clear = view->shownConfirmation()->findChild<QPushButton *>(u"history-clear-confirm"_s);
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(view->shownConfirmation()->buttonRole(clear), QMessageBox::DestructiveRole);
+    EXPECT_EQ(clear->palette().color(QPalette::ButtonText), AppTheme::protectedColor()) << "drawn as destructive";
+    QTest::mouseClick(clear, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return harness.store().history().entries().isEmpty(); }));
     // The screen follows the emptied history on a later turn.
     settleEvents();

@@ -123,7 +123,7 @@ TEST(GrowthViewsSummary, BaselineDatesInEnglish)
     const QDateTime date(QDate(2026, 3, 7), QTime(23, 30), utc);
     const QDateTime nextDay(QDate(2026, 3, 9), QTime(10, 0), utc);
     EXPECT_EQ(growthSummarySubtitle(date, nextDay, english, utc),
-              QStringLiteral("Compared with Mar 7 using the same folders and scan settings."));
+              QStringLiteral("Compared with Mar 7, 2026 using the same folders and scan settings."));
     EXPECT_EQ(growthSinceText(date, nextDay, english, utc), QStringLiteral("since Mar 7"));
     // The day is the user's: an hour east of UTC it is already the 8th.
     EXPECT_EQ(growthSinceText(date, nextDay, english, QTimeZone(3600)), QStringLiteral("since Mar 8"));
@@ -135,40 +135,66 @@ TEST(GrowthViewsSummary, BaselineDatesInEnglish)
 }
 
 // A scan five minutes before, the same day, once read "since Dec 16"; then
-// "since 13:35:30" where the short time carries seconds, while the summary
-// said "Compared with Dec 16, 2026". Both say the baseline alike, by its
-// hours and minutes on its own day.
-TEST(GrowthViewsSummary, ABaselineOfTodayIsSaidByItsTimeInBothTexts)
+// "since 13:35:30" where the short time carries seconds. Both texts say a
+// baseline of today by its hours and minutes. The summary once dropped the
+// year of an older baseline of this year ("Compared with Dec 14 …"): it says
+// the date whole, while the header's short "since" keeps it for other years.
+TEST(GrowthViewsSummary, ABaselineOfTodayIsSaidByItsTimeAndAnOlderOneByItsDate)
 {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QLocale posix = QLocale::c();
     const QTimeZone utc = QTimeZone::utc();
     const QDateTime baseline(QDate(2026, 12, 16), QTime(13, 35, 30), utc);
+    const QTimeZone berlin("Europe/Berlin");
+    ASSERT_TRUE(berlin.isValid());
+    // 01:30 in Berlin on the night the clocks go forward at 02:00.
+    const QDateTime beforeTheShift(QDate(2026, 3, 29), QTime(1, 30), berlin);
     const struct {
         const char *name;
+        QDateTime baseline;
         QLocale locale;
         QDateTime now;
         QTimeZone zone;
-        QString when;
+        QString since;
+        QString comparedWith;
     } cases[] = {
-        {"five minutes later", english, baseline.addSecs(5 * 60), utc, QStringLiteral("1:35 PM")},
-        {"five minutes later, POSIX locale", posix, baseline.addSecs(5 * 60), utc, QStringLiteral("13:35")},
-        {"the day's last second", english, QDateTime(QDate(2026, 12, 16), QTime(23, 59, 59), utc), utc,
+        {"five minutes later", baseline, english, baseline.addSecs(5 * 60), utc, QStringLiteral("1:35 PM"),
          QStringLiteral("1:35 PM")},
-        {"the next day's first second", english, QDateTime(QDate(2026, 12, 17), QTime(0, 0), utc), utc,
-         QStringLiteral("Dec 16")},
+        {"five minutes later, POSIX locale", baseline, posix, baseline.addSecs(5 * 60), utc, QStringLiteral("13:35"),
+         QStringLiteral("13:35")},
+        {"the day's last second", baseline, english, QDateTime(QDate(2026, 12, 16), QTime(23, 59, 59), utc), utc,
+         QStringLiteral("1:35 PM"), QStringLiteral("1:35 PM")},
+        {"the next day's first second", baseline, english, QDateTime(QDate(2026, 12, 17), QTime(0, 0), utc), utc,
+         QStringLiteral("Dec 16"), QStringLiteral("Dec 16, 2026")},
         // Eleven hours east, the baseline is past midnight of the 17th and now the 17th too.
-        {"the same day in the user's zone", english, QDateTime(QDate(2026, 12, 16), QTime(14, 50), utc),
-         QTimeZone(11 * 3600), QStringLiteral("12:35 AM")},
+        {"the same day in the user's zone", baseline, english, QDateTime(QDate(2026, 12, 16), QTime(14, 50), utc),
+         QTimeZone(11 * 3600), QStringLiteral("12:35 AM"), QStringLiteral("12:35 AM")},
         // Ten hours east, the baseline is the evening of the 16th and now the 17th.
-        {"the same day in UTC, the next in the user's zone", english,
-         QDateTime(QDate(2026, 12, 16), QTime(14, 50), utc), QTimeZone(10 * 3600), QStringLiteral("Dec 16")},
-        {"the day before", english, baseline.addDays(-1), utc, QStringLiteral("Dec 16")},
+        {"the same day in UTC, the next in the user's zone", baseline, english,
+         QDateTime(QDate(2026, 12, 16), QTime(14, 50), utc), QTimeZone(10 * 3600), QStringLiteral("Dec 16"),
+         QStringLiteral("Dec 16, 2026")},
+        {"the day before", baseline, english, baseline.addDays(-1), utc, QStringLiteral("Dec 16"),
+         QStringLiteral("Dec 16, 2026")},
+        {"the next day", baseline, english, baseline.addDays(1), utc, QStringLiteral("Dec 16"),
+         QStringLiteral("Dec 16, 2026")},
+        {"earlier this year", QDateTime(QDate(2026, 1, 1), QTime(0, 0), utc), english, baseline, utc,
+         QStringLiteral("Jan 1"), QStringLiteral("Jan 1, 2026")},
+        {"the last second of last year", QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59), utc), english,
+         QDateTime(QDate(2026, 1, 1), QTime(0, 0), utc), utc, QStringLiteral("Dec 31, 2025"),
+         QStringLiteral("Dec 31, 2025")},
+        // An hour east, the last second of the year in UTC is already the new year's first hour.
+        {"last year in UTC, this year's day in the user's zone", QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59), utc),
+         english, QDateTime(QDate(2026, 1, 1), QTime(9, 0), utc), QTimeZone(3600), QStringLiteral("12:59 AM"),
+         QStringLiteral("12:59 AM")},
+        {"the same day across the clocks going forward", beforeTheShift, english, beforeTheShift.addSecs(2 * 3600),
+         berlin, QStringLiteral("1:30 AM"), QStringLiteral("1:30 AM")},
+        {"the next day after the clocks went forward", beforeTheShift, english, beforeTheShift.addSecs(23 * 3600),
+         berlin, QStringLiteral("Mar 29"), QStringLiteral("Mar 29, 2026")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(growthSinceText(baseline, c.now, c.locale, c.zone), QStringLiteral("since ") + c.when);
-        EXPECT_EQ(growthSummarySubtitle(baseline, c.now, c.locale, c.zone),
-                  QStringLiteral("Compared with %1 using the same folders and scan settings.").arg(c.when));
+        EXPECT_EQ(growthSinceText(c.baseline, c.now, c.locale, c.zone), QStringLiteral("since ") + c.since);
+        EXPECT_EQ(growthSummarySubtitle(c.baseline, c.now, c.locale, c.zone),
+                  QStringLiteral("Compared with %1 using the same folders and scan settings.").arg(c.comparedWith));
     }
 }

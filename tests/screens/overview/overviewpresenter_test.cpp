@@ -309,10 +309,12 @@ TEST(OverviewPresenter, TheGrowthLineSaysTheTimeOfABaselineOfTodayAndTheDayOfAnO
         const char *name;
         QDateTime baseline;
         QString when;
+        QString comparedWith;
     } cases[] = {
-        {"minutes before", now.addSecs(-5 * 60), shortTimeText(now.addSecs(-5 * 60), locale, zone)},
-        {"days before", now.addDays(-3),
-         locale.toString(now.addDays(-3).toLocalTime().date(), QStringLiteral("MMM d"))},
+        {"minutes before", now.addSecs(-5 * 60), shortTimeText(now.addSecs(-5 * 60), locale, zone),
+         shortTimeText(now.addSecs(-5 * 60), locale, zone)},
+        {"days before", now.addDays(-3), locale.toString(now.addDays(-3).toLocalTime().date(), QStringLiteral("MMM d")),
+         locale.toString(now.addDays(-3).toLocalTime().date(), QStringLiteral("MMM d, yyyy"))},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -327,7 +329,7 @@ TEST(OverviewPresenter, TheGrowthLineSaysTheTimeOfABaselineOfTodayAndTheDayOfAnO
         const OverviewScreen shown = fixture.shown();
         EXPECT_EQ(shown.header.growthSince, QStringLiteral("since ") + c.when);
         EXPECT_EQ(shown.storage.comparedWith,
-                  QStringLiteral("Compared with %1 using the same folders and scan settings.").arg(c.when));
+                  QStringLiteral("Compared with %1 using the same folders and scan settings.").arg(c.comparedWith));
     }
 }
 
@@ -353,8 +355,8 @@ TEST(OverviewPresenter, TheBaselinesDateFollowsTheClocksMinute)
     const QString day = momentText(now, now.addDays(2), QLocale(), QTimeZone::systemTimeZone());
     EXPECT_NE(day, today);
     EXPECT_EQ(shown.header.growthSince, QStringLiteral("since ") + day);
-    EXPECT_EQ(shown.storage.comparedWith,
-              QStringLiteral("Compared with %1 using the same folders and scan settings.").arg(day));
+    EXPECT_EQ(shown.storage.comparedWith, QStringLiteral("Compared with %1 using the same folders and scan settings.")
+                                              .arg(monthDayYearText(now, QLocale(), QTimeZone::systemTimeZone())));
     ASSERT_TRUE(fixture.last);
     EXPECT_EQ(fixture.last->storage.comparedWith, shown.storage.comparedWith) << "delivered to the widget too";
 }

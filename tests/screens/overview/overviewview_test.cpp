@@ -613,8 +613,9 @@ TEST(OverviewView, GrowthSummaryListsRemovedProjectsAndCardsCarryTheirChange)
         comparison.projectChanges.insert(makeRepositoryID(*card.projectRootPath),
                                          card.title == QLatin1String("web") ? ScanGrowthChange::comparable(300, 100)
                                                                             : ScanGrowthChange::newProject(100));
+    // A name with a line break once made its chip two lines high.
     for (int i = 0; i < 5; ++i)
-        comparison.removedProjects.append({QStringLiteral("gone%1").arg(i), QStringLiteral("old-app-%1").arg(i),
+        comparison.removedProjects.append({QStringLiteral("gone%1").arg(i), QStringLiteral("old\napp-%1").arg(i),
                                            i < 3 ? std::optional<qint64>(1000 * (5 - i)) : std::nullopt});
     SessionStateForTests::setGrowthState(screen.harness.store().scanSession(), ScanGrowthState::compared(comparison));
     screen.settle();
@@ -622,6 +623,10 @@ TEST(OverviewView, GrowthSummaryListsRemovedProjectsAndCardsCarryTheirChange)
     QWidget *summary = shown(view, QStringLiteral("scan-growth-summary"));
     ASSERT_TRUE(summary);
     EXPECT_EQ(summary->findChildren<QWidget *>(QStringLiteral("removedProjectChip")).size(), 4);
+    const QList<QLabel *> names = summary->findChildren<QLabel *>(QStringLiteral("removedProjectName"));
+    ASSERT_FALSE(names.isEmpty());
+    for (const QLabel *name : names)
+        EXPECT_TRUE(name->text().startsWith(QStringLiteral("old\u21B5app-"))) << name->text().toStdString();
     EXPECT_EQ(labelText(summary, QStringLiteral("removedProjectsMore")), QStringLiteral("+1 more"));
     EXPECT_TRUE(shown(view, QStringLiteral("scan-growth-headline")));
     EXPECT_FALSE(shown(view, QStringLiteral("scan-growth-baseline-hint")));

@@ -164,6 +164,22 @@ TEST(GroupDetailView, AProjectNameOfOneLongWordNeverWidensTheScreenBeyondItsWind
     saveScreenshot(&view, QStringLiteral("group-long-project-name"));
 }
 
+// "new↵…proj" with half the title's width free: the line feed was measured,
+// the arrow drawn in its place.
+TEST(GroupDetailView, AProjectNameWithALineBreakIsTitledWholeWhereItHasRoom)
+{
+    GroupScreen screen;
+    const QString name = QStringLiteral("new\nline proj");
+    const ArtefactItem artefact = screen.item(name + QStringLiteral("/node_modules"), SafetyLevel::safe, 3000);
+    screen.harness.showScan(ScreenHarness::resultOf({artefact}));
+    GroupDetailView &view = screen.open(screen.projectGroup(name));
+    view.resize(900, 700);
+    screen.settle();
+    auto *title = view.findChild<ElidedLabel *>(QStringLiteral("groupTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->displayedText().toStdString(), QStringLiteral("new\u21B5line proj").toStdString());
+}
+
 TEST(GroupDetailView, EscapeClosesThePanelFirstThenTheGroup)
 {
     GroupScreen screen;
