@@ -27,7 +27,12 @@
 //       takes the lock at PATH without waiting, as whoever runs it (a user
 //       whom a folder's mode binds, where the test runs as root); prints
 //       "locked", or "failed CODE DESCRIPTION".
+//   hold-lock GUARDED LOG
+//       takes the lock of the file GUARDED (waiting up to a minute), appends
+//       "took PID" to LOG, holds it a moment, appends "let go PID" and lets
+//       go; prints "failed CODE DESCRIPTION" when it cannot take it.
 
+#include "platform/creationlock.h"
 #include "platform/filelock.h"
 #include "platform/filesystem.h"
 #include "platform/trash.h"
@@ -40,6 +45,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace tarnel::platform;
@@ -199,6 +205,31 @@ int acquireLock(int argc, char **argv)
     return 0;
 }
 
+int holdLock(int argc, char **argv)
+{
+    if (argc < 4)
+        return 64;
+    const auto append = [&](const QByteArray &line) {
+        const int fd = ::open(argv[3], O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            (void)!::write(fd, line.constData(), size_t(line.size()));
+            ::close(fd);
+        }
+    };
+    const QByteArray self = QByteArray::number(qint64(::getpid()));
+    const FileResult<CreationLock> lock = CreationLock::acquire(QFile::decodeName(argv[2]), std::chrono::minutes(1));
+    if (!lock) {
+        say(QByteArray("failed " + QByteArray::number(lock.error().code) + ' ' + lock.error().description.toLocal8Bit())
+                .constData());
+        return 1;
+    }
+    append("took " + self + '\n');
+    // Long enough that another taker that got in as well would write between.
+    ::usleep(20'000);
+    append("let go " + self + '\n');
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -215,5 +246,7 @@ int main(int argc, char **argv)
         return saveRepeatedly(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "acquire-lock") == 0)
         return acquireLock(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "hold-lock") == 0)
+        return holdLock(argc, argv);
     return 64;
 }

@@ -1,5 +1,5 @@
 #include "model/sampledata.h"
-#include "platform/filelock.h"
+#include "platform/creationlock.h"
 #include "session/scanhistorystore.h"
 #include "session/scansnapshotstore.h"
 #include "support/faultyfilesystem.h"
@@ -440,9 +440,8 @@ TEST(ScanHistoryStoreTest, RecordingsOfTwoProcessesAtOnceAreAllKept)
 }
 
 #if defined(TARNEL_HISTORY_RECORDER_UNSHARED_LOCKS)
-// Two machines on one network home whose locks each keeps to itself: both
-// processes read, change and write the history as if no lock were there. A
-// recording that was replaced under it reads and writes again, so every one
+// Two machines on one network home whose flocks each keeps to itself: the
+// history's lock is a file only one of them can make, so every recording
 // reported as saved is in the file.
 TEST(ScanHistoryStoreTest, RecordingsOfTwoProcessesWhoseLocksAreNotSharedAreNeverLostUnsaid)
 {
@@ -456,7 +455,6 @@ TEST(ScanHistoryStoreTest, RecordingsOfTwoProcessesWhoseLocksAreNotSharedAreNeve
                                                  perProcess);
         const QSet<QUuid> kept = recordIdsIn(path);
         EXPECT_EQ((run.recorded - kept).size(), 0) << "recordings reported as saved were lost";
-        // Twenty tries each are far more than two writers need.
         EXPECT_EQ(run.exitCodes, QList<int>({0, 0})) << run.errors.toStdString();
         EXPECT_EQ(kept.size(), 2 * perProcess);
     }
@@ -630,144 +628,63 @@ TEST(ScanStoresTest, NoStoreWritesAFileItsLimitWouldRefuse)
 }
 
 // What stands at the history's lock file cannot hold a recording, nor the
-// application's quitting: a FIFO or a socket there is refused at once
-// (opening a FIFO would wait for a writer), named with its path, and a
-// recording that waits for another process's lock is given up when the
-// store goes.
+// application's quitting: a FIFO, a socket, a folder or a link there is
+// refused at once (opening a FIFO would wait for a writer), named with its
+// path, and a recording that waits for another holder's lock is given up
+// when the store goes.
 TEST(ScanHistoryStoreTest, ALockThatCannotBeTakenNeverHoldsARecordingOrTheQuitting)
 {
     TreeBuilder tree;
     tree.folder(QStringLiteral("data"));
     const QString path = tree.path(QStringLiteral("data/scan-history.json"));
+    const QString lockPath = path + QStringLiteral(".lock");
+    const QByteArray lockBytes = QFile::encodeName(lockPath);
     const struct {
         const char *what;
         std::function<bool()> stage;
     } cases[] = {
-        {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(path + QStringLiteral(".lock")).constData(), 0600) == 0; }},
+        {"a FIFO", [&] { return ::mkfifo(lockBytes.constData(), 0600) == 0; }},
         {"a socket",
          [&] {
              tree.socket(QStringLiteral("data/scan-history.json.lock"));
              return true;
          }},
+        {"a folder", [&] { return QDir().mkdir(lockPath); }},
+        {"a link", [&] { return ::symlink("scan-history.json", lockBytes.constData()) == 0; }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         auto store = std::make_unique<ScanHistoryStore>(path);
-        const QByteArray lockPath = QFile::encodeName(store->lockFilePath());
-        ASSERT_EQ(store->lockFilePath(), path + QStringLiteral(".lock"));
+        ASSERT_EQ(store->lockFilePath(), lockPath);
         ASSERT_TRUE(c.stage());
         QFuture<Result<ScanHistoryMatch>> recording = store->recordScan(record(QStringLiteral("A")));
         if (!waitForFuture(recording)) {
             // What frees a recording stuck in opening the FIFO, so that the
             // test fails rather than hangs.
-            const int writer = ::open(lockPath.constData(), O_WRONLY | O_NONBLOCK);
+            const int writer = ::open(lockBytes.constData(), O_WRONLY | O_NONBLOCK);
             ADD_FAILURE() << "the recording waits on the FIFO";
             ASSERT_TRUE(waitForFuture(recording));
             ::close(writer);
         }
         ASSERT_FALSE(recording.result());
-        EXPECT_EQ(recording.result().error(), QStringLiteral("The file could not be locked against other processes: ")
-                                                  + store->lockFilePath() + QStringLiteral(" is not a regular file."));
+        EXPECT_EQ(recording.result().error(),
+                  lockPath + QStringLiteral(" is not a regular file. Remove it, and the file can be saved again."));
         EXPECT_FALSE(QFileInfo::exists(path)) << "nothing recorded without the lock";
-        ASSERT_TRUE(QFile::remove(store->lockFilePath()));
+        EXPECT_TRUE(QFileInfo(lockPath).isSymLink() || QFileInfo::exists(lockPath)) << "nothing removed";
+        ASSERT_TRUE(QDir().rmdir(lockPath) || QFile::remove(lockPath));
     }
 
-    const QString flockTool = QStandardPaths::findExecutable(QStringLiteral("flock"));
-    if (flockTool.isEmpty())
-        GTEST_SKIP() << "no flock tool to hold the lock in another process";
     auto store = std::make_unique<ScanHistoryStore>(path);
-    QProcess holder;
-    holder.start(flockTool, {QStringLiteral("--exclusive"), QStringLiteral("--no-fork"), store->lockFilePath(),
-                             QStringLiteral("sleep"), QStringLiteral("120")});
-    ASSERT_TRUE(holder.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !platform::FileLock::acquire(store->lockFilePath(), 0ms); }, 10'000));
+    const platform::FileResult<platform::CreationLock> held = platform::CreationLock::acquire(path, 0ms);
+    ASSERT_TRUE(held);
     QFuture<Result<ScanHistoryMatch>> waiting = store->recordScan(record(QStringLiteral("B")));
-    EXPECT_FALSE(waitForFuture(waiting, 200ms)) << "waits while the other process holds the lock";
+    EXPECT_FALSE(waitForFuture(waiting, 200ms)) << "waits while another holds the lock";
 
     // The lock's own patience is far longer than this bound.
     std::unique_ptr<QThread> quitting(QThread::create([&store] { store.reset(); }));
     quitting->start();
     const bool quit = QTest::qWaitFor([&quitting] { return quitting->isFinished(); }, 10'000);
-    holder.kill();
-    holder.waitForFinished(10'000);
     quitting->wait();
-    EXPECT_TRUE(quit) << "quitting waited for the other process's lock";
+    EXPECT_TRUE(quit) << "quitting waited for the other holder's lock";
     EXPECT_FALSE(QFileInfo::exists(path));
-}
-
-namespace {
-
-// The real file system, where another writer whose lock this process cannot
-// see replaces the history right before each of the first `times` writes:
-// with one of the given files in turn, each another recording's.
-class ReplacedBeforeWrites final : public platform::PosixFileSystem {
-public:
-    ReplacedBeforeWrites(QString path, QList<QByteArray> others, int times)
-        : m_path(std::move(path))
-        , m_others(std::move(others))
-        , m_left(times)
-    {
-    }
-    int writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce,
-                                const platform::AtomicWriteTerms &terms) const override
-    {
-        if (m_left > 0 && path == QFile::encodeName(m_path)) {
-            --m_left;
-            const QByteArray &other = m_others.at(m_turn++ % m_others.size());
-            EXPECT_EQ(platform::posixFileSystem().writeAtomically(path, other), 0);
-        }
-        return PosixFileSystem::writeAtomicallyStreamed(path, produce, terms);
-    }
-
-private:
-    QString m_path;
-    QList<QByteArray> m_others;
-    mutable int m_left;
-    mutable int m_turn = 0;
-};
-
-QSet<QString> fingerprintsIn(const QString &path)
-{
-    QSet<QString> found;
-    const QJsonArray records =
-        QJsonDocument::fromJson(readBytes(path)).object().value(QStringLiteral("records")).toArray();
-    for (const QJsonValue &stored : records)
-        found.insert(stored.toObject().value(QStringLiteral("configurationFingerprint")).toString());
-    return found;
-}
-
-} // namespace
-
-// A recording whose file another writer replaced between its read and its
-// write reads and writes again, and both recordings are kept; one that is
-// replaced every time gives up after its tries and says why, and what the
-// other writer wrote stays.
-TEST(ScanHistoryStoreTest, ARecordingReplacedUnderItReadsAgainAndOneReplacedEachTimeSaysSo)
-{
-    TreeBuilder tree;
-    QList<QByteArray> others;
-    for (const QString &other : {QStringLiteral("B"), QStringLiteral("C")}) {
-        const QString elsewhere = tree.path(QStringLiteral("elsewhere-") + other + QStringLiteral(".json"));
-        ASSERT_TRUE(ScanHistoryStore(elsewhere).recordScanNow(record(other)));
-        others.append(readBytes(elsewhere));
-    }
-    const QString path = tree.path(QStringLiteral("data/scan-history.json"));
-    {
-        const ReplacedBeforeWrites onceReplaced(path, others, 1);
-        const ScanHistoryStore store(path, onceReplaced);
-        const Result<ScanHistoryMatch> recorded = store.recordScanNow(record(QStringLiteral("A")));
-        ASSERT_TRUE(recorded) << recorded.error().toStdString();
-        EXPECT_EQ(fingerprintsIn(path), QSet<QString>({QStringLiteral("A"), QStringLiteral("B")}));
-    }
-    {
-        const ReplacedBeforeWrites alwaysReplaced(path, others, ScanHistoryStore::replacedWriteAttempts);
-        const ScanHistoryStore store(path, alwaysReplaced);
-        const Result<ScanHistoryMatch> recorded = store.recordScanNow(record(QStringLiteral("D")));
-        ASSERT_FALSE(recorded);
-        EXPECT_EQ(recorded.error(),
-                  QStringLiteral("Another process replaced the file while this one was changing it."));
-        EXPECT_FALSE(fingerprintsIn(path).contains(QStringLiteral("D")));
-        EXPECT_EQ(readBytes(path), others.at((ScanHistoryStore::replacedWriteAttempts - 1) % 2));
-    }
-    EXPECT_TRUE(asideFiles(tree.path(QStringLiteral("data")), QStringLiteral("scan-history.invalid-")).isEmpty());
 }
