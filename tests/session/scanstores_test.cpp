@@ -4,6 +4,7 @@
 #include "session/scansnapshotstore.h"
 #include "support/faultyfilesystem.h"
 #include "support/futurewait.h"
+#include "support/otheruser.h"
 #include "support/scanresultchecks.h"
 #include "support/secondmount.h"
 #include "support/treebuilder.h"
@@ -15,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
@@ -28,11 +30,14 @@
 #include <functional>
 #include <memory>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tarnel;
+using tarnel::testing::entriesIn;
 using tarnel::testing::TreeBuilder;
 using tarnel::testing::waitForFuture;
 using namespace std::chrono_literals;
@@ -687,4 +692,160 @@ TEST(ScanHistoryStoreTest, ALockThatCannotBeTakenNeverHoldsARecordingOrTheQuitti
     quitting->wait();
     EXPECT_TRUE(quit) << "quitting waited for the other holder's lock";
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+namespace {
+
+// The real file system, whose rename that must not replace answers EINVAL,
+// as NFS and many FUSE mounts do.
+class NoRenameWithoutReplacing final : public platform::PosixFileSystem {
+public:
+    int rename(const QByteArray &from, const QByteArray &to, RenameMode mode) const override
+    {
+        if (mode == RenameMode::noReplace)
+            return EINVAL;
+        return PosixFileSystem::rename(from, to, mode);
+    }
+};
+
+// The real file system, whose first whole read of `path` gives its bytes cut
+// short, as a mount that cached the file another machine has just replaced
+// gives them.
+class FirstReadCutShort final : public platform::PosixFileSystem {
+public:
+    explicit FirstReadCutShort(QString path) : m_path(QFile::encodeName(path)) {}
+    int readFile(const QByteArray &path, QByteArray &out, qint64 maxBytes) const override
+    {
+        const int error = PosixFileSystem::readFile(path, out, maxBytes);
+        if (error == 0 && path == m_path && !m_cut.exchange(true))
+            out.chop(out.size() / 2);
+        return error;
+    }
+
+private:
+    QByteArray m_path;
+    mutable std::atomic<bool> m_cut{false};
+};
+
+} // namespace
+
+// Where the rename that must not replace is refused with EINVAL, an unusable
+// history and an unusable saved scan are still set aside under their fresh
+// names, and the history records again.
+TEST(ScanStoresTest, AnUnusableFileIsSetAsideWhereTheRenameThatMustNotReplaceIsRefused)
+{
+    const NoRenameWithoutReplacing fs;
+    TreeBuilder tree;
+    tree.file(QStringLiteral("scan-history.json"), QByteArray("nope"))
+        .file(QStringLiteral("scan-snapshot.json"), QByteArray("nope too"));
+    const QString historyPath = tree.path(QStringLiteral("scan-history.json"));
+    const ScanHistoryStore history(historyPath, fs);
+    const Result<ScanHistoryMatch> recorded = history.recordScanNow(record(QStringLiteral("A")));
+    ASSERT_TRUE(recorded) << recorded.error().toStdString();
+    const QStringList historyAside = asideFiles(tree.root(), QStringLiteral("scan-history.invalid-"));
+    ASSERT_EQ(historyAside.size(), 1);
+    EXPECT_EQ(readBytes(tree.path(historyAside.first())), "nope");
+    EXPECT_EQ(recordIdsIn(historyPath).size(), 1);
+
+    const ScanSnapshotStore snapshots(tree.path(QStringLiteral("scan-snapshot.json")), fs);
+    const ScanSnapshotLoadResult loaded = snapshots.loadNow();
+    ASSERT_EQ(loaded.kind, ScanSnapshotLoadResult::Kind::isolated);
+    ASSERT_TRUE(loaded.issue->quarantinedURL);
+    EXPECT_EQ(readBytes(*loaded.issue->quarantinedURL), "nope too");
+    EXPECT_FALSE(QFileInfo::exists(tree.path(QStringLiteral("scan-snapshot.json"))));
+}
+
+// A first read that cannot be decoded while the disk holds a good history
+// (another machine's, just written, seen cut short through a cache) is read
+// again before anything is set aside: the history's records stay.
+TEST(ScanHistoryStoreTest, AGoodHistoryFirstReadCutShortIsReadAgainAndKept)
+{
+    TreeBuilder tree;
+    const QString path = tree.path(QStringLiteral("scan-history.json"));
+    const ScanHistoryRecord first = record(QStringLiteral("A"));
+    ASSERT_TRUE(ScanHistoryStore(path).recordScanNow(first));
+
+    const FirstReadCutShort fs(path);
+    const ScanHistoryRecord second = record(QStringLiteral("A"));
+    const Result<ScanHistoryMatch> recorded = ScanHistoryStore(path, fs).recordScanNow(second);
+    ASSERT_TRUE(recorded) << recorded.error().toStdString();
+    EXPECT_EQ(recordIdsIn(path), QSet<QUuid>({first.id, second.id}));
+    EXPECT_TRUE(asideFiles(tree.root(), QStringLiteral("scan-history.invalid-")).isEmpty());
+}
+
+// A data folder that does not let the user write in it (made read-only after
+// a first run): the history's lock and a save name the folder and say what
+// to change. The lock is taken by a real process of another user, which the
+// folder's mode binds where the test runs as root; the save meets EACCES
+// through the file system.
+TEST(ScanStoresTest, AFolderThatRefusesWritingIsNamedWithWhatToChange)
+{
+    TreeBuilder tree;
+    tree.folder(QStringLiteral("data"));
+    const QString folder = tree.path(QStringLiteral("data"));
+    const QString advice = folder
+                           + QStringLiteral(" does not let Tarnel write in it: change its permissions so that you "
+                                            "can create files in it.");
+
+    tarnel::testing::FaultyFileSystem readOnly;
+    readOnly.fail(tarnel::testing::FaultyFileSystem::Operation::write, folder + QStringLiteral("/scan-snapshot.json"),
+                  EACCES);
+    const Result<void> saved = ScanSnapshotStore(folder + QStringLiteral("/scan-snapshot.json"), readOnly)
+                                   .saveNow(snapshotOf(demoScanResult()));
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error(), advice);
+
+    const std::optional<tarnel::testing::OtherUser> user = tarnel::testing::otherUser();
+    if (!user)
+        GTEST_SKIP() << "no other user to run the recorder as";
+    ASSERT_TRUE(tarnel::testing::giveTo(tree.root(), *user));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    QProcess recorder;
+    tarnel::testing::runAs(recorder, *user);
+    recorder.start(QStringLiteral(TARNEL_HISTORY_RECORDER),
+                   {folder + QStringLiteral("/scan-history.json"), QStringLiteral("1")});
+    ASSERT_TRUE(recorder.waitForFinished(60'000));
+    EXPECT_EQ(recorder.exitCode(), 1);
+    EXPECT_EQ(QString::fromLocal8Bit(recorder.readAllStandardError()).trimmed(), advice);
+    EXPECT_EQ(entriesIn(folder), QStringList());
+}
+
+// A recorder killed at any moment of its recordings leaves nothing at a name
+// of its own but its lock and the temporaries' form: the next recording
+// takes the lock over at once, and once the sweep's bound has passed a save
+// leaves the history alone in its folder.
+TEST(ScanHistoryStoreTest, ARecorderKilledAtAnyMomentLeavesNothingThatStaysOrBlocks)
+{
+    TreeBuilder tree;
+    tree.folder(QStringLiteral("data"));
+    const QString folder = tree.path(QStringLiteral("data"));
+    const QString path = folder + QStringLiteral("/scan-history.json");
+    const QRegularExpression ours(QStringLiteral(
+        "^(scan-history\\.json|scan-history\\.json\\.lock|\\.scan-history\\.json\\.tarnel-tmp-[0-9a-z]{16})$"));
+    const quint32 seed = QRandomGenerator::global()->generate();
+    SCOPED_TRACE(seed);
+    QRandomGenerator random(seed);
+    const ScanHistoryStore store(path, platform::posixFileSystem(), ScanHistoryStore::defaultFileByteLimit, 20s);
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE(round);
+        QProcess recorder;
+        recorder.start(QStringLiteral(TARNEL_HISTORY_RECORDER), {path, QStringLiteral("1000")});
+        ASSERT_TRUE(recorder.waitForStarted());
+        QThread::usleep(random.bounded(300'000));
+        ::kill(pid_t(recorder.processId()), SIGKILL);
+        ASSERT_TRUE(recorder.waitForFinished(20'000));
+        for (const QString &entry : entriesIn(folder))
+            EXPECT_TRUE(ours.match(entry).hasMatch()) << entry.toStdString();
+
+        const Result<ScanHistoryMatch> recorded = store.recordScanNow(record(QStringLiteral("A")));
+        ASSERT_TRUE(recorded) << recorded.error().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(store.lockFilePath()));
+    }
+    for (const QString &entry : entriesIn(folder)) {
+        if (entry.startsWith(QLatin1Char('.'))) {
+            ASSERT_TRUE(tarnel::testing::ageBy(folder + QLatin1Char('/') + entry, 2 * 60 * 60));
+        }
+    }
+    ASSERT_TRUE(store.recordScanNow(record(QStringLiteral("A"))));
+    EXPECT_EQ(entriesIn(folder), QStringList{QStringLiteral("scan-history.json")});
 }
