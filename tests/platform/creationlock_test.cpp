@@ -278,12 +278,14 @@ TEST(CreationLock, AFolderWhereTheLockCannotBeMadeIsNamedWithItsReason)
                   + tree.path(QStringLiteral("missing")) + QStringLiteral(" (No such file or directory)"));
 }
 
-// Takers of one stale lock, each a process of its own, start together: each
-// takes the lock in turn, and no two ever hold it at once.
+// Takers of one stale lock, each a process of its own, start together and
+// each leaves the lock stale again for the others, over and over: each takes
+// the lock in turn, and no two ever hold it at once.
 TEST(CreationLock, TakersOfOneStaleLockRacingInTheirOwnProcessesNeverHoldItTogether)
 {
-    constexpr int rounds = 4;
-    constexpr int takers = 4;
+    constexpr int rounds = 3;
+    constexpr int takers = 6;
+    constexpr int takes = 20;
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
         TreeBuilder tree;
@@ -294,19 +296,28 @@ TEST(CreationLock, TakersOfOneStaleLockRacingInTheirOwnProcessesNeverHoldItToget
         for (auto &child : children) {
             child = std::make_unique<QProcess>();
             child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            child->start(QString::fromUtf8(TARNEL_PLATFORM_CHILD), {QStringLiteral("hold-lock"), guarded, log});
+            child->start(QString::fromUtf8(TARNEL_PLATFORM_CHILD),
+                         {QStringLiteral("hold-lock"), guarded, log, QString::number(takes)});
         }
+        // All at once, each ready and waiting for the word.
+        for (auto &child : children) {
+            ASSERT_TRUE(child->waitForReadyRead(30'000));
+            ASSERT_EQ(child->readLine().trimmed(), "ready");
+        }
+        for (auto &child : children)
+            child->write("go\n");
         for (auto &child : children) {
             ASSERT_TRUE(child->waitForFinished(60'000));
             EXPECT_EQ(child->exitCode(), 0) << child->readAllStandardOutput().toStdString();
         }
         const QList<QByteArray> lines = bytesOf(log).split('\n');
-        ASSERT_EQ(lines.size(), 2 * takers + 1) << bytesOf(log).toStdString();
-        for (int i = 0; i < takers; ++i) {
+        ASSERT_EQ(lines.size(), 2 * takers * takes + 1) << bytesOf(log).toStdString();
+        for (int i = 0; i < takers * takes; ++i) {
             const QByteArray entered = lines.at(2 * i);
             EXPECT_TRUE(entered.startsWith("took "));
             EXPECT_EQ(lines.at(2 * i + 1), "let go " + entered.mid(5)) << "two held the lock at once";
         }
-        EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList()) << "nothing is left behind";
+        EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList{QStringLiteral("history.json.lock")})
+            << "nothing is left behind but the last stale lock";
     }
 }

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSysInfo>
 
 #include <gtest/gtest.h>
@@ -74,6 +75,14 @@ struct Answering {
 };
 
 constexpr std::chrono::milliseconds brief{150};
+
+// Whether `path` has the form of a temporary of history.json, which that
+// file's saves sweep once its writer is gone.
+bool isHistoryTemporary(const char *path)
+{
+    static const QRegularExpression form(QStringLiteral("/\\.history\\.json\\.tarnel-tmp-[0-9a-z]{16}$"));
+    return form.match(QFile::decodeName(path)).hasMatch();
+}
 
 QByteArray liveHolder()
 {
@@ -176,7 +185,8 @@ TEST(LockCalls, ALinkMadeWhoseReplyWasLostIsTheLockAndOneThatMadeNothingSaysWhy)
 }
 
 // The holder lets go between the link that found its lock and the look at
-// it: the lock is made again at once.
+// it: the lock is made again at once. What the lock links from has the form
+// of the guarded file's temporaries, so a kill never leaves another name.
 TEST(LockCalls, ALockThatVanishesBetweenTheLinkAndTheLookIsTakenAtOnce)
 {
     TreeBuilder tree;
@@ -185,6 +195,7 @@ TEST(LockCalls, ALockThatVanishesBetweenTheLinkAndTheLookIsTakenAtOnce)
     const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
     int calls = 0;
     const Answering lettingGo([&](const char *from, const char *to) {
+        EXPECT_TRUE(isHistoryTemporary(from)) << from;
         const int answered = realLink(from, to);
         if (++calls == 1)
             ::unlink(lockPath.constData());
@@ -198,7 +209,8 @@ TEST(LockCalls, ALockThatVanishesBetweenTheLinkAndTheLookIsTakenAtOnce)
 // Two takers of one stale lock: the other one renames it aside first, and
 // this one finds nothing to move (ENOENT), or moves the lock the other has
 // made since, which it puts back. Either way the other's lock stands and is
-// waited for.
+// waited for. What a taker renames the lock to has the form of the guarded
+// file's temporaries.
 TEST(LockCalls, ATakerThatLosesTheRaceForAStaleLockLeavesTheWinnersLockInPlace)
 {
     enum class Other { movedItFirst, madeItsOwnBeforeTheMove };
@@ -211,6 +223,9 @@ TEST(LockCalls, ATakerThatLosesTheRaceForAStaleLockLeavesTheWinnersLockInPlace)
         ASSERT_TRUE(ageBy(lockPath, qint64(CreationLock::staleAfter.count()) + 60));
         int renames = 0;
         const Answering race({}, [&](const char *from, const char *to) {
+            if (QFile::decodeName(from) == lockPath) {
+                EXPECT_TRUE(isHistoryTemporary(to)) << to;
+            }
             if (++renames == 1) {
                 // The other taker's whole takeover: the stale lock goes, its own comes.
                 EXPECT_TRUE(QFile::remove(lockPath));

@@ -27,10 +27,13 @@
 //       takes the lock at PATH without waiting, as whoever runs it (a user
 //       whom a folder's mode binds, where the test runs as root); prints
 //       "locked", or "failed CODE DESCRIPTION".
-//   hold-lock GUARDED LOG
-//       takes the lock of the file GUARDED (waiting up to a minute), appends
-//       "took PID" to LOG, holds it a moment, appends "let go PID" and lets
-//       go; prints "failed CODE DESCRIPTION" when it cannot take it.
+//   hold-lock GUARDED LOG COUNT
+//       prints "ready" and waits for a line on standard input; then COUNT
+//       times takes the lock of the file GUARDED (waiting up to a minute),
+//       appends "took PID" to LOG, holds it a moment, appends "let go PID"
+//       and leaves the lock as a holder gone with its boot would, for the
+//       next taker to take over; prints "failed CODE DESCRIPTION" when it
+//       cannot take it.
 
 #include "platform/creationlock.h"
 #include "platform/filelock.h"
@@ -41,8 +44,10 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QSysInfo>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -207,7 +212,7 @@ int acquireLock(int argc, char **argv)
 
 int holdLock(int argc, char **argv)
 {
-    if (argc < 4)
+    if (argc < 5)
         return 64;
     const auto append = [&](const QByteArray &line) {
         const int fd = ::open(argv[3], O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -217,16 +222,35 @@ int holdLock(int argc, char **argv)
         }
     };
     const QByteArray self = QByteArray::number(qint64(::getpid()));
-    const FileResult<CreationLock> lock = CreationLock::acquire(QFile::decodeName(argv[2]), std::chrono::minutes(1));
-    if (!lock) {
-        say(QByteArray("failed " + QByteArray::number(lock.error().code) + ' ' + lock.error().description.toLocal8Bit())
-                .constData());
+    const int count = std::atoi(argv[4]);
+    const QByteArray lockPath = QByteArray(argv[2]) + ".lock";
+    say("ready");
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin))
         return 1;
+    for (int i = 0; i < count; ++i) {
+        const FileResult<CreationLock> lock = CreationLock::acquire(QFile::decodeName(argv[2]),
+                                                                    std::chrono::minutes(1));
+        if (!lock) {
+            say(QByteArray("failed " + QByteArray::number(lock.error().code) + ' '
+                           + lock.error().description.toLocal8Bit())
+                    .constData());
+            return 1;
+        }
+        append("took " + self + '\n');
+        ::usleep(2'000);
+        append("let go " + self + '\n');
+        // Left as a holder of an earlier boot of this machine leaves it, for
+        // the next taker to take over.
+        const QByteArray stale = "tarnel-lock 2\nhost " + QSysInfo::machineHostName().toUtf8() + "\nmachine "
+                                 + QSysInfo::machineUniqueId() + "\nboot earlier\nspace s\nprocess 1\ntoken " + self
+                                 + '-' + QByteArray::number(i) + '\n';
+        const QByteArray planted = lockPath + ".planted-" + self;
+        const int fd = ::open(planted.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0 || ::write(fd, stale.constData(), size_t(stale.size())) != stale.size() || ::close(fd) != 0
+            || ::rename(planted.constData(), lockPath.constData()) != 0)
+            return 1;
     }
-    append("took " + self + '\n');
-    // Long enough that another taker that got in as well would write between.
-    ::usleep(20'000);
-    append("let go " + self + '\n');
     return 0;
 }
 
