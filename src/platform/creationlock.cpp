@@ -4,7 +4,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QList>
 #include <QRandomGenerator>
 #include <QSysInfo>
 #include <QThread>
@@ -12,8 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <iterator>
-#include <optional>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,65 +36,49 @@ QByteArray processNamespace()
 #endif
 }
 
-struct Holder {
-    QByteArray host;
-    QByteArray machine;
-    QByteArray boot;
-    QByteArray space;
-    qint64 process = 0;
-    QByteArray token;
-};
-
-Holder thisProcess()
+// The holder's description: who it is, where it can be asked, and a token
+// that makes its lock file unlike any other.
+QByteArray describeThisProcess()
 {
-    return Holder{QSysInfo::machineHostName().toUtf8(),
-                  QSysInfo::machineUniqueId(),
-                  QSysInfo::bootUniqueId(),
-                  processNamespace(),
-                  qint64(::getpid()),
-                  QByteArray::number(QRandomGenerator::global()->generate64(), 16)};
+    return header + ("host " + QSysInfo::machineHostName().toUtf8()) + "\nmachine " + QSysInfo::machineUniqueId()
+           + "\nboot " + QSysInfo::bootUniqueId() + "\nspace " + processNamespace() + "\nprocess "
+           + QByteArray::number(qint64(::getpid())) + "\ntoken "
+           + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + '\n';
 }
 
-QByteArray describe(const Holder &holder)
+// The value of `key` in a description.
+QByteArray field(const QByteArray &contents, const QByteArray &key)
 {
-    return header + ("host " + holder.host) + "\nmachine " + holder.machine + "\nboot " + holder.boot + "\nspace "
-           + holder.space + "\nprocess " + QByteArray::number(holder.process) + "\ntoken " + holder.token + '\n';
-}
-
-// The holder a lock file describes, or none when it is not whole.
-std::optional<Holder> holderIn(const QByteArray &contents)
-{
-    if (!contents.startsWith(header) || !contents.endsWith('\n'))
-        return std::nullopt;
-    const QList<QByteArray> lines = contents.mid(qsizetype(sizeof header) - 1).chopped(1).split('\n');
-    const char *keys[] = {"host ", "machine ", "boot ", "space ", "process ", "token "};
-    if (lines.size() != qsizetype(std::size(keys)))
-        return std::nullopt;
-    QList<QByteArray> values;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (!lines.at(i).startsWith(keys[i]))
-            return std::nullopt;
-        values.append(lines.at(i).mid(qsizetype(qstrlen(keys[i]))));
+    for (const QByteArray &line : contents.split('\n')) {
+        if (line.startsWith(QByteArray(key + ' ')))
+            return line.mid(key.size() + 1);
     }
-    bool isNumber = false;
-    Holder holder{values[0], values[1], values[2], values[3], values[4].toLongLong(&isNumber), values[5]};
-    if (!isNumber || holder.process <= 0 || holder.token.isEmpty())
-        return std::nullopt;
-    return holder;
+    return {};
 }
 
-// Whether the holder is surely gone, asked on this machine: its boot is
-// over, or its process no longer runs. A holder elsewhere cannot be asked.
-bool isGone(const Holder &holder)
+// The holder's process when the contents are a whole description.
+qint64 holderProcess(const QByteArray &contents)
 {
-    const Holder self = thisProcess();
-    if (holder.host != self.host || holder.machine != self.machine)
+    bool isNumber = false;
+    const qint64 process = field(contents, "process").toLongLong(&isNumber);
+    const bool whole = contents.startsWith(header) && !field(contents, "token").isEmpty();
+    return whole && isNumber && process > 0 ? process : 0;
+}
+
+// Whether the holder described is surely gone, asked on this machine: its
+// boot is over, or its process no longer runs. A holder elsewhere, or in
+// another process namespace, cannot be asked.
+bool holderIsGone(const QByteArray &contents)
+{
+    if (field(contents, "host") != QSysInfo::machineHostName().toUtf8()
+        || field(contents, "machine") != QSysInfo::machineUniqueId())
         return false;
-    if (holder.boot != self.boot)
+    if (field(contents, "boot") != QSysInfo::bootUniqueId())
         return true;
-    if (holder.space.isEmpty() || holder.space != self.space)
+    const QByteArray space = field(contents, "space");
+    if (space.isEmpty() || space != processNamespace())
         return false;
-    return ::kill(pid_t(holder.process), 0) != 0 && errno == ESRCH;
+    return ::kill(pid_t(holderProcess(contents)), 0) != 0 && errno == ESRCH;
 }
 
 // What stands at the lock's name: its kind, owner, names, time and first
@@ -105,13 +87,9 @@ struct Standing {
     bool regular = false;
     uid_t owner = 0;
     nlink_t links = 0;
-    off_t size = 0;
-    FileTime modified;
+    qint64 modified = 0; // seconds, by the file system's clock
     QByteArray contents;
-    bool isSame(const Standing &other) const
-    {
-        return size == other.size && modified == other.modified && contents == other.contents;
-    }
+    bool isSame(const Standing &other) const { return modified == other.modified && contents == other.contents; }
 };
 
 void fill(const struct stat &st, Standing &out)
@@ -119,12 +97,7 @@ void fill(const struct stat &st, Standing &out)
     out.regular = S_ISREG(st.st_mode);
     out.owner = st.st_uid;
     out.links = st.st_nlink;
-    out.size = st.st_size;
-#if defined(__APPLE__)
-    out.modified = FileTime{qint64(st.st_mtimespec.tv_sec), qint32(st.st_mtimespec.tv_nsec)};
-#else
-    out.modified = FileTime{qint64(st.st_mtim.tv_sec), qint32(st.st_mtim.tv_nsec)};
-#endif
+    out.modified = qint64(st.st_mtime);
 }
 
 // 0, ENOENT when nothing is there, or the error of looking. Opened so that
@@ -184,19 +157,13 @@ public:
         struct stat st {};
         if (::fsync(m_fd) != 0 || ::fstat(m_fd, &st) != 0)
             return errno;
-        Standing made;
-        fill(st, made);
-        m_made = made.modified;
+        m_made = qint64(st.st_mtime);
         m_age.start();
         return 0;
     }
 
-    // The file system's clock now, as far as this process can tell.
-    FileTime now() const
-    {
-        const qint64 nanoseconds = qint64(m_made.nanoseconds) + m_age.nsecsElapsed();
-        return FileTime{m_made.seconds + nanoseconds / 1'000'000'000, qint32(nanoseconds % 1'000'000'000)};
-    }
+    // The file system's clock now, in seconds, as far as this process can tell.
+    qint64 now() const { return m_made + m_age.elapsed() / 1000; }
 
     // Gives the lock's name to the description: 0, EEXIST while another
     // stands there, or the error. Where the file system has no second names
@@ -231,27 +198,25 @@ public:
 private:
     QByteArray m_path;
     int m_fd = -1;
-    FileTime m_made;
+    qint64 m_made = 0;
     QElapsedTimer m_age;
 };
 
-bool isStale(const Standing &standing, FileTime now)
+bool isStale(const Standing &standing, qint64 now)
 {
-    constexpr qint64 limit = std::chrono::nanoseconds(CreationLock::staleAfter).count();
-    const qint64 age = nanosecondsBetween(now, standing.modified);
-    return age > limit || age < -limit;
+    return std::abs(now - standing.modified) > qint64(CreationLock::staleAfter.count());
 }
 
 enum class Verdict { held, gone, refused };
 
-Verdict judge(const Standing &standing, FileTime now, bool linksWork, int &refusal)
+Verdict judge(const Standing &standing, qint64 now, bool linksWork, int &refusal)
 {
     if (!standing.regular)
         refusal = notARegularFile;
     else if (standing.owner != ::geteuid())
         refusal = lockFileOfAnotherUser;
-    else if (const std::optional<Holder> holder = holderIn(standing.contents))
-        return isGone(*holder) || isStale(standing, now) ? Verdict::gone : Verdict::held;
+    else if (holderProcess(standing.contents) != 0)
+        return holderIsGone(standing.contents) || isStale(standing, now) ? Verdict::gone : Verdict::held;
     else if (standing.links != 1)
         refusal = strayLockFile;
     else if (isStale(standing, now))
@@ -282,40 +247,27 @@ int takeOver(const QByteArray &lockPath, const QByteArray &aside, const Standing
     return 0;
 }
 
-QString nameOf(const QByteArray &lockPath)
+// Why the lock was not taken, the lock file named.
+FileError lockError(const QByteArray &lockPath, const Standing &standing, int code)
 {
-    return QFile::decodeName(lockPath);
-}
-
-FileError refusalError(const QByteArray &lockPath, const Standing &standing, int code)
-{
-    const QString lock = nameOf(lockPath);
-    switch (code) {
-    case notARegularFile:
+    const QString lock = QFile::decodeName(lockPath);
+    if (code == notARegularFile)
         return FileError{code, lock + QStringLiteral(" is not a regular file")};
-    case lockFileOfAnotherUser:
+    if (code == lockFileOfAnotherUser)
         return FileError{code, lock + QStringLiteral(" belongs to another user")};
-    default:
-        if (standing.links != 1)
-            return FileError{code, lock + QStringLiteral(" is a second name of another file")};
+    if (code == strayLockFile && standing.links != 1)
+        return FileError{code, lock + QStringLiteral(" is a second name of another file")};
+    if (code == strayLockFile)
         return FileError{code, lock + QStringLiteral(" does not say which process holds it")};
-    }
-}
-
-FileError heldError(const QByteArray &lockPath, const Standing &standing)
-{
-    const QString lock = nameOf(lockPath);
-    const std::optional<Holder> holder = holderIn(standing.contents);
-    if (!holder)
-        return FileError{EWOULDBLOCK, lock + QStringLiteral(" is being made by another process")};
-    const QString minutes = QString::number(
-        std::chrono::duration_cast<std::chrono::minutes>(CreationLock::staleAfter).count());
-    return FileError{
-        EWOULDBLOCK,
-        lock
-            + QStringLiteral(
-                  " is held by process %1 on %2; if that process is gone, the lock is taken over once it is %3 minutes old")
-                  .arg(QString::number(holder->process), QString::fromUtf8(holder->host), minutes)};
+    if (holderProcess(standing.contents) == 0)
+        return FileError{code, lock + QStringLiteral(" is being made by another process")};
+    const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(CreationLock::staleAfter).count();
+    return FileError{code,
+                     lock
+                         + QStringLiteral(" is held by process %1 on %2; if that process is gone, the lock is "
+                                          "taken over once it is %3 minutes old")
+                               .arg(QString::number(holderProcess(standing.contents)),
+                                    QString::fromUtf8(field(standing.contents, "host")), QString::number(minutes))};
 }
 
 } // namespace
@@ -339,11 +291,12 @@ FileResult<CreationLock> CreationLock::acquire(const QString &guarded, std::chro
         const QString folder = slash < 0    ? QStringLiteral(".")
                                : slash == 0 ? QStringLiteral("/")
                                             : QFile::decodeName(guardedPath->left(slash));
-        return Failure<FileError>{FileError{code, nameOf(lockPath) + QStringLiteral(" cannot be made in ") + folder
-                                                      + QStringLiteral(" (") + fileErrorText(code) + QLatin1Char(')')}};
+        return Failure<FileError>{FileError{code, QFile::decodeName(lockPath) + QStringLiteral(" cannot be made in ")
+                                                      + folder + QStringLiteral(" (") + fileErrorText(code)
+                                                      + QLatin1Char(')')}};
     };
 
-    const QByteArray contents = describe(thisProcess());
+    const QByteArray contents = describeThisProcess();
     Draft draft;
     if (const int error = draft.make(folderPrefix, guardedName, contents))
         return cannotMake(error);
@@ -362,7 +315,8 @@ FileResult<CreationLock> CreationLock::acquire(const QString &guarded, std::chro
         if (looked == ENOENT)
             continue;
         if (looked != 0)
-            return Failure<FileError>{FileError{looked, nameOf(lockPath) + QStringLiteral(" cannot be looked at (")
+            return Failure<FileError>{FileError{looked, QFile::decodeName(lockPath)
+                                                            + QStringLiteral(" cannot be looked at (")
                                                             + fileErrorText(looked) + QLatin1Char(')')}};
         int refusal = 0;
         switch (judge(standing, draft.now(), linksWork, refusal)) {
@@ -372,14 +326,14 @@ FileResult<CreationLock> CreationLock::acquire(const QString &guarded, std::chro
                 return cannotMake(error);
             continue;
         case Verdict::refused:
-            return Failure<FileError>{refusalError(lockPath, standing, refusal)};
+            return Failure<FileError>{lockError(lockPath, standing, refusal)};
         case Verdict::held:
             break;
         }
         if (stop.isCancelled())
             return Failure<FileError>{fileError(ECANCELED)};
         if (waited.elapsed() >= patience.count())
-            return Failure<FileError>{heldError(lockPath, standing)};
+            return Failure<FileError>{lockError(lockPath, standing, EWOULDBLOCK)};
         // Short pauses, so that a waiter whose owner goes away stops soon.
         QThread::msleep(pauseMs);
         pauseMs = std::min<unsigned long>(pauseMs * 2, 50);
