@@ -202,16 +202,28 @@ Result<ScanHistoryMatch> ScanHistoryStore::recordScanNow(const ScanHistoryRecord
     records.append(record);
     if (records.size() > recordLimit)
         records.remove(0, records.size() - recordLimit);
-    // Measured as they will be written: a file read back may have been
-    // written more compactly than this store writes it.
-    const qsizetype droppedForSize = dropOldestBeyondLimit(records, m_fileByteLimit);
-
-    if (const Result<void> written = storefiles::writeAtomicallyStreamed(
-            m_fileSystem, m_fileUrl, m_fileByteLimit,
-            [&records](const platform::FileSystem::ContentSink &sink) {
-                return writeArchive(currentSchemaVersion, records, sink);
+    // Only a history that the write finds over the limit has its records
+    // measured, as they are written: a file read back may have been written
+    // more compactly than this store writes it.
+    qint64 produced = 0;
+    const auto write = [&] {
+        produced = 0;
+        return storefiles::writeAtomicallyStreamed(
+            m_fileSystem, m_fileUrl, m_fileByteLimit, [&](const platform::FileSystem::ContentSink &sink) {
+                return writeArchive(currentSchemaVersion, records, [&](const char *data, qsizetype size) {
+                    produced += size;
+                    return sink(data, size);
+                });
             });
-        !written)
+    };
+    Result<void> written = write();
+    qsizetype droppedForSize = 0;
+    if (!written && produced > m_fileByteLimit) {
+        droppedForSize = dropOldestBeyondLimit(records, m_fileByteLimit);
+        if (droppedForSize > 0)
+            written = write();
+    }
+    if (!written)
         return fail(written.error());
     ScanHistoryMatch match = matchHistoryRecord(records.constLast(), records);
     match.oldestDroppedForSize = droppedForSize;
