@@ -29,6 +29,7 @@
 #include <cerrno>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <csignal>
 
@@ -391,30 +392,36 @@ struct TwoRecorders {
     QString errors;
 };
 
-// Each recorder records into its own path: the same file, or the same file
-// through two mounts.
-TwoRecorders runTwoRecorders(const QString &program, const QString &firstPath, const QString &secondPath,
-                             int perProcess)
+// One recorder for each path, all at once: each records into its path (the
+// same file, or the same file through two mounts).
+TwoRecorders runRecorders(const QString &program, const QStringList &paths, int perProcess)
 {
     TwoRecorders run;
-    QProcess processes[2];
-    for (int i = 0; i < 2; ++i) {
-        processes[i].setProgram(program);
-        processes[i].setArguments({i == 0 ? firstPath : secondPath, QString::number(perProcess)});
-        processes[i].start();
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QString &path : paths) {
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->setProgram(program);
+        processes.back()->setArguments({path, QString::number(perProcess)});
+        processes.back()->start();
     }
-    for (QProcess &process : processes) {
-        EXPECT_TRUE(process.waitForFinished(120'000));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        run.exitCodes.append(process.exitCode());
-        run.errors += QString::fromLocal8Bit(process.readAllStandardError());
-        const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+    for (const auto &process : processes) {
+        EXPECT_TRUE(process->waitForFinished(120'000));
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+        run.exitCodes.append(process->exitCode());
+        run.errors += QString::fromLocal8Bit(process->readAllStandardError());
+        const QList<QByteArray> lines = process->readAllStandardOutput().split('\n');
         for (const QByteArray &line : lines) {
             if (!line.isEmpty())
                 run.recorded.insert(QUuid::fromString(QLatin1String(line)));
         }
     }
     return run;
+}
+
+TwoRecorders runTwoRecorders(const QString &program, const QString &firstPath, const QString &secondPath,
+                             int perProcess)
+{
+    return runRecorders(program, {firstPath, secondPath}, perProcess);
 }
 
 QSet<QUuid> recordIdsIn(const QString &path)
@@ -480,6 +487,25 @@ TEST(ScanHistoryStoreTest, RecordingsThroughTwoMountsThatDoNotShareLocksAreNever
     EXPECT_EQ((run.recorded - kept).size(), 0) << "recordings reported as saved were lost";
     EXPECT_EQ(run.exitCodes, QList<int>({0, 0})) << run.errors.toStdString();
     EXPECT_EQ(kept.size(), 2 * perProcess);
+}
+
+// Eight recorders at once, four through each of two mounts that do not
+// share flocks: every recording reported as saved is in the file.
+TEST(ScanHistoryStoreTest, RecordingsOfEightProcessesThroughTwoMountsAreAllKept)
+{
+    tarnel::testing::TwoMountsOfOneFolder mounts;
+    if (!mounts.isMounted())
+        GTEST_SKIP() << mounts.whyNot().toStdString();
+    constexpr int perProcess = 3;
+    const QString name = QStringLiteral("/scan-history.json");
+    QStringList paths;
+    for (int i = 0; i < 8; ++i)
+        paths.append((i % 2 == 0 ? mounts.first() : mounts.second()) + name);
+    const TwoRecorders run = runRecorders(QStringLiteral(TARNEL_HISTORY_RECORDER), paths, perProcess);
+    EXPECT_EQ(run.exitCodes, QList<int>(8, 0)) << run.errors.toStdString();
+    EXPECT_EQ(run.recorded.size(), 8 * perProcess);
+    EXPECT_EQ(recordIdsIn(mounts.folder() + name), run.recorded);
+    EXPECT_EQ(entriesIn(mounts.folder()), QStringList{QStringLiteral("scan-history.json")});
 }
 
 namespace {
