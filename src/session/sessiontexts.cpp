@@ -137,12 +137,13 @@ QString lockFailureText(const platform::FileError &error, const QString &folder)
 
 QString folderRefusalText(int error, const QString &folder)
 {
+    const QString reason = QStringLiteral(" (") + platform::fileErrorText(error) + QStringLiteral(")");
     if (error == EACCES || error == EPERM)
-        return folder
-               + QStringLiteral(" does not let Tarnel write in it: change its permissions so that you can "
-                                "create files in it.");
+        return folder + QStringLiteral(" does not let Tarnel write in it") + reason
+               + QStringLiteral(": change its permissions so that you can create files in it.");
     if (error == EROFS)
-        return folder + QStringLiteral(" is on a file system that is mounted read-only: nothing can be saved there.");
+        return folder + QStringLiteral(" is on a file system that is mounted read-only") + reason
+               + QStringLiteral(": nothing can be saved there.");
     return QString();
 }
 

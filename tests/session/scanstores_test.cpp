@@ -810,8 +810,8 @@ TEST(ScanStoresTest, AFolderThatRefusesWritingIsNamedWithWhatToChange)
     tree.folder(QStringLiteral("data"));
     const QString folder = tree.path(QStringLiteral("data"));
     const QString advice = folder
-                           + QStringLiteral(" does not let Tarnel write in it: change its permissions so that you "
-                                            "can create files in it.");
+                           + QStringLiteral(" does not let Tarnel write in it (Permission denied): change its "
+                                            "permissions so that you can create files in it.");
 
     tarnel::testing::FaultyFileSystem readOnly;
     readOnly.fail(tarnel::testing::FaultyFileSystem::Operation::write, folder + QStringLiteral("/scan-snapshot.json"),

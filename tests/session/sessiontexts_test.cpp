@@ -70,9 +70,9 @@ TEST(SessionTexts, failuresCarryTheErrorAsWritten)
                                      QStringLiteral("/d")),
          "/d/h.lock does not say. Remove it, and the file can be saved again."},
         {storefiles::lockFailureText({EACCES, QStringLiteral("Permission denied")}, QStringLiteral("/d")),
-         "/d does not let Tarnel write in it: change its permissions so that you can create files in it."},
+         "/d does not let Tarnel write in it (Permission denied): change its permissions so that you can create files in it."},
         {storefiles::lockFailureText({EROFS, QStringLiteral("Read-only file system")}, QStringLiteral("/d")),
-         "/d is on a file system that is mounted read-only: nothing can be saved there."},
+         "/d is on a file system that is mounted read-only (Read-only file system): nothing can be saved there."},
         {storefiles::lockFailureText({ENOSPC, QStringLiteral("No space left on device")}, QStringLiteral("/d")),
          "The file could not be locked against other processes: No space left on device."},
     };
