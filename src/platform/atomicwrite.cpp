@@ -71,40 +71,6 @@ void removeOrphanedTemporaries(const QByteArray &folder, const QByteArray &name,
     ::closedir(listing);
 }
 
-// Makes a named temporary and takes its lock. Between the two a sweeping
-// writer may find it unlocked and remove it; the name is then checked once
-// the lock is held, and a removed one made anew.
-int createLockedTemporary(const std::function<QByteArray()> &randomName, QByteArray &temporary, int &out)
-{
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        temporary = randomName();
-        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST)
-            continue;
-        if (fd < 0) {
-            temporary.clear();
-            return errno;
-        }
-        const int locked = posix::lockExclusively(fd, true);
-        struct stat opened;
-        struct stat named;
-        if ((locked == 0 || locked == ENOLCK) && ::fstat(fd, &opened) == 0
-            && ::lstat(temporary.constData(), &named) == 0 && isSameFile(opened, named)) {
-            out = fd;
-            return 0;
-        }
-        if (locked != 0 && locked != ENOLCK) {
-            ::unlink(temporary.constData());
-            ::close(fd);
-            temporary.clear();
-            return locked;
-        }
-        ::close(fd);
-    }
-    temporary.clear();
-    return EEXIST;
-}
-
 #if defined(__linux__) && defined(O_TMPFILE)
 // An unnamed file is given a name through /proc (linkat with AT_EMPTY_PATH
 // would need a privilege): without /proc there is no way to name it.
@@ -162,8 +128,6 @@ public:
             ::close(m_fd);
     }
     int fd() const { return m_fd; }
-    const QByteArray &folder() const { return m_folder; }
-    const QByteArray &name() const { return m_name; }
 
     // Beside the target (same folder, so the rename cannot cross file
     // systems), unnamed where it can be, locked either way.
@@ -184,7 +148,7 @@ public:
 #else
         (void)unnamedWhereAvailable;
 #endif
-        return createLockedTemporary([this] { return randomPath(); }, m_path, m_fd);
+        return createNamed();
     }
 
     // An unnamed temporary gets its name last, right before the rename (a
@@ -208,6 +172,24 @@ public:
         return error;
     }
 
+    // What the save does before the contents: clears what killed saves left
+    // (by the folder's own clock, which the new file carries: on a network
+    // home the server's) and gives the new file the old one's permissions,
+    // always readable and writable by its owner, so a file of ours that was
+    // made unreadable is readable again after the next save.
+    int prepare(const QByteArray &target, const AtomicWriteTerms &terms) const
+    {
+        struct stat ours {};
+        if (::fstat(m_fd, &ours) != 0)
+            return errno;
+        if (terms.clearsDeadTemporaries)
+            removeOrphanedTemporaries(m_folder, m_name, qint64(ours.st_mtime));
+        struct stat existing {};
+        if (::lstat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
+            ::fchmod(m_fd, (existing.st_mode & 07777) | S_IRUSR | S_IWUSR);
+        return 0;
+    }
+
     int commit(const QByteArray &target)
     {
         if (::rename(m_path.constData(), target.constData()) != 0)
@@ -217,6 +199,33 @@ public:
     }
 
 private:
+    // Made, then locked. Between the two a sweeping writer may find it
+    // unlocked and remove it; the name is checked once the lock is held, and
+    // a removed one made anew.
+    int createNamed()
+    {
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            m_path = randomPath();
+            m_fd = ::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (m_fd < 0 && errno == EEXIST)
+                continue;
+            if (m_fd < 0)
+                break;
+            const int locked = posix::lockExclusively(m_fd, true);
+            struct stat opened;
+            struct stat named;
+            if (locked != 0 && locked != ENOLCK)
+                return locked; // removed with its name by the destructor
+            if (::fstat(m_fd, &opened) == 0 && ::lstat(m_path.constData(), &named) == 0 && isSameFile(opened, named))
+                return 0;
+            ::close(m_fd);
+        }
+        const int error = m_fd < 0 && errno != EEXIST ? errno : EEXIST;
+        m_path.clear();
+        m_fd = -1;
+        return error;
+    }
+
     QByteArray randomPath() const
     {
         return m_prefix + posix::temporaryName(m_name);
@@ -229,24 +238,6 @@ private:
     int m_fd = -1;
     bool m_committed = false;
 };
-
-// What the save does before the contents: clears what killed saves left
-// (by the folder's own clock, which the new file carries: on a network home
-// the server's) and gives the new file the old one's permissions, always
-// readable and writable by its owner, so a file of ours that was made
-// unreadable is readable again after the next save.
-int prepare(const Temporary &temporary, const QByteArray &target, const AtomicWriteTerms &terms)
-{
-    struct stat ours {};
-    if (::fstat(temporary.fd(), &ours) != 0)
-        return errno;
-    if (terms.clearsDeadTemporaries)
-        removeOrphanedTemporaries(temporary.folder(), temporary.name(), qint64(ours.st_mtime));
-    struct stat existing {};
-    if (::lstat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
-        ::fchmod(temporary.fd(), (existing.st_mode & 07777) | S_IRUSR | S_IWUSR);
-    return 0;
-}
 
 // The contents, then the sync: they reach the disk before the name does, so
 // a crash after the rename never finds an empty or partial file under it.
@@ -287,7 +278,7 @@ int PosixFileSystem::writeAtomicallyStreamed(const QByteArray &path, const Conte
         if (error == 0)
             error = temporary.create(m_temporaries == Temporaries::anonymousWhereAvailable);
         if (error == 0)
-            error = prepare(temporary, path, terms);
+            error = temporary.prepare(path, terms);
         if (error == 0)
             error = fill(temporary, produce, before);
         if (error == 0)

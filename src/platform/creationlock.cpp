@@ -92,36 +92,32 @@ struct Standing {
     bool isSame(const Standing &other) const { return modified == other.modified && contents == other.contents; }
 };
 
-void fill(const struct stat &st, Standing &out)
-{
-    out.regular = S_ISREG(st.st_mode);
-    out.owner = st.st_uid;
-    out.links = st.st_nlink;
-    out.modified = qint64(st.st_mtime);
-}
-
 // 0, ENOENT when nothing is there, or the error of looking. Opened so that
-// nothing there can block (a FIFO) or redirect (a link) the look.
+// nothing there can block (a FIFO) or redirect (a link) the look; one that
+// cannot be opened (another user's) is judged without its contents.
 int lookAt(const QByteArray &path, Standing &out)
 {
     out = {};
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0)
         return errno;
-    fill(st, out);
-    if (!out.regular)
-        return 0;
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? ENOENT : 0; // replaced meanwhile, or unreadable: judged without its contents
-    if (::fstat(fd, &st) == 0)
-        fill(st, out);
-    if (out.regular) {
+    int fd = -1;
+    if (S_ISREG(st.st_mode)) {
+        fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT)
+            return ENOENT;
+    }
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         out.contents.resize(1024);
         const ssize_t got = ::pread(fd, out.contents.data(), size_t(out.contents.size()), 0);
         out.contents.resize(got > 0 ? got : 0);
     }
-    ::close(fd);
+    if (fd >= 0)
+        ::close(fd);
+    out.regular = S_ISREG(st.st_mode);
+    out.owner = st.st_uid;
+    out.links = st.st_nlink;
+    out.modified = qint64(st.st_mtime);
     return 0;
 }
 
@@ -340,28 +336,7 @@ FileResult<CreationLock> CreationLock::acquire(const QString &guarded, std::chro
     }
 }
 
-CreationLock::CreationLock(CreationLock &&other) noexcept
-    : m_path(std::exchange(other.m_path, QByteArray()))
-    , m_contents(std::move(other.m_contents))
-{
-}
-
-CreationLock &CreationLock::operator=(CreationLock &&other) noexcept
-{
-    if (this != &other) {
-        release();
-        m_path = std::exchange(other.m_path, QByteArray());
-        m_contents = std::move(other.m_contents);
-    }
-    return *this;
-}
-
 CreationLock::~CreationLock()
-{
-    release();
-}
-
-void CreationLock::release()
 {
     if (m_path.isEmpty())
         return;
@@ -370,7 +345,6 @@ void CreationLock::release()
     Standing standing;
     if (lookAt(m_path, standing) == 0 && standing.contents == m_contents)
         ::unlink(m_path.constData());
-    m_path.clear();
 }
 
 } // namespace tarnel::platform
