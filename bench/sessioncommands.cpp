@@ -6,6 +6,7 @@
 #include "scancommand.h"
 
 #include "base/paths.h"
+#include "platform/files.h"
 #include "session/scanhistorystore.h"
 #include "session/scansessioncontroller.h"
 #include "session/scansnapshotstore.h"
@@ -163,17 +164,36 @@ int runHistoryCommand(const QStringList &arguments)
         if (!store.recordScanNow(historyRecord(*projects, i)))
             return 1;
     }
-    const ScanHistoryRecord latest = historyRecord(*projects, static_cast<int>(*records));
-
+    // Three rounds, each one recording beside a plain read and atomic write of
+    // the same bytes, taken in turn so that both meet the same disk.
+    QList<qint64> recordTimes;
+    QList<qint64> plainTimes;
+    ScanHistoryRecord latest;
     QElapsedTimer timer;
-    timer.start();
-    QFuture<Result<ScanHistoryMatch>> recorded = store.recordScan(latest);
-    recorded.waitForFinished();
-    const qint64 recordMs = timer.elapsed();
-    if (!recorded.result() || recorded.result()->isAwaitingBaseline()) {
-        std::fputs("recording found no baseline\n", stderr);
-        return 1;
+    for (int round = 0; round < 3; ++round) {
+        latest = historyRecord(*projects, static_cast<int>(*records) + round);
+        timer.start();
+        QFuture<Result<ScanHistoryMatch>> recorded = store.recordScan(latest);
+        recorded.waitForFinished();
+        recordTimes.append(timer.elapsed());
+        if (!recorded.result() || recorded.result()->isAwaitingBaseline()) {
+            std::fputs("recording found no baseline\n", stderr);
+            return 1;
+        }
+        timer.restart();
+        QFile history(store.fileUrl());
+        if (!history.open(QIODevice::ReadOnly))
+            return 1;
+        const QByteArray bytes = history.readAll();
+        const QString plainPath = folder.filePath(QStringLiteral("plain.json"));
+        if (!platform::Files(platform::posixFileSystem())
+                 .writeAtomically(plainPath, bytes, platform::AtomicWriteTerms::inOwnFolder()))
+            return 1;
+        plainTimes.append(timer.elapsed());
     }
+    const qint64 recordMs = median(recordTimes);
+    const qint64 plainMs = median(plainTimes);
+
     timer.restart();
     QFuture<Result<std::optional<ScanHistoryMatch>>> match = store.loadGrowthMatch(latest.id);
     match.waitForFinished();
@@ -186,6 +206,8 @@ int runHistoryCommand(const QStringList &arguments)
     printValue("projects_per_record", *projects);
     printValue("file_bytes", QFile(store.fileUrl()).size());
     printValue("record_scan_ms", recordMs);
+    printValue("plain_read_and_write_ms", plainMs);
+    printValue("record_to_plain_percent", plainMs > 0 ? recordMs * 100 / plainMs : 0);
     printValue("load_growth_match_ms", matchMs);
     printValue("peak_rss_kb", peakResidentKilobytes());
     return 0;

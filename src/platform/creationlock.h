@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/cancellation.h"
+#include "platform/filelock.h"
 #include "platform/files.h"
 
 #include <QByteArray>
@@ -10,41 +11,56 @@
 
 namespace tarnel::platform {
 
-// A lock that is a file: held by whoever made it, which two machines sharing
-// one network home agree on even where each keeps its flocks to itself
-// (NFS with local locks, sshfs and other FUSE mounts), because only one of
-// them can make a name that does not exist yet. It stands beside a FileLock,
-// never in its place: the flock still orders the processes of one machine
-// and goes with a holder that dies, where this file stays behind.
+// The one lock of a file that several processes read, change and write (the
+// scan history): "<file>.lock" beside it, which only one process can make,
+// also between machines that share the folder but not their flocks. Its
+// holder writes who it is (machine, boot, process namespace, process, a
+// token) before the file has that name, and removes it when it lets go.
 //
-// The file is made whole with the holder's machine, boot, process and a
-// token of its own in it, and removed again when the lock is let go. A file
-// left by a holder that is gone (its process no longer runs on this machine
-// and boot, or it has stood longer than any holder keeps it) is taken over;
-// a file this lock did not make whole, or that is not a regular file, is
-// never removed, and the lock waits for it to go.
+// What stands at the name is judged whenever it is met. A lock made on this
+// machine is taken over at once when its boot or process has ended; any
+// other (another machine's, another process namespace's) once its age by the
+// file system's own clock, either way, passes staleAfter. A regular file of
+// this user that no holder wrote is taken over as a leftover once it is as
+// old, and refused at once before (where the file system has no hard links
+// an empty one may be a lock being made, and is waited for instead).
+// Anything else (not a regular file, another user's, a second name of
+// another file) is refused at once and never removed. What the lock makes
+// besides itself is named as a temporary of the guarded file
+// (posix::temporaryName), which that file's saves sweep.
 class CreationLock final {
 public:
-    static constexpr std::chrono::seconds staleAfter{60};
+    // Far above the longest recording: a holder stalled longer than this (a
+    // suspended machine) may find its lock taken over by another machine.
+    static constexpr std::chrono::seconds staleAfter{10 * 60};
 
-    // Takes the lock at `path`, waiting while another holds it. Fails with
-    // EWOULDBLOCK after `patience`, with ECANCELED once `stop` is cancelled,
-    // or with the error of making the file.
-    static FileResult<CreationLock> acquire(const QString &path, std::chrono::milliseconds patience,
+    // "<guarded>.lock".
+    static QString lockPathOf(const QString &guarded);
+
+    // Takes the lock of `guarded`, waiting while another holds it. Fails with
+    // EWOULDBLOCK after `patience` (the description says who holds it), with
+    // ECANCELED soon after `stop` is cancelled, with notARegularFile,
+    // lockFileOfAnotherUser or strayLockFile for what it refuses, or with the
+    // error of making the lock (EACCES, EROFS, ENOSPC, …). Each description
+    // names the lock file.
+    static FileResult<CreationLock> acquire(const QString &guarded, std::chrono::milliseconds patience,
                                             const CancellationToken &stop = CancellationToken::never());
 
-    CreationLock(CreationLock &&other) noexcept;
-    CreationLock &operator=(CreationLock &&other) noexcept;
-    CreationLock(const CreationLock &) = delete;
-    CreationLock &operator=(const CreationLock &) = delete;
+    // A moved-from lock holds nothing (QByteArray's move leaves it empty).
+    CreationLock(CreationLock &&other) noexcept = default;
+    CreationLock &operator=(CreationLock &&other) = delete;
     ~CreationLock();
 
 private:
     CreationLock(QByteArray path, QByteArray contents) : m_path(std::move(path)), m_contents(std::move(contents)) {}
-    void release();
 
-    QByteArray m_path;     // empty once let go
+    QByteArray m_path;     // empty when moved from
     QByteArray m_contents; // what this holder wrote: its proof that the file is its own
 };
+
+// What acquire answers for a regular file at the lock's name that no holder
+// wrote and that is not old enough to be a leftover (or is a second name of
+// another file): an errno none of its calls gives.
+inline constexpr int strayLockFile = EBADMSG;
 
 } // namespace tarnel::platform

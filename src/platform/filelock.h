@@ -10,12 +10,12 @@
 
 namespace tarnel::platform {
 
-// An exclusive advisory lock between processes on a lock file beside a store,
-// for a read-modify-write of the store's file that another process (a second
-// copy of the application, the benchmark tool, another machine sharing the
-// home) may run at the same time. The kernel lock (flock) goes with the open
-// file: it is released when this object is destroyed and also when its
-// holder dies, so a killed process never leaves the store locked.
+// An exclusive advisory lock between the processes of one machine on a lock
+// file (the one-instance guard's). The kernel lock (flock) goes with the
+// open file: it is released when this object is destroyed and also when its
+// holder dies, so a killed process never leaves it locked. Between machines
+// that share a folder but not their flocks it holds nothing: a file that
+// several machines change is guarded by a CreationLock.
 //
 // The lock file is created when missing and never removed: removing it while
 // another process waits on it would let two holders in at once.

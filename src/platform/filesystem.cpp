@@ -1,6 +1,5 @@
 #include "platform/filesystem.h"
 
-#include <QCryptographicHash>
 #include <QtNumeric>
 
 #include <cerrno>
@@ -20,23 +19,6 @@ int FileSystem::writeAtomicallyStreamed(const QByteArray &path, const ContentPro
         return 0;
     });
     return error != 0 ? error : writeAtomically(path, contents, terms);
-}
-
-FileVersion FileVersion::of(const QByteArray &contents)
-{
-    return {true, contents.size(), QCryptographicHash::hash(contents, QCryptographicHash::Sha256)};
-}
-
-int FileSystem::readCurrentVersion(const QByteArray &path, QByteArray &out, FileVersion &version, qint64 maxBytes) const
-{
-    out.clear();
-    version = {};
-    const int error = readFile(path, out, maxBytes);
-    if (error == ENOENT)
-        return 0;
-    if (error == 0)
-        version = FileVersion::of(out);
-    return error;
 }
 
 int FileSystem::makePath(const QByteArray &path, unsigned mode) const
@@ -72,8 +54,6 @@ QString fileErrorText(int error)
 {
     if (error == notARegularFile)
         return QStringLiteral("Not a regular file");
-    if (error == replacedByAnotherWriter)
-        return QStringLiteral("Another process replaced the file while this one was changing it");
     return QString::fromLocal8Bit(std::strerror(error));
 }
 

@@ -27,10 +27,6 @@ inline constexpr int notARegularFile = EBADFD;
 // notARegularFile.
 QString fileErrorText(int error);
 
-// What an atomic write that replaces only the version it read answers when
-// another writer replaced the file first: an errno none of its calls gives.
-inline constexpr int replacedByAnotherWriter = EDEADLK;
-
 enum class EntryType : quint8 { unknown, regular, directory, symlink, other };
 
 struct EntryTimes; // platform/entrytimes.h
@@ -79,18 +75,6 @@ struct FileStatus {
 // The modification time as a UTC date, to the millisecond.
 QDateTime modificationDate(const FileStatus &status);
 
-// The version of a file a read saw, for a write that replaces only that
-// version: what the file held (its size and a digest of its bytes), or no
-// file at all. By content rather than by inode and times: a network mount
-// may number a file anew each time it is looked at, and a file that holds
-// what was read has lost nothing whoever wrote it.
-struct FileVersion {
-    bool exists = false;
-    qint64 size = 0;
-    QByteArray digest; // SHA-256
-    bool operator==(const FileVersion &) const = default;
-    static FileVersion of(const QByteArray &contents);
-};
 // What a write asks beyond its contents.
 struct AtomicWriteTerms {
     // Whether the save may remove the temporaries that saves of the same
@@ -98,21 +82,12 @@ struct AtomicWriteTerms {
     // application's own: in a user's folder (an export's) a killed save's
     // one temporary stays for the user to see, as an editor's would.
     bool clearsDeadTemporaries = false;
-    // For a read, a change and a write: the file as it was read. The
-    // write then fails with replacedByAnotherWriter when another writer
-    // replaced the file since, or right after the rename. Where every
-    // writer takes the store's lock that never happens; where the lock
-    // is not shared (two machines on one network home without shared
-    // locks) it is what keeps one writer's change from silently undoing
-    // another's.
-    std::optional<FileVersion> replacing;
 
     // A save in a folder of the application's own (its data folder, its cache).
-    static AtomicWriteTerms inOwnFolder(std::optional<FileVersion> replacing = std::nullopt)
+    static AtomicWriteTerms inOwnFolder()
     {
         AtomicWriteTerms terms;
         terms.clearsDeadTemporaries = true;
-        terms.replacing = std::move(replacing);
         return terms;
     }
 };
@@ -175,14 +150,6 @@ public:
     // `maxBytes`, with EISDIR for a folder and with notARegularFile for any
     // other kind of file (opened without blocking, checked once open).
     virtual int readFile(const QByteArray &path, QByteArray &out, qint64 maxBytes = defaultReadLimit) const = 0;
-    // readFile of the file as its file system holds it at this moment, and
-    // its version; a missing file is 0, no bytes and a version that does not
-    // exist. A mount that caches what it saw (FUSE, sshfs) shows a file that
-    // another machine replaced as it was for a while, cut at its old size;
-    // the real file system reads through a second name made for the look,
-    // which no cache can hold yet.
-    virtual int readCurrentVersion(const QByteArray &path, QByteArray &out, FileVersion &version,
-                                   qint64 maxBytes = defaultReadLimit) const;
     // The value of one extended attribute of the entry itself (a link is not
     // followed); ENODATA (ENOATTR on macOS) when it has none by that name.
     virtual int readExtendedAttribute(const QByteArray &path, const QByteArray &name, QByteArray &out) const = 0;
@@ -304,8 +271,6 @@ public:
     int openDirectoryBeneath(const DirectoryHandle &parent, const QByteArray &relative,
                              DirectoryHandle &out) const override;
     int readFile(const QByteArray &path, QByteArray &out, qint64 maxBytes = defaultReadLimit) const override;
-    int readCurrentVersion(const QByteArray &path, QByteArray &out, FileVersion &version,
-                           qint64 maxBytes = defaultReadLimit) const override;
     int readExtendedAttribute(const QByteArray &path, const QByteArray &name, QByteArray &out) const override;
     int makeDirectory(const QByteArray &path, unsigned mode) const override;
     int makeDirectoryAt(const DirectoryHandle &parent, const char *name, unsigned mode) const override;

@@ -6,8 +6,6 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-#include <functional>
-
 namespace tarnel::platform::posix {
 
 // Writes everything, going on after a short write or an interrupt: 0 or errno.
@@ -22,11 +20,5 @@ int lockExclusively(int fd, bool wait);
 QByteArray temporaryName(const QByteArray &name);
 // Whether `entry` is a name temporaryName gives for `name`, exactly.
 bool isTemporaryOf(const char *entry, const QByteArray &name);
-
-// Runs `look` on the file at `path` as its file system holds it now, through
-// a second name made for the look and removed again (see
-// FileSystem::readCurrentVersion); on the path itself where no second name
-// can be made. ENOENT when there is no file.
-int lookAtCurrentFile(const QByteArray &path, const std::function<int(const QByteArray &name)> &look);
 
 } // namespace tarnel::platform::posix

@@ -92,7 +92,6 @@ namespace {
 // alphabet: no name a person or another program would choose
 // ("report.json.tmp-draft") is ever taken for one of ours.
 constexpr char temporaryMark[] = ".tarnel-tmp-";
-constexpr char lookMark[] = ".tarnel-look-";
 constexpr int randomPartLength = 16;
 constexpr char randomPartAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
 
@@ -124,31 +123,6 @@ bool isTemporaryOf(const char *entry, const QByteArray &name)
             return false;
     }
     return true;
-}
-
-// A FUSE or network mount caches the names and sizes it saw, and answers for
-// a file another machine has since replaced with the old one's for a while;
-// a name no one looked at yet is asked of the server. Where no second name
-// can be made (no hard links, a full or read-only folder), the file's own
-// name is looked at.
-int lookAtCurrentFile(const QByteArray &path, const std::function<int(const QByteArray &name)> &look)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : path.left(slash);
-    const QByteArray name = path.mid(slash + 1);
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const QByteArray second = folder + "/." + name + lookMark + randomPart();
-        if (::link(path.constData(), second.constData()) == 0) {
-            const int error = look(second);
-            ::unlink(second.constData());
-            return error;
-        }
-        if (errno == ENOENT)
-            return ENOENT;
-        if (errno != EEXIST)
-            break;
-    }
-    return look(path);
 }
 
 } // namespace posix

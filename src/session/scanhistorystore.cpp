@@ -5,13 +5,9 @@
 #include "base/paths.h"
 #include "platform/creationlock.h"
 #include "platform/datafolder.h"
-#include "platform/filelock.h"
 #include "platform/files.h"
 #include "session/sessiontexts.h"
 #include "session/storefiles.h"
-
-#include <QRandomGenerator>
-#include <QThread>
 
 namespace tarnel {
 
@@ -186,110 +182,90 @@ QFuture<Result<std::optional<ScanHistoryMatch>>> ScanHistoryStore::loadGrowthMat
 
 Result<ScanHistoryMatch> ScanHistoryStore::recordScanNow(const ScanHistoryRecord &record) const
 {
-    if (const Result<void> folder = storefiles::makeFolders(m_fileSystem, parentPath(m_fileUrl)); !folder)
-        return fail(folder.error());
+    const QString folder = parentPath(m_fileUrl);
+    if (const Result<void> made = storefiles::makeFolders(m_fileSystem, folder); !made)
+        return fail(made.error());
     // Another process may record into the same file (a second copy of the
-    // application, or the benchmark tool): the read, the change and the write
-    // run under its lock, or one of two recordings made at once would be lost.
-    // Reading needs no lock: the file is only ever replaced whole.
-    const auto lock = platform::FileLock::acquire(lockFilePath(), m_lockPatience, m_closing);
+    // application, on this machine or another that shares the home, or the
+    // benchmark tool): the read, the change and the write run under the
+    // file's lock, or one of two recordings made at once would be lost.
+    const auto lock = platform::CreationLock::acquire(m_fileUrl, m_lockPatience, m_closing);
     if (!lock)
-        return fail(storefiles::lockFailureText(lock.error()));
-    // Two machines on one network home may each keep their flocks to
-    // themselves: a file only one of them can make orders them too.
-    const auto made = platform::CreationLock::acquire(writingFilePath(), m_lockPatience, m_closing);
-    if (!made)
-        return fail(storefiles::lockFailureText(made.error()));
+        return fail(storefiles::lockFailureText(lock.error(), folder));
 
-    // Should a writer still get in between this read and this write, or
-    // right after it (one whose file was taken over as gone), the write
-    // notices, and the recording starts again from a new read, so that
-    // neither recording undoes the other.
-    for (int attempt = 1;; ++attempt) {
-        std::optional<Result<ScanHistoryMatch>> recorded = recordOnce(record);
-        if (recorded)
-            return std::move(*recorded);
-        if (attempt == replacedWriteAttempts)
-            return fail(platform::fileErrorText(platform::replacedByAnotherWriter) + QLatin1Char('.'));
-        QThread::msleep(QRandomGenerator::global()->bounded(1u, 25u * unsigned(attempt)));
-    }
-}
-
-std::optional<Result<ScanHistoryMatch>> ScanHistoryStore::recordOnce(const ScanHistoryRecord &record) const
-{
-    // A lenient read: a file that cannot be used is moved aside and a new
-    // history started, so that one bad file never stops recording.
-    QList<ScanHistoryRecord> records;
-    qint64 keptBytes = 0;
     std::optional<QString> setAsideAsTooLarge;
-    platform::FileVersion replacing;
-    if (storefiles::presence(m_fileSystem, m_fileUrl) != storefiles::Presence::missing) {
-        Result<storefiles::CurrentFile> current = storefiles::readCurrentFile(m_fileSystem, m_fileUrl, m_fileByteLimit);
-        if (current)
-            replacing = current->version;
-        const qint64 readBytes = current ? current->bytes.size() : 0;
-        Result<QList<ScanHistoryRecord>> decoded = current ? decodeArchive(std::move(current->bytes))
-                                                           : Result<QList<ScanHistoryRecord>>::failure(current.error());
-        if (decoded) {
-            records = std::move(*decoded);
-            keptBytes = readBytes;
-        } else {
-            // What was read may be a file that another writer, whose lock
-            // this one could not see, replaced a moment later: only the file
-            // that could not be used is moved aside.
-            if (current) {
-                const Result<storefiles::CurrentFile> again = storefiles::readCurrentFile(m_fileSystem, m_fileUrl,
-                                                                                          m_fileByteLimit);
-                if (again && again->version != current->version)
-                    return std::nullopt;
-            }
-            const QString destination = storefiles::asidePath(m_fileUrl, QStringLiteral("scan-history.invalid-"));
-            // Only a history too large to read is told of: its records were
-            // good, and later scans are no longer compared with them.
-            const auto status = platform::Files(m_fileSystem).status(m_fileUrl, true);
-            const bool tooLarge = status && status->size > m_fileByteLimit;
-            if (const Result<void> moved = storefiles::moveAside(m_fileSystem, m_fileUrl, destination); !moved)
-                return fail(moved.error());
-            replacing = platform::FileVersion{};
-            if (tooLarge)
-                setAsideAsTooLarge = destination;
-        }
-    }
-
+    Result<QList<ScanHistoryRecord>> read = readLeniently(setAsideAsTooLarge);
+    if (!read)
+        return fail(read.error());
+    QList<ScanHistoryRecord> records = std::move(*read);
     records.removeIf([&](const ScanHistoryRecord &kept) { return kept.id == record.id; });
     records.append(record);
     if (records.size() > recordLimit)
         records.remove(0, records.size() - recordLimit);
-    // The file already read plus the new record bounds the new file; only when
-    // that is over the limit are the records measured one by one.
-    qsizetype droppedForSize = 0;
-    if (keptBytes + encodedRecordBytes(record) > m_fileByteLimit)
-        droppedForSize = dropOldestBeyondLimit(records, m_fileByteLimit);
-
-    if (const auto written = storefiles::replaceVersionStreamed(
-            m_fileSystem, m_fileUrl, m_fileByteLimit, replacing,
-            [&records](const platform::FileSystem::ContentSink &sink) {
-                return writeArchive(currentSchemaVersion, records, sink);
+    // Only a history that the write finds over the limit has its records
+    // measured, as they are written: a file read back may have been written
+    // more compactly than this store writes it.
+    qint64 produced = 0;
+    const auto write = [&] {
+        produced = 0;
+        return storefiles::writeAtomicallyStreamed(
+            m_fileSystem, m_fileUrl, m_fileByteLimit, [&](const platform::FileSystem::ContentSink &sink) {
+                return writeArchive(currentSchemaVersion, records, [&](const char *data, qsizetype size) {
+                    produced += size;
+                    return sink(data, size);
+                });
             });
-        !written) {
-        if (written.error().replacedByAnotherWriter)
-            return std::nullopt;
-        return fail(written.error().text);
+    };
+    Result<void> written = write();
+    qsizetype droppedForSize = 0;
+    if (!written && produced > m_fileByteLimit) {
+        droppedForSize = dropOldestBeyondLimit(records, m_fileByteLimit);
+        if (droppedForSize > 0)
+            written = write();
     }
+    if (!written)
+        return fail(written.error());
     ScanHistoryMatch match = matchHistoryRecord(records.constLast(), records);
     match.oldestDroppedForSize = droppedForSize;
     match.setAsideAsTooLarge = setAsideAsTooLarge;
     return match;
 }
 
-QString ScanHistoryStore::lockFilePath() const
+Result<QList<ScanHistoryRecord>> ScanHistoryStore::readLeniently(std::optional<QString> &setAsideAsTooLarge) const
 {
-    return m_fileUrl + QStringLiteral(".lock");
+    if (storefiles::presence(m_fileSystem, m_fileUrl) == storefiles::Presence::missing)
+        return QList<ScanHistoryRecord>();
+    const auto readRecords = [this]() -> Result<QList<ScanHistoryRecord>> {
+        Result<QByteArray> bytes = storefiles::readWholeFile(m_fileSystem, m_fileUrl, m_fileByteLimit);
+        if (!bytes)
+            return fail(bytes.error());
+        return decodeArchive(std::move(*bytes));
+    };
+    Result<QList<ScanHistoryRecord>> records = readRecords();
+    // A mount that caches what it saw (FUSE, sshfs) may show a file that
+    // another machine has just replaced cut at its old size: only a file
+    // that a second read cannot use either is set aside.
+    if (!records)
+        records = readRecords();
+    if (records)
+        return records;
+    // A lenient read: a file that cannot be used is moved aside and a new
+    // history started, so that one bad file never stops recording. Only a
+    // history too large to read is told of: its records were good, and
+    // later scans are no longer compared with them.
+    const QString destination = storefiles::asidePath(m_fileUrl, QStringLiteral("scan-history.invalid-"));
+    const auto status = platform::Files(m_fileSystem).status(m_fileUrl, true);
+    const bool tooLarge = status && status->size > m_fileByteLimit;
+    if (const Result<void> moved = storefiles::moveAside(m_fileSystem, m_fileUrl, destination); !moved)
+        return fail(moved.error());
+    if (tooLarge)
+        setAsideAsTooLarge = destination;
+    return QList<ScanHistoryRecord>();
 }
 
-QString ScanHistoryStore::writingFilePath() const
+QString ScanHistoryStore::lockFilePath() const
 {
-    return m_fileUrl + QStringLiteral(".writing");
+    return platform::CreationLock::lockPathOf(m_fileUrl);
 }
 
 Result<std::optional<ScanHistoryMatch>> ScanHistoryStore::loadGrowthMatchNow(const QUuid &recordID) const

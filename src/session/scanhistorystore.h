@@ -3,7 +3,6 @@
 #include "base/result.h"
 #include "model/scanresult.h"
 #include "platform/cancellation.h"
-#include "platform/filelock.h"
 #include "platform/filesystem.h"
 #include "platform/serialworker.h"
 #include "session/scangrowth.h"
@@ -23,7 +22,7 @@ namespace tarnel {
 // oldest first, and answers the growth match of a recorded or restored scan.
 // Reads the file afresh for every operation; operations run one at a time
 // on the store's own thread, and a recording holds the file's lock against
-// other processes from its read to its write.
+// other processes, also on other machines, from its read to its write.
 class ScanHistoryStore final {
 public:
     static constexpr qint64 currentSchemaVersion = 1;
@@ -32,13 +31,15 @@ public:
     // by its size unread, and a recording that would make one keeps fewer
     // of the oldest records instead.
     static constexpr qint64 defaultFileByteLimit = qint64(128) * 1024 * 1024;
+    // Far longer than any recording takes.
+    static constexpr std::chrono::milliseconds defaultLockPatience{30'000};
 
     // An empty path chooses scan-history.json in the data folder. A
     // recording waits `lockPatience` for another process's to end.
     explicit ScanHistoryStore(const QString &filePath = QString(),
                               const platform::FileSystem &fileSystem = platform::posixFileSystem(),
                               qint64 fileByteLimit = defaultFileByteLimit,
-                              std::chrono::milliseconds lockPatience = platform::FileLock::defaultPatience);
+                              std::chrono::milliseconds lockPatience = defaultLockPatience);
     ScanHistoryStore(const ScanHistoryStore &) = delete;
     ScanHistoryStore &operator=(const ScanHistoryStore &) = delete;
     // Gives up a recording that waits for another process's lock, so that
@@ -66,22 +67,14 @@ public:
     Result<ScanHistoryMatch> recordScanNow(const ScanHistoryRecord &record) const;
     Result<std::optional<ScanHistoryMatch>> loadGrowthMatchNow(const QUuid &recordID) const;
 
-    // The file beside the history whose lock a recording holds
-    // ("scan-history.json.lock").
+    // The file beside the history whose making a recording holds as its
+    // lock ("scan-history.json.lock").
     QString lockFilePath() const;
-    // The file a recording makes while it reads and writes, and removes
-    // again ("scan-history.json.writing"): a lock that also holds between
-    // machines that do not share flocks.
-    QString writingFilePath() const;
-
-    // How often a recording reads and writes again when another writer
-    // replaced the file between its read and its write.
-    static constexpr int replacedWriteAttempts = 20;
 
 private:
-    // One read, change and write; nothing when another writer replaced the
-    // file meanwhile.
-    std::optional<Result<ScanHistoryMatch>> recordOnce(const ScanHistoryRecord &record) const;
+    // The records of the file for a recording; one that cannot be used is
+    // set aside, and `setAsideAsTooLarge` says where when it was too large.
+    Result<QList<ScanHistoryRecord>> readLeniently(std::optional<QString> &setAsideAsTooLarge) const;
 
     const QString m_fileUrl;
     const platform::FileSystem &m_fileSystem;

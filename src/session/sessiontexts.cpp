@@ -1,5 +1,7 @@
 #include "session/sessiontexts.h"
 
+#include "platform/creationlock.h"
+
 #include <QStringList>
 
 #include <cerrno>
@@ -116,12 +118,33 @@ QString tooLargeToWriteText(qint64 maxBytes)
         .arg(limitText(maxBytes));
 }
 
-QString lockFailureText(const platform::FileError &error)
+QString lockFailureText(const platform::FileError &error, const QString &folder)
 {
-    if (error.code == EWOULDBLOCK)
-        return QStringLiteral("Another process has been changing the file for too long.");
-    return QStringLiteral("The file could not be locked against other processes: ") + error.description
-           + QLatin1Char('.');
+    if (const QString refused = folderRefusalText(error.code, folder); !refused.isEmpty())
+        return refused;
+    switch (error.code) {
+    case EWOULDBLOCK:
+        return QStringLiteral("Another process is saving the file: ") + error.description + QLatin1Char('.');
+    case platform::notARegularFile:
+    case platform::lockFileOfAnotherUser:
+    case platform::strayLockFile:
+        return error.description + QStringLiteral(". Remove it, and the file can be saved again.");
+    default:
+        return QStringLiteral("The file could not be locked against other processes: ") + error.description
+               + QLatin1Char('.');
+    }
+}
+
+QString folderRefusalText(int error, const QString &folder)
+{
+    const QString reason = QStringLiteral(" (") + platform::fileErrorText(error) + QStringLiteral(")");
+    if (error == EACCES || error == EPERM)
+        return folder + QStringLiteral(" does not let Tarnel write in it") + reason
+               + QStringLiteral(": change its permissions so that you can create files in it.");
+    if (error == EROFS)
+        return folder + QStringLiteral(" is on a file system that is mounted read-only") + reason
+               + QStringLiteral(": nothing can be saved there.");
+    return QString();
 }
 
 QString limitText(qint64 bytes)

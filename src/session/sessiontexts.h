@@ -48,7 +48,11 @@ namespace storefiles {
 
 QString tooLargeToReadText(qint64 maxBytes);
 QString tooLargeToWriteText(qint64 maxBytes);
-QString lockFailureText(const platform::FileError &error);
+// Why the lock of a file in `folder` could not be taken, with what helps.
+QString lockFailureText(const platform::FileError &error, const QString &folder);
+// Why nothing can be written in `folder` (EACCES, EPERM or EROFS), with what
+// helps; empty for any other error.
+QString folderRefusalText(int error, const QString &folder);
 // "128 MiB", or the bytes when the limit is not a whole number of MiB.
 QString limitText(qint64 bytes);
 

@@ -55,69 +55,44 @@ Result<void> makeFolders(const platform::FileSystem &fs, const QString &folder)
     return succeeded(platform::Files(fs).makePath(folder));
 }
 
-Result<CurrentFile> readCurrentFile(const platform::FileSystem &fs, const QString &path, qint64 maxBytes)
+namespace {
+
+Result<void> written(const platform::FileResult<void> &done, const QString &path)
 {
-    const std::optional<QByteArray> bytes = platform::pathBytes(path);
-    if (!bytes)
-        return fail(describe(platform::unusablePathError()));
-    CurrentFile current;
-    const int error = fs.readCurrentVersion(*bytes, current.bytes, current.version, maxBytes);
-    if (error == EFBIG)
-        return fail(tooLargeToReadText(maxBytes));
-    if (error != 0)
-        return fail(describe(platform::fileError(error)));
-    return current;
+    if (done)
+        return {};
+    if (const QString refused = folderRefusalText(done.error().code, parentPath(path)); !refused.isEmpty())
+        return fail(refused);
+    return fail(describe(done.error()));
 }
+
+} // namespace
 
 Result<void> writeAtomically(const platform::FileSystem &fs, const QString &path, const QByteArray &bytes)
 {
-    return succeeded(platform::Files(fs).writeAtomically(path, bytes, platform::AtomicWriteTerms::inOwnFolder()));
+    return written(platform::Files(fs).writeAtomically(path, bytes, platform::AtomicWriteTerms::inOwnFolder()), path);
 }
 
-namespace {
-
-Result<void, WriteFailure> writeLimited(const platform::FileSystem &fs, const QString &path, qint64 maxBytes,
-                                        const platform::FileSystem::ContentProducer &produce,
-                                        const platform::AtomicWriteTerms &terms)
+Result<void> writeAtomicallyStreamed(const platform::FileSystem &fs, const QString &path, qint64 maxBytes,
+                                     const platform::FileSystem::ContentProducer &produce)
 {
-    qint64 written = 0;
+    qint64 total = 0;
     bool overLimit = false;
     const auto limited = [&](const platform::FileSystem::ContentSink &sink) {
         return produce([&](const char *data, qsizetype size) {
-            written += size;
-            if (written > maxBytes) {
+            total += size;
+            if (total > maxBytes) {
                 overLimit = true;
                 return EFBIG;
             }
             return sink(data, size);
         });
     };
-    const auto done = platform::Files(fs).writeAtomicallyStreamed(path, limited, terms);
+    const auto done = platform::Files(fs).writeAtomicallyStreamed(path, limited,
+                                                                  platform::AtomicWriteTerms::inOwnFolder());
     if (overLimit)
-        return Result<void, WriteFailure>::failure({tooLargeToWriteText(maxBytes)});
-    if (!done)
-        return Result<void, WriteFailure>::failure(
-            {describe(done.error()), done.error().code == platform::replacedByAnotherWriter});
-    return {};
-}
-
-} // namespace
-
-Result<void> writeAtomicallyStreamed(const platform::FileSystem &fs, const QString &path, qint64 maxBytes,
-                                     const platform::FileSystem::ContentProducer &produce)
-{
-    const Result<void, WriteFailure> written = writeLimited(fs, path, maxBytes, produce,
-                                                            platform::AtomicWriteTerms::inOwnFolder());
-    if (!written)
-        return fail(written.error().text);
-    return {};
-}
-
-Result<void, WriteFailure> replaceVersionStreamed(const platform::FileSystem &fs, const QString &path, qint64 maxBytes,
-                                                  const platform::FileVersion &read,
-                                                  const platform::FileSystem::ContentProducer &produce)
-{
-    return writeLimited(fs, path, maxBytes, produce, platform::AtomicWriteTerms::inOwnFolder(read));
+        return fail(tooLargeToWriteText(maxBytes));
+    return written(done, path);
 }
 
 Result<void> moveAside(const platform::FileSystem &fs, const QString &from, const QString &to)

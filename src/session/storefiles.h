@@ -21,34 +21,16 @@ Presence presence(const platform::FileSystem &fs, const QString &path);
 Result<QByteArray> readWholeFile(const platform::FileSystem &fs, const QString &path, qint64 maxBytes);
 // Creates the folder with every missing parent; an existing folder is fine.
 Result<void> makeFolders(const platform::FileSystem &fs, const QString &folder);
-// The whole file as its file system holds it now, with its version, for a
-// read, a change and a write; a missing file is a version too, with no
-// bytes. Refused as readWholeFile refuses.
-struct CurrentFile {
-    QByteArray bytes;
-    platform::FileVersion version;
-};
-Result<CurrentFile> readCurrentFile(const platform::FileSystem &fs, const QString &path, qint64 maxBytes);
 // The new content replaces the old whole, or the old file stays untouched.
 // The stores' files are in the application's data folder, so what killed
-// saves left beside them is cleared.
+// saves left beside them is cleared. A folder that refuses the new file is
+// named, with what helps.
 Result<void> writeAtomically(const platform::FileSystem &fs, const QString &path, const QByteArray &bytes);
 // The same with the contents made while they are written. Contents that
 // grow beyond `maxBytes` end the write, and the old file stays: a store never
 // writes what it would refuse to read back.
 Result<void> writeAtomicallyStreamed(const platform::FileSystem &fs, const QString &path, qint64 maxBytes,
                                      const platform::FileSystem::ContentProducer &produce);
-// The write of a read, a change and a write: writeAtomicallyStreamed that
-// replaces only the version that was read (see
-// AtomicWriteTerms). Its failure says whether another writer
-// replaced the file, which a new read and change can mend.
-struct WriteFailure {
-    QString text;
-    bool replacedByAnotherWriter = false;
-};
-Result<void, WriteFailure> replaceVersionStreamed(const platform::FileSystem &fs, const QString &path, qint64 maxBytes,
-                                                  const platform::FileVersion &read,
-                                                  const platform::FileSystem::ContentProducer &produce);
 // A rename within one folder that never replaces an existing file; `to` is
 // a name of its own (asidePath).
 Result<void> moveAside(const platform::FileSystem &fs, const QString &from, const QString &to);

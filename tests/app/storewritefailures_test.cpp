@@ -8,7 +8,7 @@
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
 #include "model/sampledata.h"
-#include "platform/filelock.h"
+#include "platform/creationlock.h"
 #include "scan/sizecache.h"
 #include "session/scanhistorystore.h"
 #include "session/scansnapshotstore.h"
@@ -180,8 +180,8 @@ TEST(StoreWriteFailures, AHistoryWhoseLockIsHeldOrCannotBeMadeIsLeftUntouchedAnd
         const char *shown;
     };
     const Case cases[] = {
-        {"held by another for longer than the recording waits", false, "Another process has been changing the file"},
-        {"a folder where the lock file belongs", true, "could not be locked against other processes"},
+        {"held by another for longer than the recording waits", false, "Another process is saving the file: "},
+        {"a folder where the lock file belongs", true, "scan-history.json.lock is not a regular file. Remove it"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,12 +194,11 @@ TEST(StoreWriteFailures, AHistoryWhoseLockIsHeldOrCannotBeMadeIsLeftUntouchedAnd
         ASSERT_TRUE(store.recordScanNow(record));
         const QMap<QString, QByteArray> before = filesBelow(tree.root());
 
-        std::optional<platform::FileResult<platform::FileLock>> held;
+        std::optional<platform::FileResult<platform::CreationLock>> held;
         if (c.lockFileIsAFolder) {
-            ASSERT_TRUE(QFile::remove(store.lockFilePath()));
             tree.folder(QStringLiteral("scan-history.json.lock"));
         } else {
-            held.emplace(platform::FileLock::acquire(store.lockFilePath(), 0ms));
+            held.emplace(platform::CreationLock::acquire(path, 0ms));
             ASSERT_TRUE(held->hasValue());
         }
         record.id = QUuid::createUuid();

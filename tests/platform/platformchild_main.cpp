@@ -27,7 +27,15 @@
 //       takes the lock at PATH without waiting, as whoever runs it (a user
 //       whom a folder's mode binds, where the test runs as root); prints
 //       "locked", or "failed CODE DESCRIPTION".
+//   hold-lock GUARDED LOG COUNT
+//       prints "ready" and waits for a line on standard input; then COUNT
+//       times takes the lock of the file GUARDED (waiting up to a minute),
+//       appends "took PID" to LOG, holds it a moment, appends "let go PID"
+//       and leaves the lock as a holder gone with its boot would, for the
+//       next taker to take over; prints "failed CODE DESCRIPTION" when it
+//       cannot take it.
 
+#include "platform/creationlock.h"
 #include "platform/filelock.h"
 #include "platform/filesystem.h"
 #include "platform/trash.h"
@@ -36,10 +44,13 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QSysInfo>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace tarnel::platform;
@@ -199,6 +210,50 @@ int acquireLock(int argc, char **argv)
     return 0;
 }
 
+int holdLock(int argc, char **argv)
+{
+    if (argc < 5)
+        return 64;
+    const auto append = [&](const QByteArray &line) {
+        const int fd = ::open(argv[3], O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            (void)!::write(fd, line.constData(), size_t(line.size()));
+            ::close(fd);
+        }
+    };
+    const QByteArray self = QByteArray::number(qint64(::getpid()));
+    const int count = std::atoi(argv[4]);
+    const QByteArray lockPath = QByteArray(argv[2]) + ".lock";
+    say("ready");
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin))
+        return 1;
+    for (int i = 0; i < count; ++i) {
+        const FileResult<CreationLock> lock = CreationLock::acquire(QFile::decodeName(argv[2]),
+                                                                    std::chrono::minutes(1));
+        if (!lock) {
+            say(QByteArray("failed " + QByteArray::number(lock.error().code) + ' '
+                           + lock.error().description.toLocal8Bit())
+                    .constData());
+            return 1;
+        }
+        append("took " + self + '\n');
+        ::usleep(2'000);
+        append("let go " + self + '\n');
+        // Left as a holder of an earlier boot of this machine leaves it, for
+        // the next taker to take over.
+        const QByteArray stale = "tarnel-lock 2\nhost " + QSysInfo::machineHostName().toUtf8() + "\nmachine "
+                                 + QSysInfo::machineUniqueId() + "\nboot earlier\nspace s\nprocess 1\ntoken " + self
+                                 + '-' + QByteArray::number(i) + '\n';
+        const QByteArray planted = lockPath + ".planted-" + self;
+        const int fd = ::open(planted.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0 || ::write(fd, stale.constData(), size_t(stale.size())) != stale.size() || ::close(fd) != 0
+            || ::rename(planted.constData(), lockPath.constData()) != 0)
+            return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -215,5 +270,7 @@ int main(int argc, char **argv)
         return saveRepeatedly(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "acquire-lock") == 0)
         return acquireLock(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "hold-lock") == 0)
+        return holdLock(argc, argv);
     return 64;
 }

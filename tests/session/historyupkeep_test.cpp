@@ -104,6 +104,44 @@ TEST(HistoryUpkeep, ARecordingCountsTheOldestRecordsItLeftOutForTheSizeLimit)
     }
 }
 
+// A history the store can read can always take a new recording, also one
+// written more compactly than the store writes (by hand, or by another
+// program): the oldest records are dropped to fit the limit as the file will
+// be written, not as it was read.
+TEST(HistoryUpkeep, AHistoryWrittenCompactNearItsLimitIsRecordedIntoByDroppingItsOldest)
+{
+    TreeBuilder tree;
+    const QString path = tree.path(QStringLiteral("scan-history.json"));
+    qint64 oneRecord = 0;
+    {
+        const ScanHistoryStore measuring(tree.path(QStringLiteral("measure.json")));
+        ASSERT_TRUE(measuring.recordScanNow(recordWithProjects(20)));
+        oneRecord = QFileInfo(tree.path(QStringLiteral("measure.json"))).size();
+        const ScanHistoryStore writing(path);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(writing.recordScanNow(recordWithProjects(20)));
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray compact = QJsonDocument::fromJson(file.readAll()).toJson(QJsonDocument::Compact);
+    ASSERT_TRUE(file.resize(0));
+    ASSERT_EQ(file.write(compact), compact.size());
+    file.close();
+    // The compact file and one record fit; the four records as the store
+    // writes them do not.
+    const qint64 limit = compact.size() + oneRecord;
+    ASSERT_GT(4 * (oneRecord - 40), limit);
+
+    const ScanHistoryStore store(path, platform::posixFileSystem(), limit);
+    const ScanHistoryRecord latest = recordWithProjects(20);
+    const Result<ScanHistoryMatch> recorded = store.recordScanNow(latest);
+    ASSERT_TRUE(recorded) << recorded.error().toStdString();
+    EXPECT_GE(recorded->oldestDroppedForSize, 1);
+    EXPECT_EQ(recordsIn(path), 4 - recorded->oldestDroppedForSize);
+    EXPECT_LE(QFileInfo(path).size(), limit);
+    EXPECT_TRUE(store.loadGrowthMatchNow(latest.id).value().has_value());
+}
+
 TEST(HistoryUpkeep, OnlyAHistoryTooLargeToReadIsToldAsSetAside)
 {
     struct Case {

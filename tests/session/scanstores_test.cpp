@@ -1,9 +1,10 @@
 #include "model/sampledata.h"
-#include "platform/filelock.h"
+#include "platform/creationlock.h"
 #include "session/scanhistorystore.h"
 #include "session/scansnapshotstore.h"
 #include "support/faultyfilesystem.h"
 #include "support/futurewait.h"
+#include "support/otheruser.h"
 #include "support/scanresultchecks.h"
 #include "support/secondmount.h"
 #include "support/treebuilder.h"
@@ -15,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
@@ -27,12 +29,16 @@
 #include <cerrno>
 #include <functional>
 #include <memory>
+#include <vector>
+
+#include <csignal>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tarnel;
+using tarnel::testing::entriesIn;
 using tarnel::testing::TreeBuilder;
 using tarnel::testing::waitForFuture;
 using namespace std::chrono_literals;
@@ -386,30 +392,36 @@ struct TwoRecorders {
     QString errors;
 };
 
-// Each recorder records into its own path: the same file, or the same file
-// through two mounts.
-TwoRecorders runTwoRecorders(const QString &program, const QString &firstPath, const QString &secondPath,
-                             int perProcess)
+// One recorder for each path, all at once: each records into its path (the
+// same file, or the same file through two mounts).
+TwoRecorders runRecorders(const QString &program, const QStringList &paths, int perProcess)
 {
     TwoRecorders run;
-    QProcess processes[2];
-    for (int i = 0; i < 2; ++i) {
-        processes[i].setProgram(program);
-        processes[i].setArguments({i == 0 ? firstPath : secondPath, QString::number(perProcess)});
-        processes[i].start();
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QString &path : paths) {
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->setProgram(program);
+        processes.back()->setArguments({path, QString::number(perProcess)});
+        processes.back()->start();
     }
-    for (QProcess &process : processes) {
-        EXPECT_TRUE(process.waitForFinished(120'000));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        run.exitCodes.append(process.exitCode());
-        run.errors += QString::fromLocal8Bit(process.readAllStandardError());
-        const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+    for (const auto &process : processes) {
+        EXPECT_TRUE(process->waitForFinished(120'000));
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+        run.exitCodes.append(process->exitCode());
+        run.errors += QString::fromLocal8Bit(process->readAllStandardError());
+        const QList<QByteArray> lines = process->readAllStandardOutput().split('\n');
         for (const QByteArray &line : lines) {
             if (!line.isEmpty())
                 run.recorded.insert(QUuid::fromString(QLatin1String(line)));
         }
     }
     return run;
+}
+
+TwoRecorders runTwoRecorders(const QString &program, const QString &firstPath, const QString &secondPath,
+                             int perProcess)
+{
+    return runRecorders(program, {firstPath, secondPath}, perProcess);
 }
 
 QSet<QUuid> recordIdsIn(const QString &path)
@@ -440,9 +452,8 @@ TEST(ScanHistoryStoreTest, RecordingsOfTwoProcessesAtOnceAreAllKept)
 }
 
 #if defined(TARNEL_HISTORY_RECORDER_UNSHARED_LOCKS)
-// Two machines on one network home whose locks each keeps to itself: both
-// processes read, change and write the history as if no lock were there. A
-// recording that was replaced under it reads and writes again, so every one
+// Two machines on one network home whose flocks each keeps to itself: the
+// history's lock is a file only one of them can make, so every recording
 // reported as saved is in the file.
 TEST(ScanHistoryStoreTest, RecordingsOfTwoProcessesWhoseLocksAreNotSharedAreNeverLostUnsaid)
 {
@@ -456,7 +467,6 @@ TEST(ScanHistoryStoreTest, RecordingsOfTwoProcessesWhoseLocksAreNotSharedAreNeve
                                                  perProcess);
         const QSet<QUuid> kept = recordIdsIn(path);
         EXPECT_EQ((run.recorded - kept).size(), 0) << "recordings reported as saved were lost";
-        // Twenty tries each are far more than two writers need.
         EXPECT_EQ(run.exitCodes, QList<int>({0, 0})) << run.errors.toStdString();
         EXPECT_EQ(kept.size(), 2 * perProcess);
     }
@@ -477,6 +487,25 @@ TEST(ScanHistoryStoreTest, RecordingsThroughTwoMountsThatDoNotShareLocksAreNever
     EXPECT_EQ((run.recorded - kept).size(), 0) << "recordings reported as saved were lost";
     EXPECT_EQ(run.exitCodes, QList<int>({0, 0})) << run.errors.toStdString();
     EXPECT_EQ(kept.size(), 2 * perProcess);
+}
+
+// Eight recorders at once, four through each of two mounts that do not
+// share flocks: every recording reported as saved is in the file.
+TEST(ScanHistoryStoreTest, RecordingsOfEightProcessesThroughTwoMountsAreAllKept)
+{
+    tarnel::testing::TwoMountsOfOneFolder mounts;
+    if (!mounts.isMounted())
+        GTEST_SKIP() << mounts.whyNot().toStdString();
+    constexpr int perProcess = 3;
+    const QString name = QStringLiteral("/scan-history.json");
+    QStringList paths;
+    for (int i = 0; i < 8; ++i)
+        paths.append((i % 2 == 0 ? mounts.first() : mounts.second()) + name);
+    const TwoRecorders run = runRecorders(QStringLiteral(TARNEL_HISTORY_RECORDER), paths, perProcess);
+    EXPECT_EQ(run.exitCodes, QList<int>(8, 0)) << run.errors.toStdString();
+    EXPECT_EQ(run.recorded.size(), 8 * perProcess);
+    EXPECT_EQ(recordIdsIn(mounts.folder() + name), run.recorded);
+    EXPECT_EQ(entriesIn(mounts.folder()), QStringList{QStringLiteral("scan-history.json")});
 }
 
 namespace {
@@ -630,144 +659,219 @@ TEST(ScanStoresTest, NoStoreWritesAFileItsLimitWouldRefuse)
 }
 
 // What stands at the history's lock file cannot hold a recording, nor the
-// application's quitting: a FIFO or a socket there is refused at once
-// (opening a FIFO would wait for a writer), named with its path, and a
-// recording that waits for another process's lock is given up when the
-// store goes.
+// application's quitting: a FIFO, a socket, a folder or a link there is
+// refused at once (opening a FIFO would wait for a writer), named with its
+// path, and a recording that waits for another holder's lock is given up
+// when the store goes.
 TEST(ScanHistoryStoreTest, ALockThatCannotBeTakenNeverHoldsARecordingOrTheQuitting)
 {
     TreeBuilder tree;
     tree.folder(QStringLiteral("data"));
     const QString path = tree.path(QStringLiteral("data/scan-history.json"));
+    const QString lockPath = path + QStringLiteral(".lock");
+    const QByteArray lockBytes = QFile::encodeName(lockPath);
     const struct {
         const char *what;
         std::function<bool()> stage;
     } cases[] = {
-        {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(path + QStringLiteral(".lock")).constData(), 0600) == 0; }},
+        {"a FIFO", [&] { return ::mkfifo(lockBytes.constData(), 0600) == 0; }},
         {"a socket",
          [&] {
              tree.socket(QStringLiteral("data/scan-history.json.lock"));
              return true;
          }},
+        {"a folder", [&] { return QDir().mkdir(lockPath); }},
+        {"a link", [&] { return ::symlink("scan-history.json", lockBytes.constData()) == 0; }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         auto store = std::make_unique<ScanHistoryStore>(path);
-        const QByteArray lockPath = QFile::encodeName(store->lockFilePath());
-        ASSERT_EQ(store->lockFilePath(), path + QStringLiteral(".lock"));
+        ASSERT_EQ(store->lockFilePath(), lockPath);
         ASSERT_TRUE(c.stage());
         QFuture<Result<ScanHistoryMatch>> recording = store->recordScan(record(QStringLiteral("A")));
         if (!waitForFuture(recording)) {
             // What frees a recording stuck in opening the FIFO, so that the
             // test fails rather than hangs.
-            const int writer = ::open(lockPath.constData(), O_WRONLY | O_NONBLOCK);
+            const int writer = ::open(lockBytes.constData(), O_WRONLY | O_NONBLOCK);
             ADD_FAILURE() << "the recording waits on the FIFO";
             ASSERT_TRUE(waitForFuture(recording));
             ::close(writer);
         }
         ASSERT_FALSE(recording.result());
-        EXPECT_EQ(recording.result().error(), QStringLiteral("The file could not be locked against other processes: ")
-                                                  + store->lockFilePath() + QStringLiteral(" is not a regular file."));
+        EXPECT_EQ(recording.result().error(),
+                  lockPath + QStringLiteral(" is not a regular file. Remove it, and the file can be saved again."));
         EXPECT_FALSE(QFileInfo::exists(path)) << "nothing recorded without the lock";
-        ASSERT_TRUE(QFile::remove(store->lockFilePath()));
+        EXPECT_TRUE(QFileInfo(lockPath).isSymLink() || QFileInfo::exists(lockPath)) << "nothing removed";
+        ASSERT_TRUE(QDir().rmdir(lockPath) || QFile::remove(lockPath));
     }
 
-    const QString flockTool = QStandardPaths::findExecutable(QStringLiteral("flock"));
-    if (flockTool.isEmpty())
-        GTEST_SKIP() << "no flock tool to hold the lock in another process";
     auto store = std::make_unique<ScanHistoryStore>(path);
-    QProcess holder;
-    holder.start(flockTool, {QStringLiteral("--exclusive"), QStringLiteral("--no-fork"), store->lockFilePath(),
-                             QStringLiteral("sleep"), QStringLiteral("120")});
-    ASSERT_TRUE(holder.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !platform::FileLock::acquire(store->lockFilePath(), 0ms); }, 10'000));
+    const platform::FileResult<platform::CreationLock> held = platform::CreationLock::acquire(path, 0ms);
+    ASSERT_TRUE(held);
     QFuture<Result<ScanHistoryMatch>> waiting = store->recordScan(record(QStringLiteral("B")));
-    EXPECT_FALSE(waitForFuture(waiting, 200ms)) << "waits while the other process holds the lock";
+    EXPECT_FALSE(waitForFuture(waiting, 200ms)) << "waits while another holds the lock";
 
     // The lock's own patience is far longer than this bound.
     std::unique_ptr<QThread> quitting(QThread::create([&store] { store.reset(); }));
     quitting->start();
     const bool quit = QTest::qWaitFor([&quitting] { return quitting->isFinished(); }, 10'000);
-    holder.kill();
-    holder.waitForFinished(10'000);
     quitting->wait();
-    EXPECT_TRUE(quit) << "quitting waited for the other process's lock";
+    EXPECT_TRUE(quit) << "quitting waited for the other holder's lock";
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 namespace {
 
-// The real file system, where another writer whose lock this process cannot
-// see replaces the history right before each of the first `times` writes:
-// with one of the given files in turn, each another recording's.
-class ReplacedBeforeWrites final : public platform::PosixFileSystem {
+// The real file system, whose rename that must not replace answers EINVAL,
+// as NFS and many FUSE mounts do.
+class NoRenameWithoutReplacing final : public platform::PosixFileSystem {
 public:
-    ReplacedBeforeWrites(QString path, QList<QByteArray> others, int times)
-        : m_path(std::move(path))
-        , m_others(std::move(others))
-        , m_left(times)
+    int rename(const QByteArray &from, const QByteArray &to, RenameMode mode) const override
     {
+        if (mode == RenameMode::noReplace)
+            return EINVAL;
+        return PosixFileSystem::rename(from, to, mode);
     }
-    int writeAtomicallyStreamed(const QByteArray &path, const ContentProducer &produce,
-                                const platform::AtomicWriteTerms &terms) const override
+};
+
+// The real file system, whose first whole read of `path` gives its bytes cut
+// short, as a mount that cached the file another machine has just replaced
+// gives them.
+class FirstReadCutShort final : public platform::PosixFileSystem {
+public:
+    explicit FirstReadCutShort(QString path) : m_path(QFile::encodeName(path)) {}
+    int readFile(const QByteArray &path, QByteArray &out, qint64 maxBytes) const override
     {
-        if (m_left > 0 && path == QFile::encodeName(m_path)) {
-            --m_left;
-            const QByteArray &other = m_others.at(m_turn++ % m_others.size());
-            EXPECT_EQ(platform::posixFileSystem().writeAtomically(path, other), 0);
-        }
-        return PosixFileSystem::writeAtomicallyStreamed(path, produce, terms);
+        const int error = PosixFileSystem::readFile(path, out, maxBytes);
+        if (error == 0 && path == m_path && !m_cut.exchange(true))
+            out.chop(out.size() / 2);
+        return error;
     }
 
 private:
-    QString m_path;
-    QList<QByteArray> m_others;
-    mutable int m_left;
-    mutable int m_turn = 0;
+    QByteArray m_path;
+    mutable std::atomic<bool> m_cut{false};
 };
-
-QSet<QString> fingerprintsIn(const QString &path)
-{
-    QSet<QString> found;
-    const QJsonArray records =
-        QJsonDocument::fromJson(readBytes(path)).object().value(QStringLiteral("records")).toArray();
-    for (const QJsonValue &stored : records)
-        found.insert(stored.toObject().value(QStringLiteral("configurationFingerprint")).toString());
-    return found;
-}
 
 } // namespace
 
-// A recording whose file another writer replaced between its read and its
-// write reads and writes again, and both recordings are kept; one that is
-// replaced every time gives up after its tries and says why, and what the
-// other writer wrote stays.
-TEST(ScanHistoryStoreTest, ARecordingReplacedUnderItReadsAgainAndOneReplacedEachTimeSaysSo)
+// Where the rename that must not replace is refused with EINVAL, an unusable
+// history and an unusable saved scan are still set aside under their fresh
+// names, and the history records again.
+TEST(ScanStoresTest, AnUnusableFileIsSetAsideWhereTheRenameThatMustNotReplaceIsRefused)
+{
+    const NoRenameWithoutReplacing fs;
+    TreeBuilder tree;
+    tree.file(QStringLiteral("scan-history.json"), QByteArray("nope"))
+        .file(QStringLiteral("scan-snapshot.json"), QByteArray("nope too"));
+    const QString historyPath = tree.path(QStringLiteral("scan-history.json"));
+    const ScanHistoryStore history(historyPath, fs);
+    const Result<ScanHistoryMatch> recorded = history.recordScanNow(record(QStringLiteral("A")));
+    ASSERT_TRUE(recorded) << recorded.error().toStdString();
+    const QStringList historyAside = asideFiles(tree.root(), QStringLiteral("scan-history.invalid-"));
+    ASSERT_EQ(historyAside.size(), 1);
+    EXPECT_EQ(readBytes(tree.path(historyAside.first())), "nope");
+    EXPECT_EQ(recordIdsIn(historyPath).size(), 1);
+
+    const ScanSnapshotStore snapshots(tree.path(QStringLiteral("scan-snapshot.json")), fs);
+    const ScanSnapshotLoadResult loaded = snapshots.loadNow();
+    ASSERT_EQ(loaded.kind, ScanSnapshotLoadResult::Kind::isolated);
+    ASSERT_TRUE(loaded.issue->quarantinedURL);
+    EXPECT_EQ(readBytes(*loaded.issue->quarantinedURL), "nope too");
+    EXPECT_FALSE(QFileInfo::exists(tree.path(QStringLiteral("scan-snapshot.json"))));
+}
+
+// A first read that cannot be decoded while the disk holds a good history
+// (another machine's, just written, seen cut short through a cache) is read
+// again before anything is set aside: the history's records stay.
+TEST(ScanHistoryStoreTest, AGoodHistoryFirstReadCutShortIsReadAgainAndKept)
 {
     TreeBuilder tree;
-    QList<QByteArray> others;
-    for (const QString &other : {QStringLiteral("B"), QStringLiteral("C")}) {
-        const QString elsewhere = tree.path(QStringLiteral("elsewhere-") + other + QStringLiteral(".json"));
-        ASSERT_TRUE(ScanHistoryStore(elsewhere).recordScanNow(record(other)));
-        others.append(readBytes(elsewhere));
-    }
-    const QString path = tree.path(QStringLiteral("data/scan-history.json"));
-    {
-        const ReplacedBeforeWrites onceReplaced(path, others, 1);
-        const ScanHistoryStore store(path, onceReplaced);
+    const QString path = tree.path(QStringLiteral("scan-history.json"));
+    const ScanHistoryRecord first = record(QStringLiteral("A"));
+    ASSERT_TRUE(ScanHistoryStore(path).recordScanNow(first));
+
+    const FirstReadCutShort fs(path);
+    const ScanHistoryRecord second = record(QStringLiteral("A"));
+    const Result<ScanHistoryMatch> recorded = ScanHistoryStore(path, fs).recordScanNow(second);
+    ASSERT_TRUE(recorded) << recorded.error().toStdString();
+    EXPECT_EQ(recordIdsIn(path), QSet<QUuid>({first.id, second.id}));
+    EXPECT_TRUE(asideFiles(tree.root(), QStringLiteral("scan-history.invalid-")).isEmpty());
+}
+
+// A data folder that does not let the user write in it (made read-only after
+// a first run): the history's lock and a save name the folder and say what
+// to change. The lock is taken by a real process of another user, which the
+// folder's mode binds where the test runs as root; the save meets EACCES
+// through the file system.
+TEST(ScanStoresTest, AFolderThatRefusesWritingIsNamedWithWhatToChange)
+{
+    TreeBuilder tree;
+    tree.folder(QStringLiteral("data"));
+    const QString folder = tree.path(QStringLiteral("data"));
+    const QString advice = folder
+                           + QStringLiteral(" does not let Tarnel write in it (Permission denied): change its "
+                                            "permissions so that you can create files in it.");
+
+    tarnel::testing::FaultyFileSystem readOnly;
+    readOnly.fail(tarnel::testing::FaultyFileSystem::Operation::write, folder + QStringLiteral("/scan-snapshot.json"),
+                  EACCES);
+    const Result<void> saved = ScanSnapshotStore(folder + QStringLiteral("/scan-snapshot.json"), readOnly)
+                                   .saveNow(snapshotOf(demoScanResult()));
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error(), advice);
+
+    const std::optional<tarnel::testing::OtherUser> user = tarnel::testing::otherUser();
+    if (!user)
+        GTEST_SKIP() << "no other user to run the recorder as";
+    ASSERT_TRUE(tarnel::testing::giveTo(tree.root(), *user));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    QProcess recorder;
+    tarnel::testing::runAs(recorder, *user);
+    recorder.start(QStringLiteral(TARNEL_HISTORY_RECORDER),
+                   {folder + QStringLiteral("/scan-history.json"), QStringLiteral("1")});
+    ASSERT_TRUE(recorder.waitForFinished(60'000));
+    EXPECT_EQ(recorder.exitCode(), 1);
+    EXPECT_EQ(QString::fromLocal8Bit(recorder.readAllStandardError()).trimmed(), advice);
+    EXPECT_EQ(entriesIn(folder), QStringList());
+}
+
+// A recorder killed at any moment of its recordings leaves nothing at a name
+// of its own but its lock and the temporaries' form: the next recording
+// takes the lock over at once, and once the sweep's bound has passed a save
+// leaves the history alone in its folder.
+TEST(ScanHistoryStoreTest, ARecorderKilledAtAnyMomentLeavesNothingThatStaysOrBlocks)
+{
+    TreeBuilder tree;
+    tree.folder(QStringLiteral("data"));
+    const QString folder = tree.path(QStringLiteral("data"));
+    const QString path = folder + QStringLiteral("/scan-history.json");
+    const QRegularExpression ours(QStringLiteral(
+        "^(scan-history\\.json|scan-history\\.json\\.lock|\\.scan-history\\.json\\.tarnel-tmp-[0-9a-z]{16})$"));
+    const quint32 seed = QRandomGenerator::global()->generate();
+    SCOPED_TRACE(seed);
+    QRandomGenerator random(seed);
+    const ScanHistoryStore store(path, platform::posixFileSystem(), ScanHistoryStore::defaultFileByteLimit, 20s);
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE(round);
+        QProcess recorder;
+        recorder.start(QStringLiteral(TARNEL_HISTORY_RECORDER), {path, QStringLiteral("1000")});
+        ASSERT_TRUE(recorder.waitForStarted());
+        QThread::usleep(random.bounded(300'000));
+        ::kill(pid_t(recorder.processId()), SIGKILL);
+        ASSERT_TRUE(recorder.waitForFinished(20'000));
+        for (const QString &entry : entriesIn(folder))
+            EXPECT_TRUE(ours.match(entry).hasMatch()) << entry.toStdString();
+
         const Result<ScanHistoryMatch> recorded = store.recordScanNow(record(QStringLiteral("A")));
         ASSERT_TRUE(recorded) << recorded.error().toStdString();
-        EXPECT_EQ(fingerprintsIn(path), QSet<QString>({QStringLiteral("A"), QStringLiteral("B")}));
+        EXPECT_FALSE(QFileInfo::exists(store.lockFilePath()));
     }
-    {
-        const ReplacedBeforeWrites alwaysReplaced(path, others, ScanHistoryStore::replacedWriteAttempts);
-        const ScanHistoryStore store(path, alwaysReplaced);
-        const Result<ScanHistoryMatch> recorded = store.recordScanNow(record(QStringLiteral("D")));
-        ASSERT_FALSE(recorded);
-        EXPECT_EQ(recorded.error(),
-                  QStringLiteral("Another process replaced the file while this one was changing it."));
-        EXPECT_FALSE(fingerprintsIn(path).contains(QStringLiteral("D")));
-        EXPECT_EQ(readBytes(path), others.at((ScanHistoryStore::replacedWriteAttempts - 1) % 2));
+    for (const QString &entry : entriesIn(folder)) {
+        if (entry.startsWith(QLatin1Char('.'))) {
+            ASSERT_TRUE(tarnel::testing::ageBy(folder + QLatin1Char('/') + entry, 2 * 60 * 60));
+        }
     }
-    EXPECT_TRUE(asideFiles(tree.path(QStringLiteral("data")), QStringLiteral("scan-history.invalid-")).isEmpty());
+    ASSERT_TRUE(store.recordScanNow(record(QStringLiteral("A"))));
+    EXPECT_EQ(entriesIn(folder), QStringList{QStringLiteral("scan-history.json")});
 }

@@ -1,6 +1,7 @@
 // The session's sentences as they are shown: why cleaning waits for a fresh
 // scan, and what failed when a result or its history was not kept.
 
+#include "platform/creationlock.h"
 #include "session/sessiontexts.h"
 
 #include <gtest/gtest.h>
@@ -62,10 +63,18 @@ TEST(SessionTexts, failuresCarryTheErrorAsWritten)
          "The file is larger than 8 MiB, more than it can hold, so it was not read."},
         {storefiles::tooLargeToWriteText(1000),
          "The file would be larger than 1000 bytes, more than could be read back, so it was not written."},
-        {storefiles::lockFailureText({EWOULDBLOCK, QStringLiteral("Busy")}),
-         "Another process has been changing the file for too long."},
-        {storefiles::lockFailureText({EACCES, QStringLiteral("Permission denied")}),
-         "The file could not be locked against other processes: Permission denied."},
+        {storefiles::lockFailureText({EWOULDBLOCK, QStringLiteral("/d/h.lock is held by process 7 on box")},
+                                     QStringLiteral("/d")),
+         "Another process is saving the file: /d/h.lock is held by process 7 on box."},
+        {storefiles::lockFailureText({platform::strayLockFile, QStringLiteral("/d/h.lock does not say")},
+                                     QStringLiteral("/d")),
+         "/d/h.lock does not say. Remove it, and the file can be saved again."},
+        {storefiles::lockFailureText({EACCES, QStringLiteral("Permission denied")}, QStringLiteral("/d")),
+         "/d does not let Tarnel write in it (Permission denied): change its permissions so that you can create files in it."},
+        {storefiles::lockFailureText({EROFS, QStringLiteral("Read-only file system")}, QStringLiteral("/d")),
+         "/d is on a file system that is mounted read-only (Read-only file system): nothing can be saved there."},
+        {storefiles::lockFailureText({ENOSPC, QStringLiteral("No space left on device")}, QStringLiteral("/d")),
+         "The file could not be locked against other processes: No space left on device."},
     };
     for (const ErrorCase &row : cases)
         EXPECT_EQ(row.actual, QString::fromUtf8(row.expected)) << row.expected;

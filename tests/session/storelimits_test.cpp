@@ -92,7 +92,6 @@ QStringList besideTheStore(const QString &folder, const char *fileName)
 {
     QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     names.removeAll(QString::fromLatin1(fileName));
-    names.removeAll(QString::fromLatin1(fileName) + QStringLiteral(".lock"));
     return names;
 }
 

@@ -85,14 +85,6 @@ int FaultyFileSystem::openDirectoryBeneath(const platform::DirectoryHandle &pare
     return FileSystem::openDirectoryBeneath(parent, relative, out);
 }
 
-int FaultyFileSystem::readCurrentVersion(const QByteArray &path, QByteArray &out, platform::FileVersion &version,
-                                         qint64 maxBytes) const
-{
-    if (const int error = injected(Operation::readFile, path))
-        return error;
-    return PosixFileSystem::readCurrentVersion(path, out, version, maxBytes);
-}
-
 int FaultyFileSystem::readFile(const QByteArray &path, QByteArray &out, qint64 maxBytes) const
 {
     if (const int error = injected(Operation::readFile, path))

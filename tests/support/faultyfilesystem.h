@@ -25,7 +25,7 @@ public:
         read,     // readEntries of the folder
         status,   // status, statusAt, entryTimes
         resolve,  // resolvedPath
-        readFile, // readFile, readCurrentVersion
+        readFile, // readFile
         readAttribute, // readExtendedAttribute
         makeDirectory, // makeDirectory, makeDirectoryAt (and so each step of makePath)
         rename,        // rename, renameAt
@@ -60,8 +60,6 @@ public:
     int openDirectoryBeneath(const platform::DirectoryHandle &parent, const QByteArray &relative,
                              platform::DirectoryHandle &out) const override;
     int readFile(const QByteArray &path, QByteArray &out, qint64 maxBytes = defaultReadLimit) const override;
-    int readCurrentVersion(const QByteArray &path, QByteArray &out, platform::FileVersion &version,
-                           qint64 maxBytes = defaultReadLimit) const override;
     int readExtendedAttribute(const QByteArray &path, const QByteArray &name, QByteArray &out) const override;
     int makeDirectory(const QByteArray &path, unsigned mode) const override;
     int makeDirectoryAt(const platform::DirectoryHandle &parent, const char *name, unsigned mode) const override;
