@@ -9,6 +9,7 @@
 #include "support/fakebundleinfo.h"
 #include "support/fakeexporter.h"
 #include "support/fakehome.h"
+#include "support/modalpanel.h"
 #include "support/recordingworkspace.h"
 #include "widgets/folderchoosers.h"
 
@@ -20,7 +21,6 @@
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -338,14 +338,10 @@ TEST(StartUp, BrandPackThenServicesThenTheWindow)
 
     // A screen's "Add Folder" reaches the shell's scan-folder panel.
     QString prompt;
-    QTimer panelWatch;
-    QObject::connect(&panelWatch, &QTimer::timeout, [&prompt] {
-        if (auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-            prompt = panel->labelText(QFileDialog::Accept);
-            panel->reject();
-        }
+    const tarnel::testing::ModalPanelAnswer<QFileDialog> cancel([&prompt](QFileDialog *panel) {
+        prompt = panel->labelText(QFileDialog::Accept);
+        panel->reject();
     });
-    panelWatch.start(10);
     EXPECT_FALSE(chooseScanFolder(window.get()).has_value());
     EXPECT_EQ(prompt, QStringLiteral("Scan"));
 }

@@ -1,11 +1,11 @@
 #include "shell/folderpicker.h"
 #include "widgets/folderchoosers.h"
 
-#include <QApplication>
+#include "support/modalpanel.h"
+
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -55,14 +55,10 @@ TEST(FolderPicker, InstalledPanelsAnswerAScreensRequestForAScanFolder)
 {
     installFolderPanels();
     QString prompt;
-    QTimer panelWatch;
-    QObject::connect(&panelWatch, &QTimer::timeout, [&prompt] {
-        if (auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-            prompt = panel->labelText(QFileDialog::Accept);
-            panel->reject();
-        }
+    const tarnel::testing::ModalPanelAnswer<QFileDialog> cancel([&prompt](QFileDialog *panel) {
+        prompt = panel->labelText(QFileDialog::Accept);
+        panel->reject();
     });
-    panelWatch.start(10);
     EXPECT_FALSE(chooseScanFolder().has_value()) << "the panel was cancelled";
     EXPECT_EQ(prompt, QStringLiteral("Scan"));
     installFolderChoosers({});
