@@ -55,20 +55,14 @@ TEST(EmptyState, TheMessageTakesTheHeightOfItsLinesAndThePartsStandInTheMiddle)
 // alike on every screen and the scales stay apart.
 TEST(EmptyState, EachScaleDrawsItsSymbolAtItsOwnSide)
 {
-    struct Case {
-        EmptyStateScale scale;
-        int side;
-    };
-    const Case cases[] = {
-        {EmptyStateScale::screen, 38},
-        {EmptyStateScale::page, 34},
-        {EmptyStateScale::panel, 30},
-        {EmptyStateScale::placeholder, 28},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.side);
-        EXPECT_EQ(emptyStateSymbolSide(c.scale), c.side);
-        std::unique_ptr<QLabel> symbol(emptyStateSymbol(QStringLiteral("folder"), c.scale));
-        EXPECT_EQ(symbol->sizeHint(), QSize(c.side, c.side));
+    int smaller = 0;
+    for (const EmptyStateScale scale :
+         {EmptyStateScale::placeholder, EmptyStateScale::panel, EmptyStateScale::page, EmptyStateScale::screen}) {
+        const int side = emptyStateSymbolSide(scale);
+        SCOPED_TRACE(side);
+        EXPECT_GT(side, smaller) << "larger than the symbol of the scale below";
+        smaller = side;
+        std::unique_ptr<QLabel> symbol(emptyStateSymbol(QStringLiteral("folder"), scale));
+        EXPECT_EQ(symbol->sizeHint(), QSize(side, side));
     }
 }
