@@ -30,6 +30,8 @@ namespace tarnel {
 //   nothing relies on one: a presenter reads the parts themselves when it is
 //   delivered, never another presenter's value, so whichever goes first sees
 //   the parts as they are then.
+// Its presenter is its parent, so that what a window still has pending can
+// be found (a test waits for the screens to follow).
 class ChangeCoalescer final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ChangeCoalescer)

@@ -27,7 +27,7 @@ CommandsPresenter::CommandsPresenter(const SettingsStore &settings, ScanSessionC
     , m_navigation(navigation)
     , m_selection(selection)
     , m_scans(scans)
-    , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); })
+    , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); }, this)
 {
     m_changes.follow(&settings, &SettingsStore::hasCompletedOnboardingChanged, statePart);
     m_changes.follow(&settings, &SettingsStore::scanRootsChanged, statePart);

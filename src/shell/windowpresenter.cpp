@@ -13,7 +13,7 @@ WindowPresenter::WindowPresenter(const SettingsStore &settings, Navigation &navi
     , m_navigation(navigation)
     , m_cleanRun(cleanRun)
     , m_scans(scans)
-    , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); })
+    , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); }, this)
 {
     m_changes.follow(&navigation, &Navigation::selectedSectionChanged, sectionPart | detailPart);
     m_changes.follow(&cleanRun, &CleanRun::cleanResultChanged, detailPart);

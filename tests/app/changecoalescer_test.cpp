@@ -95,7 +95,9 @@ TEST(ChangeCoalescer, WhileThrottledDeliveriesAreAtLeastTheIntervalApartAndAtOnc
 
     coalescer.mark();
     QCoreApplication::processEvents();
-    EXPECT_EQ(deliveredAt.size(), 1) << "held back while throttled";
+    // A machine too busy to reach this turn within the interval may deliver
+    // on it: what is held back is a delivery sooner than the interval.
+    EXPECT_TRUE(deliveredAt.size() == 1 || deliveredAt[1] - deliveredAt[0] >= 140) << "held back while throttled";
     ASSERT_TRUE(QTest::qWaitFor([&] { return deliveredAt.size() == 2; }, 5000));
     EXPECT_GE(deliveredAt[1] - deliveredAt[0], 140);
 

@@ -402,7 +402,10 @@ TEST(DownloadsReportController, ControllerDestroyedDuringAScanIsTornDownOnTheGui
             ++reportsAfterDestruction;
     });
 
-    // The scan finishes late, while the controller is being destroyed.
+    // The scan finishes late, while the controller is being destroyed. The
+    // pause only makes that the usual order: on a machine too busy to start
+    // the destruction first, the scan ends before it and its result is
+    // dropped all the same, so no wait for a condition is needed.
     std::thread opener([gate = h.scanGate] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         gate->release();

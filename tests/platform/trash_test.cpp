@@ -2,6 +2,7 @@
 
 #include "support/fakehome.h"
 #include "support/faultyfilesystem.h"
+#include "support/scratchmount.h"
 #include "support/treebuilder.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,6 @@
 #include <csignal>
 
 #include <sys/file.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -552,40 +551,32 @@ TEST_F(TrashTest, AMissingItemIsReportedAsMissing)
 TEST_F(TrashTest, AMountPointIsRefusedAsOneAndNoTrashFolderIsMadeForIt)
 {
     tree.folder(QStringLiteral("shop/node_modules"));
-    const QByteArray mountPoint = QFile::encodeName(tree.path(QStringLiteral("shop/node_modules")));
-    if (::mount("tarnel-test", mountPoint.constData(), "tmpfs", 0, "size=4m") != 0)
+    const QString mountPoint = tree.path(QStringLiteral("shop/node_modules"));
+    const auto mount = tarnel::testing::ScratchMount::over(mountPoint, "size=4m");
+    if (!mount)
         GTEST_SKIP() << "mounting a tmpfs is not allowed here";
-    struct Unmount {
-        QByteArray path;
-        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
-    } unmount{mountPoint};
-    TreeBuilder(QFile::decodeName(mountPoint)).file(QStringLiteral("a.js"), 1);
+    TreeBuilder(mountPoint).file(QStringLiteral("a.js"), 1);
 
-    const TrashResult moved = trash().moveToTrash(TrashRequest{QFile::decodeName(mountPoint), std::nullopt});
+    const TrashResult moved = trash().moveToTrash(TrashRequest{mountPoint, std::nullopt});
 
     ASSERT_FALSE(moved);
     EXPECT_EQ(moved.error().code, EBUSY);
     EXPECT_TRUE(moved.error().description.contains(QStringLiteral("mount point")))
         << moved.error().description.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(QFile::decodeName(mountPoint) + QStringLiteral("/a.js")));
+    EXPECT_TRUE(QFileInfo::exists(mountPoint + QStringLiteral("/a.js")));
     const QString uid = QString::number(::getuid());
     EXPECT_FALSE(QFileInfo::exists(tree.path(QStringLiteral("shop/.Trash-")) + uid));
-    EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(mountPoint) + QStringLiteral("/.Trash-") + uid));
+    EXPECT_FALSE(QFileInfo::exists(mountPoint + QStringLiteral("/.Trash-") + uid));
     EXPECT_FALSE(QFileInfo::exists(homeTrash()));
 }
 
 TEST_F(TrashTest, AnItemOnAnotherFileSystemGoesToThatFileSystemsOwnTrash)
 {
-    QTemporaryDir mountPoint;
-    const QByteArray top = QFile::encodeName(QFileInfo(mountPoint.path()).canonicalFilePath());
-    if (::mount("tarnel-test", top.constData(), "tmpfs", 0, "size=4m") != 0)
+    TreeBuilder mounted;
+    const auto disk = tarnel::testing::ScratchMount::over(mounted.root(), "size=4m");
+    if (!disk)
         GTEST_SKIP() << "mounting a tmpfs is not allowed here";
-    struct Unmount {
-        QByteArray path;
-        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
-    } unmount{top};
-
-    TreeBuilder mounted(QFile::decodeName(top));
+    const QByteArray top = QFile::encodeName(mounted.root());
     mounted.file(QStringLiteral("project/build/out.o"), 3);
     const TrashResult moved = trash().moveToTrash(
         TrashRequest{mounted.path(QStringLiteral("project/build")), std::nullopt});
@@ -606,41 +597,6 @@ TEST_F(TrashTest, AnItemOnAnotherFileSystemGoesToThatFileSystemsOwnTrash)
     EXPECT_EQ(*shared, QFile::decodeName(top) + QStringLiteral("/.Trash/") + QString::number(::getuid())
                            + QStringLiteral("/files/dist"));
 }
-
-namespace {
-
-// A tmpfs mounted over a temporary folder while it lives: a file system
-// other than the home's, whose top folder holds its own Trash. Only root may
-// mount; `mounted` says whether it worked.
-class TmpfsMount {
-public:
-    TmpfsMount()
-        : m_top(QFile::encodeName(QFileInfo(m_folder.path()).canonicalFilePath()))
-        , m_mounted(::mount("tarnel-test", m_top.constData(), "tmpfs", 0, "size=8m") == 0)
-    {
-    }
-    ~TmpfsMount()
-    {
-        if (m_mounted)
-            ::umount2(m_top.constData(), MNT_DETACH);
-    }
-    TmpfsMount(const TmpfsMount &) = delete;
-    TmpfsMount &operator=(const TmpfsMount &) = delete;
-
-    bool mounted() const { return m_mounted; }
-    QString top() const { return QFile::decodeName(m_top); }
-    bool makeReadOnly() const
-    {
-        return ::mount("tarnel-test", m_top.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=8m") == 0;
-    }
-
-private:
-    QTemporaryDir m_folder;
-    QByteArray m_top;
-    bool m_mounted = false;
-};
-
-} // namespace
 
 TEST_F(TrashTest, ASharedTrashFolderIsUsedOnlyWhenItIsARealStickyFolder)
 {
@@ -680,13 +636,13 @@ TEST_F(TrashTest, ASharedTrashFolderIsUsedOnlyWhenItIsARealStickyFolder)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TmpfsMount disk;
-        if (!disk.mounted())
+        TreeBuilder mounted;
+        const auto disk = tarnel::testing::ScratchMount::over(mounted.root(), "size=8m");
+        if (!disk)
             GTEST_SKIP() << "mounting a tmpfs is not allowed here";
-        const QString shared = disk.top() + QStringLiteral("/.Trash");
-        const QString elsewhere = disk.top() + QStringLiteral("/elsewhere");
+        const QString shared = mounted.root() + QStringLiteral("/.Trash");
+        const QString elsewhere = mounted.root() + QStringLiteral("/elsewhere");
         c.make(shared, elsewhere);
-        TreeBuilder mounted(disk.top());
         mounted.file(QStringLiteral("project/build/out.o"), 3);
 
         const TrashResult moved = trash().moveToTrash(
@@ -694,7 +650,7 @@ TEST_F(TrashTest, ASharedTrashFolderIsUsedOnlyWhenItIsARealStickyFolder)
 
         ASSERT_TRUE(moved) << moved.error().description.toStdString();
         const QString expectedTrash = c.usesShared ? QString(shared + QLatin1Char('/') + uid)
-                                                   : QString(disk.top() + QStringLiteral("/.Trash-") + uid);
+                                                   : QString(mounted.root() + QStringLiteral("/.Trash-") + uid);
         EXPECT_EQ(*moved, expectedTrash + QStringLiteral("/files/build"));
         EXPECT_TRUE(QFileInfo::exists(expectedTrash + QStringLiteral("/info/build.trashinfo")));
         if (!c.usesShared) {
@@ -731,11 +687,11 @@ TEST_F(TrashTest, ADiskThatTakesNoWriteGivesItsOwnReasonAndOnlyAnUntrustedTrashS
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TmpfsMount disk;
-        if (!disk.mounted())
+        TreeBuilder mounted;
+        const auto disk = tarnel::testing::ScratchMount::over(mounted.root(), "size=8m");
+        if (!disk)
             GTEST_SKIP() << "mounting a tmpfs is not allowed here";
-        const QString ownTrash = disk.top() + QStringLiteral("/.Trash-") + uid;
-        TreeBuilder mounted(disk.top());
+        const QString ownTrash = mounted.root() + QStringLiteral("/.Trash-") + uid;
         mounted.file(QStringLiteral("project/build/out.o"), 3).folder(QStringLiteral("elsewhere"));
         if (QByteArray(c.trashInPlace) == "link")
             mounted.symlink(QStringLiteral(".Trash-") + uid, mounted.path(QStringLiteral("elsewhere")));
@@ -744,7 +700,7 @@ TEST_F(TrashTest, ADiskThatTakesNoWriteGivesItsOwnReasonAndOnlyAnUntrustedTrashS
             ASSERT_EQ(::chown(QFile::encodeName(ownTrash).constData(), ::getuid() + 1, ::getgid()), 0);
         }
         if (c.readOnlyMount) {
-            ASSERT_TRUE(disk.makeReadOnly());
+            ASSERT_TRUE(disk->makeReadOnly());
         }
         tarnel::testing::FaultyFileSystem fs;
         if (c.injected != 0)

@@ -14,6 +14,7 @@
 #include "support/fakehome.h"
 #include "support/otheruser.h"
 #include "support/qtprinting.h"
+#include "support/scratchmount.h"
 #include "support/treebuilder.h"
 
 #include <QByteArray>
@@ -198,32 +199,6 @@ FileIdentity identityOf(const QString &path)
     EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
     return FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
 }
-
-// A tmpfs with the given options mounted over a temporary folder while it
-// lives. Only root may mount; `mounted` says whether it worked.
-class TmpfsMount {
-public:
-    explicit TmpfsMount(const char *options)
-        : m_top(QFile::encodeName(QFileInfo(m_folder.path()).canonicalFilePath()))
-        , m_mounted(::mount("tarnel-test", m_top.constData(), "tmpfs", 0, options) == 0)
-    {
-    }
-    ~TmpfsMount()
-    {
-        if (m_mounted)
-            ::umount2(m_top.constData(), MNT_DETACH);
-    }
-    TmpfsMount(const TmpfsMount &) = delete;
-    TmpfsMount &operator=(const TmpfsMount &) = delete;
-
-    bool mounted() const { return m_mounted; }
-    QString top() const { return QFile::decodeName(m_top); }
-
-private:
-    QTemporaryDir m_folder;
-    QByteArray m_top;
-    bool m_mounted = false;
-};
 
 // Fills the disk holding `folder` until it refuses: blocks (a file written
 // until ENOSPC) or inodes (empty files made until ENOSPC).
@@ -541,11 +516,11 @@ TEST_F(TrashCallsTest, AFileOrALinkInTheHomeTrashsPlaceStopsTheMoveAndNothingIsW
 // move remembered where it was: what is moved there would be theirs to read.
 TEST_F(TrashCallsTest, ADisksTrashReplacedByAnotherUsersFolderAfterAnEarlierMoveIsNotUsed)
 {
-    TmpfsMount disk("size=4m");
-    if (!disk.mounted())
+    TreeBuilder mounted;
+    const auto disk = tarnel::testing::ScratchMount::over(mounted.root(), "size=4m");
+    if (!disk)
         GTEST_SKIP() << "mounting a tmpfs is not allowed here";
-    const QString ownTrash = disk.top() + QStringLiteral("/.Trash-") + QString::number(::getuid());
-    TreeBuilder mounted(disk.top());
+    const QString ownTrash = mounted.root() + QStringLiteral("/.Trash-") + QString::number(::getuid());
     mounted.folder(QStringLiteral("first/build")).folder(QStringLiteral("second/build"));
     const FreedesktopTrash mover = trash();
     ASSERT_TRUE(mover.moveToTrash(TrashRequest{mounted.path(QStringLiteral("first/build")), std::nullopt}));
@@ -582,11 +557,11 @@ TEST_F(TrashCallsTest, AFullDiskRefusesTheRecordOrTheTrashAndLeavesNeitherAHalfR
     const QString uid = QString::number(::getuid());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TmpfsMount disk(c.options);
-        if (!disk.mounted())
+        TreeBuilder mounted;
+        const auto disk = tarnel::testing::ScratchMount::over(mounted.root(), c.options);
+        if (!disk)
             GTEST_SKIP() << "mounting a tmpfs is not allowed here";
-        const QString ownTrash = disk.top() + QStringLiteral("/.Trash-") + uid;
-        TreeBuilder mounted(disk.top());
+        const QString ownTrash = mounted.root() + QStringLiteral("/.Trash-") + uid;
         mounted.file(QStringLiteral("first/build/out.o"), 8).file(QStringLiteral("second/build/out.o"), 8);
         if (c.trashMadeFirst) {
             ASSERT_TRUE(trash().moveToTrash(TrashRequest{mounted.path(QStringLiteral("first/build")), std::nullopt}));
@@ -834,13 +809,13 @@ TEST_F(TrashCallsTest, ASharedTrashTheUserCannotUseFallsBackToTheirOwnAndADiskWi
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TmpfsMount disk("size=4m,mode=1777");
-        if (!disk.mounted())
+        TreeBuilder mounted;
+        const auto disk = tarnel::testing::ScratchMount::over(mounted.root(), "size=4m,mode=1777");
+        if (!disk)
             GTEST_SKIP() << "mounting a tmpfs is not allowed here";
-        TreeBuilder mounted(disk.top());
         mounted.file(QStringLiteral("project/build/out.o"), 8);
         ASSERT_TRUE(tarnel::testing::giveTo(mounted.path(QStringLiteral("project")), *user));
-        c.make(disk.top());
+        c.make(mounted.root());
 
         // The home Trash is on another disk; the other user's home is not needed.
         const QStringList lines = moveAs(*user, home.path() + QStringLiteral("/nowhere/Trash"),
@@ -852,9 +827,9 @@ TEST_F(TrashCallsTest, ASharedTrashTheUserCannotUseFallsBackToTheirOwnAndADiskWi
         for (const QString &candidate :
              QStringList{QStringLiteral("/.Trash/") + uid, QStringLiteral("/.Trash-") + uid}) {
             const bool used = candidate == trashFolder;
-            EXPECT_EQ(QFileInfo::exists(disk.top() + candidate + QStringLiteral("/files/build/out.o")), used)
+            EXPECT_EQ(QFileInfo::exists(mounted.root() + candidate + QStringLiteral("/files/build/out.o")), used)
                 << candidate.toStdString();
-            EXPECT_EQ(QFileInfo::exists(disk.top() + candidate + QStringLiteral("/info/build.trashinfo")), used)
+            EXPECT_EQ(QFileInfo::exists(mounted.root() + candidate + QStringLiteral("/info/build.trashinfo")), used)
                 << candidate.toStdString();
         }
     }

@@ -447,8 +447,9 @@ TEST(SizeEngineFanOut, AScansEngineMeasuresAtMostItsPowerModesLimitAtOnce)
             std::unique_lock lock(mutex);
             peak = std::max(peak, ++running);
             changed.notify_all();
-            // Held until one too many runs, or long enough for the rest to start.
-            changed.wait_for(lock, std::chrono::milliseconds(150), [&] { return running > limit; });
+            // Held until the limit was reached once, or one too many runs; the
+            // bound only keeps a fault from holding each call for ever.
+            changed.wait_for(lock, std::chrono::seconds(10), [&] { return peak >= limit || running > limit; });
             --running;
             return Measurement::ofBytes(1);
         };

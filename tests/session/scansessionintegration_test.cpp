@@ -105,9 +105,11 @@ TEST(ScanSessionIntegrationTest, ASessionDestroyedMidScanNoLongerLeavesItsScanRu
     // gives up so that a missing stop fails the test instead of hanging it.
     auto measuring = std::make_shared<std::atomic<bool>>(false);
     auto returned = std::make_shared<std::atomic<bool>>(false);
-    MeasureFunction measure = [measuring, returned](const QString &, const RunCancellation &cancel) {
+    auto stopped = std::make_shared<std::atomic<bool>>(false);
+    MeasureFunction measure = [measuring, returned, stopped](const QString &, const RunCancellation &cancel) {
         measuring->store(true);
-        (void)tarnel::testing::waitUntil([&cancel] { return cancel.isCancelled(); }, std::chrono::seconds(10));
+        stopped->store(
+            tarnel::testing::waitUntil([&cancel] { return cancel.isCancelled(); }, std::chrono::seconds(10)));
         returned->store(true);
         return Measurement::ofCancelled();
     };
@@ -119,8 +121,9 @@ TEST(ScanSessionIntegrationTest, ASessionDestroyedMidScanNoLongerLeavesItsScanRu
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     ASSERT_TRUE(measuring->load());
 
-    timer.restart();
     session.reset();
     EXPECT_TRUE(returned->load()) << "the scan still ran after its session was gone";
-    EXPECT_LT(timer.elapsed(), 5000) << "the session cancelled its scan before waiting for it";
+    // Told to stop, not given up after its ten seconds, however busy the
+    // machine.
+    EXPECT_TRUE(stopped->load()) << "the session cancelled its scan before waiting for it";
 }

@@ -12,20 +12,12 @@
 
 namespace tarnel::testing {
 
-namespace {
-
-// Few enough files that filling it is quick.
-constexpr char scratchOptions[] = "size=1m,nr_inodes=64,mode=0755";
-
-} // namespace
-
 #if defined(Q_OS_LINUX)
-std::unique_ptr<ScratchMount> ScratchMount::over(const QString &folder)
+std::unique_ptr<ScratchMount> ScratchMount::over(const QString &folder, const char *options)
 {
-    if (::mount("tarnel-scratch", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, scratchOptions)
-        != 0)
+    if (::mount("tarnel-scratch", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options) != 0)
         return nullptr;
-    return std::unique_ptr<ScratchMount>(new ScratchMount(folder));
+    return std::unique_ptr<ScratchMount>(new ScratchMount(folder, options));
 }
 
 ScratchMount::~ScratchMount()
@@ -36,13 +28,13 @@ ScratchMount::~ScratchMount()
 bool ScratchMount::makeReadOnly()
 {
     return ::mount(nullptr, QFile::encodeName(m_folder).constData(), nullptr,
-                   MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, scratchOptions)
+                   MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, m_options.constData())
            == 0;
 }
 
 #else
 // Mounting one is Linux's: elsewhere there is none.
-std::unique_ptr<ScratchMount> ScratchMount::over(const QString &)
+std::unique_ptr<ScratchMount> ScratchMount::over(const QString &, const char *)
 {
     return nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -7,14 +8,19 @@
 namespace tarnel::testing {
 
 // A small file system (tmpfs) mounted over a folder for one test, for the
-// states only a file system gives: mounted read-only, or out of room for one
-// more file. Only root mounts, and a container may forbid even root: where
+// states only a file system gives: a disk other than the home's (with a
+// Trash of its own), mounted read-only, or out of room for one more file.
+// Only root mounts, and a container may forbid even root: where
 // nothing could be mounted there is none and the test skips. Unmounted when
 // it goes, whatever is still open on it.
 class ScratchMount final {
 public:
-    // Mounts an empty, writable one over `folder` (which must exist).
-    static std::unique_ptr<ScratchMount> over(const QString &folder);
+    // Few enough files that filling it is quick.
+    static constexpr const char *smallDisk = "size=1m,nr_inodes=64,mode=0755";
+
+    // Mounts an empty, writable one over `folder` (which must exist), with
+    // tmpfs's `options` (its size, inodes and top folder's mode).
+    static std::unique_ptr<ScratchMount> over(const QString &folder, const char *options = smallDisk);
     ~ScratchMount();
     ScratchMount(const ScratchMount &) = delete;
     ScratchMount &operator=(const ScratchMount &) = delete;
@@ -25,8 +31,9 @@ public:
     bool fill();
 
 private:
-    explicit ScratchMount(QString folder) : m_folder(std::move(folder)) {}
+    ScratchMount(QString folder, QByteArray options) : m_folder(std::move(folder)), m_options(std::move(options)) {}
     QString m_folder;
+    QByteArray m_options;
 };
 
 } // namespace tarnel::testing

@@ -1,4 +1,5 @@
 #include "app/appstore.h"
+#include "app/cleanhistory.h"
 #include "config/settingsstore.h"
 #include "kits/ui/tokens.h"
 #include "session/scansessioncontroller.h"
@@ -12,6 +13,7 @@
 
 #include "screens/support/keyboardfocus.h"
 #include "screens/support/layoutcheck.h"
+#include "screens/support/screenharness.h"
 #include "support/fakeexporter.h"
 #include "support/fakehome.h"
 #include "support/modalpanelwatch.h"
@@ -19,6 +21,7 @@
 #include "support/recordingworkspace.h"
 #include "support/treebuilder.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -31,6 +34,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace tarnel;
 using namespace Qt::StringLiterals;
@@ -68,6 +73,20 @@ protected:
         // clears the selection then, so the test selects only afterwards.
         ASSERT_TRUE(QTest::qWaitFor([&session] { return session.hasSuccessfulSnapshot(); }, kWaitMs));
         QCoreApplication::processEvents();
+    }
+
+    // The screens follow the store on later turns of the event loop, and
+    // History's loads its page on a worker when it is first shown: once the
+    // page is in and every presenter in the window has delivered, the
+    // layouts they touched are settled.
+    void waitForScreens()
+    {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                return !window->store().history().isLoading() && tarnel::testing::presentersHaveDelivered(window.get());
+            },
+            kWaitMs));
+        QCoreApplication::sendPostedEvents();
     }
 
     static void saveScreenshot(QWidget &widget, const QString &name)
@@ -235,7 +254,7 @@ TEST_F(WindowTest, EveryScreenIsBuiltInTheDetailColumnBeforeAndAfterAScan)
 // scan, on a group with an artefact's panel and on a clean's result.
 TEST_F(WindowTest, TheWholeWindowHoldsItsLayoutInEveryPlaceAtEverySize)
 {
-    const auto settle = [] { QTest::qWait(50); };
+    const auto settle = [this] { waitForScreens(); };
     // The first run's cover hides the screen beneath it: it is checked alone.
     auto *cover = window->findChild<OnboardingCover *>();
     ASSERT_NE(cover, nullptr);
@@ -291,8 +310,7 @@ TEST_F(WindowTest, TabRunsInReadingOrderInEverySection)
     for (const AppSection section :
          {AppSection::overview, AppSection::review, AppSection::history, AppSection::settings}) {
         window->store().navigation().setSelectedSection(section);
-        // The screens follow the store on a later turn of the event loop.
-        QTest::qWait(50);
+        waitForScreens();
         const QList<QWidget *> reached = tarnel::testing::tabOrder(window.get());
         const QStringList names = tarnel::testing::objectNames(reached);
         SCOPED_TRACE(QString(rawValue(section) + u": "_s + names.join(u' ')).toStdString());
@@ -309,7 +327,7 @@ TEST_F(WindowTest, TabRunsInReadingOrderInEverySection)
     const ArtefactItem modules = window->store().scanSession().result().artefacts.first();
     window->store().navigation().setOpenedGroup(OpenedGroup::project(u"web"_s, tree.path(u"web"_s)));
     window->store().navigation().setDetailItemID(modules.id);
-    QTest::qWait(50);
+    waitForScreens();
     const QList<QWidget *> reached = tarnel::testing::tabOrder(window.get());
     const QStringList names = tarnel::testing::objectNames(reached);
     SCOPED_TRACE(names.join(u' ').toStdString());
@@ -376,12 +394,19 @@ TEST_F(WindowTest, OnboardingStepChangeFadesWithoutPainterWarnings)
     auto *choose = window->findChild<QAbstractButton *>(u"onboarding-choose-folders"_s);
     ASSERT_NE(choose, nullptr);
     QTest::mouseClick(choose, Qt::LeftButton);
-    for (int frame = 0; frame < 12; ++frame) {
+    // Frames are painted until the fade has run its course: the new step is
+    // shown and no animation runs any longer (the fade's deletes itself).
+    const auto faded = [this] {
         window->grab();
-        QTest::qWait(25);
-    }
+        auto *step = window->findChild<QWidget *>(u"folder-step-no-roots"_s);
+        const QList<QAbstractAnimation *> animations = window->findChildren<QAbstractAnimation *>();
+        return step && step->isVisible()
+               && std::none_of(animations.cbegin(), animations.cend(), [](const QAbstractAnimation *animation) {
+                      return animation->state() == QAbstractAnimation::Running;
+                  });
+    };
+    EXPECT_TRUE(QTest::qWaitFor(faded, kWaitMs));
     orv::ORVMotion::setAnimationsEnabled(false);
-    EXPECT_NE(window->findChild<QWidget *>(u"folder-step-no-roots"_s), nullptr);
 }
 
 // The window as main() starts it, with nothing handed in: "Add Folder…" in

@@ -12,7 +12,7 @@ DownloadsReportPresenter::DownloadsReportPresenter(DownloadsActions &actions, co
     , m_actions(actions)
     , m_clock(clock)
     , m_controller(actions.controller())
-    , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); })
+    , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); }, this)
 {
     using Controller = DownloadsReportController;
     m_changes.follow(&m_controller, &Controller::reportChanged, statePart | sectionPart);

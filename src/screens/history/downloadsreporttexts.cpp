@@ -5,8 +5,6 @@
 
 #include <QSet>
 
-using namespace Qt::StringLiterals;
-
 namespace tarnel {
 
 QString sectionTitle(DownloadsReportSection section)
@@ -67,38 +65,39 @@ QString downloadsSummaryText(const DownloadReport &report, const QDateTime &now)
     qint64 total = 0;
     for (const DownloadReportItem &item : report.items)
         total = saturatingAdd(total, item.sizeBytes);
-    return QString::number(report.items.size()) + u" supported files \u00b7 "_s + formatBytes(total)
-           + u" \u00b7 scanned "_s + namedRelativeDateText(report.scannedAt, now);
+    return QString::number(report.items.size()) + QStringLiteral(" supported files \u00b7 ") + formatBytes(total)
+           + QStringLiteral(" \u00b7 scanned ") + namedRelativeDateText(report.scannedAt, now);
 }
 
 QString moveConfirmationMessage(qsizetype selectedCount, const platform::PlatformWords &words)
 {
-    return u"This moves "_s + QString::number(selectedCount)
-           + (selectedCount == 1 ? u" selected file"_s : u" selected files"_s) + u" to "_s + words.theTrash
-           + u". Tarnel never empties Trash."_s;
+    return QStringLiteral("This moves ") + QString::number(selectedCount)
+           + (selectedCount == 1 ? QStringLiteral(" selected file") : QStringLiteral(" selected files"))
+           + QStringLiteral(" to ") + words.theTrash + QStringLiteral(". Tarnel never empties Trash.");
 }
 
 QString selectionCountText(qsizetype selectedCount)
 {
     if (selectedCount == 0)
-        return u"Nothing selected"_s;
-    return QString::number(selectedCount) + (selectedCount == 1 ? u" file selected"_s : u" files selected"_s);
+        return QStringLiteral("Nothing selected");
+    return QString::number(selectedCount)
+           + (selectedCount == 1 ? QStringLiteral(" file selected") : QStringLiteral(" files selected"));
 }
 
 QString unreadableFilesText(qsizetype issueCount)
 {
-    return QString::number(issueCount) + (issueCount == 1 ? u" file"_s : u" files"_s)
-           + u" couldn\u2019t be read and was left out of this report."_s;
+    return QString::number(issueCount) + (issueCount == 1 ? QStringLiteral(" file") : QStringLiteral(" files"))
+           + QStringLiteral(" couldn\u2019t be read and was left out of this report.");
 }
 
 QString emptySectionText(DownloadsReportSection section)
 {
-    return u"Nothing in "_s + sectionTitle(section);
+    return QStringLiteral("Nothing in ") + sectionTitle(section);
 }
 
 QString thresholdTitle(DownloadAgeThreshold threshold)
 {
-    return QString::number(days(threshold)) + u" days"_s;
+    return QString::number(days(threshold)) + QStringLiteral(" days");
 }
 
 QStringList metadataTexts(const DownloadReportItem &item, const QDateTime &now)
@@ -113,56 +112,57 @@ QStringList metadataTexts(const DownloadReportItem &item, const QDateTime &now)
 
 QString checkboxAccessibleText(const QString &displayName, bool isSelected)
 {
-    return (isSelected ? u"Deselect "_s : u"Select "_s) + displayName;
+    return (isSelected ? QStringLiteral("Deselect ") : QStringLiteral("Select ")) + displayName;
 }
 
 QString revealAccessibleText(const QString &displayName, const platform::PlatformWords &words)
 {
-    return u"Show "_s + displayName + u' ' + words.inFileManager;
+    return QStringLiteral("Show ") + displayName + u' ' + words.inFileManager;
 }
 
 QString itemKindSymbol(DownloadItemKind kind)
 {
-    return kind == DownloadItemKind::archive ? u"archivebox"_s : u"shippingbox"_s;
+    return kind == DownloadItemKind::archive ? QStringLiteral("archivebox") : QStringLiteral("shippingbox");
 }
 
 QString downloadsDefaultSubtitle(const platform::DownloadsTable &table)
 {
     if (!table.taglineNamesInstallerTypes)
-        return u"Installers, downloaded archives, and likely copies."_s;
-    return u"Installers ("_s + table.installerTypeNames.join(u", "_s) + u"), downloaded archives, and likely copies."_s;
+        return QStringLiteral("Installers, downloaded archives, and likely copies.");
+    return QStringLiteral("Installers (") + table.installerTypeNames.join(QStringLiteral(", "))
+           + QStringLiteral("), downloaded archives, and likely copies.");
 }
 
 QString downloadsEmptyMessage(const platform::DownloadsTable &table)
 {
-    return u"Tarnel found no "_s + table.installerTypeNames.join(u", "_s)
-           + u", or supported archive files directly inside Downloads."_s;
+    return QStringLiteral("Tarnel found no ") + table.installerTypeNames.join(QStringLiteral(", "))
+           + QStringLiteral(", or supported archive files directly inside Downloads.");
 }
 
 QString downloadsStaleMessage()
 {
-    return u"The report changed after a Trash move. Refresh before selecting more files."_s;
+    return QStringLiteral("The report changed after a Trash move. Refresh before selecting more files.");
 }
 
 DownloadsReportTitles downloadsReportTitles()
 {
-    return {u"Downloads Report"_s,
-            u"Old item threshold"_s,
-            u"Refresh Downloads report"_s,
-            u"Close Downloads report"_s,
-            u"Report section"_s,
-            u"Reading Downloads metadata\u2026"_s,
-            u"Downloads couldn\u2019t be read"_s,
-            u"Try Again"_s,
-            u"No supported downloads"_s,
-            u"Move to Trash"_s,
-            u"Likely copy"_s};
+    return {QStringLiteral("Downloads Report"),
+            QStringLiteral("Old item threshold"),
+            QStringLiteral("Refresh Downloads report"),
+            QStringLiteral("Close Downloads report"),
+            QStringLiteral("Report section"),
+            QStringLiteral("Reading Downloads metadata\u2026"),
+            QStringLiteral("Downloads couldn\u2019t be read"),
+            QStringLiteral("Try Again"),
+            QStringLiteral("No supported downloads"),
+            QStringLiteral("Move to Trash"),
+            QStringLiteral("Likely copy")};
 }
 
 DestructiveConfirmationTexts moveConfirmationTexts(qsizetype selectedCount)
 {
-    return {u"Move Selected Downloads to Trash?"_s, moveConfirmationMessage(selectedCount),
-            downloadsReportTitles().moveToTrash, u"Cancel"_s};
+    return {QStringLiteral("Move Selected Downloads to Trash?"), moveConfirmationMessage(selectedCount),
+            downloadsReportTitles().moveToTrash, QStringLiteral("Cancel")};
 }
 
 QString ageThresholdTitle()

@@ -40,7 +40,7 @@ HistoryPresenter::HistoryPresenter(CleanHistory &history, ScanSessionController 
     , m_scans(scans)
     , m_clock(clock)
     , m_loadsOnAppear(loadsOnAppear)
-    , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); })
+    , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); }, this)
 {
     m_changes.follow(&history, &CleanHistory::entriesChanged, listPart | detailPart | recordsPart);
     m_changes.follow(&history, &CleanHistory::selectedIDChanged, listPart | detailPart | recordsPart);

@@ -9,15 +9,13 @@
 
 #include <array>
 
-using namespace Qt::StringLiterals;
-
 namespace tarnel {
 
 namespace {
 
 QString middleDot()
 {
-    return u" \u00b7 "_s;
+    return QStringLiteral(" \u00b7 ");
 }
 
 struct StatusRow {
@@ -38,10 +36,10 @@ struct GroupRow {
     const char16_t *symbol;
 };
 constexpr std::array<GroupRow, 4> groupRows = {{
-    {HistoryItemGroupKind::moved, "movedToTrash"_L1, u"Moved to Trash", u"trash"},
-    {HistoryItemGroupKind::removed, "removedViaCommand"_L1, u"Removed with simctl", u"iphone.slash"},
-    {HistoryItemGroupKind::skipped, "skippedProtected"_L1, u"Skipped", u"lock"},
-    {HistoryItemGroupKind::failed, "failed"_L1, u"Failed", u"exclamationmark.triangle"},
+    {HistoryItemGroupKind::moved, QLatin1StringView("movedToTrash"), u"Moved to Trash", u"trash"},
+    {HistoryItemGroupKind::removed, QLatin1StringView("removedViaCommand"), u"Removed with simctl", u"iphone.slash"},
+    {HistoryItemGroupKind::skipped, QLatin1StringView("skippedProtected"), u"Skipped", u"lock"},
+    {HistoryItemGroupKind::failed, QLatin1StringView("failed"), u"Failed", u"exclamationmark.triangle"},
 }};
 
 QString counted(qint64 count, QStringView singular, QStringView plural)
@@ -68,9 +66,9 @@ QList<HistoryEntrySection> historySections(const QList<CleanHistoryEntry> &entri
 {
     const QDate today = now.toTimeZone(zone).date();
     const QDate yesterday = today.addDays(-1);
-    HistoryEntrySection todays{u"Today"_s, {}};
-    HistoryEntrySection yesterdays{u"Yesterday"_s, {}};
-    HistoryEntrySection earlier{u"Earlier"_s, {}};
+    HistoryEntrySection todays{QStringLiteral("Today"), {}};
+    HistoryEntrySection yesterdays{QStringLiteral("Yesterday"), {}};
+    HistoryEntrySection earlier{QStringLiteral("Earlier"), {}};
     for (const CleanHistoryEntry &entry : entries) {
         const QDate day = entry.record.timestamp.toTimeZone(zone).date();
         if (day == today)
@@ -111,22 +109,23 @@ QString historySummaryText(const CleanOperationRecord &record)
 {
     QStringList parts;
     if (record.movedCount >= 1)
-        parts.append(formatBytes(record.movedBytes) + u" moved to Trash"_s);
+        parts.append(formatBytes(record.movedBytes) + QStringLiteral(" moved to Trash"));
     if (record.removedCount >= 1)
-        parts.append(formatBytes(record.removedBytes) + u" command removed"_s);
-    return parts.isEmpty() ? u"No items cleared"_s : parts.join(middleDot());
+        parts.append(formatBytes(record.removedBytes) + QStringLiteral(" command removed"));
+    return parts.isEmpty() ? QStringLiteral("No items cleared") : parts.join(middleDot());
 }
 
 QString historyDetailText(const CleanOperationRecord &record)
 {
     QStringList parts;
     if (record.source == CleanOperationRecord::Source::downloads)
-        parts.append(u"Downloads"_s);
+        parts.append(QStringLiteral("Downloads"));
     else
         parts.append(counted(record.projectCount(), u"project", u"projects"));
     parts.append(counted(record.items.size(), u"item", u"items"));
     if (needsAttention(record))
-        parts.append(QString::number(saturatingAdd(record.failedCount, record.skippedCount)) + u" need attention"_s);
+        parts.append(QString::number(saturatingAdd(record.failedCount, record.skippedCount))
+                     + QStringLiteral(" need attention"));
     return parts.join(middleDot());
 }
 
@@ -134,7 +133,7 @@ QString historyRowAccessibleText(const CleanOperationRecord &record, const QStri
 {
     return QStringList{historyStatusTitle(historyStatus(record)), historySummaryText(record), historyDetailText(record),
                        timestampText}
-        .join(u", "_s);
+        .join(QStringLiteral(", "));
 }
 
 QString itemCountText(qint64 count)
@@ -154,11 +153,13 @@ std::optional<QString> trashNoticeText(const CleanOperationRecord &record, qsize
     if (missing < 1)
         return std::nullopt;
     if (existingTrashCount == 0)
-        return u"These items are no longer available in Trash. "_s + words.fileManagerReveal + u" is unavailable."_s;
-    const QString revealsTheRest = u" "_s + words.fileManagerSubject + u" will reveal the remaining items."_s;
+        return QStringLiteral("These items are no longer available in Trash. ") + words.fileManagerReveal
+               + QStringLiteral(" is unavailable.");
+    const QString revealsTheRest = QStringLiteral(" ") + words.fileManagerSubject
+                                   + QStringLiteral(" will reveal the remaining items.");
     if (missing == 1)
-        return u"1 item is no longer available in Trash."_s + revealsTheRest;
-    return QString::number(missing) + u" items are no longer available in Trash."_s + revealsTheRest;
+        return QStringLiteral("1 item is no longer available in Trash.") + revealsTheRest;
+    return QString::number(missing) + QStringLiteral(" items are no longer available in Trash.") + revealsTheRest;
 }
 
 bool offersReveal(const CleanOperationRecord &record)
@@ -168,8 +169,8 @@ bool offersReveal(const CleanOperationRecord &record)
 
 QString revealToolTip(qsizetype existingTrashCount, const platform::PlatformWords &words)
 {
-    return existingTrashCount == 0 ? u"These items are no longer available in Trash"_s
-                                   : u"Reveal available items "_s + words.inFileManager;
+    return existingTrashCount == 0 ? QStringLiteral("These items are no longer available in Trash")
+                                   : QStringLiteral("Reveal available items ") + words.inFileManager;
 }
 
 bool offersScanAgain(const CleanOperationRecord &record)
@@ -219,114 +220,116 @@ QString shownTrashPath(const QString &path)
         trimmed.chop(1);
     const qsizetype slash = trimmed.lastIndexOf(u'/');
     const QStringView last = slash < 0 ? trimmed : trimmed.mid(slash + 1);
-    return u"\u2026/"_s + last.toString();
+    return QStringLiteral("\u2026/") + last.toString();
 }
 
 QString pathLineAccessibleText(const QString &label, const QString &path)
 {
-    return label + u" path, "_s + path;
+    return label + QStringLiteral(" path, ") + path;
 }
 
 QString historyListSubtitle()
 {
-    return u"Local records of completed clean operations."_s;
+    return QStringLiteral("Local records of completed clean operations.");
 }
 
 QString historyLoadIssuesText(qsizetype count)
 {
-    return QString::number(count) + (count == 1 ? u" record"_s : u" records"_s)
-           + u" couldn\u2019t be loaded. Other history remains available."_s;
+    return QString::number(count) + (count == 1 ? QStringLiteral(" record") : QStringLiteral(" records"))
+           + QStringLiteral(" couldn\u2019t be loaded. Other history remains available.");
 }
 
 QString clearHistoryToolTip()
 {
-    return u"Delete every local clean-history record"_s;
+    return QStringLiteral("Delete every local clean-history record");
 }
 
 QString historyEmptyMessage(const platform::PlatformWords &words)
 {
-    return u"Completed clean operations appear here. Tarnel keeps these records locally on "_s + words.thisComputer
-           + u'.';
+    return QStringLiteral("Completed clean operations appear here. Tarnel keeps these records locally on ")
+           + words.thisComputer + u'.';
 }
 
 QString deleteRecordMessage()
 {
-    return u"This deletes only Tarnel\u2019s local JSON metadata. It does not change files or Trash."_s;
+    return QStringLiteral("This deletes only Tarnel\u2019s local JSON metadata. It does not change files or Trash.");
 }
 
 QString clearHistoryMessage()
 {
-    return u"This deletes every local clean-history record. It changes no artefacts or Trash contents."_s;
+    return QStringLiteral("This deletes every local clean-history record. It changes no artefacts or Trash contents.");
 }
 
 QString exportRecordHint()
 {
-    return u"Saves this clean record as JSON"_s;
+    return QStringLiteral("Saves this clean record as JSON");
 }
 
 QString scanAgainToolTip()
 {
-    return u"Run a fresh scan before deciding what to clean"_s;
+    return QStringLiteral("Run a fresh scan before deciding what to clean");
 }
 
 QString scanRunningToolTip()
 {
-    return u"A scan is in progress"_s;
+    return QStringLiteral("A scan is in progress");
 }
 
 QString deleteRecordToolTip()
 {
-    return u"Delete this record\u2019s local JSON metadata \u2014 files and Trash are untouched"_s;
+    return QStringLiteral("Delete this record\u2019s local JSON metadata \u2014 files and Trash are untouched");
 }
 
 DestructiveConfirmationTexts deleteRecordConfirmation()
 {
-    return {u"Delete History Record?"_s, deleteRecordMessage(), u"Delete Record"_s, u"Cancel"_s};
+    return {QStringLiteral("Delete History Record?"), deleteRecordMessage(), QStringLiteral("Delete Record"),
+            QStringLiteral("Cancel")};
 }
 
 DestructiveConfirmationTexts clearHistoryConfirmation()
 {
-    return {u"Clear All History?"_s, clearHistoryMessage(), u"Clear History"_s, u"Cancel"_s};
+    return {QStringLiteral("Clear All History?"), clearHistoryMessage(), QStringLiteral("Clear History"),
+            QStringLiteral("Cancel")};
 }
 
 QString historyTitle()
 {
-    return u"Clean History"_s;
+    return QStringLiteral("Clean History");
 }
 
 QString clearAllButtonTitle()
 {
-    return u"Clear All"_s;
+    return QStringLiteral("Clear All");
 }
 
 QString clearAllAccessibleName()
 {
-    return u"Clear all clean history"_s;
+    return QStringLiteral("Clear all clean history");
 }
 
 QString historyLoadingText()
 {
-    return u"Loading clean history\u2026"_s;
+    return QStringLiteral("Loading clean history\u2026");
 }
 
 QString historyEmptyTitle()
 {
-    return u"No clean history yet"_s;
+    return QStringLiteral("No clean history yet");
 }
 
 QString reviewCleanPlanButtonTitle()
 {
-    return u"Review Clean Plan"_s;
+    return QStringLiteral("Review Clean Plan");
 }
 
 QString loadMoreButtonTitle()
 {
-    return u"Load More"_s;
+    return QStringLiteral("Load More");
 }
 
 QString historyPlaceholderTitle()
 {
-    return u"Select a clean record"_s;
+    return QStringLiteral("Select a clean record");
 }
 
 std::optional<QString> commandRemovedMetricTitle(const platform::PlatformWords &words)
@@ -336,43 +339,45 @@ std::optional<QString> commandRemovedMetricTitle(const platform::PlatformWords &
 
 HistoryActionTitles historyActionTitles()
 {
-    return {u"Export Report"_s, u"Reveal in Trash"_s, scanAgainTitle(), u"Delete Record"_s,
-            u"Delete this clean-history record"_s};
+    return {QStringLiteral("Export Report"), QStringLiteral("Reveal in Trash"), scanAgainTitle(),
+            QStringLiteral("Delete Record"), QStringLiteral("Delete this clean-history record")};
 }
 
 QString footprintBeforeTitle()
 {
-    return u"Before operation"_s;
+    return QStringLiteral("Before operation");
 }
 
 QString footprintAfterTitle()
 {
-    return u"After in original locations"_s;
+    return QStringLiteral("After in original locations");
 }
 
 QString footprintComparisonTitle()
 {
-    return u"Before / After"_s;
+    return QStringLiteral("Before / After");
 }
 
 QString footprintComparisonSubtitle()
 {
-    return u"Known-size items in this operation, measured at their original locations."_s;
+    return QStringLiteral("Known-size items in this operation, measured at their original locations.");
 }
 
 QString footprintFootnote(const FootprintAmounts &amounts)
 {
-    QString text = u"Moved-to-Trash items remain recoverable and may still occupy disk space until Trash is emptied."_s;
+    QString text = QStringLiteral(
+        "Moved-to-Trash items remain recoverable and may still occupy disk space until Trash is emptied.");
     if (amounts.unmeasured >= 1) {
-        text += u' ' + QString::number(amounts.unmeasured) + (amounts.unmeasured == 1 ? u" item"_s : u" items"_s)
-                + u" had no recorded size and is omitted from the bars."_s;
+        text += u' ' + QString::number(amounts.unmeasured)
+                + (amounts.unmeasured == 1 ? QStringLiteral(" item") : QStringLiteral(" items"))
+                + QStringLiteral(" had no recorded size and is omitted from the bars.");
     }
     return text;
 }
 
 QString footprintBarAccessibleText(const QString &title, qint64 bytes)
 {
-    return title + u", "_s + formatBytes(bytes);
+    return title + QStringLiteral(", ") + formatBytes(bytes);
 }
 
 QString originalPathLabel()

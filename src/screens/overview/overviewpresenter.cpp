@@ -33,7 +33,7 @@ OverviewPresenter::OverviewPresenter(ScanSessionController &session, Navigation 
     , m_clock(clock)
     , m_ownedChoices(choices ? nullptr : std::make_unique<QSettings>())
     , m_choices(choices ? choices : m_ownedChoices.get())
-    , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); })
+    , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); }, this)
 {
     const QVariant stored = m_choices->value(QLatin1String(projectVisualizationKey));
     m_visualization = visualizationModeFromStored(stored.isValid() ? std::optional(stored.toString()) : std::nullopt);

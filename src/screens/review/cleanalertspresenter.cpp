@@ -11,7 +11,7 @@ CleanAlertsPresenter::CleanAlertsPresenter(CleanRun &cleanRun, ExportActions &ex
     : QObject(parent)
     , m_cleanRun(cleanRun)
     , m_exportActions(exportActions)
-    , m_changes([this](ChangeCoalescer::Parts parts) { Q_EMIT changed(state(), parts); })
+    , m_changes([this](ChangeCoalescer::Parts parts) { Q_EMIT changed(state(), parts); }, this)
 {
     m_changes.follow(&cleanRun, &CleanRun::pendingCleanChanged);
     m_changes.follow(&exportActions, &ExportActions::exportErrorMessageChanged);

@@ -10,7 +10,7 @@ CleaningResultPresenter::CleaningResultPresenter(CleanRun &cleanRun, ExportActio
     : QObject(parent)
     , m_cleanRun(cleanRun)
     , m_exportActions(exportActions)
-    , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); })
+    , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); }, this)
 {
     // A result that goes leaves the report as it is.
     connect(&cleanRun, &CleanRun::cleanResultChanged, this, [this](const std::optional<CleanResult> &result) {

@@ -35,7 +35,7 @@ GroupDetailPresenter::GroupDetailPresenter(const OpenedGroup &group, Navigation 
     , m_clock(clock)
     , m_exports(exports)
     , m_detail(detail)
-    , m_changes([this](Parts parts) { deliver(parts); })
+    , m_changes([this](Parts parts) { deliver(parts); }, this)
 {
     m_changes.follow(&m_selection, &Selection::selectedItemIDsChanged, selectionPart);
     // The cards follow at once, and only those that changed; cards about to

@@ -25,7 +25,7 @@ ReviewPresenter::ReviewPresenter(ScanSessionController &session, Navigation &nav
     , m_scanActions(scanActions)
     , m_clock(clock)
     , m_exportActions(exportActions)
-    , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); })
+    , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); }, this)
 {
     m_changes.follow(&session, &ScanSessionController::resultChanged, listPart);
     m_changes.follow(&session, &ScanSessionController::authorizationChanged, listPart);

@@ -15,7 +15,7 @@ IgnoreRulesPresenter::IgnoreRulesPresenter(IgnoreRuleStore &rules, const ScanSes
     , m_rules(rules)
     , m_session(session)
     , m_actions(actions)
-    , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); })
+    , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); }, this)
 {
     m_changes.follow(&rules, &IgnoreRuleStore::rulesChanged);
     m_changes.follow(&rules, &PersistentStore::persistenceErrorMessageChanged);

@@ -11,7 +11,7 @@ OnboardingPresenter::OnboardingPresenter(SettingsStore &settings, ScanActions &s
     : QObject(parent)
     , m_settings(settings)
     , m_scans(scans)
-    , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); })
+    , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); }, this)
 {
     m_changes.follow(&settings, &SettingsStore::scanRootsChanged, rootsPart);
     // The window keeps this flow under its cover; after "Reset Onboarding"

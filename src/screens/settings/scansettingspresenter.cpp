@@ -12,7 +12,7 @@ ScanSettingsPresenter::ScanSettingsPresenter(SettingsStore &settings, ScanSessio
     , m_settings(settings)
     , m_session(session)
     , m_scans(scans)
-    , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); })
+    , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); }, this)
 {
     // The suggestions leave out folders already chosen.
     m_changes.follow(&settings, &SettingsStore::scanRootsChanged, rootsPart | suggestionsPart | scanningPart);

@@ -14,7 +14,7 @@ SettingsPresenter::SettingsPresenter(SettingsStore &settings, IgnoreRuleStore &r
     , m_scans(scans)
     , m_scanPage(settings, session, scans)
     , m_rulesSheet(rules, session, ignoreActions)
-    , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); })
+    , m_changes([this](ChangeCoalescer::Parts parts) { deliver(parts); }, this)
 {
     m_changes.follow(&rules, &IgnoreRuleStore::rulesChanged);
     deliver(ChangeCoalescer::everything);

@@ -3,6 +3,7 @@
 #include "platform/bundleinfo.h"
 
 #include "flarionfakes.h"
+#include "support/namedchild.h"
 
 #include <QAction>
 #include <QDir>
@@ -64,9 +65,7 @@ protected:
     template <typename T = QLabel>
     static T *child(QWidget &view, const char *name)
     {
-        T *found = view.findChild<T *>(name);
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return tarnel::testing::namedChild<T>(&view, QString::fromLatin1(name));
     }
 
     FakeBundleInfo bundle;

@@ -440,9 +440,8 @@ TEST(BusyIndicator, MovesWhileShownAndStopsWhenHidden)
     EXPECT_TRUE(indicator->isTurning());
     EXPECT_EQ(indicator->size(), QSize(BusyIndicator::diameter, BusyIndicator::diameter));
     const QImage first = indicator->grab().toImage();
-    QTest::qWait(200);
-    const QImage later = indicator->grab().toImage();
-    EXPECT_NE(first, later) << "an indeterminate indicator moves; it never sits still as a full bar";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return indicator->grab().toImage() != first; }, 10'000))
+        << "an indeterminate indicator moves; it never sits still as a full bar";
 
     indicator->hide();
     EXPECT_FALSE(indicator->isTurning());

@@ -5,6 +5,7 @@
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 #include "support/colordistance.h"
+#include "support/namedchild.h"
 #include "widgets/apptheme.h"
 #include "widgets/segmentedcontrol.h"
 
@@ -46,9 +47,7 @@ struct OpenComposer {
     template <typename T>
     T *find(const char *name) const
     {
-        T *found = composer->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return tarnel::testing::namedChild<T>(composer, QString::fromLatin1(name));
     }
     QPushButton *addButton() const { return find<QPushButton>("composer-add"); }
     QLineEdit *value() const { return find<QLineEdit>("composer-value"); }

@@ -762,7 +762,13 @@ TEST(OverviewView, LayoutHoldsInEveryStateAtEveryWindowSize)
                                   QStringLiteral("/home/developer/Projects/clients/enterprise-accounts/customer-facing-"
                                                  "platform-001-monorepo-with-a-rather-long-descriptive-name"),
                                   3, 4096});
-    QTest::qWait(150);
+    // While a scan runs the screen follows its progress at most every
+    // interval: the state is checked once the path is shown.
+    const auto pathShown = [view] {
+        auto *path = shown<ElidedLabel>(view, QStringLiteral("scanningPath"));
+        return path && path->text().endsWith(QStringLiteral("rather-long-descriptive-name"));
+    };
+    ASSERT_TRUE(QTest::qWaitFor(pathShown, 10'000));
     screen.settle();
     ASSERT_EQ(screen.view->content(), OverviewContent::scanningPanel);
     expectLayoutHolds(view, name, QStringLiteral("scanning"), settle);

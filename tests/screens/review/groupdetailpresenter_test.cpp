@@ -65,7 +65,29 @@ struct GroupPresenters {
             ids.append(card.item().id);
         return ids;
     }
+
+    // A scan of the shop's node_modules, the shop last changed `days` days
+    // before the store's clock.
+    void showShopModifiedDaysAgo(int days)
+    {
+        ArtefactItem modules = item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3000);
+        ASSERT_TRUE(modules.project);
+        ProjectContext project = *modules.project;
+        project.lastModified = store().clock().now().addDays(-days);
+        modules.project = project;
+        harness.showScan(ScanResult::build({modules}, {modules.project}, 1, 0));
+    }
 };
+
+// The text of the screen's "Modified …" chip; empty without one.
+QString modifiedChip(const GroupDetailScreen &screen)
+{
+    for (const HeaderChip &chip : screen.chips) {
+        if (chip.kind == HeaderChip::Kind::modified)
+            return chip.text;
+    }
+    return {};
+}
 
 } // namespace
 
@@ -332,22 +354,10 @@ TEST(GroupDetailPresenter, AGroupCleanDeliveredTurnByTurnShowsEachTurnAsItIs)
 TEST(GroupDetailPresenter, TheModifiedChipIsToldByTheStoresClock)
 {
     GroupPresenters group;
-    ArtefactItem modules = group.item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3000);
-    ASSERT_TRUE(modules.project);
-    ProjectContext project = *modules.project;
-    project.lastModified = group.store().clock().now().addDays(-3);
-    modules.project = project;
-    group.harness.showScan(ScanResult::build({modules}, {modules.project}, 1, 0));
-    const auto modifiedChip = [&group]() -> QString {
-        for (const HeaderChip &chip : group.open(group.shop()).screen().chips) {
-            if (chip.kind == HeaderChip::Kind::modified)
-                return chip.text;
-        }
-        return {};
-    };
-    EXPECT_EQ(modifiedChip(), QStringLiteral("Modified 3 days ago"));
+    ASSERT_NO_FATAL_FAILURE(group.showShopModifiedDaysAgo(3));
+    EXPECT_EQ(modifiedChip(group.open(group.shop()).screen()), QStringLiteral("Modified 3 days ago"));
     group.harness.advanceClock(2 * 24 * 3600);
-    EXPECT_EQ(modifiedChip(), QStringLiteral("Modified 5 days ago"));
+    EXPECT_EQ(modifiedChip(group.open(group.shop()).screen()), QStringLiteral("Modified 5 days ago"));
 }
 
 // "Modified 3 days ago" and "Last scanned now" once stood still while the
@@ -356,23 +366,11 @@ TEST(GroupDetailPresenter, TheModifiedChipIsToldByTheStoresClock)
 TEST(GroupDetailPresenter, TheRelativeTextsFollowTheClocksMinuteWhileOpen)
 {
     GroupPresenters group;
-    ArtefactItem modules = group.item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3000);
-    ASSERT_TRUE(modules.project);
-    ProjectContext project = *modules.project;
-    project.lastModified = group.store().clock().now().addDays(-3);
-    modules.project = project;
-    group.harness.showScan(ScanResult::build({modules}, {modules.project}, 1, 0));
+    ASSERT_NO_FATAL_FAILURE(group.showShopModifiedDaysAgo(3));
     GroupDetailPresenter &presenter = group.open(group.shop());
     group.store().scanSession().invalidate(QStringLiteral("This is a saved scan. Scan again before cleaning."));
     const GroupDetailScreen &screen = group.settled();
-    const auto modifiedChip = [&screen]() -> QString {
-        for (const HeaderChip &chip : screen.chips) {
-            if (chip.kind == HeaderChip::Kind::modified)
-                return chip.text;
-        }
-        return {};
-    };
-    ASSERT_EQ(modifiedChip(), QStringLiteral("Modified 3 days ago"));
+    ASSERT_EQ(modifiedChip(screen), QStringLiteral("Modified 3 days ago"));
     ASSERT_TRUE(screen.scanNeeded && screen.scanNeeded->lastScan);
     EXPECT_EQ(*screen.scanNeeded->lastScan, QStringLiteral("Last scanned now"));
 
@@ -381,7 +379,7 @@ TEST(GroupDetailPresenter, TheRelativeTextsFollowTheClocksMinuteWhileOpen)
     group.harness.advanceClock(2 * 24 * 3600);
     Q_EMIT group.store().clock().minutePassed();
     group.settled();
-    EXPECT_EQ(modifiedChip(), QStringLiteral("Modified 5 days ago"));
+    EXPECT_EQ(modifiedChip(screen), QStringLiteral("Modified 5 days ago"));
     ASSERT_TRUE(screen.scanNeeded && screen.scanNeeded->lastScan);
     EXPECT_EQ(*screen.scanNeeded->lastScan, QStringLiteral("Last scanned 2 days ago"));
     ASSERT_EQ(deliveries.count(), 1);

@@ -7,6 +7,7 @@
 #include "screens/support/screenharness.h"
 #include "support/colordistance.h"
 #include "support/futurewait.h"
+#include "support/namedchild.h"
 #include "support/recordingdesktop.h"
 #include "support/sessionstatefortests.h"
 #include "widgets/apptheme.h"
@@ -35,17 +36,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template <typename T = QWidget>
-T *child(QWidget *root, const QString &name)
-{
-    T *found = root->findChild<T *>(name);
-    EXPECT_NE(found, nullptr) << name.toStdString();
-    return found;
-}
-
 QString labelText(QWidget *root, const QString &name)
 {
-    QLabel *label = child<QLabel>(root, name);
+    QLabel *label = namedChild<QLabel>(root, name);
     return label ? label->text() : QString();
 }
 
@@ -102,12 +95,12 @@ TEST(ReviewScreen, EmptyBeforeAndAfterAScanThenScanNeededWithoutAuthorisation)
     harness.store().ignoreRules().add(IgnoreRule(IgnoreRule::Kind::folder, u"/nowhere"_s));
     runCoalescedRefresh();
     EXPECT_EQ(shown.view.screenState(), review::ScreenState::scanNeeded);
-    QWidget *panel = child(&shown.view, u"review-scan-needed"_s);
+    QWidget *panel = namedChild(&shown.view, u"review-scan-needed"_s);
     EXPECT_TRUE(panel && panel->isVisible());
     EXPECT_TRUE(labelText(&shown.view, u"review-last-scan"_s).startsWith(u"Last scanned "_s));
     // The panel's texts and button stand in the middle of the screen, with
     // as much room above them as below.
-    QWidget *message = child(&shown.view, u"review-scan-needed-message"_s);
+    QWidget *message = namedChild(&shown.view, u"review-scan-needed-message"_s);
     ASSERT_TRUE(panel && message);
     const int messageMiddle = message->mapTo(panel, message->rect().center()).y();
     EXPECT_NEAR(messageMiddle, panel->height() / 2, panel->height() / 10);
@@ -149,7 +142,7 @@ TEST(ReviewScreen, ScanAgainSwitchesToTheOverviewBeforeTheScanStarts)
     ShownReview shown(harness);
     ASSERT_EQ(shown.view.screenState(), review::ScreenState::scanNeeded);
     // The button says what it does, to the eye and to a screen reader.
-    auto *scanAgain = child<QPushButton>(&shown.view, u"review-scan-again"_s);
+    auto *scanAgain = namedChild<QPushButton>(&shown.view, u"review-scan-again"_s);
     ASSERT_TRUE(scanAgain && scanAgain->isVisible());
     EXPECT_EQ(scanAgain->accessibleName(), u"Scan Again"_s);
     EXPECT_EQ(scanAgain->text(), u"Scan Again"_s);
@@ -184,7 +177,7 @@ TEST(ReviewScreen, DuringAScanSaysItIsInProgressAndOffersNoRestart)
               u"Scan in progress. Cleaning will be available when it finishes."_s);
     EXPECT_EQ(labelText(&shown.view, u"review-scan-needed-message"_s),
               harness.store().scanSession().freshnessMessage());
-    auto *scanAgain = child<QPushButton>(&shown.view, u"review-scan-again"_s);
+    auto *scanAgain = namedChild<QPushButton>(&shown.view, u"review-scan-again"_s);
     EXPECT_FALSE(scanAgain->isVisible());
     saveScreenshot(&shown.view, u"review-during-scan"_s);
     expectLayoutHolds(&shown.view, u"review"_s, u"during a scan"_s);
@@ -247,7 +240,7 @@ TEST(ReviewScreen, WideFromExactly880WithTheDrawerBesideNarrowerBelow)
     CleanPlanDrawer *drawer = shown.view.drawer();
     EXPECT_EQ(drawer->width(), 320);
     EXPECT_GT(drawer->mapTo(&shown.view, QPoint()).x(), 880 - 320 - 40);
-    EXPECT_TRUE(child(&shown.view, u"review-focus"_s)->isVisible());
+    EXPECT_TRUE(namedChild(&shown.view, u"review-focus"_s)->isVisible());
     EXPECT_EQ(labelText(&shown.view, u"review-selection-headline"_s), u"1 item selected \u00B7 3 MB"_s);
     saveScreenshot(&shown.view, u"review-wide"_s);
 
@@ -495,7 +488,7 @@ TEST(ReviewScreen, SelectVisibleSafeStaysInsideTheFocusAndClearFilterShowsAll)
     harness.store().navigation().setReviewFocus(
         ReviewFocus::forRepository(u"web"_s, harness.tree().path(u"web"_s), std::nullopt));
     ShownReview shown(harness);
-    auto *select = child<QPushButton>(&shown.view, u"review-select-safe"_s);
+    auto *select = namedChild<QPushButton>(&shown.view, u"review-select-safe"_s);
     EXPECT_EQ(select->text(), u"Select Visible Safe"_s);
     EXPECT_EQ(shown.view.planModel()->rowOf(api.id), -1);
 
@@ -506,20 +499,20 @@ TEST(ReviewScreen, SelectVisibleSafeStaysInsideTheFocusAndClearFilterShowsAll)
     clickRowOf(shown.view, web.id);
     EXPECT_TRUE(select->isEnabled());
 
-    QTest::mouseClick(child<QPushButton>(&shown.view, u"review-clear-filter"_s), Qt::LeftButton);
+    QTest::mouseClick(namedChild<QPushButton>(&shown.view, u"review-clear-filter"_s), Qt::LeftButton);
     runCoalescedRefresh();
     EXPECT_FALSE(harness.store().navigation().reviewFocus().has_value());
-    EXPECT_FALSE(child(&shown.view, u"review-focus"_s)->isVisible());
+    EXPECT_FALSE(namedChild(&shown.view, u"review-focus"_s)->isVisible());
     EXPECT_NE(shown.view.planModel()->rowOf(api.id), -1);
     EXPECT_EQ(select->text(), u"Select Safe"_s);
     EXPECT_EQ(harness.store().selection().selectedItemIDs(), QSet<QUuid>{webDist.id});
 
     harness.store().navigation().setReviewFocus(ReviewFocus::forRepository(u"gone"_s, u"/gone"_s, std::nullopt));
     runCoalescedRefresh();
-    QWidget *empty = child(&shown.view, u"review-focus-empty"_s);
+    QWidget *empty = namedChild(&shown.view, u"review-focus-empty"_s);
     EXPECT_TRUE(empty->isVisible());
     saveScreenshot(&shown.view, u"review-focus-empty"_s);
-    QTest::mouseClick(child<QPushButton>(&shown.view, u"review-show-all"_s), Qt::LeftButton);
+    QTest::mouseClick(namedChild<QPushButton>(&shown.view, u"review-show-all"_s), Qt::LeftButton);
     runCoalescedRefresh();
     EXPECT_FALSE(harness.store().navigation().reviewFocus().has_value());
     EXPECT_FALSE(empty->isVisible());
@@ -541,7 +534,7 @@ TEST(ReviewScreen, SelectVisibleSafeEnablingFollowsEveryChangeAsARecount)
     const auto webFocus = ReviewFocus::forRepository(u"web"_s, harness.tree().path(u"web"_s), std::nullopt);
     store.navigation().setReviewFocus(webFocus);
     ShownReview shown(harness);
-    auto *select = child<QPushButton>(&shown.view, u"review-select-safe"_s);
+    auto *select = namedChild<QPushButton>(&shown.view, u"review-select-safe"_s);
 
     const struct {
         const char *step;
@@ -628,8 +621,8 @@ TEST(ReviewScreen, WhileCleaningTheButtonsAreDisabledAndTheDrawerSaysWorking)
     EXPECT_EQ(drawer->primaryButton()->text(), u"Working\u2026"_s);
     EXPECT_FALSE(drawer->primaryButton()->isEnabled());
     EXPECT_FALSE(drawer->exportButton()->isEnabled());
-    EXPECT_FALSE(child<QPushButton>(&shown.view, u"review-clear-selection"_s)->isEnabled());
-    EXPECT_FALSE(child<QPushButton>(&shown.view, u"review-select-safe"_s)->isEnabled());
+    EXPECT_FALSE(namedChild<QPushButton>(&shown.view, u"review-clear-selection"_s)->isEnabled());
+    EXPECT_FALSE(namedChild<QPushButton>(&shown.view, u"review-select-safe"_s)->isEnabled());
     saveScreenshot(&shown.view, u"review-drawer-cleaning"_s);
     // Ctrl+Return asks for nothing while the clean runs.
     QSignalSpy pending(&harness.store().cleanRun(), &CleanRun::pendingCleanChanged);
@@ -666,7 +659,7 @@ TEST(ReviewScreen, LayoutHoldsInEveryStateAtEveryWindowSize)
     harness.store().navigation().setReviewFocus(
         ReviewFocus::forRepository(u"customer-facing-platform-000"_s, *first.project->repositoryPath, std::nullopt));
     runCoalescedRefresh();
-    ASSERT_TRUE(child(&shown.view, u"review-focus"_s)->isVisible());
+    ASSERT_TRUE(namedChild(&shown.view, u"review-focus"_s)->isVisible());
     expectLayoutHolds(&shown.view, name, u"focus"_s, runCoalescedRefresh);
     harness.store().navigation().setReviewFocus(ReviewFocus::forRepository(u"gone"_s, u"/gone"_s, std::nullopt));
     runCoalescedRefresh();

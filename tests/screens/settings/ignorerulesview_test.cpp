@@ -6,6 +6,7 @@
 #include "screens/support/keyboardfocus.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
+#include "support/namedchild.h"
 #include "widgets/elidedlabel.h"
 #include "widgets/toggleswitch.h"
 
@@ -40,9 +41,7 @@ struct OpenSheet {
     template <typename T = QWidget>
     T *find(const QString &name, QWidget *in = nullptr) const
     {
-        T *found = (in ? in : sheet.data())->findChild<T *>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
+        return tarnel::testing::namedChild<T>(in ? in : sheet.data(), name);
     }
     bool shows(const QString &name) const
     {

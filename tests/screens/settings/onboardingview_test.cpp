@@ -8,6 +8,7 @@
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 #include "support/colordistance.h"
+#include "support/namedchild.h"
 #include "widgets/apptheme.h"
 #include "widgets/toggleswitch.h"
 
@@ -44,9 +45,7 @@ struct ShownOnboarding {
     template <typename T = QWidget>
     T *find(const QString &name) const
     {
-        T *found = view.findChild<T *>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
+        return tarnel::testing::namedChild<T>(&view, name);
     }
     bool shows(const QString &name) const
     {

@@ -9,6 +9,7 @@
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 #include "support/colordistance.h"
+#include "support/namedchild.h"
 #include "widgets/apptheme.h"
 #include "widgets/elidedlabel.h"
 #include "widgets/toggleswitch.h"
@@ -55,9 +56,7 @@ struct ShownSettings {
     template <typename T = QWidget>
     T *find(const QString &name, const QObject *in = nullptr) const
     {
-        T *found = (in ? in : view)->findChild<T *>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
+        return tarnel::testing::namedChild<T>(in ? in : view, name);
     }
     bool shows(const QString &name) const
     {

@@ -1,5 +1,6 @@
 #include "screens/support/screenharness.h"
 
+#include "app/changecoalescer.h"
 #include "base/enumtable.h"
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
@@ -20,6 +21,8 @@
 #include <QtMath>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace tarnel::testing {
 
@@ -262,6 +265,13 @@ void settleEvents()
 {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
+}
+
+bool presentersHaveDelivered(const QObject *root)
+{
+    const QList<ChangeCoalescer *> coalescers = root->findChildren<ChangeCoalescer *>();
+    return std::none_of(coalescers.cbegin(), coalescers.cend(),
+                        [](const ChangeCoalescer *coalescer) { return coalescer->isPending(); });
 }
 
 } // namespace tarnel::testing

@@ -129,4 +129,8 @@ void flushDeletes();
 // turns of the event loop.
 void settleEvents();
 
+// Whether every presenter under `root` has delivered what its parts changed
+// (its coalescer has nothing pending): the widgets have followed the store.
+bool presentersHaveDelivered(const QObject *root);
+
 } // namespace tarnel::testing
