@@ -732,16 +732,17 @@ TEST_F(TrashTest, ATrashFolderTheDiskFailsToLookAtRefusesTheMoveWithTheDisksReas
     using Operation = tarnel::testing::FaultyFileSystem::Operation;
     for (const bool onItsOwnDisk : {false, true}) {
         SCOPED_TRACE(onItsOwnDisk ? "a disk's own Trash" : "the home Trash");
-        std::unique_ptr<TmpfsMount> disk;
+        TreeBuilder mounted;
+        std::unique_ptr<tarnel::testing::ScratchMount> disk;
         if (onItsOwnDisk) {
-            disk = std::make_unique<TmpfsMount>();
-            if (!disk->mounted())
+            disk = tarnel::testing::ScratchMount::over(mounted.root(), "size=8m");
+            if (!disk)
                 continue; // mounting a tmpfs is not allowed here
         }
         const QString trashFolder = onItsOwnDisk
-                                        ? disk->top() + QStringLiteral("/.Trash-") + QString::number(::getuid())
+                                        ? mounted.root() + QStringLiteral("/.Trash-") + QString::number(::getuid())
                                         : homeTrash();
-        TreeBuilder items(onItsOwnDisk ? disk->top() : tree.root());
+        TreeBuilder items(onItsOwnDisk ? mounted.root() : tree.root());
         items.file(QStringLiteral("project/build/out.o"), 3);
         // Once to make the Trash, with nothing injected.
         items.file(QStringLiteral("project/first.o"), 1);

@@ -116,8 +116,8 @@ TEST(ReviewScreen, TheEmptyAndScanNeededPagesSpeakInAScreensFonts)
     ShownReview shown(harness);
     const auto expectScreenFonts = [&shown](const QString &page) {
         SCOPED_TRACE(page.toStdString());
-        auto *title = child<QLabel>(&shown.view, page + u"-title"_s);
-        auto *message = child<QLabel>(&shown.view, page + u"-message"_s);
+        auto *title = namedChild<QLabel>(&shown.view, page + u"-title"_s);
+        auto *message = namedChild<QLabel>(&shown.view, page + u"-message"_s);
         ASSERT_TRUE(title && message);
         EXPECT_TRUE(title->isVisible());
         EXPECT_EQ(title->font().pixelSize(), AppTheme::headlineFont().pixelSize());
