@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
 
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +74,8 @@ std::unique_ptr<ContentView> startApplication(ScreenFactory screens, ContentView
     AppServices::bootstrap();
     auto window = std::make_unique<ContentView>(std::move(screens), std::move(options));
     installHelpMenu(window->menuBar());
+    // Within the screen it will show on, with the menus in place first.
+    window->placeIn(window->screen()->availableGeometry());
     return window;
 }
 

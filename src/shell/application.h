@@ -25,8 +25,8 @@ QString desktopEntryId();
 void applyAppearance(QApplication &application);
 
 // Start-up, in this order: the brand pack, the start-up services (which
-// start update checking), then the one main window with its menus. The
-// window is not shown yet.
+// start update checking), then the one main window with its menus, sized
+// and placed for its screen's available area. The window is not shown yet.
 std::unique_ptr<ContentView> startApplication(ScreenFactory screens, ContentViewOptions options = {});
 
 // Ends the process with `*exitCode` once the application object has been

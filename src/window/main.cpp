@@ -6,7 +6,6 @@
 #include "window/windowscreens.h"
 
 #include <QApplication>
-#include <QScreen>
 
 #include <memory>
 #include <optional>
@@ -55,7 +54,6 @@ int main(int argc, char *argv[])
     std::unique_ptr<tarnel::ContentView> window = tarnel::startApplication(tarnel::makeWindowScreens());
     if (timing)
         timing->watchFirstPaint(window.get());
-    window->placeIn(window->screen()->availableGeometry());
     window->show();
     QObject::connect(&instance, &tarnel::SingleInstance::activationRequested, window.get(),
                      [&window](const QString &token) { tarnel::bringWindowForward(window.get(), token); });

@@ -1,6 +1,8 @@
 #include "kits/ui/pixels.h"
 #include "model/enumerations.h"
 #include "widgets/apptheme.h"
+#include "widgets/builders.h"
+#include "widgets/paintedbutton.h"
 #include "widgets/viewpieces.h"
 
 #include <QAbstractButton>
@@ -285,6 +287,37 @@ TEST(Pills, InfoPillHasABorderAndRecentlyActiveNone)
     const QRectF dot = recent.pillLayout().iconRect;
     EXPECT_EQ(dot.size(), QSizeF(6, 6));
     EXPECT_COLOR_NEAR(image.pixelColor(dot.center().toPoint()), AppTheme::accent(), 2);
+}
+
+// Columns of a widget's picture, drawn at its size hint, that hold any ink.
+int inkedColumns(QWidget *widget)
+{
+    widget->resize(widget->sizeHint());
+    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    int inked = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qAlpha(image.pixel(x, y)) > 0) {
+                ++inked;
+                break;
+            }
+        }
+    }
+    return inked;
+}
+
+// A symbol before a link's title ("‹ History") takes room of its own: the
+// title is still drawn whole, not cut at the right.
+TEST(LinkButton, ASymbolBeforeTheTitleLeavesTheTitleWhole)
+{
+    for (const QString &title : {QStringLiteral("History"), QStringLiteral("Downloads report")}) {
+        SCOPED_TRACE(title.toStdString());
+        const std::unique_ptr<LinkButton> plain(linkButton(title, QStringLiteral("plain"), AppTheme::textSecondary()));
+        const std::unique_ptr<LinkButton> back(backButton(title, QStringLiteral("back")));
+        const int titleInk = inkedColumns(plain.get());
+        ASSERT_GT(titleInk, 0);
+        EXPECT_GE(inkedColumns(back.get()), titleInk + linkSymbolSide / 2);
+    }
 }
 
 TEST(ViewPiecesGallery, WritesASheet)

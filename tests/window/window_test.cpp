@@ -30,6 +30,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -407,6 +408,34 @@ TEST_F(WindowTest, OnboardingStepChangeFadesWithoutPainterWarnings)
     };
     EXPECT_TRUE(QTest::qWaitFor(faded, kWaitMs));
     orv::ORVMotion::setAnimationsEnabled(false);
+}
+
+// The window as main() starts it opens within its screen's available area
+// where that holds it, and at its smallest with its corner on the area
+// where it does not (the offscreen screen is 800 x 600: at scale 2 that is
+// less than the window's minimum).
+TEST(StartedWindow, OpensWithinItsScreensArea)
+{
+    const tarnel::testing::FakeHome home;
+    const std::unique_ptr<ContentView> window = startApplication(makeWindowScreens());
+    const QRect available = window->screen()->availableGeometry();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QSize smallest = window->minimumSizeHint();
+    const auto fits = [&] {
+        const QRect frame = window->frameGeometry();
+        const bool wide = available.width() >= smallest.width() + frame.width() - window->width();
+        const bool widthHolds = wide ? frame.left() >= available.left() && frame.right() <= available.right()
+                                     : window->width() == smallest.width() && frame.left() == available.left();
+        const bool tall = available.height() >= smallest.height() + frame.height() - window->height();
+        const bool heightHolds = tall ? frame.top() >= available.top() && frame.bottom() <= available.bottom()
+                                      : window->height() == smallest.height() && frame.top() == available.top();
+        return widthHolds && heightHolds;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(fits, kWaitMs))
+        << "window " << window->frameGeometry().width() << " x " << window->frameGeometry().height() << " at "
+        << window->frameGeometry().left() << ", " << window->frameGeometry().top() << "; area " << available.width()
+        << " x " << available.height();
 }
 
 // The window as main() starts it, with nothing handed in: "Add Folder…" in
