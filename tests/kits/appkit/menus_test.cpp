@@ -123,6 +123,7 @@ TEST_F(Menus, MenuItemTitlesMarkTheirAccessKey)
     const Case cases[] = {
         {"Quit", 'Q', "&Quit"},
         {"Scan Again", 's', "&Scan Again"},
+        {"Scan Again", 'A', "Scan &Again"}, // a word's first letter before one inside a word
         {"Tarnel Support", 'S', "Tarnel &Support"},
         {"Cancel Scan", 'S', "Cancel &Scan"},
         {"Cancel Scan", 'n', "Ca&ncel Scan"},
