@@ -665,6 +665,24 @@ TEST(OverviewView, TreemapTilesFollowTheWidth)
     }
 }
 
+// On a wide window the storage stops at its widest, so the treemap's tiles
+// and the cards keep proportions a reader can take in; below that it takes
+// the content's width.
+TEST(OverviewView, TheStorageGrowsWithTheWindowOnlyUpToItsWidest)
+{
+    for (const int width : {1180, 2400}) {
+        SCOPED_TRACE(width);
+        OverviewFixture screen(true, QSize(width, 900));
+        screen.show(screen.threeRepositories());
+        QWidget *storage = shown<QWidget>(screen.view.get(), QStringLiteral("overviewStorage"));
+        ASSERT_TRUE(storage);
+        if (width > AppLayout::overviewStorageMaxWidth + 200)
+            EXPECT_EQ(storage->width(), AppLayout::overviewStorageMaxWidth);
+        else
+            EXPECT_LT(storage->width(), AppLayout::overviewStorageMaxWidth);
+    }
+}
+
 TEST(OverviewView, DoughnutWithoutMeasuredStorageShowsTheEmptyState)
 {
     OverviewFixture screen;
