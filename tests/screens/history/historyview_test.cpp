@@ -225,6 +225,11 @@ TEST_F(HistoryScreen, ANewStoreWithoutRecordsShowsTheEmptyStateAndNeverLoadsWhen
     ASSERT_TRUE(loaded());
     EXPECT_EQ(content(*view)->objectName(), u"history-empty"_s);
     EXPECT_FALSE(find<QAbstractButton>(view.get(), u"history-clear-all"_s));
+    // The clock that says no clean has been recorded yet stands above the title.
+    const QLabel *symbol = find<QLabel>(view.get(), u"history-empty-symbol"_s);
+    ASSERT_TRUE(symbol);
+    EXPECT_TRUE(symbol->isVisible());
+    EXPECT_FALSE(symbol->pixmap().isNull());
     QWidget *placeholder = find<QWidget>(view.get(), u"history-placeholder"_s);
     ASSERT_TRUE(placeholder);
     // Its symbol and title stand together in the middle of the column.
