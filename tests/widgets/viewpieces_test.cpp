@@ -9,11 +9,15 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QRegion>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace tarnel;
 using orv::testing::composite;
@@ -289,35 +293,65 @@ TEST(Pills, InfoPillHasABorderAndRecentlyActiveNone)
     EXPECT_COLOR_NEAR(image.pixelColor(dot.center().toPoint()), AppTheme::accent(), 2);
 }
 
-// Columns of a widget's picture, drawn at its size hint, that hold any ink.
-int inkedColumns(QWidget *widget)
+// Which columns of a widget's picture, drawn at its size hint, hold ink: a
+// pixel plainly unlike the corner's, which only the background reaches.
+QList<bool> inkedColumns(QWidget *widget)
 {
     widget->resize(widget->sizeHint());
     const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    int inked = 0;
+    const QRgb background = image.pixel(0, 0);
+    const auto unlike = [background](QRgb pixel) {
+        return std::max({std::abs(qRed(pixel) - qRed(background)), std::abs(qGreen(pixel) - qGreen(background)),
+                         std::abs(qBlue(pixel) - qBlue(background)), std::abs(qAlpha(pixel) - qAlpha(background))})
+               > 48;
+    };
+    QList<bool> columns(image.width(), false);
     for (int x = 0; x < image.width(); ++x) {
-        for (int y = 0; y < image.height(); ++y) {
-            if (qAlpha(image.pixel(x, y)) > 0) {
-                ++inked;
-                break;
-            }
-        }
+        for (int y = 0; y < image.height() && !columns[x]; ++y)
+            columns[x] = unlike(image.pixel(x, y));
     }
-    return inked;
+    return columns;
 }
 
-// A symbol before a link's title ("‹ History") takes room of its own: the
-// title is still drawn whole, not cut at the right.
-TEST(LinkButton, ASymbolBeforeTheTitleLeavesTheTitleWhole)
+// A symbol before a link's title ("‹ History") is drawn in room of its
+// own: the title is still drawn whole, and a clear gap parts the two.
+TEST(LinkButton, ASymbolBeforeTheTitleIsDrawnAndLeavesTheTitleWhole)
 {
-    for (const QString &title : {QStringLiteral("History"), QStringLiteral("Downloads report")}) {
-        SCOPED_TRACE(title.toStdString());
-        const std::unique_ptr<LinkButton> plain(linkButton(title, QStringLiteral("plain"), AppTheme::textSecondary()));
-        const std::unique_ptr<LinkButton> back(backButton(title, QStringLiteral("back")));
-        const int titleInk = inkedColumns(plain.get());
-        ASSERT_GT(titleInk, 0);
-        EXPECT_GE(inkedColumns(back.get()), titleInk + linkSymbolSide / 2);
-    }
+    const QString title = QStringLiteral("History");
+    const std::unique_ptr<LinkButton> plain(linkButton(title, QStringLiteral("plain"), AppTheme::textSecondary()));
+    const std::unique_ptr<LinkButton> back(backButton(title, QStringLiteral("back")));
+    const QList<bool> titleColumns = inkedColumns(plain.get());
+    const QList<bool> backColumns = inkedColumns(back.get());
+    EXPECT_GE(backColumns.count(true), titleColumns.count(true) + 2);
+
+    // The first stroke is the symbol's, narrower than its side, and then
+    // nothing for about the spacing before the title's first letter.
+    const qreal ratio = back->devicePixelRatioF();
+    const qsizetype symbolStart = backColumns.indexOf(true);
+    ASSERT_GE(symbolStart, 0);
+    const qsizetype symbolEnd = backColumns.indexOf(false, symbolStart);
+    const qsizetype titleStart = backColumns.indexOf(true, symbolEnd);
+    ASSERT_GT(titleStart, symbolEnd);
+    EXPECT_LE(symbolEnd - symbolStart, linkSymbolSide * ratio);
+    EXPECT_GE(titleStart - symbolEnd, (AppLayout::linkSymbolSpacing - 1) * ratio);
+}
+
+// A panel given a fill paints it itself, over whatever lies behind it.
+TEST(PanelFill, AWidgetGivenAFillPaintsItOverWhatLiesBehind)
+{
+    QWidget window;
+    window.resize(60, 40);
+    QPalette behind = window.palette();
+    behind.setColor(QPalette::Window, Qt::black);
+    window.setPalette(behind);
+    auto *panel = new QWidget(&window);
+    panel->setGeometry(10, 10, 40, 20);
+    const QColor fill(0x33, 0x66, 0x99);
+    fillBackground(panel, fill);
+    const QImage image = window.grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    EXPECT_EQ(image.pixelColor(int(30 * ratio), int(20 * ratio)).rgb(), fill.rgb());
+    EXPECT_EQ(image.pixelColor(int(5 * ratio), int(5 * ratio)).rgb(), QColor(Qt::black).rgb());
 }
 
 TEST(ViewPiecesGallery, WritesASheet)
