@@ -44,6 +44,15 @@ qsizetype recordsIn(const QString &path)
     return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("records")).toArray().size();
 }
 
+// The size of a history holding one record of 20 projects, as the store
+// writes it.
+qint64 sizeOfOneRecord(const TreeBuilder &tree)
+{
+    const QString path = tree.path(QStringLiteral("measure.json"));
+    const ScanHistoryStore measuring(path);
+    return measuring.recordScanNow(recordWithProjects(20)) ? QFileInfo(path).size() : 0;
+}
+
 } // namespace
 
 TEST(HistoryUpkeep, TheNoticeSaysWhatTheLimitCostAndNothingWhenItCostNothing)
@@ -77,12 +86,8 @@ TEST(HistoryUpkeep, ARecordingCountsTheOldestRecordsItLeftOutForTheSizeLimit)
 {
     TreeBuilder tree;
     const QString path = tree.path(QStringLiteral("scan-history.json"));
-    qint64 oneRecord = 0;
-    {
-        const ScanHistoryStore measuring(tree.path(QStringLiteral("measure.json")));
-        ASSERT_TRUE(measuring.recordScanNow(recordWithProjects(20)));
-        oneRecord = QFileInfo(tree.path(QStringLiteral("measure.json"))).size();
-    }
+    const qint64 oneRecord = sizeOfOneRecord(tree);
+    ASSERT_GT(oneRecord, 0);
     const ScanHistoryStore store(path, platform::posixFileSystem(), oneRecord * 3 + oneRecord / 2);
     qsizetype held = 0;
     for (int i = 0; i < 5; ++i) {
@@ -112,11 +117,9 @@ TEST(HistoryUpkeep, AHistoryWrittenCompactNearItsLimitIsRecordedIntoByDroppingIt
 {
     TreeBuilder tree;
     const QString path = tree.path(QStringLiteral("scan-history.json"));
-    qint64 oneRecord = 0;
+    const qint64 oneRecord = sizeOfOneRecord(tree);
+    ASSERT_GT(oneRecord, 0);
     {
-        const ScanHistoryStore measuring(tree.path(QStringLiteral("measure.json")));
-        ASSERT_TRUE(measuring.recordScanNow(recordWithProjects(20)));
-        oneRecord = QFileInfo(tree.path(QStringLiteral("measure.json"))).size();
         const ScanHistoryStore writing(path);
         for (int i = 0; i < 3; ++i)
             ASSERT_TRUE(writing.recordScanNow(recordWithProjects(20)));
