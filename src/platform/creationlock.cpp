@@ -154,12 +154,16 @@ public:
         if (::fsync(m_fd) != 0 || ::fstat(m_fd, &st) != 0)
             return errno;
         m_made = qint64(st.st_mtime);
+        m_owner = st.st_uid;
         m_age.start();
         return 0;
     }
 
     // The file system's clock now, in seconds, as far as this process can tell.
     qint64 now() const { return m_made + m_age.elapsed() / 1000; }
+    // This user as the file system shows a file this process made: a network
+    // mount may show another number than the process's own.
+    uid_t owner() const { return m_owner; }
 
     // Gives the lock's name to the description: 0, EEXIST while another
     // stands there, or the error. Where the file system has no second names
@@ -195,6 +199,7 @@ private:
     QByteArray m_path;
     int m_fd = -1;
     qint64 m_made = 0;
+    uid_t m_owner = 0;
     QElapsedTimer m_age;
 };
 
@@ -203,13 +208,17 @@ bool isStale(const Standing &standing, qint64 now)
     return std::abs(now - standing.modified) > qint64(CreationLock::staleAfter.count());
 }
 
+// How long an empty lock file may be one being made: where the file system
+// has no second names, a lock is made first and written a moment later.
+constexpr qint64 makingSeconds = 5;
+
 enum class Verdict { held, gone, refused };
 
-Verdict judge(const Standing &standing, qint64 now, bool linksWork, int &refusal)
+Verdict judge(const Standing &standing, qint64 now, uid_t ownOwner, int &refusal)
 {
     if (!standing.regular)
         refusal = notARegularFile;
-    else if (standing.owner != ::geteuid())
+    else if (standing.owner != ownOwner)
         refusal = lockFileOfAnotherUser;
     else if (holderProcess(standing.contents) != 0)
         return holderIsGone(standing.contents) || isStale(standing, now) ? Verdict::gone : Verdict::held;
@@ -217,7 +226,7 @@ Verdict judge(const Standing &standing, qint64 now, bool linksWork, int &refusal
         refusal = strayLockFile;
     else if (isStale(standing, now))
         return Verdict::gone;
-    else if (!linksWork && standing.contents.isEmpty())
+    else if (standing.contents.isEmpty() && std::abs(now - standing.modified) <= makingSeconds)
         return Verdict::held;
     else
         refusal = strayLockFile;
@@ -315,7 +324,7 @@ FileResult<CreationLock> CreationLock::acquire(const QString &guarded, std::chro
                                                             + QStringLiteral(" cannot be looked at (")
                                                             + fileErrorText(looked) + QLatin1Char(')')}};
         int refusal = 0;
-        switch (judge(standing, draft.now(), linksWork, refusal)) {
+        switch (judge(standing, draft.now(), draft.owner(), refusal)) {
         case Verdict::gone:
             if (const int error = takeOver(lockPath, folderPrefix + posix::temporaryName(guardedName), standing);
                 error != 0 && error != ENOENT)

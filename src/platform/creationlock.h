@@ -22,8 +22,9 @@ namespace tarnel::platform {
 // other (another machine's, another process namespace's) once its age by the
 // file system's own clock, either way, passes staleAfter. A regular file of
 // this user that no holder wrote is taken over as a leftover once it is as
-// old, and refused at once before (where the file system has no hard links
-// an empty one may be a lock being made, and is waited for instead).
+// old, and refused before (an empty one only after a few seconds: where the
+// file system has no hard links, it may be a lock being made). "This user"
+// is the owner the file system shows for a file this process made.
 // Anything else (not a regular file, another user's, a second name of
 // another file) is refused at once and never removed. What the lock makes
 // besides itself is named as a temporary of the guarded file

@@ -159,7 +159,10 @@ TEST(CreationLock, WhatStandsAtItsNameIsTakenOverOnlyWhenGoneOrStaleAndRefusedAt
          Outcome::held, EWOULDBLOCK},
         {"another process namespace, whose number means nothing here",
          described(with(ended, &Holder::space, "pid:[1]")), 0, Outcome::held, EWOULDBLOCK},
-        {"an empty file, a moment ago", QByteArray(), 0, Outcome::refused, platform::strayLockFile},
+        // Where links are refused (FAT) a lock is made, then written.
+        {"an empty file, a moment ago: a lock being made", QByteArray(), 0, Outcome::held, EWOULDBLOCK},
+        {"an empty file, a minute ago", QByteArray(), 60, Outcome::refused, platform::strayLockFile},
+        {"an empty file from a clock a minute ahead", QByteArray(), -60, Outcome::refused, platform::strayLockFile},
         {"an empty file, past the stale time", QByteArray(), stale, Outcome::takenOver},
         {"something else, a moment ago", QByteArray("my notes"), 0, Outcome::refused, platform::strayLockFile},
         {"something else, past the stale time", QByteArray("my notes"), stale, Outcome::takenOver},
