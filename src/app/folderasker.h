@@ -18,10 +18,11 @@ struct FolderQuestion {
     QString title;       // the panel's window title
     QString message;     // shown above the folders; empty shows none
     QString acceptTitle; // the accept button's title
-    // Where the panel opens. Empty: where the user last confirmed a question
-    // asked without one in this run (the shell remembers it), else the home
-    // folder; the folder to scan is asked so.
+    // Where the panel opens; empty: the home folder.
     QString startFolder;
+    // A folder to scan: the panel opens where the user last confirmed one in
+    // this run (the shell remembers it) instead of at `startFolder`.
+    bool opensWhereTheLastWasChosen = false;
 };
 
 // The chosen folder's path exactly as the panel gives it, or nothing when

@@ -4,6 +4,7 @@
 #include "shell/dialogfolders.h"
 #include "shell/shelltexts.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -57,8 +58,9 @@ std::unique_ptr<QFileDialog> makeFolderPanel(QWidget *parent, const FolderQuesti
     dialog->setWindowTitle(question.title);
     dialog->setLabelText(QFileDialog::FileName, shelltext::folderPanelNameLabel());
     dialog->setLabelText(QFileDialog::Accept, question.acceptTitle);
-    dialog->setDirectory(question.startFolder.isEmpty() ? startFolderOf(FileDialogKind::scanFolder)
-                                                        : question.startFolder);
+    dialog->setDirectory(question.opensWhereTheLastWasChosen ? startFolderOf(FileDialogKind::scanFolder)
+                         : question.startFolder.isEmpty()    ? QDir::homePath()
+                                                             : question.startFolder);
     dialog->setWindowModality(Qt::ApplicationModal);
     if (!question.message.isEmpty()) {
         QLabel *message = orv::plainTextLabel(question.message, dialog.get());
@@ -74,7 +76,7 @@ std::optional<QString> askWithFolderPanel(QWidget *parent, const FolderQuestion 
     const std::unique_ptr<QFileDialog> dialog = makeFolderPanel(parent, question);
     if (dialog->exec() != QDialog::Accepted)
         return std::nullopt;
-    if (question.startFolder.isEmpty())
+    if (question.opensWhereTheLastWasChosen)
         rememberConfirmedFolder(FileDialogKind::scanFolder, dialog->directory().absolutePath());
     const QStringList chosen = dialog->selectedFiles();
     if (chosen.isEmpty() || chosen.first().isEmpty())

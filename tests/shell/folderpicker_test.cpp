@@ -90,7 +90,7 @@ TEST(FolderPanel, AnswersWithTheChosenFolderAndRemembersOnlyWhereTheFolderToScan
     TreeBuilder tree;
     tree.folder(QStringLiteral("scanned/project")).folder(QStringLiteral("ignored/cache"));
     forgetConfirmedFolders();
-    const FolderQuestion toScan{QStringLiteral("Scan?"), QString(), QStringLiteral("Scan"), QString()};
+    const FolderQuestion toScan{QStringLiteral("Scan?"), QString(), QStringLiteral("Scan"), QString(), true};
     const FolderQuestion toIgnore{QStringLiteral("Ignore?"), QString(), QStringLiteral("Use Folder"),
                                   tree.path(QStringLiteral("ignored"))};
     // Opened in the folder and confirmed with nothing selected, as a user
@@ -117,6 +117,14 @@ TEST(FolderPanel, AnswersWithTheChosenFolderAndRemembersOnlyWhereTheFolderToScan
         EXPECT_EQ(canonical(*chosen), canonical(tree.path(QStringLiteral("ignored/cache"))));
     }
     EXPECT_EQ(startFolderOf(FileDialogKind::scanFolder), home.path()) << "another question's folder is not kept";
+    {
+        // Nor that of one that names no start folder: it opens at home.
+        const FolderQuestion anywhere{QStringLiteral("Which?"), QString(), QStringLiteral("Use Folder"), QString()};
+        EXPECT_EQ(canonical(makeFolderPanel(nullptr, anywhere)->directory().absolutePath()), canonical(home.path()));
+        ModalPanelWatch<QFileDialog> accept(choose(tree.path(QStringLiteral("ignored"))));
+        ASSERT_TRUE(askWithFolderPanel(nullptr, anywhere).has_value());
+    }
+    EXPECT_EQ(startFolderOf(FileDialogKind::scanFolder), home.path()) << "a question without a start is not the scan's";
     {
         ModalPanelWatch<QFileDialog> accept(choose(tree.path(QStringLiteral("scanned/project"))));
         const std::optional<QString> chosen = askWithFolderPanel(nullptr, toScan);

@@ -26,7 +26,7 @@ FolderQuestion scanFolderQuestion()
     return {QStringLiteral("Choose a Development Folder to Scan"),
             QStringLiteral("Choose a development folder to scan. Tarnel scans it locally and never uploads file "
                            "names, paths, or contents."),
-            QStringLiteral("Scan"), QString()};
+            QStringLiteral("Scan"), QString(), true};
 }
 
 } // namespace tarnel
