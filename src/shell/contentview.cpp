@@ -152,7 +152,16 @@ void ContentView::place(const QRect &available)
     const QMargins frameMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
                                 frame.bottom() - inner.bottom());
     const QSize preferred(TarnelProduct::defaultWindowWidth, TarnelProduct::defaultWindowHeight);
-    const WindowPlacement placement = firstWindowPlacement(available, frameMargins, preferred, minimumSizeHint());
+    // The window's own minimum is the one its detail column asks for, before
+    // an earlier placement made it give way.
+    const QSize detailMinimum(DetailHost::minimumScreenWidth, DetailHost::minimumScreenHeight);
+    const QSize ownMinimum = minimumSizeHint() + detailMinimum - m_detail->minimumSize();
+    const WindowPlacement placement = firstWindowPlacement(available, frameMargins, preferred, ownMinimum);
+    // On a screen smaller than that the detail column gives way as much as
+    // the window must, and its pages scroll.
+    const QSize detailGivenWay = detailMinimum - (ownMinimum - placement.minimum);
+    m_detail->setMinimumSize(detailGivenWay);
+    m_split->setMinimumWidth(detailGivenWay.width());
     resize(placement.size);
     if (placement.framePosition)
         move(*placement.framePosition);

@@ -6,11 +6,12 @@ WindowPlacement firstWindowPlacement(const QRect &available, const QMargins &fra
                                      const QSize &minimum)
 {
     if (available.isEmpty())
-        return {preferred, std::nullopt};
+        return {preferred, minimum, std::nullopt};
     const QSize room = available.marginsRemoved(frame).size();
+    const QSize smallest = minimum.boundedTo(room);
     if (room.width() >= preferred.width() && room.height() >= preferred.height())
-        return {preferred, std::nullopt};
-    return {preferred.boundedTo(room).expandedTo(minimum), available.topLeft()};
+        return {preferred.expandedTo(smallest), smallest, std::nullopt};
+    return {preferred.boundedTo(room).expandedTo(smallest), smallest, available.topLeft()};
 }
 
 } // namespace tarnel

@@ -15,6 +15,10 @@ namespace tarnel {
 struct WindowPlacement {
     // Of the window without its frame.
     QSize size;
+    // The smallest the window may be made: its own minimum, or as much of
+    // it as the area holds, so that the window never needs more than its
+    // screen and its pages scroll instead.
+    QSize minimum;
     // Of the frame's top-left corner; none leaves the place to the window
     // manager.
     std::optional<QPoint> framePosition;
@@ -24,10 +28,9 @@ struct WindowPlacement {
 
 // At `preferred` where `available` holds it with its `frame`, placed by the
 // window manager. Otherwise at the largest size the area holds in each
-// direction, never below `minimum`, with the frame's top-left corner on the
-// area's, so what does not fit runs off at the right and the bottom, away
-// from the menus and the title bar. Without an area (no screen known) at
-// `preferred`.
+// direction, with the frame's top-left corner on the area's. Where the area
+// is smaller than `minimum`, the minimum gives way to it. Without an area
+// (no screen known) at `preferred` and `minimum`.
 WindowPlacement firstWindowPlacement(const QRect &available, const QMargins &frame, const QSize &preferred,
                                      const QSize &minimum);
 

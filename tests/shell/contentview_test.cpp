@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -175,25 +176,42 @@ TEST_F(ContentViewTest, TheWindowNarrowsToTheDetailColumnsMinimumAsTheSidebarGiv
 }
 
 // It opened at 1180 x 760 on an 800 x 500 screen (scale 2 on 1600 x 1000),
-// more than half of it off the screen.
-TEST_F(ContentViewTest, TheWindowOpensAtItsSizeOrTheLargestTheScreensAreaHolds)
+// more than half of it off the screen; then at its minimum, taller than
+// that screen, and wider and taller than 1366 x 768 at scale 2: there the
+// minimum gives way to the area and the screen's pages scroll.
+TEST_F(ContentViewTest, TheWindowOpensWithinTheScreensAreaItsMinimumGivingWay)
 {
-    const auto small = makeWindow();
-    small->placeIn(QRect(0, 28, 800, 472));
-    EXPECT_EQ(small->size(), QSize(800, small->minimumSizeHint().height()));
-    EXPECT_EQ(small->pos(), QPoint(0, 28));
-    // Placed again once framed (the offscreen platform's frame is 2 wide).
-    small->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(small.get()));
-    ASSERT_NE(small->frameGeometry(), small->geometry());
-    EXPECT_EQ(small->frameGeometry().topLeft(), QPoint(0, 28));
-    EXPECT_EQ(small->frameGeometry().right(), 799);
-    EXPECT_EQ(small->height(), small->minimumSizeHint().height());
-    EXPECT_FALSE(small->sidebar()->isVisible());
-    // Only then: the window stays where it is moved next.
-    small->move(40, 60);
-    EXPECT_TRUE(QTest::qWaitFor([&small] { return small->frameGeometry().topLeft() == QPoint(40, 60); }, kWaitMs));
-    EXPECT_EQ(small->frameGeometry().right(), 839);
+    struct Case {
+        const char *name;
+        QRect available;
+    };
+    for (const Case &c : {Case{"800 x 500 less a panel", QRect(0, 28, 800, 472)},
+                          Case{"683 x 384 less a panel", QRect(0, 28, 683, 356)}}) {
+        SCOPED_TRACE(c.name);
+        const auto window = makeWindow();
+        window->placeIn(c.available);
+        EXPECT_EQ(window->size(), c.available.size());
+        EXPECT_EQ(window->pos(), c.available.topLeft());
+        // The window system may tell of a move before the window manager
+        // has framed the window: the window is placed again only once the
+        // frame is known (the offscreen platform's is 2 wide).
+        QMoveEvent unframed(window->pos(), window->pos());
+        QCoreApplication::sendEvent(window.get(), &unframed);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_NE(window->frameGeometry(), window->geometry());
+        EXPECT_TRUE(QTest::qWaitFor([&window, &c] { return window->frameGeometry() == c.available; }, kWaitMs))
+            << window->frameGeometry().width() << " x " << window->frameGeometry().height();
+        EXPECT_FALSE(window->sidebar()->isVisible());
+        const QRect detail(window->detailHost()->mapTo(window.get(), QPoint(0, 0)), window->detailHost()->size());
+        EXPECT_TRUE(window->rect().contains(detail)) << "the detail column lies within the window";
+        // Only then: the window stays where it is moved next.
+        const QSize placed = window->size();
+        window->move(40, 60);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&window] { return window->frameGeometry().topLeft() == QPoint(40, 60); }, kWaitMs));
+        EXPECT_EQ(window->size(), placed);
+    }
 
     const auto large = makeWindow();
     const QPoint placed = large->pos();

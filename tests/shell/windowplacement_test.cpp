@@ -11,7 +11,7 @@ const QSize preferred(1180, 760);
 const QSize minimum(720, 499);
 const QMargins titled(1, 24, 1, 1);
 
-TEST(WindowPlacement, DefaultSizeWhereTheAreaHoldsItElseTheLargestItHoldsNeverBelowTheMinimum)
+TEST(WindowPlacement, DefaultSizeWhereTheAreaHoldsItElseTheLargestItHoldsAndTheMinimumGivesWayToTheArea)
 {
     struct Case {
         const char *name;
@@ -20,22 +20,38 @@ TEST(WindowPlacement, DefaultSizeWhereTheAreaHoldsItElseTheLargestItHoldsNeverBe
         WindowPlacement expected;
     };
     const Case cases[] = {
-        {"a large screen", QRect(0, 0, 1920, 1080), titled, {preferred, std::nullopt}},
-        {"exactly the window and its frame", QRect(0, 0, 1182, 785), titled, {preferred, std::nullopt}},
-        {"a pixel too narrow", QRect(0, 0, 1181, 785), titled, {QSize(1179, 760), QPoint(0, 0)}},
-        {"a pixel too low", QRect(0, 0, 1182, 784), titled, {QSize(1180, 759), QPoint(0, 0)}},
+        {"a large screen", QRect(0, 0, 1920, 1080), titled, {preferred, minimum, std::nullopt}},
+        {"exactly the window and its frame", QRect(0, 0, 1182, 785), titled, {preferred, minimum, std::nullopt}},
+        {"a pixel too narrow", QRect(0, 0, 1181, 785), titled, {QSize(1179, 760), minimum, QPoint(0, 0)}},
+        {"a pixel too low", QRect(0, 0, 1182, 784), titled, {QSize(1180, 759), minimum, QPoint(0, 0)}},
         {"a panel above, on the second screen",
          QRect(1600, 32, 1280, 768),
          titled,
-         {QSize(1180, 743), QPoint(1600, 32)}},
-        {"800 x 500 at scale 2, panel below", QRect(0, 0, 800, 476), titled, {QSize(798, 499), QPoint(0, 0)}},
-        {"smaller than the minimum", QRect(0, 0, 640, 400), titled, {minimum, QPoint(0, 0)}},
-        {"the frame not known yet", QRect(0, 0, 800, 500), QMargins(), {QSize(800, 500), QPoint(0, 0)}},
-        {"no screen known", QRect(), titled, {preferred, std::nullopt}},
+         {QSize(1180, 743), minimum, QPoint(1600, 32)}},
+        {"exactly the minimum and its frame", QRect(0, 0, 722, 524), titled, {minimum, minimum, QPoint(0, 0)}},
+        {"a pixel lower than the minimum and its frame",
+         QRect(0, 0, 722, 523),
+         titled,
+         {QSize(720, 498), QSize(720, 498), QPoint(0, 0)}},
+        {"a pixel narrower than the minimum and its frame",
+         QRect(0, 0, 721, 524),
+         titled,
+         {QSize(719, 499), QSize(719, 499), QPoint(0, 0)}},
+        {"1600 x 1000 at scale 2, panel above",
+         QRect(0, 14, 800, 486),
+         titled,
+         {QSize(798, 461), QSize(720, 461), QPoint(0, 14)}},
+        {"1366 x 768 at scale 2, panel below",
+         QRect(0, 0, 683, 370),
+         titled,
+         {QSize(681, 345), QSize(681, 345), QPoint(0, 0)}},
+        {"the frame not known yet", QRect(0, 0, 800, 500), QMargins(), {QSize(800, 500), minimum, QPoint(0, 0)}},
+        {"no screen known", QRect(), titled, {preferred, minimum, std::nullopt}},
     };
     for (const Case &c : cases) {
         const WindowPlacement placed = firstWindowPlacement(c.available, c.frame, preferred, minimum);
         EXPECT_EQ(placed.size, c.expected.size) << c.name;
+        EXPECT_EQ(placed.minimum, c.expected.minimum) << c.name;
         EXPECT_EQ(placed.framePosition, c.expected.framePosition) << c.name;
     }
 }

@@ -308,6 +308,9 @@ TEST_F(WindowTest, TabRunsInReadingOrderInEverySection)
     homeTree.file(u".gradle/caches/modules-2/files/lib.jar"_s, 2048);
     scanTreeFromTheMenu();
     window->store().selection().toggleSelection(window->store().scanSession().result().artefacts.first());
+    // The Overview's Downloads button, above everything else of the screen,
+    // came after everything else in Tab order.
+    window->store().settings().setDownloadsReportEnabled(true);
     for (const AppSection section :
          {AppSection::overview, AppSection::review, AppSection::history, AppSection::settings}) {
         window->store().navigation().setSelectedSection(section);
@@ -319,6 +322,7 @@ TEST_F(WindowTest, TabRunsInReadingOrderInEverySection)
         if (section == AppSection::overview) {
             EXPECT_TRUE(names.contains(u"treemapTileHeader"_s));
             EXPECT_TRUE(names.contains(u"overviewSystemList-cards"_s));
+            EXPECT_TRUE(names.contains(u"downloads-report-button"_s));
         }
         tarnel::testing::expectReadingOrder(reached, window.get());
     }
@@ -410,10 +414,10 @@ TEST_F(WindowTest, OnboardingStepChangeFadesWithoutPainterWarnings)
     orv::ORVMotion::setAnimationsEnabled(false);
 }
 
-// The window as main() starts it opens within its screen's available area
-// where that holds it, and at its smallest with its corner on the area
-// where it does not (the offscreen screen is 800 x 600: at scale 2 that is
-// less than the window's minimum).
+// The window as main() starts it opens within its screen's available area,
+// its minimum giving way where the area is smaller: the offscreen screen is
+// 800 x 600, and the same test runs at scale 2 on screens of 1366 x 768 and
+// 1600 x 1000, whose areas are smaller than the window's own minimum.
 TEST(StartedWindow, OpensWithinItsScreensArea)
 {
     const tarnel::testing::FakeHome home;
@@ -421,21 +425,15 @@ TEST(StartedWindow, OpensWithinItsScreensArea)
     const QRect available = window->screen()->availableGeometry();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    const QSize smallest = window->minimumSizeHint();
-    const auto fits = [&] {
-        const QRect frame = window->frameGeometry();
-        const bool wide = available.width() >= smallest.width() + frame.width() - window->width();
-        const bool widthHolds = wide ? frame.left() >= available.left() && frame.right() <= available.right()
-                                     : window->width() == smallest.width() && frame.left() == available.left();
-        const bool tall = available.height() >= smallest.height() + frame.height() - window->height();
-        const bool heightHolds = tall ? frame.top() >= available.top() && frame.bottom() <= available.bottom()
-                                      : window->height() == smallest.height() && frame.top() == available.top();
-        return widthHolds && heightHolds;
+    const auto within = [&] {
+        return window->frameGeometry() != window->geometry() && available.contains(window->frameGeometry());
     };
-    EXPECT_TRUE(QTest::qWaitFor(fits, kWaitMs))
+    EXPECT_TRUE(QTest::qWaitFor(within, kWaitMs))
         << "window " << window->frameGeometry().width() << " x " << window->frameGeometry().height() << " at "
         << window->frameGeometry().left() << ", " << window->frameGeometry().top() << "; area " << available.width()
         << " x " << available.height();
+    const QRect detail(window->detailHost()->mapTo(window.get(), QPoint(0, 0)), window->detailHost()->size());
+    EXPECT_TRUE(window->rect().contains(detail)) << "the screens lie within the window";
 }
 
 // The window as main() starts it, with nothing handed in: "Add Folder…" in

@@ -35,8 +35,11 @@ OverviewView::OverviewView(std::unique_ptr<OverviewPresenter> presenter, FolderA
     // even while the panel stands hidden behind the results.
     m_scanningState->hide();
     // State panel: the Downloads row, then the starting or scanning panel.
-    m_statePanel = Column{margins(AppLayout::screenMargin), Spacing{AppLayout::sectionSpacing}, m_initialState,
-                          m_scanningState, Stretch{1}}
+    // The row is laid out here before anything else of the screen, which
+    // gives it its place in the Tab chain, first, as it stands on screen;
+    // moving it to the top section and back within the screen keeps that.
+    m_statePanel = Column{margins(AppLayout::screenMargin), Spacing{AppLayout::sectionSpacing}, m_downloadsRow,
+                          m_initialState, m_scanningState, Stretch{1}}
                        .bindTo(m_statePanelLayout)
                        .emerge(QStringLiteral("overviewStatePanel"));
     m_contentStack = Stack{{m_statePanel, buildScrollPage()}}.emerge();

@@ -29,6 +29,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -579,6 +580,13 @@ void PlanListView::resizeEvent(QResizeEvent *event)
         scheduleDelayedItemsLayout();
 }
 
+void PlanListView::updateGeometries()
+{
+    QListView::updateGeometries();
+    if (std::exchange(m_entriesHeight, entriesHeight()) != m_entriesHeight)
+        Q_EMIT entriesHeightChanged();
+}
+
 bool PlanListView::hasPath(int row) const
 {
     if (row < 0 || row >= m_model->rowCount())
@@ -591,6 +599,29 @@ void PlanListView::copyToClipboard(const QString &path) const
 {
     static platform::SystemClipboardWriter systemClipboard;
     (m_clipboard ? *m_clipboard : systemClipboard).write(path);
+}
+
+QModelIndex PlanListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex moved = QListView::moveCursor(action, modifiers);
+    if (!moved.isValid())
+        return moved;
+    // A header or the closing note would take the focus and show no ring:
+    // the nearest row in the key's direction, else the nearest the other
+    // way (Home looks down from the top, End up from the bottom).
+    const bool upwards = action == MoveUp || action == MoveLeft || action == MovePageUp || action == MoveHome
+                         || action == MovePrevious;
+    const auto rowFrom = [this](int row, int step) {
+        for (; row >= 0 && row < m_model->rowCount(); row += step) {
+            if (m_model->entry(row).kind == Kind::row)
+                return row;
+        }
+        return -1;
+    };
+    int row = rowFrom(moved.row(), upwards ? -1 : 1);
+    if (row < 0)
+        row = rowFrom(moved.row(), upwards ? 1 : -1);
+    return row < 0 ? currentIndex() : m_model->index(row);
 }
 
 void PlanListView::keyPressEvent(QKeyEvent *event)
@@ -610,6 +641,12 @@ void PlanListView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QListView::keyPressEvent(event);
+    // The list's ends show whole: the header above the first row, the
+    // closing note below the last.
+    if (event->key() == Qt::Key_Home)
+        scrollToTop();
+    else if (event->key() == Qt::Key_End)
+        scrollToBottom();
 }
 
 void PlanListView::focusInEvent(QFocusEvent *event)

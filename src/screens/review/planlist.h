@@ -141,17 +141,23 @@ public:
     // Where Copy writes a row's path; the system clipboard unless a test
     // hands in its own. Not owned.
     void setClipboardWriter(platform::ClipboardWriter *writer) { m_clipboard = writer; }
+    // The height of all the entries as laid out for the list's width.
+    int entriesHeight() const { return contentsSize().height(); }
 
 Q_SIGNALS:
     void toggled(const tarnel::ArtefactItem &item);
+    void entriesHeightChanged();
 
 protected:
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                      const QList<int> &roles = QList<int>()) override;
+    // The keys move between artefact rows only, the entries that show focus.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void updateGeometries() override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
@@ -164,6 +170,7 @@ private:
     PlanListModel *m_model;
     PlanRowDelegate *m_delegate;
     int m_pressedRow = -1;
+    int m_entriesHeight = 0;
     platform::ClipboardWriter *m_clipboard = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include "widgets/viewpieces.h"
 
 #include <QBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -17,6 +18,8 @@
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -59,9 +62,17 @@ ReviewView::ReviewView(ReviewPresenter &presenter, QWidget *parent) : QWidget(pa
     // A window shorter than a page's minimum scrolls the page instead of
     // squeezing its parts over each other.
     QList<QWidget *> scrolled;
-    for (QWidget *page : QList<QWidget *>{m_emptyPage, m_scanNeededPage, m_planPage})
+    for (QWidget *page : QList<QWidget *>{m_emptyPage, m_scanNeededPage})
         scrolled.append(scrollPage(page, page->objectName() + u"-scroll"_s));
+    m_planScroll = scrollPage(m_planPage, m_planPage->objectName() + u"-scroll"_s);
+    scrolled.append(m_planScroll);
     m_pages = Stack{scrolled}.attachTo(this);
+    // One scroll per page: the list scrolls where the page holds it at its
+    // smallest, else the page does (fitListToPage).
+    m_planScroll->viewport()->installEventFilter(this);
+    m_planPage->installEventFilter(this);
+    connect(m_list, &PlanListView::entriesHeightChanged, this, &ReviewView::fitListToPage);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &ReviewView::showCurrentRow);
     // The width decides the layout, so the wide layout's own minimum must
     // not keep the screen from narrowing into the stacked one.
     m_pages->setSizeConstraint(QLayout::SetNoConstraint);
@@ -203,8 +214,7 @@ QWidget *ReviewView::buildPlanPage()
     m_model = new PlanListModel(this);
     m_list = new PlanListView(m_model);
     connect(m_list, &PlanListView::toggled, &m_presenter, &ReviewPresenter::toggle);
-    // However short the window, the list keeps room for a few rows; the page
-    // scrolls instead.
+    // However short the window, the list keeps room for a few rows.
     m_list->setMinimumHeight(review::listMinimumHeight);
     m_listStack = Stack{{m_list, buildFocusEmptyPanel()}}.emerge();
     QWidget *left = Column{header, stretched(m_listStack)}.emerge();
@@ -256,6 +266,46 @@ void ReviewView::applyLayout(bool wide)
     state.fixedWidth = wide ? std::optional<int>(review::wideDrawerWidth) : std::nullopt;
     m_drawer->setState(state);
     m_list->doItemsLayout();
+}
+
+bool ReviewView::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_planPage && event->type() == QEvent::LayoutRequest)
+        || (watched == m_planScroll->viewport() && event->type() == QEvent::Resize))
+        fitListToPage();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ReviewView::fitListToPage()
+{
+    // The page's height with the list at its smallest, from the heights its
+    // other parts have at this width.
+    const int list = std::max(review::listMinimumHeight, m_focusEmpty->minimumSizeHint().height());
+    const int header = m_header->height();
+    const int drawer = m_drawerHolder->height();
+    const int page = m_wide ? std::max(header + list, drawer) : header + list + m_divider->height() + drawer;
+    const bool pageScrolls = page > m_planScroll->viewport()->height();
+    m_pageScrolls = pageScrolls;
+    if (pageScrolls) {
+        m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_list->setFixedHeight(std::clamp(m_list->entriesHeight(), review::listMinimumHeight, QWIDGETSIZE_MAX));
+    } else {
+        m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        m_list->setMinimumHeight(review::listMinimumHeight);
+        m_list->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+}
+
+void ReviewView::showCurrentRow()
+{
+    // Where the page scrolls, the list cannot bring its current row into
+    // view: the page does.
+    const QModelIndex current = m_list->currentIndex();
+    if (!m_pageScrolls || !current.isValid())
+        return;
+    const QRect row = m_list->visualRect(current);
+    const QPoint centre = m_list->viewport()->mapTo(m_planPage, row.center());
+    m_planScroll->ensureVisible(centre.x(), centre.y(), 0, row.height() / 2 + AppLayout::sectionSpacing);
 }
 
 void ReviewView::resizeEvent(QResizeEvent *event)

@@ -13,6 +13,7 @@
 class QBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedLayout;
 class QStackedWidget;
 class QVBoxLayout;
@@ -47,10 +48,13 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void apply(const ReviewScreen &screen, ChangeCoalescer::Parts parts);
     void applyLayout(bool wide);
+    void fitListToPage();
+    void showCurrentRow();
     void showPage(QWidget *page);
     EmptyState *buildEmptyPage();
     EmptyState *buildScanNeededPage();
@@ -71,6 +75,9 @@ private:
     EmptyState *m_scanNeededPage = nullptr;
     QPushButton *m_scanAgain = nullptr;
     QWidget *m_planPage = nullptr;
+    QScrollArea *m_planScroll = nullptr;
+    // The page scrolls, not the list, which shows all its entries.
+    bool m_pageScrolls = false;
 
     QLabel *m_lastScan = nullptr;
 

@@ -22,9 +22,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -392,6 +395,105 @@ TEST(ReviewScreen, EveryControlTabReachesShowsItsFocusPlainlyAndSpaceActs)
     QTest::keyClick(list, Qt::Key_Space);
     runCoalescedRefresh();
     EXPECT_EQ(harness.store().selection().selectedItemIDs(), QSet<QUuid>{modules.id});
+}
+
+// End put the focus on the closing note, which shows no focus, and the
+// arrows on section headers: the keys stop on artefact rows only, and Home
+// and End show the list's ends.
+TEST(PlanList, KeysStopOnRowsOnlyAndHomeAndEndShowTheListsEnds)
+{
+    ScreenHarness harness;
+    QList<ArtefactItem> items;
+    const SafetyLevel levels[] = {SafetyLevel::safe, SafetyLevel::reviewFirst, SafetyLevel::rebuildableButCostly,
+                                  SafetyLevel::protected_};
+    for (int i = 0; i < 16; ++i)
+        items.append(harness.folderItem(u"p%1/node_modules"_s.arg(i), levels[i % 4], 1000 * (i + 1)));
+    harness.showScan(ScreenHarness::resultOf(items));
+    ShownReview shown(harness);
+    PlanListView *list = shown.view.planList();
+    PlanListModel *model = shown.view.planModel();
+    QList<int> rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->entry(row).kind == review::PlanEntry::Kind::row)
+            rows.append(row);
+    }
+    ASSERT_EQ(rows.size(), items.size());
+    ASSERT_EQ(model->entry(model->rowCount() - 1).kind, review::PlanEntry::Kind::note);
+    QScrollBar *bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the list scrolls";
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(list->currentIndex().row(), rows.first());
+
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(list->currentIndex().row(), rows.last());
+    EXPECT_EQ(bar->value(), bar->maximum()) << "the closing note below the last row shows";
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentIndex().row(), rows.last());
+
+    QList<int> walked{list->currentIndex().row()};
+    for (qsizetype step = 1; step < rows.size(); ++step) {
+        QTest::keyClick(list, Qt::Key_Up);
+        walked.prepend(list->currentIndex().row());
+    }
+    EXPECT_EQ(walked, rows) << "Up goes over the section headers";
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(list->currentIndex().row(), rows.first());
+
+    QTest::keyClick(list, Qt::Key_PageDown);
+    EXPECT_TRUE(rows.contains(list->currentIndex().row())) << list->currentIndex().row();
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_EQ(list->currentIndex().row(), rows.first());
+    EXPECT_EQ(bar->value(), 0) << "the header above the first row shows";
+    walked = {list->currentIndex().row()};
+    for (qsizetype step = 1; step < rows.size(); ++step) {
+        QTest::keyClick(list, Qt::Key_Down);
+        walked.append(list->currentIndex().row());
+    }
+    EXPECT_EQ(walked, rows) << "Down goes over the section headers";
+}
+
+// The plan was a scroll area inside a scrolling page where the page did not
+// hold the list at its smallest (1180 x 760, and every window at scale 2):
+// two scroll bars, and the wheel moved one or the other. At every size one
+// of them scrolls: the list where the page holds it, else the page, with
+// all the rows on it, and the keys bring the current row into its view.
+TEST(ReviewScreen, OneScrollPerPageAtEverySize)
+{
+    ScreenHarness harness;
+    QList<ArtefactItem> items;
+    const SafetyLevel levels[] = {SafetyLevel::safe, SafetyLevel::reviewFirst, SafetyLevel::rebuildableButCostly};
+    for (int i = 0; i < 30; ++i)
+        items.append(harness.folderItem(u"p%1/node_modules"_s.arg(i), levels[i % 3], 1000 * (i + 1)));
+    harness.showScan(ScreenHarness::resultOf(items));
+    harness.store().selection().toggleSelection(items.first());
+    // The screen in the window at 1600 x 1000, 1180 x 760 and at its
+    // smallest, and at scale 2 on 1600 x 1000 and 1366 x 768.
+    for (const QSize size : {QSize(1379, 976), QSize(959, 736), QSize(720, 456), QSize(796, 442), QSize(679, 318)}) {
+        ShownReview shown(harness, size);
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        auto *page = namedChild<QScrollArea>(&shown.view, u"review-plan-scroll"_s);
+        ASSERT_NE(page, nullptr);
+        PlanListView *list = shown.view.planList();
+        const bool pageScrolls = page->verticalScrollBar()->maximum() > 0;
+        const bool listScrolls = list->verticalScrollBar()->maximum() > 0;
+        EXPECT_NE(pageScrolls, listScrolls) << "the page " << page->verticalScrollBar()->maximum() << ", the list "
+                                            << list->verticalScrollBar()->maximum();
+        if (pageScrolls)
+            EXPECT_EQ(list->height(), list->entriesHeight()) << "every row is on the page";
+
+        QWheelEvent wheel(QPointF(list->viewport()->rect().center()), list->viewport()->mapToGlobal(QPointF()),
+                          QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(list->viewport(), &wheel);
+        EXPECT_NE(wheel.isAccepted(), pageScrolls) << "the wheel over the rows is the list's only where it scrolls";
+
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_End);
+        const QRect last = list->visualRect(list->currentIndex());
+        const QRect shownRow(list->viewport()->mapTo(page->viewport(), last.topLeft()), last.size());
+        EXPECT_TRUE(page->viewport()->rect().contains(shownRow)) << "the last row is in view";
+        saveScreenshot(&shown.view, u"review-one-scroll-%1x%2"_s.arg(size.width()).arg(size.height()));
+    }
 }
 
 TEST(ReviewScreen, TabRunsTopToBottomAndLeftToRightInBothLayouts)
