@@ -152,16 +152,20 @@ void ContentView::place(const QRect &available)
     const QMargins frameMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
                                 frame.bottom() - inner.bottom());
     const QSize preferred(TarnelProduct::defaultWindowWidth, TarnelProduct::defaultWindowHeight);
-    // The window's own minimum is the one its detail column asks for, before
-    // an earlier placement made it give way.
-    const QSize detailMinimum(DetailHost::minimumScreenWidth, DetailHost::minimumScreenHeight);
-    const QSize ownMinimum = minimumSizeHint() + detailMinimum - m_detail->minimumSize();
-    const WindowPlacement placement = firstWindowPlacement(available, frameMargins, preferred, ownMinimum);
+    // The window's own minimum, measured before a placement made its detail
+    // column give way (the layouts learn of that only later).
+    if (!m_ownMinimum.isValid())
+        m_ownMinimum = minimumSizeHint();
+    const WindowPlacement placement = firstWindowPlacement(available, frameMargins, preferred, m_ownMinimum);
     // On a screen smaller than that the detail column gives way as much as
     // the window must, and its pages scroll.
-    const QSize detailGivenWay = detailMinimum - (ownMinimum - placement.minimum);
+    const QSize detailGivenWay = QSize(DetailHost::minimumScreenWidth, DetailHost::minimumScreenHeight)
+                                 - (m_ownMinimum - placement.minimum);
     m_detail->setMinimumSize(detailGivenWay);
     m_split->setMinimumWidth(detailGivenWay.width());
+    // Set on the window too: a hidden window's layout would learn of its
+    // parts' new minimum only when shown, after the resize below.
+    setMinimumSize(placement.minimum);
     resize(placement.size);
     if (placement.framePosition)
         move(*placement.framePosition);

@@ -86,6 +86,8 @@ private:
     QFuture<void> m_startUp;
     // Until the window is framed.
     std::optional<QRect> m_areaToPlaceIn;
+    // Before its first placement.
+    QSize m_ownMinimum;
 };
 
 } // namespace tarnel

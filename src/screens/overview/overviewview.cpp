@@ -38,8 +38,12 @@ OverviewView::OverviewView(std::unique_ptr<OverviewPresenter> presenter, FolderA
     // The row is laid out here before anything else of the screen, which
     // gives it its place in the Tab chain, first, as it stands on screen;
     // moving it to the top section and back within the screen keeps that.
-    m_statePanel = Column{margins(AppLayout::screenMargin), Spacing{AppLayout::sectionSpacing}, m_downloadsRow,
-                          m_initialState, m_scanningState, Stretch{1}}
+    m_statePanel = Column{margins(AppLayout::screenMargin),
+                          Spacing{AppLayout::sectionSpacing},
+                          m_downloadsRow,
+                          m_initialState,
+                          m_scanningState,
+                          Stretch{1}}
                        .bindTo(m_statePanelLayout)
                        .emerge(QStringLiteral("overviewStatePanel"));
     m_contentStack = Stack{{m_statePanel, buildScrollPage()}}.emerge();

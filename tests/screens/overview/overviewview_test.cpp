@@ -725,6 +725,34 @@ TEST(OverviewView, DownloadsButtonOpensTheSheetAlsoOverAnOpenGroup)
     EXPECT_FALSE(screen.view->downloadsSheet());
 }
 
+// The Downloads button stands above everything else of the screen, but Tab
+// reached it last: Tab coming into the screen reaches it first, on the
+// starting panel and over a result.
+TEST(OverviewView, TheDownloadsButtonIsTheScreensFirstTabStop)
+{
+    OverviewFixture screen;
+    screen.harness.store().settings().setDownloadsReportEnabled(true);
+    screen.settle();
+    QWidget *view = screen.view.get();
+    const auto firstTabStop = [view]() -> QWidget * {
+        for (QWidget *widget = view->nextInFocusChain(); widget != view; widget = widget->nextInFocusChain()) {
+            if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus))
+                return widget;
+        }
+        return nullptr;
+    };
+    ASSERT_EQ(screen.view->content(), OverviewContent::initialPanel);
+    ASSERT_TRUE(shown(view, QStringLiteral("downloads-report-button")));
+    QWidget *first = firstTabStop();
+    EXPECT_EQ(first ? first->objectName() : QString(), QStringLiteral("downloads-report-button"));
+
+    screen.show(screen.threeRepositories());
+    ASSERT_EQ(screen.view->content(), OverviewContent::overview);
+    ASSERT_TRUE(shown(view, QStringLiteral("downloads-report-button")));
+    first = firstTabStop();
+    EXPECT_EQ(first ? first->objectName() : QString(), QStringLiteral("downloads-report-button"));
+}
+
 TEST(OverviewView, KeyboardReachesChipsPickersTilesAndSegments)
 {
     OverviewFixture screen;

@@ -307,7 +307,11 @@ TEST(PlanList, RowsAreKeyedAndOnlyInteractiveRowsToggleByClickOrSpace)
     QTest::keyClick(list, Qt::Key_Space);
     runCoalescedRefresh();
     EXPECT_TRUE(harness.store().selection().selectedItemIDs().isEmpty());
-    QTest::keyClick(list, Qt::Key_Down);
+    // Space on a row that cannot be selected does nothing.
+    const int keysRow = model->rowOf(keys.id);
+    for (int step = 0; step < model->rowCount() && list->currentIndex().row() != keysRow; ++step)
+        QTest::keyClick(list, list->currentIndex().row() < keysRow ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_EQ(list->currentIndex().row(), keysRow);
     QTest::keyClick(list, Qt::Key_Space);
     runCoalescedRefresh();
     EXPECT_TRUE(harness.store().selection().selectedItemIDs().isEmpty());
@@ -479,8 +483,9 @@ TEST(ReviewScreen, OneScrollPerPageAtEverySize)
         const bool listScrolls = list->verticalScrollBar()->maximum() > 0;
         EXPECT_NE(pageScrolls, listScrolls) << "the page " << page->verticalScrollBar()->maximum() << ", the list "
                                             << list->verticalScrollBar()->maximum();
-        if (pageScrolls)
+        if (pageScrolls) {
             EXPECT_EQ(list->height(), list->entriesHeight()) << "every row is on the page";
+        }
 
         QWheelEvent wheel(QPointF(list->viewport()->rect().center()), list->viewport()->mapToGlobal(QPointF()),
                           QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
