@@ -24,7 +24,8 @@ Q_SIGNALS:
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    virtual void paintContent(QPainter &painter) = 0;
+    // Draws the button under the ring; the default draws nothing.
+    virtual void paintContent(QPainter &) {}
 
 private:
     void setHovered(bool hovered);

@@ -260,7 +260,7 @@ TEST(ButtonKeys, ReturnAndEnterPressTheFocusedButtonBeforeAnyWindowShortcut)
     QPushButton *prominent = mainActionButton(QStringLiteral("Review"), QStringLiteral("prominent"));
     QPushButton *symbol = symbolButton(QStringLiteral("xmark"), Qt::white, 12, QStringLiteral("symbol"),
                                        QStringLiteral("Close"), QStringLiteral("Close"));
-    auto *painted = new PaintedButton;
+    auto *painted = new PaintedButton(orv::ORVRadius::sm);
     auto *toggle = new ToggleSwitch(QStringLiteral("Docker"));
     for (QWidget *widget : std::initializer_list<QWidget *>{bordered, prominent, symbol, painted, toggle})
         column->addWidget(widget);
