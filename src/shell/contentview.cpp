@@ -9,6 +9,7 @@
 #include "shell/folderpicker.h"
 #include "shell/onboardingcover.h"
 #include "shell/quitcommand.h"
+#include "shell/savepanel.h"
 #include "shell/sidebar.h"
 #include "shell/tarnelcommands.h"
 #include "shell/windowplacement.h"
@@ -21,6 +22,7 @@
 #include <QSplitter>
 #include <QTimer>
 
+#include <memory>
 #include <utility>
 
 namespace tarnel {
@@ -55,8 +57,17 @@ ContentView::ContentView(ScreenFactory screens, ContentViewOptions options, QWid
     auto *cleanRecords = new CleanRecordStore();
     if (!options.services.workspace)
         options.services.workspace = std::make_shared<platform::DesktopWorkspace>();
-    if (!options.services.folderAsker)
-        options.services.folderAsker = askWithFolderPanel;
+    const auto folders = std::make_shared<DialogFolders>();
+    if (!options.exportHandler) {
+        options.exportHandler = [folders](const QByteArray &bytes, const QString &suggestedName) {
+            return saveWithPanel(bytes, suggestedName, *folders);
+        };
+    }
+    if (!options.services.folderAsker) {
+        options.services.folderAsker = [folders](QWidget *parent, const FolderQuestion &question) {
+            return askWithFolderPanel(parent, question, *folders);
+        };
+    }
     m_store = new AppStore(ScanResult::empty(), settings, ignoreRules, cleanRecords, std::move(options.exportHandler),
                            std::move(options.services), this);
     m_presenter = makeWindowPresenter(m_store->parts()).release();

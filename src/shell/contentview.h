@@ -11,7 +11,6 @@
 
 #include "app/appstore.h"
 #include "shell/detailhost.h"
-#include "shell/savepanel.h"
 #include "shell/screenfactory.h"
 #include "shell/windowpresenter.h"
 
@@ -30,9 +29,11 @@ class Sidebar;
 class TarnelCommands;
 
 struct ContentViewOptions {
-    FileExportHandler exportHandler = saveWithPanel;
-    // Empty members take the production pieces; the workspace defaults to the
-    // desktop's file manager and the folder asker to the shell's panel.
+    // Empty members take the production pieces: the shell's save panel; the
+    // desktop's file manager as the workspace and the shell's panel as the
+    // folder asker. The two panels share the window's memory of where each
+    // was last confirmed.
+    FileExportHandler exportHandler;
     AppStoreServices services;
 };
 

@@ -3,24 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <array>
-
 namespace tarnel {
-
-namespace {
-
-std::array<QString, 2> &confirmedFolders()
-{
-    static std::array<QString, 2> folders;
-    return folders;
-}
-
-QString &confirmedFolder(FileDialogKind kind)
-{
-    return confirmedFolders()[kind == FileDialogKind::scanFolder ? 0 : 1];
-}
-
-} // namespace
 
 QString fileDialogStartFolder(const QString &lastConfirmed, const QString &homeFolder,
                               const std::function<bool(const QString &)> &isFolder)
@@ -31,20 +14,24 @@ QString fileDialogStartFolder(const QString &lastConfirmed, const QString &homeF
     return homeFolder;
 }
 
-QString startFolderOf(FileDialogKind kind)
+namespace {
+
+constexpr size_t slotOf(FileDialogKind kind)
 {
-    return fileDialogStartFolder(confirmedFolder(kind), QDir::homePath(),
+    return kind == FileDialogKind::scanFolder ? 0 : 1;
+}
+
+} // namespace
+
+QString DialogFolders::startFolder(FileDialogKind kind) const
+{
+    return fileDialogStartFolder(m_confirmed[slotOf(kind)], QDir::homePath(),
                                  [](const QString &path) { return QFileInfo(path).isDir(); });
 }
 
-void rememberConfirmedFolder(FileDialogKind kind, const QString &folder)
+void DialogFolders::remember(FileDialogKind kind, const QString &folder)
 {
-    confirmedFolder(kind) = folder;
-}
-
-void forgetConfirmedFolders()
-{
-    confirmedFolders() = {};
+    m_confirmed[slotOf(kind)] = folder;
 }
 
 } // namespace tarnel

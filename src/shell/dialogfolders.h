@@ -5,10 +5,11 @@
 // directory before that: for an application started from a desktop entry or
 // a terminal that is some unrelated folder (often "/" or a source tree), so
 // each dialog here opens in the folder it was last confirmed in, or else in
-// the home folder. The memory lasts for the run of the application.
+// the home folder.
 
 #include <QString>
 
+#include <array>
 #include <functional>
 
 namespace tarnel {
@@ -21,14 +22,19 @@ enum class FileDialogKind { scanFolder, exportFile };
 QString fileDialogStartFolder(const QString &lastConfirmed, const QString &homeFolder,
                               const std::function<bool(const QString &)> &isFolder);
 
-// The same for one of the dialogs, from its memory, the home folder of the
-// process and the file system as they are now.
-QString startFolderOf(FileDialogKind kind);
+// Where each of the application's dialogs was last confirmed. The window
+// makes one and hands it to the panels it asks with, so the memory is the
+// window's: it lasts while the window does, and each test starts with its own.
+class DialogFolders {
+public:
+    // The folder `kind` opens in: fileDialogStartFolder from its memory, the
+    // home folder of the process and the file system as they are now.
+    QString startFolder(FileDialogKind kind) const;
+    // Records the folder a dialog was showing when the user confirmed it.
+    void remember(FileDialogKind kind, const QString &folder);
 
-// Records the folder a dialog was showing when the user confirmed it.
-void rememberConfirmedFolder(FileDialogKind kind, const QString &folder);
-
-// Forgets every dialog's folder (tests start from a clean memory).
-void forgetConfirmedFolders();
+private:
+    std::array<QString, 2> m_confirmed;
+};
 
 } // namespace tarnel

@@ -1,7 +1,6 @@
 #include "shell/folderpicker.h"
 
 #include "kits/ui/plaintext.h"
-#include "shell/dialogfolders.h"
 #include "shell/shelltexts.h"
 
 #include <QDir>
@@ -44,7 +43,8 @@ void addMessageAbove(QFileDialog &dialog, QLabel *message)
 
 } // namespace
 
-std::unique_ptr<QFileDialog> makeFolderPanel(QWidget *parent, const FolderQuestion &question)
+std::unique_ptr<QFileDialog> makeFolderPanel(QWidget *parent, const FolderQuestion &question,
+                                             const DialogFolders &folders)
 {
     auto dialog = std::make_unique<QFileDialog>(parent);
     // Qt's own panel on every platform: the native ones take no message, and
@@ -58,7 +58,7 @@ std::unique_ptr<QFileDialog> makeFolderPanel(QWidget *parent, const FolderQuesti
     dialog->setWindowTitle(question.title);
     dialog->setLabelText(QFileDialog::FileName, shelltext::folderPanelNameLabel());
     dialog->setLabelText(QFileDialog::Accept, question.acceptTitle);
-    dialog->setDirectory(question.opensWhereTheLastWasChosen ? startFolderOf(FileDialogKind::scanFolder)
+    dialog->setDirectory(question.opensWhereTheLastWasChosen ? folders.startFolder(FileDialogKind::scanFolder)
                          : question.startFolder.isEmpty()    ? QDir::homePath()
                                                              : question.startFolder);
     dialog->setWindowModality(Qt::ApplicationModal);
@@ -71,13 +71,13 @@ std::unique_ptr<QFileDialog> makeFolderPanel(QWidget *parent, const FolderQuesti
     return dialog;
 }
 
-std::optional<QString> askWithFolderPanel(QWidget *parent, const FolderQuestion &question)
+std::optional<QString> askWithFolderPanel(QWidget *parent, const FolderQuestion &question, DialogFolders &folders)
 {
-    const std::unique_ptr<QFileDialog> dialog = makeFolderPanel(parent, question);
+    const std::unique_ptr<QFileDialog> dialog = makeFolderPanel(parent, question, folders);
     if (dialog->exec() != QDialog::Accepted)
         return std::nullopt;
     if (question.opensWhereTheLastWasChosen)
-        rememberConfirmedFolder(FileDialogKind::scanFolder, dialog->directory().absolutePath());
+        folders.remember(FileDialogKind::scanFolder, dialog->directory().absolutePath());
     const QStringList chosen = dialog->selectedFiles();
     if (chosen.isEmpty() || chosen.first().isEmpty())
         return std::nullopt;

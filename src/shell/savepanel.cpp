@@ -1,7 +1,6 @@
 #include "shell/savepanel.h"
 
 #include "platform/files.h"
-#include "shell/dialogfolders.h"
 #include "shell/shelltexts.h"
 
 #include <QCoreApplication>
@@ -10,7 +9,7 @@
 
 namespace tarnel {
 
-std::unique_ptr<QFileDialog> makeSavePanel(const QString &suggestedName, QWidget *parent)
+std::unique_ptr<QFileDialog> makeSavePanel(const QString &suggestedName, const DialogFolders &folders, QWidget *parent)
 {
     auto dialog = std::make_unique<QFileDialog>(parent);
     dialog->setObjectName(QStringLiteral("savePanel"));
@@ -19,7 +18,7 @@ std::unique_ptr<QFileDialog> makeSavePanel(const QString &suggestedName, QWidget
     dialog->setNameFilter(shelltext::exportNameFilter());
     dialog->setDefaultSuffix(QStringLiteral("json"));
     // Before the name: a bare name is placed in the dialog's folder.
-    dialog->setDirectory(startFolderOf(FileDialogKind::exportFile));
+    dialog->setDirectory(folders.startFolder(FileDialogKind::exportFile));
     dialog->selectFile(suggestedName);
     dialog->setWindowModality(Qt::ApplicationModal);
     return dialog;
@@ -35,13 +34,14 @@ Result<std::optional<QString>> writeExportFile(const QString &path, const QByteA
     return std::optional<QString>(path);
 }
 
-Result<std::optional<QString>> saveWithPanel(const QByteArray &bytes, const QString &suggestedName)
+Result<std::optional<QString>> saveWithPanel(const QByteArray &bytes, const QString &suggestedName,
+                                             DialogFolders &folders)
 {
-    const std::unique_ptr<QFileDialog> panel = makeSavePanel(suggestedName);
+    const std::unique_ptr<QFileDialog> panel = makeSavePanel(suggestedName, folders);
     // The export waits for the answer, as a modal save panel does.
     if (panel->exec() != QDialog::Accepted || panel->selectedFiles().isEmpty())
         return std::optional<QString>();
-    rememberConfirmedFolder(FileDialogKind::exportFile, QFileInfo(panel->selectedFiles().constFirst()).absolutePath());
+    folders.remember(FileDialogKind::exportFile, QFileInfo(panel->selectedFiles().constFirst()).absolutePath());
     return writeExportFile(panel->selectedFiles().constFirst(), bytes);
 }
 

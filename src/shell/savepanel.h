@@ -5,6 +5,7 @@
 
 #include "base/result.h"
 #include "platform/filesystem.h"
+#include "shell/dialogfolders.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,13 +18,16 @@ class QWidget;
 
 namespace tarnel {
 
-// Asks where to save, then writes. Nothing: the user cancelled.
-Result<std::optional<QString>> saveWithPanel(const QByteArray &bytes, const QString &suggestedName);
+// Asks where to save, then writes; where the file was saved goes into
+// `folders`. Nothing: the user cancelled.
+Result<std::optional<QString>> saveWithPanel(const QByteArray &bytes, const QString &suggestedName,
+                                             DialogFolders &folders);
 
 // The panel, configured but not shown: a new or existing JSON file, the
 // suggested name filled in, in the folder of the last export, else the home
 // folder.
-std::unique_ptr<QFileDialog> makeSavePanel(const QString &suggestedName, QWidget *parent = nullptr);
+std::unique_ptr<QFileDialog> makeSavePanel(const QString &suggestedName, const DialogFolders &folders,
+                                           QWidget *parent = nullptr);
 
 // Writes `bytes` to `path` in one step, so a failed write leaves any earlier
 // file as it was. A name that the file system cannot hold as given is refused.

@@ -193,8 +193,6 @@ struct AppLayout {
     // onboarding's empty-list note), and above the change badge under the
     // doughnut's total.
     static constexpr int leadSpace = orv::ORVSpacing::xs;
-    // Between a link's symbol and its title.
-    static constexpr int linkSymbolSpacing = orv::ORVSpacing::xs;
     // Between a symbol and the text it leads.
     static constexpr int symbolTextSpacing = orv::ORVSpacing::sm;
     // Between a small symbol and the one line it leads in a notice, a
@@ -263,6 +261,31 @@ struct AppLayout {
     // The corners of a selected category's highlight in a list of categories
     // (Settings).
     static constexpr qreal categoryRowRadius = orv::ORVRadius::md;
+    // The corners of the focus ring around a row of a list that draws its
+    // own rows (History's records, the Downloads sheet, the clean plan).
+    static constexpr qreal listRowRingRadius = orv::ORVRadius::sm;
+
+    // The column a small symbol stands in before its row's text, so that the
+    // texts of a list line up whatever each symbol's own width: the clean-plan
+    // drawer's safety counts (10-point symbols) and an ignore rule (13-point).
+    static constexpr int countSymbolColumnWidth = orv::ORVSpacing::lg;
+    static constexpr int ruleSymbolColumnWidth = 22;
+    // The least height of the clean-plan drawer's two actions, which stand
+    // taller than a padded button's title alone would make them.
+    static constexpr int drawerActionHeight = 36;
+    // The least height of the cleaning result's panel of notes: its padding,
+    // so that it never draws thinner than its own corners.
+    static constexpr int notesPanelMinimumHeight = 2 * panelPadding;
+    // The application's icon above the welcome's title.
+    static constexpr int welcomeIconSide = 56;
+    // The least width of "Load More" under History's records, so that it
+    // keeps its width while its progress stands in for its title.
+    static constexpr int loadMoreMinimumWidth = 120;
+    // The Downloads sheet: its list of sections, the least width of the files
+    // beside it, and the age threshold's menu (wide enough for "90 days").
+    static constexpr int downloadsSectionListWidth = 220;
+    static constexpr int downloadsFilesMinimumWidth = 460;
+    static constexpr int downloadsThresholdMenuWidth = 120;
 
     // The widest some content grows in a wide window, the rest of the room
     // left beside it: the Overview's charts and group lists, so that a tile

@@ -328,10 +328,10 @@ void setButtonTitle(QPushButton *button, const QString &title)
     }
 }
 
-LinkButton *linkButton(const QString &title, const QString &objectName, const QColor &color,
-                       const std::optional<QString> &symbol)
+orv::ORVPlainButton *linkButton(const QString &title, const QString &objectName, const QColor &color,
+                                const std::optional<QString> &symbol)
 {
-    auto *button = new LinkButton(title, color);
+    auto *button = new orv::ORVPlainButton(title, color);
     button->setObjectName(objectName);
     button->setFont(AppTheme::captionFont());
     if (symbol)
@@ -339,7 +339,7 @@ LinkButton *linkButton(const QString &title, const QString &objectName, const QC
     return button;
 }
 
-LinkButton *backButton(const QString &title, const QString &objectName)
+orv::ORVPlainButton *backButton(const QString &title, const QString &objectName)
 {
     return linkButton(title, objectName, AppTheme::textSecondary(), QStringLiteral("chevron.left"));
 }

@@ -6,7 +6,7 @@
 // widgets/viewpieces.h. One builder per kind, so that the same piece looks
 // and behaves the same on every screen; spacing and radii come from AppLayout.
 
-#include "widgets/paintedbutton.h"
+#include "kits/ui/plainbutton.h"
 
 #include <QColor>
 #include <QFont>
@@ -92,15 +92,15 @@ QPushButton *symbolButton(const QString &symbol, const QColor &color, int side, 
 // room around its symbol than other symbol buttons so the banner's row
 // stays the height of its text.
 QPushButton *dismissButton(const QString &accessibleName);
-// A button that reads as a link (LinkButton): its title, and the symbol
+// A button that reads as a link (the kit's plain button): its title, and the symbol
 // before it when one is given, in the caption font and `color`; no bezel, a
 // ring with the keyboard's focus, the pointing hand over it. "&" shows as
 // itself.
-LinkButton *linkButton(const QString &title, const QString &objectName, const QColor &color,
-                       const std::optional<QString> &symbol = std::nullopt);
+orv::ORVPlainButton *linkButton(const QString &title, const QString &objectName, const QColor &color,
+                                const std::optional<QString> &symbol = std::nullopt);
 inline constexpr int linkSymbolSide = 12;
 // The link back to the list a screen was opened from: "‹ History".
-LinkButton *backButton(const QString &title, const QString &objectName);
+orv::ORVPlainButton *backButton(const QString &title, const QString &objectName);
 
 // A one-pixel line in the theme's subtle fill.
 QWidget *divider(Qt::Orientation orientation = Qt::Horizontal);

@@ -78,12 +78,10 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     painter.setBrush(isChecked() ? AppTheme::textOnAccent() : AppTheme::textSecondary());
     painter.drawEllipse(switchKnobRect(track, isChecked()));
 
-    if (hasFocus()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(AppTheme::controlAccent(), ring));
-        const qreal outset = ring / 2;
-        painter.drawRoundedRect(track.adjusted(-outset, -outset, outset, outset), radius + outset, radius + outset);
-    }
+    // Around the track, not inside the switch's edge: the ring follows the
+    // track's pill.
+    if (hasFocus())
+        orv::ORVStyle::drawFocusRing(painter, track.adjusted(-ring, -ring, ring, ring), radius + ring / 2);
 }
 
 } // namespace tarnel

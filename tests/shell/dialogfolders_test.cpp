@@ -55,17 +55,12 @@ class DialogStartFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        forgetConfirmedFolders();
         previousWorkingDirectory = QDir::currentPath();
         tree.folder(u"elsewhere"_s);
         tree.folder(u"exports"_s);
         ASSERT_TRUE(QDir::setCurrent(tree.path(u"elsewhere"_s)));
     }
-    void TearDown() override
-    {
-        QDir::setCurrent(previousWorkingDirectory);
-        forgetConfirmedFolders();
-    }
+    void TearDown() override { QDir::setCurrent(previousWorkingDirectory); }
 
     // Qt's dialogs share one memory of the folder last shown in any of them:
     // point it elsewhere, so a dialog shows its own choice of folder only.
@@ -82,16 +77,17 @@ protected:
 
     tarnel::testing::FakeHome home;
     tarnel::testing::TreeBuilder tree;
+    DialogFolders folders;
     QString previousWorkingDirectory;
 };
 
 TEST_F(DialogStartFolder, ScanFolderAndExportPanelsOpenAtHomeNotInTheWorkingDirectory)
 {
     visitElsewhere();
-    const std::unique_ptr<QFileDialog> scanFolder = makeFolderPanel(nullptr, aFolderToScan);
+    const std::unique_ptr<QFileDialog> scanFolder = makeFolderPanel(nullptr, aFolderToScan, folders);
     EXPECT_EQ(directoryOf(*scanFolder), home.path());
     visitElsewhere();
-    const std::unique_ptr<QFileDialog> exportFile = makeSavePanel(u"tarnel-clean-plan.json"_s);
+    const std::unique_ptr<QFileDialog> exportFile = makeSavePanel(u"tarnel-clean-plan.json"_s, folders);
     EXPECT_EQ(directoryOf(*exportFile), home.path());
     EXPECT_EQ(exportFile->selectedFiles(), QStringList{home.path() + u"/tarnel-clean-plan.json"_s})
         << "the suggested name is placed at home";
@@ -100,16 +96,17 @@ TEST_F(DialogStartFolder, ScanFolderAndExportPanelsOpenAtHomeNotInTheWorkingDire
 TEST_F(DialogStartFolder, EachDialogReopensWhereItWasLastConfirmed)
 {
     const QString exports = QFileInfo(tree.path(u"exports"_s)).canonicalFilePath();
-    rememberConfirmedFolder(FileDialogKind::exportFile, exports);
+    folders.remember(FileDialogKind::exportFile, exports);
     visitElsewhere();
-    EXPECT_EQ(directoryOf(*makeSavePanel(u"plan.json"_s)), exports);
+    EXPECT_EQ(directoryOf(*makeSavePanel(u"plan.json"_s, folders)), exports);
     visitElsewhere();
-    EXPECT_EQ(directoryOf(*makeFolderPanel(nullptr, aFolderToScan)), home.path())
+    EXPECT_EQ(directoryOf(*makeFolderPanel(nullptr, aFolderToScan, folders)), home.path())
         << "the other dialog keeps its own folder";
 
     ASSERT_TRUE(QDir(exports).removeRecursively());
     visitElsewhere();
-    EXPECT_EQ(directoryOf(*makeSavePanel(u"plan.json"_s)), home.path()) << "a removed folder falls back to home";
+    EXPECT_EQ(directoryOf(*makeSavePanel(u"plan.json"_s, folders)), home.path())
+        << "a removed folder falls back to home";
 }
 
 // The remembered folder as the file system answers for it now: the start
@@ -137,8 +134,8 @@ TEST_F(DialogStartFolder, ARememberedFolderNoLongerAFolderFallsBackToHome)
         QFile::remove(remembered);
         QDir(remembered).removeRecursively();
         c.make();
-        rememberConfirmedFolder(FileDialogKind::exportFile, remembered);
-        EXPECT_EQ(startFolderOf(FileDialogKind::exportFile), c.kept ? remembered : home.path());
+        folders.remember(FileDialogKind::exportFile, remembered);
+        EXPECT_EQ(folders.startFolder(FileDialogKind::exportFile), c.kept ? remembered : home.path());
     }
 }
 
@@ -156,7 +153,7 @@ TEST_F(DialogStartFolder, ARememberedFolderTheUserCanNoLongerReachFallsBackToHom
     ASSERT_EQ(::chmod(QFile::encodeName(tree.path(u"closed"_s)).constData(), 0600), 0);
     // What the user's dialog would start in, for each remembered folder.
     const auto startFolderAsUser = [&](const QString &remembered) {
-        rememberConfirmedFolder(FileDialogKind::scanFolder, remembered);
+        folders.remember(FileDialogKind::scanFolder, remembered);
         int answer[2];
         EXPECT_EQ(::pipe(answer), 0);
         const pid_t child = ::fork();
@@ -164,7 +161,7 @@ TEST_F(DialogStartFolder, ARememberedFolderTheUserCanNoLongerReachFallsBackToHom
             ::close(answer[0]);
             if (::setgroups(0, nullptr) != 0 || ::setgid(user->gid) != 0 || ::setuid(user->uid) != 0)
                 ::_exit(126);
-            const QByteArray start = QFile::encodeName(startFolderOf(FileDialogKind::scanFolder));
+            const QByteArray start = QFile::encodeName(folders.startFolder(FileDialogKind::scanFolder));
             const bool written = ::write(answer[1], start.constData(), size_t(start.size())) == start.size();
             ::_exit(written ? 0 : 1);
         }

@@ -36,7 +36,7 @@ TEST(FolderPanel, AsksForOneFolderInTheQuestionsWords)
     FakeHome home;
     TreeBuilder tree;
     tree.folder(QStringLiteral("start"));
-    forgetConfirmedFolders();
+    const DialogFolders folders;
     const struct {
         const char *name;
         FolderQuestion question;
@@ -52,7 +52,7 @@ TEST(FolderPanel, AsksForOneFolderInTheQuestionsWords)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::unique_ptr<QFileDialog> panel = makeFolderPanel(nullptr, c.question);
+        const std::unique_ptr<QFileDialog> panel = makeFolderPanel(nullptr, c.question, folders);
         EXPECT_EQ(panel->windowTitle(), c.question.title);
         EXPECT_EQ(panel->labelText(QFileDialog::Accept), c.question.acceptTitle);
         EXPECT_EQ(panel->labelText(QFileDialog::FileName), QStringLiteral("Folder:"));
@@ -89,7 +89,7 @@ TEST(FolderPanel, AnswersWithTheChosenFolderAndRemembersOnlyWhereTheFolderToScan
     FakeHome home;
     TreeBuilder tree;
     tree.folder(QStringLiteral("scanned/project")).folder(QStringLiteral("ignored/cache"));
-    forgetConfirmedFolders();
+    DialogFolders folders;
     const FolderQuestion toScan{QStringLiteral("Scan?"), QString(), QStringLiteral("Scan"), QString(), true};
     const FolderQuestion toIgnore{QStringLiteral("Ignore?"), QString(), QStringLiteral("Use Folder"),
                                   tree.path(QStringLiteral("ignored"))};
@@ -106,37 +106,38 @@ TEST(FolderPanel, AnswersWithTheChosenFolderAndRemembersOnlyWhereTheFolderToScan
 
     {
         ModalPanelWatch<QFileDialog> cancel([](QFileDialog &panel) { panel.reject(); });
-        EXPECT_EQ(askWithFolderPanel(nullptr, toScan), std::nullopt);
+        EXPECT_EQ(askWithFolderPanel(nullptr, toScan, folders), std::nullopt);
         EXPECT_EQ(cancel.answered(), 1);
     }
-    EXPECT_EQ(startFolderOf(FileDialogKind::scanFolder), home.path()) << "a cancel remembers nothing";
+    EXPECT_EQ(folders.startFolder(FileDialogKind::scanFolder), home.path()) << "a cancel remembers nothing";
     {
         ModalPanelWatch<QFileDialog> accept(choose(tree.path(QStringLiteral("ignored/cache"))));
-        const std::optional<QString> chosen = askWithFolderPanel(nullptr, toIgnore);
+        const std::optional<QString> chosen = askWithFolderPanel(nullptr, toIgnore, folders);
         ASSERT_TRUE(chosen.has_value());
         EXPECT_EQ(canonical(*chosen), canonical(tree.path(QStringLiteral("ignored/cache"))));
     }
-    EXPECT_EQ(startFolderOf(FileDialogKind::scanFolder), home.path()) << "another question's folder is not kept";
+    EXPECT_EQ(folders.startFolder(FileDialogKind::scanFolder), home.path()) << "another question's folder is not kept";
     {
         // Nor that of one that names no start folder: it opens at home.
         const FolderQuestion anywhere{QStringLiteral("Which?"), QString(), QStringLiteral("Use Folder"), QString()};
-        EXPECT_EQ(canonical(makeFolderPanel(nullptr, anywhere)->directory().absolutePath()), canonical(home.path()));
+        EXPECT_EQ(canonical(makeFolderPanel(nullptr, anywhere, folders)->directory().absolutePath()),
+                  canonical(home.path()));
         ModalPanelWatch<QFileDialog> accept(choose(tree.path(QStringLiteral("ignored"))));
-        ASSERT_TRUE(askWithFolderPanel(nullptr, anywhere).has_value());
+        ASSERT_TRUE(askWithFolderPanel(nullptr, anywhere, folders).has_value());
     }
-    EXPECT_EQ(startFolderOf(FileDialogKind::scanFolder), home.path()) << "a question without a start is not the scan's";
+    EXPECT_EQ(folders.startFolder(FileDialogKind::scanFolder), home.path())
+        << "a question without a start is not the scan's";
     {
         ModalPanelWatch<QFileDialog> accept(choose(tree.path(QStringLiteral("scanned/project"))));
-        const std::optional<QString> chosen = askWithFolderPanel(nullptr, toScan);
+        const std::optional<QString> chosen = askWithFolderPanel(nullptr, toScan, folders);
         ASSERT_TRUE(chosen.has_value());
         EXPECT_EQ(canonical(*chosen), canonical(tree.path(QStringLiteral("scanned/project"))));
     }
-    EXPECT_EQ(canonical(startFolderOf(FileDialogKind::scanFolder)),
+    EXPECT_EQ(canonical(folders.startFolder(FileDialogKind::scanFolder)),
               canonical(tree.path(QStringLiteral("scanned/project"))));
-    const std::unique_ptr<QFileDialog> again = makeFolderPanel(nullptr, toScan);
+    const std::unique_ptr<QFileDialog> again = makeFolderPanel(nullptr, toScan, folders);
     EXPECT_EQ(canonical(again->directory().absolutePath()), canonical(tree.path(QStringLiteral("scanned/project"))))
         << "the next folder to scan is asked where the last was chosen";
-    forgetConfirmedFolders();
 }
 
 } // namespace

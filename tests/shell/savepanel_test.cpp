@@ -24,7 +24,7 @@ QByteArray contentsOf(const QString &path)
 
 TEST(SavePanel, AsksForAJsonFileWithTheSuggestedName)
 {
-    const std::unique_ptr<QFileDialog> panel = makeSavePanel(u"tarnel-clean-report.json"_s);
+    const std::unique_ptr<QFileDialog> panel = makeSavePanel(u"tarnel-clean-report.json"_s, DialogFolders());
     EXPECT_EQ(panel->acceptMode(), QFileDialog::AcceptSave);
     EXPECT_EQ(panel->fileMode(), QFileDialog::AnyFile);
     EXPECT_EQ(panel->defaultSuffix(), u"json"_s);

@@ -318,8 +318,9 @@ QList<bool> inkedColumns(QWidget *widget)
 TEST(LinkButton, ASymbolBeforeTheTitleIsDrawnAndLeavesTheTitleWhole)
 {
     const QString title = QStringLiteral("History");
-    const std::unique_ptr<LinkButton> plain(linkButton(title, QStringLiteral("plain"), AppTheme::textSecondary()));
-    const std::unique_ptr<LinkButton> back(backButton(title, QStringLiteral("back")));
+    const std::unique_ptr<orv::ORVPlainButton> plain(
+        linkButton(title, QStringLiteral("plain"), AppTheme::textSecondary()));
+    const std::unique_ptr<orv::ORVPlainButton> back(backButton(title, QStringLiteral("back")));
     const QList<bool> titleColumns = inkedColumns(plain.get());
     const QList<bool> backColumns = inkedColumns(back.get());
     EXPECT_GE(backColumns.count(true), titleColumns.count(true) + 2);
@@ -333,7 +334,7 @@ TEST(LinkButton, ASymbolBeforeTheTitleIsDrawnAndLeavesTheTitleWhole)
     const qsizetype titleStart = backColumns.indexOf(true, symbolEnd);
     ASSERT_GT(titleStart, symbolEnd);
     EXPECT_LE(symbolEnd - symbolStart, linkSymbolSide * ratio);
-    EXPECT_GE(titleStart - symbolEnd, (AppLayout::linkSymbolSpacing - 1) * ratio);
+    EXPECT_GE(titleStart - symbolEnd, (orv::ORVSpacing::xs - 1) * ratio);
 }
 
 // A panel given a fill paints it itself, over whatever lies behind it.

@@ -28,6 +28,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -438,11 +439,14 @@ TEST(StartedWindow, OpensWithinItsScreensArea)
 
 // The window as main() starts it, with nothing handed in: "Add Folder…" in
 // the first run and "Re-grant Access" in Settings open the shell's own
-// panel over the window, in the words of the folder to scan.
-TEST(StartedWindow, TheFolderButtonsOpenTheShellsPanel)
+// panel over the window, in the words of the folder to scan, and the second
+// opens where the first was chosen.
+TEST(StartedWindow, TheFolderButtonsOpenTheShellsPanelWhereTheLastFolderWasChosen)
 {
     orv::ORVMotion::setAnimationsEnabled(false);
     const tarnel::testing::FakeHome home;
+    const QString chosen = home.path() + u"/Code/work"_s;
+    ASSERT_TRUE(QDir().mkpath(chosen));
     const std::unique_ptr<ContentView> window = startApplication(makeWindowScreens());
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -451,12 +455,20 @@ TEST(StartedWindow, TheFolderButtonsOpenTheShellsPanel)
         QString title;
         QString accept;
         QWidget *over = nullptr;
+        QString opensIn;
     };
     QList<Shown> shown;
-    const tarnel::testing::ModalPanelWatch<QFileDialog> panels([&shown](QFileDialog &panel) {
+    const tarnel::testing::ModalPanelWatch<QFileDialog> panels([&shown, &chosen](QFileDialog &panel) {
         shown.append({panel.windowTitle(), panel.labelText(QFileDialog::Accept),
-                      panel.parentWidget() ? panel.parentWidget()->window() : nullptr});
-        panel.reject();
+                      panel.parentWidget() ? panel.parentWidget()->window() : nullptr,
+                      QFileInfo(panel.directory().absolutePath()).canonicalFilePath()});
+        if (shown.size() > 1) {
+            panel.reject();
+            return;
+        }
+        // Gone into the folder and confirmed, as a user does.
+        panel.setDirectory(chosen);
+        static_cast<QDialog &>(panel).accept();
     });
     const auto press = [&window](const QString &name) {
         QCoreApplication::processEvents();
@@ -469,7 +481,8 @@ TEST(StartedWindow, TheFolderButtonsOpenTheShellsPanel)
     press(u"onboarding-choose-folders"_s);
     press(u"folder-step-add-folder"_s);
     ASSERT_EQ(shown.size(), 1) << "\"Add Folder…\" opened no panel";
-    EXPECT_TRUE(window->store().settings().scanRoots().isEmpty()) << "the panel was cancelled";
+    EXPECT_EQ(shown.at(0).opensIn, home.path()) << "nothing was chosen before";
+    EXPECT_EQ(window->store().settings().scanRoots().size(), 1) << "the chosen folder is added";
 
     SettingsStore &settings = window->store().settings();
     settings.setScanRoots({ScanRoot{QUuid::createUuid(), QByteArrayLiteral("gone"), std::nullopt, true}});
@@ -477,6 +490,8 @@ TEST(StartedWindow, TheFolderButtonsOpenTheShellsPanel)
     window->store().navigation().setSelectedSection(AppSection::settings);
     press(u"scan-root-regrant"_s);
     ASSERT_EQ(shown.size(), 2) << "\"Re-grant Access\" opened no panel";
+    EXPECT_EQ(shown.at(1).opensIn, QFileInfo(chosen).canonicalFilePath())
+        << "the folder to scan is asked where the last was chosen";
 
     for (const Shown &panel : shown) {
         EXPECT_EQ(panel.title, u"Choose a Development Folder to Scan"_s);

@@ -1,6 +1,7 @@
 #include "kits/ui/plainbutton.h"
 
 #include "kits/ui/painting.h"
+#include "kits/ui/style.h"
 #include "kits/ui/tokens.h"
 #include "platform/symbols/symbols.h"
 
@@ -9,9 +10,8 @@
 
 namespace orv {
 
-namespace {
-constexpr int kFocusInset = 2;
-}
+static_assert(ORVPlainButton::labelInset >= ORVStyle::focusRingWidth + ORVSpacing::xxs,
+              "the focus ring keeps a gap from the label");
 
 ORVPlainButton::ORVPlainButton(const QString &text, const QColor &color, QWidget *parent)
     : QAbstractButton(parent)
@@ -42,25 +42,21 @@ QSize ORVPlainButton::sizeHint() const
         width += m_symbolSide + (text().isEmpty() ? 0 : ORVSpacing::xs);
         height = std::max(height, m_symbolSide);
     }
-    // Room for the keyboard focus ring around the label.
-    return {width + 2 * kFocusInset, height + 2 * kFocusInset};
+    return {width + 2 * labelInset, height + 2 * labelInset};
 }
 
-//   ┌ 2 ─────────────────────┐  accent ring only with keyboard focus
-//   │  [symbol] xs text       │  no bezel, no fill
-//   └─────────────────────────┘
+//   ┌ labelInset ──────────────┐  the style's ring only with the keyboard's
+//   │  [symbol] xs text         │  focus; no bezel, no fill
+//   └───────────────────────────┘
 void ORVPlainButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
         painter.setOpacity(kDisabledOpacity);
-    if (hasFocus()) {
-        QPen ring(ORVColors::accent(), 1);
-        painter.setPen(ring);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), ORVRadius::sm, ORVRadius::sm);
-    }
-    QRectF box = QRectF(rect()).adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset);
+    if (hasFocus())
+        ORVStyle::drawFocusRing(painter, QRectF(rect()), ORVRadius::sm);
+    QRectF box = QRectF(rect()).adjusted(labelInset, labelInset, -labelInset, -labelInset);
     if (!m_symbol.isEmpty()) {
         const QRectF symbolBox(box.left(), box.center().y() - m_symbolSide / 2.0, m_symbolSide, m_symbolSide);
         tarnel::platform::paintSymbol(painter, symbolBox, m_symbol, m_color);

@@ -214,7 +214,7 @@ void DownloadItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     platform::paintSymbol(*painter, QRectF(geometry.finder).adjusted(2, 2, -2, -2), u"finder"_s, AppTheme::accent());
     // The faint fill alone did not tell a keyboard user where the focus is.
     if (option.state & QStyle::State_HasFocus)
-        orv::ORVStyle::drawFocusRing(*painter, QRectF(option.rect), 4);
+        orv::ORVStyle::drawFocusRing(*painter, QRectF(option.rect), AppLayout::listRowRingRadius);
     painter->restore();
 }
 

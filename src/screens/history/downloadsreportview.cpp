@@ -87,7 +87,7 @@ QWidget *DownloadsReportView::header()
     m_subtitle = textLabel({}, AppTheme::captionFont(), AppTheme::textSecondary(), u"downloads-summary"_s, true);
     m_threshold = new QComboBox;
     m_threshold->setObjectName(u"downloads-threshold"_s);
-    m_threshold->setFixedWidth(120);
+    m_threshold->setFixedWidth(AppLayout::downloadsThresholdMenuWidth);
     m_threshold->setToolTip(texts.thresholdToolTip);
     m_threshold->setAccessibleName(ageThresholdTitle());
     for (DownloadAgeThreshold threshold :
@@ -155,7 +155,7 @@ QWidget *DownloadsReportView::reportBody()
     QWidget *pane = Column{Row{margins(AppLayout::panelPadding), m_picker}.emerge(u"downloads-picker-row"_s), m_stale,
                            stretched(m_sectionContent, 1), m_unreadable}
                         .emerge();
-    pane->setMinimumWidth(460);
+    pane->setMinimumWidth(AppLayout::downloadsFilesMinimumWidth);
     // The sidebar and the files side by side, parted by a hairline: the
     // sidebar's width is fixed, so there is nothing to drag and no grip.
     QWidget *body = Row{m_sidebar, m_sidebarDivider, stretched(pane, 1)}.emerge(u"downloads-report-body"_s);
@@ -179,7 +179,7 @@ QListWidget *DownloadsReportView::sectionSidebar()
     sidebar->setObjectName(u"downloads-sections"_s);
     sidebar->setItemDelegate(new SectionRowDelegate(sidebar));
     sidebar->setFrameShape(QFrame::NoFrame);
-    sidebar->setFixedWidth(220);
+    sidebar->setFixedWidth(AppLayout::downloadsSectionListWidth);
     sidebar->setIconSize(QSize(14, 14));
     for (DownloadsReportSection section : allDownloadsReportSections) {
         auto *item = new QListWidgetItem(symbolIcon(sectionSymbol(section), AppTheme::textSecondary(), 14),

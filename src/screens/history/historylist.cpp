@@ -287,7 +287,7 @@ void HistoryListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
             // The chosen row is lit with focus or without: the ring tells a
             // keyboard user that the list holds the focus.
             if (option.state & QStyle::State_HasFocus)
-                orv::ORVStyle::drawFocusRing(*painter, QRectF(option.rect), 4);
+                orv::ORVStyle::drawFocusRing(*painter, QRectF(option.rect), AppLayout::listRowRingRadius);
         }
     }
 }

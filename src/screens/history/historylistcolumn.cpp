@@ -171,7 +171,7 @@ void HistoryListColumn::makeLoadMore()
     using namespace layouting;
     m_loadMore = linkButton(loadMoreButtonTitle(), u"history-load-more"_s, AppTheme::accent(), loadMoreSymbol());
     // As tall while loading, when the progress stands in for the title.
-    m_loadMore->setMinimumSize(120, m_loadMore->sizeHint().height());
+    m_loadMore->setMinimumSize(AppLayout::loadMoreMinimumWidth, m_loadMore->sizeHint().height());
     m_loadMoreProgress = busyIndicator(u"history-load-more-progress"_s);
     // The progress sits over the button, in place of its title.
     Row{aligned(m_loadMoreProgress, Qt::AlignCenter)}.attachTo(m_loadMore);

@@ -22,11 +22,14 @@ class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
+namespace orv {
+class ORVPlainButton;
+}
+
 namespace tarnel {
 
 class HistoryListModel;
 class HistoryPresenter;
-class LinkButton;
 struct HistoryListState;
 class PersistenceErrorBanner;
 
@@ -74,7 +77,7 @@ private:
     void makeLoadMore();
 
     // Owned by the list view's paging row, which deletes them with the row.
-    QPointer<LinkButton> m_loadMore;
+    QPointer<orv::ORVPlainButton> m_loadMore;
     QPointer<BusyIndicator> m_loadMoreProgress;
 };
 

@@ -35,6 +35,8 @@ namespace tarnel {
 namespace {
 
 constexpr int chartPanelPadding = 24;
+// The corners of the focus ring around a row of the legend.
+constexpr qreal legendRowRingRadius = 6;
 constexpr int chartColumnGap = 32;
 constexpr QSize wideChart(290, 270);
 constexpr QSize narrowChart(250, 230);
@@ -186,7 +188,7 @@ void RepositoryDoughnutChart::mouseReleaseEvent(QMouseEvent *event)
 }
 
 DoughnutLegendRow::DoughnutLegendRow(const RepositoryTreemapSlice &slice, const QString &share, QWidget *parent)
-    : PaintedButton(parent)
+    : PaintedButton(legendRowRingRadius, parent)
     , m_slice(slice)
     , m_share(share)
 {
@@ -226,12 +228,11 @@ void DoughnutLegendRow::paintContent(QPainter &painter)
     painter.setFont(AppTheme::labelFont());
     painter.setPen(AppTheme::textTertiary());
     painter.drawText(r, Qt::AlignRight | Qt::AlignVCenter, m_share);
-    paintFocusRing(painter, 6);
 }
 
 DoughnutRepositoryRow::DoughnutRepositoryRow(const GroupCard &card, const std::optional<ScanGrowthChange> &change,
                                              QWidget *parent)
-    : PaintedButton(parent)
+    : PaintedButton(legendRowRingRadius, parent)
     , m_card(card)
     , m_change(change)
 {
@@ -278,7 +279,6 @@ void DoughnutRepositoryRow::paintContent(QPainter &painter)
     painter.drawText(
         QRectF(left, r.top(), width, r.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
         QFontMetricsF(AppTheme::captionFont()).elidedText(oneLineText(m_card.title), Qt::ElideRight, width));
-    paintFocusRing(painter, 6);
 }
 
 RepositoryDoughnutView::RepositoryDoughnutView(QWidget *parent)

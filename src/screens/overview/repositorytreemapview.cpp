@@ -50,6 +50,8 @@ QString treemapTileKey(const RepositoryTreemapNode &node)
 }
 
 constexpr qreal tileRadius = 8;
+// A segment's corners are square; the ring only softens them.
+constexpr qreal segmentRingRadius = 2;
 constexpr qreal segmentFillOpacity = 0.14;
 constexpr int hoverMilliseconds = 120;
 
@@ -93,7 +95,7 @@ QWidget *legendEntry(const QString &text, const QColor &color)
 
 } // namespace
 
-RepositoryTreemapTileHeader::RepositoryTreemapTileHeader(QWidget *parent) : PaintedButton(parent)
+RepositoryTreemapTileHeader::RepositoryTreemapTileHeader(QWidget *parent) : PaintedButton(tileRadius, parent)
 {
     setObjectName(QStringLiteral("treemapTileHeader"));
 }
@@ -198,10 +200,8 @@ void RepositoryTreemapTileHeader::paintContent(QPainter &painter)
     }
 
     // Title and subtitle.
-    if (fit.titleWidth <= 0) {
-        paintFocusRing(painter, tileRadius);
+    if (fit.titleWidth <= 0)
         return;
-    }
     const QString subtitle = m_rules.showsSubtitle ? treemapNodeSubtitle(m_node) : QString();
     const qreal left = icon.right() + 8;
     const qreal width = std::max(0.0, textRight - left);
@@ -221,11 +221,10 @@ void RepositoryTreemapTileHeader::paintContent(QPainter &painter)
             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
             QFontMetricsF(AppTheme::labelFont()).elidedText(subtitle, Qt::ElideRight, width));
     }
-    paintFocusRing(painter, tileRadius);
 }
 
 RepositoryTreemapSegment::RepositoryTreemapSegment(const TreemapSliceSegment &segment, QWidget *parent)
-    : PaintedButton(parent)
+    : PaintedButton(segmentRingRadius, parent)
     , m_segment(segment)
 {
     setObjectName(QStringLiteral("treemapSegment-") + rawValue(segment.level));
@@ -277,7 +276,6 @@ void RepositoryTreemapSegment::paintContent(QPainter &painter)
         painter.drawText(QRectF(content.left(), top + bytesHeight + gap, content.width() + 1, nameHeight),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, className);
     }
-    paintFocusRing(painter, 2);
 }
 
 RepositoryTreemapTile::RepositoryTreemapTile(QWidget *parent)

@@ -142,7 +142,7 @@ QWidget *CleaningResultView::buildNotes()
 {
     m_notes = glass(Column{margins(AppLayout::panelPadding), Spacing{AppLayout::listLineSpacing}}.bindTo(m_noteLines),
                     AppLayout::panelRadius, AppTheme::panelFill(), u"results-notes"_s);
-    m_notes->setMinimumHeight(32);
+    m_notes->setMinimumHeight(AppLayout::notesPanelMinimumHeight);
     return m_notes;
 }
 

@@ -30,7 +30,7 @@ QWidget *safetyRow(SafetyLevel level, int count, QWidget *parent)
     auto *row = new QWidget(parent);
     row->setObjectName(u"drawer-safety-"_s + rawValue(level));
     QLabel *symbol = symbolLabel(levelSymbol(level), AppTheme::color(level), 10);
-    symbol->setFixedWidth(16);
+    symbol->setFixedWidth(AppLayout::countSymbolColumnWidth);
     symbol->setAlignment(Qt::AlignCenter);
     Row{Spacing{AppLayout::symbolTextSpacing}, symbol,
         textLabel(title(level), AppTheme::captionFont(), AppTheme::textSecondary()), Stretch{},
@@ -68,9 +68,9 @@ CleanPlanDrawer::CleanPlanDrawer(QWidget *parent) : GlassPanel(AppLayout::panelR
     m_protectedNote = protectedRow->findChildren<QLabel *>().last();
     m_protectedNote->setObjectName(u"drawer-protected-note"_s);
     m_primary = mainActionButton(review::primaryTitle(false, std::nullopt, 0), u"drawer-primary"_s, ButtonLook::padded);
-    m_primary->setMinimumHeight(36);
+    m_primary->setMinimumHeight(AppLayout::drawerActionHeight);
     m_export = borderedButton(labels.exportPlan, u"drawer-export"_s, ButtonLook::padded, u"square.and.arrow.up"_s);
-    m_export->setMinimumHeight(36);
+    m_export->setMinimumHeight(AppLayout::drawerActionHeight);
     m_export->setAccessibleName(labels.exportAccessibleName);
     m_export->setAccessibleDescription(labels.exportHint);
     m_export->setToolTip(labels.exportHint);

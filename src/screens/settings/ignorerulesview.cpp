@@ -47,7 +47,7 @@ IgnoreRuleRow::IgnoreRuleRow(const IgnoreRule &rule, QWidget *parent) : QWidget(
                                                    AppTheme::textSecondary(), 13, QStringLiteral("ignore-rule-symbol")),
                                        Qt::AlignCenter)}
                                .emerge();
-    symbolFrame->setFixedWidth(22);
+    symbolFrame->setFixedWidth(AppLayout::ruleSymbolColumnWidth);
     m_title = elidedLabel(QString(), AppTheme::bodyFont(), AppTheme::textPrimary(),
                           QStringLiteral("ignore-rule-title"));
     m_caption = elidedLabel(QString(), AppTheme::labelFont(), AppTheme::textTertiary(),

@@ -63,8 +63,8 @@ layouting::Column welcomeHeader()
 {
     auto *icon = new QLabel;
     icon->setObjectName(QStringLiteral("onboarding-icon"));
-    icon->setFixedSize(56, 56);
-    icon->setPixmap(applicationIcon().pixmap(QSize(56, 56)));
+    icon->setFixedSize(AppLayout::welcomeIconSide, AppLayout::welcomeIconSide);
+    icon->setPixmap(applicationIcon().pixmap(QSize(AppLayout::welcomeIconSide, AppLayout::welcomeIconSide)));
     icon->setScaledContents(true);
     return layouting::Column{layouting::Spacing{AppLayout::rowSpacing}, icon,
                              textLabel(welcomeTitle(), AppTheme::largeTitleFont(), AppTheme::textPrimary(),

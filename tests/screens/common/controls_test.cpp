@@ -260,7 +260,7 @@ TEST(ButtonKeys, ReturnAndEnterPressTheFocusedButtonBeforeAnyWindowShortcut)
     QPushButton *prominent = mainActionButton(QStringLiteral("Review"), QStringLiteral("prominent"));
     QPushButton *symbol = symbolButton(QStringLiteral("xmark"), Qt::white, 12, QStringLiteral("symbol"),
                                        QStringLiteral("Close"), QStringLiteral("Close"));
-    auto *painted = new PaintedButton;
+    auto *painted = new PaintedButton(orv::ORVRadius::sm);
     auto *toggle = new ToggleSwitch(QStringLiteral("Docker"));
     for (QWidget *widget : std::initializer_list<QWidget *>{bordered, prominent, symbol, painted, toggle})
         column->addWidget(widget);
@@ -289,6 +289,70 @@ TEST(ButtonKeys, ReturnAndEnterPressTheFocusedButtonBeforeAnyWindowShortcut)
     QTest::keyClick(toggle, Qt::Key_Return);
     EXPECT_FALSE(toggle->isChecked());
     EXPECT_EQ(shortcutPresses, before + 1);
+}
+
+// A link's focus ring keeps clear of its title at every scale: the window's
+// background shows between the ring and the title's nearest stroke.
+TEST(LinkButton, TheFocusRingKeepsClearOfTheTitle)
+{
+    QWidget window;
+    fillBackground(&window, AppTheme::windowFill());
+    auto *column = new QVBoxLayout(&window);
+    orv::ORVPlainButton *const links[] = {
+        linkButton(QStringLiteral("Clear All"), QStringLiteral("clear-all"), AppTheme::accent()),
+        backButton(QStringLiteral("All Projects"), QStringLiteral("all-projects")),
+    };
+    for (orv::ORVPlainButton *link : links)
+        column->addWidget(link);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto unlike = [](QRgb one, QRgb other) {
+        return std::max({std::abs(qRed(one) - qRed(other)), std::abs(qGreen(one) - qGreen(other)),
+                         std::abs(qBlue(one) - qBlue(other)), std::abs(qAlpha(one) - qAlpha(other))})
+               > 48;
+    };
+    const auto grabbed = [](QWidget *widget) {
+        QCoreApplication::processEvents();
+        return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    for (orv::ORVPlainButton *link : links) {
+        SCOPED_TRACE(link->text().toStdString());
+        link->clearFocus();
+        const QImage without = grabbed(link);
+        link->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(link->hasFocus());
+        const QImage with = grabbed(link);
+        ASSERT_EQ(with.size(), without.size());
+        tarnel::testing::saveScreenshot(
+            link,
+            QStringLiteral("link-focused-%1-x%2").arg(link->objectName(), QString::number(link->devicePixelRatioF())));
+
+        QRect title;
+        for (int y = 0; y < without.height(); ++y) {
+            for (int x = 0; x < without.width(); ++x) {
+                if (unlike(without.pixel(x, y), without.pixel(0, 0)))
+                    title |= QRect(x, y, 1, 1);
+            }
+        }
+        ASSERT_FALSE(title.isEmpty());
+        // The clear pixels between each pixel the ring changed and the
+        // title's box, the fewest of them.
+        int gap = std::max(with.width(), with.height());
+        int ring = 0;
+        for (int y = 0; y < with.height(); ++y) {
+            for (int x = 0; x < with.width(); ++x) {
+                if (!unlike(with.pixel(x, y), without.pixel(x, y)))
+                    continue;
+                ++ring;
+                const int across = std::max({title.left() - x, x - title.right(), 0});
+                const int down = std::max({title.top() - y, y - title.bottom(), 0});
+                gap = std::min(gap, std::max(across, down) - 1);
+            }
+        }
+        EXPECT_GT(ring, 0) << "no ring shows";
+        EXPECT_GE(gap, link->devicePixelRatioF()) << "the ring comes within a point of the title";
+    }
 }
 
 TEST(ConfirmationBox, OpensOnItsSafeChoiceAndReturnPressesTheButtonTabFocused)

@@ -38,19 +38,9 @@ struct OpenSheet {
         sheet->open();
     }
 
-    template <typename T = QWidget>
-    T *find(const QString &name, QWidget *in = nullptr) const
-    {
-        return tarnel::testing::namedChild<T>(in ? in : sheet.data(), name);
-    }
-    bool shows(const QString &name) const
-    {
-        QWidget *widget = sheet->findChild<QWidget *>(name);
-        return widget && widget->isVisibleTo(sheet);
-    }
     ToggleSwitch *switchOf(const IgnoreRule &rule) const
     {
-        return find<ToggleSwitch>(QStringLiteral("ignore-rule-switch"), sheet->row(rule.id()));
+        return namedChild<ToggleSwitch>(sheet->row(rule.id()), QStringLiteral("ignore-rule-switch"));
     }
 };
 
@@ -60,13 +50,13 @@ TEST(IgnoreRulesView, EmptyStateUntilTheComposerAddsTheFirstRule)
 {
     ScreenHarness harness;
     OpenSheet open(harness.store());
-    EXPECT_TRUE(open.shows(QStringLiteral("ignore-rules-empty")));
-    EXPECT_FALSE(open.shows(QStringLiteral("ignore-rules-list")));
-    EXPECT_FALSE(open.shows(QStringLiteral("ignore-rules-banner")));
+    EXPECT_TRUE(visibleChild(open.sheet, QStringLiteral("ignore-rules-empty")));
+    EXPECT_FALSE(visibleChild(open.sheet, QStringLiteral("ignore-rules-list")));
+    EXPECT_FALSE(visibleChild(open.sheet, QStringLiteral("ignore-rules-banner")));
     saveScreenshot(open.sheet, QStringLiteral("ignore-rules-empty"));
     expectLayoutHoldsAsShown(open.sheet, QStringLiteral("ignore rules"), QStringLiteral("empty"));
 
-    QTest::mouseClick(open.find<QPushButton>(QStringLiteral("ignore-rules-add")), Qt::LeftButton);
+    QTest::mouseClick(namedChild<QPushButton>(open.sheet, QStringLiteral("ignore-rules-add")), Qt::LeftButton);
     ASSERT_TRUE(open.sheet->isShowingComposer());
     IgnoreRuleComposer *composer = open.sheet->composer();
     QTest::keyClicks(composer->findChild<QLineEdit *>(QStringLiteral("composer-value")), QStringLiteral("**/dist"));
@@ -77,12 +67,12 @@ TEST(IgnoreRulesView, EmptyStateUntilTheComposerAddsTheFirstRule)
 
     EXPECT_FALSE(open.sheet->isShowingComposer());
     ASSERT_EQ(harness.store().ignoreRules().rules().size(), 1);
-    EXPECT_FALSE(open.shows(QStringLiteral("ignore-rules-empty")));
-    EXPECT_TRUE(open.shows(QStringLiteral("ignore-rules-list")));
+    EXPECT_FALSE(visibleChild(open.sheet, QStringLiteral("ignore-rules-empty")));
+    EXPECT_TRUE(visibleChild(open.sheet, QStringLiteral("ignore-rules-list")));
     IgnoreRuleRow *row = open.sheet->row(harness.store().ignoreRules().rules().at(0).id());
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(open.find<ElidedLabel>(QStringLiteral("ignore-rule-title"), row)->text(), QStringLiteral("**/dist"));
-    EXPECT_EQ(open.find<ElidedLabel>(QStringLiteral("ignore-rule-caption"), row)->text(),
+    EXPECT_EQ(namedChild<ElidedLabel>(row, QStringLiteral("ignore-rule-title"))->text(), QStringLiteral("**/dist"));
+    EXPECT_EQ(namedChild<ElidedLabel>(row, QStringLiteral("ignore-rule-caption"))->text(),
               QStringLiteral("Path pattern \u00B7 Active"));
 }
 
@@ -97,7 +87,7 @@ TEST(IgnoreRulesView, ListsRulesInStoredOrderWithPausedRowsDimmed)
     rules.setEnabled(paused.id(), false);
 
     OpenSheet open(harness.store());
-    EXPECT_TRUE(open.shows(QStringLiteral("ignore-rules-list")));
+    EXPECT_TRUE(visibleChild(open.sheet, QStringLiteral("ignore-rules-list")));
     QList<QWidget *> order;
     for (const IgnoreRule &rule : rules.rules())
         order.append(open.sheet->row(rule.id()));
@@ -108,7 +98,7 @@ TEST(IgnoreRulesView, ListsRulesInStoredOrderWithPausedRowsDimmed)
     EXPECT_DOUBLE_EQ(pausedRow->rowOpacity(), 0.55);
     EXPECT_FALSE(open.switchOf(paused)->isChecked());
     EXPECT_EQ(open.switchOf(paused)->toolTip(), QStringLiteral("Rule is paused"));
-    EXPECT_EQ(open.find<ElidedLabel>(QStringLiteral("ignore-rule-caption"), pausedRow)->text(),
+    EXPECT_EQ(namedChild<ElidedLabel>(pausedRow, QStringLiteral("ignore-rule-caption"))->text(),
               QStringLiteral("Artefact type \u00B7 DerivedData"));
     const IgnoreRule active = rules.rules().at(0);
     EXPECT_DOUBLE_EQ(open.sheet->row(active.id())->rowOpacity(), 1.0);
@@ -143,17 +133,17 @@ TEST(IgnoreRulesView, SwitchingOnTakesMatchesOutOfTheResultSwitchingOffAndRemovi
     EXPECT_FALSE(rules.rules().at(1).enabled());
     EXPECT_EQ(artefactCount(), 1) << "what a paused rule hid comes back only with the next scan";
 
-    QTest::mouseClick(open.find<QPushButton>(QStringLiteral("ignore-rule-remove"), open.sheet->row(blogRule.id())),
+    QTest::mouseClick(namedChild<QPushButton>(open.sheet->row(blogRule.id()), QStringLiteral("ignore-rule-remove")),
                       Qt::LeftButton);
     flushDeletes();
     ASSERT_EQ(rules.rules().size(), 1);
     EXPECT_EQ(open.sheet->row(blogRule.id()), nullptr);
     EXPECT_EQ(artefactCount(), 1);
 
-    QTest::mouseClick(open.find<QPushButton>(QStringLiteral("ignore-rule-remove"), open.sheet->row(shopRule.id())),
+    QTest::mouseClick(namedChild<QPushButton>(open.sheet->row(shopRule.id()), QStringLiteral("ignore-rule-remove")),
                       Qt::LeftButton);
     flushDeletes();
-    EXPECT_TRUE(open.shows(QStringLiteral("ignore-rules-empty")));
+    EXPECT_TRUE(visibleChild(open.sheet, QStringLiteral("ignore-rules-empty")));
 }
 
 TEST(IgnoreRulesView, KeyboardReachesTheSwitchesAndReturnOrEscapeClose)
@@ -174,7 +164,7 @@ TEST(IgnoreRulesView, KeyboardReachesTheSwitchesAndReturnOrEscapeClose)
             EXPECT_FALSE(button->autoDefault()) << button->objectName().toStdString();
         }
     }
-    QSignalSpy finished(open.sheet.data(), &QDialog::finished);
+    QSignalSpy finished(open.sheet, &QDialog::finished);
     QTest::keyClick(toggle, Qt::Key_Return);
     ASSERT_EQ(finished.count(), 1) << "Return is \"Done\"";
 
@@ -208,25 +198,25 @@ TEST(IgnoreRulesView, AFailingSaveShowsTheBannerAgainAfterEachChange)
 
     OpenSheet open(harness.store());
     const auto dismiss = [&open] {
-        ASSERT_TRUE(open.shows(QStringLiteral("ignore-rules-banner")));
-        QTest::mouseClick(
-            open.find<QWidget>(QStringLiteral("dismissButton"), open.find(QStringLiteral("ignore-rules-banner"))),
-            Qt::LeftButton);
+        ASSERT_TRUE(visibleChild(open.sheet, QStringLiteral("ignore-rules-banner")));
+        QTest::mouseClick(namedChild<QWidget>(namedChild(open.sheet, QStringLiteral("ignore-rules-banner")),
+                                              QStringLiteral("dismissButton")),
+                          Qt::LeftButton);
         // The sheet follows the store on the next turn.
         settleEvents();
         flushDeletes();
-        EXPECT_FALSE(open.shows(QStringLiteral("ignore-rules-banner")));
+        EXPECT_FALSE(visibleChild(open.sheet, QStringLiteral("ignore-rules-banner")));
     };
     saveScreenshot(open.sheet, QStringLiteral("ignore-rules-banner"));
     expectLayoutHoldsAsShown(open.sheet, QStringLiteral("ignore rules"), QStringLiteral("banner"));
     // The banner's box ends with it: the rows follow at the list's own inset.
-    QWidget *slot = open.find(QStringLiteral("ignore-rules-banner"));
+    QWidget *slot = namedChild(open.sheet, QStringLiteral("ignore-rules-banner"));
     EXPECT_EQ(slot->geometry().bottom(), slot->parentWidget()->height() - 1);
     dismiss();
     QTest::mouseClick(open.switchOf(rules.rules().at(0)), Qt::LeftButton);
     dismiss();
     QTest::mouseClick(
-        open.find<QPushButton>(QStringLiteral("ignore-rule-remove"), open.sheet->row(rules.rules().at(0).id())),
+        namedChild<QPushButton>(open.sheet->row(rules.rules().at(0).id()), QStringLiteral("ignore-rule-remove")),
         Qt::LeftButton);
     flushDeletes();
     EXPECT_EQ(rules.rules().size(), 1) << "the change stands in memory";

@@ -42,19 +42,12 @@ struct ShownOnboarding {
     }
     ~ShownOnboarding() { orv::ORVMotion::setAnimationsEnabled(true); }
 
-    template <typename T = QWidget>
-    T *find(const QString &name) const
+    void click(const QString &name) const
     {
-        return tarnel::testing::namedChild<T>(&view, name);
+        QTest::mouseClick(namedChild<QAbstractButton>(&view, name), Qt::LeftButton);
     }
-    bool shows(const QString &name) const
-    {
-        QWidget *widget = view.findChild<QWidget *>(name);
-        return widget && widget->isVisibleTo(&view);
-    }
-    void click(const QString &name) const { QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton); }
     void key(int key) const { QTest::keyClick(view.currentStep(), Qt::Key(key)); }
-    QPushButton *start() const { return find<QPushButton>(QStringLiteral("folder-step-start-scan")); }
+    QPushButton *start() const { return namedChild<QPushButton>(&view, QStringLiteral("folder-step-start-scan")); }
 };
 
 } // namespace
@@ -74,7 +67,7 @@ TEST(OnboardingView, ScanDeveloperLocationsAddsTheHomeFoldersOnceAndShowsTheFold
     ASSERT_EQ(roots.size(), 2);
     EXPECT_EQ(roots.at(0).url, harness.home().path() + QStringLiteral("/Documents"));
     EXPECT_EQ(roots.at(1).url, harness.home().path() + QStringLiteral("/Code"));
-    EXPECT_FALSE(flow.shows(QStringLiteral("folder-step-suggestions")));
+    EXPECT_FALSE(visibleChild(&flow.view, QStringLiteral("folder-step-suggestions")));
     EXPECT_FALSE(harness.store().scanSession().hasScanned()) << "the scan starts on the folder step";
 
     flow.click(QStringLiteral("folder-step-back"));
@@ -89,16 +82,16 @@ TEST(OnboardingView, SuggestionsAndRootsComeAndGoWithTheStore)
     makeHomeFolders(harness, {QStringLiteral("Developer"), QStringLiteral("Projects")});
     ShownOnboarding flow(harness.store());
     flow.click(QStringLiteral("onboarding-choose-folders"));
-    EXPECT_TRUE(flow.shows(QStringLiteral("folder-step-no-roots")));
-    EXPECT_TRUE(flow.shows(QStringLiteral("folder-step-suggestion-Projects")));
+    EXPECT_TRUE(visibleChild(&flow.view, QStringLiteral("folder-step-no-roots")));
+    EXPECT_TRUE(visibleChild(&flow.view, QStringLiteral("folder-step-suggestion-Projects")));
     saveScreenshot(&flow.view, QStringLiteral("onboarding-folders-empty"));
     expectLayoutHolds(&flow.view, QStringLiteral("onboarding"), QStringLiteral("folders without roots"));
 
     flow.click(QStringLiteral("folder-step-suggestion-Projects"));
     flushDeletes();
-    EXPECT_FALSE(flow.shows(QStringLiteral("folder-step-no-roots")));
-    EXPECT_FALSE(flow.shows(QStringLiteral("folder-step-suggestion-Projects")));
-    EXPECT_TRUE(flow.shows(QStringLiteral("folder-step-suggestion-Developer")));
+    EXPECT_FALSE(visibleChild(&flow.view, QStringLiteral("folder-step-no-roots")));
+    EXPECT_FALSE(visibleChild(&flow.view, QStringLiteral("folder-step-suggestion-Projects")));
+    EXPECT_TRUE(visibleChild(&flow.view, QStringLiteral("folder-step-suggestion-Developer")));
     harness.answerFolderQuestions([&harness](QWidget *, const FolderQuestion &) -> std::optional<QString> {
         return harness.tree().path(QStringLiteral("<b>client & co"));
     });
@@ -110,11 +103,11 @@ TEST(OnboardingView, SuggestionsAndRootsComeAndGoWithTheStore)
 
     // Removing a home folder root puts it back among the suggestions.
     const ScanRoot projects = harness.store().settings().scanRoots().at(0);
-    QWidget *row = flow.find(QStringLiteral("scan-root-") + projects.id.toString(QUuid::WithoutBraces));
+    QWidget *row = namedChild(&flow.view, QStringLiteral("scan-root-") + projects.id.toString(QUuid::WithoutBraces));
     QTest::mouseClick(row->findChild<QAbstractButton *>(QStringLiteral("scan-root-remove")), Qt::LeftButton);
     flushDeletes();
     EXPECT_EQ(harness.store().settings().scanRoots().size(), 1);
-    EXPECT_TRUE(flow.shows(QStringLiteral("folder-step-suggestion-Projects")));
+    EXPECT_TRUE(visibleChild(&flow.view, QStringLiteral("folder-step-suggestion-Projects")));
 }
 
 TEST(OnboardingView, TheKeyboardAloneReachesAndTriggersEveryActionAndEachShowsItsFocus)
@@ -133,11 +126,11 @@ TEST(OnboardingView, TheKeyboardAloneReachesAndTriggersEveryActionAndEachShowsIt
     saveScreenshot(&flow.view, QStringLiteral("onboarding-welcome-focus"));
 
     // Space on the focused button takes the step.
-    QWidget *choose = flow.find(QStringLiteral("onboarding-choose-folders"));
+    QWidget *choose = namedChild(&flow.view, QStringLiteral("onboarding-choose-folders"));
     choose->setFocus(Qt::TabFocusReason);
     QTest::keyClick(choose, Qt::Key_Space);
     ASSERT_EQ(flow.view.step(), OnboardingView::Step::folders);
-    QWidget *chip = flow.find(QStringLiteral("folder-step-suggestion-Developer"));
+    QWidget *chip = namedChild(&flow.view, QStringLiteral("folder-step-suggestion-Developer"));
     chip->setFocus(Qt::TabFocusReason);
     QTest::keyClick(chip, Qt::Key_Space);
     flushDeletes();
@@ -149,10 +142,10 @@ TEST(OnboardingView, TheKeyboardAloneReachesAndTriggersEveryActionAndEachShowsIt
                              "folder-step-back", "folder-step-start-scan"})
         EXPECT_TRUE(folderNames.contains(QLatin1String(name))) << name << " in " << folderNames.join(' ').toStdString();
     expectPlainFocusRings(folders);
-    flow.find(QStringLiteral("folder-step-suggestion-Projects"))->setFocus(Qt::TabFocusReason);
+    namedChild(&flow.view, QStringLiteral("folder-step-suggestion-Projects"))->setFocus(Qt::TabFocusReason);
     saveScreenshot(&flow.view, QStringLiteral("onboarding-folders-focus"));
 
-    QWidget *remove = flow.find(QStringLiteral("scan-root-remove"));
+    QWidget *remove = namedChild(&flow.view, QStringLiteral("scan-root-remove"));
     remove->setFocus(Qt::TabFocusReason);
     QTest::keyClick(remove, Qt::Key_Space);
     flushDeletes();
@@ -178,7 +171,7 @@ TEST(OnboardingView, EachStepAsItAppearsGivesItsFirstControlTheFocus)
     for (const auto &step : steps) {
         SCOPED_TRACE(step.press);
         // The keyboard alone: Tab to the button, Space on it.
-        QWidget *pressed = flow.find(QLatin1String(step.press));
+        QWidget *pressed = namedChild(&flow.view, QLatin1String(step.press));
         int presses = 0;
         do {
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &flow.view, Qt::Key_Tab);
@@ -317,13 +310,13 @@ TEST(OnboardingView, UnsavableSettingsKeepTheCoverShowTheBannerAndStartNothing)
 
     // The welcome step has its own banner: "Explore" that cannot complete
     // onboarding does not fail silently.
-    EXPECT_FALSE(flow.shows(QStringLiteral("onboarding-welcome-banner")));
+    EXPECT_FALSE(visibleChild(&flow.view, QStringLiteral("onboarding-welcome-banner")));
     flow.click(QStringLiteral("onboarding-explore-sample"));
     EXPECT_FALSE(settings.hasCompletedOnboarding());
     EXPECT_FALSE(harness.store().scanActions().isDemo());
     EXPECT_TRUE(harness.store().scanSession().result().artefacts.isEmpty());
     EXPECT_EQ(flow.view.step(), OnboardingView::Step::welcome);
-    EXPECT_TRUE(flow.shows(QStringLiteral("onboarding-welcome-banner")));
+    EXPECT_TRUE(visibleChild(&flow.view, QStringLiteral("onboarding-welcome-banner")));
     saveScreenshot(&flow.view, QStringLiteral("onboarding-welcome-banner"));
 
     flow.click(QStringLiteral("onboarding-choose-folders"));
@@ -335,7 +328,7 @@ TEST(OnboardingView, UnsavableSettingsKeepTheCoverShowTheBannerAndStartNothing)
     EXPECT_FALSE(harness.store().scanSession().hasScanned());
     EXPECT_FALSE(harness.store().scanSession().isScanning());
     EXPECT_EQ(flow.view.step(), OnboardingView::Step::folders);
-    EXPECT_TRUE(flow.shows(QStringLiteral("folder-step-banner")));
+    EXPECT_TRUE(visibleChild(&flow.view, QStringLiteral("folder-step-banner")));
     saveScreenshot(&flow.view, QStringLiteral("onboarding-folders-banner"));
 }
 
@@ -344,8 +337,8 @@ TEST(OnboardingView, SwitchesWriteAtOnceAndSurviveBack)
     ScreenHarness harness(false);
     ShownOnboarding flow(harness.store());
     flow.click(QStringLiteral("onboarding-choose-folders"));
-    auto *docker = flow.find<ToggleSwitch>(QStringLiteral("folder-step-docker"));
-    auto *swiftPM = flow.find<ToggleSwitch>(QStringLiteral("folder-step-swiftpm"));
+    auto *docker = namedChild<ToggleSwitch>(&flow.view, QStringLiteral("folder-step-docker"));
+    auto *swiftPM = namedChild<ToggleSwitch>(&flow.view, QStringLiteral("folder-step-swiftpm"));
     EXPECT_FALSE(docker->isChecked());
     EXPECT_TRUE(swiftPM->isChecked());
     docker->setFocus();
@@ -499,7 +492,7 @@ TEST(OnboardingView, TheKeyboardStaysInTheStepWhenWhatItWasOnGoes)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&flow.view));
     flow.click(QStringLiteral("onboarding-choose-folders"));
     const auto press = [&flow](const QString &name) {
-        QWidget *button = flow.find(name);
+        QWidget *button = namedChild(&flow.view, name);
         button->setFocus(Qt::TabFocusReason);
         QTest::keyClick(button, Qt::Key_Space);
         flushDeletes();
@@ -543,8 +536,8 @@ TEST(OnboardingView, EachStepsMainActionWearsTheAccentAndTheActionBesideItThePad
             flushDeletes();
         }
         settleEvents();
-        auto *main = flow.find<QPushButton>(QString::fromLatin1(step.mainAction));
-        auto *beside = flow.find<QPushButton>(QString::fromLatin1(step.besideIt));
+        auto *main = namedChild<QPushButton>(&flow.view, QString::fromLatin1(step.mainAction));
+        auto *beside = namedChild<QPushButton>(&flow.view, QString::fromLatin1(step.besideIt));
         ASSERT_TRUE(main->isEnabled()) << step.mainAction;
         EXPECT_EQ(main->height(), beside->height()) << step.mainAction;
         const QColor mainFill = fillOf(main);
@@ -562,7 +555,7 @@ TEST(OnboardingView, TheSampleDataLinkIsDrawnInTheSecondaryTextColour)
 {
     ScreenHarness harness(false);
     ShownOnboarding flow(harness.store());
-    QWidget *link = flow.find(QStringLiteral("onboarding-explore-sample"));
+    QWidget *link = namedChild(&flow.view, QStringLiteral("onboarding-explore-sample"));
     const QImage image = link->grab().toImage();
     const QColor background = image.pixelColor(0, 0);
     QColor strongest = background;

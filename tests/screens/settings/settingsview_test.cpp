@@ -53,26 +53,19 @@ struct ShownSettings {
         window.show();
     }
 
-    template <typename T = QWidget>
-    T *find(const QString &name, const QObject *in = nullptr) const
-    {
-        return tarnel::testing::namedChild<T>(in ? in : view, name);
-    }
-    bool shows(const QString &name) const
-    {
-        QWidget *widget = view->findChild<QWidget *>(name);
-        return widget && widget->isVisibleTo(view);
-    }
     void click(const QString &name, const QObject *in = nullptr) const
     {
-        QTest::mouseClick(find<QAbstractButton>(name, in), Qt::LeftButton);
+        QTest::mouseClick(namedChild<QAbstractButton>(in ? in : view, name), Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     void choose(SettingsCategory category) const { click(QStringLiteral("settings-category-") + rawValue(category)); }
-    QString text(const QString &name, const QObject *in = nullptr) const { return find<QLabel>(name, in)->text(); }
+    QString text(const QString &name, const QObject *in = nullptr) const
+    {
+        return namedChild<QLabel>(in ? in : view, name)->text();
+    }
     QWidget *rootRow(const ScanRoot &root) const
     {
-        return find(QStringLiteral("scan-root-") + root.id.toString(QUuid::WithoutBraces));
+        return namedChild(view, QStringLiteral("scan-root-") + root.id.toString(QUuid::WithoutBraces));
     }
 };
 
@@ -90,13 +83,14 @@ TEST(SettingsScreen, OpensOnScanAndShowsEachCategoryUnderItsHeader)
     ScreenHarness harness;
     ShownSettings settings(harness.store());
     EXPECT_EQ(settings.view->selectedCategory(), SettingsCategory::scan);
-    EXPECT_TRUE(settings.find<QAbstractButton>(QStringLiteral("settings-category-scan"))->isChecked());
+    EXPECT_TRUE(namedChild<QAbstractButton>(settings.view, QStringLiteral("settings-category-scan"))->isChecked());
     EXPECT_EQ(settings.text(QStringLiteral("settings-detail-title")), QStringLiteral("Scan"));
     EXPECT_EQ(settings.text(QStringLiteral("settings-detail-summary")),
               QStringLiteral("Choose where Tarnel looks and how it protects active work."));
-    EXPECT_TRUE(settings.shows(QStringLiteral("settings-footnote")));
+    EXPECT_TRUE(visibleChild(settings.view, QStringLiteral("settings-footnote")));
     EXPECT_NE(settings.view->findChild<QWidget *>(QStringLiteral("settings-detail-scroll")), nullptr);
-    EXPECT_LE(settings.find(QStringLiteral("settings-detail-content"))->width(), SettingsView::maximumContentWidth);
+    EXPECT_LE(namedChild(settings.view, QStringLiteral("settings-detail-content"))->width(),
+              SettingsView::maximumContentWidth);
 
     for (SettingsCategory category : allCases<SettingsCategory>()) {
         settings.choose(category);
@@ -148,8 +142,8 @@ TEST(SettingsScreen, TheChosenCategorysRowIsLitByAFaintWhite)
     ScreenHarness harness;
     ShownSettings settings(harness.store());
     settings.choose(SettingsCategory::cleaning);
-    auto *chosen = settings.find<QAbstractButton>(u"settings-category-cleaning"_s);
-    auto *other = settings.find<QAbstractButton>(u"settings-category-scan"_s);
+    auto *chosen = namedChild<QAbstractButton>(settings.view, u"settings-category-cleaning"_s);
+    auto *other = namedChild<QAbstractButton>(settings.view, u"settings-category-scan"_s);
     ASSERT_TRUE(chosen->isChecked());
     ASSERT_FALSE(other->isChecked());
     const QImage image = settings.view->grab().toImage();
@@ -189,7 +183,8 @@ TEST(SettingsScreen, ACategorysSymbolStandsInTheMiddleOfItsRow)
     };
     for (const SettingsCategory category : {SettingsCategory::cleaning, SettingsCategory::ignoreRules}) {
         SCOPED_TRACE(rawValue(category).toStdString());
-        auto *row = settings.find<QAbstractButton>(QStringLiteral("settings-category-") + rawValue(category));
+        auto *row = namedChild<QAbstractButton>(settings.view,
+                                                QStringLiteral("settings-category-") + rawValue(category));
         ASSERT_FALSE(row->isChecked());
         const QImage shown = row->grab().toImage();
         const qreal ratio = shown.devicePixelRatio();
@@ -215,7 +210,7 @@ TEST(SettingsScreen, TheIgnoreRulesCountStandsAtTheRowsEnd)
     ScreenHarness harness;
     ShownSettings settings(harness.store());
     settings.choose(SettingsCategory::scan);
-    auto *row = settings.find<QAbstractButton>(QStringLiteral("settings-category-ignoreRules"));
+    auto *row = namedChild<QAbstractButton>(settings.view, QStringLiteral("settings-category-ignoreRules"));
     const QImage without = row->grab().toImage();
     harness.store().ignoreRules().add(IgnoreRule(IgnoreRule::Kind::pathPattern, QStringLiteral("**/a")));
     settleEvents();
@@ -269,7 +264,7 @@ TEST(SettingsScreen, IgnoreRulesRowCountsEveryRuleAndTheSummaryFollowsTheSheet)
 {
     ScreenHarness harness;
     ShownSettings settings(harness.store());
-    auto *row = settings.find<QAbstractButton>(QStringLiteral("settings-category-ignoreRules"));
+    auto *row = namedChild<QAbstractButton>(settings.view, QStringLiteral("settings-category-ignoreRules"));
     settings.choose(SettingsCategory::ignoreRules);
     EXPECT_EQ(settings.text(QStringLiteral("settings-ignore-rules-summary")), QStringLiteral("No ignore rules yet"));
     EXPECT_EQ(row->accessibleDescription(), QString());
@@ -303,10 +298,10 @@ TEST(SettingsScreen, BothStoresErrorsShowInOrderAndAreDismissedApart)
     ScreenHarness harness(false, {{QStringLiteral("settings.json"), QByteArrayLiteral("[1, 2")},
                                   {QStringLiteral("ignore-rules.json"), QByteArrayLiteral("{\"schemaVersion\": 99}")}});
     ShownSettings settings(harness.store());
-    QWidget *settingsBanner = settings.find(QStringLiteral("settings-banner-settings"));
-    QWidget *rulesBanner = settings.find(QStringLiteral("settings-banner-ignore-rules"));
-    ASSERT_TRUE(settings.shows(QStringLiteral("settings-banner-settings")));
-    ASSERT_TRUE(settings.shows(QStringLiteral("settings-banner-ignore-rules")));
+    QWidget *settingsBanner = namedChild(settings.view, QStringLiteral("settings-banner-settings"));
+    QWidget *rulesBanner = namedChild(settings.view, QStringLiteral("settings-banner-ignore-rules"));
+    ASSERT_TRUE(visibleChild(settings.view, QStringLiteral("settings-banner-settings")));
+    ASSERT_TRUE(visibleChild(settings.view, QStringLiteral("settings-banner-ignore-rules")));
     settings.window.resize(1000, 901); // lay out
     QCoreApplication::processEvents();
     EXPECT_LT(settingsBanner->y(), rulesBanner->y());
@@ -320,11 +315,11 @@ TEST(SettingsScreen, BothStoresErrorsShowInOrderAndAreDismissedApart)
     saveScreenshot(settings.view, QStringLiteral("settings-banners"));
 
     settings.click(QStringLiteral("dismissButton"), settingsBanner);
-    EXPECT_FALSE(settings.shows(QStringLiteral("settings-banner-settings")));
-    EXPECT_TRUE(settings.shows(QStringLiteral("settings-banner-ignore-rules")));
+    EXPECT_FALSE(visibleChild(settings.view, QStringLiteral("settings-banner-settings")));
+    EXPECT_TRUE(visibleChild(settings.view, QStringLiteral("settings-banner-ignore-rules")));
     EXPECT_TRUE(harness.store().ignoreRules().persistenceErrorMessage().has_value());
     settings.click(QStringLiteral("dismissButton"), rulesBanner);
-    EXPECT_FALSE(settings.shows(QStringLiteral("settings-banner-ignore-rules")));
+    EXPECT_FALSE(visibleChild(settings.view, QStringLiteral("settings-banner-ignore-rules")));
 }
 
 TEST(SettingsScreen, DownloadsSwitchSavesAtOnceAndKeepsTheScansAuthorisation)
@@ -333,7 +328,7 @@ TEST(SettingsScreen, DownloadsSwitchSavesAtOnceAndKeepsTheScansAuthorisation)
     harness.showScan(ScreenHarness::resultOf({harness.folderItem(QStringLiteral("shop/node_modules"))}));
     ShownSettings settings(harness.store());
     settings.choose(SettingsCategory::otherFolders);
-    auto *row = settings.find<SettingToggleRow>(QStringLiteral("setting-downloads-report"));
+    auto *row = namedChild<SettingToggleRow>(settings.view, QStringLiteral("setting-downloads-report"));
     QTest::mouseClick(row->toggle(), Qt::LeftButton);
     EXPECT_TRUE(harness.store().settings().downloadsReportEnabled());
     EXPECT_TRUE(settingsFile(harness).value(QStringLiteral("downloadsReportEnabled")).toBool());
@@ -404,21 +399,21 @@ TEST(SettingsScreen, RootRowsShowTheirThreeStates)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QWidget *row = settings.rootRow(c.root);
-        EXPECT_EQ(settings.find<ElidedLabel>(QStringLiteral("scan-root-name"), row)->text(), c.shownName);
-        EXPECT_EQ(settings.find<ElidedLabel>(QStringLiteral("scan-root-path"), row)->text(), c.path);
+        EXPECT_EQ(namedChild<ElidedLabel>(row, QStringLiteral("scan-root-name"))->text(), c.shownName);
+        EXPECT_EQ(namedChild<ElidedLabel>(row, QStringLiteral("scan-root-path"))->text(), c.path);
         EXPECT_EQ(row->findChild<QWidget *>(QStringLiteral("scan-root-regrant")) != nullptr, c.regrant);
         EXPECT_EQ(row->findChild<QWidget *>(QStringLiteral("scan-root-access")) != nullptr, !c.regrant);
     }
-    EXPECT_TRUE(settings.find<QPushButton>(QStringLiteral("settings-scan-these-folders"))->isEnabled());
+    EXPECT_TRUE(namedChild<QPushButton>(settings.view, QStringLiteral("settings-scan-these-folders"))->isEnabled());
     saveScreenshot(settings.view, QStringLiteral("settings-root-states"));
 
     store.setScanRoots({unavailable});
     settleEvents();
-    EXPECT_FALSE(settings.find<QPushButton>(QStringLiteral("settings-scan-these-folders"))->isEnabled());
+    EXPECT_FALSE(namedChild<QPushButton>(settings.view, QStringLiteral("settings-scan-these-folders"))->isEnabled());
     store.setScanRoots({});
     settleEvents();
-    EXPECT_TRUE(settings.shows(QStringLiteral("settings-no-roots")));
-    EXPECT_FALSE(settings.find<QPushButton>(QStringLiteral("settings-scan-these-folders"))->isEnabled());
+    EXPECT_TRUE(visibleChild(settings.view, QStringLiteral("settings-no-roots")));
+    EXPECT_FALSE(namedChild<QPushButton>(settings.view, QStringLiteral("settings-scan-these-folders"))->isEnabled());
 }
 
 TEST(SettingsScreen, RegrantKeepsTheRootsIdAndPlaceAndNeverLeavesAFolderTwice)
@@ -475,7 +470,7 @@ TEST(SettingsScreen, QuickAddChipsVanishOnceTheirFolderIsARoot)
     ScreenHarness harness;
     makeHomeFolders(harness, {QStringLiteral("Code"), QStringLiteral("Workspace")});
     ShownSettings settings(harness.store());
-    EXPECT_TRUE(settings.shows(QStringLiteral("settings-quick-add")));
+    EXPECT_TRUE(visibleChild(settings.view, QStringLiteral("settings-quick-add")));
     // The block is its lead space, its title and its chips, and nothing below
     // them: the scan button follows at the column's own spacing.
     QWidget *quickAdd = settings.view->findChild<QWidget *>(QStringLiteral("settings-quick-add"));
@@ -485,9 +480,9 @@ TEST(SettingsScreen, QuickAddChipsVanishOnceTheirFolderIsARoot)
     EXPECT_EQ(block->itemAt(block->count() - 1)->geometry().bottom() + 1, quickAdd->height());
     settings.click(QStringLiteral("settings-quick-add-Code"));
     EXPECT_EQ(settings.view->findChild<QWidget *>(QStringLiteral("settings-quick-add-Code")), nullptr);
-    EXPECT_TRUE(settings.shows(QStringLiteral("settings-quick-add-Workspace")));
+    EXPECT_TRUE(visibleChild(settings.view, QStringLiteral("settings-quick-add-Workspace")));
     settings.click(QStringLiteral("settings-quick-add-Workspace"));
-    EXPECT_FALSE(settings.shows(QStringLiteral("settings-quick-add")));
+    EXPECT_FALSE(visibleChild(settings.view, QStringLiteral("settings-quick-add")));
     EXPECT_EQ(harness.store().settings().scanRoots().size(), 3);
 }
 
@@ -495,7 +490,7 @@ TEST(SettingsScreen, RecentActivityMenuIsDimmedWhileProtectionIsOffAndKeepsItsVa
 {
     ScreenHarness harness;
     ShownSettings settings(harness.store());
-    auto *menu = settings.find<QComboBox>(QStringLiteral("setting-recent-activity-menu"));
+    auto *menu = namedChild<QComboBox>(settings.view, QStringLiteral("setting-recent-activity-menu"));
     QStringList choices;
     for (int i = 0; i < menu->count(); ++i)
         choices.append(menu->itemText(i));
@@ -505,7 +500,7 @@ TEST(SettingsScreen, RecentActivityMenuIsDimmedWhileProtectionIsOffAndKeepsItsVa
     menu->setCurrentIndex(2);
     EXPECT_EQ(harness.store().settings().scanSettings().recentActivityWindow, RecentActivityWindow::d7);
 
-    auto *protect = settings.find<SettingToggleRow>(QStringLiteral("setting-protect-recently-active"));
+    auto *protect = namedChild<SettingToggleRow>(settings.view, QStringLiteral("setting-protect-recently-active"));
     QTest::mouseClick(protect->toggle(), Qt::LeftButton);
     EXPECT_FALSE(harness.store().settings().scanSettings().protectRecentlyActive);
     // The switch writes the store; the menu follows it on the next turn.
@@ -525,7 +520,7 @@ TEST(SettingsScreen, ScanTheseFoldersReadsScanningWhileTheScanRuns)
     ScreenHarness harness;
     ScriptedScanEngine &engine = harness.useScriptedEngine();
     ShownSettings settings(harness.store());
-    auto *scan = settings.find<QPushButton>(QStringLiteral("settings-scan-these-folders"));
+    auto *scan = namedChild<QPushButton>(settings.view, QStringLiteral("settings-scan-these-folders"));
     EXPECT_EQ(scan->text(), QStringLiteral("Scan These Folders"));
     QTest::mouseClick(scan, Qt::LeftButton);
     ASSERT_EQ(engine.startCount(), 1);
@@ -546,7 +541,7 @@ TEST(SettingsScreen, TabReachesEveryControlAndSpaceFlipsSwitches)
     settings.choose(SettingsCategory::cleaning);
     settings.window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&settings.window));
-    settings.find(QStringLiteral("settings-category-cleaning"))->setFocus();
+    namedChild(settings.view, QStringLiteral("settings-category-cleaning"))->setFocus();
 
     QSet<QWidget *> reached;
     for (int i = 0; i < 40; ++i) {
@@ -563,13 +558,13 @@ TEST(SettingsScreen, TabReachesEveryControlAndSpaceFlipsSwitches)
             EXPECT_TRUE(reached.contains(control)) << control->objectName().toStdString();
         }
     }
-    QWidget *cleaning = settings.find(QStringLiteral("settings-category-cleaning"));
+    QWidget *cleaning = namedChild(settings.view, QStringLiteral("settings-category-cleaning"));
     cleaning->setFocus();
     QTest::keyClick(cleaning, Qt::Key_Down);
     EXPECT_EQ(settings.view->selectedCategory(), SettingsCategory::firstRun);
     settings.choose(SettingsCategory::cleaning);
 
-    auto *report = settings.find<SettingToggleRow>(QStringLiteral("setting-show-report"));
+    auto *report = namedChild<SettingToggleRow>(settings.view, QStringLiteral("setting-show-report"));
     report->toggle()->setFocus();
     QTest::keyClick(report->toggle(), Qt::Key_Space);
     EXPECT_FALSE(harness.store().settings().showReportAfterCleaning());
@@ -593,7 +588,7 @@ TEST(SettingsScreen, EveryControlTabReachesShowsItsFocusPlainly)
             const QStringList names = objectNames(reached);
             EXPECT_TRUE(names.contains(QStringLiteral("settings-quick-add-Projects"))) << names.join(' ').toStdString();
             EXPECT_TRUE(names.contains(QStringLiteral("scan-root-remove"))) << names.join(' ').toStdString();
-            settings.find(QStringLiteral("settings-quick-add-Projects"))->setFocus(Qt::TabFocusReason);
+            namedChild(settings.view, QStringLiteral("settings-quick-add-Projects"))->setFocus(Qt::TabFocusReason);
             saveScreenshot(&settings.window, QStringLiteral("settings-scan-focus"));
         }
     }
@@ -706,12 +701,12 @@ TEST(SettingsScreen, EverySettingsRowShowsOnItsPageInItsPlaceWithItsTextsAndFlip
         SCOPED_TRACE(setting.key.toStdString());
         settings.choose(pageOf(setting.place));
         if (setting.isMenu) {
-            auto *row = settings.find(setting.objectName, settings.view->page());
+            auto *row = namedChild(settings.view->page(), setting.objectName);
             ASSERT_NE(row, nullptr);
             EXPECT_EQ(row->findChild<QComboBox *>()->accessibleName(), setting.texts.title);
             continue;
         }
-        auto *row = settings.find<SettingToggleRow>(setting.objectName, settings.view->page());
+        auto *row = namedChild<SettingToggleRow>(settings.view->page(), setting.objectName);
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(settings.text(QStringLiteral("row-title"), row), setting.texts.title);
         EXPECT_EQ(settings.text(QStringLiteral("row-detail"), row), setting.texts.detail);
