@@ -36,6 +36,7 @@ struct HolderRecord {
     qint64 processId = 0;
     QString socketFolder;                // where it listens
     std::optional<QString> notListening; // why it listens nowhere
+    bool holdsTheLock = false;           // the kernel says its process holds the flock
 };
 
 namespace {
@@ -127,6 +128,12 @@ std::optional<HolderRecord> holderRecordOf(const QByteArray &contents)
     else if (rest.startsWith(notListeningKey))
         record.notListening = QString::fromUtf8(rest.chopped(1).mid(qsizetype(std::strlen(notListeningKey))));
     return record;
+}
+
+// The process a start may name as the running Tarnel.
+std::optional<qint64> namedProcess(const std::optional<HolderRecord> &holder)
+{
+    return holder && holder->holdsTheLock ? std::optional<qint64>(holder->processId) : std::nullopt;
 }
 
 } // namespace
@@ -258,8 +265,7 @@ InstanceClaim SingleInstance::claim(std::chrono::milliseconds patience)
     const QDeadlineTimer deadline(patience);
     bool waiting = false;
     for (;;) {
-        platform::FileResult<platform::FileLock> lock = platform::FileLock::acquire(m_names.lockFile,
-                                                                                    std::chrono::milliseconds(0));
+        platform::FileResult<platform::FileLock> lock = platform::FileLock::acquire(m_names.lockFile);
         if (lock) {
             m_lock.emplace(std::move(*lock));
             // Only for the words of a later start (the lock is the flock), so
@@ -277,7 +283,7 @@ InstanceClaim SingleInstance::claim(std::chrono::milliseconds patience)
         // moment before it has replaced those of the one before it.
         const std::optional<HolderRecord> holder = liveHolder();
         if (holder && holder->notListening) {
-            m_problem = notListeningHolderText(holder->processId, *holder->notListening);
+            m_problem = notListeningHolderText(namedProcess(holder), *holder->notListening);
             return InstanceClaim::unreachable;
         }
         switch (askHolderToComeForward(holder ? holder->socketFolder : QString())) {
@@ -391,15 +397,23 @@ void SingleInstance::tellLaterStarts(const QByteArray &line)
 std::optional<HolderRecord> SingleInstance::liveHolder() const
 {
     std::optional<HolderRecord> record = holderRecordOf(platform::lockFileContents(m_names.lockFile, maxRecordBytes));
-    if (!record || !processExists(record->processId))
+    if (!record)
+        return std::nullopt;
+    // Anyone may write a process's number into the file, and a gone holder's
+    // number may belong to another process by now: the words count only
+    // where the kernel says that process holds the flock. Where the system
+    // does not say, they count while their process lives, but the process
+    // is not named.
+    const std::optional<QList<qint64>> holders = platform::flockHolders(m_names.lockFile);
+    record->holdsTheLock = holders && holders->contains(record->processId);
+    if (holders ? !record->holdsTheLock : !processExists(record->processId))
         return std::nullopt;
     return record;
 }
 
 std::optional<qint64> SingleInstance::holderProcessId() const
 {
-    const std::optional<HolderRecord> holder = liveHolder();
-    return holder ? std::optional<qint64>(holder->processId) : std::nullopt;
+    return namedProcess(liveHolder());
 }
 
 void SingleInstance::answer(QLocalSocket *socket)

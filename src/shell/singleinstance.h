@@ -104,8 +104,8 @@ public:
     // alone (made when missing); only after claim() gave `running`.
     bool listen();
 
-    // The process that holds the lock, as the lock file says, when such a
-    // process exists.
+    // The process that holds the lock, as the lock file says, when the
+    // kernel says that process holds the lock.
     std::optional<qint64> holderProcessId() const;
 
     const InstanceNames &names() const { return m_names; }
