@@ -74,8 +74,24 @@ TEST(FileLock, AKilledHolderLeavesNothingLockedAndTheKernelNamesOnlyALiveHolder)
     const FileResult<FileLock> other = FileLock::acquire(tree.path(QStringLiteral("other.lock")));
     ASSERT_TRUE(other);
 #if defined(Q_OS_LINUX)
+    // A process waiting for the lock is listed too, and holds nothing.
+    QProcess waiter;
+    waiter.start(flockTool, {QStringLiteral("--exclusive"), QStringLiteral("--no-fork"), path, QStringLiteral("true")});
+    ASSERT_TRUE(waiter.waitForStarted());
+    const QByteArray waiting = "-> FLOCK  ADVISORY  WRITE " + QByteArray::number(waiter.processId()) + ' ';
+    const auto kernelLocks = [] {
+        QFile locks(QStringLiteral("/proc/locks"));
+        return locks.open(QIODevice::ReadOnly) ? locks.readAll() : QByteArray();
+    };
+    waited.restart();
+    while (!kernelLocks().contains(waiting)) {
+        ASSERT_LT(waited.elapsed(), 10'000) << "the waiter never waited";
+        QThread::msleep(10);
+    }
     EXPECT_EQ(flockHolders(path), QList<qint64>{holder.processId()});
     EXPECT_EQ(flockHolders(tree.path(QStringLiteral("other.lock"))), QList<qint64>{qint64(::getpid())});
+    waiter.kill();
+    waiter.waitForFinished(5000);
 #else
     EXPECT_EQ(flockHolders(path), std::nullopt) << "no list of holders to read";
 #endif
