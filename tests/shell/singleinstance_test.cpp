@@ -2,6 +2,7 @@
 
 #include "platform/filelock.h"
 #include "platform/files.h"
+#include "shell/activation.h"
 #include "support/otheruser.h"
 #include "support/scratchmount.h"
 #include "support/treebuilder.h"
