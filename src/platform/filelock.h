@@ -25,14 +25,14 @@ public:
     // Takes the lock, or fails at once: with EWOULDBLOCK while another
     // process holds it, or with the error of creating or opening the lock
     // file. Whatever stands at the path is opened so that it cannot block,
-    // and only a regular file of this user is locked: a link is refused with ELOOP, a folder with
-    // EISDIR, a FIFO, socket or device with notARegularFile, and another
-    // user's file with lockFileOfAnotherUser (unless a live process holds it,
-    // which is EWOULDBLOCK as for any holder). A missing file that cannot be
-    // made fails with the error of making it (EACCES, EROFS, ENOSPC, …),
-    // even where a second try to open it for reading finds nothing. These
-    // refusals' descriptions name the lock file, and the folder where the
-    // file could not be made.
+    // and only a regular file of this user is locked: a link is refused with
+    // ELOOP, a folder with EISDIR, a FIFO, socket or device with
+    // notARegularFile, and another user's file with lockFileOfAnotherUser
+    // (unless a live process holds it, which is EWOULDBLOCK as for any
+    // holder). A missing file that cannot be made fails with the error of
+    // making it (EACCES, EROFS, ENOSPC, …), even where a second try to open
+    // it for reading finds nothing. These refusals' descriptions name the
+    // lock file, and the folder where the file could not be made.
     static FileResult<FileLock> acquire(const QString &lockPath);
 
     FileLock(FileLock &&other) noexcept;
