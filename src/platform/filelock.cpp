@@ -1,15 +1,18 @@
 #include "platform/filelock.h"
 
-#include <QElapsedTimer>
-#include <QThread>
+#include <QFile>
 
-#include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(Q_OS_LINUX)
+#include <sys/sysmacros.h>
+#endif
 
 namespace tarnel::platform {
 
@@ -87,8 +90,7 @@ FileError openFailure(const QString &lockPath, const QByteArray &path, int error
 
 } // namespace
 
-FileResult<FileLock> FileLock::acquire(const QString &lockPath, std::chrono::milliseconds patience,
-                                       const CancellationToken &stop)
+FileResult<FileLock> FileLock::acquire(const QString &lockPath)
 {
     const std::optional<QByteArray> path = pathBytes(lockPath);
     if (!path)
@@ -122,43 +124,19 @@ FileResult<FileLock> FileLock::acquire(const QString &lockPath, std::chrono::mil
         return Failure<FileError>{unusableLockFileError(lockPath, lockFileOfAnotherUser)};
     }
 
-    // Polled rather than blocking, so that a holder that hangs costs the
-    // waiter its patience, never its thread for good, and so that an owner
-    // going away (the application quitting) is not kept waiting.
-    QElapsedTimer waited;
-    waited.start();
-    unsigned long pauseMs = 1;
-    for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return lock;
-        const int error = errno;
-        if (error == EINTR)
-            continue;
-        if (error != EWOULDBLOCK)
-            return Failure<FileError>{lockFileError(error)};
-        if (stop.isCancelled())
-            return Failure<FileError>{lockFileError(ECANCELED)};
-        if (waited.elapsed() >= patience.count())
-            return Failure<FileError>{lockFileError(EWOULDBLOCK)};
-        QThread::msleep(pauseMs);
-        pauseMs = std::min<unsigned long>(pauseMs * 2, 50);
-    }
+    // Never waits: a later start asks the holder instead.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return Failure<FileError>{lockFileError(errno)};
+    return lock;
 }
 
 FileLock::FileLock(FileLock &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
 
-FileLock &FileLock::operator=(FileLock &&other) noexcept
-{
-    if (this != &other) {
-        release();
-        m_fd = std::exchange(other.m_fd, -1);
-    }
-    return *this;
-}
-
 FileLock::~FileLock()
 {
-    release();
+    // Closing the only descriptor of the open file releases its flock.
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 FileResult<void> FileLock::writeContents(const QByteArray &contents)
@@ -185,14 +163,6 @@ FileResult<void> FileLock::writeContents(const QByteArray &contents)
     return {};
 }
 
-void FileLock::release()
-{
-    // Closing the only descriptor of the open file releases its flock.
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
-}
-
 QByteArray lockFileContents(const QString &lockPath, qint64 maxBytes)
 {
     const std::optional<QByteArray> path = pathBytes(lockPath);
@@ -211,5 +181,104 @@ QByteArray lockFileContents(const QString &lockPath, qint64 maxBytes)
     ::close(fd);
     return contents;
 }
+
+#if defined(Q_OS_LINUX)
+
+namespace {
+
+// The device number of the open file `fd`'s file system as the kernel's
+// lists give it, which stat does not always (a file on a btrfs subvolume is
+// stat'ed with a device of the subvolume's own): that of its mount.
+std::optional<dev_t> mountDeviceOf(int fd)
+{
+    QFile info(QStringLiteral("/proc/self/fdinfo/%1").arg(fd));
+    if (!info.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray mountId;
+    for (const QByteArray &line : info.readAll().split('\n')) {
+        if (line.startsWith("mnt_id:"))
+            mountId = line.mid(7).trimmed();
+    }
+    QFile mounts(QStringLiteral("/proc/self/mountinfo"));
+    if (mountId.isEmpty() || !mounts.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray &line : mounts.readAll().split('\n')) {
+        // "36 35 0:32 / /home rw … ": the mount, its parent, major:minor.
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 3 || fields.at(0) != mountId)
+            continue;
+        const QList<QByteArray> numbers = fields.at(2).split(':');
+        bool majorOk = false;
+        bool minorOk = false;
+        const unsigned majorNumber = numbers.size() == 2 ? numbers.at(0).toUInt(&majorOk) : 0;
+        const unsigned minorNumber = numbers.size() == 2 ? numbers.at(1).toUInt(&minorOk) : 0;
+        if (majorOk && minorOk)
+            return makedev(majorNumber, minorNumber);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QList<qint64>> flockHolders(const QString &lockPath)
+{
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const std::optional<QByteArray> path = pathBytes(lockPath);
+    int fd = -1;
+    if (path) {
+        do {
+            fd = ::open(path->constData(), O_PATH | O_CLOEXEC | O_NOFOLLOW);
+        } while (fd < 0 && errno == EINTR);
+    }
+    // Nothing holds a lock on a file that is not there.
+    if (fd < 0)
+        return QList<qint64>{};
+    struct stat st {};
+    const bool found = ::fstat(fd, &st) == 0;
+    const std::optional<dev_t> mountDevice = found ? mountDeviceOf(fd) : std::nullopt;
+    ::close(fd);
+    if (!found)
+        return QList<qint64>{};
+
+    QList<qint64> holders;
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        // "1: FLOCK  ADVISORY  WRITE 1234 fe:00:10952774 0 EOF", the device's
+        // numbers in hex. A process waiting for the lock is listed as
+        // "1: -> FLOCK …" and holds nothing; a holder whose number this
+        // process cannot see is listed as 0.
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || fields.at(1) != "FLOCK" || fields.at(2) != "ADVISORY" || fields.at(3) != "WRITE")
+            continue;
+        const QList<QByteArray> place = fields.at(5).split(':');
+        if (place.size() != 3)
+            continue;
+        bool majorOk = false;
+        bool minorOk = false;
+        bool inodeOk = false;
+        bool processOk = false;
+        const dev_t device = makedev(place.at(0).toUInt(&majorOk, 16), place.at(1).toUInt(&minorOk, 16));
+        const qulonglong inode = place.at(2).toULongLong(&inodeOk);
+        const qint64 processId = fields.at(4).toLongLong(&processOk);
+        if (!majorOk || !minorOk || !inodeOk || !processOk || inode != qulonglong(st.st_ino))
+            continue;
+        if ((device == st.st_dev || device == mountDevice) && processId > 0)
+            holders << processId;
+    }
+    return holders;
+}
+
+#else
+
+std::optional<QList<qint64>> flockHolders(const QString &lockPath)
+{
+    // This system keeps no list of flock holders a process can read.
+    Q_UNUSED(lockPath);
+    return std::nullopt;
+}
+
+#endif
 
 } // namespace tarnel::platform

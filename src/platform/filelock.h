@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/cancellation.h"
 #include "platform/files.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
-#include <chrono>
+#include <optional>
 
 namespace tarnel::platform {
 
@@ -17,31 +17,25 @@ namespace tarnel::platform {
 // that share a folder but not their flocks it holds nothing: a file that
 // several machines change is guarded by a CreationLock.
 //
-// The lock file is created when missing and never removed: removing it while
-// another process waits on it would let two holders in at once.
+// The lock file is created when missing and never removed: removing it
+// between another process's open and its flock would let two holders in at
+// once.
 class FileLock final {
 public:
-    // How long acquire waits for another holder by default: far longer than
-    // any store's read and write take.
-    static constexpr std::chrono::milliseconds defaultPatience{30'000};
-
-    // Takes the lock, waiting while another process holds it. Fails with
-    // EWOULDBLOCK after `patience`, with ECANCELED once `stop` is cancelled,
-    // or with the error of creating or opening the lock file. Whatever stands
-    // at the path is opened so that it cannot block, and only a regular file
-    // of this user is locked: a link is refused with ELOOP, a folder with
-    // EISDIR, a FIFO, socket or device with notARegularFile, and another
-    // user's file with lockFileOfAnotherUser (unless a live process holds it,
-    // which is EWOULDBLOCK as for any holder). A missing file that cannot be
-    // made fails with the error of making it (EACCES, EROFS, ENOSPC, …),
-    // even where a second try to open it for reading finds nothing. These
-    // refusals' descriptions name the lock file, and the folder where the
-    // file could not be made.
-    static FileResult<FileLock> acquire(const QString &lockPath, std::chrono::milliseconds patience = defaultPatience,
-                                        const CancellationToken &stop = CancellationToken::never());
+    // Takes the lock, or fails at once: with EWOULDBLOCK while another
+    // process holds it, or with the error of creating or opening the lock
+    // file. Whatever stands at the path is opened so that it cannot block,
+    // and only a regular file of this user is locked: a link is refused with
+    // ELOOP, a folder with EISDIR, a FIFO, socket or device with
+    // notARegularFile, and another user's file with lockFileOfAnotherUser
+    // (unless a live process holds it, which is EWOULDBLOCK as for any
+    // holder). A missing file that cannot be made fails with the error of
+    // making it (EACCES, EROFS, ENOSPC, …), even where a second try to open
+    // it for reading finds nothing. These refusals' descriptions name the
+    // lock file, and the folder where the file could not be made.
+    static FileResult<FileLock> acquire(const QString &lockPath);
 
     FileLock(FileLock &&other) noexcept;
-    FileLock &operator=(FileLock &&other) noexcept;
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
     ~FileLock();
@@ -53,7 +47,6 @@ public:
 
 private:
     explicit FileLock(int fd) : m_fd(fd) {}
-    void release();
 
     int m_fd = -1;
 };
@@ -66,5 +59,12 @@ inline constexpr int lockFileOfAnotherUser = EUSERS;
 // The first bytes of a lock file, read so that nothing at the path can block
 // the reader: empty for anything but a regular file.
 QByteArray lockFileContents(const QString &lockPath, qint64 maxBytes = 256);
+
+// The processes that hold an exclusive flock on the file at `lockPath`, as
+// the kernel lists them (Linux's /proc/locks), numbered as this process sees
+// them: a holder in a PID namespace this one cannot see is left out. Nothing
+// where the system keeps no such list or it cannot be read; what a lock file
+// says of its holder is only ever a claim, this is the kernel's word.
+std::optional<QList<qint64>> flockHolders(const QString &lockPath);
 
 } // namespace tarnel::platform

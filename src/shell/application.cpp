@@ -1,9 +1,9 @@
 #include "shell/application.h"
 
+#include "shell/activation.h"
 #include "shell/appservices.h"
 #include "shell/branding.h"
 #include "shell/instancetexts.h"
-#include "shell/singleinstance.h"
 #include "widgets/apptheme.h"
 
 #include "kits/ui/style.h"

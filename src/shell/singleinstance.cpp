@@ -9,40 +9,26 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QLocalSocket>
-#include <QLoggingCategory>
 #include <QThread>
-#include <QTimer>
-#include <QWidget>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <limits>
 #include <optional>
 
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace tarnel {
-
-// Warnings show; QT_LOGGING_RULES="tarnel.instance.info=true" shows the rest.
-Q_LOGGING_CATEGORY(lcInstance, "tarnel.instance", QtWarningMsg)
 
 struct HolderRecord {
     qint64 processId = 0;
     QString socketFolder;                // where it listens
     std::optional<QString> notListening; // why it listens nowhere
+    bool holdsTheLock = false;           // the kernel says its process holds the flock
 };
 
 namespace {
-
-constexpr qsizetype maxMessageLength = 1024;
-constexpr qsizetype maxTokenLength = 512;
-constexpr int answerTimeoutMs = 3000;
 
 LockFileFinding lockFileFinding(const QString &lockPath, const platform::FileError &error)
 {
@@ -85,18 +71,6 @@ bool processExists(qint64 processId)
     return ::kill(pid_t(processId), 0) == 0 || errno == EPERM;
 }
 
-// Qt words the errors it has no words of its own for (a file system out of
-// room, a folder at the socket's name) as "Unknown error <errno>": the
-// system's words for that errno say what happened.
-QString whyNoSocketCouldListen(const QString &qtWords)
-{
-    static const QLatin1StringView unknown("Unknown error ");
-    const qsizetype at = qtWords.lastIndexOf(unknown);
-    bool isNumber = false;
-    const int code = at < 0 ? 0 : qtWords.mid(at + unknown.size()).toInt(&isNumber);
-    return isNumber && code > 0 ? platform::fileErrorText(code) : qtWords;
-}
-
 // What the running one writes into its lock file for later starts: its
 // process on the first line and, once it has tried to listen, where it
 // listens or why it listens nowhere. Which process runs is the flock's
@@ -127,6 +101,12 @@ std::optional<HolderRecord> holderRecordOf(const QByteArray &contents)
     else if (rest.startsWith(notListeningKey))
         record.notListening = QString::fromUtf8(rest.chopped(1).mid(qsizetype(std::strlen(notListeningKey))));
     return record;
+}
+
+// The process a start may name as the running Tarnel.
+std::optional<qint64> namedProcess(const std::optional<HolderRecord> &holder)
+{
+    return holder && holder->holdsTheLock ? std::optional<qint64>(holder->processId) : std::nullopt;
 }
 
 } // namespace
@@ -160,89 +140,9 @@ InstanceNames currentInstanceNames()
                             static_cast<uint>(::geteuid()));
 }
 
-qsizetype longestSocketPath()
-{
-    // Qt's local server and socket keep room in the address for a leading
-    // zero wherever the system has abstract socket names (Linux), also for a
-    // path, besides the terminating zero.
-#if defined(Q_OS_LINUX)
-    return qsizetype(sizeof(sockaddr_un::sun_path)) - 2;
-#else
-    return qsizetype(sizeof(sockaddr_un::sun_path)) - 1;
-#endif
-}
-
-QByteArray activationMessage(const QString &activationToken)
-{
-    const QString token = isPlainActivationToken(activationToken) ? activationToken : QString();
-    return QByteArrayLiteral("activate\t") + token.toLatin1() + '\n';
-}
-
-std::optional<QString> activationTokenOf(const QByteArray &line)
-{
-    static const QByteArray prefix = QByteArrayLiteral("activate\t");
-    if (!line.startsWith(prefix) || !line.endsWith('\n') || line.size() > maxMessageLength)
-        return std::nullopt;
-    const QByteArray token = line.mid(prefix.size(), line.size() - prefix.size() - 1);
-    const QString text = QString::fromLatin1(token);
-    if (!token.isEmpty() && !isPlainActivationToken(text))
-        return std::nullopt;
-    return text;
-}
-
-bool isPlainActivationToken(const QString &token)
-{
-    if (token.isEmpty() || token.size() > maxTokenLength)
-        return false;
-    return std::all_of(token.cbegin(), token.cend(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7f; });
-}
-
-namespace {
-
-constexpr const char *launchVariables[] = {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID", "GIO_LAUNCHED_DESKTOP_FILE"};
-
-// The launch variables as rememberLaunchEnvironment found them; until it is
-// called, as the environment holds them now.
-std::optional<QHash<QByteArray, QString>> &rememberedLaunchEnvironment()
-{
-    static std::optional<QHash<QByteArray, QString>> remembered;
-    return remembered;
-}
-
-QString launchVariable(const char *name)
-{
-    const auto &remembered = rememberedLaunchEnvironment();
-    return remembered ? remembered->value(QByteArray(name)) : qEnvironmentVariable(name);
-}
-
-} // namespace
-
-void rememberLaunchEnvironment()
-{
-    QHash<QByteArray, QString> found;
-    for (const char *name : launchVariables)
-        found.insert(QByteArray(name), qEnvironmentVariable(name));
-    rememberedLaunchEnvironment() = std::move(found);
-}
-
-QString launchActivationToken()
-{
-    for (const char *name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
-        const QString token = launchVariable(name);
-        if (isPlainActivationToken(token))
-            return token;
-    }
-    return {};
-}
-
 SingleInstance::SingleInstance(InstanceNames names, QObject *parent) : QObject(parent), m_names(std::move(names))
 {
-    // The socket file is readable and writable by this user only.
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *socket = m_server.nextPendingConnection())
-            answer(socket);
-    });
+    connect(&m_listener, &ActivationListener::activationRequested, this, &SingleInstance::activationRequested);
 }
 
 SingleInstance::~SingleInstance() = default;
@@ -258,8 +158,7 @@ InstanceClaim SingleInstance::claim(std::chrono::milliseconds patience)
     const QDeadlineTimer deadline(patience);
     bool waiting = false;
     for (;;) {
-        platform::FileResult<platform::FileLock> lock = platform::FileLock::acquire(m_names.lockFile,
-                                                                                    std::chrono::milliseconds(0));
+        platform::FileResult<platform::FileLock> lock = platform::FileLock::acquire(m_names.lockFile);
         if (lock) {
             m_lock.emplace(std::move(*lock));
             // Only for the words of a later start (the lock is the flock), so
@@ -277,7 +176,7 @@ InstanceClaim SingleInstance::claim(std::chrono::milliseconds patience)
         // moment before it has replaced those of the one before it.
         const std::optional<HolderRecord> holder = liveHolder();
         if (holder && holder->notListening) {
-            m_problem = notListeningHolderText(holder->processId, *holder->notListening);
+            m_problem = notListeningHolderText(namedProcess(holder), *holder->notListening);
             return InstanceClaim::unreachable;
         }
         switch (askHolderToComeForward(holder ? holder->socketFolder : QString())) {
@@ -318,40 +217,13 @@ SingleInstance::Asked SingleInstance::askHolderToComeForward(const QString &hold
         if (finding.kind != SocketFolderFinding::Kind::usable)
             continue;
         mayListenSomewhere = true;
-        if (askThrough(m_names.socketPath(folder)))
+        if (askToComeForward(m_names.socketPath(folder)))
             return Asked::answered;
     }
     if (mayListenSomewhere)
         return Asked::noAnswer;
     m_problem = unreachableText(holderProcessId(), findings);
     return Asked::noPrivateFolder;
-}
-
-bool SingleInstance::askThrough(const QString &socketPath)
-{
-    QLocalSocket socket;
-    socket.connectToServer(socketPath);
-    if (!socket.waitForConnected(1000))
-        return false;
-    // Nothing is said to a listener that is not this user's: whoever else
-    // listens there could swallow the request and answer it falsely.
-    const std::optional<uid_t> listener = platform::peerUserId(static_cast<int>(socket.socketDescriptor()));
-    if (!listener || *listener != ::geteuid()) {
-        qCWarning(lcInstance, "Did not ask the listener at %s: it is not this user's", qPrintable(socketPath));
-        socket.abort();
-        return false;
-    }
-    socket.write(activationMessage(launchActivationToken()));
-    if (!socket.waitForBytesWritten(answerTimeoutMs))
-        return false;
-    QByteArray answer;
-    const QDeadlineTimer deadline(answerTimeoutMs);
-    while (!answer.endsWith('\n') && answer.size() < maxMessageLength && !deadline.hasExpired()) {
-        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
-            break;
-        answer += socket.readAll();
-    }
-    return answer == QByteArray(activationAnswer);
 }
 
 bool SingleInstance::listen()
@@ -364,14 +236,14 @@ bool SingleInstance::listen()
             // This process holds the lock, so a socket file left at the name
             // belongs to a holder that was killed.
             const QString path = m_names.socketPath(folder);
-            QLocalServer::removeServer(path);
-            if (m_server.listen(path)) {
+            const std::optional<QString> refused = m_listener.listen(path);
+            if (!refused) {
                 qCInfo(lcInstance, "Listening for later starts at %s", qPrintable(path));
                 tellLaterStarts(listeningKey + QFile::encodeName(folder));
                 return true;
             }
             finding.kind = SocketFolderFinding::Kind::listenRefused;
-            finding.systemError = whyNoSocketCouldListen(m_server.errorString());
+            finding.systemError = *refused;
         }
         findings << finding;
     }
@@ -391,78 +263,23 @@ void SingleInstance::tellLaterStarts(const QByteArray &line)
 std::optional<HolderRecord> SingleInstance::liveHolder() const
 {
     std::optional<HolderRecord> record = holderRecordOf(platform::lockFileContents(m_names.lockFile, maxRecordBytes));
-    if (!record || !processExists(record->processId))
+    if (!record)
+        return std::nullopt;
+    // Anyone may write a process's number into the file, and a gone holder's
+    // number may belong to another process by now: the words count only
+    // where the kernel says that process holds the flock. Where the system
+    // does not say, they count while their process lives, but the process
+    // is not named.
+    const std::optional<QList<qint64>> holders = platform::flockHolders(m_names.lockFile);
+    record->holdsTheLock = holders && holders->contains(record->processId);
+    if (holders ? !record->holdsTheLock : !processExists(record->processId))
         return std::nullopt;
     return record;
 }
 
 std::optional<qint64> SingleInstance::holderProcessId() const
 {
-    const std::optional<HolderRecord> holder = liveHolder();
-    return holder ? std::optional<qint64>(holder->processId) : std::nullopt;
-}
-
-void SingleInstance::answer(QLocalSocket *socket)
-{
-    socket->setParent(this);
-    // Only this user's own processes may bring the window forward.
-    const std::optional<uid_t> peer = platform::peerUserId(static_cast<int>(socket->socketDescriptor()));
-    if (!peer || *peer != ::geteuid()) {
-        qCWarning(lcInstance, "Refused an activation from another user");
-        socket->abort();
-        socket->deleteLater();
-        return;
-    }
-    // A peer that connects and says nothing is dropped after a while.
-    QTimer::singleShot(answerTimeoutMs, socket, [socket] {
-        socket->abort();
-        socket->deleteLater();
-    });
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-        if (!socket->canReadLine()) {
-            if (socket->bytesAvailable() > maxMessageLength)
-                socket->abort();
-            return;
-        }
-        const std::optional<QString> token = activationTokenOf(socket->readLine(maxMessageLength + 1));
-        if (!token) {
-            qCInfo(lcInstance, "Refused a request that is not an activation");
-            socket->abort();
-            return;
-        }
-        socket->write(activationAnswer);
-        socket->flush();
-        socket->disconnectFromServer();
-        qCInfo(lcInstance, "Brought forward by a later start (activation token: %s)",
-               token->isEmpty() ? "none" : qPrintable(*token));
-        Q_EMIT activationRequested(*token);
-    });
-}
-
-bool reportsStartProblemInAWindow()
-{
-    if (::isatty(STDERR_FILENO))
-        return false;
-    for (const char *name : launchVariables) {
-        if (!launchVariable(name).isEmpty())
-            return true;
-    }
-    return false;
-}
-
-void bringWindowForward(QWidget *window, const QString &activationToken)
-{
-    if (!window)
-        return;
-    // Qt's Wayland platform reads the token when the window asks to be
-    // activated.
-    if (isPlainActivationToken(activationToken))
-        qputenv("XDG_ACTIVATION_TOKEN", activationToken.toLatin1());
-    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    return namedProcess(liveHolder());
 }
 
 } // namespace tarnel

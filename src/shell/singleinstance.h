@@ -14,29 +14,22 @@
 //                                                 side checks the other's user
 //
 // A later start asks, gets the running one's answer and exits with status 0
-// without having written anything.
+// without having written anything. What goes over the socket, and both its
+// ends, are shell/activation.h's.
 
+#include "shell/activation.h"
 #include "shell/instancetexts.h"
 
 #include "platform/filelock.h"
 
-#include <QLocalServer>
-#include <QLoggingCategory>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
-#include <memory>
 #include <optional>
 
-class QLocalSocket;
-class QWidget;
-
 namespace tarnel {
-
-// What the guard does, and a start's problems, are logged here.
-Q_DECLARE_LOGGING_CATEGORY(lcInstance)
 
 struct InstanceNames {
     QString lockFile;          // inside the data folder
@@ -56,11 +49,6 @@ InstanceNames instanceNamesFor(const QString &dataFolder, const QString &runtime
 // The names for this process's data folder and user.
 InstanceNames currentInstanceNames();
 
-// The longest path a socket may have that Qt's local server listens at and
-// its socket connects to; a folder that leaves no room for the name cannot
-// hold it.
-qsizetype longestSocketPath();
-
 // What a start found.
 enum class InstanceClaim {
     running,      // this process holds the lock and runs
@@ -70,17 +58,6 @@ enum class InstanceClaim {
     unusableLock, // nothing holds the lock, and what stands at its place cannot be locked
     unguarded,    // the data folder cannot be made; runs without the lock
 };
-
-// What a later start sends: one line of "activate", a tab and the desktop's
-// activation token (empty without one), and what the running one answers.
-QByteArray activationMessage(const QString &activationToken);
-inline constexpr char activationAnswer[] = "activated\n";
-// The token of a received line; nothing when the line is not an activation
-// message or its token is not a plain token.
-std::optional<QString> activationTokenOf(const QByteArray &line);
-// Desktop activation tokens are short printable ASCII without spaces; what
-// else arrives is not passed on to the desktop.
-bool isPlainActivationToken(const QString &token);
 
 // What the running one tells later starts in its lock file.
 struct HolderRecord;
@@ -104,8 +81,8 @@ public:
     // alone (made when missing); only after claim() gave `running`.
     bool listen();
 
-    // The process that holds the lock, as the lock file says, when such a
-    // process exists.
+    // The process that holds the lock, as the lock file says, when the
+    // kernel says that process holds the lock.
     std::optional<qint64> holderProcessId() const;
 
     const InstanceNames &names() const { return m_names; }
@@ -120,36 +97,13 @@ private:
     // Asks through `holdersFolder` (where the holder said it listens) first,
     // then through this start's own folders.
     Asked askHolderToComeForward(const QString &holdersFolder);
-    bool askThrough(const QString &socketPath);
-    void answer(QLocalSocket *socket);
     void tellLaterStarts(const QByteArray &line);
     std::optional<HolderRecord> liveHolder() const;
 
     InstanceNames m_names;
     std::optional<platform::FileLock> m_lock;
-    QLocalServer m_server;
+    ActivationListener m_listener;
     QString m_problem;
 };
-
-// Keeps what the desktop's launcher handed this start in its environment.
-// Called before the application object exists: Qt's platforms take the
-// activation token out of the environment as they start (the X11 one
-// DESKTOP_STARTUP_ID, the Wayland one XDG_ACTIVATION_TOKEN), and both
-// functions below need it after that.
-void rememberLaunchEnvironment();
-
-// Whether a start's problem is also shown in a message box: when it was
-// started from the desktop (the launcher handed it a token or named the
-// desktop entry) and nobody reads its standard error in a terminal.
-bool reportsStartProblemInAWindow();
-
-// The activation token of this start, as a desktop launcher hands it over
-// (XDG_ACTIVATION_TOKEN on Wayland, DESKTOP_STARTUP_ID on X11); empty when
-// there is none or it is not a plain token.
-QString launchActivationToken();
-
-// Shows the window unminimized, raises and activates it; on Wayland the
-// token is what lets the compositor give it the focus.
-void bringWindowForward(QWidget *window, const QString &activationToken);
 
 } // namespace tarnel

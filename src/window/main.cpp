@@ -1,4 +1,5 @@
 #include "platform/mallocarenas.h"
+#include "shell/activation.h"
 #include "shell/application.h"
 #include "shell/singleinstance.h"
 #include "shell/timingprobe.h"

@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -25,10 +24,9 @@
 
 using namespace tarnel;
 using namespace tarnel::platform;
-using namespace std::chrono_literals;
 using tarnel::testing::TreeBuilder;
 
-TEST(FileLock, ASecondHolderWaitsUntilTheFirstLetsGo)
+TEST(FileLock, ASecondHolderIsRefusedAtOnceUntilTheFirstLetsGo)
 {
     TreeBuilder tree;
     const QString path = tree.path(QStringLiteral("store.json.lock"));
@@ -37,32 +35,28 @@ TEST(FileLock, ASecondHolderWaitsUntilTheFirstLetsGo)
     EXPECT_TRUE(QFileInfo(path).isFile()) << "made when missing";
 
     // A lock of its own open file, as another process's would be.
-    const FileResult<FileLock> refused = FileLock::acquire(path, 50ms);
+    const FileResult<FileLock> refused = FileLock::acquire(path);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().code, EWOULDBLOCK);
 
-    QThread *releaser = QThread::create([&first] {
-        QThread::msleep(100);
-        first.reset();
-    });
-    releaser->start();
-    QElapsedTimer waited;
-    waited.start();
-    const FileResult<FileLock> second = FileLock::acquire(path, 10s);
+    first.reset();
+    const FileResult<FileLock> second = FileLock::acquire(path);
     EXPECT_TRUE(second) << "taken once the first is released";
-    EXPECT_LT(waited.elapsed(), 5000);
-    releaser->wait();
-    delete releaser;
     EXPECT_TRUE(QFileInfo(path).isFile()) << "never removed";
 }
 
-TEST(FileLock, AKilledHolderLeavesNothingLocked)
+// The kernel's list of holders names the process that holds the lock, and
+// no process once it is gone: a lock file's words about its holder are
+// checked against it.
+TEST(FileLock, AKilledHolderLeavesNothingLockedAndTheKernelNamesOnlyALiveHolder)
 {
     const QString flockTool = QStandardPaths::findExecutable(QStringLiteral("flock"));
     if (flockTool.isEmpty())
         GTEST_SKIP() << "no flock tool to hold the lock in another process";
     TreeBuilder tree;
     const QString path = tree.path(QStringLiteral("store.json.lock"));
+    tree.file(QStringLiteral("other.lock"));
+    EXPECT_EQ(flockHolders(path).value_or(QList<qint64>{}), QList<qint64>{}) << "nothing there";
     QProcess holder;
     // Without a fork the lock is held by the process that is killed.
     holder.start(flockTool, {QStringLiteral("--exclusive"), QStringLiteral("--no-fork"), path, QStringLiteral("sleep"),
@@ -70,23 +64,52 @@ TEST(FileLock, AKilledHolderLeavesNothingLocked)
     ASSERT_TRUE(holder.waitForStarted());
     QElapsedTimer waited;
     waited.start();
-    while (FileLock::acquire(path, 0ms)) {
+    while (FileLock::acquire(path)) {
         ASSERT_LT(waited.elapsed(), 10'000) << "the other process never took the lock";
         QThread::msleep(10);
     }
-    EXPECT_FALSE(FileLock::acquire(path, 100ms)) << "held by the other process";
+    const FileResult<FileLock> refused = FileLock::acquire(path);
+    ASSERT_FALSE(refused) << "held by the other process";
+    EXPECT_EQ(refused.error().code, EWOULDBLOCK);
+    const FileResult<FileLock> other = FileLock::acquire(tree.path(QStringLiteral("other.lock")));
+    ASSERT_TRUE(other);
+#if defined(Q_OS_LINUX)
+    // A process waiting for the lock is listed too, and holds nothing.
+    QProcess waiter;
+    waiter.start(flockTool, {QStringLiteral("--exclusive"), QStringLiteral("--no-fork"), path, QStringLiteral("true")});
+    ASSERT_TRUE(waiter.waitForStarted());
+    const QByteArray waiting = "-> FLOCK  ADVISORY  WRITE " + QByteArray::number(waiter.processId()) + ' ';
+    const auto kernelLocks = [] {
+        QFile locks(QStringLiteral("/proc/locks"));
+        return locks.open(QIODevice::ReadOnly) ? locks.readAll() : QByteArray();
+    };
+    waited.restart();
+    while (!kernelLocks().contains(waiting)) {
+        ASSERT_LT(waited.elapsed(), 10'000) << "the waiter never waited";
+        QThread::msleep(10);
+    }
+    EXPECT_EQ(flockHolders(path), QList<qint64>{holder.processId()});
+    EXPECT_EQ(flockHolders(tree.path(QStringLiteral("other.lock"))), QList<qint64>{qint64(::getpid())});
+    waiter.kill();
+    waiter.waitForFinished(5000);
+#else
+    EXPECT_EQ(flockHolders(path), std::nullopt) << "no list of holders to read";
+#endif
 
     holder.kill();
     ASSERT_TRUE(holder.waitForFinished(5000));
-    const FileResult<FileLock> taken = FileLock::acquire(path, 5s);
+    const FileResult<FileLock> taken = FileLock::acquire(path);
     EXPECT_TRUE(taken) << taken.error().description.toStdString();
+#if defined(Q_OS_LINUX)
+    EXPECT_EQ(flockHolders(path), QList<qint64>{qint64(::getpid())});
+#endif
 }
 
 TEST(FileLock, ALinkInPlaceOfTheLockFileIsRefusedAndCreatesNothing)
 {
     TreeBuilder tree;
     tree.symlink(QStringLiteral("store.json.lock"), tree.path(QStringLiteral("elsewhere")));
-    const FileResult<FileLock> refused = FileLock::acquire(tree.path(QStringLiteral("store.json.lock")), 0ms);
+    const FileResult<FileLock> refused = FileLock::acquire(tree.path(QStringLiteral("store.json.lock")));
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().code, ELOOP);
     EXPECT_EQ(refused.error().description, tree.path(QStringLiteral("store.json.lock")) + QStringLiteral(" is a link"));
@@ -122,7 +145,7 @@ TEST(FileLock, WhatIsNotARegularFileOfThisUserIsRefusedWithoutWaiting)
          lockFileOfAnotherUser},
     };
     // Said of the file itself, for whoever reads it among other stores' locks.
-    const auto says = [&path](int code) {
+    const auto says = [&path](int code) -> QString {
         return code == EISDIR            ? path + QStringLiteral(" is a folder")
                : code == notARegularFile ? path + QStringLiteral(" is not a regular file")
                                          : path + QStringLiteral(" belongs to another user");
@@ -134,7 +157,7 @@ TEST(FileLock, WhatIsNotARegularFileOfThisUserIsRefusedWithoutWaiting)
         if (!c.stage())
             continue;
         std::optional<FileResult<FileLock>> taken;
-        QThread *taking = QThread::create([&] { taken.emplace(FileLock::acquire(path, 0ms)); });
+        QThread *taking = QThread::create([&] { taken.emplace(FileLock::acquire(path)); });
         taking->start();
         if (!taking->wait(10'000)) {
             ADD_FAILURE() << "acquire waits on what stands at the path";
@@ -213,7 +236,7 @@ TEST(FileLock, AMissingLockFileThatItsFolderCannotTakeFailsWithTheFoldersReason)
     }
 
     const auto takeIn = [](const QString &lockPath) {
-        const FileResult<FileLock> taken = FileLock::acquire(lockPath, 0ms);
+        const FileResult<FileLock> taken = FileLock::acquire(lockPath);
         return taken ? Answer{} : Answer{taken.error().code, taken.error().description};
     };
     {
@@ -249,34 +272,13 @@ TEST(FileLock, AMissingLockFileThatItsFolderCannotTakeFailsWithTheFoldersReason)
         GTEST_SKIP() << "no state could be staged: no second user to be bound by a mode, and no mount";
 }
 
-// A holder that never lets go costs the waiter only until its owner gives up.
-TEST(FileLock, AWaitEndsWhenItsOwnerGivesUp)
-{
-    TreeBuilder tree;
-    const QString path = tree.path(QStringLiteral("store.json.lock"));
-    const FileResult<FileLock> held = FileLock::acquire(path, 0ms);
-    ASSERT_TRUE(held);
-    const CancellationToken stop;
-    std::optional<FileResult<FileLock>> waited;
-    QThread *waiter = QThread::create([&] { waited.emplace(FileLock::acquire(path, 60s, stop)); });
-    waiter->start();
-    EXPECT_FALSE(waiter->wait(100)) << "waits while the lock is held";
-    stop.cancel();
-    EXPECT_TRUE(waiter->wait(10'000)) << "still waiting";
-    waiter->wait();
-    delete waiter;
-    ASSERT_TRUE(waited);
-    ASSERT_FALSE(*waited);
-    EXPECT_EQ(waited->error().code, ECANCELED);
-}
-
 // The holder's words go into the lock file, and any reader gets them without
 // blocking, whatever stands there.
 TEST(FileLock, AHolderWritesItsContentsAndReadersNeverBlock)
 {
     TreeBuilder tree;
     const QString path = tree.path(QStringLiteral("instance.lock"));
-    FileResult<FileLock> held = FileLock::acquire(path, 0ms);
+    FileResult<FileLock> held = FileLock::acquire(path);
     ASSERT_TRUE(held);
     ASSERT_TRUE(held->writeContents("123456789\n"));
     ASSERT_TRUE(held->writeContents("42\n"));
@@ -285,7 +287,7 @@ TEST(FileLock, AHolderWritesItsContentsAndReadersNeverBlock)
     // A lock file that is also another of the user's files keeps its bytes.
     tree.file(QStringLiteral("notes.txt"), QByteArray("mine\n"));
     tree.hardLink(QStringLiteral("linked.lock"), QStringLiteral("notes.txt"));
-    FileResult<FileLock> linked = FileLock::acquire(tree.path(QStringLiteral("linked.lock")), 0ms);
+    FileResult<FileLock> linked = FileLock::acquire(tree.path(QStringLiteral("linked.lock")));
     ASSERT_TRUE(linked);
     const FileResult<void> refused = linked->writeContents("42\n");
     ASSERT_FALSE(refused);

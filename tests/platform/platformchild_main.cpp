@@ -201,7 +201,7 @@ int acquireLock(int argc, char **argv)
 {
     if (argc < 3)
         return 64;
-    const FileResult<FileLock> lock = FileLock::acquire(QFile::decodeName(argv[2]), std::chrono::milliseconds(0));
+    const FileResult<FileLock> lock = FileLock::acquire(QFile::decodeName(argv[2]));
     if (lock)
         say("locked");
     else

@@ -10,12 +10,18 @@
 //       activation; prints "unconnected", or what came back ("answer TEXT")
 //       and "closed" once the other end closed, or "open" when it kept the
 //       connection open for 10 seconds without a word.
+//   hold PATH
+//       takes the flock of the lock file at PATH and writes its process
+//       into it, as a running Tarnel does; prints "holding", then keeps it
+//       until killed.
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -105,6 +111,19 @@ int sendTo(const char *path, const std::string &what)
     return 0;
 }
 
+int hold(const char *path)
+{
+    const int fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+        return 1;
+    const std::string line = std::to_string(::getpid()) + '\n';
+    if (::ftruncate(fd, 0) != 0 || ::write(fd, line.data(), line.size()) != ssize_t(line.size()))
+        return 1;
+    say("holding");
+    for (;;)
+        ::pause();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -113,5 +132,7 @@ int main(int argc, char **argv)
         return listenAt(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "send") == 0)
         return sendTo(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "hold") == 0)
+        return hold(argv[2]);
     return 64;
 }

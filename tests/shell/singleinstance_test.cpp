@@ -2,6 +2,7 @@
 
 #include "platform/filelock.h"
 #include "platform/files.h"
+#include "shell/activation.h"
 #include "support/otheruser.h"
 #include "support/scratchmount.h"
 #include "support/treebuilder.h"
@@ -545,8 +546,7 @@ TEST(SingleInstance, ALiveHolderThatDoesNotAnswerIsNotTakenOver)
     TreeBuilder tree;
     const InstanceNames names = namesIn(tree);
     // This process holds the lock and answers nothing, as a hung instance.
-    platform::FileResult<platform::FileLock> held = platform::FileLock::acquire(names.lockFile,
-                                                                                std::chrono::milliseconds(0));
+    platform::FileResult<platform::FileLock> held = platform::FileLock::acquire(names.lockFile);
     ASSERT_TRUE(held);
     ASSERT_TRUE(held->writeContents(QByteArray::number(qint64(::getpid())) + '\n'));
 
@@ -847,13 +847,61 @@ TEST(SingleInstance, WhatAGoneHolderSaidIsNotTakenForTheRunningOnes)
 {
     TreeBuilder tree;
     const InstanceNames names = namesIn(tree);
-    platform::FileResult<platform::FileLock> held = platform::FileLock::acquire(names.lockFile,
-                                                                                std::chrono::milliseconds(0));
+    platform::FileResult<platform::FileLock> held = platform::FileLock::acquire(names.lockFile);
     ASSERT_TRUE(held);
     ASSERT_TRUE(held->writeContents("2147483000\nnot listening\tthe folder was gone\n"));
     SingleInstance later(names);
     EXPECT_EQ(later.claim(std::chrono::milliseconds(300)), InstanceClaim::unanswered);
     EXPECT_FALSE(later.problem().contains(u"the folder was gone"_s)) << later.problem().toStdString();
+}
+
+// Anyone may write a number into the lock file: only the process the kernel
+// says holds the flock is named as the running one, and only its words of
+// not listening are believed; a line naming process 1, or a live process of
+// this user's that holds nothing, is not.
+TEST(SingleInstance, OnlyTheProcessThatHoldsTheLockIsNamedAsTheRunningOne)
+{
+    TreeBuilder tree;
+    const InstanceNames names = namesIn(tree);
+    const std::unique_ptr<Peer> holder = startPeer({u"hold"_s, names.lockFile});
+    ASSERT_TRUE(holder->waitFor("holding")) << holder->output.toStdString();
+    const std::unique_ptr<Peer> bystander = startPeer({u"listen"_s, tree.path(u"sockets/bystander"_s)});
+    ASSERT_TRUE(bystander->waitFor("listening")) << bystander->output.toStdString();
+    const bool kernelListsHolders = platform::flockHolders(names.lockFile).has_value();
+#if defined(Q_OS_LINUX)
+    ASSERT_TRUE(kernelListsHolders);
+#endif
+
+    struct Case {
+        const char *what;
+        qint64 processId;
+    };
+    const Case cases[] = {
+        {"the process that holds the flock", holder->process->processId()},
+        {"process 1", 1},
+        {"a live process that holds nothing", bystander->process->processId()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Written in place: a new file would be one nobody holds.
+        QFile lockFile(names.lockFile);
+        ASSERT_TRUE(lockFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lockFile.write(QByteArray::number(c.processId) + "\nnot listening\tthe folder was gone\n");
+        lockFile.close();
+        const bool holds = c.processId == holder->process->processId();
+        // Where the system lists no holders, a line is believed while its
+        // process lives, but no process is named.
+        const bool believed = holds || !kernelListsHolders;
+        const bool named = holds && kernelListsHolders;
+
+        SingleInstance later(names);
+        EXPECT_EQ(later.claim(std::chrono::milliseconds(300)),
+                  believed ? InstanceClaim::unreachable : InstanceClaim::unanswered);
+        EXPECT_EQ(later.holderProcessId(), named ? std::optional<qint64>(c.processId) : std::nullopt);
+        EXPECT_EQ(later.problem().contains(u"(process %1)"_s.arg(c.processId)), named) << later.problem().toStdString();
+        EXPECT_EQ(later.problem().contains(u"process"_s), named) << later.problem().toStdString();
+        EXPECT_EQ(later.problem().contains(u"the folder was gone"_s), believed) << later.problem().toStdString();
+    }
 }
 
 // The running one says where it listens, so a later start with other
@@ -989,7 +1037,7 @@ TEST(SingleInstance, AnotherUsersLockThatALiveProcessHoldsIsAHolderNotAnUnusable
     ASSERT_TRUE(holder.waitForStarted());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            const auto taken = platform::FileLock::acquire(names.lockFile, std::chrono::milliseconds(0));
+            const auto taken = platform::FileLock::acquire(names.lockFile);
             return !taken && taken.error().code == EWOULDBLOCK;
         },
         processWaitMs));
@@ -1007,8 +1055,7 @@ TEST(SingleInstance, ALaterStartSaysNothingToAListenerOfAnotherUser)
         GTEST_SKIP() << "no second user (only root can make one)";
     TreeBuilder tree;
     const InstanceNames names = namesIn(tree);
-    platform::FileResult<platform::FileLock> held = platform::FileLock::acquire(names.lockFile,
-                                                                                std::chrono::milliseconds(0));
+    platform::FileResult<platform::FileLock> held = platform::FileLock::acquire(names.lockFile);
     ASSERT_TRUE(held);
     // The stranger listens in a folder open to it; its socket is then moved
     // to where this user's listener would be, as whoever can reach that place
