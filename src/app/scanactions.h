@@ -41,8 +41,8 @@ class ScanActions final : public QObject {
 
 public:
     ScanActions(ScanSessionController &session, SettingsStore &settings, const IgnoreRuleStore &ignoreRules,
-                IgnoreActions &ignoring, Selection &selection, Navigation &navigation, CleanRun &cleanRun, DownloadsActions &downloadsActions,
-                const platform::FileSystem &fileSystem, QObject *parent = nullptr);
+                IgnoreActions &ignoring, Selection &selection, Navigation &navigation, CleanRun &cleanRun,
+                DownloadsActions &downloadsActions, const platform::FileSystem &fileSystem, QObject *parent = nullptr);
 
     // Whether the result on screen is the sample data.
     bool isDemo() const { return m_isDemo; }

@@ -87,8 +87,9 @@ struct UnwiredParts {
     ExportActions exportActions{
         cleanRun, selection, session, exporter.handler(), workspace, platform::posixFileSystem(), clock};
     IgnoreActions ignoreActions{ignoreRules, session, navigation, views, platform::posixFileSystem(), clock};
-    ScanActions scanActions{session,   settings,   ignoreRules, ignoreActions,   selection,
-                            navigation, cleanRun, downloadsActions, platform::posixFileSystem()};
+    ScanActions scanActions{session,       settings,         ignoreRules,
+                            ignoreActions, selection,        navigation,
+                            cleanRun,      downloadsActions, platform::posixFileSystem()};
 
     ArtefactItem folderItem(const QString &relative, SafetyLevel level = SafetyLevel::safe)
     {

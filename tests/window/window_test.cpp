@@ -266,7 +266,13 @@ TEST_F(WindowTest, TheWholeWindowHoldsItsLayoutInEveryPlaceAtEverySize)
     const QString project = u"new\nline\tweb"_s;
     const QByteArray root = QFile::encodeName(tree.root());
     QList<QByteArray> latin1;
-    for (const char *name : {"caf\xE9", "na\xEFve", "r\xE9sum\xE9", "d\xE9j\xE0", "fa\xE7" "ade", "\xFC" "ber", "pi\xF1" "ata"}) {
+    for (const char *name : {"caf\xE9", "na\xEFve", "r\xE9sum\xE9", "d\xE9j\xE0",
+                             "fa\xE7"
+                             "ade",
+                             "\xFC"
+                             "ber",
+                             "pi\xF1"
+                             "ata"}) {
         latin1.append(root + '/' + name);
         ASSERT_EQ(::mkdir(latin1.last().constData(), 0755), 0);
     }
@@ -287,8 +293,7 @@ TEST_F(WindowTest, TheWholeWindowHoldsItsLayoutInEveryPlaceAtEverySize)
             ADD_FAILURE() << fault.toStdString();
     }
     ASSERT_TRUE(window->store().scanActions().completeOnboarding());
-    tree.file(project + u"/package.json"_s, QByteArray("{}"))
-        .file(project + u"/node_modules/left-pad/index.js"_s, 4096);
+    tree.file(project + u"/package.json"_s, QByteArray("{}")).file(project + u"/node_modules/left-pad/index.js"_s, 4096);
     for (const bool scanned : {false, true}) {
         if (scanned) {
             scanTreeFromTheMenu();

@@ -169,8 +169,8 @@ void ScanIssuesView::setIssues(const QList<ScanIssue> &issues)
     for (const QString &line : scanIssueLines(issues)) {
         // Paths and names come from outside: plain text on two lines,
         // shortened in the middle beyond them.
-        ElidedLabel *label =
-            elidedLabel(line, AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("scanIssueLine"));
+        ElidedLabel *label = elidedLabel(line, AppTheme::captionFont(), AppTheme::textSecondary(),
+                                         QStringLiteral("scanIssueLine"));
         label->setMaximumLines(scanIssueLineCount);
         m_lines->addWidget(label);
     }

@@ -50,8 +50,7 @@ constexpr int noteIconSide = 11;
 // form, and a selection copies the text it stands for.
 class SelectableText final : public QTextEdit {
 public:
-    SelectableText(const QString &text, const QFont &font, const QColor &color, const QString &name)
-        : m_text(text)
+    SelectableText(const QString &text, const QFont &font, const QColor &color, const QString &name) : m_text(text)
     {
         setObjectName(name);
         setReadOnly(true);
@@ -284,8 +283,8 @@ QLayout *ItemDetailPanel::buildHeader(const ArtefactItem &item)
     connect(close, &QAbstractButton::clicked, &m_presenter, &ItemDetailPresenter::close);
     return Row{Spacing{AppLayout::rowSpacing},
                stretched(Column{Spacing{AppLayout::textSpacing},
-                                textLabel(oneLineText(item.displayName), AppTheme::headlineFont(), AppTheme::textPrimary(),
-                                          QStringLiteral("detailPanelName"), true),
+                                textLabel(oneLineText(item.displayName), AppTheme::headlineFont(),
+                                          AppTheme::textPrimary(), QStringLiteral("detailPanelName"), true),
                                 aligned(new SafetyBadge(item.safetyLevel, false), Qt::AlignLeft)}),
                aligned(close, Qt::AlignTop)}
         .build();

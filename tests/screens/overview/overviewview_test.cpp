@@ -611,7 +611,13 @@ TEST(OverviewView, AnIssueNamingFoldersReadsWholeOnTwoLinesAndByKeyboard)
     OverviewFixture screen;
     screen.show(screen.threeRepositories());
     QStringList names;
-    for (const char *name : {"caf\xE9", "na\xEFve", "r\xE9sum\xE9", "d\xE9j\xE0", "fa\xE7" "ade", "\xFC" "ber", "pi\xF1" "ata"})
+    for (const char *name : {"caf\xE9", "na\xEFve", "r\xE9sum\xE9", "d\xE9j\xE0",
+                             "fa\xE7"
+                             "ade",
+                             "\xFC"
+                             "ber",
+                             "pi\xF1"
+                             "ata"})
         names.append(platform::escapedNameText(QByteArrayView(name)));
     // A path long enough that the line takes more than two lines at the
     // narrowest window.
@@ -641,8 +647,7 @@ TEST(OverviewView, AnIssueNamingFoldersReadsWholeOnTwoLinesAndByKeyboard)
     EXPECT_TRUE(shortened.contains(QChar(0x2026))) << shortened.toStdString();
     for (const QString &name : names.mid(0, 5))
         EXPECT_TRUE(shortened.contains(name)) << name.toStdString();
-    EXPECT_TRUE(shortened.endsWith(QStringLiteral("and 2 more); they were not scanned.")))
-        << shortened.toStdString();
+    EXPECT_TRUE(shortened.endsWith(QStringLiteral("and 2 more); they were not scanned."))) << shortened.toStdString();
     EXPECT_EQ(wrappedLines(line->font(), shortened, line->contentsRect().width()).size(), 2);
     EXPECT_EQ(line->accessibleName(), whole);
     expectLayoutHolds(screen.view.get(), QStringLiteral("overview"), QStringLiteral("issue naming folders"),

@@ -886,7 +886,8 @@ TEST(ArtefactCardList, ANameWithALineBreakAndATabTakesTheRoomItIsDrawnIn)
     ArtefactCardListView view;
     constexpr int width = 1180;
     view.resize(width, 600);
-    for (const QString &name : {QStringLiteral("new\nline proj"), QStringLiteral("new\tproj"), QStringLiteral("new\nline\tproj")}) {
+    for (const QString &name :
+         {QStringLiteral("new\nline proj"), QStringLiteral("new\tproj"), QStringLiteral("new\nline\tproj")}) {
         const QString shown = oneLineText(name);
         SCOPED_TRACE(shown.toStdString());
         ArtefactItem item;

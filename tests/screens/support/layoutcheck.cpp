@@ -413,8 +413,8 @@ QStringList rowTextFaults(const QRect &row, const QList<RowText> &texts, const Q
                               .arg(sizeText(text.rect.size()), sizeText(row.size())));
         }
         if (holdsBreakOrTab(text.text))
-            faults.append(QStringLiteral("%1: \"%2\" is drawn with a line break or a tab as it stands")
-                              .arg(where, text.text));
+            faults.append(
+                QStringLiteral("%1: \"%2\" is drawn with a line break or a tab as it stands").arg(where, text.text));
         for (qsizetype j = i + 1; j < texts.size(); ++j) {
             if (text.rect.intersects(texts[j].rect))
                 faults.append(QStringLiteral("%1: \"%2\" overlaps \"%3\"").arg(where, text.text, texts[j].text));
