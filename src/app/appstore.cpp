@@ -90,8 +90,8 @@ AppStore::AppStore(const ScanResult &initialResult, SettingsStore *settings, Ign
                                         m_clock->clock(), this);
     m_exportActions = new ExportActions(*m_cleanRun, *m_selection, *m_scanSession, std::move(exportHandler), workspace,
                                         m_fs, m_clock->clock(), this);
-    m_scanActions = new ScanActions(*m_scanSession, *m_settings, *m_ignoreRules, *m_selection, *m_navigation,
-                                    *m_cleanRun, *m_downloadsActions, m_fs, this);
+    m_scanActions = new ScanActions(*m_scanSession, *m_settings, *m_ignoreRules, *m_ignoreActions, *m_selection,
+                                    *m_navigation, *m_cleanRun, *m_downloadsActions, m_fs, this);
 
     connect(m_downloadsActions, &DownloadsActions::settingsNeeded, m_navigation,
             [this] { m_navigation->setSelectedSection(AppSection::settings); });

@@ -3,6 +3,7 @@
 #include "app/apptexts.h"
 #include "app/cleanrun.h"
 #include "app/downloadsactions.h"
+#include "app/ignoreactions.h"
 #include "app/navigation.h"
 #include "app/selection.h"
 #include "app/storeproperty.h"
@@ -38,12 +39,13 @@ ScanConfigurationSnapshot savedRootsConfiguration(const SettingsStore &settings,
 }
 
 ScanActions::ScanActions(ScanSessionController &session, SettingsStore &settings, const IgnoreRuleStore &ignoreRules,
-                         Selection &selection, Navigation &navigation, CleanRun &cleanRun,
+                         IgnoreActions &ignoring, Selection &selection, Navigation &navigation, CleanRun &cleanRun,
                          DownloadsActions &downloadsActions, const platform::FileSystem &fileSystem, QObject *parent)
     : QObject(parent)
     , m_session(session)
     , m_settings(settings)
     , m_ignoreRules(ignoreRules)
+    , m_ignoring(ignoring)
     , m_selection(selection)
     , m_navigation(navigation)
     , m_cleanRun(cleanRun)
@@ -74,7 +76,10 @@ ScanConfigurationSnapshot ScanActions::configurationFor(const QStringList &roots
 QFuture<void> ScanActions::start()
 {
     QFuture<void> restored = m_session.restoreSavedScan(savedRootsConfiguration(m_settings, m_ignoreRules));
-    return restored.then(this, [this] { m_selection.clearSelection(); });
+    return restored.then(this, [this] {
+        m_selection.clearSelection();
+        m_ignoring.applyIgnoreRules();
+    });
 }
 
 std::optional<QString> ScanActions::rootIssue(const ScanRoot &root, QList<ScanIssue> &issues) const

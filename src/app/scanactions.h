@@ -15,6 +15,7 @@ namespace tarnel {
 
 class CleanRun;
 class DownloadsActions;
+class IgnoreActions;
 class IgnoreRuleStore;
 class Navigation;
 class ScanSessionController;
@@ -40,13 +41,15 @@ class ScanActions final : public QObject {
 
 public:
     ScanActions(ScanSessionController &session, SettingsStore &settings, const IgnoreRuleStore &ignoreRules,
-                Selection &selection, Navigation &navigation, CleanRun &cleanRun, DownloadsActions &downloadsActions,
-                const platform::FileSystem &fileSystem, QObject *parent = nullptr);
+                IgnoreActions &ignoring, Selection &selection, Navigation &navigation, CleanRun &cleanRun,
+                DownloadsActions &downloadsActions, const platform::FileSystem &fileSystem, QObject *parent = nullptr);
 
     // Whether the result on screen is the sample data.
     bool isDemo() const { return m_isDemo; }
 
-    // Restores the saved scan of the last run.
+    // Restores the saved scan of the last run, less what the enabled ignore
+    // rules match: the file keeps what the scan found, and a rule added since
+    // only took it off the screen.
     QFuture<void> start();
     // Scans the saved roots; the ones that cannot be read become issues.
     QFuture<void> startScan();
@@ -76,6 +79,7 @@ private:
     ScanSessionController &m_session;
     SettingsStore &m_settings;
     const IgnoreRuleStore &m_ignoreRules;
+    IgnoreActions &m_ignoring;
     Selection &m_selection;
     Navigation &m_navigation;
     CleanRun &m_cleanRun;

@@ -1,6 +1,8 @@
 #include "widgets/elidedlabel.h"
 
 #include "kits/ui/plaintext.h"
+#include "kits/ui/style.h"
+#include "kits/ui/tokens.h"
 #include "platform/gui/clipboardwriter.h"
 #include "widgets/controltexts.h"
 #include "widgets/fittedtext.h"
@@ -51,7 +53,44 @@ void ElidedLabel::setText(const QString &text)
 
 QString ElidedLabel::displayedText() const
 {
-    return fittedText(fontMetrics(), oneLineText(m_text), Qt::ElideMiddle, contentsRect().width());
+    return shownIn(contentsRect().width());
+}
+
+QString ElidedLabel::shownIn(int room) const
+{
+    const QString shown = oneLineText(m_text);
+    if (!wraps())
+        return fittedText(fontMetrics(), shown, Qt::ElideMiddle, room);
+    return hasFocus() ? shown : fittedLines(font(), shown, room, m_maximumLines);
+}
+
+void ElidedLabel::setMaximumLines(int lines)
+{
+    m_maximumLines = std::max(1, lines);
+    QSizePolicy policy(QSizePolicy::Preferred, wraps() ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    policy.setHeightForWidth(wraps());
+    setSizePolicy(policy);
+    setFocusPolicy(wraps() ? Qt::StrongFocus : Qt::ClickFocus);
+    // Room for the focus ring around the text.
+    const int ring = wraps() ? int(orv::ORVStyle::focusRingWidth) + 1 : 0;
+    setContentsMargins(ring, ring, ring, ring);
+    updateGeometry();
+    update();
+}
+
+bool ElidedLabel::hasHeightForWidth() const
+{
+    return wraps();
+}
+
+int ElidedLabel::heightForWidth(int width) const
+{
+    if (!wraps())
+        return QFrame::heightForWidth(width);
+    const QMargins margins = contentsMargins();
+    const int room = width - margins.left() - margins.right();
+    const auto lines = std::max<qsizetype>(1, wrappedLines(font(), shownIn(room), room).size());
+    return fontMetrics().height() + int(lines - 1) * fontMetrics().lineSpacing() + margins.top() + margins.bottom();
 }
 
 void ElidedLabel::copyFullText() const
@@ -85,7 +124,37 @@ void ElidedLabel::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     painter.setFont(font());
-    painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, displayedText());
+    const QRect room = contentsRect();
+    if (!wraps()) {
+        painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, displayedText());
+        return;
+    }
+    const QStringList lines = wrappedLines(font(), displayedText(), room.width());
+    for (qsizetype line = 0; line < lines.size(); ++line) {
+        const QRect rect(room.left(), room.top() + int(line) * fontMetrics().lineSpacing(), room.width(),
+                         fontMetrics().height());
+        painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, lines.at(line));
+    }
+    if (hasFocus())
+        orv::ORVStyle::drawFocusRing(painter, QRectF(rect()), orv::ORVRadius::sm);
+}
+
+void ElidedLabel::focusInEvent(QFocusEvent *event)
+{
+    QFrame::focusInEvent(event);
+    if (wraps()) {
+        updateGeometry();
+        update();
+    }
+}
+
+void ElidedLabel::focusOutEvent(QFocusEvent *event)
+{
+    QFrame::focusOutEvent(event);
+    if (wraps()) {
+        updateGeometry();
+        update();
+    }
 }
 
 } // namespace tarnel

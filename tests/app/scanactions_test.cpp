@@ -5,13 +5,16 @@
 #include "appstorefixture.h"
 #include "unwiredparts.h"
 
+#include "config/ignorerule.h"
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
+#include "session/scangrowth.h"
 #include "session/scansnapshotstore.h"
 #include "support/heldtrash.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -169,6 +172,42 @@ TEST_F(ScanActionsTest, ASelectionMadeWhileTheScanIsBeingSavedIsKept)
     writes.release();
     ASSERT_TRUE(waitForFuture(scanned));
     EXPECT_EQ(store->selection().selectedItemIDs(), QSet<QUuid>{web.id});
+}
+
+// The saved scan keeps what the scan found; a rule added since only took it
+// off the screen. After a restart the restored scan is the result on screen,
+// so an enabled rule leaves it out again, and the growth since the scan
+// before no longer speaks for what remains. A disabled rule leaves it shown.
+TEST_F(ScanActionsTest, ARestoredScanAfterARestartLeavesOutWhatAnEnabledRuleMatches)
+{
+    for (const bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "an enabled rule" : "a disabled rule");
+        makeStore();
+        for (const IgnoreRule &earlier : QList<IgnoreRule>(store->ignoreRules().rules()))
+            store->ignoreRules().remove(earlier.id());
+        store->settings().addScanRoot(tree.root());
+        const ArtefactItem legacy = folderItem(QStringLiteral("legacy-site/node_modules"));
+        const ArtefactItem shop = folderItem(QStringLiteral("shop/node_modules"));
+        // A second scan of the same roots is compared with the first.
+        showScan({legacy, shop});
+        showScan({legacy, shop});
+        const IgnoreRule rule(IgnoreRule::Kind::folder, tree.path(QStringLiteral("legacy-site")));
+        store->ignoreRules().add(rule);
+        store->ignoreActions().applyIgnoreRules();
+        ASSERT_EQ(store->scanSession().result().artefacts.size(), 1);
+        if (!enabled)
+            store->ignoreRules().setEnabled(rule.id(), false);
+
+        makeStore();
+        ASSERT_TRUE(waitForFuture(store->scanActions().start()));
+
+        QSet<QUuid> shown;
+        for (const ArtefactItem &item : store->scanSession().result().artefacts)
+            shown.insert(item.id);
+        const QSet<QUuid> expected = enabled ? QSet<QUuid>{shop.id} : QSet<QUuid>{legacy.id, shop.id};
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(store->scanSession().growthState() == ScanGrowthState::unavailable(), enabled);
+    }
 }
 
 // Every way the scan actions start a scan, while a clean is moving items: the

@@ -10,6 +10,7 @@
 #include "app/cleanrun.h"
 #include "app/downloadsactions.h"
 #include "app/exportactions.h"
+#include "app/ignoreactions.h"
 #include "app/navigation.h"
 #include "app/resultviews.h"
 #include "app/scanactions.h"
@@ -85,8 +86,10 @@ struct UnwiredParts {
     DownloadsActions downloadsActions{downloads, settings, workspace, records, history, cleanRun, clock};
     ExportActions exportActions{
         cleanRun, selection, session, exporter.handler(), workspace, platform::posixFileSystem(), clock};
-    ScanActions scanActions{session,    settings, ignoreRules,      selection,
-                            navigation, cleanRun, downloadsActions, platform::posixFileSystem()};
+    IgnoreActions ignoreActions{ignoreRules, session, navigation, views, platform::posixFileSystem(), clock};
+    ScanActions scanActions{session,       settings,         ignoreRules,
+                            ignoreActions, selection,        navigation,
+                            cleanRun,      downloadsActions, platform::posixFileSystem()};
 
     ArtefactItem folderItem(const QString &relative, SafetyLevel level = SafetyLevel::safe)
     {

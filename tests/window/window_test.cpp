@@ -27,10 +27,12 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -38,6 +40,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tarnel;
 using namespace Qt::StringLiterals;
@@ -253,9 +258,30 @@ TEST_F(WindowTest, EveryScreenIsBuiltInTheDetailColumnBeforeAndAfterAScan)
 
 // The whole window, sidebar and menus around the screen, holds its layout at
 // every size: on the first run's cover, in each section before and after a
-// scan, on a group with an artefact's panel and on a clean's result.
+// scan, on a group with an artefact's panel and on a clean's result. The
+// project's folder name holds a line break and a tab, and seven folders
+// beside it have names that are not UTF-8: every label and painted text
+// shows the name as one line shows it, and the issue's line its names.
 TEST_F(WindowTest, TheWholeWindowHoldsItsLayoutInEveryPlaceAtEverySize)
 {
+    const QString project = u"new\nline\tweb"_s;
+    const QByteArray root = QFile::encodeName(tree.root());
+    QList<QByteArray> latin1;
+    for (const char *name : {"caf\xE9", "na\xEFve", "r\xE9sum\xE9", "d\xE9j\xE0",
+                             "fa\xE7"
+                             "ade",
+                             "\xFC"
+                             "ber",
+                             "pi\xF1"
+                             "ata"}) {
+        latin1.append(root + '/' + name);
+        ASSERT_EQ(::mkdir(latin1.last().constData(), 0755), 0);
+    }
+    // The temporary tree's removal would not find them by their names.
+    const auto removeLatin1 = qScopeGuard([&latin1] {
+        for (const QByteArray &path : std::as_const(latin1))
+            ::rmdir(path.constData());
+    });
     const auto settle = [this] { waitForScreens(); };
     // The first run's cover hides the screen beneath it: it is checked alone.
     auto *cover = window->findChild<OnboardingCover *>();
@@ -268,21 +294,25 @@ TEST_F(WindowTest, TheWholeWindowHoldsItsLayoutInEveryPlaceAtEverySize)
             ADD_FAILURE() << fault.toStdString();
     }
     ASSERT_TRUE(window->store().scanActions().completeOnboarding());
-    tree.file(u"web/package.json"_s, QByteArray("{}")).file(u"web/node_modules/left-pad/index.js"_s, 4096);
+    tree.file(project + u"/package.json"_s, QByteArray("{}")).file(project + u"/node_modules/left-pad/index.js"_s, 4096);
     for (const bool scanned : {false, true}) {
-        if (scanned)
+        if (scanned) {
             scanTreeFromTheMenu();
+            ASSERT_EQ(window->store().scanSession().issues().size(), 1);
+        }
         for (const AppSection section :
              {AppSection::overview, AppSection::review, AppSection::history, AppSection::settings}) {
             window->store().navigation().setSelectedSection(section);
             settle();
+            if (scanned)
+                saveScreenshot(*window, rawValue(section) + u"-line-break-name"_s);
             tarnel::testing::expectLayoutHolds(window.get(), u"window"_s,
                                                rawValue(section) + (scanned ? u" scanned"_s : u" empty"_s), settle);
         }
     }
     window->store().navigation().setSelectedSection(AppSection::overview);
     const ArtefactItem modules = window->store().scanSession().result().artefacts.first();
-    window->store().navigation().setOpenedGroup(OpenedGroup::project(u"web"_s, tree.path(u"web"_s)));
+    window->store().navigation().setOpenedGroup(OpenedGroup::project(project, tree.path(project)));
     window->store().navigation().setDetailItemID(modules.id);
     settle();
     tarnel::testing::expectLayoutHolds(window.get(), u"window"_s, u"group with panel"_s, settle);

@@ -24,6 +24,13 @@
 
 namespace tarnel {
 
+namespace {
+
+// An issue's line: room for a path and a message naming a few folders.
+constexpr int scanIssueLineCount = 2;
+
+} // namespace
+
 void setButtonSymbol(QPushButton *button, const QString &symbol, const QColor &color)
 {
     const int side = button->font().pixelSize() > 0 ? button->font().pixelSize() : 13;
@@ -160,9 +167,12 @@ void ScanIssuesView::setIssues(const QList<ScanIssue> &issues)
     m_issues = issues;
     clearLayout(m_lines);
     for (const QString &line : scanIssueLines(issues)) {
-        // Paths come from outside: plain text, shortened in the middle.
-        m_lines->addWidget(
-            elidedLabel(line, AppTheme::captionFont(), AppTheme::textSecondary(), QStringLiteral("scanIssueLine")));
+        // Paths and names come from outside: plain text on two lines,
+        // shortened in the middle beyond them.
+        ElidedLabel *label = elidedLabel(line, AppTheme::captionFont(), AppTheme::textSecondary(),
+                                         QStringLiteral("scanIssueLine"));
+        label->setMaximumLines(scanIssueLineCount);
+        m_lines->addWidget(label);
     }
     if (const auto more = scanIssuesMoreText(issues))
         m_lines->addWidget(

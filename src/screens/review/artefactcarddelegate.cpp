@@ -241,6 +241,11 @@ QString ArtefactCardDelegate::shownName(const ArtefactItem &item, const CardGeom
     return m_nameMetrics.elidedText(oneLineText(item.displayName), Qt::ElideRight, geometry.name.width() + 0.5);
 }
 
+QString ArtefactCardDelegate::shownPath(const ArtefactItem &item, const CardGeometry &geometry) const
+{
+    return m_monoMetrics.elidedText(oneLineText(item.path), Qt::ElideMiddle, geometry.path.width());
+}
+
 QList<RowTextGeometry::Text> ArtefactCardDelegate::rowTexts(const QRect &row, const QModelIndex &index) const
 {
     if (index.model() != m_view->cardModel())
@@ -257,8 +262,8 @@ QList<RowTextGeometry::Text> ArtefactCardDelegate::rowTexts(const QRect &row, co
         {item.reason, geometry.reason},
         {artefactSizeText(item).text, geometry.sizeText},
         {QStringLiteral("safety badge"), geometry.badge},
-        {item.path, geometry.path},
-        {item.rebuildHint.value_or(QString()), geometry.hint},
+        {shownPath(item, geometry), geometry.path},
+        {oneLineText(item.rebuildHint.value_or(QString())), geometry.hint},
         {revealTitle(), geometry.reveal},
         {ignoreTitle(), geometry.ignore},
         {detailsTitle(), geometry.details},
@@ -327,8 +332,7 @@ void ArtefactCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
 
     painter->setFont(AppTheme::monoFont());
     painter->setPen(AppTheme::textTertiary());
-    painter->drawText(geometry.path, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      m_monoMetrics.elidedText(oneLineText(item.path), Qt::ElideMiddle, geometry.path.width()));
+    painter->drawText(geometry.path, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownPath(item, geometry));
 
     if (item.rebuildHint) {
         paintIconLabel(*painter, geometry.hint, QStringLiteral("arrow.clockwise"), hintIconSide,

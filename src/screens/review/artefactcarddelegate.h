@@ -56,8 +56,9 @@ public:
                    const QModelIndex &index) override;
 
 private:
-    // The name as it fits its rectangle.
+    // The name and the path as they fit their rectangles.
     QString shownName(const ArtefactItem &item, const CardGeometry &geometry) const;
+    QString shownPath(const ArtefactItem &item, const CardGeometry &geometry) const;
     QPixmap badgePixmap(SafetyLevel level, qreal ratio) const;
     QPixmap recentlyActivePixmap(qreal ratio) const;
     qreal reasonHeight(const QString &reason, qreal width) const;

@@ -10,6 +10,7 @@
 #include "screens/review/groupdetailtexts.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
+#include "widgets/fittedtext.h"
 #include "widgets/layoutbuilder.h"
 #include "widgets/viewpieces.h"
 
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -43,11 +45,12 @@ constexpr int closeSymbolSide = 12;
 constexpr int closePadding = 6;
 constexpr int noteIconSide = 11;
 
-// Text the user can select and copy, wrapping anywhere (a path has no spaces
-// to wrap at), as tall as its lines.
+// Outside text the user can select and copy, wrapping anywhere (a path has
+// no spaces to wrap at), as tall as its lines. It shows the text's one-line
+// form, and a selection copies the text it stands for.
 class SelectableText final : public QTextEdit {
 public:
-    SelectableText(const QString &text, const QFont &font, const QColor &color, const QString &name)
+    SelectableText(const QString &text, const QFont &font, const QColor &color, const QString &name) : m_text(text)
     {
         setObjectName(name);
         setReadOnly(true);
@@ -64,7 +67,7 @@ public:
         setPalette(palette);
         viewport()->setAutoFillBackground(false);
         document()->setDocumentMargin(0);
-        setPlainText(text);
+        setPlainText(oneLineText(text));
         setFocusPolicy(Qt::ClickFocus);
         QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
@@ -87,6 +90,15 @@ protected:
         QTextEdit::resizeEvent(event);
         updateGeometry();
     }
+    QMimeData *createMimeDataFromSelection() const override
+    {
+        auto *data = new QMimeData;
+        data->setText(textShownBetween(m_text, textCursor().selectionStart(), textCursor().selectionEnd()));
+        return data;
+    }
+
+private:
+    QString m_text;
 };
 
 // The close button: a symbol on a faint circle.
@@ -155,7 +167,7 @@ QWidget *summaryRows(const ArtefactItem &item)
     QVBoxLayout *lines = nullptr;
     QWidget *rows = Column{Spacing{AppLayout::listLineSpacing}}.bindTo(lines).emerge();
     for (const DetailRow &row : detailSummaryRows(item)) {
-        QLabel *value = textLabel(row.value, AppTheme::captionFont(), AppTheme::textPrimary(),
+        QLabel *value = textLabel(oneLineText(row.value), AppTheme::captionFont(), AppTheme::textPrimary(),
                                   QStringLiteral("detailRow-") + row.label, true);
         value->setAlignment(Qt::AlignRight | Qt::AlignTop);
         lines->addLayout(
@@ -271,8 +283,8 @@ QLayout *ItemDetailPanel::buildHeader(const ArtefactItem &item)
     connect(close, &QAbstractButton::clicked, &m_presenter, &ItemDetailPresenter::close);
     return Row{Spacing{AppLayout::rowSpacing},
                stretched(Column{Spacing{AppLayout::textSpacing},
-                                textLabel(item.displayName, AppTheme::headlineFont(), AppTheme::textPrimary(),
-                                          QStringLiteral("detailPanelName"), true),
+                                textLabel(oneLineText(item.displayName), AppTheme::headlineFont(),
+                                          AppTheme::textPrimary(), QStringLiteral("detailPanelName"), true),
                                 aligned(new SafetyBadge(item.safetyLevel, false), Qt::AlignLeft)}),
                aligned(close, Qt::AlignTop)}
         .build();

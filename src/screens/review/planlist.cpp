@@ -340,32 +340,37 @@ PlanRowDelegate::Layout PlanRowDelegate::layout(const QModelIndex &index, int wi
         const ArtefactItem &item = model->item(index.row());
         const QFont sizeFont = review::showsSize(item) ? AppTheme::subheadlineFont() : AppTheme::captionFont();
         const QString size = review::sizeText(item);
-        const QString location = review::locationText(item);
+        // Names, paths and the hint come from outside: measured as they are
+        // drawn, on one line.
+        const QString name = oneLineText(item.displayName);
+        const QString folder = item.project ? oneLineText(review::projectFolderName(item)) : QString();
+        const QString location = oneLineText(review::locationText(item));
+        const QString hint = item.rebuildHint ? oneLineText(*item.rebuildHint) : QString();
         review::PlanRowSizes sizes;
         sizes.lines = planLineHeights();
         sizes.sizeWidth = advance(size, sizeFont);
         sizes.badge = badge(item.safetyLevel).deviceIndependentSize().toSize();
-        sizes.nameWidth = advance(item.displayName, AppTheme::subheadlineFont());
+        sizes.nameWidth = advance(name, AppTheme::subheadlineFont());
         if (item.isRecentlyActive)
             sizes.pill = recentlyActivePill().deviceIndependentSize().toSize();
         if (item.project)
-            sizes.folderWidth = advance(review::projectFolderName(item), AppTheme::captionFont());
+            sizes.folderWidth = advance(folder, AppTheme::captionFont());
         sizes.locationWidth = advance(location, AppTheme::monoFont());
         if (item.rebuildHint)
-            sizes.hintWidth = advance(*item.rebuildHint, AppTheme::labelFont());
+            sizes.hintWidth = advance(hint, AppTheme::labelFont());
         const review::PlanRowGeometry placed = review::layOutPlanRow(left, areaWidth, sizes, planMetrics);
         layout.panel = placed.panel;
         layout.symbol = placed.mark;
         layout.size = Text{size, placed.size};
         layout.badge = placed.badge;
-        layout.name = shown(item.displayName, AppTheme::subheadlineFont(), placed.name);
+        layout.name = shown(name, AppTheme::subheadlineFont(), placed.name);
         layout.pill = placed.pill;
         if (item.project)
-            layout.folder = shown(review::projectFolderName(item), AppTheme::captionFont(), placed.folder);
+            layout.folder = shown(folder, AppTheme::captionFont(), placed.folder);
         layout.location = shown(location, AppTheme::monoFont(), placed.location, Qt::ElideMiddle);
         layout.hintSymbol = placed.hintSymbol;
         if (item.rebuildHint)
-            layout.hint = shown(*item.rebuildHint, AppTheme::labelFont(), placed.hint);
+            layout.hint = shown(hint, AppTheme::labelFont(), placed.hint);
         break;
     }
     case Kind::emptyFocus:

@@ -5,6 +5,7 @@
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/emptystate.h"
+#include "widgets/fittedtext.h"
 #include "widgets/layoutbuilder.h"
 #include "widgets/viewpieces.h"
 
@@ -350,7 +351,7 @@ void ReviewView::apply(const ReviewScreen &screen, ChangeCoalescer::Parts parts)
         m_listStack->setCurrentWidget(screen.focusHidesEverything ? m_focusEmpty : static_cast<QWidget *>(m_list));
         m_focusBanner->setVisible(screen.focusTitle.has_value());
         if (screen.focusTitle)
-            m_focusTitle->setText(*screen.focusTitle);
+            m_focusTitle->setText(oneLineText(*screen.focusTitle));
     }
 
     m_headline->setText(screen.headline.text);

@@ -1,5 +1,7 @@
 #include "screens/support/layoutcheck.h"
 
+#include "widgets/elidedlabel.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace tarnel::testing;
+using tarnel::ElidedLabel;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -146,9 +149,42 @@ TEST(LayoutCheck, PaintedRowTextsStayInsideTheRowAndApart)
         {"below the row", {{u"web"_s, QRect(8, 130, 100, 20)}}, 1},
         {"right of the row", {{u"1.2 GB"_s, QRect(350, 108, 60, 20)}}, 1},
         {"empty row", {}, 0},
+        {"a name with a line break", {{u"new\nline proj"_s, QRect(8, 108, 100, 20)}}, 1},
+        {"a name with a tab", {{u"new\tproj"_s, QRect(8, 108, 100, 20)}}, 1},
+        {"a name as one line shows it", {{u"new\u21B5line proj"_s, QRect(8, 108, 100, 20)}}, 0},
     };
     for (const Case &c : cases) {
         const QStringList faults = rowTextFaults(row, c.texts, QStringLiteral("plan row"));
         EXPECT_EQ(faults.size(), c.faults) << c.name << ": " << qPrintable(faults.join(u'\n'));
     }
+}
+
+// A name drawn as it stands: a label breaks the line at its line feed, an
+// elided label or a button draws it on one line as a space, where it was
+// measured as nothing.
+TEST(LayoutCheck, FindsANameDrawnWithItsLineBreakOrTab)
+{
+    QWidget root;
+    auto *layout = new QVBoxLayout(&root);
+    auto *wrapped = new QLabel(u"new\nline proj"_s);
+    wrapped->setObjectName(u"repository"_s);
+    wrapped->setWordWrap(true);
+    auto *elided = new ElidedLabel(u"/home/dev/new\tproj"_s);
+    elided->setObjectName(u"path"_s);
+    auto *button = new QPushButton(u"Open new\nline"_s);
+    button->setObjectName(u"open"_s);
+    auto *shown = new QLabel(u"new\u21B5line proj"_s);
+    shown->setObjectName(u"shown"_s);
+    for (QWidget *widget : {static_cast<QWidget *>(wrapped), static_cast<QWidget *>(elided),
+                            static_cast<QWidget *>(button), static_cast<QWidget *>(shown)})
+        layout->addWidget(widget);
+    root.resize(400, 300);
+    root.show();
+
+    const QStringList faults = layoutFaults(&root, u"review"_s, u"names"_s);
+    EXPECT_TRUE(anyFaultHas(faults, u"repository \"new line proj\" draws a line break"_s))
+        << qPrintable(faults.join(u'\n'));
+    EXPECT_TRUE(anyFaultHas(faults, u"open \"Open new line\" draws a line break"_s));
+    EXPECT_FALSE(anyFaultHas(faults, u"path"_s)) << "an elided label shows its one-line text";
+    EXPECT_FALSE(anyFaultHas(faults, u"shown"_s));
 }

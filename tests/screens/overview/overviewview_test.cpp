@@ -3,6 +3,8 @@
 #include "base/localdatetext.h"
 #include "config/settingsstore.h"
 #include "overviewfixtures.h"
+#include "platform/files.h"
+#include "scan/scantexts.h"
 #include "screens/overview/groupcardlist.h"
 #include "screens/overview/growthtexts.h"
 #include "screens/overview/growthviews.h"
@@ -19,6 +21,7 @@
 #include "widgets/busyindicator.h"
 #include "widgets/elidedlabel.h"
 #include "widgets/filterchip.h"
+#include "widgets/fittedtext.h"
 #include "widgets/segmentedcontrol.h"
 #include "window/windowscreens.h"
 
@@ -597,6 +600,75 @@ TEST(OverviewView, StatusAreaShowsBothErrorsBelowTheBannerAndTheIssuesPanel)
     EXPECT_EQ(symbolSide(shown(view, QStringLiteral("scan-needed-banner"))), QSize(18, 18));
     EXPECT_EQ(symbolSide(shown(view, QStringLiteral("ScanIssuesView"))), QSize(15, 15));
     saveScreenshot(view, QStringLiteral("overview-issues"));
+}
+
+// Seven folders whose names are not UTF-8: the issue's line names five and
+// "and 2 more". Cut to one line it showed a name and a half; on two lines it
+// reads whole, narrower it is shortened in the middle so its start and its
+// count still show, and Tab brings a keyboard user to it, whole.
+TEST(OverviewView, AnIssueNamingFoldersReadsWholeOnTwoLinesAndByKeyboard)
+{
+    OverviewFixture screen;
+    screen.show(screen.threeRepositories());
+    QStringList names;
+    for (const char *name : {"caf\xE9", "na\xEFve", "r\xE9sum\xE9", "d\xE9j\xE0",
+                             "fa\xE7"
+                             "ade",
+                             "\xFC"
+                             "ber",
+                             "pi\xF1"
+                             "ata"})
+        names.append(platform::escapedNameText(QByteArrayView(name)));
+    // A path long enough that the line takes more than two lines at the
+    // narrowest window.
+    const ScanIssue issue{QUuid::createUuid(),
+                          QStringLiteral("/home/dev/Downloads/old-laptop-backup-2019/photos-and-documents/unsorted/"
+                                         "archive-from-the-old-file-server"),
+                          ScanIssue::Kind::unreadableDirectory, scantext::undecodableFoldersMessage(names)};
+    const QString whole = issue.path + QStringLiteral(": ") + issue.message;
+    ASSERT_TRUE(whole.contains(QStringLiteral("and 2 more")));
+    SessionStateForTests::setIssues(screen.harness.store().scanSession(), {issue});
+    screen.settle();
+    auto *line = shown<ElidedLabel>(screen.view.get(), QStringLiteral("scanIssueLine"));
+    ASSERT_NE(line, nullptr);
+    for (const QSize size : {QSize(1180, 900), QSize(1600, 1000)}) {
+        screen.view->resize(size);
+        screen.settle();
+        EXPECT_EQ(line->displayedText().toStdString(), whole.toStdString()) << size.width();
+        EXPECT_EQ(line->height(), line->heightForWidth(line->width()));
+    }
+    saveScreenshot(screen.view.get(), QStringLiteral("overview-issue-names"));
+
+    screen.view->resize(720, 700);
+    screen.settle();
+    const QString shortened = line->displayedText();
+    // The long path gives way; the five names and the count still read.
+    EXPECT_TRUE(shortened.startsWith(QStringLiteral("/home/dev/Downloads/"))) << shortened.toStdString();
+    EXPECT_TRUE(shortened.contains(QChar(0x2026))) << shortened.toStdString();
+    for (const QString &name : names.mid(0, 5))
+        EXPECT_TRUE(shortened.contains(name)) << name.toStdString();
+    EXPECT_TRUE(shortened.endsWith(QStringLiteral("and 2 more); they were not scanned."))) << shortened.toStdString();
+    EXPECT_EQ(wrappedLines(line->font(), shortened, line->contentsRect().width()).size(), 2);
+    EXPECT_EQ(line->accessibleName(), whole);
+    expectLayoutHolds(screen.view.get(), QStringLiteral("overview"), QStringLiteral("issue naming folders"),
+                      [&screen] { screen.settle(); });
+    screen.view->resize(720, 700);
+    screen.settle();
+    saveScreenshot(screen.view.get(), QStringLiteral("overview-issue-names-narrow"));
+
+    // By keyboard: Tab reaches the line, which then shows all of it.
+    screen.view->activateWindow();
+    QApplication::setActiveWindow(screen.view.get());
+    bool reached = false;
+    for (int step = 0; step < 40 && !reached; ++step) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : screen.view.get(), Qt::Key_Tab);
+        reached = QApplication::focusWidget() == line;
+    }
+    ASSERT_TRUE(reached) << "Tab never reached the issue's line";
+    screen.settle();
+    EXPECT_EQ(line->displayedText().toStdString(), whole.toStdString());
+    EXPECT_GE(line->height(), line->heightForWidth(line->width()));
+    saveScreenshot(screen.view.get(), QStringLiteral("overview-issue-names-focused"));
 }
 
 TEST(OverviewView, GrowthSummaryListsRemovedProjectsAndCardsCarryTheirChange)

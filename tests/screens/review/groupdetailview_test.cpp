@@ -18,6 +18,7 @@
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/elidedlabel.h"
+#include "widgets/fittedtext.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -875,6 +876,41 @@ TEST(ArtefactCardList, HeightsWithoutNamesMatchThePaintedLayoutAndCardsAreNotCop
     cards[1] = ArtefactCardState::of(changed);
     view.cardModel()->setCards(cards);
     checkHeights(cards, "changed");
+}
+
+// A card measures its name for the room the name takes and draws it there:
+// measured with its line feed (nothing to Qt) or its tab (a tab stop) and
+// drawn as one line shows them, it was cut short or set apart from its pill.
+TEST(ArtefactCardList, ANameWithALineBreakAndATabTakesTheRoomItIsDrawnIn)
+{
+    ArtefactCardListView view;
+    constexpr int width = 1180;
+    view.resize(width, 600);
+    for (const QString &name :
+         {QStringLiteral("new\nline proj"), QStringLiteral("new\tproj"), QStringLiteral("new\nline\tproj")}) {
+        const QString shown = oneLineText(name);
+        SCOPED_TRACE(shown.toStdString());
+        ArtefactItem item;
+        item.id = QUuid::createUuid();
+        item.path = QStringLiteral("/work/") + name + QStringLiteral("/node_modules");
+        item.displayName = name;
+        item.sizeBytes = 2'000'000;
+        item.measurementStatus = MeasurementStatus::calculated;
+        item.isRecentlyActive = true;
+        item.rebuildHint = QStringLiteral("npm\tinstall");
+        const ArtefactCardState card = ArtefactCardState::of(item);
+        view.cardModel()->setCards({card});
+        const CardGeometry geometry = view.cardDelegate()->geometry(card, width);
+        EXPECT_EQ(geometry.name.width(),
+                  std::ceil(QFontMetricsF(AppTheme::subheadlineFont()).horizontalAdvance(shown)));
+        const QRect row(0, 0, width, view.cardDelegate()->cardHeight(card, width));
+        QStringList texts;
+        for (const RowTextGeometry::Text &text : view.cardDelegate()->rowTexts(row, view.cardModel()->index(0, 0)))
+            texts.append(text.text);
+        EXPECT_TRUE(texts.contains(shown)) << qPrintable(texts.join(QStringLiteral(" | ")));
+        EXPECT_TRUE(texts.contains(oneLineText(item.path)));
+        EXPECT_TRUE(texts.contains(QStringLiteral("npm install")));
+    }
 }
 
 // The layout check reads a card's texts from rowTexts: every part the card

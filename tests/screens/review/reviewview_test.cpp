@@ -11,6 +11,7 @@
 #include "support/recordingdesktop.h"
 #include "support/sessionstatefortests.h"
 #include "widgets/apptheme.h"
+#include "widgets/fittedtext.h"
 
 #include "base/formatting.h"
 #include "base/uuidtext.h"
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace tarnel;
@@ -315,6 +317,40 @@ TEST(PlanList, RowsAreKeyedAndOnlyInteractiveRowsToggleByClickOrSpace)
     QTest::keyClick(list, Qt::Key_Space);
     runCoalescedRefresh();
     EXPECT_TRUE(harness.store().selection().selectedItemIDs().isEmpty());
+}
+
+// A row measured the raw name, whose line feed Qt measures as nothing, and
+// drew it with a space in its place: "new line pro" with the "j" cut off.
+// Name, project folder, place and hint are each drawn whole, as one line
+// shows them, in the room they were measured for.
+TEST(PlanList, ANameWithALineBreakAndATabIsDrawnWholeAsItIsMeasured)
+{
+    for (const QString &project : {u"new\nline proj"_s, u"new\tproj"_s, u"new\nline\tproj"_s}) {
+        SCOPED_TRACE(oneLineText(project).toStdString());
+        ScreenHarness harness;
+        ArtefactItem item = harness.folderItem(project + u"/node\nmodules"_s);
+        item.displayName = project;
+        item.rebuildHint = u"npm\tinstall"_s;
+        harness.showScan(ScreenHarness::resultOf({item}));
+        ShownReview shown(harness);
+        PlanListView *list = shown.view.planList();
+        const auto *rows = dynamic_cast<const RowTextGeometry *>(list->itemDelegate());
+        ASSERT_NE(rows, nullptr);
+        const QModelIndex index = shown.view.planModel()->index(shown.view.planModel()->rowOf(item.id));
+        const QList<RowTextGeometry::Text> texts = rows->rowTexts(list->visualRect(index), index);
+        const auto drawn = [&texts](const QString &text) {
+            return std::find_if(texts.cbegin(), texts.cend(),
+                                [&text](const RowTextGeometry::Text &each) { return each.text == text; });
+        };
+        const QString name = oneLineText(project);
+        const auto nameText = drawn(name);
+        ASSERT_NE(nameText, texts.cend()) << "the name is drawn whole";
+        EXPECT_GE(nameText->rect.width(), QFontMetrics(AppTheme::subheadlineFont()).horizontalAdvance(name));
+        EXPECT_NE(drawn(u"node\u21B5modules"_s), texts.cend());
+        EXPECT_NE(drawn(u"npm install"_s), texts.cend());
+        if (project == u"new\nline\tproj"_s)
+            saveScreenshot(&shown.view, u"review-line-break-name"_s);
+    }
 }
 
 // Copy on a row once gave its title ("pip cache"), and a row had no "Copy

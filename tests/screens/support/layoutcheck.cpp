@@ -1,6 +1,7 @@
 #include "screens/support/layoutcheck.h"
 
 #include "screens/common/rowtextgeometry.h"
+#include "widgets/elidedlabel.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -10,13 +11,28 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 namespace tarnel::testing {
 
 namespace {
+
+// Outside text drawn as it stands: measured without its line breaks and
+// with a tab stop, drawn with a space for each on one line, or broken into
+// lines where a name is one. Screens show a name through its one-line text.
+bool holdsBreakOrTab(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x85)
+               || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    });
+}
 
 QString sizeText(QSize size)
 {
@@ -52,6 +68,21 @@ QString describe(const QWidget *widget)
     if (text.size() > 60)
         text = text.left(57) + QStringLiteral("\u2026");
     return text.isEmpty() ? name : QStringLiteral("%1 \"%2\"").arg(name, text);
+}
+
+// What a widget draws of its text, where that can be told: a label's text,
+// an elided label's shown text, a button's title, a read-only text box's.
+std::optional<QString> drawnText(const QWidget *widget)
+{
+    if (const auto *elided = qobject_cast<const ElidedLabel *>(widget))
+        return elided->displayedText();
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        return label->text();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->text();
+    if (const auto *box = qobject_cast<const QTextEdit *>(widget); box && box->isReadOnly())
+        return box->toPlainText();
+    return std::nullopt;
 }
 
 bool isTextBearing(const QWidget *widget)
@@ -298,6 +329,15 @@ void checkSidewaysReach(QWidget *root, const QList<QWidget *> &widgets, FaultLis
     }
 }
 
+void checkDrawnTexts(const QList<QWidget *> &widgets, FaultList &faults)
+{
+    for (QWidget *widget : widgets) {
+        const std::optional<QString> text = drawnText(widget);
+        if (text && holdsBreakOrTab(*text))
+            faults.add(QStringLiteral("%1 draws a line break or a tab as it stands").arg(describe(widget)));
+    }
+}
+
 void checkPaintedRows(QWidget *root, const QList<QWidget *> &widgets, FaultList &faults)
 {
     for (QWidget *widget : widgets) {
@@ -353,6 +393,7 @@ QStringList layoutFaults(QWidget *root, const QString &screen, const QString &st
     checkInsideParents(widgets, faults);
     checkMinimumSizes(root, widgets, faults);
     checkPaintedRows(root, widgets, faults);
+    checkDrawnTexts(widgets, faults);
     checkSidewaysReach(root, widgets, faults);
     checkScrollEnds(root, widgets, faults);
     settleLayout();
@@ -371,6 +412,9 @@ QStringList rowTextFaults(const QRect &row, const QList<RowText> &texts, const Q
                               .arg(text.rect.y() - row.y())
                               .arg(sizeText(text.rect.size()), sizeText(row.size())));
         }
+        if (holdsBreakOrTab(text.text))
+            faults.append(
+                QStringLiteral("%1: \"%2\" is drawn with a line break or a tab as it stands").arg(where, text.text));
         for (qsizetype j = i + 1; j < texts.size(); ++j) {
             if (text.rect.intersects(texts[j].rect))
                 faults.append(QStringLiteral("%1: \"%2\" overlaps \"%3\"").arg(where, text.text, texts[j].text));

@@ -14,7 +14,9 @@
 // - scrolling a list or scroll area to its end brings its last row or last
 //   child fully into the viewport;
 // - rows painted by a delegate that gives its text rectangles
-//   (RowTextGeometry) keep them inside the row and apart.
+//   (RowTextGeometry) keep them inside the row and apart;
+// - no label, button or painted text draws a line break or a tab as it
+//   stands (a name shows them through its one-line text).
 // Each fault names the screen, the state, the size and the widgets.
 
 #include <QList>
@@ -54,8 +56,8 @@ struct RowText {
     QRect rect;
 };
 
-// The faults of one painted row: a text outside `row` or overlapping another
-// text of the row. `where` names the screen, state, size and row.
+// The faults of one painted row: a text outside `row`, overlapping another
+// text of the row, or holding a line break or a tab. `where` names the screen, state, size and row.
 QStringList rowTextFaults(const QRect &row, const QList<RowText> &texts, const QString &where);
 
 } // namespace tarnel::testing
