@@ -5,7 +5,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QList>
 #include <QRandomGenerator>
 #include <QSysInfo>
 #include <QThread>
@@ -13,7 +12,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -46,23 +44,11 @@ QByteArray processNamespace()
 // to a later process. Empty where it cannot be read.
 QByteArray processStart(qint64 process)
 {
-#if defined(__linux__)
-    char path[48];
-    std::snprintf(path, sizeof path, "/proc/%lld/stat", static_cast<long long>(process));
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    char text[1024];
-    const ssize_t got = ::read(fd, text, sizeof text);
-    ::close(fd);
-    const QByteArray stat(text, got > 0 ? got : 0);
+    QFile file(QStringLiteral("/proc/%1/stat").arg(process));
+    const QByteArray stat = file.open(QIODevice::ReadOnly) ? file.read(1024) : QByteArray();
     // The command's name, in parentheses, may hold spaces and parentheses.
     const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
     return fields.size() > 19 ? fields.at(19) : QByteArray();
-#else
-    (void)process;
-    return {};
-#endif
 }
 
 // The holder's description: who it is, where it can be asked, and a token
@@ -126,9 +112,17 @@ Liveness holderLiveness(const QByteArray &contents)
     return !starts.isEmpty() && starts != started ? Liveness::gone : Liveness::runs;
 }
 
-bool isSameFile(const struct stat &a, const struct stat &b)
+// Whether `path` names the file `st` describes, or the one open as `fd`.
+bool names(const QByteArray &path, const struct stat &st)
 {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    struct stat named {};
+    return ::lstat(path.constData(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino;
+}
+
+bool names(const QByteArray &path, int fd)
+{
+    struct stat open {};
+    return ::fstat(fd, &open) == 0 && names(path, open);
 }
 
 // What stands at a name, opened so that nothing there can block (a FIFO) or
@@ -142,8 +136,7 @@ struct Standing {
     int fd = -1;
 
     Standing() = default;
-    Standing(const Standing &) = delete;
-    Standing &operator=(const Standing &) = delete;
+    Q_DISABLE_COPY_MOVE(Standing)
     ~Standing()
     {
         if (fd >= 0)
@@ -174,17 +167,10 @@ struct Standing {
     // Removes the file at `path` if it is still this one.
     void removeFrom(const QByteArray &path) const
     {
-        struct stat now {};
-        if (::lstat(path.constData(), &now) == 0 && isSameFile(now, st))
+        if (names(path, st))
             ::unlink(path.constData());
     }
 
-    LockHolder holder() const
-    {
-        const qint64 process = holderProcess(contents);
-        return {process, QString::fromUtf8(field(contents, "host")),
-                process != 0 && holderLiveness(contents) != Liveness::cannotAsk};
-    }
 };
 
 // The lock's description, whole and on disk, under a temporary name of the
@@ -193,8 +179,7 @@ struct Standing {
 class Draft final {
 public:
     explicit Draft(QByteArray contents) : m_contents(std::move(contents)) {}
-    Draft(const Draft &) = delete;
-    Draft &operator=(const Draft &) = delete;
+    Q_DISABLE_COPY_MOVE(Draft)
     ~Draft()
     {
         if (m_fd < 0)
@@ -211,10 +196,8 @@ public:
             if (m_fd < 0 && errno != EEXIST)
                 return errno;
         }
-        if (m_fd < 0)
-            return EEXIST;
         struct stat st {};
-        if (const int error = describe(m_fd))
+        if (const int error = m_fd < 0 ? EEXIST : describe(m_fd))
             return error;
         if (::fstat(m_fd, &st) != 0)
             return errno;
@@ -224,10 +207,10 @@ public:
         return 0;
     }
 
-    // The file system's clock now, in seconds, as far as this process can tell.
+    // The file system's clock now, in seconds, as far as this process can
+    // tell, and this user as it shows a file of this process (a network mount
+    // may show another number than the process's own).
     qint64 now() const { return m_made + m_age.elapsed() / 1000; }
-    // This user as the file system shows a file this process made: a network
-    // mount may show another number than the process's own.
     uid_t owner() const { return m_owner; }
 
     // Gives `name` to the description: 0 with the descriptor that holds its
@@ -237,13 +220,10 @@ public:
     int place(const QByteArray &name, int &fd)
     {
         if (m_linksWork) {
-            int error = ::link(m_path.constData(), name.constData()) == 0 ? 0 : errno;
             // A network file system may answer a link it made with an error
             // (its reply lost and the request sent again).
-            struct stat named {};
-            struct stat own {};
-            if (error != 0 && ::lstat(name.constData(), &named) == 0 && ::fstat(m_fd, &own) == 0
-                && isSameFile(named, own))
+            int error = ::link(m_path.constData(), name.constData()) == 0 ? 0 : errno;
+            if (error != 0 && names(name, m_fd))
                 error = 0;
             fd = m_fd;
             if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS)
@@ -251,22 +231,18 @@ public:
             m_linksWork = false;
         }
         fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return errno;
-        if (const int error = describe(fd)) {
+        const int error = fd < 0 ? errno : describe(fd);
+        if (error != 0 && fd >= 0) {
             ::unlink(name.constData());
             ::close(std::exchange(fd, -1));
-            return error;
         }
-        return 0;
+        return error;
     }
 
     // Lets go of a name `place` gave.
     void unplace(const QByteArray &name, int fd) const
     {
-        struct stat named {};
-        struct stat own {};
-        if (::lstat(name.constData(), &named) == 0 && ::fstat(fd, &own) == 0 && isSameFile(named, own))
+        if (names(name, fd))
             ::unlink(name.constData());
         if (fd != m_fd)
             ::close(fd);
@@ -329,16 +305,16 @@ Verdict judge(const Standing &standing, const Draft &draft, Kind &refusal)
     return stale ? Verdict::gone : Verdict::refused;
 }
 
-LockFailure failure(Kind kind, const QByteArray &path, int error = 0, LockHolder holder = {})
+Failure<LockFailure> failure(Kind kind, const QByteArray &path, int error = 0, LockHolder holder = {})
 {
-    return LockFailure{kind, QFile::decodeName(path), error, std::move(holder)};
+    return {LockFailure{kind, QFile::decodeName(path), error, std::move(holder)}};
 }
 
 // Removes the lock judged gone under "<lock>.break", while it is still the
 // very file judged: its name is never free while another holds it. A
 // `.break` another taker holds is waited for (`wait`); one whose holder is
 // gone is removed as the lock is.
-std::optional<LockFailure> takeOver(const QByteArray &lockPath, const Standing &gone, Draft &draft, bool &wait)
+std::optional<Failure<LockFailure>> takeOver(const QByteArray &lockPath, const Standing &gone, Draft &draft, bool &wait)
 {
     const QByteArray breakPath = lockPath + ".break";
     int fd = -1;
@@ -375,12 +351,12 @@ Result<CreationLock, LockFailure> CreationLock::acquire(const QString &guarded, 
 {
     const std::optional<QByteArray> guardedPath = pathBytes(guarded);
     if (!guardedPath)
-        return Failure<LockFailure>{LockFailure{Kind::cannotMake, lockPathOf(guarded), unusablePathError().code, {}}};
+        return Failure<LockFailure>{{Kind::cannotMake, lockPathOf(guarded), unusablePathError().code, {}}};
     const QByteArray lockPath = *guardedPath + ".lock";
     const qsizetype slash = guardedPath->lastIndexOf('/');
     Draft draft(describeThisProcess());
     if (const int error = draft.make(guardedPath->left(slash + 1), guardedPath->mid(slash + 1)))
-        return Failure<LockFailure>{failure(Kind::cannotMake, lockPath, error)};
+        return failure(Kind::cannotMake, lockPath, error);
     QElapsedTimer waited;
     waited.start();
     unsigned long pauseMs = 1;
@@ -396,7 +372,7 @@ Result<CreationLock, LockFailure> CreationLock::acquire(const QString &guarded, 
             return CreationLock(lockPath, draft.keep(fd));
         }
         if (placed != EEXIST)
-            return Failure<LockFailure>{failure(Kind::cannotMake, lockPath, placed)};
+            return failure(Kind::cannotMake, lockPath, placed);
         LockHolder holder;
         {
             Standing standing;
@@ -404,27 +380,29 @@ Result<CreationLock, LockFailure> CreationLock::acquire(const QString &guarded, 
             if (looked == ENOENT)
                 continue;
             if (looked != 0)
-                return Failure<LockFailure>{failure(Kind::cannotLook, lockPath, looked)};
+                return failure(Kind::cannotLook, lockPath, looked);
             Kind refusal{};
             bool wait = false;
             switch (judge(standing, draft, refusal)) {
             case Verdict::refused:
-                return Failure<LockFailure>{failure(refusal, lockPath)};
+                return failure(refusal, lockPath);
             case Verdict::gone:
                 if (auto failed = takeOver(lockPath, standing, draft, wait))
-                    return Failure<LockFailure>{std::move(*failed)};
+                    return std::move(*failed);
                 if (!wait)
                     continue;
                 break;
             case Verdict::held:
                 break;
             }
-            holder = standing.holder();
+            const qint64 process = holderProcess(standing.contents);
+            holder = {process, QString::fromUtf8(field(standing.contents, "host")),
+                      process != 0 && holderLiveness(standing.contents) != Liveness::cannotAsk};
         }
         if (stop.isCancelled())
-            return Failure<LockFailure>{failure(Kind::cancelled, lockPath, ECANCELED)};
+            return failure(Kind::cancelled, lockPath, ECANCELED);
         if (waited.elapsed() >= patience.count())
-            return Failure<LockFailure>{failure(Kind::held, lockPath, EWOULDBLOCK, holder)};
+            return failure(Kind::held, lockPath, EWOULDBLOCK, holder);
         // Short pauses, so that a waiter whose owner goes away stops soon.
         QThread::msleep(pauseMs);
         pauseMs = std::min<unsigned long>(pauseMs * 2, 50);
@@ -437,9 +415,7 @@ CreationLock::~CreationLock()
         return;
     // Only the holder's own file goes: one taken over from it (by another
     // machine, after a stall past staleAfter) is another's by now.
-    struct stat named {};
-    struct stat own {};
-    if (::lstat(m_path.constData(), &named) == 0 && ::fstat(m_fd, &own) == 0 && isSameFile(named, own))
+    if (names(m_path, m_fd))
         ::unlink(m_path.constData());
     ::close(m_fd);
 }

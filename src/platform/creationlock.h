@@ -2,6 +2,7 @@
 
 #include "base/result.h"
 #include "platform/cancellation.h"
+#include "platform/lockrefusal.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,41 +12,19 @@
 
 namespace tarnel::platform {
 
-// Who holds a lock, as far as its file says.
-struct LockHolder {
-    qint64 process = 0; // 0 while its file says no process (being made)
-    QString host;
-    bool askable = false; // this machine can tell when it is gone
-};
-
-// Why acquire did not take the lock. `file` is the lock, or the second lock
-// ("<lock>.break") that guards its removal.
-struct LockFailure {
-    enum class Kind { held, cancelled, notARegularFile, ofAnotherUser, secondName, unsaid, cannotMake, cannotLook };
-    Kind kind = Kind::held;
-    QString file;
-    int error = 0; // cannotMake, cannotLook: the system's errno
-    LockHolder holder;
-};
-
 // The one lock of a file that several processes read, change and write (the
 // scan history): "<file>.lock" beside it, which only one process can make,
 // also between machines that share the folder but not their flocks. Its
 // holder writes who it is (machine, boot, process namespace, process and its
-// start, a token) before the file has that name, and keeps the file open
-// under an exclusive flock until it removes it.
-//
-// A lock whose flock another holds is held, whatever it says. One whose flock
-// is free is taken over at once when this machine can tell its holder is gone
-// (its boot, its process, its process number now another's); at once when
-// it says nothing (empty, NUL bytes, cut short) and is older than a few
-// seconds; and only by its age, either way by the file system's clock, past
-// staleAfter where its holder cannot be asked (another machine, another
-// process namespace) or it says something else. Anything else (not a regular
-// file, another user's, a second name of another file) is refused and kept.
-// A gone lock is removed only under "<lock>.break", made as the lock is, and
-// only while it is still the very file judged. What the lock makes besides
-// these has the form of the guarded file's temporaries, which its saves sweep.
+// start) before the file has that name, and keeps it open under a flock
+// until it removes it. A lock whose flock another holds is held. One whose
+// flock is free is taken over at once where this machine can tell its holder
+// is gone, at once when it says nothing and is older than a few seconds, and
+// past staleAfter (either way, by the file system's clock) where its holder
+// cannot be asked or it says something else; anything else there is refused
+// and kept. It is removed only under "<lock>.break", made as the lock is, and
+// only while it is the very file judged. What else the lock makes has the
+// form of the guarded file's temporaries, which its saves sweep.
 //
 // It calls the system itself, not a FileSystem: it needs hard links, flocks
 // and a file kept open, which that seam does not give.
