@@ -170,7 +170,6 @@ struct Standing {
         if (names(path, st))
             ::unlink(path.constData());
     }
-
 };
 
 // The lock's description, whole and on disk, under a temporary name of the
@@ -294,8 +293,7 @@ Verdict judge(const Standing &standing, const Draft &draft, Kind &refusal)
     const bool stale = age > qint64(CreationLock::staleAfter.count());
     if (holderProcess(standing.contents) != 0) {
         const Liveness liveness = holderLiveness(standing.contents);
-        return liveness == Liveness::gone || (liveness == Liveness::cannotAsk && stale) ? Verdict::gone
-                                                                                         : Verdict::held;
+        return liveness == Liveness::gone || (liveness == Liveness::cannotAsk && stale) ? Verdict::gone : Verdict::held;
     }
     refusal = standing.st.st_nlink != 1 ? Kind::secondName : Kind::unsaid;
     if (refusal == Kind::secondName)

@@ -37,11 +37,12 @@ public:
 
     // Takes the lock of `guarded`, waiting while another holds it for up to
     // `patience`, and until soon after `stop` is cancelled.
-    static Result<CreationLock, LockFailure>
-    acquire(const QString &guarded, std::chrono::milliseconds patience,
-            const CancellationToken &stop = CancellationToken::never());
+    static Result<CreationLock, LockFailure> acquire(const QString &guarded, std::chrono::milliseconds patience,
+                                                     const CancellationToken &stop = CancellationToken::never());
 
-    CreationLock(CreationLock &&other) noexcept : m_path(std::move(other.m_path)), m_fd(std::exchange(other.m_fd, -1)) {}
+    CreationLock(CreationLock &&other) noexcept : m_path(std::move(other.m_path)), m_fd(std::exchange(other.m_fd, -1))
+    {
+    }
     CreationLock &operator=(CreationLock &&other) = delete;
     ~CreationLock();
 

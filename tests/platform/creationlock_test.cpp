@@ -158,7 +158,7 @@ TEST(CreationLock, WhatStandsAtItsNameIsTakenOverOnlyWhenGoneAndRefusedWhenItSay
     struct Case {
         const char *name;
         QByteArray contents;
-        qint64 age; // seconds into the past; negative: the future
+        qint64 age;   // seconds into the past; negative: the future
         bool flocked; // another open file keeps its flock
         Outcome outcome;
     };
@@ -174,10 +174,10 @@ TEST(CreationLock, WhatStandsAtItsNameIsTakenOverOnlyWhenGoneAndRefusedWhenItSay
          Outcome::held},
         {"this machine, its process runs, its time 11 minutes ahead", described(Holder()), -elevenMinutes, false,
          Outcome::held},
-        {"this machine, its process runs and started as it says", described(with(::getpid(), &Holder::started, started)),
-         0, false, Outcome::held},
-        {"this machine, its number now a later process's", described(with(::getpid(), &Holder::started, "1")), 0,
-         false, Outcome::takenOver},
+        {"this machine, its process runs and started as it says",
+         described(with(::getpid(), &Holder::started, started)), 0, false, Outcome::held},
+        {"this machine, its number now a later process's", described(with(::getpid(), &Holder::started, "1")), 0, false,
+         Outcome::takenOver},
         {"this machine, its process ended, flocked still", described(with(ended)), 0, true, Outcome::held},
         {"another machine, a moment ago", other, 0, false, Outcome::held},
         {"another machine of the same name", described(with(ended, &Holder::machine, "0ther")), 0, false,
@@ -219,8 +219,8 @@ TEST(CreationLock, WhatStandsAtItsNameIsTakenOverOnlyWhenGoneAndRefusedWhenItSay
 
         EXPECT_EQ(bool(lock), c.outcome == Outcome::takenOver);
         if (!lock) {
-            EXPECT_EQ(lock.error().kind, c.outcome == Outcome::held ? LockFailure::Kind::held
-                                                                    : LockFailure::Kind::unsaid);
+            EXPECT_EQ(lock.error().kind,
+                      c.outcome == Outcome::held ? LockFailure::Kind::held : LockFailure::Kind::unsaid);
             EXPECT_EQ(lock.error().file, lockPath);
             EXPECT_EQ(bytesOf(lockPath), c.contents);
         } else {

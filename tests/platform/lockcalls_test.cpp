@@ -289,7 +289,6 @@ TEST(LockCalls, ALockThatVanishesBetweenTheLinkAndTheLookIsTakenAtOnce)
     EXPECT_EQ(calls, 2);
 }
 
-
 // Three takers of one gone lock, each step of theirs (link, flock, unlink)
 // taken in every order of turns: one holds it, and the others wait for it.
 TEST(LockCalls, ThreeTakersOfOneGoneLockInEveryOrderLeaveOneHolder)
@@ -297,7 +296,8 @@ TEST(LockCalls, ThreeTakersOfOneGoneLockInEveryOrderLeaveOneHolder)
     std::array<int, 3> order{0, 1, 2};
     do {
         for (const int steps : {1, 2, 3, 5}) {
-            SCOPED_TRACE(QStringLiteral("%1%2%3 by %4").arg(order[0]).arg(order[1]).arg(order[2]).arg(steps).toStdString());
+            SCOPED_TRACE(
+                QStringLiteral("%1%2%3 by %4").arg(order[0]).arg(order[1]).arg(order[2]).arg(steps).toStdString());
             TreeBuilder tree;
             tree.file(QStringLiteral("data/history.json.lock"), goneHolder());
             const QString guarded = tree.path(QStringLiteral("data/history.json"));
@@ -340,9 +340,8 @@ TEST(LockCalls, ATakerKilledAtAnyStepOfATakeoverHoldsNoLaterTakerUp)
 {
     for (const bool linksWork : {true, false}) {
         SCOPED_TRACE(linksWork ? "links" : "no links");
-        const Answering links([linksWork](const char *from, const char *to) {
-            return linksWork ? realLink(from, to) : answer(EPERM);
-        });
+        const Answering links(
+            [linksWork](const char *from, const char *to) { return linksWork ? realLink(from, to) : answer(EPERM); });
         bool died = true;
         for (int killedAt = 1; died; ++killedAt) {
             SCOPED_TRACE(killedAt);

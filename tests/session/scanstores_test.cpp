@@ -381,7 +381,9 @@ TEST(ScanHistoryStoreTest, FailuresThroughTheFileSystemFailTheRecordingAndKeepTh
     const Case cases[] = {
         {"a stale handle at the first look", {}, {{Operation::status, ESTALE}, {Operation::readFile, ESTALE}}, ""},
         {"an I/O error reading", {}, {{Operation::readFile, EIO}}, ""},
-        {"no room for the new file", {}, {{Operation::write, ENOSPC}},
+        {"no room for the new file",
+         {},
+         {{Operation::write, ENOSPC}},
          "scan-history.json could not be written in %1 (No space left on device): make room"},
         {"over the quota", {}, {{Operation::write, EDQUOT}}, "scan-history.json could not be written in %1 (Disk quota"},
         {"an I/O error writing", {}, {{Operation::write, EIO}}, "scan-history.json could not be written in %1 (Input"},
@@ -410,7 +412,8 @@ TEST(ScanHistoryStoreTest, FailuresThroughTheFileSystemFailTheRecordingAndKeepTh
             << recorded.error().toStdString();
         EXPECT_EQ(readBytes(path), before);
         EXPECT_TRUE(asideFiles(tree.root(), QStringLiteral("scan-history.invalid-")).isEmpty());
-        EXPECT_EQ(QDir(tree.root()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("scan-history.json")});
+        EXPECT_EQ(QDir(tree.root()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("scan-history.json")});
     }
 }
 
@@ -433,7 +436,8 @@ TEST(ScanHistoryStoreTest, ARecordingWithNoRoomForTheNewHistoryNamesItAndItsFold
     const Result<ScanHistoryMatch> recorded = ScanHistoryStore(path).recordScanNow(large);
 
     ASSERT_FALSE(recorded);
-    EXPECT_EQ(recorded.error(), QStringLiteral("scan-history.json could not be written in ") + tree.path(QStringLiteral("mount"))
+    EXPECT_EQ(recorded.error(), QStringLiteral("scan-history.json could not be written in ")
+                                    + tree.path(QStringLiteral("mount"))
                                     + QStringLiteral(" (No space left on device): make room on that disk, and the "
                                                      "file can be saved again."));
     EXPECT_EQ(readBytes(path), before);
