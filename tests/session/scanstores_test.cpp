@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTest>
 #include <QThread>
 
@@ -535,6 +536,25 @@ TEST(ScanHistoryStoreTest, RecordingsOfTwoProcessesWhoseLocksAreNotSharedAreNeve
         EXPECT_EQ(run.exitCodes, QList<int>({0, 0})) << run.errors.toStdString();
         EXPECT_EQ(kept.size(), 2 * perProcess);
     }
+}
+#endif
+
+#if defined(TARNEL_HISTORY_RECORDER_NO_LINKS)
+// Sixteen recorders at once where hard links are refused (FAT), over a lock
+// its holder left when its boot ended: each takes the lock in turn, every
+// recording is kept, and nothing but the history is left.
+TEST(ScanHistoryStoreTest, RecordingsOfSixteenProcessesWhereLinksAreRefusedAreAllKept)
+{
+    TreeBuilder tree;
+    tree.file(QStringLiteral("data/scan-history.json.lock"),
+              "tarnel-lock 2\nhost " + QSysInfo::machineHostName().toUtf8() + "\nmachine " + QSysInfo::machineUniqueId()
+                  + "\nboot earlier\nspace x\nprocess 42\ntoken gone\n");
+    const QString path = tree.path(QStringLiteral("data/scan-history.json"));
+    const TwoRecorders run = runRecorders(QStringLiteral(TARNEL_HISTORY_RECORDER_NO_LINKS), QStringList(16, path), 1);
+    EXPECT_EQ(run.exitCodes, QList<int>(16, 0)) << run.errors.toStdString();
+    EXPECT_EQ(run.recorded.size(), 16);
+    EXPECT_EQ(recordIdsIn(path), run.recorded);
+    EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList{QStringLiteral("scan-history.json")});
 }
 #endif
 
