@@ -308,25 +308,32 @@ Failure<LockFailure> failure(Kind kind, const QByteArray &path, int error = 0, L
     return {LockFailure{kind, QFile::decodeName(path), error, std::move(holder)}};
 }
 
+// Judges what stands at `path` (a `.break`) and removes it, while it is the
+// very file judged, when its holder is gone.
+Verdict removeIfGone(const QByteArray &path, const Draft &draft, Kind &refusal)
+{
+    Standing standing;
+    if (standing.lookAt(path) != 0)
+        return Verdict::gone; // nothing there, or nothing to judge
+    const Verdict verdict = judge(standing, draft, refusal);
+    if (verdict == Verdict::gone)
+        standing.removeFrom(path);
+    return verdict;
+}
+
 // Removes the lock judged gone under "<lock>.break", while it is still the
 // very file judged: its name is never free while another holds it. A
-// `.break` another taker holds is waited for (`wait`); one whose holder is
-// gone is removed as the lock is.
+// `.break` another taker holds is waited for (`wait`).
 std::optional<Failure<LockFailure>> takeOver(const QByteArray &lockPath, const Standing &gone, Draft &draft, bool &wait)
 {
     const QByteArray breakPath = lockPath + ".break";
     int fd = -1;
     const int placed = draft.place(breakPath, fd);
     if (placed == EEXIST) {
-        Standing other;
         Kind refusal{};
-        if (other.lookAt(breakPath) != 0)
-            return {};
-        const Verdict verdict = judge(other, draft, refusal);
+        const Verdict verdict = removeIfGone(breakPath, draft, refusal);
         if (verdict == Verdict::refused)
             return failure(refusal, breakPath);
-        if (verdict == Verdict::gone)
-            other.removeFrom(breakPath);
         wait = verdict == Verdict::held;
         return {};
     }
@@ -363,10 +370,8 @@ Result<CreationLock, LockFailure> CreationLock::acquire(const QString &guarded, 
         const int placed = draft.place(lockPath, fd);
         if (placed == 0) {
             // A `.break` a kill left, which no later takeover may need.
-            Standing left;
             Kind ignored{};
-            if (left.lookAt(lockPath + ".break") == 0 && judge(left, draft, ignored) == Verdict::gone)
-                left.removeFrom(lockPath + ".break");
+            (void)removeIfGone(lockPath + ".break", draft, ignored);
             return CreationLock(lockPath, draft.keep(fd));
         }
         if (placed != EEXIST)
