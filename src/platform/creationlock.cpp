@@ -179,12 +179,14 @@ class Draft final {
 public:
     explicit Draft(QByteArray contents) : m_contents(std::move(contents)) {}
     Q_DISABLE_COPY_MOVE(Draft)
+    // Closed before its name goes, as everywhere here: FUSE keeps a name
+    // removed while open as ".fuse_hidden…" until it is closed.
     ~Draft()
     {
         if (m_fd < 0)
             return;
-        ::unlink(m_path.constData());
         ::close(m_fd);
+        ::unlink(m_path.constData());
     }
 
     int make(const QByteArray &folderPrefix, const QByteArray &guardedName)
@@ -241,10 +243,11 @@ public:
     // Lets go of a name `place` gave.
     void unplace(const QByteArray &name, int fd) const
     {
-        if (names(name, fd))
-            ::unlink(name.constData());
+        const bool own = names(name, fd);
         if (fd != m_fd)
             ::close(fd);
+        if (own)
+            ::unlink(name.constData());
     }
 
     // The lock's descriptor, the draft's name gone once the lock has it.
@@ -417,10 +420,12 @@ CreationLock::~CreationLock()
     if (m_fd < 0)
         return;
     // Only the holder's own file goes: one taken over from it (by another
-    // machine, after a stall past staleAfter) is another's by now.
-    if (names(m_path, m_fd))
-        ::unlink(m_path.constData());
+    // machine, after a stall past staleAfter) is another's by now. Its flock
+    // goes first; meanwhile its description names a live process.
+    const bool own = names(m_path, m_fd);
     ::close(m_fd);
+    if (own)
+        ::unlink(m_path.constData());
 }
 
 } // namespace tarnel::platform
