@@ -199,31 +199,22 @@ public:
     }
 
 private:
-    // Made, then locked. Between the two a sweeping writer may find it
-    // unlocked and remove it; the name is checked once the lock is held, and
-    // a removed one made anew.
+    // Made, then locked. A sweeping writer that finds it unlocked between
+    // the two leaves it: it is new, and only old temporaries are swept.
     int createNamed()
     {
-        for (int attempt = 0; attempt < 16; ++attempt) {
+        int error = EEXIST;
+        for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
             m_path = randomPath();
             m_fd = ::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (m_fd < 0 && errno == EEXIST)
-                continue;
-            if (m_fd < 0)
-                break;
-            const int locked = posix::lockExclusively(m_fd, true);
-            struct stat opened;
-            struct stat named;
-            if (locked != 0 && locked != ENOLCK)
-                return locked; // removed with its name by the destructor
-            if (::fstat(m_fd, &opened) == 0 && ::lstat(m_path.constData(), &named) == 0 && isSameFile(opened, named))
-                return 0;
-            ::close(m_fd);
+            error = m_fd < 0 ? errno : 0;
         }
-        const int error = m_fd < 0 && errno != EEXIST ? errno : EEXIST;
-        m_path.clear();
-        m_fd = -1;
-        return error;
+        if (error != 0) {
+            m_path.clear();
+            return error;
+        }
+        const int locked = posix::lockExclusively(m_fd, true);
+        return locked == ENOLCK ? 0 : locked; // removed with its name by the destructor
     }
 
     QByteArray randomPath() const

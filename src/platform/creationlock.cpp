@@ -1,5 +1,6 @@
 #include "platform/creationlock.h"
 
+#include "platform/files.h"
 #include "platform/posixcalls_p.h"
 
 #include <QElapsedTimer>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,6 +24,7 @@ namespace tarnel::platform {
 namespace {
 
 constexpr char header[] = "tarnel-lock 2\n";
+using Kind = LockFailure::Kind;
 
 // The process namespace a process number belongs to: a holder in another
 // (a container) cannot be asked about by its number.
@@ -36,13 +39,25 @@ QByteArray processNamespace()
 #endif
 }
 
+// When the process started, in clock ticks since boot (the 22nd field of
+// /proc/<pid>/stat): a process number that shows another start now belongs
+// to a later process. Empty where it cannot be read.
+QByteArray processStart(qint64 process)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(process));
+    const QByteArray stat = file.open(QIODevice::ReadOnly) ? file.read(1024) : QByteArray();
+    // The command's name, in parentheses, may hold spaces and parentheses.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 19 ? fields.at(19) : QByteArray();
+}
+
 // The holder's description: who it is, where it can be asked, and a token
 // that makes its lock file unlike any other.
 QByteArray describeThisProcess()
 {
     return header + ("host " + QSysInfo::machineHostName().toUtf8()) + "\nmachine " + QSysInfo::machineUniqueId()
            + "\nboot " + QSysInfo::bootUniqueId() + "\nspace " + processNamespace() + "\nprocess "
-           + QByteArray::number(qint64(::getpid())) + "\ntoken "
+           + QByteArray::number(qint64(::getpid())) + "\nstarted " + processStart(::getpid()) + "\ntoken "
            + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + '\n';
 }
 
@@ -65,71 +80,107 @@ qint64 holderProcess(const QByteArray &contents)
     return whole && isNumber && process > 0 ? process : 0;
 }
 
-// Whether the holder described is surely gone, asked on this machine: its
-// boot is over, or its process no longer runs. A holder elsewhere, or in
-// another process namespace, cannot be asked.
-bool holderIsGone(const QByteArray &contents)
+// Contents that say nothing yet: a lock being written where links are
+// refused, or one a kill or a crash cut short (FAT pads it with NUL bytes).
+bool saysNothing(QByteArray contents)
+{
+    while (contents.endsWith('\0'))
+        contents.chop(1);
+    return holderProcess(contents) == 0 && (contents.startsWith(header) || QByteArray(header).startsWith(contents));
+}
+
+enum class Liveness { gone, runs, cannotAsk };
+
+// Whether the holder described is gone, asked on this machine: its boot is
+// over, or its process number runs no process or a later one. A holder
+// elsewhere, or in another process namespace, cannot be asked.
+Liveness holderLiveness(const QByteArray &contents)
 {
     if (field(contents, "host") != QSysInfo::machineHostName().toUtf8()
         || field(contents, "machine") != QSysInfo::machineUniqueId())
-        return false;
+        return Liveness::cannotAsk;
     if (field(contents, "boot") != QSysInfo::bootUniqueId())
-        return true;
+        return Liveness::gone;
     const QByteArray space = field(contents, "space");
     if (space.isEmpty() || space != processNamespace())
-        return false;
-    return ::kill(pid_t(holderProcess(contents)), 0) != 0 && errno == ESRCH;
+        return Liveness::cannotAsk;
+    const qint64 process = holderProcess(contents);
+    if (::kill(pid_t(process), 0) != 0 && errno == ESRCH)
+        return Liveness::gone;
+    const QByteArray started = field(contents, "started");
+    const QByteArray starts = started.isEmpty() ? started : processStart(process);
+    return !starts.isEmpty() && starts != started ? Liveness::gone : Liveness::runs;
 }
 
-// What stands at the lock's name: its kind, owner, names, time and first
-// bytes.
+// Whether `path` names the file `st` describes, or the one open as `fd`.
+bool names(const QByteArray &path, const struct stat &st)
+{
+    struct stat named {};
+    return ::lstat(path.constData(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino;
+}
+
+bool names(const QByteArray &path, int fd)
+{
+    struct stat open {};
+    return ::fstat(fd, &open) == 0 && names(path, open);
+}
+
+// What stands at a name, opened so that nothing there can block (a FIFO) or
+// redirect (a link) the look, its flock taken when free: the taker keeps it
+// while it judges and removes the file. One that cannot be opened (another
+// user's) is judged without its contents.
 struct Standing {
-    bool regular = false;
-    uid_t owner = 0;
-    nlink_t links = 0;
-    qint64 modified = 0; // seconds, by the file system's clock
+    struct stat st {};
     QByteArray contents;
-    bool isSame(const Standing &other) const { return modified == other.modified && contents == other.contents; }
+    bool flockHeld = false;
+    int fd = -1;
+
+    Standing() = default;
+    Q_DISABLE_COPY_MOVE(Standing)
+    ~Standing()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool regular() const { return S_ISREG(st.st_mode); }
+
+    // 0, ENOENT when nothing is there, or the error of looking.
+    int lookAt(const QByteArray &path)
+    {
+        if (::lstat(path.constData(), &st) != 0)
+            return errno;
+        if (!regular())
+            return 0;
+        fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return errno == ENOENT ? ENOENT : 0;
+        if (::fstat(fd, &st) != 0 || !regular())
+            return 0;
+        // Read once the flock is the taker's: a holder writes before it lets go.
+        flockHeld = posix::lockExclusively(fd, false) == EWOULDBLOCK;
+        contents.resize(1024);
+        const ssize_t got = ::pread(fd, contents.data(), size_t(contents.size()), 0);
+        contents.resize(got > 0 ? got : 0);
+        return 0;
+    }
+
+    // Removes the file at `path` if it is still this one.
+    void removeFrom(const QByteArray &path) const
+    {
+        if (names(path, st))
+            ::unlink(path.constData());
+    }
 };
 
-// 0, ENOENT when nothing is there, or the error of looking. Opened so that
-// nothing there can block (a FIFO) or redirect (a link) the look; one that
-// cannot be opened (another user's) is judged without its contents.
-int lookAt(const QByteArray &path, Standing &out)
-{
-    out = {};
-    struct stat st {};
-    if (::lstat(path.constData(), &st) != 0)
-        return errno;
-    int fd = -1;
-    if (S_ISREG(st.st_mode)) {
-        fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0 && errno == ENOENT)
-            return ENOENT;
-    }
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        out.contents.resize(1024);
-        const ssize_t got = ::pread(fd, out.contents.data(), size_t(out.contents.size()), 0);
-        out.contents.resize(got > 0 ? got : 0);
-    }
-    if (fd >= 0)
-        ::close(fd);
-    out.regular = S_ISREG(st.st_mode);
-    out.owner = st.st_uid;
-    out.links = st.st_nlink;
-    out.modified = qint64(st.st_mtime);
-    return 0;
-}
-
 // The lock's description, whole and on disk, under a temporary name of the
-// guarded file until it takes the lock's. Its time, given by the file system
-// that made it, is that file system's clock, against which a lock's age is
-// measured.
+// guarded file, flocked from its making. Its time, given by the file system
+// that made it, is that file system's clock, against which ages are measured.
 class Draft final {
 public:
-    Draft() = default;
-    Draft(const Draft &) = delete;
-    Draft &operator=(const Draft &) = delete;
+    explicit Draft(QByteArray contents) : m_contents(std::move(contents)) {}
+    Q_DISABLE_COPY_MOVE(Draft)
+    // Closed before its name goes, as everywhere here: FUSE keeps a name
+    // removed while open as ".fuse_hidden…" until it is closed.
     ~Draft()
     {
         if (m_fd < 0)
@@ -138,7 +189,7 @@ public:
         ::unlink(m_path.constData());
     }
 
-    int make(const QByteArray &folderPrefix, const QByteArray &guardedName, const QByteArray &contents)
+    int make(const QByteArray &folderPrefix, const QByteArray &guardedName)
     {
         for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
             m_path = folderPrefix + posix::temporaryName(guardedName);
@@ -146,12 +197,10 @@ public:
             if (m_fd < 0 && errno != EEXIST)
                 return errno;
         }
-        if (m_fd < 0)
-            return EEXIST;
-        if (const int error = posix::writeAll(m_fd, contents.constData(), contents.size()))
-            return error;
         struct stat st {};
-        if (::fsync(m_fd) != 0 || ::fstat(m_fd, &st) != 0)
+        if (const int error = m_fd < 0 ? EEXIST : describe(m_fd))
+            return error;
+        if (::fstat(m_fd, &st) != 0)
             return errno;
         m_made = qint64(st.st_mtime);
         m_owner = st.st_uid;
@@ -159,120 +208,143 @@ public:
         return 0;
     }
 
-    // The file system's clock now, in seconds, as far as this process can tell.
+    // The file system's clock now, in seconds, as far as this process can
+    // tell, and this user as it shows a file of this process (a network mount
+    // may show another number than the process's own).
     qint64 now() const { return m_made + m_age.elapsed() / 1000; }
-    // This user as the file system shows a file this process made: a network
-    // mount may show another number than the process's own.
     uid_t owner() const { return m_owner; }
 
-    // Gives the lock's name to the description: 0, EEXIST while another
-    // stands there, or the error. Where the file system has no second names
-    // (FAT answers EPERM), the lock is made and then written, and
-    // `linksWork` becomes false.
-    int place(const QByteArray &lockPath, const QByteArray &contents, bool &linksWork) const
+    // Gives `name` to the description: 0 with the descriptor that holds its
+    // flock, EEXIST while another stands there, or the error. Where the file
+    // system has no hard links (FAT answers EPERM) the name is made, flocked
+    // and then written, so one found unwritten is found flocked.
+    int place(const QByteArray &name, int &fd)
     {
-        if (linksWork) {
-            int error = ::link(m_path.constData(), lockPath.constData()) == 0 ? 0 : errno;
+        if (m_linksWork) {
             // A network file system may answer a link it made with an error
-            // (its reply lost and the request sent again): the draft's count
-            // of names tells.
-            struct stat st {};
-            if (error != 0 && ::fstat(m_fd, &st) == 0 && st.st_nlink > 1)
+            // (its reply lost and the request sent again).
+            int error = ::link(m_path.constData(), name.constData()) == 0 ? 0 : errno;
+            if (error != 0 && names(name, m_fd))
                 error = 0;
+            fd = m_fd;
             if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS)
                 return error;
-            linksWork = false;
+            m_linksWork = false;
         }
-        const int fd = ::open(lockPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return errno;
-        int error = posix::writeAll(fd, contents.constData(), contents.size());
-        if (error == 0 && ::fsync(fd) != 0)
-            error = errno;
-        ::close(fd);
-        if (error != 0)
-            ::unlink(lockPath.constData());
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int error = fd < 0 ? errno : describe(fd);
+        if (error != 0 && fd >= 0) {
+            ::unlink(name.constData());
+            ::close(std::exchange(fd, -1));
+        }
         return error;
     }
 
+    // Lets go of a name `place` gave.
+    void unplace(const QByteArray &name, int fd) const
+    {
+        const bool own = names(name, fd);
+        if (fd != m_fd)
+            ::close(fd);
+        if (own)
+            ::unlink(name.constData());
+    }
+
+    // The lock's descriptor, the draft's name gone once the lock has it.
+    int keep(int fd)
+    {
+        if (fd == m_fd) {
+            ::unlink(m_path.constData());
+            m_fd = -1;
+        }
+        return fd;
+    }
+
 private:
+    // Flocked, written and synced: 0 or the error. A file system without
+    // flocks is judged by what its locks say alone.
+    int describe(int fd) const
+    {
+        int error = posix::lockExclusively(fd, true);
+        if (error == 0 || error == ENOLCK)
+            error = posix::writeAll(fd, m_contents.constData(), m_contents.size());
+        return error == 0 && ::fsync(fd) != 0 ? errno : error;
+    }
+
+    QByteArray m_contents;
     QByteArray m_path;
     int m_fd = -1;
+    bool m_linksWork = true;
     qint64 m_made = 0;
     uid_t m_owner = 0;
     QElapsedTimer m_age;
 };
 
-bool isStale(const Standing &standing, qint64 now)
-{
-    return std::abs(now - standing.modified) > qint64(CreationLock::staleAfter.count());
-}
-
-// How long an empty lock file may be one being made: where the file system
-// has no second names, a lock is made first and written a moment later.
+// How long contents that say nothing may be a lock being written.
 constexpr qint64 makingSeconds = 5;
 
 enum class Verdict { held, gone, refused };
 
-Verdict judge(const Standing &standing, qint64 now, uid_t ownOwner, int &refusal)
+Verdict judge(const Standing &standing, const Draft &draft, Kind &refusal)
 {
-    if (!standing.regular)
-        refusal = notARegularFile;
-    else if (standing.owner != ownOwner)
-        refusal = lockFileOfAnotherUser;
-    else if (holderProcess(standing.contents) != 0)
-        return holderIsGone(standing.contents) || isStale(standing, now) ? Verdict::gone : Verdict::held;
-    else if (standing.links != 1)
-        refusal = strayLockFile;
-    else if (isStale(standing, now))
-        return Verdict::gone;
-    else if (standing.contents.isEmpty() && std::abs(now - standing.modified) <= makingSeconds)
+    refusal = !standing.regular() ? Kind::notARegularFile : Kind::ofAnotherUser;
+    if (!standing.regular() || standing.st.st_uid != draft.owner())
+        return Verdict::refused;
+    if (standing.flockHeld)
         return Verdict::held;
-    else
-        refusal = strayLockFile;
-    return Verdict::refused;
-}
-
-// Removes the lock judged gone, and only that: it is renamed aside first,
-// which one of several takers can do, and removed once it is seen to be the
-// one judged. A lock another taker made meanwhile is put back.
-int takeOver(const QByteArray &lockPath, const QByteArray &aside, const Standing &judged)
-{
-    if (::rename(lockPath.constData(), aside.constData()) != 0)
-        return errno;
-    Standing moved;
-    if (lookAt(aside, moved) == 0 && moved.isSame(judged)) {
-        ::unlink(aside.constData());
-        return 0;
+    const qint64 age = std::abs(draft.now() - qint64(standing.st.st_mtime));
+    const bool stale = age > qint64(CreationLock::staleAfter.count());
+    if (holderProcess(standing.contents) != 0) {
+        const Liveness liveness = holderLiveness(standing.contents);
+        return liveness == Liveness::gone || (liveness == Liveness::cannotAsk && stale) ? Verdict::gone : Verdict::held;
     }
-    // Should a third taker make the lock before the link, the holder of this
-    // one never finds it at the lock's name and so never removes that.
-    if (::link(aside.constData(), lockPath.constData()) == 0)
-        ::unlink(aside.constData());
-    return 0;
+    refusal = standing.st.st_nlink != 1 ? Kind::secondName : Kind::unsaid;
+    if (refusal == Kind::secondName)
+        return Verdict::refused;
+    if (saysNothing(standing.contents))
+        return age > makingSeconds ? Verdict::gone : Verdict::held;
+    return stale ? Verdict::gone : Verdict::refused;
 }
 
-// Why the lock was not taken, the lock file named.
-FileError lockError(const QByteArray &lockPath, const Standing &standing, int code)
+Failure<LockFailure> failure(Kind kind, const QByteArray &path, int error = 0, LockHolder holder = {})
 {
-    const QString lock = QFile::decodeName(lockPath);
-    if (code == notARegularFile)
-        return FileError{code, lock + QStringLiteral(" is not a regular file")};
-    if (code == lockFileOfAnotherUser)
-        return FileError{code, lock + QStringLiteral(" belongs to another user")};
-    if (code == strayLockFile && standing.links != 1)
-        return FileError{code, lock + QStringLiteral(" is a second name of another file")};
-    if (code == strayLockFile)
-        return FileError{code, lock + QStringLiteral(" does not say which process holds it")};
-    if (holderProcess(standing.contents) == 0)
-        return FileError{code, lock + QStringLiteral(" is being made by another process")};
-    const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(CreationLock::staleAfter).count();
-    return FileError{code,
-                     lock
-                         + QStringLiteral(" is held by process %1 on %2; if that process is gone, the lock is "
-                                          "taken over once it is %3 minutes old")
-                               .arg(QString::number(holderProcess(standing.contents)),
-                                    QString::fromUtf8(field(standing.contents, "host")), QString::number(minutes))};
+    return {LockFailure{kind, QFile::decodeName(path), error, std::move(holder)}};
+}
+
+// Judges what stands at `path` (a `.break`) and removes it, while it is the
+// very file judged, when its holder is gone.
+Verdict removeIfGone(const QByteArray &path, const Draft &draft, Kind &refusal)
+{
+    Standing standing;
+    if (standing.lookAt(path) != 0)
+        return Verdict::gone; // nothing there, or nothing to judge
+    const Verdict verdict = judge(standing, draft, refusal);
+    if (verdict == Verdict::gone)
+        standing.removeFrom(path);
+    return verdict;
+}
+
+// Removes the lock judged gone under "<lock>.break", while it is still the
+// very file judged: its name is never free while another holds it. A
+// `.break` another taker holds is waited for (`wait`).
+std::optional<Failure<LockFailure>> takeOver(const QByteArray &lockPath, const Standing &gone, Draft &draft, bool &wait)
+{
+    const QByteArray breakPath = lockPath + ".break";
+    int fd = -1;
+    const int placed = draft.place(breakPath, fd);
+    if (placed == EEXIST) {
+        Kind refusal{};
+        const Verdict verdict = removeIfGone(breakPath, draft, refusal);
+        if (verdict == Verdict::refused)
+            return failure(refusal, breakPath);
+        wait = verdict == Verdict::held;
+        return {};
+    }
+    if (placed != 0)
+        return failure(Kind::cannotMake, breakPath, placed);
+    gone.removeFrom(lockPath);
+    draft.unplace(breakPath, fd);
+    return {};
 }
 
 } // namespace
@@ -282,63 +354,61 @@ QString CreationLock::lockPathOf(const QString &guarded)
     return guarded + QStringLiteral(".lock");
 }
 
-FileResult<CreationLock> CreationLock::acquire(const QString &guarded, std::chrono::milliseconds patience,
-                                               const CancellationToken &stop)
+Result<CreationLock, LockFailure> CreationLock::acquire(const QString &guarded, std::chrono::milliseconds patience,
+                                                        const CancellationToken &stop)
 {
     const std::optional<QByteArray> guardedPath = pathBytes(guarded);
     if (!guardedPath)
-        return Failure<FileError>{unusablePathError()};
+        return Failure<LockFailure>{{Kind::cannotMake, lockPathOf(guarded), unusablePathError().code, {}}};
     const QByteArray lockPath = *guardedPath + ".lock";
     const qsizetype slash = guardedPath->lastIndexOf('/');
-    const QByteArray folderPrefix = guardedPath->left(slash + 1);
-    const QByteArray guardedName = guardedPath->mid(slash + 1);
-    const auto cannotMake = [&](int code) {
-        const QString folder = slash < 0    ? QStringLiteral(".")
-                               : slash == 0 ? QStringLiteral("/")
-                                            : QFile::decodeName(guardedPath->left(slash));
-        return Failure<FileError>{FileError{code, QFile::decodeName(lockPath) + QStringLiteral(" cannot be made in ")
-                                                      + folder + QStringLiteral(" (") + fileErrorText(code)
-                                                      + QLatin1Char(')')}};
-    };
-
-    const QByteArray contents = describeThisProcess();
-    Draft draft;
-    if (const int error = draft.make(folderPrefix, guardedName, contents))
-        return cannotMake(error);
+    Draft draft(describeThisProcess());
+    if (const int error = draft.make(guardedPath->left(slash + 1), guardedPath->mid(slash + 1)))
+        return failure(Kind::cannotMake, lockPath, error);
     QElapsedTimer waited;
     waited.start();
     unsigned long pauseMs = 1;
-    bool linksWork = true;
     for (;;) {
-        const int placed = draft.place(lockPath, contents, linksWork);
-        if (placed == 0)
-            return CreationLock(lockPath, contents);
+        int fd = -1;
+        const int placed = draft.place(lockPath, fd);
+        if (placed == 0) {
+            // A `.break` a kill left, which no later takeover may need.
+            Kind ignored{};
+            (void)removeIfGone(lockPath + ".break", draft, ignored);
+            return CreationLock(lockPath, draft.keep(fd));
+        }
         if (placed != EEXIST)
-            return cannotMake(placed);
-        Standing standing;
-        const int looked = lookAt(lockPath, standing);
-        if (looked == ENOENT)
-            continue;
-        if (looked != 0)
-            return Failure<FileError>{FileError{looked, QFile::decodeName(lockPath)
-                                                            + QStringLiteral(" cannot be looked at (")
-                                                            + fileErrorText(looked) + QLatin1Char(')')}};
-        int refusal = 0;
-        switch (judge(standing, draft.now(), draft.owner(), refusal)) {
-        case Verdict::gone:
-            if (const int error = takeOver(lockPath, folderPrefix + posix::temporaryName(guardedName), standing);
-                error != 0 && error != ENOENT)
-                return cannotMake(error);
-            continue;
-        case Verdict::refused:
-            return Failure<FileError>{lockError(lockPath, standing, refusal)};
-        case Verdict::held:
-            break;
+            return failure(Kind::cannotMake, lockPath, placed);
+        LockHolder holder;
+        {
+            Standing standing;
+            const int looked = standing.lookAt(lockPath);
+            if (looked == ENOENT)
+                continue;
+            if (looked != 0)
+                return failure(Kind::cannotLook, lockPath, looked);
+            Kind refusal{};
+            bool wait = false;
+            switch (judge(standing, draft, refusal)) {
+            case Verdict::refused:
+                return failure(refusal, lockPath);
+            case Verdict::gone:
+                if (auto failed = takeOver(lockPath, standing, draft, wait))
+                    return std::move(*failed);
+                if (!wait)
+                    continue;
+                break;
+            case Verdict::held:
+                break;
+            }
+            const qint64 process = holderProcess(standing.contents);
+            holder = {process, QString::fromUtf8(field(standing.contents, "host")),
+                      process != 0 && holderLiveness(standing.contents) != Liveness::cannotAsk};
         }
         if (stop.isCancelled())
-            return Failure<FileError>{fileError(ECANCELED)};
+            return failure(Kind::cancelled, lockPath, ECANCELED);
         if (waited.elapsed() >= patience.count())
-            return Failure<FileError>{lockError(lockPath, standing, EWOULDBLOCK)};
+            return failure(Kind::held, lockPath, EWOULDBLOCK, holder);
         // Short pauses, so that a waiter whose owner goes away stops soon.
         QThread::msleep(pauseMs);
         pauseMs = std::min<unsigned long>(pauseMs * 2, 50);
@@ -347,12 +417,14 @@ FileResult<CreationLock> CreationLock::acquire(const QString &guarded, std::chro
 
 CreationLock::~CreationLock()
 {
-    if (m_path.isEmpty())
+    if (m_fd < 0)
         return;
-    // Only this holder's own file goes: one taken over as stale (a holder
-    // stalled for longer than staleAfter) is another's by now.
-    Standing standing;
-    if (lookAt(m_path, standing) == 0 && standing.contents == m_contents)
+    // Only the holder's own file goes: one taken over from it (by another
+    // machine, after a stall past staleAfter) is another's by now. Its flock
+    // goes first; meanwhile its description names a live process.
+    const bool own = names(m_path, m_fd);
+    ::close(m_fd);
+    if (own)
         ::unlink(m_path.constData());
 }
 

@@ -1,67 +1,56 @@
 #pragma once
 
+#include "base/result.h"
 #include "platform/cancellation.h"
-#include "platform/filelock.h"
-#include "platform/files.h"
+#include "platform/lockrefusal.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <chrono>
+#include <utility>
 
 namespace tarnel::platform {
 
 // The one lock of a file that several processes read, change and write (the
 // scan history): "<file>.lock" beside it, which only one process can make,
 // also between machines that share the folder but not their flocks. Its
-// holder writes who it is (machine, boot, process namespace, process, a
-// token) before the file has that name, and removes it when it lets go.
+// holder writes who it is (machine, boot, process namespace, process and its
+// start) before the file has that name, and keeps it open under a flock
+// until it removes it. A lock whose flock another holds is held. One whose
+// flock is free is taken over at once where this machine can tell its holder
+// is gone, at once when it says nothing and is older than a few seconds, and
+// past staleAfter (either way, by the file system's clock) where its holder
+// cannot be asked or it says something else; anything else there is refused
+// and kept. It is removed only under "<lock>.break", made as the lock is, and
+// only while it is the very file judged. What else the lock makes has the
+// form of the guarded file's temporaries, which its saves sweep.
 //
-// What stands at the name is judged whenever it is met. A lock made on this
-// machine is taken over at once when its boot or process has ended; any
-// other (another machine's, another process namespace's) once its age by the
-// file system's own clock, either way, passes staleAfter. A regular file of
-// this user that no holder wrote is taken over as a leftover once it is as
-// old, and refused before (an empty one only after a few seconds: where the
-// file system has no hard links, it may be a lock being made). "This user"
-// is the owner the file system shows for a file this process made.
-// Anything else (not a regular file, another user's, a second name of
-// another file) is refused at once and never removed. What the lock makes
-// besides itself is named as a temporary of the guarded file
-// (posix::temporaryName), which that file's saves sweep.
+// It calls the system itself, not a FileSystem: it needs hard links, flocks
+// and a file kept open, which that seam does not give.
 class CreationLock final {
 public:
-    // Far above the longest recording: a holder stalled longer than this (a
-    // suspended machine) may find its lock taken over by another machine.
     static constexpr std::chrono::seconds staleAfter{10 * 60};
 
     // "<guarded>.lock".
     static QString lockPathOf(const QString &guarded);
 
-    // Takes the lock of `guarded`, waiting while another holds it. Fails with
-    // EWOULDBLOCK after `patience` (the description says who holds it), with
-    // ECANCELED soon after `stop` is cancelled, with notARegularFile,
-    // lockFileOfAnotherUser or strayLockFile for what it refuses, or with the
-    // error of making the lock (EACCES, EROFS, ENOSPC, …). Each description
-    // names the lock file.
-    static FileResult<CreationLock> acquire(const QString &guarded, std::chrono::milliseconds patience,
-                                            const CancellationToken &stop = CancellationToken::never());
+    // Takes the lock of `guarded`, waiting while another holds it for up to
+    // `patience`, and until soon after `stop` is cancelled.
+    static Result<CreationLock, LockFailure> acquire(const QString &guarded, std::chrono::milliseconds patience,
+                                                     const CancellationToken &stop = CancellationToken::never());
 
-    // A moved-from lock holds nothing (QByteArray's move leaves it empty).
-    CreationLock(CreationLock &&other) noexcept = default;
+    CreationLock(CreationLock &&other) noexcept : m_path(std::move(other.m_path)), m_fd(std::exchange(other.m_fd, -1))
+    {
+    }
     CreationLock &operator=(CreationLock &&other) = delete;
     ~CreationLock();
 
 private:
-    CreationLock(QByteArray path, QByteArray contents) : m_path(std::move(path)), m_contents(std::move(contents)) {}
+    CreationLock(QByteArray path, int fd) : m_path(std::move(path)), m_fd(fd) {}
 
-    QByteArray m_path;     // empty when moved from
-    QByteArray m_contents; // what this holder wrote: its proof that the file is its own
+    QByteArray m_path;
+    int m_fd = -1; // holds the flock; -1 when moved from
 };
-
-// What acquire answers for a regular file at the lock's name that no holder
-// wrote and that is not old enough to be a leftover (or is a second name of
-// another file): an errno none of its calls gives.
-inline constexpr int strayLockFile = EBADMSG;
 
 } // namespace tarnel::platform

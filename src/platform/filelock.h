@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/files.h"
+#include "platform/lockrefusal.h"
 
 #include <QByteArray>
 #include <QList>
@@ -50,11 +51,6 @@ private:
 
     int m_fd = -1;
 };
-
-// What acquire answers for a lock file that belongs to another user: this
-// user's processes could not all open it, and whoever made it is none of
-// them. An errno none of acquire's calls gives.
-inline constexpr int lockFileOfAnotherUser = EUSERS;
 
 // The first bytes of a lock file, read so that nothing at the path can block
 // the reader: empty for anything but a regular file.

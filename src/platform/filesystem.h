@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/lockrefusal.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -13,15 +15,6 @@
 #include <vector>
 
 namespace tarnel::platform {
-
-// What readFile answers for a FIFO, a device or a socket: reading one could
-// block for ever or never end. EFTYPE where the system has it; elsewhere an
-// errno none of the calls readFile makes can give.
-#if defined(EFTYPE)
-inline constexpr int notARegularFile = EFTYPE;
-#else
-inline constexpr int notARegularFile = EBADFD;
-#endif
 
 // The system's text for an errno, with "Not a regular file" for
 // notARegularFile.

@@ -235,8 +235,10 @@ Result<QList<ScanHistoryRecord>> ScanHistoryStore::readLeniently(std::optional<Q
 {
     if (storefiles::presence(m_fileSystem, m_fileUrl) == storefiles::Presence::missing)
         return QList<ScanHistoryRecord>();
-    const auto readRecords = [this]() -> Result<QList<ScanHistoryRecord>> {
+    bool readFailed = false;
+    const auto readRecords = [this, &readFailed]() -> Result<QList<ScanHistoryRecord>> {
         Result<QByteArray> bytes = storefiles::readWholeFile(m_fileSystem, m_fileUrl, m_fileByteLimit);
+        readFailed = !bytes;
         if (!bytes)
             return fail(bytes.error());
         return decodeArchive(std::move(*bytes));
@@ -256,6 +258,10 @@ Result<QList<ScanHistoryRecord>> ScanHistoryStore::readLeniently(std::optional<Q
     const QString destination = storefiles::asidePath(m_fileUrl, QStringLiteral("scan-history.invalid-"));
     const auto status = platform::Files(m_fileSystem).status(m_fileUrl, true);
     const bool tooLarge = status && status->size > m_fileByteLimit;
+    // A read the disk failed (an I/O error, a stale network handle) says
+    // nothing of the file: it stays, and the recording fails.
+    if (readFailed && !tooLarge)
+        return fail(records.error());
     if (const Result<void> moved = storefiles::moveAside(m_fileSystem, m_fileUrl, destination); !moved)
         return fail(moved.error());
     if (tooLarge)

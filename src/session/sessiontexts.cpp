@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <chrono>
 
 namespace tarnel {
 
@@ -118,24 +119,52 @@ QString tooLargeToWriteText(qint64 maxBytes)
         .arg(limitText(maxBytes));
 }
 
-QString lockFailureText(const platform::FileError &error, const QString &folder)
+QString lockFailureText(const platform::LockFailure &failure, const QString &folder)
 {
-    if (const QString refused = folderRefusalText(error.code, folder); !refused.isEmpty())
-        return refused;
-    switch (error.code) {
-    case EWOULDBLOCK:
-        return QStringLiteral("Another process is saving the file: ") + error.description + QLatin1Char('.');
-    case platform::notARegularFile:
-    case platform::lockFileOfAnotherUser:
-    case platform::strayLockFile:
-        return error.description + QStringLiteral(". Remove it, and the file can be saved again.");
-    default:
-        return QStringLiteral("The file could not be locked against other processes: ") + error.description
-               + QLatin1Char('.');
+    using Kind = platform::LockFailure::Kind;
+    const QString minutes = QString::number(
+        std::chrono::duration_cast<std::chrono::minutes>(platform::CreationLock::staleAfter).count());
+    const QString removeIt = QStringLiteral(". Remove it, and the file can be saved again.");
+    const QString notLocked = QStringLiteral("The file could not be locked against other processes: ");
+    const platform::LockHolder &holder = failure.holder;
+    switch (failure.kind) {
+    case Kind::held:
+        if (holder.process == 0)
+            return QStringLiteral("Another process is saving the file: %1 is being made by another process.")
+                .arg(failure.file);
+        return QStringLiteral("Another process is saving the file: %1 is held by process %2 on %3; %4.")
+            .arg(failure.file, QString::number(holder.process), holder.host,
+                 holder.askable ? QStringLiteral("the lock is taken over as soon as that process ends")
+                                : QStringLiteral("if that process is gone, the lock is taken over once it is %1 "
+                                                 "minutes old")
+                                      .arg(minutes));
+    case Kind::notARegularFile:
+        return failure.file + QStringLiteral(" is not a regular file") + removeIt;
+    case Kind::ofAnotherUser:
+        return failure.file + QStringLiteral(" belongs to another user") + removeIt;
+    case Kind::secondName:
+        return failure.file + QStringLiteral(" is a second name of another file") + removeIt;
+    case Kind::unsaid:
+        return failure.file
+               + QStringLiteral(" does not say which process holds it, so it is taken over only once it is %1 minutes "
+                                "old")
+                     .arg(minutes)
+               + removeIt;
+    case Kind::cannotMake:
+        if (const QString refused = writeRefusalText(failure.error, failure.file, folder); !refused.isEmpty())
+            return refused;
+        return notLocked + failure.file + QStringLiteral(" cannot be made in ") + folder + QStringLiteral(" (")
+               + platform::fileErrorText(failure.error) + QStringLiteral(").");
+    case Kind::cannotLook:
+        return notLocked + failure.file + QStringLiteral(" cannot be looked at (")
+               + platform::fileErrorText(failure.error) + QStringLiteral(").");
+    case Kind::cancelled:
+        break;
     }
+    return notLocked + platform::fileErrorText(ECANCELED) + QLatin1Char('.');
 }
 
-QString folderRefusalText(int error, const QString &folder)
+QString writeRefusalText(int error, const QString &file, const QString &folder)
 {
     const QString reason = QStringLiteral(" (") + platform::fileErrorText(error) + QStringLiteral(")");
     if (error == EACCES || error == EPERM)
@@ -144,6 +173,14 @@ QString folderRefusalText(int error, const QString &folder)
     if (error == EROFS)
         return folder + QStringLiteral(" is on a file system that is mounted read-only") + reason
                + QStringLiteral(": nothing can be saved there.");
+    const QString name = file.mid(file.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString cannot = name + QStringLiteral(" could not be written in ") + folder + reason;
+    if (error == ENOSPC)
+        return cannot + QStringLiteral(": make room on that disk, and the file can be saved again.");
+    if (error == EDQUOT)
+        return cannot + QStringLiteral(": make room within your disk quota, and the file can be saved again.");
+    if (error == EIO)
+        return cannot + QStringLiteral(": the disk failed to read or write, so check it before saving again.");
     return QString();
 }
 

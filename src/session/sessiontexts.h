@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/creationlock.h"
 #include "platform/files.h"
 #include "session/scangrowth.h"
 
@@ -48,11 +49,13 @@ namespace storefiles {
 
 QString tooLargeToReadText(qint64 maxBytes);
 QString tooLargeToWriteText(qint64 maxBytes);
-// Why the lock of a file in `folder` could not be taken, with what helps.
-QString lockFailureText(const platform::FileError &error, const QString &folder);
-// Why nothing can be written in `folder` (EACCES, EPERM or EROFS), with what
-// helps; empty for any other error.
-QString folderRefusalText(int error, const QString &folder);
+// Why the lock of a file in `folder` could not be taken, with what helps and
+// when the lock would be taken over.
+QString lockFailureText(const platform::LockFailure &failure, const QString &folder);
+// Why `file` could not be written in `folder`, with what helps: the folder
+// refuses it (EACCES, EPERM, EROFS), its disk has no room (ENOSPC, EDQUOT)
+// or fails (EIO). Empty for any other error.
+QString writeRefusalText(int error, const QString &file, const QString &folder);
 // "128 MiB", or the bytes when the limit is not a whole number of MiB.
 QString limitText(qint64 bytes);
 

@@ -61,17 +61,12 @@ Result<void> written(const platform::FileResult<void> &done, const QString &path
 {
     if (done)
         return {};
-    if (const QString refused = folderRefusalText(done.error().code, parentPath(path)); !refused.isEmpty())
+    if (const QString refused = writeRefusalText(done.error().code, path, parentPath(path)); !refused.isEmpty())
         return fail(refused);
     return fail(describe(done.error()));
 }
 
 } // namespace
-
-Result<void> writeAtomically(const platform::FileSystem &fs, const QString &path, const QByteArray &bytes)
-{
-    return written(platform::Files(fs).writeAtomically(path, bytes, platform::AtomicWriteTerms::inOwnFolder()), path);
-}
 
 Result<void> writeAtomicallyStreamed(const platform::FileSystem &fs, const QString &path, qint64 maxBytes,
                                      const platform::FileSystem::ContentProducer &produce)

@@ -21,14 +21,12 @@ Presence presence(const platform::FileSystem &fs, const QString &path);
 Result<QByteArray> readWholeFile(const platform::FileSystem &fs, const QString &path, qint64 maxBytes);
 // Creates the folder with every missing parent; an existing folder is fine.
 Result<void> makeFolders(const platform::FileSystem &fs, const QString &folder);
-// The new content replaces the old whole, or the old file stays untouched.
-// The stores' files are in the application's data folder, so what killed
-// saves left beside them is cleared. A folder that refuses the new file is
-// named, with what helps.
-Result<void> writeAtomically(const platform::FileSystem &fs, const QString &path, const QByteArray &bytes);
-// The same with the contents made while they are written. Contents that
-// grow beyond `maxBytes` end the write, and the old file stays: a store never
-// writes what it would refuse to read back.
+// The new content, made while it is written, replaces the old whole, or the
+// old file stays untouched. The stores' files are in the application's data
+// folder, so what killed saves left beside them is cleared. A folder or disk
+// that refuses the new file is named with the file, with what helps.
+// Contents that grow beyond `maxBytes` end the write, and the old file stays:
+// a store never writes what it would refuse to read back.
 Result<void> writeAtomicallyStreamed(const platform::FileSystem &fs, const QString &path, qint64 maxBytes,
                                      const platform::FileSystem::ContentProducer &produce);
 // A rename within one folder that never replaces an existing file; `to` is

@@ -194,7 +194,7 @@ TEST(StoreWriteFailures, AHistoryWhoseLockIsHeldOrCannotBeMadeIsLeftUntouchedAnd
         ASSERT_TRUE(store.recordScanNow(record));
         const QMap<QString, QByteArray> before = filesBelow(tree.root());
 
-        std::optional<platform::FileResult<platform::CreationLock>> held;
+        std::optional<decltype(platform::CreationLock::acquire(path, 0ms))> held;
         if (c.lockFileIsAFolder) {
             tree.folder(QStringLiteral("scan-history.json.lock"));
         } else {

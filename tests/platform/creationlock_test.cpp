@@ -22,11 +22,13 @@
 #include <memory>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tarnel;
 using platform::CreationLock;
+using platform::LockFailure;
 using tarnel::testing::ageBy;
 using tarnel::testing::bytesOf;
 using tarnel::testing::entriesIn;
@@ -49,13 +51,15 @@ struct Holder {
     QByteArray boot = QSysInfo::bootUniqueId();
     QByteArray space = thisNamespace();
     qint64 process = qint64(::getpid());
+    QByteArray started; // none when empty
 };
 
 // A lock file as a holder writes it.
 QByteArray described(const Holder &holder)
 {
     return "tarnel-lock 2\nhost " + holder.host + "\nmachine " + holder.machine + "\nboot " + holder.boot + "\nspace "
-           + holder.space + "\nprocess " + QByteArray::number(holder.process) + "\ntoken 1a2b3c\n";
+           + holder.space + "\nprocess " + QByteArray::number(holder.process)
+           + (holder.started.isEmpty() ? QByteArray() : "\nstarted " + holder.started) + "\ntoken 1a2b3c\n";
 }
 
 // A process id that surely runs no more: a child's, once it has ended.
@@ -95,10 +99,11 @@ TEST(CreationLock, OneHolderAtATimeWhoseFileSaysWhoItIsAndGoesWithIt)
             << "the description's temporary name is gone once it holds";
         const auto second = CreationLock::acquire(guarded, brief);
         ASSERT_FALSE(second);
-        EXPECT_EQ(second.error().code, EWOULDBLOCK);
-        EXPECT_TRUE(second.error().description.startsWith(lockPath + QStringLiteral(" is held by process ")
-                                                          + QString::number(::getpid())))
-            << second.error().description.toStdString();
+        EXPECT_EQ(second.error().kind, LockFailure::Kind::held);
+        EXPECT_EQ(second.error().file, lockPath);
+        EXPECT_EQ(second.error().holder.process, qint64(::getpid()));
+        EXPECT_EQ(second.error().holder.host, QSysInfo::machineHostName());
+        EXPECT_TRUE(second.error().holder.askable);
         EXPECT_EQ(bytesOf(lockPath), written);
     }
     EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList()) << "nothing is left behind";
@@ -114,60 +119,87 @@ TEST(CreationLock, AWaitEndsSoonAfterItsOwnerGivesUp)
     const auto held = CreationLock::acquire(guarded, brief);
     ASSERT_TRUE(held);
     const CancellationToken stop;
-    std::atomic<int> code{0};
+    std::atomic<int> kind{-1};
     std::unique_ptr<QThread> waiter(QThread::create([&] {
         const auto waited = CreationLock::acquire(guarded, std::chrono::minutes(10), stop);
-        code = waited ? 0 : waited.error().code;
+        kind = waited ? -1 : int(waited.error().kind);
     }));
     waiter->start();
     EXPECT_FALSE(waiter->wait(100)) << "waits while the lock is held";
     stop.cancel();
     EXPECT_TRUE(waiter->wait(10'000));
-    EXPECT_EQ(code.load(), ECANCELED);
+    EXPECT_EQ(kind.load(), int(LockFailure::Kind::cancelled));
 }
 
-// What stands at the lock's name is judged by its holder first, by its age
-// (the file system's clock, either way) where the holder cannot be asked, and
-// refused at once, untouched, when it is nothing the lock can call its own.
-TEST(CreationLock, WhatStandsAtItsNameIsTakenOverOnlyWhenGoneOrStaleAndRefusedAtOnceWhenNotItsOwn)
+// The start of this process as its own lock says it, where this system
+// tells it.
+QByteArray ownStart()
+{
+    TreeBuilder tree;
+    const QString guarded = tree.path(QStringLiteral("own.json"));
+    const auto lock = CreationLock::acquire(guarded, brief);
+    for (const QByteArray &line : bytesOf(guarded + QStringLiteral(".lock")).split('\n')) {
+        if (line.startsWith("started "))
+            return line.mid(8);
+    }
+    return {};
+}
+
+// What stands at the lock's name is held while another keeps its flock,
+// whatever it says; otherwise judged by its holder (asked on this machine,
+// however old its lock), by its age (the file system's clock, either way)
+// where the holder cannot be asked, taken soon when it says nothing, and
+// refused when it says something else that is not yet stale.
+TEST(CreationLock, WhatStandsAtItsNameIsTakenOverOnlyWhenGoneAndRefusedWhenItSaysSomethingElse)
 {
     const qint64 stale = qint64(CreationLock::staleAfter.count()) + 60;
+    constexpr qint64 elevenMinutes = 11 * 60;
     enum class Outcome { takenOver, held, refused };
     struct Case {
         const char *name;
         QByteArray contents;
-        qint64 age; // seconds into the past; negative: the future
+        qint64 age;   // seconds into the past; negative: the future
+        bool flocked; // another open file keeps its flock
         Outcome outcome;
-        int code = 0;
     };
     const qint64 ended = endedProcess();
+    const QByteArray started = ownStart();
+    const QByteArray other = described(with(42, &Holder::host, "elsewhere"));
     const Case cases[] = {
-        {"this machine, its process ended", described(with(ended)), 0, Outcome::takenOver},
-        {"this machine, an earlier boot", described(with(qint64(::getpid()), &Holder::boot, "earlier")), 0,
+        {"this machine, its process ended", described(with(ended)), 0, false, Outcome::takenOver},
+        {"this machine, an earlier boot", described(with(qint64(::getpid()), &Holder::boot, "earlier")), 0, false,
          Outcome::takenOver},
-        {"this machine, its process runs", described(Holder()), 0, Outcome::held, EWOULDBLOCK},
-        {"this machine, its process runs past the stale time", described(Holder()), stale, Outcome::takenOver},
-        {"another machine, a moment ago", described(with(42, &Holder::host, "elsewhere")), 0, Outcome::held,
-         EWOULDBLOCK},
-        {"another machine of the same name", described(with(ended, &Holder::machine, "0ther")), 0, Outcome::held,
-         EWOULDBLOCK},
-        {"another machine, past the stale time", described(with(42, &Holder::host, "elsewhere")), stale,
+        {"this machine, its process runs", described(Holder()), 0, false, Outcome::held},
+        {"this machine, its process runs, its time 11 minutes back", described(Holder()), elevenMinutes, false,
+         Outcome::held},
+        {"this machine, its process runs, its time 11 minutes ahead", described(Holder()), -elevenMinutes, false,
+         Outcome::held},
+        {"this machine, its process runs and started as it says",
+         described(with(::getpid(), &Holder::started, started)), 0, false, Outcome::held},
+        {"this machine, its number now a later process's", described(with(::getpid(), &Holder::started, "1")), 0, false,
          Outcome::takenOver},
-        {"another machine whose clock is ahead by more", described(with(42, &Holder::host, "elsewhere")), -stale,
-         Outcome::takenOver},
-        {"another machine, just within the stale time", described(with(42, &Holder::host, "elsewhere")), stale - 120,
-         Outcome::held, EWOULDBLOCK},
+        {"this machine, its process ended, flocked still", described(with(ended)), 0, true, Outcome::held},
+        {"another machine, a moment ago", other, 0, false, Outcome::held},
+        {"another machine of the same name", described(with(ended, &Holder::machine, "0ther")), 0, false,
+         Outcome::held},
+        {"another machine, past the stale time", other, stale, false, Outcome::takenOver},
+        {"another machine whose clock is ahead by more", other, -stale, false, Outcome::takenOver},
+        {"another machine, just within the stale time", other, stale - 120, false, Outcome::held},
+        {"another machine, past the stale time, flocked", other, stale, true, Outcome::held},
         {"another process namespace, whose number means nothing here",
-         described(with(ended, &Holder::space, "pid:[1]")), 0, Outcome::held, EWOULDBLOCK},
-        // Where links are refused (FAT) a lock is made, then written.
-        {"an empty file, a moment ago: a lock being made", QByteArray(), 0, Outcome::held, EWOULDBLOCK},
-        {"an empty file, a minute ago", QByteArray(), 60, Outcome::refused, platform::strayLockFile},
-        {"an empty file from a clock a minute ahead", QByteArray(), -60, Outcome::refused, platform::strayLockFile},
-        {"an empty file, past the stale time", QByteArray(), stale, Outcome::takenOver},
-        {"something else, a moment ago", QByteArray("my notes"), 0, Outcome::refused, platform::strayLockFile},
-        {"something else, past the stale time", QByteArray("my notes"), stale, Outcome::takenOver},
-        {"a description cut short, a moment ago", described(Holder()).left(40), 0, Outcome::refused,
-         platform::strayLockFile},
+         described(with(ended, &Holder::space, "pid:[1]")), 0, false, Outcome::held},
+        // Where links are refused (FAT) a lock is made, flocked, then written.
+        {"an empty file, a moment ago: a lock being made", QByteArray(), 0, false, Outcome::held},
+        {"an empty file being written by another taker", QByteArray(), 60, true, Outcome::held},
+        {"an empty file, a minute ago", QByteArray(), 60, false, Outcome::takenOver},
+        {"an empty file from a clock a minute ahead", QByteArray(), -60, false, Outcome::takenOver},
+        {"NUL bytes, a minute ago", QByteArray(164, '\0'), 60, false, Outcome::takenOver},
+        {"a description cut short, a moment ago", described(Holder()).left(40), 0, false, Outcome::held},
+        {"a description cut short and padded, a minute ago", described(Holder()).left(40) + QByteArray(9, '\0'), 60,
+         false, Outcome::takenOver},
+        {"something else, a moment ago", QByteArray("my notes"), 0, false, Outcome::refused},
+        {"something else, flocked", QByteArray("my notes"), 0, true, Outcome::held},
+        {"something else, past the stale time", QByteArray("my notes"), stale, false, Outcome::takenOver},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,19 +210,25 @@ TEST(CreationLock, WhatStandsAtItsNameIsTakenOverOnlyWhenGoneOrStaleAndRefusedAt
         if (c.age != 0) {
             ASSERT_TRUE(ageBy(lockPath, c.age));
         }
+        const int flock = c.flocked ? ::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_CLOEXEC) : -1;
+        if (c.flocked) {
+            ASSERT_EQ(::flock(flock, LOCK_EX | LOCK_NB), 0);
+        }
 
         auto lock = CreationLock::acquire(guarded, brief);
 
         EXPECT_EQ(bool(lock), c.outcome == Outcome::takenOver);
         if (!lock) {
-            EXPECT_EQ(lock.error().code, c.code);
-            EXPECT_TRUE(lock.error().description.startsWith(lockPath + QLatin1Char(' ')))
-                << lock.error().description.toStdString();
+            EXPECT_EQ(lock.error().kind,
+                      c.outcome == Outcome::held ? LockFailure::Kind::held : LockFailure::Kind::unsaid);
+            EXPECT_EQ(lock.error().file, lockPath);
             EXPECT_EQ(bytesOf(lockPath), c.contents);
         } else {
             EXPECT_NE(bytesOf(lockPath), c.contents);
         }
         EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList{QStringLiteral("history.json.lock")});
+        if (flock >= 0)
+            ::close(flock);
     }
 }
 
@@ -217,18 +255,14 @@ TEST(CreationLock, WhatIsNotARegularFileOfItsOwnIsRefusedAtOnceAndKept)
     if (asRoot) {
         ASSERT_EQ(::chown(QFile::encodeName(at("others")).constData(), 65534, 65534), 0);
     }
+    using Kind = LockFailure::Kind;
     struct Case {
         const char *folder;
-        int code;
-        const char *said;
+        Kind kind;
     };
     const Case cases[] = {
-        {"folder", platform::notARegularFile, " is not a regular file"},
-        {"socket", platform::notARegularFile, " is not a regular file"},
-        {"fifo", platform::notARegularFile, " is not a regular file"},
-        {"link", platform::notARegularFile, " is not a regular file"},
-        {"second", platform::strayLockFile, " is a second name of another file"},
-        {"others", platform::lockFileOfAnotherUser, " belongs to another user"},
+        {"folder", Kind::notARegularFile}, {"socket", Kind::notARegularFile}, {"fifo", Kind::notARegularFile},
+        {"link", Kind::notARegularFile},   {"second", Kind::secondName},      {"others", Kind::ofAnotherUser},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.folder);
@@ -240,8 +274,8 @@ TEST(CreationLock, WhatIsNotARegularFileOfItsOwnIsRefusedAtOnceAndKept)
         const auto lock = CreationLock::acquire(guarded, std::chrono::seconds(30));
         ASSERT_FALSE(lock);
         EXPECT_LT(took.elapsed(), 10'000) << "refused at once, not waited for";
-        EXPECT_EQ(lock.error().code, c.code);
-        EXPECT_EQ(lock.error().description, at(c.folder) + QLatin1String(c.said));
+        EXPECT_EQ(lock.error().kind, c.kind);
+        EXPECT_EQ(lock.error().file, at(c.folder));
         EXPECT_EQ(entriesIn(tree.path(QLatin1String(c.folder))), QStringList{QStringLiteral("history.json.lock")});
     }
     EXPECT_TRUE(QFileInfo(at("folder")).isDir());
@@ -275,10 +309,9 @@ TEST(CreationLock, AFolderWhereTheLockCannotBeMadeIsNamedWithItsReason)
     TreeBuilder tree;
     const auto lock = CreationLock::acquire(tree.path(QStringLiteral("missing/history.json")), brief);
     ASSERT_FALSE(lock);
-    EXPECT_EQ(lock.error().code, ENOENT);
-    EXPECT_EQ(lock.error().description,
-              tree.path(QStringLiteral("missing/history.json.lock")) + QStringLiteral(" cannot be made in ")
-                  + tree.path(QStringLiteral("missing")) + QStringLiteral(" (No such file or directory)"));
+    EXPECT_EQ(lock.error().kind, LockFailure::Kind::cannotMake);
+    EXPECT_EQ(lock.error().error, ENOENT);
+    EXPECT_EQ(lock.error().file, tree.path(QStringLiteral("missing/history.json.lock")));
 }
 
 // Takers of one stale lock, each a process of its own, start together and

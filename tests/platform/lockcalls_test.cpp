@@ -1,7 +1,7 @@
 // The lock of a file when the system's own calls answer what a network home,
 // a FAT stick or another process can make them answer: this test program
-// defines link and rename, so the platform layer's calls come here first,
-// and a test answers for them. Every other call goes straight to the C
+// defines link, unlink, flock, write and fsync, so the platform layer's
+// calls come here first, and a test answers for them or holds them. Every other call goes straight to the C
 // library, and nothing is refused before the call, as a seam would: the lock
 // reads what the call itself answered.
 
@@ -15,15 +15,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <dlfcn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tarnel;
 using platform::CreationLock;
+using platform::LockFailure;
 using tarnel::testing::ageBy;
 using tarnel::testing::bytesOf;
 using tarnel::testing::entriesIn;
@@ -32,9 +41,13 @@ using tarnel::testing::TreeBuilder;
 namespace {
 
 using Call = std::function<int(const char *from, const char *to)>;
+using FdCall = std::function<int(int fd)>;
 // What answers for the call while a test sets it; the real call otherwise.
 Call g_link;
-Call g_rename;
+FdCall g_write; // answers an error for the descriptor, or 0 to let the call run
+FdCall g_fsync;
+// Called before each step of the lock (link, unlink, flock) while set.
+std::function<void(const char *call)> g_beforeStep;
 
 template <typename Function>
 Function real(const char *name)
@@ -47,11 +60,6 @@ int realLink(const char *from, const char *to)
     return real<int (*)(const char *, const char *)>("link")(from, to);
 }
 
-int realRename(const char *from, const char *to)
-{
-    return real<int (*)(const char *, const char *)>("rename")(from, to);
-}
-
 int answer(int error)
 {
     errno = error;
@@ -60,16 +68,8 @@ int answer(int error)
 
 // Sets the calls' answers for one test.
 struct Answering {
-    Answering(Call link, Call rename = {})
-    {
-        g_link = std::move(link);
-        g_rename = std::move(rename);
-    }
-    ~Answering()
-    {
-        g_link = {};
-        g_rename = {};
-    }
+    explicit Answering(Call link) { g_link = std::move(link); }
+    ~Answering() { g_link = {}; }
     Answering(const Answering &) = delete;
     Answering &operator=(const Answering &) = delete;
 };
@@ -91,10 +91,70 @@ QByteArray liveHolder()
            + "\ntoken live\n";
 }
 
-QByteArray staleHolder()
+// A lock whose holder, of an earlier boot of this machine, is surely gone.
+QByteArray goneHolder()
 {
-    return "tarnel-lock 2\nhost elsewhere\nmachine m\nboot b\nspace s\nprocess 42\ntoken stale\n";
+    return "tarnel-lock 2\nhost " + QSysInfo::machineHostName().toUtf8() + "\nmachine " + QSysInfo::machineUniqueId()
+           + "\nboot earlier\nspace x\nprocess 42\ntoken gone\n";
 }
+
+// The path an open descriptor names.
+QByteArray pathOf(int fd)
+{
+    char target[4096];
+    const ssize_t length = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), target,
+                                      sizeof target);
+    return length > 0 ? QByteArray(target, length) : QByteArray();
+}
+
+// Takers in threads of their own, each step of theirs (a call of the lock's)
+// taken only in its turn: `order` gives the takers' turns, each of `steps`
+// calls, round and round among those still taking.
+class Turns final {
+public:
+    Turns(std::array<int, 3> order, int steps) : m_order(order), m_steps(steps) {}
+
+    void step()
+    {
+        if (t_taker < 0)
+            return;
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_order[m_turn] == t_taker; });
+        if (++m_taken == m_steps)
+            advance();
+        m_changed.notify_all();
+    }
+    void finished()
+    {
+        const std::scoped_lock lock(m_mutex);
+        m_done[t_taker] = true;
+        if (m_order[m_turn] == t_taker)
+            advance();
+        m_changed.notify_all();
+    }
+    static thread_local int t_taker;
+
+private:
+    void advance()
+    {
+        m_taken = 0;
+        for (int next = 1; next <= 3; ++next) {
+            if (!m_done[m_order[(m_turn + next) % 3]]) {
+                m_turn = (m_turn + next) % 3;
+                return;
+            }
+        }
+    }
+    std::array<int, 3> m_order;
+    int m_steps;
+    int m_turn = 0;
+    int m_taken = 0;
+    std::array<bool, 3> m_done{};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+};
+
+thread_local int Turns::t_taker = -1;
 
 } // namespace
 
@@ -102,25 +162,48 @@ extern "C" {
 
 int link(const char *from, const char *to) noexcept
 {
+    if (g_beforeStep)
+        g_beforeStep("link");
     if (g_link)
         return g_link(from, to);
     return realLink(from, to);
 }
 
-int rename(const char *from, const char *to) noexcept
+int unlink(const char *path) noexcept
 {
-    if (g_rename)
-        return g_rename(from, to);
-    return realRename(from, to);
+    if (g_beforeStep)
+        g_beforeStep("unlink");
+    return real<int (*)(const char *)>("unlink")(path);
+}
+
+int flock(int fd, int operation) noexcept
+{
+    if (g_beforeStep)
+        g_beforeStep("flock");
+    return real<int (*)(int, int)>("flock")(fd, operation);
+}
+
+ssize_t write(int fd, const void *data, size_t size)
+{
+    if (const int error = g_write ? g_write(fd) : 0)
+        return answer(error);
+    return real<ssize_t (*)(int, const void *, size_t)>("write")(fd, data, size);
+}
+
+int fsync(int fd)
+{
+    if (const int error = g_fsync ? g_fsync(fd) : 0)
+        return answer(error);
+    return real<int (*)(int)>("fsync")(fd);
 }
 
 } // extern "C"
 
 // Where the file system has no second names (FAT answers EPERM, others
-// EOPNOTSUPP or ENOSYS) the lock is made and then written: it is taken and
-// let go as anywhere, a holder's is waited for, and an empty file there,
-// which may be a lock being made, is waited for until it is stale.
-TEST(LockCalls, WithoutSecondNamesTheLockIsMadeThenWrittenAndAnEmptyOneIsWaitedForUntilStale)
+// EOPNOTSUPP or ENOSYS) the lock is made, flocked, then written: it is taken
+// and let go as anywhere, a holder's is waited for, and an empty file there,
+// which may be a lock being made, is waited for a few seconds.
+TEST(LockCalls, WithoutSecondNamesTheLockIsMadeThenWrittenAndAnEmptyOneIsWaitedForAMoment)
 {
     for (const int refusal : {EPERM, EOPNOTSUPP, ENOSYS}) {
         SCOPED_TRACE(refusal);
@@ -131,22 +214,22 @@ TEST(LockCalls, WithoutSecondNamesTheLockIsMadeThenWrittenAndAnEmptyOneIsWaitedF
         const QString lockPath = guarded + QStringLiteral(".lock");
         {
             const auto lock = CreationLock::acquire(guarded, brief);
-            ASSERT_TRUE(lock) << lock.error().description.toStdString();
+            ASSERT_TRUE(lock) << int(lock.error().kind);
             EXPECT_TRUE(bytesOf(lockPath).startsWith("tarnel-lock 2\n"));
             EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList{QStringLiteral("history.json.lock")});
             const auto second = CreationLock::acquire(guarded, brief);
             ASSERT_FALSE(second);
-            EXPECT_EQ(second.error().code, EWOULDBLOCK);
+            EXPECT_EQ(second.error().kind, LockFailure::Kind::held);
         }
         EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList());
 
         tree.file(QStringLiteral("data/history.json.lock"), QByteArray());
         const auto beingMade = CreationLock::acquire(guarded, brief);
         ASSERT_FALSE(beingMade);
-        EXPECT_EQ(beingMade.error().code, EWOULDBLOCK);
-        EXPECT_EQ(beingMade.error().description, lockPath + QStringLiteral(" is being made by another process"));
-        ASSERT_TRUE(ageBy(lockPath, qint64(CreationLock::staleAfter.count()) + 60));
-        EXPECT_TRUE(CreationLock::acquire(guarded, brief)) << "a leftover once stale";
+        EXPECT_EQ(beingMade.error().kind, LockFailure::Kind::held);
+        EXPECT_EQ(beingMade.error().holder.process, 0);
+        ASSERT_TRUE(ageBy(lockPath, 60));
+        EXPECT_TRUE(CreationLock::acquire(guarded, brief)) << "a leftover once older than a lock being made";
     }
 }
 
@@ -166,7 +249,7 @@ TEST(LockCalls, ALinkMadeWhoseReplyWasLostIsTheLockAndOneThatMadeNothingSaysWhy)
         const QString guarded = tree.path(QStringLiteral("data/history.json"));
         {
             const auto lock = CreationLock::acquire(guarded, brief);
-            ASSERT_TRUE(lock) << lock.error().description.toStdString();
+            ASSERT_TRUE(lock) << int(lock.error().kind);
         }
         EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList());
     }
@@ -177,9 +260,9 @@ TEST(LockCalls, ALinkMadeWhoseReplyWasLostIsTheLockAndOneThatMadeNothingSaysWhy)
         tree.folder(QStringLiteral("data"));
         const auto lock = CreationLock::acquire(tree.path(QStringLiteral("data/history.json")), brief);
         ASSERT_FALSE(lock);
-        EXPECT_EQ(lock.error().code, error);
-        EXPECT_TRUE(lock.error().description.contains(QStringLiteral(" cannot be made in ")
-                                                      + tree.path(QStringLiteral("data"))));
+        EXPECT_EQ(lock.error().kind, LockFailure::Kind::cannotMake);
+        EXPECT_EQ(lock.error().error, error);
+        EXPECT_EQ(lock.error().file, tree.path(QStringLiteral("data/history.json.lock")));
         EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList());
     }
 }
@@ -202,46 +285,140 @@ TEST(LockCalls, ALockThatVanishesBetweenTheLinkAndTheLookIsTakenAtOnce)
         return answered;
     });
     const auto lock = CreationLock::acquire(guarded, brief);
-    ASSERT_TRUE(lock) << lock.error().description.toStdString();
+    ASSERT_TRUE(lock) << int(lock.error().kind);
     EXPECT_EQ(calls, 2);
 }
 
-// Two takers of one stale lock: the other one renames it aside first, and
-// this one finds nothing to move (ENOENT), or moves the lock the other has
-// made since, which it puts back. Either way the other's lock stands and is
-// waited for. What a taker renames the lock to has the form of the guarded
-// file's temporaries.
-TEST(LockCalls, ATakerThatLosesTheRaceForAStaleLockLeavesTheWinnersLockInPlace)
+// Three takers of one gone lock, each step of theirs (link, flock, unlink)
+// taken in every order of turns: one holds it, and the others wait for it.
+TEST(LockCalls, ThreeTakersOfOneGoneLockInEveryOrderLeaveOneHolder)
 {
-    enum class Other { movedItFirst, madeItsOwnBeforeTheMove };
-    for (const Other other : {Other::movedItFirst, Other::madeItsOwnBeforeTheMove}) {
-        SCOPED_TRACE(int(other));
+    std::array<int, 3> order{0, 1, 2};
+    do {
+        for (const int steps : {1, 2, 3, 5}) {
+            SCOPED_TRACE(
+                QStringLiteral("%1%2%3 by %4").arg(order[0]).arg(order[1]).arg(order[2]).arg(steps).toStdString());
+            TreeBuilder tree;
+            tree.file(QStringLiteral("data/history.json.lock"), goneHolder());
+            const QString guarded = tree.path(QStringLiteral("data/history.json"));
+            Turns turns(order, steps);
+            g_beforeStep = [&turns](const char *) { turns.step(); };
+            std::mutex holding;
+            std::condition_variable allTried;
+            int tried = 0;
+            int held = 0;
+            std::vector<std::thread> takers;
+            for (int taker = 0; taker < 3; ++taker) {
+                takers.emplace_back([&, taker] {
+                    Turns::t_taker = taker;
+                    auto lock = CreationLock::acquire(guarded, brief);
+                    turns.finished();
+                    Turns::t_taker = -1;
+                    // Held until every taker has tried, so two holders would show.
+                    std::unique_lock lockedHolding(holding);
+                    held += lock ? 1 : 0;
+                    ++tried;
+                    allTried.notify_all();
+                    allTried.wait(lockedHolding, [&] { return tried == 3; });
+                });
+            }
+            for (std::thread &taker : takers)
+                taker.join();
+            g_beforeStep = {};
+            EXPECT_EQ(held, 1);
+            EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList()) << "nothing is left behind";
+        }
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// A taker killed before any step of its takeover (what it holds goes with
+// its process, as in a kill), or while it holds the lock, holds no later
+// taker up for more than a few seconds, with links or without: what it
+// leaves is removed, or has the form of the guarded file's temporaries,
+// which its saves sweep.
+TEST(LockCalls, ATakerKilledAtAnyStepOfATakeoverHoldsNoLaterTakerUp)
+{
+    for (const bool linksWork : {true, false}) {
+        SCOPED_TRACE(linksWork ? "links" : "no links");
+        const Answering links(
+            [linksWork](const char *from, const char *to) { return linksWork ? realLink(from, to) : answer(EPERM); });
+        bool died = true;
+        for (int killedAt = 1; died; ++killedAt) {
+            SCOPED_TRACE(killedAt);
+            TreeBuilder tree;
+            tree.file(QStringLiteral("data/history.json.lock"), goneHolder());
+            const QString guarded = tree.path(QStringLiteral("data/history.json"));
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                int steps = 0;
+                g_beforeStep = [&steps, killedAt](const char *) {
+                    if (++steps == killedAt)
+                        ::_exit(9);
+                };
+                const auto lock = CreationLock::acquire(guarded, std::chrono::seconds(10));
+                ::_exit(lock ? 0 : 1); // a holder killed while it holds
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_NE(WEXITSTATUS(status), 1);
+            died = WEXITSTATUS(status) == 9;
+            {
+                const auto later = CreationLock::acquire(guarded, std::chrono::seconds(15));
+                ASSERT_TRUE(later) << int(later.error().kind);
+            }
+            for (const QString &left : entriesIn(tree.path(QStringLiteral("data")))) {
+                EXPECT_TRUE(isHistoryTemporary(QFile::encodeName(QLatin1Char('/') + left).constData()))
+                    << left.toStdString();
+            }
+        }
+    }
+}
+
+// The description reaches the disk before the lock's name does, and one that
+// cannot be written or synced where links are refused (no room, a failing
+// disk) fails the lock with the error and leaves nothing at its name.
+TEST(LockCalls, TheDescriptionIsOnDiskBeforeTheNameAndOneThatCannotBeLeavesNoLock)
+{
+    for (const bool linksWork : {true, false}) {
+        SCOPED_TRACE(linksWork ? "links" : "no links");
         TreeBuilder tree;
-        tree.file(QStringLiteral("data/history.json.lock"), staleHolder());
+        tree.folder(QStringLiteral("data"));
         const QString guarded = tree.path(QStringLiteral("data/history.json"));
-        const QString lockPath = guarded + QStringLiteral(".lock");
-        ASSERT_TRUE(ageBy(lockPath, qint64(CreationLock::staleAfter.count()) + 60));
-        int renames = 0;
-        const Answering race({}, [&](const char *from, const char *to) {
-            if (QFile::decodeName(from) == lockPath) {
-                EXPECT_TRUE(isHistoryTemporary(to)) << to;
-            }
-            if (++renames == 1) {
-                // The other taker's whole takeover: the stale lock goes, its own comes.
-                EXPECT_TRUE(QFile::remove(lockPath));
-                QFile mine(lockPath);
-                EXPECT_TRUE(mine.open(QIODevice::WriteOnly));
-                mine.write(liveHolder());
-                mine.close();
-                if (other == Other::movedItFirst)
-                    return answer(ENOENT);
-            }
-            return realRename(from, to);
+        const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
+        QList<QByteArray> synced;
+        bool namedBeforeSynced = false;
+        const Answering links([&](const char *from, const char *to) {
+            namedBeforeSynced = !synced.contains(QByteArray(from));
+            return linksWork ? realLink(from, to) : answer(EPERM);
         });
-        const auto lock = CreationLock::acquire(guarded, brief);
-        ASSERT_FALSE(lock);
-        EXPECT_EQ(lock.error().code, EWOULDBLOCK);
-        EXPECT_EQ(bytesOf(lockPath), liveHolder()) << "the winner's lock stands";
-        EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList{QStringLiteral("history.json.lock")});
+        g_fsync = [&](int fd) {
+            synced.append(pathOf(fd));
+            return 0;
+        };
+        {
+            const auto lock = CreationLock::acquire(guarded, brief);
+            ASSERT_TRUE(lock);
+            EXPECT_FALSE(namedBeforeSynced);
+            EXPECT_EQ(synced.contains(lockPath), !linksWork) << "without links the lock itself is synced";
+        }
+        g_fsync = {};
+        if (linksWork)
+            continue;
+        for (const bool failsToSync : {false, true}) {
+            for (const int error : {ENOSPC, EIO}) {
+                SCOPED_TRACE(error);
+                const auto failing = [&, error](int fd) { return pathOf(fd) == lockPath ? error : 0; };
+                (failsToSync ? g_fsync : g_write) = failing;
+                const auto lock = CreationLock::acquire(guarded, brief);
+                g_fsync = {};
+                g_write = {};
+                ASSERT_FALSE(lock);
+                EXPECT_EQ(lock.error().kind, LockFailure::Kind::cannotMake);
+                EXPECT_EQ(lock.error().error, error);
+                EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList());
+            }
+        }
     }
 }

@@ -32,7 +32,7 @@
 //       times takes the lock of the file GUARDED (waiting up to a minute),
 //       appends "took PID" to LOG, holds it a moment, appends "let go PID"
 //       and leaves the lock as a holder gone with its boot would, for the
-//       next taker to take over; prints "failed CODE DESCRIPTION" when it
+//       next taker to take over; prints "failed KIND LOCKFILE" when it
 //       cannot take it.
 
 #include "platform/creationlock.h"
@@ -229,11 +229,10 @@ int holdLock(int argc, char **argv)
     if (!std::fgets(line, sizeof line, stdin))
         return 1;
     for (int i = 0; i < count; ++i) {
-        const FileResult<CreationLock> lock = CreationLock::acquire(QFile::decodeName(argv[2]),
-                                                                    std::chrono::minutes(1));
+        const auto lock = CreationLock::acquire(QFile::decodeName(argv[2]), std::chrono::minutes(1));
         if (!lock) {
-            say(QByteArray("failed " + QByteArray::number(lock.error().code) + ' '
-                           + lock.error().description.toLocal8Bit())
+            say(QByteArray("failed " + QByteArray::number(int(lock.error().kind)) + ' '
+                           + lock.error().file.toLocal8Bit())
                     .constData());
             return 1;
         }

@@ -6,6 +6,7 @@
 #include "support/futurewait.h"
 #include "support/otheruser.h"
 #include "support/scanresultchecks.h"
+#include "support/scratchmount.h"
 #include "support/secondmount.h"
 #include "support/treebuilder.h"
 
@@ -20,6 +21,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTest>
 #include <QThread>
 
@@ -358,26 +360,90 @@ TEST(ScanSnapshotStoreTest, FailuresThroughTheFileSystemBecomeMessagesAndLeaveTh
     EXPECT_FALSE(QFileInfo::exists(nested));
 }
 
+// A history that cannot be looked at, read or written fails the recording
+// and stays as it was: a disk's error (a stale network handle, an I/O error)
+// says nothing of the file, so it is never set aside for one, and a file that
+// cannot be used is set aside only when the move is done, also where the
+// rename that must not replace is refused and the one that may fails. A
+// write refused for room or by the disk names the file and its folder.
 TEST(ScanHistoryStoreTest, FailuresThroughTheFileSystemFailTheRecordingAndKeepTheFile)
 {
+    using Operation = tarnel::testing::FaultyFileSystem::Operation;
+    struct Fault {
+        Operation operation;
+        int error;
+    };
+    struct Case {
+        const char *name;
+        QByteArray existing; // empty: a good history
+        std::vector<Fault> faults;
+        const char *said; // how the message begins, "%1" the folder
+    };
+    const Case cases[] = {
+        {"a stale handle at the first look", {}, {{Operation::status, ESTALE}, {Operation::readFile, ESTALE}}, ""},
+        {"an I/O error reading", {}, {{Operation::readFile, EIO}}, ""},
+        {"no room for the new file",
+         {},
+         {{Operation::write, ENOSPC}},
+         "scan-history.json could not be written in %1 (No space left on device): make room"},
+        {"over the quota", {}, {{Operation::write, EDQUOT}}, "scan-history.json could not be written in %1 (Disk quota"},
+        {"an I/O error writing", {}, {{Operation::write, EIO}}, "scan-history.json could not be written in %1 (Input"},
+        {"an unusable file that cannot be moved", "nope", {{Operation::rename, EACCES}}, ""},
+        {"an unusable file whose fallback rename fails too", "nope", {{Operation::rename, EINVAL}}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TreeBuilder tree;
+        const QString path = tree.path(QStringLiteral("scan-history.json"));
+        if (c.existing.isEmpty()) {
+            ASSERT_TRUE(ScanHistoryStore(path).recordScanNow(record(QStringLiteral("A"))));
+        } else {
+            tree.file(QStringLiteral("scan-history.json"), c.existing);
+        }
+        const QByteArray before = readBytes(path);
+        tarnel::testing::FaultyFileSystem fs;
+        for (const Fault &fault : c.faults)
+            fs.fail(fault.operation, path, fault.error);
+
+        const Result<ScanHistoryMatch> recorded = ScanHistoryStore(path, fs).recordScanNow(record(QStringLiteral("B")));
+
+        ASSERT_FALSE(recorded);
+        const QString said = QString::fromUtf8(c.said);
+        EXPECT_TRUE(recorded.error().startsWith(said.isEmpty() ? said : said.arg(tree.root())))
+            << recorded.error().toStdString();
+        EXPECT_EQ(readBytes(path), before);
+        EXPECT_TRUE(asideFiles(tree.root(), QStringLiteral("scan-history.invalid-")).isEmpty());
+        EXPECT_EQ(QDir(tree.root()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("scan-history.json")});
+    }
+}
+
+// A disk with room for the lock but not for the new history: the recording
+// fails naming the file and its folder, and the history stays.
+TEST(ScanHistoryStoreTest, ARecordingWithNoRoomForTheNewHistoryNamesItAndItsFolder)
+{
     TreeBuilder tree;
-    const QString path = tree.path(QStringLiteral("scan-history.json"));
-    tree.file(QStringLiteral("scan-history.json"), QByteArray("nope"));
-
-    tarnel::testing::FaultyFileSystem noMove;
-    noMove.fail(tarnel::testing::FaultyFileSystem::Operation::rename, path, EACCES);
-    ScanHistoryStore stuck(path, noMove);
-    EXPECT_FALSE(awaited(stuck.recordScan(record(QStringLiteral("A")))));
-    EXPECT_EQ(readBytes(path), QByteArray("nope"));
-
-    ScanHistoryStore store(path);
-    ASSERT_TRUE(awaited(store.recordScan(record(QStringLiteral("A")))));
+    tree.folder(QStringLiteral("mount"));
+    const auto mount = tarnel::testing::ScratchMount::over(tree.path(QStringLiteral("mount")));
+    if (!mount)
+        GTEST_SKIP() << "no file system can be mounted here";
+    const QString path = tree.path(QStringLiteral("mount/scan-history.json"));
+    ASSERT_TRUE(ScanHistoryStore(path).recordScanNow(record(QStringLiteral("A"))));
     const QByteArray before = readBytes(path);
-    tarnel::testing::FaultyFileSystem full;
-    full.fail(tarnel::testing::FaultyFileSystem::Operation::write, path, ENOSPC);
-    ScanHistoryStore noSpace(path, full);
-    EXPECT_FALSE(awaited(noSpace.recordScan(record(QStringLiteral("A")))));
+    ScanHistoryRecord large = record(QStringLiteral("A"));
+    for (int i = 0; i < 20'000; ++i)
+        large.projects.append(ScanHistoryProject{QString(64, QLatin1Char('b')), QString::number(i), i, true});
+
+    const Result<ScanHistoryMatch> recorded = ScanHistoryStore(path).recordScanNow(large);
+
+    ASSERT_FALSE(recorded);
+    EXPECT_EQ(recorded.error(), QStringLiteral("scan-history.json could not be written in ")
+                                    + tree.path(QStringLiteral("mount"))
+                                    + QStringLiteral(" (No space left on device): make room on that disk, and the "
+                                                     "file can be saved again."));
     EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(QDir(tree.path(QStringLiteral("mount"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("scan-history.json")});
 }
 
 // Two processes recording into one history at once: each recording reads,
@@ -470,6 +536,25 @@ TEST(ScanHistoryStoreTest, RecordingsOfTwoProcessesWhoseLocksAreNotSharedAreNeve
         EXPECT_EQ(run.exitCodes, QList<int>({0, 0})) << run.errors.toStdString();
         EXPECT_EQ(kept.size(), 2 * perProcess);
     }
+}
+#endif
+
+#if defined(TARNEL_HISTORY_RECORDER_NO_LINKS)
+// Sixteen recorders at once where hard links are refused (FAT), over a lock
+// its holder left when its boot ended: each takes the lock in turn, every
+// recording is kept, and nothing but the history is left.
+TEST(ScanHistoryStoreTest, RecordingsOfSixteenProcessesWhereLinksAreRefusedAreAllKept)
+{
+    TreeBuilder tree;
+    tree.file(QStringLiteral("data/scan-history.json.lock"),
+              "tarnel-lock 2\nhost " + QSysInfo::machineHostName().toUtf8() + "\nmachine " + QSysInfo::machineUniqueId()
+                  + "\nboot earlier\nspace x\nprocess 42\ntoken gone\n");
+    const QString path = tree.path(QStringLiteral("data/scan-history.json"));
+    const TwoRecorders run = runRecorders(QStringLiteral(TARNEL_HISTORY_RECORDER_NO_LINKS), QStringList(16, path), 1);
+    EXPECT_EQ(run.exitCodes, QList<int>(16, 0)) << run.errors.toStdString();
+    EXPECT_EQ(run.recorded.size(), 16);
+    EXPECT_EQ(recordIdsIn(path), run.recorded);
+    EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList{QStringLiteral("scan-history.json")});
 }
 #endif
 
@@ -706,7 +791,7 @@ TEST(ScanHistoryStoreTest, ALockThatCannotBeTakenNeverHoldsARecordingOrTheQuitti
     }
 
     auto store = std::make_unique<ScanHistoryStore>(path);
-    const platform::FileResult<platform::CreationLock> held = platform::CreationLock::acquire(path, 0ms);
+    const auto held = platform::CreationLock::acquire(path, 0ms);
     ASSERT_TRUE(held);
     QFuture<Result<ScanHistoryMatch>> waiting = store->recordScan(record(QStringLiteral("B")));
     EXPECT_FALSE(waitForFuture(waiting, 200ms)) << "waits while another holds the lock";

@@ -39,6 +39,18 @@ struct ErrorCase {
     const char *expected;
 };
 
+using Kind = platform::LockFailure::Kind;
+
+platform::LockFailure held(platform::LockHolder holder)
+{
+    return {Kind::held, QStringLiteral("/d/h.lock"), EWOULDBLOCK, std::move(holder)};
+}
+
+platform::LockFailure refused(Kind kind, int error = 0)
+{
+    return {kind, QStringLiteral("/d/h.lock"), error, {}};
+}
+
 TEST(SessionTexts, failuresCarryTheErrorAsWritten)
 {
     // "%1" in an error must come through untouched.
@@ -63,18 +75,45 @@ TEST(SessionTexts, failuresCarryTheErrorAsWritten)
          "The file is larger than 8 MiB, more than it can hold, so it was not read."},
         {storefiles::tooLargeToWriteText(1000),
          "The file would be larger than 1000 bytes, more than could be read back, so it was not written."},
-        {storefiles::lockFailureText({EWOULDBLOCK, QStringLiteral("/d/h.lock is held by process 7 on box")},
-                                     QStringLiteral("/d")),
-         "Another process is saving the file: /d/h.lock is held by process 7 on box."},
-        {storefiles::lockFailureText({platform::strayLockFile, QStringLiteral("/d/h.lock does not say")},
-                                     QStringLiteral("/d")),
-         "/d/h.lock does not say. Remove it, and the file can be saved again."},
-        {storefiles::lockFailureText({EACCES, QStringLiteral("Permission denied")}, QStringLiteral("/d")),
+        {storefiles::lockFailureText(held({7, QStringLiteral("box"), true}), QStringLiteral("/d")),
+         "Another process is saving the file: /d/h.lock is held by process 7 on box; the lock is taken over as soon "
+         "as that process ends."},
+        {storefiles::lockFailureText(held({7, QStringLiteral("far"), false}), QStringLiteral("/d")),
+         "Another process is saving the file: /d/h.lock is held by process 7 on far; if that process is gone, the "
+         "lock is taken over once it is 10 minutes old."},
+        {storefiles::lockFailureText(held({}), QStringLiteral("/d")),
+         "Another process is saving the file: /d/h.lock is being made by another process."},
+        {storefiles::lockFailureText(refused(Kind::notARegularFile), QStringLiteral("/d")),
+         "/d/h.lock is not a regular file. Remove it, and the file can be saved again."},
+        {storefiles::lockFailureText(refused(Kind::ofAnotherUser), QStringLiteral("/d")),
+         "/d/h.lock belongs to another user. Remove it, and the file can be saved again."},
+        {storefiles::lockFailureText(refused(Kind::secondName), QStringLiteral("/d")),
+         "/d/h.lock is a second name of another file. Remove it, and the file can be saved again."},
+        {storefiles::lockFailureText(refused(Kind::unsaid), QStringLiteral("/d")),
+         "/d/h.lock does not say which process holds it, so it is taken over only once it is 10 minutes old. "
+         "Remove it, and the file can be saved again."},
+        {storefiles::lockFailureText(refused(Kind::cannotMake, EACCES), QStringLiteral("/d")),
          "/d does not let Tarnel write in it (Permission denied): change its permissions so that you can create files in it."},
-        {storefiles::lockFailureText({EROFS, QStringLiteral("Read-only file system")}, QStringLiteral("/d")),
+        {storefiles::lockFailureText(refused(Kind::cannotMake, EROFS), QStringLiteral("/d")),
          "/d is on a file system that is mounted read-only (Read-only file system): nothing can be saved there."},
-        {storefiles::lockFailureText({ENOSPC, QStringLiteral("No space left on device")}, QStringLiteral("/d")),
-         "The file could not be locked against other processes: No space left on device."},
+        {storefiles::lockFailureText(refused(Kind::cannotMake, ENOSPC), QStringLiteral("/d")),
+         "h.lock could not be written in /d (No space left on device): make room on that disk, and the file can be "
+         "saved again."},
+        {storefiles::lockFailureText(refused(Kind::cannotMake, ENAMETOOLONG), QStringLiteral("/d")),
+         "The file could not be locked against other processes: /d/h.lock cannot be made in /d (File name too "
+         "long)."},
+        {storefiles::lockFailureText(refused(Kind::cannotLook, EIO), QStringLiteral("/d")),
+         "The file could not be locked against other processes: /d/h.lock cannot be looked at (Input/output "
+         "error)."},
+        {storefiles::lockFailureText(refused(Kind::cancelled, ECANCELED), QStringLiteral("/d")),
+         "The file could not be locked against other processes: Operation canceled."},
+        {storefiles::writeRefusalText(EDQUOT, QStringLiteral("/d/h.json"), QStringLiteral("/d")),
+         "h.json could not be written in /d (Disk quota exceeded): make room within your disk quota, and the file "
+         "can be saved again."},
+        {storefiles::writeRefusalText(EIO, QStringLiteral("/d/h.json"), QStringLiteral("/d")),
+         "h.json could not be written in /d (Input/output error): the disk failed to read or write, so check it "
+         "before saving again."},
+        {storefiles::writeRefusalText(EEXIST, QStringLiteral("/d/h.json"), QStringLiteral("/d")), ""},
     };
     for (const ErrorCase &row : cases)
         EXPECT_EQ(row.actual, QString::fromUtf8(row.expected)) << row.expected;
