@@ -18,7 +18,7 @@
 
 #include "shell/instancetexts.h"
 
-#include "platform/filelock.h"
+#include "platform/locks/filelock.h"
 
 #include <QLocalServer>
 #include <QLoggingCategory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/cancellation.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "platform/creationlock.h"
+#include "platform/locks/creationlock.h"
 
-#include "platform/posixcalls_p.h"
+#include "platform/files/posixcalls_p.h"
 
 #include <QElapsedTimer>
 #include <QFile>
