@@ -6,7 +6,7 @@
 #include "scancommand.h"
 
 #include "base/paths.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "session/scanhistorystore.h"
 #include "session/scansessioncontroller.h"
 #include "session/scansnapshotstore.h"

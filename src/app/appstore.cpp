@@ -3,7 +3,7 @@
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
 #include "downloads/downloadsreportcontroller.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "session/scanhistorystore.h"
 #include "session/scansnapshotstore.h"
 

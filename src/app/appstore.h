@@ -16,7 +16,7 @@
 #include "app/simulatorcleaner.h"
 #include "base/datetext.h"
 #include "model/scanresult.h"
-#include "platform/trash.h"
+#include "platform/trash/trash.h"
 #include "platform/workspace.h"
 #include "session/scansessioncontroller.h"
 

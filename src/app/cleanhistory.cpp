@@ -3,7 +3,7 @@
 #include "app/apptexts.h"
 #include "app/cleanrecordstore.h"
 #include "app/storeproperty.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/futures.h"
 #include "platform/serialworker.h"
 

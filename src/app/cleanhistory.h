@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/cleanrecordfiles.h"
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 
 #include <QFuture>
 #include <QList>

@@ -3,7 +3,7 @@
 #include "app/apptexts.h"
 #include "base/paths.h"
 #include "base/uuidtext.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 #include <QStandardPaths>
 

@@ -2,7 +2,7 @@
 
 #include "app/cleanrecord.h"
 #include "base/result.h"
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 
 #include <QList>
 #include <QString>

@@ -8,7 +8,7 @@
 #include "model/cleanresult.h"
 #include "model/screenfocus.h"
 #include "platform/cancellation.h"
-#include "platform/trash.h"
+#include "platform/trash/trash.h"
 
 #include <QFuture>
 #include <QList>

@@ -12,8 +12,8 @@
 #include "config/scanroot.h"
 #include "config/settingsstore.h"
 #include "model/sampledata.h"
-#include "platform/bookmarks.h"
-#include "platform/files.h"
+#include "platform/files/bookmarks.h"
+#include "platform/files/files.h"
 #include "platform/futures.h"
 #include "session/scansessioncontroller.h"
 

@@ -1,6 +1,6 @@
 #include "app/trashcleaner.h"
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "scan/artefactrules.h"
 
 #include <algorithm>

@@ -4,9 +4,9 @@
 #include "base/result.h"
 #include "model/artefactitem.h"
 #include "model/cleanoutcome.h"
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 #include "platform/platformwords.h"
-#include "platform/trash.h"
+#include "platform/trash/trash.h"
 
 #include <functional>
 #include <optional>

@@ -5,7 +5,7 @@
 #include "base/jsonreading.h"
 #include "base/result.h"
 #include "model/artefactitem.h"
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 
 #include <QDateTime>
 #include <QJsonObject>

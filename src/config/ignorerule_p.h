@@ -5,7 +5,7 @@
 
 #include "config/ignorerule.h"
 #include "config/pathglob.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 #include <QString>
 

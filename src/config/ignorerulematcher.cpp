@@ -4,7 +4,7 @@
 #include "base/paths.h"
 #include "config/ignorerule_p.h"
 #include "config/pathglob.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 #include <QByteArray>
 #include <QHash>

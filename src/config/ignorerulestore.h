@@ -2,7 +2,7 @@
 
 #include "config/ignorerule.h"
 #include "config/persistence.h"
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 
 #include <QList>
 #include <QObject>

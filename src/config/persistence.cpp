@@ -3,8 +3,8 @@
 #include "base/jsonreading.h"
 #include "base/jsonwriting.h"
 #include "base/paths.h"
-#include "platform/datafolder.h"
-#include "platform/files.h"
+#include "platform/files/datafolder.h"
+#include "platform/files/files.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

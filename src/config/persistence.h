@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/result.h"
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -32,7 +32,7 @@ struct PersistencePayloadError {
     bool operator==(const PersistencePayloadError &) const = default;
 };
 
-// The store's file in the data folder (platform/datafolder.h).
+// The store's file in the data folder (platform/files/datafolder.h).
 QString defaultStoreFilePath(const QString &fileName);
 
 // Texts of the problems met while reading a store's file, built here so that

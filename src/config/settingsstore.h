@@ -4,8 +4,8 @@
 #include "config/scanroot.h"
 #include "config/scansettings.h"
 #include "config/settingdisplay.h"
-#include "platform/bookmarks.h"
-#include "platform/filesystem.h"
+#include "platform/files/bookmarks.h"
+#include "platform/files/filesystem.h"
 
 #include <QList>
 #include <QObject>

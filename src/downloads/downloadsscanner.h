@@ -3,9 +3,9 @@
 #include "base/datetext.h"
 #include "base/result.h"
 #include "downloads/downloadreport.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/platformwords.h"
-#include "platform/trash.h"
+#include "platform/trash/trash.h"
 
 #include <QFuture>
 #include <QStringList>

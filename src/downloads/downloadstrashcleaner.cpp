@@ -1,7 +1,7 @@
 #include "downloads/downloadstrashcleaner.h"
 
 #include "base/paths.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/serialworker.h"
 
 #include <cerrno>

@@ -4,7 +4,7 @@
 #include "downloads/downloadreport.h"
 #include "downloads/downloadsscanner.h"
 #include "model/cleanoutcome.h"
-#include "platform/trash.h"
+#include "platform/trash/trash.h"
 
 #include <QFuture>
 #include <QUuid>

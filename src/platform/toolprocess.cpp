@@ -1,6 +1,6 @@
 #include "platform/toolprocess.h"
 
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 
 #include "base/jsonreading.h"
 #include "base/uuidtext.h"
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 #include "platform/toolprocess.h"
 #include "scan/scantexts.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/artefactitem.h"
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 
 #include <QDateTime>
 #include <QString>

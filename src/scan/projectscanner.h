@@ -3,7 +3,7 @@
 #include "base/datetext.h"
 #include "model/artefactitem.h"
 #include "platform/cancellation.h"
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 #include "scan/artefactrules.h"
 #include "scan/projectcontextresolver.h"
 #include "scan/scanissue.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/cancellation.h"
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 #include "scan/artefactrules.h"
 #include "scan/projectscanner.h"
 

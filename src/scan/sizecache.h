@@ -2,7 +2,7 @@
 
 #include "base/datetext.h"
 #include "platform/cancellation.h"
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 
 #include <QByteArray>
 #include <QDateTime>

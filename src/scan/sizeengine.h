@@ -4,7 +4,7 @@
 #include "model/enumerations.h"
 #include "platform/blockingqueue.h"
 #include "platform/cancellation.h"
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 #include "platform/lowpowermode.h"
 #include "scan/sizecache.h"
 

@@ -2,8 +2,8 @@
 
 #include "base/paths.h"
 #include "base/uuidtext.h"
-#include "platform/datafolder.h"
-#include "platform/files.h"
+#include "platform/files/datafolder.h"
+#include "platform/files/files.h"
 #include "platform/platformwords.h"
 #include "scan/artefactrules.h"
 

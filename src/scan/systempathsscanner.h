@@ -2,7 +2,7 @@
 
 #include "model/artefactitem.h"
 #include "platform/cancellation.h"
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 
 #include <QDateTime>
 #include <QList>

@@ -3,9 +3,9 @@
 #include "base/fastjson.h"
 #include "base/jsonreading.h"
 #include "base/paths.h"
-#include "platform/creationlock.h"
-#include "platform/datafolder.h"
-#include "platform/files.h"
+#include "platform/files/datafolder.h"
+#include "platform/files/files.h"
+#include "platform/locks/creationlock.h"
 #include "session/sessiontexts.h"
 #include "session/storefiles.h"
 

@@ -3,7 +3,7 @@
 #include "base/result.h"
 #include "model/scanresult.h"
 #include "platform/cancellation.h"
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 #include "platform/serialworker.h"
 #include "session/scangrowth.h"
 

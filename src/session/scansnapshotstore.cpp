@@ -1,7 +1,7 @@
 #include "session/scansnapshotstore.h"
 
 #include "base/paths.h"
-#include "platform/datafolder.h"
+#include "platform/files/datafolder.h"
 #include "session/sessiontexts.h"
 #include "session/storefiles.h"
 

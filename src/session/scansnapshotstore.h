@@ -2,7 +2,7 @@
 
 #include "base/enumtable.h"
 #include "base/result.h"
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 #include "platform/serialworker.h"
 #include "session/scansnapshot.h"
 

@@ -1,6 +1,6 @@
 #include "session/sessiontexts.h"
 
-#include "platform/creationlock.h"
+#include "platform/locks/creationlock.h"
 
 #include <QStringList>
 

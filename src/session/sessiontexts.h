@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/creationlock.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
+#include "platform/locks/creationlock.h"
 #include "session/scangrowth.h"
 
 #include <QString>

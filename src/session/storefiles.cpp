@@ -2,7 +2,7 @@
 
 #include "base/paths.h"
 #include "base/uuidtext.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "session/sessiontexts.h"
 
 #include <cerrno>

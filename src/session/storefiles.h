@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/result.h"
-#include "platform/files.h"
-#include "platform/filesystem.h"
+#include "platform/files/files.h"
+#include "platform/files/filesystem.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "shell/activation.h"
 
-#include "platform/files.h"
-#include "platform/peeruser.h"
+#include "platform/files/files.h"
+#include "platform/locks/peeruser.h"
 
 #include <QDeadlineTimer>
 #include <QHash>

@@ -3,7 +3,7 @@
 #include "app/cleanrecordstore.h"
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 #include "platform/gui/desktopworkspace.h"
 #include "shell/branding.h"
 #include "shell/folderpicker.h"

@@ -3,7 +3,7 @@
 // What a start says when it neither runs nor hands over to the running
 // Tarnel, as plain values from what it found.
 
-#include "platform/socketfolder.h"
+#include "platform/locks/socketfolder.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "shell/savepanel.h"
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "shell/shelltexts.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 // save panel for a JSON file, then an atomic write of the bytes.
 
 #include "base/result.h"
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 #include "shell/dialogfolders.h"
 
 #include <QByteArray>

@@ -1,9 +1,9 @@
 #include "shell/singleinstance.h"
 
 #include "base/digest.h"
-#include "platform/datafolder.h"
-#include "platform/files.h"
-#include "platform/peeruser.h"
+#include "platform/files/datafolder.h"
+#include "platform/files/files.h"
+#include "platform/locks/peeruser.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -20,7 +20,7 @@
 #include "shell/activation.h"
 #include "shell/instancetexts.h"
 
-#include "platform/filelock.h"
+#include "platform/locks/filelock.h"
 
 #include <QObject>
 #include <QString>

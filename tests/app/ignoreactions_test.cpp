@@ -7,7 +7,7 @@
 #include "app/resultviews.h"
 #include "app/selection.h"
 #include "config/ignorerulestore.h"
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 #include "session/scanhistorystore.h"
 #include "session/scansessioncontroller.h"
 #include "session/scansnapshotstore.h"

@@ -8,7 +8,7 @@
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
 #include "model/sampledata.h"
-#include "platform/creationlock.h"
+#include "platform/locks/creationlock.h"
 #include "scan/sizecache.h"
 #include "session/scanhistorystore.h"
 #include "session/scansnapshotstore.h"

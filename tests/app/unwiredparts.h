@@ -21,7 +21,7 @@
 #include "downloads/downloadsscanner.h"
 #include "downloads/downloadstrashcleaner.h"
 #include "folderitem.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "session/scanhistorystore.h"
 #include "session/scansessioncontroller.h"
 #include "session/scansnapshotstore.h"

@@ -2,7 +2,7 @@
 // system states that make one fail, and writers killed by another process
 // at any moment of a save.
 
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 #include "support/faultyfilesystem.h"
 #include "support/secondmount.h"
 #include "support/treebuilder.h"

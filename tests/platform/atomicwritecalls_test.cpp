@@ -6,7 +6,7 @@
 // Nothing is refused before the call, as a seam would: the code under test
 // reads what the call itself answered.
 
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 #include "support/treebuilder.h"
 
 #include <QByteArray>

@@ -2,7 +2,7 @@
 // that is surely gone or has stood past the stale time, and never removing
 // what it cannot judge as its own.
 
-#include "platform/creationlock.h"
+#include "platform/locks/creationlock.h"
 #include "support/treebuilder.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/datafolder.h"
+#include "platform/files/datafolder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // before the C library carries it out. What a crash at any moment leaves
 // depends on that order, and nothing else in a test could see it.
 
-#include "platform/filesystem.h"
-#include "platform/trash.h"
+#include "platform/files/filesystem.h"
+#include "platform/trash/trash.h"
 
 #include "support/fakehome.h"
 #include "support/treebuilder.h"

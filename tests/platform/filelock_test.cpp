@@ -1,4 +1,4 @@
-#include "platform/filelock.h"
+#include "platform/locks/filelock.h"
 
 #include "support/otheruser.h"
 #include "support/scratchmount.h"

@@ -1,6 +1,6 @@
 #include "platform/descriptortable.h"
-#include "platform/entrytimes.h"
-#include "platform/filesystem.h"
+#include "platform/files/entrytimes.h"
+#include "platform/files/filesystem.h"
 #include "support/faultyfilesystem.h"
 #include "support/treebuilder.h"
 #include "support/waituntil.h"

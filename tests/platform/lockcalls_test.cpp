@@ -5,7 +5,7 @@
 // library, and nothing is refused before the call, as a seam would: the lock
 // reads what the call itself answered.
 
-#include "platform/creationlock.h"
+#include "platform/locks/creationlock.h"
 #include "support/treebuilder.h"
 
 #include <QByteArray>

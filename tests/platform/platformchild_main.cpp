@@ -35,10 +35,10 @@
 //       next taker to take over; prints "failed KIND LOCKFILE" when it
 //       cannot take it.
 
-#include "platform/creationlock.h"
-#include "platform/filelock.h"
-#include "platform/filesystem.h"
-#include "platform/trash.h"
+#include "platform/files/filesystem.h"
+#include "platform/locks/creationlock.h"
+#include "platform/locks/filelock.h"
+#include "platform/trash/trash.h"
 
 #include <QByteArray>
 #include <QFile>

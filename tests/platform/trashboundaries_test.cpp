@@ -1,4 +1,4 @@
-#include "platform/trash.h"
+#include "platform/trash/trash.h"
 
 #include "support/fakehome.h"
 #include "support/faultyfilesystem.h"

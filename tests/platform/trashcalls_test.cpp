@@ -8,8 +8,8 @@
 // in its place and no record of it is left in the Trash, or the move takes
 // its fallback and leaves nothing else behind.
 
-#include "platform/filesystem.h"
-#include "platform/trash.h"
+#include "platform/files/filesystem.h"
+#include "platform/trash/trash.h"
 
 #include "support/fakehome.h"
 #include "support/otheruser.h"

@@ -1,6 +1,6 @@
 #include "scan/scancoordinator.h"
 
-#include "platform/datafolder.h"
+#include "platform/files/datafolder.h"
 #include "support/fakeexecutable.h"
 #include "support/faultyfilesystem.h"
 #include "support/treebuilder.h"

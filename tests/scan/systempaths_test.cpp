@@ -1,6 +1,6 @@
 #include "scan/systempathsscanner.h"
 
-#include "platform/datafolder.h"
+#include "platform/files/datafolder.h"
 
 #include "support/fakehome.h"
 #include "support/faultyfilesystem.h"

@@ -1,5 +1,5 @@
 #include "model/sampledata.h"
-#include "platform/creationlock.h"
+#include "platform/locks/creationlock.h"
 #include "session/scanhistorystore.h"
 #include "session/scansnapshotstore.h"
 #include "support/faultyfilesystem.h"

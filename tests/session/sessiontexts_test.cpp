@@ -1,7 +1,7 @@
 // The session's sentences as they are shown: why cleaning waits for a fresh
 // scan, and what failed when a result or its history was not kept.
 
-#include "platform/creationlock.h"
+#include "platform/locks/creationlock.h"
 #include "session/sessiontexts.h"
 
 #include <gtest/gtest.h>

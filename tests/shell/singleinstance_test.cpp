@@ -1,7 +1,7 @@
 #include "shell/singleinstance.h"
 
-#include "platform/filelock.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
+#include "platform/locks/filelock.h"
 #include "shell/activation.h"
 #include "support/otheruser.h"
 #include "support/scratchmount.h"

@@ -1,6 +1,6 @@
 #include "faultyfilesystem.h"
 
-#include "platform/entrytimes.h"
+#include "platform/files/entrytimes.h"
 
 #include <QFile>
 

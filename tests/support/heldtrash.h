@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/trash.h"
+#include "platform/trash/trash.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

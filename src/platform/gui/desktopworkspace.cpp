@@ -1,6 +1,6 @@
 #include "desktopworkspace.h"
 
-#include "platform/trash.h"
+#include "platform/trash/trash.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 #include "platform/workspace.h"
 
 #include <QStringList>

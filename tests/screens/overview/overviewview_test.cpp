@@ -3,7 +3,7 @@
 #include "base/localdatetext.h"
 #include "config/settingsstore.h"
 #include "overviewfixtures.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "scan/scantexts.h"
 #include "screens/overview/groupcardlist.h"
 #include "screens/overview/growthtexts.h"

@@ -9,7 +9,7 @@
 #include "config/settingsstore.h"
 #include "model/artefactitem.h"
 #include "model/scanresult.h"
-#include "platform/trash.h"
+#include "platform/trash/trash.h"
 #include "support/fakeclock.h"
 #include "support/fakeexporter.h"
 #include "support/fakehome.h"

@@ -1,4 +1,4 @@
-#include "platform/bookmarks.h"
+#include "platform/files/bookmarks.h"
 
 #include <QDir>
 #include <QFile>

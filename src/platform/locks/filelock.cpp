@@ -1,4 +1,4 @@
-#include "platform/filelock.h"
+#include "platform/locks/filelock.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
-#include "platform/creationlock.h"
+#include "platform/locks/creationlock.h"
 
-#include "platform/files.h"
-#include "platform/posixcalls_p.h"
+#include "platform/files/files.h"
+#include "platform/files/posixcalls_p.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/peeruser.h"
+#include "platform/locks/peeruser.h"
 
 #include <QByteArray>
 

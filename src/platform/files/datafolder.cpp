@@ -1,6 +1,6 @@
-#include "platform/datafolder.h"
+#include "platform/files/datafolder.h"
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "platform/trashitem_p.h"
+#include "platform/trash/trashitem_p.h"
 
 #include <QFile>
 

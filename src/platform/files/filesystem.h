@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/lockrefusal.h"
+#include "platform/files/refusals.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -22,7 +22,7 @@ QString fileErrorText(int error);
 
 enum class EntryType : quint8 { unknown, regular, directory, symlink, other };
 
-struct EntryTimes; // platform/entrytimes.h
+struct EntryTimes; // platform/files/entrytimes.h
 
 // The kind of entry the type bits of a stat mode describe.
 EntryType entryTypeFromMode(quint32 mode);

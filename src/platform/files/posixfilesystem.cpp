@@ -1,7 +1,7 @@
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 
 #include "base/largebuffer.h"
-#include "platform/posixcalls_p.h"
+#include "platform/files/posixcalls_p.h"
 
 #include <QRandomGenerator>
 

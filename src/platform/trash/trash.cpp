@@ -1,6 +1,6 @@
-#include "platform/trash.h"
+#include "platform/trash/trash.h"
 
-#include "platform/trashitem_p.h"
+#include "platform/trash/trashitem_p.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,9 +1,15 @@
 #pragma once
 
+// The Trash: a user's item is only ever renamed into a real Trash (never
+// copied, never deleted), after it has been checked again to be the file the
+// caller saw; what cannot be moved stays where it was, with the reason. Every
+// look at the disk goes through the files wing's seam, where tests inject
+// faults.
+
 #include "base/datetext.h"
 #include "base/result.h"
-#include "platform/files.h"
-#include "platform/filesystem.h"
+#include "platform/files/files.h"
+#include "platform/files/filesystem.h"
 
 #include <QDateTime>
 #include <QList>

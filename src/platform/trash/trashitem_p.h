@@ -4,8 +4,8 @@
 // (freedesktop.org's or the system's own) moves it. Only the Trash uses it.
 
 #include "base/result.h"
-#include "platform/filesystem.h"
-#include "platform/trash.h"
+#include "platform/files/filesystem.h"
+#include "platform/trash/trash.h"
 
 #include <QByteArray>
 #include <QString>

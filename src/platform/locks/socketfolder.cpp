@@ -1,7 +1,7 @@
-#include "platform/socketfolder.h"
+#include "platform/locks/socketfolder.h"
 
-#include "platform/files.h"
-#include "platform/peeruser.h"
+#include "platform/files/files.h"
+#include "platform/locks/peeruser.h"
 
 #include <cerrno>
 #include <optional>

@@ -1,8 +1,8 @@
 // The atomic write of PosixFileSystem: a new file beside the old one,
 // renamed over it once it is whole and on disk.
 
-#include "platform/filesystem.h"
-#include "platform/posixcalls_p.h"
+#include "platform/files/filesystem.h"
+#include "platform/files/posixcalls_p.h"
 
 #include <functional>
 

@@ -1,8 +1,17 @@
 #pragma once
 
+// Files and saving: the program's only road to the file system. FileSystem
+// (filesystem.h) is the seam, every call answering 0 or an errno value, that
+// tests replace to inject faults; Files says it in the project's words (paths
+// as text, a name that would not come back the same refused before the disk
+// is asked). A save writes a temporary beside the file and renames it over
+// once it is whole and on disk. Also here: where the program keeps its own
+// files, and the folders a user chose. It stands on POSIX and src/base, on no
+// other wing.
+
 #include "base/result.h"
-#include "platform/entrytimes.h"
-#include "platform/filesystem.h"
+#include "platform/files/entrytimes.h"
+#include "platform/files/filesystem.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,4 +1,4 @@
-#include "platform/entrytimes.h"
+#include "platform/files/entrytimes.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 
 #include <cerrno>
 #include <optional>

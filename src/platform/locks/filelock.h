@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/files.h"
-#include "platform/lockrefusal.h"
+#include "platform/files/files.h"
+#include "platform/files/refusals.h"
 
 #include <QByteArray>
 #include <QList>

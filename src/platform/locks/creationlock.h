@@ -1,8 +1,16 @@
 #pragma once
 
+// Locks and the instance's meeting place: where processes meet at one name.
+// FileLock is the one-instance guard's lock, held by the kernel (flock) and let
+// go when its holder dies; CreationLock guards a file that several processes
+// change (the scan history), also between machines that share a folder; the
+// socket folder and the peer's user keep another user away from the
+// instance's socket. Relies on the files wing (its temporary names and
+// refusal codes) and on the kernel's flock.
+
 #include "base/result.h"
 #include "platform/cancellation.h"
-#include "platform/lockrefusal.h"
+#include "platform/locks/lockrefusal.h"
 
 #include <QByteArray>
 #include <QString>
