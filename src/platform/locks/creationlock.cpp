@@ -24,7 +24,7 @@ namespace tarnel::platform {
 namespace {
 
 constexpr char header[] = "tarnel-lock 2\n";
-using Kind = LockFailure::Kind;
+using LockFailureKind = LockFailure::Kind;
 
 // The process namespace a process number belongs to: a holder in another
 // (a container) cannot be asked about by its number.
@@ -285,9 +285,9 @@ constexpr qint64 makingSeconds = 5;
 
 enum class Verdict { held, gone, refused };
 
-Verdict judge(const Standing &standing, const Draft &draft, Kind &refusal)
+Verdict judge(const Standing &standing, const Draft &draft, LockFailureKind &refusal)
 {
-    refusal = !standing.regular() ? Kind::notARegularFile : Kind::ofAnotherUser;
+    refusal = !standing.regular() ? LockFailureKind::notARegularFile : LockFailureKind::ofAnotherUser;
     if (!standing.regular() || standing.st.st_uid != draft.owner())
         return Verdict::refused;
     if (standing.flockHeld)
@@ -298,22 +298,22 @@ Verdict judge(const Standing &standing, const Draft &draft, Kind &refusal)
         const Liveness liveness = holderLiveness(standing.contents);
         return liveness == Liveness::gone || (liveness == Liveness::cannotAsk && stale) ? Verdict::gone : Verdict::held;
     }
-    refusal = standing.st.st_nlink != 1 ? Kind::secondName : Kind::unsaid;
-    if (refusal == Kind::secondName)
+    refusal = standing.st.st_nlink != 1 ? LockFailureKind::secondName : LockFailureKind::unsaid;
+    if (refusal == LockFailureKind::secondName)
         return Verdict::refused;
     if (saysNothing(standing.contents))
         return age > makingSeconds ? Verdict::gone : Verdict::held;
     return stale ? Verdict::gone : Verdict::refused;
 }
 
-Failure<LockFailure> failure(Kind kind, const QByteArray &path, int error = 0, LockHolder holder = {})
+Failure<LockFailure> failure(LockFailureKind kind, const QByteArray &path, int error = 0, LockHolder holder = {})
 {
     return {LockFailure{kind, QFile::decodeName(path), error, std::move(holder)}};
 }
 
 // Judges what stands at `path` (a `.break`) and removes it, while it is the
 // very file judged, when its holder is gone.
-Verdict removeIfGone(const QByteArray &path, const Draft &draft, Kind &refusal)
+Verdict removeIfGone(const QByteArray &path, const Draft &draft, LockFailureKind &refusal)
 {
     Standing standing;
     if (standing.lookAt(path) != 0)
@@ -333,7 +333,7 @@ std::optional<Failure<LockFailure>> takeOver(const QByteArray &lockPath, const S
     int fd = -1;
     const int placed = draft.place(breakPath, fd);
     if (placed == EEXIST) {
-        Kind refusal{};
+        LockFailureKind refusal{};
         const Verdict verdict = removeIfGone(breakPath, draft, refusal);
         if (verdict == Verdict::refused)
             return failure(refusal, breakPath);
@@ -341,7 +341,7 @@ std::optional<Failure<LockFailure>> takeOver(const QByteArray &lockPath, const S
         return {};
     }
     if (placed != 0)
-        return failure(Kind::cannotMake, breakPath, placed);
+        return failure(LockFailureKind::cannotMake, breakPath, placed);
     gone.removeFrom(lockPath);
     draft.unplace(breakPath, fd);
     return {};
@@ -359,12 +359,12 @@ Result<CreationLock, LockFailure> CreationLock::acquire(const QString &guarded, 
 {
     const std::optional<QByteArray> guardedPath = pathBytes(guarded);
     if (!guardedPath)
-        return Failure<LockFailure>{{Kind::cannotMake, lockPathOf(guarded), unusablePathError().code, {}}};
+        return Failure<LockFailure>{{LockFailureKind::cannotMake, lockPathOf(guarded), unusablePathError().code, {}}};
     const QByteArray lockPath = *guardedPath + ".lock";
     const qsizetype slash = guardedPath->lastIndexOf('/');
     Draft draft(describeThisProcess());
     if (const int error = draft.make(guardedPath->left(slash + 1), guardedPath->mid(slash + 1)))
-        return failure(Kind::cannotMake, lockPath, error);
+        return failure(LockFailureKind::cannotMake, lockPath, error);
     QElapsedTimer waited;
     waited.start();
     unsigned long pauseMs = 1;
@@ -373,12 +373,12 @@ Result<CreationLock, LockFailure> CreationLock::acquire(const QString &guarded, 
         const int placed = draft.place(lockPath, fd);
         if (placed == 0) {
             // A `.break` a kill left, which no later takeover may need.
-            Kind ignored{};
+            LockFailureKind ignored{};
             (void)removeIfGone(lockPath + ".break", draft, ignored);
             return CreationLock(lockPath, draft.keep(fd));
         }
         if (placed != EEXIST)
-            return failure(Kind::cannotMake, lockPath, placed);
+            return failure(LockFailureKind::cannotMake, lockPath, placed);
         LockHolder holder;
         {
             Standing standing;
@@ -386,8 +386,8 @@ Result<CreationLock, LockFailure> CreationLock::acquire(const QString &guarded, 
             if (looked == ENOENT)
                 continue;
             if (looked != 0)
-                return failure(Kind::cannotLook, lockPath, looked);
-            Kind refusal{};
+                return failure(LockFailureKind::cannotLook, lockPath, looked);
+            LockFailureKind refusal{};
             bool wait = false;
             switch (judge(standing, draft, refusal)) {
             case Verdict::refused:
@@ -406,9 +406,9 @@ Result<CreationLock, LockFailure> CreationLock::acquire(const QString &guarded, 
                       process != 0 && holderLiveness(standing.contents) != Liveness::cannotAsk};
         }
         if (stop.isCancelled())
-            return failure(Kind::cancelled, lockPath, ECANCELED);
+            return failure(LockFailureKind::cancelled, lockPath, ECANCELED);
         if (waited.elapsed() >= patience.count())
-            return failure(Kind::held, lockPath, EWOULDBLOCK, holder);
+            return failure(LockFailureKind::held, lockPath, EWOULDBLOCK, holder);
         // Short pauses, so that a waiter whose owner goes away stops soon.
         QThread::msleep(pauseMs);
         pauseMs = std::min<unsigned long>(pauseMs * 2, 50);
