@@ -16,6 +16,7 @@
 #include "screens/support/screenharness.h"
 #include "support/fakeexporter.h"
 #include "support/fakehome.h"
+#include "support/latin1names.h"
 #include "support/modalpanelwatch.h"
 #include "support/qtprinting.h"
 #include "support/recordingworkspace.h"
@@ -267,13 +268,7 @@ TEST_F(WindowTest, TheWholeWindowHoldsItsLayoutInEveryPlaceAtEverySize)
     const QString project = u"new\nline\tweb"_s;
     const QByteArray root = QFile::encodeName(tree.root());
     QList<QByteArray> latin1;
-    for (const char *name : {"caf\xE9", "na\xEFve", "r\xE9sum\xE9", "d\xE9j\xE0",
-                             "fa\xE7"
-                             "ade",
-                             "\xFC"
-                             "ber",
-                             "pi\xF1"
-                             "ata"}) {
+    for (const char *name : tarnel::testing::latin1FolderNames) {
         latin1.append(root + '/' + name);
         ASSERT_EQ(::mkdir(latin1.last().constData(), 0755), 0);
     }

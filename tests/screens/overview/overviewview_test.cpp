@@ -15,6 +15,7 @@
 #include "screens/support/screenharness.h"
 #include "support/colordistance.h"
 #include "support/futurewait.h"
+#include "support/latin1names.h"
 #include "support/sessionstatefortests.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
@@ -611,13 +612,7 @@ TEST(OverviewView, AnIssueNamingFoldersReadsWholeOnTwoLinesAndByKeyboard)
     OverviewFixture screen;
     screen.show(screen.threeRepositories());
     QStringList names;
-    for (const char *name : {"caf\xE9", "na\xEFve", "r\xE9sum\xE9", "d\xE9j\xE0",
-                             "fa\xE7"
-                             "ade",
-                             "\xFC"
-                             "ber",
-                             "pi\xF1"
-                             "ata"})
+    for (const char *name : tarnel::testing::latin1FolderNames)
         names.append(platform::escapedNameText(QByteArrayView(name)));
     // A path long enough that the line takes more than two lines at the
     // narrowest window.
