@@ -1,6 +1,6 @@
 // The lock of a file when the system's own calls answer what a network home,
 // a FAT stick or another process can make them answer: this test program
-// defines link, unlink, flock, write and fsync, so the platform layer's
+// defines link, unlink, flock, write, fsync and fstat, so the platform layer's
 // calls come here first, and a test answers for them or holds them. Every other call goes straight to the C
 // library, and nothing is refused before the call, as a seam would: the lock
 // reads what the call itself answered.
@@ -27,6 +27,7 @@
 
 #include <dlfcn.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +47,7 @@ using FdCall = std::function<int(int fd)>;
 Call g_link;
 FdCall g_write; // answers an error for the descriptor, or 0 to let the call run
 FdCall g_fsync;
+FdCall g_beforeFstat; // runs before the call, which then runs
 // Called before each step of the lock (link, unlink, flock) while set.
 std::function<void(const char *call)> g_beforeStep;
 
@@ -197,6 +199,13 @@ int fsync(int fd)
     return real<int (*)(int)>("fsync")(fd);
 }
 
+int fstat(int fd, struct stat *st) noexcept
+{
+    if (g_beforeFstat)
+        (void)g_beforeFstat(fd);
+    return real<int (*)(int, struct stat *)>("fstat")(fd, st);
+}
+
 } // extern "C"
 
 // Where the file system has no second names (FAT answers EPERM, others
@@ -287,6 +296,28 @@ TEST(LockCalls, ALockThatVanishesBetweenTheLinkAndTheLookIsTakenAtOnce)
     const auto lock = CreationLock::acquire(guarded, brief);
     ASSERT_TRUE(lock) << int(lock.error().kind);
     EXPECT_EQ(calls, 2);
+}
+
+// The holder lets go while its lock is looked at, after it is opened and
+// before it is read: a file removed meanwhile is no longer the lock, whatever
+// was read of it (a FAT mount through FUSE reads it as zeros), and the lock
+// is made again at once, not refused as a second name.
+TEST(LockCalls, ALockRemovedWhileItIsLookedAtIsTakenAtOnce)
+{
+    TreeBuilder tree;
+    tree.file(QStringLiteral("data/history.json.lock"), QByteArray(180, '\0'));
+    const QString guarded = tree.path(QStringLiteral("data/history.json"));
+    const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
+    bool removed = false;
+    g_beforeFstat = [&](int fd) {
+        if (!removed && pathOf(fd) == lockPath)
+            removed = ::unlink(lockPath.constData()) == 0;
+        return 0;
+    };
+    const auto lock = CreationLock::acquire(guarded, brief);
+    g_beforeFstat = {};
+    EXPECT_TRUE(removed);
+    ASSERT_TRUE(lock) << int(lock.error().kind);
 }
 
 // Three takers of one gone lock, each step of theirs (link, flock, unlink)

@@ -31,6 +31,7 @@
 #include <cerrno>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <csignal>
@@ -557,6 +558,72 @@ TEST(ScanHistoryStoreTest, RecordingsOfSixteenProcessesWhereLinksAreRefusedAreAl
     EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList{QStringLiteral("scan-history.json")});
 }
 #endif
+
+// Sixteen recorders at once on a real FAT file system mounted through FUSE,
+// as a USB stick is: links are refused, so each lock is made, flocked and
+// then written. Every recording is kept, and no lock is left.
+TEST(ScanHistoryStoreTest, RecordingsOfSixteenProcessesOnAFatFileSystemAreAllKept)
+{
+    tarnel::testing::FatMount fat;
+    if (!fat.isMounted())
+        GTEST_SKIP() << fat.whyNot().toStdString();
+    const QString path = fat.folder() + QStringLiteral("/scan-history.json");
+    const TwoRecorders run = runRecorders(QStringLiteral(TARNEL_HISTORY_RECORDER), QStringList(16, path), 1);
+    EXPECT_EQ(run.exitCodes, QList<int>(16, 0)) << run.errors.toStdString();
+    EXPECT_EQ(run.recorded.size(), 16);
+    EXPECT_EQ(recordIdsIn(path), run.recorded);
+    EXPECT_EQ(entriesIn(fat.folder()), QStringList{QStringLiteral("scan-history.json")});
+}
+
+// A network mount that shows this user's files under another owner number
+// (NFS with squashed ids, sshfs without id mapping). Recorders through it
+// take over a lock their gone predecessor left and wait for each other's,
+// for a lock is judged against the owner the mount shows for this process's
+// own files; a lock of a real other user there is still refused and kept.
+TEST(ScanHistoryStoreTest, AMountThatShowsThisUserAsAnotherKeepsRecordingsAndRefusesAnotherUsersLock)
+{
+    constexpr uid_t shownAs = 65534;
+    tarnel::testing::TwoMountsOfOneFolder mounts(shownAs);
+    if (!mounts.isMounted())
+        GTEST_SKIP() << mounts.whyNot().toStdString();
+    const QString name = QStringLiteral("/scan-history.json");
+    const QString lockName = name + QStringLiteral(".lock");
+    {
+        QFile gone(mounts.folder() + lockName);
+        ASSERT_TRUE(gone.open(QIODevice::WriteOnly));
+        gone.write("tarnel-lock 2\nhost " + QSysInfo::machineHostName().toUtf8() + "\nmachine "
+                   + QSysInfo::machineUniqueId() + "\nboot earlier\nspace x\nprocess 42\ntoken gone\n");
+    }
+    ASSERT_EQ(QFileInfo(mounts.first() + lockName).ownerId(), shownAs) << "the mount shows this user as another";
+    QStringList paths;
+    for (int i = 0; i < 8; ++i)
+        paths.append((i % 2 == 0 ? mounts.first() : mounts.second()) + name);
+    const TwoRecorders run = runRecorders(QStringLiteral(TARNEL_HISTORY_RECORDER), paths, 2);
+    EXPECT_EQ(run.exitCodes, QList<int>(8, 0)) << run.errors.toStdString();
+    EXPECT_EQ(run.recorded.size(), 8 * 2);
+    EXPECT_EQ(recordIdsIn(mounts.folder() + name), run.recorded);
+    EXPECT_EQ(entriesIn(mounts.folder()), QStringList{QStringLiteral("scan-history.json")});
+
+    const std::optional<tarnel::testing::OtherUser> user = tarnel::testing::otherUser();
+    if (!user)
+        GTEST_SKIP() << "no other user to own a lock";
+    ASSERT_NE(user->uid, shownAs);
+    {
+        QFile theirs(mounts.folder() + lockName);
+        ASSERT_TRUE(theirs.open(QIODevice::WriteOnly));
+        theirs.write("theirs");
+    }
+    ASSERT_TRUE(tarnel::testing::giveTo(mounts.folder() + lockName, *user));
+    const QByteArray before = readBytes(mounts.folder() + name);
+    const Result<ScanHistoryMatch> refused =
+        ScanHistoryStore(mounts.first() + name).recordScanNow(record(QStringLiteral("B")));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), mounts.first() + lockName
+                                   + QStringLiteral(" belongs to another user. Remove it, and the file can be saved "
+                                                    "again."));
+    EXPECT_EQ(readBytes(mounts.folder() + lockName), "theirs");
+    EXPECT_EQ(readBytes(mounts.folder() + name), before);
+}
 
 // The same through two real mounts of one folder that do not share locks.
 TEST(ScanHistoryStoreTest, RecordingsThroughTwoMountsThatDoNotShareLocksAreNeverLostUnsaid)

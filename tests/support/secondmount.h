@@ -3,6 +3,9 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+
+#include <sys/types.h>
 
 class QTemporaryDir;
 
@@ -12,10 +15,12 @@ namespace tarnel::testing {
 // network home (NFS with local locks, sshfs) see it: FUSE pass-through
 // mounts (bindfs) keep each flock to their own mount. Only where bindfs is
 // installed and this process may mount FUSE file systems; elsewhere
-// `isMounted` is false and says why, and the test skips.
+// `isMounted` is false and says why, and the test skips. With
+// `thisUserShownAs`, both show this user's files under that owner number, as
+// NFS with squashed ids or sshfs without id mapping do.
 class TwoMountsOfOneFolder {
 public:
-    TwoMountsOfOneFolder();
+    explicit TwoMountsOfOneFolder(std::optional<uid_t> thisUserShownAs = std::nullopt);
     ~TwoMountsOfOneFolder();
     TwoMountsOfOneFolder(const TwoMountsOfOneFolder &) = delete;
     TwoMountsOfOneFolder &operator=(const TwoMountsOfOneFolder &) = delete;
@@ -30,6 +35,29 @@ public:
 private:
     std::unique_ptr<QTemporaryDir> m_root;
     int m_mounted = 0;
+    QString m_whyNot;
+};
+
+// A FAT file system made in an image file and mounted through FUSE
+// (fusefat), as a USB stick is: no hard links, and an owner number made up
+// by the mount. Only where mkfs.vfat and fusefat are installed and this
+// process may mount FUSE file systems; elsewhere `isMounted` is false and
+// says why, and the test skips.
+class FatMount {
+public:
+    FatMount();
+    ~FatMount();
+    FatMount(const FatMount &) = delete;
+    FatMount &operator=(const FatMount &) = delete;
+
+    bool isMounted() const { return m_mounted; }
+    QString whyNot() const { return m_whyNot; }
+    // Where it is mounted.
+    QString folder() const;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_root;
+    bool m_mounted = false;
     QString m_whyNot;
 };
 

@@ -161,7 +161,10 @@ struct Standing {
         contents.resize(1024);
         const ssize_t got = ::pread(fd, contents.data(), size_t(contents.size()), 0);
         contents.resize(got > 0 ? got : 0);
-        return 0;
+        // One removed meanwhile (its holder let go) is no longer the lock, and
+        // what was read of it may be anything: FAT through FUSE gives zeros.
+        struct stat after {};
+        return ::fstat(fd, &after) == 0 && after.st_nlink == 0 ? ENOENT : 0;
     }
 
     // Removes the file at `path` if it is still this one.
