@@ -23,6 +23,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -31,6 +32,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -1237,4 +1239,25 @@ TEST(GroupDetailView, TheRelativeTextsFollowTheClocksMinute)
     screen.settle();
     EXPECT_EQ(modified(), QStringLiteral("Modified 5 days ago"));
     EXPECT_EQ(screen.text(QStringLiteral("groupScanNeededLastScan")), QStringLiteral("Last scanned 2 days ago"));
+}
+
+// The panel shows a path with a line break on one line, "↵" in its place, and
+// a selection copies the path itself: what the user pastes names the folder.
+TEST(ItemDetailPanel, ACopiedPathIsThePathItselfNotItsOneLineForm)
+{
+    GroupScreen screen;
+    const ArtefactItem item = screen.item(QStringLiteral("new\nline proj/node_modules"), SafetyLevel::safe, 3000);
+    screen.harness.showScan(ScreenHarness::resultOf({item}));
+    screen.open(screen.projectGroup(QStringLiteral("new\nline proj")));
+    screen.store().navigation().setDetailItemID(item.id);
+    screen.settle();
+    ItemDetailPanel *panel = screen.view->detailPanel();
+    ASSERT_NE(panel, nullptr);
+    auto *path = panel->findChild<QTextEdit *>(QStringLiteral("detailPathValue"));
+    ASSERT_NE(path, nullptr);
+    EXPECT_FALSE(path->toPlainText().contains(u'\n'));
+
+    path->selectAll();
+    path->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), item.path);
 }
