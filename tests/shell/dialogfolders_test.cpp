@@ -49,6 +49,21 @@ TEST(DialogFolders, StartFolderIsTheLastConfirmedFolderWhileItIsOneElseHome)
         EXPECT_EQ(fileDialogStartFolder(c.lastConfirmed, u"/home/me"_s, isFolder), c.expected) << c.why;
 }
 
+// The folder to scan and the exported file each open where they themselves
+// were last confirmed: an export does not move where the next scan asks.
+TEST(DialogFolders, EachDialogRemembersItsOwnFolder)
+{
+    tarnel::testing::TreeBuilder tree;
+    tree.folder(u"code"_s).folder(u"exports"_s);
+    const QString scanned = tree.path(u"code"_s);
+    const QString exported = tree.path(u"exports"_s);
+    DialogFolders folders;
+    folders.remember(FileDialogKind::scanFolder, scanned);
+    folders.remember(FileDialogKind::exportFile, exported);
+    EXPECT_EQ(folders.startFolder(FileDialogKind::scanFolder), scanned);
+    EXPECT_EQ(folders.startFolder(FileDialogKind::exportFile), exported);
+}
+
 // The process's working directory is some other folder, as for an
 // application started from a terminal or a desktop entry.
 class DialogStartFolder : public ::testing::Test {
