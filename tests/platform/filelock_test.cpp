@@ -3,9 +3,9 @@
 #include "support/otheruser.h"
 #include "support/scratchmount.h"
 #include "support/treebuilder.h"
+#include "support/waituntil.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -62,12 +62,8 @@ TEST(FileLock, AKilledHolderLeavesNothingLockedAndTheKernelNamesOnlyALiveHolder)
     holder.start(flockTool, {QStringLiteral("--exclusive"), QStringLiteral("--no-fork"), path, QStringLiteral("sleep"),
                              QStringLiteral("60")});
     ASSERT_TRUE(holder.waitForStarted());
-    QElapsedTimer waited;
-    waited.start();
-    while (FileLock::acquire(path)) {
-        ASSERT_LT(waited.elapsed(), 10'000) << "the other process never took the lock";
-        QThread::msleep(10);
-    }
+    ASSERT_TRUE(tarnel::testing::waitUntil([&] { return !FileLock::acquire(path); }))
+        << "the other process never took the lock";
     const FileResult<FileLock> refused = FileLock::acquire(path);
     ASSERT_FALSE(refused) << "held by the other process";
     EXPECT_EQ(refused.error().code, EWOULDBLOCK);
@@ -83,11 +79,8 @@ TEST(FileLock, AKilledHolderLeavesNothingLockedAndTheKernelNamesOnlyALiveHolder)
         QFile locks(QStringLiteral("/proc/locks"));
         return locks.open(QIODevice::ReadOnly) ? locks.readAll() : QByteArray();
     };
-    waited.restart();
-    while (!kernelLocks().contains(waiting)) {
-        ASSERT_LT(waited.elapsed(), 10'000) << "the waiter never waited";
-        QThread::msleep(10);
-    }
+    ASSERT_TRUE(tarnel::testing::waitUntil([&] { return kernelLocks().contains(waiting); }))
+        << "the waiter never waited";
     EXPECT_EQ(flockHolders(path), QList<qint64>{holder.processId()});
     EXPECT_EQ(flockHolders(tree.path(QStringLiteral("other.lock"))), QList<qint64>{qint64(::getpid())});
     waiter.kill();
