@@ -218,6 +218,19 @@ TEST_F(ContentViewTest, TheWindowOpensWithinTheScreensAreaItsMinimumGivingWay)
     large->placeIn(QRect(0, 28, 1920, 1052));
     EXPECT_EQ(large->size(), QSize(1180, 760));
     EXPECT_EQ(large->pos(), placed) << "the window manager places it";
+
+    // An area that holds the window but not its frame: the window manager
+    // places it, and once the frame is known it is placed again within the
+    // area, not left as large as the area with its frame running off it.
+    const QRect exact(0, 28, 1180, 760);
+    const auto framedLater = makeWindow();
+    framedLater->placeIn(exact);
+    EXPECT_EQ(framedLater->size(), exact.size());
+    framedLater->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(framedLater.get()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return framedLater->frameGeometry() == exact; }, kWaitMs))
+        << framedLater->frameGeometry().width() << " x " << framedLater->frameGeometry().height() << " at "
+        << framedLater->frameGeometry().left() << ", " << framedLater->frameGeometry().top();
 }
 
 // The frame's presenter is the window's: it goes when the window goes.

@@ -11,6 +11,7 @@
 #include "screens/overview/overviewstates.h"
 #include "screens/overview/repositorydoughnutview.h"
 #include "screens/overview/repositorytreemapview.h"
+#include "screens/support/keyboardfocus.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 #include "support/colordistance.h"
@@ -29,6 +30,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEnterEvent>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -38,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <numbers>
 
@@ -60,6 +63,25 @@ QString labelText(QWidget *root, const QString &name)
 {
     QLabel *label = shown<QLabel>(root, name);
     return label ? label->text() : QString();
+}
+
+// Rows of `widget` below the lowest it inks, in pixels of its own: an empty
+// line under its text is a line's spacing or more.
+int blankRowsUnderText(QWidget *widget)
+{
+    // Without the window's background, which grab() would paint under it.
+    const qreal ratio = widget->devicePixelRatioF();
+    QImage image(widget->size() * ratio, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    for (int y = image.height() - 1; y >= 0; --y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 0)
+                return int((image.height() - 1 - y) / ratio);
+        }
+    }
+    return widget->height();
 }
 
 // A store, settings of its own and the screen at the window's default size.
@@ -589,6 +611,22 @@ TEST(OverviewView, StatusAreaShowsBothErrorsBelowTheBannerAndTheIssuesPanel)
                   .size(),
               3);
     EXPECT_EQ(labelText(view, QStringLiteral("scanIssuesMore")), QStringLiteral("And 1 more."));
+    // Each a line of its own once laid out, no empty one under it.
+    const QList<ElidedLabel *> lines =
+        shown(view, QStringLiteral("ScanIssuesView"))->findChildren<ElidedLabel *>(QStringLiteral("scanIssueLine"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&lines] {
+            return std::all_of(lines.cbegin(), lines.cend(), [](const ElidedLabel *line) {
+                return line->height() == line->heightForWidth(line->width());
+            });
+        },
+        10'000));
+    for (ElidedLabel *line : lines) {
+        EXPECT_EQ(wrappedLines(line->font(), line->displayedText(), line->contentsRect().width()).size(), 1);
+        EXPECT_LT(blankRowsUnderText(line), line->fontMetrics().lineSpacing());
+        EXPECT_EQ(line->sizeHint().height(), line->heightForWidth(line->sizeHint().width()))
+            << "the size hint asks for the lines drawn at its width";
+    }
     // Each panel leads with its symbol at its own size: the banner's larger,
     // beside its three lines.
     const auto symbolSide = [](const QWidget *panel) {
@@ -626,13 +664,21 @@ TEST(OverviewView, AnIssueNamingFoldersReadsWholeOnTwoLinesAndByKeyboard)
     screen.settle();
     auto *line = shown<ElidedLabel>(screen.view.get(), QStringLiteral("scanIssueLine"));
     ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->sizeHint().height(), line->heightForWidth(line->sizeHint().width()))
+        << "the size hint asks for the lines drawn at its width";
     for (const QSize size : {QSize(1180, 900), QSize(1600, 1000)}) {
         screen.view->resize(size);
         screen.settle();
         EXPECT_EQ(line->displayedText().toStdString(), whole.toStdString()) << size.width();
         EXPECT_EQ(line->height(), line->heightForWidth(line->width()));
+        EXPECT_LT(blankRowsUnderText(line), line->fontMetrics().lineSpacing()) << "an empty line under the text";
     }
     saveScreenshot(screen.view.get(), QStringLiteral("overview-issue-names"));
+    // The line the keyboard is on shows a ring.
+    screen.view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.view.get()));
+    EXPECT_GE(focusRingPixels(line), plainFocusRingPixels);
+    line->clearFocus();
 
     screen.view->resize(720, 700);
     screen.settle();
@@ -644,6 +690,7 @@ TEST(OverviewView, AnIssueNamingFoldersReadsWholeOnTwoLinesAndByKeyboard)
         EXPECT_TRUE(shortened.contains(name)) << name.toStdString();
     EXPECT_TRUE(shortened.endsWith(QStringLiteral("and 2 more); they were not scanned."))) << shortened.toStdString();
     EXPECT_EQ(wrappedLines(line->font(), shortened, line->contentsRect().width()).size(), 2);
+    EXPECT_LT(blankRowsUnderText(line), line->fontMetrics().lineSpacing()) << "an empty line under the text";
     EXPECT_EQ(line->accessibleName(), whole);
     expectLayoutHolds(screen.view.get(), QStringLiteral("overview"), QStringLiteral("issue naming folders"),
                       [&screen] { screen.settle(); });

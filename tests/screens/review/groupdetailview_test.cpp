@@ -1241,18 +1241,24 @@ TEST(GroupDetailView, TheRelativeTextsFollowTheClocksMinute)
     EXPECT_EQ(screen.text(QStringLiteral("groupScanNeededLastScan")), QStringLiteral("Last scanned 2 days ago"));
 }
 
-// The panel shows a path with a line break on one line, "↵" in its place, and
-// a selection copies the path itself: what the user pastes names the folder.
-TEST(ItemDetailPanel, ACopiedPathIsThePathItselfNotItsOneLineForm)
+// The panel shows a name and a path with a line break on one line, "↵" in
+// its place, and a selection copies the path itself: what the user pastes
+// names the folder. A title drawn as it stands took two lines.
+TEST(ItemDetailPanel, ANameAndPathWithALineBreakShowOnOneLineAndThePathCopiesAsItIs)
 {
     GroupScreen screen;
-    const ArtefactItem item = screen.item(QStringLiteral("new\nline proj/node_modules"), SafetyLevel::safe, 3000);
+    const ArtefactItem item = screen.item(QStringLiteral("new\nline proj/node\nmodules"), SafetyLevel::safe, 3000);
+    ASSERT_EQ(item.displayName, QStringLiteral("node\nmodules"));
     screen.harness.showScan(ScreenHarness::resultOf({item}));
     screen.open(screen.projectGroup(QStringLiteral("new\nline proj")));
     screen.store().navigation().setDetailItemID(item.id);
     screen.settle();
     ItemDetailPanel *panel = screen.view->detailPanel();
     ASSERT_NE(panel, nullptr);
+    auto *name = panel->findChild<QLabel *>(QStringLiteral("detailPanelName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text().toStdString(), QStringLiteral("node\u21B5modules").toStdString());
+    EXPECT_LT(name->height(), 2 * name->fontMetrics().lineSpacing()) << "one line tall";
     auto *path = panel->findChild<QTextEdit *>(QStringLiteral("detailPathValue"));
     ASSERT_NE(path, nullptr);
     EXPECT_FALSE(path->toPlainText().contains(u'\n'));
